@@ -1,0 +1,190 @@
+# Build conventions shared by every component.
+include_guard(GLOBAL)
+include(GoogleTest)
+
+set(TVRK_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+cmake_path(NORMAL_PATH TVRK_ROOT)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(TVRK_PLUGIN_DIR "${CMAKE_BINARY_DIR}/plugins")
+set(CMAKE_BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+
+# ccache with a base directory, so that a fresh clone elsewhere hits the same cache.
+find_program(TVRK_CCACHE ccache)
+if(TVRK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_launcher env "CCACHE_BASEDIR=${TVRK_ROOT}" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros "${TVRK_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(TVRK_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(TVRK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(GTest REQUIRED)
+if(TVRK_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+find_package(Threads REQUIRED)
+
+# tvrk_library(<target> [STATIC|SHARED|INTERFACE] [SOURCES f...] [PUBLIC_DEPS t...] [PRIVATE_DEPS t...])
+# Without SOURCES, every *.cpp directly in the calling folder is compiled.
+# The public include directory is the folder above the component, so that an
+# include names its component: #include "utilities/NString.h".
+function(tvrk_library target)
+  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_SOURCES AND NOT A_INTERFACE)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  if(NOT A_INCLUDE_ROOT)
+    cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH A_INCLUDE_ROOT)
+  endif()
+  if(A_INTERFACE)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${A_INCLUDE_ROOT}")
+    target_link_libraries(${target} INTERFACE ${A_PUBLIC_DEPS})
+    return()
+  elseif(A_SHARED)
+    add_library(${target} SHARED ${A_SOURCES})
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  else()
+    add_library(${target} STATIC ${A_SOURCES})
+  endif()
+  target_include_directories(${target} PUBLIC "${A_INCLUDE_ROOT}")
+  target_link_libraries(${target} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# Runs a GUI test binary with a display: directly when DISPLAY is set (scripts/test
+# starts one Xvfb for the whole run), otherwise under its own xvfb-run.
+set(TVRK_GUI_WRAPPER "${TVRK_ROOT}/cmake/run-gui-test")
+
+# tvrk_test(<name> [SOURCES f...] [LIBS t...] [GUI wx|qt] [NO_MAIN] [PROPERTIES p v...])
+# Builds <name> from tests/*.cpp of the calling folder (or SOURCES), links
+# GoogleTest with a main (unless NO_MAIN: GUI wx gets one that starts wxWidgets,
+# GUI qt one that makes a QApplication) and registers every test with ctest.
+# GUI wx: run with an X display (Xvfb); GUI qt: run with QT_QPA_PLATFORM=offscreen.
+# Leak detection is off for GUI tests (in their mains): GTK, fontconfig and Qt keep
+# process-lifetime allocations that LeakSanitizer would report as leaks.
+function(tvrk_test name)
+  cmake_parse_arguments(A "NO_MAIN" "GUI" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock Threads::Threads)
+  if(A_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+  elseif(A_GUI STREQUAL "wx")
+    target_link_libraries(${name} PRIVATE tvrk_wx_test_main)
+  elseif(A_GUI STREQUAL "qt")
+    target_link_libraries(${name} PRIVATE tvrk_qt_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # Test data lives beside the tests; the GUI test mains turn leak detection off and
+  # choose the Qt platform themselves (a discovered test's environment cannot carry a list).
+  target_compile_definitions(${name} PRIVATE "TVRK_TEST_DATA=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"")
+  set(labels unit)
+  if(A_GUI STREQUAL "wx")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${TVRK_GUI_WRAPPER}")
+    set(labels gui)
+  elseif(A_GUI STREQUAL "qt")
+    set(labels gui)
+  elseif(A_GUI)
+    message(FATAL_ERROR "tvrk_test(${name}): GUI must be wx or qt")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${A_PROPERTIES})
+endfunction()
+
+# tvrk_bench(<name> [SOURCES f...] [LIBS t...])
+# Builds <name> from bench/*.cpp (Google Benchmark with its main) and registers a
+# short smoke pass with ctest, so that every benchmark keeps compiling and running.
+function(tvrk_bench name)
+  if(NOT TVRK_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+  set_tests_properties(${name}.smoke PROPERTIES LABELS bench TIMEOUT 600)
+endfunction()
+
+# tvrk_plugin_module(<target> KIND automation|filter|import|format [SOURCES f...] [LIBS t...] [RESOURCES f...])
+# A loadable plug-in module: a shared object with hidden visibility that exports
+# only its entry points, named with its kind's extension, placed in build/plugins.
+function(tvrk_plugin_module target)
+  cmake_parse_arguments(A "" "KIND;OUTPUT_NAME" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  set(ext_automation .8li)
+  set(ext_filter .8bf)
+  set(ext_import .8bi)
+  set(ext_format .8bi)
+  if(NOT DEFINED ext_${A_KIND})
+    message(FATAL_ERROR "tvrk_plugin_module(${target}): unknown KIND '${A_KIND}'")
+  endif()
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_library(${target} MODULE ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "${ext_${A_KIND}}"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY "${TVRK_PLUGIN_DIR}")
+  if(A_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME "${A_OUTPUT_NAME}")
+  endif()
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  if(A_RESOURCES)
+    if(COMMAND tvrk_module_resources)
+      tvrk_module_resources(${target} ${A_RESOURCES})
+    else()
+      message(FATAL_ERROR "tvrk_plugin_module(${target}): RESOURCES need platform/psapi's tvrk_module_resources")
+    endif()
+  endif()
+endfunction()
+
+# Dependencies, found once for the whole tree and named as targets:
+#   Poco::Foundation Poco::XML Poco::Util Poco::JSON Poco::Zip   (find_package)
+#   Tvrk::utf8proc Tvrk::cairo Tvrk::pango Tvrk::lcms2 Tvrk::tiff Tvrk::jpeg Tvrk::png
+#   Tvrk::minizip Tvrk::zlib Tvrk::vips Tvrk::exempi Tvrk::sqlite3 Tvrk::muparser Tvrk::curl
+#   Tvrk::wx (wxWidgets core, base, xrc, xml, html, adv)
+find_package(PkgConfig REQUIRED)
+find_package(Poco REQUIRED COMPONENTS Foundation XML Util JSON Zip)
+foreach(dep IN ITEMS
+    "utf8proc=libutf8proc" "cairo=cairo" "pango=pangocairo" "lcms2=lcms2" "tiff=libtiff-4"
+    "jpeg=libjpeg" "png=libpng" "minizip=minizip" "zlib=zlib" "vips=vips-cpp" "exempi=exempi-2.0"
+    "sqlite3=sqlite3" "muparser=muparser" "curl=libcurl")
+  string(REPLACE "=" ";" pair "${dep}")
+  list(GET pair 0 short)
+  list(GET pair 1 module)
+  if(NOT TARGET Tvrk::${short})
+    pkg_check_modules(TVRK_PC_${short} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+    add_library(Tvrk::${short} ALIAS PkgConfig::TVRK_PC_${short})
+  endif()
+endforeach()
+if(NOT TARGET Tvrk::wx)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS xrc html adv xml core base)
+  add_library(tvrk_wx INTERFACE)
+  target_include_directories(tvrk_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(tvrk_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(tvrk_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(tvrk_wx INTERFACE ${wxWidgets_LIBRARIES})
+  add_library(Tvrk::wx ALIAS tvrk_wx)
+endif()

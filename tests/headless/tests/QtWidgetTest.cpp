@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+
+TEST(HeadlessQt, LabelShowsOnTheOffscreenPlatform)
+{
+    QLabel label("queue");
+    label.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(label.isVisible());
+    EXPECT_EQ(QApplication::platformName(), "offscreen");
+}
+
