@@ -77,13 +77,18 @@ NException& NException::operator=(const NException& other)
 {
     if (this != &other)
     {
-        // Clone before replacing, so the chain being copied may hang below this object.
+        // Take everything from other before touching this object: other may be
+        // part of the chain this object is about to release.
+        std::string message = other.m_message;
         std::unique_ptr<NException> nested = CloneOf(other.m_nested.get());
-        m_message = other.m_message;
+        std::string file = other.m_file;
+        const int32_t line = other.m_line;
+        const int32_t code = other.m_code;
+        m_message = std::move(message);
         m_nested = std::move(nested);
-        m_line = other.m_line;
-        m_file = other.m_file;
-        m_code = other.m_code;
+        m_line = line;
+        m_file = std::move(file);
+        m_code = code;
     }
     return *this;
 }
