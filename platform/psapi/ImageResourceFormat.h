@@ -1,0 +1,57 @@
+// The image-resource record format of a document's resource section: a run of
+// records, each "8BIM", a signed 16-bit identifier, a name (length byte and
+// characters, padded to an even size; empty = two zero bytes), a 32-bit data
+// size, for a typed record the 4-byte type, then the data padded to an even
+// size. All numbers big-endian. A record whose identifier is at or above the
+// base (4000) is typed: its data begins with the four-character type, and its
+// size field counts those four bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "psapi/PSTypes.h"
+
+namespace psapi {
+
+constexpr FourCharCode kImageResourceSignature = FourCC("8BIM");
+constexpr int16_t kImageResourceTypedBase = 4000;
+
+// One record as found in a block. data points into the block.
+struct ImageResourceRecord {
+    ResType type = kImageResourceSignature; // "8BIM" for a plain record
+    int16_t id = 0;
+    std::string name;               // without the length byte
+    const uint8_t* data = nullptr;  // after the type of a typed record
+    uint32_t size = 0;              // without the type of a typed record
+    size_t offset = 0;              // of the signature in the block
+    size_t length = 0;              // bytes the record takes, pad byte included when present
+};
+
+enum class PadRule {
+    Strict,      // every record carries its pad byte
+    MissingPadOk // a missing pad byte is accepted when the next byte is '8' (next record)
+};
+
+// Size of the name field for a name of n characters: 1 + n rounded up to even.
+constexpr size_t ImageResourceNameFieldSize(size_t nameLength) { return (nameLength + 2) & ~static_cast<size_t>(1); }
+
+// Reads the record at offset. Returns false, with a message in error, when the
+// signature is wrong or a field runs past the end of the block.
+bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t offset, int16_t base, PadRule rule,
+                              ImageResourceRecord& record, std::string* error = nullptr);
+
+// Reads every record of a block; false with a message at the first bad record.
+bool ParseImageResourceBlock(const uint8_t* block, size_t blockSize, int16_t base, PadRule rule,
+                             std::vector<ImageResourceRecord>& records, std::string* error = nullptr);
+
+// Appends one record. For a type other than "8BIM" the type precedes the data
+// and the size field holds size + 4. With pad the record is padded to even.
+// A name longer than 255 bytes is cut to 255.
+void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_t id, std::string_view name,
+                               const void* data, uint32_t size, bool pad = true);
+
+} // namespace psapi
