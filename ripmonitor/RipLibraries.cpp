@@ -163,8 +163,8 @@ void ReleaseRipEngine()
 {
     g_engineLoaded = false;
     g_engine = RipEngineFunctions{};
-    // Deleting the object does not unmap the library: nothing can still be running
-    // in it, but a late static destructor would be.
+    // Deleting the QLibrary object leaves the library mapped until exit, so that a
+    // static destructor of the engine still finds its code then.
     g_engineLibrary.reset();
 }
 

@@ -251,6 +251,17 @@ TEST_F(RipEngineStandin, ScriptedExportFailureReportsItsTextAndCode)
     EXPECT_EQ(recorder.events, std::vector<std::string>{"error 42 Ink & paper"});
     EXPECT_FALSE(fs::exists(m_folder / "bad.tif"));
     e.closeJob(&job);
+
+    // An output that cannot be written is an error, not a success.
+    Recorder unwritable;
+    void* good = Open(WriteJob("good.xml", "stepDelayMs=\"0\""), &unwritable);
+    ASSERT_NE(good, nullptr);
+    const std::string nowhere = Marked(m_folder / "no-such-folder" / "out.tif");
+    EXPECT_EQ(e.exportToDisk(good, nowhere.c_str(), -1, 0), 3);
+    ASSERT_EQ(unwritable.events.size(), 1u);
+    EXPECT_EQ(unwritable.events[0].rfind("error 3 Cannot write output file", 0), 0u);
+    e.closeJob(&good);
+    EXPECT_EQ(e.exportToDisk(good, nowhere.c_str(), -1, 0), -1); // closed: null handle
 }
 
 // The error callback must come before CreateJob returns null.

@@ -79,8 +79,9 @@ JOVRIP_API int jovRE_GetJobInfo(void* job, void* info);
 
 /* ---- utilities library: hot folder --------------------------------------- */
 
-/* Starts watching `folderPath` (plain UTF-8) every periodMs; the folder is
- * reported to onFile only while the hot folder is active (it starts paused). */
+/* Starts watching `folderPath` (plain UTF-8) every periodMs; its new and changed
+ * files are reported to onFile only while the hot folder is active (it starts
+ * paused). */
 JOVRIP_API void* jovUT_CreateHotFolder(const char* folderPath, int periodMs, int arg3, int arg4,
                                        jovUT_FileCallback onFile, void* user);
 /* 1 to watch, 0 to pause. */
