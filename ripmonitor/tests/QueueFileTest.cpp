@@ -97,8 +97,9 @@ TEST_F(QueueFile, SharedTemporaryFolderGetsAPrivateSubFolder)
 
 TEST_F(QueueFile, RoundTripIsByteExactAndRenumbersIds)
 {
+    ASSERT_TRUE(BindStandInEngine());
     const QString jobFile = home.Scratch("fresh.xml");
-    ASSERT_TRUE(WriteAll(jobFile, "<Job/>"));
+    ASSERT_TRUE(WriteJob(jobFile));
 
     const QDateTime start(QDate(2026, 2, 3), QTime(4, 5, 6));
     const QDateTime end(QDate(2026, 2, 3), QTime(14, 15, 16));

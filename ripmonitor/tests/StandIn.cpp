@@ -2,11 +2,17 @@
 
 #include "ripmonitor/RipLibraries.h"
 
+#include <QFile>
+
 bool BindStandInEngine()
 {
-    static const bool bound = [] {
-        QString error;
-        return IsRipEngineLoaded() || BindRipEngine(error);
-    }();
-    return bound && IsRipEngineLoaded();
+    QString error;
+    return IsRipEngineLoaded() || BindRipEngine(error);
+}
+
+bool WriteJob(const QString& path, const QString& attributes)
+{
+    QFile f(path);
+    const QByteArray text = "<Job " + attributes.toUtf8() + "/>\n";
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
