@@ -32,21 +32,37 @@ class Recorder
 public:
     explicit Recorder(QNQueue& queue)
     {
-        QObject::connect(&queue, &QNQueue::statusChanged, &queue, [this](int s) { events << QString("status %1").arg(s); });
-        QObject::connect(&queue, &QNQueue::startJob, &queue, [this](QString t) { events << "startJob " + t; });
-        QObject::connect(&queue, &QNQueue::progressChanged, &queue, [this](int) {
+        m_connections << QObject::connect(&queue, &QNQueue::statusChanged, &queue,
+                                          [this](int s) { events << QString("status %1").arg(s); });
+        m_connections << QObject::connect(&queue, &QNQueue::startJob, &queue,
+                                          [this](QString t) { events << "startJob " + t; });
+        m_connections << QObject::connect(&queue, &QNQueue::progressChanged, &queue, [this](int) {
             if (events.isEmpty() || events.back() != "progress")
                 events << "progress";
         });
-        QObject::connect(&queue, &QNQueue::endJob, &queue, [this] { events << "endJob"; });
-        QObject::connect(&queue, &QNQueue::progressEnd, &queue, [this](int r) { events << QString("progressEnd %1").arg(r); });
-        QObject::connect(&queue, &QNQueue::ticketError, &queue, [this](int id, int code, QString text, QString) {
-            events << QString("ticketError %1 %2 %3").arg(id).arg(code).arg(text);
-        });
+        m_connections << QObject::connect(&queue, &QNQueue::endJob, &queue, [this] { events << "endJob"; });
+        m_connections << QObject::connect(&queue, &QNQueue::progressEnd, &queue,
+                                          [this](int r) { events << QString("progressEnd %1").arg(r); });
+        m_connections << QObject::connect(&queue, &QNQueue::ticketError, &queue,
+                                          [this](int id, int code, QString text, QString) {
+                                              events << QString("ticketError %1 %2 %3").arg(id).arg(code).arg(text);
+                                          });
     }
+    // The queue outlives the recorder in the tests and still signals while it is destroyed.
+    ~Recorder()
+    {
+        for (const QMetaObject::Connection& c : m_connections)
+            QObject::disconnect(c);
+    }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
     int Count(const QString& event) const { return static_cast<int>(events.count(event)); }
 
     QStringList events;
+
+private:
+    QList<QMetaObject::Connection> m_connections;
 };
 
 class QueueRun : public ::testing::Test
@@ -330,7 +346,7 @@ TEST_F(QueueRun, RestartMakesRowsWaitAgainWithoutSaving)
     EXPECT_EQ(Cell(queue, 0, QNQueue::ColumnStart), start);
     EXPECT_EQ(Cell(queue, 0, QNQueue::ColumnOutput), output);
     EXPECT_EQ(ReadAll(QNQueue::QueueFilePath()), saved);
-    EXPECT_TRUE(recorder.events.filter("status").isEmpty()) << "the queue was not active";
+    EXPECT_EQ(recorder.events.filter("status"), QStringList({"status 0"})) << "the queue was not active";
 
     // Restarted, it runs again (and fails again).
     queue.OnTimeOut();

@@ -103,7 +103,9 @@ TEST_F(Worker, JobFileIsDeletedOnlyAfterSuccessWithTheFlag)
         EXPECT_EQ(events.back(), c.end);
         EXPECT_EQ(QFileInfo::exists(job), c.kept);
         if (std::string(c.end) != "end 0")
+        {
             EXPECT_TRUE(events.contains("error 7 9 paper jam")) << events.join(", ").toStdString();
+        }
     }
 }
 
