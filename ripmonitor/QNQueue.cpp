@@ -34,13 +34,18 @@ QMutex g_queueMutex;
 
 const QString kQueueFileName = QStringLiteral("rm00.xml");
 
-// The text escapes XML requires in element content.
+// The text escapes XML requires in element content. Control characters that
+// XML cannot carry at all (an engine's error text may hold one) are left out,
+// so that one odd message never makes the whole queue file unreadable.
 QString EscapeText(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text)
     {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            continue;
         if (c == QLatin1Char('&'))
             escaped += QLatin1String("&amp;");
         else if (c == QLatin1Char('<'))

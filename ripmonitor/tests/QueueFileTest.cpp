@@ -256,6 +256,38 @@ TEST_F(QueueFile, ReadingFinishedJobsNeedsNoEngineAnswer)
     EXPECT_EQ(Cell(queue, 1, QNQueue::ColumnMessage), "m");
 }
 
+TEST_F(QueueFile, UnfinishedJobsAreKeptOnlyWhenTheEngineCanRunThem)
+{
+    ASSERT_TRUE(BindStandInEngine());
+    const QString jobs = home.Scratch("jobs");
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    ASSERT_TRUE(WriteJob(jobs + "/ok.xml"));
+    ASSERT_TRUE(WriteJob(jobs + "/package.xml", R"(format="1")"));
+    ASSERT_TRUE(WriteJob(jobs + "/foreign.xml", R"(format="5")"));
+    const auto job = [&](const QString& file, const char* status) {
+        return "<Job Id = \"9\">\n<JobFileName>" + (jobs + "/" + file).toUtf8() + "</JobFileName>\n<Status>" +
+               QByteArray(status) + "</Status>\n</Job>\n";
+    };
+    WriteQueue(job("ok.xml", "Invalid") + job("ok.xml", "running") + job("foreign.xml", "Waiting") +
+               job("package.xml", "WAITING") + job("missing.xml", "Cancelled") + job("missing.xml", "Error") +
+               job("foreign.xml", "Completed") + job("ok.xml", "Something else") + job("ok.xml", "cancelled"));
+    QNQueue queue;
+    EXPECT_EQ(queue.LoadQueue(), 0);
+    const std::pair<const char*, const char*> expected[] = {
+        {"ok.xml", "Waiting"},      {"ok.xml", "Running"}, {"package.xml", "Waiting"},
+        {"missing.xml", "Error"},   {"foreign.xml", "Completed"}, {"ok.xml", "Waiting"},
+        {"ok.xml", "Cancelled"},
+    };
+    ASSERT_EQ(queue.GetModel()->rowCount(), static_cast<int>(std::size(expected)));
+    for (int row = 0; row < queue.GetModel()->rowCount(); ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(queue.GetModel()->index(row, QNQueue::ColumnId).data().toInt(), row);
+        EXPECT_EQ(Cell(queue, row, QNQueue::ColumnName), expected[row].first);
+        EXPECT_EQ(Cell(queue, row, QNQueue::ColumnState), expected[row].second);
+    }
+}
+
 TEST_F(QueueFile, CommentEndsTheLoadingKeepsEarlierJobsAndTheDamagedFile)
 {
     const QByteArray jobs = "<Job>\n<JobFileName>/j/a.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n"
@@ -300,6 +332,23 @@ TEST_F(QueueFile, UnreadableFilesGiveAnEmptyQueue)
     QNQueue queue;
     EXPECT_EQ(queue.LoadQueue(), 0) << "empty queue";
     EXPECT_EQ(queue.GetModel()->rowCount(), 0);
+}
+
+TEST_F(QueueFile, ControlCharactersXmlCannotHoldAreLeftOut)
+{
+    {
+        QNQueue queue;
+        QNQueueItem item;
+        item.JobFileName = "/j/a.xml";
+        item.Status = QNQueueItem::StatusError;
+        item.Message = QString::fromUtf8("bad\x01 head\x1B[0m\tend");
+        ASSERT_EQ(queue.AddItem(&item), 0);
+    }
+    EXPECT_TRUE(ReadAll(queueFile).contains("<Message>bad head[0m\tend</Message>\n"));
+    QNQueue queue;
+    EXPECT_EQ(queue.LoadQueue(), 0);
+    ASSERT_EQ(queue.GetModel()->rowCount(), 1);
+    EXPECT_EQ(Cell(queue, 0, QNQueue::ColumnMessage), "bad head[0m\tend");
 }
 
 TEST_F(QueueFile, RemoveRowDeletesThePreviewAndSaves)
