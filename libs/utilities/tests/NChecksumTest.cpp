@@ -1,0 +1,49 @@
+#include "utilities/NChecksum.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(NChecksum, FreshValuesAndTypes)
+{
+    EXPECT_EQ(NChecksum().GetValue(), 0u);
+    EXPECT_EQ(NChecksum().GetType(), 1);
+    EXPECT_EQ(NChecksum(NChecksum::kAdler32).GetValue(), 1u);
+    EXPECT_EQ(NChecksum(NChecksum::kAdler32).GetType(), 0);
+    EXPECT_EQ(NChecksum(7).GetType(), -1);
+}
+
+TEST(NChecksum, KnownValues)
+{
+    NChecksum crc, adler(NChecksum::kAdler32);
+    crc.Update(std::string("The quick brown fox jumps over the lazy dog"));
+    adler.Update(std::string("Wikipedia"));
+    EXPECT_EQ(crc.GetValue(), 0x414FA339u);
+    EXPECT_EQ(adler.GetValue(), 0x11E60398u);
+}
+
+TEST(NChecksum, PiecesChainLikeOneUpdate)
+{
+    const std::string text("The quick brown fox\0jumps", 25);
+    for (uint32_t type : {NChecksum::kCRC32, NChecksum::kAdler32}) {
+        NChecksum whole(type), pieces(type), bytes(type);
+        whole.Update(text);
+        pieces.Update(text.data(), 10);
+        pieces.Update(text.data() + 10, 15);
+        for (char c : text)
+            bytes.Update(c);
+        EXPECT_EQ(whole.GetValue(), pieces.GetValue());
+        EXPECT_EQ(whole.GetValue(), bytes.GetValue());
+    }
+}
+
+TEST(NChecksum, EmbeddedZeroCountsAndValueDoesNotReset)
+{
+    NChecksum a, b;
+    a.Update(std::string("a\0b", 3));
+    b.Update(std::string("ab"));
+    EXPECT_NE(a.GetValue(), b.GetValue());
+    const uint32_t first = a.GetValue();
+    EXPECT_EQ(a.GetValue(), first);
+    a.Update('x');
+    EXPECT_NE(a.GetValue(), first);
+}
