@@ -1,0 +1,78 @@
+#include "utilities/NDirectoryIterator.h"
+
+#include <Poco/DirectoryIterator.h>
+#include <Poco/Path.h>
+
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+struct Walk {
+    NDirectoryIterator::Callback callback;
+    bool reportDirectories;
+    void* context;
+    std::set<FolderId> entered;
+};
+
+bool Enter(Walk& walk, const std::string& utf8)
+{
+    struct stat info {};
+    if (::stat(utf8.c_str(), &info) != 0)
+        return true; // let the directory iterator report the error
+    return walk.entered.insert({info.st_dev, info.st_ino}).second;
+}
+
+int WalkFolder(Walk& walk, const std::string& utf8, bool recurse, int depth)
+{
+    if (!Enter(walk, utf8))
+        return 0;
+    int result = 0;
+    for (Poco::DirectoryIterator it(utf8), end; result == 0 && it != end; ++it) {
+        NFile entry(it.path().toString(), NString::kEncodingUTF8);
+        if (entry.IsShortcut()) {
+            NPath target(entry.GetPathWithBOM());
+            target.ResolveShortcut();
+            entry.SetPath(target);
+        }
+        if (entry.IsFile()) {
+            result = walk.callback(&entry, walk.context);
+        } else if (entry.IsDirectory()) {
+            if (walk.reportDirectories)
+                result = walk.callback(&entry, walk.context);
+            if (recurse && depth != 0) {
+                NString path(entry.GetPath());
+                path.ConvertTo(NString::kEncodingUTF8);
+                result = WalkFolder(walk, path.GetStdString(), recurse, depth - 1);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+NDirectoryIterator::NDirectoryIterator(Callback cb, bool report) : reportDirectories(report), callback(cb) {}
+
+NDirectoryIterator::NDirectoryIterator(bool report) : reportDirectories(report), callback(nullptr) {}
+
+NDirectoryIterator::~NDirectoryIterator() = default;
+
+int NDirectoryIterator::Iterate(const NFile& folder, bool recurse, void* context, int depth)
+{
+    NString path(folder.GetPath());
+    path.ConvertTo(NString::kEncodingUTF8);
+    if (path.IsEmpty())
+        return 0;
+    if (callback == nullptr)
+        return -1;
+    Walk walk{callback, reportDirectories, context, {}};
+    try {
+        return WalkFolder(walk, path.GetStdString(), recurse, depth);
+    } catch (...) {
+        return -1;
+    }
+}
