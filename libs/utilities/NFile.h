@@ -87,6 +87,14 @@ private:
 // to fail at once instead of waiting, 8 (or 12) unlock. 0 or -1 with errno.
 int FileLock(int fd, int operation);
 
+// Replaces the file at a UTF-8 path by the given bytes without ever leaving a
+// partial file in its place: the bytes go to a new file beside it, which is
+// renamed over the target only after a complete write. An existing target's
+// permission bits are kept. Throws Poco::PathNotFoundException when the folder
+// is missing and Poco::FileException for any other failure (the old file is
+// then untouched).
+void WriteFileReplacing(const std::string& utf8Path, const std::string& bytes);
+
 // Creates a new file from a template whose six bytes before the suffix are
 // "XXXXXX": they are replaced by characters of [a-zA-Z0-9] until an unused name
 // is found. Returns the descriptor (the template then holds the name) or -1.
