@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -20,6 +20,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "<folder>/jovTmp-" + six characters of [a-zA-Z0-9] + suffix.
+bool IsTempName(const std::string& path, const std::string& suffix)
+{
+    const std::string name = fs::path(path).filename().string();
+    if (name.size() != 13 + suffix.size() || name.compare(0, 7, "jovTmp-") != 0 ||
+        name.compare(13, std::string::npos, suffix) != 0)
+        return false;
+    for (size_t i = 7; i < 13; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
 
 class FileTest : public ::testing::Test
 {
@@ -229,16 +242,15 @@ TEST_F(FileTest, TemporaryFiles)
 {
     const NPath a = NFile::CreateTempFile(NPath(root.string()), NString("tif"));
     const NPath b = NFile::CreateTempFile(NPath(root.string()), NString("tif"));
-    const std::regex name(".*/jovTmp-[a-zA-Z0-9]{6}\\.tif");
-    EXPECT_TRUE(std::regex_match(a.GetStdString(), name)) << a.GetStdString();
-    EXPECT_TRUE(std::regex_match(b.GetStdString(), name)) << b.GetStdString();
+    EXPECT_TRUE(IsTempName(a.GetStdString(), ".tif")) << a.GetStdString();
+    EXPECT_TRUE(IsTempName(b.GetStdString(), ".tif")) << b.GetStdString();
     EXPECT_NE(a.GetStdString(), b.GetStdString());
     EXPECT_EQ(fs::file_size(a.GetStdString()), 0u);
     EXPECT_EQ(a.GetEncoding(), NString::kEncodingUTF8);
     EXPECT_EQ(fs::status(a.GetStdString()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     const NPath plain = NFile::CreateTempFile(NPath(root.string()));
-    EXPECT_TRUE(std::regex_match(plain.GetStdString(), std::regex(".*/jovTmp-[a-zA-Z0-9]{6}")));
+    EXPECT_TRUE(IsTempName(plain.GetStdString(), "")) << plain.GetStdString();
 
     char badTemplate[] = "/tmp/jovTmp-XXYXXX.tif";
     EXPECT_EQ(OpenUniqueTempFile(badTemplate, 4), -1);
