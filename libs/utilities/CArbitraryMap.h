@@ -1,0 +1,59 @@
+#pragma once
+
+#include "utilities/CMemoryController.h"
+
+#include <cstdint>
+
+// A table of 256-byte lookup maps (entry i is the output for input i) in one
+// handle of a memory controller. Map indexes are 16-bit: 16383 names the last
+// map, 32767 every map (FillRamp) or map 0 (GetMapPtr). Growing the table
+// resizes its handle in place, which CNewDataController refuses (-111): a
+// table keeps the capacity of its first allocation.
+class CArbitraryMap
+{
+public:
+    static constexpr int32_t kMapSize = 256;
+    static constexpr int16_t kLastMap = 16383;
+    static constexpr int16_t kAllMaps = 32767;
+
+    explicit CArbitraryMap(CMemoryController* controller);
+    CArbitraryMap(CMemoryController* controller, int32_t count);
+    CArbitraryMap(const CArbitraryMap& other);
+
+    virtual ~CArbitraryMap();
+    virtual void* Lock();
+    virtual void Unlock();
+    virtual bool IsLocked() const;
+    virtual int32_t GetFlattenedSize() const;
+    virtual int16_t Flatten(void* buffer);
+    // A stored count below 0 or of 2 GiB of maps or more is refused with -108.
+    virtual int16_t Unflatten(const void* buffer);
+
+    void Init(CMemoryController* controller);
+    void FreeStorage();
+    // -108 for a negative count or one beyond the 32-bit sizes.
+    int16_t SetCount(int32_t count);
+    int32_t GetCount() const { return m_count; }
+    unsigned char* GetMapPtr(int16_t index) const;
+    int16_t InsertMap(int16_t index);
+    int16_t RemoveMap(int16_t index);
+    void FillRamp(int16_t index, int32_t low, int32_t high);
+    void CopyFrom(const CArbitraryMap& other);
+    CArbitraryMap& operator=(const CArbitraryMap& other);
+    bool operator==(const CArbitraryMap& other) const;
+    bool IsEqual(const CArbitraryMap& other) const;
+
+    CMemoryController* GetController() const { return m_controller; }
+
+private:
+    unsigned char* Bytes() const { return static_cast<unsigned char*>(m_lockedAddress); }
+    void* LockConst() const;
+    void UnlockConst() const;
+
+    CMemoryController* m_controller = nullptr;
+    MemoryHandle m_storage = nullptr;
+    mutable void* m_lockedAddress = nullptr;
+    uint32_t m_allocatedBytes = 0;
+    mutable int32_t m_lockCount = 0;
+    int32_t m_count = 0;
+};

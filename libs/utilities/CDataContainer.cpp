@@ -1,0 +1,671 @@
+#include "utilities/CDataContainer.h"
+
+#include "utilities/BytesEqual.h"
+#include "utilities/CSerializer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr uint64_t kMaxBytes = INT32_MAX; // every size must fit the 32-bit fields
+constexpr uint32_t kBlock = 10240;
+constexpr uint32_t kMinRecord = 12;
+
+uint32_t GetLE32(const unsigned char* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void PutLE32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Offset of the data-length field behind a name of length L.
+uint32_t LengthOffset(uint32_t nameLength)
+{
+    return nameLength % 2 == 0 ? 8 + nameLength : 7 + nameLength;
+}
+
+uint64_t SizeFor(uint32_t nameLength, uint64_t dataLength)
+{
+    const uint64_t size = LengthOffset(nameLength) + 4 + dataLength;
+    return size + (size & 1);
+}
+
+// A length-prefixed copy of a C string, cut at 255 bytes.
+struct PascalName
+{
+    explicit PascalName(const char* text)
+    {
+        const size_t length = text == nullptr ? 0 : std::min<size_t>(std::strlen(text), 255);
+        bytes[0] = static_cast<unsigned char>(length);
+        if (length > 0)
+            std::memcpy(bytes + 1, text, length);
+    }
+    unsigned char bytes[256] = {};
+};
+
+const unsigned char kEmptyName[1] = {0};
+
+const unsigned char* NameOrEmpty(const unsigned char* name)
+{
+    return name == nullptr ? kEmptyName : name;
+}
+} // namespace
+
+CDataContainer::CDataContainer(CMemoryController* controller)
+{
+    Init(controller, kEmptyName);
+}
+
+CDataContainer::CDataContainer(CMemoryController* controller, const char* name)
+{
+    Init(controller, PascalName(name).bytes);
+}
+
+CDataContainer::CDataContainer(CMemoryController* controller, const unsigned char* name)
+{
+    Init(controller, name);
+}
+
+CDataContainer::CDataContainer(const CDataContainer& other)
+{
+    Init(other.m_controller, other.m_name);
+    *this = other;
+}
+
+CDataContainer::~CDataContainer()
+{
+    FreeStorage();
+}
+
+CDataContainer& CDataContainer::operator=(const CDataContainer& other)
+{
+    if (this == &other)
+        return *this;
+    FreeStorage();
+    m_controller = other.m_controller;
+    std::memcpy(m_name, other.m_name, sizeof m_name);
+    if (other.m_usedBytes > 0 && Reserve(other.m_usedBytes) == 0)
+    {
+        void* target = m_controller->LockHandle(m_storage, 0);
+        const void* source = other.m_controller->LockHandle(other.m_storage, 0);
+        if (target != nullptr && source != nullptr)
+        {
+            std::memcpy(target, source, other.m_usedBytes);
+            m_usedBytes = other.m_usedBytes;
+        }
+        if (source != nullptr)
+            other.m_controller->UnlockHandle(other.m_storage);
+        if (target != nullptr)
+            m_controller->UnlockHandle(m_storage);
+    }
+    return *this;
+}
+
+bool CDataContainer::IsEqual(const CDataContainer& other) const
+{
+    if (m_usedBytes != other.m_usedBytes)
+        return false;
+    if (m_usedBytes == 0)
+        return true;
+    const void* a = m_controller->LockHandle(m_storage, 0);
+    const void* b = other.m_controller->LockHandle(other.m_storage, 0);
+    const bool equal = a != nullptr && b != nullptr && BytesEqual(a, b, static_cast<int32_t>(m_usedBytes));
+    if (b != nullptr)
+        other.m_controller->UnlockHandle(other.m_storage);
+    if (a != nullptr)
+        m_controller->UnlockHandle(m_storage);
+    return equal;
+}
+
+void CDataContainer::Clear()
+{
+    FreeStorage();
+}
+
+bool CDataContainer::IsEmpty() const
+{
+    return m_usedBytes == 0;
+}
+
+int16_t CDataContainer::AddRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                                  uint32_t size, int32_t* ordinal)
+{
+    int32_t place = 0;
+    const int16_t result = PutRecord(type, id, name, data, size, &place);
+    if (ordinal != nullptr)
+        *ordinal = place;
+    return result;
+}
+
+int16_t CDataContainer::AddRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
+                                  int32_t* ordinal)
+{
+    return AddRecord(type, id, PascalName(name).bytes, data, size, ordinal);
+}
+
+int16_t CDataContainer::InsertRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                                     uint32_t size, int32_t* ordinal)
+{
+    int32_t place = ordinal != nullptr ? *ordinal : 0;
+    const int16_t result = PutRecord(type, id, name, data, size, &place);
+    if (ordinal != nullptr)
+        *ordinal = place;
+    return result;
+}
+
+int16_t CDataContainer::InsertRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
+                                     int32_t* ordinal)
+{
+    return InsertRecord(type, id, PascalName(name).bytes, data, size, ordinal);
+}
+
+int16_t CDataContainer::ReplaceRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                                      uint32_t size, int32_t ordinal)
+{
+    return PutOrReplace(type, id, name, data, size, &ordinal, true);
+}
+
+int16_t CDataContainer::ReplaceRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
+                                      int32_t ordinal)
+{
+    return ReplaceRecord(type, id, PascalName(name).bytes, data, size, ordinal);
+}
+
+int16_t CDataContainer::RemoveRecord(uint32_t type, int16_t id, int32_t ordinal)
+{
+    const uint32_t offset = FindRecordOffset(type, id, ordinal);
+    if (offset == kNoOffset)
+        return kNotFound;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return LockFailure();
+    const uint32_t size = RecordSize(bytes + offset);
+    std::memmove(bytes + offset, bytes + offset + size, m_usedBytes - offset - size);
+    Unlock();
+    m_usedBytes -= size;
+    return 0;
+}
+
+int16_t CDataContainer::GetRecordInfo(uint32_t type, int16_t id, int32_t ordinal, unsigned char* name,
+                                      int32_t* size, uint32_t* offset)
+{
+    const uint32_t at = FindRecordOffset(type, id, ordinal);
+    if (at == kNoOffset)
+        return kNotFound;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return LockFailure();
+    unsigned char* record = bytes + at;
+    if (name != nullptr)
+        std::memcpy(name, record + 6, size_t{record[6]} + 1);
+    if (size != nullptr)
+        *size = static_cast<int32_t>(RecordDataSize(record));
+    Unlock();
+    if (offset != nullptr)
+        *offset = at;
+    return 0;
+}
+
+int32_t CDataContainer::FindRecordByName(uint32_t type, int16_t id, const unsigned char* name)
+{
+    name = NameOrEmpty(name);
+    if (m_storage == nullptr)
+        return 0;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+    {
+        LockFailure();
+        return 0;
+    }
+    int32_t ordinal = 0;
+    int32_t found = 0;
+    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset))
+    {
+        const unsigned char* record = bytes + offset;
+        if (RecordType(record) != type || RecordId(record) != id)
+            continue;
+        ++ordinal;
+        if (BytesEqual(record + 6, name, int32_t{name[0]} + 1))
+        {
+            found = ordinal;
+            break;
+        }
+    }
+    Unlock();
+    return found;
+}
+
+int32_t CDataContainer::FindRecordByName(uint32_t type, int16_t id, const char* name)
+{
+    return FindRecordByName(type, id, PascalName(name).bytes);
+}
+
+int16_t CDataContainer::GetRecordData(uint32_t type, int16_t id, int32_t ordinal, void* data, uint32_t* length)
+{
+    const uint32_t offset = FindRecordOffset(type, id, ordinal);
+    if (offset == kNoOffset)
+        return kNotFound;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return LockFailure();
+    unsigned char* record = bytes + offset;
+    const uint32_t room = length != nullptr ? *length : 0;
+    const uint32_t copied = std::min(room, RecordDataSize(record));
+    if (copied > 0 && data != nullptr)
+        std::memcpy(data, RecordData(record), copied);
+    if (length != nullptr)
+        *length = data != nullptr ? copied : 0;
+    Unlock();
+    return 0;
+}
+
+int16_t CDataContainer::GetRecordPtr(uint32_t type, int16_t id, int32_t ordinal, void** record, int32_t* size)
+{
+    const uint32_t offset = FindRecordOffset(type, id, ordinal);
+    if (offset == kNoOffset)
+        return kNotFound;
+    if (IsLocked() && m_lockedAddress != nullptr)
+    {
+        unsigned char* at = Bytes() + offset;
+        if (record != nullptr)
+            *record = at;
+        if (size != nullptr)
+            *size = static_cast<int32_t>(RecordDataSize(at));
+    }
+    return 0;
+}
+
+int16_t CDataContainer::GetRecordDataByName(uint32_t type, int16_t id, const unsigned char* name, void* data,
+                                            uint32_t* length)
+{
+    const int32_t ordinal = FindRecordByName(type, id, name);
+    return ordinal == 0 ? kNotFound : GetRecordData(type, id, ordinal, data, length);
+}
+
+int16_t CDataContainer::GetRecordDataByName(uint32_t type, int16_t id, const char* name, void* data,
+                                            uint32_t* length)
+{
+    return GetRecordDataByName(type, id, PascalName(name).bytes, data, length);
+}
+
+int16_t CDataContainer::GetRecordPtrByName(uint32_t type, int16_t id, const unsigned char* name, void** record,
+                                           int32_t* size)
+{
+    const int32_t ordinal = FindRecordByName(type, id, name);
+    return ordinal == 0 ? kNotFound : GetRecordPtr(type, id, ordinal, record, size);
+}
+
+int16_t CDataContainer::GetRecordPtrByName(uint32_t type, int16_t id, const char* name, void** record,
+                                           int32_t* size)
+{
+    return GetRecordPtrByName(type, id, PascalName(name).bytes, record, size);
+}
+
+uint32_t CDataContainer::RecordType(const void* record) const
+{
+    return GetLE32(static_cast<const unsigned char*>(record));
+}
+
+int16_t CDataContainer::RecordId(const void* record) const
+{
+    const auto* p = static_cast<const unsigned char*>(record);
+    return static_cast<int16_t>(static_cast<uint16_t>(p[4] | p[5] << 8));
+}
+
+unsigned char* CDataContainer::RecordName(void* record) const
+{
+    return static_cast<unsigned char*>(record) + 6;
+}
+
+uint32_t CDataContainer::RecordDataSize(const void* record) const
+{
+    const auto* p = static_cast<const unsigned char*>(record);
+    return GetLE32(p + LengthOffset(p[6]));
+}
+
+void* CDataContainer::RecordData(void* record) const
+{
+    auto* p = static_cast<unsigned char*>(record);
+    return p + LengthOffset(p[6]) + 4;
+}
+
+int32_t CDataContainer::CountRecords(uint32_t type, int16_t id)
+{
+    int32_t count = 0;
+    CountMatching(type, id, &count);
+    return count;
+}
+
+int32_t CDataContainer::CountAllRecords()
+{
+    return CountRecords(0, 0);
+}
+
+int32_t CDataContainer::ReadRecordAt(void* record, uint32_t* type, int16_t* id, unsigned char* name,
+                                     int32_t* size, void** data)
+{
+    if (m_storage == nullptr || !IsLocked() || m_lockedAddress == nullptr)
+        return 0;
+    auto* at = static_cast<unsigned char*>(record);
+    if (at < Bytes() || at >= Bytes() + m_usedBytes)
+        return 0;
+    if (type != nullptr)
+        *type = RecordType(at);
+    if (id != nullptr)
+        *id = RecordId(at);
+    if (name != nullptr)
+        std::memcpy(name, at + 6, size_t{at[6]} + 1);
+    if (size != nullptr)
+        *size = static_cast<int32_t>(RecordDataSize(at));
+    if (data != nullptr)
+        *data = RecordData(at);
+    return static_cast<int32_t>(RecordSize(at));
+}
+
+void* CDataContainer::Lock()
+{
+    ++m_lockCount;
+    if (m_storage != nullptr && m_lockedAddress == nullptr)
+        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
+    return m_lockedAddress;
+}
+
+void CDataContainer::Unlock()
+{
+    if (m_lockCount <= 0)
+        return;
+    if (--m_lockCount == 0 && m_storage != nullptr && m_lockedAddress != nullptr)
+    {
+        m_controller->UnlockHandle(m_storage);
+        m_lockedAddress = nullptr;
+    }
+}
+
+bool CDataContainer::IsLocked() const
+{
+    return m_lockCount != 0;
+}
+
+uint32_t CDataContainer::GetFlattenedSize() const
+{
+    return m_usedBytes + 4;
+}
+
+int16_t CDataContainer::Flatten(void* buffer)
+{
+    unsigned char* cursor = static_cast<unsigned char*>(buffer);
+    CSerializer serializer(&cursor);
+    serializer.WriteInt32(static_cast<int>(m_usedBytes));
+    if (m_usedBytes == 0)
+        return 0;
+    const void* bytes = Lock();
+    if (bytes == nullptr)
+    {
+        LockFailure();
+        return -108;
+    }
+    serializer.WriteBytes(bytes, static_cast<int>(m_usedBytes));
+    Unlock();
+    return 0;
+}
+
+int16_t CDataContainer::Unflatten(const void* buffer)
+{
+    FreeStorage();
+    unsigned char* cursor = static_cast<unsigned char*>(const_cast<void*>(buffer));
+    CSerializer serializer(&cursor);
+    int stored = 0;
+    serializer.ReadInt32(stored);
+    const auto total = static_cast<uint32_t>(stored);
+    if (total == 0)
+        return 0;
+    if (total >= kMaxBytes)
+        return -108;
+    const int16_t result = Reserve(total);
+    if (result != 0)
+        return result;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return LockFailure();
+    serializer.ReadBytes(bytes, static_cast<int>(total));
+    // Keep the whole records only; a record that would run past the end (or
+    // whose header does not fit) ends the container where it starts.
+    uint32_t offset = 0;
+    while (offset < total)
+    {
+        const uint32_t left = total - offset;
+        if (left < kMinRecord || left < LengthOffset(bytes[offset + 6]) + 4)
+            break;
+        const uint64_t size = SizeFor(bytes[offset + 6], RecordDataSize(bytes + offset));
+        if (size > left)
+            break;
+        offset += static_cast<uint32_t>(size);
+    }
+    m_usedBytes = offset;
+    Unlock();
+    return 0;
+}
+
+void CDataContainer::Init(CMemoryController* controller, const unsigned char* name)
+{
+    m_controller = controller;
+    name = NameOrEmpty(name);
+    std::memset(m_name, 0, sizeof m_name);
+    std::memcpy(m_name, name, size_t{name[0]} + 1);
+    m_storage = nullptr;
+    m_lockedAddress = nullptr;
+    m_allocatedBytes = 0;
+    m_usedBytes = 0;
+    m_lockCount = 0;
+}
+
+int16_t CDataContainer::Reserve(uint32_t n)
+{
+    const uint64_t needed = (uint64_t{n} / kBlock + 1) * kBlock;
+    if (needed > kMaxBytes || m_controller == nullptr)
+        return -108;
+    if (m_storage != nullptr && m_allocatedBytes >= needed)
+        return 0;
+    MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
+    if (handle == nullptr)
+    {
+        const int16_t error = m_controller->GetLastError();
+        return error != 0 ? error : -108;
+    }
+    if (m_storage != nullptr)
+    {
+        void* target = m_controller->LockHandle(handle, 0);
+        const void* source =
+            m_lockedAddress != nullptr ? m_lockedAddress : m_controller->LockHandle(m_storage, 0);
+        if (target == nullptr || source == nullptr)
+        {
+            m_controller->DisposeHandle(handle);
+            return -108;
+        }
+        std::memcpy(target, source, m_usedBytes);
+        m_controller->UnlockHandle(m_storage);
+        m_controller->DisposeHandle(m_storage);
+        // A lock held across the growth now pins the new block.
+        if (m_lockedAddress != nullptr)
+            m_lockedAddress = target;
+        else
+            m_controller->UnlockHandle(handle);
+    }
+    m_storage = handle;
+    m_allocatedBytes = static_cast<uint32_t>(needed);
+    if (m_lockCount > 0 && m_lockedAddress == nullptr)
+        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
+    return 0;
+}
+
+void CDataContainer::FreeStorage()
+{
+    if (m_storage != nullptr)
+    {
+        if (m_lockedAddress != nullptr)
+            m_controller->UnlockHandle(m_storage);
+        m_controller->DisposeHandle(m_storage);
+    }
+    m_storage = nullptr;
+    m_lockedAddress = nullptr;
+    m_allocatedBytes = 0;
+    m_usedBytes = 0;
+    m_lockCount = 0;
+}
+
+int16_t CDataContainer::PutRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                                  uint32_t size, int32_t* ordinal)
+{
+    return PutOrReplace(type, id, name, data, size, ordinal, false);
+}
+
+int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                                     uint32_t size, int32_t* ordinal, bool replace)
+{
+    name = NameOrEmpty(name);
+    const uint64_t newSize = SizeFor(name[0], size);
+    if (newSize + m_usedBytes >= kMaxBytes || (size > 0 && data == nullptr))
+        return -108;
+    // Data taken from this container's own records must survive the move below.
+    std::vector<unsigned char> ownCopy;
+    if (m_lockedAddress != nullptr && size > 0)
+    {
+        const auto* from = static_cast<const unsigned char*>(data);
+        if (from >= Bytes() && from < Bytes() + m_allocatedBytes)
+        {
+            ownCopy.assign(from, from + size);
+            data = ownCopy.data();
+        }
+    }
+    uint32_t offset = m_usedBytes;
+    uint32_t oldSize = 0;
+    if (replace)
+    {
+        offset = FindRecordOffset(type, id, *ordinal);
+        if (offset == kNoOffset)
+            return kNotFound;
+        const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+        if (bytes == nullptr)
+            return LockFailure();
+        oldSize = RecordSize(bytes + offset);
+        Unlock();
+    }
+    else if (m_storage == nullptr)
+    {
+        *ordinal = 1;
+    }
+    else
+    {
+        const uint32_t found = *ordinal >= 1 ? FindRecordOffset(type, id, *ordinal) : kNoOffset;
+        if (found != kNoOffset)
+            offset = found;
+        else
+            *ordinal = CountRecords(type, id) + 1;
+    }
+    const auto grownBytes = static_cast<uint32_t>(m_usedBytes + newSize - oldSize);
+    int16_t result = Reserve(std::max(grownBytes, m_usedBytes));
+    if (result != 0)
+        return result;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return LockFailure();
+    std::memmove(bytes + offset + newSize, bytes + offset + oldSize, m_usedBytes - offset - oldSize);
+    WriteRecord(bytes + offset, type, id, name, data, size);
+    Unlock();
+    m_usedBytes = grownBytes;
+    return 0;
+}
+
+uint32_t CDataContainer::FindRecordOffset(uint32_t type, int16_t id, int32_t ordinal)
+{
+    if (m_storage == nullptr || ordinal < 1)
+        return kNoOffset;
+    const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+    if (bytes == nullptr)
+    {
+        LockFailure();
+        return kNoOffset;
+    }
+    uint32_t result = kNoOffset;
+    int32_t seen = 0;
+    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset))
+    {
+        if (RecordType(bytes + offset) == type && RecordId(bytes + offset) == id && ++seen == ordinal)
+        {
+            result = offset;
+            break;
+        }
+    }
+    Unlock();
+    return result;
+}
+
+void CDataContainer::CountMatching(uint32_t type, int16_t id, int32_t* count)
+{
+    *count = 0;
+    if (m_storage == nullptr)
+        return;
+    const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+    if (bytes == nullptr)
+    {
+        LockFailure();
+        return;
+    }
+    const bool all = type == 0 && id == 0;
+    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset))
+    {
+        if (all || (RecordType(bytes + offset) == type && RecordId(bytes + offset) == id))
+            ++*count;
+    }
+    Unlock();
+}
+
+uint32_t CDataContainer::RecordSizeFor(const unsigned char* name, uint32_t size) const
+{
+    return static_cast<uint32_t>(SizeFor(NameOrEmpty(name)[0], size));
+}
+
+uint32_t CDataContainer::RecordSize(const void* record) const
+{
+    const auto* p = static_cast<const unsigned char*>(record);
+    return static_cast<uint32_t>(SizeFor(p[6], RecordDataSize(p)));
+}
+
+void CDataContainer::WriteRecord(void* record, uint32_t type, int16_t id, const unsigned char* name,
+                                 const void* data, uint32_t size)
+{
+    auto* p = static_cast<unsigned char*>(record);
+    name = NameOrEmpty(name);
+    const uint32_t nameLength = name[0];
+    const uint32_t lengthAt = LengthOffset(nameLength);
+    PutLE32(p, type);
+    p[4] = static_cast<unsigned char>(static_cast<uint16_t>(id));
+    p[5] = static_cast<unsigned char>(static_cast<uint16_t>(id) >> 8);
+    std::memcpy(p + 6, name, nameLength + 1);
+    if (lengthAt > 7 + nameLength)
+        p[7 + nameLength] = 0; // pad
+    PutLE32(p + lengthAt, size);
+    if (size > 0)
+        std::memcpy(p + lengthAt + 4, data, size);
+    if ((lengthAt + 4 + size) % 2 != 0)
+        p[lengthAt + 4 + size] = 0; // pad
+}
+
+void CDataContainer::GetName(unsigned char* name) const
+{
+    std::memcpy(name, m_name, size_t{m_name[0]} + 1);
+}
+
+int16_t CDataContainer::LockFailure()
+{
+    // Lock counted the request even though it got no address.
+    Unlock();
+    const int16_t error = m_controller != nullptr ? m_controller->GetLastError() : 0;
+    return error != 0 ? error : -108;
+}

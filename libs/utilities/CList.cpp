@@ -1,0 +1,479 @@
+#include "utilities/CList.h"
+
+#include "utilities/BytesEqual.h"
+#include "utilities/CSerializer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int64_t kMaxBytes = INT32_MAX; // every size must fit the 32-bit fields
+
+// Bytes to reserve for n items, or -1 when that is not representable.
+int64_t ReservationBytes(int64_t n, int32_t growBy, int32_t itemSize)
+{
+    if (n < 0 || growBy < 1 || itemSize < 0)
+        return -1;
+    const int64_t bytes = (n / growBy + 1) * growBy * int64_t{itemSize};
+    return bytes > kMaxBytes ? -1 : bytes;
+}
+
+} // namespace
+
+CList::CList(const CList& source) : m_controller(source.m_controller)
+{
+    CopyFrom(source);
+}
+
+CList::CList(int32_t growBy, CMemoryController* controller) : CList(growBy, controller, 0, 0)
+{
+}
+
+CList::CList(int32_t growBy, CMemoryController* controller, int32_t itemSize)
+    : CList(growBy, controller, itemSize, 0)
+{
+}
+
+CList::CList(int32_t growBy, CMemoryController* controller, int32_t itemSize, int32_t initialCount)
+    : m_controller(controller), m_itemSize(itemSize), m_growBy(growBy)
+{
+    Reserve(initialCount);
+}
+
+CList::CList(CMemoryController* controller) : CList(100, controller, 0, 0)
+{
+}
+
+CList::CList(CMemoryController* controller, int32_t itemSize) : CList(100, controller, itemSize, 0)
+{
+}
+
+CList::CList(CMemoryController* controller, int32_t itemSize, int32_t initialCount)
+    : CList(100, controller, itemSize, initialCount)
+{
+}
+
+CList::~CList()
+{
+    FreeStorage();
+}
+
+CList& CList::operator=(const CList& other)
+{
+    if (IsLocked() || this == &other)
+        return *this;
+    FreeStorage();
+    CopyFrom(other);
+    return *this;
+}
+
+bool CList::operator==(const CList& other) const
+{
+    return this == &other || IsEqual(other);
+}
+
+CMemoryController* CList::GetController() const
+{
+    return m_controller;
+}
+
+int16_t CList::Reset()
+{
+    FreeStorage();
+    return Reserve(0);
+}
+
+void CList::SetItemSize(int32_t itemSize)
+{
+    if (m_count <= 0)
+        m_itemSize = itemSize;
+}
+
+int32_t CList::GetItemSize() const
+{
+    return m_itemSize;
+}
+
+void CList::SetGrowBy(int32_t growBy)
+{
+    m_growBy = growBy;
+}
+
+int16_t CList::Grow(int32_t n)
+{
+    if (IsLocked())
+        return -108;
+    const int64_t wanted = int64_t{m_count} + n;
+    if (wanted > INT32_MAX)
+        return -108;
+    return Reserve(static_cast<int32_t>(wanted));
+}
+
+int32_t CList::GetCount() const
+{
+    return m_count;
+}
+
+int32_t CList::ResolveIndex(int32_t index) const
+{
+    if (index == kLastItem)
+        index = m_count - 1;
+    return index >= 0 && index < m_count ? index : -1;
+}
+
+bool CList::SetItem(int32_t index, const void* source)
+{
+    index = ResolveIndex(index);
+    if (index < 0 || source == nullptr)
+        return false;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return false;
+    std::memcpy(bytes + int64_t{index} * m_itemSize, source, static_cast<size_t>(m_itemSize));
+    Unlock();
+    return true;
+}
+
+bool CList::GetItem(int32_t index, void* target) const
+{
+    index = ResolveIndex(index);
+    if (index < 0 || target == nullptr)
+        return false;
+    const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return false;
+    std::memcpy(target, bytes + int64_t{index} * m_itemSize, static_cast<size_t>(m_itemSize));
+    Unlock();
+    return true;
+}
+
+void* CList::GetItemPtr(int32_t index) const
+{
+    index = ResolveIndex(index);
+    if (index < 0 || !IsLocked() || m_lockedAddress == nullptr)
+        return nullptr;
+    return LockedBytes() + int64_t{index} * m_itemSize;
+}
+
+int32_t CList::AddItems(const void* source, int32_t n)
+{
+    return n < 1 ? -1 : InsertItems(m_count, source, n);
+}
+
+int32_t CList::InsertItems(int32_t index, const void* source, int32_t n)
+{
+    if (n < 1 || IsLocked() || source == nullptr || m_itemSize == 0)
+        return -1;
+    const int64_t newCount = int64_t{m_count} + n;
+    if (newCount > INT32_MAX || Reserve(static_cast<int32_t>(newCount)) != 0)
+        return -1;
+    index = std::clamp(index, 0, m_count);
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return -1;
+    const size_t itemSize = static_cast<size_t>(m_itemSize);
+    // Moved in place: no scratch block, so nothing can fail half-way.
+    std::memmove(bytes + (index + int64_t{n}) * m_itemSize, bytes + int64_t{index} * m_itemSize,
+                 static_cast<size_t>(m_count - index) * itemSize);
+    std::memcpy(bytes + int64_t{index} * m_itemSize, source, static_cast<size_t>(n) * itemSize);
+    Unlock();
+    m_count = static_cast<int32_t>(newCount);
+    return index;
+}
+
+void CList::RemoveItems(int32_t index, int32_t n)
+{
+    if (IsLocked() || m_count <= 0 || n < 1)
+        return;
+    if (index == kLastItem)
+        index = std::max(0, m_count - n);
+    if (index < 0 || index >= m_count)
+        return;
+    n = std::min(n, m_count - index);
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return;
+    const int32_t behind = m_count - index - n;
+    std::memmove(bytes + int64_t{index} * m_itemSize, bytes + (int64_t{index} + n) * m_itemSize,
+                 static_cast<size_t>(behind) * static_cast<size_t>(m_itemSize));
+    Unlock();
+    m_count -= n;
+}
+
+bool CList::SwapItems(int32_t i, int32_t j)
+{
+    if (i < 0 || j < 0 || m_count <= 0)
+        return false;
+    i = std::min(i, m_count - 1);
+    j = std::min(j, m_count - 1);
+    if (i == j)
+        return true;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return false;
+    std::swap_ranges(bytes + int64_t{i} * m_itemSize, bytes + (int64_t{i} + 1) * m_itemSize,
+                     bytes + int64_t{j} * m_itemSize);
+    Unlock();
+    return true;
+}
+
+bool CList::MoveItems(int32_t from, int32_t to, int32_t n)
+{
+    if (m_count < n || from < 0 || to < 0 || n < 0)
+        return false;
+    if (int64_t{from} + n > m_count)
+        from = m_count - n;
+    if (int64_t{to} + n > m_count)
+        to = m_count - n;
+    if (IsLocked())
+        return false;
+    if (from == to || n == 0)
+        return true;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return false;
+    const int64_t size = m_itemSize;
+    if (from < to)
+        std::rotate(bytes + from * size, bytes + (int64_t{from} + n) * size, bytes + (int64_t{to} + n) * size);
+    else
+        std::rotate(bytes + to * size, bytes + from * size, bytes + (int64_t{from} + n) * size);
+    Unlock();
+    return true;
+}
+
+int32_t CList::IndexOf(const void* item) const
+{
+    if (item == nullptr || m_count <= 0)
+        return -1;
+    const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return -1;
+    int32_t found = -1;
+    for (int32_t i = 0; i < m_count; ++i)
+    {
+        if (BytesEqual(bytes + int64_t{i} * m_itemSize, item, m_itemSize))
+        {
+            found = i;
+            break;
+        }
+    }
+    Unlock();
+    return found;
+}
+
+void CList::RemoveItem(const void* item)
+{
+    const int32_t index = IndexOf(item);
+    if (index >= 0)
+        RemoveItems(index, 1);
+}
+
+void* CList::Lock() const
+{
+    if (m_storage == nullptr)
+        return nullptr;
+    if (m_lockCount == 0)
+    {
+        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
+        if (m_lockedAddress == nullptr)
+            return nullptr; // nothing pinned, nothing counted
+    }
+    ++m_lockCount;
+    return m_lockedAddress;
+}
+
+void CList::Unlock() const
+{
+    if (m_storage == nullptr || m_lockCount == 0)
+        return;
+    if (--m_lockCount == 0)
+    {
+        m_controller->UnlockHandle(m_storage);
+        m_lockedAddress = nullptr;
+    }
+}
+
+bool CList::IsLocked() const
+{
+    return m_lockCount > 0;
+}
+
+int32_t CList::GetFlattenedSize() const
+{
+    return 12 + m_count * m_itemSize;
+}
+
+int32_t CList::GetFlattenedHeaderSize() const
+{
+    return GetFlattenedSize() - m_count * m_itemSize;
+}
+
+int16_t CList::Flatten(void* buffer) const
+{
+    int32_t written = 0;
+    return Flatten(buffer, &written);
+}
+
+int16_t CList::Flatten(void* buffer, int32_t* written) const
+{
+    unsigned char* cursor = static_cast<unsigned char*>(buffer);
+    CSerializer serializer(&cursor);
+    serializer.WriteInt32(m_count).WriteInt32(m_itemSize).WriteInt32(m_growBy);
+    int16_t result = 0;
+    const int32_t itemBytes = m_count * m_itemSize;
+    if (itemBytes > 0)
+    {
+        const void* bytes = Lock();
+        if (bytes == nullptr)
+            result = -108;
+        else
+        {
+            serializer.WriteBytes(bytes, itemBytes);
+            Unlock();
+        }
+    }
+    if (written != nullptr)
+        *written = static_cast<int32_t>(cursor - static_cast<unsigned char*>(buffer));
+    return result;
+}
+
+int16_t CList::Unflatten(const void* buffer)
+{
+    int32_t read = 0;
+    return Unflatten(buffer, &read);
+}
+
+int16_t CList::Unflatten(const void* buffer, int32_t* read)
+{
+    FreeStorage();
+    unsigned char* cursor = static_cast<unsigned char*>(const_cast<void*>(buffer));
+    CSerializer serializer(&cursor);
+    int count = 0;
+    int itemSize = 0;
+    int growBy = 0;
+    serializer.ReadInt32(count).ReadInt32(itemSize).ReadInt32(growBy);
+    if (read != nullptr)
+        *read = 12;
+    // Stored values come from outside: refuse what the fields cannot hold.
+    const bool valid = count >= 0 && itemSize >= 0 && growBy >= 1 && (count == 0 || itemSize > 0) &&
+                       ReservationBytes(count, growBy, itemSize) >= 0;
+    if (!valid)
+        return -108;
+    Init(m_controller, itemSize, growBy);
+    const int16_t result = Reserve(count);
+    if (result != 0)
+        return result;
+    m_count = count;
+    const int32_t itemBytes = count * itemSize;
+    if (itemBytes > 0)
+    {
+        void* bytes = Lock();
+        if (bytes == nullptr)
+        {
+            m_count = 0;
+            return -108;
+        }
+        serializer.ReadBytes(bytes, itemBytes);
+        Unlock();
+    }
+    if (read != nullptr)
+        *read = 12 + itemBytes;
+    return 0;
+}
+
+void CList::Init(CMemoryController* controller, int32_t itemSize, int32_t growBy)
+{
+    m_controller = controller;
+    m_itemSize = itemSize;
+    m_growBy = growBy;
+    m_storage = nullptr;
+    m_lockedAddress = nullptr;
+    m_allocatedBytes = 0;
+    m_lockCount = 0;
+    m_count = 0;
+}
+
+int16_t CList::Reserve(int32_t n)
+{
+    const int64_t needed = ReservationBytes(n, m_growBy, m_itemSize);
+    if (needed < 0 || m_controller == nullptr)
+        return -108;
+    if (m_storage != nullptr && m_allocatedBytes >= needed)
+        return 0;
+    MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
+    if (handle == nullptr)
+        return m_controller->GetLastError();
+    if (m_storage != nullptr)
+    {
+        void* target = m_controller->LockHandle(handle, 0);
+        const void* source = m_controller->LockHandle(m_storage, 0);
+        if (target == nullptr || source == nullptr)
+        {
+            m_controller->DisposeHandle(handle);
+            return -108;
+        }
+        std::memcpy(target, source, m_allocatedBytes);
+        m_controller->UnlockHandle(m_storage);
+        m_controller->UnlockHandle(handle);
+        m_controller->DisposeHandle(m_storage);
+    }
+    m_storage = handle;
+    m_allocatedBytes = static_cast<uint32_t>(needed);
+    return 0;
+}
+
+void CList::FreeStorage()
+{
+    if (m_storage != nullptr)
+    {
+        if (m_lockCount > 0)
+            m_controller->UnlockHandle(m_storage);
+        m_controller->DisposeHandle(m_storage);
+    }
+    m_storage = nullptr;
+    m_lockedAddress = nullptr;
+    m_allocatedBytes = 0;
+    m_lockCount = 0;
+    m_count = 0;
+}
+
+void CList::CopyFrom(const CList& source)
+{
+    Init(m_controller, source.m_itemSize, source.m_growBy);
+    if (Reserve(source.m_count) != 0)
+        return;
+    const int32_t itemBytes = source.m_count * source.m_itemSize;
+    if (itemBytes > 0)
+    {
+        void* target = Lock();
+        const void* bytes = source.Lock();
+        if (target != nullptr && bytes != nullptr)
+        {
+            std::memcpy(target, bytes, static_cast<size_t>(itemBytes));
+            m_count = source.m_count;
+        }
+        if (bytes != nullptr)
+            source.Unlock();
+        if (target != nullptr)
+            Unlock();
+    }
+    else
+        m_count = source.m_count;
+}
+
+bool CList::IsEqual(const CList& other) const
+{
+    if (m_itemSize != other.m_itemSize || m_count != other.m_count)
+        return false;
+    if (m_count == 0)
+        return true;
+    const void* a = Lock();
+    const void* b = other.Lock();
+    const bool equal = a != nullptr && b != nullptr && BytesEqual(a, b, m_count * m_itemSize);
+    if (b != nullptr)
+        other.Unlock();
+    if (a != nullptr)
+        Unlock();
+    return equal;
+}

@@ -1,0 +1,48 @@
+#include "utilities/CMemoryController.h"
+
+CMemoryController::~CMemoryController() = default;
+
+MemoryHandle CMemoryController::NewHandle(int32_t)
+{
+    return nullptr;
+}
+
+void CMemoryController::DisposeHandle(MemoryHandle)
+{
+}
+
+void* CMemoryController::LockHandle(MemoryHandle, int32_t)
+{
+    return nullptr;
+}
+
+void CMemoryController::UnlockHandle(MemoryHandle)
+{
+}
+
+int32_t CMemoryController::GetHandleSize(MemoryHandle)
+{
+    return 0;
+}
+
+bool CMemoryController::SetHandleSize(MemoryHandle, int32_t)
+{
+    return false;
+}
+
+int32_t CMemoryController::GetStateCode()
+{
+    return -1;
+}
+
+int16_t CMemoryController::GetLastError()
+{
+    const int16_t code = m_lastError;
+    m_lastError = 0;
+    return code;
+}
+
+CMemoryController* CMemoryController::GetSelf()
+{
+    return this;
+}
