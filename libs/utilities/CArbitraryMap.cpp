@@ -2,6 +2,9 @@
 
 #include "utilities/BytesEqual.h"
 #include "utilities/CSerializer.h"
+#include "utilities/NFile.h"
+#include "utilities/NFileStream.h"
+#include "utilities/NPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +13,30 @@
 namespace
 {
 constexpr int64_t kMaxBytes = INT32_MAX;
+
+// Reads up to count bytes; what the stream does not deliver is zeroed, so a
+// short file never leaves stale memory in a map.
+void ReadFully(NFileStream& stream, unsigned char* target, int32_t count)
+{
+    int32_t done = 0;
+    while (done < count)
+    {
+        const int32_t n = stream.Read(reinterpret_cast<char*>(target + done), count - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done < count)
+        std::memset(target + done, 0, static_cast<size_t>(count - done));
 }
+
+std::string Utf8(const NPath& path)
+{
+    NString text(path);
+    text.ConvertTo(NString::kEncodingUTF8);
+    return text.GetStdString();
+}
+} // namespace
 
 CArbitraryMap::CArbitraryMap(CMemoryController* controller)
 {
@@ -282,4 +308,122 @@ bool CArbitraryMap::IsEqual(const CArbitraryMap& other) const
     if (a != nullptr)
         UnlockConst();
     return equal;
+}
+
+int16_t CArbitraryMap::ReadFromFile(const NPath& path)
+{
+    NFileStream stream;
+    if (stream.Open(NFile(path), NFileStream::kIn) != 0)
+        return -1;
+    const int16_t result = ReadAllFromStream(stream, stream.GetSize());
+    stream.Close();
+    return result;
+}
+
+int16_t CArbitraryMap::ReadAllFromStream(NFileStream& stream, int32_t byteCount)
+{
+    const int16_t result = SetCount(std::max(byteCount, 0) / kMapSize);
+    if (result != 0)
+        return result;
+    if (m_count == 0)
+        return 0;
+    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    if (bytes == nullptr)
+        return -108;
+    ReadFully(stream, bytes, kMapSize * m_count);
+    Unlock();
+    return 0;
+}
+
+int16_t CArbitraryMap::ReadMapFromFile(int16_t index, const NPath& path)
+{
+    NFileStream stream;
+    if (stream.Open(NFile(path), NFileStream::kIn) != 0)
+        return -1;
+    const int16_t result = ReadMapFromStream(index, stream);
+    stream.Close();
+    return result;
+}
+
+int16_t CArbitraryMap::ReadMapFromStream(int16_t index, NFileStream& stream)
+{
+    while (index >= m_count)
+    {
+        const int16_t result = InsertMap(kLastMap);
+        if (result != 0)
+            return result;
+    }
+    Lock();
+    unsigned char* map = GetMapPtr(index);
+    if (map == nullptr)
+    {
+        Unlock();
+        return -108;
+    }
+    ReadFully(stream, map, kMapSize);
+    Unlock();
+    return 0;
+}
+
+int16_t CArbitraryMap::CollectBytes(int16_t index, bool wholeTable, std::string& bytes)
+{
+    const unsigned char* base = static_cast<const unsigned char*>(Lock());
+    if (base == nullptr)
+        return -108;
+    const unsigned char* map = wholeTable ? base : GetMapPtr(index);
+    if (map == nullptr)
+    {
+        Unlock();
+        return -108;
+    }
+    const int32_t length = wholeTable ? kMapSize * m_count : kMapSize;
+    bytes.assign(reinterpret_cast<const char*>(map), static_cast<size_t>(length));
+    Unlock();
+    return 0;
+}
+
+int16_t CArbitraryMap::WriteFile(const NPath& path, int16_t index, bool wholeTable)
+{
+    // The old file stays in place until the new one is complete.
+    std::string bytes;
+    const int16_t result = CollectBytes(index, wholeTable, bytes);
+    if (result != 0)
+        return result;
+    try
+    {
+        WriteFileReplacing(Utf8(path), bytes);
+    }
+    catch (...)
+    {
+        return -1;
+    }
+    return 0;
+}
+
+int16_t CArbitraryMap::WriteToFile(const NPath& path)
+{
+    return WriteFile(path, 0, true);
+}
+
+int16_t CArbitraryMap::WriteAllToStream(NFileStream& stream)
+{
+    std::string bytes;
+    const int16_t result = CollectBytes(0, true, bytes);
+    if (result == 0 && !bytes.empty())
+        stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return result;
+}
+
+int16_t CArbitraryMap::WriteMapToFile(int16_t index, const NPath& path)
+{
+    return WriteFile(path, index, false);
+}
+
+int16_t CArbitraryMap::WriteMapToStream(int16_t index, NFileStream& stream)
+{
+    std::string bytes;
+    const int16_t result = CollectBytes(index, false, bytes);
+    if (result == 0)
+        stream.Write(bytes.data(), kMapSize);
+    return result;
 }

@@ -2,7 +2,11 @@
 
 #include "utilities/CMemoryController.h"
 
+class NFileStream;
+class NPath;
+
 #include <cstdint>
+#include <string>
 
 // A table of 256-byte lookup maps (entry i is the output for input i) in one
 // handle of a memory controller. Map indexes are 16-bit: 16383 names the last
@@ -43,12 +47,27 @@ public:
     bool operator==(const CArbitraryMap& other) const;
     bool IsEqual(const CArbitraryMap& other) const;
 
+    // Map files: the maps back to back, 256 bytes each, no header. A whole-table
+    // file gives size / 256 maps (a shorter rest is ignored); a single-map file
+    // is read for its first 256 bytes. Opening failures give -1. Writing
+    // replaces the file only once the new one is complete.
+    int16_t ReadFromFile(const NPath& path);
+    int16_t ReadAllFromStream(NFileStream& stream, int32_t byteCount);
+    int16_t ReadMapFromFile(int16_t index, const NPath& path);
+    int16_t ReadMapFromStream(int16_t index, NFileStream& stream);
+    int16_t WriteToFile(const NPath& path);
+    int16_t WriteAllToStream(NFileStream& stream);
+    int16_t WriteMapToFile(int16_t index, const NPath& path);
+    int16_t WriteMapToStream(int16_t index, NFileStream& stream);
+
     CMemoryController* GetController() const { return m_controller; }
 
 private:
     unsigned char* Bytes() const { return static_cast<unsigned char*>(m_lockedAddress); }
     void* LockConst() const;
     void UnlockConst() const;
+    int16_t CollectBytes(int16_t index, bool wholeTable, std::string& bytes);
+    int16_t WriteFile(const NPath& path, int16_t index, bool wholeTable);
 
     CMemoryController* m_controller = nullptr;
     MemoryHandle m_storage = nullptr;

@@ -1,9 +1,18 @@
 #include "utilities/CArbitraryMap.h"
+#include "utilities/NFile.h"
+#include "utilities/NFileStream.h"
+#include "utilities/NPath.h"
 
 #include "TestController.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -153,4 +162,147 @@ TEST(CArbitraryMap, CopyAssignAndCompare)
     CArbitraryMap e1(&controller);
     CArbitraryMap e2(&controller);
     EXPECT_TRUE(e1 == e2);
+}
+
+namespace
+{
+// A fresh folder for the map files of one test.
+class MapFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/jovMapFilesXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string PathOf(const char* name) const { return m_folder + "/" + name; }
+    static void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::vector<unsigned char> ReadBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TestController controller;
+    std::string m_folder;
+};
+
+std::vector<unsigned char> Pattern(size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(255 - i % 256 + i / 256);
+    return bytes;
+}
+} // namespace
+
+TEST_F(MapFiles, WholeTableFileIgnoresAShortRest)
+{
+    const std::vector<unsigned char> bytes = Pattern(600);
+    WriteBytes(PathOf("two.map"), bytes);
+    CArbitraryMap table(&controller);
+    EXPECT_EQ(table.ReadFromFile(NPath(PathOf("two.map"))), 0);
+    EXPECT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(Map(table, 0), std::vector<unsigned char>(bytes.begin(), bytes.begin() + 256));
+    EXPECT_EQ(Map(table, 1), std::vector<unsigned char>(bytes.begin() + 256, bytes.begin() + 512));
+
+    CArbitraryMap missing(&controller);
+    EXPECT_EQ(missing.ReadFromFile(NPath(PathOf("none.map"))), -1);
+    EXPECT_EQ(missing.GetCount(), 0);
+}
+
+TEST_F(MapFiles, SingleMapsFromStreams)
+{
+    const std::vector<unsigned char> bytes = Pattern(300);
+    WriteBytes(PathOf("one.map"), bytes);
+    CArbitraryMap table(&controller);
+    EXPECT_EQ(table.ReadMapFromFile(0, NPath(PathOf("one.map"))), 0);
+    EXPECT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(Map(table, 0), std::vector<unsigned char>(bytes.begin(), bytes.begin() + 256));
+
+    // The heap controller cannot grow the table in place.
+    EXPECT_EQ(table.ReadMapFromFile(1, NPath(PathOf("one.map"))), -111);
+    EXPECT_EQ(table.GetCount(), 1);
+
+    // A short file fills the rest of the map with zeros.
+    WriteBytes(PathOf("short.map"), {1, 2, 3});
+    EXPECT_EQ(table.ReadMapFromFile(0, NPath(PathOf("short.map"))), 0);
+    const std::vector<unsigned char> map = Map(table, 0);
+    EXPECT_EQ(map[2], 3);
+    EXPECT_EQ(map[3], 0);
+    EXPECT_EQ(map[255], 0);
+}
+
+TEST_F(MapFiles, WritingReplacesTheWholeFile)
+{
+    const std::string path = PathOf("three.map");
+    WriteBytes(path, std::vector<unsigned char>(1000, 0xEE)); // longer than the new content
+    CArbitraryMap table(&controller, 3);
+    table.Lock();
+    table.GetMapPtr(2)[0] = 0x42;
+    table.Unlock();
+    EXPECT_EQ(table.WriteToFile(NPath(path)), 0);
+    const std::vector<unsigned char> written = ReadBytes(path);
+    ASSERT_EQ(written.size(), 768u);
+    EXPECT_EQ(written[1], 1);
+    EXPECT_EQ(written[512], 0x42);
+
+    EXPECT_EQ(table.WriteMapToFile(CArbitraryMap::kLastMap, NPath(path)), 0);
+    const std::vector<unsigned char> single = ReadBytes(path);
+    ASSERT_EQ(single.size(), 256u);
+    EXPECT_EQ(single[0], 0x42);
+
+    CArbitraryMap back(&controller);
+    EXPECT_EQ(back.ReadFromFile(NPath(path)), 0);
+    EXPECT_EQ(back.GetCount(), 1);
+}
+
+TEST_F(MapFiles, FailedWritesKeepTheOldFile)
+{
+    const std::string path = PathOf("keep.map");
+    const std::vector<unsigned char> old = Pattern(512);
+    WriteBytes(path, old);
+    CArbitraryMap table(&controller, 2);
+    EXPECT_EQ(table.WriteMapToFile(5, NPath(path)), -108); // no such map
+    CArbitraryMap empty(&controller);
+    EXPECT_EQ(empty.WriteToFile(NPath(path)), -108); // nothing to write
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(table.WriteToFile(NPath(PathOf("no/folder/x.map"))), -1);
+    // The target is a folder: the rename fails and the folder stays.
+    std::filesystem::create_directory(PathOf("folder.map"));
+    EXPECT_EQ(table.WriteToFile(NPath(PathOf("folder.map"))), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.map")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.map", "keep.map"})); // no temporary left behind
+}
+
+TEST_F(MapFiles, StreamsOfTheCallersOwn)
+{
+    const std::string path = PathOf("stream.map");
+    WriteBytes(path, {});
+    CArbitraryMap table(&controller, 2);
+    {
+        NFileStream stream;
+        ASSERT_EQ(stream.Open(NFile(NPath(path)), NFileStream::kOut), 0);
+        EXPECT_EQ(table.WriteAllToStream(stream), 0);
+        EXPECT_EQ(table.WriteMapToStream(CArbitraryMap::kAllMaps, stream), 0);
+        EXPECT_EQ(table.WriteMapToStream(2, stream), -108);
+    }
+    EXPECT_EQ(ReadBytes(path).size(), 768u);
+    NFileStream stream;
+    ASSERT_EQ(stream.Open(NFile(NPath(path)), NFileStream::kIn), 0);
+    CArbitraryMap back(&controller);
+    EXPECT_EQ(back.ReadAllFromStream(stream, 700), 0);
+    EXPECT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(Map(back, 1), Identity());
 }
