@@ -31,6 +31,11 @@ constexpr PSErr kPSUserCanceledErr = -128;
 constexpr PSErr kPSArrayFullErr = -148;
 constexpr PSErr kPSNotImplementedErr = -30900;
 constexpr PSErr kPSCantErr = -30901;
+// Results of the descriptor, reference, list and string suites.
+constexpr PSErr kPSKeyNotFoundErr = -30910;  // no such key in a descriptor
+constexpr PSErr kPSWrongTypeErr = -30911;    // the key or item holds another type (or form)
+constexpr PSErr kPSIndexRangeErr = -30912;   // no such list item or reference part
+constexpr PSErr kPSBadDataErr = -30913;      // a flattened descriptor or text form that does not read
 
 // ---- descriptor value types ----------------------------------------------
 constexpr DescriptorTypeID kTypeInteger = FourCC("long");

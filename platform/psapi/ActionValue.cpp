@@ -1,0 +1,81 @@
+#include "psapi/ActionValue.h"
+
+#include <Poco/UnicodeConverter.h>
+
+#include "psapi/ActionDescriptor.h"
+#include "psapi/ActionList.h"
+#include "psapi/ActionReference.h"
+
+namespace psapi {
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> Clone(const std::unique_ptr<T>& p)
+{
+    return p ? std::make_unique<T>(*p) : nullptr;
+}
+
+template <class T>
+bool SameOwned(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b)
+{
+    if (!a || !b) {
+        return !a && !b;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
+ActionValue::ActionValue() = default;
+ActionValue::ActionValue(DescriptorTypeID t) : type(t) {}
+ActionValue::~ActionValue() = default;
+ActionValue::ActionValue(ActionValue&& other) noexcept = default;
+ActionValue& ActionValue::operator=(ActionValue&& other) noexcept = default;
+
+ActionValue::ActionValue(const ActionValue& other)
+    : type(other.type),
+      integer(other.integer),
+      floatBits(other.floatBits),
+      code(other.code),
+      enumValue(other.enumValue),
+      text(other.text),
+      bytes(other.bytes),
+      object(Clone(other.object)),
+      list(Clone(other.list)),
+      reference(Clone(other.reference))
+{
+}
+
+ActionValue& ActionValue::operator=(const ActionValue& other)
+{
+    if (this != &other) {
+        ActionValue copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+bool ActionValue::operator==(const ActionValue& other) const
+{
+    return type == other.type && integer == other.integer && floatBits == other.floatBits && code == other.code &&
+           enumValue == other.enumValue && text == other.text && bytes == other.bytes &&
+           SameOwned(object, other.object) && SameOwned(list, other.list) && SameOwned(reference, other.reference);
+}
+
+std::u16string Utf8ToUtf16(const std::string& utf8)
+{
+    Poco::UTF16String wide;
+    Poco::UnicodeConverter::convert(utf8, wide);
+    return std::u16string(wide.begin(), wide.end());
+}
+
+std::string Utf16ToUtf8(const std::u16string& utf16)
+{
+    const Poco::UTF16String wide(utf16.begin(), utf16.end());
+    std::string utf8;
+    Poco::UnicodeConverter::convert(wide, utf8);
+    return utf8;
+}
+
+} // namespace psapi
