@@ -1,6 +1,7 @@
 # Build conventions shared by every component.
 include_guard(GLOBAL)
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/TvrkModuleResources.cmake)
 
 set(TVRK_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 cmake_path(NORMAL_PATH TVRK_ROOT)

@@ -1,0 +1,136 @@
+// Host handles through the handle suite and procedures, alias handles, and the
+// image-resource record format.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "psapi/AliasHandle.h"
+#include "psapi/HostHandle.h"
+#include "psapi/ImageResourceFormat.h"
+#include "psapi/PSCodes.h"
+
+using namespace psapi;
+
+TEST(HostHandle, SuiteAndProceduresShareOneHandle)
+{
+    const PSHandleSuite2& suite = *GetHandleSuite();
+    const HandleProcs& procs = *GetHandleProcs();
+    EXPECT_EQ(procs.handleProcsVersion, 1);
+    EXPECT_EQ(procs.numHandleProcs, 8);
+
+    PSHandle h = suite.New(5);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(procs.getSizeProc(h), 5);
+    void* address = nullptr;
+    uint8_t wasLocked = 1;
+    suite.SetLock(h, 1, &address, &wasLocked);
+    EXPECT_EQ(wasLocked, 0);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(std::memcmp(address, "\0\0\0\0\0", 5), 0); // new handles are zero-filled
+    std::memcpy(address, "abcde", 5);
+    EXPECT_EQ(procs.lockProc(h, 0), address); // nested lock, same block
+    procs.unlockProc(h);
+    suite.SetLock(h, 0, &address, &wasLocked);
+    EXPECT_EQ(wasLocked, 1);
+    EXPECT_EQ(address, nullptr);
+    EXPECT_FALSE(h->IsLocked());
+    procs.unlockProc(h); // unlocking an unlocked handle does nothing
+    EXPECT_EQ(h->GetLockCount(), 0);
+
+    EXPECT_EQ(procs.setSizeProc(h, 8), 0);
+    EXPECT_EQ(std::memcmp(h->Data(), "abcde\0\0\0", 8), 0); // kept, grown with zeros
+    EXPECT_EQ(suite.SetSize(h, 2), 0);
+    EXPECT_EQ(suite.GetSize(h), 2);
+    EXPECT_EQ(suite.SetSize(h, -1), kPSMemFullErr);
+    EXPECT_EQ(suite.GetSize(h), 2);
+    EXPECT_EQ(suite.SetSize(nullptr, 4), kPSNilHandleResizeErr);
+    EXPECT_EQ(suite.GetSize(nullptr), 0);
+    EXPECT_EQ(suite.New(-1), nullptr);
+    procs.disposeProc(h);
+    suite.Dispose(nullptr);
+}
+
+TEST(AliasHandle, PathStartsTwelveBytesIn)
+{
+    PSHandle alias = MakeAliasHandle(u"/home/ana/Muster ä.psd");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->GetSize(), kAliasPathOffset + static_cast<int32_t>((22 + 1) * sizeof(char16_t)));
+    char16_t first;
+    std::memcpy(&first, alias->Data() + kAliasPathOffset, sizeof first);
+    EXPECT_EQ(first, u'/');
+    EXPECT_EQ(AliasHandlePath(alias), u"/home/ana/Muster ä.psd");
+
+    // A handle without terminator reads up to its end, never past it.
+    alias->SetSize(kAliasPathOffset + 4);
+    EXPECT_EQ(AliasHandlePath(alias), u"/h");
+    alias->SetSize(kAliasPathOffset);
+    EXPECT_EQ(AliasHandlePath(alias), u"");
+    EXPECT_EQ(AliasHandlePath(nullptr), u"");
+    HostHandle::Dispose(alias);
+}
+
+TEST(ImageResource, TypedAndPlainRecords)
+{
+    std::vector<uint8_t> block;
+    const uint8_t data[3] = {1, 2, 3};
+    AppendImageResourceRecord(block, FourCC("VRap"), kImageResourceTypedBase, "", data, 3);
+    AppendImageResourceRecord(block, kImageResourceSignature, 1039, "abc", data, 2);
+    AppendImageResourceRecord(block, kImageResourceSignature, 1040, "abcd", data, 0);
+
+    // "8BIM", id, empty name (2), size (4), type (4), 3 data bytes and a pad byte.
+    EXPECT_EQ(block[4], 0x0F);
+    EXPECT_EQ(block[5], 0xA0);
+    EXPECT_EQ(block[11], 7); // size counts the type
+    std::vector<ImageResourceRecord> records;
+    std::string error;
+    ASSERT_TRUE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase, PadRule::Strict,
+                                        records, &error))
+        << error;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].type, FourCC("VRap"));
+    EXPECT_EQ(records[0].id, 4000);
+    EXPECT_EQ(records[0].size, 3u);
+    EXPECT_EQ(std::memcmp(records[0].data, data, 3), 0);
+    EXPECT_EQ(records[0].length, 4u + 2 + 2 + 4 + 4 + 3 + 1);
+    EXPECT_EQ(records[1].type, kImageResourceSignature);
+    EXPECT_EQ(records[1].name, "abc");
+    EXPECT_EQ(records[1].length, 4u + 2 + 4 + 4 + 2); // a 3-character name takes 4 bytes
+    EXPECT_EQ(records[2].name, "abcd");
+    EXPECT_EQ(records[2].length, 4u + 2 + 6 + 4); // a 4-character name takes 6
+}
+
+TEST(ImageResource, MissingPadBytesAndOverrunningSizes)
+{
+    const uint8_t one = 9;
+    std::vector<uint8_t> block;
+    AppendImageResourceRecord(block, kImageResourceSignature, 1000, "", &one, 1, false);
+    AppendImageResourceRecord(block, kImageResourceSignature, 1001, "", &one, 1, false);
+
+    std::vector<ImageResourceRecord> records;
+    std::string error;
+    ASSERT_TRUE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase,
+                                        PadRule::MissingPadOk, records, &error))
+        << error;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].id, 1001);
+    EXPECT_FALSE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase, PadRule::Strict,
+                                         records, &error));
+
+    std::vector<uint8_t> big;
+    AppendImageResourceRecord(big, kImageResourceSignature, 1000, "", &one, 1);
+    big[11] = 200; // size runs past the block
+    EXPECT_FALSE(ParseImageResourceBlock(big.data(), big.size(), kImageResourceTypedBase, PadRule::Strict,
+                                         records, &error));
+    EXPECT_NE(error.find("data size runs past"), std::string::npos) << error;
+    big[0] = 'X';
+    EXPECT_FALSE(ParseImageResourceBlock(big.data(), big.size(), kImageResourceTypedBase, PadRule::Strict,
+                                         records, &error));
+    EXPECT_NE(error.find("signature"), std::string::npos) << error;
+    for (size_t cut = 1; cut < block.size() / 2; ++cut) {
+        EXPECT_FALSE(ParseImageResourceBlock(block.data(), cut, kImageResourceTypedBase, PadRule::Strict,
+                                             records, &error))
+            << cut;
+    }
+}
