@@ -1,15 +1,24 @@
 # Lint of platform/psapi: no wchar_t and no long in any source or header.
 # Records cross module boundaries: wide text is char16_t, integers have exact
 # widths. Comments, string and character literals are not looked at.
-# Usage: cmake -DDIR=<folder> -P LintTypes.cmake
-if(NOT DIR)
-  message(FATAL_ERROR "LintTypes.cmake: DIR not set")
+# Usage: cmake -DDIR=<folder> -P LintTypes.cmake   (every .h, .cpp and .c below it)
+#        cmake -DFILES=<file;...> -P LintTypes.cmake
+if(FILES)
+  set(files ${FILES})
+elseif(DIR)
+  file(GLOB_RECURSE files "${DIR}/*.h" "${DIR}/*.cpp" "${DIR}/*.c")
+else()
+  message(FATAL_ERROR "LintTypes.cmake: set DIR or FILES")
 endif()
-file(GLOB_RECURSE files "${DIR}/*.h" "${DIR}/*.cpp" "${DIR}/*.c")
 set(failures 0)
 foreach(f IN LISTS files)
   file(READ "${f}" text)
-  # Drop escaped quotes, then string and character literals, then comments.
+  # Keep list separators out of the way, then drop raw strings, escaped quotes,
+  # string and character literals, and comments.
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REGEX REPLACE "R\"\\(([^)]|\\)+[^)\"])*\\)+\"" "\"\"" text "${text}")
   string(REPLACE "\\\\" "" text "${text}")
   string(REPLACE "\\\"" "" text "${text}")
   string(REPLACE "\\'" "" text "${text}")
