@@ -1,0 +1,19 @@
+#pragma once
+// Merges the visible layers of a document into its composite: normal and multiply
+// blending over white paper, with layer opacity, transparency, user masks and the
+// visibility and opacity of enclosing groups. Other blend modes are composited as
+// normal and named in the report.
+
+#include "host/doc/Document.h"
+
+#include <vector>
+
+namespace tvrk::host {
+
+class Compositor {
+public:
+	// out: one document-sized plane per component channel, in the document's depth.
+	static CompositeReport Compose(const Document& doc, const std::vector<TiledPlane*>& out);
+};
+
+} // namespace tvrk::host

@@ -1,0 +1,18 @@
+#pragma once
+// Writes the composite of a document as an 8-bit PNG for printing and previews: grey
+// for bitmap, grey, duotone and multichannel documents (multichannel as the product of
+// its inks), RGB otherwise (indexed through the palette; CMYK and Lab by plain formulas,
+// without colour management).
+
+#include "host/doc/Document.h"
+
+#include <string>
+
+namespace tvrk::host {
+
+class PngWriter {
+public:
+	static void Write(const Document& doc, const std::string& path);
+};
+
+} // namespace tvrk::host

@@ -1,0 +1,40 @@
+#pragma once
+// Channel data of the layered document files: rows of big-endian samples, stored raw,
+// run-length coded (PackBits, with a table of coded row lengths), or deflated with or
+// without prediction. Converts between the files' samples and the host's (16-bit
+// 0..65535 <-> 0..32768; bitmap bits, 1 = black, <-> 0 / 255).
+
+#include "host/doc/TiledPlane.h"
+#include "host/io/ByteReader.h"
+#include "host/io/ByteWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tvrk::host {
+
+class PsdChannelCodec {
+public:
+	enum : uint16_t { kRaw = 0, kRLE = 1, kZip = 2, kZipPredict = 3 };
+
+	static size_t RowBytes(int32_t width, int depth);
+
+	// One layer channel: its compression field and data, which the reader holds whole.
+	static void DecodeChannel(ByteReader& r, int depth, bool psb, TiledPlane& plane);
+	static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
+		std::vector<uint8_t>& out);
+
+	// The merged image: one compression field for every plane, each plane's rows
+	// following the previous plane's (RLE: every row length first).
+	static void DecodeImage(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes);
+	static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
+		uint16_t compression, ByteWriter& w);
+
+	// File row <-> plane row.
+	static void StoreRow(const uint8_t* fileRow, int depth, TiledPlane& plane, int32_t y,
+		std::vector<uint8_t>& scratch);
+	static void LoadRow(const TiledPlane& plane, int32_t y, int depth, uint8_t* fileRow,
+		std::vector<uint8_t>& scratch);
+};
+
+} // namespace tvrk::host

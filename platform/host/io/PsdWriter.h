@@ -1,0 +1,25 @@
+#pragma once
+// Writes the host's layered document files: PSD, or PSB for large documents (sides up
+// to 300000 pixels). The merged composite is always written (recomputed first when a
+// layer changed), so that readers without layer support see the image.
+
+#include "host/doc/Document.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tvrk::host {
+
+struct PsdWriteOptions {
+	bool largeDocument = false;     // PSB
+	uint16_t layerCompression = 1;  // 0 raw, 1 RLE, 2 ZIP, 3 ZIP with prediction
+	uint16_t imageCompression = 1;  // 0 raw, 1 RLE
+};
+
+class PsdWriter {
+public:
+	// Throws NotSupportedError when the document cannot be stored in the chosen format.
+	static std::vector<uint8_t> Write(Document& doc, const PsdWriteOptions& options = {});
+};
+
+} // namespace tvrk::host

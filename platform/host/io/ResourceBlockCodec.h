@@ -1,0 +1,22 @@
+#pragma once
+// The byte form of an image-resource block: records of "8BIM", a 16-bit identifier, a
+// padded short name, a 32-bit data size and the data padded to an even length. The
+// same form serves the document files and the format plug-ins' resource blocks.
+
+#include "host/doc/ImageResourceBlock.h"
+#include "host/io/ByteReader.h"
+#include "host/io/ByteWriter.h"
+
+namespace tvrk::host {
+
+class ResourceBlockCodec {
+public:
+	// Reads records until the reader's end. A record whose odd data has no pad byte is
+	// accepted when the next record's signature follows at once.
+	static ImageResourceBlock Decode(ByteReader& r);
+	// Appends every record, padded.
+	static void Encode(const ImageResourceBlock& block, ByteWriter& w);
+	static void EncodeRecord(const ImageResource& rec, ByteWriter& w);
+};
+
+} // namespace tvrk::host

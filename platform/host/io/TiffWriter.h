@@ -1,0 +1,18 @@
+#pragma once
+// Writes a document as TIFF: the merged composite with its alpha and spot channels as
+// extra samples, resolution, ICC profile, XMP and the image resources (guides, channel
+// names and display, paths, plug-in resources). Layers are not stored.
+
+#include "host/doc/Document.h"
+
+#include <string>
+
+namespace tvrk::host {
+
+class TiffWriter {
+public:
+	// bigEndian: Macintosh byte order; lzw: LZW compression with a predictor.
+	static void Write(Document& doc, const std::string& path, bool bigEndian, bool lzw);
+};
+
+} // namespace tvrk::host
