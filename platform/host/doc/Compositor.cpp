@@ -101,7 +101,7 @@ CompositeReport Compositor::Compose(const Document& doc, const std::vector<Tiled
 	}
 
 	std::vector<std::vector<float>> acc(nc, std::vector<float>(size_t(w)));
-	std::vector<float> alpha(size_t(w)), src(size_t(w)), tmp(size_t(w));
+	std::vector<float> alpha(static_cast<size_t>(w)), src(static_cast<size_t>(w)), tmp(static_cast<size_t>(w));
 	std::vector<uint8_t> raw(size_t(w) * 4);
 	std::vector<float> paper(nc);
 	for (size_t c = 0; c < nc; ++c) {

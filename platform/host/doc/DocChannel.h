@@ -12,8 +12,8 @@ namespace tvrk::host {
 
 struct DocChannel {
 	std::string name; // UTF-8
-	// Host channel type: 1 red, 2 green, 3 blue, 4 cyan, 5 magenta, 6 yellow, 7 black
-	// or grey, 8 L, 9 a, 10 b, 11 duotone, 12 index, 13 bitmap, 15 alpha, 20 spot.
+	// Host channel type (psapi::kChannelRed ...; alpha channels kChannelProtectedAlpha,
+	// spot channels kChannelSpot).
 	int16_t channelType = 0;
 	// 0 for a component channel; 'MskA' (masked areas) or 'SlcA' (selected areas) for
 	// an alpha channel; 'Spot' for a spot channel.

@@ -1,6 +1,8 @@
 #pragma once
 // Small value types of the host's document model.
 
+#include "psapi/PSTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -87,12 +89,7 @@ struct RawLayerChannel {
 	bool operator==(const RawLayerChannel&) const = default;
 };
 
-// Four-character code from text ("MskA").
-constexpr uint32_t FourCC(const char (&s)[5])
-{
-	return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-		(uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
+
 
 std::string FourCCText(uint32_t code);
 

@@ -53,19 +53,19 @@ int16_t Document::ComponentType(int16_t mode, int i)
 {
 	switch (mode) {
 	case kRGB:
-		return int16_t(1 + i);
+		return int16_t(psapi::kChannelRed + i);
 	case kCMYK:
-		return int16_t(4 + i);
+		return int16_t(psapi::kChannelCyan + i);
 	case kLab:
-		return int16_t(8 + i);
+		return int16_t(psapi::kChannelL + i);
 	case kDuotone:
-		return 11;
+		return psapi::kChannelDuotone;
 	case kIndexed:
-		return 12;
+		return psapi::kChannelIndex;
 	case kBitmap:
-		return 13;
+		return psapi::kChannelBitmap;
 	default:
-		return 7;
+		return psapi::kChannelBlack;
 	}
 }
 
@@ -172,7 +172,7 @@ DocChannel& Document::AddChannel(const std::string& name, uint32_t colorIndicate
 	DocChannel c;
 	c.name = name;
 	c.colorIndicates = colorIndicates;
-	c.channelType = colorIndicates == FourCC("Spot") ? 20 : 15;
+	c.channelType = colorIndicates == FourCC("Spot") ? psapi::kChannelSpot : psapi::kChannelProtectedAlpha;
 	c.color = color;
 	c.opacity = opacity;
 	c.plane = TiledPlane(width_, height_, BytesPerSample(), fill);

@@ -14,6 +14,7 @@
 #include "host/doc/DocTypes.h"
 #include "host/doc/ImageResourceBlock.h"
 #include "host/doc/TiledPlane.h"
+#include "psapi/PSCodes.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,15 +30,16 @@ struct CompositeReport {
 
 class Document {
 public:
-	// Host image modes (the document files use the same numbers).
-	static constexpr int16_t kBitmap = 0;
-	static constexpr int16_t kGrayscale = 1;
-	static constexpr int16_t kIndexed = 2;
-	static constexpr int16_t kRGB = 3;
-	static constexpr int16_t kCMYK = 4;
-	static constexpr int16_t kMultichannel = 7;
-	static constexpr int16_t kDuotone = 8;
-	static constexpr int16_t kLab = 9;
+	// Host image modes (psapi's codes; the document files use the same numbers). The
+	// model keeps the depth apart, so the 16-bit mode codes are not used.
+	static constexpr int16_t kBitmap = psapi::kImageModeBitmap;
+	static constexpr int16_t kGrayscale = psapi::kImageModeGrayscale;
+	static constexpr int16_t kIndexed = psapi::kImageModeIndexed;
+	static constexpr int16_t kRGB = psapi::kImageModeRGB;
+	static constexpr int16_t kCMYK = psapi::kImageModeCMYK;
+	static constexpr int16_t kMultichannel = psapi::kImageModeMultichannel;
+	static constexpr int16_t kDuotone = psapi::kImageModeDuotone;
+	static constexpr int16_t kLab = psapi::kImageModeLab;
 
 	Document() = default;
 	// A new document with the mode's component channels filled with white (paper).

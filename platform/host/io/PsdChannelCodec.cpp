@@ -180,7 +180,7 @@ void DecodeZip(ByteReader& r, uint64_t compressed, int depth, bool predict, Tile
 	if (size > compressed * 1100 + 1024)
 		r.FailAt(at, "deflated channel of " + std::to_string(compressed) + " bytes cannot hold " +
 				std::to_string(size) + " bytes");
-	std::vector<uint8_t> buf(size_t(size));
+	std::vector<uint8_t> buf(static_cast<size_t>(size));
 	z_stream z{};
 	if (inflateInit(&z) != Z_OK)
 		r.FailAt(at, "cannot start inflating");

@@ -1,6 +1,7 @@
 #include "host/io/PsdReader.h"
 
 #include "host/io/ByteReader.h"
+#include "psapi/PSCodes.h"
 #include "host/io/FileFormatError.h"
 #include "host/io/PsdChannelCodec.h"
 #include "host/io/PsdFormat.h"
@@ -387,12 +388,12 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
 		} else if (mode == Document::kMultichannel) {
 			c.name = "Channel " + std::to_string(i + 1);
 			c.colorIndicates = FourCC("Spot");
-			c.channelType = 20;
+			c.channelType = psapi::kChannelSpot;
 			c.opacity = 100;
 		} else {
 			c.name = "Alpha " + std::to_string(i - comps + 1);
 			c.colorIndicates = FourCC("MskA");
-			c.channelType = 15;
+			c.channelType = psapi::kChannelProtectedAlpha;
 			c.color = DocColor{0, {65535, 0, 0, 0}};
 		}
 		c.plane = TiledPlane(int32_t(width), int32_t(height), bytes, 0);

@@ -1,6 +1,7 @@
 #include "host/io/PsdResources.h"
 
 #include "host/io/ByteReader.h"
+#include "psapi/PSCodes.h"
 #include "host/io/ByteWriter.h"
 #include "host/io/TextCodec.h"
 
@@ -248,7 +249,7 @@ void PsdResources::Apply(const ImageResourceBlock& block, const std::vector<uint
 					v = r.U16();
 				c.opacity = r.S16();
 				c.colorIndicates = IndicatesFromKind(r.U8());
-				c.channelType = c.IsSpot() ? 20 : 15;
+				c.channelType = c.IsSpot() ? psapi::kChannelSpot : psapi::kChannelProtectedAlpha;
 				if (each == 14)
 					r.U8();
 			}

@@ -1,53 +1,43 @@
 #include "host/io/ResourceBlockCodec.h"
 
+#include "psapi/ImageResourceFormat.h"
+
 namespace tvrk::host {
 
 ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r)
 {
+	const uint64_t base = r.Offset();
+	const uint64_t size = r.Remaining();
+	const uint8_t* bytes = r.Take(size);
+	std::vector<psapi::ImageResourceRecord> records;
+	std::string error;
 	ImageResourceBlock block;
-	while (!r.AtEnd()) {
-		const uint64_t at = r.Offset();
-		if (!r.Peek4("8BIM")) {
-			if (r.Remaining() < 4)
-				r.Fail("truncated: " + std::to_string(r.Remaining()) + " bytes where a resource record starts");
-			r.Fail("resource record without its \"8BIM\" signature");
+	size_t offset = 0;
+	while (offset < size) {
+		psapi::ImageResourceRecord rec;
+		if (!psapi::ParseImageResourceRecord(bytes, size_t(size), offset, psapi::kImageResourceTypedBase,
+				psapi::PadRule::MissingPadOk, rec, &error))
+			r.FailAt(base + offset, error.substr(error.find(':') + 2));
+		ImageResource out;
+		out.id = rec.id;
+		out.name = rec.name;
+		if (rec.type != psapi::kImageResourceSignature) {
+			for (int s = 24; s >= 0; s -= 8)
+				out.data.push_back(uint8_t(rec.type >> s));
 		}
-		r.Skip(4);
-		ImageResource rec;
-		rec.id = r.S16();
-		const uint8_t nameLen = r.U8();
-		const uint8_t* name = r.Take(nameLen);
-		rec.name.assign(reinterpret_cast<const char*>(name), nameLen);
-		if ((nameLen + 1) % 2 != 0)
-			r.Skip(1);
-		const uint32_t size = r.U32();
-		if (size > r.Remaining())
-			r.FailAt(at, "resource " + std::to_string(rec.id) + " declares " + std::to_string(size) +
-					" bytes, " + std::to_string(r.Remaining()) + " remain");
-		const uint8_t* data = r.Take(size);
-		rec.data.assign(data, data + size);
-		if (rec.id >= ImageResourceBlock::kPluginBase && size < 4)
-			r.FailAt(at, "plug-in resource " + std::to_string(rec.id) + " too short for its type");
-		if (size % 2 != 0 && !r.AtEnd() && !r.Peek4("8BIM"))
-			r.Skip(1);
-		block.Records().push_back(std::move(rec));
+		out.data.insert(out.data.end(), rec.data, rec.data + rec.size);
+		block.Records().push_back(std::move(out));
+		offset += rec.length;
 	}
 	return block;
 }
 
 void ResourceBlockCodec::EncodeRecord(const ImageResource& rec, ByteWriter& w)
 {
-	w.Tag("8BIM");
-	w.U16(uint16_t(rec.id));
-	const size_t n = rec.name.size() > 255 ? 255 : rec.name.size();
-	w.U8(uint8_t(n));
-	w.Raw(rec.name.data(), n);
-	if ((n + 1) % 2 != 0)
-		w.U8(0);
-	w.U32(uint32_t(rec.data.size()));
-	w.Raw(rec.data);
-	if (rec.data.size() % 2 != 0)
-		w.U8(0);
+	// The record's data already holds a typed record's type, so it is written as a
+	// plain record of the same identifier and bytes.
+	psapi::AppendImageResourceRecord(w.Bytes(), psapi::kImageResourceSignature, rec.id, rec.name,
+		rec.data.data(), uint32_t(rec.data.size()), true);
 }
 
 void ResourceBlockCodec::Encode(const ImageResourceBlock& block, ByteWriter& w)

@@ -2,6 +2,7 @@
 
 #include "host/doc/SampleScale.h"
 #include "host/io/ByteReader.h"
+#include "psapi/PSCodes.h"
 #include "host/io/FileFormatError.h"
 #include "host/io/PsdFormat.h"
 #include "host/io/PsdResources.h"
@@ -101,7 +102,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
 		DocChannel c;
 		c.name = "Alpha " + std::to_string(s - comps + 1);
 		c.colorIndicates = FourCC("MskA");
-		c.channelType = 15;
+		c.channelType = psapi::kChannelProtectedAlpha;
 		c.color = DocColor{0, {65535, 0, 0, 0}};
 		c.plane = TiledPlane(int32_t(w), int32_t(h), bytes, 0);
 		chans.push_back(std::move(c));
@@ -122,7 +123,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
 	const tmsize_t lineSize = TIFFScanlineSize(tif);
 	if (lineSize <= 0)
 		Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
-	std::vector<uint8_t> line(size_t(lineSize)), plane(size_t(w) * 4);
+	std::vector<uint8_t> line(static_cast<size_t>(lineSize)), plane(size_t(w) * 4);
 	const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
 	const size_t stride = separate ? 1 : spp;
 	auto store = [&](int s, uint32_t y, const uint8_t* src, size_t sampleStride) {
