@@ -1,0 +1,804 @@
+#include "utilities/NXML.h"
+
+#include "utilities/NDataContainerArray.h"
+#include "utilities/NErrorHandler.h"
+#include "utilities/NException.h"
+#include "utilities/NFile.h"
+#include "utilities/NPath.h"
+
+#include <Poco/DOM/Attr.h>
+#include <Poco/DOM/CDATASection.h>
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/DOMWriter.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/NamedNodeMap.h>
+#include <Poco/DOM/NodeFilter.h>
+#include <Poco/DOM/NodeIterator.h>
+#include <Poco/DOM/Text.h>
+#include <Poco/SAX/InputSource.h>
+#include <Poco/SAX/SAXException.h>
+#include <Poco/StringTokenizer.h>
+#include <Poco/XML/NamePool.h>
+#include <Poco/XML/XMLWriter.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+using Poco::AutoPtr;
+using Poco::XML::Document;
+using Poco::XML::Element;
+using Poco::XML::NamePool;
+using Poco::XML::Node;
+
+N_IMPLEMENT_DYNCREATE(NXML, NBaseObject)
+
+namespace {
+
+constexpr unsigned long kNamePoolBuckets = 1021;
+
+bool SameNameNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Tokens(const std::string& key)
+{
+    const Poco::StringTokenizer tokens(key, ".", Poco::StringTokenizer::TOK_TRIM);
+    return std::vector<std::string>(tokens.begin(), tokens.end());
+}
+
+// The key's names as written between the dots, the empty ones kept.
+std::string LastToken(const std::vector<std::string>& tokens)
+{
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
+        if (!it->empty())
+            return *it;
+    return std::string();
+}
+
+Element* FirstChildElement(const Node* node)
+{
+    for (Node* child = node != nullptr ? node->firstChild() : nullptr; child != nullptr;
+         child = child->nextSibling())
+        if (child->nodeType() == Node::ELEMENT_NODE)
+            return static_cast<Element*>(child);
+    return nullptr;
+}
+
+Element* NextSiblingElement(const Node* node)
+{
+    for (Node* sibling = node->nextSibling(); sibling != nullptr; sibling = sibling->nextSibling())
+        if (sibling->nodeType() == Node::ELEMENT_NODE)
+            return static_cast<Element*>(sibling);
+    return nullptr;
+}
+
+Element* NthChildElement(const Node* node, int32_t n)
+{
+    Element* child = FirstChildElement(node);
+    for (int32_t i = 0; child != nullptr && i < n; ++i)
+        child = NextSiblingElement(child);
+    return child;
+}
+
+void WriteDocument(const Document* document, std::ostream& stream, int options, const char* newLine)
+{
+    Poco::XML::DOMWriter writer;
+    writer.setNewLine(newLine);
+    writer.setOptions(options);
+    writer.writeNode(stream, document);
+}
+
+// Sets each attribute; an existing one whose name matches ignoring ASCII case
+// keeps its own spelling and takes the new value.
+void SetAttributeList(Element* element, const NAttributeList& attributes)
+{
+    for (const auto& [name, value] : attributes) {
+        bool done = false;
+        Poco::XML::NamedNodeMap* map = element->attributes();
+        for (unsigned long i = 0; map != nullptr && i < map->length(); ++i) {
+            Node* attribute = map->item(i);
+            if (SameNameNoCase(attribute->nodeName(), name)) {
+                element->setAttribute(attribute->nodeName(), value);
+                done = true;
+                break;
+            }
+        }
+        if (map != nullptr)
+            map->release();
+        if (!done)
+            element->setAttribute(name, value);
+    }
+}
+
+} // namespace
+
+NXML::NXML() = default;
+
+NXML::NXML(const NXML& other) : NDataContainer()
+{
+    CopyFrom(other);
+}
+
+NXML::~NXML()
+{
+    m_document = nullptr;
+    m_rootAttributes.clear();
+}
+
+Element* NXML::Root() const
+{
+    return m_document.isNull() ? nullptr : m_document->documentElement();
+}
+
+Poco::XML::NamePool* NXML::GetNamePool() const
+{
+    return m_document.isNull() ? nullptr : &const_cast<Document*>(m_document.get())->namePool();
+}
+
+Element* NXML::FindNode(const std::string& key) const
+{
+    if (m_document.isNull())
+        return nullptr;
+    Element* current = nullptr;
+    for (const std::string& token : Tokens(key)) {
+        if (token.empty())
+            continue;
+        const Node* start = current != nullptr ? static_cast<const Node*>(current) : m_document.get();
+        // Only direct children can match, so the scan never walks deeper.
+        Element* found = nullptr;
+        for (Element* child = FirstChildElement(start); child != nullptr; child = NextSiblingElement(child)) {
+            if (SameNameNoCase(child->nodeName(), token)) {
+                found = child;
+                break;
+            }
+        }
+        current = found; // a miss restarts the next name from the document
+    }
+    return current;
+}
+
+void NXML::ReplaceDocumentWithCopyOf(const Element* element, NamePool* pool)
+{
+    m_document = nullptr;
+    AutoPtr<Document> document = new Document(pool);
+    AutoPtr<Node> copy = document->importNode(const_cast<Element*>(element), true);
+    document->appendChild(copy);
+    m_document = document;
+}
+
+bool NXML::LoadFile(const std::string& path, bool quiet)
+{
+    try {
+        const NPath file(path, NString::kEncodingUTF8);
+        if (!file.IsFile())
+            throw JovInvalidArgumentException(path + " is not a file", 0);
+        if (!NFile(file).Exists())
+            throw JovFileNotFoundException("File " + path + " not found", 0);
+        std::ifstream stream(path);
+        if (!stream)
+            throw JovOpenFileException(path, 0);
+        return LoadStream(stream);
+    } catch (const NException& e) {
+        if (!quiet)
+            NErrorHandler::Handle(e);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::LoadStream(std::istream& stream)
+{
+    m_document = nullptr;
+    try {
+        Poco::XML::InputSource source(stream);
+        AutoPtr<NamePool> pool = new NamePool(kNamePoolBuckets);
+        Poco::XML::DOMParser parser(pool);
+        AutoPtr<Document> document = parser.parse(&source);
+        // The parser reads '\r' as content only inside a line; files written on
+        // other systems end lines with CR LF, which XML reads as one line end.
+        m_document = document;
+        return true;
+    } catch (const Poco::XML::SAXParseException& e) {
+        throw JovSAXParseException(e.message(), 0);
+    } catch (const Poco::FileNotFoundException& e) {
+        throw JovFileNotFoundException(e.message(), 0);
+    } catch (const Poco::InvalidArgumentException& e) {
+        throw JovInvalidArgumentException(e.message(), 0);
+    } catch (const Poco::XML::XMLException& e) {
+        throw JovLogicException(e.message(), 0);
+    } catch (const Poco::Exception& e) {
+        throw JovLogicException(e.message(), 0);
+    } catch (const std::exception& e) {
+        throw JovRuntimeException(e.what(), 0);
+    } catch (...) {
+        throw JovRuntimeException("Unkwnown exception", 0);
+    }
+}
+
+int NXML::CreateDocument(const std::string& rootName)
+{
+    m_document = nullptr;
+    try {
+        AutoPtr<NamePool> pool = new NamePool(kNamePoolBuckets);
+        AutoPtr<Document> document = new Document(pool);
+        AutoPtr<Element> root = document->createElement(rootName);
+        document->appendChild(root);
+        m_document = document;
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+bool NXML::SaveFile(const std::string& path) const
+{
+    if (m_document.isNull())
+        return false;
+    try {
+        std::ostringstream text;
+        WriteDocument(m_document.get(), text,
+                      Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT, "\r\n");
+        WriteFileReplacing(path, text.str());
+        return true;
+    } catch (const Poco::PathNotFoundException& e) {
+        throw JovPathNotFoundException(e.message(), 0);
+    } catch (const Poco::FileException& e) {
+        throw JovFileException(e.message(), 0);
+    } catch (...) {
+        throw JovRuntimeException("Exception saving XML document", 0);
+    }
+}
+
+bool NXML::SaveStream(std::ostream& stream, uint32_t options) const
+{
+    if (m_document.isNull())
+        return false;
+    try {
+        int flags = 0;
+        if (options & kPrettyPrint)
+            flags |= Poco::XML::XMLWriter::PRETTY_PRINT;
+        if (options & kXMLDeclaration)
+            flags |= Poco::XML::XMLWriter::WRITE_XML_DECLARATION;
+        WriteDocument(m_document.get(), stream, flags, "\n");
+        return true;
+    } catch (...) {
+        throw JovRuntimeException("Exception saving XML document", 0);
+    }
+}
+
+bool NXML::GetNode(const std::string& key, NDataContainer* output, int32_t index) const
+{
+    auto* target = dynamic_cast<NXML*>(output);
+    if (target == nullptr)
+        return false;
+    try {
+        Element* element = FindNode(key);
+        if (element == nullptr)
+            return false;
+        if (index >= 0) {
+            element = NthChildElement(element, index);
+            if (element == nullptr)
+                return false;
+        }
+        if (target == this) {
+            AutoPtr<Document> keep = m_document; // the element lives in the document being replaced
+            target->ReplaceDocumentWithCopyOf(element, GetNamePool());
+        } else {
+            target->ReplaceDocumentWithCopyOf(element, GetNamePool());
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::GetChildren(const std::string& key, NDataContainerArray* array) const
+{
+    return GetChildrenWithAttributes(key, array, NAttributeList());
+}
+
+bool NXML::GetChildrenWithAttributes(const std::string& key, NDataContainerArray* array,
+                                     const NAttributeList& filter) const
+{
+    if (array == nullptr)
+        return false;
+    try {
+        Element* element = FindNode(key);
+        Element* child = element != nullptr ? FirstChildElement(element) : nullptr;
+        if (child == nullptr)
+            return false;
+        for (; child != nullptr; child = NextSiblingElement(child)) {
+            if (!filter.empty()) {
+                NAttributeList attributes;
+                if (!CollectAttributes(child, &attributes))
+                    continue;
+                bool match = false;
+                for (const auto& [name, value] : filter)
+                    for (const auto& [attrName, attrValue] : attributes)
+                        if (SameNameNoCase(attrName, name) && attrValue == value)
+                            match = true;
+                if (!match)
+                    continue;
+            }
+            auto copy = std::make_unique<NXML>();
+            copy->ReplaceDocumentWithCopyOf(child, GetNamePool());
+            array->Append(copy.release());
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::AppendChildren(const std::string& key, const NDataContainerArray& array)
+{
+    Element* element = FindNode(key);
+    if (element == nullptr)
+        return false;
+    try {
+        for (const NDataContainer* entry : array) {
+            const auto* other = dynamic_cast<const NXML*>(entry);
+            if (other == nullptr)
+                return false;
+            std::string rootName;
+            other->GetRootName(&rootName);
+            if (rootName.empty())
+                continue;
+            Element* root = other->Root();
+            if (root == nullptr)
+                return false;
+            AutoPtr<Node> copy = m_document->importNode(root, true);
+            element->appendChild(copy);
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+Element* NXML::ParentOfKey(const std::string& key, std::string* lastName) const
+{
+    const std::vector<std::string> tokens = Tokens(key);
+    if (tokens.empty())
+        return nullptr;
+    std::string parentKey;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        parentKey += tokens[i] + ".";
+    if (lastName != nullptr)
+        *lastName = tokens.back();
+    return FindNode(parentKey);
+}
+
+bool NXML::PutNode(const std::string& key, const NDataContainer& other)
+{
+    const auto* source = dynamic_cast<const NXML*>(&other);
+    if (source == nullptr || m_document.isNull())
+        return false;
+    Element* sourceRoot = source->Root();
+    if (sourceRoot == nullptr)
+        return false;
+    Element* element = FindNode(key);
+    Element* parent = nullptr;
+    if (element != nullptr) {
+        parent = static_cast<Element*>(element->parentNode());
+    } else {
+        parent = ParentOfKey(key, nullptr);
+    }
+    if (parent == nullptr && element == nullptr)
+        return false;
+    AutoPtr<Node> copy = m_document->importNode(sourceRoot, true);
+    Node* container = element != nullptr ? element->parentNode() : parent;
+    if (element != nullptr)
+        container->replaceChild(copy, element);
+    else
+        container->appendChild(copy);
+    return true;
+}
+
+bool NXML::SetValue(const std::string& key, const std::string& value)
+{
+    return SetValueNode(key, value, false);
+}
+
+bool NXML::SetValueCDATA(const std::string& key, const std::string& value)
+{
+    return SetValueNode(key, value, true);
+}
+
+bool NXML::SetValueNode(const std::string& key, const std::string& value, bool cdata)
+{
+    if (m_document.isNull())
+        return false;
+    const std::string name = LastToken(Tokens(key));
+    Element* element = FindNode(key);
+    if (element != nullptr) {
+        Node* parent = element->parentNode();
+        if (parent == nullptr)
+            return false;
+        NAttributeList attributes;
+        CollectAttributes(element, &attributes);
+        AutoPtr<Element> replacement;
+        try {
+            replacement = m_document->createElement(name);
+        } catch (...) {
+            throw JovXMLElementException("Exception adding element item into XML document", 0);
+        }
+        if (cdata)
+            AddCDATA(value, replacement);
+        else
+            AddText(value, replacement);
+        parent->replaceChild(replacement, element);
+        for (const auto& [attrName, attrValue] : attributes)
+            replacement->setAttribute(attrName, attrValue);
+        return true;
+    }
+    Element* parent = ParentOfKey(key, nullptr);
+    if (parent == nullptr)
+        return false;
+    Element* added = AddElement(name, nullptr, parent);
+    if (added == nullptr)
+        return false;
+    return cdata ? AddCDATA(value, added) : AddText(value, added);
+}
+
+bool NXML::SetAttributes(const std::string& key, const NAttributeList& attributes)
+{
+    Element* element = FindNode(key);
+    if (element == nullptr || attributes.empty())
+        return false;
+    SetAttributeList(element, attributes);
+    return true;
+}
+
+bool NXML::GetAttributes(const std::string& key, NAttributeList* attributes) const
+{
+    try {
+        return CollectAttributes(FindNode(key), attributes);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::SetAttribute(const std::string& key, const std::string& name, const std::string& value)
+{
+    return SetAttributes(key, NAttributeList{{name, value}});
+}
+
+bool NXML::RemoveAttribute(const std::string& key, const std::string& name)
+{
+    Element* element = FindNode(key);
+    if (element == nullptr || !element->hasAttributes())
+        return false;
+    element->removeAttribute(name);
+    return true;
+}
+
+bool NXML::RemoveAllAttributes(const std::string& key)
+{
+    try {
+        Element* element = FindNode(key);
+        if (element == nullptr || !element->hasAttributes())
+            return false;
+        Poco::XML::NamedNodeMap* map = element->attributes();
+        const unsigned long count = map->length();
+        map->release();
+        for (unsigned long i = 0; i < count; ++i) {
+            Poco::XML::NamedNodeMap* current = element->attributes();
+            const std::string name = current->length() > 0 ? current->item(0)->nodeName() : std::string();
+            current->release();
+            if (!name.empty())
+                element->removeAttribute(name);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::RemoveChildren(const std::string& key, std::list<std::string> names)
+{
+    try {
+        Element* element = FindNode(key);
+        if (element == nullptr)
+            return false;
+        if (element == Root() && names.empty())
+            return false;
+        if (!element->hasChildNodes())
+            return false;
+        for (const std::string& name : names) {
+            for (;;) {
+                Element* match = nullptr;
+                for (Element* child = FirstChildElement(element); child != nullptr;
+                     child = NextSiblingElement(child)) {
+                    if (child->nodeName() == name) {
+                        match = child;
+                        break;
+                    }
+                }
+                if (match == nullptr)
+                    break;
+                element->removeChild(match);
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::RemoveNode(const std::string& key, int32_t index)
+{
+    try {
+        Element* element = FindNode(key);
+        if (element == nullptr)
+            return false;
+        Element* victim = element;
+        if (index < 0) {
+            if (element == Root())
+                return false;
+        } else {
+            victim = NthChildElement(element, index);
+            if (victim == nullptr)
+                return false;
+        }
+        victim->parentNode()->removeChild(victim);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NXML::EnumerateChildNames(const std::string& key, EnumerateCallback callback) const
+{
+    if (callback == nullptr)
+        return false;
+    Element* element = key.empty() ? Root() : FindNode(key);
+    Element* child = element != nullptr ? FirstChildElement(element) : nullptr;
+    if (child == nullptr)
+        return false;
+    for (; child != nullptr; child = NextSiblingElement(child))
+        callback(child->nodeName(), nullptr);
+    return true;
+}
+
+uint32_t NXML::CountElements() const
+{
+    if (m_document.isNull())
+        return 0;
+    uint32_t count = 0;
+    Poco::XML::NodeIterator it(const_cast<Document*>(m_document.get()), Poco::XML::NodeFilter::SHOW_ELEMENT);
+    for (Node* node = it.nextNode(); node != nullptr; node = it.nextNode())
+        ++count;
+    return count;
+}
+
+void NXML::CopyFrom(const NDataContainer& other)
+{
+    if (&other == this || !other.IsKindOf(NXML::GetThisClass()))
+        return;
+    const auto& source = static_cast<const NXML&>(other);
+    Element* root = source.Root();
+    if (root == nullptr)
+        return;
+    try {
+        ReplaceDocumentWithCopyOf(root, source.GetNamePool());
+    } catch (...) {
+    }
+}
+
+NXML& NXML::Assign(const NXML& other)
+{
+    if (&other != this)
+        CopyFrom(other);
+    return *this;
+}
+
+bool NXML::IsEmpty() const
+{
+    try {
+        Element* root = Root();
+        if (root == nullptr)
+            return true;
+        return !root->hasChildNodes() && !root->hasAttributes();
+    } catch (...) {
+        return true;
+    }
+}
+
+std::string NXML::GetRootName() const
+{
+    Element* root = Root();
+    if (root == nullptr)
+        throw Poco::XML::SAXException(0);
+    return root->nodeName();
+}
+
+bool NXML::GetRootName(std::string* name) const
+{
+    Element* root = Root();
+    if (root == nullptr || name == nullptr)
+        return false;
+    *name = root->nodeName();
+    return true;
+}
+
+std::string NXML::GetRootValue() const
+{
+    Element* root = Root();
+    if (root == nullptr)
+        throw Poco::XML::SAXException(0);
+    Node* first = root->firstChild();
+    if (first != nullptr &&
+        (first->nodeType() == Node::TEXT_NODE || first->nodeType() == Node::CDATA_SECTION_NODE))
+        return first->nodeValue();
+    return std::string();
+}
+
+NAttributeList* NXML::GetRootAttributes() const
+{
+    if (m_document.isNull())
+        return nullptr;
+    m_rootAttributes.clear();
+    try {
+        CollectAttributes(Root(), &m_rootAttributes);
+    } catch (...) {
+    }
+    return &m_rootAttributes;
+}
+
+bool NXML::GetRootAttribute(const std::string& name, std::string* value) const
+{
+    if (value == nullptr)
+        return false;
+    value->clear();
+    NAttributeList attributes;
+    if (!CollectAttributes(Root(), &attributes))
+        return false;
+    for (const auto& [attrName, attrValue] : attributes) {
+        if (SameNameNoCase(attrName, name)) {
+            *value = attrValue;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NXML::AddText(const std::string& value, Element* element)
+{
+    try {
+        Element* target = element != nullptr ? element : Root();
+        if (target == nullptr)
+            return false;
+        AutoPtr<Poco::XML::Text> text = m_document->createTextNode(value);
+        target->appendChild(text);
+        return true;
+    } catch (...) {
+        throw JovXMLElementException("Exception adding text item to XML document", 0);
+    }
+}
+
+bool NXML::AddCDATA(const std::string& value, Element* element)
+{
+    try {
+        Element* target = element != nullptr ? element : Root();
+        if (target == nullptr)
+            return false;
+        AutoPtr<Poco::XML::CDATASection> section = m_document->createCDATASection(value);
+        target->appendChild(section);
+        return true;
+    } catch (...) {
+        throw JovXMLElementException("Exception adding text item to XML document", 0);
+    }
+}
+
+Element* NXML::AddElement(const std::string& name, const NAttributeList* attributes, Element* parent)
+{
+    try {
+        Element* target = parent != nullptr ? parent : Root();
+        if (target == nullptr)
+            return nullptr;
+        AutoPtr<Element> element = m_document->createElement(name);
+        target->appendChild(element);
+        if (attributes != nullptr)
+            SetAttributeList(element, *attributes);
+        return element.get();
+    } catch (...) {
+        throw JovXMLElementException("Exception adding element item into XML document", 0);
+    }
+}
+
+bool NXML::CollectAttributes(const Element* element, NAttributeList* attributes)
+{
+    if (element == nullptr || attributes == nullptr || !element->hasAttributes())
+        return false;
+    Poco::XML::NamedNodeMap* map = element->attributes();
+    for (unsigned long i = 0; i < map->length(); ++i) {
+        Node* attribute = map->item(i);
+        attributes->emplace_back(attribute->nodeName(), attribute->nodeValue());
+    }
+    map->release();
+    return true;
+}
+
+Element* NXML::FindChildElement(const std::string& name, const Node* node)
+{
+    for (Element* child = FirstChildElement(node); child != nullptr; child = NextSiblingElement(child))
+        if (SameNameNoCase(child->nodeName(), name))
+            return child;
+    return nullptr;
+}
+
+bool NXML::SplitAttributes(const Element* element, std::list<std::string>* names, std::list<std::string>* values)
+{
+    NAttributeList attributes;
+    if (!CollectAttributes(element, &attributes))
+        return false;
+    for (const auto& [name, value] : attributes) {
+        if (names != nullptr)
+            names->push_back(name);
+        if (values != nullptr)
+            values->push_back(value);
+    }
+    return true;
+}
+
+void NXML::CopyNodeInto(const Node* node, NDataContainer& target)
+{
+    if (node == nullptr)
+        throw JovSAXParseException(std::string(), 0);
+    try {
+        std::ostringstream text;
+        Poco::XML::DOMWriter writer;
+        writer.setNewLine("\r\n");
+        writer.setOptions(Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT);
+        writer.writeNode(text, const_cast<Node*>(node));
+        std::istringstream in(text.str());
+        target.LoadStream(in);
+    } catch (const JovSAXParseException& e) {
+        throw JovSAXParseException(e.GetMessage(), 0);
+    } catch (...) {
+        throw JovRuntimeException("Unkwnon error", 0);
+    }
+}
+
+void EscapeXMLText(const std::string& in, std::string& out)
+{
+    out.clear();
+    out.reserve(in.size());
+    for (char c : in) {
+        switch (c) {
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}

@@ -1,0 +1,242 @@
+#include "utilities/NDataContainerArray.h"
+#include "utilities/NErrorHandler.h"
+#include "utilities/NException.h"
+#include "utilities/NXML.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/SAX/SAXException.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+NXML Parse(const std::string& text)
+{
+    NXML xml;
+    EXPECT_TRUE(xml.FromString(text)) << text;
+    return xml;
+}
+
+std::string ValueAt(const NXML& xml, const std::string& key)
+{
+    NXML scratch;
+    if (!xml.GetNode(key, &scratch, -1))
+        return "<none>";
+    return scratch.GetRootName() + "=" + scratch.GetRootValue();
+}
+
+// Counts what reaches the error handler.
+class CountingHandler : public NErrorHandler
+{
+public:
+    using NErrorHandler::OnException;
+    void OnException(const NException& e) override
+    {
+        ++count;
+        last = e.GetMessage();
+    }
+    int count = 0;
+    std::string last;
+};
+
+std::string TempDir(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("nxml-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+} // namespace
+
+TEST(NXML, KeyGrammar)
+{
+    const NXML xml = Parse("<Settings><Window><Width>3</Width></Window><Item>first</Item><item>second</item>"
+                           "<Deep><Settings>inner</Settings></Deep></Settings>");
+    struct Case {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"Settings.Window.Width", "Width=3"},
+        {"Settings..Window.Width", "Width=3"},
+        {" settings . WINDOW . width ", "Width=3"},
+        {".Settings.Window.Width.", "Width=3"},
+        {"Settings.ITEM", "Item=first"},            // first of two same-named children
+        {"Settings.Missing.Settings", "Settings="}, // a miss restarts at the document
+        {"Settings.Missing.Window", "<none>"},
+        {"Window.Width", "<none>"},                // the first name must be the root
+        {"Settings.Width", "<none>"},              // only direct children match
+        {"Settings.Deep.Settings", "Settings=inner"},
+        {"", "<none>"},
+        {"...", "<none>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValueAt(xml, c.key), c.expected) << "key '" << c.key << "'";
+    EXPECT_EQ(ValueAt(NXML(), "Settings"), "<none>");
+}
+
+TEST(NXML, SetValueReplacesTheElementKeepingAttributes)
+{
+    NXML xml = Parse("<Root><WINDOW a=\"1\" b=\"2\"><Child/>text</WINDOW></Root>");
+    EXPECT_TRUE(xml.SetValue("Root.Window", std::string("5")));
+    EXPECT_EQ(xml.ToString(0), "<Root><Window a=\"1\" b=\"2\">5</Window></Root>");
+    EXPECT_FALSE(xml.SetValue("Root.A.B", std::string("x")));
+    EXPECT_EQ(xml.CountElements(), 2u);
+    EXPECT_TRUE(xml.SetValue("Root.New", "abc"));
+    EXPECT_TRUE(xml.SetValueCDATA("Root.Data", "<raw>"));
+    EXPECT_EQ(xml.ToString(0), "<Root><Window a=\"1\" b=\"2\">5</Window><New>abc</New><Data><![CDATA[<raw>]]></Data></Root>");
+    // An NString value is converted to the container's UTF-8.
+    EXPECT_TRUE(xml.SetValue("Root.New", NString(std::string("caf\xE9"), NString::kEncodingLatin1)));
+    EXPECT_EQ(ValueAt(xml, "Root.New"), "New=caf\xC3\xA9");
+}
+
+TEST(NXML, NodesChildrenAndAttributes)
+{
+    NXML xml = Parse("<Root TYPE=\"a\"><A type=\"a\" x=\"1\"/><B type=\"A\"/><C kind=\"b\"/><D/></Root>");
+    NXML out = Parse("<Keep/>");
+    EXPECT_TRUE(xml.GetNode("Root", &out, 1));
+    EXPECT_EQ(out.GetRootName(), "B");
+    NXML untouched = Parse("<Keep/>");
+    EXPECT_FALSE(xml.GetNode("Root", &untouched, 4)); // one past the last child
+    EXPECT_EQ(untouched.GetRootName(), "Keep");
+
+    NDataContainerArray children;
+    EXPECT_TRUE(xml.GetChildren("Root", &children));
+    EXPECT_EQ(children.GetCount(), 4u);
+    NDataContainerArray filtered;
+    EXPECT_TRUE(xml.GetChildrenWithAttributes("Root", &filtered, {{"TYPE", "a"}, {"kind", "b"}}));
+    ASSERT_EQ(filtered.GetCount(), 2u);
+    EXPECT_EQ(filtered.GetAt(0)->GetRootName(), "A");
+    EXPECT_EQ(filtered.GetAt(1)->GetRootName(), "C");
+    NDataContainerArray none;
+    EXPECT_FALSE(xml.GetChildren("Root.D", &none));
+
+    NAttributeList attributes;
+    EXPECT_TRUE(xml.GetAttributes("Root.A", &attributes));
+    EXPECT_TRUE(xml.GetAttributes("Root.A", &attributes));
+    EXPECT_EQ(attributes.size(), 4u); // appended twice
+    EXPECT_TRUE(xml.SetAttributes("Root.A", {{"X", "9"}, {"new", "n"}}));
+    // X matched x ignoring case and kept its spelling; new was added.
+    NAttributeList after;
+    xml.GetAttributes("Root.A", &after);
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(std::string("x"), std::string("9"))), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(std::string("new"), std::string("n"))), after.end());
+    EXPECT_FALSE(xml.SetAttributes("Root.A", {}));
+    std::string value;
+    EXPECT_TRUE(xml.GetRootAttribute("type", &value));
+    EXPECT_EQ(value, "a");
+    EXPECT_FALSE(xml.GetRootAttribute("none", &value));
+    EXPECT_EQ(value, "");
+
+    // Arrays copy deeply.
+    NDataContainerArray copy(children);
+    children.Clear();
+    EXPECT_EQ(copy.GetCount(), 4u);
+    EXPECT_EQ(copy.GetAt(3)->GetRootName(), "D");
+    NXML target = Parse("<T/>");
+    EXPECT_TRUE(target.AppendChildren("T", copy));
+    EXPECT_EQ(target.ToString(0), "<T><A type=\"a\" x=\"1\"/><B type=\"A\"/><C kind=\"b\"/><D/></T>");
+}
+
+TEST(NXML, PutAndRemove)
+{
+    NXML xml = Parse("<Root><A>1</A><Item/><item/><B/></Root>");
+    const NXML part = Parse("<Z>z</Z>");
+    EXPECT_TRUE(xml.PutNode("Root.A", part)); // replaced in place, keeps its own name
+    EXPECT_TRUE(xml.PutNode("Root.New", part)); // appended to the parent
+    EXPECT_FALSE(xml.PutNode("Root.X.Y", part));
+    EXPECT_EQ(xml.ToString(0), "<Root><Z>z</Z><Item/><item/><B/><Z>z</Z></Root>");
+    EXPECT_TRUE(xml.RemoveChildren("Root", {"item"}));
+    EXPECT_EQ(xml.ToString(0), "<Root><Z>z</Z><Item/><B/><Z>z</Z></Root>");
+    EXPECT_TRUE(xml.RemoveChildren("Root", {"Z"}));
+    EXPECT_FALSE(xml.RemoveChildren("Root", {}));
+    EXPECT_FALSE(xml.RemoveNode("Root", -1)); // the root stays
+    EXPECT_TRUE(xml.RemoveNode("Root", 1));
+    EXPECT_EQ(xml.ToString(0), "<Root><Item/></Root>");
+    EXPECT_FALSE(xml.RemoveNode("Root", 5));
+}
+
+TEST(NXML, DocumentLifecycle)
+{
+    NXML xml;
+    EXPECT_TRUE(xml.IsEmpty());
+    EXPECT_EQ(xml.ToString(0), "");
+    EXPECT_THROW(xml.GetRootName(), Poco::XML::SAXException);
+    EXPECT_FALSE(xml.FromString("<a><b></a>"));
+    EXPECT_THROW(
+        {
+            std::istringstream bad("<a><b></a>");
+            xml.LoadStream(bad);
+        },
+        JovSAXParseException);
+    EXPECT_EQ(xml.GetRootAttributes(), nullptr); // no half-built document is left
+    EXPECT_EQ(xml.CreateDocument("Fresh"), 0);
+    EXPECT_TRUE(xml.IsEmpty());
+    NXML other;
+    xml.CopyFrom(other); // nothing to copy: unchanged
+    EXPECT_EQ(xml.GetRootName(), "Fresh");
+    const NXML copy(Parse("<X a=\"1\"/>"));
+    EXPECT_FALSE(copy.IsEmpty());
+    EXPECT_EQ(ValueAt(copy, "X"), "X=");
+
+    NBaseObject* made = NClassInfo::CreateObject(NXML::GetThisClass());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(NXML::GetThisClass()));
+    delete made;
+
+    std::string escaped;
+    EscapeXMLText("a<b & 'c'", escaped);
+    EXPECT_EQ(escaped, "a&lt;b &amp; &apos;c&apos;");
+}
+
+TEST(NXML, SavedFileBytesAndLineEnds)
+{
+    const std::string dir = TempDir("save");
+    NXML xml = Parse("<Settings><Width>3</Width></Settings>");
+    ASSERT_TRUE(xml.SaveFile(dir + "/s.xml"));
+    std::ifstream in(dir + "/s.xml", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings>\r\n\t<Width>3</Width>\r\n</Settings>\r\n");
+    EXPECT_EQ(xml.ToString(0), "<Settings><Width>3</Width></Settings>");
+
+    NXML back;
+    EXPECT_TRUE(back.LoadFile(dir + "/s.xml", true));
+    EXPECT_EQ(ValueAt(back, "Settings.Width"), "Width=3");
+    {
+        std::ofstream lf(dir + "/lf.xml");
+        lf << "<Settings>\n\t<Width>3</Width>\n</Settings>\n";
+    }
+    NXML fromLf;
+    EXPECT_TRUE(fromLf.LoadFile(dir + "/lf.xml", true));
+    EXPECT_EQ(fromLf.ToString(0), back.ToString(0));
+
+    // A failed save keeps the old file.
+    EXPECT_THROW(xml.SaveFile(dir + "/missing/s.xml"), JovPathNotFoundException);
+    fs::remove_all(dir);
+}
+
+TEST(NXML, LoadFileErrorsReachTheHandlerOnlyWhenNotQuiet)
+{
+    const std::string dir = TempDir("load");
+    CountingHandler handler;
+    NErrorHandler* previous = NErrorHandler::Set(&handler);
+    NXML xml = Parse("<Kept/>");
+    EXPECT_FALSE(xml.LoadFile(dir + "/", false));
+    EXPECT_EQ(handler.last, dir + "/ is not a file");
+    EXPECT_FALSE(xml.LoadFile(dir + "/none.xml", false));
+    EXPECT_EQ(handler.last, "File " + dir + "/none.xml not found");
+    EXPECT_EQ(handler.count, 2);
+    EXPECT_FALSE(xml.LoadFile(dir + "/none.xml", true));
+    EXPECT_EQ(handler.count, 2);
+    EXPECT_EQ(xml.GetRootName(), "Kept"); // refused before parsing: unchanged
+    NErrorHandler::Set(previous);
+    fs::remove_all(dir);
+}
