@@ -393,16 +393,11 @@ bool NXML::PutNode(const std::string& key, const NDataContainer& other)
     if (sourceRoot == nullptr)
         return false;
     Element* element = FindNode(key);
-    Element* parent = nullptr;
-    if (element != nullptr) {
-        parent = static_cast<Element*>(element->parentNode());
-    } else {
-        parent = ParentOfKey(key, nullptr);
-    }
-    if (parent == nullptr && element == nullptr)
+    // The element's parent may be the document itself (the root is replaced then).
+    Node* container = element != nullptr ? element->parentNode() : ParentOfKey(key, nullptr);
+    if (container == nullptr)
         return false;
     AutoPtr<Node> copy = m_document->importNode(sourceRoot, true);
-    Node* container = element != nullptr ? element->parentNode() : parent;
     if (element != nullptr)
         container->replaceChild(copy, element);
     else
