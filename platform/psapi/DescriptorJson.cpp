@@ -62,7 +62,7 @@ std::string HexBits(uint64_t bits)
 }
 
 Array::Ptr DescriptorArray(const ActionDescriptor& d);
-Object::Ptr ValueObject(const ActionValue& v);
+Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key = nullptr);
 
 void PutFloat(Object& o, uint64_t bits)
 {
@@ -79,7 +79,7 @@ Array::Ptr ReferenceArray(const ActionReference& r)
 {
     Array::Ptr parts = new Array();
     for (const ReferencePart& p : r.Parts()) {
-        Object::Ptr o = new Object();
+        Object::Ptr o = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
         o->set("form", CodeVar(p.form));
         o->set("class", CodeVar(p.desiredClass));
         switch (p.form) {
@@ -107,9 +107,13 @@ Array::Ptr ReferenceArray(const ActionReference& r)
     return parts;
 }
 
-Object::Ptr ValueObject(const ActionValue& v)
+// Fields in a fixed order: key (descriptor entries only), type, then the value's own.
+Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key)
 {
-    Object::Ptr o = new Object();
+    Object::Ptr o = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
+    if (key != nullptr) {
+        o->set("key", CodeVar(*key));
+    }
     o->set("type", CodeVar(v.type));
     switch (v.type) {
     case kTypeInteger:
@@ -172,9 +176,7 @@ Array::Ptr DescriptorArray(const ActionDescriptor& d)
 {
     Array::Ptr keys = new Array();
     for (const auto& [key, value] : d.Entries()) {
-        Object::Ptr o = ValueObject(value);
-        o->set("key", CodeVar(key));
-        keys->add(o);
+        keys->add(ValueObject(value, &key));
     }
     return keys;
 }

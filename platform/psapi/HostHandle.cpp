@@ -73,6 +73,18 @@ void* HostHandle::Lock()
     return m_data;
 }
 
+void* HostHandle::SetLocked(bool locked)
+{
+    if (!locked) {
+        m_lockCount = 0;
+        return nullptr;
+    }
+    if (m_lockCount == 0) {
+        m_lockCount = 1;
+    }
+    return m_data;
+}
+
 void HostHandle::Unlock()
 {
     if (m_lockCount > 0) {
@@ -90,14 +102,7 @@ void SuiteSetLock(PSHandle handle, uint8_t lock, void** address, uint8_t* oldLoc
     if (oldLock != nullptr) {
         *oldLock = (handle != nullptr && handle->IsLocked()) ? 1 : 0;
     }
-    void* data = nullptr;
-    if (handle != nullptr) {
-        if (lock != 0) {
-            data = handle->Lock();
-        } else {
-            handle->Unlock();
-        }
-    }
+    void* data = handle != nullptr ? handle->SetLocked(lock != 0) : nullptr;
     if (address != nullptr) {
         *address = data;
     }

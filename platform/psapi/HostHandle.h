@@ -29,10 +29,16 @@ public:
     // memory; the handle is then unchanged.
     bool SetSize(int32_t size);
 
-    // Raises the lock count and gives the data address (null for an empty handle).
+    // Raises the lock count and gives the data address (null for an empty
+    // handle); the handle procedures lock and unlock in nested pairs.
     void* Lock();
     // Lowers the lock count; unlocking an unlocked handle does nothing.
     void Unlock();
+    // Sets the lock state as a whole: locked keeps a lock count of at least one,
+    // unlocked clears it. This is the handle suite's SetLock, so that "lock,
+    // then restore the previous state" leaves a locked handle locked and an
+    // unlocked one unlocked. Gives the data address.
+    void* SetLocked(bool locked);
     bool IsLocked() const { return m_lockCount > 0; }
     int32_t GetLockCount() const { return m_lockCount; }
 

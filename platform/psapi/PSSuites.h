@@ -231,8 +231,9 @@ struct PSHandleSuite2 {
     PSHandle (*New)(int32_t size);
     void (*Dispose)(PSHandle handle);
     void (*DisposeRegularHandle)(PSHandle handle);
-    // lock true raises the lock count and gives the data address; false lowers it
-    // (address null). *oldLock receives whether the handle was locked before.
+    // Sets the lock state: true locks and gives the data address, false unlocks
+    // (address null). *oldLock receives whether the handle was locked before, so
+    // SetLock(h, oldLock, ...) restores the earlier state.
     void (*SetLock)(PSHandle handle, uint8_t lock, void** address, uint8_t* oldLock);
     int32_t (*GetSize)(PSHandle handle);
     SPErr (*SetSize)(PSHandle handle, int32_t newSize);

@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -588,4 +590,27 @@ TEST(Descriptor, ReferenceFormsAndAccessors)
     }
     EXPECT_EQ(part, nullptr);
     R.Free(ref);
+}
+
+// The text form is stored in recorded parameters: its layout must not drift.
+TEST(Descriptor, JsonTextMatchesTheGoldenFile)
+{
+    PIActionDescriptor d = nullptr;
+    D.Make(&d);
+    D.PutUnitFloat(d, FourCC("Wdth"), kUnitPixels, 12.5);
+    D.PutEnumerated(d, FourCC("Cmd "), kEnumTypeHelperCommand, FourCC("Info"));
+    PIActionReference r = nullptr;
+    R.Make(&r);
+    R.PutIndex(r, FourCC("Dcmn"), 2);
+    D.PutReference(d, FourCC("null"), r);
+    D.PutFloat(d, FourCC("Pntr"), 0.1);
+
+    std::ifstream in(std::string(TVRK_TEST_DATA) + "/descriptor_golden.json", std::ios::binary);
+    std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!golden.empty() && golden.back() == '\n') {
+        golden.pop_back();
+    }
+    EXPECT_EQ(DescriptorToJson(*d), golden);
+    R.Free(r);
+    D.Free(d);
 }

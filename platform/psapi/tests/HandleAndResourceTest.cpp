@@ -32,6 +32,13 @@ TEST(HostHandle, SuiteAndProceduresShareOneHandle)
     std::memcpy(address, "abcde", 5);
     EXPECT_EQ(procs.lockProc(h, 0), address); // nested lock, same block
     procs.unlockProc(h);
+    EXPECT_TRUE(h->IsLocked());
+    // Lock and restore the previous state (as alias readers do) on a locked handle.
+    void* again = nullptr;
+    suite.SetLock(h, 1, &again, &wasLocked);
+    EXPECT_EQ(wasLocked, 1);
+    suite.SetLock(h, wasLocked, &again, nullptr);
+    EXPECT_EQ(h->GetLockCount(), 1);
     suite.SetLock(h, 0, &address, &wasLocked);
     EXPECT_EQ(wasLocked, 1);
     EXPECT_EQ(address, nullptr);
