@@ -1,0 +1,197 @@
+#include "cmm/ProfileData.h"
+
+#include <lcms2.h>
+#include <zlib.h>
+
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+
+namespace jovcmm {
+
+namespace {
+
+uint32_t ClassBitOf(cmsProfileClassSignature c)
+{
+    switch (c) {
+        case cmsSigInputClass: return 0x01000000u;
+        case cmsSigDisplayClass: return 0x02000000u;
+        case cmsSigOutputClass: return 0x04000000u;
+        case cmsSigLinkClass: return 0x08000000u;
+        case cmsSigColorSpaceClass: return 0x10000000u;
+        case cmsSigAbstractClass: return 0x20000000u;
+        case cmsSigNamedColorClass: return 0x40000000u;
+        default: return 0;
+    }
+}
+
+int ChannelsOf(cmsColorSpaceSignature s)
+{
+    switch (s) {
+        case cmsSigMCH5Data: case cmsSig5colorData: return 5;
+        case cmsSigMCH6Data: case cmsSig6colorData: return 6;
+        case cmsSigMCH7Data: case cmsSig7colorData: return 7;
+        case cmsSigMCH8Data: case cmsSig8colorData: return 8;
+        case cmsSigMCH9Data: case cmsSig9colorData: return 9;
+        case cmsSigMCHAData: case cmsSig10colorData: return 10;
+        case cmsSigMCHBData: case cmsSig11colorData: return 11;
+        case cmsSigMCHCData: case cmsSig12colorData: return 12;
+        default: return 0;
+    }
+}
+
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string DescriptionOf(cmsHPROFILE h)
+{
+    const cmsUInt32Number bytes = cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", nullptr, 0);
+    if (bytes == 0)
+        return {};
+    std::vector<wchar_t> wide(bytes / sizeof(wchar_t) + 1, L'\0');
+    cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", wide.data(), bytes);
+    std::string out;
+    for (wchar_t w : wide) {
+        if (w == L'\0')
+            break;
+        AppendUtf8(out, static_cast<uint32_t>(w));
+    }
+    return out;
+}
+
+}  // namespace
+
+SearchFilter::SearchFilter(uint32_t search)
+{
+    if ((search & 0x80FFFF00u) != 0)
+        return;
+    classMask = search & 0x7F000000u;
+    spaceMask = search & 0x000000FFu;
+}
+
+bool SearchFilter::Passes(uint32_t classBit, uint32_t spaceBit) const
+{
+    return (classMask == 0 || (classMask & classBit) != 0) && (spaceMask == 0 || (spaceMask & spaceBit) != 0);
+}
+
+std::mutex& ProfileData::LcmsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+uint32_t ProfileData::ChecksumOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> copy(bytes);
+    auto zero = [&copy](size_t from, size_t to) {
+        for (size_t i = from; i < to && i < copy.size(); ++i)
+            copy[i] = 0;
+    };
+    zero(44, 48);  // profile flags
+    zero(64, 68);  // rendering intent
+    zero(84, 100); // profile ID
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, copy.data(), static_cast<uInt>(copy.size()));
+    return static_cast<uint32_t>(crc);
+}
+
+std::shared_ptr<const ProfileData> ProfileData::FromFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return nullptr;
+    return FromBytes(std::move(bytes));
+}
+
+std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> bytes)
+{
+    // A header of 128 bytes, the tag count, the 'acsp' signature and a size field
+    // that does not exceed the data are the least a profile must have.
+    if (bytes.size() < 132 || bytes[36] != 'a' || bytes[37] != 'c' || bytes[38] != 's' || bytes[39] != 'p')
+        return nullptr;
+    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+                              uint32_t{bytes[3]};
+    if (declared < 132 || declared > bytes.size())
+        return nullptr;
+    bytes.resize(declared);
+
+    std::shared_ptr<ProfileData> data(new ProfileData());
+    data->m_bytes = std::move(bytes);
+    cmsHPROFILE h = cmsOpenProfileFromMem(data->m_bytes.data(), static_cast<cmsUInt32Number>(data->m_bytes.size()));
+    if (!h)
+        return nullptr;
+    data->m_profile = h;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(h);
+    const cmsColorSpaceSignature pcs = cmsGetPCS(h);
+    if (pcs != cmsSigLabData && pcs != cmsSigXYZData)
+        return nullptr;
+    const cmsProfileClassSignature cls = cmsGetDeviceClass(h);
+    data->m_classBit = ClassBitOf(cls);
+    data->m_abstractOrLink = cls == cmsSigAbstractClass || cls == cmsSigLinkClass;
+    switch (space) {
+        case cmsSigRgbData: data->m_spaceCode = 0; data->m_spaceBit = 0x10; data->m_space = {SpaceKind::RGB, 3}; break;
+        case cmsSigGrayData: data->m_spaceCode = 1; data->m_spaceBit = 0x01; data->m_space = {SpaceKind::Gray, 1}; break;
+        case cmsSigLabData: data->m_spaceCode = 2; data->m_spaceBit = 0x40; data->m_space = {SpaceKind::Lab, 3}; break;
+        case cmsSigCmyData: data->m_spaceCode = 3; data->m_spaceBit = 0x20; break;
+        case cmsSigCmykData: data->m_spaceCode = 4; data->m_spaceBit = 0x80; data->m_space = {SpaceKind::CMYK, 4}; break;
+        case cmsSigHsvData: data->m_spaceCode = 9; data->m_spaceBit = 0x20; break;
+        case cmsSigHlsData: data->m_spaceCode = 10; data->m_spaceBit = 0x20; break;
+        case cmsSigXYZData: data->m_spaceCode = 11; data->m_spaceBit = 0x02; data->m_space = {SpaceKind::XYZ, 3}; break;
+        case cmsSigYCbCrData: case cmsSigLuvData: case cmsSigYxyData: data->m_spaceBit = 0x20; break;
+        default: {
+            const int n = ChannelsOf(space);
+            if (n != 0) {
+                data->m_spaceCode = n <= 8 ? n : n + 4;
+                data->m_space = {SpaceKind::NChannel, n};
+            }
+            data->m_spaceBit = 0x08;
+            break;
+        }
+    }
+    data->m_description = DescriptionOf(h);
+    data->m_checksum = ChecksumOf(data->m_bytes);
+    return data;
+}
+
+ProfileData::~ProfileData()
+{
+    if (m_profile)
+        cmsCloseProfile(static_cast<cmsHPROFILE>(m_profile));
+}
+
+void ProfileData::MediaWhite(float xyz[3]) const
+{
+    std::lock_guard lock(LcmsMutex());
+    const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(static_cast<cmsHPROFILE>(m_profile),
+                                                             cmsSigMediaWhitePointTag));
+    const cmsCIEXYZ white = w ? *w : *cmsD50_XYZ();
+    xyz[0] = static_cast<float>(white.X);
+    xyz[1] = static_cast<float>(white.Y);
+    xyz[2] = static_cast<float>(white.Z);
+}
+
+bool ProfileData::Passes(uint32_t search) const
+{
+    return SearchFilter(search).Passes(m_classBit, m_spaceBit);
+}
+
+}  // namespace jovcmm
