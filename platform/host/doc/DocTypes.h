@@ -10,7 +10,8 @@
 
 namespace tvrk::host {
 
-// A rectangle in document pixels; empty unless top < bottom and left < right.
+// A rectangle in document pixels; empty unless top < bottom and left < right. The
+// same fields as the interface's VRect, with the helpers the model needs.
 struct PixelRect {
 	int32_t top = 0;
 	int32_t left = 0;
@@ -21,6 +22,8 @@ struct PixelRect {
 	int32_t Height() const { return bottom > top ? bottom - top : 0; }
 	bool IsEmpty() const { return !(top < bottom && left < right); }
 	bool operator==(const PixelRect&) const = default;
+	VRect ToVRect() const { return VRect{top, left, bottom, right}; }
+	static PixelRect FromVRect(const VRect& r) { return PixelRect{r.top, r.left, r.bottom, r.right}; }
 };
 
 // A display colour as the document files keep it: a colour-space number of the

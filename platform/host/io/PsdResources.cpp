@@ -25,6 +25,7 @@ enum : int16_t {
 	kPrintScale = 1062,
 	kLayerSelection = 1069,
 	kDisplayInfo = 1077,
+	kPrinterSettings = 1085,
 };
 
 bool IsPathId(int16_t id)
@@ -194,6 +195,7 @@ bool PsdResources::IsKnown(int16_t id)
 	case kPrintScale:
 	case kLayerSelection:
 	case kDisplayInfo:
+	case kPrinterSettings:
 		return true;
 	default:
 		return IsPathId(id);
@@ -290,6 +292,9 @@ void PsdResources::Apply(const ImageResourceBlock& block, const std::vector<uint
 			p.scale = r.F32();
 			break;
 		}
+		case kPrinterSettings:
+			doc.Print().printerSettings = rec.data;
+			break;
 		case kLayerState:
 			layerStateIndex = r.U16();
 			break;
@@ -388,6 +393,8 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
 		w.F32(float(p.positionY));
 		w.F32(float(p.scale));
 		out.Add(plain, w.Bytes(), kPrintScale);
+		if (!p.printerSettings.empty())
+			out.Add(plain, p.printerSettings, kPrinterSettings);
 	}
 	const auto& layers = doc.Layers();
 	const bool layered = withLayers && !layers.empty() && !(layers.size() == 1 && layers[0].isBackground);

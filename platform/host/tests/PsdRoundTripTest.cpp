@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace tvrk::host {
 namespace {
@@ -312,6 +313,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenPsd,
 		BadFile{"rle_row_short", 60, {0, 1}, "image data", -1, false},
 		BadFile{"compression", 54, {0, 9}, "image data", 56, false}),
 	[](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tvrk::host
+
+namespace tvrk::host {
+namespace {
+
+// Damaged files (bytes changed at random places) are read or rejected with a file
+// error; nothing else escapes and nothing crashes.
+TEST(PsdFiles, DamagedFilesFailCleanly)
+{
+	for (int depth : {8, 16}) {
+		TiledPlane::SetDefaultTileSize(8, 8);
+		Document doc = test::MakeRichDocument(depth, 9, 7);
+		TiledPlane::SetDefaultTileSize(256, 256);
+		PsdWriteOptions o;
+		o.layerCompression = depth == 16 ? 3 : 1;
+		const auto bytes = PsdWriter::Write(doc, o);
+		std::mt19937 rng(static_cast<uint32_t>(depth));
+		for (int round = 0; round < 3000; ++round) {
+			std::vector<uint8_t> damaged = bytes;
+			const int changes = 1 + int(rng() % 3);
+			for (int k = 0; k < changes; ++k) {
+				const size_t at = rng() % damaged.size();
+				damaged[at] = rng() % 4 == 0 ? 0xFF : uint8_t(rng());
+			}
+			try {
+				PsdReader::Read(damaged.data(), damaged.size());
+			} catch (const FileFormatError&) {
+			} catch (const NotSupportedError&) {
+			} catch (const std::exception& e) {
+				ADD_FAILURE() << "round " << round << ": " << e.what();
+			}
+		}
+	}
+}
 
 } // namespace
 } // namespace tvrk::host

@@ -96,6 +96,10 @@ Document MakeRichDocument(int depth, int32_t width, int32_t height)
 			   "</rdf:RDF></x:xmpmeta>");
 	doc.SetIccProfile(SrgbProfile());
 	doc.Guides() = {{10.5, false}, {20.0, true}};
+	doc.Print().printerSettings = {'d', 'e', 'v', 1, 2, 3};
+	doc.Print().centered = false;
+	doc.Print().positionX = 12.5;
+	doc.Print().scale = 80.0;
 
 	DocPath path;
 	path.name = "Outline";
