@@ -5,7 +5,6 @@
 
 #include <cwchar>
 #include <fstream>
-#include <iterator>
 
 namespace jovcmm {
 
@@ -113,11 +112,19 @@ uint32_t ProfileData::ChecksumOf(const std::vector<uint8_t>& bytes)
 
 std::shared_ptr<const ProfileData> ProfileData::FromFile(const std::string& path)
 {
+    // The header says how many bytes the profile has; a file that is no profile is
+    // not read beyond it.
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes(132);
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+                              uint32_t{bytes[3]};
+    if (declared < 132 || declared > (1u << 30) || bytes[36] != 'a' || bytes[37] != 'c' || bytes[38] != 's' ||
+        bytes[39] != 'p')
+        return nullptr;
+    bytes.resize(declared);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()) + 132, static_cast<std::streamsize>(declared - 132)))
         return nullptr;
     return FromBytes(std::move(bytes));
 }

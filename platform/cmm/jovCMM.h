@@ -137,7 +137,28 @@ enum jovCMMFolderKind {
     kJovCMMFolderSystem = 3       /* /usr/share/color/icc */
 };
 
-/* Profiles. */
+/* Profiles.
+ * LoadProfileFromFile: an ICC file, or a built-in alias ("@sRGB", "@GRAY", "@CIELAB",
+ *   "@XYZ", "@ProPhotoRGB", "@EuroscaleCoated"). Item 10 gives the absolute path.
+ * LoadProfileFromName: built-in aliases, generic names ("Generic sRGB Profile", "Generic
+ *   CMYK Profile", "Generic Lab Profile", "Generic Gray Profile") and the built-ins'
+ *   descriptions, then the description of an installed profile, then "Euroscale Coated
+ *   v2" as the built-in CMYK stand-in; names compare without regard to case.
+ * LoadProfileFromFileName: an installed profile by the last component of its path
+ *   (exact or without regard to case), or a built-in by its alias.
+ * LoadProfileFromBuffer(WithName): a copy of the caller's bytes; the name becomes item 10.
+ * LoadProfileFromChecksum: a built-in or installed profile of that checksum (the search
+ *   value filters installed ones); null when not installed.
+ * LoadStandardProfile: 0 Lab, 1 XYZ, 2 sRGB, 3 grey, 4 ProPhoto RGB, 5 the CMYK stand-in.
+ * LoadMonitorProfile: the profile named by $TVRK_MONITOR_PROFILE (a path or an alias),
+ *   or null when it is not set.
+ * GetProfileFromCache: a borrowed handle of the profile with that checksum among the
+ *   64 most recently opened distinct profiles (or installed ones, which it opens); valid
+ *   while the cache holds it: retain it to keep it. Null when unknown.
+ * Installed profiles are those of the profile folders (jovCMMFolderKind: the environment
+ *   folder, the user's folder, the system folder, searched in that order and below), as
+ *   scanned when first needed and again whenever a search misses, or as a profile-list
+ *   file names them. */
 JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromFile(const char* path);
 JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromName(const char* name, uint32_t search);
 JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromFileName(const char* fileName, uint32_t search);
@@ -151,13 +172,36 @@ JOVCMM_API jovCMMProfile jovCMM_GetProfileFromCache(uint32_t checksum);
 JOVCMM_API jovCMMProfile jovCMM_RetainProfile(jovCMMProfile profile);
 JOVCMM_API int jovCMM_CloseProfile(jovCMMProfile* profile);
 
+/* An information item (jovCMMInfoItem) into the buffer; a status. */
 JOVCMM_API int jovCMM_GetProfileInformation(jovCMMProfile profile, int item, void* buffer,
                                             uint32_t size);
+/* 0 when both hold the same profile (equal checksums) or both are null, else 1. */
 JOVCMM_API int jovCMM_CompareProfiles(jovCMMProfile a, jovCMMProfile b);
+/* CRC-32 of the ICC bytes with the header's flags, rendering intent and profile ID
+ * taken as zero (the fields the ICC profile-ID rule leaves out); 0 for a bad handle. */
 JOVCMM_API uint32_t jovCMM_ChecksumProfile(jovCMMProfile profile);
+/* The LoadStandardProfile index of a profile equal to a built-in, else -1. */
 JOVCMM_API int jovCMM_GetStandardProfileIndex(jovCMMProfile profile);
 
-/* Working profiles, defaults, folders, catalogue. */
+/* Working profiles, defaults, folders, catalogue.
+ * GetWorkingProfile: a new reference to the working profile of a colour-space code (3 is
+ *   RGB's); defaults "@sRGB" (0), "@GRAY" (1), "@CIELAB" (2), "@EuroscaleCoated" (4),
+ *   "@XYZ" (11); null for the codes without one.
+ * SetWorkingProfile: the library keeps its own reference (the caller closes its own); the
+ *   profile must be of that space; null restores the default. Shared by the whole process.
+ * DefaultColorSettings: intent 0 (perceptual) into an output-class profile that has a
+ *   perceptual table, else 2 (relative colorimetric); flags 1 (black-point compensation)
+ *   when neither profile is a Lab, XYZ, abstract or link profile, else 0. The source may
+ *   be null.
+ * GetSystemProfilesFolder: the folder of a jovCMMFolderKind (it need not exist yet);
+ *   kJovCMMFolderErr when its setting is missing.
+ * EnumerateProfiles: every readable profile below the folder (null: every profile folder)
+ *   that passes the filter, in path order; the handle is the library's and valid during
+ *   the call only; a non-zero answer of the callback stops the walk.
+ * LoadProfileListFromFile: replaces the catalogue of installed profiles with the file's
+ *   entries; a missing or broken file gives kJovCMMErr and leaves the catalogue as it was.
+ * SaveProfileListToFile: writes the catalogue (the folders scanned afresh), creating the
+ *   parent folder when missing; the file is replaced only by a complete write. */
 JOVCMM_API jovCMMProfile jovCMM_GetWorkingProfile(int space);
 JOVCMM_API int jovCMM_SetWorkingProfile(int space, jovCMMProfile profile);
 JOVCMM_API int jovCMM_DefaultColorSettings(jovCMMProfile source, jovCMMProfile destination,
@@ -171,7 +215,23 @@ JOVCMM_API int jovCMM_EnumerateProfiles(const char* folder, uint32_t filter,
 JOVCMM_API int jovCMM_LoadProfileListFromFile(const char* path);
 JOVCMM_API int jovCMM_SaveProfileListToFile(const char* path);
 
-/* Transforms and transform caches. */
+/* Transforms and transform caches.
+ * CreateLRUTransformCache: a cache of the capacity most recently used transforms; each
+ *   cached transform holds one reference of the cache, and a create function given the
+ *   cache hands out the cached transform of equal arguments (with a new reference).
+ * CreateDirectColorTrans: a transform between any two device spaces (grey, RGB, CMYK, HSB,
+ *   HSL: naive formulas meeting in RGB) and colorimetric spaces (Lab, LCh, XYZ with D50),
+ *   the two groups joined through the built-in sRGB profile; n-channel formats only change
+ *   encoding.
+ * CreateProfileColorTrans(2/Ex): through count profiles (source first) with count - 1
+ *   intents, one per link; a device profile inside the chain is converted into and out of
+ *   (a proof). Formats given to jovCMM_ConvertColors must be of the first and last
+ *   profiles' spaces. option, depth and the double are kept in the identity of the
+ *   transform but change nothing else. Null when a profile is bad or the chain cannot be
+ *   linked.
+ * DuplicateTransform: a new handle with its own reference count that converts the same.
+ * ChecksumTransform: CRC-32 of what the transform was made from (equal arguments, equal
+ *   checksums). */
 JOVCMM_API jovCMMTransformCache jovCMM_CreateLRUTransformCache(int capacity);
 JOVCMM_API int jovCMM_DeleteLRUTransformCache(jovCMMTransformCache* cache);
 
@@ -195,7 +255,15 @@ JOVCMM_API jovCMMTransform jovCMM_DuplicateTransform(jovCMMTransform transform);
 JOVCMM_API int jovCMM_CloseTransform(jovCMMTransform* transform, jovCMMTransformCache cache);
 JOVCMM_API uint32_t jovCMM_ChecksumTransform(jovCMMTransform transform);
 
-/* Conversions. */
+/* Conversions. Source and destination may be the same buffer.
+ * ConvertColors: count pixels; gamutColor: four bytes for the output channels of pixels
+ *   outside the last profile's gamut, used by transforms made with flag 0x100, else
+ *   ignored (may be null).
+ * ConvertLab2Lab: between the Lab encodings 25 to 29 and 41.
+ * ConvertPS: a direct conversion that writes and reads format 40 in the host's stored
+ *   form (32768 - ink); 39, 41 and 42 are the host's forms already.
+ * ChromaticAdaptation: Bradford adaptation of count XYZ triples from one white to another
+ *   (the whites on the scale of the values). */
 JOVCMM_API int jovCMM_ConvertColors(jovCMMTransform transform, const void* source,
                                     int sourceFormat, void* destination,
                                     int destinationFormat, int count, const void* gamutColor);
