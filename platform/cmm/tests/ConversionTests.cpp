@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -389,6 +390,48 @@ TEST(ChromaticAdaptation, WhiteGoesToWhiteInPlace)
         EXPECT_NEAR(d50[c], xyz[c], 0.05);
     EXPECT_NE(0, jovCMM_ChromaticAdaptation(nullptr, d65, xyz, d50, 1));
     EXPECT_NE(0, jovCMM_ChromaticAdaptation(xyz, d65, xyz, d50, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertColors, OneTransformFromSeveralThreads)
+{
+    // Host plug-ins convert tiles in parallel through one shared transform, the gamut
+    // colour included; every thread gets what a lone conversion gives.
+    Profiles p;
+    int intent = 0;
+    const jovCMMProfile chain[2] = {p.srgb, p.cmyk};
+    jovCMMTransform t = jovCMM_CreateProfileColorTrans(chain, &intent, 2, 0x101, 0, nullptr);
+    ASSERT_TRUE(t);
+    const int n = 5000;
+    std::vector<unsigned char> rgb(n * 3);
+    for (int i = 0; i < n * 3; ++i)
+        rgb[i] = static_cast<unsigned char>((i * 97) % 256);
+    const unsigned char alarms[4][4] = {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}, {0, 0, 0, 255}};
+    std::vector<unsigned char> expected[4];
+    for (int k = 0; k < 4; ++k) {
+        expected[k].resize(n * 4);
+        ASSERT_EQ(0, jovCMM_ConvertColors(t, rgb.data(), 8, expected[k].data(), 11, n, k % 2 ? alarms[k] : nullptr));
+    }
+    std::vector<std::thread> threads;
+    int failures[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([&, k] {
+            std::vector<unsigned char> out(n * 4);
+            for (int round = 0; round < 20; ++round) {
+                if (jovCMM_ConvertColors(t, rgb.data(), 8, out.data(), 11, n, k % 2 ? alarms[k] : nullptr) != 0 ||
+                    out != expected[k])
+                    ++failures[k];
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(0, failures[k]) << k;
+    jovCMM_CloseTransform(&t, nullptr);
 }
 
 }  // namespace
