@@ -71,6 +71,27 @@ TEST(ConvertColors, SRGBWhiteAndPrimariesMatchLittleCMSBothWays)
     jovCMM_CloseTransform(&toRgb, nullptr);
 }
 
+TEST(ConvertColors, XYZFloatIsOnTheHundredScaleThroughTheXYZProfile)
+{
+    Profiles p;
+    jovCMMProfile xyz = jovCMM_LoadProfileFromFile("@XYZ");
+    jovCMMTransform to = Make(p.srgb, xyz, 3);
+    jovCMMTransform from = Make(xyz, p.srgb, 3);
+    ASSERT_TRUE(to && from);
+    const float white[3] = {1, 1, 1};
+    float x[3], back[3];
+    ASSERT_EQ(0, jovCMM_ConvertColors(to, white, 7, x, 38, 1, nullptr));
+    EXPECT_NEAR(96.42, x[0], 0.05);
+    EXPECT_NEAR(100.0, x[1], 0.05);
+    EXPECT_NEAR(82.49, x[2], 0.05);
+    ASSERT_EQ(0, jovCMM_ConvertColors(from, x, 38, back, 7, 1, nullptr));
+    for (float v : back)
+        EXPECT_NEAR(1.0, v, 0.002);
+    jovCMM_CloseTransform(&to, nullptr);
+    jovCMM_CloseTransform(&from, nullptr);
+    jovCMM_CloseProfile(&xyz);
+}
+
 TEST(ConvertColors, SameColourInEveryEncodingOfTheTransformSpaces)
 {
     // One RGB colour in the 8-bit, 16-bit, float and host encodings gives the same Lab
