@@ -146,8 +146,15 @@ Document::Document(int16_t mode, int32_t width, int32_t height, int depth, doubl
 	}
 }
 
+const std::vector<DocChannel>& Document::Channels() const
+{
+	UpdateComposite();
+	return channels_;
+}
+
 std::vector<DocChannel>& Document::MutableChannels()
 {
+	UpdateComposite();
 	dirty_ = true;
 	return channels_;
 }
@@ -243,7 +250,7 @@ DocLayer& Document::MakeBackgroundLayer()
 	bg.hasTransparency = false;
 	bg.protectTransparency = true;
 	bg.bounds = {0, 0, height_, width_};
-	for (const auto& c : channels_)
+	for (const auto& c : Channels())
 		if (c.IsComponent())
 			bg.colorPlanes.push_back(c.plane);
 	auto& layers = MutableLayers();
@@ -259,7 +266,7 @@ int Document::FindLayerById(int32_t id) const
 	return -1;
 }
 
-CompositeReport Document::UpdateComposite()
+CompositeReport Document::UpdateComposite() const
 {
 	if (!compositeStale_ || layers_.empty())
 		return lastReport_;

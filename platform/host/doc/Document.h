@@ -103,7 +103,8 @@ public:
 	void SetGridCycle(uint32_t h, uint32_t v) { gridH_ = h; gridV_ = v; }
 
 	// Channels: the mode's components first, then alpha and spot channels in order.
-	const std::vector<DocChannel>& Channels() const { return channels_; }
+	// The channels with an up-to-date composite (recomputed here when a layer changed).
+	const std::vector<DocChannel>& Channels() const;
 	std::vector<DocChannel>& MutableChannels();
 	int ComponentChannelCount() const;
 	// Appends an alpha ('MskA', 'SlcA') or spot ('Spot') channel filled with fill.
@@ -149,8 +150,9 @@ public:
 	bool IsCompositeStale() const { return compositeStale_; }
 	void SetCompositeStale(bool stale) { compositeStale_ = stale; }
 	// Recomputes the component channels from the visible layers when stale (and the
-	// document has layers); returns what was approximated.
-	CompositeReport UpdateComposite();
+	// document has layers); returns what was approximated. Reading Channels() does the
+	// same.
+	CompositeReport UpdateComposite() const;
 	const CompositeReport& LastCompositeReport() const { return lastReport_; }
 
 	// Loading sets the whole channel list at once (the codec's road).
@@ -177,7 +179,8 @@ private:
 	uint32_t gridV_ = 576;
 	PixelPoint rulerOrigin_;
 	PrintOptions print_;
-	std::vector<DocChannel> channels_;
+	// The composite is a cache of the layers: refreshed by const readers.
+	mutable std::vector<DocChannel> channels_;
 	std::optional<TiledPlane> selection_;
 	std::vector<DocLayer> layers_;
 	int32_t nextLayerId_ = 2;
@@ -185,8 +188,8 @@ private:
 	std::vector<DocPath> paths_;
 	ImageResourceBlock resources_;
 	std::vector<LayerInfoBlock> globalInfo_;
-	bool compositeStale_ = false;
-	CompositeReport lastReport_;
+	mutable bool compositeStale_ = false;
+	mutable CompositeReport lastReport_;
 };
 
 } // namespace tvrk::host

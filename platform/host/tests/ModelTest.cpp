@@ -150,9 +150,9 @@ protected:
 		blue.transparency.Fill(255);
 		blue.opacity = 128;
 	}
+	// Reading the channels brings the composite up to date.
 	std::array<uint32_t, 3> Pixel(int32_t x)
 	{
-		doc.UpdateComposite();
 		return {doc.Channels()[0].plane.Get(x, 0), doc.Channels()[1].plane.Get(x, 0), doc.Channels()[2].plane.Get(x, 0)};
 	}
 	Document doc;
