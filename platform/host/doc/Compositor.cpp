@@ -8,48 +8,50 @@ namespace tvrk::host {
 
 namespace {
 
-struct RowCodec {
-	int bytes;
-	float scale; // max value for integer samples
+struct RowCodec
+{
+    int bytes;
+    float scale; // max value for integer samples
 
-	void ToFloat(const uint8_t* src, int32_t n, float* dst) const
-	{
-		if (bytes == 1) {
-			for (int32_t i = 0; i < n; ++i)
-				dst[i] = float(src[i]) / scale;
-		} else if (bytes == 2) {
-			for (int32_t i = 0; i < n; ++i) {
-				uint16_t v;
-				std::memcpy(&v, src + 2 * i, 2);
-				dst[i] = float(v) / scale;
-			}
-		} else {
-			std::memcpy(dst, src, size_t(n) * 4);
-		}
-	}
+    void ToFloat(const uint8_t* src, int32_t n, float* dst) const
+    {
+        if (bytes == 1) {
+            for (int32_t i = 0; i < n; ++i)
+                dst[i] = float(src[i]) / scale;
+        } else if (bytes == 2) {
+            for (int32_t i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, src + 2 * i, 2);
+                dst[i] = float(v) / scale;
+            }
+        } else {
+            std::memcpy(dst, src, size_t(n) * 4);
+        }
+    }
 
-	void FromFloat(const float* src, int32_t n, uint8_t* dst) const
-	{
-		if (bytes == 4) {
-			std::memcpy(dst, src, size_t(n) * 4);
-			return;
-		}
-		for (int32_t i = 0; i < n; ++i) {
-			const float c = std::clamp(src[i], 0.0f, 1.0f);
-			const auto v = uint32_t(std::lround(double(c) * double(scale)));
-			if (bytes == 1) {
-				dst[i] = uint8_t(v);
-			} else {
-				const uint16_t s = uint16_t(v);
-				std::memcpy(dst + 2 * i, &s, 2);
-			}
-		}
-	}
+    void FromFloat(const float* src, int32_t n, uint8_t* dst) const
+    {
+        if (bytes == 4) {
+            std::memcpy(dst, src, size_t(n) * 4);
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const float c = std::clamp(src[i], 0.0f, 1.0f);
+            const auto v = uint32_t(std::lround(double(c) * double(scale)));
+            if (bytes == 1) {
+                dst[i] = uint8_t(v);
+            } else {
+                const uint16_t s = uint16_t(v);
+                std::memcpy(dst + 2 * i, &s, 2);
+            }
+        }
+    }
 };
 
-struct Effect {
-	bool shown = false;
-	float opacity = 0.0f;
+struct Effect
+{
+    bool shown = false;
+    float opacity = 0.0f;
 };
 
 // Visibility and opacity of each layer with its enclosing groups applied. Groups are
@@ -57,122 +59,123 @@ struct Effect {
 // from the top down.
 std::vector<Effect> EffectsOf(const std::vector<DocLayer>& layers)
 {
-	std::vector<Effect> eff(layers.size());
-	std::vector<Effect> stack{{true, 1.0f}};
-	for (size_t k = layers.size(); k-- > 0;) {
-		const DocLayer& l = layers[k];
-		const Effect& parent = stack.back();
-		const Effect mine{parent.shown && l.visible, parent.opacity * float(l.opacity) / 255.0f};
-		if (l.IsGroupStart()) {
-			stack.push_back(mine);
-		} else if (l.IsGroupEnd()) {
-			if (stack.size() > 1)
-				stack.pop_back();
-		} else {
-			eff[k] = mine;
-		}
-	}
-	return eff;
+    std::vector<Effect> eff(layers.size());
+    std::vector<Effect> stack{{true, 1.0f}};
+    for (size_t k = layers.size(); k-- > 0;) {
+        const DocLayer& l = layers[k];
+        const Effect& parent = stack.back();
+        const Effect mine{parent.shown && l.visible, parent.opacity * float(l.opacity) / 255.0f};
+        if (l.IsGroupStart()) {
+            stack.push_back(mine);
+        } else if (l.IsGroupEnd()) {
+            if (stack.size() > 1)
+                stack.pop_back();
+        } else {
+            eff[k] = mine;
+        }
+    }
+    return eff;
 }
 
 } // namespace
 
 CompositeReport Compositor::Compose(const Document& doc, const std::vector<TiledPlane*>& out)
 {
-	CompositeReport report;
-	const auto& layers = doc.Layers();
-	const int32_t w = doc.Width();
-	const int32_t h = doc.Height();
-	const int bytes = doc.BytesPerSample();
-	const RowCodec codec{bytes, bytes == 2 ? 32768.0f : 255.0f};
-	const RowCodec maskCodec{bytes, bytes == 2 ? 32768.0f : 255.0f};
-	const size_t nc = out.size();
-	const std::vector<Effect> eff = EffectsOf(layers);
+    CompositeReport report;
+    const auto& layers = doc.Layers();
+    const int32_t w = doc.Width();
+    const int32_t h = doc.Height();
+    const int bytes = doc.BytesPerSample();
+    const RowCodec codec{bytes, bytes == 2 ? 32768.0f : 255.0f};
+    const RowCodec maskCodec{bytes, bytes == 2 ? 32768.0f : 255.0f};
+    const size_t nc = out.size();
+    const std::vector<Effect> eff = EffectsOf(layers);
 
-	for (size_t k = 0; k < layers.size(); ++k) {
-		const DocLayer& l = layers[k];
-		if (!eff[k].shown || l.section != DocLayer::Section::Content)
-			continue;
-		const std::string key(l.blendMode.begin(), l.blendMode.end());
-		if (key != "norm" && key != "mul " &&
-			std::find(report.approximatedBlendModes.begin(), report.approximatedBlendModes.end(), key) ==
-				report.approximatedBlendModes.end())
-			report.approximatedBlendModes.push_back(key);
-	}
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const DocLayer& l = layers[k];
+        if (!eff[k].shown || l.section != DocLayer::Section::Content)
+            continue;
+        const std::string key(l.blendMode.begin(), l.blendMode.end());
+        if (key != "norm" && key != "mul " &&
+            std::find(report.approximatedBlendModes.begin(), report.approximatedBlendModes.end(), key) ==
+                report.approximatedBlendModes.end())
+            report.approximatedBlendModes.push_back(key);
+    }
 
-	std::vector<std::vector<float>> acc(nc, std::vector<float>(size_t(w)));
-	std::vector<float> alpha(static_cast<size_t>(w)), src(static_cast<size_t>(w)), tmp(static_cast<size_t>(w));
-	std::vector<uint8_t> raw(size_t(w) * 4);
-	std::vector<float> paper(nc);
-	for (size_t c = 0; c < nc; ++c) {
-		const uint32_t p = doc.PaperValue(int(c));
-		float f;
-		if (bytes == 4)
-			std::memcpy(&f, &p, 4);
-		else
-			f = float(p) / codec.scale;
-		paper[c] = f;
-	}
+    std::vector<std::vector<float>> acc(nc, std::vector<float>(size_t(w)));
+    std::vector<float> alpha(static_cast<size_t>(w)), src(static_cast<size_t>(w)),
+        tmp(static_cast<size_t>(w));
+    std::vector<uint8_t> raw(size_t(w) * 4);
+    std::vector<float> paper(nc);
+    for (size_t c = 0; c < nc; ++c) {
+        const uint32_t p = doc.PaperValue(int(c));
+        float f;
+        if (bytes == 4)
+            std::memcpy(&f, &p, 4);
+        else
+            f = float(p) / codec.scale;
+        paper[c] = f;
+    }
 
-	for (int32_t y = 0; y < h; ++y) {
-		for (size_t c = 0; c < nc; ++c)
-			std::fill(acc[c].begin(), acc[c].end(), paper[c]);
-		for (size_t k = 0; k < layers.size(); ++k) {
-			const DocLayer& l = layers[k];
-			if (!eff[k].shown || l.section != DocLayer::Section::Content || eff[k].opacity <= 0.0f)
-				continue;
-			if (y < l.bounds.top || y >= l.bounds.bottom)
-				continue;
-			const int32_t x0 = std::max(0, l.bounds.left);
-			const int32_t x1 = std::min(w, l.bounds.right);
-			if (x0 >= x1 || l.colorPlanes.size() < nc)
-				continue;
-			const int32_t n = x1 - x0;
-			const int32_t ly = y - l.bounds.top;
-			const int32_t lx = x0 - l.bounds.left;
-			// Alpha of the row: transparency x opacity x mask.
-			if (l.hasTransparency && !l.transparency.IsEmpty()) {
-				l.transparency.ReadRow(ly, lx, n, raw.data());
-				codec.ToFloat(raw.data(), n, alpha.data());
-			} else {
-				std::fill_n(alpha.begin(), n, 1.0f);
-			}
-			for (int32_t i = 0; i < n; ++i)
-				alpha[size_t(i)] *= eff[k].opacity;
-			if (l.mask.present && l.mask.enabled) {
-				const float outside = float(l.mask.defaultColor) / 255.0f;
-				std::fill_n(tmp.begin(), n, outside);
-				const PixelRect& mb = l.mask.bounds;
-				if (y >= mb.top && y < mb.bottom && !l.mask.plane.IsEmpty()) {
-					const int32_t m0 = std::max(x0, mb.left);
-					const int32_t m1 = std::min(x1, mb.right);
-					if (m0 < m1) {
-						l.mask.plane.ReadRow(y - mb.top, m0 - mb.left, m1 - m0, raw.data());
-						maskCodec.ToFloat(raw.data(), m1 - m0, tmp.data() + (m0 - x0));
-					}
-				}
-				for (int32_t i = 0; i < n; ++i) {
-					const float m = std::clamp(tmp[size_t(i)], 0.0f, 1.0f);
-					alpha[size_t(i)] *= l.mask.inverted ? 1.0f - m : m;
-				}
-			}
-			const bool multiply = std::memcmp(l.blendMode.data(), "mul ", 4) == 0;
-			for (size_t c = 0; c < nc; ++c) {
-				l.colorPlanes[c].ReadRow(ly, lx, n, raw.data());
-				codec.ToFloat(raw.data(), n, src.data());
-				float* a = acc[c].data() + x0;
-				for (int32_t i = 0; i < n; ++i) {
-					const float s = multiply ? src[size_t(i)] * a[i] : src[size_t(i)];
-					a[i] += (s - a[i]) * alpha[size_t(i)];
-				}
-			}
-		}
-		for (size_t c = 0; c < nc; ++c) {
-			codec.FromFloat(acc[c].data(), w, raw.data());
-			out[c]->WriteRow(y, 0, w, raw.data());
-		}
-	}
-	return report;
+    for (int32_t y = 0; y < h; ++y) {
+        for (size_t c = 0; c < nc; ++c)
+            std::fill(acc[c].begin(), acc[c].end(), paper[c]);
+        for (size_t k = 0; k < layers.size(); ++k) {
+            const DocLayer& l = layers[k];
+            if (!eff[k].shown || l.section != DocLayer::Section::Content || eff[k].opacity <= 0.0f)
+                continue;
+            if (y < l.bounds.top || y >= l.bounds.bottom)
+                continue;
+            const int32_t x0 = std::max(0, l.bounds.left);
+            const int32_t x1 = std::min(w, l.bounds.right);
+            if (x0 >= x1 || l.colorPlanes.size() < nc)
+                continue;
+            const int32_t n = x1 - x0;
+            const int32_t ly = y - l.bounds.top;
+            const int32_t lx = x0 - l.bounds.left;
+            // Alpha of the row: transparency x opacity x mask.
+            if (l.hasTransparency && !l.transparency.IsEmpty()) {
+                l.transparency.ReadRow(ly, lx, n, raw.data());
+                codec.ToFloat(raw.data(), n, alpha.data());
+            } else {
+                std::fill_n(alpha.begin(), n, 1.0f);
+            }
+            for (int32_t i = 0; i < n; ++i)
+                alpha[size_t(i)] *= eff[k].opacity;
+            if (l.mask.present && l.mask.enabled) {
+                const float outside = float(l.mask.defaultColor) / 255.0f;
+                std::fill_n(tmp.begin(), n, outside);
+                const PixelRect& mb = l.mask.bounds;
+                if (y >= mb.top && y < mb.bottom && !l.mask.plane.IsEmpty()) {
+                    const int32_t m0 = std::max(x0, mb.left);
+                    const int32_t m1 = std::min(x1, mb.right);
+                    if (m0 < m1) {
+                        l.mask.plane.ReadRow(y - mb.top, m0 - mb.left, m1 - m0, raw.data());
+                        maskCodec.ToFloat(raw.data(), m1 - m0, tmp.data() + (m0 - x0));
+                    }
+                }
+                for (int32_t i = 0; i < n; ++i) {
+                    const float m = std::clamp(tmp[size_t(i)], 0.0f, 1.0f);
+                    alpha[size_t(i)] *= l.mask.inverted ? 1.0f - m : m;
+                }
+            }
+            const bool multiply = std::memcmp(l.blendMode.data(), "mul ", 4) == 0;
+            for (size_t c = 0; c < nc; ++c) {
+                l.colorPlanes[c].ReadRow(ly, lx, n, raw.data());
+                codec.ToFloat(raw.data(), n, src.data());
+                float* a = acc[c].data() + x0;
+                for (int32_t i = 0; i < n; ++i) {
+                    const float s = multiply ? src[size_t(i)] * a[i] : src[size_t(i)];
+                    a[i] += (s - a[i]) * alpha[size_t(i)];
+                }
+            }
+        }
+        for (size_t c = 0; c < nc; ++c) {
+            codec.FromFloat(acc[c].data(), w, raw.data());
+            out[c]->WriteRow(y, 0, w, raw.data());
+        }
+    }
+    return report;
 }
 
 } // namespace tvrk::host

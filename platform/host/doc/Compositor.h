@@ -10,10 +10,11 @@
 
 namespace tvrk::host {
 
-class Compositor {
+class Compositor
+{
 public:
-	// out: one document-sized plane per component channel, in the document's depth.
-	static CompositeReport Compose(const Document& doc, const std::vector<TiledPlane*>& out);
+    // out: one document-sized plane per component channel, in the document's depth.
+    static CompositeReport Compose(const Document& doc, const std::vector<TiledPlane*>& out);
 };
 
 } // namespace tvrk::host

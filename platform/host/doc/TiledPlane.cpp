@@ -12,179 +12,185 @@ int32_t gDefaultTileH = 256;
 
 void StoreSample(uint8_t* p, int bytes, uint32_t v)
 {
-	if (bytes == 1) {
-		*p = uint8_t(v);
-	} else if (bytes == 2) {
-		const uint16_t s = uint16_t(v);
-		std::memcpy(p, &s, 2);
-	} else {
-		std::memcpy(p, &v, 4);
-	}
+    if (bytes == 1) {
+        *p = uint8_t(v);
+    } else if (bytes == 2) {
+        const uint16_t s = uint16_t(v);
+        std::memcpy(p, &s, 2);
+    } else {
+        std::memcpy(p, &v, 4);
+    }
 }
 
 uint32_t LoadSample(const uint8_t* p, int bytes)
 {
-	if (bytes == 1)
-		return *p;
-	if (bytes == 2) {
-		uint16_t s;
-		std::memcpy(&s, p, 2);
-		return s;
-	}
-	uint32_t v;
-	std::memcpy(&v, p, 4);
-	return v;
+    if (bytes == 1)
+        return *p;
+    if (bytes == 2) {
+        uint16_t s;
+        std::memcpy(&s, p, 2);
+        return s;
+    }
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
 void FillSamples(uint8_t* dst, int bytes, uint32_t v, size_t count)
 {
-	if (bytes == 1 || v == 0) {
-		std::memset(dst, v == 0 ? 0 : int(uint8_t(v)), count * size_t(bytes));
-		return;
-	}
-	for (size_t i = 0; i < count; ++i)
-		StoreSample(dst + i * size_t(bytes), bytes, v);
+    if (bytes == 1 || v == 0) {
+        std::memset(dst, v == 0 ? 0 : int(uint8_t(v)), count * size_t(bytes));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        StoreSample(dst + i * size_t(bytes), bytes, v);
 }
 } // namespace
 
 void TiledPlane::SetDefaultTileSize(int32_t width, int32_t height)
 {
-	if (width < 1 || height < 1)
-		throw std::invalid_argument("tile size must be positive");
-	gDefaultTileW = width;
-	gDefaultTileH = height;
+    if (width < 1 || height < 1)
+        throw std::invalid_argument("tile size must be positive");
+    gDefaultTileW = width;
+    gDefaultTileH = height;
 }
 
-int32_t TiledPlane::DefaultTileWidth() { return gDefaultTileW; }
-int32_t TiledPlane::DefaultTileHeight() { return gDefaultTileH; }
+int32_t TiledPlane::DefaultTileWidth()
+{
+    return gDefaultTileW;
+}
+int32_t TiledPlane::DefaultTileHeight()
+{
+    return gDefaultTileH;
+}
 
 TiledPlane::TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill)
-	: TiledPlane(width, height, bytesPerSample, fill, gDefaultTileW, gDefaultTileH)
+    : TiledPlane(width, height, bytesPerSample, fill, gDefaultTileW, gDefaultTileH)
 {
 }
 
-TiledPlane::TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill,
-	int32_t tileWidth, int32_t tileHeight)
-	: width_(std::max(0, width)), height_(std::max(0, height)), bytes_(bytesPerSample), fill_(fill),
-	  tileW_(tileWidth), tileH_(tileHeight)
+TiledPlane::TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill, int32_t tileWidth,
+                       int32_t tileHeight)
+    : width_(std::max(0, width)), height_(std::max(0, height)), bytes_(bytesPerSample), fill_(fill),
+      tileW_(tileWidth), tileH_(tileHeight)
 {
-	if (bytes_ != 1 && bytes_ != 2 && bytes_ != 4)
-		throw std::invalid_argument("samples must be 1, 2 or 4 bytes");
-	if (tileW_ < 1 || tileH_ < 1)
-		throw std::invalid_argument("tile size must be positive");
-	InitGrid();
+    if (bytes_ != 1 && bytes_ != 2 && bytes_ != 4)
+        throw std::invalid_argument("samples must be 1, 2 or 4 bytes");
+    if (tileW_ < 1 || tileH_ < 1)
+        throw std::invalid_argument("tile size must be positive");
+    InitGrid();
 }
 
 void TiledPlane::InitGrid()
 {
-	tilesX_ = (width_ + tileW_ - 1) / tileW_;
-	tilesY_ = (height_ + tileH_ - 1) / tileH_;
-	tiles_.assign(size_t(tilesX_) * size_t(tilesY_), nullptr);
+    tilesX_ = (width_ + tileW_ - 1) / tileW_;
+    tilesY_ = (height_ + tileH_ - 1) / tileH_;
+    tiles_.assign(size_t(tilesX_) * size_t(tilesY_), nullptr);
 }
 
 const TiledPlane::Tile* TiledPlane::TileAt(int32_t tx, int32_t ty) const
 {
-	return tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)].get();
+    return tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)].get();
 }
 
 uint8_t* TiledPlane::WritableTile(int32_t tx, int32_t ty)
 {
-	auto& slot = tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)];
-	if (!slot) {
-		slot = std::make_shared<Tile>(size_t(tileW_) * size_t(tileH_) * size_t(bytes_));
-		FillSamples(slot->data(), bytes_, fill_, size_t(tileW_) * size_t(tileH_));
-	} else if (slot.use_count() > 1) {
-		slot = std::make_shared<Tile>(*slot);
-	}
-	return slot->data();
+    auto& slot = tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)];
+    if (!slot) {
+        slot = std::make_shared<Tile>(size_t(tileW_) * size_t(tileH_) * size_t(bytes_));
+        FillSamples(slot->data(), bytes_, fill_, size_t(tileW_) * size_t(tileH_));
+    } else if (slot.use_count() > 1) {
+        slot = std::make_shared<Tile>(*slot);
+    }
+    return slot->data();
 }
 
 void TiledPlane::ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const
 {
-	if (y < 0 || y >= height_ || x < 0 || count < 0 || x + count > width_)
-		throw std::out_of_range("row outside the plane");
-	auto* out = static_cast<uint8_t*>(dst);
-	const int32_t ty = y / tileH_;
-	const int32_t iy = y % tileH_;
-	while (count > 0) {
-		const int32_t tx = x / tileW_;
-		const int32_t ix = x % tileW_;
-		const int32_t n = std::min(count, tileW_ - ix);
-		const Tile* t = TileAt(tx, ty);
-		if (t)
-			std::memcpy(out, t->data() + (size_t(iy) * size_t(tileW_) + size_t(ix)) * size_t(bytes_),
-				size_t(n) * size_t(bytes_));
-		else
-			FillSamples(out, bytes_, fill_, size_t(n));
-		out += size_t(n) * size_t(bytes_);
-		x += n;
-		count -= n;
-	}
+    if (y < 0 || y >= height_ || x < 0 || count < 0 || x + count > width_)
+        throw std::out_of_range("row outside the plane");
+    auto* out = static_cast<uint8_t*>(dst);
+    const int32_t ty = y / tileH_;
+    const int32_t iy = y % tileH_;
+    while (count > 0) {
+        const int32_t tx = x / tileW_;
+        const int32_t ix = x % tileW_;
+        const int32_t n = std::min(count, tileW_ - ix);
+        const Tile* t = TileAt(tx, ty);
+        if (t)
+            std::memcpy(out, t->data() + (size_t(iy) * size_t(tileW_) + size_t(ix)) * size_t(bytes_),
+                        size_t(n) * size_t(bytes_));
+        else
+            FillSamples(out, bytes_, fill_, size_t(n));
+        out += size_t(n) * size_t(bytes_);
+        x += n;
+        count -= n;
+    }
 }
 
 void TiledPlane::WriteRow(int32_t y, int32_t x, int32_t count, const void* src)
 {
-	if (y < 0 || y >= height_ || x < 0 || count < 0 || x + count > width_)
-		throw std::out_of_range("row outside the plane");
-	auto* in = static_cast<const uint8_t*>(src);
-	const int32_t ty = y / tileH_;
-	const int32_t iy = y % tileH_;
-	while (count > 0) {
-		const int32_t tx = x / tileW_;
-		const int32_t ix = x % tileW_;
-		const int32_t n = std::min(count, tileW_ - ix);
-		uint8_t* t = WritableTile(tx, ty);
-		std::memcpy(t + (size_t(iy) * size_t(tileW_) + size_t(ix)) * size_t(bytes_), in,
-			size_t(n) * size_t(bytes_));
-		in += size_t(n) * size_t(bytes_);
-		x += n;
-		count -= n;
-	}
+    if (y < 0 || y >= height_ || x < 0 || count < 0 || x + count > width_)
+        throw std::out_of_range("row outside the plane");
+    auto* in = static_cast<const uint8_t*>(src);
+    const int32_t ty = y / tileH_;
+    const int32_t iy = y % tileH_;
+    while (count > 0) {
+        const int32_t tx = x / tileW_;
+        const int32_t ix = x % tileW_;
+        const int32_t n = std::min(count, tileW_ - ix);
+        uint8_t* t = WritableTile(tx, ty);
+        std::memcpy(t + (size_t(iy) * size_t(tileW_) + size_t(ix)) * size_t(bytes_), in,
+                    size_t(n) * size_t(bytes_));
+        in += size_t(n) * size_t(bytes_);
+        x += n;
+        count -= n;
+    }
 }
 
 uint32_t TiledPlane::Get(int32_t x, int32_t y) const
 {
-	if (x < 0 || y < 0 || x >= width_ || y >= height_)
-		throw std::out_of_range("sample outside the plane");
-	const Tile* t = TileAt(x / tileW_, y / tileH_);
-	if (!t)
-		return fill_;
-	return LoadSample(
-		t->data() + (size_t(y % tileH_) * size_t(tileW_) + size_t(x % tileW_)) * size_t(bytes_), bytes_);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        throw std::out_of_range("sample outside the plane");
+    const Tile* t = TileAt(x / tileW_, y / tileH_);
+    if (!t)
+        return fill_;
+    return LoadSample(t->data() + (size_t(y % tileH_) * size_t(tileW_) + size_t(x % tileW_)) * size_t(bytes_),
+                      bytes_);
 }
 
 void TiledPlane::Set(int32_t x, int32_t y, uint32_t value)
 {
-	if (x < 0 || y < 0 || x >= width_ || y >= height_)
-		throw std::out_of_range("sample outside the plane");
-	uint8_t* t = WritableTile(x / tileW_, y / tileH_);
-	StoreSample(t + (size_t(y % tileH_) * size_t(tileW_) + size_t(x % tileW_)) * size_t(bytes_), bytes_,
-		value);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        throw std::out_of_range("sample outside the plane");
+    uint8_t* t = WritableTile(x / tileW_, y / tileH_);
+    StoreSample(t + (size_t(y % tileH_) * size_t(tileW_) + size_t(x % tileW_)) * size_t(bytes_), bytes_,
+                value);
 }
 
 void TiledPlane::Fill(uint32_t value)
 {
-	fill_ = value;
-	std::fill(tiles_.begin(), tiles_.end(), nullptr);
+    fill_ = value;
+    std::fill(tiles_.begin(), tiles_.end(), nullptr);
 }
 
 bool TiledPlane::SameSamples(const TiledPlane& other) const
 {
-	if (width_ != other.width_ || height_ != other.height_ || bytes_ != other.bytes_)
-		return false;
-	std::vector<uint8_t> a(size_t(width_) * size_t(bytes_)), b(a.size());
-	for (int32_t y = 0; y < height_; ++y) {
-		ReadRow(y, 0, width_, a.data());
-		other.ReadRow(y, 0, width_, b.data());
-		if (a != b)
-			return false;
-	}
-	return true;
+    if (width_ != other.width_ || height_ != other.height_ || bytes_ != other.bytes_)
+        return false;
+    std::vector<uint8_t> a(size_t(width_) * size_t(bytes_)), b(a.size());
+    for (int32_t y = 0; y < height_; ++y) {
+        ReadRow(y, 0, width_, a.data());
+        other.ReadRow(y, 0, width_, b.data());
+        if (a != b)
+            return false;
+    }
+    return true;
 }
 
 size_t TiledPlane::AllocatedTiles() const
 {
-	return size_t(std::count_if(tiles_.begin(), tiles_.end(), [](const auto& t) { return t != nullptr; }));
+    return size_t(std::count_if(tiles_.begin(), tiles_.end(), [](const auto& t) { return t != nullptr; }));
 }
 
 } // namespace tvrk::host

@@ -11,55 +11,56 @@
 
 namespace tvrk::host {
 
-class TiledPlane {
+class TiledPlane
+{
 public:
-	TiledPlane() = default;
-	// bytesPerSample: 1 (8-bit and bitmap), 2 (16-bit), 4 (32-bit float).
-	TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill = 0);
-	TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill, int32_t tileWidth,
-		int32_t tileHeight);
+    TiledPlane() = default;
+    // bytesPerSample: 1 (8-bit and bitmap), 2 (16-bit), 4 (32-bit float).
+    TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill = 0);
+    TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32_t fill, int32_t tileWidth,
+               int32_t tileHeight);
 
-	// Tile size new planes get when none is given (tests choose other grids).
-	static void SetDefaultTileSize(int32_t width, int32_t height);
-	static int32_t DefaultTileWidth();
-	static int32_t DefaultTileHeight();
+    // Tile size new planes get when none is given (tests choose other grids).
+    static void SetDefaultTileSize(int32_t width, int32_t height);
+    static int32_t DefaultTileWidth();
+    static int32_t DefaultTileHeight();
 
-	int32_t Width() const { return width_; }
-	int32_t Height() const { return height_; }
-	int BytesPerSample() const { return bytes_; }
-	int32_t TileWidth() const { return tileW_; }
-	int32_t TileHeight() const { return tileH_; }
-	bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
-	uint32_t FillValue() const { return fill_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    int BytesPerSample() const { return bytes_; }
+    int32_t TileWidth() const { return tileW_; }
+    int32_t TileHeight() const { return tileH_; }
+    bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
+    uint32_t FillValue() const { return fill_; }
 
-	// count samples of row y from column x, packed native-endian into / from dst.
-	void ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const;
-	void WriteRow(int32_t y, int32_t x, int32_t count, const void* src);
-	// Sample as an unsigned integer (float samples as their bit pattern).
-	uint32_t Get(int32_t x, int32_t y) const;
-	void Set(int32_t x, int32_t y, uint32_t value);
-	// Every sample becomes value; the tiles are released.
-	void Fill(uint32_t value);
-	// True when the two planes hold the same samples (sizes and depth equal).
-	bool SameSamples(const TiledPlane& other) const;
-	// Number of tiles that hold memory.
-	size_t AllocatedTiles() const;
+    // count samples of row y from column x, packed native-endian into / from dst.
+    void ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const;
+    void WriteRow(int32_t y, int32_t x, int32_t count, const void* src);
+    // Sample as an unsigned integer (float samples as their bit pattern).
+    uint32_t Get(int32_t x, int32_t y) const;
+    void Set(int32_t x, int32_t y, uint32_t value);
+    // Every sample becomes value; the tiles are released.
+    void Fill(uint32_t value);
+    // True when the two planes hold the same samples (sizes and depth equal).
+    bool SameSamples(const TiledPlane& other) const;
+    // Number of tiles that hold memory.
+    size_t AllocatedTiles() const;
 
 private:
-	using Tile = std::vector<uint8_t>;
-	const Tile* TileAt(int32_t tx, int32_t ty) const;
-	uint8_t* WritableTile(int32_t tx, int32_t ty);
-	void InitGrid();
+    using Tile = std::vector<uint8_t>;
+    const Tile* TileAt(int32_t tx, int32_t ty) const;
+    uint8_t* WritableTile(int32_t tx, int32_t ty);
+    void InitGrid();
 
-	int32_t width_ = 0;
-	int32_t height_ = 0;
-	int bytes_ = 1;
-	uint32_t fill_ = 0;
-	int32_t tileW_ = 256;
-	int32_t tileH_ = 256;
-	int32_t tilesX_ = 0;
-	int32_t tilesY_ = 0;
-	std::vector<std::shared_ptr<Tile>> tiles_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int bytes_ = 1;
+    uint32_t fill_ = 0;
+    int32_t tileW_ = 256;
+    int32_t tileH_ = 256;
+    int32_t tilesX_ = 0;
+    int32_t tilesY_ = 0;
+    std::vector<std::shared_ptr<Tile>> tiles_;
 };
 
 } // namespace tvrk::host

@@ -10,12 +10,13 @@
 
 namespace tvrk::host {
 
-class AtomicFile {
+class AtomicFile
+{
 public:
-	static void Write(const std::string& path, const std::vector<uint8_t>& bytes);
-	// writer fills the temporary file named by its argument (it may throw).
-	static void WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer);
-	static std::vector<uint8_t> ReadAll(const std::string& path);
+    static void Write(const std::string& path, const std::vector<uint8_t>& bytes);
+    // writer fills the temporary file named by its argument (it may throw).
+    static void WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer);
+    static std::vector<uint8_t> ReadAll(const std::string& path);
 };
 
 } // namespace tvrk::host

@@ -17,81 +17,84 @@ namespace {
 
 std::string FileName(const std::string& path)
 {
-	const size_t slash = path.find_last_of('/');
-	return slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string LowerExtension(const std::string& path)
 {
-	const std::string name = FileName(path);
-	const size_t dot = name.find_last_of('.');
-	std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-	std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-	return ext;
+    const std::string name = FileName(path);
+    const size_t dot = name.find_last_of('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
 }
 
 void Saved(Document& doc, const std::string& path)
 {
-	doc.SetFilePath(path);
-	doc.SetTitle(FileName(path));
-	doc.SetDirty(false);
+    doc.SetFilePath(path);
+    doc.SetTitle(FileName(path));
+    doc.SetDirty(false);
 }
 
 } // namespace
 
 std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
 {
-	const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
-	std::unique_ptr<Document> doc;
-	if (PsdReader::Sniff(bytes.data(), bytes.size()))
-		doc = PsdReader::Read(bytes.data(), bytes.size());
-	else if (TiffReader::Sniff(bytes.data(), bytes.size()))
-		doc = TiffReader::Read(path);
-	else
-		throw FileFormatError("document", "header", 0, "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
-	doc->SetFilePath(path);
-	doc->SetTitle(FileName(path));
-	doc->SetDirty(false);
-	return doc;
+    const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
+    std::unique_ptr<Document> doc;
+    if (PsdReader::Sniff(bytes.data(), bytes.size()))
+        doc = PsdReader::Read(bytes.data(), bytes.size());
+    else if (TiffReader::Sniff(bytes.data(), bytes.size()))
+        doc = TiffReader::Read(path);
+    else
+        throw FileFormatError("document", "header", 0,
+                              "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
+    doc->SetFilePath(path);
+    doc->SetTitle(FileName(path));
+    doc->SetDirty(false);
+    return doc;
 }
 
 void DocumentFile::SaveAsPSD(Document& doc, const std::string& path)
 {
-	AtomicFile::Write(path, PsdWriter::Write(doc, {}));
-	Saved(doc, path);
+    AtomicFile::Write(path, PsdWriter::Write(doc, {}));
+    Saved(doc, path);
 }
 
 void DocumentFile::SaveAsPSB(Document& doc, const std::string& path)
 {
-	PsdWriteOptions o;
-	o.largeDocument = true;
-	AtomicFile::Write(path, PsdWriter::Write(doc, o));
-	Saved(doc, path);
+    PsdWriteOptions o;
+    o.largeDocument = true;
+    AtomicFile::Write(path, PsdWriter::Write(doc, o));
+    Saved(doc, path);
 }
 
 void DocumentFile::SaveAsTIFF(Document& doc, const std::string& path, bool macByteOrder, bool lzw)
 {
-	AtomicFile::WriteWith(path, [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
-	Saved(doc, path);
+    AtomicFile::WriteWith(path,
+                          [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
+    Saved(doc, path);
 }
 
 void DocumentFile::Save(Document& doc)
 {
-	if (doc.FilePath().empty())
-		throw std::invalid_argument("the document has no file yet");
-	const std::string ext = LowerExtension(doc.FilePath());
-	if (ext == "psb")
-		SaveAsPSB(doc, doc.FilePath());
-	else if (ext == "tif" || ext == "tiff")
-		SaveAsTIFF(doc, doc.FilePath(), false, true);
-	else
-		SaveAsPSD(doc, doc.FilePath());
+    if (doc.FilePath().empty())
+        throw std::invalid_argument("the document has no file yet");
+    const std::string ext = LowerExtension(doc.FilePath());
+    if (ext == "psb")
+        SaveAsPSB(doc, doc.FilePath());
+    else if (ext == "tif" || ext == "tiff")
+        SaveAsTIFF(doc, doc.FilePath(), false, true);
+    else
+        SaveAsPSD(doc, doc.FilePath());
 }
 
 void DocumentFile::ExportPNG(Document& doc, const std::string& path)
 {
-	doc.UpdateComposite();
-	AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
+    doc.UpdateComposite();
+    AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
 }
 
 } // namespace tvrk::host

@@ -10,22 +10,23 @@
 
 namespace tvrk::host {
 
-class DocumentFile {
+class DocumentFile
+{
 public:
-	// Opens a PSD, PSB or TIFF file (told by its first bytes). The document's title is
-	// the file name, its path the given path, and it is not dirty.
-	static std::unique_ptr<Document> Open(const std::string& path);
+    // Opens a PSD, PSB or TIFF file (told by its first bytes). The document's title is
+    // the file name, its path the given path, and it is not dirty.
+    static std::unique_ptr<Document> Open(const std::string& path);
 
-	// Save targets. The document takes the new path and title and is no longer dirty.
-	static void SaveAsPSD(Document& doc, const std::string& path);
-	static void SaveAsPSB(Document& doc, const std::string& path);
-	// Macintosh byte order is big-endian (otherwise little-endian); lzw compresses.
-	static void SaveAsTIFF(Document& doc, const std::string& path, bool macByteOrder, bool lzw);
-	// Saves to the document's own path in the format its extension names (.psb, .tif or
-	// .tiff, else PSD).
-	static void Save(Document& doc);
-	// A PNG of the composite (RGB or grey, 8 or 16 bits); the document is not changed.
-	static void ExportPNG(Document& doc, const std::string& path);
+    // Save targets. The document takes the new path and title and is no longer dirty.
+    static void SaveAsPSD(Document& doc, const std::string& path);
+    static void SaveAsPSB(Document& doc, const std::string& path);
+    // Macintosh byte order is big-endian (otherwise little-endian); lzw compresses.
+    static void SaveAsTIFF(Document& doc, const std::string& path, bool macByteOrder, bool lzw);
+    // Saves to the document's own path in the format its extension names (.psb, .tif or
+    // .tiff, else PSD).
+    static void Save(Document& doc);
+    // A PNG of the composite (RGB or grey, 8 or 16 bits); the document is not changed.
+    static void ExportPNG(Document& doc, const std::string& path);
 };
 
 } // namespace tvrk::host

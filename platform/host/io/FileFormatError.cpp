@@ -4,18 +4,18 @@ namespace tvrk::host {
 
 namespace {
 std::string Compose(const std::string& format, const std::string& section, int64_t offset,
-	const std::string& detail)
+                    const std::string& detail)
 {
-	std::string s = format + " " + section;
-	if (offset >= 0)
-		s += " at offset " + std::to_string(offset);
-	return s + ": " + detail;
+    std::string s = format + " " + section;
+    if (offset >= 0)
+        s += " at offset " + std::to_string(offset);
+    return s + ": " + detail;
 }
 } // namespace
 
 FileFormatError::FileFormatError(const std::string& format, const std::string& section, int64_t offset,
-	const std::string& detail)
-	: std::runtime_error(Compose(format, section, offset, detail)), section_(section), offset_(offset)
+                                 const std::string& detail)
+    : std::runtime_error(Compose(format, section, offset, detail)), section_(section), offset_(offset)
 {
 }
 

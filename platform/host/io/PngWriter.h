@@ -10,9 +10,10 @@
 
 namespace tvrk::host {
 
-class PngWriter {
+class PngWriter
+{
 public:
-	static void Write(const Document& doc, const std::string& path);
+    static void Write(const Document& doc, const std::string& path);
 };
 
 } // namespace tvrk::host

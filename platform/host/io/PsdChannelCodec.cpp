@@ -12,326 +12,326 @@ namespace tvrk::host {
 
 size_t PsdChannelCodec::RowBytes(int32_t width, int depth)
 {
-	if (depth == 1)
-		return (size_t(width) + 7) / 8;
-	return size_t(width) * size_t(depth / 8);
+    if (depth == 1)
+        return (size_t(width) + 7) / 8;
+    return size_t(width) * size_t(depth / 8);
 }
 
 void PsdChannelCodec::StoreRow(const uint8_t* f, int depth, TiledPlane& plane, int32_t y,
-	std::vector<uint8_t>& scratch)
+                               std::vector<uint8_t>& scratch)
 {
-	const int32_t w = plane.Width();
-	if (depth == 8) {
-		plane.WriteRow(y, 0, w, f);
-		return;
-	}
-	scratch.resize(size_t(w) * 4);
-	if (depth == 1) {
-		for (int32_t x = 0; x < w; ++x)
-			scratch[size_t(x)] = (f[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-	} else if (depth == 16) {
-		auto* d = reinterpret_cast<uint16_t*>(scratch.data());
-		for (int32_t x = 0; x < w; ++x)
-			d[x] = ScaleFileToHost16(uint16_t((f[2 * x] << 8) | f[2 * x + 1]));
-	} else {
-		auto* d = reinterpret_cast<uint32_t*>(scratch.data());
-		for (int32_t x = 0; x < w; ++x)
-			d[x] = (uint32_t(f[4 * x]) << 24) | (uint32_t(f[4 * x + 1]) << 16) | (uint32_t(f[4 * x + 2]) << 8) |
-				uint32_t(f[4 * x + 3]);
-	}
-	plane.WriteRow(y, 0, w, scratch.data());
+    const int32_t w = plane.Width();
+    if (depth == 8) {
+        plane.WriteRow(y, 0, w, f);
+        return;
+    }
+    scratch.resize(size_t(w) * 4);
+    if (depth == 1) {
+        for (int32_t x = 0; x < w; ++x)
+            scratch[size_t(x)] = (f[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+    } else if (depth == 16) {
+        auto* d = reinterpret_cast<uint16_t*>(scratch.data());
+        for (int32_t x = 0; x < w; ++x)
+            d[x] = ScaleFileToHost16(uint16_t((f[2 * x] << 8) | f[2 * x + 1]));
+    } else {
+        auto* d = reinterpret_cast<uint32_t*>(scratch.data());
+        for (int32_t x = 0; x < w; ++x)
+            d[x] = (uint32_t(f[4 * x]) << 24) | (uint32_t(f[4 * x + 1]) << 16) |
+                   (uint32_t(f[4 * x + 2]) << 8) | uint32_t(f[4 * x + 3]);
+    }
+    plane.WriteRow(y, 0, w, scratch.data());
 }
 
 void PsdChannelCodec::LoadRow(const TiledPlane& plane, int32_t y, int depth, uint8_t* f,
-	std::vector<uint8_t>& scratch)
+                              std::vector<uint8_t>& scratch)
 {
-	const int32_t w = plane.Width();
-	if (depth == 8) {
-		plane.ReadRow(y, 0, w, f);
-		return;
-	}
-	scratch.resize(size_t(w) * 4);
-	plane.ReadRow(y, 0, w, scratch.data());
-	if (depth == 1) {
-		std::memset(f, 0, RowBytes(w, 1));
-		for (int32_t x = 0; x < w; ++x)
-			if (scratch[size_t(x)] < 128)
-				f[x >> 3] |= uint8_t(0x80 >> (x & 7));
-	} else if (depth == 16) {
-		const auto* s = reinterpret_cast<const uint16_t*>(scratch.data());
-		for (int32_t x = 0; x < w; ++x) {
-			const uint16_t v = ScaleHostToFile16(s[x]);
-			f[2 * x] = uint8_t(v >> 8);
-			f[2 * x + 1] = uint8_t(v);
-		}
-	} else {
-		const auto* s = reinterpret_cast<const uint32_t*>(scratch.data());
-		for (int32_t x = 0; x < w; ++x) {
-			f[4 * x] = uint8_t(s[x] >> 24);
-			f[4 * x + 1] = uint8_t(s[x] >> 16);
-			f[4 * x + 2] = uint8_t(s[x] >> 8);
-			f[4 * x + 3] = uint8_t(s[x]);
-		}
-	}
+    const int32_t w = plane.Width();
+    if (depth == 8) {
+        plane.ReadRow(y, 0, w, f);
+        return;
+    }
+    scratch.resize(size_t(w) * 4);
+    plane.ReadRow(y, 0, w, scratch.data());
+    if (depth == 1) {
+        std::memset(f, 0, RowBytes(w, 1));
+        for (int32_t x = 0; x < w; ++x)
+            if (scratch[size_t(x)] < 128)
+                f[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    } else if (depth == 16) {
+        const auto* s = reinterpret_cast<const uint16_t*>(scratch.data());
+        for (int32_t x = 0; x < w; ++x) {
+            const uint16_t v = ScaleHostToFile16(s[x]);
+            f[2 * x] = uint8_t(v >> 8);
+            f[2 * x + 1] = uint8_t(v);
+        }
+    } else {
+        const auto* s = reinterpret_cast<const uint32_t*>(scratch.data());
+        for (int32_t x = 0; x < w; ++x) {
+            f[4 * x] = uint8_t(s[x] >> 24);
+            f[4 * x + 1] = uint8_t(s[x] >> 16);
+            f[4 * x + 2] = uint8_t(s[x] >> 8);
+            f[4 * x + 3] = uint8_t(s[x]);
+        }
+    }
 }
 
 namespace {
 
 void Unpredict(uint8_t* buf, int32_t width, int32_t height, int depth, size_t rowBytes)
 {
-	for (int32_t y = 0; y < height; ++y) {
-		uint8_t* row = buf + size_t(y) * rowBytes;
-		if (depth == 8) {
-			for (size_t i = 1; i < rowBytes; ++i)
-				row[i] = uint8_t(row[i] + row[i - 1]);
-		} else if (depth == 16) {
-			uint16_t prev = uint16_t((row[0] << 8) | row[1]);
-			for (int32_t x = 1; x < width; ++x) {
-				const uint16_t v = uint16_t(prev + ((row[2 * x] << 8) | row[2 * x + 1]));
-				row[2 * x] = uint8_t(v >> 8);
-				row[2 * x + 1] = uint8_t(v);
-				prev = v;
-			}
-		} else if (depth == 32) {
-			for (size_t i = 1; i < rowBytes; ++i)
-				row[i] = uint8_t(row[i] + row[i - 1]);
-			std::vector<uint8_t> tmp(row, row + rowBytes);
-			for (int32_t x = 0; x < width; ++x)
-				for (int b = 0; b < 4; ++b)
-					row[4 * x + b] = tmp[size_t(b) * size_t(width) + size_t(x)];
-		}
-	}
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = buf + size_t(y) * rowBytes;
+        if (depth == 8) {
+            for (size_t i = 1; i < rowBytes; ++i)
+                row[i] = uint8_t(row[i] + row[i - 1]);
+        } else if (depth == 16) {
+            uint16_t prev = uint16_t((row[0] << 8) | row[1]);
+            for (int32_t x = 1; x < width; ++x) {
+                const uint16_t v = uint16_t(prev + ((row[2 * x] << 8) | row[2 * x + 1]));
+                row[2 * x] = uint8_t(v >> 8);
+                row[2 * x + 1] = uint8_t(v);
+                prev = v;
+            }
+        } else if (depth == 32) {
+            for (size_t i = 1; i < rowBytes; ++i)
+                row[i] = uint8_t(row[i] + row[i - 1]);
+            std::vector<uint8_t> tmp(row, row + rowBytes);
+            for (int32_t x = 0; x < width; ++x)
+                for (int b = 0; b < 4; ++b)
+                    row[4 * x + b] = tmp[size_t(b) * size_t(width) + size_t(x)];
+        }
+    }
 }
 
 void Predict(uint8_t* buf, int32_t width, int32_t height, int depth, size_t rowBytes)
 {
-	std::vector<uint8_t> tmp(rowBytes);
-	for (int32_t y = 0; y < height; ++y) {
-		uint8_t* row = buf + size_t(y) * rowBytes;
-		if (depth == 8) {
-			for (size_t i = rowBytes; i-- > 1;)
-				row[i] = uint8_t(row[i] - row[i - 1]);
-		} else if (depth == 16) {
-			for (int32_t x = width; x-- > 1;) {
-				const uint16_t v = uint16_t(((row[2 * x] << 8) | row[2 * x + 1]) -
-					((row[2 * x - 2] << 8) | row[2 * x - 1]));
-				row[2 * x] = uint8_t(v >> 8);
-				row[2 * x + 1] = uint8_t(v);
-			}
-		} else if (depth == 32) {
-			for (int32_t x = 0; x < width; ++x)
-				for (int b = 0; b < 4; ++b)
-					tmp[size_t(b) * size_t(width) + size_t(x)] = row[4 * x + b];
-			std::memcpy(row, tmp.data(), rowBytes);
-			for (size_t i = rowBytes; i-- > 1;)
-				row[i] = uint8_t(row[i] - row[i - 1]);
-		}
-	}
+    std::vector<uint8_t> tmp(rowBytes);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = buf + size_t(y) * rowBytes;
+        if (depth == 8) {
+            for (size_t i = rowBytes; i-- > 1;)
+                row[i] = uint8_t(row[i] - row[i - 1]);
+        } else if (depth == 16) {
+            for (int32_t x = width; x-- > 1;) {
+                const uint16_t v =
+                    uint16_t(((row[2 * x] << 8) | row[2 * x + 1]) - ((row[2 * x - 2] << 8) | row[2 * x - 1]));
+                row[2 * x] = uint8_t(v >> 8);
+                row[2 * x + 1] = uint8_t(v);
+            }
+        } else if (depth == 32) {
+            for (int32_t x = 0; x < width; ++x)
+                for (int b = 0; b < 4; ++b)
+                    tmp[size_t(b) * size_t(width) + size_t(x)] = row[4 * x + b];
+            std::memcpy(row, tmp.data(), rowBytes);
+            for (size_t i = rowBytes; i-- > 1;)
+                row[i] = uint8_t(row[i] - row[i - 1]);
+        }
+    }
 }
 
 // RLE rows of several planes: the table of coded lengths of every row, then the rows.
 void DecodeRLE(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes)
 {
-	std::vector<uint64_t> lengths;
-	uint64_t total = 0;
-	for (TiledPlane* p : planes)
-		for (int32_t y = 0; y < p->Height(); ++y) {
-			const uint64_t n = psb ? r.U32() : r.U16();
-			lengths.push_back(n);
-			total += n;
-		}
-	if (total > r.Remaining())
-		r.Fail("run-length rows declare " + std::to_string(total) + " bytes, " + std::to_string(r.Remaining()) +
-			" remain");
-	std::vector<uint8_t> row, scratch;
-	size_t k = 0;
-	for (TiledPlane* p : planes) {
-		const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
-		row.resize(rb);
-		for (int32_t y = 0; y < p->Height(); ++y, ++k) {
-			const uint64_t at = r.Offset();
-			const uint8_t* src = r.Take(lengths[k]);
-			if (!PackBits::Decode(src, size_t(lengths[k]), row.data(), rb))
-				r.FailAt(at, "run-length row " + std::to_string(y) + " does not decode to " + std::to_string(rb) +
-						" bytes");
-			PsdChannelCodec::StoreRow(row.data(), depth, *p, y, scratch);
-		}
-	}
+    std::vector<uint64_t> lengths;
+    uint64_t total = 0;
+    for (TiledPlane* p : planes)
+        for (int32_t y = 0; y < p->Height(); ++y) {
+            const uint64_t n = psb ? r.U32() : r.U16();
+            lengths.push_back(n);
+            total += n;
+        }
+    if (total > r.Remaining())
+        r.Fail("run-length rows declare " + std::to_string(total) + " bytes, " +
+               std::to_string(r.Remaining()) + " remain");
+    std::vector<uint8_t> row, scratch;
+    size_t k = 0;
+    for (TiledPlane* p : planes) {
+        const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
+        row.resize(rb);
+        for (int32_t y = 0; y < p->Height(); ++y, ++k) {
+            const uint64_t at = r.Offset();
+            const uint8_t* src = r.Take(lengths[k]);
+            if (!PackBits::Decode(src, size_t(lengths[k]), row.data(), rb))
+                r.FailAt(at, "run-length row " + std::to_string(y) + " does not decode to " +
+                                 std::to_string(rb) + " bytes");
+            PsdChannelCodec::StoreRow(row.data(), depth, *p, y, scratch);
+        }
+    }
 }
 
 void DecodeRaw(ByteReader& r, int depth, TiledPlane& p)
 {
-	const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
-	if (uint64_t(rb) * uint64_t(p.Height()) > r.Remaining())
-		r.Fail("raw channel needs " + std::to_string(uint64_t(rb) * uint64_t(p.Height())) + " bytes, " +
-			std::to_string(r.Remaining()) + " remain");
-	std::vector<uint8_t> scratch;
-	for (int32_t y = 0; y < p.Height(); ++y)
-		PsdChannelCodec::StoreRow(r.Take(rb), depth, p, y, scratch);
+    const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
+    if (uint64_t(rb) * uint64_t(p.Height()) > r.Remaining())
+        r.Fail("raw channel needs " + std::to_string(uint64_t(rb) * uint64_t(p.Height())) + " bytes, " +
+               std::to_string(r.Remaining()) + " remain");
+    std::vector<uint8_t> scratch;
+    for (int32_t y = 0; y < p.Height(); ++y)
+        PsdChannelCodec::StoreRow(r.Take(rb), depth, p, y, scratch);
 }
 
 void DecodeZip(ByteReader& r, uint64_t compressed, int depth, bool predict, TiledPlane& p)
 {
-	const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
-	const uint64_t at = r.Offset();
-	const uint8_t* src = r.Take(compressed);
-	const uint64_t size = uint64_t(rb) * uint64_t(p.Height());
-	// Deflate expands at most about 1032 times; a larger claim is not honest data.
-	if (size > compressed * 1100 + 1024)
-		r.FailAt(at, "deflated channel of " + std::to_string(compressed) + " bytes cannot hold " +
-				std::to_string(size) + " bytes");
-	std::vector<uint8_t> buf(static_cast<size_t>(size));
-	z_stream z{};
-	if (inflateInit(&z) != Z_OK)
-		r.FailAt(at, "cannot start inflating");
-	z.next_in = const_cast<Bytef*>(src);
-	z.avail_in = uInt(compressed);
-	z.next_out = buf.data();
-	z.avail_out = uInt(size);
-	const int rc = inflate(&z, Z_FINISH);
-	const uint64_t produced = z.total_out;
-	inflateEnd(&z);
-	if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) || produced != size)
-		r.FailAt(at, "deflated channel gives " + std::to_string(produced) + " of " + std::to_string(size) +
-				" bytes");
-	if (predict)
-		Unpredict(buf.data(), p.Width(), p.Height(), depth, rb);
-	std::vector<uint8_t> scratch;
-	for (int32_t y = 0; y < p.Height(); ++y)
-		PsdChannelCodec::StoreRow(buf.data() + size_t(y) * rb, depth, p, y, scratch);
+    const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
+    const uint64_t at = r.Offset();
+    const uint8_t* src = r.Take(compressed);
+    const uint64_t size = uint64_t(rb) * uint64_t(p.Height());
+    // Deflate expands at most about 1032 times; a larger claim is not honest data.
+    if (size > compressed * 1100 + 1024)
+        r.FailAt(at, "deflated channel of " + std::to_string(compressed) + " bytes cannot hold " +
+                         std::to_string(size) + " bytes");
+    std::vector<uint8_t> buf(static_cast<size_t>(size));
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        r.FailAt(at, "cannot start inflating");
+    z.next_in = const_cast<Bytef*>(src);
+    z.avail_in = uInt(compressed);
+    z.next_out = buf.data();
+    z.avail_out = uInt(size);
+    const int rc = inflate(&z, Z_FINISH);
+    const uint64_t produced = z.total_out;
+    inflateEnd(&z);
+    if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) || produced != size)
+        r.FailAt(at, "deflated channel gives " + std::to_string(produced) + " of " + std::to_string(size) +
+                         " bytes");
+    if (predict)
+        Unpredict(buf.data(), p.Width(), p.Height(), depth, rb);
+    std::vector<uint8_t> scratch;
+    for (int32_t y = 0; y < p.Height(); ++y)
+        PsdChannelCodec::StoreRow(buf.data() + size_t(y) * rb, depth, p, y, scratch);
 }
 
 void EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, ByteWriter& w)
 {
-	std::vector<uint8_t> data, row, scratch;
-	std::vector<uint32_t> lengths;
-	for (const TiledPlane* p : planes) {
-		const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
-		row.resize(rb);
-		for (int32_t y = 0; y < p->Height(); ++y) {
-			PsdChannelCodec::LoadRow(*p, y, depth, row.data(), scratch);
-			lengths.push_back(uint32_t(PackBits::Encode(row.data(), rb, data)));
-		}
-	}
-	for (uint32_t n : lengths) {
-		if (psb)
-			w.U32(n);
-		else
-			w.U16(uint16_t(n));
-	}
-	w.Raw(data);
+    std::vector<uint8_t> data, row, scratch;
+    std::vector<uint32_t> lengths;
+    for (const TiledPlane* p : planes) {
+        const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
+        row.resize(rb);
+        for (int32_t y = 0; y < p->Height(); ++y) {
+            PsdChannelCodec::LoadRow(*p, y, depth, row.data(), scratch);
+            lengths.push_back(uint32_t(PackBits::Encode(row.data(), rb, data)));
+        }
+    }
+    for (uint32_t n : lengths) {
+        if (psb)
+            w.U32(n);
+        else
+            w.U16(uint16_t(n));
+    }
+    w.Raw(data);
 }
 
 } // namespace
 
 void PsdChannelCodec::DecodeChannel(ByteReader& r, int depth, bool psb, TiledPlane& plane)
 {
-	const uint16_t compression = r.U16();
-	if (plane.IsEmpty())
-		return;
-	switch (compression) {
-	case kRaw:
-		DecodeRaw(r, depth, plane);
-		break;
-	case kRLE:
-		DecodeRLE(r, depth, psb, {&plane});
-		break;
-	case kZip:
-	case kZipPredict:
-		DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, plane);
-		break;
-	default:
-		r.Fail("unknown compression " + std::to_string(compression));
-	}
+    const uint16_t compression = r.U16();
+    if (plane.IsEmpty())
+        return;
+    switch (compression) {
+    case kRaw:
+        DecodeRaw(r, depth, plane);
+        break;
+    case kRLE:
+        DecodeRLE(r, depth, psb, {&plane});
+        break;
+    case kZip:
+    case kZipPredict:
+        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, plane);
+        break;
+    default:
+        r.Fail("unknown compression " + std::to_string(compression));
+    }
 }
 
 void PsdChannelCodec::DecodeImage(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes)
 {
-	const uint16_t compression = r.U16();
-	switch (compression) {
-	case kRaw:
-		for (TiledPlane* p : planes)
-			DecodeRaw(r, depth, *p);
-		break;
-	case kRLE:
-		DecodeRLE(r, depth, psb, planes);
-		break;
-	case kZip:
-	case kZipPredict:
-		// The merged image holds one deflated stream of every plane.
-		{
-			if (planes.empty())
-				break;
-			TiledPlane all(planes[0]->Width(), planes[0]->Height() * int32_t(planes.size()),
-				planes[0]->BytesPerSample());
-			DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, all);
-			std::vector<uint8_t> row(size_t(all.Width()) * size_t(all.BytesPerSample()));
-			for (size_t k = 0; k < planes.size(); ++k)
-				for (int32_t y = 0; y < planes[k]->Height(); ++y) {
-					all.ReadRow(int32_t(k) * planes[0]->Height() + y, 0, all.Width(), row.data());
-					planes[k]->WriteRow(y, 0, all.Width(), row.data());
-				}
-		}
-		break;
-	default:
-		r.Fail("unknown compression " + std::to_string(compression));
-	}
+    const uint16_t compression = r.U16();
+    switch (compression) {
+    case kRaw:
+        for (TiledPlane* p : planes)
+            DecodeRaw(r, depth, *p);
+        break;
+    case kRLE:
+        DecodeRLE(r, depth, psb, planes);
+        break;
+    case kZip:
+    case kZipPredict:
+        // The merged image holds one deflated stream of every plane.
+        {
+            if (planes.empty())
+                break;
+            TiledPlane all(planes[0]->Width(), planes[0]->Height() * int32_t(planes.size()),
+                           planes[0]->BytesPerSample());
+            DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, all);
+            std::vector<uint8_t> row(size_t(all.Width()) * size_t(all.BytesPerSample()));
+            for (size_t k = 0; k < planes.size(); ++k)
+                for (int32_t y = 0; y < planes[k]->Height(); ++y) {
+                    all.ReadRow(int32_t(k) * planes[0]->Height() + y, 0, all.Width(), row.data());
+                    planes[k]->WriteRow(y, 0, all.Width(), row.data());
+                }
+        }
+        break;
+    default:
+        r.Fail("unknown compression " + std::to_string(compression));
+    }
 }
 
 void PsdChannelCodec::EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
-	std::vector<uint8_t>& out)
+                                    std::vector<uint8_t>& out)
 {
-	ByteWriter w;
-	if (plane.IsEmpty()) {
-		w.U16(kRaw);
-		out = std::move(w.Bytes());
-		return;
-	}
-	if (depth == 1 && compression == kZipPredict)
-		compression = kZip;
-	w.U16(compression);
-	const size_t rb = RowBytes(plane.Width(), depth);
-	std::vector<uint8_t> scratch;
-	if (compression == kRLE) {
-		EncodeRLE({&plane}, depth, psb, w);
-	} else if (compression == kRaw) {
-		std::vector<uint8_t> row(rb);
-		for (int32_t y = 0; y < plane.Height(); ++y) {
-			LoadRow(plane, y, depth, row.data(), scratch);
-			w.Raw(row);
-		}
-	} else {
-		std::vector<uint8_t> buf(rb * size_t(plane.Height()));
-		for (int32_t y = 0; y < plane.Height(); ++y)
-			LoadRow(plane, y, depth, buf.data() + size_t(y) * rb, scratch);
-		if (compression == kZipPredict)
-			Predict(buf.data(), plane.Width(), plane.Height(), depth, rb);
-		uLongf n = compressBound(uLong(buf.size()));
-		std::vector<uint8_t> z(n);
-		if (compress2(z.data(), &n, buf.data(), uLong(buf.size()), 6) != Z_OK)
-			throw std::runtime_error("cannot deflate a channel");
-		w.Raw(z.data(), n);
-	}
-	out = std::move(w.Bytes());
+    ByteWriter w;
+    if (plane.IsEmpty()) {
+        w.U16(kRaw);
+        out = std::move(w.Bytes());
+        return;
+    }
+    if (depth == 1 && compression == kZipPredict)
+        compression = kZip;
+    w.U16(compression);
+    const size_t rb = RowBytes(plane.Width(), depth);
+    std::vector<uint8_t> scratch;
+    if (compression == kRLE) {
+        EncodeRLE({&plane}, depth, psb, w);
+    } else if (compression == kRaw) {
+        std::vector<uint8_t> row(rb);
+        for (int32_t y = 0; y < plane.Height(); ++y) {
+            LoadRow(plane, y, depth, row.data(), scratch);
+            w.Raw(row);
+        }
+    } else {
+        std::vector<uint8_t> buf(rb * size_t(plane.Height()));
+        for (int32_t y = 0; y < plane.Height(); ++y)
+            LoadRow(plane, y, depth, buf.data() + size_t(y) * rb, scratch);
+        if (compression == kZipPredict)
+            Predict(buf.data(), plane.Width(), plane.Height(), depth, rb);
+        uLongf n = compressBound(uLong(buf.size()));
+        std::vector<uint8_t> z(n);
+        if (compress2(z.data(), &n, buf.data(), uLong(buf.size()), 6) != Z_OK)
+            throw std::runtime_error("cannot deflate a channel");
+        w.Raw(z.data(), n);
+    }
+    out = std::move(w.Bytes());
 }
 
 void PsdChannelCodec::EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
-	uint16_t compression, ByteWriter& w)
+                                  uint16_t compression, ByteWriter& w)
 {
-	if (compression == kRLE) {
-		w.U16(kRLE);
-		EncodeRLE(planes, depth, psb, w);
-		return;
-	}
-	w.U16(kRaw);
-	std::vector<uint8_t> row, scratch;
-	for (const TiledPlane* p : planes) {
-		row.resize(RowBytes(p->Width(), depth));
-		for (int32_t y = 0; y < p->Height(); ++y) {
-			LoadRow(*p, y, depth, row.data(), scratch);
-			w.Raw(row);
-		}
-	}
+    if (compression == kRLE) {
+        w.U16(kRLE);
+        EncodeRLE(planes, depth, psb, w);
+        return;
+    }
+    w.U16(kRaw);
+    std::vector<uint8_t> row, scratch;
+    for (const TiledPlane* p : planes) {
+        row.resize(RowBytes(p->Width(), depth));
+        for (int32_t y = 0; y < p->Height(); ++y) {
+            LoadRow(*p, y, depth, row.data(), scratch);
+            w.Raw(row);
+        }
+    }
 }
 
 } // namespace tvrk::host

@@ -13,28 +13,29 @@
 
 namespace tvrk::host {
 
-class PsdChannelCodec {
+class PsdChannelCodec
+{
 public:
-	enum : uint16_t { kRaw = 0, kRLE = 1, kZip = 2, kZipPredict = 3 };
+    enum : uint16_t { kRaw = 0, kRLE = 1, kZip = 2, kZipPredict = 3 };
 
-	static size_t RowBytes(int32_t width, int depth);
+    static size_t RowBytes(int32_t width, int depth);
 
-	// One layer channel: its compression field and data, which the reader holds whole.
-	static void DecodeChannel(ByteReader& r, int depth, bool psb, TiledPlane& plane);
-	static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
-		std::vector<uint8_t>& out);
+    // One layer channel: its compression field and data, which the reader holds whole.
+    static void DecodeChannel(ByteReader& r, int depth, bool psb, TiledPlane& plane);
+    static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
+                              std::vector<uint8_t>& out);
 
-	// The merged image: one compression field for every plane, each plane's rows
-	// following the previous plane's (RLE: every row length first).
-	static void DecodeImage(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes);
-	static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
-		uint16_t compression, ByteWriter& w);
+    // The merged image: one compression field for every plane, each plane's rows
+    // following the previous plane's (RLE: every row length first).
+    static void DecodeImage(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes);
+    static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
+                            uint16_t compression, ByteWriter& w);
 
-	// File row <-> plane row.
-	static void StoreRow(const uint8_t* fileRow, int depth, TiledPlane& plane, int32_t y,
-		std::vector<uint8_t>& scratch);
-	static void LoadRow(const TiledPlane& plane, int32_t y, int depth, uint8_t* fileRow,
-		std::vector<uint8_t>& scratch);
+    // File row <-> plane row.
+    static void StoreRow(const uint8_t* fileRow, int depth, TiledPlane& plane, int32_t y,
+                         std::vector<uint8_t>& scratch);
+    static void LoadRow(const TiledPlane& plane, int32_t y, int depth, uint8_t* fileRow,
+                        std::vector<uint8_t>& scratch);
 };
 
 } // namespace tvrk::host

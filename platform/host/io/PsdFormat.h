@@ -6,22 +6,23 @@
 
 namespace tvrk::host {
 
-class PsdFormat {
+class PsdFormat
+{
 public:
-	static constexpr int32_t kMaxSidePsd = 30000;
-	static constexpr int32_t kMaxSidePsb = 300000;
-	static constexpr int kMaxChannels = 56;
+    static constexpr int32_t kMaxSidePsd = 30000;
+    static constexpr int32_t kMaxSidePsb = 300000;
+    static constexpr int kMaxChannels = 56;
 
-	// Keys of additional information whose length is 64-bit in large documents.
-	static bool IsWideKey(const char* key)
-	{
-		static const char* const keys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
-			"Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
-		for (const char* k : keys)
-			if (std::memcmp(k, key, 4) == 0)
-				return true;
-		return false;
-	}
+    // Keys of additional information whose length is 64-bit in large documents.
+    static bool IsWideKey(const char* key)
+    {
+        static const char* const keys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
+                                           "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
+        for (const char* k : keys)
+            if (std::memcmp(k, key, 4) == 0)
+                return true;
+        return false;
+    }
 };
 
 } // namespace tvrk::host

@@ -1,13 +1,13 @@
 #include "host/io/PsdReader.h"
 
 #include "host/io/ByteReader.h"
-#include "psapi/PSCodes.h"
 #include "host/io/FileFormatError.h"
 #include "host/io/PsdChannelCodec.h"
 #include "host/io/PsdFormat.h"
 #include "host/io/PsdResources.h"
 #include "host/io/ResourceBlockCodec.h"
 #include "host/io/TextCodec.h"
+#include "psapi/PSCodes.h"
 
 #include <cstring>
 #include <string>
@@ -20,413 +20,422 @@ namespace {
 
 const char* const kFormat = "PSD";
 
-struct Context {
-	Document* doc;
-	bool psb;
-	int depth;
-	int comps;
-	int32_t maxSide;
+struct Context
+{
+    Document* doc;
+    bool psb;
+    int depth;
+    int comps;
+    int32_t maxSide;
 };
 
 bool Is(const std::array<char, 4>& key, const char* s)
 {
-	return std::memcmp(key.data(), s, 4) == 0;
+    return std::memcmp(key.data(), s, 4) == 0;
 }
 
 // Additional-information blocks until fewer than a block header remains (the rest is padding).
-std::vector<LayerInfoBlock> ReadInfoBlocks(ByteReader& r, bool psb)
+std::vector<LayerInfoBlock> ReadInfoBlocks(ByteReader& r, bool psb, std::vector<uint64_t>* offsets = nullptr)
 {
-	std::vector<LayerInfoBlock> out;
-	while (r.Remaining() >= 12) {
-		const uint64_t at = r.Offset();
-		LayerInfoBlock b;
-		std::memcpy(b.signature.data(), r.Take(4), 4);
-		if (!Is(b.signature, "8BIM") && !Is(b.signature, "8B64"))
-			r.FailAt(at, "additional information without its \"8BIM\" signature");
-		std::memcpy(b.key.data(), r.Take(4), 4);
-		const uint64_t len = r.Length(psb && PsdFormat::IsWideKey(b.key.data()));
-		if (len > r.Remaining())
-			r.FailAt(at, "'" + std::string(b.key.begin(), b.key.end()) + "' declares " + std::to_string(len) +
-					" bytes, " + std::to_string(r.Remaining()) + " remain");
-		const uint8_t* p = r.Take(len);
-		b.data.assign(p, p + len);
-		if (len % 2 != 0 && !r.AtEnd() && !r.Peek4("8BIM") && !r.Peek4("8B64"))
-			r.Skip(1);
-		out.push_back(std::move(b));
-	}
-	return out;
+    std::vector<LayerInfoBlock> out;
+    while (r.Remaining() >= 12) {
+        const uint64_t at = r.Offset();
+        LayerInfoBlock b;
+        std::memcpy(b.signature.data(), r.Take(4), 4);
+        if (!Is(b.signature, "8BIM") && !Is(b.signature, "8B64"))
+            r.FailAt(at, "additional information without its \"8BIM\" signature");
+        std::memcpy(b.key.data(), r.Take(4), 4);
+        const uint64_t len = r.Length(psb && PsdFormat::IsWideKey(b.key.data()));
+        if (len > r.Remaining())
+            r.FailAt(at, "'" + std::string(b.key.begin(), b.key.end()) + "' declares " + std::to_string(len) +
+                             " bytes, " + std::to_string(r.Remaining()) + " remain");
+        if (offsets)
+            offsets->push_back(r.Offset());
+        const uint8_t* p = r.Take(len);
+        b.data.assign(p, p + len);
+        if (len % 2 != 0 && !r.AtEnd() && !r.Peek4("8BIM") && !r.Peek4("8B64"))
+            r.Skip(1);
+        out.push_back(std::move(b));
+    }
+    return out;
 }
 
 int32_t KindFromInfo(const DocLayer& l)
 {
-	static const char* const adjustments[] = {"levl", "curv", "brit", "blnc", "hue2", "hue ", "selc", "mixr",
-		"grdm", "thrs", "post", "nvrt", "phfl", "vibA", "expA", "blwh", "clrL", "CgEd"};
-	for (const auto& b : l.extraInfo) {
-		if (Is(b.key, "TySh") || Is(b.key, "tySh"))
-			return 3;
-		if (Is(b.key, "SoLd") || Is(b.key, "PlLd") || Is(b.key, "SoLE"))
-			return 5;
-		if (Is(b.key, "SoCo"))
-			return 11;
-		if (Is(b.key, "GdFl"))
-			return 9;
-		if (Is(b.key, "PtFl"))
-			return 10;
-		for (const char* a : adjustments)
-			if (Is(b.key, a))
-				return 2;
-	}
-	if (l.HasVectorMask() && l.FindInfo("vscg"))
-		return 4;
-	return 1;
+    static const char* const adjustments[] = {"levl", "curv", "brit", "blnc", "hue2", "hue ",
+                                              "selc", "mixr", "grdm", "thrs", "post", "nvrt",
+                                              "phfl", "vibA", "expA", "blwh", "clrL", "CgEd"};
+    for (const auto& b : l.extraInfo) {
+        if (Is(b.key, "TySh") || Is(b.key, "tySh"))
+            return 3;
+        if (Is(b.key, "SoLd") || Is(b.key, "PlLd") || Is(b.key, "SoLE"))
+            return 5;
+        if (Is(b.key, "SoCo"))
+            return 11;
+        if (Is(b.key, "GdFl"))
+            return 9;
+        if (Is(b.key, "PtFl"))
+            return 10;
+        for (const char* a : adjustments)
+            if (Is(b.key, a))
+                return 2;
+    }
+    if (l.HasVectorMask() && l.FindInfo("vscg"))
+        return 4;
+    return 1;
 }
 
-void ApplyKnownInfo(ByteReader& owner, DocLayer& l, std::vector<LayerInfoBlock> blocks, uint64_t at)
+void ApplyKnownInfo(DocLayer& l, std::vector<LayerInfoBlock> blocks, const std::vector<uint64_t>& offsets)
 {
-	for (auto& b : blocks) {
-		ByteReader r(b.data.data(), b.data.size(), at, kFormat,
-			"layer information '" + std::string(b.key.begin(), b.key.end()) + "'");
-		if (Is(b.key, "luni")) {
-			const uint32_t n = r.U32();
-			if (uint64_t(n) * 2 > r.Remaining())
-				r.Fail("Unicode name of " + std::to_string(n) + " characters, " + std::to_string(r.Remaining()) +
-					" bytes remain");
-			std::u16string s;
-			for (uint32_t i = 0; i < n; ++i)
-				s.push_back(char16_t(r.U16()));
-			while (!s.empty() && s.back() == 0)
-				s.pop_back();
-			l.name = TextCodec::Utf16ToUtf8(s);
-		} else if (Is(b.key, "lyid")) {
-			l.id = int32_t(r.U32());
-		} else if (Is(b.key, "lspf")) {
-			const uint32_t f = r.U32();
-			l.protectTransparency = (f & 1) != 0;
-			l.protectComposite = (f & 2) != 0;
-			l.protectPosition = (f & 4) != 0;
-			l.protectAll = (f & 0x80000000u) != 0;
-		} else if (Is(b.key, "lsct") || Is(b.key, "lsdk")) {
-			const uint32_t type = r.U32();
-			if (type == 1 || type == 2) {
-				l.section = DocLayer::Section::GroupStart;
-				l.groupOpen = type == 1;
-			} else if (type == 3) {
-				l.section = DocLayer::Section::GroupEnd;
-			}
-			if (r.Remaining() >= 8 && r.Peek4("8BIM")) {
-				r.Skip(4);
-				std::memcpy(l.blendMode.data(), r.Take(4), 4);
-			}
-		} else {
-			l.extraInfo.push_back(std::move(b));
-		}
-	}
-	(void)owner;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        LayerInfoBlock& b = blocks[i];
+        ByteReader r(b.data.data(), b.data.size(), offsets[i], kFormat,
+                     "layer information '" + std::string(b.key.begin(), b.key.end()) + "'");
+        if (Is(b.key, "luni")) {
+            const uint32_t n = r.U32();
+            if (uint64_t(n) * 2 > r.Remaining())
+                r.Fail("Unicode name of " + std::to_string(n) + " characters, " +
+                       std::to_string(r.Remaining()) + " bytes remain");
+            std::u16string s;
+            for (uint32_t i = 0; i < n; ++i)
+                s.push_back(char16_t(r.U16()));
+            while (!s.empty() && s.back() == 0)
+                s.pop_back();
+            l.name = TextCodec::Utf16ToUtf8(s);
+        } else if (Is(b.key, "lyid")) {
+            l.id = int32_t(r.U32());
+        } else if (Is(b.key, "lspf")) {
+            const uint32_t f = r.U32();
+            l.protectTransparency = (f & 1) != 0;
+            l.protectComposite = (f & 2) != 0;
+            l.protectPosition = (f & 4) != 0;
+            l.protectAll = (f & 0x80000000u) != 0;
+        } else if (Is(b.key, "lsct") || Is(b.key, "lsdk")) {
+            const uint32_t type = r.U32();
+            if (type == 1 || type == 2) {
+                l.section = DocLayer::Section::GroupStart;
+                l.groupOpen = type == 1;
+            } else if (type == 3) {
+                l.section = DocLayer::Section::GroupEnd;
+            }
+            if (r.Remaining() >= 8 && r.Peek4("8BIM")) {
+                r.Skip(4);
+                std::memcpy(l.blendMode.data(), r.Take(4), 4);
+            }
+        } else {
+            l.extraInfo.push_back(std::move(b));
+        }
+    }
 }
 
-struct ChannelEntry {
-	int16_t id;
-	uint64_t length;
+struct ChannelEntry
+{
+    int16_t id;
+    uint64_t length;
 };
 
 std::vector<DocLayer> ReadLayerInfo(ByteReader& li, const Context& cx, bool& mergedAlpha)
 {
-	std::vector<DocLayer> layers;
-	if (li.AtEnd())
-		return layers;
-	li.SetSection("layer records");
-	const int16_t rawCount = li.S16();
-	mergedAlpha = rawCount < 0;
-	const int count = rawCount < 0 ? -int(rawCount) : int(rawCount);
-	std::vector<std::vector<ChannelEntry>> entries;
-	const int bytes = Document::BytesFor(cx.depth);
-	for (int k = 0; k < count; ++k) {
-		li.SetSection("layer record " + std::to_string(k));
-		const uint64_t recordAt = li.Offset();
-		DocLayer l;
-		l.bounds.top = li.S32();
-		l.bounds.left = li.S32();
-		l.bounds.bottom = li.S32();
-		l.bounds.right = li.S32();
-		const int64_t lw = int64_t(l.bounds.right) - l.bounds.left;
-		const int64_t lh = int64_t(l.bounds.bottom) - l.bounds.top;
-		if (lw < 0 || lh < 0 || lw > cx.maxSide || lh > cx.maxSide)
-			li.FailAt(recordAt, "layer bounds " + std::to_string(lh) + " x " + std::to_string(lw) +
-					" outside 0.." + std::to_string(cx.maxSide));
-		const uint16_t nch = li.U16();
-		if (nch > PsdFormat::kMaxChannels)
-			li.Fail(std::to_string(nch) + " channels in one layer (at most 56)");
-		std::vector<ChannelEntry> ch;
-		for (uint16_t c = 0; c < nch; ++c) {
-			ChannelEntry e;
-			e.id = li.S16();
-			e.length = li.Length(cx.psb);
-			ch.push_back(e);
-		}
-		if (!li.Peek4("8BIM"))
-			li.Fail("blend mode without its \"8BIM\" signature");
-		li.Skip(4);
-		std::memcpy(l.blendMode.data(), li.Take(4), 4);
-		l.opacity = li.U8();
-		l.clipping = li.U8() != 0;
-		const uint8_t flags = li.U8();
-		li.U8();
-		l.protectTransparency = (flags & 1) != 0;
-		l.visible = (flags & 2) == 0;
-		l.pixelDataIrrelevant = (flags & 0x08) != 0 && (flags & 0x10) != 0;
-		const uint32_t extraLen = li.U32();
-		ByteReader e = li.Sub(extraLen, "extra data of layer record " + std::to_string(k));
-		const uint32_t maskLen = e.U32();
-		ByteReader m = e.Sub(maskLen, "mask data of layer record " + std::to_string(k));
-		if (maskLen >= 18) {
-			l.mask.present = true;
-			l.mask.bounds.top = m.S32();
-			l.mask.bounds.left = m.S32();
-			l.mask.bounds.bottom = m.S32();
-			l.mask.bounds.right = m.S32();
-			const int64_t mw = int64_t(l.mask.bounds.right) - l.mask.bounds.left;
-			const int64_t mh = int64_t(l.mask.bounds.bottom) - l.mask.bounds.top;
-			if (mw < 0 || mh < 0 || mw > cx.maxSide || mh > cx.maxSide)
-				m.FailAt(m.Offset() - 16, "mask bounds outside 0.." + std::to_string(cx.maxSide));
-			l.mask.defaultColor = m.U8();
-			const uint8_t mf = m.U8();
-			l.mask.linked = (mf & 1) != 0;
-			l.mask.enabled = (mf & 2) == 0;
-			l.mask.inverted = (mf & 4) != 0;
-			if (maskLen > 20) {
-				const uint8_t* rest = m.Take(m.Remaining());
-				l.mask.extra.assign(rest, rest + (maskLen - 18));
-			}
-		} else if (maskLen != 0) {
-			m.Fail("layer mask data of " + std::to_string(maskLen) + " bytes");
-		}
-		const uint32_t rangesLen = e.U32();
-		const uint8_t* ranges = e.Take(rangesLen);
-		l.blendingRanges.assign(ranges, ranges + rangesLen);
-		e.SetSection("name of layer record " + std::to_string(k));
-		const uint8_t nameLen = e.U8();
-		const uint8_t* name = e.Take(nameLen);
-		l.name = TextCodec::LegacyToUtf8(std::string(reinterpret_cast<const char*>(name), nameLen));
-		const size_t pad = (4 - (size_t(nameLen) + 1) % 4) % 4;
-		e.Skip(pad < e.Remaining() ? pad : e.Remaining());
-		e.SetSection("additional information of layer record " + std::to_string(k));
-		const uint64_t infoAt = e.Offset();
-		ApplyKnownInfo(e, l, ReadInfoBlocks(e, cx.psb), infoAt);
-		if (l.section == DocLayer::Section::GroupStart)
-			l.kind = 7;
-		else if (l.section == DocLayer::Section::GroupEnd)
-			l.kind = 13;
-		else
-			l.kind = KindFromInfo(l);
-		layers.push_back(std::move(l));
-		entries.push_back(std::move(ch));
-	}
-	// Channel image data, layer by layer in record order.
-	for (int k = 0; k < count; ++k) {
-		DocLayer& l = layers[size_t(k)];
-		const int32_t w = l.bounds.Width();
-		const int32_t h = l.bounds.Height();
-		l.colorPlanes.assign(size_t(cx.comps), TiledPlane());
-		std::vector<bool> have(size_t(cx.comps), false);
-		bool haveTransparency = false;
-		for (const ChannelEntry& e : entries[size_t(k)]) {
-			const std::string section = "channel " + std::to_string(e.id) + " of layer " + std::to_string(k);
-			ByteReader c = li.Sub(e.length, section);
-			if (e.length < 2)
-				c.Fail("channel data of " + std::to_string(e.length) + " bytes has no compression field");
-			if (e.id >= 0 && e.id < cx.comps) {
-				TiledPlane p(w, h, bytes, 0);
-				PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
-				l.colorPlanes[size_t(e.id)] = std::move(p);
-				have[size_t(e.id)] = true;
-			} else if (e.id == -1) {
-				TiledPlane p(w, h, bytes, 0);
-				PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
-				l.transparency = std::move(p);
-				haveTransparency = true;
-			} else if (e.id == -2 && l.mask.present) {
-				TiledPlane p(l.mask.bounds.Width(), l.mask.bounds.Height(), bytes, 0);
-				PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
-				l.mask.plane = std::move(p);
-			} else {
-				RawLayerChannel raw;
-				raw.id = e.id;
-				const uint8_t* b = c.Take(c.Remaining());
-				raw.bytes.assign(b, b + e.length);
-				l.rawChannels.push_back(std::move(raw));
-			}
-		}
-		for (int i = 0; i < cx.comps; ++i)
-			if (!have[size_t(i)])
-				l.colorPlanes[size_t(i)] = TiledPlane(w, h, bytes, cx.doc->PaperValue(i));
-		l.hasTransparency = haveTransparency;
-		if (!haveTransparency)
-			l.transparency = TiledPlane();
-	}
-	if (!layers.empty()) {
-		DocLayer& bottom = layers.front();
-		bottom.isBackground = !bottom.hasTransparency && bottom.section == DocLayer::Section::Content;
-	}
-	return layers;
+    std::vector<DocLayer> layers;
+    if (li.AtEnd())
+        return layers;
+    li.SetSection("layer records");
+    const int16_t rawCount = li.S16();
+    mergedAlpha = rawCount < 0;
+    const int count = rawCount < 0 ? -int(rawCount) : int(rawCount);
+    std::vector<std::vector<ChannelEntry>> entries;
+    const int bytes = Document::BytesFor(cx.depth);
+    for (int k = 0; k < count; ++k) {
+        li.SetSection("layer record " + std::to_string(k));
+        const uint64_t recordAt = li.Offset();
+        DocLayer l;
+        l.bounds.top = li.S32();
+        l.bounds.left = li.S32();
+        l.bounds.bottom = li.S32();
+        l.bounds.right = li.S32();
+        const int64_t lw = int64_t(l.bounds.right) - l.bounds.left;
+        const int64_t lh = int64_t(l.bounds.bottom) - l.bounds.top;
+        if (lw < 0 || lh < 0 || lw > cx.maxSide || lh > cx.maxSide)
+            li.FailAt(recordAt, "layer bounds " + std::to_string(lh) + " x " + std::to_string(lw) +
+                                    " outside 0.." + std::to_string(cx.maxSide));
+        const uint16_t nch = li.U16();
+        if (nch > PsdFormat::kMaxChannels)
+            li.Fail(std::to_string(nch) + " channels in one layer (at most 56)");
+        std::vector<ChannelEntry> ch;
+        for (uint16_t c = 0; c < nch; ++c) {
+            ChannelEntry e;
+            e.id = li.S16();
+            e.length = li.Length(cx.psb);
+            ch.push_back(e);
+        }
+        if (!li.Peek4("8BIM"))
+            li.Fail("blend mode without its \"8BIM\" signature");
+        li.Skip(4);
+        std::memcpy(l.blendMode.data(), li.Take(4), 4);
+        l.opacity = li.U8();
+        l.clipping = li.U8() != 0;
+        const uint8_t flags = li.U8();
+        li.U8();
+        l.protectTransparency = (flags & 1) != 0;
+        l.visible = (flags & 2) == 0;
+        l.pixelDataIrrelevant = (flags & 0x08) != 0 && (flags & 0x10) != 0;
+        const uint32_t extraLen = li.U32();
+        ByteReader e = li.Sub(extraLen, "extra data of layer record " + std::to_string(k));
+        const uint32_t maskLen = e.U32();
+        ByteReader m = e.Sub(maskLen, "mask data of layer record " + std::to_string(k));
+        if (maskLen >= 18) {
+            l.mask.present = true;
+            l.mask.bounds.top = m.S32();
+            l.mask.bounds.left = m.S32();
+            l.mask.bounds.bottom = m.S32();
+            l.mask.bounds.right = m.S32();
+            const int64_t mw = int64_t(l.mask.bounds.right) - l.mask.bounds.left;
+            const int64_t mh = int64_t(l.mask.bounds.bottom) - l.mask.bounds.top;
+            if (mw < 0 || mh < 0 || mw > cx.maxSide || mh > cx.maxSide)
+                m.FailAt(m.Offset() - 16, "mask bounds outside 0.." + std::to_string(cx.maxSide));
+            l.mask.defaultColor = m.U8();
+            const uint8_t mf = m.U8();
+            l.mask.linked = (mf & 1) != 0;
+            l.mask.enabled = (mf & 2) == 0;
+            l.mask.inverted = (mf & 4) != 0;
+            if (maskLen > 20) {
+                const uint8_t* rest = m.Take(m.Remaining());
+                l.mask.extra.assign(rest, rest + (maskLen - 18));
+            }
+        } else if (maskLen != 0) {
+            m.Fail("layer mask data of " + std::to_string(maskLen) + " bytes");
+        }
+        const uint32_t rangesLen = e.U32();
+        const uint8_t* ranges = e.Take(rangesLen);
+        l.blendingRanges.assign(ranges, ranges + rangesLen);
+        e.SetSection("name of layer record " + std::to_string(k));
+        const uint8_t nameLen = e.U8();
+        const uint8_t* name = e.Take(nameLen);
+        l.name = TextCodec::LegacyToUtf8(std::string(reinterpret_cast<const char*>(name), nameLen));
+        const size_t pad = (4 - (size_t(nameLen) + 1) % 4) % 4;
+        e.Skip(pad < e.Remaining() ? pad : e.Remaining());
+        e.SetSection("additional information of layer record " + std::to_string(k));
+        std::vector<uint64_t> offsets;
+        std::vector<LayerInfoBlock> blocks = ReadInfoBlocks(e, cx.psb, &offsets);
+        ApplyKnownInfo(l, std::move(blocks), offsets);
+        if (l.section == DocLayer::Section::GroupStart)
+            l.kind = 7;
+        else if (l.section == DocLayer::Section::GroupEnd)
+            l.kind = 13;
+        else
+            l.kind = KindFromInfo(l);
+        layers.push_back(std::move(l));
+        entries.push_back(std::move(ch));
+    }
+    // Channel image data, layer by layer in record order.
+    for (int k = 0; k < count; ++k) {
+        DocLayer& l = layers[size_t(k)];
+        const int32_t w = l.bounds.Width();
+        const int32_t h = l.bounds.Height();
+        l.colorPlanes.assign(size_t(cx.comps), TiledPlane());
+        std::vector<bool> have(size_t(cx.comps), false);
+        bool haveTransparency = false;
+        for (const ChannelEntry& e : entries[size_t(k)]) {
+            const std::string section = "channel " + std::to_string(e.id) + " of layer " + std::to_string(k);
+            ByteReader c = li.Sub(e.length, section);
+            if (e.length < 2)
+                c.Fail("channel data of " + std::to_string(e.length) + " bytes has no compression field");
+            if (e.id >= 0 && e.id < cx.comps) {
+                TiledPlane p(w, h, bytes, 0);
+                PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
+                l.colorPlanes[size_t(e.id)] = std::move(p);
+                have[size_t(e.id)] = true;
+            } else if (e.id == -1) {
+                TiledPlane p(w, h, bytes, 0);
+                PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
+                l.transparency = std::move(p);
+                haveTransparency = true;
+            } else if (e.id == -2 && l.mask.present) {
+                TiledPlane p(l.mask.bounds.Width(), l.mask.bounds.Height(), bytes, 0);
+                PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
+                l.mask.plane = std::move(p);
+            } else {
+                RawLayerChannel raw;
+                raw.id = e.id;
+                const uint8_t* b = c.Take(c.Remaining());
+                raw.bytes.assign(b, b + e.length);
+                l.rawChannels.push_back(std::move(raw));
+            }
+        }
+        for (int i = 0; i < cx.comps; ++i)
+            if (!have[size_t(i)])
+                l.colorPlanes[size_t(i)] = TiledPlane(w, h, bytes, cx.doc->PaperValue(i));
+        l.hasTransparency = haveTransparency;
+        if (!haveTransparency)
+            l.transparency = TiledPlane();
+    }
+    if (!layers.empty()) {
+        DocLayer& bottom = layers.front();
+        bottom.isBackground = !bottom.hasTransparency && bottom.section == DocLayer::Section::Content;
+    }
+    return layers;
 }
 
 } // namespace
 
 bool PsdReader::Sniff(const uint8_t* data, size_t size)
 {
-	return size >= 4 && std::memcmp(data, "8BPS", 4) == 0;
+    return size >= 4 && std::memcmp(data, "8BPS", 4) == 0;
 }
 
 std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
 {
-	ByteReader r(data, size, 0, kFormat, "header");
-	if (!r.Peek4("8BPS"))
-		r.Fail(size < 4 ? "truncated: too short for a signature" : "no \"8BPS\" signature");
-	r.Skip(4);
-	const uint16_t version = r.U16();
-	if (version != 1 && version != 2)
-		r.FailAt(4, "version " + std::to_string(version) + " (1 document, 2 large document)");
-	const bool psb = version == 2;
-	r.Skip(6);
-	const uint16_t channels = r.U16();
-	const uint32_t height = r.U32();
-	const uint32_t width = r.U32();
-	const uint16_t depth = r.U16();
-	const uint16_t mode = r.U16();
-	const int32_t maxSide = psb ? PsdFormat::kMaxSidePsb : PsdFormat::kMaxSidePsd;
-	if (channels < 1 || channels > PsdFormat::kMaxChannels)
-		r.FailAt(12, std::to_string(channels) + " channels (1 to 56)");
-	if (height < 1 || width < 1 || height > uint32_t(maxSide) || width > uint32_t(maxSide))
-		r.FailAt(14, "size " + std::to_string(width) + " x " + std::to_string(height) + " outside 1.." +
-				std::to_string(maxSide));
-	if (depth != 1 && depth != 8 && depth != 16 && depth != 32)
-		r.FailAt(22, "depth " + std::to_string(depth));
-	if (!Document::IsSupported(int16_t(mode), depth))
-		throw NotSupportedError("colour mode " + std::to_string(mode) + " at " + std::to_string(depth) +
-			" bits per channel (file offset 24)");
-	const int comps = Document::ComponentCount(int16_t(mode));
-	if (channels < comps)
-		r.FailAt(12, std::to_string(channels) + " channels, the mode needs " + std::to_string(comps));
+    ByteReader r(data, size, 0, kFormat, "header");
+    if (!r.Peek4("8BPS"))
+        r.Fail(size < 4 ? "truncated: too short for a signature" : "no \"8BPS\" signature");
+    r.Skip(4);
+    const uint16_t version = r.U16();
+    if (version != 1 && version != 2)
+        r.FailAt(4, "version " + std::to_string(version) + " (1 document, 2 large document)");
+    const bool psb = version == 2;
+    r.Skip(6);
+    const uint16_t channels = r.U16();
+    const uint32_t height = r.U32();
+    const uint32_t width = r.U32();
+    const uint16_t depth = r.U16();
+    const uint16_t mode = r.U16();
+    const int32_t maxSide = psb ? PsdFormat::kMaxSidePsb : PsdFormat::kMaxSidePsd;
+    if (channels < 1 || channels > PsdFormat::kMaxChannels)
+        r.FailAt(12, std::to_string(channels) + " channels (1 to 56)");
+    if (height < 1 || width < 1 || height > uint32_t(maxSide) || width > uint32_t(maxSide))
+        r.FailAt(14, "size " + std::to_string(width) + " x " + std::to_string(height) + " outside 1.." +
+                         std::to_string(maxSide));
+    if (depth != 1 && depth != 8 && depth != 16 && depth != 32)
+        r.FailAt(22, "depth " + std::to_string(depth));
+    if (!Document::IsSupported(int16_t(mode), depth))
+        throw NotSupportedError("colour mode " + std::to_string(mode) + " at " + std::to_string(depth) +
+                                " bits per channel (file offset 24)");
+    const int comps = Document::ComponentCount(int16_t(mode));
+    if (channels < comps)
+        r.FailAt(12, std::to_string(channels) + " channels, the mode needs " + std::to_string(comps));
 
-	auto doc = std::make_unique<Document>(int16_t(mode), int32_t(width), int32_t(height), depth);
-	Context cx{doc.get(), psb, depth, comps, maxSide};
+    auto doc = std::make_unique<Document>(int16_t(mode), int32_t(width), int32_t(height), depth);
+    Context cx{doc.get(), psb, depth, comps, maxSide};
 
-	// Colour mode data
-	{
-		const uint32_t len = r.U32();
-		ByteReader cm = r.Sub(len, "colour mode data");
-		if (mode == Document::kIndexed) {
-			if (len < 768)
-				cm.Fail("colour table of " + std::to_string(len) + " bytes (768 needed)");
-			const uint8_t* p = cm.Take(768);
-			doc->SetPalette(std::vector<uint8_t>(p, p + 768));
-		} else if (mode == Document::kDuotone) {
-			const uint8_t* p = cm.Take(len);
-			doc->SetDuotoneData(std::vector<uint8_t>(p, p + len));
-		}
-	}
-	// Image resources
-	r.SetSection("image resources");
-	const uint32_t resLen = r.U32();
-	ByteReader rr = r.Sub(resLen, "image resources");
-	std::vector<uint64_t> offsets;
-	ImageResourceBlock resources;
-	{
-		ByteReader scan = rr;
-		resources = ResourceBlockCodec::Decode(rr);
-		// Offsets of each record, for messages about their content.
-		while (!scan.AtEnd() && offsets.size() < resources.Records().size()) {
-			scan.Skip(6);
-			const uint8_t n = scan.U8();
-			scan.Skip(n + ((n + 1) % 2));
-			const uint32_t sz = scan.U32();
-			offsets.push_back(scan.Offset());
-			scan.Skip(sz);
-			if (sz % 2 != 0 && !scan.AtEnd() && !scan.Peek4("8BIM"))
-				scan.Skip(1);
-		}
-	}
-	// Layers and masks
-	r.SetSection("layer and mask information");
-	const uint64_t lmLen = r.Length(psb);
-	ByteReader lm = r.Sub(lmLen, "layer and mask information");
-	std::vector<DocLayer> layers;
-	bool haveLayers = false;
-	bool mergedAlpha = false;
-	if (!lm.AtEnd()) {
-		const uint64_t liLen = lm.Length(psb);
-		ByteReader li = lm.Sub(liLen, "layer information");
-		layers = ReadLayerInfo(li, cx, mergedAlpha);
-		haveLayers = liLen > 0;
-		if (!lm.AtEnd()) {
-			lm.SetSection("global layer mask information");
-			const uint32_t gl = lm.U32();
-			lm.Skip(gl);
-			lm.SetSection("additional layer information");
-			for (auto& b : ReadInfoBlocks(lm, psb)) {
-				if (Is(b.key, "Lr16") || Is(b.key, "Lr32") || Is(b.key, "Layr")) {
-					ByteReader inner(b.data.data(), b.data.size(), 0, kFormat, "layer information in block");
-					layers = ReadLayerInfo(inner, cx, mergedAlpha);
-					haveLayers = true;
-				} else {
-					doc->GlobalLayerInfo().push_back(std::move(b));
-				}
-			}
-		}
-	}
-	// Merged image
-	r.SetSection("image data");
-	std::vector<DocChannel> chans;
-	std::vector<TiledPlane*> planes;
-	const int bytes = Document::BytesFor(depth);
-	chans.reserve(channels);
-	for (int i = 0; i < channels; ++i) {
-		DocChannel c;
-		if (i < comps) {
-			c.name = Document::ComponentName(int16_t(mode), i);
-			c.channelType = Document::ComponentType(int16_t(mode), i);
-		} else if (mode == Document::kMultichannel) {
-			c.name = "Channel " + std::to_string(i + 1);
-			c.colorIndicates = FourCC("Spot");
-			c.channelType = psapi::kChannelSpot;
-			c.opacity = 100;
-		} else {
-			c.name = "Alpha " + std::to_string(i - comps + 1);
-			c.colorIndicates = FourCC("MskA");
-			c.channelType = psapi::kChannelProtectedAlpha;
-			c.color = DocColor{0, {65535, 0, 0, 0}};
-		}
-		c.plane = TiledPlane(int32_t(width), int32_t(height), bytes, 0);
-		chans.push_back(std::move(c));
-	}
-	for (auto& c : chans)
-		planes.push_back(&c.plane);
-	PsdChannelCodec::DecodeImage(r, depth, psb, planes);
-	// A negative layer count stores the merged transparency as the first extra channel;
-	// the model recomputes it, so it is dropped.
-	if (haveLayers && mergedAlpha && channels > comps)
-		chans.erase(chans.begin() + comps);
-	doc->SetChannels(std::move(chans));
-	doc->SetLayers(std::move(layers));
-	int32_t maxId = 0;
-	for (const auto& l : doc->Layers())
-		maxId = std::max(maxId, l.id);
-	PsdResources::Apply(resources, offsets, kFormat, *doc);
-	// Layers without an ID of their own get fresh ones.
-	{
-		std::vector<DocLayer> ls = doc->Layers();
-		for (auto& l : ls)
-			if (l.id <= 0)
-				l.id = ++maxId;
-		doc->SetLayers(std::move(ls));
-	}
-	doc->SetNextLayerId(maxId + 1);
-	if (doc->Layers().empty() && mode != Document::kBitmap && mode != Document::kIndexed &&
-		mode != Document::kMultichannel)
-		doc->MakeBackgroundLayer();
-	doc->SetCompositeStale(false);
-	doc->SetDirty(false);
-	return doc;
+    // Colour mode data
+    {
+        const uint32_t len = r.U32();
+        ByteReader cm = r.Sub(len, "colour mode data");
+        if (mode == Document::kIndexed) {
+            if (len < 768)
+                cm.Fail("colour table of " + std::to_string(len) + " bytes (768 needed)");
+            const uint8_t* p = cm.Take(768);
+            doc->SetPalette(std::vector<uint8_t>(p, p + 768));
+        } else if (mode == Document::kDuotone) {
+            const uint8_t* p = cm.Take(len);
+            doc->SetDuotoneData(std::vector<uint8_t>(p, p + len));
+        }
+    }
+    // Image resources
+    r.SetSection("image resources");
+    const uint32_t resLen = r.U32();
+    ByteReader rr = r.Sub(resLen, "image resources");
+    std::vector<uint64_t> offsets;
+    ImageResourceBlock resources;
+    {
+        ByteReader scan = rr;
+        resources = ResourceBlockCodec::Decode(rr);
+        // Offsets of each record, for messages about their content.
+        while (!scan.AtEnd() && offsets.size() < resources.Records().size()) {
+            scan.Skip(6);
+            const uint8_t n = scan.U8();
+            scan.Skip(n + ((n + 1) % 2));
+            const uint32_t sz = scan.U32();
+            offsets.push_back(scan.Offset());
+            scan.Skip(sz);
+            if (sz % 2 != 0 && !scan.AtEnd() && !scan.Peek4("8BIM"))
+                scan.Skip(1);
+        }
+    }
+    // Layers and masks
+    r.SetSection("layer and mask information");
+    const uint64_t lmLen = r.Length(psb);
+    ByteReader lm = r.Sub(lmLen, "layer and mask information");
+    std::vector<DocLayer> layers;
+    bool haveLayers = false;
+    bool mergedAlpha = false;
+    if (!lm.AtEnd()) {
+        const uint64_t liLen = lm.Length(psb);
+        ByteReader li = lm.Sub(liLen, "layer information");
+        layers = ReadLayerInfo(li, cx, mergedAlpha);
+        haveLayers = liLen > 0;
+        if (!lm.AtEnd()) {
+            lm.SetSection("global layer mask information");
+            const uint32_t gl = lm.U32();
+            lm.Skip(gl);
+            lm.SetSection("additional layer information");
+            std::vector<uint64_t> offsets;
+            std::vector<LayerInfoBlock> blocks = ReadInfoBlocks(lm, psb, &offsets);
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                LayerInfoBlock& b = blocks[i];
+                if (Is(b.key, "Lr16") || Is(b.key, "Lr32") || Is(b.key, "Layr")) {
+                    ByteReader inner(b.data.data(), b.data.size(), offsets[i], kFormat, "layer information");
+                    layers = ReadLayerInfo(inner, cx, mergedAlpha);
+                    haveLayers = true;
+                } else {
+                    doc->GlobalLayerInfo().push_back(std::move(b));
+                }
+            }
+        }
+    }
+    // Merged image
+    r.SetSection("image data");
+    std::vector<DocChannel> chans;
+    std::vector<TiledPlane*> planes;
+    const int bytes = Document::BytesFor(depth);
+    chans.reserve(channels);
+    for (int i = 0; i < channels; ++i) {
+        DocChannel c;
+        if (i < comps) {
+            c.name = Document::ComponentName(int16_t(mode), i);
+            c.channelType = Document::ComponentType(int16_t(mode), i);
+        } else if (mode == Document::kMultichannel) {
+            c.name = "Channel " + std::to_string(i + 1);
+            c.colorIndicates = FourCC("Spot");
+            c.channelType = psapi::kChannelSpot;
+            c.opacity = 100;
+        } else {
+            c.name = "Alpha " + std::to_string(i - comps + 1);
+            c.colorIndicates = FourCC("MskA");
+            c.channelType = psapi::kChannelProtectedAlpha;
+            c.color = DocColor{0, {65535, 0, 0, 0}};
+        }
+        c.plane = TiledPlane(int32_t(width), int32_t(height), bytes, 0);
+        chans.push_back(std::move(c));
+    }
+    for (auto& c : chans)
+        planes.push_back(&c.plane);
+    PsdChannelCodec::DecodeImage(r, depth, psb, planes);
+    // A negative layer count stores the merged transparency as the first extra channel;
+    // the model recomputes it, so it is dropped.
+    if (haveLayers && mergedAlpha && channels > comps)
+        chans.erase(chans.begin() + comps);
+    doc->SetChannels(std::move(chans));
+    doc->SetLayers(std::move(layers));
+    int32_t maxId = 0;
+    for (const auto& l : doc->Layers())
+        maxId = std::max(maxId, l.id);
+    PsdResources::Apply(resources, offsets, kFormat, *doc);
+    // Layers without an ID of their own get fresh ones.
+    {
+        std::vector<DocLayer> ls = doc->Layers();
+        for (auto& l : ls)
+            if (l.id <= 0)
+                l.id = ++maxId;
+        doc->SetLayers(std::move(ls));
+    }
+    doc->SetNextLayerId(maxId + 1);
+    if (doc->Layers().empty() && mode != Document::kBitmap && mode != Document::kIndexed &&
+        mode != Document::kMultichannel)
+        doc->MakeBackgroundLayer();
+    doc->SetCompositeStale(false);
+    doc->SetDirty(false);
+    return doc;
 }
 
 } // namespace tvrk::host

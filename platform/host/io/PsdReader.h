@@ -13,11 +13,12 @@
 
 namespace tvrk::host {
 
-class PsdReader {
+class PsdReader
+{
 public:
-	static std::unique_ptr<Document> Read(const uint8_t* data, size_t size);
-	// True when the bytes start like a layered document file.
-	static bool Sniff(const uint8_t* data, size_t size);
+    static std::unique_ptr<Document> Read(const uint8_t* data, size_t size);
+    // True when the bytes start like a layered document file.
+    static bool Sniff(const uint8_t* data, size_t size);
 };
 
 } // namespace tvrk::host

@@ -13,17 +13,18 @@
 
 namespace tvrk::host {
 
-class PsdResources {
+class PsdResources
+{
 public:
-	// Applies the known resources of block to doc (its channels and layers exist; the
-	// channels after the mode's components receive names and display settings) and
-	// keeps every other record in doc.Resources(). offsets: file offset of each record.
-	static void Apply(const ImageResourceBlock& block, const std::vector<uint64_t>& offsets,
-		const std::string& format, Document& doc);
-	// The resources of doc in file form: its known fields, then its resource block.
-	// withLayers: include the layer links and targets.
-	static ImageResourceBlock Build(const Document& doc, bool withLayers);
-	static bool IsKnown(int16_t id);
+    // Applies the known resources of block to doc (its channels and layers exist; the
+    // channels after the mode's components receive names and display settings) and
+    // keeps every other record in doc.Resources(). offsets: file offset of each record.
+    static void Apply(const ImageResourceBlock& block, const std::vector<uint64_t>& offsets,
+                      const std::string& format, Document& doc);
+    // The resources of doc in file form: its known fields, then its resource block.
+    // withLayers: include the layer links and targets.
+    static ImageResourceBlock Build(const Document& doc, bool withLayers);
+    static bool IsKnown(int16_t id);
 };
 
 } // namespace tvrk::host

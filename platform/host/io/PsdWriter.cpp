@@ -11,276 +11,278 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 
 namespace tvrk::host {
 
 namespace {
 
-struct EncodedChannel {
-	int16_t id;
-	std::vector<uint8_t> bytes;
+struct EncodedChannel
+{
+    int16_t id;
+    std::vector<uint8_t> bytes;
 };
 
 void WriteInfo(ByteWriter& w, const char* sig, const char* key, const std::vector<uint8_t>& data, bool psb)
 {
-	w.Tag(sig);
-	w.Tag(key);
-	const bool wide = psb && PsdFormat::IsWideKey(key);
-	const size_t padded = data.size() + (data.size() % 2);
-	if (wide)
-		w.U64(padded);
-	else
-		w.U32(uint32_t(padded));
-	w.Raw(data);
-	if (data.size() % 2 != 0)
-		w.U8(0);
+    w.Tag(sig);
+    w.Tag(key);
+    const bool wide = psb && PsdFormat::IsWideKey(key);
+    const size_t padded = data.size() + (data.size() % 2);
+    if (wide)
+        w.U64(padded);
+    else
+        w.U32(uint32_t(padded));
+    w.Raw(data);
+    if (data.size() % 2 != 0)
+        w.U8(0);
 }
 
 std::vector<EncodedChannel> EncodeLayer(const DocLayer& l, const Document& doc, const PsdWriteOptions& o)
 {
-	std::vector<EncodedChannel> out;
-	const bool psb = o.largeDocument;
-	const int depth = doc.Depth();
-	const bool marker = l.section != DocLayer::Section::Content;
-	for (size_t i = 0; i < l.colorPlanes.size(); ++i) {
-		EncodedChannel c{int16_t(i), {}};
-		PsdChannelCodec::EncodeChannel(marker ? TiledPlane() : l.colorPlanes[i], depth, psb, o.layerCompression,
-			c.bytes);
-		out.push_back(std::move(c));
-	}
-	if (l.hasTransparency) {
-		EncodedChannel c{-1, {}};
-		PsdChannelCodec::EncodeChannel(marker ? TiledPlane() : l.transparency, depth, psb, o.layerCompression,
-			c.bytes);
-		out.push_back(std::move(c));
-	}
-	if (l.mask.present) {
-		EncodedChannel c{-2, {}};
-		PsdChannelCodec::EncodeChannel(l.mask.plane, depth, psb, o.layerCompression, c.bytes);
-		out.push_back(std::move(c));
-	}
-	for (const auto& raw : l.rawChannels)
-		out.push_back({raw.id, raw.bytes});
-	return out;
+    std::vector<EncodedChannel> out;
+    const bool psb = o.largeDocument;
+    const int depth = doc.Depth();
+    const bool marker = l.section != DocLayer::Section::Content;
+    for (size_t i = 0; i < l.colorPlanes.size(); ++i) {
+        EncodedChannel c{int16_t(i), {}};
+        PsdChannelCodec::EncodeChannel(marker ? TiledPlane() : l.colorPlanes[i], depth, psb,
+                                       o.layerCompression, c.bytes);
+        out.push_back(std::move(c));
+    }
+    if (l.hasTransparency) {
+        EncodedChannel c{-1, {}};
+        PsdChannelCodec::EncodeChannel(marker ? TiledPlane() : l.transparency, depth, psb, o.layerCompression,
+                                       c.bytes);
+        out.push_back(std::move(c));
+    }
+    if (l.mask.present) {
+        EncodedChannel c{-2, {}};
+        PsdChannelCodec::EncodeChannel(l.mask.plane, depth, psb, o.layerCompression, c.bytes);
+        out.push_back(std::move(c));
+    }
+    for (const auto& raw : l.rawChannels)
+        out.push_back({raw.id, raw.bytes});
+    return out;
 }
 
 void WriteRecord(ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
 {
-	const bool marker = l.section != DocLayer::Section::Content;
-	const PixelRect b = marker ? PixelRect{} : l.bounds;
-	w.U32(uint32_t(b.top));
-	w.U32(uint32_t(b.left));
-	w.U32(uint32_t(b.bottom));
-	w.U32(uint32_t(b.right));
-	if (chans.size() > size_t(PsdFormat::kMaxChannels))
-		throw NotSupportedError("layer \"" + l.name + "\" with more than 56 channels");
-	w.U16(uint16_t(chans.size()));
-	for (const auto& c : chans) {
-		w.U16(uint16_t(c.id));
-		if (psb)
-			w.U64(c.bytes.size());
-		else
-			w.U32(uint32_t(c.bytes.size()));
-	}
-	w.Tag("8BIM");
-	const bool pass = std::string(l.blendMode.begin(), l.blendMode.end()) == "pass";
-	w.Raw(pass ? "norm" : l.blendMode.data(), 4);
-	w.U8(l.opacity);
-	w.U8(l.clipping ? 1 : 0);
-	uint8_t flags = 0x08;
-	if (l.protectTransparency)
-		flags |= 0x01;
-	if (!l.visible)
-		flags |= 0x02;
-	if (l.pixelDataIrrelevant)
-		flags |= 0x10;
-	w.U8(flags);
-	w.U8(0);
-	const size_t extra = w.BeginLength(false);
-	if (l.mask.present) {
-		w.U32(uint32_t(l.mask.extra.empty() ? 20 : 18 + l.mask.extra.size()));
-		w.U32(uint32_t(l.mask.bounds.top));
-		w.U32(uint32_t(l.mask.bounds.left));
-		w.U32(uint32_t(l.mask.bounds.bottom));
-		w.U32(uint32_t(l.mask.bounds.right));
-		w.U8(l.mask.defaultColor);
-		w.U8(uint8_t((l.mask.linked ? 1 : 0) | (l.mask.enabled ? 0 : 2) | (l.mask.inverted ? 4 : 0)));
-		if (l.mask.extra.empty())
-			w.Zeros(2);
-		else
-			w.Raw(l.mask.extra);
-	} else {
-		w.U32(0);
-	}
-	w.U32(uint32_t(l.blendingRanges.size()));
-	w.Raw(l.blendingRanges);
-	const size_t nameAt = w.Pos();
-	const std::string legacy = TextCodec::Utf8ToLegacy(l.name, 255);
-	w.U8(uint8_t(legacy.size()));
-	w.Raw(legacy.data(), legacy.size());
-	w.PadFrom(nameAt, 4);
-	{
-		ByteWriter u;
-		const std::u16string s = TextCodec::Utf8ToUtf16(l.name);
-		u.U32(uint32_t(s.size()));
-		for (char16_t c : s)
-			u.U16(uint16_t(c));
-		WriteInfo(w, "8BIM", "luni", u.Bytes(), psb);
-	}
-	{
-		ByteWriter u;
-		u.U32(uint32_t(l.id));
-		WriteInfo(w, "8BIM", "lyid", u.Bytes(), psb);
-	}
-	{
-		ByteWriter u;
-		uint32_t f = 0;
-		if (l.protectTransparency)
-			f |= 1;
-		if (l.protectComposite)
-			f |= 2;
-		if (l.protectPosition)
-			f |= 4;
-		if (l.protectAll)
-			f |= 0x80000000u;
-		u.U32(f);
-		WriteInfo(w, "8BIM", "lspf", u.Bytes(), psb);
-	}
-	if (marker) {
-		ByteWriter u;
-		if (l.IsGroupStart()) {
-			u.U32(l.groupOpen ? 1 : 2);
-			u.Tag("8BIM");
-			u.Raw(l.blendMode.data(), 4);
-		} else {
-			u.U32(3);
-		}
-		WriteInfo(w, "8BIM", "lsct", u.Bytes(), psb);
-	}
-	for (const auto& info : l.extraInfo) {
-		const std::string sig(info.signature.begin(), info.signature.end());
-		const std::string key(info.key.begin(), info.key.end());
-		WriteInfo(w, sig.c_str(), key.c_str(), info.data, psb);
-	}
-	w.EndLength(extra, false, 1);
+    const bool marker = l.section != DocLayer::Section::Content;
+    const PixelRect b = marker ? PixelRect{} : l.bounds;
+    w.U32(uint32_t(b.top));
+    w.U32(uint32_t(b.left));
+    w.U32(uint32_t(b.bottom));
+    w.U32(uint32_t(b.right));
+    if (chans.size() > size_t(PsdFormat::kMaxChannels))
+        throw NotSupportedError("layer \"" + l.name + "\" with more than 56 channels");
+    w.U16(uint16_t(chans.size()));
+    for (const auto& c : chans) {
+        w.U16(uint16_t(c.id));
+        if (psb)
+            w.U64(c.bytes.size());
+        else
+            w.U32(uint32_t(c.bytes.size()));
+    }
+    w.Tag("8BIM");
+    const bool pass = std::string(l.blendMode.begin(), l.blendMode.end()) == "pass";
+    w.Raw(pass ? "norm" : l.blendMode.data(), 4);
+    w.U8(l.opacity);
+    w.U8(l.clipping ? 1 : 0);
+    uint8_t flags = 0x08;
+    if (l.protectTransparency)
+        flags |= 0x01;
+    if (!l.visible)
+        flags |= 0x02;
+    if (l.pixelDataIrrelevant)
+        flags |= 0x10;
+    w.U8(flags);
+    w.U8(0);
+    const size_t extra = w.BeginLength(false);
+    if (l.mask.present) {
+        w.U32(uint32_t(l.mask.extra.empty() ? 20 : 18 + l.mask.extra.size()));
+        w.U32(uint32_t(l.mask.bounds.top));
+        w.U32(uint32_t(l.mask.bounds.left));
+        w.U32(uint32_t(l.mask.bounds.bottom));
+        w.U32(uint32_t(l.mask.bounds.right));
+        w.U8(l.mask.defaultColor);
+        w.U8(uint8_t((l.mask.linked ? 1 : 0) | (l.mask.enabled ? 0 : 2) | (l.mask.inverted ? 4 : 0)));
+        if (l.mask.extra.empty())
+            w.Zeros(2);
+        else
+            w.Raw(l.mask.extra);
+    } else {
+        w.U32(0);
+    }
+    w.U32(uint32_t(l.blendingRanges.size()));
+    w.Raw(l.blendingRanges);
+    const size_t nameAt = w.Pos();
+    const std::string legacy = TextCodec::Utf8ToLegacy(l.name, 255);
+    w.U8(uint8_t(legacy.size()));
+    w.Raw(legacy.data(), legacy.size());
+    w.PadFrom(nameAt, 4);
+    {
+        ByteWriter u;
+        const std::u16string s = TextCodec::Utf8ToUtf16(l.name);
+        u.U32(uint32_t(s.size()));
+        for (char16_t c : s)
+            u.U16(uint16_t(c));
+        WriteInfo(w, "8BIM", "luni", u.Bytes(), psb);
+    }
+    {
+        ByteWriter u;
+        u.U32(uint32_t(l.id));
+        WriteInfo(w, "8BIM", "lyid", u.Bytes(), psb);
+    }
+    {
+        ByteWriter u;
+        uint32_t f = 0;
+        if (l.protectTransparency)
+            f |= 1;
+        if (l.protectComposite)
+            f |= 2;
+        if (l.protectPosition)
+            f |= 4;
+        if (l.protectAll)
+            f |= 0x80000000u;
+        u.U32(f);
+        WriteInfo(w, "8BIM", "lspf", u.Bytes(), psb);
+    }
+    if (marker) {
+        ByteWriter u;
+        if (l.IsGroupStart()) {
+            u.U32(l.groupOpen ? 1 : 2);
+            u.Tag("8BIM");
+            u.Raw(l.blendMode.data(), 4);
+        } else {
+            u.U32(3);
+        }
+        WriteInfo(w, "8BIM", "lsct", u.Bytes(), psb);
+    }
+    for (const auto& info : l.extraInfo) {
+        const std::string sig(info.signature.begin(), info.signature.end());
+        const std::string key(info.key.begin(), info.key.end());
+        WriteInfo(w, sig.c_str(), key.c_str(), info.data, psb);
+    }
+    w.EndLength(extra, false, 1);
 }
 
 std::vector<uint8_t> LayerInfo(const Document& doc, const PsdWriteOptions& o)
 {
-	const auto& layers = doc.Layers();
-	if (layers.size() > 32767)
-		throw NotSupportedError("more than 32767 layers");
-	// Layers are coded in parallel by a few workers that take the next layer in turn.
-	std::vector<std::vector<EncodedChannel>> encoded(layers.size());
-	std::atomic<size_t> next{0};
-	auto work = [&] {
-		for (size_t k = next++; k < layers.size(); k = next++)
-			encoded[k] = EncodeLayer(layers[k], doc, o);
-	};
-	const size_t workers = std::min<size_t>(layers.size(), std::max(1u, std::thread::hardware_concurrency()));
-	std::vector<std::future<void>> jobs;
-	for (size_t i = 1; i < workers; ++i)
-		jobs.push_back(std::async(std::launch::async, work));
-	work();
-	for (auto& j : jobs)
-		j.get();
-	ByteWriter w;
-	w.U16(uint16_t(layers.size()));
-	for (size_t k = 0; k < layers.size(); ++k)
-		WriteRecord(w, layers[k], encoded[k], o.largeDocument);
-	for (const auto& chans : encoded)
-		for (const auto& c : chans)
-			w.Raw(c.bytes);
-	return std::move(w.Bytes());
+    const auto& layers = doc.Layers();
+    if (layers.size() > 32767)
+        throw NotSupportedError("more than 32767 layers");
+    // Layers are coded in parallel by a few workers that take the next layer in turn.
+    std::vector<std::vector<EncodedChannel>> encoded(layers.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < layers.size(); k = next++)
+            encoded[k] = EncodeLayer(layers[k], doc, o);
+    };
+    const size_t workers = std::min<size_t>(layers.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::future<void>> jobs;
+    for (size_t i = 1; i < workers; ++i)
+        jobs.push_back(std::async(std::launch::async, work));
+    work();
+    for (auto& j : jobs)
+        j.get();
+    ByteWriter w;
+    w.U16(uint16_t(layers.size()));
+    for (size_t k = 0; k < layers.size(); ++k)
+        WriteRecord(w, layers[k], encoded[k], o.largeDocument);
+    for (const auto& chans : encoded)
+        for (const auto& c : chans)
+            w.Raw(c.bytes);
+    return std::move(w.Bytes());
 }
 
 } // namespace
 
 std::vector<uint8_t> PsdWriter::Write(Document& doc, const PsdWriteOptions& o)
 {
-	const bool psb = o.largeDocument;
-	if (!Document::IsSupported(doc.Mode(), doc.Depth()))
-		throw NotSupportedError("colour mode " + std::to_string(doc.Mode()) + " at depth " +
-			std::to_string(doc.Depth()));
-	const int32_t maxSide = psb ? PsdFormat::kMaxSidePsb : PsdFormat::kMaxSidePsd;
-	if (doc.Width() > maxSide || doc.Height() > maxSide)
-		throw NotSupportedError("a document of " + std::to_string(doc.Width()) + " x " +
-			std::to_string(doc.Height()) + " pixels in " + (psb ? "a large document" : "PSD") + " (sides up to " +
-			std::to_string(maxSide) + (psb ? ")" : "; save it as a large document)"));
-	const auto& channels = doc.Channels();
-	if (channels.empty() || channels.size() > size_t(PsdFormat::kMaxChannels))
-		throw NotSupportedError(std::to_string(channels.size()) + " channels (1 to 56)");
-	if (o.layerCompression > 3 || o.imageCompression > 1)
-		throw std::invalid_argument("unknown compression");
-	doc.UpdateComposite();
-	const auto& layers = doc.Layers();
-	const bool layered = !layers.empty() && !(layers.size() == 1 && layers[0].isBackground);
+    const bool psb = o.largeDocument;
+    if (!Document::IsSupported(doc.Mode(), doc.Depth()))
+        throw NotSupportedError("colour mode " + std::to_string(doc.Mode()) + " at depth " +
+                                std::to_string(doc.Depth()));
+    const int32_t maxSide = psb ? PsdFormat::kMaxSidePsb : PsdFormat::kMaxSidePsd;
+    if (doc.Width() > maxSide || doc.Height() > maxSide)
+        throw NotSupportedError("a document of " + std::to_string(doc.Width()) + " x " +
+                                std::to_string(doc.Height()) + " pixels in " +
+                                (psb ? "a large document" : "PSD") + " (sides up to " +
+                                std::to_string(maxSide) + (psb ? ")" : "; save it as a large document)"));
+    const auto& channels = doc.Channels();
+    if (channels.empty() || channels.size() > size_t(PsdFormat::kMaxChannels))
+        throw NotSupportedError(std::to_string(channels.size()) + " channels (1 to 56)");
+    if (o.layerCompression > 3 || o.imageCompression > 1)
+        throw std::invalid_argument("unknown compression");
+    doc.UpdateComposite();
+    const auto& layers = doc.Layers();
+    const bool layered = !layers.empty() && !(layers.size() == 1 && layers[0].isBackground);
 
-	ByteWriter w;
-	w.Tag("8BPS");
-	w.U16(psb ? 2 : 1);
-	w.Zeros(6);
-	w.U16(uint16_t(channels.size()));
-	w.U32(uint32_t(doc.Height()));
-	w.U32(uint32_t(doc.Width()));
-	w.U16(uint16_t(doc.Depth()));
-	w.U16(uint16_t(doc.Mode()));
-	// Colour mode data
-	if (doc.Mode() == Document::kIndexed) {
-		if (doc.Palette().size() != 768)
-			throw NotSupportedError("an indexed document without its 768-byte colour table");
-		w.U32(768);
-		w.Raw(doc.Palette());
-	} else if (doc.Mode() == Document::kDuotone) {
-		w.U32(uint32_t(doc.DuotoneData().size()));
-		w.Raw(doc.DuotoneData());
-	} else {
-		w.U32(0);
-	}
-	// Image resources
-	{
-		const size_t at = w.BeginLength(false);
-		ResourceBlockCodec::Encode(PsdResources::Build(doc, layered), w);
-		w.EndLength(at, false);
-	}
-	// Layer and mask information
-	{
-		const size_t at = w.BeginLength(psb);
-		if (layered || !doc.GlobalLayerInfo().empty()) {
-			const std::vector<uint8_t> info = layered ? LayerInfo(doc, o) : std::vector<uint8_t>();
-			if (doc.Depth() == 8 || !layered) {
-				const size_t li = w.BeginLength(psb);
-				w.Raw(info);
-				w.EndLength(li, psb, 4);
-				w.U32(0); // global layer mask
-			} else {
-				if (psb)
-					w.U64(0);
-				else
-					w.U32(0);
-				w.U32(0);
-				w.Tag("8BIM");
-				w.Tag(doc.Depth() == 16 ? "Lr16" : "Lr32");
-				const size_t li = w.BeginLength(psb);
-				w.Raw(info);
-				w.EndLength(li, psb, 4);
-			}
-			for (const auto& b : doc.GlobalLayerInfo()) {
-				const std::string sig(b.signature.begin(), b.signature.end());
-				const std::string key(b.key.begin(), b.key.end());
-				WriteInfo(w, sig.c_str(), key.c_str(), b.data, psb);
-			}
-		}
-		w.EndLength(at, psb, 2);
-	}
-	// Merged image
-	std::vector<const TiledPlane*> planes;
-	for (const auto& c : channels)
-		planes.push_back(&c.plane);
-	PsdChannelCodec::EncodeImage(planes, doc.Depth(), psb, o.imageCompression, w);
-	return std::move(w.Bytes());
+    ByteWriter w;
+    w.Tag("8BPS");
+    w.U16(psb ? 2 : 1);
+    w.Zeros(6);
+    w.U16(uint16_t(channels.size()));
+    w.U32(uint32_t(doc.Height()));
+    w.U32(uint32_t(doc.Width()));
+    w.U16(uint16_t(doc.Depth()));
+    w.U16(uint16_t(doc.Mode()));
+    // Colour mode data
+    if (doc.Mode() == Document::kIndexed) {
+        if (doc.Palette().size() != 768)
+            throw NotSupportedError("an indexed document without its 768-byte colour table");
+        w.U32(768);
+        w.Raw(doc.Palette());
+    } else if (doc.Mode() == Document::kDuotone) {
+        w.U32(uint32_t(doc.DuotoneData().size()));
+        w.Raw(doc.DuotoneData());
+    } else {
+        w.U32(0);
+    }
+    // Image resources
+    {
+        const size_t at = w.BeginLength(false);
+        ResourceBlockCodec::Encode(PsdResources::Build(doc, layered), w);
+        w.EndLength(at, false);
+    }
+    // Layer and mask information
+    {
+        const size_t at = w.BeginLength(psb);
+        if (layered || !doc.GlobalLayerInfo().empty()) {
+            const std::vector<uint8_t> info = layered ? LayerInfo(doc, o) : std::vector<uint8_t>();
+            if (doc.Depth() == 8 || !layered) {
+                const size_t li = w.BeginLength(psb);
+                w.Raw(info);
+                w.EndLength(li, psb, 4);
+                w.U32(0); // global layer mask
+            } else {
+                if (psb)
+                    w.U64(0);
+                else
+                    w.U32(0);
+                w.U32(0);
+                w.Tag("8BIM");
+                w.Tag(doc.Depth() == 16 ? "Lr16" : "Lr32");
+                const size_t li = w.BeginLength(psb);
+                w.Raw(info);
+                w.EndLength(li, psb, 4);
+            }
+            for (const auto& b : doc.GlobalLayerInfo()) {
+                const std::string sig(b.signature.begin(), b.signature.end());
+                const std::string key(b.key.begin(), b.key.end());
+                WriteInfo(w, sig.c_str(), key.c_str(), b.data, psb);
+            }
+        }
+        w.EndLength(at, psb, 2);
+    }
+    // Merged image
+    std::vector<const TiledPlane*> planes;
+    for (const auto& c : channels)
+        planes.push_back(&c.plane);
+    PsdChannelCodec::EncodeImage(planes, doc.Depth(), psb, o.imageCompression, w);
+    return std::move(w.Bytes());
 }
 
 } // namespace tvrk::host

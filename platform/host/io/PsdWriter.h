@@ -10,16 +10,18 @@
 
 namespace tvrk::host {
 
-struct PsdWriteOptions {
-	bool largeDocument = false;     // PSB
-	uint16_t layerCompression = 1;  // 0 raw, 1 RLE, 2 ZIP, 3 ZIP with prediction
-	uint16_t imageCompression = 1;  // 0 raw, 1 RLE
+struct PsdWriteOptions
+{
+    bool largeDocument = false;    // PSB
+    uint16_t layerCompression = 1; // 0 raw, 1 RLE, 2 ZIP, 3 ZIP with prediction
+    uint16_t imageCompression = 1; // 0 raw, 1 RLE
 };
 
-class PsdWriter {
+class PsdWriter
+{
 public:
-	// Throws NotSupportedError when the document cannot be stored in the chosen format.
-	static std::vector<uint8_t> Write(Document& doc, const PsdWriteOptions& options = {});
+    // Throws NotSupportedError when the document cannot be stored in the chosen format.
+    static std::vector<uint8_t> Write(Document& doc, const PsdWriteOptions& options = {});
 };
 
 } // namespace tvrk::host

@@ -6,44 +6,44 @@ namespace tvrk::host {
 
 ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r)
 {
-	const uint64_t base = r.Offset();
-	const uint64_t size = r.Remaining();
-	const uint8_t* bytes = r.Take(size);
-	std::vector<psapi::ImageResourceRecord> records;
-	std::string error;
-	ImageResourceBlock block;
-	size_t offset = 0;
-	while (offset < size) {
-		psapi::ImageResourceRecord rec;
-		if (!psapi::ParseImageResourceRecord(bytes, size_t(size), offset, psapi::kImageResourceTypedBase,
-				psapi::PadRule::MissingPadOk, rec, &error))
-			r.FailAt(base + offset, error.substr(error.find(':') + 2));
-		ImageResource out;
-		out.id = rec.id;
-		out.name = rec.name;
-		if (rec.type != psapi::kImageResourceSignature) {
-			for (int s = 24; s >= 0; s -= 8)
-				out.data.push_back(uint8_t(rec.type >> s));
-		}
-		out.data.insert(out.data.end(), rec.data, rec.data + rec.size);
-		block.Records().push_back(std::move(out));
-		offset += rec.length;
-	}
-	return block;
+    const uint64_t base = r.Offset();
+    const uint64_t size = r.Remaining();
+    const uint8_t* bytes = r.Take(size);
+    std::vector<psapi::ImageResourceRecord> records;
+    std::string error;
+    ImageResourceBlock block;
+    size_t offset = 0;
+    while (offset < size) {
+        psapi::ImageResourceRecord rec;
+        if (!psapi::ParseImageResourceRecord(bytes, size_t(size), offset, psapi::kImageResourceTypedBase,
+                                             psapi::PadRule::MissingPadOk, rec, &error))
+            r.FailAt(base + offset, error.substr(error.find(':') + 2));
+        ImageResource out;
+        out.id = rec.id;
+        out.name = rec.name;
+        if (rec.type != psapi::kImageResourceSignature) {
+            for (int s = 24; s >= 0; s -= 8)
+                out.data.push_back(uint8_t(rec.type >> s));
+        }
+        out.data.insert(out.data.end(), rec.data, rec.data + rec.size);
+        block.Records().push_back(std::move(out));
+        offset += rec.length;
+    }
+    return block;
 }
 
 void ResourceBlockCodec::EncodeRecord(const ImageResource& rec, ByteWriter& w)
 {
-	// The record's data already holds a typed record's type, so it is written as a
-	// plain record of the same identifier and bytes.
-	psapi::AppendImageResourceRecord(w.Bytes(), psapi::kImageResourceSignature, rec.id, rec.name,
-		rec.data.data(), uint32_t(rec.data.size()), true);
+    // The record's data already holds a typed record's type, so it is written as a
+    // plain record of the same identifier and bytes.
+    psapi::AppendImageResourceRecord(w.Bytes(), psapi::kImageResourceSignature, rec.id, rec.name,
+                                     rec.data.data(), uint32_t(rec.data.size()), true);
 }
 
 void ResourceBlockCodec::Encode(const ImageResourceBlock& block, ByteWriter& w)
 {
-	for (const auto& rec : block.Records())
-		EncodeRecord(rec, w);
+    for (const auto& rec : block.Records())
+        EncodeRecord(rec, w);
 }
 
 } // namespace tvrk::host

@@ -9,14 +9,15 @@
 
 namespace tvrk::host {
 
-class ResourceBlockCodec {
+class ResourceBlockCodec
+{
 public:
-	// Reads records until the reader's end. A record whose odd data has no pad byte is
-	// accepted when the next record's signature follows at once.
-	static ImageResourceBlock Decode(ByteReader& r);
-	// Appends every record, padded.
-	static void Encode(const ImageResourceBlock& block, ByteWriter& w);
-	static void EncodeRecord(const ImageResource& rec, ByteWriter& w);
+    // Reads records until the reader's end. A record whose odd data has no pad byte is
+    // accepted when the next record's signature follows at once.
+    static ImageResourceBlock Decode(ByteReader& r);
+    // Appends every record, padded.
+    static void Encode(const ImageResourceBlock& block, ByteWriter& w);
+    static void EncodeRecord(const ImageResource& rec, ByteWriter& w);
 };
 
 } // namespace tvrk::host

@@ -8,47 +8,47 @@ namespace tvrk::host {
 
 int TiffHandle::OnError(tiff*, void* self, const char* module, const char* fmt, va_list ap)
 {
-	char buf[512];
-	std::vsnprintf(buf, sizeof buf, fmt, ap);
-	auto* h = static_cast<TiffHandle*>(self);
-	h->error_ = (module && *module ? std::string(module) + ": " : std::string()) + buf;
-	return 1;
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    auto* h = static_cast<TiffHandle*>(self);
+    h->error_ = (module && *module ? std::string(module) + ": " : std::string()) + buf;
+    return 1;
 }
 
 int TiffHandle::OnWarning(tiff*, void*, const char*, const char*, va_list)
 {
-	return 1;
+    return 1;
 }
 
 TiffHandle::TiffHandle(const std::string& path, const char* mode)
 {
-	TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
-	TIFFOpenOptionsSetErrorHandlerExtR(o, &TiffHandle::OnError, this);
-	TIFFOpenOptionsSetWarningHandlerExtR(o, &TiffHandle::OnWarning, this);
-	// A damaged file must not make libtiff allocate without bound.
-	TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(1) << 31);
-	tif_ = TIFFOpenExt(path.c_str(), mode, o);
-	TIFFOpenOptionsFree(o);
+    TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(o, &TiffHandle::OnError, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(o, &TiffHandle::OnWarning, this);
+    // A damaged file must not make libtiff allocate without bound.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(1) << 31);
+    tif_ = TIFFOpenExt(path.c_str(), mode, o);
+    TIFFOpenOptionsFree(o);
 }
 
 bool TiffHandle::Close()
 {
-	if (!tif_)
-		return error_.empty();
-	const std::string before = error_;
-	error_.clear();
-	TIFFClose(tif_);
-	tif_ = nullptr;
-	const bool ok = error_.empty();
-	if (ok)
-		error_ = before;
-	return ok;
+    if (!tif_)
+        return error_.empty();
+    const std::string before = error_;
+    error_.clear();
+    TIFFClose(tif_);
+    tif_ = nullptr;
+    const bool ok = error_.empty();
+    if (ok)
+        error_ = before;
+    return ok;
 }
 
 TiffHandle::~TiffHandle()
 {
-	if (tif_)
-		TIFFClose(tif_);
+    if (tif_)
+        TIFFClose(tif_);
 }
 
 } // namespace tvrk::host

@@ -9,25 +9,26 @@ struct tiff;
 
 namespace tvrk::host {
 
-class TiffHandle {
+class TiffHandle
+{
 public:
-	TiffHandle(const std::string& path, const char* mode);
-	~TiffHandle();
-	TiffHandle(const TiffHandle&) = delete;
-	TiffHandle& operator=(const TiffHandle&) = delete;
+    TiffHandle(const std::string& path, const char* mode);
+    ~TiffHandle();
+    TiffHandle(const TiffHandle&) = delete;
+    TiffHandle& operator=(const TiffHandle&) = delete;
 
-	tiff* Get() const { return tif_; }
-	explicit operator bool() const { return tif_ != nullptr; }
-	// The last error libtiff reported (empty when none).
-	const std::string& LastError() const { return error_; }
-	// Flushes and closes; false when libtiff reported an error on the way.
-	bool Close();
+    tiff* Get() const { return tif_; }
+    explicit operator bool() const { return tif_ != nullptr; }
+    // The last error libtiff reported (empty when none).
+    const std::string& LastError() const { return error_; }
+    // Flushes and closes; false when libtiff reported an error on the way.
+    bool Close();
 
 private:
-	static int OnError(tiff*, void* self, const char* module, const char* fmt, va_list ap);
-	static int OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap);
-	tiff* tif_ = nullptr;
-	std::string error_;
+    static int OnError(tiff*, void* self, const char* module, const char* fmt, va_list ap);
+    static int OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap);
+    tiff* tif_ = nullptr;
+    std::string error_;
 };
 
 } // namespace tvrk::host

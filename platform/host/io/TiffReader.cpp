@@ -2,12 +2,12 @@
 
 #include "host/doc/SampleScale.h"
 #include "host/io/ByteReader.h"
-#include "psapi/PSCodes.h"
 #include "host/io/FileFormatError.h"
 #include "host/io/PsdFormat.h"
 #include "host/io/PsdResources.h"
 #include "host/io/ResourceBlockCodec.h"
 #include "host/io/TiffHandle.h"
+#include "psapi/PSCodes.h"
 
 #include <tiffio.h>
 
@@ -19,190 +19,193 @@ namespace tvrk::host {
 namespace {
 [[noreturn]] void Fail(const std::string& section, const std::string& detail)
 {
-	throw FileFormatError("TIFF", section, -1, detail);
+    throw FileFormatError("TIFF", section, -1, detail);
 }
 } // namespace
 
 bool TiffReader::Sniff(const uint8_t* d, size_t n)
 {
-	return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
-		(d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
+    return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                      (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
 }
 
 std::unique_ptr<Document> TiffReader::Read(const std::string& path)
 {
-	TiffHandle t(path, "r");
-	if (!t)
-		Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
-	TIFF* tif = t.Get();
-	uint32_t w = 0, h = 0;
-	uint16_t bits = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
-	if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
-		Fail("first directory", "no image size");
-	TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-	TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-	TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-	TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-	if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
-		Fail("first directory", "no photometric interpretation");
-	if (w < 1 || h < 1 || w > uint32_t(PsdFormat::kMaxSidePsb) || h > uint32_t(PsdFormat::kMaxSidePsb))
-		Fail("first directory", "size " + std::to_string(w) + " x " + std::to_string(h) + " outside 1..300000");
-	if (TIFFIsTiled(tif))
-		throw NotSupportedError("tiled TIFF images");
-	if (bits != 1 && bits != 8 && bits != 16 && bits != 32)
-		throw NotSupportedError("TIFF samples of " + std::to_string(bits) + " bits");
-	if ((bits == 32) != (format == SAMPLEFORMAT_IEEEFP))
-		throw NotSupportedError("TIFF samples of " + std::to_string(bits) + " bits in sample format " +
-			std::to_string(format));
-	int16_t mode;
-	bool invert = false, signedLab = false, whiteIsZero = false;
-	switch (photometric) {
-	case PHOTOMETRIC_MINISWHITE:
-	case PHOTOMETRIC_MINISBLACK:
-		mode = bits == 1 ? Document::kBitmap : Document::kGrayscale;
-		whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
-		break;
-	case PHOTOMETRIC_PALETTE:
-		mode = Document::kIndexed;
-		break;
-	case PHOTOMETRIC_RGB:
-		mode = Document::kRGB;
-		break;
-	case PHOTOMETRIC_SEPARATED: {
-		uint16_t inkset = INKSET_CMYK;
-		TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
-		if (inkset != INKSET_CMYK)
-			throw NotSupportedError("TIFF separations other than CMYK");
-		mode = Document::kCMYK;
-		invert = true;
-		break;
-	}
-	case PHOTOMETRIC_ICCLAB:
-		mode = Document::kLab;
-		break;
-	case PHOTOMETRIC_CIELAB:
-		mode = Document::kLab;
-		signedLab = true;
-		break;
-	default:
-		throw NotSupportedError("TIFF photometric interpretation " + std::to_string(photometric));
-	}
-	const int depth = bits;
-	if (!Document::IsSupported(mode, depth) || (mode == Document::kLab && depth == 32))
-		throw NotSupportedError("TIFF mode " + std::to_string(mode) + " at " + std::to_string(depth) + " bits");
-	const int comps = Document::ComponentCount(mode);
-	if (spp < comps || spp > PsdFormat::kMaxChannels || (depth == 1 && spp != 1))
-		Fail("first directory", std::to_string(spp) + " samples per pixel for photometric " +
-				std::to_string(photometric));
+    TiffHandle t(path, "r");
+    if (!t)
+        Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
+    TIFF* tif = t.Get();
+    uint32_t w = 0, h = 0;
+    uint16_t bits = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+        Fail("first directory", "no image size");
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        Fail("first directory", "no photometric interpretation");
+    if (w < 1 || h < 1 || w > uint32_t(PsdFormat::kMaxSidePsb) || h > uint32_t(PsdFormat::kMaxSidePsb))
+        Fail("first directory",
+             "size " + std::to_string(w) + " x " + std::to_string(h) + " outside 1..300000");
+    if (TIFFIsTiled(tif))
+        throw NotSupportedError("tiled TIFF images");
+    if (bits != 1 && bits != 8 && bits != 16 && bits != 32)
+        throw NotSupportedError("TIFF samples of " + std::to_string(bits) + " bits");
+    if ((bits == 32) != (format == SAMPLEFORMAT_IEEEFP))
+        throw NotSupportedError("TIFF samples of " + std::to_string(bits) + " bits in sample format " +
+                                std::to_string(format));
+    int16_t mode;
+    bool invert = false, signedLab = false, whiteIsZero = false;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        mode = bits == 1 ? Document::kBitmap : Document::kGrayscale;
+        whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+        break;
+    case PHOTOMETRIC_PALETTE:
+        mode = Document::kIndexed;
+        break;
+    case PHOTOMETRIC_RGB:
+        mode = Document::kRGB;
+        break;
+    case PHOTOMETRIC_SEPARATED: {
+        uint16_t inkset = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+        if (inkset != INKSET_CMYK)
+            throw NotSupportedError("TIFF separations other than CMYK");
+        mode = Document::kCMYK;
+        invert = true;
+        break;
+    }
+    case PHOTOMETRIC_ICCLAB:
+        mode = Document::kLab;
+        break;
+    case PHOTOMETRIC_CIELAB:
+        mode = Document::kLab;
+        signedLab = true;
+        break;
+    default:
+        throw NotSupportedError("TIFF photometric interpretation " + std::to_string(photometric));
+    }
+    const int depth = bits;
+    if (!Document::IsSupported(mode, depth) || (mode == Document::kLab && depth == 32))
+        throw NotSupportedError("TIFF mode " + std::to_string(mode) + " at " + std::to_string(depth) +
+                                " bits");
+    const int comps = Document::ComponentCount(mode);
+    if (spp < comps || spp > PsdFormat::kMaxChannels || (depth == 1 && spp != 1))
+        Fail("first directory",
+             std::to_string(spp) + " samples per pixel for photometric " + std::to_string(photometric));
 
-	auto doc = std::make_unique<Document>(mode, int32_t(w), int32_t(h), depth);
-	std::vector<DocChannel> chans(doc->Channels().begin(), doc->Channels().end());
-	const int bytes = Document::BytesFor(depth);
-	for (int s = comps; s < spp; ++s) {
-		DocChannel c;
-		c.name = "Alpha " + std::to_string(s - comps + 1);
-		c.colorIndicates = FourCC("MskA");
-		c.channelType = psapi::kChannelProtectedAlpha;
-		c.color = DocColor{0, {65535, 0, 0, 0}};
-		c.plane = TiledPlane(int32_t(w), int32_t(h), bytes, 0);
-		chans.push_back(std::move(c));
-	}
-	if (mode == Document::kIndexed) {
-		uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-		if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
-			Fail("first directory", "palette image without a colour map");
-		std::vector<uint8_t> pal(768);
-		for (int i = 0; i < 256; ++i) {
-			pal[size_t(i)] = uint8_t(r[i] >> 8);
-			pal[size_t(256 + i)] = uint8_t(g[i] >> 8);
-			pal[size_t(512 + i)] = uint8_t(b[i] >> 8);
-		}
-		doc->SetPalette(std::move(pal));
-	}
+    auto doc = std::make_unique<Document>(mode, int32_t(w), int32_t(h), depth);
+    std::vector<DocChannel> chans(doc->Channels().begin(), doc->Channels().end());
+    const int bytes = Document::BytesFor(depth);
+    for (int s = comps; s < spp; ++s) {
+        DocChannel c;
+        c.name = "Alpha " + std::to_string(s - comps + 1);
+        c.colorIndicates = FourCC("MskA");
+        c.channelType = psapi::kChannelProtectedAlpha;
+        c.color = DocColor{0, {65535, 0, 0, 0}};
+        c.plane = TiledPlane(int32_t(w), int32_t(h), bytes, 0);
+        chans.push_back(std::move(c));
+    }
+    if (mode == Document::kIndexed) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
+            Fail("first directory", "palette image without a colour map");
+        std::vector<uint8_t> pal(768);
+        for (int i = 0; i < 256; ++i) {
+            pal[size_t(i)] = uint8_t(r[i] >> 8);
+            pal[size_t(256 + i)] = uint8_t(g[i] >> 8);
+            pal[size_t(512 + i)] = uint8_t(b[i] >> 8);
+        }
+        doc->SetPalette(std::move(pal));
+    }
 
-	const tmsize_t lineSize = TIFFScanlineSize(tif);
-	if (lineSize <= 0)
-		Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
-	std::vector<uint8_t> line(static_cast<size_t>(lineSize)), plane(size_t(w) * 4);
-	const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
-	const size_t stride = separate ? 1 : spp;
-	auto store = [&](int s, uint32_t y, const uint8_t* src, size_t sampleStride) {
-		if (depth == 1) {
-			for (uint32_t x = 0; x < w; ++x) {
-				const bool bit = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
-				plane[x] = (bit != whiteIsZero) ? 255 : 0;
-			}
-		} else {
-			const bool inv = (invert && s < 4) || (whiteIsZero && s == 0);
-			const bool lab = signedLab && (s == 1 || s == 2);
-			for (uint32_t x = 0; x < w; ++x) {
-				const uint8_t* p = src + (size_t(x) * sampleStride + (separate ? 0 : size_t(s))) * size_t(bytes);
-				if (bytes == 1) {
-					uint8_t v = *p;
-					if (lab)
-						v = uint8_t(v + 128);
-					plane[x] = inv ? uint8_t(255 - v) : v;
-				} else if (bytes == 2) {
-					uint16_t v;
-					std::memcpy(&v, p, 2);
-					if (lab)
-						v = uint16_t(v + 32768);
-					if (inv)
-						v = uint16_t(65535 - v);
-					v = ScaleFileToHost16(v);
-					std::memcpy(plane.data() + 2 * x, &v, 2);
-				} else {
-					float f;
-					std::memcpy(&f, p, 4);
-					if (inv)
-						f = 1.0f - f;
-					std::memcpy(plane.data() + 4 * x, &f, 4);
-				}
-			}
-		}
-		chans[size_t(s)].plane.WriteRow(int32_t(y), 0, int32_t(w), plane.data());
-	};
-	for (uint32_t y = 0; y < h; ++y) {
-		if (separate) {
-			for (uint16_t s = 0; s < spp; ++s) {
-				if (TIFFReadScanline(tif, line.data(), y, s) < 0)
-					Fail("strip data", "row " + std::to_string(y) + " of sample " + std::to_string(s) + ": " +
-							t.LastError());
-				store(s, y, line.data(), 1);
-			}
-		} else {
-			if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
-				Fail("strip data", "row " + std::to_string(y) + ": " + t.LastError());
-			for (uint16_t s = 0; s < (depth == 1 ? 1 : spp); ++s)
-				store(s, y, line.data(), stride);
-		}
-	}
-	doc->SetChannels(std::move(chans));
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0)
+        Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize)), plane(size_t(w) * 4);
+    const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    const size_t stride = separate ? 1 : spp;
+    auto store = [&](int s, uint32_t y, const uint8_t* src, size_t sampleStride) {
+        if (depth == 1) {
+            for (uint32_t x = 0; x < w; ++x) {
+                const bool bit = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
+                plane[x] = (bit != whiteIsZero) ? 255 : 0;
+            }
+        } else {
+            const bool inv = (invert && s < 4) || (whiteIsZero && s == 0);
+            const bool lab = signedLab && (s == 1 || s == 2);
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* p =
+                    src + (size_t(x) * sampleStride + (separate ? 0 : size_t(s))) * size_t(bytes);
+                if (bytes == 1) {
+                    uint8_t v = *p;
+                    if (lab)
+                        v = uint8_t(v + 128);
+                    plane[x] = inv ? uint8_t(255 - v) : v;
+                } else if (bytes == 2) {
+                    uint16_t v;
+                    std::memcpy(&v, p, 2);
+                    if (lab)
+                        v = uint16_t(v + 32768);
+                    if (inv)
+                        v = uint16_t(65535 - v);
+                    v = ScaleFileToHost16(v);
+                    std::memcpy(plane.data() + 2 * x, &v, 2);
+                } else {
+                    float f;
+                    std::memcpy(&f, p, 4);
+                    if (inv)
+                        f = 1.0f - f;
+                    std::memcpy(plane.data() + 4 * x, &f, 4);
+                }
+            }
+        }
+        chans[size_t(s)].plane.WriteRow(int32_t(y), 0, int32_t(w), plane.data());
+    };
+    for (uint32_t y = 0; y < h; ++y) {
+        if (separate) {
+            for (uint16_t s = 0; s < spp; ++s) {
+                if (TIFFReadScanline(tif, line.data(), y, s) < 0)
+                    Fail("strip data", "row " + std::to_string(y) + " of sample " + std::to_string(s) + ": " +
+                                           t.LastError());
+                store(s, y, line.data(), 1);
+            }
+        } else {
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+                Fail("strip data", "row " + std::to_string(y) + ": " + t.LastError());
+            for (uint16_t s = 0; s < (depth == 1 ? 1 : spp); ++s)
+                store(s, y, line.data(), stride);
+        }
+    }
+    doc->SetChannels(std::move(chans));
 
-	float xres = 0;
-	uint16_t unit = RESUNIT_INCH;
-	if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0) {
-		TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-		doc->SetResolution(unit == RESUNIT_CENTIMETER ? double(xres) * 2.54 : double(xres));
-	}
-	uint32_t n = 0;
-	void* data = nullptr;
-	if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &n, &data) && data && n > 0) {
-		const auto* p = static_cast<const uint8_t*>(data);
-		doc->SetIccProfile(std::vector<uint8_t>(p, p + n));
-	}
-	if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &n, &data) && data && n > 0)
-		doc->SetXmp(std::string(static_cast<const char*>(data), n));
-	if (TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &n, &data) && data && n > 0) {
-		ByteReader r(static_cast<const uint8_t*>(data), n, 0, "TIFF", "image resources tag");
-		const ImageResourceBlock block = ResourceBlockCodec::Decode(r);
-		PsdResources::Apply(block, {}, "TIFF", *doc);
-	}
-	if (mode != Document::kBitmap && mode != Document::kIndexed)
-		doc->MakeBackgroundLayer();
-	doc->SetCompositeStale(false);
-	doc->SetDirty(false);
-	return doc;
+    float xres = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && xres > 0) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        doc->SetResolution(unit == RESUNIT_CENTIMETER ? double(xres) * 2.54 : double(xres));
+    }
+    uint32_t n = 0;
+    void* data = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &n, &data) && data && n > 0) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        doc->SetIccProfile(std::vector<uint8_t>(p, p + n));
+    }
+    if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &n, &data) && data && n > 0)
+        doc->SetXmp(std::string(static_cast<const char*>(data), n));
+    if (TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &n, &data) && data && n > 0) {
+        ByteReader r(static_cast<const uint8_t*>(data), n, 0, "TIFF", "image resources tag");
+        const ImageResourceBlock block = ResourceBlockCodec::Decode(r);
+        PsdResources::Apply(block, {}, "TIFF", *doc);
+    }
+    if (mode != Document::kBitmap && mode != Document::kIndexed)
+        doc->MakeBackgroundLayer();
+    doc->SetCompositeStale(false);
+    doc->SetDirty(false);
+    return doc;
 }
 
 } // namespace tvrk::host

@@ -12,10 +12,11 @@
 
 namespace tvrk::host {
 
-class TiffReader {
+class TiffReader
+{
 public:
-	static std::unique_ptr<Document> Read(const std::string& path);
-	static bool Sniff(const uint8_t* data, size_t size);
+    static std::unique_ptr<Document> Read(const std::string& path);
+    static bool Sniff(const uint8_t* data, size_t size);
 };
 
 } // namespace tvrk::host

@@ -9,10 +9,11 @@
 
 namespace tvrk::host {
 
-class TiffWriter {
+class TiffWriter
+{
 public:
-	// bigEndian: Macintosh byte order; lzw: LZW compression with a predictor.
-	static void Write(Document& doc, const std::string& path, bool bigEndian, bool lzw);
+    // bigEndian: Macintosh byte order; lzw: LZW compression with a predictor.
+    static void Write(Document& doc, const std::string& path, bool bigEndian, bool lzw);
 };
 
 } // namespace tvrk::host

@@ -19,230 +19,231 @@ namespace {
 
 TEST(SampleScale, EightBitToHostSixteen)
 {
-	const std::pair<uint8_t, uint16_t> cases[] = {{0, 0}, {1, 129}, {128, 16448}, {255, 32768}};
-	for (auto [b, v] : cases) {
-		EXPECT_EQ(Scale8To16(b), v) << int(b);
-		EXPECT_EQ(Scale16To8(v), b) << v;
-	}
+    const std::pair<uint8_t, uint16_t> cases[] = {{0, 0}, {1, 129}, {128, 16448}, {255, 32768}};
+    for (auto [b, v] : cases) {
+        EXPECT_EQ(Scale8To16(b), v) << int(b);
+        EXPECT_EQ(Scale16To8(v), b) << v;
+    }
 }
 
 TEST(SampleScale, HostValuesSurviveTheFileScale)
 {
-	for (uint32_t v = 0; v <= 32768; ++v)
-		ASSERT_EQ(ScaleFileToHost16(ScaleHostToFile16(uint16_t(v))), v);
-	EXPECT_EQ(ScaleHostToFile16(16384), 32768); // Lab zero
-	EXPECT_EQ(ScaleFileToHost16(65535), 32768);
-	EXPECT_EQ(ScaleHostToFile16(40000), 65535); // beyond the scale counts as its maximum
+    for (uint32_t v = 0; v <= 32768; ++v)
+        ASSERT_EQ(ScaleFileToHost16(ScaleHostToFile16(uint16_t(v))), v);
+    EXPECT_EQ(ScaleHostToFile16(16384), 32768); // Lab zero
+    EXPECT_EQ(ScaleFileToHost16(65535), 32768);
+    EXPECT_EQ(ScaleHostToFile16(40000), 65535); // beyond the scale counts as its maximum
 }
 
 TEST(TiledPlane, RowsCrossTilesAndCopiesShareUntilWritten)
 {
-	TiledPlane p(10, 7, 2, 5, 3, 2); // tiles of 3 x 2
-	EXPECT_EQ(p.Get(9, 6), 5u);
-	EXPECT_EQ(p.AllocatedTiles(), 0u);
-	std::vector<uint16_t> row(8);
-	for (size_t i = 0; i < row.size(); ++i)
-		row[i] = uint16_t(100 + i);
-	p.WriteRow(3, 1, 8, row.data());
-	std::vector<uint16_t> back(10);
-	p.ReadRow(3, 0, 10, back.data());
-	EXPECT_EQ(back, (std::vector<uint16_t>{5, 100, 101, 102, 103, 104, 105, 106, 107, 5}));
-	EXPECT_EQ(p.AllocatedTiles(), 3u); // columns 1..8 lie in three tiles of one tile row
+    TiledPlane p(10, 7, 2, 5, 3, 2); // tiles of 3 x 2
+    EXPECT_EQ(p.Get(9, 6), 5u);
+    EXPECT_EQ(p.AllocatedTiles(), 0u);
+    std::vector<uint16_t> row(8);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint16_t(100 + i);
+    p.WriteRow(3, 1, 8, row.data());
+    std::vector<uint16_t> back(10);
+    p.ReadRow(3, 0, 10, back.data());
+    EXPECT_EQ(back, (std::vector<uint16_t>{5, 100, 101, 102, 103, 104, 105, 106, 107, 5}));
+    EXPECT_EQ(p.AllocatedTiles(), 3u); // columns 1..8 lie in three tiles of one tile row
 
-	TiledPlane copy = p;
-	copy.Set(4, 3, 7);
-	EXPECT_EQ(p.Get(4, 3), 103u);
-	EXPECT_EQ(copy.Get(4, 3), 7u);
-	EXPECT_FALSE(p.SameSamples(copy));
-	EXPECT_THROW(p.ReadRow(7, 0, 1, back.data()), std::out_of_range);
-	EXPECT_THROW(p.WriteRow(0, 5, 6, row.data()), std::out_of_range);
+    TiledPlane copy = p;
+    copy.Set(4, 3, 7);
+    EXPECT_EQ(p.Get(4, 3), 103u);
+    EXPECT_EQ(copy.Get(4, 3), 7u);
+    EXPECT_FALSE(p.SameSamples(copy));
+    EXPECT_THROW(p.ReadRow(7, 0, 1, back.data()), std::out_of_range);
+    EXPECT_THROW(p.WriteRow(0, 5, 6, row.data()), std::out_of_range);
 }
 
 TEST(PackBits, RoundTripsRunsAndLiterals)
 {
-	std::mt19937 rng(7);
-	const std::vector<std::vector<uint8_t>> inputs = {
-		{}, {1}, {1, 1}, {1, 2}, std::vector<uint8_t>(300, 9), {1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5},
-		[&] {
-			std::vector<uint8_t> v(1000);
-			for (auto& b : v)
-				b = uint8_t(rng() % 3 == 0 ? 0 : rng());
-			return v;
-		}()};
-	for (const auto& in : inputs) {
-		std::vector<uint8_t> coded;
-		PackBits::Encode(in.data(), in.size(), coded);
-		EXPECT_LE(coded.size(), PackBits::MaxEncodedSize(in.size()));
-		std::vector<uint8_t> out(in.size());
-		ASSERT_TRUE(PackBits::Decode(coded.data(), coded.size(), out.data(), out.size()));
-		EXPECT_EQ(out, in);
-	}
-	uint8_t dst[4];
-	const uint8_t overrun[] = {0xFD, 7}; // four sevens into three bytes
-	EXPECT_FALSE(PackBits::Decode(overrun, 2, dst, 3));
-	const uint8_t shortLiteral[] = {3, 1, 2};
-	EXPECT_FALSE(PackBits::Decode(shortLiteral, 3, dst, 4));
-	const uint8_t noop[] = {0x80, 0xFD, 7};
-	EXPECT_TRUE(PackBits::Decode(noop, 3, dst, 4));
+    std::mt19937 rng(7);
+    const std::vector<std::vector<uint8_t>> inputs = {
+        {}, {1}, {1, 1}, {1, 2}, std::vector<uint8_t>(300, 9), {1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5}, [&] {
+            std::vector<uint8_t> v(1000);
+            for (auto& b : v)
+                b = uint8_t(rng() % 3 == 0 ? 0 : rng());
+            return v;
+        }()};
+    for (const auto& in : inputs) {
+        std::vector<uint8_t> coded;
+        PackBits::Encode(in.data(), in.size(), coded);
+        EXPECT_LE(coded.size(), PackBits::MaxEncodedSize(in.size()));
+        std::vector<uint8_t> out(in.size());
+        ASSERT_TRUE(PackBits::Decode(coded.data(), coded.size(), out.data(), out.size()));
+        EXPECT_EQ(out, in);
+    }
+    uint8_t dst[4];
+    const uint8_t overrun[] = {0xFD, 7}; // four sevens into three bytes
+    EXPECT_FALSE(PackBits::Decode(overrun, 2, dst, 3));
+    const uint8_t shortLiteral[] = {3, 1, 2};
+    EXPECT_FALSE(PackBits::Decode(shortLiteral, 3, dst, 4));
+    const uint8_t noop[] = {0x80, 0xFD, 7};
+    EXPECT_TRUE(PackBits::Decode(noop, 3, dst, 4));
 }
 
 TEST(ImageResourceBlock, TypedRecordsNumberPerType)
 {
-	ImageResourceBlock b;
-	EXPECT_EQ(b.Add(FourCC("VRap"), std::vector<uint8_t>(520, 1)), 4000);
-	EXPECT_EQ(b.Add(FourCC("VRap"), std::vector<uint8_t>(520, 2)), 4001);
-	EXPECT_EQ(b.Add(FourCC("RapD"), std::vector<uint8_t>(56, 3)), 4000);
-	b.Add(ImageResourceBlock::kPlainType, {1, 2, 3}, 1050);
-	EXPECT_EQ(b.Count(FourCC("VRap")), 2);
-	EXPECT_EQ(b.Count(ImageResourceBlock::kPlainType), 1);
-	ASSERT_NE(b.Find(FourCC("VRap"), 2), nullptr);
-	EXPECT_EQ(ImageResourceBlock::PayloadOf(*b.Find(FourCC("VRap"), 2))[0], 2);
-	EXPECT_EQ(b.Find(FourCC("VRap"), 3), nullptr);
-	EXPECT_EQ(b.Remove(FourCC("VRap"), 1), 1);
-	EXPECT_EQ(ImageResourceBlock::PayloadOf(*b.Find(FourCC("VRap"), 1))[0], 2);
-	EXPECT_EQ(b.Remove(FourCC("VRap"), 0), 1);
-	EXPECT_EQ(b.Count(FourCC("RapD")), 1);
+    ImageResourceBlock b;
+    EXPECT_EQ(b.Add(FourCC("VRap"), std::vector<uint8_t>(520, 1)), 4000);
+    EXPECT_EQ(b.Add(FourCC("VRap"), std::vector<uint8_t>(520, 2)), 4001);
+    EXPECT_EQ(b.Add(FourCC("RapD"), std::vector<uint8_t>(56, 3)), 4000);
+    b.Add(ImageResourceBlock::kPlainType, {1, 2, 3}, 1050);
+    EXPECT_EQ(b.Count(FourCC("VRap")), 2);
+    EXPECT_EQ(b.Count(ImageResourceBlock::kPlainType), 1);
+    ASSERT_NE(b.Find(FourCC("VRap"), 2), nullptr);
+    EXPECT_EQ(ImageResourceBlock::PayloadOf(*b.Find(FourCC("VRap"), 2))[0], 2);
+    EXPECT_EQ(b.Find(FourCC("VRap"), 3), nullptr);
+    EXPECT_EQ(b.Remove(FourCC("VRap"), 1), 1);
+    EXPECT_EQ(ImageResourceBlock::PayloadOf(*b.Find(FourCC("VRap"), 1))[0], 2);
+    EXPECT_EQ(b.Remove(FourCC("VRap"), 0), 1);
+    EXPECT_EQ(b.Count(FourCC("RapD")), 1);
 }
 
 TEST(ImageResourceBlock, EncodesPaddedAndReadsMissingPads)
 {
-	ImageResourceBlock b;
-	b.Add(FourCC("Colo"), {1, 2, 3}, 0);                                 // 7 bytes with the type
-	b.Add(ImageResourceBlock::kPlainType, {9}, 1034, "abc");             // name of 3 takes 4 bytes
-	ByteWriter w;
-	ResourceBlockCodec::Encode(b, w);
-	// 4 + 2 + 2 + 4 + 7 + pad 1 = 20; 4 + 2 + 4 + 4 + 1 + pad 1 = 16
-	ASSERT_EQ(w.Bytes().size(), 36u);
-	ByteReader r(w.Bytes().data(), w.Bytes().size(), 0, "test", "resources");
-	EXPECT_TRUE(ResourceBlockCodec::Decode(r) == b);
+    ImageResourceBlock b;
+    b.Add(FourCC("Colo"), {1, 2, 3}, 0);                     // 7 bytes with the type
+    b.Add(ImageResourceBlock::kPlainType, {9}, 1034, "abc"); // name of 3 takes 4 bytes
+    ByteWriter w;
+    ResourceBlockCodec::Encode(b, w);
+    // 4 + 2 + 2 + 4 + 7 + pad 1 = 20; 4 + 2 + 4 + 4 + 1 + pad 1 = 16
+    ASSERT_EQ(w.Bytes().size(), 36u);
+    ByteReader r(w.Bytes().data(), w.Bytes().size(), 0, "test", "resources");
+    EXPECT_TRUE(ResourceBlockCodec::Decode(r) == b);
 
-	// The same records without their pad bytes.
-	std::vector<uint8_t> unpadded(w.Bytes().begin(), w.Bytes().begin() + 19);
-	unpadded.insert(unpadded.end(), w.Bytes().begin() + 20, w.Bytes().begin() + 35);
-	ByteReader r2(unpadded.data(), unpadded.size(), 100, "test", "resources");
-	EXPECT_TRUE(ResourceBlockCodec::Decode(r2) == b);
+    // The same records without their pad bytes.
+    std::vector<uint8_t> unpadded(w.Bytes().begin(), w.Bytes().begin() + 19);
+    unpadded.insert(unpadded.end(), w.Bytes().begin() + 20, w.Bytes().begin() + 35);
+    ByteReader r2(unpadded.data(), unpadded.size(), 100, "test", "resources");
+    EXPECT_TRUE(ResourceBlockCodec::Decode(r2) == b);
 
-	std::vector<uint8_t> broken = w.Bytes();
-	broken[20] = 'X';
-	ByteReader r3(broken.data(), broken.size(), 100, "test", "resources");
-	try {
-		ResourceBlockCodec::Decode(r3);
-		ADD_FAILURE();
-	} catch (const FileFormatError& e) {
-		EXPECT_EQ(e.Offset(), 120);
-	}
+    std::vector<uint8_t> broken = w.Bytes();
+    broken[20] = 'X';
+    ByteReader r3(broken.data(), broken.size(), 100, "test", "resources");
+    try {
+        ResourceBlockCodec::Decode(r3);
+        ADD_FAILURE();
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.Offset(), 120);
+    }
 }
 
 // Two overlapping layers on a transparent RGB document (white paper).
-class Composite : public ::testing::Test {
+class Composite : public ::testing::Test
+{
 protected:
-	Composite() : doc(Document::kRGB, 4, 1, 8)
-	{
-		DocLayer& red = doc.AddLayer("red", {0, 0, 1, 3});
-		red.colorPlanes[0].Fill(255);
-		red.colorPlanes[1].Fill(0);
-		red.colorPlanes[2].Fill(0);
-		red.transparency.Fill(255);
-		DocLayer& blue = doc.AddLayer("blue", {0, 1, 1, 4});
-		blue.colorPlanes[0].Fill(0);
-		blue.colorPlanes[1].Fill(0);
-		blue.colorPlanes[2].Fill(255);
-		blue.transparency.Fill(255);
-		blue.opacity = 128;
-	}
-	// Reading the channels brings the composite up to date.
-	std::array<uint32_t, 3> Pixel(int32_t x)
-	{
-		return {doc.Channels()[0].plane.Get(x, 0), doc.Channels()[1].plane.Get(x, 0), doc.Channels()[2].plane.Get(x, 0)};
-	}
-	Document doc;
+    Composite() : doc(Document::kRGB, 4, 1, 8)
+    {
+        DocLayer& red = doc.AddLayer("red", {0, 0, 1, 3});
+        red.colorPlanes[0].Fill(255);
+        red.colorPlanes[1].Fill(0);
+        red.colorPlanes[2].Fill(0);
+        red.transparency.Fill(255);
+        DocLayer& blue = doc.AddLayer("blue", {0, 1, 1, 4});
+        blue.colorPlanes[0].Fill(0);
+        blue.colorPlanes[1].Fill(0);
+        blue.colorPlanes[2].Fill(255);
+        blue.transparency.Fill(255);
+        blue.opacity = 128;
+    }
+    // Reading the channels brings the composite up to date.
+    std::array<uint32_t, 3> Pixel(int32_t x)
+    {
+        return {doc.Channels()[0].plane.Get(x, 0), doc.Channels()[1].plane.Get(x, 0),
+                doc.Channels()[2].plane.Get(x, 0)};
+    }
+    Document doc;
 };
 
 TEST_F(Composite, NormalWithOpacity)
 {
-	EXPECT_EQ(Pixel(0), (std::array<uint32_t, 3>{255, 0, 0}));
-	EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 128}));
-	EXPECT_EQ(Pixel(3), (std::array<uint32_t, 3>{127, 127, 255}));
-	EXPECT_TRUE(doc.LastCompositeReport().approximatedBlendModes.empty());
+    EXPECT_EQ(Pixel(0), (std::array<uint32_t, 3>{255, 0, 0}));
+    EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 128}));
+    EXPECT_EQ(Pixel(3), (std::array<uint32_t, 3>{127, 127, 255}));
+    EXPECT_TRUE(doc.LastCompositeReport().approximatedBlendModes.empty());
 }
 
 TEST_F(Composite, MultiplyAndReportedModes)
 {
-	doc.MutableLayers()[1].blendMode = {'m', 'u', 'l', ' '};
-	EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 0}));
-	doc.MutableLayers()[1].blendMode = {'s', 'c', 'r', 'n'};
-	EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 128}));
-	ASSERT_EQ(doc.LastCompositeReport().approximatedBlendModes.size(), 1u);
-	EXPECT_EQ(doc.LastCompositeReport().approximatedBlendModes[0], "scrn");
+    doc.MutableLayers()[1].blendMode = {'m', 'u', 'l', ' '};
+    EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 0}));
+    doc.MutableLayers()[1].blendMode = {'s', 'c', 'r', 'n'};
+    EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 128}));
+    ASSERT_EQ(doc.LastCompositeReport().approximatedBlendModes.size(), 1u);
+    EXPECT_EQ(doc.LastCompositeReport().approximatedBlendModes[0], "scrn");
 }
 
 TEST_F(Composite, MasksHiddenGroupsAndSixteenBits)
 {
-	DocLayer& blue = doc.MutableLayers()[1];
-	blue.mask.present = true;
-	blue.mask.bounds = {0, 1, 1, 2};
-	blue.mask.plane = TiledPlane(1, 1, 1, 0); // hides column 1
-	blue.mask.defaultColor = 255;
-	EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{255, 0, 0}));
-	EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{127, 0, 128}));
-	const size_t start = doc.WrapInGroup("g", 1, 1);
-	doc.MutableLayers()[start].visible = false;
-	EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{255, 0, 0}));
+    DocLayer& blue = doc.MutableLayers()[1];
+    blue.mask.present = true;
+    blue.mask.bounds = {0, 1, 1, 2};
+    blue.mask.plane = TiledPlane(1, 1, 1, 0); // hides column 1
+    blue.mask.defaultColor = 255;
+    EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{255, 0, 0}));
+    EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{127, 0, 128}));
+    const size_t start = doc.WrapInGroup("g", 1, 1);
+    doc.MutableLayers()[start].visible = false;
+    EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{255, 0, 0}));
 
-	Document d16(Document::kGrayscale, 1, 1, 16);
-	DocLayer& l = d16.AddLayer("grey", {0, 0, 1, 1});
-	l.colorPlanes[0].Fill(0);
-	l.transparency.Fill(16384);
-	d16.UpdateComposite();
-	EXPECT_EQ(d16.Channels()[0].plane.Get(0, 0), 16384u);
+    Document d16(Document::kGrayscale, 1, 1, 16);
+    DocLayer& l = d16.AddLayer("grey", {0, 0, 1, 1});
+    l.colorPlanes[0].Fill(0);
+    l.transparency.Fill(16384);
+    d16.UpdateComposite();
+    EXPECT_EQ(d16.Channels()[0].plane.Get(0, 0), 16384u);
 }
 
 TEST(DocumentHistory, PreviousStateAndSnapshots)
 {
-	Document doc(Document::kRGB, 8, 8, 8);
-	doc.MakeBackgroundLayer();
-	DocumentHistory history;
-	history.MakeSnapshot("Open", doc);
-	history.Record("Paint", doc);
-	doc.MutableLayers()[0].colorPlanes[0].Set(2, 2, 17);
-	doc.UpdateComposite();
-	EXPECT_EQ(doc.Channels()[0].plane.Get(2, 2), 17u);
+    Document doc(Document::kRGB, 8, 8, 8);
+    doc.MakeBackgroundLayer();
+    DocumentHistory history;
+    history.MakeSnapshot("Open", doc);
+    history.Record("Paint", doc);
+    doc.MutableLayers()[0].colorPlanes[0].Set(2, 2, 17);
+    doc.UpdateComposite();
+    EXPECT_EQ(doc.Channels()[0].plane.Get(2, 2), 17u);
 
-	history.Record("Add layer", doc);
-	doc.AddLayer("new", {0, 0, 4, 4});
-	EXPECT_EQ(doc.Layers().size(), 2u);
+    history.Record("Add layer", doc);
+    doc.AddLayer("new", {0, 0, 4, 4});
+    EXPECT_EQ(doc.Layers().size(), 2u);
 
-	ASSERT_TRUE(history.PreviousState(doc));
-	EXPECT_EQ(doc.Layers().size(), 1u);
-	EXPECT_EQ(doc.Layers()[0].colorPlanes[0].Get(2, 2), 17u);
-	ASSERT_TRUE(history.PreviousState(doc));
-	EXPECT_EQ(doc.Layers()[0].colorPlanes[0].Get(2, 2), 255u);
-	EXPECT_EQ(doc.Channels()[0].plane.Get(2, 2), 255u);
-	EXPECT_FALSE(history.PreviousState(doc));
+    ASSERT_TRUE(history.PreviousState(doc));
+    EXPECT_EQ(doc.Layers().size(), 1u);
+    EXPECT_EQ(doc.Layers()[0].colorPlanes[0].Get(2, 2), 17u);
+    ASSERT_TRUE(history.PreviousState(doc));
+    EXPECT_EQ(doc.Layers()[0].colorPlanes[0].Get(2, 2), 255u);
+    EXPECT_EQ(doc.Channels()[0].plane.Get(2, 2), 255u);
+    EXPECT_FALSE(history.PreviousState(doc));
 
-	doc.MutableLayers()[0].colorPlanes[1].Set(0, 0, 1);
-	ASSERT_TRUE(history.SelectSnapshot("Open", doc));
-	EXPECT_EQ(doc.Layers()[0].colorPlanes[1].Get(0, 0), 255u);
-	ASSERT_TRUE(history.PreviousState(doc)); // undoes the return to the snapshot
-	EXPECT_EQ(doc.Layers()[0].colorPlanes[1].Get(0, 0), 1u);
-	EXPECT_FALSE(history.SelectSnapshot("Missing", doc));
+    doc.MutableLayers()[0].colorPlanes[1].Set(0, 0, 1);
+    ASSERT_TRUE(history.SelectSnapshot("Open", doc));
+    EXPECT_EQ(doc.Layers()[0].colorPlanes[1].Get(0, 0), 255u);
+    ASSERT_TRUE(history.PreviousState(doc)); // undoes the return to the snapshot
+    EXPECT_EQ(doc.Layers()[0].colorPlanes[1].Get(0, 0), 1u);
+    EXPECT_FALSE(history.SelectSnapshot("Missing", doc));
 }
 
 TEST(Document, ModesDepthsAndChannels)
 {
-	EXPECT_TRUE(Document::IsSupported(Document::kBitmap, 1));
-	EXPECT_FALSE(Document::IsSupported(Document::kIndexed, 16));
-	EXPECT_FALSE(Document::IsSupported(psapi::kImageModeHSL, 8));
-	EXPECT_THROW(Document(psapi::kImageModeHSB, 1, 1, 8), std::invalid_argument);
-	Document cmyk(Document::kCMYK, 2, 2, 16);
-	ASSERT_EQ(cmyk.Channels().size(), 4u);
-	EXPECT_EQ(cmyk.Channels()[3].channelType, psapi::kChannelBlack);
-	EXPECT_EQ(cmyk.Channels()[0].plane.Get(0, 0), 32768u); // no ink
-	Document lab(Document::kLab, 1, 1, 16);
-	EXPECT_EQ(lab.Channels()[1].plane.Get(0, 0), 16384u);
-	EXPECT_THROW(lab.AddChannel("x", FourCC("Nope"), {}, 50), std::invalid_argument);
-	Document idx(Document::kIndexed, 1, 1, 8);
-	EXPECT_THROW(idx.AddLayer("l", {0, 0, 1, 1}), std::invalid_argument);
+    EXPECT_TRUE(Document::IsSupported(Document::kBitmap, 1));
+    EXPECT_FALSE(Document::IsSupported(Document::kIndexed, 16));
+    EXPECT_FALSE(Document::IsSupported(psapi::kImageModeHSL, 8));
+    EXPECT_THROW(Document(psapi::kImageModeHSB, 1, 1, 8), std::invalid_argument);
+    Document cmyk(Document::kCMYK, 2, 2, 16);
+    ASSERT_EQ(cmyk.Channels().size(), 4u);
+    EXPECT_EQ(cmyk.Channels()[3].channelType, psapi::kChannelBlack);
+    EXPECT_EQ(cmyk.Channels()[0].plane.Get(0, 0), 32768u); // no ink
+    Document lab(Document::kLab, 1, 1, 16);
+    EXPECT_EQ(lab.Channels()[1].plane.Get(0, 0), 16384u);
+    EXPECT_THROW(lab.AddChannel("x", FourCC("Nope"), {}, 50), std::invalid_argument);
+    Document idx(Document::kIndexed, 1, 1, 8);
+    EXPECT_THROW(idx.AddLayer("l", {0, 0, 1, 1}), std::invalid_argument);
 }
 
 } // namespace

@@ -18,301 +18,316 @@ namespace {
 
 using test::MakeRichDocument;
 
-struct RoundTripCase {
-	const char* name;
-	int depth;
-	bool psb;
-	uint16_t layerCompression;
+struct RoundTripCase
+{
+    const char* name;
+    int depth;
+    bool psb;
+    uint16_t layerCompression;
 };
 
-class PsdRoundTrip : public ::testing::TestWithParam<RoundTripCase> {
+class PsdRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
 protected:
-	void SetUp() override { TiledPlane::SetDefaultTileSize(16, 8); }
-	void TearDown() override { TiledPlane::SetDefaultTileSize(256, 256); }
+    void SetUp() override { TiledPlane::SetDefaultTileSize(16, 8); }
+    void TearDown() override { TiledPlane::SetDefaultTileSize(256, 256); }
 };
 
 void ExpectSamePaths(const std::vector<DocPath>& a, const std::vector<DocPath>& b)
 {
-	ASSERT_EQ(a.size(), b.size());
-	for (size_t i = 0; i < a.size(); ++i) {
-		EXPECT_EQ(a[i].name, b[i].name);
-		ASSERT_EQ(a[i].subpaths.size(), b[i].subpaths.size());
-		for (size_t s = 0; s < a[i].subpaths.size(); ++s) {
-			const auto& ka = a[i].subpaths[s].knots;
-			const auto& kb = b[i].subpaths[s].knots;
-			EXPECT_EQ(a[i].subpaths[s].closed, b[i].subpaths[s].closed);
-			ASSERT_EQ(ka.size(), kb.size());
-			for (size_t k = 0; k < ka.size(); ++k) {
-				EXPECT_EQ(ka[k].linked, kb[k].linked);
-				for (auto [p, q] : {std::pair{ka[k].preceding, kb[k].preceding}, std::pair{ka[k].anchor, kb[k].anchor},
-						 std::pair{ka[k].leaving, kb[k].leaving}}) {
-					EXPECT_NEAR(p.v, q.v, 1e-4);
-					EXPECT_NEAR(p.h, q.h, 1e-4);
-				}
-			}
-		}
-	}
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].name, b[i].name);
+        ASSERT_EQ(a[i].subpaths.size(), b[i].subpaths.size());
+        for (size_t s = 0; s < a[i].subpaths.size(); ++s) {
+            const auto& ka = a[i].subpaths[s].knots;
+            const auto& kb = b[i].subpaths[s].knots;
+            EXPECT_EQ(a[i].subpaths[s].closed, b[i].subpaths[s].closed);
+            ASSERT_EQ(ka.size(), kb.size());
+            for (size_t k = 0; k < ka.size(); ++k) {
+                EXPECT_EQ(ka[k].linked, kb[k].linked);
+                for (auto [p, q] :
+                     {std::pair{ka[k].preceding, kb[k].preceding}, std::pair{ka[k].anchor, kb[k].anchor},
+                      std::pair{ka[k].leaving, kb[k].leaving}}) {
+                    EXPECT_NEAR(p.v, q.v, 1e-4);
+                    EXPECT_NEAR(p.h, q.h, 1e-4);
+                }
+            }
+        }
+    }
 }
 
 TEST_P(PsdRoundTrip, KeepsEverythingTheModelHolds)
 {
-	const RoundTripCase& c = GetParam();
-	Document doc = MakeRichDocument(c.depth);
-	PsdWriteOptions o;
-	o.largeDocument = c.psb;
-	o.layerCompression = c.layerCompression;
-	const std::vector<uint8_t> bytes = PsdWriter::Write(doc, o);
-	const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    const RoundTripCase& c = GetParam();
+    Document doc = MakeRichDocument(c.depth);
+    PsdWriteOptions o;
+    o.largeDocument = c.psb;
+    o.layerCompression = c.layerCompression;
+    const std::vector<uint8_t> bytes = PsdWriter::Write(doc, o);
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
 
-	EXPECT_EQ(back->Mode(), Document::kRGB);
-	EXPECT_EQ(back->Depth(), c.depth);
-	EXPECT_EQ(back->Width(), doc.Width());
-	EXPECT_EQ(back->Height(), doc.Height());
-	EXPECT_DOUBLE_EQ(back->Resolution(), 150.0);
-	ASSERT_EQ(back->Layers().size(), doc.Layers().size());
-	for (size_t i = 0; i < doc.Layers().size(); ++i)
-		EXPECT_TRUE(back->Layers()[i] == doc.Layers()[i]) << "layer " << i << " \"" << doc.Layers()[i].name << "\"";
-	EXPECT_TRUE(back->HasBackground());
-	EXPECT_TRUE(back->Layers()[1].IsGroupEnd());
-	EXPECT_TRUE(back->Layers()[4].IsGroupStart());
-	EXPECT_EQ(back->Layers()[2].name, "Motif \xC4\x8C\xC3\xA1rka \xE2\x9C\x93");
-	EXPECT_TRUE(back->Layers()[3].protectAll);
-	EXPECT_TRUE(back->Layers()[2].mask.present);
-	ASSERT_EQ(back->Channels().size(), 5u);
-	for (size_t i = 0; i < doc.Channels().size(); ++i)
-		EXPECT_TRUE(back->Channels()[i] == doc.Channels()[i]) << "channel " << i;
-	EXPECT_TRUE(back->Channels()[3].IsAlpha());
-	EXPECT_TRUE(back->Channels()[4].IsSpot());
-	EXPECT_EQ(back->Channels()[4].name, "PANTONE 300 C");
-	EXPECT_TRUE(back->Resources() == doc.Resources());
-	ASSERT_NE(back->Resources().Find(FourCC("VRap"), 1), nullptr);
-	EXPECT_EQ(ImageResourceBlock::PayloadOf(*back->Resources().Find(FourCC("VRap"), 1)).size(), 520u);
-	EXPECT_EQ(back->Resources().Count(FourCC("Colo")), 2);
-	EXPECT_EQ(back->Xmp(), doc.Xmp());
-	EXPECT_EQ(back->IccProfile(), doc.IccProfile());
-	EXPECT_EQ(back->Guides(), doc.Guides());
-	EXPECT_EQ(back->TargetLayerIds(), doc.TargetLayerIds());
-	EXPECT_EQ(back->Print(), doc.Print());
-	ExpectSamePaths(back->Paths(), doc.Paths());
-	EXPECT_FALSE(back->IsDirty());
-	EXPECT_FALSE(back->IsCompositeStale());
-	EXPECT_GT(back->NextLayerId(), doc.Layers().back().id);
+    EXPECT_EQ(back->Mode(), Document::kRGB);
+    EXPECT_EQ(back->Depth(), c.depth);
+    EXPECT_EQ(back->Width(), doc.Width());
+    EXPECT_EQ(back->Height(), doc.Height());
+    EXPECT_DOUBLE_EQ(back->Resolution(), 150.0);
+    ASSERT_EQ(back->Layers().size(), doc.Layers().size());
+    for (size_t i = 0; i < doc.Layers().size(); ++i)
+        EXPECT_TRUE(back->Layers()[i] == doc.Layers()[i])
+            << "layer " << i << " \"" << doc.Layers()[i].name << "\"";
+    EXPECT_TRUE(back->HasBackground());
+    EXPECT_TRUE(back->Layers()[1].IsGroupEnd());
+    EXPECT_TRUE(back->Layers()[4].IsGroupStart());
+    EXPECT_EQ(back->Layers()[2].name, "Motif \xC4\x8C\xC3\xA1rka \xE2\x9C\x93");
+    EXPECT_TRUE(back->Layers()[3].protectAll);
+    EXPECT_TRUE(back->Layers()[2].mask.present);
+    ASSERT_EQ(back->Channels().size(), 5u);
+    for (size_t i = 0; i < doc.Channels().size(); ++i)
+        EXPECT_TRUE(back->Channels()[i] == doc.Channels()[i]) << "channel " << i;
+    EXPECT_TRUE(back->Channels()[3].IsAlpha());
+    EXPECT_TRUE(back->Channels()[4].IsSpot());
+    EXPECT_EQ(back->Channels()[4].name, "PANTONE 300 C");
+    EXPECT_TRUE(back->Resources() == doc.Resources());
+    ASSERT_NE(back->Resources().Find(FourCC("VRap"), 1), nullptr);
+    EXPECT_EQ(ImageResourceBlock::PayloadOf(*back->Resources().Find(FourCC("VRap"), 1)).size(), 520u);
+    EXPECT_EQ(back->Resources().Count(FourCC("Colo")), 2);
+    EXPECT_EQ(back->Xmp(), doc.Xmp());
+    EXPECT_EQ(back->IccProfile(), doc.IccProfile());
+    EXPECT_EQ(back->Guides(), doc.Guides());
+    EXPECT_EQ(back->TargetLayerIds(), doc.TargetLayerIds());
+    EXPECT_EQ(back->Print(), doc.Print());
+    ExpectSamePaths(back->Paths(), doc.Paths());
+    EXPECT_FALSE(back->IsDirty());
+    EXPECT_FALSE(back->IsCompositeStale());
+    EXPECT_GT(back->NextLayerId(), doc.Layers().back().id);
 
-	// What was read writes the same bytes again.
-	EXPECT_EQ(PsdWriter::Write(*back, o), bytes);
+    // What was read writes the same bytes again.
+    EXPECT_EQ(PsdWriter::Write(*back, o), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PsdRoundTrip,
-	::testing::Values(RoundTripCase{"psd8_rle", 8, false, 1}, RoundTripCase{"psd16_rle", 16, false, 1},
-		RoundTripCase{"psd8_raw", 8, false, 0}, RoundTripCase{"psb8_zip", 8, true, 2},
-		RoundTripCase{"psb16_zip_predicted", 16, true, 3}, RoundTripCase{"psd32_zip_predicted", 32, false, 3}),
-	[](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(RoundTripCase{"psd8_rle", 8, false, 1},
+                                           RoundTripCase{"psd16_rle", 16, false, 1},
+                                           RoundTripCase{"psd8_raw", 8, false, 0},
+                                           RoundTripCase{"psb8_zip", 8, true, 2},
+                                           RoundTripCase{"psb16_zip_predicted", 16, true, 3},
+                                           RoundTripCase{"psd32_zip_predicted", 32, false, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PsdFiles, UnknownResourcesAndLayerInformationAreCarried)
 {
-	Document doc = MakeRichDocument(8, 12, 9);
-	doc.Resources().Add(ImageResourceBlock::kPlainType, {9, 8, 7}, 1050, "slices"); // odd size: padded
-	DocLayer& l = doc.MutableLayers()[2];
-	l.extraInfo.push_back(LayerInfoBlock{{'8', 'B', 'I', 'M'}, {'i', 'O', 'p', 'a'}, {200, 0, 0, 0}});
-	doc.GlobalLayerInfo().push_back(LayerInfoBlock{{'8', 'B', 'I', 'M'}, {'P', 'a', 't', 't'}, {1, 2, 3, 4}});
-	const auto bytes = PsdWriter::Write(doc);
-	const auto back = PsdReader::Read(bytes.data(), bytes.size());
-	ASSERT_NE(back->Resources().Find(ImageResourceBlock::kPlainType, 1050), nullptr);
-	EXPECT_EQ(back->Resources().Find(ImageResourceBlock::kPlainType, 1050)->data, (std::vector<uint8_t>{9, 8, 7}));
-	EXPECT_EQ(back->Resources().Find(ImageResourceBlock::kPlainType, 1050)->name, "slices");
-	ASSERT_NE(back->Layers()[2].FindInfo("iOpa"), nullptr);
-	EXPECT_EQ(back->Layers()[2].FindInfo("iOpa")->data, (std::vector<uint8_t>{200, 0, 0, 0}));
-	EXPECT_EQ(back->GlobalLayerInfo(), doc.GlobalLayerInfo());
+    Document doc = MakeRichDocument(8, 12, 9);
+    doc.Resources().Add(ImageResourceBlock::kPlainType, {9, 8, 7}, 1050, "slices"); // odd size: padded
+    DocLayer& l = doc.MutableLayers()[2];
+    l.extraInfo.push_back(LayerInfoBlock{{'8', 'B', 'I', 'M'}, {'i', 'O', 'p', 'a'}, {200, 0, 0, 0}});
+    doc.GlobalLayerInfo().push_back(LayerInfoBlock{{'8', 'B', 'I', 'M'}, {'P', 'a', 't', 't'}, {1, 2, 3, 4}});
+    const auto bytes = PsdWriter::Write(doc);
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    ASSERT_NE(back->Resources().Find(ImageResourceBlock::kPlainType, 1050), nullptr);
+    EXPECT_EQ(back->Resources().Find(ImageResourceBlock::kPlainType, 1050)->data,
+              (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(back->Resources().Find(ImageResourceBlock::kPlainType, 1050)->name, "slices");
+    ASSERT_NE(back->Layers()[2].FindInfo("iOpa"), nullptr);
+    EXPECT_EQ(back->Layers()[2].FindInfo("iOpa")->data, (std::vector<uint8_t>{200, 0, 0, 0}));
+    EXPECT_EQ(back->GlobalLayerInfo(), doc.GlobalLayerInfo());
 }
 
 TEST(PsdFiles, LargeDocumentsNeedPsb)
 {
-	Document doc(Document::kGrayscale, 30001, 2, 8);
-	EXPECT_THROW(PsdWriter::Write(doc), NotSupportedError);
-	PsdWriteOptions o;
-	o.largeDocument = true;
-	const auto bytes = PsdWriter::Write(doc, o);
-	const auto back = PsdReader::Read(bytes.data(), bytes.size());
-	EXPECT_EQ(back->Width(), 30001);
+    Document doc(Document::kGrayscale, 30001, 2, 8);
+    EXPECT_THROW(PsdWriter::Write(doc), NotSupportedError);
+    PsdWriteOptions o;
+    o.largeDocument = true;
+    const auto bytes = PsdWriter::Write(doc, o);
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    EXPECT_EQ(back->Width(), 30001);
 }
 
 TEST(PsdFiles, EveryTruncationIsRejected)
 {
-	TiledPlane::SetDefaultTileSize(8, 8);
-	Document doc = MakeRichDocument(8, 6, 5);
-	TiledPlane::SetDefaultTileSize(256, 256);
-	const auto bytes = PsdWriter::Write(doc);
-	ASSERT_NO_THROW(PsdReader::Read(bytes.data(), bytes.size()));
-	for (size_t n = 0; n < bytes.size(); ++n) {
-		std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
-		try {
-			PsdReader::Read(cut.data(), cut.size());
-			ADD_FAILURE() << "a file cut to " << n << " of " << bytes.size() << " bytes was read";
-		} catch (const FileFormatError& e) {
-			EXPECT_GE(e.Offset(), 0) << e.what();
-			EXPECT_LE(e.Offset(), int64_t(n)) << e.what();
-			EXPECT_FALSE(e.Section().empty());
-		}
-	}
+    for (int depth : {8, 16}) {
+        TiledPlane::SetDefaultTileSize(8, 8);
+        Document doc = MakeRichDocument(depth, 6, 5);
+        TiledPlane::SetDefaultTileSize(256, 256);
+        const auto bytes = PsdWriter::Write(doc);
+        ASSERT_NO_THROW(PsdReader::Read(bytes.data(), bytes.size()));
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+            try {
+                PsdReader::Read(cut.data(), cut.size());
+                ADD_FAILURE() << "a file cut to " << n << " of " << bytes.size() << " bytes was read";
+            } catch (const FileFormatError& e) {
+                EXPECT_GE(e.Offset(), 0) << e.what();
+                EXPECT_LE(e.Offset(), int64_t(n)) << e.what();
+                EXPECT_FALSE(e.Section().empty());
+            }
+        }
+    }
 }
 
 // Assembles a file from its sections.
-class PsdBytes {
+class PsdBytes
+{
 public:
-	PsdBytes(uint16_t channels, uint32_t h, uint32_t w, uint16_t depth, uint16_t mode)
-	{
-		Tag("8BPS");
-		U16(1);
-		bytes.insert(bytes.end(), 6, 0);
-		U16(channels);
-		U32(h);
-		U32(w);
-		U16(depth);
-		U16(mode);
-	}
-	void U8(uint8_t v) { bytes.push_back(v); }
-	void U16(uint16_t v) { U8(uint8_t(v >> 8)), U8(uint8_t(v)); }
-	void U32(uint32_t v) { U16(uint16_t(v >> 16)), U16(uint16_t(v)); }
-	void Tag(const char* t)
-	{
-		for (int i = 0; i < 4; ++i)
-			bytes.push_back(uint8_t(t[i]));
-	}
-	void Raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); }
-	std::vector<uint8_t> bytes;
+    PsdBytes(uint16_t channels, uint32_t h, uint32_t w, uint16_t depth, uint16_t mode)
+    {
+        Tag("8BPS");
+        U16(1);
+        bytes.insert(bytes.end(), 6, 0);
+        U16(channels);
+        U32(h);
+        U32(w);
+        U16(depth);
+        U16(mode);
+    }
+    void U8(uint8_t v) { bytes.push_back(v); }
+    void U16(uint16_t v) { U8(uint8_t(v >> 8)), U8(uint8_t(v)); }
+    void U32(uint32_t v) { U16(uint16_t(v >> 16)), U16(uint16_t(v)); }
+    void Tag(const char* t)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(t[i]));
+    }
+    void Raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); }
+    std::vector<uint8_t> bytes;
 };
 
 TEST(MinimalPsd, OnePixelRgb)
 {
-	PsdBytes f(3, 1, 1, 8, 3);
-	f.U32(0); // colour mode data
-	f.U32(0); // image resources
-	f.U32(0); // layers and masks
-	f.U16(0); // raw image data
-	f.Raw({255, 128, 0});
-	const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
-	EXPECT_EQ(doc->Mode(), Document::kRGB);
-	ASSERT_EQ(doc->Channels().size(), 3u);
-	EXPECT_EQ(doc->Channels()[0].plane.Get(0, 0), 255u);
-	EXPECT_EQ(doc->Channels()[1].plane.Get(0, 0), 128u);
-	EXPECT_EQ(doc->Channels()[2].plane.Get(0, 0), 0u);
-	EXPECT_EQ(doc->Channels()[1].channelType, psapi::kChannelGreen);
-	ASSERT_EQ(doc->Layers().size(), 1u);
-	EXPECT_TRUE(doc->HasBackground());
-	EXPECT_DOUBLE_EQ(doc->Resolution(), 72.0);
+    PsdBytes f(3, 1, 1, 8, 3);
+    f.U32(0); // colour mode data
+    f.U32(0); // image resources
+    f.U32(0); // layers and masks
+    f.U16(0); // raw image data
+    f.Raw({255, 128, 0});
+    const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
+    EXPECT_EQ(doc->Mode(), Document::kRGB);
+    ASSERT_EQ(doc->Channels().size(), 3u);
+    EXPECT_EQ(doc->Channels()[0].plane.Get(0, 0), 255u);
+    EXPECT_EQ(doc->Channels()[1].plane.Get(0, 0), 128u);
+    EXPECT_EQ(doc->Channels()[2].plane.Get(0, 0), 0u);
+    EXPECT_EQ(doc->Channels()[1].channelType, psapi::kChannelGreen);
+    ASSERT_EQ(doc->Layers().size(), 1u);
+    EXPECT_TRUE(doc->HasBackground());
+    EXPECT_DOUBLE_EQ(doc->Resolution(), 72.0);
 }
 
 TEST(MinimalPsd, IndexedWithPalette)
 {
-	PsdBytes f(1, 1, 2, 8, 2);
-	f.U32(768);
-	for (int c = 0; c < 3; ++c)
-		for (int i = 0; i < 256; ++i)
-			f.U8(i == 5 ? uint8_t(10 * (c + 1)) : 0);
-	f.U32(0);
-	f.U32(0);
-	f.U16(1); // RLE
-	f.U16(2); // coded length of the one row
-	f.Raw({0xFF, 5}); // the byte 5 twice
-	const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
-	EXPECT_EQ(doc->Mode(), Document::kIndexed);
-	ASSERT_EQ(doc->Palette().size(), 768u);
-	EXPECT_EQ(doc->Palette()[5], 10);
-	EXPECT_EQ(doc->Palette()[256 + 5], 20);
-	EXPECT_EQ(doc->Palette()[512 + 5], 30);
-	EXPECT_EQ(doc->Channels()[0].plane.Get(1, 0), 5u);
-	EXPECT_TRUE(doc->Layers().empty());
-	// And back: the palette and the indexes survive.
-	auto bytes = PsdWriter::Write(*doc);
-	const auto again = PsdReader::Read(bytes.data(), bytes.size());
-	EXPECT_EQ(again->Palette(), doc->Palette());
-	EXPECT_EQ(again->Channels()[0].plane.Get(0, 0), 5u);
+    PsdBytes f(1, 1, 2, 8, 2);
+    f.U32(768);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            f.U8(i == 5 ? uint8_t(10 * (c + 1)) : 0);
+    f.U32(0);
+    f.U32(0);
+    f.U16(1);         // RLE
+    f.U16(2);         // coded length of the one row
+    f.Raw({0xFF, 5}); // the byte 5 twice
+    const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
+    EXPECT_EQ(doc->Mode(), Document::kIndexed);
+    ASSERT_EQ(doc->Palette().size(), 768u);
+    EXPECT_EQ(doc->Palette()[5], 10);
+    EXPECT_EQ(doc->Palette()[256 + 5], 20);
+    EXPECT_EQ(doc->Palette()[512 + 5], 30);
+    EXPECT_EQ(doc->Channels()[0].plane.Get(1, 0), 5u);
+    EXPECT_TRUE(doc->Layers().empty());
+    // And back: the palette and the indexes survive.
+    auto bytes = PsdWriter::Write(*doc);
+    const auto again = PsdReader::Read(bytes.data(), bytes.size());
+    EXPECT_EQ(again->Palette(), doc->Palette());
+    EXPECT_EQ(again->Channels()[0].plane.Get(0, 0), 5u);
 }
 
 TEST(MinimalPsd, MultichannelIsSpotChannels)
 {
-	PsdBytes f(2, 1, 2, 8, 7);
-	f.U32(0);
-	// Resources: the alpha names of both channels.
-	std::vector<uint8_t> names = {8, 'C', 'y', 'a', 'n', ' ', 'i', 'n', 'k', 6, 'O', 'r', 'a', 'n', 'g', 'e'};
-	f.U32(uint32_t(4 + 2 + 2 + 4 + names.size()));
-	f.Tag("8BIM");
-	f.U16(1006);
-	f.U16(0);
-	f.U32(uint32_t(names.size()));
-	f.bytes.insert(f.bytes.end(), names.begin(), names.end());
-	f.U32(0);
-	f.U16(0);
-	f.Raw({0, 255, 40, 50});
-	const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
-	EXPECT_EQ(doc->Mode(), Document::kMultichannel);
-	ASSERT_EQ(doc->Channels().size(), 2u);
-	EXPECT_EQ(doc->Channels()[0].name, "Cyan ink");
-	EXPECT_EQ(doc->Channels()[1].name, "Orange");
-	EXPECT_TRUE(doc->Channels()[0].IsSpot());
-	EXPECT_EQ(doc->Channels()[1].plane.Get(1, 0), 50u);
-	EXPECT_TRUE(doc->Layers().empty());
+    PsdBytes f(2, 1, 2, 8, 7);
+    f.U32(0);
+    // Resources: the alpha names of both channels.
+    std::vector<uint8_t> names = {8, 'C', 'y', 'a', 'n', ' ', 'i', 'n', 'k', 6, 'O', 'r', 'a', 'n', 'g', 'e'};
+    f.U32(uint32_t(4 + 2 + 2 + 4 + names.size()));
+    f.Tag("8BIM");
+    f.U16(1006);
+    f.U16(0);
+    f.U32(uint32_t(names.size()));
+    f.bytes.insert(f.bytes.end(), names.begin(), names.end());
+    f.U32(0);
+    f.U16(0);
+    f.Raw({0, 255, 40, 50});
+    const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
+    EXPECT_EQ(doc->Mode(), Document::kMultichannel);
+    ASSERT_EQ(doc->Channels().size(), 2u);
+    EXPECT_EQ(doc->Channels()[0].name, "Cyan ink");
+    EXPECT_EQ(doc->Channels()[1].name, "Orange");
+    EXPECT_TRUE(doc->Channels()[0].IsSpot());
+    EXPECT_EQ(doc->Channels()[1].plane.Get(1, 0), 50u);
+    EXPECT_TRUE(doc->Layers().empty());
 }
 
-struct BadFile {
-	const char* name;
-	size_t offset;            // where to patch
-	std::vector<uint8_t> patch;
-	const char* section;      // expected in the error's section
-	int64_t errorOffset;      // expected error offset, -1: any
-	bool notSupported;
+struct BadFile
+{
+    const char* name;
+    size_t offset; // where to patch
+    std::vector<uint8_t> patch;
+    const char* section; // expected in the error's section
+    int64_t errorOffset; // expected error offset, -1: any
+    bool notSupported;
 };
 
-class BrokenPsd : public ::testing::TestWithParam<BadFile> {};
+class BrokenPsd : public ::testing::TestWithParam<BadFile>
+{
+};
 
 TEST_P(BrokenPsd, IsRejectedWithSectionAndOffset)
 {
-	const BadFile& c = GetParam();
-	PsdBytes f(3, 1, 1, 8, 3);
-	f.U32(0);
-	f.U32(12 + 4);
-	f.Tag("8BIM");
-	f.U16(1039);
-	f.U16(0);
-	f.U32(4);
-	f.Raw({1, 2, 3, 4});
-	f.U32(0);
-	f.U16(1);
-	f.Raw({0, 2, 0, 2, 0, 2}); // three rows of 2 coded bytes
-	f.Raw({0, 9, 0, 8, 0, 7});
-	auto bytes = f.bytes;
-	ASSERT_NO_THROW(PsdReader::Read(bytes.data(), bytes.size()));
-	ASSERT_LE(c.offset + c.patch.size(), bytes.size());
-	for (size_t i = 0; i < c.patch.size(); ++i)
-		bytes[c.offset + i] = c.patch[i];
-	if (c.notSupported) {
-		EXPECT_THROW(PsdReader::Read(bytes.data(), bytes.size()), NotSupportedError);
-		return;
-	}
-	try {
-		PsdReader::Read(bytes.data(), bytes.size());
-		ADD_FAILURE() << "read";
-	} catch (const FileFormatError& e) {
-		EXPECT_NE(e.Section().find(c.section), std::string::npos) << e.what();
-		if (c.errorOffset >= 0) {
-			EXPECT_EQ(e.Offset(), c.errorOffset) << e.what();
-		}
-	}
+    const BadFile& c = GetParam();
+    PsdBytes f(3, 1, 1, 8, 3);
+    f.U32(0);
+    f.U32(12 + 4);
+    f.Tag("8BIM");
+    f.U16(1039);
+    f.U16(0);
+    f.U32(4);
+    f.Raw({1, 2, 3, 4});
+    f.U32(0);
+    f.U16(1);
+    f.Raw({0, 2, 0, 2, 0, 2}); // three rows of 2 coded bytes
+    f.Raw({0, 9, 0, 8, 0, 7});
+    auto bytes = f.bytes;
+    ASSERT_NO_THROW(PsdReader::Read(bytes.data(), bytes.size()));
+    ASSERT_LE(c.offset + c.patch.size(), bytes.size());
+    for (size_t i = 0; i < c.patch.size(); ++i)
+        bytes[c.offset + i] = c.patch[i];
+    if (c.notSupported) {
+        EXPECT_THROW(PsdReader::Read(bytes.data(), bytes.size()), NotSupportedError);
+        return;
+    }
+    try {
+        PsdReader::Read(bytes.data(), bytes.size());
+        ADD_FAILURE() << "read";
+    } catch (const FileFormatError& e) {
+        EXPECT_NE(e.Section().find(c.section), std::string::npos) << e.what();
+        if (c.errorOffset >= 0) {
+            EXPECT_EQ(e.Offset(), c.errorOffset) << e.what();
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenPsd,
-	::testing::Values(BadFile{"signature", 0, {'8', 'B', 'P', 'X'}, "header", 0, false},
-		BadFile{"version", 4, {0, 3}, "header", 4, false},
-		BadFile{"no_channels", 12, {0, 0}, "header", 12, false},
-		BadFile{"too_wide", 18, {0, 0, 0x75, 0x31}, "header", 14, false},
-		BadFile{"depth", 22, {0, 7}, "header", 22, false},
-		BadFile{"hsl_mode", 24, {0, 5}, "", -1, true},
-		BadFile{"resource_signature", 34, {'X'}, "image resources", 34, false},
-		BadFile{"resource_size", 42, {0, 0, 0, 9}, "image resources", 34, false},
-		BadFile{"rle_row_too_long", 56, {0, 200}, "image data", -1, false},
-		BadFile{"rle_row_short", 60, {0, 1}, "image data", -1, false},
-		BadFile{"compression", 54, {0, 9}, "image data", 56, false}),
-	[](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenPsd,
+    ::testing::Values(BadFile{"signature", 0, {'8', 'B', 'P', 'X'}, "header", 0, false},
+                      BadFile{"version", 4, {0, 3}, "header", 4, false},
+                      BadFile{"no_channels", 12, {0, 0}, "header", 12, false},
+                      BadFile{"too_wide", 18, {0, 0, 0x75, 0x31}, "header", 14, false},
+                      BadFile{"depth", 22, {0, 7}, "header", 22, false},
+                      BadFile{"hsl_mode", 24, {0, 5}, "", -1, true},
+                      BadFile{"resource_signature", 34, {'X'}, "image resources", 34, false},
+                      BadFile{"resource_size", 42, {0, 0, 0, 9}, "image resources", 34, false},
+                      BadFile{"rle_row_too_long", 56, {0, 200}, "image data", -1, false},
+                      BadFile{"rle_row_short", 60, {0, 1}, "image data", -1, false},
+                      BadFile{"compression", 54, {0, 9}, "image data", 56, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tvrk::host
@@ -324,30 +339,30 @@ namespace {
 // error; nothing else escapes and nothing crashes.
 TEST(PsdFiles, DamagedFilesFailCleanly)
 {
-	for (int depth : {8, 16}) {
-		TiledPlane::SetDefaultTileSize(8, 8);
-		Document doc = test::MakeRichDocument(depth, 9, 7);
-		TiledPlane::SetDefaultTileSize(256, 256);
-		PsdWriteOptions o;
-		o.layerCompression = depth == 16 ? 3 : 1;
-		const auto bytes = PsdWriter::Write(doc, o);
-		std::mt19937 rng(static_cast<uint32_t>(depth));
-		for (int round = 0; round < 3000; ++round) {
-			std::vector<uint8_t> damaged = bytes;
-			const int changes = 1 + int(rng() % 3);
-			for (int k = 0; k < changes; ++k) {
-				const size_t at = rng() % damaged.size();
-				damaged[at] = rng() % 4 == 0 ? 0xFF : uint8_t(rng());
-			}
-			try {
-				PsdReader::Read(damaged.data(), damaged.size());
-			} catch (const FileFormatError&) {
-			} catch (const NotSupportedError&) {
-			} catch (const std::exception& e) {
-				ADD_FAILURE() << "round " << round << ": " << e.what();
-			}
-		}
-	}
+    for (int depth : {8, 16}) {
+        TiledPlane::SetDefaultTileSize(8, 8);
+        Document doc = test::MakeRichDocument(depth, 9, 7);
+        TiledPlane::SetDefaultTileSize(256, 256);
+        PsdWriteOptions o;
+        o.layerCompression = depth == 16 ? 3 : 1;
+        const auto bytes = PsdWriter::Write(doc, o);
+        std::mt19937 rng(static_cast<uint32_t>(depth));
+        for (int round = 0; round < 3000; ++round) {
+            std::vector<uint8_t> damaged = bytes;
+            const int changes = 1 + int(rng() % 3);
+            for (int k = 0; k < changes; ++k) {
+                const size_t at = rng() % damaged.size();
+                damaged[at] = rng() % 4 == 0 ? 0xFF : uint8_t(rng());
+            }
+            try {
+                PsdReader::Read(damaged.data(), damaged.size());
+            } catch (const FileFormatError&) {
+            } catch (const NotSupportedError&) {
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "round " << round << ": " << e.what();
+            }
+        }
+    }
 }
 
 } // namespace

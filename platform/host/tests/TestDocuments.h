@@ -20,16 +20,17 @@ void FillPattern(TiledPlane& p, int depth, int seed);
 std::vector<uint8_t> SrgbProfile();
 
 // A scratch folder removed with its content at the end of the test.
-class TempDir {
+class TempDir
+{
 public:
-	TempDir();
-	~TempDir();
-	std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-	const std::string& Dir() const { return dir_; }
-	std::vector<std::string> Entries() const;
+    TempDir();
+    ~TempDir();
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& Dir() const { return dir_; }
+    std::vector<std::string> Entries() const;
 
 private:
-	std::string dir_;
+    std::string dir_;
 };
 
 // Runs a shell command and returns its standard output; ok is false when it failed.

@@ -16,147 +16,153 @@
 namespace tvrk::host {
 namespace {
 
-struct TiffCase {
-	const char* name;
-	int depth;
-	bool macByteOrder;
-	bool lzw;
+struct TiffCase
+{
+    const char* name;
+    int depth;
+    bool macByteOrder;
+    bool lzw;
 };
 
-class TiffSave : public ::testing::TestWithParam<TiffCase> {};
+class TiffSave : public ::testing::TestWithParam<TiffCase>
+{
+};
 
 TEST_P(TiffSave, KeepsCompositeChannelsAndResources)
 {
-	const TiffCase& c = GetParam();
-	Document doc = test::MakeRichDocument(c.depth);
-	test::TempDir dir;
-	const std::string path = dir.Path("doc.tif");
-	DocumentFile::SaveAsTIFF(doc, path, c.macByteOrder, c.lzw);
-	EXPECT_EQ(doc.FilePath(), path);
-	EXPECT_EQ(doc.Title(), "doc.tif");
-	EXPECT_FALSE(doc.IsDirty());
-	{
-		TIFF* t = TIFFOpen(path.c_str(), "r");
-		ASSERT_NE(t, nullptr);
-		EXPECT_EQ(TIFFIsBigEndian(t) != 0, c.macByteOrder);
-		uint16_t compression = 0, spp = 0;
-		TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
-		TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
-		EXPECT_EQ(compression, c.lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
-		EXPECT_EQ(spp, 5);
-		TIFFClose(t);
-	}
-	const auto back = DocumentFile::Open(path);
-	EXPECT_EQ(back->Depth(), c.depth);
-	EXPECT_DOUBLE_EQ(back->Resolution(), 150.0);
-	ASSERT_EQ(back->Channels().size(), doc.Channels().size());
-	for (size_t i = 0; i < doc.Channels().size(); ++i)
-		EXPECT_TRUE(back->Channels()[i] == doc.Channels()[i]) << i;
-	EXPECT_TRUE(back->Resources() == doc.Resources());
-	EXPECT_EQ(back->Xmp(), doc.Xmp());
-	EXPECT_EQ(back->IccProfile(), doc.IccProfile());
-	EXPECT_EQ(back->Guides(), doc.Guides());
-	ASSERT_EQ(back->Layers().size(), 1u); // TIFF holds the merged image only
-	EXPECT_TRUE(back->HasBackground());
+    const TiffCase& c = GetParam();
+    Document doc = test::MakeRichDocument(c.depth);
+    test::TempDir dir;
+    const std::string path = dir.Path("doc.tif");
+    DocumentFile::SaveAsTIFF(doc, path, c.macByteOrder, c.lzw);
+    EXPECT_EQ(doc.FilePath(), path);
+    EXPECT_EQ(doc.Title(), "doc.tif");
+    EXPECT_FALSE(doc.IsDirty());
+    {
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(TIFFIsBigEndian(t) != 0, c.macByteOrder);
+        uint16_t compression = 0, spp = 0;
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+        EXPECT_EQ(compression, c.lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+        EXPECT_EQ(spp, 5);
+        TIFFClose(t);
+    }
+    const auto back = DocumentFile::Open(path);
+    EXPECT_EQ(back->Depth(), c.depth);
+    EXPECT_DOUBLE_EQ(back->Resolution(), 150.0);
+    ASSERT_EQ(back->Channels().size(), doc.Channels().size());
+    for (size_t i = 0; i < doc.Channels().size(); ++i)
+        EXPECT_TRUE(back->Channels()[i] == doc.Channels()[i]) << i;
+    EXPECT_TRUE(back->Resources() == doc.Resources());
+    EXPECT_EQ(back->Xmp(), doc.Xmp());
+    EXPECT_EQ(back->IccProfile(), doc.IccProfile());
+    EXPECT_EQ(back->Guides(), doc.Guides());
+    ASSERT_EQ(back->Layers().size(), 1u); // TIFF holds the merged image only
+    EXPECT_TRUE(back->HasBackground());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TiffSave,
-	::testing::Values(TiffCase{"intel_plain8", 8, false, false}, TiffCase{"mac_lzw8", 8, true, true},
-		TiffCase{"mac_lzw16", 16, true, true}, TiffCase{"intel_lzw32", 32, false, true}),
-	[](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(TiffCase{"intel_plain8", 8, false, false},
+                                           TiffCase{"mac_lzw8", 8, true, true},
+                                           TiffCase{"mac_lzw16", 16, true, true},
+                                           TiffCase{"intel_lzw32", 32, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TiffSave, CmykIsStoredAsInkAndBitmapAsBits)
 {
-	test::TempDir dir;
-	Document cmyk(Document::kCMYK, 3, 2, 8);
-	cmyk.MutableChannels()[0].plane.Set(1, 0, 55); // host: 255 = no ink
-	DocumentFile::SaveAsTIFF(cmyk, dir.Path("c.tif"), false, false);
-	{
-		TIFF* t = TIFFOpen(dir.Path("c.tif").c_str(), "r");
-		ASSERT_NE(t, nullptr);
-		std::vector<uint8_t> line(size_t(TIFFScanlineSize(t)));
-		TIFFReadScanline(t, line.data(), 0, 0);
-		EXPECT_EQ(line[4], 200); // cyan ink of pixel 1
-		EXPECT_EQ(line[0], 0);
-		TIFFClose(t);
-	}
-	const auto back = DocumentFile::Open(dir.Path("c.tif"));
-	EXPECT_EQ(back->Mode(), Document::kCMYK);
-	EXPECT_EQ(back->Channels()[0].plane.Get(1, 0), 55u);
+    test::TempDir dir;
+    Document cmyk(Document::kCMYK, 3, 2, 8);
+    cmyk.MutableChannels()[0].plane.Set(1, 0, 55); // host: 255 = no ink
+    DocumentFile::SaveAsTIFF(cmyk, dir.Path("c.tif"), false, false);
+    {
+        TIFF* t = TIFFOpen(dir.Path("c.tif").c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        std::vector<uint8_t> line(size_t(TIFFScanlineSize(t)));
+        TIFFReadScanline(t, line.data(), 0, 0);
+        EXPECT_EQ(line[4], 200); // cyan ink of pixel 1
+        EXPECT_EQ(line[0], 0);
+        TIFFClose(t);
+    }
+    const auto back = DocumentFile::Open(dir.Path("c.tif"));
+    EXPECT_EQ(back->Mode(), Document::kCMYK);
+    EXPECT_EQ(back->Channels()[0].plane.Get(1, 0), 55u);
 
-	Document bits(Document::kBitmap, 10, 2, 1);
-	bits.MutableChannels()[0].plane.Set(9, 1, 0); // black
-	DocumentFile::SaveAsTIFF(bits, dir.Path("b.tif"), true, true);
-	const auto b = DocumentFile::Open(dir.Path("b.tif"));
-	EXPECT_EQ(b->Mode(), Document::kBitmap);
-	EXPECT_TRUE(b->Channels()[0] == bits.Channels()[0]);
+    Document bits(Document::kBitmap, 10, 2, 1);
+    bits.MutableChannels()[0].plane.Set(9, 1, 0); // black
+    DocumentFile::SaveAsTIFF(bits, dir.Path("b.tif"), true, true);
+    const auto b = DocumentFile::Open(dir.Path("b.tif"));
+    EXPECT_EQ(b->Mode(), Document::kBitmap);
+    EXPECT_TRUE(b->Channels()[0] == bits.Channels()[0]);
 }
 
 TEST(PngExport, WritesTheCompositeAsRgb)
 {
-	Document doc = test::MakeRichDocument(16);
-	test::TempDir dir;
-	const std::string path = dir.Path("preview.png");
-	DocumentFile::ExportPNG(doc, path);
-	png_image img;
-	std::memset(&img, 0, sizeof img);
-	img.version = PNG_IMAGE_VERSION;
-	ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
-	EXPECT_EQ(img.width, 40u);
-	EXPECT_EQ(img.height, 30u);
-	img.format = PNG_FORMAT_RGB;
-	std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-	ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
-	for (auto [x, y] : {std::pair{0, 0}, std::pair{12, 9}, std::pair{39, 29}})
-		for (int c = 0; c < 3; ++c) {
-			const uint32_t v = doc.Channels()[size_t(c)].plane.Get(x, y);
-			EXPECT_EQ(px[(size_t(y) * 40 + size_t(x)) * 3 + size_t(c)], (v * 255 + 16384) / 32768) << x << "," << y;
-		}
-	EXPECT_FALSE(doc.FilePath() == path);
+    Document doc = test::MakeRichDocument(16);
+    test::TempDir dir;
+    const std::string path = dir.Path("preview.png");
+    DocumentFile::ExportPNG(doc, path);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+    EXPECT_EQ(img.width, 40u);
+    EXPECT_EQ(img.height, 30u);
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{12, 9}, std::pair{39, 29}})
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = doc.Channels()[size_t(c)].plane.Get(x, y);
+            EXPECT_EQ(px[(size_t(y) * 40 + size_t(x)) * 3 + size_t(c)], (v * 255 + 16384) / 32768)
+                << x << "," << y;
+        }
+    EXPECT_FALSE(doc.FilePath() == path);
 }
 
 TEST(AtomicSave, FailedSavesLeaveTheOldFileAndNoTemporary)
 {
-	test::TempDir dir;
-	const std::string path = dir.Path("keep.psd");
-	{
-		std::ofstream f(path, std::ios::binary);
-		f << "old content";
-	}
-	Document duotone(Document::kDuotone, 2, 2, 8);
-	EXPECT_THROW(DocumentFile::SaveAsTIFF(duotone, path, false, true), NotSupportedError);
-	Document wide(Document::kGrayscale, 30001, 1, 8);
-	EXPECT_THROW(DocumentFile::SaveAsPSD(wide, path), NotSupportedError);
-	EXPECT_THROW(AtomicFile::WriteWith(path,
-					 [](const std::string& temp) {
-						 std::ofstream(temp, std::ios::binary) << "half";
-						 throw std::runtime_error("disk full");
-					 }),
-		std::runtime_error);
-	EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.psd"});
-	const auto bytes = AtomicFile::ReadAll(path);
-	EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old content");
-	EXPECT_EQ(wide.FilePath(), "");
+    test::TempDir dir;
+    const std::string path = dir.Path("keep.psd");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "old content";
+    }
+    Document duotone(Document::kDuotone, 2, 2, 8);
+    EXPECT_THROW(DocumentFile::SaveAsTIFF(duotone, path, false, true), NotSupportedError);
+    Document wide(Document::kGrayscale, 30001, 1, 8);
+    EXPECT_THROW(DocumentFile::SaveAsPSD(wide, path), NotSupportedError);
+    EXPECT_THROW(AtomicFile::WriteWith(path,
+                                       [](const std::string& temp) {
+                                           std::ofstream(temp, std::ios::binary) << "half";
+                                           throw std::runtime_error("disk full");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.psd"});
+    const auto bytes = AtomicFile::ReadAll(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old content");
+    EXPECT_EQ(wide.FilePath(), "");
 
-	EXPECT_THROW(DocumentFile::SaveAsPSD(duotone, dir.Path("missing/x.psd")), std::runtime_error);
-	EXPECT_THROW(DocumentFile::Open(path), FileFormatError);
-	EXPECT_THROW(DocumentFile::Open(dir.Path("none.psd")), std::runtime_error);
+    EXPECT_THROW(DocumentFile::SaveAsPSD(duotone, dir.Path("missing/x.psd")), std::runtime_error);
+    EXPECT_THROW(DocumentFile::Open(path), FileFormatError);
+    EXPECT_THROW(DocumentFile::Open(dir.Path("none.psd")), std::runtime_error);
 }
 
 TEST(DocumentFileSave, SavesToItsOwnPathInTheFormatOfTheExtension)
 {
-	test::TempDir dir;
-	Document doc = test::MakeRichDocument(8, 8, 6);
-	doc.SetFilePath(dir.Path("a.PSB"));
-	doc.SetDirty(true);
-	DocumentFile::Save(doc);
-	EXPECT_FALSE(doc.IsDirty());
-	const auto bytes = AtomicFile::ReadAll(dir.Path("a.PSB"));
-	ASSERT_GE(bytes.size(), 6u);
-	EXPECT_EQ(bytes[5], 2); // version 2: large document
-	const auto back = DocumentFile::Open(dir.Path("a.PSB"));
-	EXPECT_EQ(back->Title(), "a.PSB");
-	EXPECT_EQ(back->Layers().size(), doc.Layers().size());
+    test::TempDir dir;
+    Document doc = test::MakeRichDocument(8, 8, 6);
+    doc.SetFilePath(dir.Path("a.PSB"));
+    doc.SetDirty(true);
+    DocumentFile::Save(doc);
+    EXPECT_FALSE(doc.IsDirty());
+    const auto bytes = AtomicFile::ReadAll(dir.Path("a.PSB"));
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[5], 2); // version 2: large document
+    const auto back = DocumentFile::Open(dir.Path("a.PSB"));
+    EXPECT_EQ(back->Title(), "a.PSB");
+    EXPECT_EQ(back->Layers().size(), doc.Layers().size());
 }
 
 } // namespace
