@@ -1,0 +1,45 @@
+#include "adm/jovADMBasicSuite4.h"
+
+#include <utility>
+
+std::map<SPPlugin*, SPPlatformFileSpecification> jovADMBasicSuite4::m_pluginFileSpec;
+std::map<SPPlugin*, std::map<std::string, std::string>> jovADMBasicSuite4::m_pluginString;
+
+jovADMBasicSuite4::jovADMBasicSuite4() : m_buttonText{nullptr, nullptr, nullptr}, m_alertTitle("") {}
+
+jovADMBasicSuite4::jovADMBasicSuite4(const jovADMBasicSuite4& other)
+    : m_buttonText{other.m_buttonText[0], other.m_buttonText[1], other.m_buttonText[2]},
+      m_alertTitle(other.m_alertTitle), m_itemCursors(other.m_itemCursors)
+{
+}
+
+jovADMBasicSuite4::jovADMBasicSuite4(jovADMBasicSuite4&& other) noexcept
+    : m_buttonText{other.m_buttonText[0], other.m_buttonText[1], other.m_buttonText[2]},
+      m_alertTitle(other.m_alertTitle)
+{
+    m_itemCursors.swap(other.m_itemCursors);
+}
+
+jovADMBasicSuite4& jovADMBasicSuite4::operator=(const jovADMBasicSuite4& other)
+{
+    for (int i = 0; i < 3; ++i)
+        m_buttonText[i] = other.m_buttonText[i];
+    m_alertTitle = other.m_alertTitle;
+    if (this != &other)
+        m_itemCursors = other.m_itemCursors;
+    return *this;
+}
+
+jovADMBasicSuite4& jovADMBasicSuite4::operator=(jovADMBasicSuite4&& other) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+        m_buttonText[i] = other.m_buttonText[i];
+    m_alertTitle = other.m_alertTitle;
+    if (this != &other) {
+        m_itemCursors.clear();
+        m_itemCursors.swap(other.m_itemCursors);
+    }
+    return *this;
+}
+
+jovADMBasicSuite4::~jovADMBasicSuite4() = default;

@@ -1,0 +1,5 @@
+#include "adm/jovADMEntrySuite.h"
+
+jovADMEntrySuite& jovADMEntrySuite::operator=(const jovADMEntrySuite&) { return *this; }
+
+jovADMEntrySuite& jovADMEntrySuite::operator=(jovADMEntrySuite&&) noexcept { return *this; }

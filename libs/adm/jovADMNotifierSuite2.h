@@ -1,0 +1,18 @@
+#pragma once
+// jovADMNotifierSuite2: the notifier records handed to notify procs. The suite has no state of its own: everything it works on
+// is in its handles. Its operations are added beside this header.
+
+#include "adm/ADMExport.h"
+#include "adm/ADMRecords.h"
+#include "adm/ADMTypes.h"
+
+class JOVADM_API jovADMNotifierSuite2 {
+public:
+    jovADMNotifierSuite2() = default;
+    jovADMNotifierSuite2(const jovADMNotifierSuite2&) = default;
+    jovADMNotifierSuite2(jovADMNotifierSuite2&&) = default;
+    ~jovADMNotifierSuite2() = default;
+    // Exported; they return the object itself.
+    jovADMNotifierSuite2& operator=(const jovADMNotifierSuite2& other);
+    jovADMNotifierSuite2& operator=(jovADMNotifierSuite2&& other) noexcept;
+};
