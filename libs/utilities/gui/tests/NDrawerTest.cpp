@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+// fontconfig keeps its font cache for the life of the process; LeakSanitizer
+// would report it after the text tests.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 uint32_t PixelAt(NOffscreen& offscreen, int32_t x, int32_t y)
