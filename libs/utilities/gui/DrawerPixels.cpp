@@ -105,7 +105,9 @@ StraightRegion::~StraightRegion()
     cairo_surface_mark_dirty(m_surface);
 }
 
-uint32_t BlendStraight(uint32_t s, uint32_t d)
+namespace {
+
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t s, uint32_t d)
 {
     const uint32_t sa = s >> 24;
     if (sa == 255)
@@ -132,6 +134,10 @@ uint32_t BlendStraight(uint32_t s, uint32_t d)
     return (oa << 24) | mix(16) | mix(8) | mix(0);
 }
 
+} // namespace
+
+uint32_t BlendStraight(uint32_t s, uint32_t d) { return Blend(s, d); }
+
 void BlendNearest(const uint8_t* source, int32_t sourceRowBytes, uint8_t* destination, int32_t destinationRowBytes,
                   int32_t dstLeft, int32_t dstTop, int32_t dstRight, int32_t dstBottom, const int32_t* columnMap,
                   const int32_t* rowMap)
@@ -146,7 +152,7 @@ void BlendNearest(const uint8_t* source, int32_t sourceRowBytes, uint8_t* destin
             if (sa == 255)
                 dst[x] = s;
             else if (sa != 0)
-                dst[x] = BlendStraight(s, dst[x]);
+                dst[x] = Blend(s, dst[x]);
         }
     }
 }

@@ -37,16 +37,18 @@ NOffscreen::NOffscreen(int32_t width, int32_t height, float /*resolution*/) : m(
 
 NOffscreen::NOffscreen(const NOffscreen& source) : NOffscreen(source.GetWidth(), source.GetHeight())
 {
-    NDrawer* drawer = GetDrawer();
-    drawer->DrawOffscreen(const_cast<NOffscreen*>(&source), NDrawerPoint{0, 0});
-    ReleaseDrawer(drawer);
+    if (NDrawer* drawer = GetDrawer()) {
+        drawer->DrawOffscreen(const_cast<NOffscreen*>(&source), NDrawerPoint{0, 0});
+        ReleaseDrawer(drawer);
+    }
 }
 
 NOffscreen::NOffscreen(const NOffscreen& source, int32_t width, int32_t height) : NOffscreen(width, height)
 {
-    NDrawer* drawer = GetDrawer();
-    drawer->DrawOffscreenInRect(const_cast<NOffscreen*>(&source), NDrawerRect{0, 0, height, width});
-    ReleaseDrawer(drawer);
+    if (NDrawer* drawer = GetDrawer()) {
+        drawer->DrawOffscreenInRect(const_cast<NOffscreen*>(&source), NDrawerRect{0, 0, height, width});
+        ReleaseDrawer(drawer);
+    }
 }
 
 NOffscreen::~NOffscreen()

@@ -422,3 +422,30 @@ TEST(NDrawer, DrawBitmapBlendsTheNativeBitmap)
     c.drawer->DrawBitmap(nullptr, NDrawerPoint{0, 0}); // nothing
     cairo_surface_destroy(bitmap);
 }
+
+TEST(NDrawer, WindowDrawerClipStaysInsideTheContextsOwnClip)
+{
+    // A paint context arrives clipped to the area being repainted; the
+    // drawer's clip narrows it further but never widens it.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, 2, 0, 5, 1); // x 2..6
+    cairo_clip(cr);
+    {
+        NDrawer drawer(cr, 10, 1);
+        drawer.SetClipRect(NDrawerRect{0, 4, 1, 10}); // x 4..9
+        drawer.SetForeColor(kRed);
+        drawer.PaintRect(NDrawerRect{0, 0, 1, 10});
+    }
+    cairo_surface_flush(surface);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(row[x], (x >= 4 && x <= 6) ? 0xFFFF0000u : 0u) << x;
+    // The context's own clip is back after the drawer.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1, 2);
+    EXPECT_EQ(x2, 7);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
