@@ -23,7 +23,8 @@ inline constexpr char kADMPostClipboardCutNotifier[] = "ADM Post Clipboard Cut N
 inline constexpr char kADMPostClipboardPasteNotifier[] = "ADM Post Clipboard Paste Notifier";
 inline constexpr char kADMPreSelectionChangeNotifier[] = "ADM Pre Selection Change Notification";
 
-struct jovADMNotifier {
+class jovADMNotifier {
+public:
     wxControl* item = nullptr;   // null for notifications of the dialog itself
     wxDialog* dialog = nullptr;
     const char* type = nullptr;  // not copied

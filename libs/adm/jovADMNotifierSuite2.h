@@ -15,4 +15,9 @@ public:
     // Exported; they return the object itself.
     jovADMNotifierSuite2& operator=(const jovADMNotifierSuite2& other);
     jovADMNotifierSuite2& operator=(jovADMNotifierSuite2&& other) noexcept;
+
+    wxControl* GetItem(jovADMNotifier* notifier);
+    wxDialog* GetDialog(jovADMNotifier* notifier);
+    void GetNotifierType(jovADMNotifier* notifier, char* buffer, unsigned long length);
+    int32_t IsNotifierType(jovADMNotifier* notifier, const char* type);
 };

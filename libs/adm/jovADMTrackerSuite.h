@@ -15,4 +15,15 @@ public:
     // Exported; they return the object itself.
     jovADMTrackerSuite& operator=(const jovADMTrackerSuite& other);
     jovADMTrackerSuite& operator=(jovADMTrackerSuite&& other) noexcept;
+
+    void GetPoint(jovADMTracker* tracker, _t_ADMPoint* point);
+    ADMAction GetAction(jovADMTracker* tracker);
+    int32_t TestAction(jovADMTracker* tracker, ADMAction action);
+    uint32_t GetModifiers(jovADMTracker* tracker);
+    int32_t TestModifier(jovADMTracker* tracker, uint32_t modifiers);
+    uint32_t GetTime(jovADMTracker* tracker);
+    void Abort(jovADMTracker* tracker);
+    ADMMouseState GetMouseState(jovADMTracker* tracker);
+    uint16_t GetVirtualKey(jovADMTracker* tracker);
+    uint16_t GetCharacter(jovADMTracker* tracker);
 };
