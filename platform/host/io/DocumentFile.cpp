@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <stdexcept>
 
 namespace tvrk::host {
 
@@ -42,15 +46,24 @@ void Saved(Document& doc, const std::string& path)
 
 std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
+    // TIFF goes to libtiff by name; only the layered files are read whole here.
+    std::vector<uint8_t> head(8, 0);
+    size_t got = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head.data(), 1, head.size(), f);
+        std::fclose(f);
+    } else {
+        throw std::runtime_error("cannot open \"" + path + "\": " + std::strerror(errno));
+    }
     std::unique_ptr<Document> doc;
-    if (PsdReader::Sniff(bytes.data(), bytes.size()))
-        doc = PsdReader::Read(bytes.data(), bytes.size());
-    else if (TiffReader::Sniff(bytes.data(), bytes.size()))
+    if (TiffReader::Sniff(head.data(), got)) {
         doc = TiffReader::Read(path);
-    else
-        throw FileFormatError("document", "header", 0,
-                              "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
+    } else if (PsdReader::Sniff(head.data(), got)) {
+        const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
+        doc = PsdReader::Read(bytes.data(), bytes.size());
+    } else {
+        throw FileFormatError("document", "header", 0, "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
+    }
     doc->SetFilePath(path);
     doc->SetTitle(FileName(path));
     doc->SetDirty(false);
@@ -91,7 +104,7 @@ void DocumentFile::Save(Document& doc)
         SaveAsPSD(doc, doc.FilePath());
 }
 
-void DocumentFile::ExportPNG(Document& doc, const std::string& path)
+void DocumentFile::ExportPNG(const Document& doc, const std::string& path)
 {
     doc.UpdateComposite();
     AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });

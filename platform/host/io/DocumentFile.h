@@ -26,7 +26,7 @@ public:
     // .tiff, else PSD).
     static void Save(Document& doc);
     // A PNG of the composite (RGB or grey, 8 or 16 bits); the document is not changed.
-    static void ExportPNG(Document& doc, const std::string& path);
+    static void ExportPNG(const Document& doc, const std::string& path);
 };
 
 } // namespace tvrk::host

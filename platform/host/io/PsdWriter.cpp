@@ -199,7 +199,7 @@ std::vector<uint8_t> LayerInfo(const Document& doc, const PsdWriteOptions& o)
 
 } // namespace
 
-std::vector<uint8_t> PsdWriter::Write(Document& doc, const PsdWriteOptions& o)
+std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions& o)
 {
     const bool psb = o.largeDocument;
     if (!Document::IsSupported(doc.Mode(), doc.Depth()))

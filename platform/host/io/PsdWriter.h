@@ -21,7 +21,7 @@ class PsdWriter
 {
 public:
     // Throws NotSupportedError when the document cannot be stored in the chosen format.
-    static std::vector<uint8_t> Write(Document& doc, const PsdWriteOptions& options = {});
+    static std::vector<uint8_t> Write(const Document& doc, const PsdWriteOptions& options = {});
 };
 
 } // namespace tvrk::host

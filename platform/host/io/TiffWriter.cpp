@@ -15,7 +15,7 @@
 
 namespace tvrk::host {
 
-void TiffWriter::Write(Document& doc, const std::string& path, bool bigEndian, bool lzw)
+void TiffWriter::Write(const Document& doc, const std::string& path, bool bigEndian, bool lzw)
 {
     const int16_t mode = doc.Mode();
     const int depth = doc.Depth();

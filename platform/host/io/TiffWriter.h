@@ -13,7 +13,7 @@ class TiffWriter
 {
 public:
     // bigEndian: Macintosh byte order; lzw: LZW compression with a predictor.
-    static void Write(Document& doc, const std::string& path, bool bigEndian, bool lzw);
+    static void Write(const Document& doc, const std::string& path, bool bigEndian, bool lzw);
 };
 
 } // namespace tvrk::host
