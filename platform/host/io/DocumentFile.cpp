@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace tvrk::host {
@@ -62,7 +62,8 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
         const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
         doc = PsdReader::Read(bytes.data(), bytes.size());
     } else {
-        throw FileFormatError("document", "header", 0, "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
+        throw FileFormatError("document", "header", 0,
+                              "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
     }
     doc->SetFilePath(path);
     doc->SetTitle(FileName(path));

@@ -170,35 +170,82 @@ void DecodeRaw(ByteReader& r, int depth, TiledPlane& p)
         PsdChannelCodec::StoreRow(r.Take(rb), depth, p, y, scratch);
 }
 
-void DecodeZip(ByteReader& r, uint64_t compressed, int depth, bool predict, TiledPlane& p)
+// Inflates the rows of the planes one after the other, a row at a time, so that no
+// buffer of the whole channel is needed.
+void DecodeZip(ByteReader& r, uint64_t compressed, int depth, bool predict,
+               const std::vector<TiledPlane*>& planes)
 {
-    const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
     const uint64_t at = r.Offset();
     const uint8_t* src = r.Take(compressed);
-    const uint64_t size = uint64_t(rb) * uint64_t(p.Height());
+    uint64_t size = 0;
+    for (const TiledPlane* p : planes)
+        size += uint64_t(PsdChannelCodec::RowBytes(p->Width(), depth)) * uint64_t(p->Height());
     // Deflate expands at most about 1032 times; a larger claim is not honest data.
     if (size > compressed * 1100 + 1024)
-        r.FailAt(at, "deflated channel of " + std::to_string(compressed) + " bytes cannot hold " +
+        r.FailAt(at, "deflated data of " + std::to_string(compressed) + " bytes cannot hold " +
                          std::to_string(size) + " bytes");
-    std::vector<uint8_t> buf(static_cast<size_t>(size));
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         r.FailAt(at, "cannot start inflating");
+    struct End
+    {
+        z_stream* z;
+        ~End() { inflateEnd(z); }
+    } end{&z};
     z.next_in = const_cast<Bytef*>(src);
-    z.avail_in = uInt(compressed);
-    z.next_out = buf.data();
-    z.avail_out = uInt(size);
-    const int rc = inflate(&z, Z_FINISH);
-    const uint64_t produced = z.total_out;
-    inflateEnd(&z);
-    if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) || produced != size)
-        r.FailAt(at, "deflated channel gives " + std::to_string(produced) + " of " + std::to_string(size) +
-                         " bytes");
-    if (predict)
-        Unpredict(buf.data(), p.Width(), p.Height(), depth, rb);
-    std::vector<uint8_t> scratch;
-    for (int32_t y = 0; y < p.Height(); ++y)
-        PsdChannelCodec::StoreRow(buf.data() + size_t(y) * rb, depth, p, y, scratch);
+    uint64_t inLeft = compressed;
+    std::vector<uint8_t> row, scratch;
+    uint64_t produced = 0;
+    for (TiledPlane* p : planes) {
+        const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
+        row.resize(rb);
+        for (int32_t y = 0; y < p->Height(); ++y) {
+            z.next_out = row.data();
+            z.avail_out = uInt(rb);
+            while (z.avail_out > 0) {
+                if (z.avail_in == 0 && inLeft > 0) {
+                    const uInt chunk = uInt(inLeft > (1u << 30) ? (1u << 30) : inLeft);
+                    z.avail_in = chunk;
+                    inLeft -= chunk;
+                }
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                if (rc == Z_STREAM_END && z.avail_out > 0)
+                    break;
+                if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_out == 0))
+                    r.FailAt(at, "deflated data is damaged after " +
+                                     std::to_string(produced + rb - z.avail_out) + " bytes" +
+                                     (z.msg ? std::string(": ") + z.msg : std::string()));
+                if (rc == Z_BUF_ERROR && z.avail_in == 0 && inLeft == 0)
+                    break;
+            }
+            if (z.avail_out > 0)
+                r.FailAt(at, "deflated data gives " + std::to_string(produced + rb - z.avail_out) + " of " +
+                                 std::to_string(size) + " bytes");
+            produced += rb;
+            if (predict)
+                Unpredict(row.data(), p->Width(), 1, depth, rb);
+            PsdChannelCodec::StoreRow(row.data(), depth, *p, y, scratch);
+        }
+    }
+    // Every row is there; the stream must end here, with its check value intact.
+    uint8_t extra;
+    for (;;) {
+        if (z.avail_in == 0 && inLeft > 0) {
+            const uInt chunk = uInt(inLeft > (1u << 30) ? (1u << 30) : inLeft);
+            z.avail_in = chunk;
+            inLeft -= chunk;
+        }
+        z.next_out = &extra;
+        z.avail_out = 1;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END && z.avail_out == 1)
+            break;
+        if (z.avail_out == 0)
+            r.FailAt(at, "deflated data holds more than " + std::to_string(size) + " bytes");
+        if (rc != Z_OK)
+            r.FailAt(at, "deflated data does not end after " + std::to_string(size) + " bytes" +
+                             (z.msg ? std::string(": ") + z.msg : std::string()));
+    }
 }
 
 void EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, ByteWriter& w)
@@ -238,7 +285,7 @@ void PsdChannelCodec::DecodeChannel(ByteReader& r, int depth, bool psb, TiledPla
         break;
     case kZip:
     case kZipPredict:
-        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, plane);
+        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, {&plane});
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));
@@ -259,19 +306,7 @@ void PsdChannelCodec::DecodeImage(ByteReader& r, int depth, bool psb, const std:
     case kZip:
     case kZipPredict:
         // The merged image holds one deflated stream of every plane.
-        {
-            if (planes.empty())
-                break;
-            TiledPlane all(planes[0]->Width(), planes[0]->Height() * int32_t(planes.size()),
-                           planes[0]->BytesPerSample());
-            DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, all);
-            std::vector<uint8_t> row(size_t(all.Width()) * size_t(all.BytesPerSample()));
-            for (size_t k = 0; k < planes.size(); ++k)
-                for (int32_t y = 0; y < planes[k]->Height(); ++y) {
-                    all.ReadRow(int32_t(k) * planes[0]->Height() + y, 0, all.Width(), row.data());
-                    planes[k]->WriteRow(y, 0, all.Width(), row.data());
-                }
-        }
+        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, planes);
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));

@@ -3,12 +3,14 @@
 
 #include "TestDocuments.h"
 
+#include "host/doc/SampleScale.h"
 #include "host/io/DocumentFile.h"
 #include "host/io/FileFormatError.h"
 #include "host/io/PsdReader.h"
 #include "host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <random>
@@ -263,6 +265,39 @@ TEST(MinimalPsd, MultichannelIsSpotChannels)
     EXPECT_TRUE(doc->Channels()[0].IsSpot());
     EXPECT_EQ(doc->Channels()[1].plane.Get(1, 0), 50u);
     EXPECT_TRUE(doc->Layers().empty());
+}
+
+TEST(MinimalPsd, DeflatedMergedImage)
+{
+    // Grey, 3 x 2, 16-bit, deflated with prediction: each row holds the first sample
+    // and then differences.
+    const uint16_t rows[2][3] = {{0, 65535, 32768}, {100, 200, 300}};
+    std::vector<uint8_t> raw;
+    for (const auto& row : rows)
+        for (int x = 0; x < 3; ++x) {
+            const uint16_t d = uint16_t(x == 0 ? row[0] : row[x] - row[x - 1]);
+            raw.push_back(uint8_t(d >> 8));
+            raw.push_back(uint8_t(d));
+        }
+    uLongf n = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> z(n);
+    ASSERT_EQ(compress2(z.data(), &n, raw.data(), uLong(raw.size()), 9), Z_OK);
+    z.resize(n);
+    PsdBytes f(1, 2, 3, 16, 1);
+    f.U32(0);
+    f.U32(0);
+    f.U32(0);
+    f.U16(3);
+    f.bytes.insert(f.bytes.end(), z.begin(), z.end());
+    const auto doc = PsdReader::Read(f.bytes.data(), f.bytes.size());
+    const TiledPlane& p = doc->Channels()[0].plane;
+    EXPECT_EQ(p.Get(0, 0), 0u);
+    EXPECT_EQ(p.Get(1, 0), 32768u);
+    EXPECT_EQ(p.Get(2, 0), 16384u);
+    EXPECT_EQ(p.Get(2, 1), ScaleFileToHost16(300));
+    // The same stream cut short is a damaged file.
+    f.bytes.resize(f.bytes.size() - 3);
+    EXPECT_THROW(PsdReader::Read(f.bytes.data(), f.bytes.size()), FileFormatError);
 }
 
 struct BadFile
