@@ -106,6 +106,9 @@ bool WriteTiffOutput(const std::string& path)
             row[x] = static_cast<unsigned char>((x + y) * 255 / (2 * (kSize - 1)));
         ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
     }
+    // The strip and the directory reach the file only when flushed, and TIFFClose
+    // reports no failure: flush first, so that a full disk is noticed.
+    ok = ok && TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     return Commit(temporary, path, ok);
 }

@@ -7,6 +7,8 @@
 #include <jpeglib.h>
 #include <minizip/zip.h>
 #include <tiffio.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -262,6 +264,37 @@ TEST_F(RipEngineStandin, ScriptedExportFailureReportsItsTextAndCode)
     EXPECT_EQ(unwritable.events[0].rfind("error 3 Cannot write output file", 0), 0u);
     e.closeJob(&good);
     EXPECT_EQ(e.exportToDisk(good, nowhere.c_str(), -1, 0), -1); // closed: null handle
+}
+
+// A disk that fills while the TIFF is flushed must fail the export, not leave a
+// truncated image in place reported as written.
+TEST_F(RipEngineStandin, TiffThatCannotBeFlushedIsAnError)
+{
+    Recorder recorder;
+    void* job = Open(WriteJob("full.xml", "stepDelayMs=\"0\""), &recorder);
+    ASSERT_NE(job, nullptr);
+    const fs::path output = m_folder / "full.tif";
+    const std::string outputPath = Marked(output);
+    int result = -99;
+    // The file size limit stands for the full disk: writes past it fail with EFBIG.
+    std::thread runner([&] {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction previous{};
+        sigaction(SIGXFSZ, &ignore, &previous);
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        result = e.exportToDisk(job, outputPath.c_str(), -1, 0);
+        setrlimit(RLIMIT_FSIZE, &before);
+        sigaction(SIGXFSZ, &previous, nullptr);
+    });
+    runner.join();
+    EXPECT_EQ(result, 3);
+    EXPECT_FALSE(fs::exists(output));
+    e.closeJob(&job);
 }
 
 // The error callback must come before CreateJob returns null.
