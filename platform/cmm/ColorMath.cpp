@@ -54,23 +54,30 @@ float Clamp01(float v)
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
+// The hue shared by HSB and HSL, in [0, 1): mx is the largest channel, d the
+// distance from the smallest; a grey (d = 0) has hue 0.
+float Hue(float r, float g, float b, float mx, float d)
+{
+    if (!(d > 0.0f))
+        return 0.0f;
+    float h;
+    if (mx == r)
+        h = (g - b) / d;
+    else if (mx == g)
+        h = 2.0f + (b - r) / d;
+    else
+        h = 4.0f + (r - g) / d;
+    h /= 6.0f;
+    if (h < 0.0f)
+        h += 1.0f;
+    return h;
+}
+
 void RgbToHsb(const float* rgb, float* hsb)
 {
     const float r = rgb[0], g = rgb[1], b = rgb[2];
     const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-    float h = 0.0f;
-    if (d > 0.0f) {
-        if (mx == r)
-            h = (g - b) / d;
-        else if (mx == g)
-            h = 2.0f + (b - r) / d;
-        else
-            h = 4.0f + (r - g) / d;
-        h /= 6.0f;
-        if (h < 0.0f)
-            h += 1.0f;
-    }
-    hsb[0] = h;
+    hsb[0] = Hue(r, g, b, mx, d);
     hsb[1] = mx > 0.0f ? d / mx : 0.0f;
     hsb[2] = mx;
 }
@@ -97,20 +104,10 @@ void RgbToHsl(const float* rgb, float* hsl)
     const float r = rgb[0], g = rgb[1], b = rgb[2];
     const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
     const float l = (mx + mn) / 2.0f;
-    float h = 0.0f, s = 0.0f;
-    if (d > 0.0f) {
+    float s = 0.0f;
+    if (d > 0.0f)
         s = l < 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
-        if (mx == r)
-            h = (g - b) / d;
-        else if (mx == g)
-            h = 2.0f + (b - r) / d;
-        else
-            h = 4.0f + (r - g) / d;
-        h /= 6.0f;
-        if (h < 0.0f)
-            h += 1.0f;
-    }
-    hsl[0] = h;
+    hsl[0] = Hue(r, g, b, mx, d);
     hsl[1] = s;
     hsl[2] = l;
 }
