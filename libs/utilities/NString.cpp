@@ -22,6 +22,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -228,34 +229,42 @@ uint32_t FourCCFromBytes(const std::string& text)
     return code;
 }
 
-int32_t ReadShortPair(const std::string& text)
+// Reads "a,b": false when there is no ',' or a is no number; hasSecond tells
+// whether b is one.
+bool ReadPair(const std::string& text, int& first, int& second, bool& hasSecond)
 {
     const size_t comma = text.find(',');
-    if (comma == std::string::npos)
+    if (comma == std::string::npos || !Poco::NumberParser::tryParse(text.substr(0, comma), first, ','))
+        return false;
+    hasSecond = Poco::NumberParser::tryParse(text.substr(comma + 1), second, ',');
+    return true;
+}
+
+// "a,b" packed into one number, a in the high half and b in the low one, each cut
+// to Half; 0 when ReadPair fails, a low half of 0 when b is no number.
+template <typename Half, typename Whole>
+Whole ReadPackedPair(const std::string& text)
+{
+    int first = 0;
+    int second = 0;
+    bool hasSecond = false;
+    if (!ReadPair(text, first, second, hasSecond))
         return 0;
-    uint32_t pair = 0;
-    int value = 0;
-    if (!Poco::NumberParser::tryParse(text.substr(0, comma), value, ','))
-        return 0;
-    pair = static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16;
-    if (Poco::NumberParser::tryParse(text.substr(comma + 1), value, ','))
-        pair |= static_cast<uint16_t>(value);
-    return static_cast<int32_t>(pair);
+    using Bits = std::make_unsigned_t<Whole>;
+    Bits pair = static_cast<Bits>(static_cast<Half>(first)) << (8 * sizeof(Half));
+    if (hasSecond)
+        pair |= static_cast<Half>(second);
+    return static_cast<Whole>(pair);
+}
+
+int32_t ReadShortPair(const std::string& text)
+{
+    return ReadPackedPair<uint16_t, int32_t>(text);
 }
 
 int64_t ReadInt32Pair(const std::string& text)
 {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos)
-        return 0;
-    uint64_t pair = 0;
-    int value = 0;
-    if (!Poco::NumberParser::tryParse(text.substr(0, comma), value, ','))
-        return 0;
-    pair = static_cast<uint64_t>(static_cast<uint32_t>(value)) << 32;
-    if (Poco::NumberParser::tryParse(text.substr(comma + 1), value, ','))
-        pair |= static_cast<uint32_t>(value);
-    return static_cast<int64_t>(pair);
+    return ReadPackedPair<uint32_t, int64_t>(text);
 }
 
 std::string FormatByte(uint8_t v) { return Poco::NumberFormatter::format(static_cast<unsigned>(v)); }
@@ -1101,15 +1110,14 @@ int64_t NString::ToInt32Pair() const
 
 void NString::GetIntPair(int32_t& first, int32_t& second) const
 {
-    const size_t comma = m_text.find(',');
-    if (comma == std::string::npos)
+    int a = 0;
+    int b = 0;
+    bool hasSecond = false;
+    if (!ReadPair(m_text, a, b, hasSecond))
         return;
-    int value = 0;
-    if (!Poco::NumberParser::tryParse(m_text.substr(0, comma), value, ','))
-        return;
-    first = value;
-    if (Poco::NumberParser::tryParse(m_text.substr(comma + 1), value, ','))
-        second = value;
+    first = a;
+    if (hasSecond)
+        second = b;
 }
 
 // ===== lists ========================================================================
