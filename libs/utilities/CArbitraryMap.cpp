@@ -29,13 +29,6 @@ void ReadFully(NFileStream& stream, unsigned char* target, int32_t count)
     if (done < count)
         std::memset(target + done, 0, static_cast<size_t>(count - done));
 }
-
-std::string Utf8(const NPath& path)
-{
-    NString text(path);
-    text.ConvertTo(NString::kEncodingUTF8);
-    return text.GetStdString();
-}
 } // namespace
 
 CArbitraryMap::CArbitraryMap(CMemoryController* controller)
@@ -391,7 +384,7 @@ int16_t CArbitraryMap::WriteFile(const NPath& path, int16_t index, bool wholeTab
         return result;
     try
     {
-        WriteFileReplacing(Utf8(path), bytes);
+        WriteFileReplacing(path.GetUtf8(), bytes);
     }
     catch (...)
     {

@@ -43,11 +43,8 @@ int WalkFolder(Walk& walk, const std::string& utf8, bool recurse, int depth)
         } else if (entry.IsDirectory()) {
             if (walk.reportDirectories)
                 result = walk.callback(&entry, walk.context);
-            if (recurse && depth != 0) {
-                NString path(entry.GetPath());
-                path.ConvertTo(NString::kEncodingUTF8);
-                result = WalkFolder(walk, path.GetStdString(), recurse, depth - 1);
-            }
+            if (recurse && depth != 0)
+                result = WalkFolder(walk, entry.GetPath().GetUtf8(), recurse, depth - 1);
         }
     }
     return result;
@@ -63,15 +60,14 @@ NDirectoryIterator::~NDirectoryIterator() = default;
 
 int NDirectoryIterator::Iterate(const NFile& folder, bool recurse, void* context, int depth)
 {
-    NString path(folder.GetPath());
-    path.ConvertTo(NString::kEncodingUTF8);
-    if (path.IsEmpty())
+    const std::string path = folder.GetPath().GetUtf8();
+    if (path.empty())
         return 0;
     if (callback == nullptr)
         return -1;
     Walk walk{callback, reportDirectories, context, {}};
     try {
-        return WalkFolder(walk, path.GetStdString(), recurse, depth);
+        return WalkFolder(walk, path, recurse, depth);
     } catch (...) {
         return -1;
     }

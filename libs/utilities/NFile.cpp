@@ -63,13 +63,6 @@ Result Quietly(const std::string& path, Result fallback, Query&& query)
     }
 }
 
-std::string ToUtf8(const NString& text)
-{
-    NString copy(text);
-    copy.ConvertTo(kUTF8);
-    return copy.GetStdString();
-}
-
 // Takes a lock, polling once a second while another process holds it.
 bool LockWithRetries(int fd, int operation, int32_t retries, const char* what)
 {
@@ -147,7 +140,7 @@ void NFile::Swap(NFile& a, NFile& b)
 
 std::string NFile::Utf8Path() const
 {
-    return ToUtf8(m_path);
+    return m_path.GetUtf8();
 }
 
 bool NFile::Exists() const
@@ -300,7 +293,7 @@ void NFile::CreateDirectories()
 void NFile::CopyTo(const NString& destination) const
 {
     try {
-        Poco::File(Utf8Path()).copyTo(ToUtf8(destination));
+        Poco::File(Utf8Path()).copyTo(destination.GetUtf8());
     } catch (...) {
         RethrowAsJov();
     }
@@ -310,7 +303,7 @@ void NFile::MoveTo(const NString& destination)
 {
     try {
         Poco::File file(Utf8Path());
-        file.moveTo(ToUtf8(destination));
+        file.moveTo(destination.GetUtf8());
     } catch (...) {
         RethrowAsJov();
     }
@@ -320,7 +313,7 @@ void NFile::RenameTo(const NString& destination)
 {
     try {
         Poco::File file(Utf8Path());
-        file.renameTo(ToUtf8(destination));
+        file.renameTo(destination.GetUtf8());
     } catch (...) {
         RethrowAsJov();
     }
@@ -341,7 +334,7 @@ void NFile::Remove(bool recursive)
 void NFile::CopyWithLock(const NString& destination, int32_t retries) const
 {
     const std::string source = Utf8Path();
-    const std::string target = ToUtf8(destination);
+    const std::string target = destination.GetUtf8();
     bool ok = false;
     bool created = false;
     int in = -1;
@@ -423,7 +416,7 @@ NPath NFile::CreateTempFile(const NPath& folder, const NString& extension)
         path.SetExtension(extension);
         suffix = static_cast<int>(path.GetLength() - before);
     }
-    const std::string utf8 = ToUtf8(path);
+    const std::string utf8 = path.GetUtf8();
     char templatePath[1024];
     if (utf8.size() > sizeof(templatePath) - 1)
         throw JovRuntimeException("Temporary file creation exception", 0);

@@ -69,9 +69,7 @@ int32_t NFileStream::Open(const NFile& file, int32_t mode)
     Close();
     auto buffer = std::make_unique<NFileStreamBuf>();
     try {
-        NString path(file.GetPath());
-        path.ConvertTo(NString::kEncodingUTF8);
-        buffer->open(path.GetStdString(), ModeFlags(mode));
+        buffer->open(file.GetPath().GetUtf8(), ModeFlags(mode));
     } catch (const NException& e) {
         NErrorHandler::Handle(e);
         return -1;

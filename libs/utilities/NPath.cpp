@@ -15,17 +15,10 @@ namespace {
 
 constexpr int32_t kUTF8 = NString::kEncodingUTF8;
 
-std::string ToUtf8(const NString& text)
-{
-    NString copy(text);
-    copy.ConvertTo(kUTF8);
-    return copy.GetStdString();
-}
-
 // The style is guessed from the text, so Windows-style input still parses.
 Poco::Path Parse(const NString& text, Poco::Path::Style style = Poco::Path::PATH_GUESS)
 {
-    return Poco::Path(ToUtf8(text), style);
+    return Poco::Path(text.GetUtf8(), style);
 }
 
 NString FromUtf8(const std::string& utf8, int32_t encoding)
@@ -331,14 +324,14 @@ NPath& NPath::Append(const NString& other)
 
 NPath& NPath::Assign(const NString& text)
 {
-    const std::string utf8 = ToUtf8(text);
+    const std::string utf8 = text.GetUtf8();
     Change(*this, GetEncoding(), [&](Poco::Path& p) { p.assign(utf8, Poco::Path::PATH_NATIVE); });
     return *this;
 }
 
 NPath& NPath::ParseDirectory(const NString& text)
 {
-    const std::string utf8 = ToUtf8(text);
+    const std::string utf8 = text.GetUtf8();
     Change(*this, GetEncoding(), [&](Poco::Path& p) { p.parseDirectory(utf8, Poco::Path::PATH_NATIVE); });
     return *this;
 }
@@ -376,7 +369,7 @@ NPath& NPath::MakeAbsolute(const NString& base)
 
 NPath& NPath::PushDirectory(const NString& name)
 {
-    const std::string utf8 = ToUtf8(name);
+    const std::string utf8 = name.GetUtf8();
     Change(*this, GetEncoding(), [&](Poco::Path& p) { p.pushDirectory(utf8); });
     return *this;
 }
@@ -396,28 +389,28 @@ NPath& NPath::Resolve(const NString& other)
 
 NPath& NPath::SetFileName(const NString& name)
 {
-    const std::string utf8 = ToUtf8(name);
+    const std::string utf8 = name.GetUtf8();
     Change(*this, std::max(GetEncoding(), name.GetEncoding()), [&](Poco::Path& p) { p.setFileName(utf8); });
     return *this;
 }
 
 NPath& NPath::SetBaseName(const NString& name)
 {
-    const std::string utf8 = ToUtf8(name);
+    const std::string utf8 = name.GetUtf8();
     Change(*this, std::max(GetEncoding(), name.GetEncoding()), [&](Poco::Path& p) { p.setBaseName(utf8); });
     return *this;
 }
 
 NPath& NPath::SetExtension(const NString& extension)
 {
-    const std::string utf8 = ToUtf8(extension);
+    const std::string utf8 = extension.GetUtf8();
     Change(*this, GetEncoding(), [&](Poco::Path& p) { p.setExtension(utf8); });
     return *this;
 }
 
 NPath& NPath::SetDevice(const NString& device)
 {
-    const std::string utf8 = ToUtf8(device);
+    const std::string utf8 = device.GetUtf8();
     Change(*this, GetEncoding(), [&](Poco::Path& p) { p.setDevice(utf8); });
     return *this;
 }
@@ -440,7 +433,7 @@ NPath& NPath::ResolveShortcut()
 bool NPath::HasValidFileName()
 {
     static const std::string reserved = "!\"*/:<>?\\|";
-    std::string name = ToUtf8(GetFileName());
+    std::string name = GetFileName().GetUtf8();
     bool replaced = false;
     for (char& c : name) {
         if (reserved.find(c) != std::string::npos) {

@@ -635,6 +635,14 @@ const std::string& NString::GetStdString(int32_t encoding) const
     return m_cache;
 }
 
+std::string NString::GetUtf8() const
+{
+    std::string converted;
+    if (m_encoding == kEncodingUTF8 || !ConvertBytes(m_text, m_encoding, kEncodingUTF8, converted))
+        return m_text;
+    return converted;
+}
+
 std::string NString::GetBytesWithBOM(int32_t encoding) const
 {
     std::string converted;

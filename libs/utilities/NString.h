@@ -208,6 +208,9 @@ public:
     const char* GetCString(int32_t encoding) const;
     const std::string& GetStdString() const { return m_text; }
     const std::string& GetStdString(int32_t encoding) const;
+    // The text as UTF-8 bytes, returned as they are when the text is UTF-8
+    // already (so bytes that are not valid UTF-8 survive); uses no cache.
+    std::string GetUtf8() const;
     std::string GetBytesWithBOM(int32_t encoding) const;
     std::string GetBytesWithBOM() const;
     std::u16string GetWString() const;

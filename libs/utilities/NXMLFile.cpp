@@ -9,13 +9,6 @@ namespace {
 
 constexpr int32_t kUTF8 = NString::kEncodingUTF8;
 
-std::string Utf8Of(const NString& text)
-{
-    NString copy(text);
-    copy.ConvertTo(kUTF8);
-    return copy.GetStdString();
-}
-
 void MakeParentFolder(const NPath& path)
 {
     NFile folder(path.GetParent());
@@ -77,7 +70,7 @@ int32_t NXMLFile::SaveAs(const std::string& path)
 bool NXMLFile::Load(const NString& path)
 {
     try {
-        return m_document->LoadFile(Utf8Of(path), false);
+        return m_document->LoadFile(path.GetUtf8(), false);
     } catch (...) {
         return false;
     }
@@ -86,7 +79,7 @@ bool NXMLFile::Load(const NString& path)
 bool NXMLFile::Save(const NString& path)
 {
     try {
-        return m_document->SaveFile(Utf8Of(path));
+        return m_document->SaveFile(path.GetUtf8());
     } catch (...) {
         return false;
     }
@@ -245,7 +238,7 @@ bool NXMLFile::SetValue(const std::string& name, const char* value)
 {
     NString text;
     text.Set(value != nullptr ? value : "");
-    return WriteText(name, Utf8Of(text));
+    return WriteText(name, text.GetUtf8());
 }
 
 bool NXMLFile::SetValue(const std::string& name, char value)
@@ -288,14 +281,14 @@ bool NXMLFile::SetValue(const std::string& name, const unsigned char* pascal)
     NString text;
     if (pascal != nullptr)
         text.Set(pascal);
-    return WriteText(name, Utf8Of(text));
+    return WriteText(name, text.GetUtf8());
 }
 
 bool NXMLFile::SetValue(const std::string& name, const std::string& value)
 {
     NString text;
     text.Set(value);
-    return WriteText(name, Utf8Of(text));
+    return WriteText(name, text.GetUtf8());
 }
 
 bool NXMLFile::SetValue(const std::string& name, uint8_t value)
