@@ -243,7 +243,7 @@ public:
                 return false;
             }
             if (d.HasKey(key)) {
-                return Fail("key '" + CodeText(key) + "' appears twice");
+                return Fail("key '" + CodeChars(key) + "' appears twice");
             }
             d.Put(key, std::move(value));
         }
@@ -283,7 +283,7 @@ public:
                 ok = U32(p.value, "reference value");
                 break;
             default:
-                return Fail("unknown reference form '" + CodeText(p.form) + "'");
+                return Fail("unknown reference form '" + CodeChars(p.form) + "'");
             }
             if (!ok) {
                 return false;
@@ -367,18 +367,8 @@ public:
             v.reference = std::make_unique<ActionReference>();
             return Reference(*v.reference);
         default:
-            return Fail("unknown value type '" + CodeText(v.type) + "'");
+            return Fail("unknown value type '" + CodeChars(v.type) + "'");
         }
-    }
-
-    static std::string CodeText(uint32_t code)
-    {
-        std::string s;
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            const auto c = static_cast<char>((code >> shift) & 0xFF);
-            s.push_back(c >= 0x20 && c < 0x7F ? c : '?');
-        }
-        return s;
     }
 
 private:
@@ -388,6 +378,16 @@ private:
 };
 
 } // namespace
+
+std::string CodeChars(uint32_t code)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto c = static_cast<char>((code >> shift) & 0xFF);
+        s.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    }
+    return s;
+}
 
 std::vector<uint8_t> FlattenDescriptor(const ActionDescriptor& descriptor)
 {

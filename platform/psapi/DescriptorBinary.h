@@ -21,4 +21,8 @@ std::vector<uint8_t> FlattenDescriptor(const ActionDescriptor& descriptor);
 bool UnflattenDescriptor(const uint8_t* data, size_t size, ActionDescriptor& descriptor,
                          std::string* error = nullptr);
 
+// The four characters of a code for a reader's error message, '?' for a byte
+// that does not print.
+std::string CodeChars(uint32_t code);
+
 } // namespace psapi

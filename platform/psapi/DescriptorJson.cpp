@@ -307,7 +307,7 @@ public:
             if (!Code(*entry, "key", key)) {
                 return false;
             }
-            m_path = base + "/" + Reader4(key);
+            m_path = base + "/" + CodeChars(key);
             if (d.HasKey(key)) {
                 return Fail("key appears twice");
             }
@@ -358,7 +358,7 @@ public:
                 p.value = static_cast<uint32_t>(n);
                 break;
             default:
-                return Fail("unknown reference form '" + Reader4(p.form) + "'");
+                return Fail("unknown reference form '" + CodeChars(p.form) + "'");
             }
             if (!ok) {
                 return false;
@@ -459,18 +459,8 @@ public:
             return Reference(*parts, *v.reference);
         }
         default:
-            return Fail("unknown value type '" + Reader4(v.type) + "'");
+            return Fail("unknown value type '" + CodeChars(v.type) + "'");
         }
-    }
-
-    static std::string Reader4(uint32_t code)
-    {
-        std::string s;
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            const auto c = static_cast<char>((code >> shift) & 0xFF);
-            s.push_back(c >= 0x20 && c < 0x7F ? c : '?');
-        }
-        return s;
     }
 
 private:
