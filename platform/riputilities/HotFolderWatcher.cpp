@@ -20,11 +20,17 @@ HotFolderWatcher::HotFolderWatcher(unsigned long long serial, std::string folder
 
 HotFolderWatcher::~HotFolderWatcher()
 {
+    Stop();
+}
+
+void HotFolderWatcher::Stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_stop = true;
     }
     m_wake.notify_all();
+    std::lock_guard<std::mutex> lock(m_joinMutex);
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -24,13 +24,16 @@ public:
     // and starts the thread. The watch starts paused.
     HotFolderWatcher(unsigned long long serial, std::string folder, std::chrono::milliseconds period,
                      jovUT_FileCallback onFile, void* user);
-    // Stops and joins the thread: no callback runs after the destructor returns.
+    // Stop: no callback runs after the destructor returns.
     ~HotFolderWatcher();
 
     HotFolderWatcher(const HotFolderWatcher&) = delete;
     HotFolderWatcher& operator=(const HotFolderWatcher&) = delete;
 
     unsigned long long Serial() const { return m_serial; }
+    // Stops and joins the thread: no callback runs after it returns. Safe to call
+    // again, also from another thread.
+    void Stop();
     // Pausing waits for a callback in progress, so none runs after it returns.
     void SetActive(bool active);
 
@@ -65,6 +68,7 @@ private:
     std::mutex m_callbackMutex;
     bool m_active = false;
 
+    std::mutex m_joinMutex; // one joiner at a time
     std::thread m_thread;
 };
 

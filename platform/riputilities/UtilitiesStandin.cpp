@@ -21,7 +21,9 @@ namespace
 struct UtilitiesState
 {
     std::mutex mutex;
-    std::map<const void*, std::unique_ptr<HotFolderWatcher>> hotFolders;
+    // Shared, so that a call can use a watcher after letting go of the registry's
+    // mutex: a callback in progress may itself call into the library.
+    std::map<const void*, std::shared_ptr<HotFolderWatcher>> hotFolders;
     unsigned long long nextSerial = 1;
 };
 
@@ -44,6 +46,14 @@ std::chrono::milliseconds PollPeriod(int requestedMs)
             return std::chrono::milliseconds(value);
     }
     return std::chrono::milliseconds(requestedMs > 0 ? requestedMs : 2000);
+}
+
+std::shared_ptr<HotFolderWatcher> FindHotFolder(const void* handle)
+{
+    UtilitiesState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const auto found = state.hotFolders.find(handle);
+    return found == state.hotFolders.end() ? nullptr : found->second;
 }
 
 } // namespace
@@ -70,7 +80,7 @@ JOVRIP_API void* jovUT_CreateHotFolder(const char* folderPath, int periodMs, int
     UtilitiesState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     const unsigned long long serial = state.nextSerial++;
-    auto watcher = std::make_unique<HotFolderWatcher>(serial, folderPath, PollPeriod(periodMs), onFile, user);
+    auto watcher = std::make_shared<HotFolderWatcher>(serial, folderPath, PollPeriod(periodMs), onFile, user);
     void* handle = watcher.get();
     state.hotFolders.emplace(handle, std::move(watcher));
     line.Handle("result", serial).Write();
@@ -80,15 +90,12 @@ JOVRIP_API void* jovUT_CreateHotFolder(const char* folderPath, int periodMs, int
 JOVRIP_API int jovUT_ActivateHotFolder(void* hotFolder, unsigned char active)
 {
     unsigned long long serial = 0;
+    // Pausing waits for a callback in progress; the registry's mutex is not held
+    // meanwhile, so that the callback can call into the library.
+    if (const std::shared_ptr<HotFolderWatcher> found = FindHotFolder(hotFolder))
     {
-        UtilitiesState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        const auto found = state.hotFolders.find(hotFolder);
-        if (found != state.hotFolders.end())
-        {
-            found->second->SetActive(active != 0);
-            serial = found->second->Serial();
-        }
+        found->SetActive(active != 0);
+        serial = found->Serial();
     }
     LogLine("jovUT_ActivateHotFolder").Handle("hotFolder", serial).Int("active", active).Write();
     return serial ? 0 : -1;
@@ -96,7 +103,7 @@ JOVRIP_API int jovUT_ActivateHotFolder(void* hotFolder, unsigned char active)
 
 JOVRIP_API int jovUT_DisposeHotFolder(void* hotFolder)
 {
-    std::unique_ptr<HotFolderWatcher> disposed;
+    std::shared_ptr<HotFolderWatcher> disposed;
     {
         UtilitiesState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -108,7 +115,11 @@ JOVRIP_API int jovUT_DisposeHotFolder(void* hotFolder)
         }
     }
     const unsigned long long serial = disposed ? disposed->Serial() : 0;
-    disposed.reset(); // joins the watcher thread, outside the registry's lock
+    // Joins the watcher thread, outside the registry's lock; a call still holding
+    // the watcher finds it stopped.
+    if (disposed)
+        disposed->Stop();
+    disposed.reset();
     LogLine("jovUT_DisposeHotFolder").Handle("hotFolder", serial).Write();
     return serial ? 0 : -1;
 }

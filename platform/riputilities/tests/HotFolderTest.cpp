@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -205,6 +206,70 @@ TEST_F(HotFolder, DisposeWaitsForACallbackInProgress)
         std::this_thread::sleep_for(1ms);
     u.dispose(hot);
     EXPECT_TRUE(slow.finished);
+}
+
+// A callback that calls into the library (here: to resume another folder)
+// while the monitor pauses the folder it came from.
+struct CrossCall
+{
+    const Utilities* u = nullptr;
+    void* other = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool go = false;
+    int otherResult = -99;
+};
+
+int OnFileCallingIn(const char*, void*, void* user)
+{
+    auto* call = static_cast<CrossCall*>(user);
+    {
+        std::unique_lock<std::mutex> lock(call->mutex);
+        if (call->entered)
+            return 0;
+        call->entered = true;
+        call->changed.notify_all();
+        call->changed.wait(lock, [&] { return call->go; });
+    }
+    std::this_thread::sleep_for(100ms); // the pause below is waiting for this callback by now
+    call->otherResult = call->u->activate(call->other, 1);
+    return 0;
+}
+
+// Exit codes of the child that runs the scenario: 0 done, 2 a call failed;
+// a deadlock ends it by the alarm.
+void PauseWhileTheCallbackCallsIn(const Utilities& u, const fs::path& folder)
+{
+    alarm(20);
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "b");
+    Reports reports;
+    CrossCall call;
+    call.u = &u;
+    void* b = u.create((folder / "b").c_str(), 2000, 0, 1, OnFile, &reports);
+    void* a = u.create((folder / "a").c_str(), 2000, 0, 1, OnFileCallingIn, &call);
+    call.other = b;
+    if (!a || !b || u.activate(a, 1) != 0)
+        std::_Exit(2);
+    Touch(folder / "a" / "job.xml", "<Job/>");
+    {
+        std::unique_lock<std::mutex> lock(call.mutex);
+        call.changed.wait(lock, [&] { return call.entered; });
+        call.go = true;
+    }
+    call.changed.notify_all();
+    // Pausing waits for the callback in progress, which must be able to finish.
+    const int paused = u.activate(a, 0);
+    const bool ok = paused == 0 && call.otherResult == 0 && u.dispose(a) == 0 && u.dispose(b) == 0;
+    fs::remove_all(folder);
+    std::_Exit(ok ? 0 : 2);
+}
+
+TEST_F(HotFolder, PausingWhileItsCallbackCallsInDoesNotDeadlock)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PauseWhileTheCallbackCallsIn(u, m_folder), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HotFolder, CallLogRecordsTheHotFolderCalls)
