@@ -12,7 +12,13 @@ foreach(name IN ITEMS
     "jovADMListSuite::operator=" "jovADMEntrySuite::operator=" "jovADMDrawerSuite5::operator="
     "jovADMImageSuite2::operator=" "jovADMNotifierSuite2::operator=" "jovADMTrackerSuite::operator="
     "jovADMItemSuite::m_fontSizeSmall" "jovADMItemSuite::m_fontSizeNormal" "jovADMItemSuite::m_fontSizeLarge"
-    "jovADMBasicSuite4::m_pluginFileSpec" "jovADMBasicSuite4::m_pluginString")
+    "jovADMBasicSuite4::m_pluginFileSpec" "jovADMBasicSuite4::m_pluginString"
+    "jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler()" "jovPopupCtrlXmlHandler::jovPopupCtrlXmlHandler()"
+    "jovTabCtrlXmlHandler::jovTabCtrlXmlHandler()" "jovTransparentTextXmlHandler::jovTransparentTextXmlHandler()"
+    "jovCustomCtrlXmlHandler::ms_classInfo" "jovPopupCtrlXmlHandler::ms_classInfo"
+    "jovTabCtrlXmlHandler::ms_classInfo" "jovTransparentTextXmlHandler::ms_classInfo"
+    "jovTransparentTextXmlHandler::wxCreateObject()" "vtable for jovPopupCtrlXmlHandler"
+    "jovADMListSuite::InsertEntry" "jovADMEntrySuite::MakeSeparator" "jovADMBasicSuite4::QuestionAlert")
   string(FIND "${symbols}" "${name}" at)
   if(at EQUAL -1)
     message(SEND_ERROR "not exported: ${name}")

@@ -1,0 +1,3 @@
+#include "adm/jovADMEntry.h"
+
+jovADMEntry::~jovADMEntry() = default;
