@@ -233,6 +233,22 @@ TEST_F(CListTest, OutOfMemoryKeepsTheItems)
     EXPECT_EQ(nothing.GetLastError(), 0);
 }
 
+// A controller may refuse a block without recording an error; the list must
+// still see the refusal rather than write past its old block.
+TEST_F(CListTest, RefusalWithoutAnErrorCodeIsStillAFailure)
+{
+    CList list(2, &controller, 4);
+    const int32_t values[3] = {5, 6, 7};
+    list.AddItems(values, 1);
+    controller.failQuietly = true;
+    controller.failNext = 1;
+    EXPECT_EQ(list.AddItems(values, 3), -1);
+    EXPECT_EQ(Items(list), (std::vector<int32_t>{5}));
+    controller.failNext = 1;
+    EXPECT_EQ(list.Grow(10), -108);
+    EXPECT_EQ(list.GetAllocatedBytes(), 8u);
+}
+
 TEST_F(CListTest, AssignmentCopyAndEquality)
 {
     CList a = MakeList(&controller, {1, 2, 3});

@@ -16,7 +16,7 @@ public:
         if (failNext > 0)
         {
             --failNext;
-            SetLastError(-108);
+            SetLastError(failQuietly ? 0 : -108);
             return nullptr;
         }
         MemoryHandle handle = CNewDataController::NewHandle(size);
@@ -37,6 +37,7 @@ public:
     }
 
     int failNext = 0;
+    bool failQuietly = false; // a refusal that leaves no last error, as a foreign controller may
     int allocations = 0;
     int badDisposals = 0;
     std::set<MemoryHandle> live;
