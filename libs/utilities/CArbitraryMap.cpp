@@ -162,10 +162,7 @@ int16_t CArbitraryMap::SetCount(int32_t count)
         if (m_allocatedBytes < bytes)
         {
             if (!m_controller->SetHandleSize(m_storage, static_cast<int32_t>(bytes)))
-            {
-                const int16_t error = m_controller->GetLastError();
-                return error != 0 ? error : -108;
-            }
+                return m_controller->GetFailureCode();
             m_allocatedBytes = static_cast<uint32_t>(bytes);
         }
     }
@@ -173,10 +170,7 @@ int16_t CArbitraryMap::SetCount(int32_t count)
     {
         MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(bytes));
         if (handle == nullptr)
-        {
-            const int16_t error = m_controller->GetLastError();
-            return error != 0 ? error : -108;
-        }
+            return m_controller->GetFailureCode();
         m_storage = handle;
         m_allocatedBytes = static_cast<uint32_t>(bytes);
     }

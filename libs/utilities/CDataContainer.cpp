@@ -474,10 +474,7 @@ int16_t CDataContainer::Reserve(uint32_t n)
         return 0;
     MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
     if (handle == nullptr)
-    {
-        const int16_t error = m_controller->GetLastError();
-        return error != 0 ? error : -108;
-    }
+        return m_controller->GetFailureCode();
     if (m_storage != nullptr)
     {
         void* target = m_controller->LockHandle(handle, 0);
@@ -666,6 +663,5 @@ int16_t CDataContainer::LockFailure()
 {
     // Lock counted the request even though it got no address.
     Unlock();
-    const int16_t error = m_controller != nullptr ? m_controller->GetLastError() : 0;
-    return error != 0 ? error : -108;
+    return m_controller != nullptr ? m_controller->GetFailureCode() : -108;
 }

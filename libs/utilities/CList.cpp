@@ -403,11 +403,7 @@ int16_t CList::Reserve(int32_t n)
         return 0;
     MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
     if (handle == nullptr)
-    {
-        // A refusal is a failure even when the controller recorded no error.
-        const int16_t error = m_controller->GetLastError();
-        return error != 0 ? error : -108;
-    }
+        return m_controller->GetFailureCode(); // -108 at least, even when no error was recorded
     if (m_storage != nullptr)
     {
         void* target = m_controller->LockHandle(handle, 0);

@@ -42,6 +42,12 @@ int16_t CMemoryController::GetLastError()
     return code;
 }
 
+int16_t CMemoryController::GetFailureCode()
+{
+    const int16_t code = GetLastError();
+    return code != 0 ? code : -108;
+}
+
 CMemoryController* CMemoryController::GetSelf()
 {
     return this;

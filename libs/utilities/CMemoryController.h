@@ -27,6 +27,9 @@ public:
     virtual int32_t GetStateCode();
     // Returns the last error and resets it to 0.
     virtual int16_t GetLastError();
+    // The result of a refused request: the last error (read and reset), or -108
+    // when the refusal recorded none.
+    int16_t GetFailureCode();
     virtual CMemoryController* GetSelf();
 
 protected:
