@@ -113,15 +113,18 @@ uint32_t ProfileData::ChecksumOf(const std::vector<uint8_t>& bytes)
 std::shared_ptr<const ProfileData> ProfileData::FromFile(const std::string& path)
 {
     // The header says how many bytes the profile has; a file that is no profile is
-    // not read beyond it.
-    std::ifstream in(path, std::ios::binary);
+    // not read beyond it, and one shorter than it claims is refused before any
+    // room is made for the claim.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff fileSize = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     std::vector<uint8_t> bytes(132);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    if (fileSize < 132 || !in.seekg(0) ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
     const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
                               uint32_t{bytes[3]};
-    if (declared < 132 || declared > (1u << 30) || bytes[36] != 'a' || bytes[37] != 'c' || bytes[38] != 's' ||
-        bytes[39] != 'p')
+    if (declared < 132 || declared > (1u << 30) || declared > fileSize || bytes[36] != 'a' || bytes[37] != 'c' ||
+        bytes[38] != 's' || bytes[39] != 'p')
         return nullptr;
     bytes.resize(declared);
     if (!in.read(reinterpret_cast<char*>(bytes.data()) + 132, static_cast<std::streamsize>(declared - 132)))

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,23 @@ TEST(Profiles, BrokenInputGivesNull)
         jovCMM_CloseProfile(&lab);
         jovCMM_CloseProfile(&tags);
     }
+}
+
+// A header that claims far more bytes than the file holds must not make the
+// loader set aside that much memory before it finds the file short.
+TEST(Profiles, ShortFileClaimingAHugeSizeAllocatesNothingLarge)
+{
+    std::vector<unsigned char> header(132, 0);
+    header[0] = 0x40;  // 1 GiB
+    std::memcpy(header.data() + 36, "acsp", 4);
+    const std::string path = TempRoot() + "/huge-claim.icc";
+    WriteFile(path, header);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(nullptr, jovCMM_LoadProfileFromFile(path.c_str()));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024);  // kilobytes
 }
 
 TEST(Profiles, NullAndBadArgumentsGiveStatuses)
