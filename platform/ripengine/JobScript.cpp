@@ -53,6 +53,10 @@ std::string ReadPackageScript(const std::string& path)
     unzFile zip = unzOpen64(path.c_str());
     if (!zip)
         throw JobOpenError(kCodeNotAJob, "Not a job package (no zip archive): " + path);
+    const auto fail = [&](const std::string& what) {
+        unzClose(zip);
+        throw JobOpenError(kCodeNotAJob, what + path);
+    };
     std::string script;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK)
@@ -60,24 +64,20 @@ std::string ReadPackageScript(const std::string& path)
         char name[1024] = {};
         unz_file_info64 member{};
         if (unzGetCurrentFileInfo64(zip, &member, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
+            fail("Damaged directory in job package ");
         if (EndsWithNoCase(name, ".xml"))
         {
             if (member.uncompressed_size > kMaxScriptBytes)
-            {
-                unzClose(zip);
-                throw JobOpenError(kCodeNotAJob, "Job member too large in package " + path);
-            }
+                fail("Job member too large in package ");
+            // A member that cannot be opened is damaged, not absent: the package
+            // must not run with the defaults instead.
             if (unzOpenCurrentFile(zip) != UNZ_OK)
-                break;
+                fail("Damaged job member in package ");
             script.resize(static_cast<std::size_t>(member.uncompressed_size));
             const int read = script.empty() ? 0 : unzReadCurrentFile(zip, script.data(), static_cast<unsigned>(script.size()));
             const int closed = unzCloseCurrentFile(zip);
             if (read < 0 || static_cast<std::size_t>(read) != script.size() || closed != UNZ_OK)
-            {
-                unzClose(zip);
-                throw JobOpenError(kCodeNotAJob, "Damaged job member in package " + path);
-            }
+                fail("Damaged job member in package ");
             break;
         }
         status = unzGoToNextFile(zip);

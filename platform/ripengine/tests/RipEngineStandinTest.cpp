@@ -455,6 +455,27 @@ TEST_F(RipEngineStandin, PackageJobRunsFromItsXmlMember)
     e.closeJob(&job);
 }
 
+// A job member that cannot be read is a broken package, not a package without
+// a job that runs with the defaults.
+TEST_F(RipEngineStandin, PackageWithAnUnreadableJobMemberIsNoJob)
+{
+    const fs::path package = m_folder / "odd.xjb";
+    WriteZip(package, "ticket.xml", "<Job pages=\"2\"/>");
+    {
+        // The directory still lists the member; its local header is spoilt.
+        std::fstream file(package, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0);
+        file.write("XXXX", 4);
+    }
+    EXPECT_EQ(e.jobFormat(package.c_str()), -1);
+    Recorder recorder;
+    void* job = Open(package, &recorder);
+    EXPECT_EQ(job, nullptr);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].rfind("error 4 ", 0), 0u) << recorder.events[0];
+    e.closeJob(&job);
+}
+
 TEST_F(RipEngineStandin, PreviewIsABaselineJpegOfTheGivenSize)
 {
     void* job = Open(WriteJob("pic.xml", ""));
