@@ -16,15 +16,24 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-NLog*& Current()
+std::atomic<NLog*>& Current()
 {
-    static NLog* current = nullptr;
+    static std::atomic<NLog*> current{nullptr};
     return current;
+}
+
+// Held while a log builds its channels, so that the first messages of several
+// threads set it up once.
+std::mutex& SetupMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 Poco::FastMutex& DefaultMutex()
@@ -122,14 +131,12 @@ NLog* NLog::Set(NLog* log)
 {
     if (log == nullptr)
         Poco::Bugcheck::nullPointer("pLog", __FILE__, __LINE__);
-    NLog* previous = Current();
-    Current() = log;
-    return previous;
+    return Current().exchange(log);
 }
 
 NLog* NLog::Get()
 {
-    return Current();
+    return Current().load();
 }
 
 NLog* NLog::GetDefault()
@@ -180,18 +187,26 @@ void NLog::Write(const std::string& level, const std::string& text)
 
 void NLog::Log(int priority, const std::string& text)
 {
-    NLog* log = Current();
+    NLog* log = Current().load();
     if (log == nullptr)
         return;
-    if (!log->m_setUp)
-        log->Setup();
+    if (!log->m_setUp.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(SetupMutex());
+        if (!log->m_setUp.load(std::memory_order_relaxed))
+            log->Setup();
+    }
     Poco::Logger& logger = Poco::Logger::get(log->m_name.GetStdString(NString::kEncodingUTF8));
     logger.log(Poco::Message(logger.name(), text, static_cast<Poco::Message::Priority>(priority)));
 }
 
 void NLog::Setup()
 {
-    m_setUp = true; // a failing set-up is not retried
+    // Marked done however it ends (a failing set-up is not retried), but only once
+    // it has ended: until then other threads wait for it rather than log.
+    struct MarkDone {
+        std::atomic<bool>& flag;
+        ~MarkDone() { flag.store(true, std::memory_order_release); }
+    } done{m_setUp};
     Poco::AutoPtr<Poco::FileChannel> file(new Poco::FileChannel);
     Poco::AutoPtr<Poco::AsyncChannel> async(new Poco::AsyncChannel(file));
 

@@ -2,6 +2,7 @@
 // The deliverable's diagnostic log: rotating, archived files written through an
 // asynchronous POCO channel. Nothing is written until a log is installed with
 // NLog::Set; the channels are built on the first message.
+#include <atomic>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -72,7 +73,7 @@ private:
     NString m_archive;
     NString m_purgeAge;
     int32_t m_level = 8;
-    bool m_setUp = false;
+    std::atomic<bool> m_setUp{false};
 };
 
 // A message that writes one log line when it is destroyed:

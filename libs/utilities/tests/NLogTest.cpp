@@ -4,12 +4,14 @@
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -124,6 +126,50 @@ TEST(NLog, SilentUntilSetThenWritesBannerAndPattern)
     EXPECT_NE(text.find(" - hello\n"), std::string::npos);
     EXPECT_NE(text.find(" - ERROR [File: f.cpp Line: 12]\t\"42\"\n"), std::string::npos);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// The first messages of several threads at once set the log up once: one banner,
+// every message in the one file.
+TEST(NLog, FirstMessagesFromSeveralThreadsSetUpOnce)
+{
+    const fs::path dir = FreshDir("threads");
+    NLog log;
+    log.SetName(NString("threads"));
+    log.SetFolder(NString(dir.string()));
+    NLog* previous = NLog::Set(&log);
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            --waiting;
+            while (waiting > 0) {
+            }
+            NLog::Information("message " + std::to_string(i) + ".");
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const fs::path file = dir / "threads.log";
+    auto all = [&](const std::string& text) {
+        for (int i = 0; i < kThreads; ++i)
+            if (text.find("message " + std::to_string(i) + ".") == std::string::npos)
+                return false;
+        return true;
+    };
+    std::string text;
+    for (int i = 0; i < 200 && !all(text); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = Read(file);
+    }
+    EXPECT_TRUE(all(text)) << text;
+    size_t banners = 0;
+    for (size_t at = text.find("* - Log System -"); at != std::string::npos; at = text.find("* - Log System -", at + 1))
+        ++banners;
+    EXPECT_EQ(banners, 1u) << text;
+    if (previous != nullptr)
+        NLog::Set(previous);
     fs::remove_all(dir);
 }
 
