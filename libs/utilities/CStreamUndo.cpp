@@ -81,8 +81,9 @@ bool CStreamUndo::DropRedo()
 int16_t CStreamUndo::Undo(MemoryHandle current, MemoryHandle* previous)
 {
     MemoryHandle popped = nullptr;
-    if (m_undo && m_undo->Pop(&popped))
-        PushOn(*m_redo, current);
+    // current is the stream's from here on; with no room for it, it is disposed, not lost.
+    if (m_undo && m_undo->Pop(&popped) && PushOn(*m_redo, current) != 0)
+        m_controller->DisposeHandle(current);
     if (previous != nullptr)
         *previous = popped;
     return 0;
@@ -91,8 +92,8 @@ int16_t CStreamUndo::Undo(MemoryHandle current, MemoryHandle* previous)
 int16_t CStreamUndo::Redo(MemoryHandle current, MemoryHandle* next)
 {
     MemoryHandle popped = nullptr;
-    if (m_redo && m_redo->Pop(&popped))
-        PushOn(*m_undo, current);
+    if (m_redo && m_redo->Pop(&popped) && PushOn(*m_undo, current) != 0)
+        m_controller->DisposeHandle(current);
     if (next != nullptr)
         *next = popped;
     return 0;

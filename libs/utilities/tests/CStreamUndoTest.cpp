@@ -115,3 +115,22 @@ TEST_F(CStreamUndoTest, TwentyStepsKeepTheNewest)
     EXPECT_EQ(steps, 20);
     controller.DisposeHandle(current);
 }
+
+// When the other stack cannot take the current state (no memory), the stream
+// still owns it and must not lose it: it is disposed, never leaked.
+TEST_F(CStreamUndoTest, CurrentStateThatFindsNoRoomIsNotLeaked)
+{
+    {
+        CStreamUndo stream(&controller);
+        for (int i = 0; i < 199; ++i) // the next one needs a larger block
+            EXPECT_EQ(stream.PushRedo(State()), 0);
+        EXPECT_EQ(stream.PushUndo(State(), false), 0);
+        MemoryHandle current = State();
+        controller.failNext = 1;
+        MemoryHandle previous = nullptr;
+        EXPECT_EQ(stream.Undo(current, &previous), 0);
+        ASSERT_NE(previous, nullptr);
+        controller.DisposeHandle(previous); // handed back: the caller's now
+    }
+    EXPECT_TRUE(controller.live.empty()) << controller.live.size() << " handles left";
+}
