@@ -78,25 +78,25 @@ bool CStreamUndo::DropRedo()
     return m_redo && DropFrom(*m_redo);
 }
 
-int16_t CStreamUndo::Undo(MemoryHandle current, MemoryHandle* previous)
+int16_t CStreamUndo::Step(CFIFO* from, CFIFO* to, MemoryHandle current, MemoryHandle* restored)
 {
     MemoryHandle popped = nullptr;
     // current is the stream's from here on; with no room for it, it is disposed, not lost.
-    if (m_undo && m_undo->Pop(&popped) && PushOn(*m_redo, current) != 0)
+    if (from != nullptr && from->Pop(&popped) && PushOn(*to, current) != 0)
         m_controller->DisposeHandle(current);
-    if (previous != nullptr)
-        *previous = popped;
+    if (restored != nullptr)
+        *restored = popped;
     return 0;
+}
+
+int16_t CStreamUndo::Undo(MemoryHandle current, MemoryHandle* previous)
+{
+    return Step(m_undo.get(), m_redo.get(), current, previous);
 }
 
 int16_t CStreamUndo::Redo(MemoryHandle current, MemoryHandle* next)
 {
-    MemoryHandle popped = nullptr;
-    if (m_redo && m_redo->Pop(&popped) && PushOn(*m_undo, current) != 0)
-        m_controller->DisposeHandle(current);
-    if (next != nullptr)
-        *next = popped;
-    return 0;
+    return Step(m_redo.get(), m_undo.get(), current, next);
 }
 
 void CStreamUndo::Clear(CFIFO& stack)

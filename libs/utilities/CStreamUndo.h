@@ -38,6 +38,9 @@ public:
 
 private:
     int16_t PushOn(CFIFO& stack, MemoryHandle handle);
+    // Undo and Redo: the newest state of `from` goes back to the caller, current
+    // onto `to`.
+    int16_t Step(CFIFO* from, CFIFO* to, MemoryHandle current, MemoryHandle* restored);
     bool DropFrom(CFIFO& stack);
     void Clear(CFIFO& stack);
 
