@@ -26,6 +26,7 @@ void EnsureComboPopup(jovComboCtrl* combo)
     if (!combo->m_popup) {
         auto* popup = new jovListBoxComboPopup(combo);
         combo->SetPopupControl(popup);
+        popup->TakeWheelEvents();
         combo->m_popup = popup;
         popup->SetFont(combo->GetFont());
         popup->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));

@@ -14,13 +14,19 @@ const wchar_t kEmDash = L'\u2014';
 
 wxBEGIN_EVENT_TABLE(jovListBoxComboPopup, wxListBox)
     EVT_MOTION(jovListBoxComboPopup::OnMouseMove)
-    EVT_MOUSEWHEEL(jovListBoxComboPopup::OnMouseWheel)
     EVT_LEFT_DOWN(jovListBoxComboPopup::OnLeftDown)
 wxEND_EVENT_TABLE()
 
 jovListBoxComboPopup::jovListBoxComboPopup(jovComboCtrl* combo)
     : m_owner(combo)
 {
+}
+
+void jovListBoxComboPopup::TakeWheelEvents()
+{
+    // Bindings run newest first, before the event table: bound after the
+    // combo's own wheel handling, the list scrolls and lets the event go on.
+    Bind(wxEVT_MOUSEWHEEL, &jovListBoxComboPopup::OnMouseWheel, this);
 }
 
 jovListBoxComboPopup::~jovListBoxComboPopup() = default;

@@ -57,6 +57,9 @@ public:
     void HoverItem(int index);
     void ChooseSelection();
     void ScrollByLines(int lines);
+    // Puts the wheel handler in front of the handlers the combo binds on its
+    // popup control; called once the popup is the combo's.
+    void TakeWheelEvents();
 
 private:
     void OnMouseMove(wxMouseEvent& event);

@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(PopupTest, ClickChoosesOnlyEnabledEntries)
     EXPECT_EQ(combo->GetValue(), wxS("one"));
 }
 
-TEST_F(PopupTest, WheelScrollsOnlyForTheVerticalAxis)
+TEST_F(PopupTest, WheelScrollsOnlyForTheVerticalAxisAndMotionHovers)
 {
     for (int i = 0; i < 40; ++i)
         list->InsertEntry(i)->SetText("row");
@@ -254,6 +255,23 @@ TEST_F(PopupTest, WheelScrollsOnlyForTheVerticalAxis)
     wheel.SetEventObject(popup);
     popup->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_EQ(popup->GetTopItem(), top);
+    // A vertical turn downwards scrolls by the lines per action; the tree
+    // view scrolls once it has been laid out, so wait for it.
+    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    popup->GetEventHandler()->ProcessEvent(wheel);
+    for (int i = 0; i < 200 && popup->GetTopItem() != top + 3; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(popup->GetTopItem(), top + 3);
+    // The row under the mouse is highlighted by a real motion event.
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(popup);
+    motion.m_x = 5;
+    motion.m_y = 3;
+    popup->GetEventHandler()->ProcessEvent(motion);
+    EXPECT_EQ(popup->GetSelection(), popup->HitTest(wxPoint(5, 3)));
+    EXPECT_NE(popup->GetSelection(), wxNOT_FOUND);
     combo->HidePopup();
 }
 
