@@ -4,6 +4,8 @@
 #include "adm/jovADMList.h"
 #include "adm/jovADMListDropDown.h"
 #include "adm/jovADMListMenu.h"
+#include "adm/jovADMMenuEntry.h"
+#include "adm/MenuItem.h"
 
 #include <cairo.h>
 #include <cstring>
@@ -219,6 +221,21 @@ TEST_F(CursorTest, PictureCursorFromThePackageFolder)
 
     // A picture that cannot be read asks for the blank cursor instead.
     EXPECT_TRUE(suite.SetCursor(item, plugin, "missing", "png", 0, 0));
+    EXPECT_EQ(suite.GetItemCursor(item), "missing");
+
+    // A menu entry shows the picture named by a number, scaled.
+    ASSERT_TRUE(picture.SaveFile((root / "Tool.pkg" / "images" / "120.png").string(), wxBITMAP_TYPE_PNG));
+    jovADMList* menu = nullptr;
+    suite.CreateMenu(&menu);
+    auto* entry = dynamic_cast<jovADMMenuEntry*>(menu->InsertEntry(0));
+    ASSERT_NE(entry, nullptr);
+    entry->SetPictureID(plugin, 121, 1, 1); // no such picture: none shows
+    EXPECT_FALSE(entry->GetItem()->GetBitmap().IsOk());
+    entry->SetPictureID(plugin, 120, 0.5f, 2.0f);
+    ASSERT_TRUE(entry->GetItem()->GetBitmap().IsOk());
+    EXPECT_EQ(entry->GetItem()->GetBitmap().GetSize(), wxSize(8, 32));
+    suite.DestroyMenu(menu);
+    jovADMBasicSuite4::CleanUpPlugin(plugin);
     fs::remove_all(root);
 }
 
