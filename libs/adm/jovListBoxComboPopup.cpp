@@ -6,10 +6,34 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 constexpr long kPopupListStyle = wxLB_SINGLE | wxLB_OWNERDRAW | wxLB_INT_HEIGHT; // 0x0920
 constexpr int kMaxVisibleRows = 30;
 const wchar_t kEmDash = L'\u2014';
+
+#ifdef __WXGTK__
+// The GTK list box draws its rows itself and has no colour per row: this
+// data function, called for every row after the text is set, greys the rows
+// of the disabled set and leaves the others to the theme.
+void ColourRowText(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data)
+{
+    const auto* popup = static_cast<const jovListBoxComboPopup*>(data);
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    const int index = path && gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
+    gtk_tree_path_free(path);
+    const wxColour colour = popup->RowTextColour(index);
+    if (colour.IsOk()) {
+        const GdkRGBA rgba{colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
+        g_object_set(cell, "foreground-rgba", &rgba, nullptr);
+    } else {
+        g_object_set(cell, "foreground-set", FALSE, nullptr);
+    }
+}
+#endif
 } // namespace
 
 wxBEGIN_EVENT_TABLE(jovListBoxComboPopup, wxListBox)
@@ -38,8 +62,28 @@ void jovListBoxComboPopup::Init()
 
 bool jovListBoxComboPopup::Create(wxWindow* parent)
 {
-    return wxListBox::Create(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, 0, nullptr, kPopupListStyle,
-                             wxDefaultValidator, wxASCII_STR(wxListBoxNameStr));
+    if (!wxListBox::Create(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, 0, nullptr, kPopupListStyle,
+                           wxDefaultValidator, wxASCII_STR(wxListBoxNameStr)))
+        return false;
+#ifdef __WXGTK__
+    if (GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(m_treeview), 0)) {
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        for (GList* at = cells; at; at = at->next) {
+            if (GTK_IS_CELL_RENDERER_TEXT(at->data)) {
+                gtk_tree_view_column_set_cell_data_func(column, GTK_CELL_RENDERER(at->data), ColourRowText, this,
+                                                        nullptr);
+                break;
+            }
+        }
+        g_list_free(cells);
+    }
+#endif
+    return true;
+}
+
+wxColour jovListBoxComboPopup::RowTextColour(int index) const
+{
+    return IsItemEnabled(index) ? wxNullColour : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
 }
 
 wxWindow* jovListBoxComboPopup::GetControl()
@@ -84,6 +128,8 @@ void jovListBoxComboPopup::SetItemEnabled(int index, bool enabled)
     if (index >= 0 && index < static_cast<int>(GetCount()))
         SetItemForegroundColour(index, wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_WINDOWTEXT
                                                                            : wxSYS_COLOUR_GRAYTEXT));
+#else
+    Refresh();
 #endif
 }
 

@@ -30,6 +30,9 @@ public:
     // matching text colour.
     void SetItemEnabled(int index, bool enabled);
     bool IsItemEnabled(int index) const { return m_disabled.count(index) == 0; }
+    // The text colour of a row: the grey text colour for a disabled row, no
+    // colour (the list's own) for the others.
+    wxColour RowTextColour(int index) const;
     void AddSeparator(int index) { m_separators.insert(index); }
     void RemoveSeparator(int index) { m_separators.erase(index); }
     void ClearSeparators() { m_separators.clear(); }

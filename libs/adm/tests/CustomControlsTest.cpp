@@ -14,6 +14,8 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
+#include <gtk/gtk.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -292,6 +294,53 @@ TEST_F(PopupTest, StringValueIgnoresCase)
     EXPECT_EQ(popup->GetStringValue(), wxS("Pear"));
     popup->SetStringValue(wxS("plum"));
     EXPECT_EQ(popup->GetValue(), 1);
+}
+
+TEST_F(PopupTest, DisabledRowsDrawGreyAndKeepTheirText)
+{
+    Add(0, "one");
+    Add(1, "two")->Enable(0);
+    GtkTreeView* view = GTK_TREE_VIEW(popup->m_treeview);
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, 0);
+    ASSERT_NE(column, nullptr);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    ASSERT_NE(cells, nullptr);
+    GtkCellRenderer* cell = GTK_CELL_RENDERER(cells->data);
+    g_list_free(cells);
+
+    struct Row {
+        gboolean coloured = FALSE;
+        GdkRGBA colour{};
+        std::string text;
+    };
+    auto drawRow = [&](int index) {
+        GtkTreeIter iter;
+        EXPECT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, index));
+        gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+        Row row;
+        GdkRGBA* colour = nullptr;
+        gchar* text = nullptr;
+        g_object_get(cell, "foreground-set", &row.coloured, "foreground-rgba", &colour, "text", &text, nullptr);
+        if (colour) {
+            row.colour = *colour;
+            gdk_rgba_free(colour);
+        }
+        row.text = text ? text : "";
+        g_free(text);
+        return row;
+    };
+    const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    const Row disabled = drawRow(1);
+    EXPECT_TRUE(disabled.coloured);
+    EXPECT_NEAR(disabled.colour.red, grey.Red() / 255.0, 1e-6);
+    EXPECT_NEAR(disabled.colour.blue, grey.Blue() / 255.0, 1e-6);
+    EXPECT_EQ(disabled.text, "two");
+    const Row enabled = drawRow(0);
+    EXPECT_FALSE(enabled.coloured);
+    EXPECT_EQ(enabled.text, "one");
+    list->IndexEntry(1)->Enable(1);
+    EXPECT_FALSE(drawRow(1).coloured);
 }
 
 } // namespace
