@@ -53,7 +53,14 @@ void jovListBoxComboPopup::TakeWheelEvents()
     Bind(wxEVT_MOUSEWHEEL, &jovListBoxComboPopup::OnMouseWheel, this);
 }
 
-jovListBoxComboPopup::~jovListBoxComboPopup() = default;
+jovListBoxComboPopup::~jovListBoxComboPopup()
+{
+#ifdef __WXGTK__
+    // The list box's rows may still be drawn while the toolkit takes it
+    // down; from here on they must not ask this object for their colour.
+    SetRowColouring(false);
+#endif
+}
 
 void jovListBoxComboPopup::Init()
 {
@@ -66,20 +73,30 @@ bool jovListBoxComboPopup::Create(wxWindow* parent)
                            wxDefaultValidator, wxASCII_STR(wxListBoxNameStr)))
         return false;
 #ifdef __WXGTK__
-    if (GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(m_treeview), 0)) {
-        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-        for (GList* at = cells; at; at = at->next) {
-            if (GTK_IS_CELL_RENDERER_TEXT(at->data)) {
-                gtk_tree_view_column_set_cell_data_func(column, GTK_CELL_RENDERER(at->data), ColourRowText, this,
-                                                        nullptr);
-                break;
-            }
-        }
-        g_list_free(cells);
-    }
+    SetRowColouring(true);
 #endif
     return true;
 }
+
+#ifdef __WXGTK__
+void jovListBoxComboPopup::SetRowColouring(bool on)
+{
+    if (!m_treeview)
+        return;
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(m_treeview), 0);
+    if (!column)
+        return;
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    for (GList* at = cells; at; at = at->next) {
+        if (GTK_IS_CELL_RENDERER_TEXT(at->data)) {
+            gtk_tree_view_column_set_cell_data_func(column, GTK_CELL_RENDERER(at->data), on ? ColourRowText : nullptr,
+                                                    on ? this : nullptr, nullptr);
+            break;
+        }
+    }
+    g_list_free(cells);
+}
+#endif
 
 wxColour jovListBoxComboPopup::RowTextColour(int index) const
 {

@@ -65,6 +65,10 @@ public:
     void TakeWheelEvents();
 
 private:
+#ifdef __WXGTK__
+    // Installs (or removes) the GTK function that colours the rows.
+    void SetRowColouring(bool on);
+#endif
     void OnMouseMove(wxMouseEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
