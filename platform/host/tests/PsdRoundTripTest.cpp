@@ -374,14 +374,22 @@ namespace {
 // error; nothing else escapes and nothing crashes.
 TEST(PsdFiles, DamagedFilesFailCleanly)
 {
-    for (int depth : {8, 16}) {
+    // 8-bit PSD with RLE, 16-bit PSD with predicted ZIP, 8-bit PSB with ZIP.
+    const struct {
+        int depth;
+        bool psb;
+        uint16_t compression;
+    } kinds[] = {{8, false, 1}, {16, false, 3}, {8, true, 2}};
+    for (const auto& kind : kinds) {
+        const int depth = kind.depth;
         TiledPlane::SetDefaultTileSize(8, 8);
         Document doc = test::MakeRichDocument(depth, 9, 7);
         TiledPlane::SetDefaultTileSize(256, 256);
         PsdWriteOptions o;
-        o.layerCompression = depth == 16 ? 3 : 1;
+        o.largeDocument = kind.psb;
+        o.layerCompression = kind.compression;
         const auto bytes = PsdWriter::Write(doc, o);
-        std::mt19937 rng(static_cast<uint32_t>(depth));
+        std::mt19937 rng(static_cast<uint32_t>(depth + kind.compression));
         for (int round = 0; round < 3000; ++round) {
             std::vector<uint8_t> damaged = bytes;
             const int changes = 1 + int(rng() % 3);
