@@ -78,6 +78,9 @@ TiledPlane::TiledPlane(int32_t width, int32_t height, int bytesPerSample, uint32
         throw std::invalid_argument("samples must be 1, 2 or 4 bytes");
     if (tileW_ < 1 || tileH_ < 1)
         throw std::invalid_argument("tile size must be positive");
+    // A plane smaller than a tile gets tiles of its own size (small layers are common).
+    tileW_ = std::min(tileW_, std::max<int32_t>(1, width_));
+    tileH_ = std::min(tileH_, std::max<int32_t>(1, height_));
     InitGrid();
 }
 
@@ -85,16 +88,22 @@ void TiledPlane::InitGrid()
 {
     tilesX_ = (width_ + tileW_ - 1) / tileW_;
     tilesY_ = (height_ + tileH_ - 1) / tileH_;
-    tiles_.assign(size_t(tilesX_) * size_t(tilesY_), nullptr);
+    // The tile table itself is made on the first write: a large plane that is never
+    // written (or a file that fails before its pixels) costs nothing.
+    tiles_.clear();
 }
 
 const TiledPlane::Tile* TiledPlane::TileAt(int32_t tx, int32_t ty) const
 {
+    if (tiles_.empty())
+        return nullptr;
     return tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)].get();
 }
 
 uint8_t* TiledPlane::WritableTile(int32_t tx, int32_t ty)
 {
+    if (tiles_.empty())
+        tiles_.assign(size_t(tilesX_) * size_t(tilesY_), nullptr);
     auto& slot = tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)];
     if (!slot) {
         slot = std::make_shared<Tile>(size_t(tileW_) * size_t(tileH_) * size_t(bytes_));
@@ -171,7 +180,7 @@ void TiledPlane::Set(int32_t x, int32_t y, uint32_t value)
 void TiledPlane::Fill(uint32_t value)
 {
     fill_ = value;
-    std::fill(tiles_.begin(), tiles_.end(), nullptr);
+    tiles_.clear();
 }
 
 bool TiledPlane::SameSamples(const TiledPlane& other) const
