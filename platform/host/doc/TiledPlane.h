@@ -1,9 +1,9 @@
 #pragma once
 // One channel's samples, held in tiles (default 256 x 256; a plane smaller than that
-// has tiles of its own size). Tiles are shared between
-// copies of a plane and copied on the first write, so that whole-document copies
-// (history states) cost little until they diverge. Tiles that were never written
-// read as the plane's fill value and take no memory.
+// has tiles of its own size). Tiles are shared between copies of a plane and copied on
+// the first write, so that whole-document copies (history states) cost little until
+// they diverge. Tiles that were never written read as the plane's fill value and take
+// no memory.
 
 #include <cstddef>
 #include <cstdint>
