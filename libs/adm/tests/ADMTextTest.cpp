@@ -1,6 +1,8 @@
 #include "adm/ADMText.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,21 @@ struct DecodeCase {
     std::wstring expected;
 };
 
+// Printed in test names and failures by its description.
+void PrintTo(const DecodeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class DecodeADMTextTest : public ::testing::TestWithParam<DecodeCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<DecodeCase>& info)
+{
+    std::string name;
+    for (const char* at = info.param.what; *at; ++at)
+        name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+    return name;
+}
 
 TEST_P(DecodeADMTextTest, DecodesBySignature)
 {
@@ -38,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"UTF-16 signature only", "\xFF\xFE", L""},
                       DecodeCase{"a lone FF is Latin-1", "\xFF", L"\u00FF"},
                       DecodeCase{"two signature bytes of UTF-8 only are Latin-1", "\xEF\xBB", L"\u00EF\u00BB"},
-                      DecodeCase{"short UTF-7 prefix is Latin-1", "+/v8", L"+/v8"}));
+                      DecodeCase{"short UTF-7 prefix is Latin-1", "+/v8", L"+/v8"}),
+    CaseName);
 
 TEST(DecodeADMText, NullGivesEmpty)
 {

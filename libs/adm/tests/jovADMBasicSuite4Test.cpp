@@ -8,6 +8,7 @@
 #include "adm/MenuItem.h"
 
 #include <cairo.h>
+#include <gtk/gtk.h>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
@@ -286,6 +288,36 @@ TEST_F(BasicSuiteTest, DisplayMenuNeedsAMenuList)
     EXPECT_TRUE(reports[0].Contains(wxS("DisplayMenu"))) << reports[0].utf8_string();
     EXPECT_EQ(list->NumberOfEntries(), 1);
     frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST_F(BasicSuiteTest, DisplayedMenuRecordsTheChosenCommand)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("menu owner"));
+    dialog->Show();
+    jovADMList* list = nullptr;
+    suite.CreateMenu(&list);
+    auto* menuList = dynamic_cast<jovADMListMenu*>(list);
+    menuList->InsertEntry(0)->SetText("zero");
+    jovADMEntry* one = menuList->InsertEntry(1);
+    one->SetText("one");
+    wxMenu* menu = menuList->GetMenu();
+    // While the menu is up: choose the command, then close the menu.
+    bool ranWhileShown = false;
+    dialog->CallAfter([menu, &ranWhileShown] {
+        ranWhileShown = true;
+        wxCommandEvent chosen(wxEVT_MENU, 1);
+        chosen.SetEventObject(menu);
+        menu->ProcessEvent(chosen);
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu->m_menu));
+    });
+    EXPECT_EQ(suite.DisplayMenu(list, dialog, _t_ADMPoint{10, 10}), 0);
+    const bool ranInside = ranWhileShown;
+    wxTheApp->ProcessPendingEvents(); // whatever happens, the call runs while its frame lives
+    EXPECT_TRUE(ranInside); // DisplayMenu returns once the menu has closed
+    EXPECT_EQ(list->GetActiveEntry(), one);
+    suite.DestroyMenu(list);
+    dialog->Destroy();
     wxTheApp->ProcessIdle();
 }
 
