@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 
 namespace tvrk::host {
@@ -248,25 +249,51 @@ void DecodeZip(ByteReader& r, uint64_t compressed, int depth, bool predict,
     }
 }
 
-void EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, ByteWriter& w)
+struct CodedPlane
 {
-    std::vector<uint8_t> data, row, scratch;
     std::vector<uint32_t> lengths;
-    for (const TiledPlane* p : planes) {
-        const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
-        row.resize(rb);
-        for (int32_t y = 0; y < p->Height(); ++y) {
-            PsdChannelCodec::LoadRow(*p, y, depth, row.data(), scratch);
-            lengths.push_back(uint32_t(PackBits::Encode(row.data(), rb, data)));
+    std::vector<uint8_t> data;
+};
+
+CodedPlane CodeRows(const TiledPlane& p, int depth)
+{
+    CodedPlane out;
+    std::vector<uint8_t> row(PsdChannelCodec::RowBytes(p.Width(), depth)), scratch;
+    out.lengths.reserve(size_t(p.Height()));
+    for (int32_t y = 0; y < p.Height(); ++y) {
+        PsdChannelCodec::LoadRow(p, y, depth, row.data(), scratch);
+        out.lengths.push_back(uint32_t(PackBits::Encode(row.data(), row.size(), out.data)));
+    }
+    return out;
+}
+
+// Codes the planes (in parallel when there are several) and writes the table of row
+// lengths, then the rows. False, with nothing written, when a coded row of a document
+// file (not a large one) is longer than its 16-bit length field can say.
+bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, ByteWriter& w)
+{
+    std::vector<CodedPlane> coded(planes.size());
+    std::vector<std::future<void>> jobs;
+    for (size_t k = 1; k < planes.size(); ++k)
+        jobs.push_back(std::async(std::launch::async, [&, k] { coded[k] = CodeRows(*planes[k], depth); }));
+    if (!planes.empty())
+        coded[0] = CodeRows(*planes[0], depth);
+    for (auto& j : jobs)
+        j.get();
+    for (const auto& c : coded)
+        for (uint32_t n : c.lengths)
+            if (!psb && n > 0xFFFF)
+                return false;
+    for (const auto& c : coded)
+        for (uint32_t n : c.lengths) {
+            if (psb)
+                w.U32(n);
+            else
+                w.U16(uint16_t(n));
         }
-    }
-    for (uint32_t n : lengths) {
-        if (psb)
-            w.U32(n);
-        else
-            w.U16(uint16_t(n));
-    }
-    w.Raw(data);
+    for (const auto& c : coded)
+        w.Raw(c.data);
+    return true;
 }
 
 } // namespace
@@ -328,8 +355,16 @@ void PsdChannelCodec::EncodeChannel(const TiledPlane& plane, int depth, bool psb
     const size_t rb = RowBytes(plane.Width(), depth);
     std::vector<uint8_t> scratch;
     if (compression == kRLE) {
-        EncodeRLE({&plane}, depth, psb, w);
-    } else if (compression == kRaw) {
+        if (EncodeRLE({&plane}, depth, psb, w)) {
+            out = std::move(w.Bytes());
+            return;
+        }
+        // Rows too long for run-length coding in a document file: deflated instead.
+        w.Bytes().clear();
+        compression = kZip;
+        w.U16(compression);
+    }
+    if (compression == kRaw) {
         std::vector<uint8_t> row(rb);
         for (int32_t y = 0; y < plane.Height(); ++y) {
             LoadRow(plane, y, depth, row.data(), scratch);
@@ -354,9 +389,11 @@ void PsdChannelCodec::EncodeImage(const std::vector<const TiledPlane*>& planes, 
                                   uint16_t compression, ByteWriter& w)
 {
     if (compression == kRLE) {
+        const size_t at = w.Pos();
         w.U16(kRLE);
-        EncodeRLE(planes, depth, psb, w);
-        return;
+        if (EncodeRLE(planes, depth, psb, w))
+            return;
+        w.Bytes().resize(at); // rows too long for run-length coding: raw instead
     }
     w.U16(kRaw);
     std::vector<uint8_t> row, scratch;

@@ -6,6 +6,7 @@
 #include "host/doc/SampleScale.h"
 #include "host/io/DocumentFile.h"
 #include "host/io/FileFormatError.h"
+#include "host/io/PsdChannelCodec.h"
 #include "host/io/PsdReader.h"
 #include "host/io/PsdWriter.h"
 
@@ -144,6 +145,31 @@ TEST(PsdFiles, LargeDocumentsNeedPsb)
     const auto bytes = PsdWriter::Write(doc, o);
     const auto back = PsdReader::Read(bytes.data(), bytes.size());
     EXPECT_EQ(back->Width(), 30001);
+}
+
+TEST(PsdFiles, RowsTooLongForRunLengthsAreStoredOtherwise)
+{
+    // 20000 float samples make rows of 80000 bytes, more than a 16-bit row length says.
+    Document doc(Document::kGrayscale, 20000, 2, 32);
+    test::FillPattern(doc.MutableChannels()[0].plane, 32, 1);
+    doc.MakeBackgroundLayer();
+    DocLayer& l = doc.AddLayer("wide", {0, 0, 2, 20000});
+    test::FillPattern(l.colorPlanes[0], 32, 2);
+    test::FillPattern(l.transparency, 32, 3);
+    const auto bytes = PsdWriter::Write(doc);
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    EXPECT_TRUE(back->Channels()[0] == doc.Channels()[0]);
+    ASSERT_EQ(back->Layers().size(), 2u);
+    EXPECT_TRUE(back->Layers()[1] == doc.Layers()[1]);
+
+    std::vector<uint8_t> channel;
+    PsdChannelCodec::EncodeChannel(l.colorPlanes[0], 32, false, PsdChannelCodec::kRLE, channel);
+    EXPECT_EQ(channel[1], PsdChannelCodec::kZip);
+    PsdChannelCodec::EncodeChannel(l.colorPlanes[0], 32, true, PsdChannelCodec::kRLE, channel);
+    EXPECT_EQ(channel[1], PsdChannelCodec::kRLE); // large documents have 32-bit row lengths
+    ByteWriter merged;
+    PsdChannelCodec::EncodeImage({&doc.Channels()[0].plane}, 32, false, PsdChannelCodec::kRLE, merged);
+    EXPECT_EQ(merged.Bytes()[1], PsdChannelCodec::kRaw);
 }
 
 TEST(PsdFiles, EveryTruncationIsRejected)
@@ -375,7 +401,8 @@ namespace {
 TEST(PsdFiles, DamagedFilesFailCleanly)
 {
     // 8-bit PSD with RLE, 16-bit PSD with predicted ZIP, 8-bit PSB with ZIP.
-    const struct {
+    const struct
+    {
         int depth;
         bool psb;
         uint16_t compression;
