@@ -25,6 +25,14 @@ public:
 
     jovADMDialogSuite5* GetDialogSuite() const { return m_dialogSuite; }
 
+    // Item procs and the dialog's current item, as the dialog routing reads them.
+    void SetNotifyProc(wxControl* item, ADMItemNotifyProc proc);
+    ADMItemNotifyProc GetNotifyProc(wxControl* item);
+    void SetTrackProc(wxControl* item, ADMItemTrackProc proc);
+    ADMItemTrackProc GetTrackProc(wxControl* item);
+    void SetDialogItem(wxDialog* dialog, wxControl* item);
+    wxControl* GetDialogItem(wxDialog* dialog);
+
     // Point sizes of the small, normal and large fonts.
     static int32_t m_fontSizeSmall;
     static int32_t m_fontSizeNormal;

@@ -1,0 +1,3 @@
+#include "adm/DataWrapper.h"
+
+DataWrapper::~DataWrapper() = default;

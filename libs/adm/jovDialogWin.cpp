@@ -1,0 +1,3 @@
+#include "adm/jovDialogWin.h"
+
+jovDialogWin::~jovDialogWin() = default;
