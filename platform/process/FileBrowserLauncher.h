@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace process
+{
+
+// Shows a file or a folder in the desktop's file browser. It takes the command
+// line of the Windows file explorer ("<folder>" or "/select,<file>") and, on
+// Linux, opens the folder (for "/select,<file>", the file's folder) with the
+// desktop's opener, xdg-open, found on PATH.
+class FileBrowserLauncher
+{
+public:
+    enum class Result
+    {
+        Started,  // the opener was started (detached; its outcome is not known)
+        NotFound, // there is no opener on the search path
+        Failed,   // the opener was found but could not be started
+    };
+
+    // The folder to open for an explorer parameter.
+    static std::string FolderToOpen(const std::string& explorerParameter);
+
+    // Opens the folder for `explorerParameter`, looking for the opener on the
+    // process's PATH.
+    static Result Launch(const std::string& explorerParameter);
+    // The same with an explicit PATH value.
+    static Result Launch(const std::string& explorerParameter, const std::string& searchPath);
+
+    static constexpr const char* kOpener = "xdg-open";
+};
+
+} // namespace process

@@ -1,0 +1,125 @@
+#include "ripmonitor/RipMonitorStartup.h"
+
+#include "ripmonitor/QNInstanceGuard.h"
+#include "ripmonitor/QNTerminationSignals.h"
+#include "ripmonitor/QRmPreferences.h"
+#include "ripmonitor/RipLibraries.h"
+#include "ripmonitor/jovRipMonitorMainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+constexpr int kMessageDeliveryMs = 5000;
+
+} // namespace
+
+QString BuildMessage(const QStringList& words)
+{
+    return words.join(QLatin1Char('|'));
+}
+
+int CpuOptionFromMessage(const QString& message)
+{
+    const QStringList words = message.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    int cpu = 0;
+    for (int i = 1; i + 1 < words.size(); ++i)
+    {
+        if (words.at(i) == QLatin1String("-cpu"))
+            cpu = words.at(i + 1).toInt(); // 0 when it is no number
+    }
+    return cpu;
+}
+
+int EngineThreadCount(int cpuOption, int preferenceCpu)
+{
+    return std::max(2, cpuOption != 0 ? cpuOption : preferenceCpu);
+}
+
+int EngineCacheMegabytes(int preferenceMaxMemory)
+{
+    return preferenceMaxMemory != 0 ? preferenceMaxMemory : 1024;
+}
+
+bool StartRipEngine(int cpuOption, const RipMonitorStartOptions& options, QString& errorText)
+{
+    QRmPreferences preferences;
+    if (!BindRipEngineLibrary(options.engineLibrary, errorText))
+        return false;
+    if (!BindUtilitiesLibrary(options.utilitiesLibrary, errorText))
+        return false;
+
+    int cpu = 2;
+    int maxMemory = 0;
+    if (preferences.Load(QRmPreferences::PreferencesFile()) == 0)
+    {
+        preferences.ReadValues();
+        cpu = preferences.GetCpu();
+        maxMemory = preferences.GetMaxMemory();
+    }
+    RipEngine().jovRE_InitLibraryWithCache(nullptr, nullptr, 0, EngineCacheMegabytes(maxMemory));
+    RipEngine().jovRE_SetActiveThreads(EngineThreadCount(cpuOption, cpu));
+    return true;
+}
+
+void EnsurePreferencesFolder()
+{
+    QDir home(QDir::homePath());
+    const QString application = QCoreApplication::applicationName();
+    if (!home.exists(application))
+        home.mkdir(application);
+    QDir folder(home.filePath(application));
+    if (!folder.exists(QStringLiteral("Preferences")))
+        folder.mkdir(QStringLiteral("Preferences"));
+}
+
+int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words, const RipMonitorStartOptions& options)
+{
+    const QString message = BuildMessage(words);
+    if (guard.IsRunning())
+    {
+        // Whether the running instance got it is not looked at.
+        guard.SendMessage(message, kMessageDeliveryMs);
+        return 0;
+    }
+
+    // From here on a stop from outside waits for the window and closes it.
+    QNTerminationSignals termination;
+
+    QString errorText;
+    if (!StartRipEngine(CpuOptionFromMessage(message), options, errorText))
+    {
+        QMessageBox::critical(nullptr, QCoreApplication::applicationName(), errorText, QMessageBox::Ok);
+        return -1;
+    }
+    // After the engine: the first start of a user reads no preferences file.
+    EnsurePreferencesFolder();
+
+    int exitCode = 0;
+    {
+        auto window = std::make_unique<jovRipMonitorMainWindow>(guard.IsCleanStart());
+        window->setWindowTitle(QStringLiteral("jovRipMonitor"));
+        window->OnHandleMessage(message);
+        QObject::connect(&guard, &QNInstanceGuard::messageReceived, window.get(),
+                         &jovRipMonitorMainWindow::OnHandleMessage);
+        // A forwarded message neither raises nor activates the window.
+        guard.SetActivationWindow(window.get(), false);
+        termination.SetWindow(window.get());
+        window->show();
+        exitCode = QApplication::exec();
+        guard.SetActivationWindow(nullptr, false);
+        termination.SetWindow(nullptr);
+        // The window's destruction stops and deletes the queue and disposes of the hot folder.
+        window.reset();
+    }
+    if (RipEngine().jovRE_DoneLibrary)
+        RipEngine().jovRE_DoneLibrary();
+    ReleaseRipEngine();
+    return exitCode;
+}

@@ -1,0 +1,45 @@
+// The RIP monitor's start-up and shutdown: one instance per user, the engine
+// initialised from the preferences and "-cpu", the main window, the event loop,
+// and the engine shut down after the window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QNInstanceGuard;
+
+struct RipMonitorStartOptions
+{
+    // The libraries bound at start-up, by name (tests name missing ones).
+    QString engineLibrary = QStringLiteral("jovRipEngine");
+    QString utilitiesLibrary = QStringLiteral("jovUtilities");
+};
+
+// The command-line words after the program path joined with "|".
+QString BuildMessage(const QStringList& words);
+
+// The engine thread count "-cpu" asks for in a message; 0 when absent or not a
+// number. The first word (the job file) is never an option; a "-cpu" that is
+// the last word has no value and is ignored.
+int CpuOptionFromMessage(const QString& message);
+
+// Threads for the engine: the "-cpu" value unless it is 0, else the preference,
+// at least 2.
+int EngineThreadCount(int cpuOption, int preferenceCpu);
+// Cache for the engine in megabytes: the preference, or 1024 when it is 0.
+int EngineCacheMegabytes(int preferenceMaxMemory);
+
+// Binds both libraries and initialises the engine from the preferences and the
+// "-cpu" value. False with the loader's error text when a library cannot be bound.
+bool StartRipEngine(int cpuOption, const RipMonitorStartOptions& options, QString& errorText);
+
+// Creates ~/<application>/ and its "Preferences" folder when missing.
+void EnsurePreferencesFolder();
+
+// Everything after the application is made: a second start hands its message
+// to the running instance and returns 0; a library that cannot be bound shows
+// the loader's error and returns -1; otherwise the window runs until it closes
+// and the event loop's exit code is returned after an orderly shutdown.
+// `words` are the command-line words after the program path.
+int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words,
+                  const RipMonitorStartOptions& options = RipMonitorStartOptions());
