@@ -47,10 +47,9 @@ std::string ProcessStart::FindExecutable(const std::string& name, const std::str
     for (;;)
     {
         const std::string::size_type end = searchPath.find(':', begin);
-        std::string folder = searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        if (folder.empty())
-            folder = ".";
-        const std::string candidate = folder + '/' + name;
+        const std::string folder = searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        // An empty part names the current folder.
+        const std::string candidate = folder.empty() ? "./" + name : folder + '/' + name;
         if (IsExecutableFile(candidate))
             return Absolute(candidate);
         if (end == std::string::npos)
