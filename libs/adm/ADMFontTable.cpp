@@ -1,5 +1,6 @@
 #include "adm/ADMFontTable.h"
 
+#include <wx/app.h>
 #include <wx/font.h>
 
 #include <array>
@@ -72,4 +73,13 @@ void ADMFontTable::SetSizes(int32_t small, int32_t normal)
         fonts[i].SetPointSize(IsSmall(i) ? small : normal);
 }
 
-void ADMFontTable::Destroy() { TableSlot().reset(); }
+void ADMFontTable::Destroy()
+{
+    // At process exit the toolkit may already be cleaned up; its fonts can no
+    // longer be freed then, and the process is ending anyway.
+    if (!wxTheApp) {
+        (void)TableSlot().release();
+        return;
+    }
+    TableSlot().reset();
+}

@@ -53,3 +53,8 @@ using ADMItemTrackProc = int (*)(wxControl* item, jovADMTracker* tracker);
 using ADMItemDrawProc = void (*)(wxControl* item, NDrawer* drawer);
 using ADMItemTimerProc = int (*)(wxControl* item, wxTimer* timer);
 using ADMItemTimerAbortProc = void (*)(wxControl* item, wxTimer* timer, ADMAction action);
+// Accepted by the item suite and not called: the default conversions and
+// the toolkit's own destruction are always used.
+using ADMItemFloatToTextProc = int (*)(wxControl* item, float value, char* text, int32_t maxLength);
+using ADMItemTextToFloatProc = int (*)(wxControl* item, const char* text, float* value);
+using ADMItemDestroyProc = void (*)(wxControl* item);
