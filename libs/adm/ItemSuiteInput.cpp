@@ -19,6 +19,8 @@
 #include "adm/jovADMMenuEntry.h"
 #include "adm/jovADMNotifier.h"
 #include "adm/jovADMTracker.h"
+#include "adm/jovComboCtrl.h"
+#include "adm/jovTabCtrl.h"
 #include "utilities/gui/NDrawer.h"
 
 #include <memory>
@@ -50,18 +52,12 @@ wxEvtHandler* g_rememberedHandler = nullptr;
 
 wxControl* ControlOf(wxEvent& event)
 {
-    return wxDynamicCast(event.GetEventObject(), wxControl);
+    return dynamic_cast<wxControl*>(event.GetEventObject());
 }
 
 jovADMListMenu* MenuListOf(wxControl* item)
 {
     return dynamic_cast<jovADMListMenu*>(item->GetClientObject());
-}
-
-bool IsClassNamed(wxWindow* window, const char* className)
-{
-    const wxClassInfo* info = wxClassInfo::FindClass(className);
-    return info && window->IsKindOf(info);
 }
 
 int32_t MouseAction(const wxMouseEvent& event)
@@ -122,7 +118,7 @@ void jovADMItemSuite::MarkDialog(wxControl* item)
 {
     if (!item)
         return;
-    if (wxDialog* dialog = wxDynamicCast(wxGetTopLevelParent(item), wxDialog))
+    if (wxDialog* dialog = dynamic_cast<wxDialog*>(wxGetTopLevelParent(item)))
         dialog->SetClientData(this);
 }
 
@@ -141,10 +137,10 @@ wxControl* jovADMItemSuite::GetDialogItem(wxDialog* dialog)
 
 void jovADMItemSuite::SetDrawProc(wxControl* item, ADMItemDrawProc proc)
 {
-    if (proc && !wxDynamicCast(item, wxTextCtrl)) {
+    if (proc && !dynamic_cast<wxTextCtrl*>(item)) {
         item->Unbind(wxEVT_PAINT, &jovADMItemSuite::HandlePaintEvent, this);
         item->Bind(wxEVT_PAINT, &jovADMItemSuite::HandlePaintEvent, this);
-        if (!IsClassNamed(item, "jovComboCtrl")) {
+        if (!dynamic_cast<jovComboCtrl*>(item)) {
             item->SetBackgroundStyle(wxBG_STYLE_PAINT);
             item->Unbind(wxEVT_ERASE_BACKGROUND, &IgnoreEvent);
             item->Bind(wxEVT_ERASE_BACKGROUND, &IgnoreEvent);
@@ -174,7 +170,7 @@ void jovADMItemSuite::HandlePaintEvent(wxPaintEvent& event)
         return;
     }
     std::unique_ptr<wxDC> dc;
-    if (IsClassNamed(item, "jovComboCtrl") || IsClassNamed(item, "jovTabCtrl")) {
+    if (dynamic_cast<jovComboCtrl*>(item) || dynamic_cast<jovTabCtrl*>(item)) {
         dc = std::make_unique<wxPaintDC>(item);
     } else {
         auto buffered = std::make_unique<wxBufferedPaintDC>(item);
@@ -218,7 +214,7 @@ void jovADMItemSuite::SetTrackProc(wxControl* item, ADMItemTrackProc proc)
     item->Bind(wxEVT_KEY_DOWN, &jovADMItemSuite::HandleKeyDownEvent, this);
     item->Unbind(wxEVT_KEY_UP, &jovADMItemSuite::HandleKeyUpEvent, this);
     item->Bind(wxEVT_KEY_UP, &jovADMItemSuite::HandleKeyUpEvent, this);
-    if (wxDynamicCast(item, wxScrollBar)) {
+    if (dynamic_cast<wxScrollBar*>(item)) {
         for (const auto& type : ScrollEvents()) {
             item->Unbind(type, &jovADMItemSuite::HandleScrollBarEvent, this);
             item->Bind(type, &jovADMItemSuite::HandleScrollBarEvent, this);
@@ -360,7 +356,7 @@ void jovADMItemSuite::HandleKeyDownEvent(wxKeyEvent& event)
     const int code = event.GetKeyCode();
     m_lastKeys[item] = std::pair<int32_t, int32_t>(code, code >= 32 && code <= 127 ? code : 0);
     if ((code == WXK_UP || code == WXK_DOWN) &&
-        (wxDynamicCast(item, wxTextCtrl) || wxDynamicCast(item, wxComboBox)) && item->GetValidator()) {
+        (dynamic_cast<wxTextCtrl*>(item) || dynamic_cast<wxComboBox*>(item)) && item->GetValidator()) {
         ApplyIncrement(item, code == WXK_UP, event.ShiftDown());
         event.Skip(false); // the caret stays where it is
     }
@@ -455,11 +451,13 @@ void jovADMItemSuite::SendNotify(wxControl* item, const char* notifierType)
     const ADMItemNotifyProc proc = GetNotifyProc(item);
     if (!proc)
         return;
-    wxDialog* const dialog = GetDialog(item);
-    wxASSERT(dialog);
+    wxDialog* const dlg = GetDialog(item);
+    wxASSERT(dlg);
+    if (!dlg)
+        return; // a notify proc is only ever called with the item's dialog
     jovADMNotifier notifier;
     notifier.item = item;
-    notifier.dialog = dialog;
+    notifier.dialog = dlg;
     notifier.type = notifierType;
     proc(item, &notifier);
 }
@@ -613,7 +611,7 @@ void jovADMItemSuite::ScreenToLocalRect(wxControl* item, _t_ADMRect* rect)
 
 void jovADMItemSuite::SetFont(wxControl* item, ADMFont font)
 {
-    if (!item || wxDynamicCast(item, wxScrollBar))
+    if (!item || dynamic_cast<wxScrollBar*>(item))
         return;
     wxFont* const tableFont = ADMFontTable::Get(static_cast<int32_t>(font));
     if (!tableFont)

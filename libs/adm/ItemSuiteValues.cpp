@@ -18,6 +18,8 @@
 #include "adm/ItemNumbers.h"
 #include "adm/jovADMDialogSuite5.h"
 #include "adm/jovADMList.h"
+#include "adm/jovComboCtrl.h"
+#include "adm/jovCustomCtrl.h"
 
 #include <climits>
 #include <string>
@@ -70,7 +72,7 @@ Value Lookup(const Map& map, typename Map::key_type key, Value fallback)
 
 wxTextCtrl* AsText(wxControl* item)
 {
-    return wxDynamicCast(item, wxTextCtrl);
+    return dynamic_cast<wxTextCtrl*>(item);
 }
 
 // The validator of a text item when it is of the kind T, else null.
@@ -102,7 +104,7 @@ bool ItemNumberText(wxControl* item, wxString& text)
         text = edit->GetValue();
         return true;
     }
-    if (wxStaticText* label = wxDynamicCast(item, wxStaticText)) {
+    if (wxStaticText* label = dynamic_cast<wxStaticText*>(item)) {
         text = label->GetLabel();
         return true;
     }
@@ -125,12 +127,6 @@ void ReportInvalidNumber(wxControl* item, const char* fallback)
                  wxOK | wxICON_WARNING, owner);
 }
 
-bool IsKindOfClass(wxControl* item, const char* className)
-{
-    const wxClassInfo* info = wxClassInfo::FindClass(className);
-    return info && item->IsKindOf(info);
-}
-
 int32_t Truncate(float value)
 {
     return ItemNumbers::TruncateFloatToInt32(value);
@@ -149,18 +145,18 @@ std::string SystemText(const wxString& text)
 
 int32_t jovADMItemSuite::GetBooleanValue(wxControl* item)
 {
-    if (wxCheckBox* box = wxDynamicCast(item, wxCheckBox))
+    if (wxCheckBox* box = dynamic_cast<wxCheckBox*>(item))
         return box->GetValue() ? 1 : 0;
-    if (wxRadioButton* radio = wxDynamicCast(item, wxRadioButton))
+    if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(item))
         return radio->GetValue() ? 1 : 0;
     return 0;
 }
 
 void jovADMItemSuite::SetBooleanValue(wxControl* item, int32_t value)
 {
-    if (wxCheckBox* box = wxDynamicCast(item, wxCheckBox))
+    if (wxCheckBox* box = dynamic_cast<wxCheckBox*>(item))
         box->SetValue(value != 0);
-    else if (wxRadioButton* radio = wxDynamicCast(item, wxRadioButton))
+    else if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(item))
         radio->SetValue(value != 0);
 }
 
@@ -178,9 +174,9 @@ float jovADMItemSuite::ClampToItemLimits(wxControl* item, float value) const
 
 int32_t jovADMItemSuite::GetIntValue(wxControl* item)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider))
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item))
         return slider->GetValue();
-    if (wxScrollBar* bar = wxDynamicCast(item, wxScrollBar))
+    if (wxScrollBar* bar = dynamic_cast<wxScrollBar*>(item))
         return ItemNumbers::ScrollbarValueFromThumb(bar->GetThumbPosition(), LimitsMinimum(item));
     wxString text;
     if (ItemNumberText(item, text)) {
@@ -196,23 +192,23 @@ int32_t jovADMItemSuite::GetIntValue(wxControl* item)
 
 void jovADMItemSuite::SetIntValue(wxControl* item, int32_t value)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetValue(value);
         slider->Refresh();
-    } else if (wxScrollBar* bar = wxDynamicCast(item, wxScrollBar)) {
+    } else if (wxScrollBar* bar = dynamic_cast<wxScrollBar*>(item)) {
         bar->SetThumbPosition(ItemNumbers::ScrollbarThumbFromValue(value, LimitsMinimum(item)));
     } else if (wxTextCtrl* text = AsText(item)) {
         text->ChangeValue(wxString::Format("%d", value));
         EnsureIntegerValidator(text);
         SetupKeyDownHandler(item);
-    } else if (wxStaticText* label = wxDynamicCast(item, wxStaticText)) {
+    } else if (wxStaticText* label = dynamic_cast<wxStaticText*>(item)) {
         label->SetLabel(wxString::Format("%d", value));
     }
 }
 
 float jovADMItemSuite::GetFloatValue(wxControl* item)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider))
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item))
         return static_cast<float>(slider->GetValue());
     wxString text;
     if (ItemNumberText(item, text)) {
@@ -228,13 +224,13 @@ float jovADMItemSuite::GetFloatValue(wxControl* item)
 
 void jovADMItemSuite::SetFloatValue(wxControl* item, float value)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetValue(Truncate(value));
         slider->Refresh();
         return;
     }
     wxTextCtrl* const text = AsText(item);
-    wxStaticText* const label = text ? nullptr : wxDynamicCast(item, wxStaticText);
+    wxStaticText* const label = text ? nullptr : dynamic_cast<wxStaticText*>(item);
     if (!text && !label)
         return;
     if (text)
@@ -272,21 +268,21 @@ void jovADMItemSuite::SetTextToFloatProc(wxControl*, ADMItemTextToFloatProc) {}
 
 int32_t jovADMItemSuite::GetMinIntValue(wxControl* item)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider))
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item))
         return slider->GetMin();
     return -1;
 }
 
 int32_t jovADMItemSuite::GetMaxIntValue(wxControl* item)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider))
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item))
         return slider->GetMax();
     return -1;
 }
 
 void jovADMItemSuite::SetMinIntValue(wxControl* item, int32_t value)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetMin(value);
     } else if (wxTextCtrl* text = AsText(item)) {
         EnsureIntegerValidator(text)->SetMin(value);
@@ -296,7 +292,7 @@ void jovADMItemSuite::SetMinIntValue(wxControl* item, int32_t value)
 
 void jovADMItemSuite::SetMaxIntValue(wxControl* item, int32_t value)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetMax(value);
     } else if (wxTextCtrl* text = AsText(item)) {
         EnsureIntegerValidator(text)->SetMax(value);
@@ -306,10 +302,10 @@ void jovADMItemSuite::SetMaxIntValue(wxControl* item, int32_t value)
 
 void jovADMItemSuite::SetMinMaxIntValue(wxControl* item, int32_t minValue, int32_t maxValue)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetMin(minValue);
         slider->SetMax(maxValue);
-    } else if (wxScrollBar* bar = wxDynamicCast(item, wxScrollBar)) {
+    } else if (wxScrollBar* bar = dynamic_cast<wxScrollBar*>(item)) {
         if (minValue == maxValue)
             return;
         const wxSize size = bar->GetSize();
@@ -325,21 +321,21 @@ void jovADMItemSuite::SetMinMaxIntValue(wxControl* item, int32_t minValue, int32
 
 float jovADMItemSuite::GetMinFloatValue(wxControl* item)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider))
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item))
         return static_cast<float>(slider->GetMin());
     return GetItemLimits(item).first;
 }
 
 float jovADMItemSuite::GetMaxFloatValue(wxControl* item)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider))
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item))
         return static_cast<float>(slider->GetMax());
     return GetItemLimits(item).second;
 }
 
 void jovADMItemSuite::SetMinFloatValue(wxControl* item, float value)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetMin(Truncate(value));
     } else if (wxTextCtrl* text = AsText(item)) {
         EnsureFloatValidator(text, GetPrecision(item))->SetMin(value);
@@ -352,7 +348,7 @@ void jovADMItemSuite::SetMinFloatValue(wxControl* item, float value)
 
 void jovADMItemSuite::SetMaxFloatValue(wxControl* item, float value)
 {
-    if (wxSlider* slider = wxDynamicCast(item, wxSlider)) {
+    if (wxSlider* slider = dynamic_cast<wxSlider*>(item)) {
         slider->SetMax(Truncate(value));
     } else if (wxTextCtrl* text = AsText(item)) {
         EnsureFloatValidator(text, GetPrecision(item))->SetMax(value);
@@ -522,7 +518,7 @@ int32_t jovADMItemSuite::GetID(wxControl* item)
 
 wxDialog* jovADMItemSuite::GetDialog(wxControl* item)
 {
-    return item ? wxDynamicCast(wxGetTopLevelParent(item), wxDialog) : nullptr;
+    return item ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(item)) : nullptr;
 }
 
 SPPlugin* jovADMItemSuite::GetPluginRef(wxControl* item)
@@ -536,24 +532,23 @@ const char* jovADMItemSuite::GetItemType(wxControl* item)
 {
     if (!item)
         return kUnknownType;
-    if (IsKindOfClass(item, "jovCustomCtrl"))
+    if (dynamic_cast<jovCustomCtrl*>(item))
         return kUserType;
-    if (wxDynamicCast(item, wxStaticText))
+    if (dynamic_cast<wxStaticText*>(item))
         return kTextStaticType;
-    if (wxDynamicCast(item, wxTextCtrl))
+    if (dynamic_cast<wxTextCtrl*>(item))
         return kTextEditType;
-    if (wxDynamicCast(item, wxCheckBox))
+    if (dynamic_cast<wxCheckBox*>(item))
         return kCheckBoxType;
-    if (wxDynamicCast(item, wxRadioButton))
+    if (dynamic_cast<wxRadioButton*>(item))
         return kRadioButtonType;
-    if (wxDynamicCast(item, wxScrollBar))
+    if (dynamic_cast<wxScrollBar*>(item))
         return kScrollbarType;
-    if (wxDynamicCast(item, wxSlider))
+    if (dynamic_cast<wxSlider*>(item))
         return kSliderType;
-    if (wxDynamicCast(item, wxChoice) || IsKindOfClass(item, "jovComboCtrl") ||
-        wxDynamicCast(item, wxComboBox))
+    if (dynamic_cast<wxChoice*>(item) || dynamic_cast<jovComboCtrl*>(item) || dynamic_cast<wxComboBox*>(item))
         return kPopupMenuType;
-    if (wxDynamicCast(item, wxButton))
+    if (dynamic_cast<wxButton*>(item))
         return kPushButtonType;
     return kUnknownType;
 }
@@ -626,7 +621,7 @@ void jovADMItemSuite::SetItemBackgroundColour(wxControl* item, _t_ADMRGBColor co
 
 void jovADMItemSuite::GetBestSize(wxControl* item, _t_ADMPoint* size)
 {
-    if (wxStaticText* label = wxDynamicCast(item, wxStaticText)) {
+    if (wxStaticText* label = dynamic_cast<wxStaticText*>(item)) {
         const wxSize extent = label->GetTextExtent(label->GetLabel() + "W");
         const wxSize descent = label->GetTextExtent("gp");
         size->h = extent.GetWidth();
@@ -638,7 +633,7 @@ void jovADMItemSuite::GetBestSize(wxControl* item, _t_ADMPoint* size)
 
 void jovADMItemSuite::SetPictureID(wxControl* item, int32_t pictureResID, float scaleX, float scaleY)
 {
-    wxStaticBitmap* const picture = wxDynamicCast(item, wxStaticBitmap);
+    wxStaticBitmap* const picture = dynamic_cast<wxStaticBitmap*>(item);
     if (!picture)
         return;
     wxImage image;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 
 namespace {
@@ -282,4 +284,30 @@ TEST(ImageSuite, OptionsOneAndZeroGiveTheSameOffscreen)
         images.Destroy(image);
     }
     EXPECT_EQ(images.Create(-1, 5, 0), nullptr);
+}
+
+TEST(DrawerSuiteWindowPort, DrawsIntoAShownWindow)
+{
+    jovADMDrawerSuite5 drawers;
+    EXPECT_EQ(drawers.GetADMWindowPort(nullptr), nullptr);
+    drawers.ReleaseADMWindowPort(nullptr, nullptr);
+
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "port", wxDefaultPosition, wxSize(120, 80));
+    frame->Show();
+    wxTheApp->Yield(true);
+    cairo_t* port = drawers.GetADMWindowPort(frame->GetHandle());
+    ASSERT_NE(port, nullptr);
+    const _t_ADMRect rect{0, 0, 50, 40};
+    NDrawer* drawer = drawers.Create(port, &rect, static_cast<ADMFont>(0), 0);
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawers.GetPortRef(drawer), port);
+    _t_ADMRect bounds{};
+    drawers.GetBoundsRect(drawer, &bounds);
+    EXPECT_EQ(bounds.right, 50);
+    EXPECT_EQ(bounds.bottom, 40);
+    drawers.FillRect(drawer, &rect);
+    drawers.Destroy(drawer);
+    drawers.Destroy(nullptr);
+    drawers.ReleaseADMWindowPort(frame->GetHandle(), port);
+    delete frame;
 }

@@ -20,7 +20,8 @@
 
 namespace {
 
-class ItemDrawingTest : public ::testing::Test {
+class ItemDrawingTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,8 +39,7 @@ protected:
         delete dialog;
     }
     // Runs the event loop until done() answers true or the time is up.
-    template <typename F>
-    bool RunUntil(F done, long milliseconds = 2000)
+    template <typename F> bool RunUntil(F done, long milliseconds = 2000)
     {
         wxStopWatch watch;
         while (!done() && watch.Time() < milliseconds) {
@@ -91,7 +91,8 @@ TEST_F(ItemDrawingTest, FontSizes)
     jovADMItemSuite::SetFontSizes(8, 11, 14);
     const int32_t expected[] = {7, 10, 12, 8, 11, 14, 3, 3};
     for (int32_t type = 0; type < 8; ++type)
-        EXPECT_EQ(jovADMItemSuite::GetFontInfo(static_cast<jovADMFontInfo::Type>(type)), expected[type]) << type;
+        EXPECT_EQ(jovADMItemSuite::GetFontInfo(static_cast<jovADMFontInfo::Type>(type)), expected[type])
+            << type;
     EXPECT_EQ(jovADMItemSuite::GetFontInfo(static_cast<jovADMFontInfo::Type>(8)), -1);
     EXPECT_EQ(jovADMItemSuite::m_fontSizeLarge, 14);
     // A font already set on a control keeps its size.

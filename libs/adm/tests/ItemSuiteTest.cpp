@@ -2,14 +2,17 @@
 // caught by the toolkit's modal test hook, so no test waits for a click.
 #include "adm/jovADMDialogSuite5.h"
 #include "adm/jovADMItemSuite.h"
+#include "adm/jovADMNotifier.h"
 #include "adm/jovADMTracker.h"
 #include "adm/jovADMTrackerSuite.h"
+#include "adm/jovCustomCtrl.h"
 #include "utilities/gui/NDrawer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -20,15 +23,15 @@
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/valtext.h>
-#include <wx/app.h>
-#include <wx/testing.h>
 
 // Failures of the modal hook become test failures, and a dialog nobody
 // expected is answered with Cancel instead of being shown.
-class GTestModalHook : public wxTestingModalHook {
+class GTestModalHook : public wxTestingModalHook
+{
 public:
     using wxTestingModalHook::wxTestingModalHook;
 
@@ -46,7 +49,8 @@ protected:
 namespace {
 
 // Expects one message box, answers OK and keeps its text.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
 public:
     explicit ExpectMessage(wxString* message) : m_message(message) {}
 
@@ -62,15 +66,15 @@ private:
 };
 
 // Runs code while no modal dialog may appear.
-template <typename F>
-void WithoutMessages(F code)
+template <typename F> void WithoutMessages(F code)
 {
     GTestModalHook hook(__FILE__, __LINE__, "WithoutMessages");
     code();
     hook.CheckUnmetExpectations();
 }
 
-class ItemSuiteTest : public ::testing::Test {
+class ItemSuiteTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -86,6 +90,8 @@ protected:
         button = new wxButton(dialog, 17, "button", wxPoint(200, 80));
         user = new wxControl(dialog, 18, wxPoint(200, 130), wxSize(60, 40), wxBORDER_NONE);
         picture = new wxStaticBitmap(dialog, 19, wxBitmap(), wxPoint(300, 130));
+        custom = new jovCustomCtrl();
+        custom->Create(dialog, 21, wxPoint(300, 5), wxSize(50, 50), wxBORDER_NONE);
         items.SetFontSizes(7, 10, 12);
         items.UpdateFontSizesFromPS();
     }
@@ -107,6 +113,7 @@ protected:
     wxButton* button = nullptr;
     wxControl* user = nullptr;
     wxStaticBitmap* picture = nullptr;
+    jovCustomCtrl* custom = nullptr;
 };
 
 } // namespace
@@ -114,11 +121,16 @@ protected:
 TEST_F(ItemSuiteTest, ItemTypes)
 {
     const std::pair<wxControl*, const char*> cases[] = {
-        {text, "ADM Text Edit Type"},       {check, "ADM Text Check Box Type"},
-        {radio, "ADM Text Radio Button Type"}, {bar, "ADM Scrollbar Type"},
-        {slider, "ADM Slider Type"},        {label, "ADM Text Static Type"},
-        {choice, "ADM Popup Menu Type"},    {button, "ADM Text Push Button Type"},
-        {user, "ADM Unknown Type"},         {picture, "ADM Unknown Type"},
+        {text, "ADM Text Edit Type"},
+        {check, "ADM Text Check Box Type"},
+        {radio, "ADM Text Radio Button Type"},
+        {bar, "ADM Scrollbar Type"},
+        {slider, "ADM Slider Type"},
+        {label, "ADM Text Static Type"},
+        {choice, "ADM Popup Menu Type"},
+        {button, "ADM Text Push Button Type"},
+        {custom, "ADM User Type"},          {user, "ADM Unknown Type"},
+        {picture, "ADM Unknown Type"},
         {nullptr, "ADM Unknown Type"},
     };
     for (const auto& [item, type] : cases)
@@ -358,7 +370,8 @@ TEST_F(ItemSuiteTest, TextsCarryTheirSignature)
     EXPECT_EQ(label->GetLabel(), wxString::FromUTF8("A\xC3\xA9"));
     EXPECT_EQ(items.GetTextLength(label), 2);
     items.GetText(label, buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "\xEF\xBB\xBF" "A\xC3\xA9");
+    EXPECT_STREQ(buffer, "\xEF\xBB\xBF"
+                         "A\xC3\xA9");
 
     items.SetText(text, "\xEF\xBB\xBF\xF0\x9F\x98\x80"); // one character outside the BMP
     EXPECT_EQ(items.GetTextLength(text), 2);
@@ -456,7 +469,8 @@ TEST_F(ItemSuiteTest, ArrowKeysStepTheNumber)
 
 namespace {
 
-struct TrackRecord {
+struct TrackRecord
+{
     int32_t action;
     uint32_t modifiers;
     int32_t mouseState;
@@ -489,7 +503,8 @@ TEST_F(ItemSuiteTest, MouseEventsBecomeTrackerActions)
     items.SetTrackProc(button, &RecordTrack); // bound once however often set
     EXPECT_EQ(items.GetTrackProc(button), &RecordTrack);
 
-    struct Case {
+    struct Case
+    {
         wxEventType type;
         int32_t action;
     };
@@ -553,20 +568,151 @@ TEST_F(ItemSuiteTest, DoubleClickReleaseNeedsTheRememberedItem)
 TEST_F(ItemSuiteTest, UserItemsCaptureTheMouseAndReachTheDialog)
 {
     dialog->Show();
-    items.SetTrackProc(label, &RecordTrack);
-    g_tracks.clear();
-    bool dialogHeard = false;
+    int dialogHeard = 0;
     dialog->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& event) {
-        dialogHeard = true;
+        ++dialogHeard;
         event.Skip();
     });
-    SendMouse(label, wxEVT_LEFT_DOWN);
-    SendMouse(label, wxEVT_LEFT_UP);
+    for (wxControl* item : {static_cast<wxControl*>(custom), static_cast<wxControl*>(label)}) {
+        items.SetTrackProc(item, &RecordTrack);
+        g_tracks.clear();
+        dialogHeard = 0;
+        dialog->SetClientData(nullptr);
+        SendMouse(item, wxEVT_LEFT_DOWN);
+        SendMouse(item, wxEVT_LEFT_UP);
+        ASSERT_EQ(g_tracks.size(), 2u);
+        EXPECT_EQ(g_tracks[0].mouseState, 1);
+        EXPECT_EQ(g_tracks[1].mouseState, 2);
+        EXPECT_FALSE(item->HasCapture());
+        EXPECT_EQ(dialogHeard, 1);
+        EXPECT_EQ(items.GetDialogItem(dialog), item);
+        EXPECT_EQ(dialog->GetClientData(), &items);
+    }
+    // A plain control takes no capture and its release stays with it.
+    items.SetTrackProc(button, &RecordTrack);
+    g_tracks.clear();
+    dialogHeard = 0;
+    SendMouse(button, wxEVT_LEFT_DOWN);
+    SendMouse(button, wxEVT_LEFT_UP);
     ASSERT_EQ(g_tracks.size(), 2u);
-    EXPECT_EQ(g_tracks[0].mouseState, 1);
-    EXPECT_EQ(g_tracks[1].mouseState, 2);
-    EXPECT_FALSE(label->HasCapture());
-    EXPECT_TRUE(dialogHeard);
-    EXPECT_EQ(items.GetDialogItem(dialog), label);
+    EXPECT_EQ(g_tracks[0].mouseState, 0);
+    EXPECT_EQ(dialogHeard, 0);
+}
+
+namespace {
+
+int g_notified = 0;
+const char* g_notifiedType = nullptr;
+wxDialog* g_notifiedDialog = nullptr;
+
+void RecordNotify(wxControl*, jovADMNotifier* notifier)
+{
+    ++g_notified;
+    g_notifiedType = notifier->type;
+    g_notifiedDialog = notifier->dialog;
+}
+
+} // namespace
+
+TEST_F(ItemSuiteTest, NotifyProcsAndCommandEvents)
+{
+    g_notified = 0;
+    items.SendNotify(button, "ADM User Changed Notifier"); // no proc: nothing
+    EXPECT_EQ(g_notified, 0);
+    items.SetNotifyProc(button, &RecordNotify);
+    EXPECT_EQ(items.GetNotifyProc(button), &RecordNotify);
+    const char type[] = "my own notifier";
+    items.SendNotify(button, type);
+    EXPECT_EQ(g_notified, 1);
+    EXPECT_EQ(g_notifiedType, type);
+    EXPECT_EQ(g_notifiedDialog, dialog);
+
+    // A command event of the item marks its dialog and goes on to it.
+    bool dialogHeard = false;
+    dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { dialogHeard = true; });
+    dialog->SetClientData(nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(dialog->GetClientData(), &items);
+    EXPECT_TRUE(dialogHeard);
+}
+
+TEST_F(ItemSuiteTest, ScrollbarEventsBecomeTrackerSteps)
+{
+    g_tracks.clear();
+    items.SetTrackProc(bar, &RecordTrack);
+    bool dialogHeard = false;
+    dialog->Bind(wxEVT_SCROLL_LINEDOWN, [&](wxScrollEvent&) { dialogHeard = true; });
+    wxScrollEvent step(wxEVT_SCROLL_LINEDOWN, bar->GetId(), 3, wxHORIZONTAL);
+    step.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(step);
+    ASSERT_EQ(g_tracks.size(), 1u);
+    EXPECT_EQ(g_tracks[0].action, 1);
+    EXPECT_EQ(g_tracks[0].modifiers, 0u);
+    EXPECT_EQ(g_tracks[0].mouseState, 0);
+    EXPECT_FALSE(dialogHeard); // consumed
+}
+
+TEST_F(ItemSuiteTest, KeyReleaseReachesTheTrackProcAsMotion)
+{
+    g_tracks.clear();
+    items.SetTrackProc(button, &RecordTrack);
+    wxKeyEvent release(wxEVT_KEY_UP);
+    release.m_keyCode = WXK_SHIFT;
+    release.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(release);
+    EXPECT_TRUE(g_tracks.empty()); // queued, not yet delivered
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(g_tracks.size(), 1u);
+    EXPECT_TRUE(g_tracks[0].action == 0 || g_tracks[0].action == 1);
+}
+
+TEST_F(ItemSuiteTest, StateAndGeometry)
+{
+    dialog->Show();
+    items.Enable(button, 0);
+    EXPECT_EQ(items.IsEnabled(button), 0);
+    items.Enable(button, 1);
+    EXPECT_EQ(items.IsEnabled(button), 1);
+    dialog->Disable(); // a disabled parent is not considered
+    EXPECT_EQ(items.IsEnabled(button), 1);
+    dialog->Enable();
+    items.Show(label, 0);
+    EXPECT_EQ(items.IsVisible(label), 0);
+    items.Show(label, 1);
+    EXPECT_EQ(items.IsVisible(label), 1);
+
+    items.Move(button, 30, 40);
+    items.Size(button, 90, 35);
+    _t_ADMRect bounds{};
+    items.GetBoundsRect(button, &bounds);
+    EXPECT_EQ(bounds.left, 30);
+    EXPECT_EQ(bounds.top, 40);
+    EXPECT_EQ(bounds.right, 120);
+    EXPECT_EQ(bounds.bottom, 75);
+    const _t_ADMRect size{7, 7, 107, 57};
+    items.SetLocalRect(button, &size);
+    _t_ADMRect local{};
+    items.GetLocalRect(button, &local);
+    EXPECT_EQ(local.left, 0);
+    EXPECT_EQ(local.right, 100);
+    EXPECT_EQ(local.bottom, 50);
+    items.GetBoundsRect(button, &bounds);
+    EXPECT_EQ(bounds.left, 30); // the position stays
+
+    _t_ADMPoint point{1, 2};
+    items.LocalToScreenPoint(button, &point);
+    const wxPoint screen = button->ClientToScreen(wxPoint(1, 2));
+    EXPECT_EQ(point.h, screen.x);
+    EXPECT_EQ(point.v, screen.y);
+    items.ScreenToLocalPoint(button, &point);
+    EXPECT_EQ(point.h, 1);
+    EXPECT_EQ(point.v, 2);
+    EXPECT_EQ(items.GetWindowRef(button), button->GetHandle());
+
+    items.SetDialogItem(dialog, text);
+    EXPECT_EQ(items.GetDialogItem(dialog), text);
+    items.SetDialogItem(dialog, nullptr);
+    EXPECT_EQ(items.GetDialogItem(dialog), nullptr);
 }
