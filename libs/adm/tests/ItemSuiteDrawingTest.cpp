@@ -1,19 +1,28 @@
 // Item fonts, timers, painting through draw procs and the pop-up menu button.
+#include "ADMTestSupport.h"
+#include "adm/jovADMBasicSuite4.h"
+#include "adm/jovADMDialogSuite5.h"
 #include "adm/jovADMEntry.h"
 #include "adm/jovADMItemSuite.h"
 #include "adm/jovADMListMenu.h"
 #include "adm/jovADMTracker.h"
 #include "utilities/gui/NDrawer.h"
 
+#include <cstring>
+#include <filesystem>
 #include <glib-object.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/font.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
+#include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -310,4 +319,54 @@ TEST_F(ItemDrawingTest, PopupMenuButtonMakesTheChoiceActive)
     RunUntil([] { return false; }, 100);
     EXPECT_EQ(list->GetActiveEntry(), second);
     EXPECT_EQ(releases, 1);
+}
+
+TEST(ItemPicture, PictureOfTheItemsPlugin)
+{
+    namespace fs = std::filesystem;
+    admtest::RegisterResourceHandlers();
+    ASSERT_TRUE(admtest::LoadResourceText("itemPictureDialog", R"(<?xml version="1.0"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxDialog" name="itemPictureDialog">
+    <title>pictures</title>
+    <object class="wxStaticBitmap" name="30"><pos>5,5</pos><bitmap stock_id="wxART_INFORMATION"/></object>
+    <object class="wxButton" name="31"><pos>5,60</pos><label>button</label></object>
+  </object>
+</resource>)"));
+
+    const fs::path folder =
+        fs::temp_directory_path() / ("admitem-item-pictures-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Filter.pkg" / "images");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage source(3, 2);
+    ASSERT_TRUE(source.SaveFile(wxString((folder / "Filter.pkg" / "images" / "120.png").string()),
+                                wxBITMAP_TYPE_PNG));
+    SPPlugin* const plugin = reinterpret_cast<SPPlugin*>(0x7120);
+    SPPlatformFileSpecification spec{};
+    std::strncpy(spec.path, (folder / "Filter.8li").string().c_str(), sizeof spec.path - 1);
+    jovADMBasicSuite4::m_pluginFileSpec[plugin] = spec;
+
+    jovADMDialogSuite5 dialogs;
+    jovADMItemSuite items(&dialogs);
+    wxDialog* dialog = dialogs.Create(plugin, "itemPictureDialog", 0, 0, nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    wxControl* picture = dialogs.GetItem(dialog, 30);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(items.GetPluginRef(picture), plugin);
+    EXPECT_EQ(jovADMItemSuite().GetPluginRef(picture), nullptr);
+
+    items.SetPictureID(picture, 120, 2.0f, 1.5f);
+    const wxBitmap shown = static_cast<wxStaticBitmap*>(picture)->GetBitmap();
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_EQ(shown.GetWidth(), 6);
+    EXPECT_EQ(shown.GetHeight(), 3);
+    items.SetPictureID(picture, 121, 1, 1); // missing: an empty bitmap
+    EXPECT_FALSE(static_cast<wxStaticBitmap*>(picture)->GetBitmap().IsOk());
+    items.SetPictureID(dialogs.GetItem(dialog, 31), 120, 1, 1); // not a picture item: nothing
+
+    dialogs.Destroy(dialog);
+    wxTheApp->ProcessPendingEvents();
+    jovADMBasicSuite4::m_pluginFileSpec.erase(plugin);
+    fs::remove_all(folder);
 }

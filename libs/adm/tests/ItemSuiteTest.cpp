@@ -129,7 +129,8 @@ TEST_F(ItemSuiteTest, ItemTypes)
         {label, "ADM Text Static Type"},
         {choice, "ADM Popup Menu Type"},
         {button, "ADM Text Push Button Type"},
-        {custom, "ADM User Type"},          {user, "ADM Unknown Type"},
+        {custom, "ADM User Type"},
+        {user, "ADM Unknown Type"},
         {picture, "ADM Unknown Type"},
         {nullptr, "ADM Unknown Type"},
     };
