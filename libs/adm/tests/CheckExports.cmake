@@ -18,14 +18,17 @@ foreach(name IN ITEMS
     "jovCustomCtrlXmlHandler::ms_classInfo" "jovPopupCtrlXmlHandler::ms_classInfo"
     "jovTabCtrlXmlHandler::ms_classInfo" "jovTransparentTextXmlHandler::ms_classInfo"
     "jovTransparentTextXmlHandler::wxCreateObject()" "vtable for jovPopupCtrlXmlHandler"
-    "jovADMListSuite::InsertEntry" "jovADMEntrySuite::MakeSeparator" "jovADMBasicSuite4::QuestionAlert")
+    "jovADMListSuite::InsertEntry" "jovADMEntrySuite::MakeSeparator" "jovADMBasicSuite4::QuestionAlert"
+    "jovADMItemSuite::ApplyIncrement(wxControl*, bool, bool)" "jovADMItemSuite::GetFontInfo("
+    "jovADMItemSuite::SetAllowMath" "jovADMDrawerSuite5::GetTextWidthW" "jovADMDrawerSuite5::SetADMColor"
+    "jovADMImageSuite2::GetPixel" "jovADMImageSuite2::EndAGMImageAccess")
   string(FIND "${symbols}" "${name}" at)
   if(at EQUAL -1)
     message(SEND_ERROR "not exported: ${name}")
   endif()
 endforeach()
 foreach(name IN ITEMS "NString::" "NPath::" "NDrawer::" "NOffscreen::" "_GDIPlatformID" "NErrorHandler"
-    "ADMFontTable" "drawer_pixels")
+    "ADMFontTable" "drawer_pixels" "ItemNumbers::" "NumberValidator" "jovADMItemTimer")
   string(FIND "${symbols}" "${name}" at)
   if(NOT at EQUAL -1)
     message(SEND_ERROR "exported but private to the library: ${name}")

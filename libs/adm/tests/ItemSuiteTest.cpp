@@ -717,3 +717,25 @@ TEST_F(ItemSuiteTest, StateAndGeometry)
     items.SetDialogItem(dialog, nullptr);
     EXPECT_EQ(items.GetDialogItem(dialog), nullptr);
 }
+
+TEST_F(ItemSuiteTest, LeavingANumberItemChecksItOnTheNextIdle)
+{
+    items.SetMinMaxIntValue(text, 1, 10);
+    text->ChangeValue("12");
+    auto idle = [&] {
+        wxIdleEvent event;
+        event.SetEventObject(text);
+        text->GetEventHandler()->ProcessEvent(event);
+    };
+    WithoutMessages(idle); // nothing pending yet
+
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, text->GetId());
+    leave.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(leave);
+    EXPECT_EQ(text->GetValue(), "12");
+    wxString message;
+    wxTEST_DIALOG(idle(), ExpectMessage(&message));
+    EXPECT_EQ(message, "12 is out of limits (1, 10). Defaulting to closest value: 10");
+    EXPECT_EQ(text->GetValue(), "10");
+    WithoutMessages(idle); // the check was consumed
+}
