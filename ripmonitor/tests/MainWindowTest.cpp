@@ -567,7 +567,7 @@ TEST_F(MainWindow, PreviewRequestWhileThePreviewThreadIsBusyIsDropped)
 TEST_F(MainWindow, RunShowsTheJobNameAndCloseAsksWhileItRuns)
 {
     Open(true);
-    const QString job = Job("plan.final.xml", "pages=\"1\" stepsPerPage=\"400\" stepDelayMs=\"10\"");
+    const QString job = Job("plan.final.xml", "pages=\"1\" stepsPerPage=\"1000\" stepDelayMs=\"10\"");
     window->OnAddJob(job, QString(), QString(), QString());
     QRipMonitorWorker* worker = window->GetQueue()->GetWorker();
     QLabel* current = window->findChild<QLabel*>("current_job_label_ctrl");
