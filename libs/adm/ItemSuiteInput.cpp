@@ -55,8 +55,21 @@ wxControl* ControlOf(wxEvent& event)
     return dynamic_cast<wxControl*>(event.GetEventObject());
 }
 
+// Reads which kind of client data a handler holds: asking a handler that
+// holds plain client data (items made with user data) for its client object
+// is an assertion failure.
+struct ClientDataKind : wxEvtHandler
+{
+    static wxClientDataType Of(const wxEvtHandler& handler)
+    {
+        return handler.*(&ClientDataKind::m_clientDataType);
+    }
+};
+
 jovADMListMenu* MenuListOf(wxControl* item)
 {
+    if (ClientDataKind::Of(*item) != wxClientData_Object)
+        return nullptr;
     return dynamic_cast<jovADMListMenu*>(item->GetClientObject());
 }
 

@@ -739,3 +739,29 @@ TEST_F(ItemSuiteTest, LeavingANumberItemChecksItOnTheNextIdle)
     EXPECT_EQ(text->GetValue(), "10");
     WithoutMessages(idle); // the check was consumed
 }
+
+namespace {
+std::vector<wxString> g_assertions;
+void RecordAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                     const wxString& message)
+{
+    g_assertions.push_back(wxString::Format("%s:%d %s: %s %s", file, line, function, condition, message));
+}
+} // namespace
+
+TEST_F(ItemSuiteTest, ItemsWithPlainClientDataTrackQuietly)
+{
+    dialog->Show(); // the mouse is captured by a window on screen
+    int userData = 0;
+    custom->SetClientData(&userData); // as an item made with user data carries it
+    items.SetTrackProc(custom, &RecordTrack);
+    g_assertions.clear();
+    const wxAssertHandler_t previous = wxSetAssertHandler(&RecordAssertion);
+    g_tracks.clear();
+    SendMouse(custom, wxEVT_LEFT_DOWN);
+    SendMouse(custom, wxEVT_LEFT_UP);
+    wxSetAssertHandler(previous);
+    EXPECT_TRUE(g_assertions.empty()) << (g_assertions.empty() ? "" : g_assertions[0].ToStdString());
+    EXPECT_EQ(g_tracks.size(), 2u);
+    EXPECT_EQ(custom->GetClientData(), &userData);
+}
