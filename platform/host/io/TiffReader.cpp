@@ -127,7 +127,6 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
     std::vector<uint8_t> line(static_cast<size_t>(lineSize)), plane(size_t(w) * 4);
     const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
-    const size_t stride = separate ? 1 : spp;
     auto store = [&](int s, uint32_t y, const uint8_t* src, size_t sampleStride) {
         if (depth == 1) {
             for (uint32_t x = 0; x < w; ++x) {
@@ -165,19 +164,23 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         }
         chans[size_t(s)].plane.WriteRow(int32_t(y), 0, int32_t(w), plane.data());
     };
-    for (uint32_t y = 0; y < h; ++y) {
-        if (separate) {
-            for (uint16_t s = 0; s < spp; ++s) {
+    if (separate) {
+        // Plane after plane: a compressed strip decodes only from its start, so
+        // going back and forth between the planes' strips would fail or decode
+        // every strip again for each row.
+        for (uint16_t s = 0; s < spp; ++s)
+            for (uint32_t y = 0; y < h; ++y) {
                 if (TIFFReadScanline(tif, line.data(), y, s) < 0)
                     Fail("strip data", "row " + std::to_string(y) + " of sample " + std::to_string(s) + ": " +
                                            t.LastError());
                 store(s, y, line.data(), 1);
             }
-        } else {
+    } else {
+        for (uint32_t y = 0; y < h; ++y) {
             if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
                 Fail("strip data", "row " + std::to_string(y) + ": " + t.LastError());
             for (uint16_t s = 0; s < (depth == 1 ? 1 : spp); ++s)
-                store(s, y, line.data(), stride);
+                store(s, y, line.data(), spp);
         }
     }
     doc->SetChannels(std::move(chans));

@@ -97,6 +97,43 @@ TEST(TiffSave, CmykIsStoredAsInkAndBitmapAsBits)
     EXPECT_TRUE(b->Channels()[0] == bits.Channels()[0]);
 }
 
+TEST(TiffOpen, ReadsCompressedPlanesStoredOneAfterTheOther)
+{
+    // Each sample's plane in a single LZW strip: such strips can only be decoded
+    // from their start, so the reader must take the planes one after the other.
+    test::TempDir dir;
+    const std::string path = dir.Path("planes.tif");
+    const uint32_t w = 5, h = 4;
+    auto value = [](uint32_t x, uint32_t y, uint16_t s) { return uint8_t(x * 40 + y * 7 + s * 60); };
+    {
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+        std::vector<uint8_t> row(w);
+        for (uint16_t s = 0; s < 3; ++s)
+            for (uint32_t y = 0; y < h; ++y) {
+                for (uint32_t x = 0; x < w; ++x)
+                    row[x] = value(x, y, s);
+                ASSERT_GE(TIFFWriteScanline(t, row.data(), y, s), 0);
+            }
+        TIFFClose(t);
+    }
+    const auto doc = DocumentFile::Open(path);
+    ASSERT_EQ(doc->Mode(), Document::kRGB);
+    for (uint16_t s = 0; s < 3; ++s)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                ASSERT_EQ(doc->Channels()[s].plane.Get(int32_t(x), int32_t(y)), value(x, y, s))
+                    << x << "," << y << " sample " << s;
+}
+
 TEST(PngExport, WritesTheCompositeAsRgb)
 {
     Document doc = test::MakeRichDocument(16);
