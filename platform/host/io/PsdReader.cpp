@@ -336,22 +336,7 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     const uint32_t resLen = r.U32();
     ByteReader rr = r.Sub(resLen, "image resources");
     std::vector<uint64_t> offsets;
-    ImageResourceBlock resources;
-    {
-        ByteReader scan = rr;
-        resources = ResourceBlockCodec::Decode(rr);
-        // Offsets of each record, for messages about their content.
-        while (!scan.AtEnd() && offsets.size() < resources.Records().size()) {
-            scan.Skip(6);
-            const uint8_t n = scan.U8();
-            scan.Skip(n + ((n + 1) % 2));
-            const uint32_t sz = scan.U32();
-            offsets.push_back(scan.Offset());
-            scan.Skip(sz);
-            if (sz % 2 != 0 && !scan.AtEnd() && !scan.Peek4("8BIM"))
-                scan.Skip(1);
-        }
-    }
+    const ImageResourceBlock resources = ResourceBlockCodec::Decode(rr, &offsets);
     // Layers and masks
     r.SetSection("layer and mask information");
     const uint64_t lmLen = r.Length(psb);

@@ -4,12 +4,11 @@
 
 namespace tvrk::host {
 
-ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r)
+ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r, std::vector<uint64_t>* dataOffsets)
 {
     const uint64_t base = r.Offset();
     const uint64_t size = r.Remaining();
     const uint8_t* bytes = r.Take(size);
-    std::vector<psapi::ImageResourceRecord> records;
     std::string error;
     ImageResourceBlock block;
     size_t offset = 0;
@@ -21,11 +20,15 @@ ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r)
         ImageResource out;
         out.id = rec.id;
         out.name = rec.name;
-        if (rec.type != psapi::kImageResourceSignature) {
+        const bool typed = rec.type != psapi::kImageResourceSignature;
+        if (typed) {
             for (int s = 24; s >= 0; s -= 8)
                 out.data.push_back(uint8_t(rec.type >> s));
         }
         out.data.insert(out.data.end(), rec.data, rec.data + rec.size);
+        // The data held here begins with a typed record's type.
+        if (dataOffsets)
+            dataOffsets->push_back(base + uint64_t(rec.data - bytes) - (typed ? 4 : 0));
         block.Records().push_back(std::move(out));
         offset += rec.length;
     }

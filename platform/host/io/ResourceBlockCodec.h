@@ -7,14 +7,18 @@
 #include "host/io/ByteReader.h"
 #include "host/io/ByteWriter.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace tvrk::host {
 
 class ResourceBlockCodec
 {
 public:
     // Reads records until the reader's end. A record whose odd data has no pad byte is
-    // accepted when the next record's signature follows at once.
-    static ImageResourceBlock Decode(ByteReader& r);
+    // accepted when the next record's signature follows at once. dataOffsets, when
+    // given, receives the file offset of each record's data (for messages about it).
+    static ImageResourceBlock Decode(ByteReader& r, std::vector<uint64_t>* dataOffsets = nullptr);
     // Appends every record, padded.
     static void Encode(const ImageResourceBlock& block, ByteWriter& w);
     static void EncodeRecord(const ImageResource& rec, ByteWriter& w);

@@ -385,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"hsl_mode", 24, {0, 5}, "", -1, true},
                       BadFile{"resource_signature", 34, {'X'}, "image resources", 34, false},
                       BadFile{"resource_size", 42, {0, 0, 0, 9}, "image resources", 34, false},
+                      BadFile{"guides_short", 38, {0x04, 0x08}, "image resource 1032", 50, false},
                       BadFile{"rle_row_too_long", 56, {0, 200}, "image data", -1, false},
                       BadFile{"rle_row_short", 60, {0, 1}, "image data", -1, false},
                       BadFile{"compression", 54, {0, 9}, "image data", 56, false}),
