@@ -92,6 +92,28 @@ std::string Document::ComponentName(int16_t mode, int i)
     }
 }
 
+DocChannel Document::FileChannel(int16_t mode, int i, int32_t width, int32_t height, int depth)
+{
+    DocChannel c;
+    const int comps = ComponentCount(mode);
+    if (i < comps) {
+        c.name = ComponentName(mode, i);
+        c.channelType = ComponentType(mode, i);
+    } else if (mode == kMultichannel) {
+        c.name = "Channel " + std::to_string(i + 1);
+        c.colorIndicates = FourCC("Spot");
+        c.channelType = psapi::kChannelSpot;
+        c.opacity = 100;
+    } else {
+        c.name = "Alpha " + std::to_string(i - comps + 1);
+        c.colorIndicates = FourCC("MskA");
+        c.channelType = psapi::kChannelProtectedAlpha;
+        c.color = DocColor{0, {65535, 0, 0, 0}};
+    }
+    c.plane = TiledPlane(width, height, BytesFor(depth), 0);
+    return c;
+}
+
 uint32_t Document::MaxValue() const
 {
     if (depth_ == 16)

@@ -55,6 +55,10 @@ public:
     // Host channel type of component i of the mode.
     static int16_t ComponentType(int16_t mode, int i);
     static std::string ComponentName(int16_t mode, int i);
+    // Channel i of a file's image of the mode as it is taken in before the file says
+    // more: a component, else "Channel n" (a spot) in multichannel documents, else
+    // "Alpha n" (masked areas); its plane width x height, filled with 0.
+    static DocChannel FileChannel(int16_t mode, int i, int32_t width, int32_t height, int depth);
     // Bytes per sample held for a depth (1 for bitmap).
     static int BytesFor(int depth) { return depth == 16 ? 2 : depth == 32 ? 4 : 1; }
     // The no-ink value of component i (white; Lab a and b at their zero).

@@ -7,7 +7,6 @@
 #include "host/io/PsdResources.h"
 #include "host/io/ResourceBlockCodec.h"
 #include "host/io/TextCodec.h"
-#include "psapi/PSCodes.h"
 
 #include <cstring>
 #include <string>
@@ -372,27 +371,9 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     r.SetSection("image data");
     std::vector<DocChannel> chans;
     std::vector<TiledPlane*> planes;
-    const int bytes = Document::BytesFor(depth);
     chans.reserve(channels);
-    for (int i = 0; i < channels; ++i) {
-        DocChannel c;
-        if (i < comps) {
-            c.name = Document::ComponentName(int16_t(mode), i);
-            c.channelType = Document::ComponentType(int16_t(mode), i);
-        } else if (mode == Document::kMultichannel) {
-            c.name = "Channel " + std::to_string(i + 1);
-            c.colorIndicates = FourCC("Spot");
-            c.channelType = psapi::kChannelSpot;
-            c.opacity = 100;
-        } else {
-            c.name = "Alpha " + std::to_string(i - comps + 1);
-            c.colorIndicates = FourCC("MskA");
-            c.channelType = psapi::kChannelProtectedAlpha;
-            c.color = DocColor{0, {65535, 0, 0, 0}};
-        }
-        c.plane = TiledPlane(int32_t(width), int32_t(height), bytes, 0);
-        chans.push_back(std::move(c));
-    }
+    for (int i = 0; i < channels; ++i)
+        chans.push_back(Document::FileChannel(int16_t(mode), i, int32_t(width), int32_t(height), depth));
     for (auto& c : chans)
         planes.push_back(&c.plane);
     PsdChannelCodec::DecodeImage(r, depth, psb, planes);

@@ -7,7 +7,6 @@
 #include "host/io/PsdResources.h"
 #include "host/io/ResourceBlockCodec.h"
 #include "host/io/TiffHandle.h"
-#include "psapi/PSCodes.h"
 
 #include <tiffio.h>
 
@@ -100,15 +99,8 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     auto doc = std::make_unique<Document>(mode, int32_t(w), int32_t(h), depth);
     std::vector<DocChannel> chans(doc->Channels().begin(), doc->Channels().end());
     const int bytes = Document::BytesFor(depth);
-    for (int s = comps; s < spp; ++s) {
-        DocChannel c;
-        c.name = "Alpha " + std::to_string(s - comps + 1);
-        c.colorIndicates = FourCC("MskA");
-        c.channelType = psapi::kChannelProtectedAlpha;
-        c.color = DocColor{0, {65535, 0, 0, 0}};
-        c.plane = TiledPlane(int32_t(w), int32_t(h), bytes, 0);
-        chans.push_back(std::move(c));
-    }
+    for (int s = comps; s < spp; ++s)
+        chans.push_back(Document::FileChannel(mode, s, int32_t(w), int32_t(h), depth));
     if (mode == Document::kIndexed) {
         uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
