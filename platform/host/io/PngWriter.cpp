@@ -85,8 +85,7 @@ void PngWriter::Write(const Document& doc, const std::string& path)
             uint8_t* px = out + i * cpp;
             switch (mode) {
             case Document::kIndexed: {
-                ch[0].plane.ReadRow(y, x, 1, raw.data());
-                const uint8_t k = raw[0];
+                const uint8_t k = raw[i]; // the row of indices, as read above
                 px[0] = doc.Palette()[k];
                 px[1] = doc.Palette()[256 + size_t(k)];
                 px[2] = doc.Palette()[512 + size_t(k)];

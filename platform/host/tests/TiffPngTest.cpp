@@ -158,6 +158,40 @@ TEST(PngExport, WritesTheCompositeAsRgb)
     EXPECT_FALSE(doc.FilePath() == path);
 }
 
+TEST(PngExport, IndexedPixelsTakeTheirPaletteColours)
+{
+    Document doc(Document::kIndexed, 3, 2, 8);
+    std::vector<uint8_t> palette(768);
+    for (size_t k = 0; k < 256; ++k) {
+        palette[k] = uint8_t(k);
+        palette[256 + k] = uint8_t(255 - k);
+        palette[512 + k] = uint8_t(k / 2);
+    }
+    doc.SetPalette(palette);
+    const uint8_t indices[2][3] = {{0, 7, 200}, {255, 1, 90}};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            doc.MutableChannels()[0].plane.Set(x, y, indices[y][x]);
+    test::TempDir dir;
+    const std::string path = dir.Path("indexed.png");
+    DocumentFile::ExportPNG(doc, path);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    for (size_t y = 0; y < 2; ++y)
+        for (size_t x = 0; x < 3; ++x) {
+            const size_t k = indices[y][x];
+            const uint8_t* p = px.data() + (y * 3 + x) * 3;
+            EXPECT_EQ(p[0], palette[k]) << x << "," << y;
+            EXPECT_EQ(p[1], palette[256 + k]) << x << "," << y;
+            EXPECT_EQ(p[2], palette[512 + k]) << x << "," << y;
+        }
+}
+
 TEST(AtomicSave, FailedSavesLeaveTheOldFileAndNoTemporary)
 {
     test::TempDir dir;
