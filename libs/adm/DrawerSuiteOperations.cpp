@@ -95,10 +95,12 @@ wxWindow* FindWindowByNativeHandle(WXWidget handle)
 }
 
 // The client DCs handed out by GetADMWindowPort, by their cairo context.
+// Never destroyed: a port a plug-in did not release must not be freed at
+// process exit, after the toolkit has gone.
 std::map<cairo_t*, std::unique_ptr<wxClientDC>>& WindowPorts()
 {
-    static std::map<cairo_t*, std::unique_ptr<wxClientDC>> ports;
-    return ports;
+    static auto* ports = new std::map<cairo_t*, std::unique_ptr<wxClientDC>>();
+    return *ports;
 }
 
 void DrawPluginPicture(NDrawer* drawer, SPPlugin* plugin, int32_t pictureID, const _t_ADMPoint& at)
