@@ -114,47 +114,50 @@ uint8_t* TiledPlane::WritableTile(int32_t tx, int32_t ty)
     return slot->data();
 }
 
-void TiledPlane::ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const
+namespace {
+// Splits count samples of row y from column x into runs that each lie in one tile
+// and calls run(tile column, tile row, first sample's index in the tile, samples).
+template <typename Run>
+void ForEachTileRun(int32_t width, int32_t height, int32_t tileW, int32_t tileH, int32_t y, int32_t x,
+                    int32_t count, Run&& run)
 {
-    if (y < 0 || y >= height_ || x < 0 || count < 0 || x + count > width_)
+    if (y < 0 || y >= height || x < 0 || count < 0 || x > width || count > width - x)
         throw std::out_of_range("row outside the plane");
-    auto* out = static_cast<uint8_t*>(dst);
-    const int32_t ty = y / tileH_;
-    const int32_t iy = y % tileH_;
+    const int32_t ty = y / tileH;
+    const size_t rowStart = size_t(y % tileH) * size_t(tileW);
     while (count > 0) {
-        const int32_t tx = x / tileW_;
-        const int32_t ix = x % tileW_;
-        const int32_t n = std::min(count, tileW_ - ix);
-        const Tile* t = TileAt(tx, ty);
-        if (t)
-            std::memcpy(out, t->data() + (size_t(iy) * size_t(tileW_) + size_t(ix)) * size_t(bytes_),
-                        size_t(n) * size_t(bytes_));
-        else
-            FillSamples(out, bytes_, fill_, size_t(n));
-        out += size_t(n) * size_t(bytes_);
+        const int32_t ix = x % tileW;
+        const int32_t n = std::min(count, tileW - ix);
+        run(x / tileW, ty, rowStart + size_t(ix), n);
         x += n;
         count -= n;
     }
 }
+} // namespace
+
+void TiledPlane::ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const
+{
+    auto* out = static_cast<uint8_t*>(dst);
+    ForEachTileRun(width_, height_, tileW_, tileH_, y, x, count,
+                   [&](int32_t tx, int32_t ty, size_t at, int32_t n) {
+                       const size_t len = size_t(n) * size_t(bytes_);
+                       if (const Tile* t = TileAt(tx, ty))
+                           std::memcpy(out, t->data() + at * size_t(bytes_), len);
+                       else
+                           FillSamples(out, bytes_, fill_, size_t(n));
+                       out += len;
+                   });
+}
 
 void TiledPlane::WriteRow(int32_t y, int32_t x, int32_t count, const void* src)
 {
-    if (y < 0 || y >= height_ || x < 0 || count < 0 || x + count > width_)
-        throw std::out_of_range("row outside the plane");
     auto* in = static_cast<const uint8_t*>(src);
-    const int32_t ty = y / tileH_;
-    const int32_t iy = y % tileH_;
-    while (count > 0) {
-        const int32_t tx = x / tileW_;
-        const int32_t ix = x % tileW_;
-        const int32_t n = std::min(count, tileW_ - ix);
-        uint8_t* t = WritableTile(tx, ty);
-        std::memcpy(t + (size_t(iy) * size_t(tileW_) + size_t(ix)) * size_t(bytes_), in,
-                    size_t(n) * size_t(bytes_));
-        in += size_t(n) * size_t(bytes_);
-        x += n;
-        count -= n;
-    }
+    ForEachTileRun(width_, height_, tileW_, tileH_, y, x, count,
+                   [&](int32_t tx, int32_t ty, size_t at, int32_t n) {
+                       const size_t len = size_t(n) * size_t(bytes_);
+                       std::memcpy(WritableTile(tx, ty) + at * size_t(bytes_), in, len);
+                       in += len;
+                   });
 }
 
 uint32_t TiledPlane::Get(int32_t x, int32_t y) const
