@@ -43,6 +43,22 @@ int MakeTemp(const std::string& path, std::string& tempName)
     return fd;
 }
 
+// Puts the temporary file's bytes on the disk and closes it (a full disk may first
+// show here); on failure the file is removed and the error thrown.
+void SyncAndClose(int fd, const std::string& temp)
+{
+    const bool synced = fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = close(fd) == 0;
+    if (synced && closed)
+        return;
+    if (!synced)
+        errno = syncError;
+    const std::string msg = SystemError("cannot complete", temp);
+    unlink(temp.c_str());
+    throw std::runtime_error(msg);
+}
+
 void Commit(const std::string& temp, const std::string& path)
 {
     if (rename(temp.c_str(), path.c_str()) != 0) {
@@ -71,11 +87,7 @@ void AtomicFile::Write(const std::string& path, const std::vector<uint8_t>& byte
         }
         done += size_t(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        const std::string msg = SystemError("cannot complete", temp);
-        unlink(temp.c_str());
-        throw std::runtime_error(msg);
-    }
+    SyncAndClose(fd, temp);
     Commit(temp, path);
 }
 
@@ -86,15 +98,17 @@ void AtomicFile::WriteWith(const std::string& path, const std::function<void(con
     close(fd);
     try {
         writer(temp);
-        const int sfd = open(temp.c_str(), O_RDONLY);
-        if (sfd >= 0) {
-            fsync(sfd);
-            close(sfd);
-        }
     } catch (...) {
         unlink(temp.c_str());
         throw;
     }
+    const int sfd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (sfd < 0) {
+        const std::string msg = SystemError("cannot complete", temp);
+        unlink(temp.c_str());
+        throw std::runtime_error(msg);
+    }
+    SyncAndClose(sfd, temp);
     Commit(temp, path);
 }
 

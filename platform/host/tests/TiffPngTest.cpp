@@ -10,8 +10,10 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 
 namespace tvrk::host {
 namespace {
@@ -218,6 +220,24 @@ TEST(AtomicSave, FailedSavesLeaveTheOldFileAndNoTemporary)
     EXPECT_THROW(DocumentFile::SaveAsPSD(duotone, dir.Path("missing/x.psd")), std::runtime_error);
     EXPECT_THROW(DocumentFile::Open(path), FileFormatError);
     EXPECT_THROW(DocumentFile::Open(dir.Path("none.psd")), std::runtime_error);
+}
+
+TEST(AtomicSave, AWrittenFileThatCannotBeCompletedDoesNotReplaceTheOldOne)
+{
+    // The temporary file is synced before it takes the old one's place; when that
+    // fails (here: the writer left a link to nothing) the save fails.
+    test::TempDir dir;
+    const std::string path = dir.Path("keep.tif");
+    std::ofstream(path, std::ios::binary) << "old content";
+    EXPECT_THROW(AtomicFile::WriteWith(path,
+                                       [&](const std::string& temp) {
+                                           std::remove(temp.c_str());
+                                           ASSERT_EQ(symlink(dir.Path("gone").c_str(), temp.c_str()), 0);
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.tif"});
+    const auto bytes = AtomicFile::ReadAll(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old content");
 }
 
 TEST(DocumentFileSave, SavesToItsOwnPathInTheFormatOfTheExtension)
