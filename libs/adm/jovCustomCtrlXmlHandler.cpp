@@ -4,24 +4,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovCustomCtrlXmlHandler, wxXmlResourceHandler);
 
-jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler()
-{
-    AddWindowStyles();
-}
+jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler() = default;
 
-jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler(const jovCustomCtrlXmlHandler& other)
-    : wxXmlResourceHandler()
-{
-    m_styleNames = other.m_styleNames;
-    m_styleValues = other.m_styleValues;
-}
+jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler(const jovCustomCtrlXmlHandler& other) : jovADMXmlHandler(other) {}
 
 jovCustomCtrlXmlHandler& jovCustomCtrlXmlHandler::operator=(const jovCustomCtrlXmlHandler& other)
 {
-    if (this != &other) {
-        m_styleNames = other.m_styleNames;
-        m_styleValues = other.m_styleValues;
-    }
+    jovADMXmlHandler::operator=(other);
     return *this;
 }
 
@@ -29,17 +18,9 @@ jovCustomCtrlXmlHandler::~jovCustomCtrlXmlHandler() = default;
 
 wxObject* jovCustomCtrlXmlHandler::DoCreateResource()
 {
-    jovCustomCtrl* control = m_instance ? wxStaticCast(m_instance, jovCustomCtrl) : nullptr;
-    if (!control)
-        control = new jovCustomCtrl;
-    if (GetBool(wxS("hidden"), 0))
-        control->Hide();
-    const wxString name = GetName();
-    const long style = GetStyle(wxS("style"), 0);
-    const wxSize size = GetSize();
-    const wxPoint position = GetPosition();
-    const int id = GetID();
-    control->Create(m_parentAsWindow, id, position, size, style | wxBORDER_NONE, wxDefaultValidator, name);
+    jovCustomCtrl* control = m_instance ? wxStaticCast(m_instance, jovCustomCtrl) : new jovCustomCtrl;
+    const Placement p = ReadPlacement(control);
+    control->Create(m_parentAsWindow, p.id, p.position, p.size, p.style | wxBORDER_NONE, wxDefaultValidator, p.name);
     SetupWindow(control);
     return control;
 }

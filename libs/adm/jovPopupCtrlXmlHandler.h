@@ -3,10 +3,9 @@
 #pragma once
 
 #include "adm/ADMExport.h"
+#include "adm/jovADMXmlHandler.h"
 
-#include <wx/xrc/xmlres.h>
-
-class JOVADM_API jovPopupCtrlXmlHandler : public wxXmlResourceHandler {
+class JOVADM_API jovPopupCtrlXmlHandler : public jovADMXmlHandler {
 public:
     jovPopupCtrlXmlHandler();
     // A copy is a fresh handler with the same styles: the loader's link of the
