@@ -28,7 +28,7 @@ JOVADM_API std::string BuildModuleStringsPath(const SPPlatformFileSpecification&
 // entry is stored when key and text are both non-empty; a later one replaces
 // an earlier one. Answers whether an entry was stored.
 JOVADM_API bool ParseModuleStringsLine(const std::string& line, ADMStringTable& table);
-// Reads the strings file of the specification into the table, line by line in
+// Reads the strings file of the plug-in file into the table, line by line in
 // pieces of at most 2047 bytes. Answers the negative system error number when
 // the file cannot be read, -1 when no entry was stored, else 0.
 JOVADM_API int LoadModuleStrings(const SPPlatformFileSpecification& spec, ADMStringTable& table);

@@ -142,7 +142,7 @@ TEST_F(IndexStringTest, LooksUpNumbersOfTheRecordedPlugin)
     jovADMBasicSuite4::CleanUpPlugin(plugin);
     suite.GetIndexString(plugin, 1001, 0, buffer, sizeof(buffer));
     EXPECT_STREQ(buffer, "\xEF\xBB\xBF");
-    // The specification stays recorded after the clean-up.
+    // The plug-in file stays recorded after the clean-up.
     EXPECT_STREQ(jovADMBasicSuite4::GetPluginFileSpec(plugin).path, folder.plugin.c_str());
 }
 
