@@ -35,12 +35,16 @@ if(TVRK_BENCH)
 endif()
 find_package(Threads REQUIRED)
 
+# One include root for the whole tree: includes name their file from the project
+# root ("libs/utilities/NString.h", "platform/host/doc/Document.h"), so a path names
+# one file. The build tree is the root of generated headers.
+include_directories("${TVRK_ROOT}" "${CMAKE_BINARY_DIR}")
+
 # tvrk_library(<target> [STATIC|SHARED|INTERFACE] [SOURCES f...] [PUBLIC_DEPS t...] [PRIVATE_DEPS t...])
 # Without SOURCES, every *.cpp directly in the calling folder is compiled.
-# The public include directory is the folder above the component, so that an
-# include names its component: #include "utilities/NString.h".
+# An INTERFACE target is header-only: link it where only a component's headers are needed.
 function(tvrk_library target)
-  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT A_SOURCES AND NOT A_INTERFACE)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT A_SOURCES)
@@ -49,12 +53,8 @@ function(tvrk_library target)
       return()
     endif()
   endif()
-  if(NOT A_INCLUDE_ROOT)
-    cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH A_INCLUDE_ROOT)
-  endif()
   if(A_INTERFACE)
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE "${A_INCLUDE_ROOT}")
     target_link_libraries(${target} INTERFACE ${A_PUBLIC_DEPS})
     return()
   elseif(A_SHARED)
@@ -63,7 +63,6 @@ function(tvrk_library target)
   else()
     add_library(${target} STATIC ${A_SOURCES})
   endif()
-  target_include_directories(${target} PUBLIC "${A_INCLUDE_ROOT}")
   target_link_libraries(${target} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 

@@ -1,6 +1,6 @@
 #include "ripmonitor/QNExplorerLauncher.h"
 
-#include "process/FileBrowserLauncher.h"
+#include "platform/process/FileBrowserLauncher.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // conventions at the engine boundary.
 #pragma once
 
-#include "rip/jovRipApi.h"
+#include "platform/rip/jovRipApi.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "adm/ADMActiveWindow.h"
+#include "libs/adm/ADMActiveWindow.h"
 
 #include <mutex>
 #include <wx/app.h>

@@ -3,7 +3,7 @@
 // no host window and the functions answer null.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/defs.h>
 

@@ -3,9 +3,9 @@
 // drawer's forms. A toolkit colour channel c (0..255) becomes c x 257, so 255
 // reads back as 65535; a 16-bit channel shows as its high byte.
 
-#include "adm/ADMRecords.h"
-#include "utilities/NRGBColor.h"
-#include "utilities/gui/NDrawerState.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/utilities/NRGBColor.h"
+#include "libs/utilities/gui/NDrawerState.h"
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>

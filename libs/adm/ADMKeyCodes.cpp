@@ -1,6 +1,6 @@
-#include "adm/ADMKeyCodes.h"
+#include "libs/adm/ADMKeyCodes.h"
 
-#include "adm/jovADMTracker.h"
+#include "libs/adm/jovADMTracker.h"
 
 #include <wx/defs.h>
 

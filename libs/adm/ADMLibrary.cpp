@@ -4,8 +4,8 @@
 // running), and freed here at unload. The custom controls and the resource
 // handlers register their class records beside their own code.
 
-#include "adm/ADMFontTable.h"
-#include "utilities/gui/_GDIPlatformID.h"
+#include "libs/adm/ADMFontTable.h"
+#include "libs/utilities/gui/_GDIPlatformID.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "adm/ADMNumberText.h"
+#include "libs/adm/ADMNumberText.h"
 
 #include <algorithm>
 #include <clocale>

@@ -2,7 +2,7 @@
 // with '.' or ',' as the decimal point.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <cstdint>
 #include <wx/string.h>

@@ -1,6 +1,6 @@
-#include "adm/ADMPluginFiles.h"
+#include "libs/adm/ADMPluginFiles.h"
 
-#include "adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 
 #include <cerrno>
 #include <cstdio>

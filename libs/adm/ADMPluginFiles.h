@@ -5,9 +5,9 @@
 // the plug-in's pictures.
 #pragma once
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "psapi/PSTypes.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "platform/psapi/PSTypes.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // The records that cross the dialog-manager interface. Integers are
 // little-endian and the fields follow each other without padding.
 
-#include "psapi/PSTypes.h" // SPPlugin, SPPlatformFileSpecification
+#include "platform/psapi/PSTypes.h" // SPPlugin, SPPlatformFileSpecification
 
 #include <cstddef>
 #include <cstdint>

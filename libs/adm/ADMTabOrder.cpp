@@ -1,4 +1,4 @@
-#include "adm/ADMTabOrder.h"
+#include "libs/adm/ADMTabOrder.h"
 
 #include <algorithm>
 

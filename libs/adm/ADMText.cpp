@@ -1,4 +1,4 @@
-#include "adm/ADMText.h"
+#include "libs/adm/ADMText.h"
 
 #include <cstring>
 #include <wx/strconv.h>

@@ -4,7 +4,7 @@
 // texts written into a caller's buffer are EF BB BF, UTF-8 and a zero byte.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/string.h>
 

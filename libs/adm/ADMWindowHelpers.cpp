@@ -1,8 +1,8 @@
-#include "adm/ADMWindowHelpers.h"
+#include "libs/adm/ADMWindowHelpers.h"
 
-#include "adm/ADMConversions.h"
-#include "adm/jovCustomCtrl.h"
-#include "adm/jovTabCtrl.h"
+#include "libs/adm/ADMConversions.h"
+#include "libs/adm/jovCustomCtrl.h"
+#include "libs/adm/jovTabCtrl.h"
 
 #include <wx/app.h>
 #include <wx/event.h>

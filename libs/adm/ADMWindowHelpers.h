@@ -4,9 +4,9 @@
 // null.
 #pragma once
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/ADMTypes.h"
 
 #include <cstdint>
 #include <wx/gdicmn.h>

@@ -1,17 +1,17 @@
 // The operations of the basic suite: alerts and questions, menus, tip
 // windows, cursors, the plug-ins' file specifications and string tables,
 // pictures, number text and small services.
-#include "adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 
-#include "adm/ADMActiveWindow.h"
-#include "adm/ADMConversions.h"
-#include "adm/ADMNumberText.h"
-#include "adm/ADMPluginFiles.h"
-#include "adm/ADMText.h"
-#include "adm/ADMWindowHelpers.h"
-#include "adm/jovADMList.h"
-#include "adm/jovADMListMenu.h"
-#include "utilities/gui/DrawerPixels.h"
+#include "libs/adm/ADMActiveWindow.h"
+#include "libs/adm/ADMConversions.h"
+#include "libs/adm/ADMNumberText.h"
+#include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/ADMWindowHelpers.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/utilities/gui/DrawerPixels.h"
 
 #include <cairo.h>
 #include <cstring>

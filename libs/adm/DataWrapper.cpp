@@ -1,3 +1,3 @@
-#include "adm/DataWrapper.h"
+#include "libs/adm/DataWrapper.h"
 
 DataWrapper::~DataWrapper() = default;

@@ -1,12 +1,12 @@
 // jovADMDialogSuite5: creating, running and destroying dialogs, and their items.
-#include "adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDialogSuite5.h"
 
-#include "adm/ADMActiveWindow.h"
-#include "adm/DataWrapper.h"
-#include "adm/jovADMNotifier.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovCustomCtrl.h"
-#include "adm/jovDialogWin.h"
+#include "libs/adm/ADMActiveWindow.h"
+#include "libs/adm/DataWrapper.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovCustomCtrl.h"
+#include "libs/adm/jovDialogWin.h"
 
 #include <cstdio>
 #include <cstring>

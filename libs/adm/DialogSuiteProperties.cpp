@@ -1,10 +1,10 @@
 // jovADMDialogSuite5: the per-dialog tables, window properties, default and
 // cancel items, tab order, timers, and the operations that do nothing here.
-#include "adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDialogSuite5.h"
 
-#include "adm/ADMText.h"
-#include "adm/ADMWindowHelpers.h"
-#include "adm/jovADMDialogTimer.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/ADMWindowHelpers.h"
+#include "libs/adm/jovADMDialogTimer.h"
 
 #include <string>
 #include <wx/button.h>

@@ -1,18 +1,18 @@
 // jovADMDialogSuite5: the handlers that turn toolkit events into notifiers and
 // trackers for the plug-in's procs, and the Tab navigation along the stored
 // tab order.
-#include "adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDialogSuite5.h"
 
-#include "adm/ADMKeyCodes.h"
-#include "adm/ADMTabOrder.h"
-#include "adm/ADMWindowHelpers.h"
-#include "adm/DataWrapper.h"
-#include "adm/jovADMEntry.h"
-#include "adm/jovADMItemSuite.h"
-#include "adm/jovADMListMenu.h"
-#include "adm/jovADMNotifier.h"
-#include "adm/jovADMTracker.h"
-#include "adm/jovCustomCtrl.h"
+#include "libs/adm/ADMKeyCodes.h"
+#include "libs/adm/ADMTabOrder.h"
+#include "libs/adm/ADMWindowHelpers.h"
+#include "libs/adm/DataWrapper.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovCustomCtrl.h"
 
 #include <wx/choice.h>
 #include <wx/dialog.h>

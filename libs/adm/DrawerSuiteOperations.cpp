@@ -2,12 +2,12 @@
 // (left, top, right, bottom) and points (h, v); the drawer takes (top, left,
 // bottom, right) and (v, h). Every value passes unchanged, only the order
 // differs.
-#include "adm/jovADMDrawerSuite5.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
 
-#include "adm/ADMConversions.h"
-#include "adm/jovADMBasicSuite4.h"
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/NOffscreen.h"
+#include "libs/adm/ADMConversions.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // jovADMEntrySuite: the entry operations go to the entry object.
-#include "adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMEntrySuite.h"
 
-#include "adm/jovADMEntry.h"
+#include "libs/adm/jovADMEntry.h"
 
 void jovADMEntrySuite::Select(jovADMEntry* entry, int32_t flag)
 {

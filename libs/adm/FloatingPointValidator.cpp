@@ -1,7 +1,7 @@
-#include "adm/FloatingPointValidator.h"
+#include "libs/adm/FloatingPointValidator.h"
 
-#include "adm/ADMNumberText.h"
-#include "adm/ItemNumbers.h"
+#include "libs/adm/ADMNumberText.h"
+#include "libs/adm/ItemNumbers.h"
 
 #include <limits>
 #include <wx/string.h>

@@ -6,7 +6,7 @@
 // precision's last digit (0.001 without precision) counts as in range.
 #pragma once
 
-#include "adm/NumberValidator.h"
+#include "libs/adm/NumberValidator.h"
 
 #include <cstdint>
 

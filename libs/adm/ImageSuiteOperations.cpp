@@ -1,10 +1,10 @@
 // The image suite: offscreens for plug-ins. Every offscreen is 32-bit with
 // the memory order blue, green, red, alpha, whatever options and resolution
 // are asked for, and reports 72 pixels per inch.
-#include "adm/jovADMImageSuite2.h"
+#include "libs/adm/jovADMImageSuite2.h"
 
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 namespace {
 

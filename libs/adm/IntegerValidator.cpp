@@ -1,6 +1,6 @@
-#include "adm/IntegerValidator.h"
+#include "libs/adm/IntegerValidator.h"
 
-#include "adm/ItemNumbers.h"
+#include "libs/adm/ItemNumbers.h"
 
 #include <limits>
 #include <wx/string.h>

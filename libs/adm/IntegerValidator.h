@@ -3,7 +3,7 @@
 // written as decimal integers and read with a base-10 parse of the whole text.
 #pragma once
 
-#include "adm/NumberValidator.h"
+#include "libs/adm/NumberValidator.h"
 
 template <typename T> class IntegerValidator : public NumberValidator<T, long>
 {

@@ -6,22 +6,22 @@
 // set, so a control without callbacks behaves as a plain toolkit control.
 // Marking a dialog makes this suite its toolkit client data: the dialog's
 // event routing then hands the item events it receives to this suite.
-#include "adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMItemSuite.h"
 
-#include "adm/ADMFontTable.h"
-#include "adm/ADMWindowHelpers.h"
-#include "adm/FloatingPointValidator.h"
-#include "adm/IntegerValidator.h"
-#include "adm/ItemNumbers.h"
-#include "adm/MenuItem.h"
-#include "adm/jovADMItemTimer.h"
-#include "adm/jovADMListMenu.h"
-#include "adm/jovADMMenuEntry.h"
-#include "adm/jovADMNotifier.h"
-#include "adm/jovADMTracker.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovTabCtrl.h"
-#include "utilities/gui/NDrawer.h"
+#include "libs/adm/ADMFontTable.h"
+#include "libs/adm/ADMWindowHelpers.h"
+#include "libs/adm/FloatingPointValidator.h"
+#include "libs/adm/IntegerValidator.h"
+#include "libs/adm/ItemNumbers.h"
+#include "libs/adm/MenuItem.h"
+#include "libs/adm/jovADMItemTimer.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovADMMenuEntry.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovTabCtrl.h"
+#include "libs/utilities/gui/NDrawer.h"
 
 #include <memory>
 #include <vector>

@@ -6,20 +6,20 @@
 // item holds a validator of the other kind or a character filter, it is
 // replaced by a new one of the kind the operation needs (limits and range of
 // the old one are not carried over).
-#include "adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMItemSuite.h"
 
-#include "adm/ADMConversions.h"
-#include "adm/ADMNumberText.h"
-#include "adm/ADMPluginFiles.h"
-#include "adm/ADMText.h"
-#include "adm/ADMWindowHelpers.h"
-#include "adm/FloatingPointValidator.h"
-#include "adm/IntegerValidator.h"
-#include "adm/ItemNumbers.h"
-#include "adm/jovADMDialogSuite5.h"
-#include "adm/jovADMList.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovCustomCtrl.h"
+#include "libs/adm/ADMConversions.h"
+#include "libs/adm/ADMNumberText.h"
+#include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/ADMWindowHelpers.h"
+#include "libs/adm/FloatingPointValidator.h"
+#include "libs/adm/IntegerValidator.h"
+#include "libs/adm/ItemNumbers.h"
+#include "libs/adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovCustomCtrl.h"
 
 #include <climits>
 #include <string>

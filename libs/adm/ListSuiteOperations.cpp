@@ -1,7 +1,7 @@
 // jovADMListSuite: the list operations go to the list object.
-#include "adm/jovADMListSuite.h"
+#include "libs/adm/jovADMListSuite.h"
 
-#include "adm/jovADMList.h"
+#include "libs/adm/jovADMList.h"
 
 jovADMEntry* jovADMListSuite::InsertEntry(jovADMList* list, int32_t index)
 {

@@ -1,4 +1,4 @@
-#include "adm/MenuItem.h"
+#include "libs/adm/MenuItem.h"
 
 MenuItem::MenuItem(wxMenu* menu, int id, wxItemKind kind)
     : wxMenuItem(menu, id, wxS("dummy"), wxString(), kind)

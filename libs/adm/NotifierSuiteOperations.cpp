@@ -1,7 +1,7 @@
 // jovADMNotifierSuite2: reading a notifier.
-#include "adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
 
-#include "adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifier.h"
 
 #include <cstring>
 

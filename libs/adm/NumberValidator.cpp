@@ -1,4 +1,4 @@
-#include "adm/NumberValidator.h"
+#include "libs/adm/NumberValidator.h"
 
 #include <wx/event.h>
 #include <wx/intl.h>

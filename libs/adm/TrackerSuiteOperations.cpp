@@ -1,8 +1,8 @@
 // jovADMTrackerSuite: reading a tracker.
-#include "adm/jovADMTrackerSuite.h"
+#include "libs/adm/jovADMTrackerSuite.h"
 
-#include "adm/ADMRecords.h"
-#include "adm/jovADMTracker.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/jovADMTracker.h"
 
 #include <wx/event.h>
 #include <wx/window.h>

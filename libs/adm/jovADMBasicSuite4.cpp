@@ -1,4 +1,4 @@
-#include "adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 // the plug-ins' file specifications and string tables, numbers as text.
 // This header holds the suite object; its operations are added beside it.
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/ADMTypes.h"
 
 #include <map>
 #include <string>

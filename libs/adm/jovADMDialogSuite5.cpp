@@ -1,4 +1,4 @@
-#include "adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDialogSuite5.h"
 
 jovADMDialogSuite5::jovADMDialogSuite5() = default;
 

@@ -1,6 +1,6 @@
-#include "adm/jovADMDialogTimer.h"
+#include "libs/adm/jovADMDialogTimer.h"
 
-#include "adm/jovADMTracker.h"
+#include "libs/adm/jovADMTracker.h"
 
 #include <wx/dialog.h>
 

@@ -2,7 +2,7 @@
 // until it answers 0, then calls the abort proc and deletes itself.
 #pragma once
 
-#include "adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDialogSuite5.h"
 
 #include <wx/timer.h>
 

@@ -1,4 +1,4 @@
-#include "adm/jovADMDrawerSuite5.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
 
 jovADMDrawerSuite5& jovADMDrawerSuite5::operator=(const jovADMDrawerSuite5&) { return *this; }
 

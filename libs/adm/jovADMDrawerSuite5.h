@@ -2,10 +2,10 @@
 // jovADMDrawerSuite5: drawing into an item's or an image's drawer (an NDrawer). The suite has no state of its own: everything it works on
 // is in its handles. Its operations are added beside this header.
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "adm/ADMTypes.h"
-#include "utilities/gui/NDrawerState.h" // NNativeBitmap, cairo_t
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/ADMTypes.h"
+#include "libs/utilities/gui/NDrawerState.h" // NNativeBitmap, cairo_t
 
 #include <wx/defs.h> // WXWidget
 

@@ -1,9 +1,9 @@
-#include "adm/jovADMDropDownEntry.h"
+#include "libs/adm/jovADMDropDownEntry.h"
 
-#include "adm/ADMText.h"
-#include "adm/jovADMList.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovListBoxComboPopup.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovListBoxComboPopup.h"
 
 #include <type_traits>
 #include <wx/choice.h>

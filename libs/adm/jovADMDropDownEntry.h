@@ -3,7 +3,7 @@
 // (also through FindEntry and GetActiveEntry) of its list.
 #pragma once
 
-#include "adm/jovADMEntry.h"
+#include "libs/adm/jovADMEntry.h"
 
 class wxChoice;
 class wxComboBox;

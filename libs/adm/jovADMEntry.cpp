@@ -1,3 +1,3 @@
-#include "adm/jovADMEntry.h"
+#include "libs/adm/jovADMEntry.h"
 
 jovADMEntry::~jovADMEntry() = default;

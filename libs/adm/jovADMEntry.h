@@ -2,7 +2,7 @@
 // of its menu item), deleted with the item.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <cstdint>
 #include <wx/clntdata.h>

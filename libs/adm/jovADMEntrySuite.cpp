@@ -1,4 +1,4 @@
-#include "adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMEntrySuite.h"
 
 jovADMEntrySuite& jovADMEntrySuite::operator=(const jovADMEntrySuite&) { return *this; }
 

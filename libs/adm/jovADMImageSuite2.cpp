@@ -1,4 +1,4 @@
-#include "adm/jovADMImageSuite2.h"
+#include "libs/adm/jovADMImageSuite2.h"
 
 jovADMImageSuite2& jovADMImageSuite2::operator=(const jovADMImageSuite2&) { return *this; }
 

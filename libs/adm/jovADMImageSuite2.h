@@ -2,9 +2,9 @@
 // jovADMImageSuite2: offscreen images (NOffscreen) and their drawers. The suite has no state of its own: everything it works on
 // is in its handles. Its operations are added beside this header.
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/ADMTypes.h"
 
 class JOVADM_API jovADMImageSuite2 {
 public:

@@ -1,4 +1,4 @@
-#include "adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMItemSuite.h"
 
 int32_t jovADMItemSuite::m_fontSizeSmall = 7;
 int32_t jovADMItemSuite::m_fontSizeNormal = 10;

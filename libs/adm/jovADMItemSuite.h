@@ -3,9 +3,9 @@
 // text, callbacks, drawing, input, geometry and fonts. This header holds the
 // suite object and its exported data; its operations are added beside it.
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/ADMTypes.h"
 
 #include <wx/defs.h> // WXWidget
 

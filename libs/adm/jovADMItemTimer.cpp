@@ -1,4 +1,4 @@
-#include "adm/jovADMItemTimer.h"
+#include "libs/adm/jovADMItemTimer.h"
 
 namespace {
 constexpr int32_t kAbortAction = 0x7FFFFFFF;

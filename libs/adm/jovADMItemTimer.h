@@ -3,7 +3,7 @@
 // action 0x7FFFFFFF and deletes the timer.
 #pragma once
 
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMTypes.h"
 
 #include <cstdint>
 #include <wx/timer.h>

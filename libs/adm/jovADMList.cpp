@@ -1,8 +1,8 @@
-#include "adm/jovADMList.h"
+#include "libs/adm/jovADMList.h"
 
-#include "adm/jovADMListDropDown.h"
-#include "adm/jovADMListMenu.h"
-#include "adm/jovComboCtrl.h"
+#include "libs/adm/jovADMListDropDown.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovComboCtrl.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>

@@ -3,7 +3,7 @@
 // list made by the basic suite belongs to its caller.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <cstdint>
 #include <wx/clntdata.h>

@@ -1,9 +1,9 @@
-#include "adm/jovADMListDropDown.h"
+#include "libs/adm/jovADMListDropDown.h"
 
-#include "adm/ADMText.h"
-#include "adm/jovADMDropDownEntry.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovListBoxComboPopup.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/jovADMDropDownEntry.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovListBoxComboPopup.h"
 
 #include <memory>
 #include <type_traits>

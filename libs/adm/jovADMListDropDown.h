@@ -3,7 +3,7 @@
 // its item. Instantiated in the library for exactly these three controls.
 #pragma once
 
-#include "adm/jovADMList.h"
+#include "libs/adm/jovADMList.h"
 
 class wxChoice;
 class wxComboBox;

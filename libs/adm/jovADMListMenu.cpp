@@ -1,8 +1,8 @@
-#include "adm/jovADMListMenu.h"
+#include "libs/adm/jovADMListMenu.h"
 
-#include "adm/ADMText.h"
-#include "adm/MenuItem.h"
-#include "adm/jovADMMenuEntry.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/MenuItem.h"
+#include "libs/adm/jovADMMenuEntry.h"
 
 #include <wx/menu.h>
 

@@ -2,7 +2,7 @@
 // of the command last chosen in the menu.
 #pragma once
 
-#include "adm/jovADMList.h"
+#include "libs/adm/jovADMList.h"
 
 class wxMenu;
 class wxCommandEvent;

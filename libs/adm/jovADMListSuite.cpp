@@ -1,4 +1,4 @@
-#include "adm/jovADMListSuite.h"
+#include "libs/adm/jovADMListSuite.h"
 
 jovADMListSuite& jovADMListSuite::operator=(const jovADMListSuite&) { return *this; }
 

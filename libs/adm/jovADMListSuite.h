@@ -2,9 +2,9 @@
 // jovADMListSuite: lists of entries (choices, combo boxes, pop-up lists, menus). The suite has no state of its own: everything it works on
 // is in its handles. Its operations are added beside this header.
 
-#include "adm/ADMExport.h"
-#include "adm/ADMRecords.h"
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/adm/ADMTypes.h"
 
 // Entry call-backs of the interface; lists never call them.
 using ADMEntryInitProc = int (*)(jovADMEntry* entry);

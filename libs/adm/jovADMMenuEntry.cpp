@@ -1,8 +1,8 @@
-#include "adm/jovADMMenuEntry.h"
+#include "libs/adm/jovADMMenuEntry.h"
 
-#include "adm/ADMPluginFiles.h"
-#include "adm/ADMText.h"
-#include "adm/MenuItem.h"
+#include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/ADMText.h"
+#include "libs/adm/MenuItem.h"
 
 #include <string>
 #include <wx/bitmap.h>

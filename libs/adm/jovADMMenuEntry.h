@@ -3,7 +3,7 @@
 // separator (or back) re-creates the item in place.
 #pragma once
 
-#include "adm/jovADMEntry.h"
+#include "libs/adm/jovADMEntry.h"
 
 #include <wx/defs.h>
 

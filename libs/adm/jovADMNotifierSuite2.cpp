@@ -1,4 +1,4 @@
-#include "adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
 
 jovADMNotifierSuite2& jovADMNotifierSuite2::operator=(const jovADMNotifierSuite2&) { return *this; }
 

@@ -1,4 +1,4 @@
-#include "adm/jovADMTracker.h"
+#include "libs/adm/jovADMTracker.h"
 
 void InitTracker(jovADMTracker* tracker, wxEvtHandler* handler, const wxMouseState* pointSource)
 {

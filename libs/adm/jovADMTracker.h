@@ -3,7 +3,7 @@
 // plug-in reads it through jovADMTrackerSuite.
 #pragma once
 
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMTypes.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "adm/jovADMTrackerSuite.h"
+#include "libs/adm/jovADMTrackerSuite.h"
 
 jovADMTrackerSuite& jovADMTrackerSuite::operator=(const jovADMTrackerSuite&) { return *this; }
 

@@ -1,4 +1,4 @@
-#include "adm/jovADMXmlHandler.h"
+#include "libs/adm/jovADMXmlHandler.h"
 
 jovADMXmlHandler::jovADMXmlHandler()
 {

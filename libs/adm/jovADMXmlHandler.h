@@ -3,7 +3,7 @@
 // and the attributes every control reads from its resource.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/xrc/xmlres.h>
 

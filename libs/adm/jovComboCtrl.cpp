@@ -1,6 +1,6 @@
-#include "adm/jovComboCtrl.h"
+#include "libs/adm/jovComboCtrl.h"
 
-#include "adm/jovListBoxComboPopup.h"
+#include "libs/adm/jovListBoxComboPopup.h"
 
 #include <wx/settings.h>
 

@@ -3,7 +3,7 @@
 // disabled entries. The popup is made only when first needed.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/combo.h>
 

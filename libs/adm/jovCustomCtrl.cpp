@@ -1,4 +1,4 @@
-#include "adm/jovCustomCtrl.h"
+#include "libs/adm/jovCustomCtrl.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovCustomCtrl, wxControl);
 

@@ -2,7 +2,7 @@
 // handled by the item suite through the plug-in's draw and track procs.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/control.h>
 

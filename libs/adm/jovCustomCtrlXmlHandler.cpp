@@ -1,6 +1,6 @@
-#include "adm/jovCustomCtrlXmlHandler.h"
+#include "libs/adm/jovCustomCtrlXmlHandler.h"
 
-#include "adm/jovCustomCtrl.h"
+#include "libs/adm/jovCustomCtrl.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovCustomCtrlXmlHandler, wxXmlResourceHandler);
 

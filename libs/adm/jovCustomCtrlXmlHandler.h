@@ -2,8 +2,8 @@
 // A plug-in adds one to the toolkit's resource loader before loading dialogs.
 #pragma once
 
-#include "adm/ADMExport.h"
-#include "adm/jovADMXmlHandler.h"
+#include "libs/adm/ADMExport.h"
+#include "libs/adm/jovADMXmlHandler.h"
 
 class JOVADM_API jovCustomCtrlXmlHandler : public jovADMXmlHandler {
 public:

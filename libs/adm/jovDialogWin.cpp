@@ -1,3 +1,3 @@
-#include "adm/jovDialogWin.h"
+#include "libs/adm/jovDialogWin.h"
 
 jovDialogWin::~jovDialogWin() = default;

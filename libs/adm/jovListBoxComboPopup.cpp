@@ -1,6 +1,6 @@
-#include "adm/jovListBoxComboPopup.h"
+#include "libs/adm/jovListBoxComboPopup.h"
 
-#include "adm/jovComboCtrl.h"
+#include "libs/adm/jovComboCtrl.h"
 
 #include <algorithm>
 #include <wx/dcclient.h>

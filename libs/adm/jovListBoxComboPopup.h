@@ -4,7 +4,7 @@
 // popup and posts a combo-box event with the chosen index to the combo.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <set>
 #include <wx/combo.h>

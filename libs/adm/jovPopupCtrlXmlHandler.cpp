@@ -1,6 +1,6 @@
-#include "adm/jovPopupCtrlXmlHandler.h"
+#include "libs/adm/jovPopupCtrlXmlHandler.h"
 
-#include "adm/jovComboCtrl.h"
+#include "libs/adm/jovComboCtrl.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovPopupCtrlXmlHandler, wxXmlResourceHandler);
 

@@ -1,4 +1,4 @@
-#include "adm/jovTabCtrl.h"
+#include "libs/adm/jovTabCtrl.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovTabCtrl, wxControl);
 

@@ -2,7 +2,7 @@
 // events reach the plug-in's draw and track procs through the item suite.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/control.h>
 

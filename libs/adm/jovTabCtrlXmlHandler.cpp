@@ -1,6 +1,6 @@
-#include "adm/jovTabCtrlXmlHandler.h"
+#include "libs/adm/jovTabCtrlXmlHandler.h"
 
-#include "adm/jovTabCtrl.h"
+#include "libs/adm/jovTabCtrl.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovTabCtrlXmlHandler, wxXmlResourceHandler);
 

@@ -1,4 +1,4 @@
-#include "adm/jovTransparentText.h"
+#include "libs/adm/jovTransparentText.h"
 
 #include <wx/dcclient.h>
 

@@ -2,7 +2,7 @@
 // background shows through. It starts empty; the item suite gives it its text.
 #pragma once
 
-#include "adm/ADMExport.h"
+#include "libs/adm/ADMExport.h"
 
 #include <wx/stattext.h>
 

@@ -1,6 +1,6 @@
-#include "adm/jovTransparentTextXmlHandler.h"
+#include "libs/adm/jovTransparentTextXmlHandler.h"
 
-#include "adm/jovTransparentText.h"
+#include "libs/adm/jovTransparentText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovTransparentTextXmlHandler, wxXmlResourceHandler);
 

@@ -4,7 +4,7 @@
 #ifndef RAPPORT_AUTORAPPORT_H
 #define RAPPORT_AUTORAPPORT_H
 
-#include "rapport/RapportRecordAssert.h"
+#include "libs/rapport/RapportRecordAssert.h"
 
 #define AUTORAPPORT_VERSION_10 0x10
 #define AUTORAPPORT_VERSION_20 0x20

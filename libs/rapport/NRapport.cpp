@@ -1,6 +1,6 @@
-#include "rapport/NRapport.h"
+#include "libs/rapport/NRapport.h"
 
-#include "rapport/RapportArithmetic.h"
+#include "libs/rapport/RapportArithmetic.h"
 
 #include <algorithm>
 #include <new>

@@ -8,10 +8,10 @@
 // any time in between.
 #pragma once
 
-#include "rapport/NRepeater.h"
-#include "rapport/NRepeaterIterator.h"
-#include "rapport/RapportRect.h"
-#include "rapport/VRapport.h"
+#include "libs/rapport/NRepeater.h"
+#include "libs/rapport/NRepeaterIterator.h"
+#include "libs/rapport/RapportRect.h"
+#include "libs/rapport/VRapport.h"
 
 #include <memory>
 

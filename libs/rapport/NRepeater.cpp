@@ -1,6 +1,6 @@
-#include "rapport/NRepeater.h"
+#include "libs/rapport/NRepeater.h"
 
-#include "rapport/RapportArithmetic.h"
+#include "libs/rapport/RapportArithmetic.h"
 
 namespace {
 

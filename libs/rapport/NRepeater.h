@@ -10,7 +10,7 @@
 // shifts of one cycle of d rows (brick) or columns (drop) add up to exactly n tiles.
 #pragma once
 
-#include "rapport/VRapport.h"
+#include "libs/rapport/VRapport.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "rapport/NRepeaterIterator.h"
+#include "libs/rapport/NRepeaterIterator.h"
 
-#include "rapport/NRepeater.h"
-#include "rapport/RapportArithmetic.h"
+#include "libs/rapport/NRepeater.h"
+#include "libs/rapport/RapportArithmetic.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // A walk allocates nothing.
 #pragma once
 
-#include "rapport/RapportRect.h"
+#include "libs/rapport/RapportRect.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #ifndef RAPPORT_RAPPORT_H
 #define RAPPORT_RAPPORT_H
 
-#include "rapport/RapportRecordAssert.h"
+#include "libs/rapport/RapportRecordAssert.h"
 
 typedef struct Rapport {
   uint8_t tileType;   /* 1 = brick by row, 0 = drop by column */

@@ -1,4 +1,4 @@
-#include "rapport/RapportArithmetic.h"
+#include "libs/rapport/RapportArithmetic.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 #ifndef RAPPORT_RAPPORTRECT_H
 #define RAPPORT_RAPPORTRECT_H
 
-#include "rapport/RapportRecordAssert.h"
+#include "libs/rapport/RapportRecordAssert.h"
 
 typedef struct RapportRect {
   int32_t top;

@@ -4,7 +4,7 @@
 #ifndef RAPPORT_REPEAT_H
 #define RAPPORT_REPEAT_H
 
-#include "rapport/RapportRecordAssert.h"
+#include "libs/rapport/RapportRecordAssert.h"
 
 #define REPEAT_CURRENT_VERSION 16
 #define REPEAT_BLEND_NORMAL 0x4E726D6C /* 'Nrml' */

@@ -1,6 +1,6 @@
-#include "rapport/RepeatRecords.h"
+#include "libs/rapport/RepeatRecords.h"
 
-#include "rapport/RapportArithmetic.h"
+#include "libs/rapport/RapportArithmetic.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,10 +7,10 @@
 // fields: bytes, texts, padding and reserved areas stay as they are.
 #pragma once
 
-#include "rapport/AutoRapport.h"
-#include "rapport/Rapport.h"
-#include "rapport/Repeat.h"
-#include "rapport/VRapport.h"
+#include "libs/rapport/AutoRapport.h"
+#include "libs/rapport/Rapport.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
 
 namespace rapport {
 

@@ -5,7 +5,7 @@
 #ifndef RAPPORT_VRAPPORT_H
 #define RAPPORT_VRAPPORT_H
 
-#include "rapport/RapportRecordAssert.h"
+#include "libs/rapport/RapportRecordAssert.h"
 
 #define VRAPPORT_RESERVED_SIZE 453
 #define VRAPPORT_PAYLOAD_SIZE 517

@@ -1,4 +1,4 @@
-#include "utilities/BytesEqual.h"
+#include "libs/utilities/BytesEqual.h"
 
 #include <cstring>
 

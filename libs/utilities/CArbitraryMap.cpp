@@ -1,10 +1,10 @@
-#include "utilities/CArbitraryMap.h"
+#include "libs/utilities/CArbitraryMap.h"
 
-#include "utilities/BytesEqual.h"
-#include "utilities/CSerializer.h"
-#include "utilities/NFile.h"
-#include "utilities/NFileStream.h"
-#include "utilities/NPath.h"
+#include "libs/utilities/BytesEqual.h"
+#include "libs/utilities/CSerializer.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NFileStream.h"
+#include "libs/utilities/NPath.h"
 
 #include <algorithm>
 #include <cmath>

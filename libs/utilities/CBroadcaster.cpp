@@ -1,7 +1,7 @@
-#include "utilities/CBroadcaster.h"
+#include "libs/utilities/CBroadcaster.h"
 
-#include "utilities/CListIterator.h"
-#include "utilities/CListener.h"
+#include "libs/utilities/CListIterator.h"
+#include "libs/utilities/CListener.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "utilities/CCommander.h"
+#include "libs/utilities/CCommander.h"
 
-#include "utilities/CList.h"
-#include "utilities/CListIterator.h"
+#include "libs/utilities/CList.h"
+#include "libs/utilities/CListIterator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "utilities/CDataContainer.h"
+#include "libs/utilities/CDataContainer.h"
 
-#include "utilities/BytesEqual.h"
-#include "utilities/CSerializer.h"
+#include "libs/utilities/BytesEqual.h"
+#include "libs/utilities/CSerializer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "utilities/CFIFO.h"
+#include "libs/utilities/CFIFO.h"
 
 #include <cstring>
 

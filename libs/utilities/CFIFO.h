@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/CList.h"
+#include "libs/utilities/CList.h"
 
 // A bounded stack despite its name: Push and Pop work at index 0 (last in,
 // first out); when maxCount items are held, a push drops the oldest (the last

@@ -1,7 +1,7 @@
-#include "utilities/CList.h"
+#include "libs/utilities/CList.h"
 
-#include "utilities/BytesEqual.h"
-#include "utilities/CSerializer.h"
+#include "libs/utilities/BytesEqual.h"
+#include "libs/utilities/CSerializer.h"
 
 #include <algorithm>
 #include <cstring>

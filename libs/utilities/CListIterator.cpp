@@ -1,6 +1,6 @@
-#include "utilities/CListIterator.h"
+#include "libs/utilities/CListIterator.h"
 
-#include "utilities/CList.h"
+#include "libs/utilities/CList.h"
 
 CListIterator::CListIterator(const CList& list, int32_t index) : m_list(&list)
 {

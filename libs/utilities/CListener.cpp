@@ -1,6 +1,6 @@
-#include "utilities/CListener.h"
+#include "libs/utilities/CListener.h"
 
-#include "utilities/CBroadcaster.h"
+#include "libs/utilities/CBroadcaster.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/CList.h"
+#include "libs/utilities/CList.h"
 
 #include <cstdint>
 #include <memory>

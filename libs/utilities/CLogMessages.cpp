@@ -1,7 +1,7 @@
-#include "utilities/CLogMessages.h"
+#include "libs/utilities/CLogMessages.h"
 
-#include "utilities/NFile.h"
-#include "utilities/NFileStream.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NFileStream.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "utilities/NPath.h"
-#include "utilities/NString.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/NString.h"
 
 class NFileStream;
 

@@ -1,4 +1,4 @@
-#include "utilities/CMemoryController.h"
+#include "libs/utilities/CMemoryController.h"
 
 CMemoryController::~CMemoryController() = default;
 

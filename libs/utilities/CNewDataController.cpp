@@ -1,4 +1,4 @@
-#include "utilities/CNewDataController.h"
+#include "libs/utilities/CNewDataController.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/CMemoryController.h"
+#include "libs/utilities/CMemoryController.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "utilities/CSerializer.h"
+#include "libs/utilities/CSerializer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "utilities/CSortableList.h"
+#include "libs/utilities/CSortableList.h"
 
 CSortableList::CSortableList(int32_t growBy, CMemoryController* controller) : CList(growBy, controller)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/CList.h"
+#include "libs/utilities/CList.h"
 
 // A list that sorts itself in place (exchange sort, not stable) by the
 // comparison its subclass supplies.

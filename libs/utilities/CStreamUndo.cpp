@@ -1,6 +1,6 @@
-#include "utilities/CStreamUndo.h"
+#include "libs/utilities/CStreamUndo.h"
 
-#include "utilities/CListIterator.h"
+#include "libs/utilities/CListIterator.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/CFIFO.h"
+#include "libs/utilities/CFIFO.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "utilities/MeasurementUnits.h"
+#include "libs/utilities/MeasurementUnits.h"
 
 #include <cmath>
 #include <cstdio>

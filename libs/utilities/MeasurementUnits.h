@@ -16,7 +16,7 @@
 // The NString forms take the text's bytes in encoding 0; the C-string forms
 // are the std::string forms.
 
-#include "utilities/NString.h"
+#include "libs/utilities/NString.h"
 
 #include <cstdint>
 #include <string>

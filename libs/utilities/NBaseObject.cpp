@@ -1,4 +1,4 @@
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 NBaseObject::~NBaseObject() = default;
 

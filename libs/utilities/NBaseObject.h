@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/NClassInfo.h"
+#include "libs/utilities/NClassInfo.h"
 
 #include <new>
 

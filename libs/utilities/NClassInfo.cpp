@@ -1,6 +1,6 @@
-#include "utilities/NClassInfo.h"
+#include "libs/utilities/NClassInfo.h"
 
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 bool NClassInfo::IsDerivedFrom(const NClassInfo* pTarget) const
 {

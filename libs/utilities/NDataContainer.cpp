@@ -1,4 +1,4 @@
-#include "utilities/NDataContainer.h"
+#include "libs/utilities/NDataContainer.h"
 
 #include <sstream>
 

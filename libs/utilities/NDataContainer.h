@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "utilities/NBaseObject.h"
-#include "utilities/NString.h"
+#include "libs/utilities/NBaseObject.h"
+#include "libs/utilities/NString.h"
 
 class NDataContainerArray;
 

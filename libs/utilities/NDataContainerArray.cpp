@@ -1,7 +1,7 @@
-#include "utilities/NDataContainerArray.h"
+#include "libs/utilities/NDataContainerArray.h"
 
-#include "utilities/NClassInfo.h"
-#include "utilities/NDataContainer.h"
+#include "libs/utilities/NClassInfo.h"
+#include "libs/utilities/NDataContainer.h"
 
 #include <iterator>
 #include <memory>

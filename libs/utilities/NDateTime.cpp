@@ -1,4 +1,4 @@
-#include "utilities/NDateTime.h"
+#include "libs/utilities/NDateTime.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/LocalDateTime.h>

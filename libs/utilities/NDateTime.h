@@ -2,8 +2,8 @@
 // A timestamp with its calendar reading (proleptic Gregorian, read as UTC).
 #include <cstdint>
 
-#include "utilities/NBaseObject.h"
-#include "utilities/NTimestamp.h"
+#include "libs/utilities/NBaseObject.h"
+#include "libs/utilities/NTimestamp.h"
 
 class NDateTime : public NBaseObject
 {

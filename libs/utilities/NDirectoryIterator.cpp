@@ -1,4 +1,4 @@
-#include "utilities/NDirectoryIterator.h"
+#include "libs/utilities/NDirectoryIterator.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Path.h>

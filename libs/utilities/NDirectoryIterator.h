@@ -4,7 +4,7 @@
 // already entered in the walk (a link back to an ancestor) is not entered again.
 #include <cstdint>
 
-#include "utilities/NFile.h"
+#include "libs/utilities/NFile.h"
 
 class NDirectoryIterator
 {

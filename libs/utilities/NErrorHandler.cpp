@@ -1,6 +1,6 @@
-#include "utilities/NErrorHandler.h"
+#include "libs/utilities/NErrorHandler.h"
 
-#include "utilities/NException.h"
+#include "libs/utilities/NException.h"
 
 #include <Poco/Bugcheck.h>
 #include <Poco/Mutex.h>

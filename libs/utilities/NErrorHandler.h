@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "utilities/NEvent.h"
+#include "libs/utilities/NEvent.h"
 
 #include <Poco/Event.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 namespace Poco {
 class Event;

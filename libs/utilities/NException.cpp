@@ -1,4 +1,4 @@
-#include "utilities/NException.h"
+#include "libs/utilities/NException.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "utilities/NFile.h"
+#include "libs/utilities/NFile.h"
 
-#include "utilities/NException.h"
+#include "libs/utilities/NException.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

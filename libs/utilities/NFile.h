@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "utilities/NBaseObject.h"
-#include "utilities/NPath.h"
-#include "utilities/NTimestamp.h"
+#include "libs/utilities/NBaseObject.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/NTimestamp.h"
 
 class NFile : public NBaseObject
 {

@@ -1,7 +1,7 @@
-#include "utilities/NFileStream.h"
+#include "libs/utilities/NFileStream.h"
 
-#include "utilities/NErrorHandler.h"
-#include "utilities/NException.h"
+#include "libs/utilities/NErrorHandler.h"
+#include "libs/utilities/NException.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <Poco/FileStream.h>
 
-#include "utilities/NBaseObject.h"
-#include "utilities/NFile.h"
+#include "libs/utilities/NBaseObject.h"
+#include "libs/utilities/NFile.h"
 
 // The POCO file buffer with its device operations reachable, so that reads and
 // writes bypass the buffer's cache.

@@ -1,4 +1,4 @@
-#include "utilities/NLine.h"
+#include "libs/utilities/NLine.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // forms), 1 the same line, 2 parallel and distinct, 0x8000 crossing outside a
 // segment's bounding box, 0x8001 the same line with other end points.
 
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "utilities/NLog.h"
+#include "libs/utilities/NLog.h"
 
-#include "utilities/NDateTime.h"
-#include "utilities/NFile.h"
+#include "libs/utilities/NDateTime.h"
+#include "libs/utilities/NFile.h"
 
 #include <Poco/AsyncChannel.h>
 #include <Poco/AutoPtr.h>

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "utilities/NBaseObject.h"
-#include "utilities/NPath.h"
-#include "utilities/NString.h"
+#include "libs/utilities/NBaseObject.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/NString.h"
 
 class NLog : public NBaseObject
 {

@@ -1,4 +1,4 @@
-#include "utilities/NMutex.h"
+#include "libs/utilities/NMutex.h"
 
 #include <Poco/Mutex.h>
 

@@ -1,4 +1,4 @@
-#include "utilities/NPath.h"
+#include "libs/utilities/NPath.h"
 
 #include <Poco/Path.h>
 

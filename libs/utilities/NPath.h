@@ -13,7 +13,7 @@
 // shortcuts are symbolic links.
 #include <string>
 
-#include "utilities/NString.h"
+#include "libs/utilities/NString.h"
 
 class NPath : public NString
 {

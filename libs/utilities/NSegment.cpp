@@ -1,4 +1,4 @@
-#include "utilities/NSegment.h"
+#include "libs/utilities/NSegment.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // NSegment: an NLine bounded by two end points, with their bounding box.
 
-#include "utilities/NLine.h"
+#include "libs/utilities/NLine.h"
 
 class NSegment : public NLine {
     N_DECLARE_CLASSINFO(NSegment)

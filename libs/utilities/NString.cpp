@@ -1,4 +1,4 @@
-#include "utilities/NString.h"
+#include "libs/utilities/NString.h"
 
 #include <Poco/ASCIIEncoding.h>
 #include <Poco/Ascii.h>

@@ -22,7 +22,7 @@
 // An NString is not thread-safe: reading operations fill the conversion cache
 // and the Pascal buffer.
 
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "utilities/NStringTokenizer.h"
+#include "libs/utilities/NStringTokenizer.h"
 
 #include <Poco/Exception.h>
 

@@ -3,8 +3,8 @@
 // the text's encoding. Every byte of the separator text is a separator, so a
 // separator character of several bytes splits at each of its bytes.
 
-#include "utilities/NBaseObject.h"
-#include "utilities/NString.h"
+#include "libs/utilities/NBaseObject.h"
+#include "libs/utilities/NString.h"
 
 #include <Poco/StringTokenizer.h>
 

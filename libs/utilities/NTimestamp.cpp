@@ -1,4 +1,4 @@
-#include "utilities/NTimestamp.h"
+#include "libs/utilities/NTimestamp.h"
 
 #include <Poco/Timestamp.h>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "utilities/NBaseObject.h"
+#include "libs/utilities/NBaseObject.h"
 
 class NTimestamp : public NBaseObject
 {

@@ -1,10 +1,10 @@
-#include "utilities/NXML.h"
+#include "libs/utilities/NXML.h"
 
-#include "utilities/NDataContainerArray.h"
-#include "utilities/NErrorHandler.h"
-#include "utilities/NException.h"
-#include "utilities/NFile.h"
-#include "utilities/NPath.h"
+#include "libs/utilities/NDataContainerArray.h"
+#include "libs/utilities/NErrorHandler.h"
+#include "libs/utilities/NException.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NPath.h"
 
 #include <Poco/DOM/Attr.h>
 #include <Poco/DOM/CDATASection.h>

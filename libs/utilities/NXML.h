@@ -9,7 +9,7 @@
 
 #include <Poco/AutoPtr.h>
 
-#include "utilities/NDataContainer.h"
+#include "libs/utilities/NDataContainer.h"
 
 namespace Poco::XML {
 class Document;

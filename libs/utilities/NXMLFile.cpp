@@ -1,7 +1,7 @@
-#include "utilities/NXMLFile.h"
+#include "libs/utilities/NXMLFile.h"
 
-#include "utilities/NFile.h"
-#include "utilities/NXML.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NXML.h"
 
 #include <cstring>
 

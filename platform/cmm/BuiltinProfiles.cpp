@@ -1,6 +1,6 @@
-#include "cmm/BuiltinProfiles.h"
+#include "platform/cmm/BuiltinProfiles.h"
 
-#include "cmm/TextUtil.h"
+#include "platform/cmm/TextUtil.h"
 
 #include <lcms2.h>
 

@@ -2,7 +2,7 @@
 // the same in every process (fixed header date), so that their checksums are stable.
 #pragma once
 
-#include "cmm/ProfileData.h"
+#include "platform/cmm/ProfileData.h"
 
 #include <memory>
 #include <string>

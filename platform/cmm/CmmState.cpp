@@ -1,7 +1,7 @@
-#include "cmm/CmmState.h"
+#include "platform/cmm/CmmState.h"
 
-#include "cmm/BuiltinProfiles.h"
-#include "cmm/jovCMM.h"
+#include "platform/cmm/BuiltinProfiles.h"
+#include "platform/cmm/jovCMM.h"
 
 namespace jovcmm {
 

@@ -2,8 +2,8 @@
 // opened so far (by checksum) and the catalogue of installed profiles.
 #pragma once
 
-#include "cmm/ProfileCatalogue.h"
-#include "cmm/ProfileHandle.h"
+#include "platform/cmm/ProfileCatalogue.h"
+#include "platform/cmm/ProfileHandle.h"
 
 #include <list>
 #include <map>

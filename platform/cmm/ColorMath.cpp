@@ -1,7 +1,7 @@
-#include "cmm/ColorMath.h"
+#include "platform/cmm/ColorMath.h"
 
-#include "cmm/BuiltinProfiles.h"
-#include "cmm/ProfileData.h"
+#include "platform/cmm/BuiltinProfiles.h"
+#include "platform/cmm/ProfileData.h"
 
 #include <lcms2.h>
 

@@ -3,7 +3,7 @@
 // through the built-in sRGB profile.
 #pragma once
 
-#include "cmm/PixelFormat.h"
+#include "platform/cmm/PixelFormat.h"
 
 namespace jovcmm {
 

@@ -1,4 +1,4 @@
-#include "cmm/PixelFormat.h"
+#include "platform/cmm/PixelFormat.h"
 
 #include <lcms2.h>
 

@@ -1,7 +1,7 @@
-#include "cmm/ProfileCatalogue.h"
+#include "platform/cmm/ProfileCatalogue.h"
 
-#include "cmm/TextUtil.h"
-#include "cmm/jovCMM.h"
+#include "platform/cmm/TextUtil.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/DOMParser.h>

@@ -3,7 +3,7 @@
 // Entries are checked against their file when opened.
 #pragma once
 
-#include "cmm/ProfileData.h"
+#include "platform/cmm/ProfileData.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "cmm/ProfileData.h"
+#include "platform/cmm/ProfileData.h"
 
 #include <lcms2.h>
 #include <zlib.h>

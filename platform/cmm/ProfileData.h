@@ -3,7 +3,7 @@
 // handle that holds the same loaded profile.
 #pragma once
 
-#include "cmm/PixelFormat.h"
+#include "platform/cmm/PixelFormat.h"
 
 #include <cstdint>
 #include <memory>

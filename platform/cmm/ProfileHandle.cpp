@@ -1,6 +1,6 @@
-#include "cmm/ProfileHandle.h"
+#include "platform/cmm/ProfileHandle.h"
 
-#include "cmm/HandleCounter.h"
+#include "platform/cmm/HandleCounter.h"
 
 using jovcmm::HandleCounter;
 

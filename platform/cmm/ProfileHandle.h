@@ -2,8 +2,8 @@
 // reference count and the path, alias or name it was loaded under.
 #pragma once
 
-#include "cmm/ProfileData.h"
-#include "cmm/jovCMM.h"
+#include "platform/cmm/ProfileData.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <atomic>
 #include <memory>

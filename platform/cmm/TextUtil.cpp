@@ -1,6 +1,6 @@
-#include "cmm/TextUtil.h"
+#include "platform/cmm/TextUtil.h"
 
-#include "cmm/jovCMM.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <utf8proc.h>
 

@@ -1,6 +1,6 @@
-#include "cmm/TransformCache.h"
+#include "platform/cmm/TransformCache.h"
 
-#include "cmm/HandleCounter.h"
+#include "platform/cmm/HandleCounter.h"
 
 using jovcmm::HandleCounter;
 

@@ -2,8 +2,8 @@
 // transforms by what they were made from, each holding one reference of the cache.
 #pragma once
 
-#include "cmm/TransformHandle.h"
-#include "cmm/jovCMM.h"
+#include "platform/cmm/TransformHandle.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <list>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "cmm/TransformEngine.h"
+#include "platform/cmm/TransformEngine.h"
 
-#include "cmm/ColorMath.h"
-#include "cmm/jovCMM.h"
+#include "platform/cmm/ColorMath.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <lcms2.h>
 

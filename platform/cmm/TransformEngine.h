@@ -4,8 +4,8 @@
 // immutable in its results and may be shared by several transform handles and threads.
 #pragma once
 
-#include "cmm/PixelFormat.h"
-#include "cmm/ProfileData.h"
+#include "platform/cmm/PixelFormat.h"
+#include "platform/cmm/ProfileData.h"
 
 #include <memory>
 #include <mutex>

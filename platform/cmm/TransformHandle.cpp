@@ -1,6 +1,6 @@
-#include "cmm/TransformHandle.h"
+#include "platform/cmm/TransformHandle.h"
 
-#include "cmm/HandleCounter.h"
+#include "platform/cmm/HandleCounter.h"
 
 using jovcmm::HandleCounter;
 

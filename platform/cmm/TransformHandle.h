@@ -2,8 +2,8 @@
 // (possibly shared) transform engine and the checksum of what it was made from.
 #pragma once
 
-#include "cmm/TransformEngine.h"
-#include "cmm/jovCMM.h"
+#include "platform/cmm/TransformEngine.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <atomic>
 #include <memory>

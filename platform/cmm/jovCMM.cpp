@@ -1,16 +1,16 @@
 // The exported C interface: argument checks, the process-wide lookups, and a catch
 // of everything so that no exception crosses into the callers.
-#include "cmm/jovCMM.h"
+#include "platform/cmm/jovCMM.h"
 
-#include "cmm/BuiltinProfiles.h"
-#include "cmm/CmmState.h"
-#include "cmm/ColorMath.h"
-#include "cmm/HandleCounter.h"
-#include "cmm/ProfileHandle.h"
-#include "cmm/TextUtil.h"
-#include "cmm/TransformCache.h"
-#include "cmm/TransformHandle.h"
-#include "cmm/jovCMMDebug.h"
+#include "platform/cmm/BuiltinProfiles.h"
+#include "platform/cmm/CmmState.h"
+#include "platform/cmm/ColorMath.h"
+#include "platform/cmm/HandleCounter.h"
+#include "platform/cmm/ProfileHandle.h"
+#include "platform/cmm/TextUtil.h"
+#include "platform/cmm/TransformCache.h"
+#include "platform/cmm/TransformHandle.h"
+#include "platform/cmm/jovCMMDebug.h"
 
 #include <lcms2.h>
 #include <zlib.h>

@@ -7,7 +7,7 @@
 #ifndef JOVCMM_DEBUG_H
 #define JOVCMM_DEBUG_H
 
-#include "cmm/jovCMM.h"
+#include "platform/cmm/jovCMM.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,6 +1,6 @@
-#include "process/FileBrowserLauncher.h"
+#include "platform/process/FileBrowserLauncher.h"
 
-#include "process/ProcessStart.h"
+#include "platform/process/ProcessStart.h"
 
 #include <cstdlib>
 

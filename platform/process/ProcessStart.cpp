@@ -1,4 +1,4 @@
-#include "process/ProcessStart.h"
+#include "platform/process/ProcessStart.h"
 
 #include <cerrno>
 #include <cstdlib>

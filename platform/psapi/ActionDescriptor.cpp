@@ -1,4 +1,4 @@
-#include "psapi/ActionDescriptor.h"
+#include "platform/psapi/ActionDescriptor.h"
 
 namespace psapi {
 

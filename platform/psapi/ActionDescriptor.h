@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "psapi/ActionValue.h"
-#include "psapi/PSTypes.h"
+#include "platform/psapi/ActionValue.h"
+#include "platform/psapi/PSTypes.h"
 
 namespace psapi {
 

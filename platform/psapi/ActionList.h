@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "psapi/ActionValue.h"
+#include "platform/psapi/ActionValue.h"
 
 namespace psapi {
 

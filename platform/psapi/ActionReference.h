@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSTypes.h"
 
 namespace psapi {
 

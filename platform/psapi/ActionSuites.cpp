@@ -1,18 +1,18 @@
-#include "psapi/ActionSuites.h"
+#include "platform/psapi/ActionSuites.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
-#include "psapi/ActionDescriptor.h"
-#include "psapi/ActionList.h"
-#include "psapi/ActionReference.h"
-#include "psapi/AliasHandle.h"
-#include "psapi/DescriptorBinary.h"
-#include "psapi/HostHandle.h"
-#include "psapi/PSCodes.h"
-#include "psapi/ZString.h"
+#include "platform/psapi/ActionDescriptor.h"
+#include "platform/psapi/ActionList.h"
+#include "platform/psapi/ActionReference.h"
+#include "platform/psapi/AliasHandle.h"
+#include "platform/psapi/DescriptorBinary.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/PSCodes.h"
+#include "platform/psapi/ZString.h"
 
 namespace psapi {
 

@@ -3,7 +3,7 @@
 // tables out from its basic suite; tests call them directly.
 #pragma once
 
-#include "psapi/PSSuites.h"
+#include "platform/psapi/PSSuites.h"
 
 namespace psapi {
 

@@ -1,10 +1,10 @@
-#include "psapi/ActionValue.h"
+#include "platform/psapi/ActionValue.h"
 
 #include <Poco/UnicodeConverter.h>
 
-#include "psapi/ActionDescriptor.h"
-#include "psapi/ActionList.h"
-#include "psapi/ActionReference.h"
+#include "platform/psapi/ActionDescriptor.h"
+#include "platform/psapi/ActionList.h"
+#include "platform/psapi/ActionReference.h"
 
 namespace psapi {
 

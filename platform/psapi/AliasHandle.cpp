@@ -1,8 +1,8 @@
-#include "psapi/AliasHandle.h"
+#include "platform/psapi/AliasHandle.h"
 
 #include <cstring>
 
-#include "psapi/HostHandle.h"
+#include "platform/psapi/HostHandle.h"
 
 namespace psapi {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSTypes.h"
 
 namespace psapi {
 

@@ -1,10 +1,10 @@
-#include "psapi/DescriptorBinary.h"
+#include "platform/psapi/DescriptorBinary.h"
 
 #include <bit>
 
-#include "psapi/ActionList.h"
-#include "psapi/ActionReference.h"
-#include "psapi/PSCodes.h"
+#include "platform/psapi/ActionList.h"
+#include "platform/psapi/ActionReference.h"
+#include "platform/psapi/PSCodes.h"
 
 namespace psapi {
 

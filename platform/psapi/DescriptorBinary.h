@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "psapi/ActionDescriptor.h"
+#include "platform/psapi/ActionDescriptor.h"
 
 namespace psapi {
 

@@ -1,4 +1,4 @@
-#include "psapi/DescriptorJson.h"
+#include "platform/psapi/DescriptorJson.h"
 
 #include <bit>
 #include <cinttypes>
@@ -13,10 +13,10 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 
-#include "psapi/ActionList.h"
-#include "psapi/ActionReference.h"
-#include "psapi/DescriptorBinary.h"
-#include "psapi/PSCodes.h"
+#include "platform/psapi/ActionList.h"
+#include "platform/psapi/ActionReference.h"
+#include "platform/psapi/DescriptorBinary.h"
+#include "platform/psapi/PSCodes.h"
 
 namespace psapi {
 

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "psapi/ActionDescriptor.h"
+#include "platform/psapi/ActionDescriptor.h"
 
 namespace psapi {
 

@@ -1,10 +1,10 @@
-#include "psapi/HostHandle.h"
+#include "platform/psapi/HostHandle.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "psapi/PSCodes.h"
+#include "platform/psapi/PSCodes.h"
 
 namespace psapi {
 

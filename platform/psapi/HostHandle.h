@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "psapi/PSProcs.h"
-#include "psapi/PSSuites.h"
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSProcs.h"
+#include "platform/psapi/PSSuites.h"
+#include "platform/psapi/PSTypes.h"
 
 namespace psapi {
 

@@ -1,4 +1,4 @@
-#include "psapi/ImageResourceFormat.h"
+#include "platform/psapi/ImageResourceFormat.h"
 
 #include <algorithm>
 

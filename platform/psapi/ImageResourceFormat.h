@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSTypes.h"
 
 namespace psapi {
 

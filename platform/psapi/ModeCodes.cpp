@@ -1,4 +1,4 @@
-#include "psapi/PSCodes.h"
+#include "platform/psapi/PSCodes.h"
 
 namespace psapi {
 

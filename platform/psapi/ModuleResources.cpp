@@ -1,4 +1,4 @@
-#include "psapi/ModuleResources.h"
+#include "platform/psapi/ModuleResources.h"
 
 #include <dlfcn.h>
 

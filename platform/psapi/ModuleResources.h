@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "psapi/PropertyList.h"
+#include "platform/psapi/PropertyList.h"
 
 namespace psapi {
 

@@ -4,7 +4,7 @@
 // used, as FourCC("DocI"): the texts are the names.
 #pragma once
 
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSTypes.h"
 
 namespace psapi {
 

@@ -1,8 +1,8 @@
 // Entry points that plug-in modules export (C linkage, default visibility).
 #pragma once
 
-#include "psapi/PSRecords.h"
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSRecords.h"
+#include "platform/psapi/PSTypes.h"
 
 #define TVRK_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -4,7 +4,7 @@
 // 5 entries, resource procedures version 3 with 4 entries.
 #pragma once
 
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSTypes.h"
 
 using NewPIHandleProc = PSHandle (*)(int32_t size);
 using DisposePIHandleProc = void (*)(PSHandle handle);

@@ -3,8 +3,8 @@
 // description, and the messages of the entry points.
 #pragma once
 
-#include "psapi/PSProcs.h"
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSProcs.h"
+#include "platform/psapi/PSTypes.h"
 
 struct SPBasicSuite;
 

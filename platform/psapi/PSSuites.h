@@ -3,8 +3,8 @@
 // struct of plain function pointers; its name and version constants sit above it.
 #pragma once
 
-#include "psapi/PSRecords.h"
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSRecords.h"
+#include "platform/psapi/PSTypes.h"
 
 // ---- basic suite (in every message) -----------------------------------------------
 struct SPBasicSuite {

@@ -1,4 +1,4 @@
-#include "psapi/PropertyList.h"
+#include "platform/psapi/PropertyList.h"
 
 #include <cstring>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "psapi/ZString.h"
+#include "platform/psapi/ZString.h"
 
 namespace psapi {
 

@@ -1,4 +1,4 @@
-#include "JobScript.h"
+#include "platform/ripengine/JobScript.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/DOMParser.h>

@@ -1,7 +1,7 @@
 // What a stand-in job file scripts: the attributes of its root element "Job".
 #pragma once
 
-#include "standin/StandinText.h"
+#include "platform/rip/standin/StandinText.h"
 
 #include <optional>
 #include <stdexcept>

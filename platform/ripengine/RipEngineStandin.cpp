@@ -1,11 +1,11 @@
 // The exported functions of the stand-in RIP engine. Jobs live in a registry
 // under a mutex, so a stale or foreign handle is refused instead of followed, and
 // an abort from another thread only ever reaches a job that is still open.
-#include "JobScript.h"
-#include "StandinJob.h"
-#include "rip/jovRipApi.h"
-#include "standin/StandinLog.h"
-#include "standin/StandinText.h"
+#include "platform/ripengine/JobScript.h"
+#include "platform/ripengine/StandinJob.h"
+#include "platform/rip/jovRipApi.h"
+#include "platform/rip/standin/StandinLog.h"
+#include "platform/rip/standin/StandinText.h"
 
 #include <map>
 #include <memory>

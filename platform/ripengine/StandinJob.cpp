@@ -1,6 +1,6 @@
-#include "StandinJob.h"
+#include "platform/ripengine/StandinJob.h"
 
-#include "StandinOutput.h"
+#include "platform/ripengine/StandinOutput.h"
 
 #include <Poco/String.h>
 

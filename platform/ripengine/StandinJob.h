@@ -3,8 +3,8 @@
 // anything but the engine's registry.
 #pragma once
 
-#include "JobScript.h"
-#include "rip/jovRipApi.h"
+#include "platform/ripengine/JobScript.h"
+#include "platform/rip/jovRipApi.h"
 
 #include <condition_variable>
 #include <mutex>

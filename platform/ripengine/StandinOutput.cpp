@@ -1,4 +1,4 @@
-#include "StandinOutput.h"
+#include "platform/ripengine/StandinOutput.h"
 
 #include <jpeglib.h>
 #include <tiffio.h>

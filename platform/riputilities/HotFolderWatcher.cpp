@@ -1,6 +1,6 @@
-#include "HotFolderWatcher.h"
+#include "platform/riputilities/HotFolderWatcher.h"
 
-#include "standin/StandinLog.h"
+#include "platform/rip/standin/StandinLog.h"
 
 #include <filesystem>
 #include <vector>

@@ -4,7 +4,7 @@
 // active.
 #pragma once
 
-#include "rip/jovRipApi.h"
+#include "platform/rip/jovRipApi.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,8 +1,8 @@
 // The exported functions of the stand-in utilities library: the hot folder, and
 // the log functions the monitor looks up but never calls.
-#include "HotFolderWatcher.h"
-#include "rip/jovRipApi.h"
-#include "standin/StandinLog.h"
+#include "platform/riputilities/HotFolderWatcher.h"
+#include "platform/rip/jovRipApi.h"
+#include "platform/rip/standin/StandinLog.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "ModalAnswer.h"
-#include "PrivateHome.h"
-#include "StandIn.h"
+#include "ripmonitor/tests/ModalAnswer.h"
+#include "ripmonitor/tests/PrivateHome.h"
+#include "ripmonitor/tests/StandIn.h"
 
 #include "ripmonitor/QNAboutDlg.h"
 #include "ripmonitor/QNExplorerLauncher.h"

@@ -1,4 +1,4 @@
-#include "ModalAnswer.h"
+#include "ripmonitor/tests/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QApplication>

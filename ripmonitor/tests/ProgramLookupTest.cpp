@@ -1,4 +1,4 @@
-#include "PrivateHome.h"
+#include "ripmonitor/tests/PrivateHome.h"
 
 #include "ripmonitor/ProgramLookup.h"
 

@@ -1,7 +1,7 @@
 // Runs the built jovRipMonitor as a process, the way the desktop and the
 // colorations plug-in start it.
-#include "PrivateHome.h"
-#include "StandIn.h"
+#include "ripmonitor/tests/PrivateHome.h"
+#include "ripmonitor/tests/StandIn.h"
 
 #include "ripmonitor/QRmPreferences.h"
 

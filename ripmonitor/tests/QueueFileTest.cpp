@@ -1,5 +1,5 @@
-#include "PrivateHome.h"
-#include "StandIn.h"
+#include "ripmonitor/tests/PrivateHome.h"
+#include "ripmonitor/tests/StandIn.h"
 
 #include "ripmonitor/QNQueue.h"
 #include "ripmonitor/QNQueueItem.h"

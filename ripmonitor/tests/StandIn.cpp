@@ -1,4 +1,4 @@
-#include "StandIn.h"
+#include "ripmonitor/tests/StandIn.h"
 
 #include "ripmonitor/RipLibraries.h"
 

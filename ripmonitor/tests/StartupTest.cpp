@@ -1,5 +1,5 @@
-#include "ModalAnswer.h"
-#include "PrivateHome.h"
+#include "ripmonitor/tests/ModalAnswer.h"
+#include "ripmonitor/tests/PrivateHome.h"
 
 #include "ripmonitor/QNInstanceGuard.h"
 #include "ripmonitor/QRmPreferences.h"

@@ -1,7 +1,7 @@
-#include "rapport/jovRapportDLL.h"
+#include "support/rapport/jovRapportDLL.h"
 
-#include "rapport/NRapport.h"
-#include "rapport/RepeatRecords.h"
+#include "libs/rapport/NRapport.h"
+#include "libs/rapport/RepeatRecords.h"
 
 namespace {
 

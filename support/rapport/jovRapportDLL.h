@@ -12,11 +12,11 @@
 #ifndef JOVRAPPORTDLL_H
 #define JOVRAPPORTDLL_H
 
-#include "rapport/AutoRapport.h"
-#include "rapport/RapportRect.h"
-#include "rapport/Rapport.h"
-#include "rapport/Repeat.h"
-#include "rapport/VRapport.h"
+#include "libs/rapport/AutoRapport.h"
+#include "libs/rapport/RapportRect.h"
+#include "libs/rapport/Rapport.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
 
 #define JOVRAPP_API __attribute__((visibility("default")))
 

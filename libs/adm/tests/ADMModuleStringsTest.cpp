@@ -1,7 +1,7 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/ADMPluginFiles.h"
-#include "adm/jovADMBasicSuite4.h"
+#include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/ADMNumberText.h"
-#include "adm/jovADMBasicSuite4.h"
+#include "libs/adm/ADMNumberText.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 
 #include <clocale>
 #include <cstdlib>

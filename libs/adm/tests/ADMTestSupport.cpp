@@ -1,9 +1,9 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/jovCustomCtrlXmlHandler.h"
-#include "adm/jovPopupCtrlXmlHandler.h"
-#include "adm/jovTabCtrlXmlHandler.h"
-#include "adm/jovTransparentTextXmlHandler.h"
+#include "libs/adm/jovCustomCtrlXmlHandler.h"
+#include "libs/adm/jovPopupCtrlXmlHandler.h"
+#include "libs/adm/jovTabCtrlXmlHandler.h"
+#include "libs/adm/jovTransparentTextXmlHandler.h"
 
 #include <set>
 #include <wx/filesys.h>

@@ -1,12 +1,12 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/ADMActiveWindow.h"
-#include "adm/ADMConversions.h"
-#include "adm/ADMPluginFiles.h"
-#include "adm/ADMWindowHelpers.h"
-#include "adm/jovCustomCtrl.h"
-#include "adm/jovTabCtrl.h"
-#include "adm/jovTransparentText.h"
+#include "libs/adm/ADMActiveWindow.h"
+#include "libs/adm/ADMConversions.h"
+#include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/ADMWindowHelpers.h"
+#include "libs/adm/jovCustomCtrl.h"
+#include "libs/adm/jovTabCtrl.h"
+#include "libs/adm/jovTransparentText.h"
 
 #include <cstring>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/jovADMList.h"
-#include "adm/jovADMEntry.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovCustomCtrl.h"
-#include "adm/jovCustomCtrlXmlHandler.h"
-#include "adm/jovListBoxComboPopup.h"
-#include "adm/jovTabCtrl.h"
-#include "adm/jovTransparentText.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovCustomCtrl.h"
+#include "libs/adm/jovCustomCtrlXmlHandler.h"
+#include "libs/adm/jovListBoxComboPopup.h"
+#include "libs/adm/jovTabCtrl.h"
+#include "libs/adm/jovTransparentText.h"
 
 #include <algorithm>
 #include <memory>

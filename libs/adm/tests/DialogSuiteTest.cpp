@@ -2,18 +2,18 @@
 // runs, timers, and the routing of toolkit events into notifiers and
 // trackers. Events are sent to the real controls; modal runs are ended by
 // calls queued on the dialog, never by real input.
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/ADMActiveWindow.h"
-#include "adm/jovADMDialogSuite5.h"
-#include "adm/jovADMDropDownEntry.h"
-#include "adm/jovADMItemSuite.h"
-#include "adm/jovADMListDropDown.h"
-#include "adm/jovADMNotifier.h"
-#include "adm/jovADMNotifierSuite2.h"
-#include "adm/jovADMTracker.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovCustomCtrl.h"
+#include "libs/adm/ADMActiveWindow.h"
+#include "libs/adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDropDownEntry.h"
+#include "libs/adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMListDropDown.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovCustomCtrl.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "adm/jovADMDrawerSuite5.h"
-#include "adm/jovADMImageSuite2.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
+#include "libs/adm/jovADMImageSuite2.h"
 
-#include "adm/jovADMBasicSuite4.h"
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/NOffscreen.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 #include <cstring>
 #include <filesystem>

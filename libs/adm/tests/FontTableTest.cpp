@@ -1,4 +1,4 @@
-#include "adm/ADMFontTable.h"
+#include "libs/adm/ADMFontTable.h"
 
 #include <gtest/gtest.h>
 #include <wx/font.h>

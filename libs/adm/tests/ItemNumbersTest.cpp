@@ -1,4 +1,4 @@
-#include "adm/ItemNumbers.h"
+#include "libs/adm/ItemNumbers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Item fonts, timers, painting through draw procs and the pop-up menu button.
-#include "ADMTestSupport.h"
-#include "adm/jovADMBasicSuite4.h"
-#include "adm/jovADMDialogSuite5.h"
-#include "adm/jovADMEntry.h"
-#include "adm/jovADMItemSuite.h"
-#include "adm/jovADMListMenu.h"
-#include "adm/jovADMTracker.h"
-#include "utilities/gui/NDrawer.h"
+#include "libs/adm/tests/ADMTestSupport.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/utilities/gui/NDrawer.h"
 
 #include <cstring>
 #include <filesystem>

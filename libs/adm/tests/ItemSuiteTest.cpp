@@ -1,12 +1,12 @@
 // The item suite on real controls of a dialog, under Xvfb. Message boxes are
 // caught by the toolkit's modal test hook, so no test waits for a click.
-#include "adm/jovADMDialogSuite5.h"
-#include "adm/jovADMItemSuite.h"
-#include "adm/jovADMNotifier.h"
-#include "adm/jovADMTracker.h"
-#include "adm/jovADMTrackerSuite.h"
-#include "adm/jovCustomCtrl.h"
-#include "utilities/gui/NDrawer.h"
+#include "libs/adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/adm/jovCustomCtrl.h"
+#include "libs/utilities/gui/NDrawer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/jovADMEntry.h"
-#include "adm/jovADMEntrySuite.h"
-#include "adm/jovADMListSuite.h"
-#include "adm/jovADMList.h"
-#include "adm/jovADMListDropDown.h"
-#include "adm/jovADMListMenu.h"
-#include "adm/jovADMMenuEntry.h"
-#include "adm/jovComboCtrl.h"
-#include "adm/jovListBoxComboPopup.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovADMListDropDown.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovADMMenuEntry.h"
+#include "libs/adm/jovComboCtrl.h"
+#include "libs/adm/jovListBoxComboPopup.h"
 
 #include <string>
 #include <wx/app.h>

@@ -1,9 +1,9 @@
 // The notifier and tracker suites reading records as the event routing builds
 // them.
-#include "adm/jovADMNotifier.h"
-#include "adm/jovADMNotifierSuite2.h"
-#include "adm/jovADMTracker.h"
-#include "adm/jovADMTrackerSuite.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovADMTrackerSuite.h"
 
 #include <gtest/gtest.h>
 

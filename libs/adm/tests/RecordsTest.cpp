@@ -1,5 +1,5 @@
-#include "adm/ADMConversions.h"
-#include "adm/ADMTypes.h"
+#include "libs/adm/ADMConversions.h"
+#include "libs/adm/ADMTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "adm/jovADMBasicSuite4.h"
-#include "adm/jovADMDialogSuite5.h"
-#include "adm/jovADMDrawerSuite5.h"
-#include "adm/jovADMEntrySuite.h"
-#include "adm/jovADMImageSuite2.h"
-#include "adm/jovADMItemSuite.h"
-#include "adm/jovADMListSuite.h"
-#include "adm/jovADMNotifierSuite2.h"
-#include "adm/jovADMTrackerSuite.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMImageSuite2.h"
+#include "libs/adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMListSuite.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMTrackerSuite.h"
 
 #include <gtest/gtest.h>
 

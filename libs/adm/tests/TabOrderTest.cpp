@@ -1,6 +1,6 @@
 // The walk along a stored tab order, with a set of enabled identifiers in
 // place of windows.
-#include "adm/ADMTabOrder.h"
+#include "libs/adm/ADMTabOrder.h"
 
 #include <gtest/gtest.h>
 

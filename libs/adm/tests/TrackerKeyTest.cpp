@@ -1,7 +1,7 @@
 // The key table of key trackers and the '+'/'-'-typed-with-Shift rule, with
 // toolkit key codes and GDK keyvals as plain numbers.
-#include "adm/ADMKeyCodes.h"
-#include "adm/jovADMTracker.h"
+#include "libs/adm/ADMKeyCodes.h"
+#include "libs/adm/jovADMTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ADMTestSupport.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 
-#include "adm/jovADMBasicSuite4.h"
-#include "adm/jovADMList.h"
-#include "adm/jovADMListDropDown.h"
-#include "adm/jovADMListMenu.h"
-#include "adm/jovADMMenuEntry.h"
-#include "adm/MenuItem.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovADMListDropDown.h"
+#include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovADMMenuEntry.h"
+#include "libs/adm/MenuItem.h"
 
 #include <cairo.h>
 #include <gtk/gtk.h>

@@ -1,4 +1,4 @@
-#include "rapport/NRapport.h"
+#include "libs/rapport/NRapport.h"
 
 #include <gtest/gtest.h>
 

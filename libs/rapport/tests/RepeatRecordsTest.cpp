@@ -1,4 +1,4 @@
-#include "rapport/RepeatRecords.h"
+#include "libs/rapport/RepeatRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Property tests of the repeat walk and the four-way split on random set-ups: tile
 // sizes, brick and drop shifts (fractions with and without cycles, pixel shifts),
 // origins and rectangles near and far from the origin.
-#include "rapport/NRapport.h"
+#include "libs/rapport/NRapport.h"
 
 #include <gtest/gtest.h>
 

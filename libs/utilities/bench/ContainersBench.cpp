@@ -1,8 +1,8 @@
-#include "utilities/CDataContainer.h"
-#include "utilities/CList.h"
-#include "utilities/CListIterator.h"
-#include "utilities/CNewDataController.h"
-#include "utilities/CSortableList.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/CList.h"
+#include "libs/utilities/CListIterator.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/CSortableList.h"
 
 #include <benchmark/benchmark.h>
 

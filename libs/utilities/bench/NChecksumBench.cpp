@@ -1,4 +1,4 @@
-#include "utilities/NChecksum.h"
+#include "libs/utilities/NChecksum.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

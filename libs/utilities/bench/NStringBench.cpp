@@ -1,6 +1,6 @@
 // Conversion, comparison and number round trips of NString: the XML and path
 // code compares and converts texts constantly.
-#include "utilities/NString.h"
+#include "libs/utilities/NString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // The tile transfer splits every strip it copies from a brick or drop repeat.
-#include "utilities/RepeatTileLayout.h"
+#include "libs/utilities/RepeatTileLayout.h"
 
 #include <benchmark/benchmark.h>
 

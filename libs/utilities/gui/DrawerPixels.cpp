@@ -1,4 +1,4 @@
-#include "utilities/gui/DrawerPixels.h"
+#include "libs/utilities/gui/DrawerPixels.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
-#include "utilities/gui/FileDialogs.h"
+#include "libs/utilities/gui/FileDialogs.h"
 
-#include "utilities/NPath.h"
-#include "utilities/NString.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/NString.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>

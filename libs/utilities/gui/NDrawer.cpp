@@ -1,8 +1,8 @@
-#include "utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NDrawer.h"
 
-#include "utilities/gui/DrawerPixels.h"
-#include "utilities/gui/NDrawerFont.h"
-#include "utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/DrawerPixels.h"
+#include "libs/utilities/gui/NDrawerFont.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 #include <pango/pangocairo.h>
 

@@ -13,7 +13,7 @@
 // other cairo context (a window's paint context) is made directly; it saves
 // the context's state when made and restores it when destroyed.
 
-#include "utilities/gui/NDrawerState.h"
+#include "libs/utilities/gui/NDrawerState.h"
 
 #include <cstdint>
 

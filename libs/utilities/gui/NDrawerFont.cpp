@@ -1,4 +1,4 @@
-#include "utilities/gui/NDrawerFont.h"
+#include "libs/utilities/gui/NDrawerFont.h"
 
 NDrawerFont NDrawerFont::Select(const char* name, int32_t style, int32_t size)
 {

@@ -1,4 +1,4 @@
-#include "utilities/gui/NDrawerState.h"
+#include "libs/utilities/gui/NDrawerState.h"
 
 NDrawerState NDrawerState::ForSurface(cairo_t* context, int32_t width, int32_t height)
 {

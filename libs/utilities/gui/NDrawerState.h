@@ -3,7 +3,7 @@
 // framework's order), its font metrics, the native bitmap type, and the
 // drawing state that a drawer carries.
 
-#include "utilities/NRGBColor.h"
+#include "libs/utilities/NRGBColor.h"
 
 #include <cairo.h>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
-#include "utilities/NException.h"
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/_GDIPlatformID.h"
+#include "libs/utilities/NException.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/_GDIPlatformID.h"
 
 struct NOffscreen::Private {
     cairo_surface_t* surface = nullptr;

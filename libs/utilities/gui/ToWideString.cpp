@@ -1,4 +1,4 @@
-#include "utilities/gui/ToWideString.h"
+#include "libs/utilities/gui/ToWideString.h"
 
 #include <glib.h>
 

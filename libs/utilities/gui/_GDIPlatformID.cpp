@@ -1,4 +1,4 @@
-#include "utilities/gui/_GDIPlatformID.h"
+#include "libs/utilities/gui/_GDIPlatformID.h"
 
 _GDIPlatformID::_GDIPlatformID() : m_platformID(kPlatformNT), m_notNT(false), m_xpOrLater(true), m_started(true) {}
 

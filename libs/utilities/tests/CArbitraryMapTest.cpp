@@ -1,9 +1,9 @@
-#include "utilities/CArbitraryMap.h"
-#include "utilities/NFile.h"
-#include "utilities/NFileStream.h"
-#include "utilities/NPath.h"
+#include "libs/utilities/CArbitraryMap.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NFileStream.h"
+#include "libs/utilities/NPath.h"
 
-#include "TestController.h"
+#include "libs/utilities/tests/TestController.h"
 
 #include <gtest/gtest.h>
 

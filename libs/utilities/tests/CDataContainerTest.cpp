@@ -1,7 +1,7 @@
-#include "utilities/CDataContainer.h"
-#include "utilities/CSerializer.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/CSerializer.h"
 
-#include "TestController.h"
+#include "libs/utilities/tests/TestController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "utilities/CFIFO.h"
-#include "utilities/CList.h"
-#include "utilities/CListIterator.h"
-#include "utilities/CSerializer.h"
-#include "utilities/CSortableList.h"
+#include "libs/utilities/CFIFO.h"
+#include "libs/utilities/CList.h"
+#include "libs/utilities/CListIterator.h"
+#include "libs/utilities/CSerializer.h"
+#include "libs/utilities/CSortableList.h"
 
-#include "TestController.h"
+#include "libs/utilities/tests/TestController.h"
 
 #include <gtest/gtest.h>
 

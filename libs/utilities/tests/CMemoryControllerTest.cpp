@@ -1,7 +1,7 @@
-#include "utilities/BytesEqual.h"
-#include "utilities/CMemoryController.h"
-#include "utilities/CNewDataController.h"
-#include "utilities/CSerializer.h"
+#include "libs/utilities/BytesEqual.h"
+#include "libs/utilities/CMemoryController.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/CSerializer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "utilities/CBroadcaster.h"
-#include "utilities/CCommander.h"
-#include "utilities/CListener.h"
+#include "libs/utilities/CBroadcaster.h"
+#include "libs/utilities/CCommander.h"
+#include "libs/utilities/CListener.h"
 
-#include "TestController.h"
+#include "libs/utilities/tests/TestController.h"
 
 #include <gtest/gtest.h>
 

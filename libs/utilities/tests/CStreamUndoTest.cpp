@@ -1,6 +1,6 @@
-#include "utilities/CStreamUndo.h"
+#include "libs/utilities/CStreamUndo.h"
 
-#include "TestController.h"
+#include "libs/utilities/tests/TestController.h"
 
 #include <gtest/gtest.h>
 

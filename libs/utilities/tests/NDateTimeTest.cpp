@@ -1,5 +1,5 @@
-#include "utilities/NDateTime.h"
-#include "utilities/NTimestamp.h"
+#include "libs/utilities/NDateTime.h"
+#include "libs/utilities/NTimestamp.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "utilities/NErrorHandler.h"
-#include "utilities/NException.h"
+#include "libs/utilities/NErrorHandler.h"
+#include "libs/utilities/NException.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "utilities/NDirectoryIterator.h"
-#include "utilities/NException.h"
-#include "utilities/NFile.h"
-#include "utilities/NFileStream.h"
+#include "libs/utilities/NDirectoryIterator.h"
+#include "libs/utilities/NException.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NFileStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "utilities/NLine.h"
-#include "utilities/NSegment.h"
+#include "libs/utilities/NLine.h"
+#include "libs/utilities/NSegment.h"
 
 #include <gtest/gtest.h>
 

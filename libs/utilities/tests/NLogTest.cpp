@@ -1,5 +1,5 @@
-#include "utilities/CLogMessages.h"
-#include "utilities/NLog.h"
+#include "libs/utilities/CLogMessages.h"
+#include "libs/utilities/NLog.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>

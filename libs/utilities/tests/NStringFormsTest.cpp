@@ -1,6 +1,6 @@
 // Numbers, lists, pairs, versions, four-character codes, hex, Base64 and the
 // in-place text edits.
-#include "utilities/NString.h"
+#include "libs/utilities/NString.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Storage, byte-order marks, encodings, conversion, access and comparison.
-#include "utilities/NString.h"
+#include "libs/utilities/NString.h"
 
 #include <gtest/gtest.h>
 

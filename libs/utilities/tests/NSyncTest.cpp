@@ -1,5 +1,5 @@
-#include "utilities/NEvent.h"
-#include "utilities/NMutex.h"
+#include "libs/utilities/NEvent.h"
+#include "libs/utilities/NMutex.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>

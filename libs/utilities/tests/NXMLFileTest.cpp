@@ -1,5 +1,5 @@
-#include "utilities/NXML.h"
-#include "utilities/NXMLFile.h"
+#include "libs/utilities/NXML.h"
+#include "libs/utilities/NXMLFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "utilities/NDataContainerArray.h"
-#include "utilities/NErrorHandler.h"
-#include "utilities/NException.h"
-#include "utilities/NXML.h"
+#include "libs/utilities/NDataContainerArray.h"
+#include "libs/utilities/NErrorHandler.h"
+#include "libs/utilities/NException.h"
+#include "libs/utilities/NXML.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utilities/RepeatTileLayout.h"
+#include "libs/utilities/RepeatTileLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/CNewDataController.h"
+#include "libs/utilities/CNewDataController.h"
 
 #include <set>
 

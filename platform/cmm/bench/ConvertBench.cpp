@@ -1,6 +1,6 @@
 // The hot conversions: a million RGB pixels to 16-bit Lab through a transform from
 // the converters' LRU cache, and 16-bit host CMYK (recoded for LittleCMS) to RGB.
-#include "cmm/jovCMM.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "cmm/jovCMM.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>

@@ -1,7 +1,7 @@
-#include "TestFolders.h"
+#include "platform/cmm/tests/TestFolders.h"
 
-#include "cmm/jovCMM.h"
-#include "cmm/jovCMMDebug.h"
+#include "platform/cmm/jovCMM.h"
+#include "platform/cmm/jovCMMDebug.h"
 
 #include <gtest/gtest.h>
 

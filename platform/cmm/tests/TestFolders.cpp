@@ -1,4 +1,4 @@
-#include "TestFolders.h"
+#include "platform/cmm/tests/TestFolders.h"
 
 #include <lcms2.h>
 

@@ -1,9 +1,9 @@
 // Reading and writing a layered 8-bit RGB document of about three megapixels with
 // run-length coded channels.
 
-#include "host/doc/Document.h"
-#include "host/io/PsdReader.h"
-#include "host/io/PsdWriter.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/io/PsdReader.h"
+#include "platform/host/io/PsdWriter.h"
 
 #include <benchmark/benchmark.h>
 

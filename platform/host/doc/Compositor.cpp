@@ -1,4 +1,4 @@
-#include "host/doc/Compositor.h"
+#include "platform/host/doc/Compositor.h"
 
 #include <algorithm>
 #include <cmath>

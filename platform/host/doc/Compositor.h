@@ -4,7 +4,7 @@
 // visibility and opacity of enclosing groups. Other blend modes are composited as
 // normal and named in the report.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "host/doc/DocChannel.h"
+#include "platform/host/doc/DocChannel.h"
 
 namespace tvrk::host {
 

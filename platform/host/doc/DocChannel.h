@@ -2,8 +2,8 @@
 // A channel of a document: a component channel of the mode (red, cyan, grey...), an
 // alpha channel (colour indicates masked or selected areas) or a spot channel.
 
-#include "host/doc/DocTypes.h"
-#include "host/doc/TiledPlane.h"
+#include "platform/host/doc/DocTypes.h"
+#include "platform/host/doc/TiledPlane.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/doc/DocLayer.h"
+#include "platform/host/doc/DocLayer.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // its layers from the bottom up; a group is its end marker, then its content, then its
 // start marker (which carries the group's name, visibility, opacity and locks).
 
-#include "host/doc/DocTypes.h"
-#include "host/doc/TiledPlane.h"
+#include "platform/host/doc/DocTypes.h"
+#include "platform/host/doc/TiledPlane.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // A path of a document: its name and its subpaths of anchor points, in pixels.
 
-#include "host/doc/DocTypes.h"
+#include "platform/host/doc/DocTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Small value types of the host's document model.
 
-#include "psapi/PSTypes.h"
+#include "platform/psapi/PSTypes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
-#include "host/doc/Compositor.h"
+#include "platform/host/doc/Compositor.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -8,13 +8,13 @@
 // The component channels hold the merged composite; with layers it is recomputed
 // from them (UpdateComposite) whenever a layer was changed through MutableLayers.
 
-#include "host/doc/DocChannel.h"
-#include "host/doc/DocLayer.h"
-#include "host/doc/DocPath.h"
-#include "host/doc/DocTypes.h"
-#include "host/doc/ImageResourceBlock.h"
-#include "host/doc/TiledPlane.h"
-#include "psapi/PSCodes.h"
+#include "platform/host/doc/DocChannel.h"
+#include "platform/host/doc/DocLayer.h"
+#include "platform/host/doc/DocPath.h"
+#include "platform/host/doc/DocTypes.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/doc/TiledPlane.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "host/doc/DocumentHistory.h"
+#include "platform/host/doc/DocumentHistory.h"
 
 #include <algorithm>
 

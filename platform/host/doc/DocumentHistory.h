@@ -3,7 +3,7 @@
 // (cheap: the copies share tiles until one side writes), named snapshots, and stepping
 // back to the previous state.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/doc/ImageResourceBlock.h"
+#include "platform/host/doc/ImageResourceBlock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/doc/TiledPlane.h"
+#include "platform/host/doc/TiledPlane.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/io/AtomicFile.h"
+#include "platform/host/io/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "host/io/ByteReader.h"
+#include "platform/host/io/ByteReader.h"
 
-#include "host/io/FileFormatError.h"
+#include "platform/host/io/FileFormatError.h"
 
 #include <cstring>
 

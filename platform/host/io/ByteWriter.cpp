@@ -1,4 +1,4 @@
-#include "host/io/ByteWriter.h"
+#include "platform/host/io/ByteWriter.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,12 +1,12 @@
-#include "host/io/DocumentFile.h"
+#include "platform/host/io/DocumentFile.h"
 
-#include "host/io/AtomicFile.h"
-#include "host/io/FileFormatError.h"
-#include "host/io/PngWriter.h"
-#include "host/io/PsdReader.h"
-#include "host/io/PsdWriter.h"
-#include "host/io/TiffReader.h"
-#include "host/io/TiffWriter.h"
+#include "platform/host/io/AtomicFile.h"
+#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/PngWriter.h"
+#include "platform/host/io/PsdReader.h"
+#include "platform/host/io/PsdWriter.h"
+#include "platform/host/io/TiffReader.h"
+#include "platform/host/io/TiffWriter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // model holds), TIFF (the merged image with channels and resources) and a PNG of the
 // composite for printing and previews. Saves are atomic.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <memory>
 #include <string>

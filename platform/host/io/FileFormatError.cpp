@@ -1,4 +1,4 @@
-#include "host/io/FileFormatError.h"
+#include "platform/host/io/FileFormatError.h"
 
 namespace tvrk::host {
 

@@ -1,4 +1,4 @@
-#include "host/io/PackBits.h"
+#include "platform/host/io/PackBits.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "host/io/PngWriter.h"
+#include "platform/host/io/PngWriter.h"
 
 #include <png.h>
 

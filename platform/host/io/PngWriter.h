@@ -4,7 +4,7 @@
 // its inks), RGB otherwise (indexed through the palette; CMYK and Lab by plain formulas,
 // without colour management).
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <string>
 

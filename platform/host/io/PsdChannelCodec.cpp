@@ -1,7 +1,7 @@
-#include "host/io/PsdChannelCodec.h"
+#include "platform/host/io/PsdChannelCodec.h"
 
-#include "host/doc/SampleScale.h"
-#include "host/io/PackBits.h"
+#include "platform/host/doc/SampleScale.h"
+#include "platform/host/io/PackBits.h"
 
 #include <zlib.h>
 

@@ -4,9 +4,9 @@
 // without prediction. Converts between the files' samples and the host's (16-bit
 // 0..65535 <-> 0..32768; bitmap bits, 1 = black, <-> 0 / 255).
 
-#include "host/doc/TiledPlane.h"
-#include "host/io/ByteReader.h"
-#include "host/io/ByteWriter.h"
+#include "platform/host/doc/TiledPlane.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/ByteWriter.h"
 
 #include <cstdint>
 #include <vector>

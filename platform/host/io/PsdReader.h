@@ -5,7 +5,7 @@
 // offset, a mode the model lacks throws NotSupportedError; no half-built document is
 // returned.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "host/io/PsdResources.h"
+#include "platform/host/io/PsdResources.h"
 
-#include "host/io/ByteReader.h"
-#include "host/io/ByteWriter.h"
-#include "host/io/TextCodec.h"
-#include "psapi/PSCodes.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/ByteWriter.h"
+#include "platform/host/io/TextCodec.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <cmath>
 

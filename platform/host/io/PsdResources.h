@@ -4,8 +4,8 @@
 // scale, layer links and targets, and paths. Everything else stays in the document's
 // resource block as read.
 
-#include "host/doc/Document.h"
-#include "host/doc/ImageResourceBlock.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,12 @@
-#include "host/io/PsdWriter.h"
+#include "platform/host/io/PsdWriter.h"
 
-#include "host/io/ByteWriter.h"
-#include "host/io/FileFormatError.h"
-#include "host/io/PsdChannelCodec.h"
-#include "host/io/PsdFormat.h"
-#include "host/io/PsdResources.h"
-#include "host/io/ResourceBlockCodec.h"
-#include "host/io/TextCodec.h"
+#include "platform/host/io/ByteWriter.h"
+#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/PsdChannelCodec.h"
+#include "platform/host/io/PsdFormat.h"
+#include "platform/host/io/PsdResources.h"
+#include "platform/host/io/ResourceBlockCodec.h"
+#include "platform/host/io/TextCodec.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 // to 300000 pixels). The merged composite is always written (recomputed first when a
 // layer changed), so that readers without layer support see the image.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "host/io/ResourceBlockCodec.h"
+#include "platform/host/io/ResourceBlockCodec.h"
 
-#include "psapi/ImageResourceFormat.h"
+#include "platform/psapi/ImageResourceFormat.h"
 
 namespace tvrk::host {
 

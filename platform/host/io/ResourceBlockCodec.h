@@ -3,9 +3,9 @@
 // padded short name, a 32-bit data size and the data padded to an even length. The
 // same form serves the document files and the format plug-ins' resource blocks.
 
-#include "host/doc/ImageResourceBlock.h"
-#include "host/io/ByteReader.h"
-#include "host/io/ByteWriter.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/ByteWriter.h"
 
 #include <cstdint>
 #include <vector>

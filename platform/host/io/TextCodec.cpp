@@ -1,4 +1,4 @@
-#include "host/io/TextCodec.h"
+#include "platform/host/io/TextCodec.h"
 
 #include <utf8proc.h>
 

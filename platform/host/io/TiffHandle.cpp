@@ -1,4 +1,4 @@
-#include "host/io/TiffHandle.h"
+#include "platform/host/io/TiffHandle.h"
 
 #include <tiffio.h>
 

@@ -1,12 +1,12 @@
-#include "host/io/TiffReader.h"
+#include "platform/host/io/TiffReader.h"
 
-#include "host/doc/SampleScale.h"
-#include "host/io/ByteReader.h"
-#include "host/io/FileFormatError.h"
-#include "host/io/PsdFormat.h"
-#include "host/io/PsdResources.h"
-#include "host/io/ResourceBlockCodec.h"
-#include "host/io/TiffHandle.h"
+#include "platform/host/doc/SampleScale.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/PsdFormat.h"
+#include "platform/host/io/PsdResources.h"
+#include "platform/host/io/ResourceBlockCodec.h"
+#include "platform/host/io/TiffHandle.h"
 
 #include <tiffio.h>
 

@@ -3,7 +3,7 @@
 // Lab images in strips, 1, 8, 16 or 32 bits, extra samples as alpha channels, with
 // resolution, ICC profile, XMP and the image resources of the file.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "host/io/TiffWriter.h"
+#include "platform/host/io/TiffWriter.h"
 
-#include "host/doc/SampleScale.h"
-#include "host/io/ByteWriter.h"
-#include "host/io/FileFormatError.h"
-#include "host/io/PsdResources.h"
-#include "host/io/ResourceBlockCodec.h"
-#include "host/io/TiffHandle.h"
+#include "platform/host/doc/SampleScale.h"
+#include "platform/host/io/ByteWriter.h"
+#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/PsdResources.h"
+#include "platform/host/io/ResourceBlockCodec.h"
+#include "platform/host/io/TiffHandle.h"
 
 #include <tiffio.h>
 

@@ -3,7 +3,7 @@
 // extra samples, resolution, ICC profile, XMP and the image resources (guides, channel
 // names and display, paths, plug-in resources). Layers are not stored.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <string>
 

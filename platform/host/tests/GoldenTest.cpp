@@ -2,10 +2,10 @@
 // bytes, against a reference kept in tests/data. A change of the written form shows
 // here first. TVRK_UPDATE_GOLDEN=1 rewrites the reference.
 
-#include "TestDocuments.h"
+#include "platform/host/tests/TestDocuments.h"
 
-#include "host/io/ByteReader.h"
-#include "host/io/PsdWriter.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

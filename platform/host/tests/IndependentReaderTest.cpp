@@ -1,11 +1,11 @@
 // Files written by the codec, read by an independent reader (ImageMagick's identify).
 // Skipped where ImageMagick is not installed.
 
-#include "TestDocuments.h"
+#include "platform/host/tests/TestDocuments.h"
 
-#include "host/doc/SampleScale.h"
-#include "host/io/AtomicFile.h"
-#include "host/io/PsdWriter.h"
+#include "platform/host/doc/SampleScale.h"
+#include "platform/host/io/AtomicFile.h"
+#include "platform/host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
 

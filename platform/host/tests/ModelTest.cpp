@@ -1,14 +1,14 @@
 // The document model: sample scales, tiled planes, composite, history, resources.
 
-#include "TestDocuments.h"
+#include "platform/host/tests/TestDocuments.h"
 
-#include "host/doc/DocumentHistory.h"
-#include "host/doc/SampleScale.h"
-#include "host/io/ByteReader.h"
-#include "host/io/ByteWriter.h"
-#include "host/io/FileFormatError.h"
-#include "host/io/PackBits.h"
-#include "host/io/ResourceBlockCodec.h"
+#include "platform/host/doc/DocumentHistory.h"
+#include "platform/host/doc/SampleScale.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/ByteWriter.h"
+#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/PackBits.h"
+#include "platform/host/io/ResourceBlockCodec.h"
 
 #include <gtest/gtest.h>
 

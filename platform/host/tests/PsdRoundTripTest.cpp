@@ -1,14 +1,14 @@
 // Write -> read -> compare of the layered document files, and the structure of what
 // the reader makes of minimal files assembled byte by byte.
 
-#include "TestDocuments.h"
+#include "platform/host/tests/TestDocuments.h"
 
-#include "host/doc/SampleScale.h"
-#include "host/io/DocumentFile.h"
-#include "host/io/FileFormatError.h"
-#include "host/io/PsdChannelCodec.h"
-#include "host/io/PsdReader.h"
-#include "host/io/PsdWriter.h"
+#include "platform/host/doc/SampleScale.h"
+#include "platform/host/io/DocumentFile.h"
+#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/PsdChannelCodec.h"
+#include "platform/host/io/PsdReader.h"
+#include "platform/host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "TestDocuments.h"
+#include "platform/host/tests/TestDocuments.h"
 
 #include <lcms2.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Documents and helpers shared by the host's tests.
 
-#include "host/doc/Document.h"
+#include "platform/host/doc/Document.h"
 
 #include <cstdint>
 #include <string>

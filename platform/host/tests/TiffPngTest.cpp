@@ -1,10 +1,10 @@
 // TIFF save and open, the PNG of the composite, and saves that fail without harm.
 
-#include "TestDocuments.h"
+#include "platform/host/tests/TestDocuments.h"
 
-#include "host/io/AtomicFile.h"
-#include "host/io/DocumentFile.h"
-#include "host/io/FileFormatError.h"
+#include "platform/host/io/AtomicFile.h"
+#include "platform/host/io/DocumentFile.h"
+#include "platform/host/io/FileFormatError.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

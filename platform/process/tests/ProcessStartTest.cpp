@@ -1,5 +1,5 @@
-#include "process/FileBrowserLauncher.h"
-#include "process/ProcessStart.h"
+#include "platform/process/FileBrowserLauncher.h"
+#include "platform/process/ProcessStart.h"
 
 #include <gtest/gtest.h>
 

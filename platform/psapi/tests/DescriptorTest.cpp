@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "psapi/ActionDescriptor.h"
-#include "psapi/ActionList.h"
-#include "psapi/ActionReference.h"
-#include "psapi/ActionSuites.h"
-#include "psapi/Address.h"
-#include "psapi/AliasHandle.h"
-#include "psapi/DescriptorBinary.h"
-#include "psapi/DescriptorJson.h"
-#include "psapi/HostHandle.h"
-#include "psapi/PSCodes.h"
-#include "psapi/ZString.h"
+#include "platform/psapi/ActionDescriptor.h"
+#include "platform/psapi/ActionList.h"
+#include "platform/psapi/ActionReference.h"
+#include "platform/psapi/ActionSuites.h"
+#include "platform/psapi/Address.h"
+#include "platform/psapi/AliasHandle.h"
+#include "platform/psapi/DescriptorBinary.h"
+#include "platform/psapi/DescriptorJson.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/PSCodes.h"
+#include "platform/psapi/ZString.h"
 
 using namespace psapi;
 

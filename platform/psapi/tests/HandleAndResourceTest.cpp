@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "psapi/AliasHandle.h"
-#include "psapi/HostHandle.h"
-#include "psapi/ImageResourceFormat.h"
-#include "psapi/PSCodes.h"
+#include "platform/psapi/AliasHandle.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ImageResourceFormat.h"
+#include "platform/psapi/PSCodes.h"
 
 using namespace psapi;
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "psapi/ActionSuites.h"
-#include "psapi/AliasHandle.h"
-#include "psapi/DescriptorBinary.h"
-#include "psapi/DescriptorJson.h"
-#include "psapi/HostHandle.h"
-#include "psapi/ImageResourceFormat.h"
-#include "psapi/PSCodes.h"
-#include "psapi/PropertyList.h"
+#include "platform/psapi/ActionSuites.h"
+#include "platform/psapi/AliasHandle.h"
+#include "platform/psapi/DescriptorBinary.h"
+#include "platform/psapi/DescriptorJson.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ImageResourceFormat.h"
+#include "platform/psapi/PSCodes.h"
+#include "platform/psapi/PropertyList.h"
 
 using namespace psapi;
 

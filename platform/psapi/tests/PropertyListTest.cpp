@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "psapi/ModuleResources.h"
-#include "psapi/PSTypes.h"
-#include "psapi/PropertyList.h"
+#include "platform/psapi/ModuleResources.h"
+#include "platform/psapi/PSTypes.h"
+#include "platform/psapi/PropertyList.h"
 
 using namespace psapi;
 

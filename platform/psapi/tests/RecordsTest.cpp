@@ -1,12 +1,12 @@
 // Layout of the records that cross the interface, and the code helpers.
 #include <gtest/gtest.h>
 
-#include "psapi/ChannelSelection.h"
-#include "psapi/PSCodes.h"
-#include "psapi/PSEntry.h"
-#include "psapi/PSProcs.h"
-#include "psapi/PSRecords.h"
-#include "psapi/PSSuites.h"
+#include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSCodes.h"
+#include "platform/psapi/PSEntry.h"
+#include "platform/psapi/PSProcs.h"
+#include "platform/psapi/PSRecords.h"
+#include "platform/psapi/PSSuites.h"
 
 using namespace psapi;
 

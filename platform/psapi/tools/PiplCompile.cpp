@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "psapi/PropertyList.h"
+#include "platform/psapi/PropertyList.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "standin/StandinLog.h"
+#include "platform/rip/standin/StandinLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

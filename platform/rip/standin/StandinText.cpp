@@ -1,4 +1,4 @@
-#include "standin/StandinText.h"
+#include "platform/rip/standin/StandinText.h"
 
 #include <Poco/UnicodeConverter.h>
 

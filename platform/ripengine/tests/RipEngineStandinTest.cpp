@@ -1,5 +1,5 @@
 // The stand-in engine, loaded by name like the monitor loads it.
-#include "rip/jovRipApi.h"
+#include "platform/rip/jovRipApi.h"
 
 #include <gtest/gtest.h>
 

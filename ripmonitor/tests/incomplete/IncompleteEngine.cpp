@@ -1,5 +1,5 @@
 // An engine library with every function but jovRE_Abort: the binding must refuse it.
-#include "rip/jovRipApi.h"
+#include "platform/rip/jovRipApi.h"
 
 extern "C" {
 int jovRE_InitLibraryWithCache(const char*, const char*, int, int) { return 0; }

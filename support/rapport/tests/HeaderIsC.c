@@ -1,5 +1,5 @@
 /* The exported header is plain C: this file is compiled by the C compiler. */
-#include "rapport/jovRapportDLL.h"
+#include "support/rapport/jovRapportDLL.h"
 
 int jovRapportHeaderIsC(void);
 

@@ -1,6 +1,6 @@
 // The exported functions as a C caller sees them: records through their jovRapp_
 // names, walks through the eight output pointers, null handles.
-#include "rapport/jovRapportDLL.h"
+#include "support/rapport/jovRapportDLL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Throughput of the offscreen operations that painters run on whole surfaces.
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 #include <benchmark/benchmark.h>
 

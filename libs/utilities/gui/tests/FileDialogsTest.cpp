@@ -1,5 +1,5 @@
-#include "utilities/NPath.h"
-#include "utilities/gui/FileDialogs.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/gui/FileDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>

@@ -1,6 +1,6 @@
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/NDrawerFont.h"
-#include "utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NDrawerFont.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 #include <gtest/gtest.h>
 

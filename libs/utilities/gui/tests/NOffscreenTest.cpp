@@ -1,7 +1,7 @@
-#include "utilities/NException.h"
-#include "utilities/gui/NDrawer.h"
-#include "utilities/gui/NOffscreen.h"
-#include "utilities/gui/_GDIPlatformID.h"
+#include "libs/utilities/NException.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/_GDIPlatformID.h"
 
 #include <gtest/gtest.h>
 
