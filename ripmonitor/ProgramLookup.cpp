@@ -11,8 +11,7 @@ EnvironmentMap SystemEnvironment()
 EnvironmentMap EnvironmentFromList(const QStringList& entries)
 {
     EnvironmentMap environment;
-    for (const QString& entry : entries)
-    {
+    for (const QString& entry : entries) {
         const int equals = entry.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
@@ -37,8 +36,7 @@ QString FindProgramInPath(const EnvironmentMap& environment, const QString& prog
     QString name = program;
     if (!name.endsWith(QStringLiteral(".exe"), Qt::CaseSensitive))
         name += QStringLiteral(".exe");
-    for (const QString& entry : SearchPathList(environment))
-    {
+    for (const QString& entry : SearchPathList(environment)) {
         const QFileInfo candidate(entry + QLatin1Char('/') + name);
         if (candidate.exists())
             return candidate.absoluteFilePath();

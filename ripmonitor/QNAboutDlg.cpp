@@ -3,8 +3,7 @@
 #include "ripmonitor/RipLibraries.h"
 #include "ui_QNAboutDlg.h"
 
-namespace
-{
+namespace {
 
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 2;
@@ -12,8 +11,7 @@ constexpr int kVersionPatch = 3;
 
 } // namespace
 
-QNAboutDlg::QNAboutDlg(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::QNAboutDlg>())
+QNAboutDlg::QNAboutDlg(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::QNAboutDlg>())
 {
     m_ui->setupUi(this);
     m_ui->label_jovRipMonitor_Version->setText(ProgramVersion());

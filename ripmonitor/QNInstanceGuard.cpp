@@ -17,8 +17,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 constexpr char kReceipt = '\x01';
 
@@ -54,8 +53,7 @@ QNInstanceGuard::QNInstanceGuard(const QString& applicationId, QObject* parent) 
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(m_lockFd, F_OFD_SETLK, &lock) != 0)
-    {
+    if (::fcntl(m_lockFd, F_OFD_SETLK, &lock) != 0) {
         ::close(m_lockFd);
         m_lockFd = -1;
         m_primary = false;
@@ -73,14 +71,12 @@ QNInstanceGuard::QNInstanceGuard(const QString& applicationId, QObject* parent) 
 
 QNInstanceGuard::~QNInstanceGuard()
 {
-    if (m_server)
-    {
+    if (m_server) {
         m_server->close(); // removes the socket file
         delete m_server;
         m_server = nullptr;
     }
-    if (m_lockFd >= 0)
-    {
+    if (m_lockFd >= 0) {
         // Deleted while still locked, so that no later start takes the old file.
         if (m_primary && m_cleanStart)
             ::unlink(QFile::encodeName(m_lockPath).constData());
@@ -98,8 +94,7 @@ bool QNInstanceGuard::SendMessage(const QString& message, int timeoutMs) const
     const QDeadlineTimer deadline(std::max(0, timeoutMs));
     QLocalSocket socket;
     // The running instance may still be on its way to listening: try again until the time is up.
-    for (;;)
-    {
+    for (;;) {
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(Remaining(deadline)))
             break;
@@ -113,13 +108,11 @@ bool QNInstanceGuard::SendMessage(const QString& message, int timeoutMs) const
     qToBigEndian<quint32>(static_cast<quint32>(text.size()), frame.data());
     frame += text;
     socket.write(frame);
-    while (socket.bytesToWrite() > 0)
-    {
+    while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(Remaining(deadline)))
             return false;
     }
-    while (socket.bytesAvailable() < 1)
-    {
+    while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(Remaining(deadline)))
             return false;
     }
@@ -144,8 +137,7 @@ void QNInstanceGuard::ActivateWindow()
 
 void QNInstanceGuard::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection())
-    {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         m_pending.insert(socket, QByteArray());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadMessage(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
@@ -161,8 +153,7 @@ void QNInstanceGuard::OnNewConnection()
 void QNInstanceGuard::ReadMessage(QLocalSocket* socket)
 {
     auto pending = m_pending.find(socket);
-    if (pending == m_pending.end())
-    {
+    if (pending == m_pending.end()) {
         socket->readAll();
         return;
     }
@@ -171,8 +162,7 @@ void QNInstanceGuard::ReadMessage(QLocalSocket* socket)
     if (buffer.size() < 4)
         return;
     const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-    if (length > kMaxMessageBytes)
-    {
+    if (length > kMaxMessageBytes) {
         m_pending.erase(pending);
         socket->abort();
         return;

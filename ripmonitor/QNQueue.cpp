@@ -18,8 +18,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <exception>
 
 #include <sys/stat.h>
@@ -27,8 +27,7 @@
 
 const char* const QNQueue::kTimeStampFormat = "dd/MM/yyyy hh:mm:ss";
 
-namespace
-{
+namespace {
 // Held by the delete and restart commands while they change the rows.
 QMutex g_queueMutex;
 
@@ -41,8 +40,7 @@ QString EscapeText(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text)
-    {
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
             continue;
@@ -106,9 +104,9 @@ QNQueue::QNQueue(QObject* parent) : QObject(parent)
     m_worker = new QRipMonitorWorker(this);
     m_previewThread = new QPreviewThread(this);
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels({tr("ID"), tr("State"), tr("File name"), tr("Name"), tr("Start"), tr("End"),
-                                        tr("Output"), tr("Flags"), tr("Rip Settings"), tr("Message"),
-                                        tr("Preview")});
+    m_model->setHorizontalHeaderLabels({tr("ID"), tr("State"), tr("File name"), tr("Name"), tr("Start"),
+                                        tr("End"), tr("Output"), tr("Flags"), tr("Rip Settings"),
+                                        tr("Message"), tr("Preview")});
     m_timer = new QTimer(this);
 
     connect(m_timer, &QTimer::timeout, this, &QNQueue::OnTimeOut);
@@ -127,11 +125,9 @@ QNQueue::~QNQueue()
     m_timer->stop();
     SaveQueue();
     // A running job is not aborted here; its owner does that first when it wants to.
-    while (!m_worker->wait(1000))
-    {
+    while (!m_worker->wait(1000)) {
     }
-    while (!m_previewThread->wait(1000))
-    {
+    while (!m_previewThread->wait(1000)) {
     }
     delete m_previewThread;
     m_previewThread = nullptr;
@@ -172,8 +168,7 @@ int QNQueue::InsertItem(int row, QNQueueItem* item)
 {
     if (!item || row < 0)
         return -1;
-    try
-    {
+    try {
         const auto cell = [](const QVariant& value) {
             auto* c = new QStandardItem;
             c->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -187,8 +182,10 @@ int QNQueue::InsertItem(int row, QNQueueItem* item)
         cells << cell(QNQueueItem::StatusText(item->Status));
         cells << cell(item->JobFileName);
         cells << cell(QFileInfo(item->JobFileName).fileName());
-        cells << cell(item->StartTimeStamp.isValid() ? QVariant(TimeStampText(item->StartTimeStamp)) : QVariant());
-        cells << cell(item->EndTimeStamp.isValid() ? QVariant(TimeStampText(item->EndTimeStamp)) : QVariant());
+        cells << cell(item->StartTimeStamp.isValid() ? QVariant(TimeStampText(item->StartTimeStamp))
+                                                     : QVariant());
+        cells << cell(item->EndTimeStamp.isValid() ? QVariant(TimeStampText(item->EndTimeStamp))
+                                                   : QVariant());
         cells << cell(item->OutputFileName);
         cells << cell(item->Flags);
         cells << cell(item->RipSettingsFileName);
@@ -198,9 +195,7 @@ int QNQueue::InsertItem(int row, QNQueueItem* item)
             m_model->appendRow(cells);
         else
             m_model->insertRow(row, cells);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return -1;
     }
     SaveQueue();
@@ -232,8 +227,7 @@ void QNQueue::AbortJob()
 
 int QNQueue::FindRowById(int id) const
 {
-    for (int row = 0; row < m_model->rowCount(); ++row)
-    {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         const QStandardItem* c = m_model->item(row, ColumnId);
         if (c && c->data(Qt::DisplayRole).toInt() == id)
             return row;
@@ -255,10 +249,8 @@ void QNQueue::SetCellText(int row, int column, const QString& text)
 
 void QNQueue::SetColumnWhere(int keyColumn, const QString& keyText, int targetColumn, const QString& value)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row)
-    {
-        if (CellText(row, keyColumn) == keyText)
-        {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (CellText(row, keyColumn) == keyText) {
             SetCellText(row, targetColumn, value);
             return;
         }
@@ -291,8 +283,7 @@ void QNQueue::SaveQueue()
     QByteArray text;
     text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     text += "<Queue>\n";
-    for (int row = 0; row < m_model->rowCount(); ++row)
-    {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         const QStandardItem* idCell = m_model->item(row, ColumnId);
         const int id = idCell ? idCell->data(Qt::DisplayRole).toInt() : 0;
         text += "<Job Id = \"" + QByteArray::number(id) + "\">\n";
@@ -343,8 +334,7 @@ int QNQueue::LoadQueueFrom(const QString& path)
     QDomDocument document;
     const bool parsed = document.setContent(&file);
     file.close();
-    if (!parsed || document.documentElement().isNull())
-    {
+    if (!parsed || document.documentElement().isNull()) {
         KeepDamagedCopy(path);
         return -1;
     }
@@ -355,10 +345,8 @@ int QNQueue::LoadQueueFrom(const QString& path)
     int result = 0;
     int added = 0;
     for (QDomNode child = document.documentElement().firstChild(); !child.isNull() && result == 0;
-         child = child.nextSibling())
-    {
-        if (!child.isElement())
-        {
+         child = child.nextSibling()) {
+        if (!child.isElement()) {
             result = -1;
             break;
         }
@@ -367,22 +355,18 @@ int QNQueue::LoadQueueFrom(const QString& path)
             continue;
 
         QNQueueItem item;
-        for (QDomNode field = jobElement.firstChild(); !field.isNull(); field = field.nextSibling())
-        {
-            if (!field.isElement())
-            {
+        for (QDomNode field = jobElement.firstChild(); !field.isNull(); field = field.nextSibling()) {
+            if (!field.isElement()) {
                 result = -1;
                 break;
             }
             const QDomElement e = field.toElement();
             const QString name = e.tagName();
             const QString text = e.text();
-            if (IsName(name, "JobFileName"))
-            {
+            if (IsName(name, "JobFileName")) {
                 item.JobFileName = text;
                 item.Name = QFileInfo(text).fileName();
-            }
-            else if (IsName(name, "RipSettingsFileName"))
+            } else if (IsName(name, "RipSettingsFileName"))
                 item.RipSettingsFileName = text;
             else if (IsName(name, "OutputFileName"))
                 item.OutputFileName = text;
@@ -392,31 +376,29 @@ int QNQueue::LoadQueueFrom(const QString& path)
                 item.Flags = text;
             else if (IsName(name, "PreviewFileName"))
                 item.PreviewFileName = text;
-            else if (IsName(name, "Status"))
-            {
+            else if (IsName(name, "Status")) {
                 const qint32 status = QNQueueItem::StatusFromText(text);
                 item.Status = status == QNQueueItem::StatusInvalid ? QNQueueItem::StatusWaiting : status;
-            }
-            else if (IsName(name, "StartTimeStamp"))
-                item.StartTimeStamp =
-                    text.isEmpty() ? QDateTime() : QDateTime::fromString(text, QLatin1String(kTimeStampFormat));
+            } else if (IsName(name, "StartTimeStamp"))
+                item.StartTimeStamp = text.isEmpty()
+                                          ? QDateTime()
+                                          : QDateTime::fromString(text, QLatin1String(kTimeStampFormat));
             else if (IsName(name, "EndTimeStamp"))
-                item.EndTimeStamp =
-                    text.isEmpty() ? QDateTime() : QDateTime::fromString(text, QLatin1String(kTimeStampFormat));
+                item.EndTimeStamp = text.isEmpty()
+                                        ? QDateTime()
+                                        : QDateTime::fromString(text, QLatin1String(kTimeStampFormat));
         }
         if (result != 0)
             break;
 
         if (item.JobFileName.isEmpty())
             continue;
-        const bool finished = item.Status == QNQueueItem::StatusCompleted || item.Status == QNQueueItem::StatusError;
-        if (finished)
-        {
+        const bool finished =
+            item.Status == QNQueueItem::StatusCompleted || item.Status == QNQueueItem::StatusError;
+        if (finished) {
             if (AddItem(&item) == 0)
                 ++added;
-        }
-        else
-        {
+        } else {
             const int format = JobFormat(item.JobFileName);
             if ((format == 0 || format == 1) && AddItem(&item) == 0)
                 ++added;
@@ -431,7 +413,8 @@ int QNQueue::LoadQueueFrom(const QString& path)
     return result;
 }
 
-int QNQueue::StartPreview(const QString& jobFile, const QString& settingsFile, QObject* receiver, const char* slot)
+int QNQueue::StartPreview(const QString& jobFile, const QString& settingsFile, QObject* receiver,
+                          const char* slot)
 {
     if (m_previewThread->isRunning())
         return 0;
@@ -439,7 +422,8 @@ int QNQueue::StartPreview(const QString& jobFile, const QString& settingsFile, Q
     m_previewThread->SetSettingsPath(ToEnginePath(settingsFile));
     if (receiver && slot && *slot)
         // Unique: the same receiver asks again for every job it shows.
-        connect(m_previewThread, SIGNAL(previewFinished(QPreviewThread*)), receiver, slot, Qt::UniqueConnection);
+        connect(m_previewThread, SIGNAL(previewFinished(QPreviewThread*)), receiver, slot,
+                Qt::UniqueConnection);
     m_previewThread->start(QThread::InheritPriority);
     return 0;
 }
@@ -460,16 +444,13 @@ int QNQueue::RemoveRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return -1;
-    try
-    {
+    try {
         const QString preview = CellText(row, ColumnPreview);
         if (!preview.isEmpty() && QFileInfo::exists(preview))
             QFile::remove(preview);
         if (!m_model->removeRow(row))
             return -1;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return -1;
     }
     SaveQueue();
@@ -499,10 +480,8 @@ void QNQueue::OnTimeOut()
     m_worker->SetRipSettingsFileName(settingsFile);
 
     QString output = CellText(row, ColumnOutput);
-    if (output.isEmpty())
-    {
-        if (QRipMonitorWorker::QueryOutputFileName(jobFile, settingsFile, output) != 0)
-        {
+    if (output.isEmpty()) {
+        if (QRipMonitorWorker::QueryOutputFileName(jobFile, settingsFile, output) != 0) {
             SetCellText(row, ColumnState, QNQueueItem::StatusText(QNQueueItem::StatusError));
             int code = 0;
             QString text;
@@ -552,12 +531,12 @@ void QNQueue::OnThreadProcessEnd(QRipMonitorWorker* worker, int code)
     if (!worker || worker->GetJobFileName().isEmpty() || worker->GetId() < 0 || m_model->rowCount() == 0)
         return;
     const int row = FindRowById(worker->GetId());
-    if (row >= 0)
-    {
+    if (row >= 0) {
         SetCellText(row, ColumnEnd, TimeStampText(QDateTime::currentDateTime()));
         if (!IsState(CellText(row, ColumnState), QNQueueItem::StatusCancelled))
-            SetCellText(row, ColumnState,
-                        QNQueueItem::StatusText(code != 0 ? QNQueueItem::StatusError : QNQueueItem::StatusCompleted));
+            SetCellText(
+                row, ColumnState,
+                QNQueueItem::StatusText(code != 0 ? QNQueueItem::StatusError : QNQueueItem::StatusCompleted));
     }
     emit endJob();
     emit progressEnd(code);
@@ -566,7 +545,8 @@ void QNQueue::OnThreadProcessEnd(QRipMonitorWorker* worker, int code)
 
 void QNQueue::OnProgressionChanged(int progress)
 {
-    const double value = std::trunc(static_cast<double>(progress) + 100.0 * static_cast<double>(m_currentPage));
+    const double value =
+        std::trunc(static_cast<double>(progress) + 100.0 * static_cast<double>(m_currentPage));
     const double limited = std::max(std::min(value, 100.0), static_cast<double>(INT_MIN));
     emit progressChanged(static_cast<int>(limited));
 }
@@ -585,8 +565,7 @@ void QNQueue::OnTicketError(int id, int nError, QString sErrorDescription, QStri
         SetCellText(row, ColumnMessage, sErrorDescription);
 }
 
-namespace
-{
+namespace {
 int TopSelectedRow(QItemSelectionModel* selection)
 {
     int top = -1;
@@ -602,7 +581,8 @@ void QNQueue::OnKill(QItemSelectionModel* selection)
     if (!selection || !selection->hasSelection())
         return;
     const int row = TopSelectedRow(selection);
-    if (row < 0 || row >= m_model->rowCount() || !IsState(CellText(row, ColumnState), QNQueueItem::StatusRunning))
+    if (row < 0 || row >= m_model->rowCount() ||
+        !IsState(CellText(row, ColumnState), QNQueueItem::StatusRunning))
         return;
 
     const int id = m_model->item(row, ColumnId)->data(Qt::DisplayRole).toInt();
@@ -627,11 +607,9 @@ void QNQueue::OnRemove(QItemSelectionModel* selection)
     bool wasActive = false;
     StopTimer(wasActive);
     // The running job is not aborted; its rows go once it has ended.
-    while (!m_worker->wait(1000))
-    {
+    while (!m_worker->wait(1000)) {
     }
-    for (int row = 0; row < m_model->rowCount();)
-    {
+    for (int row = 0; row < m_model->rowCount();) {
         if (selection->rowIntersectsSelection(row, QModelIndex()) && RemoveRow(row) == 0)
             continue; // the next row has moved up into this index
         ++row;
@@ -646,8 +624,7 @@ void QNQueue::OnRestart(QItemSelectionModel* selection)
     QMutexLocker lock(&g_queueMutex);
     bool wasActive = false;
     StopTimer(wasActive);
-    for (int row = 0; row < m_model->rowCount(); ++row)
-    {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         if (!selection->rowIntersectsSelection(row, QModelIndex()))
             continue;
         SetCellText(row, ColumnState, QNQueueItem::StatusText(QNQueueItem::StatusWaiting));

@@ -20,8 +20,7 @@ class QNQueue : public QObject
     Q_OBJECT
 
 public:
-    enum Column
-    {
+    enum Column {
         ColumnId = 0,
         ColumnState = 1,
         ColumnFileName = 2,

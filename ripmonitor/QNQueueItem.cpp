@@ -1,7 +1,6 @@
 #include "ripmonitor/QNQueueItem.h"
 
-namespace
-{
+namespace {
 struct StatusName
 {
     qint32 code;
@@ -9,9 +8,9 @@ struct StatusName
 };
 
 constexpr StatusName kStatusNames[] = {
-    {QNQueueItem::StatusInvalid, "Invalid"},     {QNQueueItem::StatusRunning, "Running"},
-    {QNQueueItem::StatusWaiting, "Waiting"},     {QNQueueItem::StatusCompleted, "Completed"},
-    {QNQueueItem::StatusError, "Error"},         {QNQueueItem::StatusCancelled, "Cancelled"},
+    {QNQueueItem::StatusInvalid, "Invalid"}, {QNQueueItem::StatusRunning, "Running"},
+    {QNQueueItem::StatusWaiting, "Waiting"}, {QNQueueItem::StatusCompleted, "Completed"},
+    {QNQueueItem::StatusError, "Error"},     {QNQueueItem::StatusCancelled, "Cancelled"},
 };
 } // namespace
 

@@ -13,8 +13,7 @@ class QNQueueItem : public QObject
 
 public:
     // Status codes; the texts of StatusText() are what the model and the queue file hold.
-    enum StatusCode : qint32
-    {
+    enum StatusCode : qint32 {
         StatusInvalid = -1,
         StatusRunning = 0,
         StatusWaiting = 1,

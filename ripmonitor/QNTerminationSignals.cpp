@@ -9,8 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 int g_pipe[2] = {-1, -1};
 struct sigaction g_oldTerm;
@@ -26,7 +25,8 @@ extern "C" void OnTerminationSignal(int signalNumber)
 
 } // namespace
 
-QNTerminationSignals::QNTerminationSignals(QWidget* window, QObject* parent) : QObject(parent), m_window(window)
+QNTerminationSignals::QNTerminationSignals(QWidget* window, QObject* parent)
+    : QObject(parent), m_window(window)
 {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -57,8 +57,7 @@ QNTerminationSignals::~QNTerminationSignals()
 void QNTerminationSignals::OnSignal()
 {
     char bytes[64];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0)
-    {
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
     if (m_window)
         m_window->close();

@@ -6,15 +6,14 @@
 #include <QFileDialog>
 
 QPreferencesDlg::QPreferencesDlg(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::QPreferencesDlg>()), m_file(QRmPreferences::PreferencesFile()),
-      m_preferences(new QRmPreferences(this))
+    : QDialog(parent), m_ui(std::make_unique<Ui::QPreferencesDlg>()),
+      m_file(QRmPreferences::PreferencesFile()), m_preferences(new QRmPreferences(this))
 {
     m_ui->setupUi(this);
 
     int memory = 256;
     int cpu = 2;
-    if (m_preferences->Load(m_file) == 0)
-    {
+    if (m_preferences->Load(m_file) == 0) {
         m_preferences->ReadValues();
         memory = m_preferences->GetMaxMemory();
         cpu = m_preferences->GetCpu();

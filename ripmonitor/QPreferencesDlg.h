@@ -4,8 +4,7 @@
 #include <QFileInfo>
 #include <memory>
 
-namespace Ui
-{
+namespace Ui {
 class QPreferencesDlg;
 }
 class QRmPreferences;

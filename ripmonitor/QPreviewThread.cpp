@@ -38,33 +38,28 @@ void QPreviewThread::run()
         QMutexLocker lock(&m_previewMutex);
         m_previewFileName.clear();
     }
-    try
-    {
+    try {
         QString output;
         if (IsRipEngineLoaded() &&
             QRipMonitorWorker::QueryOutputFileName(
                 FromEngineText(m_jobPath.constData(), static_cast<std::size_t>(m_jobPath.size())),
                 FromEngineText(m_settingsPath.constData(), static_cast<std::size_t>(m_settingsPath.size())),
-                output) == 0)
-        {
+                output) == 0) {
             const QString preview = PreviewFileNameFor(output);
             {
                 QMutexLocker lock(&m_previewMutex);
                 m_previewFileName = preview;
             }
             const RipEngineFunctions& re = RipEngine();
-            void* handle = re.jovRE_CreateJob(m_jobPath.constData(), m_settingsPath.constData(), 0, 0, nullptr,
-                                              nullptr, nullptr, nullptr);
-            if (handle)
-            {
+            void* handle = re.jovRE_CreateJob(m_jobPath.constData(), m_settingsPath.constData(), 0, 0,
+                                              nullptr, nullptr, nullptr, nullptr);
+            if (handle) {
                 const QByteArray previewPath = ToEnginePath(preview);
                 re.jovRE_PreviewToDiskEx(handle, 128, 128, previewPath.constData(), 1048577, -1);
                 re.jovRE_CloseJob(&handle);
             }
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No preview this time; the finish below still tells the owner.
     }
     emit previewFinished(this);

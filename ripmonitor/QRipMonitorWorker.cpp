@@ -10,8 +10,7 @@
 #include <cmath>
 #include <exception>
 
-namespace
-{
+namespace {
 // The last error the engine reported, one pair for the whole process: written by
 // the output-name query's callback (on the GUI or the preview thread) and by the
 // queue, read by the queue's scheduler after a failed query.
@@ -62,12 +61,9 @@ void QRipMonitorWorker::Abort()
     QMutexLocker lock(&m_handleMutex);
     if (!m_jobHandle || !RipEngine().jovRE_Abort)
         return;
-    try
-    {
+    try {
         RipEngine().jovRE_Abort(m_jobHandle);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // The abort is a request; a failing engine leaves the run to end by itself.
     }
 }
@@ -132,19 +128,16 @@ void QRipMonitorWorker::run()
 {
     int result = -1;
     void* handle = nullptr;
-    try
-    {
+    try {
         const QByteArray jobPath = ToEnginePath(m_jobFileName);
         const QByteArray settingsPath = ToEnginePath(m_ripSettingsFileName);
         emit threadProcessStart(this);
 
-        if (IsRipEngineLoaded())
-        {
+        if (IsRipEngineLoaded()) {
             const RipEngineFunctions& re = RipEngine();
             handle = re.jovRE_CreateJob(jobPath.constData(), settingsPath.constData(), 0, 0,
                                         &QRipMonitorWorker::ErrorCallback, nullptr, nullptr, this);
-            if (handle)
-            {
+            if (handle) {
                 {
                     QMutexLocker lock(&m_handleMutex);
                     m_jobHandle = handle;
@@ -165,29 +158,24 @@ void QRipMonitorWorker::run()
                     QFile::remove(m_jobFileName); // a failed deletion is not reported
             }
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         result = -1;
         {
             QMutexLocker lock(&m_handleMutex);
             m_jobHandle = nullptr;
         }
-        if (handle)
-        {
-            try
-            {
+        if (handle) {
+            try {
                 RipEngine().jovRE_CloseJob(&handle);
-            }
-            catch (...)
-            {
+            } catch (...) {
             }
         }
     }
     emit threadProcessEnd(this, result);
 }
 
-int QRipMonitorWorker::QueryOutputFileName(const QString& jobFile, const QString& settingsFile, QString& output)
+int QRipMonitorWorker::QueryOutputFileName(const QString& jobFile, const QString& settingsFile,
+                                           QString& output)
 {
     output.clear();
     if (!IsRipEngineLoaded())
@@ -217,15 +205,13 @@ int QRipMonitorWorker::QueryOutputFileName(const QString& jobFile, const QString
     char folderBuffer[JOVRE_OUTPUT_FOLDER_SIZE] = {};
     char extensionBuffer[JOVRE_OUTPUT_EXTENSION_SIZE] = {};
     QString nameText, folderText, extensionText;
-    if (re.jovRE_GetJobOutputFileName(handle, name, folderBuffer, extensionBuffer) == 0)
-    {
+    if (re.jovRE_GetJobOutputFileName(handle, name, folderBuffer, extensionBuffer) == 0) {
         nameText = FromEngineText(name, sizeof name);
         folderText = FromEngineText(folderBuffer, sizeof folderBuffer);
         extensionText = FromEngineText(extensionBuffer, sizeof extensionBuffer);
     }
 
-    if (!nameText.isEmpty())
-    {
+    if (!nameText.isEmpty()) {
         const QFileInfo nameInfo(nameText);
         baseName = nameInfo.completeBaseName();
         if (!nameInfo.suffix().isEmpty())

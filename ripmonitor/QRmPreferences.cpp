@@ -32,8 +32,7 @@ int QRmPreferences::ReadValues()
     QDomNode child = m_document.documentElement().firstChild();
     if (child.isNull())
         return -1;
-    for (; !child.isNull(); child = child.nextSibling())
-    {
+    for (; !child.isNull(); child = child.nextSibling()) {
         if (!child.isElement())
             return -1;
         const QDomElement element = child.toElement();
@@ -64,7 +63,8 @@ int QRmPreferences::Save(const QFileInfo& file)
     add(QStringLiteral("Cpu"), QString::number(m_cpu));
     add(QStringLiteral("MaxMemory"), QString::number(m_maxMemory));
     add(QStringLiteral("HotFolder"), m_hotFolder.absolutePath());
-    add(QStringLiteral("HotFolderActive"), m_hotFolderActive ? QStringLiteral("true") : QStringLiteral("false"));
+    add(QStringLiteral("HotFolderActive"),
+        m_hotFolderActive ? QStringLiteral("true") : QStringLiteral("false"));
 
     // Written to a temporary beside the file and renamed over it, so a failed
     // write never leaves a truncated preferences file behind.

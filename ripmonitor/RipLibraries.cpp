@@ -9,8 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
+namespace {
 
 RipEngineFunctions g_engine;
 UtilitiesFunctions g_utilities;
@@ -32,8 +31,7 @@ QString ProgramFolder()
 // the program's folder is tried explicitly, as the Windows loader would.
 std::unique_ptr<QLibrary> LoadRuntimeLibrary(const QString& libraryName, QString& errorText)
 {
-    if (!libraryName.contains(QLatin1Char('/')))
-    {
+    if (!libraryName.contains(QLatin1Char('/'))) {
         auto local = std::make_unique<QLibrary>(QDir(ProgramFolder()).filePath(libraryName));
         if (local->load())
             return local;
@@ -49,8 +47,7 @@ std::unique_ptr<QLibrary> LoadRuntimeLibrary(const QString& libraryName, QString
 
 // Looks `name` up into `slot`; a missing function is a load failure, because a
 // later call through a null pointer would crash.
-template <typename Fn>
-bool Resolve(QLibrary& library, const char* name, Fn& slot, QString& missing)
+template <typename Fn> bool Resolve(QLibrary& library, const char* name, Fn& slot, QString& missing)
 {
     slot = reinterpret_cast<Fn>(library.resolve(name));
     if (!slot && missing.isEmpty())
@@ -101,8 +98,7 @@ bool BindRipEngineLibrary(const QString& libraryName, QString& errorText)
     RIP_RESOLVE(table, jovRE_GetImageInfo);
     RIP_RESOLVE(table, jovRE_GetIsSupportedWriteEncoder);
     RIP_RESOLVE(table, jovRE_GetJobInfo);
-    if (!missing.isEmpty())
-    {
+    if (!missing.isEmpty()) {
         errorText = MissingFunctionText(*library, missing);
         return false; // the QLibrary object goes; the library stays mapped, harmless
     }
@@ -126,8 +122,7 @@ bool BindUtilitiesLibrary(const QString& libraryName, QString& errorText)
     RIP_RESOLVE(table, jovUT_CreateLog);
     RIP_RESOLVE(table, jovUT_LogMessage);
     RIP_RESOLVE(table, jovUT_DeleteLog);
-    if (!missing.isEmpty())
-    {
+    if (!missing.isEmpty()) {
         errorText = MissingFunctionText(*library, missing);
         return false;
     }
@@ -180,13 +175,11 @@ QString FromEngineText(const char* buffer, std::size_t bufferSize)
     if (!buffer || bufferSize == 0)
         return QString();
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer);
-    if (bufferSize >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
-    {
+    if (bufferSize >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         const std::size_t units = (bufferSize - 2) / 2;
         QString text;
         text.reserve(static_cast<int>(units));
-        for (std::size_t i = 0; i < units; ++i)
-        {
+        for (std::size_t i = 0; i < units; ++i) {
             const char16_t unit = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
             if (unit == 0)
                 break;
@@ -198,7 +191,8 @@ QString FromEngineText(const char* buffer, std::size_t bufferSize)
     if (bufferSize >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         start = 3;
     const void* zero = std::memchr(buffer + start, 0, bufferSize - start);
-    const std::size_t end = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : bufferSize;
+    const std::size_t end =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : bufferSize;
     return QString::fromUtf8(buffer + start, static_cast<int>(end - start));
 }
 

@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int kMessageDeliveryMs = 5000;
 
@@ -29,8 +28,7 @@ int CpuOptionFromMessage(const QString& message)
 {
     const QStringList words = message.split(QLatin1Char('|'), Qt::KeepEmptyParts);
     int cpu = 0;
-    for (int i = 1; i + 1 < words.size(); ++i)
-    {
+    for (int i = 1; i + 1 < words.size(); ++i) {
         if (words.at(i) == QLatin1String("-cpu"))
             cpu = words.at(i + 1).toInt(); // 0 when it is no number
     }
@@ -57,8 +55,7 @@ bool StartRipEngine(int cpuOption, const RipMonitorStartOptions& options, QStrin
 
     int cpu = 2;
     int maxMemory = 0;
-    if (preferences.Load(QRmPreferences::PreferencesFile()) == 0)
-    {
+    if (preferences.Load(QRmPreferences::PreferencesFile()) == 0) {
         preferences.ReadValues();
         cpu = preferences.GetCpu();
         maxMemory = preferences.GetMaxMemory();
@@ -82,8 +79,7 @@ void EnsurePreferencesFolder()
 int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words, const RipMonitorStartOptions& options)
 {
     const QString message = BuildMessage(words);
-    if (guard.IsRunning())
-    {
+    if (guard.IsRunning()) {
         // Whether the running instance got it is not looked at.
         guard.SendMessage(message, kMessageDeliveryMs);
         return 0;
@@ -93,8 +89,7 @@ int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words, const RipMon
     QNTerminationSignals termination;
 
     QString errorText;
-    if (!StartRipEngine(CpuOptionFromMessage(message), options, errorText))
-    {
+    if (!StartRipEngine(CpuOptionFromMessage(message), options, errorText)) {
         QMessageBox::critical(nullptr, QCoreApplication::applicationName(), errorText, QMessageBox::Ok);
         return -1;
     }

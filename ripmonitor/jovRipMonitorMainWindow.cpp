@@ -35,8 +35,7 @@ static void InitRipMonitorResources()
     Q_INIT_RESOURCE(jovRipMonitor);
 }
 
-namespace
-{
+namespace {
 
 // One hot folder per process. Created, activated and disposed on the GUI thread only.
 std::atomic<void*> g_hotFolder{nullptr};
@@ -61,8 +60,8 @@ bool IsOneOf(const QString& state, std::initializer_list<QString> texts)
 // Job files are taken by these suffixes only, letter case as listed.
 bool IsJobSuffix(const QString& suffix)
 {
-    return suffix == QLatin1String("xml") || suffix == QLatin1String("XML") || suffix == QLatin1String("xjb") ||
-           suffix == QLatin1String("XJB");
+    return suffix == QLatin1String("xml") || suffix == QLatin1String("XML") ||
+           suffix == QLatin1String("xjb") || suffix == QLatin1String("XJB");
 }
 
 // The text after the last dot of the file name; empty without a dot.
@@ -99,8 +98,9 @@ jovRipMonitorMainWindow::jovRipMonitorMainWindow(bool cleanStart, QWidget* paren
 
     // 5. Columns.
     QTreeView* tree = m_ui->queue_tree_ctrl;
-    for (int column : {QNQueue::ColumnId, QNQueue::ColumnFileName, QNQueue::ColumnOutput, QNQueue::ColumnFlags,
-                       QNQueue::ColumnRipSettings, QNQueue::ColumnMessage, QNQueue::ColumnPreview})
+    for (int column :
+         {QNQueue::ColumnId, QNQueue::ColumnFileName, QNQueue::ColumnOutput, QNQueue::ColumnFlags,
+          QNQueue::ColumnRipSettings, QNQueue::ColumnMessage, QNQueue::ColumnPreview})
         tree->hideColumn(column);
     tree->setColumnWidth(QNQueue::ColumnState, 100);
     tree->setColumnWidth(QNQueue::ColumnName, 280);
@@ -122,7 +122,8 @@ jovRipMonitorMainWindow::jovRipMonitorMainWindow(bool cleanStart, QWidget* paren
     connect(this, &jovRipMonitorMainWindow::restart, m_queue, &QNQueue::OnRestart);
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &jovRipMonitorMainWindow::treeSelectionChanged);
-    connect(this, &jovRipMonitorMainWindow::exitApp, this, &jovRipMonitorMainWindow::OnExitApp, Qt::DirectConnection);
+    connect(this, &jovRipMonitorMainWindow::exitApp, this, &jovRipMonitorMainWindow::OnExitApp,
+            Qt::DirectConnection);
 
     // 7. The queue file.
     m_queue->LoadQueue();
@@ -136,8 +137,7 @@ jovRipMonitorMainWindow::jovRipMonitorMainWindow(bool cleanStart, QWidget* paren
 
 jovRipMonitorMainWindow::~jovRipMonitorMainWindow()
 {
-    if (m_queue)
-    {
+    if (m_queue) {
         m_queue->Stop();
         delete m_queue; // saves the queue file and waits for its threads
         m_queue = nullptr;
@@ -193,14 +193,13 @@ int jovRipMonitorMainWindow::HotFolderCallback(const char* path, void* /*reserve
     if (!path)
         return 0;
     const QString file = QString::fromUtf8(path);
-    if (IsJobSuffix(SuffixOf(file)))
-    {
+    if (IsJobSuffix(SuffixOf(file))) {
         // This runs on the watcher's thread: the job is added on the GUI thread.
         // The call must not wait for the GUI thread, which may itself be waiting
         // in a pause or disposal of this hot folder.
-        QMetaObject::invokeMethod(static_cast<jovRipMonitorMainWindow*>(user), "OnAddJob", Qt::QueuedConnection,
-                                  Q_ARG(QString, file), Q_ARG(QString, QString()), Q_ARG(QString, QString()),
-                                  Q_ARG(QString, QString()));
+        QMetaObject::invokeMethod(static_cast<jovRipMonitorMainWindow*>(user), "OnAddJob",
+                                  Qt::QueuedConnection, Q_ARG(QString, file), Q_ARG(QString, QString()),
+                                  Q_ARG(QString, QString()), Q_ARG(QString, QString()));
     }
     return 0;
 }
@@ -239,22 +238,17 @@ void jovRipMonitorMainWindow::on_actionPreferences_triggered()
     ActivateHotFolder(false);
 
     std::unique_ptr<QPreferencesDlg> dialog(CreatePreferencesDialog());
-    if (dialog->exec() == QDialog::Accepted)
-    {
+    if (dialog->exec() == QDialog::Accepted) {
         // Read back what the dialog saved; when that fails the hot folder stays paused.
-        if (m_preferences->Load(QRmPreferences::PreferencesFile()) == 0)
-        {
+        if (m_preferences->Load(QRmPreferences::PreferencesFile()) == 0) {
             m_preferences->ReadValues();
-            if (m_preferences->GetHotFolder().absolutePath().compare(oldFolder, Qt::CaseSensitive) != 0)
-            {
+            if (m_preferences->GetHotFolder().absolutePath().compare(oldFolder, Qt::CaseSensitive) != 0) {
                 DisposeHotFolder(false); // paused above
                 CreateHotFolder();
             }
             ActivateHotFolder(m_preferences->IsHotFolderActive());
         }
-    }
-    else
-    {
+    } else {
         ActivateHotFolder(wasActive);
     }
 }
@@ -322,8 +316,7 @@ void jovRipMonitorMainWindow::closeEvent(QCloseEvent* event)
     SetQueueActive(false);
 
     QRipMonitorWorker* worker = m_queue->GetWorker();
-    if (!worker->isRunning())
-    {
+    if (!worker->isRunning()) {
         emit exitApp();
         event->accept();
         return;
@@ -335,16 +328,14 @@ void jovRipMonitorMainWindow::closeEvent(QCloseEvent* event)
     box.setInformativeText(tr("All your jobs in process will be cancelled."));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
-    if (box.exec() != QMessageBox::Ok)
-    {
+    if (box.exec() != QMessageBox::Ok) {
         event->ignore();
         SetQueueActive(true);
         return;
     }
 
     m_queue->AbortJob();
-    while (!worker->wait(1000))
-    {
+    while (!worker->wait(1000)) {
     }
     // The end of the aborted run is on its way to the queue as a queued call; take
     // it in now, so that the queue file keeps the state the queue gives the job
@@ -359,8 +350,7 @@ void jovRipMonitorMainWindow::closeEvent(QCloseEvent* event)
 void jovRipMonitorMainWindow::OnAddJob(QString jobFilename, QString settingsFileName, QString outputFileName,
                                        QString jobFlags)
 {
-    try
-    {
+    try {
         QNQueueItem item;
         item.JobFileName = QDir::toNativeSeparators(jobFilename);
         item.RipSettingsFileName = QDir::toNativeSeparators(settingsFileName);
@@ -368,9 +358,7 @@ void jovRipMonitorMainWindow::OnAddJob(QString jobFilename, QString settingsFile
         item.Flags = jobFlags;
         item.Name = QFileInfo(item.JobFileName).fileName();
         m_queue->AddItem(&item);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // A job that cannot be added is not shown; the caller has nothing to tell the user.
     }
 }
@@ -379,8 +367,7 @@ jovRipMonitorMainWindow::JobMessage jovRipMonitorMainWindow::ParseMessage(const 
 {
     JobMessage result;
     QString text = message;
-    if (text.toLower().startsWith(QLatin1String("/print ")))
-    {
+    if (text.toLower().startsWith(QLatin1String("/print "))) {
         result.printForm = true;
         text = text.mid(7);
     }
@@ -388,8 +375,7 @@ jovRipMonitorMainWindow::JobMessage jovRipMonitorMainWindow::ParseMessage(const 
     result.jobFile = words.value(0);
     // Every word after the first may be an option; its value word is looked at too.
     // An option that is the last word has no value and is ignored.
-    for (int i = 1; i + 1 < words.size(); ++i)
-    {
+    for (int i = 1; i + 1 < words.size(); ++i) {
         const QString& word = words.at(i);
         if (word == QLatin1String("-p"))
             result.settingsFile = words.at(i + 1);
@@ -433,10 +419,8 @@ void jovRipMonitorMainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void jovRipMonitorMainWindow::dropEvent(QDropEvent* event)
 {
-    if (const QMimeData* data = event->mimeData())
-    {
-        for (const QUrl& url : data->urls())
-        {
+    if (const QMimeData* data = event->mimeData()) {
+        for (const QUrl& url : data->urls()) {
             if (!IsJobSuffix(SuffixOf(url.path())))
                 continue;
             OnAddJob(QDir::toNativeSeparators(url.toLocalFile()), QString(), QString(), QString());
@@ -459,10 +443,8 @@ QList<int> jovRipMonitorMainWindow::SelectedRows() const
     const QItemSelectionModel* selection = m_ui->queue_tree_ctrl->selectionModel();
     if (!selection)
         return rows;
-    for (const QItemSelectionRange& range : selection->selection())
-    {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-        {
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
             if (!rows.contains(row))
                 rows.append(row);
         }
@@ -471,34 +453,27 @@ QList<int> jovRipMonitorMainWindow::SelectedRows() const
     return rows;
 }
 
-jovRipMonitorMainWindow::ContextMenuMarks jovRipMonitorMainWindow::MarksForStates(const QStringList& selectedStates,
-                                                                                  const QString& currentState)
+jovRipMonitorMainWindow::ContextMenuMarks
+jovRipMonitorMainWindow::MarksForStates(const QStringList& selectedStates, const QString& currentState)
 {
     ContextMenuMarks marks;
     if (selectedStates.isEmpty())
         return marks;
     const bool single = selectedStates.size() == 1;
     const QString state = single ? currentState : selectedStates.first();
-    if (SameState(state, kRunning))
-    {
+    if (SameState(state, kRunning)) {
         marks.cancelOffered = true;
-    }
-    else if (IsOneOf(state, {kCompleted, kInvalid, kWaiting, kError}))
-    {
+    } else if (IsOneOf(state, {kCompleted, kInvalid, kWaiting, kError})) {
         marks.deleteEnabled = true;
-    }
-    else if (SameState(state, kCancelled))
-    {
+    } else if (SameState(state, kCancelled)) {
         // One cancelled job may be deleted; several only restarted.
         marks.deleteEnabled = single;
         marks.restartOffered = true;
     }
-    if (!single)
-    {
+    if (!single) {
         const bool mixed = std::any_of(selectedStates.begin(), selectedStates.end(),
                                        [&](const QString& s) { return !SameState(s, state); });
-        if (mixed)
-        {
+        if (mixed) {
             marks.deleteEnabled = false;
             marks.cancelOffered = false;
         }
@@ -512,7 +487,8 @@ jovRipMonitorMainWindow::ContextMenuMarks jovRipMonitorMainWindow::SelectionMark
     for (int row : SelectedRows())
         states << CellText(row, QNQueue::ColumnState);
     const QModelIndex current = m_ui->queue_tree_ctrl->currentIndex();
-    return MarksForStates(states, current.isValid() ? CellText(current.row(), QNQueue::ColumnState) : QString());
+    return MarksForStates(states,
+                          current.isValid() ? CellText(current.row(), QNQueue::ColumnState) : QString());
 }
 
 QMenu* jovRipMonitorMainWindow::BuildContextMenu(const ContextMenuMarks& marks)
@@ -570,10 +546,10 @@ void jovRipMonitorMainWindow::OnRevealInFinder()
     if (rows.isEmpty())
         return;
     const QString parameter = ExplorerParameter(CellText(rows.first(), QNQueue::ColumnFileName));
-    if (!m_launcher->Launch(parameter))
-    {
+    if (!m_launcher->Launch(parameter)) {
         QMessageBox::warning(this, tr("Launching Windows Explorer failed"),
-                             tr("Could not find explorer.exe in path to launch Windows Explorer."), QMessageBox::Ok);
+                             tr("Could not find explorer.exe in path to launch Windows Explorer."),
+                             QMessageBox::Ok);
     }
 }
 
@@ -597,8 +573,7 @@ void jovRipMonitorMainWindow::treeSelectionChanged(const QItemSelection&, const 
     if (!tree->selectionModel() || !tree->selectionModel()->hasSelection())
         return;
     QLabel* picture = m_ui->queue_picture_ctrl;
-    if (SelectedRows().size() > 1)
-    {
+    if (SelectedRows().size() > 1) {
         picture->setPixmap(QPixmap(QStringLiteral(":/images/monitor.png")));
         picture->setScaledContents(true);
         return;
@@ -613,8 +588,7 @@ void jovRipMonitorMainWindow::treeSelectionChanged(const QItemSelection&, const 
     if (!IsOneOf(CellText(row, QNQueue::ColumnState), {kCompleted, kWaiting}))
         return;
     const QString preview = CellText(row, QNQueue::ColumnPreview);
-    if (!preview.isEmpty())
-    {
+    if (!preview.isEmpty()) {
         QPixmap image;
         if (QFileInfo::exists(preview) && image.load(preview))
             picture->setPixmap(image);
@@ -645,8 +619,7 @@ void jovRipMonitorMainWindow::OnPreviewFinished(QPreviewThread* pThread)
         return;
     const QString preview = pThread->GetPreviewFileName();
     QPixmap image;
-    if (!preview.isEmpty() && QFileInfo::exists(preview) && image.load(preview))
-    {
+    if (!preview.isEmpty() && QFileInfo::exists(preview) && image.load(preview)) {
         m_ui->queue_picture_ctrl->setScaledContents(false);
         m_ui->queue_picture_ctrl->setPixmap(image);
     }

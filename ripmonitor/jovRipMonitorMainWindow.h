@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace Ui
-{
+namespace Ui {
 class jovRipMonitorMainWindowClass;
 }
 class QItemSelectionModel;
@@ -141,7 +140,7 @@ private:
     void RequestPreview(const QString& jobFile, const QString& settingsFile);
 
     std::unique_ptr<Ui::jovRipMonitorMainWindowClass> m_ui;
-    QMutex m_previewMutex; // serialises the display of finished previews
+    QMutex m_previewMutex;                   // serialises the display of finished previews
     QRmPreferences* m_preferences = nullptr; // child of the window
     QNQueue* m_queue = nullptr;              // owned; deleted first at destruction
     std::unique_ptr<QNExplorerLauncher> m_launcher;

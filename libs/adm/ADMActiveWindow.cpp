@@ -12,7 +12,8 @@ wxWeakRef<wxWindow> g_activeWindow;
 
 // Borrows the host window's native widget; gives it back before the toolkit's
 // destructor could destroy it.
-class jovActiveWindowProxy : public wxTopLevelWindow {
+class jovActiveWindowProxy : public wxTopLevelWindow
+{
 public:
     explicit jovActiveWindowProxy(WXWidget handle)
     {

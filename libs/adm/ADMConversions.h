@@ -10,8 +10,14 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
-constexpr uint16_t ADMChannelFromToolkit(uint8_t channel) { return static_cast<uint16_t>(channel * 257); }
-constexpr uint8_t ToolkitChannelFromADM(uint16_t channel) { return static_cast<uint8_t>(channel >> 8); }
+constexpr uint16_t ADMChannelFromToolkit(uint8_t channel)
+{
+    return static_cast<uint16_t>(channel * 257);
+}
+constexpr uint8_t ToolkitChannelFromADM(uint16_t channel)
+{
+    return static_cast<uint8_t>(channel >> 8);
+}
 
 inline _t_ADMRGBColor ADMColorFromWxColour(const wxColour& colour)
 {
@@ -25,8 +31,14 @@ inline wxColour WxColourFromADMColor(const _t_ADMRGBColor& color)
                     ToolkitChannelFromADM(color.blue));
 }
 
-inline NRGBColor NRGBColorFromADMColor(const _t_ADMRGBColor& color) { return NRGBColor{color.red, color.green, color.blue}; }
-inline _t_ADMRGBColor ADMColorFromNRGBColor(const NRGBColor& color) { return _t_ADMRGBColor{color.red, color.green, color.blue}; }
+inline NRGBColor NRGBColorFromADMColor(const _t_ADMRGBColor& color)
+{
+    return NRGBColor{color.red, color.green, color.blue};
+}
+inline _t_ADMRGBColor ADMColorFromNRGBColor(const NRGBColor& color)
+{
+    return _t_ADMRGBColor{color.red, color.green, color.blue};
+}
 
 // wxRect (x, y, width, height) <-> (left, top, right, bottom).
 inline wxRect ADMRectToWxRect(const _t_ADMRect& rect)
@@ -39,7 +51,19 @@ inline _t_ADMRect WxRectToADMRect(const wxRect& rect)
 }
 
 // The drawer's order: (top, left, bottom, right) and (v, h); values unchanged.
-inline NDrawerRect DrawerRectFromADMRect(const _t_ADMRect& r) { return NDrawerRect{r.top, r.left, r.bottom, r.right}; }
-inline _t_ADMRect ADMRectFromDrawerRect(const NDrawerRect& r) { return _t_ADMRect{r.left, r.top, r.right, r.bottom}; }
-inline NDrawerPoint DrawerPointFromADMPoint(const _t_ADMPoint& p) { return NDrawerPoint{p.v, p.h}; }
-inline _t_ADMPoint ADMPointFromDrawerPoint(const NDrawerPoint& p) { return _t_ADMPoint{p.h, p.v}; }
+inline NDrawerRect DrawerRectFromADMRect(const _t_ADMRect& r)
+{
+    return NDrawerRect{r.top, r.left, r.bottom, r.right};
+}
+inline _t_ADMRect ADMRectFromDrawerRect(const NDrawerRect& r)
+{
+    return _t_ADMRect{r.left, r.top, r.right, r.bottom};
+}
+inline NDrawerPoint DrawerPointFromADMPoint(const _t_ADMPoint& p)
+{
+    return NDrawerPoint{p.v, p.h};
+}
+inline _t_ADMPoint ADMPointFromDrawerPoint(const NDrawerPoint& p)
+{
+    return _t_ADMPoint{p.h, p.v};
+}

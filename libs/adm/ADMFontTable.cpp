@@ -8,7 +8,8 @@
 
 namespace {
 
-struct FontSpec {
+struct FontSpec
+{
     int pointSize;
     wxFontFamily family;
     wxFontStyle style;
@@ -64,7 +65,10 @@ wxFont* ADMFontTable::Get(int32_t admFont)
     return &Fonts()[admFont];
 }
 
-bool ADMFontTable::IsSmall(int32_t admFont) { return admFont == 2 || admFont == 4 || admFont == 6 || admFont == 8; }
+bool ADMFontTable::IsSmall(int32_t admFont)
+{
+    return admFont == 2 || admFont == 4 || admFont == 6 || admFont == 8;
+}
 
 void ADMFontTable::SetSizes(int32_t small, int32_t normal)
 {

@@ -7,7 +7,8 @@
 
 class wxFont;
 
-class ADMFontTable {
+class ADMFontTable
+{
 public:
     static constexpr int32_t kCount = 14;
 

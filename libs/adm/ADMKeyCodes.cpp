@@ -11,7 +11,7 @@ constexpr uint32_t kGdkKeyMinus = 0x02d;
 
 constexpr int32_t kPlusCode = 237;
 constexpr int32_t kMinusCode = 236;
-}
+} // namespace
 
 int32_t ADMTrackerKeyCode(int key)
 {

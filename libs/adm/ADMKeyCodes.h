@@ -18,9 +18,10 @@ int32_t ADMTrackerKeyCode(int toolkitKeyCode);
 // produced with the modifiers held, so it tells which sign was typed.
 bool ADMTypedSignWithShift(uint32_t gdkKeyval, bool shiftDown, char sign);
 
-struct ADMTrackerKey {
-    int32_t code = -1;       // -1: no tracker for this key
-    uint32_t modifiers = 0;  // the modifiers the tracker carries
+struct ADMTrackerKey
+{
+    int32_t code = -1;      // -1: no tracker for this key
+    uint32_t modifiers = 0; // the modifiers the tracker carries
 };
 
 // The code and modifiers of a dialog key tracker: the table code, except that

@@ -9,7 +9,8 @@
 
 namespace {
 
-class ADMLibrary {
+class ADMLibrary
+{
 public:
     // The same platform start-up every deliverable runs, for the library's
     // drawing surfaces.

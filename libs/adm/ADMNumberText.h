@@ -14,7 +14,8 @@ JOVADM_API wxString ADMDecimalSeparator();
 // fixed notation (precision 0 or more), or 6 significant digits (-1); then
 // every '.' becomes the separator and, unless keepZeros, trailing zeros after
 // the separator go, and the separator too when no digit follows it.
-JOVADM_API wxString FormatNumberText(double value, int32_t precision, bool keepZeros, const wxString& separator);
+JOVADM_API wxString FormatNumberText(double value, int32_t precision, bool keepZeros,
+                                     const wxString& separator);
 JOVADM_API wxString FormatNumberText(double value, int32_t precision, bool keepZeros);
 // The formatted text cut to length - 1 bytes and zero-terminated; nothing for
 // a length of 0 or less.

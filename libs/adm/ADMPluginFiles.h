@@ -17,8 +17,8 @@ class wxImage;
 using ADMStringTable = std::map<std::string, std::string>;
 
 // "<package folder>/images/<name>.<type>". Always true; the file is not tested.
-JOVADM_API bool BuildPluginPicturePath(std::string& path, const SPPlatformFileSpecification& spec, const char* name,
-                                       const char* type);
+JOVADM_API bool BuildPluginPicturePath(std::string& path, const SPPlatformFileSpecification& spec,
+                                       const char* name, const char* type);
 // "<package folder>/module.strings".
 JOVADM_API std::string BuildModuleStringsPath(const SPPlatformFileSpecification& spec);
 
@@ -36,5 +36,5 @@ JOVADM_API int LoadModuleStrings(const SPPlatformFileSpecification& spec, ADMStr
 // Loads the plug-in's picture "<name>.<type>" (decoded as PNG whatever the
 // type says) scaled by the factors (each product truncated). False when the
 // plug-in has no file specification or the picture cannot be read.
-JOVADM_API bool LoadPluginPicture(SPPlugin* plugin, const char* name, const char* type, float scaleX, float scaleY,
-                                  wxImage& image);
+JOVADM_API bool LoadPluginPicture(SPPlugin* plugin, const char* name, const char* type, float scaleX,
+                                  float scaleY, wxImage& image);

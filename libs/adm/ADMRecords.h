@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // Left, top, right, bottom; right and bottom exclusive.
-struct _t_ADMRect {
+struct _t_ADMRect
+{
     int32_t left;
     int32_t top;
     int32_t right;
@@ -16,14 +17,16 @@ struct _t_ADMRect {
 };
 static_assert(sizeof(_t_ADMRect) == 16 && offsetof(_t_ADMRect, bottom) == 12);
 
-struct _t_ADMPoint {
+struct _t_ADMPoint
+{
     int32_t h;
     int32_t v;
 };
 static_assert(sizeof(_t_ADMPoint) == 8 && offsetof(_t_ADMPoint, v) == 4);
 
 // Three 16-bit channels; drawn by their high bytes.
-struct _t_ADMRGBColor {
+struct _t_ADMRGBColor
+{
     uint16_t red;
     uint16_t green;
     uint16_t blue;
@@ -32,7 +35,8 @@ static_assert(sizeof(_t_ADMRGBColor) == 6);
 
 // Six elements copied in order to and from a drawer's transform
 // (m11, m12, m21, m22, dx, dy).
-struct _t_ADMRealMatrix {
+struct _t_ADMRealMatrix
+{
     float a;
     float b;
     float c;
@@ -42,7 +46,8 @@ struct _t_ADMRealMatrix {
 };
 static_assert(sizeof(_t_ADMRealMatrix) == 24);
 
-struct ADMFontInfo {
+struct ADMFontInfo
+{
     int32_t height;
     int32_t ascent;
     int32_t descent;
@@ -53,12 +58,15 @@ static_assert(sizeof(ADMFontInfo) == 20);
 
 // Records that only reach operations which do nothing; the library never
 // reads or writes them.
-struct _t_ADMFixedMatrix {
+struct _t_ADMFixedMatrix
+{
     int32_t a, b, c, d, tx, ty;
 };
-struct _t_ADMAGMImageRecord {
+struct _t_ADMAGMImageRecord
+{
     void* data;
 };
-struct _t_ADMAGMPort {
+struct _t_ADMAGMPort
+{
     void* port;
 };

@@ -19,18 +19,19 @@ class jovADMEntry;
 struct SPPlugin;
 
 // 32-bit enumerations; the Parts of each suite fix the values they interpret.
-enum ADMFont : int32_t {};          // 0 to 13 select a font of the font table
-enum ADMUnits : int32_t {};         // accepted and not interpreted
-enum ADMAnswer : int32_t {};        // basic suite questions
-enum ADMJustify : int32_t {};       // item text justification
-enum ADMColor : int32_t {};         // drawer colour constants
-enum ADMDrawMode : int32_t {};      // drawer
-enum ADMRecolorStyle : int32_t {};  // drawer
-enum ADMAction : int32_t {};        // tracker actions
-enum ADMModifiers : int32_t {};     // tracker modifier bits
-enum ADMMouseState : int32_t {};    // tracker capture states
+enum ADMFont : int32_t {};         // 0 to 13 select a font of the font table
+enum ADMUnits : int32_t {};        // accepted and not interpreted
+enum ADMAnswer : int32_t {};       // basic suite questions
+enum ADMJustify : int32_t {};      // item text justification
+enum ADMColor : int32_t {};        // drawer colour constants
+enum ADMDrawMode : int32_t {};     // drawer
+enum ADMRecolorStyle : int32_t {}; // drawer
+enum ADMAction : int32_t {};       // tracker actions
+enum ADMModifiers : int32_t {};    // tracker modifier bits
+enum ADMMouseState : int32_t {};   // tracker capture states
 
-struct jovADMFontInfo {
+struct jovADMFontInfo
+{
     enum Type : int32_t {};
 };
 

@@ -40,7 +40,8 @@ JOVADM_API int32_t IsWindowShown(wxWindow* window);
 JOVADM_API bool IsUserItem(wxWindow* window);
 
 // The keys that the modifier bits read from the live keyboard.
-struct ADMKeyStates {
+struct ADMKeyStates
+{
     bool space = false;
     bool tab = false;
     bool capsLock = false;
@@ -49,6 +50,7 @@ struct ADMKeyStates {
 // The modifier bits of a mouse state, its click count and the key states:
 // buttons 0x4/0x8/0x10, Shift 0x20, Control 0x40, Alt 0x80, space 0x200,
 // Tab 0x400, click count 2 0x800, Caps Lock 0x1000, click count 3 0x2000.
-JOVADM_API ADMModifiers ADMModifiersFromState(const wxMouseState& state, int clickCount, const ADMKeyStates& keys);
+JOVADM_API ADMModifiers ADMModifiersFromState(const wxMouseState& state, int clickCount,
+                                              const ADMKeyStates& keys);
 // The same with the keys asked of the keyboard now.
 JOVADM_API ADMModifiers GetModifiersFromMouseState(const wxMouseEvent& event);

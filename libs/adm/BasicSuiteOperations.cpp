@@ -55,14 +55,15 @@ wxString Label(const char* text, const wxString& fallback)
     return text ? DecodeADMText(text) : fallback;
 }
 
-struct StockCursor {
+struct StockCursor
+{
     const char* name;
     wxStockCursor id;
 };
 
 const StockCursor kStockCursors[] = {
-    {"Photoshop Cursor Arrow", wxCURSOR_ARROW},   {"Photoshop Cursor Watch", wxCURSOR_WAIT},
-    {"Photoshop Cursor Hand", wxCURSOR_HAND},     {"Photoshop Cursor Pencil", wxCURSOR_PENCIL},
+    {"Photoshop Cursor Arrow", wxCURSOR_ARROW},     {"Photoshop Cursor Watch", wxCURSOR_WAIT},
+    {"Photoshop Cursor Hand", wxCURSOR_HAND},       {"Photoshop Cursor Pencil", wxCURSOR_PENCIL},
     {"Photoshop Cursor Crosshair", wxCURSOR_CROSS},
 };
 
@@ -70,13 +71,15 @@ const StockCursor kStockCursors[] = {
 
 void jovADMBasicSuite4::MessageAlert(const char* text, wxWindow* parent)
 {
-    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle), wxOK | wxICON_INFORMATION);
+    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle),
+                           wxOK | wxICON_INFORMATION);
     dialog.ShowModal();
 }
 
 void jovADMBasicSuite4::ErrorAlert(const char* text, wxWindow* parent)
 {
-    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle), wxOK | wxICON_ERROR);
+    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle),
+                           wxOK | wxICON_ERROR);
     dialog.ShowModal();
 }
 
@@ -317,7 +320,8 @@ void jovADMBasicSuite4::CleanUpPlugin(SPPlugin* plugin)
         found->second.clear();
 }
 
-int32_t jovADMBasicSuite4::GetIndexString(SPPlugin* plugin, int32_t number, int32_t, char* buffer, int32_t length)
+int32_t jovADMBasicSuite4::GetIndexString(SPPlugin* plugin, int32_t number, int32_t, char* buffer,
+                                          int32_t length)
 {
     const std::string& text = m_pluginString[plugin][std::to_string(number)];
     EncodeADMText(wxGetTranslation(FromSystemCodePage(text.c_str())), buffer, length);

@@ -6,7 +6,8 @@
 
 class wxDialog;
 
-class DataWrapper : public wxObject {
+class DataWrapper : public wxObject
+{
 public:
     explicit DataWrapper(wxDialog* dialog) : m_dialog(dialog) {}
     ~DataWrapper() override;

@@ -36,8 +36,7 @@ bool IsHostWindowProxy(wxWindow* window)
     return host && top->GetHandle() == host && !wxTopLevelWindows.Find(top);
 }
 
-template <typename Map>
-void Forget(Map& map, wxDialog* dialog)
+template <typename Map> void Forget(Map& map, wxDialog* dialog)
 {
     map.erase(dialog);
 }
@@ -45,8 +44,8 @@ void Forget(Map& map, wxDialog* dialog)
 } // namespace
 
 wxDialog* jovADMDialogSuite5::Create(SPPlugin* plugin, const char* name, int32_t dialogID, int32_t /*style*/,
-                                     ADMDialogInitProc initProc, ADMDialogDestroyProc destroyProc, void* userData,
-                                     int32_t /*options*/, wxDialog* parent)
+                                     ADMDialogInitProc initProc, ADMDialogDestroyProc destroyProc,
+                                     void* userData, int32_t /*options*/, wxDialog* parent)
 {
     char resourceName[256];
     if (name) {
@@ -91,7 +90,8 @@ void jovADMDialogSuite5::BindDialogEvents(wxDialog* dialog)
         dialog->Bind(type, handler, this, wxID_ANY, wxID_ANY, new DataWrapper(dialog));
     };
     auto bindOwn = [&](auto type) {
-        dialog->Bind(type, &jovADMDialogSuite5::HandleEvent, this, dialog->GetId(), wxID_ANY, new DataWrapper(dialog));
+        dialog->Bind(type, &jovADMDialogSuite5::HandleEvent, this, dialog->GetId(), wxID_ANY,
+                     new DataWrapper(dialog));
     };
     bindAny(wxEVT_CHAR_HOOK, &jovADMDialogSuite5::HandleKeyDownEvent);
     bindAny(wxEVT_NAVIGATION_KEY, &jovADMDialogSuite5::HandleNavKeyEvent);
@@ -126,16 +126,18 @@ void jovADMDialogSuite5::BindDialogEvents(wxDialog* dialog)
 
 void jovADMDialogSuite5::BindFocusLost(wxDialog* dialog, wxWindow* text)
 {
-    text->Bind(wxEVT_KILL_FOCUS, &jovADMDialogSuite5::HandleEvent, this, wxID_ANY, wxID_ANY, new DataWrapper(dialog));
+    text->Bind(wxEVT_KILL_FOCUS, &jovADMDialogSuite5::HandleEvent, this, wxID_ANY, wxID_ANY,
+               new DataWrapper(dialog));
 }
 
 int32_t jovADMDialogSuite5::Modal(SPPlugin* plugin, const char* name, int32_t dialogID, int32_t style,
-                                  ADMDialogInitProc initProc, ADMDialogDestroyProc destroyProc, void* userData,
-                                  int32_t options, wxDialog* parent)
+                                  ADMDialogInitProc initProc, ADMDialogDestroyProc destroyProc,
+                                  void* userData, int32_t options, wxDialog* parent)
 {
     if (!parent && !m_modalStack.empty())
         parent = m_modalStack.back();
-    wxDialog* dialog = Create(plugin, name, dialogID, style, initProc, destroyProc, userData, options, parent);
+    wxDialog* dialog =
+        Create(plugin, name, dialogID, style, initProc, destroyProc, userData, options, parent);
     if (!dialog)
         return 0; // nothing shown; stack and parent untouched
 
@@ -157,8 +159,8 @@ int32_t jovADMDialogSuite5::Modal(SPPlugin* plugin, const char* name, int32_t di
     return result;
 }
 
-int32_t jovADMDialogSuite5::PopupModal(SPPlugin*, const char*, int32_t, ADMDialogInitProc, ADMDialogDestroyProc, void*,
-                                       int32_t)
+int32_t jovADMDialogSuite5::PopupModal(SPPlugin*, const char*, int32_t, ADMDialogInitProc,
+                                       ADMDialogDestroyProc, void*, int32_t)
 {
     return 0;
 }

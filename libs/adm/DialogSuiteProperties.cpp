@@ -13,8 +13,7 @@
 
 namespace {
 
-template <typename Map>
-typename Map::mapped_type Lookup(const Map& map, wxDialog* dialog)
+template <typename Map> typename Map::mapped_type Lookup(const Map& map, wxDialog* dialog)
 {
     auto found = map.find(dialog);
     return found == map.end() ? typename Map::mapped_type{} : found->second;
@@ -276,7 +275,8 @@ void jovADMDialogSuite5::SetDialogBackgroundColour(wxDialog* dialog, _t_ADMRGBCo
 {
     if (!dialog)
         return;
-    dialog->SetBackgroundColour(wxColour(colour.red >> 8, colour.green >> 8, colour.blue >> 8, wxALPHA_OPAQUE));
+    dialog->SetBackgroundColour(
+        wxColour(colour.red >> 8, colour.green >> 8, colour.blue >> 8, wxALPHA_OPAQUE));
     dialog->ClearBackground();
 }
 
@@ -336,12 +336,27 @@ void jovADMDialogSuite5::AbortTimer(wxDialog*, wxTimer* timer)
 
 void jovADMDialogSuite5::DefaultDraw(wxDialog*, NDrawer*) {}
 void jovADMDialogSuite5::DefaultNotify(wxDialog*, jovADMNotifier*) {}
-int32_t jovADMDialogSuite5::DefaultTrack(wxDialog*, jovADMTracker*) { return 0; }
+int32_t jovADMDialogSuite5::DefaultTrack(wxDialog*, jovADMTracker*)
+{
+    return 0;
+}
 void jovADMDialogSuite5::SetDrawProc(wxDialog*, ADMDialogDrawProc) {}
-ADMDialogDrawProc jovADMDialogSuite5::GetDrawProc(wxDialog*) { return nullptr; }
+ADMDialogDrawProc jovADMDialogSuite5::GetDrawProc(wxDialog*)
+{
+    return nullptr;
+}
 void jovADMDialogSuite5::SetFont(wxDialog*, int32_t) {}
-int32_t jovADMDialogSuite5::GetFont(wxDialog*) { return 0; }
+int32_t jovADMDialogSuite5::GetFont(wxDialog*)
+{
+    return 0;
+}
 void jovADMDialogSuite5::SetMask(wxDialog*, int32_t) {}
-int32_t jovADMDialogSuite5::GetMask(wxDialog*) { return 0; }
+int32_t jovADMDialogSuite5::GetMask(wxDialog*)
+{
+    return 0;
+}
 void jovADMDialogSuite5::SetNotifierData(wxDialog*, void*) {}
-void* jovADMDialogSuite5::GetNotifierData(wxDialog*) { return nullptr; }
+void* jovADMDialogSuite5::GetNotifierData(wxDialog*)
+{
+    return nullptr;
+}

@@ -25,8 +25,12 @@ namespace {
 
 // The kind of client data a window holds; asking a window for the wrong kind
 // is reported as a failed check by the toolkit.
-struct ClientDataKind : wxEvtHandler {
-    static wxClientDataType Of(const wxEvtHandler& handler) { return handler.*(&ClientDataKind::m_clientDataType); }
+struct ClientDataKind : wxEvtHandler
+{
+    static wxClientDataType Of(const wxEvtHandler& handler)
+    {
+        return handler.*(&ClientDataKind::m_clientDataType);
+    }
 };
 
 wxDialog* DialogOf(const wxEvent& event)
@@ -54,12 +58,14 @@ bool IsIgnoredCommand(wxControl* item, const wxEvent& event)
         const int selection = static_cast<const wxCommandEvent&>(event).GetSelection();
         if (selection >= 0 && static_cast<unsigned>(selection) < choice->GetCount() &&
             choice->HasClientObjectData()) {
-            auto* entry = dynamic_cast<jovADMEntry*>(choice->GetClientObject(static_cast<unsigned>(selection)));
+            auto* entry =
+                dynamic_cast<jovADMEntry*>(choice->GetClientObject(static_cast<unsigned>(selection)));
             if (entry && entry->IsSeparator())
                 return true;
         }
     }
-    if (item && ClientDataKind::Of(*item) == wxClientData_Object && dynamic_cast<jovADMListMenu*>(item->GetClientObject()))
+    if (item && ClientDataKind::Of(*item) == wxClientData_Object &&
+        dynamic_cast<jovADMListMenu*>(item->GetClientObject()))
         return true;
     return false;
 }
@@ -285,8 +291,8 @@ void jovADMDialogSuite5::HandleKeyDownEvent(wxKeyEvent& event)
         }
         const uint32_t withoutCaps = modifiers & ~static_cast<uint32_t>(kADMCapsLockOnModifier);
         if (code != WXK_TAB && event.IsKeyInCategory(WXK_CATEGORY_CUT | WXK_CATEGORY_NAVIGATION) &&
-            (withoutCaps == 0 || withoutCaps == kADMShiftKeyModifier || withoutCaps == kADMControlKeyModifier ||
-             withoutCaps == kADMAltKeyModifier))
+            (withoutCaps == 0 || withoutCaps == kADMShiftKeyModifier ||
+             withoutCaps == kADMControlKeyModifier || withoutCaps == kADMAltKeyModifier))
             return; // the text control moves its caret or deletes
     }
 

@@ -94,10 +94,22 @@ void jovADMEntrySuite::SetPictureID(jovADMEntry* entry, SPPlugin* plugin, int32_
         entry->SetPictureID(plugin, pictureID, scaleX, scaleY);
 }
 
-int32_t jovADMEntrySuite::IsActive(jovADMEntry*) { return 1; }
-int32_t jovADMEntrySuite::DefaultTrack(jovADMEntry*, jovADMTracker*) { return 1; }
-jovADMEntry* jovADMEntrySuite::Create(jovADMList*) { return nullptr; }
-void* jovADMEntrySuite::GetUserData(jovADMEntry*) { return nullptr; }
+int32_t jovADMEntrySuite::IsActive(jovADMEntry*)
+{
+    return 1;
+}
+int32_t jovADMEntrySuite::DefaultTrack(jovADMEntry*, jovADMTracker*)
+{
+    return 1;
+}
+jovADMEntry* jovADMEntrySuite::Create(jovADMList*)
+{
+    return nullptr;
+}
+void* jovADMEntrySuite::GetUserData(jovADMEntry*)
+{
+    return nullptr;
+}
 void jovADMEntrySuite::Activate(jovADMEntry*, int32_t) {}
 void jovADMEntrySuite::Destroy(jovADMEntry*) {}
 void jovADMEntrySuite::DefaultDraw(jovADMEntry*, NDrawer*) {}

@@ -34,16 +34,46 @@ int32_t jovADMListSuite::NumberOfEntries(jovADMList* list)
     return list ? list->NumberOfEntries() : 0;
 }
 
-jovADMEntry* jovADMListSuite::GetEntry(jovADMList*, int32_t) { return nullptr; }
-jovADMEntry* jovADMListSuite::IndexSelectedEntry(jovADMList*, int32_t) { return nullptr; }
-wxControl* jovADMListSuite::GetItem(jovADMList*) { return nullptr; }
-int32_t jovADMListSuite::GetMenuID(jovADMList*) { return 0; }
-void* jovADMListSuite::GetUserData(jovADMList*) { return nullptr; }
-ADMEntryInitProc jovADMListSuite::GetInitProc(jovADMList*) { return nullptr; }
-ADMEntryDrawProc jovADMListSuite::GetDrawProc(jovADMList*) { return nullptr; }
-ADMEntryNotifyProc jovADMListSuite::GetNotifyProc(jovADMList*) { return nullptr; }
-ADMEntryTrackProc jovADMListSuite::GetTrackProc(jovADMList*) { return nullptr; }
-ADMEntryDestroyProc jovADMListSuite::GetDestroyProc(jovADMList*) { return nullptr; }
+jovADMEntry* jovADMListSuite::GetEntry(jovADMList*, int32_t)
+{
+    return nullptr;
+}
+jovADMEntry* jovADMListSuite::IndexSelectedEntry(jovADMList*, int32_t)
+{
+    return nullptr;
+}
+wxControl* jovADMListSuite::GetItem(jovADMList*)
+{
+    return nullptr;
+}
+int32_t jovADMListSuite::GetMenuID(jovADMList*)
+{
+    return 0;
+}
+void* jovADMListSuite::GetUserData(jovADMList*)
+{
+    return nullptr;
+}
+ADMEntryInitProc jovADMListSuite::GetInitProc(jovADMList*)
+{
+    return nullptr;
+}
+ADMEntryDrawProc jovADMListSuite::GetDrawProc(jovADMList*)
+{
+    return nullptr;
+}
+ADMEntryNotifyProc jovADMListSuite::GetNotifyProc(jovADMList*)
+{
+    return nullptr;
+}
+ADMEntryTrackProc jovADMListSuite::GetTrackProc(jovADMList*)
+{
+    return nullptr;
+}
+ADMEntryDestroyProc jovADMListSuite::GetDestroyProc(jovADMList*)
+{
+    return nullptr;
+}
 void jovADMListSuite::SetMenuID(jovADMList*, int32_t) {}
 void jovADMListSuite::SetUserData(jovADMList*, void*) {}
 void jovADMListSuite::SetInitProc(jovADMList*, ADMEntryInitProc) {}

@@ -4,7 +4,8 @@
 #include <wx/clntdata.h>
 #include <wx/menuitem.h>
 
-class MenuItem : public wxMenuItem, public wxClientDataContainer {
+class MenuItem : public wxMenuItem, public wxClientDataContainer
+{
 public:
     MenuItem(wxMenu* menu, int id, wxItemKind kind);
     ~MenuItem() override;

@@ -13,7 +13,8 @@
 struct jovADMTestAccess;
 typedef struct _cairo_surface cairo_surface_t;
 
-class JOVADM_API jovADMBasicSuite4 {
+class JOVADM_API jovADMBasicSuite4
+{
 public:
     jovADMBasicSuite4();
     jovADMBasicSuite4(const jovADMBasicSuite4& other);
@@ -65,9 +66,10 @@ public:
     void ReleaseImageResource(cairo_surface_t* bitmap);
 
     // Numbers as text with the user's decimal separator.
-    void ValueToString(float value, char* buffer, int32_t length, ADMUnits units, int32_t precision, int32_t flag);
-    void ValueToString(float value, char* buffer, int32_t length, ADMUnits units, int32_t precision, int32_t flag,
-                       int32_t keepZeros);
+    void ValueToString(float value, char* buffer, int32_t length, ADMUnits units, int32_t precision,
+                       int32_t flag);
+    void ValueToString(float value, char* buffer, int32_t length, ADMUnits units, int32_t precision,
+                       int32_t flag, int32_t keepZeros);
     int32_t StringToValue(const char* text, float* value, ADMUnits units);
 
     int32_t GetWorkspaceBounds(_t_ADMRect* rect);

@@ -39,9 +39,15 @@ jovADMDialogSuite5& jovADMDialogSuite5::operator=(jovADMDialogSuite5&& other) no
 
 jovADMDialogSuite5::~jovADMDialogSuite5() = default;
 
-void jovADMDialogSuite5::SetItemSuite(jovADMItemSuite* itemSuite) { m_itemSuite = itemSuite; }
+void jovADMDialogSuite5::SetItemSuite(jovADMItemSuite* itemSuite)
+{
+    m_itemSuite = itemSuite;
+}
 
-jovADMItemSuite* jovADMDialogSuite5::GetItemSuite() { return m_itemSuite; }
+jovADMItemSuite* jovADMDialogSuite5::GetItemSuite()
+{
+    return m_itemSuite;
+}
 
 void jovADMDialogSuite5::ClearTables()
 {

@@ -18,7 +18,8 @@ class wxKeyEvent;
 class wxNavigationKeyEvent;
 struct jovADMTestAccess;
 
-class JOVADM_API jovADMDialogSuite5 {
+class JOVADM_API jovADMDialogSuite5
+{
 public:
     jovADMDialogSuite5();
     jovADMDialogSuite5(const jovADMDialogSuite5& other);
@@ -32,12 +33,14 @@ public:
     jovADMItemSuite* GetItemSuite();
 
     // Creation, running and destruction.
-    wxDialog* Create(SPPlugin* plugin, const char* name, int32_t dialogID, int32_t style, ADMDialogInitProc initProc,
-                     ADMDialogDestroyProc destroyProc, void* userData, int32_t options, wxDialog* parent = nullptr);
+    wxDialog* Create(SPPlugin* plugin, const char* name, int32_t dialogID, int32_t style,
+                     ADMDialogInitProc initProc, ADMDialogDestroyProc destroyProc, void* userData,
+                     int32_t options, wxDialog* parent = nullptr);
     // Answers 0 when the dialog cannot be created: nothing is shown and the
     // modal stack and the parent stay as they were.
-    int32_t Modal(SPPlugin* plugin, const char* name, int32_t dialogID, int32_t style, ADMDialogInitProc initProc,
-                  ADMDialogDestroyProc destroyProc, void* userData, int32_t options, wxDialog* parent = nullptr);
+    int32_t Modal(SPPlugin* plugin, const char* name, int32_t dialogID, int32_t style,
+                  ADMDialogInitProc initProc, ADMDialogDestroyProc destroyProc, void* userData,
+                  int32_t options, wxDialog* parent = nullptr);
     int32_t PopupModal(SPPlugin* plugin, const char* name, int32_t dialogID, ADMDialogInitProc initProc,
                        ADMDialogDestroyProc destroyProc, void* userData, int32_t options);
     int32_t DisplayAsModal(wxDialog* dialog);
@@ -49,7 +52,8 @@ public:
 
     // Items.
     wxControl* CreateItem(wxDialog* dialog, int32_t itemID, const char* itemType, const _t_ADMRect* bounds,
-                          ADMItemInitProc initProc, void* userData, int32_t style, wxControl* parent = nullptr);
+                          ADMItemInitProc initProc, void* userData, int32_t style,
+                          wxControl* parent = nullptr);
     void DestroyItem(wxDialog* dialog, wxControl* item);
     wxControl* GetItem(wxDialog* dialog, int32_t itemID);
     wxControl* GetNextItem(wxDialog* dialog, wxControl* item);
@@ -109,8 +113,8 @@ public:
     float GetDisplayScale(wxDialog* dialog);
 
     // Timers.
-    wxTimer* CreateTimer(wxDialog* dialog, uint32_t milliseconds, uint32_t actionMask, ADMDialogTimerProc timerProc,
-                         ADMDialogTimerAbortProc abortProc, int32_t options);
+    wxTimer* CreateTimer(wxDialog* dialog, uint32_t milliseconds, uint32_t actionMask,
+                         ADMDialogTimerProc timerProc, ADMDialogTimerAbortProc abortProc, int32_t options);
     void AbortTimer(wxDialog* dialog, wxTimer* timer);
 
     // Operations that have no effect here.

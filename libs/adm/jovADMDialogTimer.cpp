@@ -6,12 +6,8 @@
 
 jovADMDialogTimer::jovADMDialogTimer(wxDialog* dialog, uint32_t actionMask, ADMDialogTimerProc timerProc,
                                      ADMDialogTimerAbortProc abortProc, int32_t options)
-    : wxTimer(dialog, wxID_ANY),
-      m_dialog(dialog),
-      m_actionMask(actionMask),
-      m_timerProc(timerProc),
-      m_abortProc(abortProc),
-      m_options(options)
+    : wxTimer(dialog, wxID_ANY), m_dialog(dialog), m_actionMask(actionMask), m_timerProc(timerProc),
+      m_abortProc(abortProc), m_options(options)
 {
 }
 

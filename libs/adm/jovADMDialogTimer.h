@@ -6,7 +6,8 @@
 
 #include <wx/timer.h>
 
-class jovADMDialogTimer : public wxTimer {
+class jovADMDialogTimer : public wxTimer
+{
 public:
     jovADMDialogTimer(wxDialog* dialog, uint32_t actionMask, ADMDialogTimerProc timerProc,
                       ADMDialogTimerAbortProc abortProc, int32_t options);

@@ -1,6 +1,6 @@
 #pragma once
-// jovADMDrawerSuite5: drawing into an item's or an image's drawer (an NDrawer). The suite has no state of its own: everything it works on
-// is in its handles. Its operations are added beside this header.
+// jovADMDrawerSuite5: drawing into an item's or an image's drawer (an NDrawer). The suite has no state of its
+// own: everything it works on is in its handles. Its operations are added beside this header.
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/ADMRecords.h"
@@ -9,7 +9,8 @@
 
 #include <wx/defs.h> // WXWidget
 
-class JOVADM_API jovADMDrawerSuite5 {
+class JOVADM_API jovADMDrawerSuite5
+{
 public:
     jovADMDrawerSuite5() = default;
     jovADMDrawerSuite5(const jovADMDrawerSuite5&) = default;
@@ -31,8 +32,10 @@ public:
     void DrawRect(NDrawer* drawer, const _t_ADMRect* rect, float width, unsigned long color);
     void DrawOval(NDrawer* drawer, const _t_ADMRect* rect, float width, unsigned long color);
     // Draw nothing.
-    void DrawPolygon(NDrawer* drawer, const _t_ADMPoint* points, int32_t numPoints, float width, unsigned long color);
-    void DrawCurve(NDrawer* drawer, const _t_ADMPoint* points, int32_t numPoints, float width, unsigned long color);
+    void DrawPolygon(NDrawer* drawer, const _t_ADMPoint* points, int32_t numPoints, float width,
+                     unsigned long color);
+    void DrawCurve(NDrawer* drawer, const _t_ADMPoint* points, int32_t numPoints, float width,
+                   unsigned long color);
     void FillRect(NDrawer* drawer, const _t_ADMRect* rect);
     void FillOval(NDrawer* drawer, const _t_ADMRect* rect);
     void FillPolygon(NDrawer* drawer, const _t_ADMPoint* points, int32_t numPoints);
@@ -80,11 +83,11 @@ public:
     // The plug-in's picture "<resID>.png", scaled by the drawer's transform;
     // the Centered forms draw it at the rect's top-left corner.
     void DrawResPicture(NDrawer* drawer, SPPlugin* plugin, int32_t resID, const _t_ADMPoint* topLeftPoint);
-    void DrawRecoloredResPicture(NDrawer* drawer, SPPlugin* plugin, int32_t resID, const _t_ADMPoint* topLeftPoint,
-                                 ADMRecolorStyle style);
+    void DrawRecoloredResPicture(NDrawer* drawer, SPPlugin* plugin, int32_t resID,
+                                 const _t_ADMPoint* topLeftPoint, ADMRecolorStyle style);
     void DrawResPictureCentered(NDrawer* drawer, SPPlugin* plugin, int32_t resID, const _t_ADMRect* rect);
-    void DrawRecoloredResPictureCentered(NDrawer* drawer, SPPlugin* plugin, int32_t resID, const _t_ADMRect* rect,
-                                         ADMRecolorStyle style);
+    void DrawRecoloredResPictureCentered(NDrawer* drawer, SPPlugin* plugin, int32_t resID,
+                                         const _t_ADMRect* rect, ADMRecolorStyle style);
     // Kept for plug-ins; they draw nothing and leave out-arguments untouched.
     void DrawAGMImage(NDrawer* drawer, const _t_ADMAGMImageRecord* image, const _t_ADMFixedMatrix* matrix,
                       int32_t flags);

@@ -15,17 +15,13 @@ const wxString kBarSeparator(L"\u2015\u2015\u2015");
 } // namespace
 
 template <class T>
-jovADMDropDownEntry<T>::jovADMDropDownEntry(T* control, int32_t index)
-    : m_control(control)
-    , m_index(index)
+jovADMDropDownEntry<T>::jovADMDropDownEntry(T* control, int32_t index) : m_control(control), m_index(index)
 {
 }
 
-template <class T>
-jovADMDropDownEntry<T>::~jovADMDropDownEntry() = default;
+template <class T> jovADMDropDownEntry<T>::~jovADMDropDownEntry() = default;
 
-template <class T>
-wxControlWithItems* jovADMDropDownEntry<T>::Items() const
+template <class T> wxControlWithItems* jovADMDropDownEntry<T>::Items() const
 {
     if constexpr (std::is_same_v<T, jovComboCtrl>)
         return m_control ? m_control->GetComboPopup() : nullptr;
@@ -33,40 +29,32 @@ wxControlWithItems* jovADMDropDownEntry<T>::Items() const
         return m_control;
 }
 
-template <class T>
-bool jovADMDropDownEntry<T>::HasItem() const
+template <class T> bool jovADMDropDownEntry<T>::HasItem() const
 {
     wxControlWithItems* items = Items();
     return items && m_index >= 0 && static_cast<unsigned>(m_index) < items->GetCount();
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::SetID(int32_t)
-{
-}
+template <class T> void jovADMDropDownEntry<T>::SetID(int32_t) {}
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::GetID()
+template <class T> int32_t jovADMDropDownEntry<T>::GetID()
 {
     return m_index;
 }
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::GetIndex()
+template <class T> int32_t jovADMDropDownEntry<T>::GetIndex()
 {
     return m_index;
 }
 
-template <class T>
-jovADMList* jovADMDropDownEntry<T>::GetList()
+template <class T> jovADMList* jovADMDropDownEntry<T>::GetList()
 {
     if (!m_control)
         return nullptr;
     return dynamic_cast<jovADMList*>(static_cast<wxEvtHandler*>(m_control)->GetClientObject());
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::Select(int32_t flag)
+template <class T> void jovADMDropDownEntry<T>::Select(int32_t flag)
 {
     if (!HasItem() && flag)
         return;
@@ -78,15 +66,13 @@ void jovADMDropDownEntry<T>::Select(int32_t flag)
         m_control->SetValue(flag ? items->GetString(m_index) : wxString());
 }
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::IsSelected()
+template <class T> int32_t jovADMDropDownEntry<T>::IsSelected()
 {
     wxControlWithItems* items = Items();
     return items && items->GetSelection() == m_index ? 1 : 0;
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::SetText(const char* text)
+template <class T> void jovADMDropDownEntry<T>::SetText(const char* text)
 {
     if (!HasItem())
         return;
@@ -95,20 +81,17 @@ void jovADMDropDownEntry<T>::SetText(const char* text)
         UpdateComboPopupSize(m_control);
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::GetText(char* buffer, int32_t length)
+template <class T> void jovADMDropDownEntry<T>::GetText(char* buffer, int32_t length)
 {
     EncodeADMText(HasItem() ? Items()->GetString(m_index) : wxString(), buffer, length);
 }
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::GetTextLength()
+template <class T> int32_t jovADMDropDownEntry<T>::GetTextLength()
 {
     return HasItem() ? static_cast<int32_t>(Items()->GetString(m_index).length()) : 0;
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::Enable([[maybe_unused]] int32_t flag)
+template <class T> void jovADMDropDownEntry<T>::Enable([[maybe_unused]] int32_t flag)
 {
     if constexpr (std::is_same_v<T, jovComboCtrl>) {
         if (jovListBoxComboPopup* popup = m_control ? m_control->GetComboPopup() : nullptr)
@@ -116,8 +99,7 @@ void jovADMDropDownEntry<T>::Enable([[maybe_unused]] int32_t flag)
     }
 }
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::IsEnabled()
+template <class T> int32_t jovADMDropDownEntry<T>::IsEnabled()
 {
     if constexpr (std::is_same_v<T, jovComboCtrl>) {
         jovListBoxComboPopup* popup = m_control ? m_control->GetComboPopup() : nullptr;
@@ -126,19 +108,14 @@ int32_t jovADMDropDownEntry<T>::IsEnabled()
     return 1;
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::Check(int32_t)
-{
-}
+template <class T> void jovADMDropDownEntry<T>::Check(int32_t) {}
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::IsChecked()
+template <class T> int32_t jovADMDropDownEntry<T>::IsChecked()
 {
     return 0;
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::MakeSeparator(int32_t flag)
+template <class T> void jovADMDropDownEntry<T>::MakeSeparator(int32_t flag)
 {
     m_separator = flag ? 1 : 0;
     if constexpr (std::is_same_v<T, jovComboCtrl>) {
@@ -158,16 +135,12 @@ void jovADMDropDownEntry<T>::MakeSeparator(int32_t flag)
     }
 }
 
-template <class T>
-int32_t jovADMDropDownEntry<T>::IsSeparator()
+template <class T> int32_t jovADMDropDownEntry<T>::IsSeparator()
 {
     return m_separator;
 }
 
-template <class T>
-void jovADMDropDownEntry<T>::SetPictureID(SPPlugin*, int32_t, float, float)
-{
-}
+template <class T> void jovADMDropDownEntry<T>::SetPictureID(SPPlugin*, int32_t, float, float) {}
 
 template class jovADMDropDownEntry<wxChoice>;
 template class jovADMDropDownEntry<wxComboBox>;

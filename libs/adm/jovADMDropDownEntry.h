@@ -10,8 +10,8 @@ class wxComboBox;
 class wxControlWithItems;
 class jovComboCtrl;
 
-template <class T>
-class JOVADM_API jovADMDropDownEntry : public jovADMEntry {
+template <class T> class JOVADM_API jovADMDropDownEntry : public jovADMEntry
+{
 public:
     jovADMDropDownEntry(T* control, int32_t index);
     ~jovADMDropDownEntry() override;

@@ -10,7 +10,8 @@
 class jovADMList;
 struct SPPlugin;
 
-class JOVADM_API jovADMEntry : public wxClientData {
+class JOVADM_API jovADMEntry : public wxClientData
+{
 public:
     ~jovADMEntry() override;
     virtual void SetID(int32_t id) = 0;

@@ -6,7 +6,8 @@
 #include "libs/adm/ADMRecords.h"
 #include "libs/adm/ADMTypes.h"
 
-class JOVADM_API jovADMEntrySuite {
+class JOVADM_API jovADMEntrySuite
+{
 public:
     jovADMEntrySuite() = default;
     jovADMEntrySuite(const jovADMEntrySuite&) = default;

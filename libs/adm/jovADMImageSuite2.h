@@ -1,12 +1,13 @@
 #pragma once
-// jovADMImageSuite2: offscreen images (NOffscreen) and their drawers. The suite has no state of its own: everything it works on
-// is in its handles. Its operations are added beside this header.
+// jovADMImageSuite2: offscreen images (NOffscreen) and their drawers. The suite has no state of its own:
+// everything it works on is in its handles. Its operations are added beside this header.
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/adm/ADMTypes.h"
 
-class JOVADM_API jovADMImageSuite2 {
+class JOVADM_API jovADMImageSuite2
+{
 public:
     jovADMImageSuite2() = default;
     jovADMImageSuite2(const jovADMImageSuite2&) = default;

@@ -20,7 +20,8 @@ class wxPaintEvent;
 class wxScrollEvent;
 struct jovADMTestAccess;
 
-class JOVADM_API jovADMItemSuite {
+class JOVADM_API jovADMItemSuite
+{
 public:
     // Bound to the dialog suite whose per-dialog tables it reads (may be
     // null); constructing an item suite does not change the dialog suite.
@@ -149,8 +150,8 @@ public:
     void SetDialogItem(wxDialog* dialog, wxControl* item);
     wxControl* GetDialogItem(wxDialog* dialog);
     // A periodic timer; a proc answering 0 stops and deletes it.
-    wxTimer* CreateTimer(wxControl* item, uint32_t milliseconds, uint32_t abortMask, ADMItemTimerProc timerProc,
-                         ADMItemTimerAbortProc abortProc);
+    wxTimer* CreateTimer(wxControl* item, uint32_t milliseconds, uint32_t abortMask,
+                         ADMItemTimerProc timerProc, ADMItemTimerAbortProc abortProc);
     void AbortTimer(wxControl* item, wxTimer* timer);
 
     // --- Focus, visibility and geometry ---

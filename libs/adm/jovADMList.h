@@ -11,7 +11,8 @@
 class jovADMEntry;
 class wxWindow;
 
-class JOVADM_API jovADMList : public wxClientData {
+class JOVADM_API jovADMList : public wxClientData
+{
 public:
     ~jovADMList() override;
     virtual jovADMEntry* InsertEntry(int32_t index) = 0;

@@ -10,17 +10,11 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 
-template <class T>
-jovADMListDropDown<T>::jovADMListDropDown(T* control)
-    : m_control(control)
-{
-}
+template <class T> jovADMListDropDown<T>::jovADMListDropDown(T* control) : m_control(control) {}
 
-template <class T>
-jovADMListDropDown<T>::~jovADMListDropDown() = default;
+template <class T> jovADMListDropDown<T>::~jovADMListDropDown() = default;
 
-template <class T>
-wxControlWithItems* jovADMListDropDown<T>::Items() const
+template <class T> wxControlWithItems* jovADMListDropDown<T>::Items() const
 {
     if constexpr (std::is_same_v<T, jovComboCtrl>)
         return m_control ? m_control->GetComboPopup() : nullptr;
@@ -28,8 +22,7 @@ wxControlWithItems* jovADMListDropDown<T>::Items() const
         return m_control;
 }
 
-template <class T>
-jovADMEntry* jovADMListDropDown<T>::InsertEntry(int32_t index)
+template <class T> jovADMEntry* jovADMListDropDown<T>::InsertEntry(int32_t index)
 {
     wxControlWithItems* items = Items();
     if (!items || index < 0 || static_cast<unsigned>(index) > items->GetCount())
@@ -44,8 +37,7 @@ jovADMEntry* jovADMListDropDown<T>::InsertEntry(int32_t index)
     return entry;
 }
 
-template <class T>
-void jovADMListDropDown<T>::RemoveEntry(int32_t index)
+template <class T> void jovADMListDropDown<T>::RemoveEntry(int32_t index)
 {
     wxControlWithItems* items = Items();
     if (!items || index < 0 || static_cast<unsigned>(index) >= items->GetCount())
@@ -59,11 +51,11 @@ void jovADMListDropDown<T>::RemoveEntry(int32_t index)
     }
 }
 
-template <class T>
-jovADMEntry* jovADMListDropDown<T>::IndexEntry(int32_t index)
+template <class T> jovADMEntry* jovADMListDropDown<T>::IndexEntry(int32_t index)
 {
     wxControlWithItems* items = Items();
-    if (!items || index < 0 || static_cast<unsigned>(index) >= items->GetCount() || !items->HasClientObjectData())
+    if (!items || index < 0 || static_cast<unsigned>(index) >= items->GetCount() ||
+        !items->HasClientObjectData())
         return nullptr;
     auto* entry = dynamic_cast<jovADMDropDownEntry<T>*>(items->GetClientObject(static_cast<unsigned>(index)));
     if (entry)
@@ -71,8 +63,7 @@ jovADMEntry* jovADMListDropDown<T>::IndexEntry(int32_t index)
     return entry;
 }
 
-template <class T>
-jovADMEntry* jovADMListDropDown<T>::FindEntry(const char* text)
+template <class T> jovADMEntry* jovADMListDropDown<T>::FindEntry(const char* text)
 {
     wxControlWithItems* items = Items();
     if (!items)
@@ -85,8 +76,7 @@ jovADMEntry* jovADMListDropDown<T>::FindEntry(const char* text)
     return nullptr;
 }
 
-template <class T>
-jovADMEntry* jovADMListDropDown<T>::GetActiveEntry()
+template <class T> jovADMEntry* jovADMListDropDown<T>::GetActiveEntry()
 {
     wxControlWithItems* items = Items();
     if (!items || items->IsEmpty())
@@ -95,8 +85,7 @@ jovADMEntry* jovADMListDropDown<T>::GetActiveEntry()
     return IndexEntry(selection == wxNOT_FOUND ? 0 : selection);
 }
 
-template <class T>
-int32_t jovADMListDropDown<T>::NumberOfEntries()
+template <class T> int32_t jovADMListDropDown<T>::NumberOfEntries()
 {
     wxControlWithItems* items = Items();
     return items ? static_cast<int32_t>(items->GetCount()) : 0;

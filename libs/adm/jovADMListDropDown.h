@@ -10,8 +10,8 @@ class wxComboBox;
 class wxControlWithItems;
 class jovComboCtrl;
 
-template <class T>
-class JOVADM_API jovADMListDropDown : public jovADMList {
+template <class T> class JOVADM_API jovADMListDropDown : public jovADMList
+{
 public:
     explicit jovADMListDropDown(T* control);
     ~jovADMListDropDown() override;

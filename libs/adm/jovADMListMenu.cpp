@@ -16,8 +16,7 @@ jovADMMenuEntry* EntryOf(wxMenuItem* item)
 
 } // namespace
 
-jovADMListMenu::jovADMListMenu(wxMenu* menu)
-    : m_menu(menu)
+jovADMListMenu::jovADMListMenu(wxMenu* menu) : m_menu(menu)
 {
     if (m_menu)
         m_menu->Bind(wxEVT_MENU, &jovADMListMenu::OnMenuCommand, this);

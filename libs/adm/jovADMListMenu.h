@@ -8,7 +8,8 @@ class wxMenu;
 class wxCommandEvent;
 class jovADMMenuEntry;
 
-class JOVADM_API jovADMListMenu : public jovADMList {
+class JOVADM_API jovADMListMenu : public jovADMList
+{
 public:
     explicit jovADMListMenu(wxMenu* menu);
     ~jovADMListMenu() override;

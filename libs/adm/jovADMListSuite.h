@@ -1,6 +1,6 @@
 #pragma once
-// jovADMListSuite: lists of entries (choices, combo boxes, pop-up lists, menus). The suite has no state of its own: everything it works on
-// is in its handles. Its operations are added beside this header.
+// jovADMListSuite: lists of entries (choices, combo boxes, pop-up lists, menus). The suite has no state of
+// its own: everything it works on is in its handles. Its operations are added beside this header.
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/ADMRecords.h"
@@ -13,7 +13,8 @@ using ADMEntryNotifyProc = void (*)(jovADMEntry* entry, jovADMNotifier* notifier
 using ADMEntryTrackProc = int (*)(jovADMEntry* entry, jovADMTracker* tracker);
 using ADMEntryDestroyProc = void (*)(jovADMEntry* entry);
 
-class JOVADM_API jovADMListSuite {
+class JOVADM_API jovADMListSuite
+{
 public:
     jovADMListSuite() = default;
     jovADMListSuite(const jovADMListSuite&) = default;

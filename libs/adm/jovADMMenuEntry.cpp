@@ -10,10 +10,7 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
-jovADMMenuEntry::jovADMMenuEntry(MenuItem* item)
-    : m_item(item)
-{
-}
+jovADMMenuEntry::jovADMMenuEntry(MenuItem* item) : m_item(item) {}
 
 jovADMMenuEntry::~jovADMMenuEntry() = default;
 

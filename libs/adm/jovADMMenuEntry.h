@@ -9,7 +9,8 @@
 
 class MenuItem;
 
-class JOVADM_API jovADMMenuEntry : public jovADMEntry {
+class JOVADM_API jovADMMenuEntry : public jovADMEntry
+{
 public:
     explicit jovADMMenuEntry(MenuItem* item);
     ~jovADMMenuEntry() override;

@@ -23,12 +23,13 @@ inline constexpr char kADMPostClipboardCutNotifier[] = "ADM Post Clipboard Cut N
 inline constexpr char kADMPostClipboardPasteNotifier[] = "ADM Post Clipboard Paste Notifier";
 inline constexpr char kADMPreSelectionChangeNotifier[] = "ADM Pre Selection Change Notification";
 
-class jovADMNotifier {
+class jovADMNotifier
+{
 public:
-    wxControl* item = nullptr;   // null for notifications of the dialog itself
+    wxControl* item = nullptr; // null for notifications of the dialog itself
     wxDialog* dialog = nullptr;
-    const char* type = nullptr;  // not copied
-    void* reserved = nullptr;    // neither set nor read by the library
+    const char* type = nullptr; // not copied
+    void* reserved = nullptr;   // neither set nor read by the library
     // The mouse and keyboard state when the notifier was raised; left empty
     // by the SendNotify operations.
     wxMouseEvent event;

@@ -1,12 +1,13 @@
 #pragma once
-// jovADMNotifierSuite2: the notifier records handed to notify procs. The suite has no state of its own: everything it works on
-// is in its handles. Its operations are added beside this header.
+// jovADMNotifierSuite2: the notifier records handed to notify procs. The suite has no state of its own:
+// everything it works on is in its handles. Its operations are added beside this header.
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/adm/ADMTypes.h"
 
-class JOVADM_API jovADMNotifierSuite2 {
+class JOVADM_API jovADMNotifierSuite2
+{
 public:
     jovADMNotifierSuite2() = default;
     jovADMNotifierSuite2(const jovADMNotifierSuite2&) = default;

@@ -11,10 +11,10 @@ class wxEvtHandler;
 class wxMouseState;
 
 // Actions.
-constexpr ADMAction kADMMouseMoveAction = ADMAction(0);       // moved with no button down
-constexpr ADMAction kADMMouseMovedDownAction = ADMAction(1);  // moved with a button down; scrollbar steps
+constexpr ADMAction kADMMouseMoveAction = ADMAction(0);      // moved with no button down
+constexpr ADMAction kADMMouseMovedDownAction = ADMAction(1); // moved with a button down; scrollbar steps
 constexpr ADMAction kADMButtonDownAction = ADMAction(2);
-constexpr ADMAction kADMButtonUpAction = ADMAction(-2);       // also a left double click
+constexpr ADMAction kADMButtonUpAction = ADMAction(-2); // also a left double click
 constexpr ADMAction kADMMiddleButtonDownAction = ADMAction(3);
 constexpr ADMAction kADMMiddleButtonUpAction = ADMAction(-3);
 constexpr ADMAction kADMRightButtonDownAction = ADMAction(4);
@@ -42,7 +42,8 @@ constexpr uint32_t kADMDoubleClickModifier = 0x0800;
 constexpr uint32_t kADMCapsLockOnModifier = 0x1000;
 constexpr uint32_t kADMTripleClickModifier = 0x2000;
 
-class jovADMTracker {
+class jovADMTracker
+{
 public:
     wxEvtHandler* handler = nullptr;           // the window the action belongs to; opaque to plug-ins
     const wxMouseState* pointSource = nullptr; // buttons, keys and the position GetPoint reads

@@ -1,12 +1,13 @@
 #pragma once
-// jovADMTrackerSuite: the tracker records handed to track procs. The suite has no state of its own: everything it works on
-// is in its handles. Its operations are added beside this header.
+// jovADMTrackerSuite: the tracker records handed to track procs. The suite has no state of its own:
+// everything it works on is in its handles. Its operations are added beside this header.
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/adm/ADMTypes.h"
 
-class JOVADM_API jovADMTrackerSuite {
+class JOVADM_API jovADMTrackerSuite
+{
 public:
     jovADMTrackerSuite() = default;
     jovADMTrackerSuite(const jovADMTrackerSuite&) = default;

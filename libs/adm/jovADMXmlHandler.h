@@ -7,7 +7,8 @@
 
 #include <wx/xrc/xmlres.h>
 
-class JOVADM_API jovADMXmlHandler : public wxXmlResourceHandler {
+class JOVADM_API jovADMXmlHandler : public wxXmlResourceHandler
+{
 protected:
     jovADMXmlHandler();
     // A copy is a fresh handler with the same styles: the loader's link of the
@@ -16,7 +17,8 @@ protected:
     jovADMXmlHandler& operator=(const jovADMXmlHandler& other);
     ~jovADMXmlHandler() override;
 
-    struct Placement {
+    struct Placement
+    {
         wxString name;
         long style = 0;
         wxSize size;

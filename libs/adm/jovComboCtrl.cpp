@@ -6,10 +6,9 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovComboCtrl, wxComboCtrl);
 
-wxBEGIN_EVENT_TABLE(jovComboCtrl, wxComboCtrl)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(jovComboCtrl, wxComboCtrl) wxEND_EVENT_TABLE()
 
-bool jovComboCtrl::SetFont(const wxFont& font)
+    bool jovComboCtrl::SetFont(const wxFont& font)
 {
     const bool changed = wxComboCtrl::SetFont(font);
     if (m_popup) {

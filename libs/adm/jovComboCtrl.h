@@ -9,7 +9,8 @@
 
 class jovListBoxComboPopup;
 
-class JOVADM_API jovComboCtrl : public wxComboCtrl {
+class JOVADM_API jovComboCtrl : public wxComboCtrl
+{
 public:
     jovComboCtrl() = default;
 

@@ -2,5 +2,4 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovCustomCtrl, wxControl);
 
-wxBEGIN_EVENT_TABLE(jovCustomCtrl, wxControl)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(jovCustomCtrl, wxControl) wxEND_EVENT_TABLE()

@@ -6,7 +6,8 @@
 
 #include <wx/control.h>
 
-class JOVADM_API jovCustomCtrl : public wxControl {
+class JOVADM_API jovCustomCtrl : public wxControl
+{
 public:
     jovCustomCtrl() = default;
 

@@ -6,7 +6,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(jovCustomCtrlXmlHandler, wxXmlResourceHandler);
 
 jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler() = default;
 
-jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler(const jovCustomCtrlXmlHandler& other) : jovADMXmlHandler(other) {}
+jovCustomCtrlXmlHandler::jovCustomCtrlXmlHandler(const jovCustomCtrlXmlHandler& other)
+    : jovADMXmlHandler(other)
+{
+}
 
 jovCustomCtrlXmlHandler& jovCustomCtrlXmlHandler::operator=(const jovCustomCtrlXmlHandler& other)
 {
@@ -20,7 +23,8 @@ wxObject* jovCustomCtrlXmlHandler::DoCreateResource()
 {
     jovCustomCtrl* control = m_instance ? wxStaticCast(m_instance, jovCustomCtrl) : new jovCustomCtrl;
     const Placement p = ReadPlacement(control);
-    control->Create(m_parentAsWindow, p.id, p.position, p.size, p.style | wxBORDER_NONE, wxDefaultValidator, p.name);
+    control->Create(m_parentAsWindow, p.id, p.position, p.size, p.style | wxBORDER_NONE, wxDefaultValidator,
+                    p.name);
     SetupWindow(control);
     return control;
 }

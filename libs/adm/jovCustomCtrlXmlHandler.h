@@ -5,7 +5,8 @@
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/jovADMXmlHandler.h"
 
-class JOVADM_API jovCustomCtrlXmlHandler : public jovADMXmlHandler {
+class JOVADM_API jovCustomCtrlXmlHandler : public jovADMXmlHandler
+{
 public:
     jovCustomCtrlXmlHandler();
     // A copy is a fresh handler with the same styles: the loader's link of the

@@ -5,7 +5,8 @@
 
 #include <wx/dialog.h>
 
-class jovDialogWin : public wxDialog {
+class jovDialogWin : public wxDialog
+{
 public:
     jovDialogWin() = default;
     ~jovDialogWin() override;

@@ -19,7 +19,8 @@ const wchar_t kEmDash = L'\u2014';
 // The GTK list box draws its rows itself and has no colour per row: this
 // data function, called for every row after the text is set, greys the rows
 // of the disabled set and leaves the others to the theme.
-void ColourRowText(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data)
+void ColourRowText(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                   gpointer data)
 {
     const auto* popup = static_cast<const jovListBoxComboPopup*>(data);
     GtkTreePath* path = gtk_tree_model_get_path(model, iter);
@@ -36,12 +37,10 @@ void ColourRowText(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mode
 #endif
 } // namespace
 
-wxBEGIN_EVENT_TABLE(jovListBoxComboPopup, wxListBox)
-    EVT_MOTION(jovListBoxComboPopup::OnMouseMove)
-    EVT_LEFT_DOWN(jovListBoxComboPopup::OnLeftDown)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(jovListBoxComboPopup, wxListBox) EVT_MOTION(jovListBoxComboPopup::OnMouseMove)
+    EVT_LEFT_DOWN(jovListBoxComboPopup::OnLeftDown) wxEND_EVENT_TABLE()
 
-jovListBoxComboPopup::jovListBoxComboPopup(jovComboCtrl* combo)
+        jovListBoxComboPopup::jovListBoxComboPopup(jovComboCtrl* combo)
     : m_owner(combo)
 {
 }
@@ -89,8 +88,9 @@ void jovListBoxComboPopup::SetRowColouring(bool on)
     GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
     for (GList* at = cells; at; at = at->next) {
         if (GTK_IS_CELL_RENDERER_TEXT(at->data)) {
-            gtk_tree_view_column_set_cell_data_func(column, GTK_CELL_RENDERER(at->data), on ? ColourRowText : nullptr,
-                                                    on ? this : nullptr, nullptr);
+            gtk_tree_view_column_set_cell_data_func(column, GTK_CELL_RENDERER(at->data),
+                                                    on ? ColourRowText : nullptr, on ? this : nullptr,
+                                                    nullptr);
             break;
         }
     }
@@ -143,8 +143,8 @@ void jovListBoxComboPopup::SetItemEnabled(int index, bool enabled)
         m_disabled.insert(index);
 #if wxUSE_OWNER_DRAWN
     if (index >= 0 && index < static_cast<int>(GetCount()))
-        SetItemForegroundColour(index, wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_WINDOWTEXT
-                                                                           : wxSYS_COLOUR_GRAYTEXT));
+        SetItemForegroundColour(
+            index, wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_WINDOWTEXT : wxSYS_COLOUR_GRAYTEXT));
 #else
     Refresh();
 #endif

@@ -12,7 +12,8 @@
 
 class jovComboCtrl;
 
-class JOVADM_API jovListBoxComboPopup : public wxListBox, public wxComboPopup {
+class JOVADM_API jovListBoxComboPopup : public wxListBox, public wxComboPopup
+{
 public:
     explicit jovListBoxComboPopup(jovComboCtrl* combo);
     ~jovListBoxComboPopup() override;

@@ -6,7 +6,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(jovPopupCtrlXmlHandler, wxXmlResourceHandler);
 
 jovPopupCtrlXmlHandler::jovPopupCtrlXmlHandler() = default;
 
-jovPopupCtrlXmlHandler::jovPopupCtrlXmlHandler(const jovPopupCtrlXmlHandler& other) : jovADMXmlHandler(other) {}
+jovPopupCtrlXmlHandler::jovPopupCtrlXmlHandler(const jovPopupCtrlXmlHandler& other) : jovADMXmlHandler(other)
+{
+}
 
 jovPopupCtrlXmlHandler& jovPopupCtrlXmlHandler::operator=(const jovPopupCtrlXmlHandler& other)
 {
@@ -20,8 +22,8 @@ wxObject* jovPopupCtrlXmlHandler::DoCreateResource()
 {
     jovComboCtrl* control = m_instance ? wxStaticCast(m_instance, jovComboCtrl) : new jovComboCtrl;
     const Placement p = ReadPlacement(control);
-    control->Create(m_parentAsWindow, p.id, wxString(), p.position, p.size, p.style | wxBORDER_NONE | wxCB_READONLY,
-                    wxDefaultValidator, p.name);
+    control->Create(m_parentAsWindow, p.id, wxString(), p.position, p.size,
+                    p.style | wxBORDER_NONE | wxCB_READONLY, wxDefaultValidator, p.name);
     SetupWindow(control);
     return control;
 }

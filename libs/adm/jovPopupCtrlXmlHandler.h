@@ -1,11 +1,13 @@
-// Dialog-resource handler for objects of class "jovPopupCtrl": builds a read-only pop-up menu item (a jovComboCtrl) without its popup.
-// A plug-in adds one to the toolkit's resource loader before loading dialogs.
+// Dialog-resource handler for objects of class "jovPopupCtrl": builds a read-only pop-up menu item (a
+// jovComboCtrl) without its popup. A plug-in adds one to the toolkit's resource loader before loading
+// dialogs.
 #pragma once
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/jovADMXmlHandler.h"
 
-class JOVADM_API jovPopupCtrlXmlHandler : public jovADMXmlHandler {
+class JOVADM_API jovPopupCtrlXmlHandler : public jovADMXmlHandler
+{
 public:
     jovPopupCtrlXmlHandler();
     // A copy is a fresh handler with the same styles: the loader's link of the

@@ -2,5 +2,4 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovTabCtrl, wxControl);
 
-wxBEGIN_EVENT_TABLE(jovTabCtrl, wxControl)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(jovTabCtrl, wxControl) wxEND_EVENT_TABLE()

@@ -6,7 +6,8 @@
 
 #include <wx/control.h>
 
-class JOVADM_API jovTabCtrl : public wxControl {
+class JOVADM_API jovTabCtrl : public wxControl
+{
 public:
     jovTabCtrl() = default;
 

@@ -20,7 +20,8 @@ wxObject* jovTabCtrlXmlHandler::DoCreateResource()
 {
     jovTabCtrl* control = m_instance ? wxStaticCast(m_instance, jovTabCtrl) : new jovTabCtrl;
     const Placement p = ReadPlacement(control);
-    control->Create(m_parentAsWindow, p.id, p.position, p.size, p.style | wxBORDER_NONE, wxDefaultValidator, p.name);
+    control->Create(m_parentAsWindow, p.id, p.position, p.size, p.style | wxBORDER_NONE, wxDefaultValidator,
+                    p.name);
     SetupWindow(control);
     return control;
 }

@@ -5,7 +5,8 @@
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/jovADMXmlHandler.h"
 
-class JOVADM_API jovTabCtrlXmlHandler : public jovADMXmlHandler {
+class JOVADM_API jovTabCtrlXmlHandler : public jovADMXmlHandler
+{
 public:
     jovTabCtrlXmlHandler();
     // A copy is a fresh handler with the same styles: the loader's link of the

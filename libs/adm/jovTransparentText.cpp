@@ -4,12 +4,10 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(jovTransparentText, wxStaticText);
 
-wxBEGIN_EVENT_TABLE(jovTransparentText, wxStaticText)
-    EVT_PAINT(jovTransparentText::OnPaint)
-    EVT_ERASE_BACKGROUND(jovTransparentText::OnEraseBackground)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(jovTransparentText, wxStaticText) EVT_PAINT(jovTransparentText::OnPaint)
+    EVT_ERASE_BACKGROUND(jovTransparentText::OnEraseBackground) wxEND_EVENT_TABLE()
 
-wxPoint jovTransparentText::LabelOrigin(const wxDC& dc) const
+        wxPoint jovTransparentText::LabelOrigin(const wxDC& dc) const
 {
     if (GetWindowStyleFlag() & wxALIGN_RIGHT) {
         const wxRect client = GetClientRect();

@@ -8,7 +8,8 @@
 
 class wxDC;
 
-class JOVADM_API jovTransparentText : public wxStaticText {
+class JOVADM_API jovTransparentText : public wxStaticText
+{
 public:
     jovTransparentText() = default;
 

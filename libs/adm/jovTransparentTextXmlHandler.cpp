@@ -10,9 +10,13 @@ jovTransparentTextXmlHandler::jovTransparentTextXmlHandler()
     XRC_ADD_STYLE(wxALIGN_RIGHT);
 }
 
-jovTransparentTextXmlHandler::jovTransparentTextXmlHandler(const jovTransparentTextXmlHandler& other) : jovADMXmlHandler(other) {}
+jovTransparentTextXmlHandler::jovTransparentTextXmlHandler(const jovTransparentTextXmlHandler& other)
+    : jovADMXmlHandler(other)
+{
+}
 
-jovTransparentTextXmlHandler& jovTransparentTextXmlHandler::operator=(const jovTransparentTextXmlHandler& other)
+jovTransparentTextXmlHandler&
+jovTransparentTextXmlHandler::operator=(const jovTransparentTextXmlHandler& other)
 {
     jovADMXmlHandler::operator=(other);
     return *this;
@@ -22,7 +26,8 @@ jovTransparentTextXmlHandler::~jovTransparentTextXmlHandler() = default;
 
 wxObject* jovTransparentTextXmlHandler::DoCreateResource()
 {
-    jovTransparentText* control = m_instance ? wxStaticCast(m_instance, jovTransparentText) : new jovTransparentText;
+    jovTransparentText* control =
+        m_instance ? wxStaticCast(m_instance, jovTransparentText) : new jovTransparentText;
     const Placement p = ReadPlacement(control);
     // The label of the resource is not read: the plug-in sets the text.
     control->Create(m_parentAsWindow, p.id, wxString(), p.position, p.size, p.style | wxBORDER_NONE, p.name);

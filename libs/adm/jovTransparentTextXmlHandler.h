@@ -1,11 +1,12 @@
-// Dialog-resource handler for objects of class "jovTransparentText": builds a static text without background, starting empty.
-// A plug-in adds one to the toolkit's resource loader before loading dialogs.
+// Dialog-resource handler for objects of class "jovTransparentText": builds a static text without background,
+// starting empty. A plug-in adds one to the toolkit's resource loader before loading dialogs.
 #pragma once
 
 #include "libs/adm/ADMExport.h"
 #include "libs/adm/jovADMXmlHandler.h"
 
-class JOVADM_API jovTransparentTextXmlHandler : public jovADMXmlHandler {
+class JOVADM_API jovTransparentTextXmlHandler : public jovADMXmlHandler
+{
 public:
     jovTransparentTextXmlHandler();
     // A copy is a fresh handler with the same styles: the loader's link of the

@@ -17,15 +17,16 @@
 #define AUTORAPPORT_RESERVED_SIZE 512
 #define AUTORAPPORT_FREE_SLOT (-1)
 
-typedef struct AutoRapport {
-  int32_t version;
-  uint8_t flag;
-  char text1[AUTORAPPORT_TEXT1_SIZE];
-  char text2[AUTORAPPORT_TEXT2_SIZE];
-  uint8_t padding[5];
-  double layerValues[AUTORAPPORT_SLOTS][AUTORAPPORT_VALUES_PER_SLOT];
-  int32_t layerIDs[AUTORAPPORT_SLOTS]; /* owner of each slot; -1 = free */
-  uint8_t reserved[AUTORAPPORT_RESERVED_SIZE];
+typedef struct AutoRapport
+{
+    int32_t version;
+    uint8_t flag;
+    char text1[AUTORAPPORT_TEXT1_SIZE];
+    char text2[AUTORAPPORT_TEXT2_SIZE];
+    uint8_t padding[5];
+    double layerValues[AUTORAPPORT_SLOTS][AUTORAPPORT_VALUES_PER_SLOT];
+    int32_t layerIDs[AUTORAPPORT_SLOTS]; /* owner of each slot; -1 = free */
+    uint8_t reserved[AUTORAPPORT_RESERVED_SIZE];
 } AutoRapport;
 
 RAPPORT_LAYOUT(sizeof(AutoRapport) == 7448, "AutoRapport is 7448 bytes");

@@ -11,73 +11,75 @@
 
 class NRepeater;
 
-class NRepeaterIterator {
- public:
-  explicit NRepeaterIterator(const NRepeater* repeater) : fRepeater(repeater) {}
-  virtual ~NRepeaterIterator() = default;
+class NRepeaterIterator
+{
+public:
+    explicit NRepeaterIterator(const NRepeater* repeater) : fRepeater(repeater) {}
+    virtual ~NRepeaterIterator() = default;
 
-  // Top-left corner of tile (column, row) on the lattice scaled by scale.
-  virtual void TilePosition(int64_t column, int64_t row, double scale, int64_t& x, int64_t& y) const;
-  // Column and row of the tile at (x, y) on the lattice scaled by scale; false when the
-  // lattice has an empty tile or step, so that there is no tile to name.
-  virtual bool TileAt(int64_t x, int64_t y, double scale, int64_t& column, int64_t& row) const;
-  // Starts a walk over rect (top, left, bottom, right; bottom and right exclusive) and
-  // gives its first piece; false when no tile meets the rectangle, when the rectangle
-  // is empty, or when the lattice has an empty tile or step.
-  virtual bool Begin(const RapportRect& rect, double scale, RapportRect& source, RapportRect& destination);
-  // The next piece of the walk; false at its end, and whenever no walk is in progress.
-  virtual bool Next(RapportRect& source, RapportRect& destination);
+    // Top-left corner of tile (column, row) on the lattice scaled by scale.
+    virtual void TilePosition(int64_t column, int64_t row, double scale, int64_t& x, int64_t& y) const;
+    // Column and row of the tile at (x, y) on the lattice scaled by scale; false when the
+    // lattice has an empty tile or step, so that there is no tile to name.
+    virtual bool TileAt(int64_t x, int64_t y, double scale, int64_t& column, int64_t& row) const;
+    // Starts a walk over rect (top, left, bottom, right; bottom and right exclusive) and
+    // gives its first piece; false when no tile meets the rectangle, when the rectangle
+    // is empty, or when the lattice has an empty tile or step.
+    virtual bool Begin(const RapportRect& rect, double scale, RapportRect& source, RapportRect& destination);
+    // The next piece of the walk; false at its end, and whenever no walk is in progress.
+    virtual bool Next(RapportRect& source, RapportRect& destination);
 
-  // Walk state, for callers that need to know which tile a piece came from.
-  bool IsWalking() const { return fWalking; }
-  int64_t GetFirstColumn() const { return fFirstColumn; }
-  int64_t GetFirstRow() const { return fFirstRow; }
-  int64_t GetLastColumn() const { return fLastColumn; }
-  int64_t GetLastRow() const { return fLastRow; }
-  int64_t GetColumn() const { return fColumn; }
-  int64_t GetRow() const { return fRow; }
-  int64_t GetTileX() const { return fTileX; }
-  int64_t GetTileY() const { return fTileY; }
+    // Walk state, for callers that need to know which tile a piece came from.
+    bool IsWalking() const { return fWalking; }
+    int64_t GetFirstColumn() const { return fFirstColumn; }
+    int64_t GetFirstRow() const { return fFirstRow; }
+    int64_t GetLastColumn() const { return fLastColumn; }
+    int64_t GetLastRow() const { return fLastRow; }
+    int64_t GetColumn() const { return fColumn; }
+    int64_t GetRow() const { return fRow; }
+    int64_t GetTileX() const { return fTileX; }
+    int64_t GetTileY() const { return fTileY; }
 
- private:
-  // The repeater's lattice at a scale. 64-bit, so that positions far from the origin
-  // cannot overflow on their way to being clipped.
-  struct Lattice {
-    int64_t tileWidth = 0;
-    int64_t tileHeight = 0;
-    int64_t originH = 0;
-    int64_t originV = 0;
-    int64_t stepH = 0;
-    int64_t shiftV = 0;
-    int64_t lastShiftV = 0;
-    int64_t shiftH = 0;
-    int64_t stepV = 0;
-    int64_t lastShiftH = 0;
-    int64_t dropDen = 0;
-    int64_t brickDen = 0;
-  };
+private:
+    // The repeater's lattice at a scale. 64-bit, so that positions far from the origin
+    // cannot overflow on their way to being clipped.
+    struct Lattice
+    {
+        int64_t tileWidth = 0;
+        int64_t tileHeight = 0;
+        int64_t originH = 0;
+        int64_t originV = 0;
+        int64_t stepH = 0;
+        int64_t shiftV = 0;
+        int64_t lastShiftV = 0;
+        int64_t shiftH = 0;
+        int64_t stepV = 0;
+        int64_t lastShiftH = 0;
+        int64_t dropDen = 0;
+        int64_t brickDen = 0;
+    };
 
-  static Lattice Scaled(const NRepeater& repeater, double scale);
-  static bool IsUsable(const Lattice& lattice);
-  static void Position(const Lattice& lattice, int64_t column, int64_t row, int64_t& x, int64_t& y);
-  static void At(const Lattice& lattice, int64_t x, int64_t y, int64_t& column, int64_t& row);
-  bool CutPiece(RapportRect& source, RapportRect& destination) const;
+    static Lattice Scaled(const NRepeater& repeater, double scale);
+    static bool IsUsable(const Lattice& lattice);
+    static void Position(const Lattice& lattice, int64_t column, int64_t row, int64_t& x, int64_t& y);
+    static void At(const Lattice& lattice, int64_t x, int64_t y, int64_t& column, int64_t& row);
+    bool CutPiece(RapportRect& source, RapportRect& destination) const;
 
-  const NRepeater* fRepeater;  // not owned
-  RapportRect fRect{};
-  Lattice fLattice;
-  int64_t fFirstColumn = 0;
-  int64_t fFirstRow = 0;
-  int64_t fLastColumn = -1;
-  int64_t fLastRow = -1;
-  int64_t fColumnsLeft = 0;
-  int64_t fRowsLeft = 0;
-  int64_t fRowCount = 0;
-  int64_t fColumn = 0;
-  int64_t fRow = 0;
-  int64_t fColumnX = 0;  // first tile of the current column
-  int64_t fColumnY = 0;
-  int64_t fTileX = 0;    // current tile
-  int64_t fTileY = 0;
-  bool fWalking = false;
+    const NRepeater* fRepeater; // not owned
+    RapportRect fRect{};
+    Lattice fLattice;
+    int64_t fFirstColumn = 0;
+    int64_t fFirstRow = 0;
+    int64_t fLastColumn = -1;
+    int64_t fLastRow = -1;
+    int64_t fColumnsLeft = 0;
+    int64_t fRowsLeft = 0;
+    int64_t fRowCount = 0;
+    int64_t fColumn = 0;
+    int64_t fRow = 0;
+    int64_t fColumnX = 0; // first tile of the current column
+    int64_t fColumnY = 0;
+    int64_t fTileX = 0; // current tile
+    int64_t fTileY = 0;
+    bool fWalking = false;
 };

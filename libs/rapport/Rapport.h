@@ -5,25 +5,26 @@
 
 #include "libs/rapport/RapportRecordAssert.h"
 
-typedef struct Rapport {
-  uint8_t tileType;   /* 1 = brick by row, 0 = drop by column */
-  uint8_t unused;
-  int16_t offsetNum;
-  int16_t offsetDen;
-  uint8_t extraByte1;
-  uint8_t extraByte2;
-  int16_t tileTop;
-  int16_t tileLeft;
-  int16_t tileBottom;
-  int16_t tileRight;
-  int16_t secondTop;
-  int16_t secondLeft;
-  int16_t secondBottom;
-  int16_t secondRight;
-  int16_t extentV;
-  int16_t extentH;
-  int16_t originV;
-  int16_t originH;
+typedef struct Rapport
+{
+    uint8_t tileType; /* 1 = brick by row, 0 = drop by column */
+    uint8_t unused;
+    int16_t offsetNum;
+    int16_t offsetDen;
+    uint8_t extraByte1;
+    uint8_t extraByte2;
+    int16_t tileTop;
+    int16_t tileLeft;
+    int16_t tileBottom;
+    int16_t tileRight;
+    int16_t secondTop;
+    int16_t secondLeft;
+    int16_t secondBottom;
+    int16_t secondRight;
+    int16_t extentV;
+    int16_t extentH;
+    int16_t originV;
+    int16_t originH;
 } Rapport;
 
 RAPPORT_LAYOUT(sizeof(Rapport) == 32, "Rapport is 32 bytes");

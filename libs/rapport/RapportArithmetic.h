@@ -26,4 +26,4 @@ int64_t WrapMul(int64_t a, int64_t b);
 // a rem m, plus m when negative: a value in [0, |m|) for m > 0 (m != 0).
 int64_t Wrap(int64_t a, int64_t m);
 
-}  // namespace rapport
+} // namespace rapport

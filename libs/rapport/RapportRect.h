@@ -5,11 +5,12 @@
 
 #include "libs/rapport/RapportRecordAssert.h"
 
-typedef struct RapportRect {
-  int32_t top;
-  int32_t left;
-  int32_t bottom;
-  int32_t right;
+typedef struct RapportRect
+{
+    int32_t top;
+    int32_t left;
+    int32_t bottom;
+    int32_t right;
 } RapportRect;
 
 RAPPORT_LAYOUT(sizeof(RapportRect) == 16, "RapportRect is four int32");

@@ -9,20 +9,21 @@
 #define REPEAT_CURRENT_VERSION 16
 #define REPEAT_BLEND_NORMAL 0x4E726D6C /* 'Nrml' */
 
-typedef struct Repeat {
-  int32_t version;
-  int16_t value1;     /* three further 16-bit fields, meaning decided by the plug-ins */
-  int16_t value2;
-  int16_t value3;
-  int16_t colorSpace; /* 0 RGB, 1 HSB, 2 CMYK, 3 Lab, 4 grey, 5 HSL */
-  uint8_t color[4];
-  uint8_t enabled;
-  uint8_t padding[3];
-  int32_t blendMode;  /* four-character code */
-  double length1;
-  double length2;
-  double percent1;    /* 0 = take length1 as it stands */
-  double percent2;    /* 0 = take length2 as it stands */
+typedef struct Repeat
+{
+    int32_t version;
+    int16_t value1; /* three further 16-bit fields, meaning decided by the plug-ins */
+    int16_t value2;
+    int16_t value3;
+    int16_t colorSpace; /* 0 RGB, 1 HSB, 2 CMYK, 3 Lab, 4 grey, 5 HSL */
+    uint8_t color[4];
+    uint8_t enabled;
+    uint8_t padding[3];
+    int32_t blendMode; /* four-character code */
+    double length1;
+    double length2;
+    double percent1; /* 0 = take length1 as it stands */
+    double percent2; /* 0 = take length2 as it stands */
 } Repeat;
 
 RAPPORT_LAYOUT(sizeof(Repeat) == 56, "Repeat is 56 bytes");

@@ -45,4 +45,4 @@ int AddAutoRapportLayerIDIndex(AutoRapport* record, int layerID);
 // Frees the first slot owned by the layer; nothing when it owns none.
 void RemoveAutoRapportLayerIDIndex(AutoRapport* record, int layerID);
 
-}  // namespace rapport
+} // namespace rapport

@@ -10,28 +10,29 @@
 #define VRAPPORT_RESERVED_SIZE 453
 #define VRAPPORT_PAYLOAD_SIZE 517
 
-typedef struct VRapport {
-  uint8_t tileType;   /* 1 = brick by row (rows shifted sideways), 0 = drop by column */
-  uint8_t padding1[3];
-  int32_t offsetNum;  /* shift as offsetNum / offsetDen of the tile; pixels when offsetDen is 0 */
-  int32_t offsetDen;
-  uint8_t extraByte1; /* carried along, not interpreted here */
-  uint8_t extraByte2;
-  uint8_t padding2[2];
-  int32_t tileTop;
-  int32_t tileLeft;
-  int32_t tileBottom;
-  int32_t tileRight;
-  int32_t secondTop;
-  int32_t secondLeft;
-  int32_t secondBottom; /* the repeater takes secondRight, secondBottom as its grid origin */
-  int32_t secondRight;
-  int32_t extentV;
-  int32_t extentH;
-  int32_t originV;
-  int32_t originH;
-  uint8_t reserved[VRAPPORT_RESERVED_SIZE];
-  uint8_t tail[3];
+typedef struct VRapport
+{
+    uint8_t tileType; /* 1 = brick by row (rows shifted sideways), 0 = drop by column */
+    uint8_t padding1[3];
+    int32_t offsetNum; /* shift as offsetNum / offsetDen of the tile; pixels when offsetDen is 0 */
+    int32_t offsetDen;
+    uint8_t extraByte1; /* carried along, not interpreted here */
+    uint8_t extraByte2;
+    uint8_t padding2[2];
+    int32_t tileTop;
+    int32_t tileLeft;
+    int32_t tileBottom;
+    int32_t tileRight;
+    int32_t secondTop;
+    int32_t secondLeft;
+    int32_t secondBottom; /* the repeater takes secondRight, secondBottom as its grid origin */
+    int32_t secondRight;
+    int32_t extentV;
+    int32_t extentH;
+    int32_t originV;
+    int32_t originH;
+    uint8_t reserved[VRAPPORT_RESERVED_SIZE];
+    uint8_t tail[3];
 } VRapport;
 
 RAPPORT_LAYOUT(sizeof(VRapport) == 520, "VRapport occupies 520 bytes");

@@ -10,8 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int64_t kMaxBytes = INT32_MAX;
 
 // Reads up to count bytes; what the stream does not deliver is zeroed, so a
@@ -19,8 +18,7 @@ constexpr int64_t kMaxBytes = INT32_MAX;
 void ReadFully(NFileStream& stream, unsigned char* target, int32_t count)
 {
     int32_t done = 0;
-    while (done < count)
-    {
+    while (done < count) {
         const int32_t n = stream.Read(reinterpret_cast<char*>(target + done), count - done);
         if (n <= 0)
             break;
@@ -57,8 +55,7 @@ void* CArbitraryMap::LockConst() const
 {
     if (m_storage == nullptr)
         return nullptr;
-    if (m_lockCount == 0)
-    {
+    if (m_lockCount == 0) {
         m_lockedAddress = m_controller->LockHandle(m_storage, 0);
         if (m_lockedAddress == nullptr)
             return nullptr;
@@ -71,8 +68,7 @@ void CArbitraryMap::UnlockConst() const
 {
     if (m_storage == nullptr || m_lockCount <= 0)
         return;
-    if (--m_lockCount == 0)
-    {
+    if (--m_lockCount == 0) {
         m_controller->UnlockHandle(m_storage);
         m_lockedAddress = nullptr;
     }
@@ -143,8 +139,7 @@ void CArbitraryMap::Init(CMemoryController* controller)
 
 void CArbitraryMap::FreeStorage()
 {
-    if (m_storage != nullptr)
-    {
+    if (m_storage != nullptr) {
         if (m_lockCount > 0)
             m_controller->UnlockHandle(m_storage);
         m_controller->DisposeHandle(m_storage);
@@ -157,17 +152,13 @@ int16_t CArbitraryMap::SetCount(int32_t count)
     const int64_t bytes = int64_t{kMapSize} * count;
     if (count < 0 || bytes > kMaxBytes || m_controller == nullptr)
         return -108;
-    if (m_storage != nullptr)
-    {
-        if (m_allocatedBytes < bytes)
-        {
+    if (m_storage != nullptr) {
+        if (m_allocatedBytes < bytes) {
             if (!m_controller->SetHandleSize(m_storage, static_cast<int32_t>(bytes)))
                 return m_controller->GetFailureCode();
             m_allocatedBytes = static_cast<uint32_t>(bytes);
         }
-    }
-    else
-    {
+    } else {
         MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(bytes));
         if (handle == nullptr)
             return m_controller->GetFailureCode();
@@ -233,13 +224,11 @@ void CArbitraryMap::FillRamp(int16_t index, int32_t low, int32_t high)
     int32_t last = index;
     if (index == kLastMap)
         first = last = m_count - 1;
-    else if (index == kAllMaps)
-    {
+    else if (index == kAllMaps) {
         first = 0;
         last = m_count - 1;
     }
-    if (first >= 0 && last < m_count)
-    {
+    if (first >= 0 && last < m_count) {
         unsigned char ramp[kMapSize];
         const double span = static_cast<double>(high) - low + 1;
         for (int i = 0; i < kMapSize; ++i)
@@ -334,16 +323,14 @@ int16_t CArbitraryMap::ReadMapFromFile(int16_t index, const NPath& path)
 
 int16_t CArbitraryMap::ReadMapFromStream(int16_t index, NFileStream& stream)
 {
-    while (index >= m_count)
-    {
+    while (index >= m_count) {
         const int16_t result = InsertMap(kLastMap);
         if (result != 0)
             return result;
     }
     Lock();
     unsigned char* map = GetMapPtr(index);
-    if (map == nullptr)
-    {
+    if (map == nullptr) {
         Unlock();
         return -108;
     }
@@ -358,8 +345,7 @@ int16_t CArbitraryMap::CollectBytes(int16_t index, bool wholeTable, std::string&
     if (base == nullptr)
         return -108;
     const unsigned char* map = wholeTable ? base : GetMapPtr(index);
-    if (map == nullptr)
-    {
+    if (map == nullptr) {
         Unlock();
         return -108;
     }
@@ -376,12 +362,9 @@ int16_t CArbitraryMap::WriteFile(const NPath& path, int16_t index, bool wholeTab
     const int16_t result = CollectBytes(index, wholeTable, bytes);
     if (result != 0)
         return result;
-    try
-    {
+    try {
         WriteFileReplacing(path.GetUtf8(), bytes);
-    }
-    catch (...)
-    {
+    } catch (...) {
         return -1;
     }
     return 0;

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int32_t kPointerSize = sizeof(void*);
 static_assert(kPointerSize == 8, "link lists hold 8-byte pointers");
 
@@ -20,13 +19,12 @@ CListener* ListenerAt(const void* slot)
 } // namespace
 
 CBroadcaster::CBroadcaster(CMemoryController* controller)
-    : m_listeners(std::make_unique<CList>(10, controller, kPointerSize)), m_alive(std::make_shared<bool>(true))
+    : m_listeners(std::make_unique<CList>(10, controller, kPointerSize)),
+      m_alive(std::make_shared<bool>(true))
 {
 }
 
-CBroadcaster::CBroadcaster(const CBroadcaster& other) : CBroadcaster(other.m_listeners->GetController())
-{
-}
+CBroadcaster::CBroadcaster(const CBroadcaster& other) : CBroadcaster(other.m_listeners->GetController()) {}
 
 CBroadcaster& CBroadcaster::operator=(const CBroadcaster&)
 {
@@ -42,8 +40,7 @@ CBroadcaster::~CBroadcaster()
         listener->RemoveBroadcaster(this);
     CListIterator iterator(*m_listeners, -1);
     m_listeners->Lock();
-    while (void* slot = iterator.NextPtr())
-    {
+    while (void* slot = iterator.NextPtr()) {
         if (CListener* listener = ListenerAt(slot))
             listener->RemoveBroadcaster(this);
     }
@@ -59,8 +56,7 @@ void CBroadcaster::AddListener(CListener* listener)
     else if (m_listeners->AddItems(&listener, 1) < 0)
         return; // out of memory: no link on either side
     listener->AddBroadcaster(this);
-    if (!listener->HasBroadcaster(this))
-    {
+    if (!listener->HasBroadcaster(this)) {
         // The other side could not record the link: undo ours.
         auto pending = std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), listener);
         if (pending != m_pendingAdditions.end())
@@ -77,12 +73,10 @@ void CBroadcaster::RemoveListener(CListener* listener)
         m_pendingAdditions.erase(pending);
     else if (!m_listeners->IsLocked())
         m_listeners->RemoveItem(&listener);
-    else
-    {
+    else {
         // A broadcast is walking the list: empty the slot, drop it afterwards.
         const int32_t index = m_listeners->IndexOf(&listener);
-        if (index >= 0)
-        {
+        if (index >= 0) {
             CListener* none = nullptr;
             m_listeners->SetItem(index, &none);
             m_hasEmptySlots = true;
@@ -97,7 +91,8 @@ bool CBroadcaster::HasListener(const CListener* listener) const
     if (listener == nullptr)
         return false;
     return m_listeners->IndexOf(&listener) >= 0 ||
-           std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), listener) != m_pendingAdditions.end();
+           std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), listener) !=
+               m_pendingAdditions.end();
 }
 
 void CBroadcaster::BroadcastMessage(int32_t message, void* parameter)
@@ -107,10 +102,8 @@ void CBroadcaster::BroadcastMessage(int32_t message, void* parameter)
     const std::shared_ptr<bool> alive = m_alive;
     CListIterator iterator(*m_listeners, -1);
     m_listeners->Lock();
-    try
-    {
-        while (void* slot = iterator.NextPtr())
-        {
+    try {
+        while (void* slot = iterator.NextPtr()) {
             CListener* listener = ListenerAt(slot);
             if (listener == nullptr || !listener->listening)
                 continue;
@@ -118,11 +111,8 @@ void CBroadcaster::BroadcastMessage(int32_t message, void* parameter)
             if (!*alive)
                 return; // a listener destroyed this broadcaster
         }
-    }
-    catch (...)
-    {
-        if (*alive)
-        {
+    } catch (...) {
+        if (*alive) {
             CListReleaseLock(iterator);
             FinishWalk();
         }
@@ -136,8 +126,7 @@ void CBroadcaster::FinishWalk()
 {
     if (m_listeners->IsLocked())
         return; // an outer broadcast is still walking
-    if (m_hasEmptySlots)
-    {
+    if (m_hasEmptySlots) {
         const CListener* none = nullptr;
         for (int32_t index = m_listeners->IndexOf(&none); index >= 0; index = m_listeners->IndexOf(&none))
             m_listeners->RemoveItems(index, 1);
@@ -145,8 +134,7 @@ void CBroadcaster::FinishWalk()
     }
     std::vector<CListener*> additions;
     additions.swap(m_pendingAdditions);
-    for (CListener* listener : additions)
-    {
+    for (CListener* listener : additions) {
         if (m_listeners->AddItems(&listener, 1) < 0)
             listener->RemoveBroadcaster(this); // out of memory: unlink both sides
     }

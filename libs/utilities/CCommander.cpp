@@ -8,8 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 // The chain exists while there are commanders; the first commander of each
 // period supplies its controller.
 struct CommanderChain
@@ -30,8 +29,7 @@ void FinishDispatch()
     CommanderChain& chain = Chain();
     if (!chain.list || chain.list->IsLocked())
         return;
-    if (chain.hasEmptySlots)
-    {
+    if (chain.hasEmptySlots) {
         const CCommander* none = nullptr;
         for (int32_t index = chain.list->IndexOf(&none); index >= 0; index = chain.list->IndexOf(&none))
             chain.list->RemoveItems(index, 1);
@@ -62,19 +60,16 @@ CCommander::~CCommander()
 {
     CommanderChain& chain = Chain();
     auto pending = std::find(chain.pendingAdditions.begin(), chain.pendingAdditions.end(), this);
-    if (pending != chain.pendingAdditions.end())
-    {
+    if (pending != chain.pendingAdditions.end()) {
         chain.pendingAdditions.erase(pending);
         return;
     }
     if (!chain.list)
         return;
     const CCommander* self = this;
-    if (chain.list->IsLocked())
-    {
+    if (chain.list->IsLocked()) {
         const int32_t index = chain.list->IndexOf(&self);
-        if (index >= 0)
-        {
+        if (index >= 0) {
             CCommander* none = nullptr;
             chain.list->SetItem(index, &none);
             chain.hasEmptySlots = true;
@@ -100,21 +95,16 @@ bool CCommander::DispatchCommand(uint32_t command, void* parameter)
     CListIterator iterator(list, -2);
     list.Lock();
     bool obeyed = false;
-    try
-    {
-        while (void* slot = iterator.PreviousPtr())
-        {
+    try {
+        while (void* slot = iterator.PreviousPtr()) {
             CCommander* commander = nullptr;
             std::memcpy(&commander, slot, sizeof commander);
-            if (commander != nullptr && commander->ObeyCommand(command, parameter))
-            {
+            if (commander != nullptr && commander->ObeyCommand(command, parameter)) {
                 obeyed = true;
                 break;
             }
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         CListReleaseLock(iterator);
         FinishDispatch();
         throw;

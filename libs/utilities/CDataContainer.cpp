@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint64_t kMaxBytes = INT32_MAX; // every size must fit the 32-bit fields
 constexpr uint32_t kBlock = 10240;
 constexpr uint32_t kMinRecord = 12;
@@ -90,12 +89,10 @@ CDataContainer& CDataContainer::operator=(const CDataContainer& other)
     FreeStorage();
     m_controller = other.m_controller;
     std::memcpy(m_name, other.m_name, sizeof m_name);
-    if (other.m_usedBytes > 0 && Reserve(other.m_usedBytes) == 0)
-    {
+    if (other.m_usedBytes > 0 && Reserve(other.m_usedBytes) == 0) {
         void* target = m_controller->LockHandle(m_storage, 0);
         const void* source = other.m_controller->LockHandle(other.m_storage, 0);
-        if (target != nullptr && source != nullptr)
-        {
+        if (target != nullptr && source != nullptr) {
             std::memcpy(target, source, other.m_usedBytes);
             m_usedBytes = other.m_usedBytes;
         }
@@ -143,8 +140,8 @@ int16_t CDataContainer::AddRecord(uint32_t type, int16_t id, const unsigned char
     return result;
 }
 
-int16_t CDataContainer::AddRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
-                                  int32_t* ordinal)
+int16_t CDataContainer::AddRecord(uint32_t type, int16_t id, const char* name, const void* data,
+                                  uint32_t size, int32_t* ordinal)
 {
     return AddRecord(type, id, PascalName(name).bytes, data, size, ordinal);
 }
@@ -159,8 +156,8 @@ int16_t CDataContainer::InsertRecord(uint32_t type, int16_t id, const unsigned c
     return result;
 }
 
-int16_t CDataContainer::InsertRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
-                                     int32_t* ordinal)
+int16_t CDataContainer::InsertRecord(uint32_t type, int16_t id, const char* name, const void* data,
+                                     uint32_t size, int32_t* ordinal)
 {
     return InsertRecord(type, id, PascalName(name).bytes, data, size, ordinal);
 }
@@ -171,8 +168,8 @@ int16_t CDataContainer::ReplaceRecord(uint32_t type, int16_t id, const unsigned 
     return PutOrReplace(type, id, name, data, size, &ordinal, true);
 }
 
-int16_t CDataContainer::ReplaceRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
-                                      int32_t ordinal)
+int16_t CDataContainer::ReplaceRecord(uint32_t type, int16_t id, const char* name, const void* data,
+                                      uint32_t size, int32_t ordinal)
 {
     return ReplaceRecord(type, id, PascalName(name).bytes, data, size, ordinal);
 }
@@ -218,21 +215,18 @@ int32_t CDataContainer::FindRecordByName(uint32_t type, int16_t id, const unsign
     if (m_storage == nullptr)
         return 0;
     unsigned char* bytes = static_cast<unsigned char*>(Lock());
-    if (bytes == nullptr)
-    {
+    if (bytes == nullptr) {
         LockFailure();
         return 0;
     }
     int32_t ordinal = 0;
     int32_t found = 0;
-    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset))
-    {
+    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset)) {
         const unsigned char* record = bytes + offset;
         if (RecordType(record) != type || RecordId(record) != id)
             continue;
         ++ordinal;
-        if (BytesEqual(record + 6, name, int32_t{name[0]} + 1))
-        {
+        if (BytesEqual(record + 6, name, int32_t{name[0]} + 1)) {
             found = ordinal;
             break;
         }
@@ -246,7 +240,8 @@ int32_t CDataContainer::FindRecordByName(uint32_t type, int16_t id, const char* 
     return FindRecordByName(type, id, PascalName(name).bytes);
 }
 
-int16_t CDataContainer::GetRecordData(uint32_t type, int16_t id, int32_t ordinal, void* data, uint32_t* length)
+int16_t CDataContainer::GetRecordData(uint32_t type, int16_t id, int32_t ordinal, void* data,
+                                      uint32_t* length)
 {
     const uint32_t offset = FindRecordOffset(type, id, ordinal);
     if (offset == kNoOffset)
@@ -270,8 +265,7 @@ int16_t CDataContainer::GetRecordPtr(uint32_t type, int16_t id, int32_t ordinal,
     const uint32_t offset = FindRecordOffset(type, id, ordinal);
     if (offset == kNoOffset)
         return kNotFound;
-    if (IsLocked() && m_lockedAddress != nullptr)
-    {
+    if (IsLocked() && m_lockedAddress != nullptr) {
         unsigned char* at = Bytes() + offset;
         if (record != nullptr)
             *record = at;
@@ -294,8 +288,8 @@ int16_t CDataContainer::GetRecordDataByName(uint32_t type, int16_t id, const cha
     return GetRecordDataByName(type, id, PascalName(name).bytes, data, length);
 }
 
-int16_t CDataContainer::GetRecordPtrByName(uint32_t type, int16_t id, const unsigned char* name, void** record,
-                                           int32_t* size)
+int16_t CDataContainer::GetRecordPtrByName(uint32_t type, int16_t id, const unsigned char* name,
+                                           void** record, int32_t* size)
 {
     const int32_t ordinal = FindRecordByName(type, id, name);
     return ordinal == 0 ? kNotFound : GetRecordPtr(type, id, ordinal, record, size);
@@ -380,8 +374,7 @@ void CDataContainer::Unlock()
 {
     if (m_lockCount <= 0)
         return;
-    if (--m_lockCount == 0 && m_storage != nullptr && m_lockedAddress != nullptr)
-    {
+    if (--m_lockCount == 0 && m_storage != nullptr && m_lockedAddress != nullptr) {
         m_controller->UnlockHandle(m_storage);
         m_lockedAddress = nullptr;
     }
@@ -405,8 +398,7 @@ int16_t CDataContainer::Flatten(void* buffer)
     if (m_usedBytes == 0)
         return 0;
     const void* bytes = Lock();
-    if (bytes == nullptr)
-    {
+    if (bytes == nullptr) {
         LockFailure();
         return -108;
     }
@@ -437,8 +429,7 @@ int16_t CDataContainer::Unflatten(const void* buffer)
     // Keep the whole records only; a record that would run past the end (or
     // whose header does not fit) ends the container where it starts.
     uint32_t offset = 0;
-    while (offset < total)
-    {
+    while (offset < total) {
         const uint32_t left = total - offset;
         if (left < kMinRecord || left < LengthOffset(bytes[offset + 6]) + 4)
             break;
@@ -475,13 +466,11 @@ int16_t CDataContainer::Reserve(uint32_t n)
     MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
     if (handle == nullptr)
         return m_controller->GetFailureCode();
-    if (m_storage != nullptr)
-    {
+    if (m_storage != nullptr) {
         void* target = m_controller->LockHandle(handle, 0);
         const void* source =
             m_lockedAddress != nullptr ? m_lockedAddress : m_controller->LockHandle(m_storage, 0);
-        if (target == nullptr || source == nullptr)
-        {
+        if (target == nullptr || source == nullptr) {
             m_controller->DisposeHandle(handle);
             return -108;
         }
@@ -503,8 +492,7 @@ int16_t CDataContainer::Reserve(uint32_t n)
 
 void CDataContainer::FreeStorage()
 {
-    if (m_storage != nullptr)
-    {
+    if (m_storage != nullptr) {
         if (m_lockedAddress != nullptr)
             m_controller->UnlockHandle(m_storage);
         m_controller->DisposeHandle(m_storage);
@@ -531,19 +519,16 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
         return -108;
     // Data taken from this container's own records must survive the move below.
     std::vector<unsigned char> ownCopy;
-    if (m_lockedAddress != nullptr && size > 0)
-    {
+    if (m_lockedAddress != nullptr && size > 0) {
         const auto* from = static_cast<const unsigned char*>(data);
-        if (from >= Bytes() && from < Bytes() + m_allocatedBytes)
-        {
+        if (from >= Bytes() && from < Bytes() + m_allocatedBytes) {
             ownCopy.assign(from, from + size);
             data = ownCopy.data();
         }
     }
     uint32_t offset = m_usedBytes;
     uint32_t oldSize = 0;
-    if (replace)
-    {
+    if (replace) {
         offset = FindRecordOffset(type, id, *ordinal);
         if (offset == kNoOffset)
             return kNotFound;
@@ -552,13 +537,9 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
             return LockFailure();
         oldSize = RecordSize(bytes + offset);
         Unlock();
-    }
-    else if (m_storage == nullptr)
-    {
+    } else if (m_storage == nullptr) {
         *ordinal = 1;
-    }
-    else
-    {
+    } else {
         const uint32_t found = *ordinal >= 1 ? FindRecordOffset(type, id, *ordinal) : kNoOffset;
         if (found != kNoOffset)
             offset = found;
@@ -584,17 +565,14 @@ uint32_t CDataContainer::FindRecordOffset(uint32_t type, int16_t id, int32_t ord
     if (m_storage == nullptr || ordinal < 1)
         return kNoOffset;
     const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
-    if (bytes == nullptr)
-    {
+    if (bytes == nullptr) {
         LockFailure();
         return kNoOffset;
     }
     uint32_t result = kNoOffset;
     int32_t seen = 0;
-    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset))
-    {
-        if (RecordType(bytes + offset) == type && RecordId(bytes + offset) == id && ++seen == ordinal)
-        {
+    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset)) {
+        if (RecordType(bytes + offset) == type && RecordId(bytes + offset) == id && ++seen == ordinal) {
             result = offset;
             break;
         }
@@ -609,14 +587,12 @@ void CDataContainer::CountMatching(uint32_t type, int16_t id, int32_t* count)
     if (m_storage == nullptr)
         return;
     const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
-    if (bytes == nullptr)
-    {
+    if (bytes == nullptr) {
         LockFailure();
         return;
     }
     const bool all = type == 0 && id == 0;
-    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset))
-    {
+    for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset)) {
         if (all || (RecordType(bytes + offset) == type && RecordId(bytes + offset) == id))
             ++*count;
     }

@@ -28,8 +28,8 @@ public:
     virtual bool IsEqual(const CDataContainer& other) const;
     virtual void Clear();
     virtual bool IsEmpty() const;
-    virtual int16_t AddRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data, uint32_t size,
-                              int32_t* ordinal = nullptr);
+    virtual int16_t AddRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                              uint32_t size, int32_t* ordinal = nullptr);
     virtual int16_t AddRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
                               int32_t* ordinal = nullptr);
     virtual int16_t InsertRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
@@ -38,12 +38,12 @@ public:
                                  int32_t* ordinal);
     virtual int16_t ReplaceRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
                                   uint32_t size, int32_t ordinal);
-    virtual int16_t ReplaceRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
-                                  int32_t ordinal);
+    virtual int16_t ReplaceRecord(uint32_t type, int16_t id, const char* name, const void* data,
+                                  uint32_t size, int32_t ordinal);
     virtual int16_t RemoveRecord(uint32_t type, int16_t id, int32_t ordinal);
     // name receives the length byte and the name (room for 256 bytes).
-    virtual int16_t GetRecordInfo(uint32_t type, int16_t id, int32_t ordinal, unsigned char* name, int32_t* size,
-                                  uint32_t* offset = nullptr);
+    virtual int16_t GetRecordInfo(uint32_t type, int16_t id, int32_t ordinal, unsigned char* name,
+                                  int32_t* size, uint32_t* offset = nullptr);
     // Ordinal of the first record of that type and id with that name; 0 when none.
     virtual int32_t FindRecordByName(uint32_t type, int16_t id, const unsigned char* name);
     virtual int32_t FindRecordByName(uint32_t type, int16_t id, const char* name);
@@ -53,10 +53,12 @@ public:
     virtual int16_t GetRecordPtr(uint32_t type, int16_t id, int32_t ordinal, void** record, int32_t* size);
     virtual int16_t GetRecordDataByName(uint32_t type, int16_t id, const unsigned char* name, void* data,
                                         uint32_t* length);
-    virtual int16_t GetRecordDataByName(uint32_t type, int16_t id, const char* name, void* data, uint32_t* length);
+    virtual int16_t GetRecordDataByName(uint32_t type, int16_t id, const char* name, void* data,
+                                        uint32_t* length);
     virtual int16_t GetRecordPtrByName(uint32_t type, int16_t id, const unsigned char* name, void** record,
                                        int32_t* size);
-    virtual int16_t GetRecordPtrByName(uint32_t type, int16_t id, const char* name, void** record, int32_t* size);
+    virtual int16_t GetRecordPtrByName(uint32_t type, int16_t id, const char* name, void** record,
+                                       int32_t* size);
     virtual uint32_t RecordType(const void* record) const;
     virtual int16_t RecordId(const void* record) const;
     virtual unsigned char* RecordName(void* record) const;
@@ -66,8 +68,8 @@ public:
     virtual int32_t CountAllRecords();
     // Walks the locked records: returns the record's size (0 at the end, or
     // when not locked) and fills every output.
-    virtual int32_t ReadRecordAt(void* record, uint32_t* type, int16_t* id, unsigned char* name, int32_t* size,
-                                 void** data);
+    virtual int32_t ReadRecordAt(void* record, uint32_t* type, int16_t* id, unsigned char* name,
+                                 int32_t* size, void** data);
     virtual void* Lock();
     virtual void Unlock();
     virtual bool IsLocked() const;
@@ -79,14 +81,14 @@ public:
     virtual void Init(CMemoryController* controller, const unsigned char* name);
     virtual int16_t Reserve(uint32_t n);
     virtual void FreeStorage();
-    virtual int16_t PutRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data, uint32_t size,
-                              int32_t* ordinal);
+    virtual int16_t PutRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                              uint32_t size, int32_t* ordinal);
     virtual uint32_t FindRecordOffset(uint32_t type, int16_t id, int32_t ordinal);
     virtual void CountMatching(uint32_t type, int16_t id, int32_t* count);
     virtual uint32_t RecordSizeFor(const unsigned char* name, uint32_t size) const;
     virtual uint32_t RecordSize(const void* record) const;
-    virtual void WriteRecord(void* record, uint32_t type, int16_t id, const unsigned char* name, const void* data,
-                             uint32_t size);
+    virtual void WriteRecord(void* record, uint32_t type, int16_t id, const unsigned char* name,
+                             const void* data, uint32_t size);
 
     CMemoryController* GetController() const { return m_controller; }
     // Copies the length byte and the name (room for 256 bytes).
@@ -97,8 +99,8 @@ public:
 private:
     unsigned char* Bytes() const { return static_cast<unsigned char*>(m_lockedAddress); }
     int16_t LockFailure();
-    int16_t PutOrReplace(uint32_t type, int16_t id, const unsigned char* name, const void* data, uint32_t size,
-                         int32_t* ordinal, bool replace);
+    int16_t PutOrReplace(uint32_t type, int16_t id, const unsigned char* name, const void* data,
+                         uint32_t size, int32_t* ordinal, bool replace);
 
     CMemoryController* m_controller = nullptr;
     unsigned char m_name[256] = {};

@@ -7,9 +7,7 @@ CFIFO::CFIFO(const CList& source) : CList(source)
     InitMaxCount(-1);
 }
 
-CFIFO::CFIFO(const CFIFO& source) : CList(source), m_maxCount(source.m_maxCount)
-{
-}
+CFIFO::CFIFO(const CFIFO& source) : CList(source), m_maxCount(source.m_maxCount) {}
 
 CFIFO::CFIFO(CMemoryController* controller) : CList(controller)
 {
@@ -74,8 +72,7 @@ int32_t CFIFO::GetMaxCount() const
 
 int16_t CFIFO::Push(const void* item, void* dropped)
 {
-    if (m_maxCount != -1 && GetCount() >= m_maxCount)
-    {
+    if (m_maxCount != -1 && GetCount() >= m_maxCount) {
         if (dropped != nullptr)
             GetItem(kLastItem, dropped);
         RemoveItems(kLastItem, 1);

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int64_t kMaxBytes = INT32_MAX; // every size must fit the 32-bit fields
 
 // Bytes to reserve for n items, or -1 when that is not representable.
@@ -26,9 +25,7 @@ CList::CList(const CList& source) : m_controller(source.m_controller)
     CopyFrom(source);
 }
 
-CList::CList(int32_t growBy, CMemoryController* controller) : CList(growBy, controller, 0, 0)
-{
-}
+CList::CList(int32_t growBy, CMemoryController* controller) : CList(growBy, controller, 0, 0) {}
 
 CList::CList(int32_t growBy, CMemoryController* controller, int32_t itemSize)
     : CList(growBy, controller, itemSize, 0)
@@ -41,13 +38,9 @@ CList::CList(int32_t growBy, CMemoryController* controller, int32_t itemSize, in
     Reserve(initialCount);
 }
 
-CList::CList(CMemoryController* controller) : CList(100, controller, 0, 0)
-{
-}
+CList::CList(CMemoryController* controller) : CList(100, controller, 0, 0) {}
 
-CList::CList(CMemoryController* controller, int32_t itemSize) : CList(100, controller, itemSize, 0)
-{
-}
+CList::CList(CMemoryController* controller, int32_t itemSize) : CList(100, controller, itemSize, 0) {}
 
 CList::CList(CMemoryController* controller, int32_t itemSize, int32_t initialCount)
     : CList(100, controller, itemSize, initialCount)
@@ -235,7 +228,8 @@ bool CList::MoveItems(int32_t from, int32_t to, int32_t n)
         return false;
     const int64_t size = m_itemSize;
     if (from < to)
-        std::rotate(bytes + from * size, bytes + (int64_t{from} + n) * size, bytes + (int64_t{to} + n) * size);
+        std::rotate(bytes + from * size, bytes + (int64_t{from} + n) * size,
+                    bytes + (int64_t{to} + n) * size);
     else
         std::rotate(bytes + to * size, bytes + from * size, bytes + (int64_t{from} + n) * size);
     Unlock();
@@ -250,10 +244,8 @@ int32_t CList::IndexOf(const void* item) const
     if (bytes == nullptr)
         return -1;
     int32_t found = -1;
-    for (int32_t i = 0; i < m_count; ++i)
-    {
-        if (BytesEqual(bytes + int64_t{i} * m_itemSize, item, m_itemSize))
-        {
+    for (int32_t i = 0; i < m_count; ++i) {
+        if (BytesEqual(bytes + int64_t{i} * m_itemSize, item, m_itemSize)) {
             found = i;
             break;
         }
@@ -273,8 +265,7 @@ void* CList::Lock() const
 {
     if (m_storage == nullptr)
         return nullptr;
-    if (m_lockCount == 0)
-    {
+    if (m_lockCount == 0) {
         m_lockedAddress = m_controller->LockHandle(m_storage, 0);
         if (m_lockedAddress == nullptr)
             return nullptr; // nothing pinned, nothing counted
@@ -287,8 +278,7 @@ void CList::Unlock() const
 {
     if (m_storage == nullptr || m_lockCount == 0)
         return;
-    if (--m_lockCount == 0)
-    {
+    if (--m_lockCount == 0) {
         m_controller->UnlockHandle(m_storage);
         m_lockedAddress = nullptr;
     }
@@ -322,13 +312,11 @@ int16_t CList::Flatten(void* buffer, int32_t* written) const
     serializer.WriteInt32(m_count).WriteInt32(m_itemSize).WriteInt32(m_growBy);
     int16_t result = 0;
     const int32_t itemBytes = m_count * m_itemSize;
-    if (itemBytes > 0)
-    {
+    if (itemBytes > 0) {
         const void* bytes = Lock();
         if (bytes == nullptr)
             result = -108;
-        else
-        {
+        else {
             serializer.WriteBytes(bytes, itemBytes);
             Unlock();
         }
@@ -366,11 +354,9 @@ int16_t CList::Unflatten(const void* buffer, int32_t* read)
         return result;
     m_count = count;
     const int32_t itemBytes = count * itemSize;
-    if (itemBytes > 0)
-    {
+    if (itemBytes > 0) {
         void* bytes = Lock();
-        if (bytes == nullptr)
-        {
+        if (bytes == nullptr) {
             m_count = 0;
             return -108;
         }
@@ -404,12 +390,10 @@ int16_t CList::Reserve(int32_t n)
     MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
     if (handle == nullptr)
         return m_controller->GetFailureCode(); // -108 at least, even when no error was recorded
-    if (m_storage != nullptr)
-    {
+    if (m_storage != nullptr) {
         void* target = m_controller->LockHandle(handle, 0);
         const void* source = m_controller->LockHandle(m_storage, 0);
-        if (target == nullptr || source == nullptr)
-        {
+        if (target == nullptr || source == nullptr) {
             m_controller->DisposeHandle(handle);
             return -108;
         }
@@ -425,8 +409,7 @@ int16_t CList::Reserve(int32_t n)
 
 void CList::FreeStorage()
 {
-    if (m_storage != nullptr)
-    {
+    if (m_storage != nullptr) {
         if (m_lockCount > 0)
             m_controller->UnlockHandle(m_storage);
         m_controller->DisposeHandle(m_storage);
@@ -444,12 +427,10 @@ void CList::CopyFrom(const CList& source)
     if (Reserve(source.m_count) != 0)
         return;
     const int32_t itemBytes = source.m_count * source.m_itemSize;
-    if (itemBytes > 0)
-    {
+    if (itemBytes > 0) {
         void* target = Lock();
         const void* bytes = source.Lock();
-        if (target != nullptr && bytes != nullptr)
-        {
+        if (target != nullptr && bytes != nullptr) {
             std::memcpy(target, bytes, static_cast<size_t>(itemBytes));
             m_count = source.m_count;
         }
@@ -457,8 +438,7 @@ void CList::CopyFrom(const CList& source)
             source.Unlock();
         if (target != nullptr)
             Unlock();
-    }
-    else
+    } else
         m_count = source.m_count;
 }
 

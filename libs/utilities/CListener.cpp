@@ -9,9 +9,7 @@ CListener::CListener(CMemoryController* controller)
 {
 }
 
-CListener::CListener(const CListener& other) : CListener(other.m_broadcasters->GetController())
-{
-}
+CListener::CListener(const CListener& other) : CListener(other.m_broadcasters->GetController()) {}
 
 CListener& CListener::operator=(const CListener&)
 {
@@ -20,8 +18,7 @@ CListener& CListener::operator=(const CListener&)
 
 CListener::~CListener()
 {
-    while (m_broadcasters->GetCount() > 0)
-    {
+    while (m_broadcasters->GetCount() > 0) {
         CBroadcaster* broadcaster = nullptr;
         m_broadcasters->GetItem(0, &broadcaster);
         const int32_t before = m_broadcasters->GetCount();

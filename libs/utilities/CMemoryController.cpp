@@ -7,18 +7,14 @@ MemoryHandle CMemoryController::NewHandle(int32_t)
     return nullptr;
 }
 
-void CMemoryController::DisposeHandle(MemoryHandle)
-{
-}
+void CMemoryController::DisposeHandle(MemoryHandle) {}
 
 void* CMemoryController::LockHandle(MemoryHandle, int32_t)
 {
     return nullptr;
 }
 
-void CMemoryController::UnlockHandle(MemoryHandle)
-{
-}
+void CMemoryController::UnlockHandle(MemoryHandle) {}
 
 int32_t CMemoryController::GetHandleSize(MemoryHandle)
 {

@@ -7,15 +7,13 @@ CNewDataController::~CNewDataController() = default;
 
 MemoryHandle CNewDataController::NewHandle(int32_t size)
 {
-    if (size < 0)
-    {
+    if (size < 0) {
         SetLastError(-108);
         return nullptr;
     }
     // malloc aligns for max_align_t (16 bytes here), and so does the data offset.
     void* block = std::malloc(kDataOffset + static_cast<std::size_t>(size));
-    if (block == nullptr)
-    {
+    if (block == nullptr) {
         SetLastError(-108);
         return nullptr;
     }
@@ -37,9 +35,7 @@ void* CNewDataController::LockHandle(MemoryHandle handle, int32_t)
     return reinterpret_cast<unsigned char*>(handle) + kDataOffset;
 }
 
-void CNewDataController::UnlockHandle(MemoryHandle)
-{
-}
+void CNewDataController::UnlockHandle(MemoryHandle) {}
 
 int32_t CNewDataController::GetHandleSize(MemoryHandle handle)
 {

@@ -6,9 +6,7 @@
 
 static_assert(sizeof(MemoryHandle) == 8, "undo stacks hold 8-byte handles");
 
-CStreamUndo::CStreamUndo(CMemoryController* controller) : CStreamUndo(controller, -1)
-{
-}
+CStreamUndo::CStreamUndo(CMemoryController* controller) : CStreamUndo(controller, -1) {}
 
 CStreamUndo::CStreamUndo(CMemoryController* controller, int32_t capacity)
 {
@@ -103,8 +101,7 @@ void CStreamUndo::Clear(CFIFO& stack)
 {
     CListIterator iterator(stack, -1);
     stack.Lock();
-    while (void* slot = iterator.NextPtr())
-    {
+    while (void* slot = iterator.NextPtr()) {
         MemoryHandle handle = nullptr;
         std::memcpy(&handle, slot, sizeof handle);
         m_controller->DisposeHandle(handle);

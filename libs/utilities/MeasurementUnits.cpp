@@ -7,16 +7,18 @@
 
 namespace {
 
-struct UnitWord {
+struct UnitWord
+{
     const char* word;
     int32_t code;
 };
 
 // Order matters: the first word found anywhere in a text decides.
 constexpr UnitWord kWords[] = {
-    {"pixels", 5}, {"px", 5},         {"point", 6},      {"points", 6}, {"pt", 6},  {"millimeter", 0}, {"mm", 0},
-    {"centimeter", 1}, {"cm", 1},     {"meter", 2},      {"m", 2},      {"inch", 3}, {"in", 3},        {"pica", 7},
-    {"pc", 7},     {"repeat", 8},     {"rep", 8},        {"r", 8},      {"rp", 8},  {"%", 9},
+    {"pixels", 5},     {"px", 5},   {"point", 6},      {"points", 6}, {"pt", 6},
+    {"millimeter", 0}, {"mm", 0},   {"centimeter", 1}, {"cm", 1},     {"meter", 2},
+    {"m", 2},          {"inch", 3}, {"in", 3},         {"pica", 7},   {"pc", 7},
+    {"repeat", 8},     {"rep", 8},  {"r", 8},          {"rp", 8},     {"%", 9},
 };
 
 constexpr double kPointsPerMM = 2.834645669291339;
@@ -185,7 +187,8 @@ std::string FormatMeasurement(double points, int32_t unit, bool withWord)
     }
     if (decimals > 0)
         value = FromPoints(points, unit);
-    std::string text = InRange(value) ? FormatString("%.*f", decimals, value) : (value > 0 ? "#1.INF" : "-#1.INF");
+    std::string text =
+        InRange(value) ? FormatString("%.*f", decimals, value) : (value > 0 ? "#1.INF" : "-#1.INF");
     if (withWord)
         text += ' ' + UnitName(unit);
     return text;

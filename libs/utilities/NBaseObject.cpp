@@ -6,8 +6,8 @@ const NClassInfo* NBaseObject::GetThisClass()
 {
     // Function-local so that records of other files may refer to it during
     // their own static initialisation.
-    static const NClassInfo info{"NBaseObject", static_cast<int32_t>(sizeof(NBaseObject)), 0xFFFF,
-                                 nullptr, nullptr};
+    static const NClassInfo info{"NBaseObject", static_cast<int32_t>(sizeof(NBaseObject)), 0xFFFF, nullptr,
+                                 nullptr};
     return &info;
 }
 
@@ -16,9 +16,7 @@ const NClassInfo* NBaseObject::GetClassInfo() const
     return GetThisClass();
 }
 
-void NBaseObject::AssertValid() const
-{
-}
+void NBaseObject::AssertValid() const {}
 
 NBaseObject& NBaseObject::operator=(const NBaseObject& other)
 {

@@ -5,8 +5,7 @@
 bool NClassInfo::IsDerivedFrom(const NClassInfo* pTarget) const
 {
     const NClassInfo* pInfo = this;
-    while (pInfo != nullptr)
-    {
+    while (pInfo != nullptr) {
         if (pInfo == pTarget)
             return true;
         if (pInfo->getBaseClass == nullptr)
@@ -20,12 +19,9 @@ NBaseObject* NClassInfo::CreateObject(const NClassInfo* pInfo)
 {
     if (pInfo == nullptr || pInfo->createObject == nullptr)
         return nullptr;
-    try
-    {
+    try {
         return pInfo->createObject();
-    }
-    catch (...)
-    {
+    } catch (...) {
         return nullptr;
     }
 }

@@ -30,30 +30,34 @@ struct NClassInfo
 };
 
 // Declares the record accessors inside a class body.
-#define N_DECLARE_CLASSINFO(ClassName)                                  \
-public:                                                                 \
-    static const NClassInfo* GetThisClass();                            \
+#define N_DECLARE_CLASSINFO(ClassName)                                                                       \
+public:                                                                                                      \
+    static const NClassInfo* GetThisClass();                                                                 \
     const NClassInfo* GetClassInfo() const override;
 
 // Defines the record of a class whose objects are never created through it.
-#define N_IMPLEMENT_CLASSINFO(ClassName, BaseName)                      \
-    const NClassInfo* ClassName::GetThisClass()                         \
-    {                                                                   \
-        static const NClassInfo info{#ClassName,                        \
-            static_cast<int32_t>(sizeof(ClassName)), 0xFFFF, nullptr,   \
-            &BaseName::GetThisClass};                                   \
-        return &info;                                                   \
-    }                                                                   \
-    const NClassInfo* ClassName::GetClassInfo() const { return GetThisClass(); }
+#define N_IMPLEMENT_CLASSINFO(ClassName, BaseName)                                                           \
+    const NClassInfo* ClassName::GetThisClass()                                                              \
+    {                                                                                                        \
+        static const NClassInfo info{#ClassName, static_cast<int32_t>(sizeof(ClassName)), 0xFFFF, nullptr,   \
+                                     &BaseName::GetThisClass};                                               \
+        return &info;                                                                                        \
+    }                                                                                                        \
+    const NClassInfo* ClassName::GetClassInfo() const                                                        \
+    {                                                                                                        \
+        return GetThisClass();                                                                               \
+    }
 
 // Defines the record of a class with a factory (default constructor).
-#define N_IMPLEMENT_DYNCREATE(ClassName, BaseName)                      \
-    const NClassInfo* ClassName::GetThisClass()                         \
-    {                                                                   \
-        static const NClassInfo info{#ClassName,                        \
-            static_cast<int32_t>(sizeof(ClassName)), 0xFFFF,            \
-            []() -> NBaseObject* { return new (std::nothrow) ClassName(); }, \
-            &BaseName::GetThisClass};                                   \
-        return &info;                                                   \
-    }                                                                   \
-    const NClassInfo* ClassName::GetClassInfo() const { return GetThisClass(); }
+#define N_IMPLEMENT_DYNCREATE(ClassName, BaseName)                                                           \
+    const NClassInfo* ClassName::GetThisClass()                                                              \
+    {                                                                                                        \
+        static const NClassInfo info{#ClassName, static_cast<int32_t>(sizeof(ClassName)), 0xFFFF,            \
+                                     []() -> NBaseObject* { return new (std::nothrow) ClassName(); },        \
+                                     &BaseName::GetThisClass};                                               \
+        return &info;                                                                                        \
+    }                                                                                                        \
+    const NClassInfo* ClassName::GetClassInfo() const                                                        \
+    {                                                                                                        \
+        return GetThisClass();                                                                               \
+    }

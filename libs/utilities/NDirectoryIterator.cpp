@@ -11,7 +11,8 @@ namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-struct Walk {
+struct Walk
+{
     NDirectoryIterator::Callback callback;
     bool reportDirectories;
     void* context;
@@ -20,7 +21,9 @@ struct Walk {
 
 bool Enter(Walk& walk, const std::string& utf8)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(utf8.c_str(), &info) != 0)
         return true; // let the directory iterator report the error
     return walk.entered.insert({info.st_dev, info.st_ino}).second;

@@ -8,8 +8,7 @@
 #include <iostream>
 #include <memory>
 
-namespace
-{
+namespace {
 // Function-local statics: handlers may be reached during other files' static
 // initialisation or destruction, whose order across files is unspecified.
 Poco::FastMutex& DefaultMutex()
@@ -53,12 +52,9 @@ void NErrorHandler::Handle(const NException& e)
 {
     HandlerState& state = State();
     Poco::FastMutex::ScopedLock lock(state.mutex);
-    try
-    {
+    try {
         state.pInstalled->OnException(e);
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 
@@ -66,12 +62,9 @@ void NErrorHandler::Handle(const std::exception& e)
 {
     HandlerState& state = State();
     Poco::FastMutex::ScopedLock lock(state.mutex);
-    try
-    {
+    try {
         state.pInstalled->OnException(e);
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 
@@ -79,12 +72,9 @@ void NErrorHandler::Handle()
 {
     HandlerState& state = State();
     Poco::FastMutex::ScopedLock lock(state.mutex);
-    try
-    {
+    try {
         state.pInstalled->OnException();
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 

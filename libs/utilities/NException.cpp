@@ -1,16 +1,13 @@
 #include "libs/utilities/NException.h"
 
-namespace
-{
+namespace {
 std::unique_ptr<NException> CloneOf(const NException* pOther)
 {
     return std::unique_ptr<NException>(pOther != nullptr ? pOther->Clone() : nullptr);
 }
 } // namespace
 
-NException::NException(int32_t code) : m_code(code)
-{
-}
+NException::NException(int32_t code) : m_code(code) {}
 
 NException::NException(const NException& other)
     : std::exception(other), m_message(other.m_message), m_nested(CloneOf(other.m_nested.get())),
@@ -21,8 +18,7 @@ NException::NException(const NException& other)
 NException::NException(const std::string& msg, const std::string& arg, int32_t code)
     : m_message(msg), m_code(code)
 {
-    if (!arg.empty())
-    {
+    if (!arg.empty()) {
         m_message += ':';
         m_message += arg;
     }
@@ -33,9 +29,7 @@ NException::NException(const std::string& msg, const NException& nested, int32_t
 {
 }
 
-NException::NException(const std::string& msg, int32_t code) : m_message(msg), m_code(code)
-{
-}
+NException::NException(const std::string& msg, int32_t code) : m_message(msg), m_code(code) {}
 
 NException::NException(const std::string& msg, int32_t line, const std::string& file, int32_t code)
     : m_message(msg), m_line(line), m_file(file), m_code(code)
@@ -69,14 +63,11 @@ void NException::Rethrow() const
     throw *this;
 }
 
-void NException::Hook()
-{
-}
+void NException::Hook() {}
 
 NException& NException::operator=(const NException& other)
 {
-    if (this != &other)
-    {
+    if (this != &other) {
         // Take everything from other before touching this object: other may be
         // part of the chain this object is about to release.
         std::string message = other.m_message;
@@ -107,24 +98,40 @@ std::string NException::GetDisplayText() const
     return text;
 }
 
-#define JOV_IMPLEMENT_EXCEPTION(ClassName, BaseName, NameText)                                            \
-    ClassName::ClassName(int32_t code) : BaseName(code) {}                                                \
-    ClassName::ClassName(const ClassName& other) : BaseName(other) {}                                     \
-    ClassName::ClassName(const std::string& msg, const std::string& arg, int32_t code)                    \
-        : BaseName(msg, arg, code) {}                                                                     \
-    ClassName::ClassName(const std::string& msg, const NException& nested, int32_t code)                  \
-        : BaseName(msg, nested, code) {}                                                                  \
-    ClassName::ClassName(const std::string& msg, int32_t code) : BaseName(msg, code) {}                   \
-    ClassName::~ClassName() = default;                                                                    \
-    ClassName& ClassName::operator=(const ClassName& other)                                               \
-    {                                                                                                     \
-        NException::operator=(other);                                                                     \
-        return *this;                                                                                     \
-    }                                                                                                     \
-    const char* ClassName::GetName() const noexcept { return NameText; }                                  \
-    const char* ClassName::GetClassName() const noexcept { return #ClassName; }                           \
-    NException* ClassName::Clone() const { return new ClassName(*this); }                                 \
-    void ClassName::Rethrow() const { throw *this; }
+#define JOV_IMPLEMENT_EXCEPTION(ClassName, BaseName, NameText)                                               \
+    ClassName::ClassName(int32_t code) : BaseName(code) {}                                                   \
+    ClassName::ClassName(const ClassName& other) : BaseName(other) {}                                        \
+    ClassName::ClassName(const std::string& msg, const std::string& arg, int32_t code)                       \
+        : BaseName(msg, arg, code)                                                                           \
+    {                                                                                                        \
+    }                                                                                                        \
+    ClassName::ClassName(const std::string& msg, const NException& nested, int32_t code)                     \
+        : BaseName(msg, nested, code)                                                                        \
+    {                                                                                                        \
+    }                                                                                                        \
+    ClassName::ClassName(const std::string& msg, int32_t code) : BaseName(msg, code) {}                      \
+    ClassName::~ClassName() = default;                                                                       \
+    ClassName& ClassName::operator=(const ClassName& other)                                                  \
+    {                                                                                                        \
+        NException::operator=(other);                                                                        \
+        return *this;                                                                                        \
+    }                                                                                                        \
+    const char* ClassName::GetName() const noexcept                                                          \
+    {                                                                                                        \
+        return NameText;                                                                                     \
+    }                                                                                                        \
+    const char* ClassName::GetClassName() const noexcept                                                     \
+    {                                                                                                        \
+        return #ClassName;                                                                                   \
+    }                                                                                                        \
+    NException* ClassName::Clone() const                                                                     \
+    {                                                                                                        \
+        return new ClassName(*this);                                                                         \
+    }                                                                                                        \
+    void ClassName::Rethrow() const                                                                          \
+    {                                                                                                        \
+        throw *this;                                                                                         \
+    }
 
 JOV_IMPLEMENT_EXCEPTION(JovLogicException, NException, "Logic exception")
 JOV_IMPLEMENT_EXCEPTION(JovAssertionViolationException, JovLogicException, "Assertion violation")

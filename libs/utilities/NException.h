@@ -51,22 +51,22 @@ private:
     int32_t m_code = 0;
 };
 
-#define JOV_DECLARE_EXCEPTION(ClassName, BaseName)                                        \
-    class ClassName : public BaseName                                                     \
-    {                                                                                     \
-    public:                                                                               \
-        explicit ClassName(int32_t code = 0);                                             \
-        ClassName(const ClassName& other);                                                \
-        ClassName(const std::string& msg, const std::string& arg, int32_t code = 0);      \
-        ClassName(const std::string& msg, const NException& nested, int32_t code = 0);    \
-        explicit ClassName(const std::string& msg, int32_t code = 0);                     \
-        ~ClassName() override;                                                            \
-        ClassName& operator=(const ClassName& other);                                     \
-        using NException::operator=;                                                      \
-        const char* GetName() const noexcept override;                                    \
-        const char* GetClassName() const noexcept override;                               \
-        NException* Clone() const override;                                               \
-        [[noreturn]] void Rethrow() const override;                                       \
+#define JOV_DECLARE_EXCEPTION(ClassName, BaseName)                                                           \
+    class ClassName : public BaseName                                                                        \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit ClassName(int32_t code = 0);                                                                \
+        ClassName(const ClassName& other);                                                                   \
+        ClassName(const std::string& msg, const std::string& arg, int32_t code = 0);                         \
+        ClassName(const std::string& msg, const NException& nested, int32_t code = 0);                       \
+        explicit ClassName(const std::string& msg, int32_t code = 0);                                        \
+        ~ClassName() override;                                                                               \
+        ClassName& operator=(const ClassName& other);                                                        \
+        using NException::operator=;                                                                         \
+        const char* GetName() const noexcept override;                                                       \
+        const char* GetClassName() const noexcept override;                                                  \
+        NException* Clone() const override;                                                                  \
+        [[noreturn]] void Rethrow() const override;                                                          \
     };
 
 JOV_DECLARE_EXCEPTION(JovLogicException, NException)

@@ -13,9 +13,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
-#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -226,7 +226,9 @@ bool NFile::IsAccessible(bool nonEmpty, bool forWriting) const
     ::close(fd);
     if (!usable)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return false;
     return !nonEmpty || info.st_size != 0;
@@ -255,22 +257,34 @@ bool NFile::CreateDirectory()
 
 void NFile::SetSize(uint64_t size)
 {
-    Quietly(Utf8Path(), false, [&](Poco::File f) { f.setSize(size); return true; });
+    Quietly(Utf8Path(), false, [&](Poco::File f) {
+        f.setSize(size);
+        return true;
+    });
 }
 
 void NFile::SetReadOnly(bool readOnly)
 {
-    Quietly(Utf8Path(), false, [&](Poco::File f) { f.setReadOnly(readOnly); return true; });
+    Quietly(Utf8Path(), false, [&](Poco::File f) {
+        f.setReadOnly(readOnly);
+        return true;
+    });
 }
 
 void NFile::SetWriteable(bool writeable)
 {
-    Quietly(Utf8Path(), false, [&](Poco::File f) { f.setWriteable(writeable); return true; });
+    Quietly(Utf8Path(), false, [&](Poco::File f) {
+        f.setWriteable(writeable);
+        return true;
+    });
 }
 
 void NFile::SetExecutable(bool executable)
 {
-    Quietly(Utf8Path(), false, [&](Poco::File f) { f.setExecutable(executable); return true; });
+    Quietly(Utf8Path(), false, [&](Poco::File f) {
+        f.setExecutable(executable);
+        return true;
+    });
 }
 
 void NFile::SetLastModified(const NTimestamp& time)
@@ -436,7 +450,9 @@ int FileLock(int fd, int operation)
     }
     const bool noWait = (operation & 4) != 0;
     const int rest = operation & ~4;
-    struct flock lock {};
+    struct flock lock
+    {
+    };
     if (rest == 1)
         lock.l_type = F_RDLCK;
     else if (rest == 2)
@@ -448,7 +464,9 @@ int FileLock(int fd, int operation)
         return -1;
     }
     // The range is the file as long as it is now, as the lock's users expect.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0)
         return -1;
     lock.l_whence = SEEK_SET;
@@ -500,12 +518,16 @@ void WriteFileReplacing(const std::string& utf8Path, const std::string& bytes)
     Poco::Path target(utf8Path);
     Poco::Path folder(target.parent());
     const std::string folderText = folder.toString().empty() ? "." : folder.toString();
-    struct stat folderInfo {};
+    struct stat folderInfo
+    {
+    };
     if (::stat(folderText.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
         throw Poco::PathNotFoundException(utf8Path);
 
     mode_t mode = 0;
-    struct stat targetInfo {};
+    struct stat targetInfo
+    {
+    };
     const bool existed = ::stat(utf8Path.c_str(), &targetInfo) == 0;
     if (existed)
         mode = targetInfo.st_mode & 07777;

@@ -34,8 +34,7 @@ constexpr std::ios::openmode kBoth = std::ios::in | std::ios::out;
 
 // Runs an operation on an open stream; any failure gives 0, an NException
 // being reported to the error handler first.
-template <typename Operation>
-int32_t Guarded(NFileStreamBuf* buffer, Operation&& operation)
+template <typename Operation> int32_t Guarded(NFileStreamBuf* buffer, Operation&& operation)
 {
     if (buffer == nullptr)
         return 0;

@@ -136,9 +136,18 @@ void NLine::GetCoefficients(double* a, double* b, double* c) const
     Put(c, m_c);
 }
 
-double NLine::GetSlope() const { return m_slope; }
-double NLine::GetIntercept() const { return m_intercept; }
-double NLine::GetAngle() const { return m_angle; }
+double NLine::GetSlope() const
+{
+    return m_slope;
+}
+double NLine::GetIntercept() const
+{
+    return m_intercept;
+}
+double NLine::GetAngle() const
+{
+    return m_angle;
+}
 
 double NLine::XAtY(double y) const
 {
@@ -176,8 +185,8 @@ int32_t NLine::Intersect(const NLine& other, double* x, double* y) const
     if (m_slope == other.m_slope)
         return m_intercept == other.m_intercept ? kSameLine : kParallel;
     const double yy = (other.m_a * m_c - other.m_c * m_a) / (other.m_b * m_a - other.m_a * m_b);
-    const double xx = m_a != 0 ? (-yy * m_b - m_c) / m_a
-                               : ((other.m_b - m_b) * yy - m_c + other.m_c) / (m_a - other.m_a);
+    const double xx =
+        m_a != 0 ? (-yy * m_b - m_c) / m_a : ((other.m_b - m_b) * yy - m_c + other.m_c) / (m_a - other.m_a);
     Put(x, xx);
     Put(y, yy);
     return kCross;
@@ -269,7 +278,8 @@ int64_t Rasterize(T* points, int32_t capacity, int32_t hStart, int32_t vStart, i
 
 } // namespace
 
-int32_t RasterizeLine(int32_t* points, int32_t capacity, int32_t hStart, int32_t vStart, int32_t hEnd, int32_t vEnd)
+int32_t RasterizeLine(int32_t* points, int32_t capacity, int32_t hStart, int32_t vStart, int32_t hEnd,
+                      int32_t vEnd)
 {
     const int64_t n = Rasterize(points, capacity, hStart, vStart, hEnd, vEnd);
     return n < 0 ? 0 : static_cast<int32_t>(n);

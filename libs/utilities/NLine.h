@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-class NLine : public NBaseObject {
+class NLine : public NBaseObject
+{
     N_DECLARE_CLASSINFO(NLine)
 public:
     static constexpr int32_t kCross = 0;
@@ -68,7 +69,8 @@ int32_t RoundToInt(double x);
 // to (hEnd, vEnd), the first included, written as (v, h) pairs. A buffer of
 // fewer than max(|dh|, |dv|) + 1 points is refused and left untouched.
 // Number of points written; 0 when the capacity is too small.
-int32_t RasterizeLine(int32_t* points, int32_t capacity, int32_t hStart, int32_t vStart, int32_t hEnd, int32_t vEnd);
+int32_t RasterizeLine(int32_t* points, int32_t capacity, int32_t hStart, int32_t vStart, int32_t hEnd,
+                      int32_t vEnd);
 // 16-bit pairs (the low halves); 0 on success, -1 when the capacity is too small.
 int32_t RasterizeLine16(int16_t* points, int32_t capacity, int32_t hStart, int32_t vStart, int32_t hEnd,
                         int32_t vEnd);

@@ -53,31 +53,50 @@ NPath DefaultFolder()
 const char* RotationWord(int32_t unit)
 {
     switch (unit) {
-    case NLog::kNever: return "never";
-    case NLog::kDaily: return "daily";
-    case NLog::kWeekly: return "weekly";
-    case NLog::kMonthly: return "monthly";
-    case NLog::kHours: return "hours";
-    case NLog::kDays: return "days";
-    case NLog::kWeeks: return "weeks";
-    case NLog::kMonths: return "months";
-    case NLog::kBytes: return "";
-    case NLog::kKilobytes: return "K";
-    case NLog::kMegabytes: return "M";
-    default: return "days";
+    case NLog::kNever:
+        return "never";
+    case NLog::kDaily:
+        return "daily";
+    case NLog::kWeekly:
+        return "weekly";
+    case NLog::kMonthly:
+        return "monthly";
+    case NLog::kHours:
+        return "hours";
+    case NLog::kDays:
+        return "days";
+    case NLog::kWeeks:
+        return "weeks";
+    case NLog::kMonths:
+        return "months";
+    case NLog::kBytes:
+        return "";
+    case NLog::kKilobytes:
+        return "K";
+    case NLog::kMegabytes:
+        return "M";
+    default:
+        return "days";
     }
 }
 
 const char* AgeWord(int32_t unit)
 {
     switch (unit) {
-    case NLog::kAgeSeconds: return "seconds";
-    case NLog::kAgeMinutes: return "minutes";
-    case NLog::kAgeHours: return "hours";
-    case NLog::kAgeDays: return "days";
-    case NLog::kAgeWeeks: return "weeks";
-    case NLog::kAgeMonths: return "months";
-    default: return "days";
+    case NLog::kAgeSeconds:
+        return "seconds";
+    case NLog::kAgeMinutes:
+        return "minutes";
+    case NLog::kAgeHours:
+        return "hours";
+    case NLog::kAgeDays:
+        return "days";
+    case NLog::kAgeWeeks:
+        return "weeks";
+    case NLog::kAgeMonths:
+        return "months";
+    default:
+        return "days";
     }
 }
 
@@ -88,8 +107,7 @@ NString CountAndWord(uint32_t count, const char* word)
 
 } // namespace
 
-NLog::NLog()
-    : m_folder(DefaultFolder()), m_rotation("10 M"), m_archive("number"), m_purgeAge("24 hours")
+NLog::NLog() : m_folder(DefaultFolder()), m_rotation("10 M"), m_archive("number"), m_purgeAge("24 hours")
 {
     GetModuleName(m_name);
     NFile(m_folder.GetAbsolute()).CreateDirectory();
@@ -157,25 +175,54 @@ NString& NLog::GetModuleName(NString& name)
     return name;
 }
 
-void NLog::Fatal(const std::string& text) { Log(Poco::Message::PRIO_FATAL, text); }
-void NLog::Critical(const std::string& text) { Log(Poco::Message::PRIO_CRITICAL, text); }
-void NLog::Error(const std::string& text) { Log(Poco::Message::PRIO_ERROR, text); }
-void NLog::Warning(const std::string& text) { Log(Poco::Message::PRIO_WARNING, text); }
-void NLog::Notice(const std::string& text) { Log(Poco::Message::PRIO_NOTICE, text); }
-void NLog::Information(const std::string& text) { Log(Poco::Message::PRIO_INFORMATION, text); }
-void NLog::Debug(const std::string& text) { Log(Poco::Message::PRIO_DEBUG, text); }
-void NLog::Trace(const std::string& text) { Log(Poco::Message::PRIO_TRACE, text); }
+void NLog::Fatal(const std::string& text)
+{
+    Log(Poco::Message::PRIO_FATAL, text);
+}
+void NLog::Critical(const std::string& text)
+{
+    Log(Poco::Message::PRIO_CRITICAL, text);
+}
+void NLog::Error(const std::string& text)
+{
+    Log(Poco::Message::PRIO_ERROR, text);
+}
+void NLog::Warning(const std::string& text)
+{
+    Log(Poco::Message::PRIO_WARNING, text);
+}
+void NLog::Notice(const std::string& text)
+{
+    Log(Poco::Message::PRIO_NOTICE, text);
+}
+void NLog::Information(const std::string& text)
+{
+    Log(Poco::Message::PRIO_INFORMATION, text);
+}
+void NLog::Debug(const std::string& text)
+{
+    Log(Poco::Message::PRIO_DEBUG, text);
+}
+void NLog::Trace(const std::string& text)
+{
+    Log(Poco::Message::PRIO_TRACE, text);
+}
 
 void NLog::Write(const std::string& level, const std::string& text)
 {
-    static const struct {
+    static const struct
+    {
         const char* word;
         int priority;
     } levels[] = {
-        {"FATAL", Poco::Message::PRIO_FATAL},     {"CRITICAL", Poco::Message::PRIO_CRITICAL},
-        {"ERROR", Poco::Message::PRIO_ERROR},     {"WARNING", Poco::Message::PRIO_WARNING},
-        {"NOTICE", Poco::Message::PRIO_NOTICE},   {"INFO", Poco::Message::PRIO_INFORMATION},
-        {"INFORMATION", Poco::Message::PRIO_INFORMATION}, {"TRACE", Poco::Message::PRIO_TRACE},
+        {"FATAL", Poco::Message::PRIO_FATAL},
+        {"CRITICAL", Poco::Message::PRIO_CRITICAL},
+        {"ERROR", Poco::Message::PRIO_ERROR},
+        {"WARNING", Poco::Message::PRIO_WARNING},
+        {"NOTICE", Poco::Message::PRIO_NOTICE},
+        {"INFO", Poco::Message::PRIO_INFORMATION},
+        {"INFORMATION", Poco::Message::PRIO_INFORMATION},
+        {"TRACE", Poco::Message::PRIO_TRACE},
     };
     for (const auto& entry : levels) {
         if (level == entry.word) {
@@ -203,7 +250,8 @@ void NLog::Setup()
 {
     // Marked done however it ends (a failing set-up is not retried), but only once
     // it has ended: until then other threads wait for it rather than log.
-    struct MarkDone {
+    struct MarkDone
+    {
         std::atomic<bool>& flag;
         ~MarkDone() { flag.store(true, std::memory_order_release); }
     } done{m_setUp};
@@ -238,8 +286,8 @@ void NLog::Setup()
     logger.information(stars);
     logger.information("* - Log System -" + std::string(9, '\t') + " ");
     logger.information(NString()
-                           .Format("* Creation date: %d/%d/%d at %d:%d:%d", now.day, now.month, now.year, now.hour,
-                                   now.minute, now.second)
+                           .Format("* Creation date: %d/%d/%d at %d:%d:%d", now.day, now.month, now.year,
+                                   now.hour, now.minute, now.second)
                            .GetStdString());
     logger.information("* Name: " + m_name.GetStdString());
     logger.information("*" + std::string(52, ' '));

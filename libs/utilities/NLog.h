@@ -16,11 +16,27 @@ class NLog : public NBaseObject
 public:
     // Rotation units of SetRotation.
     enum RotationUnit : int32_t {
-        kNever = -1, kDaily = 0, kWeekly = 1, kMonthly = 2, kHours = 3, kDays = 4, kWeeks = 5, kMonths = 6,
-        kBytes = 7, kKilobytes = 8, kMegabytes = 9
+        kNever = -1,
+        kDaily = 0,
+        kWeekly = 1,
+        kMonthly = 2,
+        kHours = 3,
+        kDays = 4,
+        kWeeks = 5,
+        kMonths = 6,
+        kBytes = 7,
+        kKilobytes = 8,
+        kMegabytes = 9
     };
     // Units of SetPurgeAge.
-    enum AgeUnit : int32_t { kAgeSeconds = -1, kAgeMinutes = 0, kAgeHours = 1, kAgeDays = 2, kAgeWeeks = 3, kAgeMonths = 4 };
+    enum AgeUnit : int32_t {
+        kAgeSeconds = -1,
+        kAgeMinutes = 0,
+        kAgeHours = 1,
+        kAgeDays = 2,
+        kAgeWeeks = 3,
+        kAgeMonths = 4
+    };
 
     // Defaults: the executable's base name, "<app data>/Tavorin Software", "10 M",
     // "number", "24 hours", every priority. Creates the default folder.

@@ -296,7 +296,8 @@ NPath NPath::StripMatchingTail(const NString& other) const
 
 std::string NPath::ToString(int32_t style) const
 {
-    return FromUtf8(Parse(*this).toString(static_cast<Poco::Path::Style>(style)), GetEncoding()).GetStdString();
+    return FromUtf8(Parse(*this).toString(static_cast<Poco::Path::Style>(style)), GetEncoding())
+        .GetStdString();
 }
 
 // ---- changes ---------------------------------------------------------------

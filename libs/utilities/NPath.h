@@ -19,7 +19,13 @@ class NPath : public NString
 {
 public:
     // Path styles of the interface (the same numbers as Poco::Path::Style).
-    enum Style : int32_t { kStyleUnix = 0, kStyleWindows = 1, kStyleVMS = 2, kStyleNative = 3, kStyleGuess = 4 };
+    enum Style : int32_t {
+        kStyleUnix = 0,
+        kStyleWindows = 1,
+        kStyleVMS = 2,
+        kStyleNative = 3,
+        kStyleGuess = 4
+    };
 
     NPath();
     explicit NPath(int32_t encoding);

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-struct NRGBColor {
+struct NRGBColor
+{
     uint16_t red = 0;
     uint16_t green = 0;
     uint16_t blue = 0;

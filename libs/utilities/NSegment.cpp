@@ -83,7 +83,8 @@ int32_t NSegment::IntersectSegment(const NSegment& other, double* x, double* y) 
     if (code == kParallel)
         return code;
     if (code == kSameLine) {
-        const bool sameEnds = m_x1 == other.m_x1 && m_y1 == other.m_y1 && m_x2 == other.m_x2 && m_y2 == other.m_y2;
+        const bool sameEnds =
+            m_x1 == other.m_x1 && m_y1 == other.m_y1 && m_x2 == other.m_x2 && m_y2 == other.m_y2;
         return sameEnds ? kSameLine : kSameLineOtherEnds;
     }
     if (x != nullptr)

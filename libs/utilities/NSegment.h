@@ -3,7 +3,8 @@
 
 #include "libs/utilities/NLine.h"
 
-class NSegment : public NLine {
+class NSegment : public NLine
+{
     N_DECLARE_CLASSINFO(NSegment)
 public:
     NSegment();

@@ -191,8 +191,7 @@ std::vector<std::string> SplitAtCommas(const std::string& text)
     return pieces;
 }
 
-template <typename T>
-uint32_t ReadIntegerList(const std::string& text, T* values, uint32_t capacity)
+template <typename T> uint32_t ReadIntegerList(const std::string& text, T* values, uint32_t capacity)
 {
     uint32_t count = 0;
     for (const std::string& piece : SplitAtCommas(text)) {
@@ -204,8 +203,7 @@ uint32_t ReadIntegerList(const std::string& text, T* values, uint32_t capacity)
     return count;
 }
 
-template <typename T>
-std::string JoinList(const T* values, uint32_t count, std::string (*format)(T))
+template <typename T> std::string JoinList(const T* values, uint32_t count, std::string (*format)(T))
 {
     const uint32_t n = count & 0xFF;
     std::string text;
@@ -242,8 +240,7 @@ bool ReadPair(const std::string& text, int& first, int& second, bool& hasSecond)
 
 // "a,b" packed into one number, a in the high half and b in the low one, each cut
 // to Half; 0 when ReadPair fails, a low half of 0 when b is no number.
-template <typename Half, typename Whole>
-Whole ReadPackedPair(const std::string& text)
+template <typename Half, typename Whole> Whole ReadPackedPair(const std::string& text)
 {
     int first = 0;
     int second = 0;
@@ -267,10 +264,22 @@ int64_t ReadInt32Pair(const std::string& text)
     return ReadPackedPair<uint32_t, int64_t>(text);
 }
 
-std::string FormatByte(uint8_t v) { return Poco::NumberFormatter::format(static_cast<unsigned>(v)); }
-std::string FormatShort(int16_t v) { return Poco::NumberFormatter::format(static_cast<int>(v)); }
-std::string FormatUShort(uint16_t v) { return Poco::NumberFormatter::format(static_cast<unsigned>(v)); }
-std::string FormatFloat(float v) { return Poco::NumberFormatter::format(v); }
+std::string FormatByte(uint8_t v)
+{
+    return Poco::NumberFormatter::format(static_cast<unsigned>(v));
+}
+std::string FormatShort(int16_t v)
+{
+    return Poco::NumberFormatter::format(static_cast<int>(v));
+}
+std::string FormatUShort(uint16_t v)
+{
+    return Poco::NumberFormatter::format(static_cast<unsigned>(v));
+}
+std::string FormatFloat(float v)
+{
+    return Poco::NumberFormatter::format(v);
+}
 
 } // namespace
 
@@ -346,18 +355,54 @@ std::string FormatString(const char* format, ...)
     return result;
 }
 
-std::string DoubleToString(double value) { return Poco::NumberFormatter::format(value); }
-std::string DoubleToString(double value, int32_t precision) { return Poco::NumberFormatter::format(value, precision); }
-std::string FloatToString(float value) { return Poco::NumberFormatter::format(value); }
-std::string FloatToString(float value, int32_t precision) { return Poco::NumberFormatter::format(value, precision); }
-std::string IntToString(int32_t value) { return Poco::NumberFormatter::format(value); }
-std::string UIntToString(uint32_t value) { return Poco::NumberFormatter::format(value); }
-std::string LongToString(int32_t value) { return Poco::NumberFormatter::format(value); }
-std::string ULongToString(uint32_t value) { return Poco::NumberFormatter::format(value); }
-std::string Int64ToString(int64_t value) { return Poco::NumberFormatter::format(static_cast<Poco::Int64>(value)); }
-std::string LongLongToString(long long value) { return Poco::NumberFormatter::format(value); }
-std::string UInt64ToString(uint64_t value) { return Poco::NumberFormatter::format(static_cast<Poco::UInt64>(value)); }
-std::string UIntToHexString(uint32_t value) { return Poco::NumberFormatter::formatHex(static_cast<unsigned>(value)); }
+std::string DoubleToString(double value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string DoubleToString(double value, int32_t precision)
+{
+    return Poco::NumberFormatter::format(value, precision);
+}
+std::string FloatToString(float value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string FloatToString(float value, int32_t precision)
+{
+    return Poco::NumberFormatter::format(value, precision);
+}
+std::string IntToString(int32_t value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string UIntToString(uint32_t value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string LongToString(int32_t value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string ULongToString(uint32_t value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string Int64ToString(int64_t value)
+{
+    return Poco::NumberFormatter::format(static_cast<Poco::Int64>(value));
+}
+std::string LongLongToString(long long value)
+{
+    return Poco::NumberFormatter::format(value);
+}
+std::string UInt64ToString(uint64_t value)
+{
+    return Poco::NumberFormatter::format(static_cast<Poco::UInt64>(value));
+}
+std::string UIntToHexString(uint32_t value)
+{
+    return Poco::NumberFormatter::formatHex(static_cast<unsigned>(value));
+}
 
 std::string BytesToHexString(const uint8_t* bytes, uint32_t count)
 {
@@ -398,7 +443,8 @@ std::string IntPairToString(int32_t first, int32_t second)
 std::string ShortPairToString(int32_t pair)
 {
     const uint32_t bits = static_cast<uint32_t>(pair);
-    return IntToString(static_cast<int16_t>(bits >> 16)) + ',' + IntToString(static_cast<int16_t>(bits & 0xFFFF));
+    return IntToString(static_cast<int16_t>(bits >> 16)) + ',' +
+           IntToString(static_cast<int16_t>(bits & 0xFFFF));
 }
 
 std::string Int32PairToString(int64_t pair)
@@ -547,23 +593,53 @@ NString& NString::operator=(const NString& other)
     return *this;
 }
 
-NString& NString::operator=(const std::string& bytes) { return *this = NString(bytes); }
-NString& NString::operator=(const unsigned char* pascal) { return *this = NString(pascal); }
-NString& NString::operator=(const char* text) { return *this = NString(text); }
+NString& NString::operator=(const std::string& bytes)
+{
+    return *this = NString(bytes);
+}
+NString& NString::operator=(const unsigned char* pascal)
+{
+    return *this = NString(pascal);
+}
+NString& NString::operator=(const char* text)
+{
+    return *this = NString(text);
+}
 
-void NString::Set(const unsigned char* pascal, int32_t encoding) { *this = NString(pascal, encoding); }
+void NString::Set(const unsigned char* pascal, int32_t encoding)
+{
+    *this = NString(pascal, encoding);
+}
 
 void NString::Set(const char* text, int32_t encoding)
 {
     Assign(text != nullptr ? std::string(text) : std::string(), encoding);
 }
 
-void NString::Set(const std::string& bytes, int32_t encoding) { Assign(bytes, encoding); }
-void NString::Set(const unsigned char* pascal) { *this = NString(pascal); }
-void NString::Set(const char16_t* wide) { *this = NString(wide); }
-void NString::Set(const char* text) { *this = NString(text); }
-void NString::Set(const std::u16string& wide) { *this = NString(wide); }
-void NString::Set(const std::string& bytes) { *this = NString(bytes); }
+void NString::Set(const std::string& bytes, int32_t encoding)
+{
+    Assign(bytes, encoding);
+}
+void NString::Set(const unsigned char* pascal)
+{
+    *this = NString(pascal);
+}
+void NString::Set(const char16_t* wide)
+{
+    *this = NString(wide);
+}
+void NString::Set(const char* text)
+{
+    *this = NString(text);
+}
+void NString::Set(const std::u16string& wide)
+{
+    *this = NString(wide);
+}
+void NString::Set(const std::string& bytes)
+{
+    *this = NString(bytes);
+}
 
 void NString::Set(const void* data, int32_t length, int32_t encoding)
 {
@@ -597,9 +673,18 @@ NString& NString::operator+=(const NString& other)
     return *this;
 }
 
-NString& NString::operator+=(const std::string& bytes) { return *this += NString(bytes); }
-NString& NString::operator+=(const unsigned char* pascal) { return *this += NString(pascal); }
-NString& NString::operator+=(const char* text) { return *this += NString(text); }
+NString& NString::operator+=(const std::string& bytes)
+{
+    return *this += NString(bytes);
+}
+NString& NString::operator+=(const unsigned char* pascal)
+{
+    return *this += NString(pascal);
+}
+NString& NString::operator+=(const char* text)
+{
+    return *this += NString(text);
+}
 
 NString& NString::operator+=(char c)
 {
@@ -713,76 +798,76 @@ const std::string& NString::ComparableBytes(const NString& argument, std::string
     return scratch;
 }
 
-#define NSTRING_COMPARE_FAMILY(Name, Body)                                                            \
-    int NString::Name(const void* data, int32_t encoding) const                                     \
-    {                                                                                                \
-        const NString arg(data, encoding);                                                           \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const char* text) const                                                        \
-    {                                                                                                \
-        const NString arg(text);                                                                     \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const std::string& bytes, int32_t encoding) const                              \
-    {                                                                                                \
-        const NString arg(bytes, encoding);                                                          \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const std::string& bytes) const                                                \
-    {                                                                                                \
-        const NString arg(bytes);                                                                    \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const NString& other) const                                                    \
-    {                                                                                                \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(other, scratch);                                      \
-        return Body;                                                                                 \
+#define NSTRING_COMPARE_FAMILY(Name, Body)                                                                   \
+    int NString::Name(const void* data, int32_t encoding) const                                              \
+    {                                                                                                        \
+        const NString arg(data, encoding);                                                                   \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const char* text) const                                                                \
+    {                                                                                                        \
+        const NString arg(text);                                                                             \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const std::string& bytes, int32_t encoding) const                                      \
+    {                                                                                                        \
+        const NString arg(bytes, encoding);                                                                  \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const std::string& bytes) const                                                        \
+    {                                                                                                        \
+        const NString arg(bytes);                                                                            \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const NString& other) const                                                            \
+    {                                                                                                        \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(other, scratch);                                              \
+        return Body;                                                                                         \
     }
 
-#define NSTRING_COMPARE_N_FAMILY(Name, Body)                                                          \
-    int NString::Name(const void* data, int32_t encoding, size_t n) const                           \
-    {                                                                                                \
-        const NString arg(data, encoding);                                                           \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const char* text, size_t n) const                                              \
-    {                                                                                                \
-        const NString arg(text);                                                                     \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const std::string& bytes, int32_t encoding, size_t n) const                    \
-    {                                                                                                \
-        const NString arg(bytes, encoding);                                                          \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const std::string& bytes, size_t n) const                                      \
-    {                                                                                                \
-        const NString arg(bytes);                                                                    \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(arg, scratch);                                        \
-        return Body;                                                                                 \
-    }                                                                                                \
-    int NString::Name(const NString& other, size_t n) const                                          \
-    {                                                                                                \
-        std::string scratch;                                                                             \
-        const std::string& b = ComparableBytes(other, scratch);                                      \
-        return Body;                                                                                 \
+#define NSTRING_COMPARE_N_FAMILY(Name, Body)                                                                 \
+    int NString::Name(const void* data, int32_t encoding, size_t n) const                                    \
+    {                                                                                                        \
+        const NString arg(data, encoding);                                                                   \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const char* text, size_t n) const                                                      \
+    {                                                                                                        \
+        const NString arg(text);                                                                             \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const std::string& bytes, int32_t encoding, size_t n) const                            \
+    {                                                                                                        \
+        const NString arg(bytes, encoding);                                                                  \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const std::string& bytes, size_t n) const                                              \
+    {                                                                                                        \
+        const NString arg(bytes);                                                                            \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(arg, scratch);                                                \
+        return Body;                                                                                         \
+    }                                                                                                        \
+    int NString::Name(const NString& other, size_t n) const                                                  \
+    {                                                                                                        \
+        std::string scratch;                                                                                 \
+        const std::string& b = ComparableBytes(other, scratch);                                              \
+        return Body;                                                                                         \
     }
 
 NSTRING_COMPARE_FAMILY(Compare, Sign(std::strcmp(m_text.c_str(), b.c_str())))
@@ -853,8 +938,8 @@ void NString::Normalize(int32_t form)
     if (form == 1 || form == 3)
         options |= UTF8PROC_COMPAT;
     utf8proc_uint8_t* result = nullptr;
-    const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(m_text.c_str()), 0, &result,
-                                            static_cast<utf8proc_option_t>(options));
+    const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(m_text.c_str()), 0,
+                                            &result, static_cast<utf8proc_option_t>(options));
     // Text that is not valid UTF-8 is left as it is.
     if (n >= 0 && result != nullptr)
         m_text.assign(reinterpret_cast<const char*>(result), static_cast<size_t>(n));
@@ -994,29 +1079,86 @@ void NString::URIDecode()
 
 // ===== number setters ===============================================================
 
-#define NSTRING_SET_NUMBER(Text)                                                                      \
-    m_text = (Text);                                                                                  \
+#define NSTRING_SET_NUMBER(Text)                                                                             \
+    m_text = (Text);                                                                                         \
     m_encoding = 0
 
-void NString::SetDouble(double value) { NSTRING_SET_NUMBER(DoubleToString(value)); }
-void NString::SetDouble(double value, int32_t precision) { NSTRING_SET_NUMBER(DoubleToString(value, precision)); }
-void NString::SetFloat(float value) { NSTRING_SET_NUMBER(FloatToString(value)); }
-void NString::SetFloat(float value, int32_t precision) { NSTRING_SET_NUMBER(FloatToString(value, precision)); }
-void NString::SetInt(int32_t value) { NSTRING_SET_NUMBER(IntToString(value)); }
-void NString::SetUInt(uint32_t value) { NSTRING_SET_NUMBER(UIntToString(value)); }
-void NString::SetLong(int32_t value) { NSTRING_SET_NUMBER(LongToString(value)); }
-void NString::SetULong(uint32_t value) { NSTRING_SET_NUMBER(ULongToString(value)); }
-void NString::SetInt64(int64_t value) { NSTRING_SET_NUMBER(Int64ToString(value)); }
-void NString::SetLongLong(long long value) { NSTRING_SET_NUMBER(LongLongToString(value)); }
-void NString::SetFourCC(uint32_t code) { NSTRING_SET_NUMBER(FourCCToString(code)); }
-void NString::SetVersion(uint32_t version) { NSTRING_SET_NUMBER(VersionToString(version)); }
-void NString::SetHexBytes(const uint8_t* bytes, uint32_t count) { NSTRING_SET_NUMBER(BytesToHexString(bytes, count)); }
-void NString::SetHexQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { NSTRING_SET_NUMBER(HexQuadToString(a, b, c, d)); }
-void NString::SetHex(int32_t value) { NSTRING_SET_NUMBER(UIntToHexString(static_cast<uint32_t>(value))); }
-void NString::SetUInt64(uint64_t value) { NSTRING_SET_NUMBER(UInt64ToString(value)); }
-void NString::SetShortPair(int32_t pair) { NSTRING_SET_NUMBER(ShortPairToString(pair)); }
-void NString::SetIntPair(int32_t first, int32_t second) { NSTRING_SET_NUMBER(IntPairToString(first, second)); }
-void NString::SetInt32Pair(int64_t pair) { NSTRING_SET_NUMBER(Int32PairToString(pair)); }
+void NString::SetDouble(double value)
+{
+    NSTRING_SET_NUMBER(DoubleToString(value));
+}
+void NString::SetDouble(double value, int32_t precision)
+{
+    NSTRING_SET_NUMBER(DoubleToString(value, precision));
+}
+void NString::SetFloat(float value)
+{
+    NSTRING_SET_NUMBER(FloatToString(value));
+}
+void NString::SetFloat(float value, int32_t precision)
+{
+    NSTRING_SET_NUMBER(FloatToString(value, precision));
+}
+void NString::SetInt(int32_t value)
+{
+    NSTRING_SET_NUMBER(IntToString(value));
+}
+void NString::SetUInt(uint32_t value)
+{
+    NSTRING_SET_NUMBER(UIntToString(value));
+}
+void NString::SetLong(int32_t value)
+{
+    NSTRING_SET_NUMBER(LongToString(value));
+}
+void NString::SetULong(uint32_t value)
+{
+    NSTRING_SET_NUMBER(ULongToString(value));
+}
+void NString::SetInt64(int64_t value)
+{
+    NSTRING_SET_NUMBER(Int64ToString(value));
+}
+void NString::SetLongLong(long long value)
+{
+    NSTRING_SET_NUMBER(LongLongToString(value));
+}
+void NString::SetFourCC(uint32_t code)
+{
+    NSTRING_SET_NUMBER(FourCCToString(code));
+}
+void NString::SetVersion(uint32_t version)
+{
+    NSTRING_SET_NUMBER(VersionToString(version));
+}
+void NString::SetHexBytes(const uint8_t* bytes, uint32_t count)
+{
+    NSTRING_SET_NUMBER(BytesToHexString(bytes, count));
+}
+void NString::SetHexQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    NSTRING_SET_NUMBER(HexQuadToString(a, b, c, d));
+}
+void NString::SetHex(int32_t value)
+{
+    NSTRING_SET_NUMBER(UIntToHexString(static_cast<uint32_t>(value)));
+}
+void NString::SetUInt64(uint64_t value)
+{
+    NSTRING_SET_NUMBER(UInt64ToString(value));
+}
+void NString::SetShortPair(int32_t pair)
+{
+    NSTRING_SET_NUMBER(ShortPairToString(pair));
+}
+void NString::SetIntPair(int32_t first, int32_t second)
+{
+    NSTRING_SET_NUMBER(IntPairToString(first, second));
+}
+void NString::SetInt32Pair(int64_t pair)
+{
+    NSTRING_SET_NUMBER(Int32PairToString(pair));
+}
 
 #undef NSTRING_SET_NUMBER
 
@@ -1130,10 +1272,22 @@ void NString::GetIntPair(int32_t& first, int32_t& second) const
 
 // ===== lists ========================================================================
 
-void NString::SetFloatList(const float* values, uint32_t count) { m_text = JoinList(values, count, FormatFloat); }
-void NString::SetUShortList(const uint16_t* values, uint32_t count) { m_text = JoinList(values, count, FormatUShort); }
-void NString::SetShortList(const int16_t* values, uint32_t count) { m_text = JoinList(values, count, FormatShort); }
-void NString::SetByteList(const uint8_t* values, uint32_t count) { m_text = JoinList(values, count, FormatByte); }
+void NString::SetFloatList(const float* values, uint32_t count)
+{
+    m_text = JoinList(values, count, FormatFloat);
+}
+void NString::SetUShortList(const uint16_t* values, uint32_t count)
+{
+    m_text = JoinList(values, count, FormatUShort);
+}
+void NString::SetShortList(const int16_t* values, uint32_t count)
+{
+    m_text = JoinList(values, count, FormatShort);
+}
+void NString::SetByteList(const uint8_t* values, uint32_t count)
+{
+    m_text = JoinList(values, count, FormatByte);
+}
 
 uint32_t NString::ToFloatList(float* values, uint32_t capacity) const
 {
@@ -1226,15 +1380,51 @@ void NString::KeepBase64Chars()
 
 // ===== static readers on std::string =============================================
 
-double NString::StringToDouble(const std::string& text) { return NString(text).ToDouble(); }
-float NString::StringToFloat(const std::string& text) { return NString(text).ToFloat(); }
-int32_t NString::StringToInt(const std::string& text) { return NString(text).ToInt(); }
-uint32_t NString::StringToUInt(const std::string& text) { return NString(text).ToUInt(); }
-uint64_t NString::StringToUInt64(const std::string& text) { return NString(text).ToUInt64(); }
-uint64_t NString::StringToULongLong(const std::string& text) { return NString(text).ToULongLong(); }
-uint32_t NString::HexStringToUInt(const std::string& text) { return NString(text).HexToUInt(); }
-uint32_t NString::StringToFourCC(const std::string& text) { return NString(text).GetFourCC(); }
-uint32_t NString::StringToVersion(const std::string& text) { return NString(text).ToVersion(); }
-uint32_t NString::HexStringToByte(const std::string& text, int32_t index) { return NString(text).GetHexByte(index); }
-int32_t NString::StringToShortPair(const std::string& text) { return ReadShortPair(text); }
-int64_t NString::StringToInt32Pair(const std::string& text) { return ReadInt32Pair(text); }
+double NString::StringToDouble(const std::string& text)
+{
+    return NString(text).ToDouble();
+}
+float NString::StringToFloat(const std::string& text)
+{
+    return NString(text).ToFloat();
+}
+int32_t NString::StringToInt(const std::string& text)
+{
+    return NString(text).ToInt();
+}
+uint32_t NString::StringToUInt(const std::string& text)
+{
+    return NString(text).ToUInt();
+}
+uint64_t NString::StringToUInt64(const std::string& text)
+{
+    return NString(text).ToUInt64();
+}
+uint64_t NString::StringToULongLong(const std::string& text)
+{
+    return NString(text).ToULongLong();
+}
+uint32_t NString::HexStringToUInt(const std::string& text)
+{
+    return NString(text).HexToUInt();
+}
+uint32_t NString::StringToFourCC(const std::string& text)
+{
+    return NString(text).GetFourCC();
+}
+uint32_t NString::StringToVersion(const std::string& text)
+{
+    return NString(text).ToVersion();
+}
+uint32_t NString::HexStringToByte(const std::string& text, int32_t index)
+{
+    return NString(text).GetHexByte(index);
+}
+int32_t NString::StringToShortPair(const std::string& text)
+{
+    return ReadShortPair(text);
+}
+int64_t NString::StringToInt32Pair(const std::string& text)
+{
+    return ReadInt32Pair(text);
+}

@@ -30,7 +30,8 @@
 #include <string>
 #include <vector>
 
-class NString : public NBaseObject {
+class NString : public NBaseObject
+{
 public:
     static constexpr int32_t kEncodingSystem = 0;
     static constexpr int32_t kEncodingASCII = 1;

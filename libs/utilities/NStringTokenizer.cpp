@@ -57,7 +57,8 @@ void NStringTokenizer::Tokenize(const NString& text, const NString& separators, 
     m_encoding = m_text.GetEncoding();
     m_separators.ConvertTo(m_encoding);
     m_tokens.reset();
-    m_tokens = std::make_unique<Poco::StringTokenizer>(m_text.GetStdString(), m_separators.GetStdString(), m_options);
+    m_tokens = std::make_unique<Poco::StringTokenizer>(m_text.GetStdString(), m_separators.GetStdString(),
+                                                       m_options);
 }
 
 size_t NStringTokenizer::count() const

@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-class NStringTokenizer : public NBaseObject {
+class NStringTokenizer : public NBaseObject
+{
 public:
     // Option bits, the values of Poco's TOK_IGNORE_EMPTY and TOK_TRIM.
     static constexpr int32_t kIgnoreEmpty = 1;

@@ -253,7 +253,8 @@ bool NXML::SaveFile(const std::string& path) const
     try {
         std::ostringstream text;
         WriteDocument(m_document.get(), text,
-                      Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT, "\r\n");
+                      Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT,
+                      "\r\n");
         WriteFileReplacing(path, text.str());
         return true;
     } catch (const Poco::PathNotFoundException& e) {
@@ -738,7 +739,8 @@ Element* NXML::FindChildElement(const std::string& name, const Node* node)
     return nullptr;
 }
 
-bool NXML::SplitAttributes(const Element* element, std::list<std::string>* names, std::list<std::string>* values)
+bool NXML::SplitAttributes(const Element* element, std::list<std::string>* names,
+                           std::list<std::string>* values)
 {
     NAttributeList attributes;
     if (!CollectAttributes(element, &attributes))

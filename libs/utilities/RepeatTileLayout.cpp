@@ -121,7 +121,8 @@ void Split(const TileRect& rect, const RepeatTileLayout& layout, TileRect* src, 
         if (s2.bottom - s2.top > height)
             s2.bottom = static_cast<int32_t>(s2.top + height);
         mark(2, NotEmpty(s2),
-             R(rect.top + h0, rect.left, rect.top + h0 + (s2.bottom - s2.top), rect.left + (s2.right - s2.left)));
+             R(rect.top + h0, rect.left, rect.top + h0 + (s2.bottom - s2.top),
+               rect.left + (s2.right - s2.left)));
         if (s2.right - s2.left == width)
             return;
     } else {
@@ -153,7 +154,8 @@ void Split(const TileRect& rect, const RepeatTileLayout& layout, TileRect* src, 
         if (s2.bottom - s2.top > height)
             s2.bottom = static_cast<int32_t>(s2.top + height);
         mark(2, NotEmpty(s2),
-             R(rect.top, rect.left + w0, rect.top + (s2.bottom - s2.top), rect.left + w0 + (s2.right - s2.left)));
+             R(rect.top, rect.left + w0, rect.top + (s2.bottom - s2.top),
+               rect.left + w0 + (s2.right - s2.left)));
         if (s2.bottom - s2.top == height)
             return;
     }
@@ -172,7 +174,8 @@ void Split(const TileRect& rect, const RepeatTileLayout& layout, TileRect* src, 
     }
     if (s3.bottom == 0)
         return;
-    mark(3, s3.right > 0, R(int64_t(rect.bottom) - s3.bottom, int64_t(rect.right) - s3.right, rect.bottom, rect.right));
+    mark(3, s3.right > 0,
+         R(int64_t(rect.bottom) - s3.bottom, int64_t(rect.right) - s3.right, rect.bottom, rect.right));
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // A rectangle: top, left, bottom, right; bottom and right exclusive.
-struct TileRect {
+struct TileRect
+{
     int32_t top;
     int32_t left;
     int32_t bottom;
@@ -16,7 +17,8 @@ struct TileRect {
 static_assert(sizeof(TileRect) == 16);
 
 // The leading 32 bytes of a repeat description, the part the split reads.
-struct RepeatTileLayout {
+struct RepeatTileLayout
+{
     uint8_t byRow;            // non-zero: brick (rows shifted); zero: drop (columns shifted)
     int32_t shiftNumerator;   // the shift in pixels, or its numerator
     int32_t shiftDenominator; // 0: the numerator is pixels; else a fraction of the tile width (height)
@@ -24,8 +26,8 @@ struct RepeatTileLayout {
     TileRect tile;            // the tile, expected at top 0, left 0
 };
 static_assert(sizeof(RepeatTileLayout) == 32);
-static_assert(offsetof(RepeatTileLayout, shiftNumerator) == 4 && offsetof(RepeatTileLayout, shiftDenominator) == 8 &&
-              offsetof(RepeatTileLayout, tile) == 16);
+static_assert(offsetof(RepeatTileLayout, shiftNumerator) == 4 &&
+              offsetof(RepeatTileLayout, shiftDenominator) == 8 && offsetof(RepeatTileLayout, tile) == 16);
 
 // Cuts rect (no larger than the tile) at tile boundaries into at most four
 // pieces: 0 its top-left piece, 1 the piece beside it along the shifted

@@ -14,11 +14,11 @@ namespace jovcmm {
 
 namespace {
 
-const char* const kAliases[BuiltinProfiles::kCount] = {"@CIELAB", "@XYZ", "@sRGB", "@GRAY", "@ProPhotoRGB",
-                                                       "@EuroscaleCoated"};
+const char* const kAliases[BuiltinProfiles::kCount] = {"@CIELAB", "@XYZ",         "@sRGB",
+                                                       "@GRAY",   "@ProPhotoRGB", "@EuroscaleCoated"};
 const char* const kDescriptions[BuiltinProfiles::kCount] = {
-    "Generic Lab Profile", "Generic XYZ Profile", "sRGB IEC61966-2.1", "Generic Gray Profile", "ProPhoto RGB",
-    "Euroscale Coated v2 (stand-in)"};
+    "Generic Lab Profile",  "Generic XYZ Profile", "sRGB IEC61966-2.1",
+    "Generic Gray Profile", "ProPhoto RGB",        "Euroscale Coated v2 (stand-in)"};
 
 void SetText(cmsHPROFILE h, cmsTagSignature tag, const char* text)
 {
@@ -92,10 +92,11 @@ int BackwardSampler(const cmsUInt16Number in[], cmsUInt16Number out[], void*)
     for (int band = 0; band < 3; ++band)
         rhs[band] = d[band] - k * kBlack;
     const auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
-    double m[3][3];  // m[band][ink]
+    double m[3][3]; // m[band][ink]
     for (int band = 0; band < 3; ++band)
         for (int ink = 0; ink < 3; ++ink)
             m[band][ink] = kInk[ink][band];
@@ -137,10 +138,11 @@ cmsHPROFILE MakeEuroscaleStandIn()
         if (!lut)
             return lut;
         cmsStage* clut = cmsStageAllocCLut16bit(nullptr, grid, in, out, nullptr);
-        const bool ok = clut && cmsStageSampleCLut16bit(clut, sampler, nullptr, 0) &&
-                        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, in, nullptr)) &&
-                        cmsPipelineInsertStage(lut, cmsAT_END, clut) &&
-                        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, out, nullptr));
+        const bool ok =
+            clut && cmsStageSampleCLut16bit(clut, sampler, nullptr, 0) &&
+            cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, in, nullptr)) &&
+            cmsPipelineInsertStage(lut, cmsAT_END, clut) &&
+            cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, out, nullptr));
         if (!ok) {
             if (clut && !cmsPipelineStageCount(lut))
                 cmsStageFree(clut);
@@ -188,13 +190,26 @@ std::shared_ptr<const ProfileData> Build(int index)
 {
     cmsHPROFILE h = nullptr;
     switch (index) {
-        case BuiltinProfiles::kLab: h = cmsCreateLab4Profile(nullptr); break;
-        case BuiltinProfiles::kXYZ: h = cmsCreateXYZProfile(); break;
-        case BuiltinProfiles::kSRGB: h = cmsCreate_sRGBProfile(); break;
-        case BuiltinProfiles::kGray: h = MakeGray(); break;
-        case BuiltinProfiles::kProPhoto: h = MakeProPhoto(); break;
-        case BuiltinProfiles::kEuroscale: h = MakeEuroscaleStandIn(); break;
-        default: return nullptr;
+    case BuiltinProfiles::kLab:
+        h = cmsCreateLab4Profile(nullptr);
+        break;
+    case BuiltinProfiles::kXYZ:
+        h = cmsCreateXYZProfile();
+        break;
+    case BuiltinProfiles::kSRGB:
+        h = cmsCreate_sRGBProfile();
+        break;
+    case BuiltinProfiles::kGray:
+        h = MakeGray();
+        break;
+    case BuiltinProfiles::kProPhoto:
+        h = MakeProPhoto();
+        break;
+    case BuiltinProfiles::kEuroscale:
+        h = MakeEuroscaleStandIn();
+        break;
+    default:
+        return nullptr;
     }
     if (!h)
         throw std::runtime_error("built-in profile");
@@ -219,7 +234,7 @@ std::shared_ptr<const ProfileData> Build(int index)
     return data;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<const ProfileData> BuiltinProfiles::Get(int index)
 {
@@ -273,4 +288,4 @@ int BuiltinProfiles::FromChecksum(uint32_t checksum)
     return -1;
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

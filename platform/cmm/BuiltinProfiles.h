@@ -9,13 +9,14 @@
 
 namespace jovcmm {
 
-class BuiltinProfiles {
+class BuiltinProfiles
+{
 public:
     // Indices are the standard-profile indices of jovCMM_LoadStandardProfile.
     enum Index { kLab = 0, kXYZ = 1, kSRGB = 2, kGray = 3, kProPhoto = 4, kEuroscale = 5, kCount = 6 };
 
     static std::shared_ptr<const ProfileData> Get(int index);
-    static const char* Alias(int index);          // "@CIELAB", ...
+    static const char* Alias(int index); // "@CIELAB", ...
     // Index of an alias ("@sRGB", exact), or -1.
     static int FromAlias(const std::string& alias);
     // Index of a name that loads a built-in before installed profiles are searched:
@@ -28,4 +29,4 @@ public:
     static int FromChecksum(uint32_t checksum);
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

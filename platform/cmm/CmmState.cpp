@@ -10,12 +10,18 @@ namespace {
 int DefaultBuiltin(int space)
 {
     switch (space) {
-        case 0: return BuiltinProfiles::kSRGB;
-        case 1: return BuiltinProfiles::kGray;
-        case 2: return BuiltinProfiles::kLab;
-        case 4: return BuiltinProfiles::kEuroscale;
-        case 11: return BuiltinProfiles::kXYZ;
-        default: return -1;
+    case 0:
+        return BuiltinProfiles::kSRGB;
+    case 1:
+        return BuiltinProfiles::kGray;
+    case 2:
+        return BuiltinProfiles::kLab;
+    case 4:
+        return BuiltinProfiles::kEuroscale;
+    case 11:
+        return BuiltinProfiles::kXYZ;
+    default:
+        return -1;
     }
 }
 
@@ -25,7 +31,7 @@ bool SameSpace(int a, int b)
     return norm(a) == norm(b);
 }
 
-}  // namespace
+} // namespace
 
 CmmState& CmmState::Instance()
 {
@@ -108,4 +114,4 @@ jovCMMProfileRec* CmmState::Cached(uint32_t checksum)
     return nullptr;
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -11,7 +11,8 @@
 
 namespace jovcmm {
 
-class CmmState {
+class CmmState
+{
 public:
     static CmmState& Instance();
     ~CmmState();
@@ -34,8 +35,8 @@ private:
 
     std::mutex m_mutex;
     std::map<int, jovCMMProfileRec*> m_working;
-    std::list<jovCMMProfileRec*> m_cache;  // most recent first
+    std::list<jovCMMProfileRec*> m_cache; // most recent first
     ProfileCatalogue m_catalogue;
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

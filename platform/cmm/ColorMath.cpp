@@ -26,7 +26,8 @@ bool IsColorimetric(SpaceKind k)
 }
 
 // The sRGB <-> Lab float transforms that join the two groups, made once.
-struct Bridge {
+struct Bridge
+{
     cmsHTRANSFORM toLab = nullptr;
     cmsHTRANSFORM toRgb = nullptr;
     Bridge()
@@ -90,12 +91,24 @@ void HsbToRgb(const float* hsb, float* rgb)
     const float f = h6 - std::floor(h6);
     const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (sector) {
-        case 0: rgb[0] = v, rgb[1] = t, rgb[2] = p; break;
-        case 1: rgb[0] = q, rgb[1] = v, rgb[2] = p; break;
-        case 2: rgb[0] = p, rgb[1] = v, rgb[2] = t; break;
-        case 3: rgb[0] = p, rgb[1] = q, rgb[2] = v; break;
-        case 4: rgb[0] = t, rgb[1] = p, rgb[2] = v; break;
-        default: rgb[0] = v, rgb[1] = p, rgb[2] = q; break;
+    case 0:
+        rgb[0] = v, rgb[1] = t, rgb[2] = p;
+        break;
+    case 1:
+        rgb[0] = q, rgb[1] = v, rgb[2] = p;
+        break;
+    case 2:
+        rgb[0] = p, rgb[1] = v, rgb[2] = t;
+        break;
+    case 3:
+        rgb[0] = p, rgb[1] = q, rgb[2] = v;
+        break;
+    case 4:
+        rgb[0] = t, rgb[1] = p, rgb[2] = v;
+        break;
+    default:
+        rgb[0] = v, rgb[1] = p, rgb[2] = q;
+        break;
     }
 }
 
@@ -146,18 +159,27 @@ void DeviceToRgb(SpaceKind k, const float* in, float* rgb, int count)
 {
     for (int i = 0; i < count; ++i, rgb += 3) {
         switch (k) {
-            case SpaceKind::Gray: rgb[0] = rgb[1] = rgb[2] = in[i]; break;
-            case SpaceKind::RGB: std::copy_n(in + 3 * i, 3, rgb); break;
-            case SpaceKind::CMYK: {
-                const float* c = in + 4 * i;
-                const float k1 = 1.0f - Clamp01(c[3]);
-                for (int j = 0; j < 3; ++j)
-                    rgb[j] = (1.0f - Clamp01(c[j])) * k1;
-                break;
-            }
-            case SpaceKind::HSB: HsbToRgb(in + 3 * i, rgb); break;
-            case SpaceKind::HSL: HslToRgb(in + 3 * i, rgb); break;
-            default: break;
+        case SpaceKind::Gray:
+            rgb[0] = rgb[1] = rgb[2] = in[i];
+            break;
+        case SpaceKind::RGB:
+            std::copy_n(in + 3 * i, 3, rgb);
+            break;
+        case SpaceKind::CMYK: {
+            const float* c = in + 4 * i;
+            const float k1 = 1.0f - Clamp01(c[3]);
+            for (int j = 0; j < 3; ++j)
+                rgb[j] = (1.0f - Clamp01(c[j])) * k1;
+            break;
+        }
+        case SpaceKind::HSB:
+            HsbToRgb(in + 3 * i, rgb);
+            break;
+        case SpaceKind::HSL:
+            HslToRgb(in + 3 * i, rgb);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -166,25 +188,34 @@ void RgbToDevice(SpaceKind k, const float* rgb, float* out, int count)
 {
     for (int i = 0; i < count; ++i, rgb += 3) {
         switch (k) {
-            case SpaceKind::Gray: out[i] = 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2]; break;
-            case SpaceKind::RGB: std::copy_n(rgb, 3, out + 3 * i); break;
-            case SpaceKind::CMYK: {
-                float* c = out + 4 * i;
-                const float r = Clamp01(rgb[0]), g = Clamp01(rgb[1]), b = Clamp01(rgb[2]);
-                const float k1 = std::max({r, g, b});
-                c[3] = 1.0f - k1;
-                if (k1 <= 0.0f) {
-                    c[0] = c[1] = c[2] = 0.0f;
-                } else {
-                    c[0] = (k1 - r) / k1;
-                    c[1] = (k1 - g) / k1;
-                    c[2] = (k1 - b) / k1;
-                }
-                break;
+        case SpaceKind::Gray:
+            out[i] = 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2];
+            break;
+        case SpaceKind::RGB:
+            std::copy_n(rgb, 3, out + 3 * i);
+            break;
+        case SpaceKind::CMYK: {
+            float* c = out + 4 * i;
+            const float r = Clamp01(rgb[0]), g = Clamp01(rgb[1]), b = Clamp01(rgb[2]);
+            const float k1 = std::max({r, g, b});
+            c[3] = 1.0f - k1;
+            if (k1 <= 0.0f) {
+                c[0] = c[1] = c[2] = 0.0f;
+            } else {
+                c[0] = (k1 - r) / k1;
+                c[1] = (k1 - g) / k1;
+                c[2] = (k1 - b) / k1;
             }
-            case SpaceKind::HSB: RgbToHsb(rgb, out + 3 * i); break;
-            case SpaceKind::HSL: RgbToHsl(rgb, out + 3 * i); break;
-            default: break;
+            break;
+        }
+        case SpaceKind::HSB:
+            RgbToHsb(rgb, out + 3 * i);
+            break;
+        case SpaceKind::HSL:
+            RgbToHsl(rgb, out + 3 * i);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -198,12 +229,14 @@ void ColorimetricToLab(SpaceKind k, const float* in, float* lab, int count)
             const cmsCIELCh lch{in[0], in[1], in[2]};
             cmsCIELab v;
             cmsLCh2Lab(&v, &lch);
-            lab[0] = static_cast<float>(v.L), lab[1] = static_cast<float>(v.a), lab[2] = static_cast<float>(v.b);
+            lab[0] = static_cast<float>(v.L), lab[1] = static_cast<float>(v.a),
+            lab[2] = static_cast<float>(v.b);
         } else {
             const cmsCIEXYZ xyz{in[0] / 100.0, in[1] / 100.0, in[2] / 100.0};
             cmsCIELab v;
             cmsXYZ2Lab(cmsD50_XYZ(), &v, &xyz);
-            lab[0] = static_cast<float>(v.L), lab[1] = static_cast<float>(v.a), lab[2] = static_cast<float>(v.b);
+            lab[0] = static_cast<float>(v.L), lab[1] = static_cast<float>(v.a),
+            lab[2] = static_cast<float>(v.b);
         }
     }
 }
@@ -217,7 +250,8 @@ void LabToColorimetric(SpaceKind k, const float* lab, float* out, int count)
         } else if (k == SpaceKind::LCh) {
             cmsCIELCh lch;
             cmsLab2LCh(&lch, &v);
-            out[0] = static_cast<float>(lch.L), out[1] = static_cast<float>(lch.C), out[2] = static_cast<float>(lch.h);
+            out[0] = static_cast<float>(lch.L), out[1] = static_cast<float>(lch.C),
+            out[2] = static_cast<float>(lch.h);
         } else {
             cmsCIEXYZ xyz;
             cmsLab2XYZ(cmsD50_XYZ(), &xyz, &v);
@@ -227,13 +261,14 @@ void LabToColorimetric(SpaceKind k, const float* lab, float* out, int count)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ColorMath::CanConvert(Space from, Space to)
 {
     if (from == to)
         return from.kind != SpaceKind::None;
-    return (IsDevice(from.kind) || IsColorimetric(from.kind)) && (IsDevice(to.kind) || IsColorimetric(to.kind));
+    return (IsDevice(from.kind) || IsColorimetric(from.kind)) &&
+           (IsDevice(to.kind) || IsColorimetric(to.kind));
 }
 
 void ColorMath::Convert(Space from, const float* in, Space to, float* out, int count, float* scratch)
@@ -275,4 +310,4 @@ void ColorMath::Adapt(const float* xyz, const float* sourceWhite, float* out, co
     }
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -7,7 +7,8 @@
 
 namespace jovcmm {
 
-class ColorMath {
+class ColorMath
+{
 public:
     // True when a direct transform can take the one space to the other.
     static bool CanConvert(Space from, Space to);
@@ -21,4 +22,4 @@ public:
                       int count);
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

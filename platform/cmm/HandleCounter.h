@@ -6,7 +6,8 @@
 
 namespace jovcmm {
 
-class HandleCounter {
+class HandleCounter
+{
 public:
     enum Kind { kProfile, kTransform, kCache, kKinds };
     static void Add(Kind kind, int delta)
@@ -18,7 +19,10 @@ public:
         (void)delta;
 #endif
     }
-    static int Get(Kind kind) { return Counts()[kind].load(std::memory_order_relaxed); }
+    static int Get(Kind kind)
+    {
+        return Counts()[kind].load(std::memory_order_relaxed);
+    }
 
 private:
     static std::atomic<int>* Counts()
@@ -28,4 +32,4 @@ private:
     }
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -8,9 +8,9 @@
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
 #include <Poco/DOM/NodeList.h>
+#include <Poco/SAX/AttributesImpl.h>
 #include <Poco/SAX/InputSource.h>
 #include <Poco/XML/XMLWriter.h>
-#include <Poco/SAX/AttributesImpl.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +33,9 @@ namespace {
 
 bool StatFile(const std::string& path, int64_t& size, int64_t& modified)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     size = static_cast<int64_t>(st.st_size);
@@ -59,7 +61,7 @@ bool ParseUnsigned(const std::string& text, uint64_t& value)
     return errno == 0 && end && *end == '\0' && text[0] != '-';
 }
 
-}  // namespace
+} // namespace
 
 int ProfileCatalogue::Folder(int kind, std::string& folder)
 {
@@ -78,20 +80,24 @@ int ProfileCatalogue::Folder(int kind, std::string& folder)
         return kJovCMMNoErr;
     };
     switch (kind) {
-        case kJovCMMFolderInstall:
-            if (hasEnv) {
-                folder = env;
-                return kJovCMMNoErr;
-            }
-            return user();
-        case kJovCMMFolderEnvironment:
-            if (!hasEnv)
-                return kJovCMMFolderErr;
+    case kJovCMMFolderInstall:
+        if (hasEnv) {
             folder = env;
             return kJovCMMNoErr;
-        case kJovCMMFolderUser: return user();
-        case kJovCMMFolderSystem: folder = "/usr/share/color/icc"; return kJovCMMNoErr;
-        default: return kJovCMMParamErr;
+        }
+        return user();
+    case kJovCMMFolderEnvironment:
+        if (!hasEnv)
+            return kJovCMMFolderErr;
+        folder = env;
+        return kJovCMMNoErr;
+    case kJovCMMFolderUser:
+        return user();
+    case kJovCMMFolderSystem:
+        folder = "/usr/share/color/icc";
+        return kJovCMMNoErr;
+    default:
+        return kJovCMMParamErr;
     }
 }
 
@@ -164,8 +170,9 @@ void ProfileCatalogue::Refresh()
     m_known = true;
 }
 
-std::shared_ptr<const ProfileData> ProfileCatalogue::Find(const std::function<bool(const CatalogueEntry&)>& test,
-                                                          uint32_t search, std::string* path)
+std::shared_ptr<const ProfileData>
+ProfileCatalogue::Find(const std::function<bool(const CatalogueEntry&)>& test, uint32_t search,
+                       std::string* path)
 {
     const SearchFilter filter(search);
     std::lock_guard lock(m_mutex);
@@ -187,7 +194,7 @@ std::shared_ptr<const ProfileData> ProfileCatalogue::Find(const std::function<bo
                     *path = e.path;
                 return data;
             }
-            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));  // gone or changed
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i)); // gone or changed
         }
         if (refreshed)
             return nullptr;
@@ -224,9 +231,11 @@ int ProfileCatalogue::LoadList(const std::string& path)
             uint64_t checksum = 0, cls = 0, space = 0, size = 0, modified = 0;
             e.path = el->getAttribute("path");
             e.description = el->getAttribute("description");
-            if (e.path.empty() || !ParseUnsigned(el->getAttribute("checksum"), checksum) || checksum > 0xFFFFFFFFu ||
-                !ParseUnsigned(el->getAttribute("class"), cls) || !ParseUnsigned(el->getAttribute("space"), space) ||
-                !ParseUnsigned(el->getAttribute("size"), size) || !ParseUnsigned(el->getAttribute("modified"), modified))
+            if (e.path.empty() || !ParseUnsigned(el->getAttribute("checksum"), checksum) ||
+                checksum > 0xFFFFFFFFu || !ParseUnsigned(el->getAttribute("class"), cls) ||
+                !ParseUnsigned(el->getAttribute("space"), space) ||
+                !ParseUnsigned(el->getAttribute("size"), size) ||
+                !ParseUnsigned(el->getAttribute("modified"), modified))
                 return kJovCMMErr;
             e.checksum = static_cast<uint32_t>(checksum);
             e.classBit = static_cast<uint32_t>(cls);
@@ -236,7 +245,7 @@ int ProfileCatalogue::LoadList(const std::string& path)
             entries.push_back(std::move(e));
         }
     } catch (...) {
-        return kJovCMMErr;  // a broken file leaves the catalogue as it was
+        return kJovCMMErr; // a broken file leaves the catalogue as it was
     }
     std::lock_guard lock(m_mutex);
     m_entries = std::move(entries);
@@ -251,12 +260,13 @@ int ProfileCatalogue::SaveList(const std::string& path)
     std::vector<CatalogueEntry> entries;
     {
         std::lock_guard lock(m_mutex);
-        Refresh();  // the list written reflects the folders as they are now
+        Refresh(); // the list written reflects the folders as they are now
         entries = m_entries;
     }
     std::ostringstream xml;
     try {
-        Poco::XML::XMLWriter writer(xml, Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT);
+        Poco::XML::XMLWriter writer(xml, Poco::XML::XMLWriter::WRITE_XML_DECLARATION |
+                                             Poco::XML::XMLWriter::PRETTY_PRINT);
         writer.setNewLine("\n");
         writer.startDocument();
         Poco::XML::AttributesImpl rootAttributes;
@@ -311,4 +321,4 @@ int ProfileCatalogue::SaveList(const std::string& path)
     return kJovCMMNoErr;
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

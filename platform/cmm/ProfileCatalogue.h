@@ -14,22 +14,24 @@
 
 namespace jovcmm {
 
-struct CatalogueEntry {
+struct CatalogueEntry
+{
     std::string path;
     std::string description;
     uint32_t checksum = 0;
     uint32_t classBit = 0;
     uint32_t spaceBit = 0;
     int64_t size = 0;
-    int64_t modified = 0;  // seconds of the file's modification time
+    int64_t modified = 0; // seconds of the file's modification time
 };
 
-class ProfileCatalogue {
+class ProfileCatalogue
+{
 public:
     // The first installed profile that passes the search value and the test, opened;
     // null when none. path receives its file path.
-    std::shared_ptr<const ProfileData> Find(const std::function<bool(const CatalogueEntry&)>& test, uint32_t search,
-                                            std::string* path);
+    std::shared_ptr<const ProfileData> Find(const std::function<bool(const CatalogueEntry&)>& test,
+                                            uint32_t search, std::string* path);
 
     int LoadList(const std::string& path);
     int SaveList(const std::string& path);
@@ -47,7 +49,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<CatalogueEntry> m_entries;
-    bool m_known = false;  // scanned or loaded from a list file
+    bool m_known = false; // scanned or loaded from a list file
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -13,29 +13,54 @@ namespace {
 uint32_t ClassBitOf(cmsProfileClassSignature c)
 {
     switch (c) {
-        case cmsSigInputClass: return 0x01000000u;
-        case cmsSigDisplayClass: return 0x02000000u;
-        case cmsSigOutputClass: return 0x04000000u;
-        case cmsSigLinkClass: return 0x08000000u;
-        case cmsSigColorSpaceClass: return 0x10000000u;
-        case cmsSigAbstractClass: return 0x20000000u;
-        case cmsSigNamedColorClass: return 0x40000000u;
-        default: return 0;
+    case cmsSigInputClass:
+        return 0x01000000u;
+    case cmsSigDisplayClass:
+        return 0x02000000u;
+    case cmsSigOutputClass:
+        return 0x04000000u;
+    case cmsSigLinkClass:
+        return 0x08000000u;
+    case cmsSigColorSpaceClass:
+        return 0x10000000u;
+    case cmsSigAbstractClass:
+        return 0x20000000u;
+    case cmsSigNamedColorClass:
+        return 0x40000000u;
+    default:
+        return 0;
     }
 }
 
 int ChannelsOf(cmsColorSpaceSignature s)
 {
     switch (s) {
-        case cmsSigMCH5Data: case cmsSig5colorData: return 5;
-        case cmsSigMCH6Data: case cmsSig6colorData: return 6;
-        case cmsSigMCH7Data: case cmsSig7colorData: return 7;
-        case cmsSigMCH8Data: case cmsSig8colorData: return 8;
-        case cmsSigMCH9Data: case cmsSig9colorData: return 9;
-        case cmsSigMCHAData: case cmsSig10colorData: return 10;
-        case cmsSigMCHBData: case cmsSig11colorData: return 11;
-        case cmsSigMCHCData: case cmsSig12colorData: return 12;
-        default: return 0;
+    case cmsSigMCH5Data:
+    case cmsSig5colorData:
+        return 5;
+    case cmsSigMCH6Data:
+    case cmsSig6colorData:
+        return 6;
+    case cmsSigMCH7Data:
+    case cmsSig7colorData:
+        return 7;
+    case cmsSigMCH8Data:
+    case cmsSig8colorData:
+        return 8;
+    case cmsSigMCH9Data:
+    case cmsSig9colorData:
+        return 9;
+    case cmsSigMCHAData:
+    case cmsSig10colorData:
+        return 10;
+    case cmsSigMCHBData:
+    case cmsSig11colorData:
+        return 11;
+    case cmsSigMCHCData:
+    case cmsSig12colorData:
+        return 12;
+    default:
+        return 0;
     }
 }
 
@@ -74,7 +99,7 @@ std::string DescriptionOf(cmsHPROFILE h)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 SearchFilter::SearchFilter(uint32_t search)
 {
@@ -121,10 +146,10 @@ std::shared_ptr<const ProfileData> ProfileData::FromFile(const std::string& path
     if (fileSize < 132 || !in.seekg(0) ||
         !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
-    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-                              uint32_t{bytes[3]};
-    if (declared < 132 || declared > (1u << 30) || declared > fileSize || bytes[36] != 'a' || bytes[37] != 'c' ||
-        bytes[38] != 's' || bytes[39] != 'p')
+    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                              (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+    if (declared < 132 || declared > (1u << 30) || declared > fileSize || bytes[36] != 'a' ||
+        bytes[37] != 'c' || bytes[38] != 's' || bytes[39] != 'p')
         return nullptr;
     bytes.resize(declared);
     if (!in.read(reinterpret_cast<char*>(bytes.data()) + 132, static_cast<std::streamsize>(declared - 132)))
@@ -138,15 +163,16 @@ std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> b
     // that does not exceed the data are the least a profile must have.
     if (bytes.size() < 132 || bytes[36] != 'a' || bytes[37] != 'c' || bytes[38] != 's' || bytes[39] != 'p')
         return nullptr;
-    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-                              uint32_t{bytes[3]};
+    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                              (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
     if (declared < 132 || declared > bytes.size())
         return nullptr;
     bytes.resize(declared);
 
     std::shared_ptr<ProfileData> data(new ProfileData());
     data->m_bytes = std::move(bytes);
-    cmsHPROFILE h = cmsOpenProfileFromMem(data->m_bytes.data(), static_cast<cmsUInt32Number>(data->m_bytes.size()));
+    cmsHPROFILE h =
+        cmsOpenProfileFromMem(data->m_bytes.data(), static_cast<cmsUInt32Number>(data->m_bytes.size()));
     if (!h)
         return nullptr;
     data->m_profile = h;
@@ -158,24 +184,57 @@ std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> b
     data->m_classBit = ClassBitOf(cls);
     data->m_abstractOrLink = cls == cmsSigAbstractClass || cls == cmsSigLinkClass;
     switch (space) {
-        case cmsSigRgbData: data->m_spaceCode = 0; data->m_spaceBit = 0x10; data->m_space = {SpaceKind::RGB, 3}; break;
-        case cmsSigGrayData: data->m_spaceCode = 1; data->m_spaceBit = 0x01; data->m_space = {SpaceKind::Gray, 1}; break;
-        case cmsSigLabData: data->m_spaceCode = 2; data->m_spaceBit = 0x40; data->m_space = {SpaceKind::Lab, 3}; break;
-        case cmsSigCmyData: data->m_spaceCode = 3; data->m_spaceBit = 0x20; break;
-        case cmsSigCmykData: data->m_spaceCode = 4; data->m_spaceBit = 0x80; data->m_space = {SpaceKind::CMYK, 4}; break;
-        case cmsSigHsvData: data->m_spaceCode = 9; data->m_spaceBit = 0x20; break;
-        case cmsSigHlsData: data->m_spaceCode = 10; data->m_spaceBit = 0x20; break;
-        case cmsSigXYZData: data->m_spaceCode = 11; data->m_spaceBit = 0x02; data->m_space = {SpaceKind::XYZ, 3}; break;
-        case cmsSigYCbCrData: case cmsSigLuvData: case cmsSigYxyData: data->m_spaceBit = 0x20; break;
-        default: {
-            const int n = ChannelsOf(space);
-            if (n != 0) {
-                data->m_spaceCode = n <= 8 ? n : n + 4;
-                data->m_space = {SpaceKind::NChannel, n};
-            }
-            data->m_spaceBit = 0x08;
-            break;
+    case cmsSigRgbData:
+        data->m_spaceCode = 0;
+        data->m_spaceBit = 0x10;
+        data->m_space = {SpaceKind::RGB, 3};
+        break;
+    case cmsSigGrayData:
+        data->m_spaceCode = 1;
+        data->m_spaceBit = 0x01;
+        data->m_space = {SpaceKind::Gray, 1};
+        break;
+    case cmsSigLabData:
+        data->m_spaceCode = 2;
+        data->m_spaceBit = 0x40;
+        data->m_space = {SpaceKind::Lab, 3};
+        break;
+    case cmsSigCmyData:
+        data->m_spaceCode = 3;
+        data->m_spaceBit = 0x20;
+        break;
+    case cmsSigCmykData:
+        data->m_spaceCode = 4;
+        data->m_spaceBit = 0x80;
+        data->m_space = {SpaceKind::CMYK, 4};
+        break;
+    case cmsSigHsvData:
+        data->m_spaceCode = 9;
+        data->m_spaceBit = 0x20;
+        break;
+    case cmsSigHlsData:
+        data->m_spaceCode = 10;
+        data->m_spaceBit = 0x20;
+        break;
+    case cmsSigXYZData:
+        data->m_spaceCode = 11;
+        data->m_spaceBit = 0x02;
+        data->m_space = {SpaceKind::XYZ, 3};
+        break;
+    case cmsSigYCbCrData:
+    case cmsSigLuvData:
+    case cmsSigYxyData:
+        data->m_spaceBit = 0x20;
+        break;
+    default: {
+        const int n = ChannelsOf(space);
+        if (n != 0) {
+            data->m_spaceCode = n <= 8 ? n : n + 4;
+            data->m_space = {SpaceKind::NChannel, n};
         }
+        data->m_spaceBit = 0x08;
+        break;
+    }
     }
     data->m_description = DescriptionOf(h);
     data->m_checksum = ChecksumOf(data->m_bytes);
@@ -191,8 +250,8 @@ ProfileData::~ProfileData()
 void ProfileData::MediaWhite(float xyz[3]) const
 {
     std::lock_guard lock(LcmsMutex());
-    const auto* w = static_cast<const cmsCIEXYZ*>(cmsReadTag(static_cast<cmsHPROFILE>(m_profile),
-                                                             cmsSigMediaWhitePointTag));
+    const auto* w = static_cast<const cmsCIEXYZ*>(
+        cmsReadTag(static_cast<cmsHPROFILE>(m_profile), cmsSigMediaWhitePointTag));
     const cmsCIEXYZ white = w ? *w : *cmsD50_XYZ();
     xyz[0] = static_cast<float>(white.X);
     xyz[1] = static_cast<float>(white.Y);
@@ -204,4 +263,4 @@ bool ProfileData::Passes(uint32_t search) const
     return SearchFilter(search).Passes(m_classBit, m_spaceBit);
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -13,7 +13,8 @@
 
 namespace jovcmm {
 
-class ProfileData {
+class ProfileData
+{
 public:
     // Opens the bytes; null when they are not a usable ICC profile.
     static std::shared_ptr<const ProfileData> FromBytes(std::vector<uint8_t> bytes);
@@ -24,13 +25,13 @@ public:
     ProfileData& operator=(const ProfileData&) = delete;
 
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
-    void* Handle() const { return m_profile; }  // cmsHPROFILE
+    void* Handle() const { return m_profile; } // cmsHPROFILE
     uint32_t Checksum() const { return m_checksum; }
     const std::string& Description() const { return m_description; }
-    int SpaceCode() const { return m_spaceCode; }  // -1 when the space has no code
+    int SpaceCode() const { return m_spaceCode; } // -1 when the space has no code
     uint32_t ClassBit() const { return m_classBit; }
     uint32_t SpaceBit() const { return m_spaceBit; }
-    Space PixelSpace() const { return m_space; }   // kind None when no format can carry it
+    Space PixelSpace() const { return m_space; } // kind None when no format can carry it
     bool IsAbstractOrLink() const { return m_abstractOrLink; }
     bool IsOutputClass() const { return m_classBit == 0x04000000u; }
     bool IsPcsSpace() const { return m_space.kind == SpaceKind::Lab || m_space.kind == SpaceKind::XYZ; }
@@ -61,11 +62,12 @@ private:
 };
 
 // Class and space masks of a search value; both 0 when the value selects everything.
-struct SearchFilter {
+struct SearchFilter
+{
     uint32_t classMask = 0;
     uint32_t spaceMask = 0;
     explicit SearchFilter(uint32_t search);
     bool Passes(uint32_t classBit, uint32_t spaceBit) const;
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

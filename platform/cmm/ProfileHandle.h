@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-struct jovCMMProfileRec {
-    static constexpr uint32_t kMagic = 0x6A505246u;  // "jPRF"
+struct jovCMMProfileRec
+{
+    static constexpr uint32_t kMagic = 0x6A505246u; // "jPRF"
 
     // A new handle with one reference, owned by the caller.
     static jovCMMProfileRec* Create(std::shared_ptr<const jovcmm::ProfileData> data, std::string path,
@@ -24,7 +25,7 @@ struct jovCMMProfileRec {
     uint32_t magic = kMagic;
     std::atomic<int> refs{1};
     std::shared_ptr<const jovcmm::ProfileData> data;
-    std::string path;  // file path, built-in alias or the name given with the bytes
+    std::string path; // file path, built-in alias or the name given with the bytes
     int builtin = -1;
 
 private:

@@ -22,9 +22,9 @@ std::string TextUtil::FromC(const char* text)
 std::string TextUtil::Fold(const std::string& text)
 {
     utf8proc_uint8_t* out = nullptr;
-    const utf8proc_ssize_t n =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()), static_cast<utf8proc_ssize_t>(text.size()),
-                     &out, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    const utf8proc_ssize_t n = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()), static_cast<utf8proc_ssize_t>(text.size()),
+        &out, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
     if (n < 0) {
         // Not valid UTF-8: fold ASCII letters only.
         std::string folded = text;
@@ -50,11 +50,11 @@ int TextUtil::CopyOut(const std::string& text, void* buffer, uint32_t size, bool
             return kJovCMMBufferTooSmall;
         n = size - 1;
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;  // do not split a UTF-8 sequence
+            --n; // do not split a UTF-8 sequence
     }
     std::memcpy(buffer, text.data(), n);
     static_cast<char*>(buffer)[n] = '\0';
     return kJovCMMNoErr;
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

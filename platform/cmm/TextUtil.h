@@ -6,7 +6,8 @@
 
 namespace jovcmm {
 
-class TextUtil {
+class TextUtil
+{
 public:
     // The text of a C string, without a leading UTF-8 byte-order mark; empty for null.
     static std::string FromC(const char* text);
@@ -17,4 +18,4 @@ public:
     static int CopyOut(const std::string& text, void* buffer, uint32_t size, bool cut);
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -10,8 +10,9 @@
 #include <string>
 #include <utility>
 
-struct jovCMMTransformCacheRec {
-    static constexpr uint32_t kMagic = 0x6A434348u;  // "jCCH"
+struct jovCMMTransformCacheRec
+{
+    static constexpr uint32_t kMagic = 0x6A434348u; // "jCCH"
 
     explicit jovCMMTransformCacheRec(int capacity);
     ~jovCMMTransformCacheRec();
@@ -29,5 +30,5 @@ struct jovCMMTransformCacheRec {
 private:
     int m_capacity;
     mutable std::mutex m_mutex;
-    std::list<std::pair<std::string, jovCMMTransformRec*>> m_entries;  // most recent first
+    std::list<std::pair<std::string, jovCMMTransformRec*>> m_entries; // most recent first
 };

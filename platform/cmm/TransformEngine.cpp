@@ -18,14 +18,20 @@ constexpr int kMaxPixelBytes = 16 * 4;
 unsigned LcmsIntent(int intent)
 {
     switch (intent) {
-        case 0: return INTENT_PERCEPTUAL;
-        case 1: return INTENT_SATURATION;
-        case 3: case 4: return INTENT_ABSOLUTE_COLORIMETRIC;
-        default: return INTENT_RELATIVE_COLORIMETRIC;
+    case 0:
+        return INTENT_PERCEPTUAL;
+    case 1:
+        return INTENT_SATURATION;
+    case 3:
+    case 4:
+        return INTENT_ABSOLUTE_COLORIMETRIC;
+    default:
+        return INTENT_RELATIVE_COLORIMETRIC;
     }
 }
 
-struct Scratch {
+struct Scratch
+{
     std::vector<float> canonicalIn = std::vector<float>(static_cast<size_t>(kChunk) * 16);
     std::vector<float> canonicalOut = std::vector<float>(static_cast<size_t>(kChunk) * 16);
     std::vector<float> hub = std::vector<float>(static_cast<size_t>(kChunk) * 3);
@@ -54,8 +60,8 @@ void ForEachChunk(const void* source, int inBytes, void* destination, int outByt
     const auto* s = static_cast<const unsigned char*>(source);
     auto* d = static_cast<unsigned char*>(destination);
     const int chunks = (count + kChunk - 1) / kChunk;
-    const bool backwards = outBytes > inBytes && Overlap(source, static_cast<size_t>(count) * inBytes, destination,
-                                                         static_cast<size_t>(count) * outBytes);
+    const bool backwards = outBytes > inBytes && Overlap(source, static_cast<size_t>(count) * inBytes,
+                                                         destination, static_cast<size_t>(count) * outBytes);
     for (int k = 0; k < chunks; ++k) {
         const int i = backwards ? chunks - 1 - k : k;
         const int first = i * kChunk;
@@ -77,20 +83,21 @@ const PixelFormat* Native16(Space space)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<const TransformEngine> TransformEngine::MakeDirect()
 {
     return std::shared_ptr<const TransformEngine>(new TransformEngine());
 }
 
-std::shared_ptr<const TransformEngine> TransformEngine::MakeProfile(
-    std::vector<std::shared_ptr<const ProfileData>> chain, const std::vector<int>& intents, int flags)
+std::shared_ptr<const TransformEngine>
+TransformEngine::MakeProfile(std::vector<std::shared_ptr<const ProfileData>> chain,
+                             const std::vector<int>& intents, int flags)
 {
     if (chain.empty())
         return nullptr;
     if (chain.size() == 1)
-        chain.push_back(chain.front());  // the profile's own space, through the PCS and back
+        chain.push_back(chain.front()); // the profile's own space, through the PCS and back
     std::shared_ptr<TransformEngine> engine(new TransformEngine());
     engine->m_direct = false;
     engine->m_in = chain.front()->PixelSpace();
@@ -150,19 +157,20 @@ void* TransformEngine::Link(uint32_t inType, uint32_t outType, bool gamut) const
     cmsHTRANSFORM t = nullptr;
     {
         std::lock_guard lcms(ProfileData::LcmsMutex());
-        auto* profiles = const_cast<cmsHPROFILE*>(reinterpret_cast<const cmsHPROFILE*>(m_lcmsProfiles.data()));
+        auto* profiles =
+            const_cast<cmsHPROFILE*>(reinterpret_cast<const cmsHPROFILE*>(m_lcmsProfiles.data()));
         std::vector<cmsBool> bpc(m_bpc.begin(), m_bpc.end());
         const auto n = static_cast<cmsUInt32Number>(m_lcmsProfiles.size());
         if (gamut) {
             t = cmsCreateExtendedTransform(static_cast<cmsContext>(m_gamutContext), n, profiles, bpc.data(),
                                            const_cast<cmsUInt32Number*>(m_lcmsIntents.data()),
-                                           const_cast<cmsFloat64Number*>(m_adaptation.data()), profiles[n - 1], n - 1,
-                                           inType, outType, m_lcmsFlags | cmsFLAGS_GAMUTCHECK);
+                                           const_cast<cmsFloat64Number*>(m_adaptation.data()),
+                                           profiles[n - 1], n - 1, inType, outType,
+                                           m_lcmsFlags | cmsFLAGS_GAMUTCHECK);
         } else {
-            t = cmsCreateExtendedTransform(nullptr, n, profiles, bpc.data(),
-                                           const_cast<cmsUInt32Number*>(m_lcmsIntents.data()),
-                                           const_cast<cmsFloat64Number*>(m_adaptation.data()), nullptr, 0, inType,
-                                           outType, m_lcmsFlags);
+            t = cmsCreateExtendedTransform(
+                nullptr, n, profiles, bpc.data(), const_cast<cmsUInt32Number*>(m_lcmsIntents.data()),
+                const_cast<cmsFloat64Number*>(m_adaptation.data()), nullptr, 0, inType, outType, m_lcmsFlags);
         }
     }
     if (t)
@@ -170,8 +178,8 @@ void* TransformEngine::Link(uint32_t inType, uint32_t outType, bool gamut) const
     return t;
 }
 
-int TransformEngine::ConvertDirect(const void* source, int sourceFormat, void* destination, int destinationFormat,
-                                   int count, bool hostStored)
+int TransformEngine::ConvertDirect(const void* source, int sourceFormat, void* destination,
+                                   int destinationFormat, int count, bool hostStored)
 {
     const PixelFormat* in = PixelFormat::Find(sourceFormat);
     const PixelFormat* out = PixelFormat::Find(destinationFormat);
@@ -199,7 +207,8 @@ int TransformEngine::Convert(const void* source, int sourceFormat, void* destina
     if (!in || !out || in->code > 54 || out->code > 54 || !(in->space == m_in) || !(out->space == m_out))
         return kJovCMMParamErr;
     const bool gamut = m_gamutCheck && gamutColor;
-    const PixelFormat* inL = gamut ? PixelFormat::Find(in->carrier16) : (in->lcmsType ? in : PixelFormat::Find(in->carrier));
+    const PixelFormat* inL =
+        gamut ? PixelFormat::Find(in->carrier16) : (in->lcmsType ? in : PixelFormat::Find(in->carrier));
     const PixelFormat* outL =
         gamut ? PixelFormat::Find(out->carrier16) : (out->lcmsType ? out : PixelFormat::Find(out->carrier));
     if (!inL || !outL)
@@ -247,4 +256,4 @@ int TransformEngine::Convert(const void* source, int sourceFormat, void* destina
     return kJovCMMNoErr;
 }
 
-}  // namespace jovcmm
+} // namespace jovcmm

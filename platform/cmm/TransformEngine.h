@@ -13,12 +13,14 @@
 
 namespace jovcmm {
 
-class TransformEngine {
+class TransformEngine
+{
 public:
     static std::shared_ptr<const TransformEngine> MakeDirect();
     // Null when LittleCMS cannot link the chain or an end has no pixel format.
-    static std::shared_ptr<const TransformEngine> MakeProfile(std::vector<std::shared_ptr<const ProfileData>> chain,
-                                                              const std::vector<int>& intents, int flags);
+    static std::shared_ptr<const TransformEngine>
+    MakeProfile(std::vector<std::shared_ptr<const ProfileData>> chain, const std::vector<int>& intents,
+                int flags);
     ~TransformEngine();
     TransformEngine(const TransformEngine&) = delete;
     TransformEngine& operator=(const TransformEngine&) = delete;
@@ -37,28 +39,29 @@ private:
     TransformEngine() = default;
     void* Link(uint32_t inType, uint32_t outType, bool gamut) const;
 
-    struct Built {
+    struct Built
+    {
         uint32_t inType;
         uint32_t outType;
         bool gamut;
-        void* transform;  // cmsHTRANSFORM
+        void* transform; // cmsHTRANSFORM
     };
 
     bool m_direct = true;
     Space m_in;
     Space m_out;
-    std::vector<std::shared_ptr<const ProfileData>> m_chain;  // keeps the profiles alive
-    std::vector<void*> m_lcmsProfiles;                        // the chain as LittleCMS links it
+    std::vector<std::shared_ptr<const ProfileData>> m_chain; // keeps the profiles alive
+    std::vector<void*> m_lcmsProfiles;                       // the chain as LittleCMS links it
     std::vector<unsigned> m_lcmsIntents;
     std::vector<int> m_bpc;
     std::vector<double> m_adaptation;
     unsigned m_lcmsFlags = 0;
     bool m_gamutCheck = false;
-    void* m_gamutContext = nullptr;  // cmsContext carrying the alarm codes
+    void* m_gamutContext = nullptr; // cmsContext carrying the alarm codes
 
     mutable std::mutex m_mutex;
     mutable std::vector<Built> m_built;
     mutable std::mutex m_gamutMutex;
 };
 
-}  // namespace jovcmm
+} // namespace jovcmm

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <memory>
 
-struct jovCMMTransformRec {
-    static constexpr uint32_t kMagic = 0x6A58464Du;  // "jXFM"
+struct jovCMMTransformRec
+{
+    static constexpr uint32_t kMagic = 0x6A58464Du; // "jXFM"
 
-    static jovCMMTransformRec* Create(std::shared_ptr<const jovcmm::TransformEngine> engine, uint32_t checksum);
+    static jovCMMTransformRec* Create(std::shared_ptr<const jovcmm::TransformEngine> engine,
+                                      uint32_t checksum);
     static jovCMMTransformRec* Check(jovCMMTransform handle);
 
     void Retain() { refs.fetch_add(1, std::memory_order_relaxed); }

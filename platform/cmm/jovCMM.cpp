@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename F>
-jovCMMProfile GuardProfile(F f) noexcept
+template <typename F> jovCMMProfile GuardProfile(F f) noexcept
 {
     try {
         return f();
@@ -37,8 +36,7 @@ jovCMMProfile GuardProfile(F f) noexcept
     }
 }
 
-template <typename F>
-jovCMMTransform GuardTransform(F f) noexcept
+template <typename F> jovCMMTransform GuardTransform(F f) noexcept
 {
     try {
         return f();
@@ -47,8 +45,7 @@ jovCMMTransform GuardTransform(F f) noexcept
     }
 }
 
-template <typename F>
-int GuardStatus(F f) noexcept
+template <typename F> int GuardStatus(F f) noexcept
 {
     try {
         return f();
@@ -84,7 +81,8 @@ jovCMMProfile FromCatalogue(const std::function<bool(const CatalogueEntry&)>& te
 uint32_t Crc(const std::string& text)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
-    return static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    return static_cast<uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
 }
 
 const std::shared_ptr<const TransformEngine>& DirectEngine()
@@ -93,8 +91,8 @@ const std::shared_ptr<const TransformEngine>& DirectEngine()
     return engine;
 }
 
-jovCMMTransform CreateProfileTransform(const jovCMMProfile* profiles, const int* intents, int count, int flags,
-                                       int option, int depth, jovCMMTransformCache cache)
+jovCMMTransform CreateProfileTransform(const jovCMMProfile* profiles, const int* intents, int count,
+                                       int flags, int option, int depth, jovCMMTransformCache cache)
 {
     if (!profiles || count < 1 || (count > 1 && !intents))
         return nullptr;
@@ -137,7 +135,7 @@ bool IsLabFormat(int format)
     return f && f->code <= 54 && f->space.kind == SpaceKind::Lab;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -171,7 +169,8 @@ JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromName(const char* name, uint32_t s
             return Builtin(builtin);
         const std::string folded = TextUtil::Fold(text);
         if (jovCMMProfile p = FromCatalogue(
-                [&folded](const CatalogueEntry& e) { return TextUtil::Fold(e.description) == folded; }, search))
+                [&folded](const CatalogueEntry& e) { return TextUtil::Fold(e.description) == folded; },
+                search))
             return p;
         return Builtin(BuiltinProfiles::FromFallbackName(text));
     });
@@ -202,7 +201,8 @@ JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromBuffer(const void* data, uint32_t
     return jovCMM_LoadProfileFromBufferWithName(data, size, nullptr);
 }
 
-JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromBufferWithName(const void* data, uint32_t size, const char* name)
+JOVCMM_API jovCMMProfile jovCMM_LoadProfileFromBufferWithName(const void* data, uint32_t size,
+                                                              const char* name)
 {
     return GuardProfile([&]() -> jovCMMProfile {
         if (!data || size == 0)
@@ -290,35 +290,38 @@ JOVCMM_API int jovCMM_GetProfileInformation(jovCMMProfile profile, int item, voi
             return static_cast<int>(kJovCMMNoErr);
         };
         switch (item) {
-            case kJovCMMInfoSpace: {
-                const int32_t space = d.SpaceCode();
-                return space < 0 ? static_cast<int>(kJovCMMErr) : put(&space, 4);
-            }
-            case kJovCMMInfoDataSize: {
-                const auto bytes = static_cast<uint32_t>(d.Bytes().size());
-                return put(&bytes, 4);
-            }
-            case kJovCMMInfoDataPointer: {
-                const void* pointer = d.Bytes().data();
-                return put(&pointer, sizeof pointer);
-            }
-            case kJovCMMInfoXYZWhite:
-            case kJovCMMInfoMediaWhite: {
-                float white[3];
-                d.MediaWhite(white);
-                if (item == kJovCMMInfoXYZWhite)
-                    for (float& v : white)
-                        v *= 100.0f;
-                return put(white, sizeof white);
-            }
-            case kJovCMMInfoDescription: return TextUtil::CopyOut(d.Description(), buffer, size, true);
-            case kJovCMMInfoClass: {
-                const uint32_t bit = d.ClassBit();
-                return bit == 0 ? static_cast<int>(kJovCMMErr) : put(&bit, 4);
-            }
-            case kJovCMMInfoPath:
-                return p->path.empty() ? static_cast<int>(kJovCMMErr) : TextUtil::CopyOut(p->path, buffer, size, false);
-            default: return kJovCMMParamErr;
+        case kJovCMMInfoSpace: {
+            const int32_t space = d.SpaceCode();
+            return space < 0 ? static_cast<int>(kJovCMMErr) : put(&space, 4);
+        }
+        case kJovCMMInfoDataSize: {
+            const auto bytes = static_cast<uint32_t>(d.Bytes().size());
+            return put(&bytes, 4);
+        }
+        case kJovCMMInfoDataPointer: {
+            const void* pointer = d.Bytes().data();
+            return put(&pointer, sizeof pointer);
+        }
+        case kJovCMMInfoXYZWhite:
+        case kJovCMMInfoMediaWhite: {
+            float white[3];
+            d.MediaWhite(white);
+            if (item == kJovCMMInfoXYZWhite)
+                for (float& v : white)
+                    v *= 100.0f;
+            return put(white, sizeof white);
+        }
+        case kJovCMMInfoDescription:
+            return TextUtil::CopyOut(d.Description(), buffer, size, true);
+        case kJovCMMInfoClass: {
+            const uint32_t bit = d.ClassBit();
+            return bit == 0 ? static_cast<int>(kJovCMMErr) : put(&bit, 4);
+        }
+        case kJovCMMInfoPath:
+            return p->path.empty() ? static_cast<int>(kJovCMMErr)
+                                   : TextUtil::CopyOut(p->path, buffer, size, false);
+        default:
+            return kJovCMMParamErr;
         }
     });
 }
@@ -367,7 +370,8 @@ JOVCMM_API int jovCMM_SetWorkingProfile(int space, jovCMMProfile profile)
     });
 }
 
-JOVCMM_API int jovCMM_DefaultColorSettings(jovCMMProfile source, jovCMMProfile destination, int* intent, int* flags)
+JOVCMM_API int jovCMM_DefaultColorSettings(jovCMMProfile source, jovCMMProfile destination, int* intent,
+                                           int* flags)
 {
     return GuardStatus([&]() -> int {
         if (!destination || !intent || !flags)
@@ -376,14 +380,16 @@ JOVCMM_API int jovCMM_DefaultColorSettings(jovCMMProfile source, jovCMMProfile d
         const jovCMMProfileRec* src = source ? jovCMMProfileRec::Check(source) : nullptr;
         if (!dst || (source && !src))
             return kJovCMMErr;
-        int suggested = 2;  // relative colorimetric
+        int suggested = 2; // relative colorimetric
         if (dst->data->IsOutputClass()) {
             std::lock_guard lock(ProfileData::LcmsMutex());
             if (cmsIsIntentSupported(static_cast<cmsHPROFILE>(dst->data->Handle()), INTENT_PERCEPTUAL,
                                      LCMS_USED_AS_OUTPUT))
                 suggested = 0;
         }
-        auto device = [](const jovCMMProfileRec* p) { return !p->data->IsAbstractOrLink() && !p->data->IsPcsSpace(); };
+        auto device = [](const jovCMMProfileRec* p) {
+            return !p->data->IsAbstractOrLink() && !p->data->IsPcsSpace();
+        };
         *intent = suggested;
         *flags = device(dst) && (!src || device(src)) ? 1 : 0;
         return kJovCMMNoErr;
@@ -492,18 +498,21 @@ JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTrans(const jovCMMProfile* p
                                                           int count, int flags, int option,
                                                           jovCMMTransformCache cache)
 {
-    return GuardTransform([&] { return CreateProfileTransform(profiles, intents, count, flags, option, 0, cache); });
+    return GuardTransform(
+        [&] { return CreateProfileTransform(profiles, intents, count, flags, option, 0, cache); });
 }
 
 JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTransEx(const jovCMMProfile* profiles, const int* intents,
-                                                            int count, int flags, double /*reserved*/, int option)
+                                                            int count, int flags, double /*reserved*/,
+                                                            int option)
 {
-    return GuardTransform([&] { return CreateProfileTransform(profiles, intents, count, flags, option, 0, nullptr); });
+    return GuardTransform(
+        [&] { return CreateProfileTransform(profiles, intents, count, flags, option, 0, nullptr); });
 }
 
 JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTrans2(const jovCMMProfile* profiles, const int* intents,
-                                                           int count, int flags, double /*reserved*/, int option,
-                                                           int depth, jovCMMTransformCache cache)
+                                                           int count, int flags, double /*reserved*/,
+                                                           int option, int depth, jovCMMTransformCache cache)
 {
     return GuardTransform(
         [&] { return CreateProfileTransform(profiles, intents, count, flags, option, depth, cache); });
@@ -547,7 +556,8 @@ JOVCMM_API uint32_t jovCMM_ChecksumTransform(jovCMMTransform transform)
 // --- Conversions ------------------------------------------------------------------------
 
 JOVCMM_API int jovCMM_ConvertColors(jovCMMTransform transform, const void* source, int sourceFormat,
-                                    void* destination, int destinationFormat, int count, const void* gamutColor)
+                                    void* destination, int destinationFormat, int count,
+                                    const void* gamutColor)
 {
     return GuardStatus([&]() -> int {
         const jovCMMTransformRec* t = jovCMMTransformRec::Check(transform);
@@ -557,31 +567,34 @@ JOVCMM_API int jovCMM_ConvertColors(jovCMMTransform transform, const void* sourc
             return kJovCMMNullArgument;
         if (count <= 0)
             return kJovCMMParamErr;
-        return t->engine->Convert(source, sourceFormat, destination, destinationFormat, count, gamutColor, false);
+        return t->engine->Convert(source, sourceFormat, destination, destinationFormat, count, gamutColor,
+                                  false);
     });
 }
 
-JOVCMM_API int jovCMM_ConvertLab2Lab(const void* source, int sourceFormat, void* destination, int destinationFormat,
-                                     int count)
+JOVCMM_API int jovCMM_ConvertLab2Lab(const void* source, int sourceFormat, void* destination,
+                                     int destinationFormat, int count)
 {
     return GuardStatus([&]() -> int {
         if (!source || !destination)
             return kJovCMMNullArgument;
         if (count <= 0 || !IsLabFormat(sourceFormat) || !IsLabFormat(destinationFormat))
             return kJovCMMParamErr;
-        return TransformEngine::ConvertDirect(source, sourceFormat, destination, destinationFormat, count, false);
+        return TransformEngine::ConvertDirect(source, sourceFormat, destination, destinationFormat, count,
+                                              false);
     });
 }
 
-JOVCMM_API int jovCMM_ConvertPS(const void* source, int sourceFormat, void* destination, int destinationFormat,
-                                int count)
+JOVCMM_API int jovCMM_ConvertPS(const void* source, int sourceFormat, void* destination,
+                                int destinationFormat, int count)
 {
     return GuardStatus([&]() -> int {
         if (!source || !destination)
             return kJovCMMNullArgument;
         if (count <= 0)
             return kJovCMMParamErr;
-        return TransformEngine::ConvertDirect(source, sourceFormat, destination, destinationFormat, count, true);
+        return TransformEngine::ConvertDirect(source, sourceFormat, destination, destinationFormat, count,
+                                              true);
     });
 }
 
@@ -616,4 +629,4 @@ JOVCMM_API int jovCMM_DebugHandleCounts(int* profiles, int* transforms, int* cac
 #endif
 }
 
-}  // extern "C"
+} // extern "C"

@@ -130,8 +130,8 @@ enum jovCMMInfoItem {
 
 /* Kinds of jovCMM_GetSystemProfilesFolder. */
 enum jovCMMFolderKind {
-    kJovCMMFolderInstall = 0, /* where profiles are installed: the environment folder
-                                 when set, else the user's folder */
+    kJovCMMFolderInstall = 0,     /* where profiles are installed: the environment folder
+                                     when set, else the user's folder */
     kJovCMMFolderEnvironment = 1, /* $TVRK_ICC_PATH */
     kJovCMMFolderUser = 2,        /* $XDG_DATA_HOME/color/icc (~/.local/share/color/icc) */
     kJovCMMFolderSystem = 3       /* /usr/share/color/icc */
@@ -173,8 +173,7 @@ JOVCMM_API jovCMMProfile jovCMM_RetainProfile(jovCMMProfile profile);
 JOVCMM_API int jovCMM_CloseProfile(jovCMMProfile* profile);
 
 /* An information item (jovCMMInfoItem) into the buffer; a status. */
-JOVCMM_API int jovCMM_GetProfileInformation(jovCMMProfile profile, int item, void* buffer,
-                                            uint32_t size);
+JOVCMM_API int jovCMM_GetProfileInformation(jovCMMProfile profile, int item, void* buffer, uint32_t size);
 /* 0 when both hold the same profile (equal checksums) or both are null, else 1. */
 JOVCMM_API int jovCMM_CompareProfiles(jovCMMProfile a, jovCMMProfile b);
 /* CRC-32 of the ICC bytes with the header's flags, rendering intent and profile ID
@@ -204,14 +203,13 @@ JOVCMM_API int jovCMM_GetStandardProfileIndex(jovCMMProfile profile);
  *   parent folder when missing; the file is replaced only by a complete write. */
 JOVCMM_API jovCMMProfile jovCMM_GetWorkingProfile(int space);
 JOVCMM_API int jovCMM_SetWorkingProfile(int space, jovCMMProfile profile);
-JOVCMM_API int jovCMM_DefaultColorSettings(jovCMMProfile source, jovCMMProfile destination,
-                                           int* intent, int* flags);
-JOVCMM_API int jovCMM_GetSystemProfilesFolder(char* buffer, uint32_t size, int kind,
-                                              int reserved);
+JOVCMM_API int jovCMM_DefaultColorSettings(jovCMMProfile source, jovCMMProfile destination, int* intent,
+                                           int* flags);
+JOVCMM_API int jovCMM_GetSystemProfilesFolder(char* buffer, uint32_t size, int kind, int reserved);
 
 typedef int (*jovCMMEnumerateProc)(jovCMMProfile profile, const char* path, void* userData);
-JOVCMM_API int jovCMM_EnumerateProfiles(const char* folder, uint32_t filter,
-                                        jovCMMEnumerateProc proc, void* userData);
+JOVCMM_API int jovCMM_EnumerateProfiles(const char* folder, uint32_t filter, jovCMMEnumerateProc proc,
+                                        void* userData);
 JOVCMM_API int jovCMM_LoadProfileListFromFile(const char* path);
 JOVCMM_API int jovCMM_SaveProfileListToFile(const char* path);
 
@@ -236,21 +234,16 @@ JOVCMM_API jovCMMTransformCache jovCMM_CreateLRUTransformCache(int capacity);
 JOVCMM_API int jovCMM_DeleteLRUTransformCache(jovCMMTransformCache* cache);
 
 JOVCMM_API jovCMMTransform jovCMM_CreateDirectColorTrans(jovCMMTransformCache cache);
-JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTrans(const jovCMMProfile* profiles,
-                                                          const int* intents, int count,
-                                                          int flags, int option,
+JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTrans(const jovCMMProfile* profiles, const int* intents,
+                                                          int count, int flags, int option,
                                                           jovCMMTransformCache cache);
-JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTransEx(const jovCMMProfile* profiles,
-                                                            const int* intents, int count,
-                                                            int flags, double reserved,
+JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTransEx(const jovCMMProfile* profiles, const int* intents,
+                                                            int count, int flags, double reserved,
                                                             int option);
-JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTrans2(const jovCMMProfile* profiles,
-                                                           const int* intents, int count,
-                                                           int flags, double reserved,
-                                                           int option, int depth,
-                                                           jovCMMTransformCache cache);
-JOVCMM_API jovCMMTransform jovCMM_RetainTransform(jovCMMTransform transform,
-                                                  jovCMMTransformCache cache);
+JOVCMM_API jovCMMTransform jovCMM_CreateProfileColorTrans2(const jovCMMProfile* profiles, const int* intents,
+                                                           int count, int flags, double reserved, int option,
+                                                           int depth, jovCMMTransformCache cache);
+JOVCMM_API jovCMMTransform jovCMM_RetainTransform(jovCMMTransform transform, jovCMMTransformCache cache);
 JOVCMM_API jovCMMTransform jovCMM_DuplicateTransform(jovCMMTransform transform);
 JOVCMM_API int jovCMM_CloseTransform(jovCMMTransform* transform, jovCMMTransformCache cache);
 JOVCMM_API uint32_t jovCMM_ChecksumTransform(jovCMMTransform transform);
@@ -264,16 +257,15 @@ JOVCMM_API uint32_t jovCMM_ChecksumTransform(jovCMMTransform transform);
  *   form (32768 - ink); 39, 41 and 42 are the host's forms already.
  * ChromaticAdaptation: Bradford adaptation of count XYZ triples from one white to another
  *   (the whites on the scale of the values). */
-JOVCMM_API int jovCMM_ConvertColors(jovCMMTransform transform, const void* source,
-                                    int sourceFormat, void* destination,
-                                    int destinationFormat, int count, const void* gamutColor);
+JOVCMM_API int jovCMM_ConvertColors(jovCMMTransform transform, const void* source, int sourceFormat,
+                                    void* destination, int destinationFormat, int count,
+                                    const void* gamutColor);
 JOVCMM_API int jovCMM_ConvertLab2Lab(const void* source, int sourceFormat, void* destination,
                                      int destinationFormat, int count);
 JOVCMM_API int jovCMM_ConvertPS(const void* source, int sourceFormat, void* destination,
                                 int destinationFormat, int count);
-JOVCMM_API int jovCMM_ChromaticAdaptation(const float* xyz, const float* sourceWhite,
-                                          float* destination, const float* destinationWhite,
-                                          int count);
+JOVCMM_API int jovCMM_ChromaticAdaptation(const float* xyz, const float* sourceWhite, float* destination,
+                                          const float* destinationWhite, int count);
 
 #ifdef __cplusplus
 }

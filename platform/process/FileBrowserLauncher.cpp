@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 
-namespace process
-{
+namespace process {
 
 std::string FileBrowserLauncher::FolderToOpen(const std::string& explorerParameter)
 {

@@ -2,8 +2,7 @@
 
 #include <string>
 
-namespace process
-{
+namespace process {
 
 // Shows a file or a folder in the desktop's file browser. It takes the command
 // line of the Windows file explorer ("<folder>" or "/select,<file>") and, on
@@ -12,8 +11,7 @@ namespace process
 class FileBrowserLauncher
 {
 public:
-    enum class Result
-    {
+    enum class Result {
         Started,  // the opener was started (detached; its outcome is not known)
         NotFound, // there is no opener on the search path
         Failed,   // the opener was found but could not be started

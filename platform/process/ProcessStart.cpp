@@ -7,11 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace process
-{
+namespace process {
 
-namespace
-{
+namespace {
 
 bool IsExecutableFile(const std::string& path)
 {
@@ -44,10 +42,10 @@ std::string ProcessStart::FindExecutable(const std::string& name, const std::str
         return IsExecutableFile(name) ? Absolute(name) : std::string();
 
     std::string::size_type begin = 0;
-    for (;;)
-    {
+    for (;;) {
         const std::string::size_type end = searchPath.find(':', begin);
-        const std::string folder = searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        const std::string folder =
+            searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         // An empty part names the current folder.
         const std::string candidate = folder.empty() ? "./" + name : folder + '/' + name;
         if (IsExecutableFile(candidate))
@@ -87,24 +85,20 @@ bool ProcessStart::StartDetached(const std::string& program, const std::vector<s
     // Two forks: the middle child ends at once and is reaped here, so the program
     // becomes a child of init and never lingers as our zombie.
     const pid_t middle = ::fork();
-    if (middle < 0)
-    {
+    if (middle < 0) {
         ::close(status_pipe[0]);
         ::close(status_pipe[1]);
         return false;
     }
-    if (middle == 0)
-    {
+    if (middle == 0) {
         ::close(status_pipe[0]);
         const pid_t grandchild = ::fork();
-        if (grandchild < 0)
-        {
+        if (grandchild < 0) {
             const int err = errno;
             (void)!::write(status_pipe[1], &err, sizeof err);
             ::_exit(1);
         }
-        if (grandchild == 0)
-        {
+        if (grandchild == 0) {
             ::setsid();
             ::execv(argv[0], argv.data());
             const int err = errno; // reported through the pipe, which exec would have closed
@@ -116,8 +110,7 @@ bool ProcessStart::StartDetached(const std::string& program, const std::vector<s
 
     ::close(status_pipe[1]);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR)
-    {
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
     // The pipe reaches end of file when exec succeeded (close-on-exec) or an error code arrives.
     int err = 0;

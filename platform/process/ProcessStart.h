@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace process
-{
+namespace process {
 
 // Starts outside programs. A program is always started with an argument list,
 // never through a shell, so no argument can change what is run.

@@ -11,7 +11,8 @@
 
 namespace psapi {
 
-class ActionDescriptor {
+class ActionDescriptor
+{
 public:
     ActionDescriptor() = default;
     ActionDescriptor(const ActionDescriptor&) = default;

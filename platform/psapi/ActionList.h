@@ -8,7 +8,8 @@
 
 namespace psapi {
 
-class ActionList {
+class ActionList
+{
 public:
     size_t GetCount() const { return m_items.size(); }
     const ActionValue* At(size_t index) const { return index < m_items.size() ? &m_items[index] : nullptr; }

@@ -11,18 +11,20 @@
 
 namespace psapi {
 
-struct ReferencePart {
-    DescriptorFormID form = 0;        // kFormClass, kFormIndex, ...
+struct ReferencePart
+{
+    DescriptorFormID form = 0; // kFormClass, kFormIndex, ...
     DescriptorClassID desiredClass = 0;
-    uint32_t value = 0;               // index, identifier, property key, enumeration value
-    int32_t offset = 0;               // kFormOffset
+    uint32_t value = 0;                // index, identifier, property key, enumeration value
+    int32_t offset = 0;                // kFormOffset
     DescriptorEnumTypeID enumType = 0; // kFormEnumerated
-    std::u16string name;              // kFormName
+    std::u16string name;               // kFormName
 
     bool operator==(const ReferencePart& other) const = default;
 };
 
-class ActionReference {
+class ActionReference
+{
 public:
     size_t GetCount() const { return m_parts.size(); }
     const ReferencePart* At(size_t index) const { return index < m_parts.size() ? &m_parts[index] : nullptr; }

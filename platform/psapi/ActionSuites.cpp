@@ -19,8 +19,7 @@ namespace psapi {
 namespace {
 
 // Runs a suite function body; memory failures become -108, nothing escapes.
-template <class F>
-SPErr Guard(F&& body)
+template <class F> SPErr Guard(F&& body)
 {
     try {
         return body();
@@ -126,8 +125,7 @@ ActionValue Reference(const ActionReference& r)
 
 // Builds a value for one of the typed puts; the store callback files it under
 // a key (descriptor) or appends it (list).
-template <class Store>
-SPErr PutText(Store store, const char* cstr)
+template <class Store> SPErr PutText(Store store, const char* cstr)
 {
     if (cstr == nullptr) {
         return kErrParm;
@@ -137,7 +135,10 @@ SPErr PutText(Store store, const char* cstr)
 
 // ---- value readers ----------------------------------------------------------------
 
-bool Is(const ActionValue* v, DescriptorTypeID type) { return v->type == type; }
+bool Is(const ActionValue* v, DescriptorTypeID type)
+{
+    return v->type == type;
+}
 
 SPErr ReadInteger(const ActionValue* v, int32_t* out)
 {
@@ -446,8 +447,14 @@ SPErr DPutAliasOfType(PIActionDescriptor d, DescriptorKeyID k, DescriptorTypeID 
     }
     return Guard([&] { return DPut(d, k, Bytes(type, h->Data(), static_cast<size_t>(h->GetSize()))); });
 }
-SPErr DPutAlias(PIActionDescriptor d, DescriptorKeyID k, PSHandle h) { return DPutAliasOfType(d, k, kTypeAlias, h); }
-SPErr DPutPath(PIActionDescriptor d, DescriptorKeyID k, PSHandle h) { return DPutAliasOfType(d, k, kTypePath, h); }
+SPErr DPutAlias(PIActionDescriptor d, DescriptorKeyID k, PSHandle h)
+{
+    return DPutAliasOfType(d, k, kTypeAlias, h);
+}
+SPErr DPutPath(PIActionDescriptor d, DescriptorKeyID k, PSHandle h)
+{
+    return DPutAliasOfType(d, k, kTypePath, h);
+}
 SPErr DPutInteger64(PIActionDescriptor d, DescriptorKeyID k, int64_t v)
 {
     return Guard([&] { return DPut(d, k, Integer64(v)); });
@@ -467,19 +474,34 @@ SPErr DPutZString(PIActionDescriptor d, DescriptorKeyID k, ASZString z)
     return Guard([&] { return DPut(d, k, Text(z->Text())); });
 }
 
-SPErr DGetInteger(PIActionDescriptor d, DescriptorKeyID k, int32_t* v) { return DGet(d, k, v, ReadInteger); }
-SPErr DGetFloat(PIActionDescriptor d, DescriptorKeyID k, double* v) { return DGet(d, k, v, ReadFloat); }
+SPErr DGetInteger(PIActionDescriptor d, DescriptorKeyID k, int32_t* v)
+{
+    return DGet(d, k, v, ReadInteger);
+}
+SPErr DGetFloat(PIActionDescriptor d, DescriptorKeyID k, double* v)
+{
+    return DGet(d, k, v, ReadFloat);
+}
 SPErr DGetUnitFloat(PIActionDescriptor d, DescriptorKeyID k, DescriptorUnitID* u, double* v)
 {
     return DGet(d, k, v, [u](const ActionValue* a, double* out) { return ReadUnitFloat(a, u, out); });
 }
-SPErr DGetStringLength(PIActionDescriptor d, DescriptorKeyID k, uint32_t* n) { return DGet(d, k, n, ReadStringLength); }
+SPErr DGetStringLength(PIActionDescriptor d, DescriptorKeyID k, uint32_t* n)
+{
+    return DGet(d, k, n, ReadStringLength);
+}
 SPErr DGetString(PIActionDescriptor d, DescriptorKeyID k, char* s, uint32_t max)
 {
     return DGet(d, k, s, [max](const ActionValue* a, char* out) { return ReadString(a, out, max); });
 }
-SPErr DGetBoolean(PIActionDescriptor d, DescriptorKeyID k, uint8_t* v) { return DGet(d, k, v, ReadBoolean); }
-SPErr DGetList(PIActionDescriptor d, DescriptorKeyID k, PIActionList* v) { return DGet(d, k, v, ReadList); }
+SPErr DGetBoolean(PIActionDescriptor d, DescriptorKeyID k, uint8_t* v)
+{
+    return DGet(d, k, v, ReadBoolean);
+}
+SPErr DGetList(PIActionDescriptor d, DescriptorKeyID k, PIActionList* v)
+{
+    return DGet(d, k, v, ReadList);
+}
 SPErr DGetObject(PIActionDescriptor d, DescriptorKeyID k, DescriptorClassID* c, PIActionDescriptor* v)
 {
     return DGet(d, k, v, [c](const ActionValue* a, PIActionDescriptor* out) {
@@ -494,15 +516,37 @@ SPErr DGetGlobalObject(PIActionDescriptor d, DescriptorKeyID k, DescriptorClassI
 }
 SPErr DGetEnumerated(PIActionDescriptor d, DescriptorKeyID k, DescriptorEnumTypeID* t, DescriptorEnumID* v)
 {
-    return DGet(d, k, v, [t](const ActionValue* a, DescriptorEnumID* out) { return ReadEnumerated(a, t, out); });
+    return DGet(d, k, v,
+                [t](const ActionValue* a, DescriptorEnumID* out) { return ReadEnumerated(a, t, out); });
 }
-SPErr DGetReference(PIActionDescriptor d, DescriptorKeyID k, PIActionReference* v) { return DGet(d, k, v, ReadReference); }
-SPErr DGetClass(PIActionDescriptor d, DescriptorKeyID k, DescriptorClassID* v) { return DGet(d, k, v, ReadClass); }
-SPErr DGetAlias(PIActionDescriptor d, DescriptorKeyID k, PSHandle* v) { return DGet(d, k, v, ReadAlias); }
-SPErr DGetInteger64(PIActionDescriptor d, DescriptorKeyID k, int64_t* v) { return DGet(d, k, v, ReadInteger64); }
-SPErr DGetDataLength(PIActionDescriptor d, DescriptorKeyID k, int32_t* v) { return DGet(d, k, v, ReadDataLength); }
-SPErr DGetData(PIActionDescriptor d, DescriptorKeyID k, void* v) { return DGet(d, k, v, ReadData); }
-SPErr DGetZString(PIActionDescriptor d, DescriptorKeyID k, ASZString* v) { return DGet(d, k, v, ReadZString); }
+SPErr DGetReference(PIActionDescriptor d, DescriptorKeyID k, PIActionReference* v)
+{
+    return DGet(d, k, v, ReadReference);
+}
+SPErr DGetClass(PIActionDescriptor d, DescriptorKeyID k, DescriptorClassID* v)
+{
+    return DGet(d, k, v, ReadClass);
+}
+SPErr DGetAlias(PIActionDescriptor d, DescriptorKeyID k, PSHandle* v)
+{
+    return DGet(d, k, v, ReadAlias);
+}
+SPErr DGetInteger64(PIActionDescriptor d, DescriptorKeyID k, int64_t* v)
+{
+    return DGet(d, k, v, ReadInteger64);
+}
+SPErr DGetDataLength(PIActionDescriptor d, DescriptorKeyID k, int32_t* v)
+{
+    return DGet(d, k, v, ReadDataLength);
+}
+SPErr DGetData(PIActionDescriptor d, DescriptorKeyID k, void* v)
+{
+    return DGet(d, k, v, ReadData);
+}
+SPErr DGetZString(PIActionDescriptor d, DescriptorKeyID k, ASZString* v)
+{
+    return DGet(d, k, v, ReadZString);
+}
 
 SPErr DAsHandle(PIActionDescriptor d, PSHandle* out)
 {
@@ -598,8 +642,7 @@ SPErr LAppend(PIActionList l, ActionValue value)
     return kNoErr;
 }
 
-template <class Out, class Reader>
-SPErr LGet(PIActionList l, uint32_t index, Out* out, Reader read)
+template <class Out, class Reader> SPErr LGet(PIActionList l, uint32_t index, Out* out, Reader read)
 {
     if (l == nullptr || out == nullptr) {
         return kErrParm;
@@ -648,8 +691,14 @@ SPErr LClear(PIActionList l)
     l->Clear();
     return kNoErr;
 }
-SPErr LPutInteger(PIActionList l, int32_t v) { return Guard([&] { return LAppend(l, Integer(v)); }); }
-SPErr LPutFloat(PIActionList l, double v) { return Guard([&] { return LAppend(l, Float(kTypeFloat, 0, v)); }); }
+SPErr LPutInteger(PIActionList l, int32_t v)
+{
+    return Guard([&] { return LAppend(l, Integer(v)); });
+}
+SPErr LPutFloat(PIActionList l, double v)
+{
+    return Guard([&] { return LAppend(l, Float(kTypeFloat, 0, v)); });
+}
 SPErr LPutUnitFloat(PIActionList l, DescriptorUnitID u, double v)
 {
     return Guard([&] { return LAppend(l, Float(kTypeUnitFloat, u, v)); });
@@ -658,7 +707,10 @@ SPErr LPutString(PIActionList l, const char* s)
 {
     return Guard([&] { return PutText([&](ActionValue v) { return LAppend(l, std::move(v)); }, s); });
 }
-SPErr LPutBoolean(PIActionList l, uint8_t v) { return Guard([&] { return LAppend(l, Boolean(v)); }); }
+SPErr LPutBoolean(PIActionList l, uint8_t v)
+{
+    return Guard([&] { return LAppend(l, Boolean(v)); });
+}
 SPErr LPutList(PIActionList l, PIActionList v)
 {
     if (v == nullptr) {
@@ -684,7 +736,10 @@ SPErr LPutReference(PIActionList l, PIActionReference r)
     }
     return Guard([&] { return LAppend(l, Reference(*r)); });
 }
-SPErr LPutClass(PIActionList l, DescriptorClassID c) { return Guard([&] { return LAppend(l, Code(kTypeClass, c)); }); }
+SPErr LPutClass(PIActionList l, DescriptorClassID c)
+{
+    return Guard([&] { return LAppend(l, Code(kTypeClass, c)); });
+}
 SPErr LPutAlias(PIActionList l, PSHandle h)
 {
     if (h == nullptr) {
@@ -692,7 +747,10 @@ SPErr LPutAlias(PIActionList l, PSHandle h)
     }
     return Guard([&] { return LAppend(l, Bytes(kTypeAlias, h->Data(), static_cast<size_t>(h->GetSize()))); });
 }
-SPErr LPutInteger64(PIActionList l, int64_t v) { return Guard([&] { return LAppend(l, Integer64(v)); }); }
+SPErr LPutInteger64(PIActionList l, int64_t v)
+{
+    return Guard([&] { return LAppend(l, Integer64(v)); });
+}
 SPErr LPutData(PIActionList l, int32_t length, const void* data)
 {
     if (length < 0 || (length > 0 && data == nullptr)) {
@@ -708,19 +766,34 @@ SPErr LPutZString(PIActionList l, ASZString z)
     return Guard([&] { return LAppend(l, Text(z->Text())); });
 }
 
-SPErr LGetInteger(PIActionList l, uint32_t i, int32_t* v) { return LGet(l, i, v, ReadInteger); }
-SPErr LGetFloat(PIActionList l, uint32_t i, double* v) { return LGet(l, i, v, ReadFloat); }
+SPErr LGetInteger(PIActionList l, uint32_t i, int32_t* v)
+{
+    return LGet(l, i, v, ReadInteger);
+}
+SPErr LGetFloat(PIActionList l, uint32_t i, double* v)
+{
+    return LGet(l, i, v, ReadFloat);
+}
 SPErr LGetUnitFloat(PIActionList l, uint32_t i, DescriptorUnitID* u, double* v)
 {
     return LGet(l, i, v, [u](const ActionValue* a, double* out) { return ReadUnitFloat(a, u, out); });
 }
-SPErr LGetStringLength(PIActionList l, uint32_t i, uint32_t* n) { return LGet(l, i, n, ReadStringLength); }
+SPErr LGetStringLength(PIActionList l, uint32_t i, uint32_t* n)
+{
+    return LGet(l, i, n, ReadStringLength);
+}
 SPErr LGetString(PIActionList l, uint32_t i, char* s, uint32_t max)
 {
     return LGet(l, i, s, [max](const ActionValue* a, char* out) { return ReadString(a, out, max); });
 }
-SPErr LGetBoolean(PIActionList l, uint32_t i, uint8_t* v) { return LGet(l, i, v, ReadBoolean); }
-SPErr LGetList(PIActionList l, uint32_t i, PIActionList* v) { return LGet(l, i, v, ReadList); }
+SPErr LGetBoolean(PIActionList l, uint32_t i, uint8_t* v)
+{
+    return LGet(l, i, v, ReadBoolean);
+}
+SPErr LGetList(PIActionList l, uint32_t i, PIActionList* v)
+{
+    return LGet(l, i, v, ReadList);
+}
 SPErr LGetObject(PIActionList l, uint32_t i, DescriptorClassID* c, PIActionDescriptor* v)
 {
     return LGet(l, i, v, [c](const ActionValue* a, PIActionDescriptor* out) {
@@ -729,15 +802,37 @@ SPErr LGetObject(PIActionList l, uint32_t i, DescriptorClassID* c, PIActionDescr
 }
 SPErr LGetEnumerated(PIActionList l, uint32_t i, DescriptorEnumTypeID* t, DescriptorEnumID* v)
 {
-    return LGet(l, i, v, [t](const ActionValue* a, DescriptorEnumID* out) { return ReadEnumerated(a, t, out); });
+    return LGet(l, i, v,
+                [t](const ActionValue* a, DescriptorEnumID* out) { return ReadEnumerated(a, t, out); });
 }
-SPErr LGetReference(PIActionList l, uint32_t i, PIActionReference* v) { return LGet(l, i, v, ReadReference); }
-SPErr LGetClass(PIActionList l, uint32_t i, DescriptorClassID* v) { return LGet(l, i, v, ReadClass); }
-SPErr LGetAlias(PIActionList l, uint32_t i, PSHandle* v) { return LGet(l, i, v, ReadAlias); }
-SPErr LGetInteger64(PIActionList l, uint32_t i, int64_t* v) { return LGet(l, i, v, ReadInteger64); }
-SPErr LGetDataLength(PIActionList l, uint32_t i, int32_t* v) { return LGet(l, i, v, ReadDataLength); }
-SPErr LGetData(PIActionList l, uint32_t i, void* v) { return LGet(l, i, v, ReadData); }
-SPErr LGetZString(PIActionList l, uint32_t i, ASZString* v) { return LGet(l, i, v, ReadZString); }
+SPErr LGetReference(PIActionList l, uint32_t i, PIActionReference* v)
+{
+    return LGet(l, i, v, ReadReference);
+}
+SPErr LGetClass(PIActionList l, uint32_t i, DescriptorClassID* v)
+{
+    return LGet(l, i, v, ReadClass);
+}
+SPErr LGetAlias(PIActionList l, uint32_t i, PSHandle* v)
+{
+    return LGet(l, i, v, ReadAlias);
+}
+SPErr LGetInteger64(PIActionList l, uint32_t i, int64_t* v)
+{
+    return LGet(l, i, v, ReadInteger64);
+}
+SPErr LGetDataLength(PIActionList l, uint32_t i, int32_t* v)
+{
+    return LGet(l, i, v, ReadDataLength);
+}
+SPErr LGetData(PIActionList l, uint32_t i, void* v)
+{
+    return LGet(l, i, v, ReadData);
+}
+SPErr LGetZString(PIActionList l, uint32_t i, ASZString* v)
+{
+    return LGet(l, i, v, ReadZString);
+}
 
 const PSActionListSuite3 kListSuite = {
     .Make = LMake,
@@ -874,7 +969,10 @@ SPErr RPutValue(PIActionReference r, DescriptorFormID form, DescriptorClassID c,
     p.value = value;
     return RAppend(r, std::move(p));
 }
-SPErr RPutIndex(PIActionReference r, DescriptorClassID c, uint32_t v) { return RPutValue(r, kFormIndex, c, v); }
+SPErr RPutIndex(PIActionReference r, DescriptorClassID c, uint32_t v)
+{
+    return RPutValue(r, kFormIndex, c, v);
+}
 SPErr RPutIdentifier(PIActionReference r, DescriptorClassID c, uint32_t v)
 {
     return RPutValue(r, kFormIdentifier, c, v);
@@ -896,7 +994,10 @@ SPErr RPutEnumerated(PIActionReference r, DescriptorClassID c, DescriptorEnumTyp
     p.value = v;
     return RAppend(r, std::move(p));
 }
-SPErr RPutClass(PIActionReference r, DescriptorClassID c) { return RAppend(r, Part(kFormClass, c)); }
+SPErr RPutClass(PIActionReference r, DescriptorClassID c)
+{
+    return RAppend(r, Part(kFormClass, c));
+}
 
 SPErr RGetNameLength(PIActionReference r, uint32_t* n)
 {
@@ -924,9 +1025,18 @@ SPErr RGetValue(PIActionReference r, DescriptorFormID form, uint32_t* v)
         return kNoErr;
     });
 }
-SPErr RGetIndex(PIActionReference r, uint32_t* v) { return RGetValue(r, kFormIndex, v); }
-SPErr RGetIdentifier(PIActionReference r, uint32_t* v) { return RGetValue(r, kFormIdentifier, v); }
-SPErr RGetProperty(PIActionReference r, DescriptorKeyID* v) { return RGetValue(r, kFormProperty, v); }
+SPErr RGetIndex(PIActionReference r, uint32_t* v)
+{
+    return RGetValue(r, kFormIndex, v);
+}
+SPErr RGetIdentifier(PIActionReference r, uint32_t* v)
+{
+    return RGetValue(r, kFormIdentifier, v);
+}
+SPErr RGetProperty(PIActionReference r, DescriptorKeyID* v)
+{
+    return RGetValue(r, kFormProperty, v);
+}
 SPErr RGetOffset(PIActionReference r, int32_t* v)
 {
     return RGet(r, kFormOffset, v, [](const ReferencePart& p, int32_t* out) {
@@ -1112,10 +1222,25 @@ const PSAliasSuite1 kAliasSuite = {NewAliasFromWidePath};
 
 } // namespace
 
-const PSActionDescriptorSuite5* GetActionDescriptorSuite() { return &kDescriptorSuite; }
-const PSActionReferenceSuite3* GetActionReferenceSuite() { return &kReferenceSuite; }
-const PSActionListSuite3* GetActionListSuite() { return &kListSuite; }
-const ASZStringSuite1* GetZStringSuite() { return &kZStringSuite; }
-const PSAliasSuite1* GetAliasSuite() { return &kAliasSuite; }
+const PSActionDescriptorSuite5* GetActionDescriptorSuite()
+{
+    return &kDescriptorSuite;
+}
+const PSActionReferenceSuite3* GetActionReferenceSuite()
+{
+    return &kReferenceSuite;
+}
+const PSActionListSuite3* GetActionListSuite()
+{
+    return &kListSuite;
+}
+const ASZStringSuite1* GetZStringSuite()
+{
+    return &kZStringSuite;
+}
+const PSAliasSuite1* GetAliasSuite()
+{
+    return &kAliasSuite;
+}
 
 } // namespace psapi

@@ -10,14 +10,12 @@ namespace psapi {
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> Clone(const std::unique_ptr<T>& p)
+template <class T> std::unique_ptr<T> Clone(const std::unique_ptr<T>& p)
 {
     return p ? std::make_unique<T>(*p) : nullptr;
 }
 
-template <class T>
-bool SameOwned(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b)
+template <class T> bool SameOwned(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b)
 {
     if (!a || !b) {
         return !a && !b;
@@ -34,16 +32,9 @@ ActionValue::ActionValue(ActionValue&& other) noexcept = default;
 ActionValue& ActionValue::operator=(ActionValue&& other) noexcept = default;
 
 ActionValue::ActionValue(const ActionValue& other)
-    : type(other.type),
-      integer(other.integer),
-      floatBits(other.floatBits),
-      code(other.code),
-      enumValue(other.enumValue),
-      text(other.text),
-      bytes(other.bytes),
-      object(Clone(other.object)),
-      list(Clone(other.list)),
-      reference(Clone(other.reference))
+    : type(other.type), integer(other.integer), floatBits(other.floatBits), code(other.code),
+      enumValue(other.enumValue), text(other.text), bytes(other.bytes), object(Clone(other.object)),
+      list(Clone(other.list)), reference(Clone(other.reference))
 {
 }
 
@@ -58,9 +49,10 @@ ActionValue& ActionValue::operator=(const ActionValue& other)
 
 bool ActionValue::operator==(const ActionValue& other) const
 {
-    return type == other.type && integer == other.integer && floatBits == other.floatBits && code == other.code &&
-           enumValue == other.enumValue && text == other.text && bytes == other.bytes &&
-           SameOwned(object, other.object) && SameOwned(list, other.list) && SameOwned(reference, other.reference);
+    return type == other.type && integer == other.integer && floatBits == other.floatBits &&
+           code == other.code && enumValue == other.enumValue && text == other.text && bytes == other.bytes &&
+           SameOwned(object, other.object) && SameOwned(list, other.list) &&
+           SameOwned(reference, other.reference);
 }
 
 std::u16string Utf8ToUtf16(const std::string& utf8)

@@ -11,7 +11,8 @@
 
 namespace psapi {
 
-class ActionValue {
+class ActionValue
+{
 public:
     ActionValue();
     explicit ActionValue(DescriptorTypeID type);
@@ -36,8 +37,8 @@ public:
     std::u16string text;
     // 'tdta' data; 'alis' and 'Pth ' the alias handle's bytes.
     std::vector<uint8_t> bytes;
-    std::unique_ptr<ActionDescriptor> object; // 'Objc', 'GlbO'
-    std::unique_ptr<ActionList> list;         // 'VlLs'
+    std::unique_ptr<ActionDescriptor> object;   // 'Objc', 'GlbO'
+    std::unique_ptr<ActionList> list;           // 'VlLs'
     std::unique_ptr<ActionReference> reference; // 'obj '
 };
 

@@ -15,6 +15,9 @@ inline double AddressToDouble(const void* address)
     return std::bit_cast<double>(reinterpret_cast<uintptr_t>(address));
 }
 
-inline void* DoubleToAddress(double value) { return reinterpret_cast<void*>(std::bit_cast<uintptr_t>(value)); }
+inline void* DoubleToAddress(double value)
+{
+    return reinterpret_cast<void*>(std::bit_cast<uintptr_t>(value));
+}
 
 } // namespace psapi

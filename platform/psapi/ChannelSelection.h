@@ -24,7 +24,8 @@ constexpr int32_t kChannelSelectionMapSize = 56;
 // In a request: "take the mask of the reference selection" (the 57 low bits).
 constexpr uint64_t InheritMask = 0x01FFFFFFFFFFFFFFull;
 
-struct ChannelSelection {
+struct ChannelSelection
+{
     int32_t mode;                          // host image mode; -1 leaves it open
     int32_t reserved;                      // padding, never read
     uint64_t mask[kChannelListCount];      // one mask per channel list, in ChannelListIndex order
@@ -50,4 +51,7 @@ constexpr bool ChannelSelectionIsSet(const ChannelSelection& s)
 }
 
 // Mode -1, no masks, an empty map.
-constexpr ChannelSelection EmptyChannelSelection() { return ChannelSelection{-1, 0, {}, {}}; }
+constexpr ChannelSelection EmptyChannelSelection()
+{
+    return ChannelSelection{-1, 0, {}, {}};
+}

@@ -14,7 +14,8 @@ constexpr uint32_t kMagic = FourCC("TvDs");
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kFlagFromText = 1;
 
-class Writer {
+class Writer
+{
 public:
     std::vector<uint8_t> out;
 
@@ -140,7 +141,8 @@ public:
     }
 };
 
-class Reader {
+class Reader
+{
 public:
     Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
@@ -407,7 +409,8 @@ bool UnflattenDescriptor(const uint8_t* data, size_t size, ActionDescriptor& des
     uint32_t version = 0;
     uint32_t flags = 0;
     bool ok = r.U32(magic, "header") && (magic == kMagic || r.Fail("not a flattened descriptor")) &&
-              r.U32(version, "header") && (version == kVersion || r.Fail("version " + std::to_string(version))) &&
+              r.U32(version, "header") &&
+              (version == kVersion || r.Fail("version " + std::to_string(version))) &&
               r.U32(flags, "header") && r.Descriptor(descriptor, 0, (flags & kFlagFromText) != 0) &&
               (r.AtEnd() || r.Fail("bytes after the descriptor"));
     if (!ok) {

@@ -183,7 +183,8 @@ Array::Ptr DescriptorArray(const ActionDescriptor& d)
 
 // ---- reading --------------------------------------------------------------------
 
-class JsonReader {
+class JsonReader
+{
 public:
     std::string error;
 

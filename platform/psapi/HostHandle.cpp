@@ -8,7 +8,10 @@
 
 namespace psapi {
 
-HostHandle::~HostHandle() { std::free(m_data); }
+HostHandle::~HostHandle()
+{
+    std::free(m_data);
+}
 
 HostHandle* HostHandle::New(int32_t size)
 {
@@ -39,7 +42,10 @@ HostHandle* HostHandle::NewCopy(const void* data, int32_t size)
     return handle;
 }
 
-void HostHandle::Dispose(HostHandle* handle) { delete handle; }
+void HostHandle::Dispose(HostHandle* handle)
+{
+    delete handle;
+}
 
 bool HostHandle::SetSize(int32_t size)
 {
@@ -94,8 +100,14 @@ void HostHandle::Unlock()
 
 namespace {
 
-PSHandle SuiteNew(int32_t size) { return HostHandle::New(size); }
-void SuiteDispose(PSHandle handle) { HostHandle::Dispose(handle); }
+PSHandle SuiteNew(int32_t size)
+{
+    return HostHandle::New(size);
+}
+void SuiteDispose(PSHandle handle)
+{
+    HostHandle::Dispose(handle);
+}
 
 void SuiteSetLock(PSHandle handle, uint8_t lock, void** address, uint8_t* oldLock)
 {
@@ -108,7 +120,10 @@ void SuiteSetLock(PSHandle handle, uint8_t lock, void** address, uint8_t* oldLoc
     }
 }
 
-int32_t SuiteGetSize(PSHandle handle) { return handle != nullptr ? handle->GetSize() : 0; }
+int32_t SuiteGetSize(PSHandle handle)
+{
+    return handle != nullptr ? handle->GetSize() : 0;
+}
 
 SPErr SuiteSetSize(PSHandle handle, int32_t size)
 {
@@ -120,8 +135,14 @@ SPErr SuiteSetSize(PSHandle handle, int32_t size)
 
 void SuiteRecoverSpace(int32_t) {}
 
-PSErr ProcSetSize(PSHandle handle, int32_t size) { return static_cast<PSErr>(SuiteSetSize(handle, size)); }
-void* ProcLock(PSHandle handle, uint8_t) { return handle != nullptr ? handle->Lock() : nullptr; }
+PSErr ProcSetSize(PSHandle handle, int32_t size)
+{
+    return static_cast<PSErr>(SuiteSetSize(handle, size));
+}
+void* ProcLock(PSHandle handle, uint8_t)
+{
+    return handle != nullptr ? handle->Lock() : nullptr;
+}
 void ProcUnlock(PSHandle handle)
 {
     if (handle != nullptr) {
@@ -134,13 +155,19 @@ const PSHandleSuite2 kHandleSuite = {
 };
 
 const HandleProcs kHandleProcs = {
-    kHandleProcsVersion, kHandleProcsCount, SuiteNew, SuiteDispose, SuiteGetSize, ProcSetSize, ProcLock,
-    ProcUnlock, SuiteRecoverSpace, SuiteDispose,
+    kHandleProcsVersion, kHandleProcsCount, SuiteNew,   SuiteDispose,      SuiteGetSize,
+    ProcSetSize,         ProcLock,          ProcUnlock, SuiteRecoverSpace, SuiteDispose,
 };
 
 } // namespace
 
-const PSHandleSuite2* GetHandleSuite() { return &kHandleSuite; }
-const HandleProcs* GetHandleProcs() { return &kHandleProcs; }
+const PSHandleSuite2* GetHandleSuite()
+{
+    return &kHandleSuite;
+}
+const HandleProcs* GetHandleProcs()
+{
+    return &kHandleProcs;
+}
 
 } // namespace psapi

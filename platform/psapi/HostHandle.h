@@ -11,7 +11,8 @@
 
 namespace psapi {
 
-class HostHandle {
+class HostHandle
+{
 public:
     // A zero-filled handle of size bytes; null for a negative size or no memory.
     static HostHandle* New(int32_t size);

@@ -30,8 +30,8 @@ bool Fail(std::string* error, size_t offset, const char* what)
 
 } // namespace
 
-bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t offset, int16_t base, PadRule rule,
-                              ImageResourceRecord& record, std::string* error)
+bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t offset, int16_t base,
+                              PadRule rule, ImageResourceRecord& record, std::string* error)
 {
     if (offset > blockSize || blockSize - offset < 4 + 2 + 2) {
         return Fail(error, offset, "header runs past the end of the block");

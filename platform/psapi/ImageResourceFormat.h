@@ -21,14 +21,15 @@ constexpr FourCharCode kImageResourceSignature = FourCC("8BIM");
 constexpr int16_t kImageResourceTypedBase = 4000;
 
 // One record as found in a block. data points into the block.
-struct ImageResourceRecord {
+struct ImageResourceRecord
+{
     ResType type = kImageResourceSignature; // "8BIM" for a plain record
     int16_t id = 0;
-    std::string name;               // without the length byte
-    const uint8_t* data = nullptr;  // after the type of a typed record
-    uint32_t size = 0;              // without the type of a typed record
-    size_t offset = 0;              // of the signature in the block
-    size_t length = 0;              // bytes the record takes, pad byte included when present
+    std::string name;              // without the length byte
+    const uint8_t* data = nullptr; // after the type of a typed record
+    uint32_t size = 0;             // without the type of a typed record
+    size_t offset = 0;             // of the signature in the block
+    size_t length = 0;             // bytes the record takes, pad byte included when present
 };
 
 enum class PadRule {
@@ -37,12 +38,15 @@ enum class PadRule {
 };
 
 // Size of the name field for a name of n characters: 1 + n rounded up to even.
-constexpr size_t ImageResourceNameFieldSize(size_t nameLength) { return (nameLength + 2) & ~static_cast<size_t>(1); }
+constexpr size_t ImageResourceNameFieldSize(size_t nameLength)
+{
+    return (nameLength + 2) & ~static_cast<size_t>(1);
+}
 
 // Reads the record at offset. Returns false, with a message in error, when the
 // signature is wrong or a field runs past the end of the block.
-bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t offset, int16_t base, PadRule rule,
-                              ImageResourceRecord& record, std::string* error = nullptr);
+bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t offset, int16_t base,
+                              PadRule rule, ImageResourceRecord& record, std::string* error = nullptr);
 
 // Reads every record of a block; false with a message at the first bad record.
 bool ParseImageResourceBlock(const uint8_t* block, size_t blockSize, int16_t base, PadRule rule,

@@ -20,8 +20,8 @@ namespace psapi {
 // sets data and size when found (the bytes live as long as the module and are
 // followed by a zero byte not counted in size), 0 otherwise.
 constexpr const char* kModuleResourceLookupName = "TvrkModuleResource";
-using ModuleResourceLookupProc = int32_t (*)(const char* type, int32_t id, const char* name, const void** data,
-                                             uint32_t* size);
+using ModuleResourceLookupProc = int32_t (*)(const char* type, int32_t id, const char* name,
+                                             const void** data, uint32_t* size);
 
 // Resource types and ids the system uses.
 constexpr const char* kResourceTypePropertyList = "PIPL";
@@ -33,7 +33,8 @@ constexpr const char* kResourceTypeFont = "TTF";
 constexpr int32_t kPropertyListResourceID = 16000;
 constexpr int32_t kTerminologyResourceID = 16000;
 
-struct ResourceBytes {
+struct ResourceBytes
+{
     const void* data = nullptr;
     uint32_t size = 0;
 };
@@ -41,7 +42,8 @@ struct ResourceBytes {
 // Lookups in a module opened with dlopen; false when the module has no lookup
 // function or no such resource.
 bool FindModuleResource(void* moduleHandle, const char* type, int32_t id, ResourceBytes& resource);
-bool FindModuleResourceByName(void* moduleHandle, const char* type, const char* name, ResourceBytes& resource);
+bool FindModuleResourceByName(void* moduleHandle, const char* type, const char* name,
+                              ResourceBytes& resource);
 
 // The module already loaded from modulePath: copies the resource's bytes.
 // false with a message when the module is not loaded, has no lookup function

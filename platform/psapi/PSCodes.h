@@ -10,19 +10,20 @@ namespace psapi {
 
 // ---- 32-bit results of entry points and suites ---------------------------
 constexpr SPErr kNoErr = 0;
-constexpr SPErr kErrPARM = static_cast<SPErr>(FourCC("PARM"));   // entry point, text conversions
-constexpr SPErr kErrParm = static_cast<SPErr>(FourCC("Parm"));   // suite functions: null output, no basic suite
-constexpr SPErr kErrStop = static_cast<SPErr>(FourCC("stop"));   // an interactive command was cancelled
+constexpr SPErr kErrPARM = static_cast<SPErr>(FourCC("PARM")); // entry point, text conversions
+constexpr SPErr kErrParm = static_cast<SPErr>(FourCC("Parm")); // suite functions: null output, no basic suite
+constexpr SPErr kErrStop = static_cast<SPErr>(FourCC("stop")); // an interactive command was cancelled
 constexpr SPErr kErrSTOP = static_cast<SPErr>(FourCC("STOP"));
 constexpr SPErr kErrNotImplemented = static_cast<SPErr>(FourCC("!IMP"));
 constexpr SPErr kErrBadMessage = static_cast<SPErr>(FourCC("!MSG")); // unknown caller or selector
 constexpr SPErr kErrNoMemory = static_cast<SPErr>(FourCC("!MEM"));
 constexpr SPErr kErrCant = static_cast<SPErr>(FourCC("CANT"));
-constexpr SPErr kErrSuiteNotFound = static_cast<SPErr>(FourCC("S!Fd")); // AcquireSuite of an unknown name/version
+constexpr SPErr kErrSuiteNotFound =
+    static_cast<SPErr>(FourCC("S!Fd")); // AcquireSuite of an unknown name/version
 
 // ---- 16-bit host results -------------------------------------------------
 constexpr PSErr kPSNoErr = 0;
-constexpr PSErr kPSBusyErr = -36;            // a helper call of the same kind is running
+constexpr PSErr kPSBusyErr = -36; // a helper call of the same kind is running
 constexpr PSErr kPSParamErr = -50;
 constexpr PSErr kPSMemFullErr = -108;
 constexpr PSErr kPSNilHandleErr = -109;
@@ -32,10 +33,10 @@ constexpr PSErr kPSArrayFullErr = -148;
 constexpr PSErr kPSNotImplementedErr = -30900;
 constexpr PSErr kPSCantErr = -30901;
 // Results of the descriptor, reference, list and string suites.
-constexpr PSErr kPSKeyNotFoundErr = -30910;  // no such key in a descriptor
-constexpr PSErr kPSWrongTypeErr = -30911;    // the key or item holds another type (or form)
-constexpr PSErr kPSIndexRangeErr = -30912;   // no such list item or reference part
-constexpr PSErr kPSBadDataErr = -30913;      // a flattened descriptor or text form that does not read
+constexpr PSErr kPSKeyNotFoundErr = -30910; // no such key in a descriptor
+constexpr PSErr kPSWrongTypeErr = -30911;   // the key or item holds another type (or form)
+constexpr PSErr kPSIndexRangeErr = -30912;  // no such list item or reference part
+constexpr PSErr kPSBadDataErr = -30913;     // a flattened descriptor or text form that does not read
 
 // ---- descriptor value types ----------------------------------------------
 constexpr DescriptorTypeID kTypeInteger = FourCC("long");
@@ -67,9 +68,9 @@ constexpr DescriptorFormID kFormOffset = FourCC("rele");
 // ---- units of 'UntF' values ------------------------------------------------
 constexpr DescriptorUnitID kUnitPixels = FourCC("#Pxl");
 constexpr DescriptorUnitID kUnitPercent = FourCC("#Prc");
-constexpr DescriptorUnitID kUnitDensity = FourCC("#Rsl");   // pixels per inch
-constexpr DescriptorUnitID kUnitAngle = FourCC("#Ang");     // degrees
-constexpr DescriptorUnitID kUnitDistance = FourCC("#Rlt");  // points, 72 to the inch
+constexpr DescriptorUnitID kUnitDensity = FourCC("#Rsl");  // pixels per inch
+constexpr DescriptorUnitID kUnitAngle = FourCC("#Ang");    // degrees
+constexpr DescriptorUnitID kUnitDistance = FourCC("#Rlt"); // points, 72 to the inch
 constexpr DescriptorUnitID kUnitNone = FourCC("#Nne");
 
 // ---- dialog options of Play and of the play/record fields of messages -----
@@ -101,7 +102,7 @@ constexpr int16_t kChannelBlue = 3;
 constexpr int16_t kChannelCyan = 4;
 constexpr int16_t kChannelMagenta = 5;
 constexpr int16_t kChannelYellow = 6;
-constexpr int16_t kChannelBlack = 7;        // also the grey channel
+constexpr int16_t kChannelBlack = 7; // also the grey channel
 constexpr int16_t kChannelL = 8;
 constexpr int16_t kChannelA = 9;
 constexpr int16_t kChannelB = 10;

@@ -15,7 +15,8 @@ using UnlockPIHandleProc = void (*)(PSHandle handle);
 using RecoverSpaceProc = void (*)(int32_t size);
 using DisposeRegularPIHandleProc = void (*)(PSHandle handle);
 
-struct HandleProcs {
+struct HandleProcs
+{
     int16_t handleProcsVersion; // 1
     int16_t numHandleProcs;     // 8
     NewPIHandleProc newProc;
@@ -39,7 +40,8 @@ using UnlockBufferProc = void (*)(PSBufferID bufferID);
 using FreeBufferProc = void (*)(PSBufferID bufferID);
 using BufferSpaceProc = int32_t (*)();
 
-struct BufferProcs {
+struct BufferProcs
+{
     int16_t bufferProcsVersion; // 2
     int16_t numBufferProcs;     // 5
     AllocateBufferProc allocateProc;
@@ -59,7 +61,8 @@ using GetPIResourceProc = PSHandle (*)(ResType type, int16_t index);
 using DeletePIResourceProc = void (*)(ResType type, int16_t index);
 using AddPIResourceProc = PSErr (*)(ResType type, PSHandle data);
 
-struct ResourceProcs {
+struct ResourceProcs
+{
     int16_t resourceProcsVersion; // 3
     int16_t numResourceProcs;     // 4
     CountPIResourcesProc countProc;

@@ -10,7 +10,8 @@ struct SPBasicSuite;
 
 // Memory that a channel-port call reads into or writes from: rows of rowBits,
 // columns of colBits, starting bitOffset bits into data, depth bits a sample.
-struct PixelMemoryDesc {
+struct PixelMemoryDesc
+{
     void* data;
     int32_t rowBits;
     int32_t colBits;
@@ -21,14 +22,16 @@ static_assert(sizeof(PixelMemoryDesc) == 24);
 static_assert(offsetof(PixelMemoryDesc, rowBits) == 8 && offsetof(PixelMemoryDesc, depth) == 20);
 
 // Scaled read: the source rectangle is resampled into the destination one.
-struct PSScaling {
+struct PSScaling
+{
     VRect sourceRect;
     VRect destinationRect;
 };
 static_assert(sizeof(PSScaling) == 32);
 
 // ---- display pixel map ---------------------------------------------------------
-struct PSPixelMask {
+struct PSPixelMask
+{
     PSPixelMask* next;
     void* maskData;
     int32_t rowBytes;
@@ -41,7 +44,8 @@ static_assert(sizeof(PSPixelMask) == 32);
 constexpr int32_t kPixelMapVersion = 2;
 
 // Pixels handed to the host's display procedure.
-struct PSPixelMap {
+struct PSPixelMap
+{
     int32_t version; // 2
     VRect bounds;
     int32_t imageMode;
@@ -49,8 +53,8 @@ struct PSPixelMap {
     int32_t colBytes;
     int32_t planeBytes;
     void* baseAddr;
-    const PSPixelMask* mask;     // null: opaque
-    const void* overlays;        // always null here
+    const PSPixelMask* mask; // null: opaque
+    const void* overlays;    // always null here
     uint32_t colorManagementOptions;
     int32_t reserved;
 };
@@ -64,7 +68,8 @@ using DisplayPixelsProc = PSErr (*)(const PSPixelMap* source, const VRect* sourc
                                     int32_t destinationColumn, void* platformContext);
 
 // ---- descriptor parameters of a filter call --------------------------------------
-struct PIDescriptorParameters {
+struct PIDescriptorParameters
+{
     int16_t descriptorParametersVersion;
     int16_t playInfo;   // dialog option the filter is played with
     int16_t recordInfo; // dialog option to record with
@@ -82,7 +87,8 @@ using GetPropertyProc = PSErr (*)(uint32_t signature, uint32_t key, int32_t inde
 using SetPropertyProc = PSErr (*)(uint32_t signature, uint32_t key, int32_t index, intptr_t simpleProperty,
                                   PSHandle complexProperty);
 
-struct PropertyProcs {
+struct PropertyProcs
+{
     int16_t propertyProcsVersion; // 1
     int16_t numPropertyProcs;     // 2
     GetPropertyProc getPropertyProc;
@@ -92,18 +98,19 @@ constexpr int16_t kPropertyProcsVersion = 1;
 constexpr int16_t kPropertyProcsCount = 2;
 
 // ---- document description of a filter call --------------------------------------------
-struct ReadChannelDesc {
+struct ReadChannelDesc
+{
     int32_t minVersion;
     int32_t maxVersion;
     ReadChannelDesc* next;
-    PIChannelPort port;      // read port
+    PIChannelPort port; // read port
     VRect bounds;
     int32_t depth;
     VPoint tileSize;
     VPoint tileOrigin;
     int16_t target;
     int16_t shown;
-    int16_t channelType;     // host channel type
+    int16_t channelType; // host channel type
     int16_t reserved;
     const char* name;        // UTF-8, zero-terminated
     PIChannelPort writePort; // null: not writable
@@ -111,7 +118,8 @@ struct ReadChannelDesc {
     int32_t reserved2;
 };
 
-struct ReadImageDocumentDesc {
+struct ReadImageDocumentDesc
+{
     int32_t minVersion;
     int32_t maxVersion;
     int32_t imageMode;
@@ -130,7 +138,8 @@ struct ReadImageDocumentDesc {
 };
 
 // 32-bit coordinates of large documents.
-struct BigDocumentData {
+struct BigDocumentData
+{
     int32_t pluginUsing32BitCoordinates; // set by the plug-in
     VPoint imageSize32;
     VRect filterRect32;
@@ -142,13 +151,14 @@ using TestAbortProc = uint8_t (*)();
 using ProgressProc = void (*)(int32_t done, int32_t total);
 
 // The record a filter plug-in receives. Only the fields this system uses.
-struct FilterRecord {
+struct FilterRecord
+{
     int32_t version;
-    int16_t imageMode;  // host image mode
+    int16_t imageMode; // host image mode
     int16_t reserved;
-    PSPoint16 imageSize;   // 16-bit size of the filtered area
-    PSPoint16 floatCoord;  // 16-bit position of the filtered area
-    PSPoint16 wholeSize;   // 16-bit size of the whole document
+    PSPoint16 imageSize;  // 16-bit size of the filtered area
+    PSPoint16 floatCoord; // 16-bit position of the filtered area
+    PSPoint16 wholeSize;  // 16-bit size of the whole document
     int32_t reserved2;
     TestAbortProc abortProc;
     ProgressProc progressProc;
@@ -158,16 +168,17 @@ struct FilterRecord {
     SPBasicSuite* sSPBasic;
     BigDocumentData* bigDocumentData; // null when the host has none
     ReadImageDocumentDesc* documentInfo;
-    PSHandle iCCprofileData;          // document colour profile, or null
+    PSHandle iCCprofileData; // document colour profile, or null
     int32_t iCCprofileSize;
     int32_t reserved3;
     DisplayPixelsProc displayPixels;
-    void* plugInRef;                  // SPPlugin* of the called plug-in
+    void* plugInRef; // SPPlugin* of the called plug-in
 };
 constexpr int32_t kFilterRecordVersion = 1;
 
 // Record of the about selector (0).
-struct AboutRecord {
+struct AboutRecord
+{
     void* platformData;
     SPBasicSuite* sSPBasic;
     void* plugInRef;
@@ -183,11 +194,12 @@ constexpr int16_t kFilterSelectorFinish = 5;
 
 // ---- automation messages -------------------------------------------------------------
 // The header of every message an automation plug-in receives.
-struct SPMessageData {
-    int32_t SPCheck;        // kSPValidSPMessageData
+struct SPMessageData
+{
+    int32_t SPCheck; // kSPValidSPMessageData
     int32_t reserved;
-    SPPlugin* self;         // the host's reference of the called plug-in
-    void* globals;          // kept by the host for the plug-in between calls
+    SPPlugin* self; // the host's reference of the called plug-in
+    void* globals;  // kept by the host for the plug-in between calls
     SPBasicSuite* basic;
 };
 constexpr int32_t kSPValidSPMessageData = static_cast<int32_t>(FourCC("SPCk"));
@@ -196,13 +208,15 @@ static_assert(offsetof(SPMessageData, basic) == 24);
 
 // Action parameters of a "Do It" call: how the command is played and recorded,
 // and its descriptor (the plug-in may replace it with the parameters to record).
-struct PIActionParameters {
+struct PIActionParameters
+{
     int32_t playInfo;   // dialog option
     int32_t recordInfo; // dialog option
     PIActionDescriptor descriptor;
 };
 
-struct PSActionsPlugInMessage {
+struct PSActionsPlugInMessage
+{
     SPMessageData d;
     PIActionParameters* actionParameters;
 };

@@ -7,7 +7,8 @@
 #include "platform/psapi/PSTypes.h"
 
 // ---- basic suite (in every message) -----------------------------------------------
-struct SPBasicSuite {
+struct SPBasicSuite
+{
     // Hands out the suite of that name and version in *suite; an unknown name or
     // version fails with psapi::kErrSuiteNotFound and leaves *suite null.
     SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
@@ -22,14 +23,16 @@ struct SPBasicSuite {
 // ---- plug-ins suite --------------------------------------------------------------------
 constexpr const char* kSPPluginsSuite = "SP Plug-ins Suite";
 constexpr int32_t kSPPluginsSuiteVersion = 5;
-struct SPPluginsSuite5 {
+struct SPPluginsSuite5
+{
     SPErr (*GetPluginFileSpecification)(SPPlugin* plugin, SPPlatformFileSpecification* file);
 };
 
 // ---- channel ports --------------------------------------------------------------------
 constexpr const char* kPSChannelPortsSuite = "Photoshop ChannelPorts Suite for Plug-ins";
 constexpr int32_t kPSChannelPortsSuiteVersion = 3;
-struct PSChannelPortsSuite3 {
+struct PSChannelPortsSuite3
+{
     // A new port of depth bits over rect; global ports outlive the call.
     SPErr (*New)(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalScope);
     SPErr (*Dispose)(PIChannelPort* port);
@@ -37,7 +40,8 @@ struct PSChannelPortsSuite3 {
     SPErr (*GetTilingGrid)(PIChannelPort port, int32_t level, VPoint* tileOrigin, VPoint* tileSize);
     SPErr (*CanWrite)(PIChannelPort port, uint8_t* canWrite);
     // Reads rect of the level into memory; 0 means the whole rectangle arrived.
-    SPErr (*ReadPixelsFromLevel)(PIChannelPort port, int32_t level, VRect* rect, const PixelMemoryDesc* destination);
+    SPErr (*ReadPixelsFromLevel)(PIChannelPort port, int32_t level, VRect* rect,
+                                 const PixelMemoryDesc* destination);
     SPErr (*WritePixelsToBaseLevel)(PIChannelPort port, VRect* rect, const PixelMemoryDesc* source);
     SPErr (*ReadScaledPixels)(PIChannelPort port, VRect* rect, const PSScaling* scaling,
                               const PixelMemoryDesc* destination);
@@ -46,7 +50,8 @@ struct PSChannelPortsSuite3 {
 // ---- action control -------------------------------------------------------------------
 constexpr const char* kPSActionControlSuite = "Tvrk Action Control Suite";
 constexpr int32_t kPSActionControlSuiteVersion = 6;
-struct PSActionControlSuite6 {
+struct PSActionControlSuite6
+{
     // Plays an event; *result receives the result descriptor (caller frees) or
     // stays null. An event played with its dialog (option 1) that returns no
     // result descriptor was cancelled.
@@ -61,7 +66,8 @@ struct PSActionControlSuite6 {
 // ---- action descriptor -------------------------------------------------------------------
 constexpr const char* kPSActionDescriptorSuite = "df135115-c769-11d0-8079-00c04fd7ec47";
 constexpr int32_t kPSActionDescriptorSuiteVersion = 5;
-struct PSActionDescriptorSuite5 {
+struct PSActionDescriptorSuite5
+{
     SPErr (*Make)(PIActionDescriptor* descriptor);
     SPErr (*Free)(PIActionDescriptor descriptor);
     SPErr (*GetType)(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID* type);
@@ -75,7 +81,8 @@ struct PSActionDescriptorSuite5 {
 
     SPErr (*PutInteger)(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t value);
     SPErr (*PutFloat)(PIActionDescriptor descriptor, DescriptorKeyID key, double value);
-    SPErr (*PutUnitFloat)(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorUnitID unit, double value);
+    SPErr (*PutUnitFloat)(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorUnitID unit,
+                          double value);
     SPErr (*PutString)(PIActionDescriptor descriptor, DescriptorKeyID key, const char* cstr);
     SPErr (*PutBoolean)(PIActionDescriptor descriptor, DescriptorKeyID key, uint8_t value);
     SPErr (*PutList)(PIActionDescriptor descriptor, DescriptorKeyID key, PIActionList list);
@@ -97,7 +104,8 @@ struct PSActionDescriptorSuite5 {
 
     SPErr (*GetInteger)(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t* value);
     SPErr (*GetFloat)(PIActionDescriptor descriptor, DescriptorKeyID key, double* value);
-    SPErr (*GetUnitFloat)(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorUnitID* unit, double* value);
+    SPErr (*GetUnitFloat)(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorUnitID* unit,
+                          double* value);
     // Length in bytes of the UTF-8 text, without its terminator.
     SPErr (*GetStringLength)(PIActionDescriptor descriptor, DescriptorKeyID key, uint32_t* length);
     // Copies at most maxLength - 1 bytes and a terminator.
@@ -129,7 +137,8 @@ struct PSActionDescriptorSuite5 {
 // ---- action reference -------------------------------------------------------------------
 constexpr const char* kPSActionReferenceSuite = "Tvrk Action Reference Suite";
 constexpr int32_t kPSActionReferenceSuiteVersion = 3;
-struct PSActionReferenceSuite3 {
+struct PSActionReferenceSuite3
+{
     SPErr (*Make)(PIActionReference* reference);
     SPErr (*Free)(PIActionReference reference);
     // Form and class of the innermost part (the one put first names the object
@@ -142,8 +151,8 @@ struct PSActionReferenceSuite3 {
     SPErr (*PutIndex)(PIActionReference reference, DescriptorClassID desiredClass, uint32_t value);
     SPErr (*PutIdentifier)(PIActionReference reference, DescriptorClassID desiredClass, uint32_t value);
     SPErr (*PutOffset)(PIActionReference reference, DescriptorClassID desiredClass, int32_t value);
-    SPErr (*PutEnumerated)(PIActionReference reference, DescriptorClassID desiredClass, DescriptorEnumTypeID type,
-                           DescriptorEnumID value);
+    SPErr (*PutEnumerated)(PIActionReference reference, DescriptorClassID desiredClass,
+                           DescriptorEnumTypeID type, DescriptorEnumID value);
     SPErr (*PutProperty)(PIActionReference reference, DescriptorClassID desiredClass, DescriptorKeyID value);
     SPErr (*PutClass)(PIActionReference reference, DescriptorClassID desiredClass);
 
@@ -153,7 +162,8 @@ struct PSActionReferenceSuite3 {
     SPErr (*GetIndex)(PIActionReference reference, uint32_t* value);
     SPErr (*GetIdentifier)(PIActionReference reference, uint32_t* identifier);
     SPErr (*GetOffset)(PIActionReference reference, int32_t* value);
-    SPErr (*GetEnumerated)(PIActionReference reference, DescriptorEnumTypeID* type, DescriptorEnumID* enumValue);
+    SPErr (*GetEnumerated)(PIActionReference reference, DescriptorEnumTypeID* type,
+                           DescriptorEnumID* enumValue);
     SPErr (*GetProperty)(PIActionReference reference, DescriptorKeyID* value);
     // A new reference to the container of the innermost part, or null when the
     // reference has no further part (the caller frees it).
@@ -163,7 +173,8 @@ struct PSActionReferenceSuite3 {
 // ---- action list ----------------------------------------------------------------------------
 constexpr const char* kPSActionListSuite = "Tvrk Action List Suite";
 constexpr int32_t kPSActionListSuiteVersion = 3;
-struct PSActionListSuite3 {
+struct PSActionListSuite3
+{
     SPErr (*Make)(PIActionList* list);
     SPErr (*Free)(PIActionList list);
     SPErr (*GetType)(PIActionList list, uint32_t index, DescriptorTypeID* value);
@@ -193,7 +204,8 @@ struct PSActionListSuite3 {
     SPErr (*GetBoolean)(PIActionList list, uint32_t index, uint8_t* value);
     SPErr (*GetList)(PIActionList list, uint32_t index, PIActionList* value);
     SPErr (*GetObject)(PIActionList list, uint32_t index, DescriptorClassID* type, PIActionDescriptor* value);
-    SPErr (*GetEnumerated)(PIActionList list, uint32_t index, DescriptorEnumTypeID* type, DescriptorEnumID* value);
+    SPErr (*GetEnumerated)(PIActionList list, uint32_t index, DescriptorEnumTypeID* type,
+                           DescriptorEnumID* value);
     SPErr (*GetReference)(PIActionList list, uint32_t index, PIActionReference* value);
     SPErr (*GetClass)(PIActionList list, uint32_t index, DescriptorClassID* value);
     SPErr (*GetAlias)(PIActionList list, uint32_t index, PSHandle* value);
@@ -206,7 +218,8 @@ struct PSActionListSuite3 {
 // ---- Unicode strings ------------------------------------------------------------------------
 constexpr const char* kASZStringSuite = "AS ZString Suite";
 constexpr int32_t kASZStringSuiteVersion = 1;
-struct ASZStringSuite1 {
+struct ASZStringSuite1
+{
     // length in UTF-16 code units (or bytes of UTF-8), without a terminator.
     SPErr (*MakeFromUnicode)(const char16_t* src, size_t length, ASZString* newZString);
     SPErr (*MakeFromCString)(const char* src, size_t length, ASZString* newZString);
@@ -227,7 +240,8 @@ struct ASZStringSuite1 {
 // ---- handles ------------------------------------------------------------------------------------
 constexpr const char* kPSHandleSuite = "Photoshop Handle Suite for Plug-ins";
 constexpr int32_t kPSHandleSuiteVersion = 2;
-struct PSHandleSuite2 {
+struct PSHandleSuite2
+{
     PSHandle (*New)(int32_t size);
     void (*Dispose)(PSHandle handle);
     void (*DisposeRegularHandle)(PSHandle handle);
@@ -252,19 +266,23 @@ constexpr int16_t kColorServicesXYZ = 6;
 
 // Four bytes of a colour: CMYK in order; gray in the last byte; three-component
 // spaces in the last three.
-struct PSColor8 {
+struct PSColor8
+{
     uint8_t c[4];
 };
-struct PSColor16 {
+struct PSColor16
+{
     uint16_t c[4];
 };
 
 constexpr const char* kPSColorSpaceSuite = "Photoshop ColorSpace Suite for Plug-ins";
 constexpr int32_t kPSColorSpaceSuiteVersion = 1;
-struct PSColorSpaceSuite1 {
+struct PSColorSpaceSuite1
+{
     SPErr (*Make)(PSColorID* colorID);
     SPErr (*Delete)(PSColorID* colorID);
-    SPErr (*StuffComponents)(PSColorID colorID, int16_t colorSpace, uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3);
+    SPErr (*StuffComponents)(PSColorID colorID, int16_t colorSpace, uint8_t c0, uint8_t c1, uint8_t c2,
+                             uint8_t c3);
     SPErr (*ExtractComponents)(PSColorID colorID, int16_t colorSpace, uint8_t* c0, uint8_t* c1, uint8_t* c2,
                                uint8_t* c3, uint8_t* gamutFlag);
     SPErr (*GetNativeSpace)(PSColorID colorID, int16_t* colorSpace);
@@ -277,7 +295,8 @@ struct PSColorSpaceSuite1 {
 // ---- suites acquired without calls ---------------------------------------------------------------
 constexpr const char* kPSBufferSuite = "Photoshop Buffer Suite for Plug-ins";
 constexpr int32_t kPSBufferSuiteVersion = 1;
-struct PSBufferSuite1 {
+struct PSBufferSuite1
+{
     // A block of at least minSize and at most *size bytes; *size gets its size.
     void* (*New)(uint32_t* size, uint32_t minSize);
     void (*Dispose)(void** buffer);
@@ -287,7 +306,8 @@ struct PSBufferSuite1 {
 
 constexpr const char* kPSGetFileListSuite = "Photoshop GetFileList Suite for Plug-ins";
 constexpr int32_t kPSGetFileListSuiteVersion = 4;
-struct PSGetFileListSuite4 {
+struct PSGetFileListSuite4
+{
     // The plug-ins acquire and release this suite with their suite table and call
     // nothing in it; the entry is a placeholder so that the host can hand one out.
     void* reserved;
@@ -296,7 +316,8 @@ struct PSGetFileListSuite4 {
 // ---- alias utility ----------------------------------------------------------------------------------------
 constexpr const char* kPSAliasSuite = "Photoshop Alias Utility Suite";
 constexpr int32_t kPSAliasSuiteVersion = 1;
-struct PSAliasSuite1 {
+struct PSAliasSuite1
+{
     // A new alias handle (layout in psapi/AliasHandle.h) for a zero-terminated
     // UTF-16 path; the caller disposes it with the handle suite.
     SPErr (*NewAliasFromWidePath)(const char16_t* path, PSHandle* alias);
@@ -305,7 +326,8 @@ struct PSAliasSuite1 {
 // ---- user-interface hooks -------------------------------------------------------------------------
 constexpr const char* kPSUIHooksSuite = "Photoshop UIHooks Suite for Plug-ins";
 constexpr int32_t kPSUIHooksSuiteVersion = 1;
-struct PSUIHooksSuite1 {
+struct PSUIHooksSuite1
+{
     // Nonzero when the user asked to cancel.
     uint8_t (*TestAbort)();
     // Milliseconds since an arbitrary start.
@@ -317,7 +339,8 @@ struct PSUIHooksSuite1 {
 // ---- document resources ---------------------------------------------------------------------------
 constexpr const char* kPSResourceSuite = "Photoshop Resource Suite for Plug-ins";
 constexpr int32_t kPSResourceSuiteVersion = 3;
-struct PSResourceSuite3 {
+struct PSResourceSuite3
+{
     int16_t (*Count)(ResType type);
     // A new handle with the data of the index-th (from 1) resource of the type,
     // or null; the caller disposes it.

@@ -34,7 +34,8 @@ constexpr FourCharCode FourCC(const char (&text)[5])
 }
 
 // The host's point: vertical, then horizontal.
-struct VPoint {
+struct VPoint
+{
     int32_t v;
     int32_t h;
 };
@@ -42,14 +43,16 @@ static_assert(sizeof(VPoint) == 8);
 static_assert(offsetof(VPoint, v) == 0 && offsetof(VPoint, h) == 4);
 
 // The host's 16-bit point of the filter record's small-document fields.
-struct PSPoint16 {
+struct PSPoint16
+{
     int16_t v;
     int16_t h;
 };
 static_assert(sizeof(PSPoint16) == 4);
 
 // The host's rectangle; empty unless top < bottom and left < right.
-struct VRect {
+struct VRect
+{
     int32_t top;
     int32_t left;
     int32_t bottom;
@@ -59,7 +62,10 @@ static_assert(sizeof(VRect) == 16);
 static_assert(offsetof(VRect, top) == 0 && offsetof(VRect, left) == 4 && offsetof(VRect, bottom) == 8 &&
               offsetof(VRect, right) == 12);
 
-constexpr bool VRectIsEmpty(const VRect& r) { return !(r.top < r.bottom && r.left < r.right); }
+constexpr bool VRectIsEmpty(const VRect& r)
+{
+    return !(r.top < r.bottom && r.left < r.right);
+}
 constexpr bool VRectEquals(const VRect& a, const VRect& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -71,7 +77,8 @@ struct SPPlugin;
 
 // The host's file specification of a plug-in file: the full path as narrow
 // (UTF-8) text terminated by a zero byte, in a fixed 300-byte array.
-struct SPPlatformFileSpecification {
+struct SPPlatformFileSpecification
+{
     char path[300];
 };
 static_assert(sizeof(SPPlatformFileSpecification) == 300);

@@ -15,18 +15,19 @@ namespace {
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kPropertyHeaderSize = 16;
 
-size_t Padded(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
+size_t Padded(size_t n)
+{
+    return (n + 3) & ~static_cast<size_t>(3);
+}
 
-template <class T>
-T ReadNative(const uint8_t* p)
+template <class T> T ReadNative(const uint8_t* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <class T>
-void AppendNative(std::vector<uint8_t>& out, T v)
+template <class T> void AppendNative(std::vector<uint8_t>& out, T v)
 {
     uint8_t bytes[sizeof v];
     std::memcpy(bytes, &v, sizeof v);
@@ -74,7 +75,8 @@ bool PropertyList::Parse(const void* data, size_t size, std::string_view moduleN
     }
     size_t pos = kHeaderSize;
     for (int32_t i = 0; i < count; ++i) {
-        const std::string which = where + ", property " + std::to_string(i + 1) + " of " + std::to_string(count);
+        const std::string which =
+            where + ", property " + std::to_string(i + 1) + " of " + std::to_string(count);
         if (size - pos < kPropertyHeaderSize) {
             error = which + ": header runs past the end of the resource (" + std::to_string(size - pos) +
                     " bytes left)";
@@ -102,8 +104,8 @@ bool PropertyList::Parse(const void* data, size_t size, std::string_view moduleN
         list.m_properties.push_back(std::move(p));
     }
     if (pos != size) {
-        error = where + ": " + std::to_string(size - pos) + " bytes after the last of " + std::to_string(count) +
-                " properties";
+        error = where + ": " + std::to_string(size - pos) + " bytes after the last of " +
+                std::to_string(count) + " properties";
         return false;
     }
     return true;
@@ -276,7 +278,8 @@ bool PropertyList::GetTerminology(uint32_t key, Terminology& value, std::string&
     value.classID = ReadNative<uint32_t>(d + 4);
     value.eventID = ReadNative<uint32_t>(d + 8);
     value.terminologyID = ReadNative<int16_t>(d + 12);
-    value.uniqueString.assign(reinterpret_cast<const char*>(d + kFixed), static_cast<size_t>(zero - (d + kFixed)));
+    value.uniqueString.assign(reinterpret_cast<const char*>(d + kFixed),
+                              static_cast<size_t>(zero - (d + kFixed)));
     return true;
 }
 
@@ -354,14 +357,16 @@ bool AddJsonProperty(const Object& o, PropertyList& list, std::string& error)
         }
         std::vector<int32_t> values;
         for (size_t i = 0; i < a->size(); ++i) {
-            if (!JsonInt(a->get(static_cast<unsigned int>(i)), INT32_MIN, INT32_MAX, n, name + " \"int32s\"", error)) {
+            if (!JsonInt(a->get(static_cast<unsigned int>(i)), INT32_MIN, INT32_MAX, n, name + " \"int32s\"",
+                         error)) {
                 return false;
             }
             values.push_back(static_cast<int32_t>(n));
         }
         list.AddInt32s(key, values);
     } else if (o.has("pstring")) {
-        if (!o.get("pstring").isString() || !list.AddPascalString(key, o.get("pstring").convert<std::string>())) {
+        if (!o.get("pstring").isString() ||
+            !list.AddPascalString(key, o.get("pstring").convert<std::string>())) {
             error = name + " \"pstring\" is not a text of at most 255 bytes";
             return false;
         }
@@ -395,8 +400,9 @@ bool AddJsonProperty(const Object& o, PropertyList& list, std::string& error)
         int64_t version = 0;
         int64_t id = 0;
         if (!JsonCode(*t, "class", term.classID, error) || !JsonCode(*t, "event", term.eventID, error) ||
-            !t->has("version") || !JsonInt(t->get("version"), INT32_MIN, INT32_MAX, version, "version", error) ||
-            !t->has("id") || !JsonInt(t->get("id"), INT16_MIN, INT16_MAX, id, "id", error) || !t->has("unique") ||
+            !t->has("version") ||
+            !JsonInt(t->get("version"), INT32_MIN, INT32_MAX, version, "version", error) || !t->has("id") ||
+            !JsonInt(t->get("id"), INT16_MIN, INT16_MAX, id, "id", error) || !t->has("unique") ||
             !t->get("unique").isString()) {
             if (error.empty()) {
                 error = "\"version\", \"id\" or \"unique\" missing";

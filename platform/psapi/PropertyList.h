@@ -30,7 +30,8 @@ namespace psapi {
 constexpr int32_t kPropertyListVersion = 0;
 constexpr uint32_t kPropertyVendorHost = FourCC("8BIM");
 
-struct Property {
+struct Property
+{
     uint32_t vendor = kPropertyVendorHost;
     uint32_t key = 0;
     int32_t id = 0;
@@ -38,7 +39,8 @@ struct Property {
 };
 
 // 'hstm': how other plug-ins and scripts name the plug-in's event.
-struct Terminology {
+struct Terminology
+{
     int32_t version = 0;
     uint32_t classID = 0;
     uint32_t eventID = 0;
@@ -46,7 +48,8 @@ struct Terminology {
     std::string uniqueString;
 };
 
-class PropertyList {
+class PropertyList
+{
 public:
     // Reads a property list resource of the named module.
     static bool Parse(const void* data, size_t size, std::string_view moduleName, PropertyList& list,
@@ -56,7 +59,8 @@ public:
     const std::vector<Property>& Properties() const { return m_properties; }
     const Property* Find(uint32_t key, uint32_t vendor = kPropertyVendorHost) const;
 
-    void AddBytes(uint32_t key, std::vector<uint8_t> data, uint32_t vendor = kPropertyVendorHost, int32_t id = 0);
+    void AddBytes(uint32_t key, std::vector<uint8_t> data, uint32_t vendor = kPropertyVendorHost,
+                  int32_t id = 0);
     void AddCode(uint32_t key, uint32_t code) { AddInt32(key, static_cast<int32_t>(code)); }
     void AddInt32(uint32_t key, int32_t value);
     void AddInt32s(uint32_t key, const std::vector<int32_t>& values);

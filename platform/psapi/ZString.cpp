@@ -2,7 +2,10 @@
 
 namespace psapi {
 
-ZString* ZString::Make(std::u16string text) { return new ZString(std::move(text)); }
+ZString* ZString::Make(std::u16string text)
+{
+    return new ZString(std::move(text));
+}
 
 void ZString::Release()
 {

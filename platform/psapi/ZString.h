@@ -7,7 +7,8 @@
 
 namespace psapi {
 
-class ZString {
+class ZString
+{
 public:
     static ZString* Make(std::u16string text);
     void AddRef() { ++m_refCount; }

@@ -65,7 +65,8 @@ JOVRIP_API int jovRE_GetJobOutputFileName(void* job, char* name512, char* folder
 /* A format code for the job file; 0 and 1 are jobs the monitor can run. */
 JOVRIP_API int jovRE_GetJobFormat(const char* jobPath);
 /* Writes a preview image of width x height pixels to imagePath. */
-JOVRIP_API int jovRE_PreviewToDiskEx(void* job, int width, int height, const char* imagePath, int arg5, int arg6);
+JOVRIP_API int jovRE_PreviewToDiskEx(void* job, int width, int height, const char* imagePath, int arg5,
+                                     int arg6);
 JOVRIP_API int jovRE_DoneLibrary(void);
 /* Zero-terminated version text, owned by the library. */
 JOVRIP_API const char* jovRE_VersionLibrary(void);
@@ -100,7 +101,8 @@ JOVRIP_API int jovUT_DeleteLog(void* log);
 
 typedef int (*jovRE_InitLibraryWithCache_fn)(const char*, const char*, int, int);
 typedef int (*jovRE_SetActiveThreads_fn)(int);
-typedef void* (*jovRE_CreateJob_fn)(const char*, const char*, int, int, jovRE_ErrorCallback, void*, void*, void*);
+typedef void* (*jovRE_CreateJob_fn)(const char*, const char*, int, int, jovRE_ErrorCallback, void*, void*,
+                                    void*);
 typedef int (*jovRE_SetProgressCB_fn)(void*, jovRE_ProgressCallback, void*);
 typedef int (*jovRE_SetPageProgressCB_fn)(void*, jovRE_PageCallback, void*);
 typedef int (*jovRE_ExportToDisk_fn)(void*, const char*, int, int);

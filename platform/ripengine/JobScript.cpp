@@ -14,11 +14,9 @@
 #include <sstream>
 #include <sys/stat.h>
 
-namespace standin
-{
+namespace standin {
 
-namespace
-{
+namespace {
 
 // A job member of a package larger than this is refused rather than read whole.
 constexpr std::size_t kMaxScriptBytes = 16u << 20;
@@ -31,7 +29,9 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 
 std::string ReadRegularFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JobOpenError(kCodeJobMissing, "Cannot open job file " + path);
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +47,9 @@ std::string ReadRegularFile(const std::string& path)
 // The first member of the zip whose name ends in ".xml"; empty when there is none.
 std::string ReadPackageScript(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JobOpenError(kCodeJobMissing, "Cannot open job package " + path);
     unzFile zip = unzOpen64(path.c_str());
@@ -59,14 +61,12 @@ std::string ReadPackageScript(const std::string& path)
     };
     std::string script;
     int status = unzGoToFirstFile(zip);
-    while (status == UNZ_OK)
-    {
+    while (status == UNZ_OK) {
         char name[1024] = {};
         unz_file_info64 member{};
         if (unzGetCurrentFileInfo64(zip, &member, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
             fail("Damaged directory in job package ");
-        if (EndsWithNoCase(name, ".xml"))
-        {
+        if (EndsWithNoCase(name, ".xml")) {
             if (member.uncompressed_size > kMaxScriptBytes)
                 fail("Job member too large in package ");
             // A member that cannot be opened is damaged, not absent: the package
@@ -74,7 +74,9 @@ std::string ReadPackageScript(const std::string& path)
             if (unzOpenCurrentFile(zip) != UNZ_OK)
                 fail("Damaged job member in package ");
             script.resize(static_cast<std::size_t>(member.uncompressed_size));
-            const int read = script.empty() ? 0 : unzReadCurrentFile(zip, script.data(), static_cast<unsigned>(script.size()));
+            const int read =
+                script.empty() ? 0
+                               : unzReadCurrentFile(zip, script.data(), static_cast<unsigned>(script.size()));
             const int closed = unzCloseCurrentFile(zip);
             if (read < 0 || static_cast<std::size_t>(read) != script.size() || closed != UNZ_OK)
                 fail("Damaged job member in package ");
@@ -94,8 +96,9 @@ int IntAttribute(const Poco::XML::Element& job, const std::string& name, int fal
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw JobOpenError(kCodeNotAJob, "Job attribute " + name + " must be a number from " + std::to_string(low) +
-                                             " to " + std::to_string(high) + ", not \"" + text + "\"");
+        throw JobOpenError(kCodeNotAJob, "Job attribute " + name + " must be a number from " +
+                                             std::to_string(low) + " to " + std::to_string(high) +
+                                             ", not \"" + text + "\"");
     return value;
 }
 
@@ -105,15 +108,12 @@ JobScript ParseScript(const std::string& xml, const std::string& path)
 {
     JobScript script;
     Poco::AutoPtr<Poco::XML::Document> document;
-    try
-    {
+    try {
         Poco::XML::DOMParser parser;
         parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
         parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
         document = parser.parseString(xml);
-    }
-    catch (const Poco::Exception& e)
-    {
+    } catch (const Poco::Exception& e) {
         throw JobOpenError(kCodeNotAJob, "Not a job file: " + path + ": " + e.displayText());
     }
     const Poco::XML::Element* job = document ? document->documentElement() : nullptr;
@@ -125,15 +125,15 @@ JobScript ParseScript(const std::string& xml, const std::string& path)
     script.stepDelayMs = IntAttribute(*job, "stepDelayMs", script.stepDelayMs, 0, 60000);
     script.exportResult = IntAttribute(*job, "exportResult", 0, -kAnyInt, kAnyInt);
     script.exportError = job->getAttribute("exportError");
-    if (job->hasAttribute("openError"))
-    {
+    if (job->hasAttribute("openError")) {
         const std::string value = job->getAttribute("openError");
         const std::size_t colon = value.find(':');
         int code = 0;
         const char* last = value.data() + (colon == std::string::npos ? value.size() : colon);
         const auto [end, error] = std::from_chars(value.data(), last, code);
         if (colon == std::string::npos || error != std::errc() || end != last)
-            throw JobOpenError(kCodeNotAJob, "Job attribute openError must read code:text, not \"" + value + "\"");
+            throw JobOpenError(kCodeNotAJob,
+                               "Job attribute openError must read code:text, not \"" + value + "\"");
         script.openErrorCode = code;
         script.openErrorText = value.substr(colon + 1);
     }
@@ -149,7 +149,8 @@ JobScript ParseScript(const std::string& xml, const std::string& path)
         script.outputEncoding = BufferEncoding::Utf16LE;
     else
         throw JobOpenError(kCodeNotAJob,
-                           "Job attribute outputEncoding must be plain, utf8-bom or utf16le, not \"" + encoding + "\"");
+                           "Job attribute outputEncoding must be plain, utf8-bom or utf16le, not \"" +
+                               encoding + "\"");
     script.outputNameResult = IntAttribute(*job, "outputNameResult", 0, -kAnyInt, kAnyInt);
     if (job->hasAttribute("format"))
         script.format = IntAttribute(*job, "format", 0, -kAnyInt, kAnyInt);
@@ -170,8 +171,7 @@ JobKind KindOfJobFile(const std::string& path)
 
 JobScript ReadJobScript(const std::string& path)
 {
-    if (KindOfJobFile(path) == JobKind::Package)
-    {
+    if (KindOfJobFile(path) == JobKind::Package) {
         const std::string xml = ReadPackageScript(path);
         return xml.empty() ? JobScript{} : ParseScript(xml, path);
     }

@@ -7,8 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace standin
-{
+namespace standin {
 
 // A job file that cannot be opened; `code` and the text go to the error callback.
 class JobOpenError : public std::runtime_error
@@ -22,8 +21,7 @@ private:
 };
 
 // Error codes of the stand-in engine.
-enum StandinCode
-{
+enum StandinCode {
     kCodeJobMissing = 1,  // the job file does not exist or cannot be read
     kCodeAborted = 2,     // the export was aborted
     kCodeWriteFailed = 3, // the output or preview file cannot be written
@@ -36,19 +34,18 @@ struct JobScript
     int pages = 1;
     int stepsPerPage = 4;
     int stepDelayMs = 5;
-    int exportResult = 0;       // non-zero: the export fails with this code
-    std::string exportError;    // ...and reports this text
+    int exportResult = 0;             // non-zero: the export fails with this code
+    std::string exportError;          // ...and reports this text
     std::optional<int> openErrorCode; // the job refuses to open
     std::string openErrorText;
     std::string outputName, outputFolder, outputExtension;
     BufferEncoding outputEncoding = BufferEncoding::Plain;
-    int outputNameResult = 0;   // non-zero: jovRE_GetJobOutputFileName fails with it
-    std::optional<int> format;  // answer of jovRE_GetJobFormat
+    int outputNameResult = 0;  // non-zero: jovRE_GetJobOutputFileName fails with it
+    std::optional<int> format; // answer of jovRE_GetJobFormat
     bool preview = true;
 };
 
-enum class JobKind
-{
+enum class JobKind {
     Xml,     // an XML job file
     Package, // an ".xjb" job package (zip)
     Other    // any other suffix

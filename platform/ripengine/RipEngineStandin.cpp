@@ -1,11 +1,11 @@
 // The exported functions of the stand-in RIP engine. Jobs live in a registry
 // under a mutex, so a stale or foreign handle is refused instead of followed, and
 // an abort from another thread only ever reaches a job that is still open.
-#include "platform/ripengine/JobScript.h"
-#include "platform/ripengine/StandinJob.h"
 #include "platform/rip/jovRipApi.h"
 #include "platform/rip/standin/StandinLog.h"
 #include "platform/rip/standin/StandinText.h"
+#include "platform/ripengine/JobScript.h"
+#include "platform/ripengine/StandinJob.h"
 
 #include <map>
 #include <memory>
@@ -17,8 +17,7 @@ using standin::ReadEnginePath;
 using standin::ReceivedPath;
 using standin::StandinJob;
 
-namespace
-{
+namespace {
 
 struct EngineState
 {
@@ -113,16 +112,12 @@ JOVRIP_API void* jovRE_CreateJob(const char* jobPath, const char* settingsPath, 
 
     int code = 0;
     std::string text;
-    try
-    {
+    try {
         standin::JobScript script = standin::ReadJobScript(job.text);
-        if (script.openErrorCode)
-        {
+        if (script.openErrorCode) {
             code = *script.openErrorCode;
             text = script.openErrorText;
-        }
-        else
-        {
+        } else {
             EngineState& state = State();
             std::lock_guard<std::mutex> lock(state.mutex);
             const unsigned long long serial = state.nextSerial++;
@@ -132,14 +127,10 @@ JOVRIP_API void* jovRE_CreateJob(const char* jobPath, const char* settingsPath, 
             line.Handle("result", serial).Write();
             return handle;
         }
-    }
-    catch (const standin::JobOpenError& e)
-    {
+    } catch (const standin::JobOpenError& e) {
         code = e.Code();
         text = e.what();
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         code = standin::kCodeNotAJob;
         text = e.what();
     }
@@ -191,8 +182,7 @@ JOVRIP_API int jovRE_ExportToDisk(void* job, const char* outputPath, int arg3, i
 
 JOVRIP_API int jovRE_CloseJob(void** job)
 {
-    if (!job)
-    {
+    if (!job) {
         LogLine("jovRE_CloseJob").Text("job", nullptr).Int("result", -1).Write();
         return -1;
     }
@@ -201,14 +191,16 @@ JOVRIP_API int jovRE_CloseJob(void** job)
         EngineState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
         const auto found = state.jobs.find(*job);
-        if (found != state.jobs.end())
-        {
+        if (found != state.jobs.end()) {
             closed = std::move(found->second);
             state.jobs.erase(found);
         }
     }
     *job = nullptr;
-    LogLine("jovRE_CloseJob").Handle("job", closed ? closed->Serial() : 0).Int("result", closed ? 0 : -1).Write();
+    LogLine("jovRE_CloseJob")
+        .Handle("job", closed ? closed->Serial() : 0)
+        .Int("result", closed ? 0 : -1)
+        .Write();
     return closed ? 0 : -1;
 }
 
@@ -220,8 +212,7 @@ JOVRIP_API int jovRE_Abort(void* job)
         EngineState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
         const auto found = state.jobs.find(job);
-        if (found != state.jobs.end())
-        {
+        if (found != state.jobs.end()) {
             found->second->Abort();
             serial = found->second->Serial();
         }
@@ -250,17 +241,14 @@ JOVRIP_API int jovRE_GetJobFormat(const char* jobPath)
 {
     const ReceivedPath job = ReadEnginePath(jobPath);
     int result = -1;
-    try
-    {
+    try {
         const standin::JobKind kind = standin::KindOfJobFile(job.text);
         const standin::JobScript script = standin::ReadJobScript(job.text);
         if (script.format)
             result = *script.format;
         else
             result = kind == standin::JobKind::Package ? 1 : kind == standin::JobKind::Xml ? 0 : 2;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         result = -1;
     }
     LogLine line("jovRE_GetJobFormat");
@@ -269,7 +257,8 @@ JOVRIP_API int jovRE_GetJobFormat(const char* jobPath)
     return result;
 }
 
-JOVRIP_API int jovRE_PreviewToDiskEx(void* job, int width, int height, const char* imagePath, int arg5, int arg6)
+JOVRIP_API int jovRE_PreviewToDiskEx(void* job, int width, int height, const char* imagePath, int arg5,
+                                     int arg6)
 {
     const ReceivedPath image = ReadEnginePath(imagePath);
     StandinJob* found = Find(job);

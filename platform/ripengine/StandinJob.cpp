@@ -6,11 +6,10 @@
 
 #include <chrono>
 
-namespace standin
-{
+namespace standin {
 
-StandinJob::StandinJob(unsigned long long serial, std::string jobPath, JobScript script, jovRE_ErrorCallback onError,
-                       void* user)
+StandinJob::StandinJob(unsigned long long serial, std::string jobPath, JobScript script,
+                       jovRE_ErrorCallback onError, void* user)
     : m_serial(serial), m_jobPath(std::move(jobPath)), m_script(std::move(script)), m_onError(onError),
       m_errorUser(user)
 {
@@ -43,7 +42,8 @@ bool StandinJob::WaitStep()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_script.stepDelayMs > 0)
-        m_abortSignal.wait_for(lock, std::chrono::milliseconds(m_script.stepDelayMs), [this] { return m_aborted; });
+        m_abortSignal.wait_for(lock, std::chrono::milliseconds(m_script.stepDelayMs),
+                               [this] { return m_aborted; });
     return !m_aborted;
 }
 
@@ -67,12 +67,10 @@ int StandinJob::Export(const std::string& outputPath)
         onPage = m_onPage;
         pageUser = m_pageUser;
     }
-    for (int page = 0; page < m_script.pages; ++page)
-    {
+    for (int page = 0; page < m_script.pages; ++page) {
         if (onPage)
             onPage(page, m_script.pages, pageUser);
-        for (int step = 0; step <= m_script.stepsPerPage; ++step)
-        {
+        for (int step = 0; step <= m_script.stepsPerPage; ++step) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_aborted)
@@ -88,7 +86,8 @@ int StandinJob::Export(const std::string& outputPath)
             return Fail(kCodeAborted, "aborted");
     }
     if (m_script.exportResult != 0)
-        return Fail(m_script.exportResult, m_script.exportError.empty() ? "export failed" : m_script.exportError);
+        return Fail(m_script.exportResult,
+                    m_script.exportError.empty() ? "export failed" : m_script.exportError);
     if (outputPath.empty())
         return Fail(kCodeWriteFailed, "No output file name");
     const bool tiff = Poco::endsWith(Poco::toLower(outputPath), std::string(".tif")) ||

@@ -3,15 +3,14 @@
 // anything but the engine's registry.
 #pragma once
 
-#include "platform/ripengine/JobScript.h"
 #include "platform/rip/jovRipApi.h"
+#include "platform/ripengine/JobScript.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <string>
 
-namespace standin
-{
+namespace standin {
 
 class StandinJob
 {

@@ -10,11 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace standin
-{
+namespace standin {
 
-namespace
-{
+namespace {
 
 std::string TemporaryBeside(const std::string& path)
 {
@@ -42,9 +40,7 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
 }
 
-void JpegSilent(j_common_ptr, int)
-{
-}
+void JpegSilent(j_common_ptr, int) {}
 
 // Plain C data only between setjmp and longjmp.
 bool EncodeJpeg(std::FILE* file, int width, int height, unsigned char* row)
@@ -54,8 +50,7 @@ bool EncodeJpeg(std::FILE* file, int width, int height, unsigned char* row)
     cinfo.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = JpegErrorExit;
     failure.manager.emit_message = JpegSilent;
-    if (setjmp(failure.jump))
-    {
+    if (setjmp(failure.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
     }
@@ -68,10 +63,8 @@ bool EncodeJpeg(std::FILE* file, int width, int height, unsigned char* row)
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 85, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             row[3 * x] = static_cast<unsigned char>(255 * x / (width > 1 ? width - 1 : 1));
             row[3 * x + 1] = static_cast<unsigned char>(255 * y / (height > 1 ? height - 1 : 1));
             row[3 * x + 2] = 128;
@@ -93,15 +86,15 @@ bool WriteTiffOutput(const std::string& path)
     TIFF* tiff = TIFFOpen(temporary.c_str(), "w");
     if (!tiff)
         return false;
-    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kSize) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kSize) &&
-              TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-              TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-              TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
-              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kSize);
+    bool ok =
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kSize) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kSize) &&
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kSize);
     std::vector<unsigned char> row(kSize);
-    for (int y = 0; ok && y < kSize; ++y)
-    {
+    for (int y = 0; ok && y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x)
             row[x] = static_cast<unsigned char>((x + y) * 255 / (2 * (kSize - 1)));
         ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;

@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace standin
-{
+namespace standin {
 
 // A small valid 8-bit greyscale TIFF (16 x 16 pixels, a gradient).
 bool WriteTiffOutput(const std::string& path);

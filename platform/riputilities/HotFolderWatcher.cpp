@@ -7,11 +7,10 @@
 
 namespace fs = std::filesystem;
 
-namespace standin
-{
+namespace standin {
 
-HotFolderWatcher::HotFolderWatcher(unsigned long long serial, std::string folder, std::chrono::milliseconds period,
-                                   jovUT_FileCallback onFile, void* user)
+HotFolderWatcher::HotFolderWatcher(unsigned long long serial, std::string folder,
+                                   std::chrono::milliseconds period, jovUT_FileCallback onFile, void* user)
     : m_serial(serial), m_folder(std::move(folder)), m_period(period), m_onFile(onFile), m_user(user)
 {
     m_known = List();
@@ -48,8 +47,7 @@ HotFolderWatcher::Listing HotFolderWatcher::List() const
     fs::directory_iterator it(m_folder, error);
     // A folder that is missing or cannot be read lists as empty; it is looked at
     // again on the next poll.
-    for (; !error && it != fs::directory_iterator(); it.increment(error))
-    {
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code entryError;
         if (!it->is_regular_file(entryError) || entryError)
             continue;
@@ -69,8 +67,7 @@ HotFolderWatcher::Listing HotFolderWatcher::List() const
 void HotFolderWatcher::Run()
 {
     std::unique_lock<std::mutex> lock(m_stateMutex);
-    while (!m_stop)
-    {
+    while (!m_stop) {
         m_wake.wait_for(lock, m_period, [this] { return m_stop; });
         if (m_stop)
             break;
@@ -92,19 +89,16 @@ void HotFolderWatcher::Poll()
     for (Listing* listing : {&m_known, &m_settling})
         for (auto it = listing->begin(); it != listing->end();)
             it = now.count(it->first) ? std::next(it) : listing->erase(it);
-    for (const auto& [path, signature] : now)
-    {
+    for (const auto& [path, signature] : now) {
         const auto known = m_known.find(path);
-        if (known != m_known.end() && known->second == signature)
-        {
+        if (known != m_known.end() && known->second == signature) {
             m_settling.erase(path);
             continue;
         }
         // A file is reported once it looks the same on two polls in a row, so a job
         // that is still being copied in is not reported half written.
         const auto settling = m_settling.find(path);
-        if (settling == m_settling.end() || !(settling->second == signature))
-        {
+        if (settling == m_settling.end() || !(settling->second == signature)) {
             m_settling[path] = signature;
             continue;
         }
@@ -119,7 +113,11 @@ void HotFolderWatcher::Poll()
         const int result = m_onFile ? m_onFile(path.c_str(), nullptr, m_user) : 0;
         m_known[path] = signature;
         m_settling.erase(path);
-        LogLine("jovUT_FileCallback").Handle("hotFolder", m_serial).Text("path", path).Int("result", result).Write();
+        LogLine("jovUT_FileCallback")
+            .Handle("hotFolder", m_serial)
+            .Text("path", path)
+            .Int("result", result)
+            .Write();
     }
 }
 

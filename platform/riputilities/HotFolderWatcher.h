@@ -14,8 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace standin
-{
+namespace standin {
 
 class HotFolderWatcher
 {

@@ -1,8 +1,8 @@
 // The exported functions of the stand-in utilities library: the hot folder, and
 // the log functions the monitor looks up but never calls.
-#include "platform/riputilities/HotFolderWatcher.h"
 #include "platform/rip/jovRipApi.h"
 #include "platform/rip/standin/StandinLog.h"
+#include "platform/riputilities/HotFolderWatcher.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -15,8 +15,7 @@
 using standin::HotFolderWatcher;
 using standin::LogLine;
 
-namespace
-{
+namespace {
 
 struct UtilitiesState
 {
@@ -37,8 +36,7 @@ UtilitiesState& State()
 // caller asked for, so that tests need not wait seconds.
 std::chrono::milliseconds PollPeriod(int requestedMs)
 {
-    if (const char* text = std::getenv("JOVUT_STANDIN_POLL_MS"))
-    {
+    if (const char* text = std::getenv("JOVUT_STANDIN_POLL_MS")) {
         int value = 0;
         const char* end = text + std::strlen(text);
         const auto [last, error] = std::from_chars(text, end, value);
@@ -72,8 +70,7 @@ JOVRIP_API void* jovUT_CreateHotFolder(const char* folderPath, int periodMs, int
         .Int("arg4", arg4)
         .Pointer("callback", reinterpret_cast<const void*>(onFile))
         .Pointer("user", user);
-    if (!folderPath || !onFile)
-    {
+    if (!folderPath || !onFile) {
         line.Handle("result", 0).Write();
         return nullptr;
     }
@@ -92,8 +89,7 @@ JOVRIP_API int jovUT_ActivateHotFolder(void* hotFolder, unsigned char active)
     unsigned long long serial = 0;
     // Pausing waits for a callback in progress; the registry's mutex is not held
     // meanwhile, so that the callback can call into the library.
-    if (const std::shared_ptr<HotFolderWatcher> found = FindHotFolder(hotFolder))
-    {
+    if (const std::shared_ptr<HotFolderWatcher> found = FindHotFolder(hotFolder)) {
         found->SetActive(active != 0);
         serial = found->Serial();
     }
@@ -108,8 +104,7 @@ JOVRIP_API int jovUT_DisposeHotFolder(void* hotFolder)
         UtilitiesState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
         const auto found = state.hotFolders.find(hotFolder);
-        if (found != state.hotFolders.end())
-        {
+        if (found != state.hotFolders.end()) {
             disposed = std::move(found->second);
             state.hotFolders.erase(found);
         }

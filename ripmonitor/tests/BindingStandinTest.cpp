@@ -14,8 +14,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 QString FolderOfFunction(const void* function)
 {
@@ -35,18 +34,27 @@ TEST(BindingStandins, BothLoadFromTheProgramFolderWithEveryFunction)
 
     const QString programFolder = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
     EXPECT_EQ(FolderOfFunction(reinterpret_cast<const void*>(RipEngine().jovRE_CreateJob)), programFolder);
-    EXPECT_EQ(FolderOfFunction(reinterpret_cast<const void*>(Utilities().jovUT_CreateHotFolder)), programFolder);
+    EXPECT_EQ(FolderOfFunction(reinterpret_cast<const void*>(Utilities().jovUT_CreateHotFolder)),
+              programFolder);
 
     const RipEngineFunctions& re = RipEngine();
     const std::vector<const void*> engine = {
-        reinterpret_cast<const void*>(re.jovRE_InitLibraryWithCache), reinterpret_cast<const void*>(re.jovRE_SetActiveThreads),
-        reinterpret_cast<const void*>(re.jovRE_CreateJob), reinterpret_cast<const void*>(re.jovRE_SetProgressCB),
-        reinterpret_cast<const void*>(re.jovRE_SetPageProgressCB), reinterpret_cast<const void*>(re.jovRE_ExportToDisk),
-        reinterpret_cast<const void*>(re.jovRE_CloseJob), reinterpret_cast<const void*>(re.jovRE_Abort),
-        reinterpret_cast<const void*>(re.jovRE_GetJobOutputFileName), reinterpret_cast<const void*>(re.jovRE_GetJobFormat),
-        reinterpret_cast<const void*>(re.jovRE_PreviewToDiskEx), reinterpret_cast<const void*>(re.jovRE_DoneLibrary),
-        reinterpret_cast<const void*>(re.jovRE_VersionLibrary), reinterpret_cast<const void*>(re.jovRE_InitLibrary),
-        reinterpret_cast<const void*>(re.jovRE_GetImageInfo), reinterpret_cast<const void*>(re.jovRE_GetIsSupportedWriteEncoder),
+        reinterpret_cast<const void*>(re.jovRE_InitLibraryWithCache),
+        reinterpret_cast<const void*>(re.jovRE_SetActiveThreads),
+        reinterpret_cast<const void*>(re.jovRE_CreateJob),
+        reinterpret_cast<const void*>(re.jovRE_SetProgressCB),
+        reinterpret_cast<const void*>(re.jovRE_SetPageProgressCB),
+        reinterpret_cast<const void*>(re.jovRE_ExportToDisk),
+        reinterpret_cast<const void*>(re.jovRE_CloseJob),
+        reinterpret_cast<const void*>(re.jovRE_Abort),
+        reinterpret_cast<const void*>(re.jovRE_GetJobOutputFileName),
+        reinterpret_cast<const void*>(re.jovRE_GetJobFormat),
+        reinterpret_cast<const void*>(re.jovRE_PreviewToDiskEx),
+        reinterpret_cast<const void*>(re.jovRE_DoneLibrary),
+        reinterpret_cast<const void*>(re.jovRE_VersionLibrary),
+        reinterpret_cast<const void*>(re.jovRE_InitLibrary),
+        reinterpret_cast<const void*>(re.jovRE_GetImageInfo),
+        reinterpret_cast<const void*>(re.jovRE_GetIsSupportedWriteEncoder),
         reinterpret_cast<const void*>(re.jovRE_GetJobInfo)};
     for (const void* function : engine)
         EXPECT_NE(function, nullptr);
@@ -76,7 +84,8 @@ TEST(BindingStandins, NonAsciiPathsCrossTheBoundaryBothWays)
     const QString jobPath = folder.filePath(QString::fromUtf8("Mu\xC3\x9F\xC3\x9C.xml"));
     QFile job(jobPath);
     ASSERT_TRUE(job.open(QIODevice::WriteOnly));
-    job.write("<Job outputEncoding=\"utf16le\" outputName=\"Pl\xC3\xA4tte.tif\" outputFolder=\"/d/\xC3\x9F\"/>");
+    job.write(
+        "<Job outputEncoding=\"utf16le\" outputName=\"Pl\xC3\xA4tte.tif\" outputFolder=\"/d/\xC3\x9F\"/>");
     job.close();
 
     const QByteArray encoded = ToEnginePath(jobPath);

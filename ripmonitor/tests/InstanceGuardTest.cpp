@@ -14,8 +14,7 @@
 #include <future>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 
 const QString kId = QStringLiteral("jovRipMonitor");
 
@@ -71,8 +70,7 @@ TEST(InstanceGuard, StaleLockFileMakesEveryStartUnclean)
         QFile stale(lock);
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // left by an instance that crashed
     }
-    for (int start = 0; start < 2; ++start)
-    {
+    for (int start = 0; start < 2; ++start) {
         QNInstanceGuard guard(kId);
         EXPECT_FALSE(guard.IsRunning());
         EXPECT_FALSE(guard.IsCleanStart());

@@ -32,8 +32,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& path)
 {
@@ -45,7 +44,10 @@ QByteArray ReadAll(const QString& path)
 class ScriptedPreferencesDlg : public QPreferencesDlg
 {
 public:
-    ScriptedPreferencesDlg(QWidget* parent, QString folder) : QPreferencesDlg(parent), m_folder(std::move(folder)) {}
+    ScriptedPreferencesDlg(QWidget* parent, QString folder)
+        : QPreferencesDlg(parent), m_folder(std::move(folder))
+    {
+    }
 
 protected:
     QString ChooseFolder() override { return m_folder; }
@@ -61,7 +63,10 @@ public:
     QString chosenFolder;
 
 protected:
-    QPreferencesDlg* CreatePreferencesDialog() override { return new ScriptedPreferencesDlg(this, chosenFolder); }
+    QPreferencesDlg* CreatePreferencesDialog() override
+    {
+        return new ScriptedPreferencesDlg(this, chosenFolder);
+    }
 };
 
 // Records the explorer parameters instead of starting anything.
@@ -126,17 +131,13 @@ protected:
         return path;
     }
 
-    QStringList LogLines() const
-    {
-        return QString::fromUtf8(ReadAll(log)).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList LogLines() const { return QString::fromUtf8(ReadAll(log)).split('\n', Qt::SkipEmptyParts); }
     // The hot-folder calls of the log from line `from` on, as "function active" words.
     QStringList HotFolderCalls(int from) const
     {
         QStringList calls;
         const QStringList lines = LogLines();
-        for (int i = from; i < lines.size(); ++i)
-        {
+        for (int i = from; i < lines.size(); ++i) {
             const QString& line = lines.at(i);
             if (line.startsWith("jovUT_ActivateHotFolder"))
                 calls << (line.contains("active=1") ? "activate 1" : "activate 0");
@@ -163,7 +164,8 @@ protected:
     {
         // One change of the selection, as a click makes it.
         QItemSelectionModel* selection = Tree()->selectionModel();
-        selection->setCurrentIndex(Model()->index(current, QNQueue::ColumnState), QItemSelectionModel::NoUpdate);
+        selection->setCurrentIndex(Model()->index(current, QNQueue::ColumnState),
+                                   QItemSelectionModel::NoUpdate);
         QItemSelection rowsToSelect;
         for (int row : rows)
             rowsToSelect.select(Model()->index(row, 0), Model()->index(row, 0));
@@ -210,8 +212,10 @@ TEST_F(MainWindow, ConstructionAfterACrashListsTheJobsAndWaits)
     QFile queueFile(QNQueue::QueueFilePath());
     ASSERT_TRUE(queueFile.open(QIODevice::WriteOnly));
     queueFile.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Queue>\n<Job Id = \"4\">\n<JobFileName>" +
-                    done.toUtf8() + "</JobFileName>\n<Status>Completed</Status>\n</Job>\n<Job Id = \"5\">\n"
-                    "<JobFileName>" + next.toUtf8() + "</JobFileName>\n<Status>Waiting</Status>\n</Job>\n</Queue>\n");
+                    done.toUtf8() +
+                    "</JobFileName>\n<Status>Completed</Status>\n</Job>\n<Job Id = \"5\">\n"
+                    "<JobFileName>" +
+                    next.toUtf8() + "</JobFileName>\n<Status>Waiting</Status>\n</Job>\n</Queue>\n");
     queueFile.close();
 
     Open(false);
@@ -353,8 +357,7 @@ TEST_F(MainWindow, MessageGrammar)
         {"/print |x", true, "", "", "", ""},
         {"/printer.xml", false, "/printer.xml", "", "", ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const auto parsed = jovRipMonitorMainWindow::ParseMessage(c.message);
         const std::string where = c.message.toStdString();
         EXPECT_EQ(parsed.printForm, c.printForm) << where;
@@ -435,7 +438,8 @@ TEST_F(MainWindow, ContextMenuOfTheSelection)
         EXPECT_EQ(menu->parent(), Tree());
         QStringList items;
         for (QAction* action : menu->actions())
-            items << (action->isSeparator() ? "-" : action->text() + (action->isEnabled() ? "" : " (disabled)"));
+            items << (action->isSeparator() ? "-"
+                                            : action->text() + (action->isEnabled() ? "" : " (disabled)"));
         return items;
     };
     Select({0}, 0);
@@ -473,7 +477,8 @@ TEST_F(MainWindow, DoubleClickShowsTheMessageOfAFailedJobOnly)
     emit Tree()->doubleClicked(Model()->index(0, 3));
     emit Tree()->doubleClicked(Model()->index(2, 3));
     ASSERT_EQ(answer.boxes.size(), 2);
-    EXPECT_EQ(answer.boxes.at(0), QString("%1|jovRipMonitor|engine said no|").arg(int(QMessageBox::Critical)));
+    EXPECT_EQ(answer.boxes.at(0),
+              QString("%1|jovRipMonitor|engine said no|").arg(int(QMessageBox::Critical)));
     EXPECT_EQ(answer.boxes.at(1), QString("%1|jovRipMonitor||").arg(int(QMessageBox::Critical)));
 }
 
@@ -509,9 +514,10 @@ TEST_F(MainWindow, OpenFolderWithoutAnExplorerWarns)
     ModalAnswer answer(ModalAnswer::Press(QMessageBox::Ok));
     window->OnRevealInFinder();
     ASSERT_EQ(answer.boxes.size(), 1);
-    EXPECT_EQ(answer.boxes.at(0), QString("%1|Launching Windows Explorer failed|Could not find explorer.exe in path to "
-                                          "launch Windows Explorer.|")
-                                      .arg(int(QMessageBox::Warning)));
+    EXPECT_EQ(answer.boxes.at(0),
+              QString("%1|Launching Windows Explorer failed|Could not find explorer.exe in path to "
+                      "launch Windows Explorer.|")
+                  .arg(int(QMessageBox::Warning)));
 }
 
 TEST_F(MainWindow, SelectingAWaitingJobShowsItsPreview)
@@ -540,7 +546,8 @@ TEST_F(MainWindow, SelectingAWaitingJobShowsItsPreview)
     EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).size(), QSize(128, 128));
     QTest::qWait(100);
     for (const QString& line : LogLines().mid(before))
-        EXPECT_FALSE(line.startsWith("jovRE_PreviewToDiskEx") && line.contains("plate_128x128")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("jovRE_PreviewToDiskEx") && line.contains("plate_128x128"))
+            << line.toStdString();
 }
 
 TEST_F(MainWindow, PreviewRequestWhileThePreviewThreadIsBusyIsDropped)
@@ -556,8 +563,7 @@ TEST_F(MainWindow, PreviewRequestWhileThePreviewThreadIsBusyIsDropped)
     const bool secondDropped = thread->isRunning();
     ASSERT_TRUE(WaitFor([&] { return finished.count() >= 1 && !thread->isRunning(); }));
     QTest::qWait(200);
-    if (secondDropped)
-    {
+    if (secondDropped) {
         EXPECT_EQ(finished.count(), 1);
         EXPECT_TRUE(Cell(1, QNQueue::ColumnPreview).isEmpty());
     }
@@ -581,8 +587,9 @@ TEST_F(MainWindow, RunShowsTheJobNameAndCloseAsksWhileItRuns)
         ModalAnswer answer(ModalAnswer::Press(QMessageBox::Cancel));
         EXPECT_FALSE(window->close());
         ASSERT_EQ(answer.boxes.size(), 1);
-        EXPECT_EQ(answer.boxes.at(0), QString("%1||Exit?|All your jobs in process will be cancelled.")
-                                          .arg(int(QMessageBox::Question)));
+        EXPECT_EQ(
+            answer.boxes.at(0),
+            QString("%1||Exit?|All your jobs in process will be cancelled.").arg(int(QMessageBox::Question)));
     }
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->GetQueue()->IsActive());

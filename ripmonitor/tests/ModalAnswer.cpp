@@ -30,10 +30,9 @@ ModalAnswer::~ModalAnswer()
 std::function<void(QWidget*)> ModalAnswer::Press(int standardButton)
 {
     return [standardButton](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-        {
-            if (QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton)))
-            {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* button =
+                    box->button(static_cast<QMessageBox::StandardButton>(standardButton))) {
                 button->click();
                 return;
             }

@@ -4,11 +4,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
-
 
 // Answers the modal windows that open while it lives: every few milliseconds it
 // looks for the application's active modal widget and hands it to `answer`,

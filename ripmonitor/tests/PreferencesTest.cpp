@@ -14,8 +14,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& path)
 {
@@ -203,15 +202,15 @@ TEST_F(Preferences, ReadingRules)
     };
     const Case cases[] = {
         {"comment first", "<P><!-- c --><Cpu>5</Cpu></P>", 0, -1, 0, 0, false},
-        {"comment later keeps what was read", "<P><Cpu>5</Cpu><!-- c --><MaxMemory>9</MaxMemory></P>", 0, -1, 5, 0,
-         false},
+        {"comment later keeps what was read", "<P><Cpu>5</Cpu><!-- c --><MaxMemory>9</MaxMemory></P>", 0, -1,
+         5, 0, false},
         {"no children", "<P/>", 0, -1, 0, 0, false},
-        {"no number reads 0", "<P><Cpu>many</Cpu><MaxMemory>64</MaxMemory><HotFolderActive>yes</HotFolderActive></P>",
-         0, 0, 0, 64, false},
+        {"no number reads 0",
+         "<P><Cpu>many</Cpu><MaxMemory>64</MaxMemory><HotFolderActive>yes</HotFolderActive></P>", 0, 0, 0, 64,
+         false},
         {"not xml", "<P><Cpu>", -1, -1, 0, 0, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteAll(file.absoluteFilePath(), c.text));
         QRmPreferences p;

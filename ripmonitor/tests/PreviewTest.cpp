@@ -15,8 +15,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 bool IsJpeg(const QString& path)
 {
@@ -73,8 +72,7 @@ TEST_F(Preview, PreviewBesideTheOutputReachesTheQueueAndTheReceiver)
     const QString scripted = Job("scripted.xml", "outputName=\"plate\" outputFolder=\"" + out + "\"");
     const QString plain = Job("plain order.xml");
     QNQueueItem item;
-    for (const QString& job : {scripted, plain})
-    {
+    for (const QString& job : {scripted, plain}) {
         item.JobFileName = job;
         ASSERT_EQ(queue.AddItem(&item), 0);
     }
@@ -86,10 +84,10 @@ TEST_F(Preview, PreviewBesideTheOutputReachesTheQueueAndTheReceiver)
         QString preview;
         int row;
     };
-    const Case cases[] = {{scripted, out + "/plate_128x128.jpg", 0}, {plain, jobs + "/plain order_128x128.jpg", 1}};
+    const Case cases[] = {{scripted, out + "/plate_128x128.jpg", 0},
+                          {plain, jobs + "/plain order_128x128.jpg", 1}};
     int runs = 0;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.job.toStdString());
         EXPECT_EQ(queue.StartPreview(c.job, jobs + "/s.rip", &receiver, SIGNAL(hovered())), 0);
         ++runs;

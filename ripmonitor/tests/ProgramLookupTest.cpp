@@ -8,8 +8,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
-namespace
-{
+namespace {
 
 bool Touch(const QString& path)
 {

@@ -13,8 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& path)
 {
@@ -35,10 +34,8 @@ protected:
 
     void TearDown() override
     {
-        for (auto& process : processes)
-        {
-            if (process->state() != QProcess::NotRunning)
-            {
+        for (auto& process : processes) {
+            if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(5000);
             }
@@ -87,8 +84,7 @@ protected:
 
     QString LogValue(const QString& function, const QString& key) const
     {
-        for (const QString& line : QString::fromUtf8(ReadAll(log)).split('\n'))
-        {
+        for (const QString& line : QString::fromUtf8(ReadAll(log)).split('\n')) {
             if (line.startsWith(function + ' '))
                 return line.section(key + '=', 1).section(' ', 0, 0);
         }
@@ -101,13 +97,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(file.absolutePath()));
         QFile f(file.absoluteFilePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preferences>\n <Cpu>%1</Cpu>\n <MaxMemory>%2"
-                        "</MaxMemory>\n <HotFolder>%3</HotFolder>\n <HotFolderActive>false</HotFolderActive>\n"
-                        "</Preferences>\n")
-                    .arg(cpu)
-                    .arg(maxMemory)
-                    .arg(jobs)
-                    .toUtf8());
+        f.write(
+            QString(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preferences>\n <Cpu>%1</Cpu>\n <MaxMemory>%2"
+                "</MaxMemory>\n <HotFolder>%3</HotFolder>\n <HotFolderActive>false</HotFolderActive>\n"
+                "</Preferences>\n")
+                .arg(cpu)
+                .arg(maxMemory)
+                .arg(jobs)
+                .toUtf8());
     }
 
     PrivateHome home;
@@ -136,9 +134,9 @@ TEST_F(Program, EngineThreadsAndCacheFromCpuAndPreferences)
         {{"job.xml", "-cpu", "many"}, 5, 300, "5", "300"},
         {{"-cpu", "8"}, 3, 0, "3", "1024"},
     };
-    for (const Case& c : cases)
-    {
-        const std::string where = c.arguments.join(' ').toStdString() + " / " + std::to_string(c.preferenceCpu);
+    for (const Case& c : cases) {
+        const std::string where =
+            c.arguments.join(' ').toStdString() + " / " + std::to_string(c.preferenceCpu);
         QFile::remove(log);
         QDir(home.Home() + "/jovRipMonitor").removeRecursively();
         if (c.preferenceCpu >= 0)

@@ -17,8 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& path)
 {
@@ -49,7 +48,8 @@ protected:
     // A queue file of the given jobs (the inside of <Queue>).
     void WriteQueue(const QByteArray& jobs)
     {
-        ASSERT_TRUE(WriteAll(queueFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Queue>\n" + jobs + "</Queue>\n"));
+        ASSERT_TRUE(WriteAll(queueFile,
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Queue>\n" + jobs + "</Queue>\n"));
     }
 
     PrivateHome home;
@@ -103,7 +103,8 @@ TEST_F(QueueFile, RoundTripIsByteExactAndRenumbersIds)
 
     const QDateTime start(QDate(2026, 2, 3), QTime(4, 5, 6));
     const QDateTime end(QDate(2026, 2, 3), QTime(14, 15, 16));
-    const QString odd = QString::fromUtf8("/jobs/Gr\xC3\xB6\xC3\x9F" "e & <Muster>");
+    const QString odd = QString::fromUtf8("/jobs/Gr\xC3\xB6\xC3\x9F"
+                                          "e & <Muster>");
 
     std::vector<std::vector<QString>> before;
     {
@@ -128,55 +129,61 @@ TEST_F(QueueFile, RoundTripIsByteExactAndRenumbersIds)
         failed.RipSettingsFileName = odd + ".rip";
         failed.OutputFileName = odd + ".tif";
         failed.Status = QNQueueItem::StatusError;
-        failed.Message = QString::fromUtf8("Ink \xE2\x80\x9C" "A&B\xE2\x80\x9D < 3 > 2");
+        failed.Message = QString::fromUtf8("Ink \xE2\x80\x9C"
+                                           "A&B\xE2\x80\x9D < 3 > 2");
         failed.Flags = "Dx";
         failed.PreviewFileName = odd + "_128x128.jpg";
         for (QNQueueItem* item : {&waiting, &completed, &failed})
             ASSERT_EQ(queue.AddItem(item), 0);
         EXPECT_EQ(failed.Id, 3);
 
-        const QByteArray expected =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<Queue>\n"
-            "<Job Id = \"1\">\n"
-            "<JobFileName>" + jobFile.toUtf8() + "</JobFileName>\n"
-            "<RipSettingsFileName>/settings/s.rip</RipSettingsFileName>\n"
-            "<OutputFileName></OutputFileName>\n"
-            "<Status>Waiting</Status>\n"
-            "<Message></Message>\n"
-            "<Flags></Flags>\n"
-            "<StartTimeStamp></StartTimeStamp>\n"
-            "<EndTimeStamp></EndTimeStamp>\n"
-            "<PreviewFileName></PreviewFileName>\n"
-            "</Job>\n"
-            "<Job Id = \"2\">\n"
-            "<JobFileName>/jobs/done.xml</JobFileName>\n"
-            "<RipSettingsFileName>/settings/s.rip</RipSettingsFileName>\n"
-            "<OutputFileName>/out/done.tif</OutputFileName>\n"
-            "<Status>Completed</Status>\n"
-            "<Message></Message>\n"
-            "<Flags></Flags>\n"
-            "<StartTimeStamp>03/02/2026 04:05:06</StartTimeStamp>\n"
-            "<EndTimeStamp>03/02/2026 14:15:16</EndTimeStamp>\n"
-            "<PreviewFileName></PreviewFileName>\n"
-            "</Job>\n"
-            "<Job Id = \"3\">\n"
-            "<JobFileName>/jobs/Gr\xC3\xB6\xC3\x9F" "e &amp; &lt;Muster&gt;.xml</JobFileName>\n"
-            "<RipSettingsFileName>/jobs/Gr\xC3\xB6\xC3\x9F" "e &amp; &lt;Muster&gt;.rip</RipSettingsFileName>\n"
-            "<OutputFileName>/jobs/Gr\xC3\xB6\xC3\x9F" "e &amp; &lt;Muster&gt;.tif</OutputFileName>\n"
-            "<Status>Error</Status>\n"
-            "<Message>Ink \xE2\x80\x9C" "A&amp;B\xE2\x80\x9D &lt; 3 &gt; 2</Message>\n"
-            "<Flags>Dx</Flags>\n"
-            "<StartTimeStamp></StartTimeStamp>\n"
-            "<EndTimeStamp></EndTimeStamp>\n"
-            "<PreviewFileName>/jobs/Gr\xC3\xB6\xC3\x9F" "e &amp; &lt;Muster&gt;_128x128.jpg</PreviewFileName>\n"
-            "</Job>\n"
-            "</Queue>\n";
+        const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<Queue>\n"
+                                    "<Job Id = \"1\">\n"
+                                    "<JobFileName>" +
+                                    jobFile.toUtf8() +
+                                    "</JobFileName>\n"
+                                    "<RipSettingsFileName>/settings/s.rip</RipSettingsFileName>\n"
+                                    "<OutputFileName></OutputFileName>\n"
+                                    "<Status>Waiting</Status>\n"
+                                    "<Message></Message>\n"
+                                    "<Flags></Flags>\n"
+                                    "<StartTimeStamp></StartTimeStamp>\n"
+                                    "<EndTimeStamp></EndTimeStamp>\n"
+                                    "<PreviewFileName></PreviewFileName>\n"
+                                    "</Job>\n"
+                                    "<Job Id = \"2\">\n"
+                                    "<JobFileName>/jobs/done.xml</JobFileName>\n"
+                                    "<RipSettingsFileName>/settings/s.rip</RipSettingsFileName>\n"
+                                    "<OutputFileName>/out/done.tif</OutputFileName>\n"
+                                    "<Status>Completed</Status>\n"
+                                    "<Message></Message>\n"
+                                    "<Flags></Flags>\n"
+                                    "<StartTimeStamp>03/02/2026 04:05:06</StartTimeStamp>\n"
+                                    "<EndTimeStamp>03/02/2026 14:15:16</EndTimeStamp>\n"
+                                    "<PreviewFileName></PreviewFileName>\n"
+                                    "</Job>\n"
+                                    "<Job Id = \"3\">\n"
+                                    "<JobFileName>/jobs/Gr\xC3\xB6\xC3\x9F"
+                                    "e &amp; &lt;Muster&gt;.xml</JobFileName>\n"
+                                    "<RipSettingsFileName>/jobs/Gr\xC3\xB6\xC3\x9F"
+                                    "e &amp; &lt;Muster&gt;.rip</RipSettingsFileName>\n"
+                                    "<OutputFileName>/jobs/Gr\xC3\xB6\xC3\x9F"
+                                    "e &amp; &lt;Muster&gt;.tif</OutputFileName>\n"
+                                    "<Status>Error</Status>\n"
+                                    "<Message>Ink \xE2\x80\x9C"
+                                    "A&amp;B\xE2\x80\x9D &lt; 3 &gt; 2</Message>\n"
+                                    "<Flags>Dx</Flags>\n"
+                                    "<StartTimeStamp></StartTimeStamp>\n"
+                                    "<EndTimeStamp></EndTimeStamp>\n"
+                                    "<PreviewFileName>/jobs/Gr\xC3\xB6\xC3\x9F"
+                                    "e &amp; &lt;Muster&gt;_128x128.jpg</PreviewFileName>\n"
+                                    "</Job>\n"
+                                    "</Queue>\n";
         queue.SaveQueue();
         EXPECT_EQ(ReadAll(queueFile), expected);
 
-        for (int row = 0; row < queue.GetModel()->rowCount(); ++row)
-        {
+        for (int row = 0; row < queue.GetModel()->rowCount(); ++row) {
             before.emplace_back();
             for (int column = 0; column < QNQueue::ColumnCount; ++column)
                 before.back().push_back(Cell(queue, row, column));
@@ -187,8 +194,7 @@ TEST_F(QueueFile, RoundTripIsByteExactAndRenumbersIds)
     QNQueue loaded;
     EXPECT_EQ(loaded.LoadQueue(), 0);
     ASSERT_EQ(loaded.GetModel()->rowCount(), 3);
-    for (int row = 0; row < 3; ++row)
-    {
+    for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(loaded.GetModel()->index(row, QNQueue::ColumnId).data().toInt(), row);
         for (int column = 1; column < QNQueue::ColumnCount; ++column)
@@ -235,14 +241,15 @@ TEST_F(QueueFile, ModelShapeAndCells)
 TEST_F(QueueFile, ReadingFinishedJobsNeedsNoEngineAnswer)
 {
     // Completed and Error jobs are kept whether or not their files exist.
-    WriteQueue("<job Id = \"17\">\n<jobfilename>/gone/a.xml</jobfilename>\n<status>completed</status>\n"
-               "<STARTTIMESTAMP>01/12/2025 10:00:00</STARTTIMESTAMP>\n<EndTimeStamp>not a time</EndTimeStamp>\n"
-               "<Unknown>x</Unknown>\n</job>\n"
-               "<Job>\n<Status>ERROR</Status>\n<JobFileName>/gone/b.xml</JobFileName>\n"
-               "<Message>m</Message>\n</Job>\n"
-               "<Job>\n<JobFileName></JobFileName>\n<Status>Completed</Status>\n</Job>\n"
-               "<Other/>\n"
-               "<Job>\n<Status>Completed</Status>\n</Job>\n");
+    WriteQueue(
+        "<job Id = \"17\">\n<jobfilename>/gone/a.xml</jobfilename>\n<status>completed</status>\n"
+        "<STARTTIMESTAMP>01/12/2025 10:00:00</STARTTIMESTAMP>\n<EndTimeStamp>not a time</EndTimeStamp>\n"
+        "<Unknown>x</Unknown>\n</job>\n"
+        "<Job>\n<Status>ERROR</Status>\n<JobFileName>/gone/b.xml</JobFileName>\n"
+        "<Message>m</Message>\n</Job>\n"
+        "<Job>\n<JobFileName></JobFileName>\n<Status>Completed</Status>\n</Job>\n"
+        "<Other/>\n"
+        "<Job>\n<Status>Completed</Status>\n</Job>\n");
     QNQueue queue;
     EXPECT_EQ(queue.LoadQueue(), 0);
     ASSERT_EQ(queue.GetModel()->rowCount(), 2);
@@ -270,17 +277,17 @@ TEST_F(QueueFile, UnfinishedJobsAreKeptOnlyWhenTheEngineCanRunThem)
     };
     WriteQueue(job("ok.xml", "Invalid") + job("ok.xml", "running") + job("foreign.xml", "Waiting") +
                job("package.xml", "WAITING") + job("missing.xml", "Cancelled") + job("missing.xml", "Error") +
-               job("foreign.xml", "Completed") + job("ok.xml", "Something else") + job("ok.xml", "cancelled"));
+               job("foreign.xml", "Completed") + job("ok.xml", "Something else") +
+               job("ok.xml", "cancelled"));
     QNQueue queue;
     EXPECT_EQ(queue.LoadQueue(), 0);
     const std::pair<const char*, const char*> expected[] = {
-        {"ok.xml", "Waiting"},      {"ok.xml", "Running"}, {"package.xml", "Waiting"},
-        {"missing.xml", "Error"},   {"foreign.xml", "Completed"}, {"ok.xml", "Waiting"},
+        {"ok.xml", "Waiting"},    {"ok.xml", "Running"},        {"package.xml", "Waiting"},
+        {"missing.xml", "Error"}, {"foreign.xml", "Completed"}, {"ok.xml", "Waiting"},
         {"ok.xml", "Cancelled"},
     };
     ASSERT_EQ(queue.GetModel()->rowCount(), static_cast<int>(std::size(expected)));
-    for (int row = 0; row < queue.GetModel()->rowCount(); ++row)
-    {
+    for (int row = 0; row < queue.GetModel()->rowCount(); ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(queue.GetModel()->index(row, QNQueue::ColumnId).data().toInt(), row);
         EXPECT_EQ(Cell(queue, row, QNQueue::ColumnName), expected[row].first);
@@ -290,9 +297,10 @@ TEST_F(QueueFile, UnfinishedJobsAreKeptOnlyWhenTheEngineCanRunThem)
 
 TEST_F(QueueFile, CommentEndsTheLoadingKeepsEarlierJobsAndTheDamagedFile)
 {
-    const QByteArray jobs = "<Job>\n<JobFileName>/j/a.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n"
-                            "<!-- a comment -->\n"
-                            "<Job>\n<JobFileName>/j/b.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n";
+    const QByteArray jobs =
+        "<Job>\n<JobFileName>/j/a.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n"
+        "<!-- a comment -->\n"
+        "<Job>\n<JobFileName>/j/b.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n";
     WriteQueue(jobs);
     const QByteArray damaged = ReadAll(queueFile);
     {
@@ -305,8 +313,9 @@ TEST_F(QueueFile, CommentEndsTheLoadingKeepsEarlierJobsAndTheDamagedFile)
     EXPECT_FALSE(ReadAll(queueFile).contains("b.xml"));
 
     // A comment inside a job ends the loading too; that job is not added.
-    WriteQueue("<Job>\n<JobFileName>/j/a.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n"
-               "<Job>\n<JobFileName>/j/c.xml</JobFileName>\n<!-- x -->\n<Status>Completed</Status>\n</Job>\n");
+    WriteQueue(
+        "<Job>\n<JobFileName>/j/a.xml</JobFileName>\n<Status>Completed</Status>\n</Job>\n"
+        "<Job>\n<JobFileName>/j/c.xml</JobFileName>\n<!-- x -->\n<Status>Completed</Status>\n</Job>\n");
     QNQueue queue;
     EXPECT_EQ(queue.LoadQueue(), -1);
     EXPECT_EQ(queue.GetModel()->rowCount(), 1);

@@ -17,8 +17,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& path)
 {
@@ -43,10 +42,10 @@ public:
         m_connections << QObject::connect(&queue, &QNQueue::endJob, &queue, [this] { events << "endJob"; });
         m_connections << QObject::connect(&queue, &QNQueue::progressEnd, &queue,
                                           [this](int r) { events << QString("progressEnd %1").arg(r); });
-        m_connections << QObject::connect(&queue, &QNQueue::ticketError, &queue,
-                                          [this](int id, int code, QString text, QString) {
-                                              events << QString("ticketError %1 %2 %3").arg(id).arg(code).arg(text);
-                                          });
+        m_connections << QObject::connect(
+            &queue, &QNQueue::ticketError, &queue, [this](int id, int code, QString text, QString) {
+                events << QString("ticketError %1 %2 %3").arg(id).arg(code).arg(text);
+            });
     }
     // The queue outlives the recorder in the tests and still signals while it is destroyed.
     ~Recorder()
@@ -265,8 +264,7 @@ TEST_F(QueueRun, CancelOfARowThatIsNotRunningChangesNothing)
     Add(queue, "/j/c.xml", QString(), QNQueueItem::StatusCompleted);
     Add(queue, "/j/e.xml", QString(), QNQueueItem::StatusError);
     Add(queue, "/j/r.xml", QString(), QNQueueItem::StatusRunning);
-    for (int row : {0, 1, 2})
-    {
+    for (int row : {0, 1, 2}) {
         QItemSelectionModel selection(queue.GetModel());
         SelectRows(selection, {row, 3});
         queue.OnKill(&selection);
@@ -288,8 +286,7 @@ TEST_F(QueueRun, DeleteWaitsForTheRunThenRemovesRowsAndPreviews)
     Recorder recorder(queue);
     const QString previewA = jobs + "/a_128x128.jpg";
     const QString previewB = jobs + "/b_128x128.jpg";
-    for (const QString& p : {previewA, previewB})
-    {
+    for (const QString& p : {previewA, previewB}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -398,8 +395,7 @@ TEST_F(QueueRun, ProgressCountsWholePagesAndIsCappedAt100)
         int page, progress, expected;
     };
     const Step steps[] = {{0, 40, 40}, {0, 100, 100}, {1, 0, 100}, {1, 60, 100}, {0, -5, -5}, {-1, 30, -70}};
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         queue.OnCurrentPageChanged(s.page, 3);
         queue.OnProgressionChanged(s.progress);
         ASSERT_FALSE(progress.isEmpty());

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 std::vector<unsigned char> Bytes(const QByteArray& array)
 {
@@ -28,14 +27,15 @@ struct EncodeCase
 TEST(EnginePathEncoding, BytesForByte)
 {
     const std::vector<EncodeCase> cases = {
-        {"ascii", QStringLiteral("/jobs/a.xml"),
+        {"ascii",
+         QStringLiteral("/jobs/a.xml"),
          {0xEF, 0xBB, 0xBF, '/', 'j', 'o', 'b', 's', '/', 'a', '.', 'x', 'm', 'l', 0}},
-        {"umlaut and sharp s", QString::fromUtf8("/d/\xC3\x9C\xC3\x9F.xml"),
+        {"umlaut and sharp s",
+         QString::fromUtf8("/d/\xC3\x9C\xC3\x9F.xml"),
          {0xEF, 0xBB, 0xBF, '/', 'd', '/', 0xC3, 0x9C, 0xC3, 0x9F, '.', 'x', 'm', 'l', 0}},
         {"empty", QString(), {0xEF, 0xBB, 0xBF, 0}},
     };
-    for (const EncodeCase& c : cases)
-    {
+    for (const EncodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray encoded = ToEnginePath(c.path);
         EXPECT_EQ(static_cast<std::size_t>(encoded.size()) + 1, c.expected.size());
@@ -55,7 +55,8 @@ TEST(EngineTextDecoding, ByMark)
     std::vector<unsigned char> unterminated(32, 'a');
     const std::vector<DecodeCase> cases = {
         {"utf-8 mark", {0xEF, 0xBB, 0xBF, 'p', 0xC3, 0x9C, 0, 'x'}, QString::fromUtf8("p\xC3\x9C")},
-        {"utf-16le mark", {0xFF, 0xFE, 'p', 0, 0xDC, 0, 0x3A, 0x26, 0, 0, 'x', 0},
+        {"utf-16le mark",
+         {0xFF, 0xFE, 'p', 0, 0xDC, 0, 0x3A, 0x26, 0, 0, 'x', 0},
          QString::fromUtf8("p\xC3\x9C\xE2\x98\xBA")},
         {"utf-16le unterminated odd size", {0xFF, 0xFE, 'a', 0, 'b'}, QStringLiteral("a")},
         {"plain utf-8", {'p', 'l', 0xC3, 0xA4, 't', 'e', 0, 'z'}, QString::fromUtf8("pl\xC3\xA4te")},
@@ -63,8 +64,7 @@ TEST(EngineTextDecoding, ByMark)
         {"mark only", {0xEF, 0xBB, 0xBF}, QString()},
         {"unterminated 32 bytes", unterminated, QString(32, QLatin1Char('a'))},
     };
-    for (const DecodeCase& c : cases)
-    {
+    for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A heap copy of exactly the buffer's size: AddressSanitizer catches a read past it.
         std::vector<char> exact(c.buffer.begin(), c.buffer.end());

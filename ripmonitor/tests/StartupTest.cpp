@@ -29,8 +29,8 @@ TEST(Startup, CpuOptionOfAMessage)
         {"job.xml|-cpu|8", 8},
         {"job.xml|-cpu|1", 1},
         {"job.xml|-cpu|eight", 0},
-        {"-cpu|8", 0},             // the first word is the job file
-        {"job.xml|-cpu", 0},       // no value word
+        {"-cpu|8", 0},       // the first word is the job file
+        {"job.xml|-cpu", 0}, // no value word
         {"job.xml|-cpu|4|-cpu|6", 6},
         {"job.xml|-CPU|8", 0},
         {"job.xml|-cpu|-cpu|5", 5}, // the value word is looked at as a word
@@ -71,8 +71,7 @@ TEST(Startup, MissingLibraryShowsTheLoaderErrorAndEnds)
     QNInstanceGuard guard("jovRipMonitor");
     ASSERT_FALSE(guard.IsRunning());
 
-    for (const bool engineMissing : {true, false})
-    {
+    for (const bool engineMissing : {true, false}) {
         RipMonitorStartOptions options;
         (engineMissing ? options.engineLibrary : options.utilitiesLibrary) = "jovNoSuchLibrary";
         ModalAnswer answer(ModalAnswer::Press(QMessageBox::Ok));

@@ -11,8 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace
-{
+namespace {
 
 class Worker : public ::testing::Test
 {
@@ -33,7 +32,8 @@ protected:
     }
 
     // Runs the worker on a job and waits for its end; the events in the order they arrived.
-    QStringList Run(QRipMonitorWorker& worker, const QString& job, const QString& output, const QString& flags)
+    QStringList Run(QRipMonitorWorker& worker, const QString& job, const QString& output,
+                    const QString& flags)
     {
         QStringList events;
         QObject::connect(&worker, &QRipMonitorWorker::threadProcessStart, &worker,
@@ -58,7 +58,8 @@ protected:
         worker.SetFlags(flags);
         worker.SetId(7);
         worker.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() > 0 && events.back().startsWith("end"); }, 20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return events.size() > 0 && events.back().startsWith("end"); }, 20000));
         worker.wait();
         worker.disconnect(&worker);
         return events;
@@ -94,16 +95,14 @@ TEST_F(Worker, JobFileIsDeletedOnlyAfterSuccessWithTheFlag)
         {"", "", true, "end 0"},
         {"x", "", true, "end 0"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string("flags ") + c.flags + " " + c.script);
         QRipMonitorWorker worker;
         const QString job = Job("flagged.xml", QString::fromUtf8(c.script));
         const QStringList events = Run(worker, job, jobs + "/flagged.tif", QString::fromUtf8(c.flags));
         EXPECT_EQ(events.back(), c.end);
         EXPECT_EQ(QFileInfo::exists(job), c.kept);
-        if (std::string(c.end) != "end 0")
-        {
+        if (std::string(c.end) != "end 0") {
             EXPECT_TRUE(events.contains("error 7 9 paper jam")) << events.join(", ").toStdString();
         }
     }
@@ -196,12 +195,12 @@ TEST_F(Worker, OutputFileNameQuery)
          "outputEncoding=\"utf16le\" outputName=\"" + u + "ber.tiff\" outputFolder=\"/srv/Gr" + ss +
              "e\" outputExtension=\"png\"",
          0, "/srv/Gr" + ss + "e/" + u + "ber.png"},
-        {"UTF-8 mark buffers", "outputEncoding=\"utf8-bom\" outputName=\"" + u + "ber\" outputFolder=\"/srv/x\"", 0,
+        {"UTF-8 mark buffers",
+         "outputEncoding=\"utf8-bom\" outputName=\"" + u + "ber\" outputFolder=\"/srv/x\"", 0,
          "/srv/x/" + u + "ber.tif"},
         {"cannot be opened", R"(openError="44:no ticket")", -1, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString job = Job("order.xml", c.script);
         QString output = "stale";

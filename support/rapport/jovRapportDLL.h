@@ -13,8 +13,8 @@
 #define JOVRAPPORTDLL_H
 
 #include "libs/rapport/AutoRapport.h"
-#include "libs/rapport/RapportRect.h"
 #include "libs/rapport/Rapport.h"
+#include "libs/rapport/RapportRect.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 
@@ -47,12 +47,13 @@ JOVRAPP_API void jovRapp_RemoveAutoRapportLayerIDIndex(AutoRapport* record, int 
 /* brick: non-zero = brick by row, 0 = drop by column. offsetDen 0: offsetNum is a
    shift in pixels. p1, p2, p8 and p9 are kept and never read. Null when memory runs
    out. */
-JOVRAPP_API NRapport* jovRapp_InitRapport(int p1, int p2, int tileWidth, int tileHeight, int brick, int offsetNum,
-                                          int offsetDen, int p8, int p9, int originH, int originV);
+JOVRAPP_API NRapport* jovRapp_InitRapport(int p1, int p2, int tileWidth, int tileHeight, int brick,
+                                          int offsetNum, int offsetDen, int p8, int p9, int originH,
+                                          int originV);
 /* 1 with the first piece, 0 (outputs unchanged) when there is none. */
-JOVRAPP_API int jovRapp_InitRepeat(NRapport* rapport, int x, int y, int width, int height, int* srcX, int* srcY,
-                                   int* srcWidth, int* srcHeight, int* dstX, int* dstY, int* dstWidth,
-                                   int* dstHeight);
+JOVRAPP_API int jovRapp_InitRepeat(NRapport* rapport, int x, int y, int width, int height, int* srcX,
+                                   int* srcY, int* srcWidth, int* srcHeight, int* dstX, int* dstY,
+                                   int* dstWidth, int* dstHeight);
 /* 1 with the next piece; 0 at the end, with no walk in progress, or for a null handle. */
 JOVRAPP_API int jovRapp_GetNextRect(NRapport* rapport, int* srcX, int* srcY, int* srcWidth, int* srcHeight,
                                     int* dstX, int* dstY, int* dstWidth, int* dstHeight);

@@ -1,11 +1,14 @@
 // main() for Qt test executables: one QApplication around all tests, on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // Qt keeps allocations for the life of the process.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 int main(int argc, char** argv)
 {

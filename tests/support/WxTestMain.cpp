@@ -6,7 +6,10 @@
 #include <wx/wx.h>
 
 // GTK and fontconfig keep allocations for the life of the process.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 int main(int argc, char** argv)
 {

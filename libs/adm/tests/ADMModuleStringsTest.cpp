@@ -13,7 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LineCase {
+struct LineCase
+{
     const char* what;
     std::string line;
     bool stored;
@@ -58,7 +59,8 @@ TEST(ModuleStringsLine, LaterKeyWins)
 }
 
 // A plug-in file in a temporary folder, with its package folder beside it.
-class PluginFolder {
+class PluginFolder
+{
 public:
     explicit PluginFolder(const std::string& fileName)
     {
@@ -113,7 +115,8 @@ TEST(ModuleStringsFile, DotInFolderNameDecidesThePackage)
     EXPECT_EQ(fs::path(BuildModuleStringsPath(folder.spec)), folder.root / "plug.pkg" / "module.strings");
 }
 
-class IndexStringTest : public admtest::AssertionFixture {
+class IndexStringTest : public admtest::AssertionFixture
+{
 protected:
     void TearDown() override
     {
@@ -161,7 +164,8 @@ TEST_F(IndexStringTest, AbsentKeyGivesSignatureOnlyInFourBytes)
 
 TEST_F(IndexStringTest, UnknownPluginHasZeroSpecification)
 {
-    const SPPlatformFileSpecification none = jovADMBasicSuite4::GetPluginFileSpec(reinterpret_cast<SPPlugin*>(0x99));
+    const SPPlatformFileSpecification none =
+        jovADMBasicSuite4::GetPluginFileSpec(reinterpret_cast<SPPlugin*>(0x99));
     for (char byte : none.path)
         ASSERT_EQ(byte, '\0');
 }

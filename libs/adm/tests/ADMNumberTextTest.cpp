@@ -25,7 +25,8 @@ bool UseDecimalCommaLocale()
         if (!mkdtemp(pattern))
             return false;
         folder = pattern;
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return false;
     }
@@ -35,7 +36,8 @@ bool UseDecimalCommaLocale()
     return ok;
 }
 
-struct FormatCase {
+struct FormatCase
+{
     double value;
     int precision;
     bool keepZeros;
@@ -57,15 +59,19 @@ TEST(NumberText, FormatsWithSeparatorAndTrimsZeros)
         {1234567.0, -1, false, ".", "1.23457e+06"},
         {1.5e10, -1, false, ".", "1.5e+10"}, // the exponent keeps its zeros
         {0.5, 0, false, ".", "0"},
-        {2.5, 2, false, "\xD9\xAB", "2\xD9\xAB" "5"}, // a separator of several bytes
+        {2.5, 2, false, "\xD9\xAB",
+         "2\xD9\xAB"
+         "5"}, // a separator of several bytes
     };
     for (const FormatCase& c : cases)
-        EXPECT_EQ(FormatNumberText(c.value, c.precision, c.keepZeros, wxString::FromUTF8(c.separator)).utf8_string(),
+        EXPECT_EQ(FormatNumberText(c.value, c.precision, c.keepZeros, wxString::FromUTF8(c.separator))
+                      .utf8_string(),
                   c.expected)
             << c.value << " precision " << c.precision;
 }
 
-class NumberTextSuiteTest : public admtest::AssertionFixture {
+class NumberTextSuiteTest : public admtest::AssertionFixture
+{
 protected:
     jovADMBasicSuite4 suite;
 };
@@ -114,16 +120,18 @@ TEST_F(NumberTextSuiteTest, ValueToStringUnderADecimalCommaLocale)
 
 TEST_F(NumberTextSuiteTest, StringToValue)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int accepted;
         float value;
     };
-    const Case cases[] = {
-        {"1,5", 1, 1.5f}, {"1.5", 1, 1.5f},  {"", 1, 0.0f},      {"-", 1, 0.0f},
-        {"-2.25", 1, -2.25f}, {"abc", 0, 0.0f}, {"1.000,5", 0, 0.0f}, {"12x", 0, 0.0f},
-        {"1,000", 1, 1.0f}, // ',' is a decimal point here, never a thousands separator
-    };
+    const Case cases[] =
+        {
+            {"1,5", 1, 1.5f},     {"1.5", 1, 1.5f}, {"", 1, 0.0f},        {"-", 1, 0.0f},
+            {"-2.25", 1, -2.25f}, {"abc", 0, 0.0f}, {"1.000,5", 0, 0.0f}, {"12x", 0, 0.0f},
+            {"1,000", 1, 1.0f}, // ',' is a decimal point here, never a thousands separator
+        };
     for (const Case& c : cases) {
         float value = 99.0f;
         EXPECT_EQ(suite.StringToValue(c.text, &value, ADMUnits{}), c.accepted) << c.text;

@@ -15,9 +15,11 @@ namespace admtest {
 namespace {
 std::vector<wxString> g_assertions;
 
-void CollectAssertion(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+void CollectAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg)
 {
-    g_assertions.push_back(cond + wxS(" | ") + msg + wxS(" | ") + func + wxString::Format(" %s:%d", file, line));
+    g_assertions.push_back(cond + wxS(" | ") + msg + wxS(" | ") + func +
+                           wxString::Format(" %s:%d", file, line));
 }
 } // namespace
 

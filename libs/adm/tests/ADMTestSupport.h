@@ -19,7 +19,8 @@ void RegisterResourceHandlers();
 bool LoadResourceText(const std::string& name, const std::string& xrc);
 
 // Collects the toolkit's assertion reports of the running test.
-class AssertionFixture : public ::testing::Test {
+class AssertionFixture : public ::testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct DecodeCase {
+struct DecodeCase
+{
     const char* what;
     std::string bytes; // without the terminating zero
     std::wstring expected;
@@ -20,7 +21,9 @@ void PrintTo(const DecodeCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class DecodeADMTextTest : public ::testing::TestWithParam<DecodeCase> {};
+class DecodeADMTextTest : public ::testing::TestWithParam<DecodeCase>
+{
+};
 
 std::string CaseName(const ::testing::TestParamInfo<DecodeCase>& info)
 {
@@ -40,21 +43,31 @@ TEST_P(DecodeADMTextTest, DecodesBySignature)
 
 INSTANTIATE_TEST_SUITE_P(
     Signatures, DecodeADMTextTest,
-    ::testing::Values(DecodeCase{"Latin-1 without signature", "A\xE9", L"A\u00E9"},
-                      DecodeCase{"UTF-8 signature", "\xEF\xBB\xBF" "A\xC3\xA9", L"A\u00E9"},
-                      DecodeCase{"UTF-16 FF FE", std::string("\xFF\xFE" "A\0\xE9\0", 6), L"A\u00E9"},
-                      DecodeCase{"FE FF is read little-endian too", std::string("\xFE\xFF" "A\0\xE9\0", 6),
-                                 L"A\u00E9"},
-                      DecodeCase{"UTF-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\U0001F600"},
-                      DecodeCase{"UTF-7 signature read as UTF-8", "+/v8-abc", L"abc"},
-                      DecodeCase{"UTF-7 signature then UTF-8 bytes", "+/v8-\xC3\xA9", L"\u00E9"},
-                      DecodeCase{"single byte", "\xFC", L"\u00FC"},
-                      DecodeCase{"empty", "", L""},
-                      DecodeCase{"signature only", "\xEF\xBB\xBF", L""},
-                      DecodeCase{"UTF-16 signature only", "\xFF\xFE", L""},
-                      DecodeCase{"a lone FF is Latin-1", "\xFF", L"\u00FF"},
-                      DecodeCase{"two signature bytes of UTF-8 only are Latin-1", "\xEF\xBB", L"\u00EF\u00BB"},
-                      DecodeCase{"short UTF-7 prefix is Latin-1", "+/v8", L"+/v8"}),
+    ::testing::Values(
+        DecodeCase{"Latin-1 without signature", "A\xE9", L"A\u00E9"},
+        DecodeCase{"UTF-8 signature",
+                   "\xEF\xBB\xBF"
+                   "A\xC3\xA9",
+                   L"A\u00E9"},
+        DecodeCase{"UTF-16 FF FE",
+                   std::string("\xFF\xFE"
+                               "A\0\xE9\0",
+                               6),
+                   L"A\u00E9"},
+        DecodeCase{"FE FF is read little-endian too",
+                   std::string("\xFE\xFF"
+                               "A\0\xE9\0",
+                               6),
+                   L"A\u00E9"},
+        DecodeCase{"UTF-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\U0001F600"},
+        DecodeCase{"UTF-7 signature read as UTF-8", "+/v8-abc", L"abc"},
+        DecodeCase{"UTF-7 signature then UTF-8 bytes", "+/v8-\xC3\xA9", L"\u00E9"},
+        DecodeCase{"single byte", "\xFC", L"\u00FC"}, DecodeCase{"empty", "", L""},
+        DecodeCase{"signature only", "\xEF\xBB\xBF", L""},
+        DecodeCase{"UTF-16 signature only", "\xFF\xFE", L""},
+        DecodeCase{"a lone FF is Latin-1", "\xFF", L"\u00FF"},
+        DecodeCase{"two signature bytes of UTF-8 only are Latin-1", "\xEF\xBB", L"\u00EF\u00BB"},
+        DecodeCase{"short UTF-7 prefix is Latin-1", "+/v8", L"+/v8"}),
     CaseName);
 
 TEST(DecodeADMText, NullGivesEmpty)

@@ -34,7 +34,8 @@ TEST(ADMRects, ConvertBothWays)
 }
 
 // Records what the helpers ask to repaint.
-class RecordingPanel : public wxPanel {
+class RecordingPanel : public wxPanel
+{
 public:
     using wxPanel::wxPanel;
     void Refresh(bool erase, const wxRect* rect) override
@@ -47,7 +48,8 @@ public:
     std::vector<wxRect> refreshed;
 };
 
-class WindowHelpersTest : public AssertionFixture {
+class WindowHelpersTest : public AssertionFixture
+{
 protected:
     void SetUp() override
     {
@@ -139,7 +141,8 @@ TEST_F(WindowHelpersTest, UserItems)
 
 TEST(ADMModifiers, BitTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool left, middle, right, shift, control, alt;
         int clicks;
@@ -188,7 +191,8 @@ SPPlatformFileSpecification Spec(const char* path)
 
 TEST(PluginFiles, PicturePaths)
 {
-    struct Case {
+    struct Case
+    {
         const char* plugin;
         const char* expected;
     };
@@ -216,7 +220,9 @@ TEST(PluginFiles, UnterminatedSpecificationStaysInside)
     EXPECT_EQ(path, std::string(300, 'a') + "/images/1.png");
 }
 
-class ActiveWindowTest : public AssertionFixture {};
+class ActiveWindowTest : public AssertionFixture
+{
+};
 
 TEST_F(ActiveWindowTest, ProxyStandsForTheTopWindowAndLeavesItAlone)
 {

@@ -1,7 +1,7 @@
 #include "libs/adm/tests/ADMTestSupport.h"
 
-#include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMList.h"
 #include "libs/adm/jovComboCtrl.h"
 #include "libs/adm/jovCustomCtrl.h"
 #include "libs/adm/jovCustomCtrlXmlHandler.h"
@@ -10,11 +10,11 @@
 #include "libs/adm/jovTransparentText.h"
 
 #include <algorithm>
+#include <gtk/gtk.h>
 #include <memory>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
-#include <gtk/gtk.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -37,7 +37,8 @@ const char* const kCustomXrc = R"(<?xml version="1.0" encoding="UTF-8"?>
   </object>
 </resource>)";
 
-class CustomControlsTest : public admtest::AssertionFixture {
+class CustomControlsTest : public admtest::AssertionFixture
+{
 protected:
     void SetUp() override
     {
@@ -53,11 +54,7 @@ protected:
         wxTheApp->ProcessIdle();
         AssertionFixture::TearDown();
     }
-    template <class T>
-    T* Item(int id)
-    {
-        return dynamic_cast<T*>(dialog->FindWindow(id));
-    }
+    template <class T> T* Item(int id) { return dynamic_cast<T*>(dialog->FindWindow(id)); }
     wxDialog* dialog = nullptr;
 };
 
@@ -100,9 +97,9 @@ TEST_F(CustomControlsTest, TransparentTextEndsOnePixelBeforeTheEdge)
 
 TEST_F(CustomControlsTest, ClassesAreRegisteredByName)
 {
-    for (const char* name : {"jovComboCtrl", "jovCustomCtrl", "jovTabCtrl", "jovTransparentText",
-                             "jovCustomCtrlXmlHandler", "jovPopupCtrlXmlHandler", "jovTabCtrlXmlHandler",
-                             "jovTransparentTextXmlHandler"}) {
+    for (const char* name :
+         {"jovComboCtrl", "jovCustomCtrl", "jovTabCtrl", "jovTransparentText", "jovCustomCtrlXmlHandler",
+          "jovPopupCtrlXmlHandler", "jovTabCtrlXmlHandler", "jovTransparentTextXmlHandler"}) {
         const wxClassInfo* info = wxClassInfo::FindClass(name);
         ASSERT_NE(info, nullptr) << name;
         std::unique_ptr<wxObject> made(info->CreateObject());
@@ -120,7 +117,8 @@ TEST_F(CustomControlsTest, CopiedHandlerIsIndependent)
     // Both go out of scope here; each frees only what is its own.
 }
 
-class PopupTest : public CustomControlsTest {
+class PopupTest : public CustomControlsTest
+{
 protected:
     void SetUp() override
     {
@@ -309,7 +307,8 @@ TEST_F(PopupTest, DisabledRowsDrawGreyAndKeepTheirText)
     GtkCellRenderer* cell = GTK_CELL_RENDERER(cells->data);
     g_list_free(cells);
 
-    struct Row {
+    struct Row
+    {
         gboolean coloured = FALSE;
         GdkRGBA colour{};
         std::string text;
@@ -321,7 +320,8 @@ TEST_F(PopupTest, DisabledRowsDrawGreyAndKeepTheirText)
         Row row;
         GdkRGBA* colour = nullptr;
         gchar* text = nullptr;
-        g_object_get(cell, "foreground-set", &row.coloured, "foreground-rgba", &colour, "text", &text, nullptr);
+        g_object_get(cell, "foreground-set", &row.coloured, "foreground-rgba", &colour, "text", &text,
+                     nullptr);
         if (colour) {
             row.colour = *colour;
             gdk_rgba_free(colour);

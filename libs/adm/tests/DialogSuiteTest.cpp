@@ -58,14 +58,16 @@ const char kResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </resource>
 )";
 
-struct Note {
+struct Note
+{
     std::string who;
     wxControl* item;
     wxDialog* dialog;
     std::string type;
 };
 
-struct Track {
+struct Track
+{
     std::string who;
     int32_t action;
     uint32_t modifiers;
@@ -79,8 +81,14 @@ int g_itemTrackResult = 0;
 std::function<void(wxDialog*)> g_onInit;
 int g_destroyed = 0;
 
-void DialogNotify(wxDialog* dialog, jovADMNotifier* n) { g_notes.push_back({"dialog", n->item, dialog, n->type}); }
-void ItemNotify(wxControl* item, jovADMNotifier* n) { g_notes.push_back({"item", item, n->dialog, n->type}); }
+void DialogNotify(wxDialog* dialog, jovADMNotifier* n)
+{
+    g_notes.push_back({"dialog", n->item, dialog, n->type});
+}
+void ItemNotify(wxControl* item, jovADMNotifier* n)
+{
+    g_notes.push_back({"item", item, n->dialog, n->type});
+}
 int DialogTrack(wxDialog*, jovADMTracker* t)
 {
     g_tracks.push_back({"dialog", t->action, t->modifiers, t->virtualKey, t->character});
@@ -97,10 +105,14 @@ int RunOnInit(wxDialog* dialog)
         g_onInit(dialog);
     return 0;
 }
-void CountDestroy(wxDialog*) { ++g_destroyed; }
+void CountDestroy(wxDialog*)
+{
+    ++g_destroyed;
+}
 
 // Ends a modal run that a test failed to end, so that no run waits forever.
-class GuardTimer : public wxTimer {
+class GuardTimer : public wxTimer
+{
 public:
     void Arm(wxDialog* dialog)
     {
@@ -117,7 +129,8 @@ private:
     wxDialog* m_dialog = nullptr;
 };
 
-class CaptureLog : public wxLog {
+class CaptureLog : public wxLog
+{
 public:
     std::vector<wxString> messages;
 
@@ -186,7 +199,8 @@ std::vector<std::string> NoteTypes()
     return types;
 }
 
-class DialogSuiteTest : public admtest::AssertionFixture {
+class DialogSuiteTest : public admtest::AssertionFixture
+{
 protected:
     void SetUp() override
     {
@@ -234,7 +248,8 @@ protected:
             m_guard.Arm(dialog);
             init(dialog);
         };
-        const int32_t result = m_suite.Modal(Plugin(), name, 0, 0, RunOnInit, CountDestroy, nullptr, 0, parent);
+        const int32_t result =
+            m_suite.Modal(Plugin(), name, 0, 0, RunOnInit, CountDestroy, nullptr, 0, parent);
         m_guard.Stop();
         g_onInit = nullptr;
         return result;
@@ -323,7 +338,8 @@ TEST_F(DialogSuiteTest, UnknownResourceFailsCleanly)
 
 TEST_F(DialogSuiteTest, ModalMapsCancelToTheEscapeIdentifier)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool set;
         int32_t escape;
@@ -582,14 +598,16 @@ TEST_F(DialogSuiteTest, CreateItemMakesEveryType)
 {
     wxDialog* dialog = OpenRoad();
     ASSERT_NE(dialog, nullptr);
-    struct Case {
+    struct Case
+    {
         const char* type;
         std::function<bool(wxControl*)> is;
     };
     const Case cases[] = {
         {"ADM User Type", [](wxControl* c) { return dynamic_cast<jovCustomCtrl*>(c) != nullptr; }},
         {"ADM Text Static Type", [](wxControl* c) { return dynamic_cast<wxStaticText*>(c) != nullptr; }},
-        {"ADM Picture Push Button Type", [](wxControl* c) { return dynamic_cast<wxStaticText*>(c) != nullptr; }},
+        {"ADM Picture Push Button Type",
+         [](wxControl* c) { return dynamic_cast<wxStaticText*>(c) != nullptr; }},
         {"ADM Text Edit Type", [](wxControl* c) { return dynamic_cast<wxTextCtrl*>(c) != nullptr; }},
         {"ADM Text Check Box Type", [](wxControl* c) { return dynamic_cast<wxCheckBox*>(c) != nullptr; }},
         {"ADM Scrollbar Type", [](wxControl* c) { return dynamic_cast<wxScrollBar*>(c) != nullptr; }},
@@ -634,7 +652,10 @@ int g_ticks = 0;
 std::vector<int32_t> g_aborts;
 jovADMDialogSuite5* g_timerSuite = nullptr;
 
-int TickThrice(wxDialog*, wxTimer*) { return ++g_ticks < 3 ? 1 : 0; }
+int TickThrice(wxDialog*, wxTimer*)
+{
+    return ++g_ticks < 3 ? 1 : 0;
+}
 void AbortEnds(wxDialog* dialog, wxTimer*, ADMAction action)
 {
     g_aborts.push_back(action);

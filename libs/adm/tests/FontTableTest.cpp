@@ -5,7 +5,8 @@
 
 TEST(FontTable, FourteenFontsAsTheTableSays)
 {
-    struct Case {
+    struct Case
+    {
         int size;
         wxFontFamily family;
         wxFontStyle style;

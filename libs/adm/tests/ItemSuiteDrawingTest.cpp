@@ -1,11 +1,11 @@
 // Item fonts, timers, painting through draw procs and the pop-up menu button.
-#include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMDialogSuite5.h"
 #include "libs/adm/jovADMEntry.h"
 #include "libs/adm/jovADMItemSuite.h"
 #include "libs/adm/jovADMListMenu.h"
 #include "libs/adm/jovADMTracker.h"
+#include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/gui/NDrawer.h"
 
 #include <cstring>

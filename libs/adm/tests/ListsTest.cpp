@@ -2,10 +2,10 @@
 
 #include "libs/adm/jovADMEntry.h"
 #include "libs/adm/jovADMEntrySuite.h"
-#include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMListDropDown.h"
 #include "libs/adm/jovADMListMenu.h"
+#include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMMenuEntry.h"
 #include "libs/adm/jovComboCtrl.h"
 #include "libs/adm/jovListBoxComboPopup.h"
@@ -28,7 +28,8 @@ std::string Text(jovADMEntry* entry, int length = 64)
     return std::string(buffer.c_str());
 }
 
-class ListsTest : public admtest::AssertionFixture {
+class ListsTest : public admtest::AssertionFixture
+{
 protected:
     void SetUp() override
     {
@@ -69,7 +70,8 @@ TEST_F(ListsTest, AttachmentByControlClass)
 }
 
 // The same behaviour on the three drop-down lists.
-class DropDownTest : public ListsTest, public ::testing::WithParamInterface<int> {
+class DropDownTest : public ListsTest, public ::testing::WithParamInterface<int>
+{
 protected:
     jovADMList* List()
     {
@@ -133,7 +135,9 @@ TEST_P(DropDownTest, FindEntryIgnoresCase)
     list->RemoveEntry(0);
     EXPECT_EQ(list->FindEntry("apple"), apple);
     EXPECT_EQ(apple->GetIndex(), 0);
-    EXPECT_EQ(list->FindEntry("\xEF\xBB\xBF" "APPLE"), apple);
+    EXPECT_EQ(list->FindEntry("\xEF\xBB\xBF"
+                              "APPLE"),
+              apple);
     EXPECT_EQ(list->FindEntry("plum"), nullptr);
 }
 
@@ -142,7 +146,8 @@ TEST_P(DropDownTest, TextsAndFixedAnswers)
     jovADMList* list = List();
     jovADMEntry* entry = list->InsertEntry(0);
     entry->SetText("abc");
-    EXPECT_EQ(Text(entry, 7), "\xEF\xBB\xBF" "abc");
+    EXPECT_EQ(Text(entry, 7), "\xEF\xBB\xBF"
+                              "abc");
     EXPECT_EQ(Text(entry, 6), "");
     EXPECT_EQ(entry->GetTextLength(), 3);
     entry->SetText("\xE9t\xE9"); // Latin-1
@@ -227,7 +232,8 @@ TEST_F(ListsTest, MenuEntriesAndLabels)
     ASSERT_NE(list, nullptr);
     jovADMEntry* a = list->InsertEntry(0);
     jovADMEntry* b = list->InsertEntry(1);
-    EXPECT_EQ(Text(a), "\xEF\xBB\xBF" "dummy");
+    EXPECT_EQ(Text(a), "\xEF\xBB\xBF"
+                       "dummy");
     b->SetText("");
     EXPECT_EQ(Text(b), std::string("\xEF\xBB\xBF") + wxGetTranslation(wxS("<empty>")).utf8_string());
     b->SetText("Banana");
@@ -257,7 +263,8 @@ TEST_F(ListsTest, MenuCheckRecreatesTheItemInPlace)
     wxMenuItem* item = list->GetMenu()->FindItemByPosition(1);
     EXPECT_TRUE(item->IsCheck());
     EXPECT_EQ(list->IndexEntry(1), entry);
-    EXPECT_EQ(Text(entry), "\xEF\xBB\xBF" "one");
+    EXPECT_EQ(Text(entry), "\xEF\xBB\xBF"
+                           "one");
     EXPECT_EQ(entry->IsEnabled(), 0);
     EXPECT_EQ(entry->IsSelected(), 1);
     entry->Select(0);
@@ -277,7 +284,8 @@ TEST_F(ListsTest, MenuSeparatorAndBack)
     entry->MakeSeparator(1); // unchanged
     entry->MakeSeparator(0);
     EXPECT_EQ(entry->IsSeparator(), 0);
-    EXPECT_EQ(Text(entry), "\xEF\xBB\xBF" "dummy");
+    EXPECT_EQ(Text(entry), "\xEF\xBB\xBF"
+                           "dummy");
     EXPECT_EQ(list->IndexEntry(1), entry);
     EXPECT_EQ(entry->GetID(), 1);
 }
@@ -317,7 +325,8 @@ TEST_F(ListsTest, SuitesReachTheObjects)
     EXPECT_EQ(entries.IsSelected(entry), 1);
     char buffer[16];
     entries.GetText(entry, buffer, sizeof(buffer));
-    EXPECT_STREQ(buffer, "\xEF\xBB\xBF" "Cherry");
+    EXPECT_STREQ(buffer, "\xEF\xBB\xBF"
+                         "Cherry");
     EXPECT_EQ(entries.GetTextLength(entry), 6);
     EXPECT_EQ(entries.IsActive(entry), 1);
     EXPECT_EQ(entries.DefaultTrack(entry, nullptr), 1);

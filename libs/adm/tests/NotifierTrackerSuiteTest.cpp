@@ -68,7 +68,7 @@ TEST(TrackerSuiteTest, FieldsAndTests)
     EXPECT_EQ(suite.GetAction(&tracker), -15);
     EXPECT_EQ(suite.TestAction(&tracker, kADMKeyDownAction), 1);
     EXPECT_EQ(suite.TestAction(&tracker, kADMButtonUpAction), 0);
-    EXPECT_EQ(suite.TestModifier(&tracker, 0x60), 1);   // Shift or Control: Control is down
+    EXPECT_EQ(suite.TestModifier(&tracker, 0x60), 1); // Shift or Control: Control is down
     EXPECT_EQ(suite.TestModifier(&tracker, 0x20), 0);
     EXPECT_EQ(suite.TestModifier(&tracker, 0), 0);
     EXPECT_EQ(suite.GetTime(&tracker), 99u);

@@ -8,7 +8,8 @@ TEST(Records, SizesAndColourChannels)
     static_assert(sizeof(SPPlatformFileSpecification) == 300);
     static_assert(sizeof(ADMAction) == 4 && sizeof(ADMFont) == 4 && sizeof(jovADMFontInfo::Type) == 4);
 
-    struct Case {
+    struct Case
+    {
         uint8_t toolkit;
         uint16_t adm;
     };

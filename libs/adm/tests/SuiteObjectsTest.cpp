@@ -15,7 +15,8 @@
 
 // Reaches the suites' tables, which the plug-in interface fills through
 // operations that live beside the suite objects.
-struct jovADMTestAccess {
+struct jovADMTestAccess
+{
     static auto& NotifyProcs(jovADMDialogSuite5& s) { return s.m_notifyProcs; }
     static auto& UserData(jovADMDialogSuite5& s) { return s.m_userData; }
     static auto& TabOrders(jovADMDialogSuite5& s) { return s.m_tabOrders; }
@@ -39,7 +40,10 @@ using A = jovADMTestAccess;
 namespace {
 
 // Handles are only stored and compared here, never dereferenced.
-template <typename T> T* Handle(uintptr_t n) { return reinterpret_cast<T*>(n * 16); }
+template <typename T> T* Handle(uintptr_t n)
+{
+    return reinterpret_cast<T*>(n * 16);
+}
 
 void NotifyA(wxDialog*, jovADMNotifier*) {}
 void NotifyB(wxDialog*, jovADMNotifier*) {}

@@ -13,13 +13,15 @@ std::optional<int32_t> Navigate(const std::vector<int32_t>& order, const std::se
                                 std::optional<int32_t> focused, bool backward)
 {
     const size_t start = ADMTabStartPosition(order, focused, backward);
-    const int pos = ADMFirstUsableTabPosition(order, start, [&](int32_t id) { return enabled.count(id) != 0; });
+    const int pos =
+        ADMFirstUsableTabPosition(order, start, [&](int32_t id) { return enabled.count(id) != 0; });
     if (pos < 0)
         return std::nullopt;
     return order[static_cast<size_t>(pos)];
 }
 
-struct NavCase {
+struct NavCase
+{
     const char* what;
     std::vector<int32_t> order;
     std::set<int32_t> enabled;

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct KeyCase {
+struct KeyCase
+{
     int toolkitCode;
     int32_t trackerCode;
 };
@@ -15,22 +16,23 @@ struct KeyCase {
 TEST(TrackerKeyTest, TableMapsToolkitCodes)
 {
     const KeyCase cases[] = {
-        {8, 8},     {9, 9},     {13, 13},   {27, 27},                         // Backspace Tab Return Escape
-        {43, 237},  {335, 237}, {388, 237},                                   // '+', keypad add (both codes)
-        {45, 236},  {337, 236}, {390, 236},                                   // '-', keypad subtract
-        {312, 5},   {313, 4},   {314, 28},  {315, 30}, {316, 29}, {317, 31},  // End Home arrows
-        {366, 6},   {367, 7},   {370, 3},                                     // Page Up/Down, keypad Enter
-        {32, 32},   {65, 65},   {48, 48},   {126, 126}, {127, 127},           // printable range and Delete
-        {0, -1},    {7, -1},    {10, -1},   {31, -1},   {128, -1}, {233, -1}, // outside the table
+        {8, 8},    {9, 9},     {13, 13},   {27, 27},                          // Backspace Tab Return Escape
+        {43, 237}, {335, 237}, {388, 237},                                    // '+', keypad add (both codes)
+        {45, 236}, {337, 236}, {390, 236},                                    // '-', keypad subtract
+        {312, 5},  {313, 4},   {314, 28},  {315, 30},  {316, 29},  {317, 31}, // End Home arrows
+        {366, 6},  {367, 7},   {370, 3},                                      // Page Up/Down, keypad Enter
+        {32, 32},  {65, 65},   {48, 48},   {126, 126}, {127, 127},            // printable range and Delete
+        {0, -1},   {7, -1},    {10, -1},   {31, -1},   {128, -1},  {233, -1}, // outside the table
         {340, -1},                                                            // F1
         {324, -1},                                                            // keypad 0
-        {318, -1},  {-5, -1},
+        {318, -1}, {-5, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ADMTrackerKeyCode(c.toolkitCode), c.trackerCode) << "toolkit code " << c.toolkitCode;
 }
 
-struct SignCase {
+struct SignCase
+{
     const char* what;
     int toolkitCode;
     uint32_t keyval;

@@ -1,20 +1,21 @@
 #include "libs/adm/tests/ADMTestSupport.h"
 
+#include "libs/adm/MenuItem.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMListDropDown.h"
 #include "libs/adm/jovADMListMenu.h"
 #include "libs/adm/jovADMMenuEntry.h"
-#include "libs/adm/MenuItem.h"
 
 #include <cairo.h>
-#include <gtk/gtk.h>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <gtk/gtk.h>
 #include <memory>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -24,18 +25,17 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
-#include <wx/button.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Answers a question box with a button and checks how it looked.
-class ExpectQuestion : public wxExpectModalBase<wxMessageDialog, ExpectQuestion> {
+class ExpectQuestion : public wxExpectModalBase<wxMessageDialog, ExpectQuestion>
+{
 public:
     ExpectQuestion(int answer, std::function<void(wxMessageDialog*)> check)
-        : m_answer(answer)
-        , m_check(std::move(check))
+        : m_answer(answer), m_check(std::move(check))
     {
     }
 
@@ -52,12 +52,14 @@ private:
     std::function<void(wxMessageDialog*)> m_check;
 };
 
-class BasicSuiteTest : public admtest::AssertionFixture {
+class BasicSuiteTest : public admtest::AssertionFixture
+{
 protected:
     jovADMBasicSuite4 suite;
 };
 
-struct QuestionCase {
+struct QuestionCase
+{
     const char* what;
     const char* first;
     const char* second;
@@ -76,10 +78,12 @@ TEST_F(BasicSuiteTest, QuestionsForEveryButtonCombination)
     const QuestionCase cases[] = {
         {"defaults: yes", nullptr, nullptr, nullptr, wxYES_NO | wxCANCEL, wxID_YES, 1, nullptr, nullptr},
         {"defaults: no", nullptr, nullptr, nullptr, wxYES_NO | wxCANCEL, wxID_NO, 0, nullptr, nullptr},
-        {"defaults: cancel", nullptr, nullptr, nullptr, wxYES_NO | wxCANCEL, wxID_CANCEL, 2, nullptr, nullptr},
+        {"defaults: cancel", nullptr, nullptr, nullptr, wxYES_NO | wxCANCEL, wxID_CANCEL, 2, nullptr,
+         nullptr},
         {"own three labels", "Keep", "Drop", "Stop", wxYES_NO | wxCANCEL, wxID_NO, 0, "Keep", "Drop"},
         {"yes and no only", "Keep", "Drop", nullptr, wxYES_NO | wxCANCEL, wxID_YES, 1, "Keep", "Drop"},
-        {"two buttons, labelled: first", "Save", "Discard", "", wxOK | wxCANCEL, wxID_OK, 1, "Save", "Discard"},
+        {"two buttons, labelled: first", "Save", "Discard", "", wxOK | wxCANCEL, wxID_OK, 1, "Save",
+         "Discard"},
         {"two buttons, labelled: second", "Save", "Discard", "", wxOK | wxCANCEL, wxID_CANCEL, 0, "Save",
          "Discard"},
         {"two buttons: escape", "Save", "Discard", "", wxOK | wxCANCEL, wxID_CANCEL, 0, "Save", "Discard"},
@@ -130,7 +134,8 @@ TEST_F(BasicSuiteTest, ButtonTextsServeOneQuestionOnly)
     // The next question is the default Yes/No/Cancel box.
     wxTEST_DIALOG(answer = suite.QuestionAlert("second", nullptr),
                   ExpectQuestion(wxID_CANCEL, [](wxMessageDialog* dialog) {
-                      EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO), wxYES_NO | wxCANCEL);
+                      EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO),
+                                wxYES_NO | wxCANCEL);
                   }));
     EXPECT_EQ(answer, 2);
 }
@@ -149,7 +154,8 @@ TEST_F(BasicSuiteTest, MessageAndErrorAlerts)
                   }));
 }
 
-class CursorTest : public BasicSuiteTest {
+class CursorTest : public BasicSuiteTest
+{
 protected:
     void SetUp() override
     {
@@ -314,7 +320,7 @@ TEST_F(BasicSuiteTest, DisplayedMenuRecordsTheChosenCommand)
     EXPECT_EQ(suite.DisplayMenu(list, dialog, _t_ADMPoint{10, 10}), 0);
     const bool ranInside = ranWhileShown;
     wxTheApp->ProcessPendingEvents(); // whatever happens, the call runs while its frame lives
-    EXPECT_TRUE(ranInside); // DisplayMenu returns once the menu has closed
+    EXPECT_TRUE(ranInside);           // DisplayMenu returns once the menu has closed
     EXPECT_EQ(list->GetActiveEntry(), one);
     suite.DestroyMenu(list);
     dialog->Destroy();

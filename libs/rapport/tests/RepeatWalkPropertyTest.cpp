@@ -13,190 +13,213 @@
 
 namespace {
 
-struct Layout {
-  int width, height, brick, num, den, originH, originV;
+struct Layout
+{
+    int width, height, brick, num, den, originH, originV;
 };
 
-std::ostream& operator<<(std::ostream& out, const Layout& s) {
-  return out << "tile " << s.width << "x" << s.height << (s.brick ? " brick " : " drop ") << s.num << "/" << s.den
-             << " origin " << s.originH << "," << s.originV;
+std::ostream& operator<<(std::ostream& out, const Layout& s)
+{
+    return out << "tile " << s.width << "x" << s.height << (s.brick ? " brick " : " drop ") << s.num << "/"
+               << s.den << " origin " << s.originH << "," << s.originV;
 }
 
-struct Deleter {
-  void operator()(NRapport* r) const {
-    r->EndRapport();
-    delete r;
-  }
+struct Deleter
+{
+    void operator()(NRapport* r) const
+    {
+        r->EndRapport();
+        delete r;
+    }
 };
 using RapportPtr = std::unique_ptr<NRapport, Deleter>;
 
-RapportPtr Make(const Layout& s) {
-  return RapportPtr(
-      NRapport::Create({0, 0, s.width, s.height, s.brick, s.num, s.den, 0, 0, s.originH, s.originV}));
+RapportPtr Make(const Layout& s)
+{
+    return RapportPtr(
+        NRapport::Create({0, 0, s.width, s.height, s.brick, s.num, s.den, 0, 0, s.originH, s.originV}));
 }
 
-int Uniform(std::mt19937& random, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+int Uniform(std::mt19937& random, int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+}
 
-Layout RandomSetUp(std::mt19937& random) {
-  Layout s{};
-  const bool small = Uniform(random, 0, 3) == 0;
-  s.width = small ? Uniform(random, 1, 12) : Uniform(random, 13, 160);
-  s.height = small ? Uniform(random, 1, 12) : Uniform(random, 13, 160);
-  s.brick = Uniform(random, 0, 1);
-  const int size = s.brick ? s.width : s.height;
-  switch (Uniform(random, 0, 2)) {
-    case 0:  // shift in pixels
-      s.den = 0;
-      s.num = Uniform(random, -2 * size, 2 * size);
-      break;
-    case 1:  // a fraction with a cycle of d rows or columns
-      s.den = Uniform(random, 2, 9);
-      s.num = Uniform(random, -2 * s.den, 3 * s.den);
-      break;
-    default:  // whole tiles, or a negative denominator: no cycle
-      s.den = Uniform(random, -4, 1);
-      if (s.den == 0) s.den = 1;
-      s.num = Uniform(random, -5, 5);
-      break;
-  }
-  s.originH = Uniform(random, -300, 300);
-  s.originV = Uniform(random, -300, 300);
-  return s;
+Layout RandomSetUp(std::mt19937& random)
+{
+    Layout s{};
+    const bool small = Uniform(random, 0, 3) == 0;
+    s.width = small ? Uniform(random, 1, 12) : Uniform(random, 13, 160);
+    s.height = small ? Uniform(random, 1, 12) : Uniform(random, 13, 160);
+    s.brick = Uniform(random, 0, 1);
+    const int size = s.brick ? s.width : s.height;
+    switch (Uniform(random, 0, 2)) {
+    case 0: // shift in pixels
+        s.den = 0;
+        s.num = Uniform(random, -2 * size, 2 * size);
+        break;
+    case 1: // a fraction with a cycle of d rows or columns
+        s.den = Uniform(random, 2, 9);
+        s.num = Uniform(random, -2 * s.den, 3 * s.den);
+        break;
+    default: // whole tiles, or a negative denominator: no cycle
+        s.den = Uniform(random, -4, 1);
+        if (s.den == 0)
+            s.den = 1;
+        s.num = Uniform(random, -5, 5);
+        break;
+    }
+    s.originH = Uniform(random, -300, 300);
+    s.originV = Uniform(random, -300, 300);
+    return s;
 }
 
 // Shift of row (brick) or column (drop) k against row or column 0, modulo the tile:
 // k times n/d of the tile, truncated, where a cycle of d rows or columns closes to
 // exactly n whole tiles; a pixel shift n moves each row or column by n.
-int64_t ExpectedShiftModulo(const Layout& s, int64_t k) {
-  const int64_t size = s.brick ? s.width : s.height;
-  int64_t shift;
-  if (s.den == 0) {
-    shift = k * s.num;
-  } else {
-    const int64_t step = int64_t{s.num} * size / s.den;
-    const int64_t d = s.den;
-    const int64_t inCycle = s.den > 1 ? ((k % d) + d) % d : k;
-    shift = inCycle * step;
-  }
-  return ((shift % size) + size) % size;
+int64_t ExpectedShiftModulo(const Layout& s, int64_t k)
+{
+    const int64_t size = s.brick ? s.width : s.height;
+    int64_t shift;
+    if (s.den == 0) {
+        shift = k * s.num;
+    } else {
+        const int64_t step = int64_t{s.num} * size / s.den;
+        const int64_t d = s.den;
+        const int64_t inCycle = s.den > 1 ? ((k % d) + d) % d : k;
+        shift = inCycle * step;
+    }
+    return ((shift % size) + size) % size;
 }
 
-int64_t Mod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+int64_t Mod(int64_t a, int64_t m)
+{
+    return ((a % m) + m) % m;
+}
 
-struct WalkPiece {
-  RapportRect source, destination;
-  int64_t column, row;
-  bool operator==(const WalkPiece& o) const {
-    return column == o.column && row == o.row && std::memcmp(&source, &o.source, sizeof source) == 0 &&
-           std::memcmp(&destination, &o.destination, sizeof destination) == 0;
-  }
+struct WalkPiece
+{
+    RapportRect source, destination;
+    int64_t column, row;
+    bool operator==(const WalkPiece& o) const
+    {
+        return column == o.column && row == o.row && std::memcmp(&source, &o.source, sizeof source) == 0 &&
+               std::memcmp(&destination, &o.destination, sizeof destination) == 0;
+    }
 };
 
-std::ostream& operator<<(std::ostream& out, const WalkPiece& p) {
-  return out << "tile (" << p.column << "," << p.row << ") dst " << p.destination.top << "," << p.destination.left
-             << "," << p.destination.bottom << "," << p.destination.right;
+std::ostream& operator<<(std::ostream& out, const WalkPiece& p)
+{
+    return out << "tile (" << p.column << "," << p.row << ") dst " << p.destination.top << ","
+               << p.destination.left << "," << p.destination.bottom << "," << p.destination.right;
 }
 
 // The walk over |first| + |last| + 1 columns and rows from the first ones, each tile
 // placed on the lattice and clipped to the rectangle: the pieces the longer count
 // gives, to compare with the walk over last - first + 1.
-std::vector<WalkPiece> WideReferenceWalk(const NRepeaterIterator& it, const Layout& s, const RapportRect& r) {
-  std::vector<WalkPiece> pieces;
-  const int64_t columns = std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1;
-  const int64_t rows = std::abs(it.GetFirstRow()) + std::abs(it.GetLastRow()) + 1;
-  for (int64_t c = it.GetFirstColumn(); c < it.GetFirstColumn() + columns; ++c) {
-    for (int64_t w = it.GetFirstRow(); w < it.GetFirstRow() + rows; ++w) {
-      int64_t x, y;
-      it.TilePosition(c, w, 1.0, x, y);
-      const int64_t top = std::max<int64_t>(y, r.top), left = std::max<int64_t>(x, r.left);
-      const int64_t bottom = std::min<int64_t>(y + s.height, r.bottom), right = std::min<int64_t>(x + s.width, r.right);
-      if (bottom <= top || right <= left) continue;
-      WalkPiece p;
-      p.destination = {int32_t(top), int32_t(left), int32_t(bottom), int32_t(right)};
-      p.source = {int32_t(top - y), int32_t(left - x), int32_t(bottom - y), int32_t(right - x)};
-      p.column = c;
-      p.row = w;
-      pieces.push_back(p);
+std::vector<WalkPiece> WideReferenceWalk(const NRepeaterIterator& it, const Layout& s, const RapportRect& r)
+{
+    std::vector<WalkPiece> pieces;
+    const int64_t columns = std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1;
+    const int64_t rows = std::abs(it.GetFirstRow()) + std::abs(it.GetLastRow()) + 1;
+    for (int64_t c = it.GetFirstColumn(); c < it.GetFirstColumn() + columns; ++c) {
+        for (int64_t w = it.GetFirstRow(); w < it.GetFirstRow() + rows; ++w) {
+            int64_t x, y;
+            it.TilePosition(c, w, 1.0, x, y);
+            const int64_t top = std::max<int64_t>(y, r.top), left = std::max<int64_t>(x, r.left);
+            const int64_t bottom = std::min<int64_t>(y + s.height, r.bottom),
+                          right = std::min<int64_t>(x + s.width, r.right);
+            if (bottom <= top || right <= left)
+                continue;
+            WalkPiece p;
+            p.destination = {int32_t(top), int32_t(left), int32_t(bottom), int32_t(right)};
+            p.source = {int32_t(top - y), int32_t(left - x), int32_t(bottom - y), int32_t(right - x)};
+            p.column = c;
+            p.row = w;
+            pieces.push_back(p);
+        }
     }
-  }
-  return pieces;
+    return pieces;
 }
 
-}  // namespace
+} // namespace
 
-TEST(RepeatWalkPropertyTest, PiecesCoverTheRectangleExactlyOnceFromTheirLatticeTiles) {
-  std::mt19937 random(1217);
-  int compared = 0;
-  for (int round = 0; round < 600; ++round) {
-    const Layout s = RandomSetUp(random);
-    const bool far = Uniform(random, 0, 9) == 0;
-    const int x = far ? Uniform(random, 1, 2) * (Uniform(random, 0, 1) ? 1 : -1) * 400000000 + Uniform(random, 0, 999)
-                      : Uniform(random, -700, 700);
-    const int y = far ? (Uniform(random, 0, 1) ? 1 : -1) * 700000000 + Uniform(random, 0, 999)
-                      : Uniform(random, -700, 700);
-    const int w = Uniform(random, 1, 220);
-    const int h = Uniform(random, 1, 220);
-    SCOPED_TRACE(::testing::Message() << s << " rect " << x << "," << y << " " << w << "x" << h);
+TEST(RepeatWalkPropertyTest, PiecesCoverTheRectangleExactlyOnceFromTheirLatticeTiles)
+{
+    std::mt19937 random(1217);
+    int compared = 0;
+    for (int round = 0; round < 600; ++round) {
+        const Layout s = RandomSetUp(random);
+        const bool far = Uniform(random, 0, 9) == 0;
+        const int x = far ? Uniform(random, 1, 2) * (Uniform(random, 0, 1) ? 1 : -1) * 400000000 +
+                                Uniform(random, 0, 999)
+                          : Uniform(random, -700, 700);
+        const int y = far ? (Uniform(random, 0, 1) ? 1 : -1) * 700000000 + Uniform(random, 0, 999)
+                          : Uniform(random, -700, 700);
+        const int w = Uniform(random, 1, 220);
+        const int h = Uniform(random, 1, 220);
+        SCOPED_TRACE(::testing::Message() << s << " rect " << x << "," << y << " " << w << "x" << h);
 
-    auto rapport = Make(s);
-    ASSERT_TRUE(rapport);
-    const NRepeaterIterator& it = *rapport->GetIterator();
-    const RapportRect r{y + s.originV, x + s.originH, y + s.originV + h, x + s.originH + w};
-    std::vector<uint8_t> covered(static_cast<size_t>(w) * h, 0);
-    std::vector<WalkPiece> walk;
-    RapportRect src, dst;
-    for (bool more = rapport->InitRepeat(x, y, w, h, src, dst); more; more = rapport->GetNextRect(src, dst)) {
-      const WalkPiece p{src, dst, it.GetColumn(), it.GetRow()};
-      if (!walk.empty()) {  // column by column, each from top to bottom
-        const WalkPiece& last = walk.back();
-        ASSERT_TRUE(p.column > last.column || (p.column == last.column && p.row > last.row));
-      }
-      walk.push_back(p);
-      // Inside the rectangle and inside the tile, same size on both sides.
-      ASSERT_LT(dst.left, dst.right);
-      ASSERT_LT(dst.top, dst.bottom);
-      ASSERT_GE(dst.left, r.left);
-      ASSERT_GE(dst.top, r.top);
-      ASSERT_LE(dst.right, r.right);
-      ASSERT_LE(dst.bottom, r.bottom);
-      ASSERT_GE(src.left, 0);
-      ASSERT_GE(src.top, 0);
-      ASSERT_LE(src.right, s.width);
-      ASSERT_LE(src.bottom, s.height);
-      ASSERT_EQ(src.right - src.left, dst.right - dst.left);
-      ASSERT_EQ(src.bottom - src.top, dst.bottom - dst.top);
-      // The source is the destination minus the lattice position of its tile.
-      const int64_t tileX = int64_t{dst.left} - src.left;
-      const int64_t tileY = int64_t{dst.top} - src.top;
-      int64_t latticeX, latticeY;
-      it.TilePosition(p.column, p.row, 1.0, latticeX, latticeY);
-      ASSERT_EQ(tileX, latticeX);
-      ASSERT_EQ(tileY, latticeY);
-      // And that position is the repeat's: whole steps along one axis, the shift of
-      // the row or column (modulo the tile) along the other.
-      if (s.brick) {
-        ASSERT_EQ(tileY, p.row * s.height);
-        ASSERT_EQ(Mod(tileX - p.column * s.width, s.width), ExpectedShiftModulo(s, p.row));
-      } else {
-        ASSERT_EQ(tileX, p.column * s.width);
-        ASSERT_EQ(Mod(tileY - p.row * s.height, s.height), ExpectedShiftModulo(s, p.column));
-      }
-      for (int64_t py = dst.top; py < dst.bottom; ++py)
-        for (int64_t px = dst.left; px < dst.right; ++px)
-          ++covered[static_cast<size_t>((py - r.top) * w + (px - r.left))];
+        auto rapport = Make(s);
+        ASSERT_TRUE(rapport);
+        const NRepeaterIterator& it = *rapport->GetIterator();
+        const RapportRect r{y + s.originV, x + s.originH, y + s.originV + h, x + s.originH + w};
+        std::vector<uint8_t> covered(static_cast<size_t>(w) * h, 0);
+        std::vector<WalkPiece> walk;
+        RapportRect src, dst;
+        for (bool more = rapport->InitRepeat(x, y, w, h, src, dst); more;
+             more = rapport->GetNextRect(src, dst)) {
+            const WalkPiece p{src, dst, it.GetColumn(), it.GetRow()};
+            if (!walk.empty()) { // column by column, each from top to bottom
+                const WalkPiece& last = walk.back();
+                ASSERT_TRUE(p.column > last.column || (p.column == last.column && p.row > last.row));
+            }
+            walk.push_back(p);
+            // Inside the rectangle and inside the tile, same size on both sides.
+            ASSERT_LT(dst.left, dst.right);
+            ASSERT_LT(dst.top, dst.bottom);
+            ASSERT_GE(dst.left, r.left);
+            ASSERT_GE(dst.top, r.top);
+            ASSERT_LE(dst.right, r.right);
+            ASSERT_LE(dst.bottom, r.bottom);
+            ASSERT_GE(src.left, 0);
+            ASSERT_GE(src.top, 0);
+            ASSERT_LE(src.right, s.width);
+            ASSERT_LE(src.bottom, s.height);
+            ASSERT_EQ(src.right - src.left, dst.right - dst.left);
+            ASSERT_EQ(src.bottom - src.top, dst.bottom - dst.top);
+            // The source is the destination minus the lattice position of its tile.
+            const int64_t tileX = int64_t{dst.left} - src.left;
+            const int64_t tileY = int64_t{dst.top} - src.top;
+            int64_t latticeX, latticeY;
+            it.TilePosition(p.column, p.row, 1.0, latticeX, latticeY);
+            ASSERT_EQ(tileX, latticeX);
+            ASSERT_EQ(tileY, latticeY);
+            // And that position is the repeat's: whole steps along one axis, the shift of
+            // the row or column (modulo the tile) along the other.
+            if (s.brick) {
+                ASSERT_EQ(tileY, p.row * s.height);
+                ASSERT_EQ(Mod(tileX - p.column * s.width, s.width), ExpectedShiftModulo(s, p.row));
+            } else {
+                ASSERT_EQ(tileX, p.column * s.width);
+                ASSERT_EQ(Mod(tileY - p.row * s.height, s.height), ExpectedShiftModulo(s, p.column));
+            }
+            for (int64_t py = dst.top; py < dst.bottom; ++py)
+                for (int64_t px = dst.left; px < dst.right; ++px)
+                    ++covered[static_cast<size_t>((py - r.top) * w + (px - r.left))];
+        }
+        for (size_t i = 0; i < covered.size(); ++i)
+            ASSERT_EQ(covered[i], 1) << "pixel " << int(i % w) << "," << int(i / w) << " of the rectangle";
+
+        // The longer column and row counts add only tiles that yield nothing.
+        const double wideTiles = double(std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1) *
+                                 double(std::abs(it.GetFirstRow()) + std::abs(it.GetLastRow()) + 1);
+        if (wideTiles <= 400000) {
+            ASSERT_EQ(WideReferenceWalk(it, s, r), walk);
+            ++compared;
+        }
     }
-    for (size_t i = 0; i < covered.size(); ++i)
-      ASSERT_EQ(covered[i], 1) << "pixel " << int(i % w) << "," << int(i / w) << " of the rectangle";
-
-    // The longer column and row counts add only tiles that yield nothing.
-    const double wideTiles = double(std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1) *
-                             double(std::abs(it.GetFirstRow()) + std::abs(it.GetLastRow()) + 1);
-    if (wideTiles <= 400000) {
-      ASSERT_EQ(WideReferenceWalk(it, s, r), walk);
-      ++compared;
-    }
-  }
-  EXPECT_GT(compared, 400);
+    EXPECT_GT(compared, 400);
 }
 
 // The four-way split of a rectangle no larger than the tile: each pixel of the
@@ -204,62 +227,67 @@ TEST(RepeatWalkPropertyTest, PiecesCoverTheRectangleExactlyOnceFromTheirLatticeT
 // right for a brick, 3 the other way, 4 at the far corner), lands on the tile pixel
 // of a wrapping tile whose columns (drop) or rows (brick) are shifted by the plain
 // shift times their index.
-TEST(RepeatWalkPropertyTest, FourWaySplitPlacesEveryPixelOnTheWrappedTile) {
-  std::mt19937 random(4);
-  for (int round = 0; round < 800; ++round) {
-    Layout s = RandomSetUp(random);
-    const int w = Uniform(random, 1, s.width);
-    const int h = Uniform(random, 1, s.height);
-    const int x = Uniform(random, -1000, 1000);
-    const int y = Uniform(random, -1000, 1000);
-    SCOPED_TRACE(::testing::Message() << s << " rect " << x << "," << y << " " << w << "x" << h);
-    auto rapport = Make(s);
-    const RapportRect r{y, x, y + h, x + w};
-    RapportRect pieces[4] = {};
-    const int mask = rapport->CalculateSrc4VRects(r, pieces);
-    ASSERT_TRUE(mask == 1 || mask == 3 || mask == 7 || mask == 15);
-    const int count = mask == 15 ? 4 : mask == 7 ? 3 : mask == 3 ? 2 : 1;
-    for (int i = count; i < 4; ++i) pieces[i] = RapportRect{0, 0, 0, 0};
-    auto pw = [&](int i) { return pieces[i].right - pieces[i].left; };
-    auto ph = [&](int i) { return pieces[i].bottom - pieces[i].top; };
-    // Placement of the pieces in the rectangle (offsets from its top-left corner).
-    int placeX[4], placeY[4];
-    placeX[0] = 0, placeY[0] = 0;
-    if (s.brick) {
-      placeX[1] = pw(0), placeY[1] = 0;
-      placeX[2] = 0, placeY[2] = ph(0);
-      placeX[3] = pw(2), placeY[3] = ph(0);
-    } else {
-      placeX[1] = 0, placeY[1] = ph(0);
-      placeX[2] = pw(0), placeY[2] = 0;
-      placeX[3] = pw(0), placeY[3] = ph(2);
-    }
-    const int64_t size = s.brick ? s.width : s.height;
-    const int64_t shift = s.den != 0 ? int64_t{s.num} * size / s.den : s.num % size;
-    std::vector<int> hits(static_cast<size_t>(w) * h, 0);
-    for (int i = 0; i < 4; ++i) {
-      for (int py = 0; py < ph(i); ++py) {
-        for (int px = 0; px < pw(i); ++px) {
-          const int dx = placeX[i] + px, dy = placeY[i] + py;
-          ASSERT_LT(dx, w);
-          ASSERT_LT(dy, h);
-          ++hits[static_cast<size_t>(dy) * w + dx];
-          const int64_t planeX = int64_t{x} + dx, planeY = int64_t{y} + dy;
-          int64_t tx, ty;
-          if (s.brick) {
-            const int64_t row = planeY >= 0 ? planeY / s.height : -((-planeY + s.height - 1) / s.height);
-            ty = Mod(planeY, s.height);
-            tx = Mod(planeX - shift * row, s.width);
-          } else {
-            const int64_t column = planeX >= 0 ? planeX / s.width : -((-planeX + s.width - 1) / s.width);
-            tx = Mod(planeX, s.width);
-            ty = Mod(planeY - shift * column, s.height);
-          }
-          ASSERT_EQ(pieces[i].left + px, tx) << "piece " << i + 1;
-          ASSERT_EQ(pieces[i].top + py, ty) << "piece " << i + 1;
+TEST(RepeatWalkPropertyTest, FourWaySplitPlacesEveryPixelOnTheWrappedTile)
+{
+    std::mt19937 random(4);
+    for (int round = 0; round < 800; ++round) {
+        Layout s = RandomSetUp(random);
+        const int w = Uniform(random, 1, s.width);
+        const int h = Uniform(random, 1, s.height);
+        const int x = Uniform(random, -1000, 1000);
+        const int y = Uniform(random, -1000, 1000);
+        SCOPED_TRACE(::testing::Message() << s << " rect " << x << "," << y << " " << w << "x" << h);
+        auto rapport = Make(s);
+        const RapportRect r{y, x, y + h, x + w};
+        RapportRect pieces[4] = {};
+        const int mask = rapport->CalculateSrc4VRects(r, pieces);
+        ASSERT_TRUE(mask == 1 || mask == 3 || mask == 7 || mask == 15);
+        const int count = mask == 15 ? 4 : mask == 7 ? 3 : mask == 3 ? 2 : 1;
+        for (int i = count; i < 4; ++i)
+            pieces[i] = RapportRect{0, 0, 0, 0};
+        auto pw = [&](int i) { return pieces[i].right - pieces[i].left; };
+        auto ph = [&](int i) { return pieces[i].bottom - pieces[i].top; };
+        // Placement of the pieces in the rectangle (offsets from its top-left corner).
+        int placeX[4], placeY[4];
+        placeX[0] = 0, placeY[0] = 0;
+        if (s.brick) {
+            placeX[1] = pw(0), placeY[1] = 0;
+            placeX[2] = 0, placeY[2] = ph(0);
+            placeX[3] = pw(2), placeY[3] = ph(0);
+        } else {
+            placeX[1] = 0, placeY[1] = ph(0);
+            placeX[2] = pw(0), placeY[2] = 0;
+            placeX[3] = pw(0), placeY[3] = ph(2);
         }
-      }
+        const int64_t size = s.brick ? s.width : s.height;
+        const int64_t shift = s.den != 0 ? int64_t{s.num} * size / s.den : s.num % size;
+        std::vector<int> hits(static_cast<size_t>(w) * h, 0);
+        for (int i = 0; i < 4; ++i) {
+            for (int py = 0; py < ph(i); ++py) {
+                for (int px = 0; px < pw(i); ++px) {
+                    const int dx = placeX[i] + px, dy = placeY[i] + py;
+                    ASSERT_LT(dx, w);
+                    ASSERT_LT(dy, h);
+                    ++hits[static_cast<size_t>(dy) * w + dx];
+                    const int64_t planeX = int64_t{x} + dx, planeY = int64_t{y} + dy;
+                    int64_t tx, ty;
+                    if (s.brick) {
+                        const int64_t row =
+                            planeY >= 0 ? planeY / s.height : -((-planeY + s.height - 1) / s.height);
+                        ty = Mod(planeY, s.height);
+                        tx = Mod(planeX - shift * row, s.width);
+                    } else {
+                        const int64_t column =
+                            planeX >= 0 ? planeX / s.width : -((-planeX + s.width - 1) / s.width);
+                        tx = Mod(planeX, s.width);
+                        ty = Mod(planeY - shift * column, s.height);
+                    }
+                    ASSERT_EQ(pieces[i].left + px, tx) << "piece " << i + 1;
+                    ASSERT_EQ(pieces[i].top + py, ty) << "piece " << i + 1;
+                }
+            }
+        }
+        for (size_t i = 0; i < hits.size(); ++i)
+            ASSERT_EQ(hits[i], 1) << "pixel " << i;
     }
-    for (size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i], 1) << "pixel " << i;
-  }
 }

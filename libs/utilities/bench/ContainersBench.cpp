@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 class Int64List : public CSortableList
 {
 public:
@@ -26,8 +25,7 @@ void BM_CListAppend(benchmark::State& state)
 {
     CNewDataController controller;
     const int32_t count = static_cast<int32_t>(state.range(0));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         CList list(65536, &controller, 8);
         for (int64_t i = 0; i < count; ++i)
             list.AddItems(&i, 1);
@@ -44,8 +42,7 @@ void BM_CListIteratorWalk(benchmark::State& state)
     CList list(count, &controller, 8);
     for (int64_t i = 0; i < count; ++i)
         list.AddItems(&i, 1);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         int64_t sum = 0;
         CListIterator iterator(list, -1);
         list.Lock();
@@ -76,12 +73,10 @@ void BM_CSortableListSort(benchmark::State& state)
 {
     CNewDataController controller;
     const int32_t count = static_cast<int32_t>(state.range(0));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         Int64List list(&controller);
-        for (int64_t i = 0; i < count; ++i)
-        {
+        for (int64_t i = 0; i < count; ++i) {
             const int64_t value = (i * 7919) % 10007;
             list.AddItems(&value, 1);
         }
@@ -98,15 +93,13 @@ void BM_CDataContainerFind(benchmark::State& state)
     CNewDataController controller;
     CDataContainer container(&controller);
     const int32_t count = static_cast<int32_t>(state.range(0));
-    for (int32_t i = 0; i < count; ++i)
-    {
+    for (int32_t i = 0; i < count; ++i) {
         const std::string name = "record" + std::to_string(i);
         container.AddRecord(0x54455354, static_cast<int16_t>(i % 7), name.c_str(), &i, sizeof i);
     }
     const int16_t lastId = static_cast<int16_t>((count - 1) % 7);
     const int32_t lastOrdinal = container.CountRecords(0x54455354, lastId);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         benchmark::DoNotOptimize(container.FindRecordOffset(0x54455354, lastId, lastOrdinal));
         benchmark::DoNotOptimize(container.FindRecordByName(0x54455354, lastId, "record999"));
     }
@@ -118,8 +111,7 @@ void BM_CDataContainerAppend(benchmark::State& state)
     CNewDataController controller;
     const int32_t count = static_cast<int32_t>(state.range(0));
     const char data[16] = "0123456789abcde";
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         CDataContainer container(&controller);
         for (int32_t i = 0; i < count; ++i)
             container.AddRecord(0x54455354, 1, "name", data, sizeof data);

@@ -11,12 +11,15 @@ namespace {
 // 64 KiB of UTF-8 text with Latin-1 letters mixed in (every character fits Latin-1).
 std::string MixedUtf8(size_t bytes)
 {
-    const std::string words[] = {"Gr\xC3\xBC\xC3\x9F" "e ", "caf\xC3\xA9 ", "print ", "na\xC3\xAFve ", "design "};
+    const std::string words[] = {"Gr\xC3\xBC\xC3\x9F"
+                                 "e ",
+                                 "caf\xC3\xA9 ", "print ", "na\xC3\xAFve ", "design "};
     std::string text;
     for (size_t i = 0; text.size() < bytes; ++i)
         text += words[i % 5];
     text.resize(bytes);
-    while ((static_cast<unsigned char>(text.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(text.back()) >= 0xC0)
+    while ((static_cast<unsigned char>(text.back()) & 0xC0) == 0x80 ||
+           static_cast<unsigned char>(text.back()) >= 0xC0)
         text.back() = 'x'; // do not end inside a character
     return text;
 }
@@ -55,7 +58,9 @@ BENCHMARK(BM_CompareDifferentEncodingASCII);
 void BM_CompareDifferentEncodingAccented(benchmark::State& state)
 {
     // 32 bytes of UTF-8 against the same text in Latin-1.
-    const NString a(std::string("Farbt\xC3\xB6ne f\xC3\xBCr Gr\xC3\xBC\xC3\x9F" "e Caf\xC3\xA9s"), 4);
+    const NString a(std::string("Farbt\xC3\xB6ne f\xC3\xBCr Gr\xC3\xBC\xC3\x9F"
+                                "e Caf\xC3\xA9s"),
+                    4);
     NString b(a);
     b.ConvertTo(2);
     for (auto _ : state)

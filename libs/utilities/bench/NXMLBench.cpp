@@ -16,7 +16,8 @@ std::string Document(int elements)
     for (int g = 0; g < groups; ++g) {
         text += "<Group" + std::to_string(g) + ">";
         for (int i = 0; i < 100; ++i)
-            text += "<Item" + std::to_string(i) + ">" + std::to_string(g * 100 + i) + "</Item" + std::to_string(i) + ">";
+            text += "<Item" + std::to_string(i) + ">" + std::to_string(g * 100 + i) + "</Item" +
+                    std::to_string(i) + ">";
         text += "</Group" + std::to_string(g) + ">";
     }
     return text + "</Content>";

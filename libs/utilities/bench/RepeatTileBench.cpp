@@ -38,8 +38,14 @@ void SplitSweep(benchmark::State& state, bool byRow)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strips.size()));
 }
 
-void BM_SplitRectOverTileBrick(benchmark::State& state) { SplitSweep(state, true); }
-void BM_SplitRectOverTileDrop(benchmark::State& state) { SplitSweep(state, false); }
+void BM_SplitRectOverTileBrick(benchmark::State& state)
+{
+    SplitSweep(state, true);
+}
+void BM_SplitRectOverTileDrop(benchmark::State& state)
+{
+    SplitSweep(state, false);
+}
 BENCHMARK(BM_SplitRectOverTileBrick);
 BENCHMARK(BM_SplitRectOverTileDrop);
 

@@ -10,7 +10,10 @@ static_assert(std::endian::native == std::endian::little,
 namespace drawer_pixels {
 namespace {
 
-inline uint32_t Div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+inline uint32_t Div255(uint32_t v)
+{
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
 
 inline uint32_t Premultiply(uint32_t p)
 {
@@ -31,12 +34,14 @@ inline uint32_t Unpremultiply(uint32_t p)
     if (a == 255 || a == 0)
         return a == 0 ? 0 : p;
     auto channel = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
+    return (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) |
+           channel(p & 0xFF);
 }
 
 } // namespace
 
-cairo_surface_t* CreatePremultipliedCopy(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes)
+cairo_surface_t* CreatePremultipliedCopy(const uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t rowBytes)
 {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
@@ -56,7 +61,8 @@ cairo_surface_t* CreatePremultipliedCopy(const uint8_t* pixels, int32_t width, i
     return copy;
 }
 
-StraightRegion::StraightRegion(cairo_surface_t* surface, int32_t left, int32_t top, int32_t right, int32_t bottom)
+StraightRegion::StraightRegion(cairo_surface_t* surface, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom)
     : m_surface(surface)
 {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
@@ -129,23 +135,30 @@ namespace {
     const uint32_t w = ws + wd;
     if (w == 0)
         return 0;
-    auto mix = [&](int shift) { return ((((s >> shift) & 0xFF) * ws + ((d >> shift) & 0xFF) * wd + w / 2) / w) << shift; };
+    auto mix = [&](int shift) {
+        return ((((s >> shift) & 0xFF) * ws + ((d >> shift) & 0xFF) * wd + w / 2) / w) << shift;
+    };
     const uint32_t oa = Div255(w);
     return (oa << 24) | mix(16) | mix(8) | mix(0);
 }
 
 } // namespace
 
-uint32_t BlendStraight(uint32_t s, uint32_t d) { return Blend(s, d); }
+uint32_t BlendStraight(uint32_t s, uint32_t d)
+{
+    return Blend(s, d);
+}
 
-void BlendNearest(const uint8_t* source, int32_t sourceRowBytes, uint8_t* destination, int32_t destinationRowBytes,
-                  int32_t dstLeft, int32_t dstTop, int32_t dstRight, int32_t dstBottom, const int32_t* columnMap,
-                  const int32_t* rowMap)
+void BlendNearest(const uint8_t* source, int32_t sourceRowBytes, uint8_t* destination,
+                  int32_t destinationRowBytes, int32_t dstLeft, int32_t dstTop, int32_t dstRight,
+                  int32_t dstBottom, const int32_t* columnMap, const int32_t* rowMap)
 {
     const int32_t width = dstRight - dstLeft;
     for (int32_t y = dstTop; y < dstBottom; ++y) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(source + static_cast<size_t>(rowMap[y - dstTop]) * sourceRowBytes);
-        uint32_t* dst = reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(y) * destinationRowBytes) + dstLeft;
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(
+            source + static_cast<size_t>(rowMap[y - dstTop]) * sourceRowBytes);
+        uint32_t* dst =
+            reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(y) * destinationRowBytes) + dstLeft;
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t s = src[columnMap[x]];
             const uint32_t sa = s >> 24;

@@ -13,7 +13,10 @@
 
 namespace {
 
-wxString FromUtf8(const std::string& bytes) { return wxString::FromUTF8(bytes.data(), bytes.size()); }
+wxString FromUtf8(const std::string& bytes)
+{
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+}
 
 wxString TitleText(const char* title)
 {
@@ -21,7 +24,10 @@ wxString TitleText(const char* title)
     return title ? FromUtf8(NString(title).GetStdString(NString::kEncodingUTF8)) : wxString();
 }
 
-wxString PathText(const std::string& bytes) { return FromUtf8(NPath(bytes).GetStdString(NString::kEncodingUTF8)); }
+wxString PathText(const std::string& bytes)
+{
+    return FromUtf8(NPath(bytes).GetStdString(NString::kEncodingUTF8));
+}
 
 } // namespace
 
@@ -39,10 +45,12 @@ std::u16string BuildFileDialogFilterText(const FileDialogFilter* filters, int co
     std::u16string text;
     for (int i = 0; filters && i < count; ++i) {
         const FileDialogFilter& f = filters[i];
-        text += NString(ReadFileDialogFilterText(f.description, sizeof f.description), NString::kEncodingUTF8).GetWString();
+        text += NString(ReadFileDialogFilterText(f.description, sizeof f.description), NString::kEncodingUTF8)
+                    .GetWString();
         text += u'\0';
         text += u"*.";
-        text += NString(ReadFileDialogFilterText(f.extension, sizeof f.extension), NString::kEncodingUTF8).GetWString();
+        text += NString(ReadFileDialogFilterText(f.extension, sizeof f.extension), NString::kEncodingUTF8)
+                    .GetWString();
         text += u'\0';
     }
     text += u'\0';
@@ -95,7 +103,10 @@ int16_t RunFolderDialog(wxWindow* owner, void* /*module*/, std::string& path, co
 namespace {
 
 // The zero-based record that a one-based filter index names, or -1.
-int RecordIndex(int count, int filterIndex) { return filterIndex >= 1 && filterIndex <= count ? filterIndex - 1 : -1; }
+int RecordIndex(int count, int filterIndex)
+{
+    return filterIndex >= 1 && filterIndex <= count ? filterIndex - 1 : -1;
+}
 
 int16_t RunFileDialog(wxWindow* owner, std::string& path, const FileDialogFilter* filters, int count,
                       int filterIndex, const char* title, bool save)
@@ -107,7 +118,8 @@ int16_t RunFileDialog(wxWindow* owner, std::string& path, const FileDialogFilter
         name = initial.GetFullName();
     }
     const long style = save ? wxFD_SAVE : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    wxFileDialog dialog(owner, TitleText(title), folder, name, BuildFileDialogWildcard(filters, count), style);
+    wxFileDialog dialog(owner, TitleText(title), folder, name, BuildFileDialogWildcard(filters, count),
+                        style);
     const int record = RecordIndex(count, filterIndex);
     if (record >= 0)
         dialog.SetFilterIndex(record);
@@ -117,22 +129,22 @@ int16_t RunFileDialog(wxWindow* owner, std::string& path, const FileDialogFilter
     if (chosen.empty())
         return kFileDialogCancelled;
     if (save && record >= 0)
-        chosen = AddDefaultExtension(chosen, ReadFileDialogFilterText(filters[record].extension,
-                                                                      sizeof filters[record].extension));
+        chosen = AddDefaultExtension(
+            chosen, ReadFileDialogFilterText(filters[record].extension, sizeof filters[record].extension));
     path = FileDialogResultPath(chosen);
     return 0;
 }
 
 } // namespace
 
-int16_t RunOpenFileDialog(wxWindow* owner, void* /*module*/, std::string& path, const FileDialogFilter* filters,
-                          int count, int filterIndex, const char* title)
+int16_t RunOpenFileDialog(wxWindow* owner, void* /*module*/, std::string& path,
+                          const FileDialogFilter* filters, int count, int filterIndex, const char* title)
 {
     return RunFileDialog(owner, path, filters, count, filterIndex, title, false);
 }
 
-int16_t RunSaveFileDialog(wxWindow* owner, void* /*module*/, std::string& path, const FileDialogFilter* filters,
-                          int count, int filterIndex, const char* title)
+int16_t RunSaveFileDialog(wxWindow* owner, void* /*module*/, std::string& path,
+                          const FileDialogFilter* filters, int count, int filterIndex, const char* title)
 {
     return RunFileDialog(owner, path, filters, count, filterIndex, title, true);
 }

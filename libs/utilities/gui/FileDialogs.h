@@ -17,7 +17,8 @@ class wxString;
 // One file type: description (as shown in the type list) and extension
 // without the dot ("tif", or "*" for all files). Both are zero-terminated
 // texts; a leading byte-order mark selects UTF-8 or UTF-16LE, otherwise UTF-8.
-struct FileDialogFilter {
+struct FileDialogFilter
+{
     char description[256];
     char extension[32];
 };

@@ -16,14 +16,16 @@
 namespace {
 
 // Device boxes are half-open: [left, right) x [top, bottom).
-struct Box {
+struct Box
+{
     int32_t left, top, right, bottom;
     bool Empty() const { return left >= right || top >= bottom; }
 };
 
 Box Intersect(const Box& a, const Box& b)
 {
-    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
 }
 
 int32_t ClampToInt(double v)
@@ -36,7 +38,8 @@ int32_t ClampToInt(double v)
 }
 
 // A cairo state saved for the length of one operation.
-class SavedState {
+class SavedState
+{
 public:
     explicit SavedState(cairo_t* cr) : m_cr(cr) { cairo_save(cr); }
     ~SavedState() { cairo_restore(m_cr); }
@@ -47,7 +50,8 @@ private:
     cairo_t* m_cr;
 };
 
-struct LayoutDeleter {
+struct LayoutDeleter
+{
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
@@ -123,8 +127,8 @@ void NDrawer::ApplyViewport()
 void NDrawer::SetSourceForeColor() const
 {
     const NRGBColor& c = m_state.foreColor;
-    cairo_set_source_rgb(m_state.deviceContext, NRGBColor::HighByte(c.red) / 255.0, NRGBColor::HighByte(c.green) / 255.0,
-                         NRGBColor::HighByte(c.blue) / 255.0);
+    cairo_set_source_rgb(m_state.deviceContext, NRGBColor::HighByte(c.red) / 255.0,
+                         NRGBColor::HighByte(c.green) / 255.0, NRGBColor::HighByte(c.blue) / 255.0);
 }
 
 NDrawer::DeviceBox NDrawer::DeviceClip() const
@@ -148,7 +152,8 @@ void NDrawer::Erase()
     if (m_offscreen) {
         uint8_t* pixels = m_offscreen->LockPixels();
         if (pixels)
-            std::memset(pixels, 0, static_cast<size_t>(m_offscreen->GetRowBytes()) * m_offscreen->GetHeight());
+            std::memset(pixels, 0,
+                        static_cast<size_t>(m_offscreen->GetRowBytes()) * m_offscreen->GetHeight());
         m_offscreen->UnlockPixels();
         return;
     }
@@ -313,8 +318,8 @@ void NDrawer::DrawSurfaceThroughCairo(cairo_surface_t* premultiplied, int32_t wi
                                   Box{clip.left, clip.top, clip.right, clip.bottom});
         if (box.Empty())
             return;
-        straight = std::make_unique<drawer_pixels::StraightRegion>(m_offscreen->GetSurface(), box.left, box.top,
-                                                                   box.right, box.bottom);
+        straight = std::make_unique<drawer_pixels::StraightRegion>(m_offscreen->GetSurface(), box.left,
+                                                                   box.top, box.right, box.bottom);
     }
     SavedState saved(cr);
     cairo_set_matrix(cr, &toDevice);
@@ -348,7 +353,8 @@ void NDrawer::DrawBitmapInRect(NNativeBitmap bitmap, const NDrawerRect& rect)
     if (width <= 0 || height <= 0 || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     cairo_matrix_t toDevice = m_baseMatrix;
-    cairo_matrix_translate(&toDevice, m_viewportH + static_cast<double>(rect.left), m_viewportV + static_cast<double>(rect.top));
+    cairo_matrix_translate(&toDevice, m_viewportH + static_cast<double>(rect.left),
+                           m_viewportV + static_cast<double>(rect.top));
     cairo_matrix_scale(&toDevice, (static_cast<double>(rect.right) - rect.left) / width,
                        (static_cast<double>(rect.bottom) - rect.top) / height);
     DrawSurfaceThroughCairo(bitmap, width, height, toDevice);
@@ -403,15 +409,16 @@ void NDrawer::DrawOffscreenMapped(NOffscreen* source, double x0, double y0, doub
         const double sx = sw / (dx1 - dx0), sy = sh / (dy1 - dy0);
         std::vector<int32_t> columns(static_cast<size_t>(box.right - box.left));
         for (int32_t x = box.left; x < box.right; ++x)
-            columns[x - box.left] = std::clamp(static_cast<int32_t>(std::floor((x + 0.5 - dx0) * sx)), 0, sw - 1);
+            columns[x - box.left] =
+                std::clamp(static_cast<int32_t>(std::floor((x + 0.5 - dx0) * sx)), 0, sw - 1);
         std::vector<int32_t> rows(static_cast<size_t>(box.bottom - box.top));
         for (int32_t y = box.top; y < box.bottom; ++y)
             rows[y - box.top] = std::clamp(static_cast<int32_t>(std::floor((y + 0.5 - dy0) * sy)), 0, sh - 1);
         const uint8_t* src = source->LockPixels();
         uint8_t* dst = m_offscreen->LockPixels();
         if (src && dst)
-            drawer_pixels::BlendNearest(src, source->GetRowBytes(), dst, m_offscreen->GetRowBytes(), box.left, box.top,
-                                        box.right, box.bottom, columns.data(), rows.data());
+            drawer_pixels::BlendNearest(src, source->GetRowBytes(), dst, m_offscreen->GetRowBytes(), box.left,
+                                        box.top, box.right, box.bottom, columns.data(), rows.data());
         m_offscreen->UnlockPixels();
         source->UnlockPixels();
         return;
@@ -456,8 +463,8 @@ void NDrawer::DrawString(const char* text, const NDrawerPoint& at)
                                   Box{clip.left, clip.top, clip.right, clip.bottom});
         if (box.Empty())
             return;
-        straight = std::make_unique<drawer_pixels::StraightRegion>(m_offscreen->GetSurface(), box.left, box.top,
-                                                                   box.right, box.bottom);
+        straight = std::make_unique<drawer_pixels::StraightRegion>(m_offscreen->GetSurface(), box.left,
+                                                                   box.top, box.right, box.bottom);
     }
     SavedState saved(cr);
     SetSourceForeColor();
@@ -480,13 +487,13 @@ void NDrawer::DrawStringInRect(const char* text, const NDrawerRect& rect, int32_
     std::unique_ptr<drawer_pixels::StraightRegion> straight;
     if (m_offscreen) {
         const DeviceBox clip = DeviceClip();
-        const Box box = Intersect(Box{rect.left + m_viewportH, rect.top + m_viewportV, rect.right + m_viewportH,
-                                      rect.bottom + m_viewportV},
+        const Box box = Intersect(Box{rect.left + m_viewportH, rect.top + m_viewportV,
+                                      rect.right + m_viewportH, rect.bottom + m_viewportV},
                                   Box{clip.left, clip.top, clip.right, clip.bottom});
         if (box.Empty())
             return;
-        straight = std::make_unique<drawer_pixels::StraightRegion>(m_offscreen->GetSurface(), box.left, box.top,
-                                                                   box.right, box.bottom);
+        straight = std::make_unique<drawer_pixels::StraightRegion>(m_offscreen->GetSurface(), box.left,
+                                                                   box.top, box.right, box.bottom);
     }
     SavedState saved(cr);
     // The text stays inside its rect.
@@ -554,9 +561,15 @@ void NDrawer::SetFontSize(int32_t size)
 
 void NDrawer::SetFontSizeStyle(int32_t, int32_t) {}
 
-void NDrawer::SetForeColor(const NRGBColor& color) { m_state.foreColor = color; }
+void NDrawer::SetForeColor(const NRGBColor& color)
+{
+    m_state.foreColor = color;
+}
 
-void NDrawer::GetForeColor(NRGBColor& color) const { color = m_state.foreColor; }
+void NDrawer::GetForeColor(NRGBColor& color) const
+{
+    color = m_state.foreColor;
+}
 
 void NDrawer::SetClipRect(const NDrawerRect& rect)
 {
@@ -565,8 +578,8 @@ void NDrawer::SetClipRect(const NDrawerRect& rect)
     m_state.clip[2] = rect.right;
     m_state.clip[3] = rect.bottom;
     m_hasClip = true;
-    m_deviceClip = DeviceBox{rect.left + m_state.originH, rect.top + m_state.originV, rect.right + m_state.originH,
-                             rect.bottom + m_state.originV};
+    m_deviceClip = DeviceBox{rect.left + m_state.originH, rect.top + m_state.originV,
+                             rect.right + m_state.originH, rect.bottom + m_state.originV};
     cairo_t* cr = m_state.deviceContext;
     if (!cr)
         return;
@@ -586,7 +599,10 @@ void NDrawer::GetClipRect(NDrawerRect& rect) const
     rect = NDrawerRect{m_state.clip[1], m_state.clip[0], m_state.clip[3], m_state.clip[2]};
 }
 
-void NDrawer::GetBounds(NDrawerRect& rect) const { rect = NDrawerRect{0, 0, m_state.bounds[3], m_state.bounds[2]}; }
+void NDrawer::GetBounds(NDrawerRect& rect) const
+{
+    rect = NDrawerRect{0, 0, m_state.bounds[3], m_state.bounds[2]};
+}
 
 void NDrawer::SetOrigin(const NDrawerPoint& origin)
 {
@@ -598,11 +614,20 @@ void NDrawer::SetOrigin(const NDrawerPoint& origin)
         ApplyViewport();
 }
 
-void NDrawer::GetOrigin(NDrawerPoint& origin) const { origin = NDrawerPoint{-m_viewportV, -m_viewportH}; }
+void NDrawer::GetOrigin(NDrawerPoint& origin) const
+{
+    origin = NDrawerPoint{-m_viewportV, -m_viewportH};
+}
 
-void NDrawer::SetTransform(const float matrix[6]) { std::copy(matrix, matrix + 6, m_state.transform); }
+void NDrawer::SetTransform(const float matrix[6])
+{
+    std::copy(matrix, matrix + 6, m_state.transform);
+}
 
-void NDrawer::GetTransform(float matrix[6]) const { std::copy(m_state.transform, m_state.transform + 6, matrix); }
+void NDrawer::GetTransform(float matrix[6]) const
+{
+    std::copy(m_state.transform, m_state.transform + 6, matrix);
+}
 
 void NDrawer::ResetTransform()
 {

@@ -19,7 +19,8 @@
 
 class NOffscreen;
 
-class NDrawer {
+class NDrawer
+{
 public:
     // A drawer on a window's context with the default state; bounds and clip
     // (0, 0, width, height).
@@ -102,7 +103,8 @@ public:
     const NDrawerState& GetState() const { return m_state; }
 
 private:
-    struct DeviceBox {
+    struct DeviceBox
+    {
         int32_t left, top, right, bottom;
     };
     void Init();

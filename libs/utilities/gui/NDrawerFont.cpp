@@ -9,11 +9,20 @@ NDrawerFont NDrawerFont::Select(const char* name, int32_t style, int32_t size)
     else if (font.face == "Charcoal")
         font.face = "Garamont";
     switch (style) {
-    case 0: font.weight = 400; break;
-    case 1: font.weight = 700; break;
-    case 2: font.italic = true; break;
-    case 4: font.underline = true; break;
-    default: break; // the attributes of the context's plain font
+    case 0:
+        font.weight = 400;
+        break;
+    case 1:
+        font.weight = 700;
+        break;
+    case 2:
+        font.italic = true;
+        break;
+    case 4:
+        font.underline = true;
+        break;
+    default:
+        break; // the attributes of the context's plain font
     }
     // A negative height asks for a character height; 0 would mean "any", so
     // it becomes the smallest height.

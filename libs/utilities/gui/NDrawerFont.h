@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-struct NDrawerFont {
+struct NDrawerFont
+{
     std::string face;
     int32_t weight = 400; // 400 normal, 700 bold
     bool italic = false;

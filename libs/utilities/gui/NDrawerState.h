@@ -10,7 +10,8 @@
 
 // A rectangle in the framework's order: top, left, bottom, right; bottom and
 // right exclusive.
-struct NDrawerRect {
+struct NDrawerRect
+{
     int32_t top = 0;
     int32_t left = 0;
     int32_t bottom = 0;
@@ -19,15 +20,17 @@ struct NDrawerRect {
 };
 
 // A point in the framework's order: vertical, then horizontal.
-struct NDrawerPoint {
+struct NDrawerPoint
+{
     int32_t v = 0;
     int32_t h = 0;
     friend bool operator==(const NDrawerPoint&, const NDrawerPoint&) = default;
 };
 
 // Metrics of the drawer's current font, in device units.
-struct NDrawerFontMetrics {
-    double height = 0;          // ascent + descent
+struct NDrawerFontMetrics
+{
+    double height = 0; // ascent + descent
     double ascent = 0;
     double descent = 0;
     double externalLeading = 0; // recommended extra space between lines
@@ -41,7 +44,8 @@ struct NDrawerFontMetrics {
 using NNativeBitmap = cairo_surface_t*;
 
 // The state of a drawer. Rectangles here are left, top, right, bottom.
-struct NDrawerState {
+struct NDrawerState
+{
     cairo_t* deviceContext = nullptr;
     int32_t bounds[4] = {0, 0, 0, 0};
     int32_t clip[4] = {0, 0, 0, 0}; // as last set, not offset by the origin

@@ -4,7 +4,8 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/_GDIPlatformID.h"
 
-struct NOffscreen::Private {
+struct NOffscreen::Private
+{
     cairo_surface_t* surface = nullptr;
     cairo_t* deviceContext = nullptr; // while a drawer is out
     uint8_t* lockedData = nullptr;
@@ -20,15 +21,18 @@ NOffscreen::NOffscreen(int32_t width, int32_t height, float /*resolution*/) : m(
 {
     (void)_GDIPlatformID::Get();
     if (width < 0 || height < 0)
-        throw JovInvalidArgumentException("An offscreen needs a width and height of 0 or more", std::to_string(width) + " x " + std::to_string(height));
+        throw JovInvalidArgumentException("An offscreen needs a width and height of 0 or more",
+                                          std::to_string(width) + " x " + std::to_string(height));
     m->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     const cairo_status_t status = cairo_surface_status(m->surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(m->surface);
         m->surface = nullptr;
         if (status == CAIRO_STATUS_INVALID_SIZE)
-            throw JovInvalidArgumentException("An offscreen of this size cannot be made", std::to_string(width) + " x " + std::to_string(height));
-        throw JovOutOfMemoryException("No memory for an offscreen", std::to_string(width) + " x " + std::to_string(height));
+            throw JovInvalidArgumentException("An offscreen of this size cannot be made",
+                                              std::to_string(width) + " x " + std::to_string(height));
+        throw JovOutOfMemoryException("No memory for an offscreen",
+                                      std::to_string(width) + " x " + std::to_string(height));
     }
     m->width = width;
     m->height = height;
@@ -80,7 +84,10 @@ void NOffscreen::UnlockPixels()
     }
 }
 
-int32_t NOffscreen::GetPixelLockCount() const { return m->pixelLockCount; }
+int32_t NOffscreen::GetPixelLockCount() const
+{
+    return m->pixelLockCount;
+}
 
 NDrawer* NOffscreen::GetDrawer()
 {
@@ -109,9 +116,27 @@ void NOffscreen::ReleaseDrawer(NDrawer* drawer)
     }
 }
 
-NDrawer* NOffscreen::GetCurrentDrawer() const { return m->drawer; }
-int32_t NOffscreen::GetDrawerCount() const { return m->drawerCount; }
-int32_t NOffscreen::GetWidth() const { return m->width; }
-int32_t NOffscreen::GetHeight() const { return m->height; }
-int32_t NOffscreen::GetRowBytes() const { return m->rowBytes; }
-cairo_surface_t* NOffscreen::GetSurface() const { return m->surface; }
+NDrawer* NOffscreen::GetCurrentDrawer() const
+{
+    return m->drawer;
+}
+int32_t NOffscreen::GetDrawerCount() const
+{
+    return m->drawerCount;
+}
+int32_t NOffscreen::GetWidth() const
+{
+    return m->width;
+}
+int32_t NOffscreen::GetHeight() const
+{
+    return m->height;
+}
+int32_t NOffscreen::GetRowBytes() const
+{
+    return m->rowBytes;
+}
+cairo_surface_t* NOffscreen::GetSurface() const
+{
+    return m->surface;
+}

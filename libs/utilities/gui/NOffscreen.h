@@ -18,7 +18,8 @@
 
 class NDrawer;
 
-class NOffscreen {
+class NOffscreen
+{
 public:
     static constexpr int32_t kPixelLayoutBGRA = 1;
 

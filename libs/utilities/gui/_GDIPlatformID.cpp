@@ -1,8 +1,14 @@
 #include "libs/utilities/gui/_GDIPlatformID.h"
 
-_GDIPlatformID::_GDIPlatformID() : m_platformID(kPlatformNT), m_notNT(false), m_xpOrLater(true), m_started(true) {}
+_GDIPlatformID::_GDIPlatformID()
+    : m_platformID(kPlatformNT), m_notNT(false), m_xpOrLater(true), m_started(true)
+{
+}
 
-_GDIPlatformID::~_GDIPlatformID() { m_started = false; }
+_GDIPlatformID::~_GDIPlatformID()
+{
+    m_started = false;
+}
 
 const _GDIPlatformID& _GDIPlatformID::Get()
 {

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-class _GDIPlatformID {
+class _GDIPlatformID
+{
 public:
     static constexpr int32_t kPlatformNT = 2;
 

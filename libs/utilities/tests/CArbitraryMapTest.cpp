@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // A controller that resizes handles (the heap controller refuses), to see the
 // table grow where the controller allows it.
 class ResizingController : public TestController
 {
 public:
-    bool SetHandleSize(MemoryHandle handle, int32_t size) override
-    {
-        return size <= GetHandleSize(handle);
-    }
+    bool SetHandleSize(MemoryHandle handle, int32_t size) override { return size <= GetHandleSize(handle); }
 };
 
 std::vector<unsigned char> Map(CArbitraryMap& table, int16_t index)
@@ -71,8 +67,7 @@ TEST(CArbitraryMap, UnflattenRefusesHostileCounts)
     TestController controller;
     for (std::vector<unsigned char> header : {std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF},
                                               std::vector<unsigned char>{0x00, 0x80, 0x00, 0x00},
-                                              std::vector<unsigned char>{0x7F, 0xFF, 0xFF, 0xFF}})
-    {
+                                              std::vector<unsigned char>{0x7F, 0xFF, 0xFF, 0xFF}}) {
         CArbitraryMap table(&controller);
         EXPECT_EQ(table.Unflatten(header.data()), -108);
         EXPECT_EQ(table.GetCount(), 0);
@@ -100,7 +95,7 @@ TEST(CArbitraryMap, MapPointersAndSpecialIndexes)
     table.FillRamp(CArbitraryMap::kAllMaps, 0, 127);
     const std::vector<unsigned char> half = Map(table, 2);
     EXPECT_EQ(half[0], 0);
-    EXPECT_EQ(half[3], 2);   // floor(3 * 128 / 256 + 0.5)
+    EXPECT_EQ(half[3], 2); // floor(3 * 128 / 256 + 0.5)
     EXPECT_EQ(half[255], 128);
     EXPECT_EQ(Map(table, 0), half);
 }
@@ -164,8 +159,7 @@ TEST(CArbitraryMap, CopyAssignAndCompare)
     EXPECT_TRUE(e1 == e2);
 }
 
-namespace
-{
+namespace {
 // A fresh folder for the map files of one test.
 class MapFiles : public ::testing::Test
 {
@@ -187,7 +181,8 @@ protected:
     static std::vector<unsigned char> ReadBytes(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>());
     }
 
     TestController controller;

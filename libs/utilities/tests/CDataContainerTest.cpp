@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr uint32_t kType = 0x41424344; // 'ABCD'
 constexpr uint32_t kOther = 0x58595A20;
 
@@ -68,11 +67,11 @@ TEST_F(CDataContainerTest, RecordLayoutsByteForByte)
     EXPECT_EQ(container.GetUsedBytes(), 28u);
 
     const std::vector<unsigned char> expected = {
-        0, 0, 0, 28,                                     // byte count, big-endian
-        0x44, 0x43, 0x42, 0x41, 0x02, 0x01,              // type and id, little-endian
-        0, 0,                                            // name length 0, pad
-        3, 0, 0, 0, 'x', 'y', 'z', 0,                    // D, data, pad
-        0x20, 0x5A, 0x59, 0x58, 0xFE, 0xFF, 1, 'A', 0, 0, 0, 0,
+        0,    0,    0,    28,                       // byte count, big-endian
+        0x44, 0x43, 0x42, 0x41, 0x02, 0x01,         // type and id, little-endian
+        0,    0,                                    // name length 0, pad
+        3,    0,    0,    0,    'x',  'y',  'z', 0, // D, data, pad
+        0x20, 0x5A, 0x59, 0x58, 0xFE, 0xFF, 1,   'A', 0, 0, 0, 0,
     };
     EXPECT_EQ(Flat(container), expected);
 
@@ -86,10 +85,10 @@ TEST_F(CDataContainerTest, RecordLayoutsByteForByte)
 TEST_F(CDataContainerTest, OrdinalsFollowStorageOrder)
 {
     CDataContainer container(&controller);
-    for (const char* data : {"one", "two", "three"})
-    {
+    for (const char* data : {"one", "two", "three"}) {
         int32_t ordinal = -1;
-        ASSERT_EQ(container.AddRecord(kType, 5, "", data, static_cast<uint32_t>(std::strlen(data)), &ordinal), 0);
+        ASSERT_EQ(container.AddRecord(kType, 5, "", data, static_cast<uint32_t>(std::strlen(data)), &ordinal),
+                  0);
         EXPECT_EQ(ordinal, container.CountRecords(kType, 5));
     }
     container.AddRecord(kOther, 5, "", "other", 5);
@@ -118,8 +117,7 @@ TEST_F(CDataContainerTest, OrdinalsFollowStorageOrder)
     EXPECT_EQ(DataOf(container, kType, 5, 2), "two");
     EXPECT_EQ(container.RemoveRecord(kType, 5, 9), CDataContainer::kNotFound);
 
-    while (container.CountAllRecords() > 0)
-    {
+    while (container.CountAllRecords() > 0) {
         unsigned char name[256];
         int32_t size = 0;
         uint32_t offset = 99;
@@ -210,7 +208,9 @@ TEST_F(CDataContainerTest, PointersOnlyWhileLocked)
     void* data = nullptr;
     const int32_t step = container.ReadRecordAt(record, &type, &id, name, &size, &data);
     EXPECT_EQ(step, 16);
-    EXPECT_EQ(container.ReadRecordAt(static_cast<unsigned char*>(record) + step, &type, &id, name, &size, &data), 0);
+    EXPECT_EQ(
+        container.ReadRecordAt(static_cast<unsigned char*>(record) + step, &type, &id, name, &size, &data),
+        0);
     container.Unlock();
     EXPECT_EQ(container.ReadRecordAt(record, &type, &id, name, &size, &data), 0);
 }
@@ -299,8 +299,7 @@ TEST_F(CDataContainerTest, UnflattenDropsPartialAndHostileRecords)
     rows.push_back({"2 GiB claimed", withTotal(good, 0x80000000u), -108, 0});
     rows.push_back({"4 GiB claimed", withTotal(good, 0xFFFFFFFFu), -108, 0});
     rows.push_back({"intact", good, 0, 34});
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         CDataContainer container(&controller);
         container.AddRecord(kOther, 9, "", "old", 3);
         EXPECT_EQ(container.Unflatten(row.bytes.data()), row.result) << row.label;

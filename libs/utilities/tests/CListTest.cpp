@@ -1,5 +1,5 @@
-#include "libs/utilities/CFIFO.h"
 #include "libs/utilities/CList.h"
+#include "libs/utilities/CFIFO.h"
 #include "libs/utilities/CListIterator.h"
 #include "libs/utilities/CSerializer.h"
 #include "libs/utilities/CSortableList.h"
@@ -14,15 +14,11 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 class CListTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        EXPECT_EQ(controller.badDisposals, 0);
-    }
+    void TearDown() override { EXPECT_EQ(controller.badDisposals, 0); }
 
     // A list of int32 items holding values.
     std::vector<int32_t> Items(const CList& list)
@@ -132,7 +128,7 @@ TEST_F(CListTest, InsertRemoveAndIndexOf)
 
     list.RemoveItems(INT_MAX, 2); // the last two
     EXPECT_EQ(Items(list), (std::vector<int32_t>{7, 1, 2, 3}));
-    list.RemoveItems(4, 1); // at the end: nothing
+    list.RemoveItems(4, 1);   // at the end: nothing
     list.RemoveItems(2, 100); // cut to what is there
     EXPECT_EQ(Items(list), (std::vector<int32_t>{7, 1}));
     const int32_t missing = 42;
@@ -156,17 +152,13 @@ TEST_F(CListTest, MoveItemsClampsAndRotates)
         std::vector<int32_t> expected;
     };
     const Row rows[] = {
-        {0, 3, 1, true, {20, 30, 40, 10, 50}},
-        {3, 0, 1, true, {40, 10, 20, 30, 50}},
-        {3, 4, 2, true, {10, 20, 30, 40, 50}},  // target clamped to 3: no work
-        {0, 2, 2, true, {30, 40, 10, 20, 50}},
-        {4, 0, 3, true, {30, 40, 50, 10, 20}},  // source clamped to 2
-        {1, 0, 6, false, {10, 20, 30, 40, 50}}, // more than the count
-        {-1, 0, 1, false, {10, 20, 30, 40, 50}},
-        {0, -1, 1, false, {10, 20, 30, 40, 50}},
+        {0, 3, 1, true, {20, 30, 40, 10, 50}},   {3, 0, 1, true, {40, 10, 20, 30, 50}},
+        {3, 4, 2, true, {10, 20, 30, 40, 50}}, // target clamped to 3: no work
+        {0, 2, 2, true, {30, 40, 10, 20, 50}},   {4, 0, 3, true, {30, 40, 50, 10, 20}}, // source clamped to 2
+        {1, 0, 6, false, {10, 20, 30, 40, 50}},                                         // more than the count
+        {-1, 0, 1, false, {10, 20, 30, 40, 50}}, {0, -1, 1, false, {10, 20, 30, 40, 50}},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         CList list = MakeList(&controller, {10, 20, 30, 40, 50});
         EXPECT_EQ(list.MoveItems(row.from, row.to, row.n), row.result) << row.from << "->" << row.to;
         EXPECT_EQ(Items(list), row.expected) << row.from << "->" << row.to;
@@ -307,8 +299,7 @@ TEST_F(CListTest, UnflattenRefusesHostileHeaders)
         {"product wraps in 32 bits", 0x10000, 0x10001, 1},
         {"reservation rounds past 2 GiB", 0x7FFFFFF0, 1, 0x10},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         unsigned char header[12];
         unsigned char* cursor = header;
         CSerializer(&cursor).WriteInt32(row.count).WriteInt32(row.itemSize).WriteInt32(row.growBy);

@@ -1,5 +1,5 @@
-#include "libs/utilities/BytesEqual.h"
 #include "libs/utilities/CMemoryController.h"
+#include "libs/utilities/BytesEqual.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/CSerializer.h"
 
@@ -11,8 +11,7 @@
 TEST(CNewDataController, HandlesHoldTheirSizeAndAlignedData)
 {
     CNewDataController controller;
-    for (int32_t size : {0, 1, 7, 100})
-    {
+    for (int32_t size : {0, 1, 7, 100}) {
         MemoryHandle handle = controller.NewHandle(size);
         ASSERT_NE(handle, nullptr) << size;
         EXPECT_EQ(controller.GetLastError(), 0);
@@ -21,8 +20,8 @@ TEST(CNewDataController, HandlesHoldTheirSizeAndAlignedData)
         ASSERT_NE(data, nullptr);
         // Pointers and doubles are stored in the blocks: the data must be aligned for them.
         EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % alignof(std::max_align_t), 0u) << size;
-        EXPECT_EQ(static_cast<unsigned char*>(data), reinterpret_cast<unsigned char*>(handle) +
-                                                         CNewDataController::kDataOffset);
+        EXPECT_EQ(static_cast<unsigned char*>(data),
+                  reinterpret_cast<unsigned char*>(handle) + CNewDataController::kDataOffset);
         if (size > 0)
             std::memset(data, 0xAB, static_cast<size_t>(size));
         controller.UnlockHandle(handle);

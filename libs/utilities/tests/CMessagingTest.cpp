@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<std::string> g_heard;
 
 class Ear : public CListener
@@ -157,8 +156,7 @@ TEST_F(CMessagingTest, LinksChangedDuringBroadcastTakeEffectAfterIt)
     speaker.AddListener(&a);
     speaker.AddListener(&b);
     a.onMessage = [&](int32_t message) {
-        if (message == 1)
-        {
+        if (message == 1) {
             speaker.AddListener(&late);
             speaker.RemoveListener(&b);
         }
@@ -180,8 +178,7 @@ TEST_F(CMessagingTest, NestedBroadcastAndEchoSuppression)
     speaker.AddListener(&a);
     speaker.AddListener(&b);
     a.onMessage = [&](int32_t message) {
-        if (message == 1)
-        {
+        if (message == 1) {
             a.listening = false; // its own echo has no effect
             speaker.BroadcastMessage(2, nullptr);
             a.listening = true;

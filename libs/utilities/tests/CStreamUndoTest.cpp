@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class CStreamUndoTest : public ::testing::Test
 {
 protected:
@@ -99,16 +98,15 @@ TEST_F(CStreamUndoTest, TwentyStepsKeepTheNewest)
 {
     CStreamUndo stream(&controller, 20);
     std::vector<MemoryHandle> states;
-    for (int i = 0; i < 21; ++i)
-    {
+    for (int i = 0; i < 21; ++i) {
         states.push_back(State());
         stream.PushUndo(states.back(), true);
     }
     EXPECT_TRUE(Disposed(states[0]));
     int steps = 0;
     MemoryHandle current = State();
-    for (MemoryHandle previous = nullptr; stream.Undo(current, &previous) == 0 && previous != nullptr; ++steps)
-    {
+    for (MemoryHandle previous = nullptr; stream.Undo(current, &previous) == 0 && previous != nullptr;
+         ++steps) {
         EXPECT_EQ(previous, states[static_cast<size_t>(20 - steps)]);
         current = previous;
     }

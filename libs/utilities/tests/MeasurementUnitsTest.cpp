@@ -10,7 +10,8 @@ namespace {
 
 TEST(Measurement, ParseToPoints)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t defaultUnit;
         double points;
@@ -25,14 +26,14 @@ TEST(Measurement, ParseToPoints)
         {"3", 4, 2592},
         {"1 m", 0, 2834.645669291339},
         {"12 pt", 0, 12},
-        {"12 PX", 3, 12},         // pixels pass unconverted
+        {"12 PX", 3, 12}, // pixels pass unconverted
         {"2 rep", 3, 2},
         {"50 %", 3, 50},
-        {"12 furlongs", 3, 0},    // "r" is found first: the number part is "12fu"
+        {"12 furlongs", 3, 0}, // "r" is found first: the number part is "12fu"
         {"", 3, 0},
         {"  7.5   mm ", 6, 7.5 * 2.834645669291339},
         {"-1 inch", 0, -72},
-        {"2,5", 6, 25},           // no unit word: ',' stays a thousands separator
+        {"2,5", 6, 25}, // no unit word: ',' stays a thousands separator
         {"1 1/2 in", 0, 108},
         {"3/4 in", 0, 54},
         {"1 1/2", 3, 108},
@@ -51,17 +52,31 @@ TEST(Measurement, ParseToPoints)
 
 TEST(Measurement, UnitAndNumberParts)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t unit;
         const char* number;
     };
     const Case cases[] = {
-        {"12 PX", 5, "12"},          {"12", -1, "12"},         {"12 furlongs", -2, "12fu"}, {"", -1, ""},
-        {"  2,5 cm  ", 1, "2.5"},    {"-3 Inch", 3, "-3"},     {"7 r", 8, "7"},            {"7 rp", 8, "7"},
-        {"10%", 9, "10"},            {"1.5 meter", 2, "1.5"},  {"4 points", 6, "4"},       {"4 point", 6, "4"},
-        {"+4 pc", 7, "+4"},          {"9 mmm", -2, "9"},       {"ABC", -2, "abc"},
-        {"1 1/2 in", 3, "11/2"},     {"3/4", -1, "3/4"},       {"1 1/2 x", -2, "1 1/2 x"},
+        {"12 PX", 5, "12"},
+        {"12", -1, "12"},
+        {"12 furlongs", -2, "12fu"},
+        {"", -1, ""},
+        {"  2,5 cm  ", 1, "2.5"},
+        {"-3 Inch", 3, "-3"},
+        {"7 r", 8, "7"},
+        {"7 rp", 8, "7"},
+        {"10%", 9, "10"},
+        {"1.5 meter", 2, "1.5"},
+        {"4 points", 6, "4"},
+        {"4 point", 6, "4"},
+        {"+4 pc", 7, "+4"},
+        {"9 mmm", -2, "9"},
+        {"ABC", -2, "abc"},
+        {"1 1/2 in", 3, "11/2"},
+        {"3/4", -1, "3/4"},
+        {"1 1/2 x", -2, "1 1/2 x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -78,22 +93,19 @@ TEST(Measurement, UnitAndNumberParts)
 
 TEST(Measurement, ToPixels)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t repeat;
         double resolution;
         int32_t pixels;
     };
     const Case cases[] = {
-        {"1 in", 0, 300, 300},
-        {"2 rep", 512, 72, 1024},
-        {"0.5 rep", 3, 72, 2},
-        {"-0.5 px", 0, 300, -1},
-        {"0.5 px", 0, 300, 1},
-        {"-1.5 px", 0, 300, -2},
-        {"72", 0, 150, 150},         // no unit: points
-        {"25.4 mm", 0, 100, 100},
-        {"1 inch", 0, 1e12, std::numeric_limits<int32_t>::min()},
+        {"1 in", 0, 300, 300},    {"2 rep", 512, 72, 1024},
+        {"0.5 rep", 3, 72, 2},    {"-0.5 px", 0, 300, -1},
+        {"0.5 px", 0, 300, 1},    {"-1.5 px", 0, 300, -2},
+        {"72", 0, 150, 150}, // no unit: points
+        {"25.4 mm", 0, 100, 100}, {"1 inch", 0, 1e12, std::numeric_limits<int32_t>::min()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,7 +116,8 @@ TEST(Measurement, ToPixels)
 
 TEST(Measurement, Format)
 {
-    struct Case {
+    struct Case
+    {
         double points;
         int32_t unit;
         bool word;
@@ -141,7 +154,8 @@ TEST(Measurement, Convert)
     EXPECT_DOUBLE_EQ(ConvertMeasurement(-12, 3, 6, 5), -1) << "-0.5 px rounds away from zero";
     EXPECT_DOUBLE_EQ(ConvertMeasurement(7, 0, 7, 0), 7 * 0.35277777777777775) << "pica passes as points";
     EXPECT_DOUBLE_EQ(ConvertMeasurement(1e60, 0, 3, 0), 1e60) << "out of range: unchanged";
-    struct RoundTrip {
+    struct RoundTrip
+    {
         int32_t unit;
         double value;
     };
@@ -156,7 +170,8 @@ TEST(Measurement, Convert)
 
 TEST(Measurement, UnitWords)
 {
-    const char* names[] = {"millimeter", "centimeter", "meter", "inch", "", "pixels", "point", "pica", "repeat", "%"};
+    const char* names[] = {"millimeter", "centimeter", "meter", "inch",   "",
+                           "pixels",     "point",      "pica",  "repeat", "%"};
     const char* abbreviations[] = {"mm", "cm", "m", "in", "", "px", "pt", "pc", "rep", "%"};
     for (int32_t unit = 0; unit <= 9; ++unit) {
         EXPECT_EQ(UnitName(unit), names[unit]) << unit;

@@ -5,8 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 // No record of its own: reports NBaseObject's.
 class Plain : public NBaseObject
 {
@@ -95,10 +94,9 @@ TEST(NBaseObject, ObjectsReportTheNearestDeclaredRecord)
     Circle circle;
     Ring ring;
     const NBaseObject* objects[] = {&plain, &shape, &circle, &ring};
-    const NClassInfo* expected[] = {NBaseObject::GetThisClass(), Shape::GetThisClass(), Circle::GetThisClass(),
-                                    Circle::GetThisClass()};
-    for (size_t i = 0; i < std::size(objects); ++i)
-    {
+    const NClassInfo* expected[] = {NBaseObject::GetThisClass(), Shape::GetThisClass(),
+                                    Circle::GetThisClass(), Circle::GetThisClass()};
+    for (size_t i = 0; i < std::size(objects); ++i) {
         EXPECT_EQ(objects[i]->GetClassInfo(), expected[i]) << i;
         EXPECT_TRUE(objects[i]->IsKindOf(NBaseObject::GetThisClass())) << i;
     }
@@ -117,9 +115,12 @@ TEST(NBaseObject, IsKindOfWalksUpwardsOnly)
     Ring ring;
     Other other;
     const Row rows[] = {
-        {&circle, Shape::GetThisClass(), true},  {&ring, Shape::GetThisClass(), true},
-        {&circle, Circle::GetThisClass(), true}, {&shape, Circle::GetThisClass(), false},
-        {&other, Shape::GetThisClass(), false},  {&circle, Other::GetThisClass(), false},
+        {&circle, Shape::GetThisClass(), true},
+        {&ring, Shape::GetThisClass(), true},
+        {&circle, Circle::GetThisClass(), true},
+        {&shape, Circle::GetThisClass(), false},
+        {&other, Shape::GetThisClass(), false},
+        {&circle, Other::GetThisClass(), false},
         {&circle, nullptr, false},
     };
     for (size_t i = 0; i < std::size(rows); ++i)

@@ -6,7 +6,8 @@
 
 TEST(NTimestamp, EpochConversionsTruncateTowardZero)
 {
-    struct Case {
+    struct Case
+    {
         int64_t ticks;
         int64_t micros;
     } cases[] = {

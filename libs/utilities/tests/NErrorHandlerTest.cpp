@@ -8,8 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 // Captures std::cerr and puts back whatever handler was installed.
 class NErrorHandlerTest : public ::testing::Test
 {

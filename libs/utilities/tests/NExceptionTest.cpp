@@ -8,8 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace
-{
+namespace {
 struct FamilyCase
 {
     const char* className;
@@ -19,22 +18,16 @@ struct FamilyCase
     std::function<bool(const NException&)> caughtByDirectBase;
 };
 
-template <class C, class Base>
-FamilyCase Case(const char* className, const char* nameText)
+template <class C, class Base> FamilyCase Case(const char* className, const char* nameText)
 {
     static_assert(std::is_base_of_v<Base, C>);
     return {className, nameText, [](const std::string& msg) -> NException* { return new C(msg, 7); },
             [](const NException& e) {
-                try
-                {
+                try {
                     e.Rethrow();
-                }
-                catch (const Base&)
-                {
+                } catch (const Base&) {
                     return true;
-                }
-                catch (...)
-                {
+                } catch (...) {
                 }
                 return false;
             }};
@@ -45,10 +38,12 @@ std::vector<FamilyCase> FamilyTable()
     return {
         Case<NException, std::exception>("NException", "NException"),
         Case<JovLogicException, NException>("JovLogicException", "Logic exception"),
-        Case<JovAssertionViolationException, JovLogicException>("JovAssertionViolationException", "Assertion violation"),
+        Case<JovAssertionViolationException, JovLogicException>("JovAssertionViolationException",
+                                                                "Assertion violation"),
         Case<JovNullPointerException, JovLogicException>("JovNullPointerException", "Null pointer"),
         Case<JovBugcheckException, JovLogicException>("JovBugcheckException", "Bugcheck"),
-        Case<JovInvalidArgumentException, JovLogicException>("JovInvalidArgumentException", "Invalid argument"),
+        Case<JovInvalidArgumentException, JovLogicException>("JovInvalidArgumentException",
+                                                             "Invalid argument"),
         Case<JovNotImplementedException, JovLogicException>("JovNotImplementedException", "Not implemented"),
         Case<JovRangeException, JovLogicException>("JovRangeException", "Out of range"),
         Case<JovIllegalStateException, JovLogicException>("JovIllegalStateException", "Illegal state"),
@@ -60,19 +55,25 @@ std::vector<FamilyCase> FamilyTable()
         Case<JovExistsException, JovRuntimeException>("JovExistsException", "Exists"),
         Case<JovTimeoutException, JovRuntimeException>("JovTimeoutException", "Timeout"),
         Case<JovSystemException, JovRuntimeException>("JovSystemException", "System exception"),
-        Case<JovRegularExpressionException, JovRuntimeException>("JovRegularExpressionException", "Error in regular expression"),
+        Case<JovRegularExpressionException, JovRuntimeException>("JovRegularExpressionException",
+                                                                 "Error in regular expression"),
         Case<JovLibraryLoadException, JovRuntimeException>("JovLibraryLoadException", "Cannot load library"),
-        Case<JovLibraryAlreadyLoadedException, JovRuntimeException>("JovLibraryAlreadyLoadedException", "Library already loaded"),
-        Case<JovNoThreadAvailableException, JovRuntimeException>("JovNoThreadAvailableException", "No thread available"),
-        Case<JovPropertyNotSupportedException, JovRuntimeException>("JovPropertyNotSupportedException", "Property not supported"),
+        Case<JovLibraryAlreadyLoadedException, JovRuntimeException>("JovLibraryAlreadyLoadedException",
+                                                                    "Library already loaded"),
+        Case<JovNoThreadAvailableException, JovRuntimeException>("JovNoThreadAvailableException",
+                                                                 "No thread available"),
+        Case<JovPropertyNotSupportedException, JovRuntimeException>("JovPropertyNotSupportedException",
+                                                                    "Property not supported"),
         Case<JovPoolOverflowException, JovRuntimeException>("JovPoolOverflowException", "Pool overflow"),
         Case<JovNoPermissionException, JovRuntimeException>("JovNoPermissionException", "No permission"),
         Case<JovOutOfMemoryException, JovRuntimeException>("JovOutOfMemoryException", "Out of memory"),
         Case<JovBadCastException, JovRuntimeException>("JovBadCastException", "Bad cast exception"),
-        Case<JovUnknownURISchemeException, JovRuntimeException>("JovUnknownURISchemeException", "Unknown URI scheme"),
+        Case<JovUnknownURISchemeException, JovRuntimeException>("JovUnknownURISchemeException",
+                                                                "Unknown URI scheme"),
         Case<JovDataException, JovRuntimeException>("JovDataException", "Data error"),
         Case<JovDataFormatException, JovDataException>("JovDataFormatException", "Bad data format"),
-        Case<JovCircularReferenceException, JovDataException>("JovCircularReferenceException", "Circular reference"),
+        Case<JovCircularReferenceException, JovDataException>("JovCircularReferenceException",
+                                                              "Circular reference"),
         Case<JovSyntaxException, JovDataException>("JovSyntaxException", "Syntax error"),
         Case<JovPathSyntaxException, JovSyntaxException>("JovPathSyntaxException", "Bad path syntax"),
         Case<JovIOException, JovRuntimeException>("JovIOException", "I/O error"),
@@ -81,19 +82,26 @@ std::vector<FamilyCase> FamilyTable()
         Case<JovFileNotFoundException, JovFileException>("JovFileNotFoundException", "File not found"),
         Case<JovPathNotFoundException, JovFileException>("JovPathNotFoundException", "Path not found"),
         Case<JovFileReadOnlyException, JovFileException>("JovFileReadOnlyException", "File is read-only"),
-        Case<JovFileAccessDeniedException, JovFileException>("JovFileAccessDeniedException", "Access to file denied"),
+        Case<JovFileAccessDeniedException, JovFileException>("JovFileAccessDeniedException",
+                                                             "Access to file denied"),
         Case<JovCreateFileException, JovFileException>("JovCreateFileException", "Cannot create file"),
         Case<JovOpenFileException, JovFileException>("JovOpenFileException", "Cannot open file"),
         Case<JovWriteFileException, JovFileException>("JovWriteFileException", "Cannot write file"),
         Case<JovReadFileException, JovFileException>("JovReadFileException", "Cannot read file"),
         Case<JovSAXParseException, JovRuntimeException>("JovSAXParseException", "XML parse error"),
         Case<JovXMLElementException, JovRuntimeException>("JovXMLElementException", "XML element exception"),
-        Case<JovXMLKeyNotFoundException, JovRuntimeException>("JovXMLKeyNotFoundException", "XML key not found exception"),
-        Case<JovAttributeNotFoundException, JovRuntimeException>("JovAttributeNotFoundException", "Attribute not found exception"),
-        Case<JovAttributeListIsEmpty, JovRuntimeException>("JovAttributeListIsEmpty", "Attribute list is empty"),
-        Case<JovRootNodeCannotBeRemoved, JovRuntimeException>("JovRootNodeCannotBeRemoved", "Root element can't be removed"),
-        Case<JovSingleObjectsException, JovRuntimeException>("JovSingleObjectsException", "Single object exception"),
-        Case<JovMultipleObjectsException, JovRuntimeException>("JovMultipleObjectsException", "Multiple objects exception"),
+        Case<JovXMLKeyNotFoundException, JovRuntimeException>("JovXMLKeyNotFoundException",
+                                                              "XML key not found exception"),
+        Case<JovAttributeNotFoundException, JovRuntimeException>("JovAttributeNotFoundException",
+                                                                 "Attribute not found exception"),
+        Case<JovAttributeListIsEmpty, JovRuntimeException>("JovAttributeListIsEmpty",
+                                                           "Attribute list is empty"),
+        Case<JovRootNodeCannotBeRemoved, JovRuntimeException>("JovRootNodeCannotBeRemoved",
+                                                              "Root element can't be removed"),
+        Case<JovSingleObjectsException, JovRuntimeException>("JovSingleObjectsException",
+                                                             "Single object exception"),
+        Case<JovMultipleObjectsException, JovRuntimeException>("JovMultipleObjectsException",
+                                                               "Multiple objects exception"),
         Case<JovApplicationException, NException>("JovApplicationException", "Application exception"),
     };
 }
@@ -103,8 +111,7 @@ TEST(NException, EveryClassOfTheFamily)
 {
     const std::vector<FamilyCase> table = FamilyTable();
     ASSERT_EQ(table.size(), 52u);
-    for (const FamilyCase& c : table)
-    {
+    for (const FamilyCase& c : table) {
         SCOPED_TRACE(c.className);
         std::unique_ptr<NException> e(c.make("the message"));
         EXPECT_STREQ(e->what(), c.nameText);
@@ -120,12 +127,9 @@ TEST(NException, EveryClassOfTheFamily)
         EXPECT_EQ(typeid(*clone), typeid(*e));
         EXPECT_EQ(clone->GetDisplayText(), e->GetDisplayText());
         bool rethrown = false;
-        try
-        {
+        try {
             e->Rethrow();
-        }
-        catch (const std::exception& caught)
-        {
+        } catch (const std::exception& caught) {
             rethrown = true;
             EXPECT_EQ(typeid(caught), typeid(*e));
         }
@@ -144,19 +148,13 @@ TEST(NException, FileNotFoundCaughtByEveryBase)
     EXPECT_THROW(throwIt(), std::exception);
     // A sibling branch does not catch it.
     bool caughtAsLogic = false;
-    try
-    {
-        try
-        {
+    try {
+        try {
             throwIt();
-        }
-        catch (const JovLogicException&)
-        {
+        } catch (const JovLogicException&) {
             caughtAsLogic = true;
         }
-    }
-    catch (const NException&)
-    {
+    } catch (const NException&) {
     }
     EXPECT_FALSE(caughtAsLogic);
 }
@@ -175,7 +173,8 @@ TEST(NException, DisplayText)
         {"negative code", std::make_shared<JovIOException>(-36), "I/O error Code:-36"},
         {"message", std::make_shared<JovFileNotFoundException>("a/b.xml"), "File not found:a/b.xml"},
         {"message and empty arg", std::make_shared<NException>("msg", "", 0), "NException:msg"},
-        {"message and arg", std::make_shared<JovSyntaxException>("msg", "arg", 3), "Syntax error:msg:arg Code:3"},
+        {"message and arg", std::make_shared<JovSyntaxException>("msg", "arg", 3),
+         "Syntax error:msg:arg Code:3"},
         {"line and file", std::make_shared<NException>("CPlug::Run", 442, "plug.cpp", -43),
          "NException:CPlug::Run Code:-43 File:plug.cpp Line:442"},
         {"line only", std::make_shared<NException>("", 9, "", 0), "NException Line:9"},
@@ -204,12 +203,9 @@ TEST(NException, CloneAndRethrowKeepDynamicClassThroughBaseReference)
     EXPECT_EQ(clone->GetCode(), -1);
 
     bool caught = false;
-    try
-    {
+    try {
         ref.Rethrow();
-    }
-    catch (const JovSyntaxException& e)
-    {
+    } catch (const JovSyntaxException& e) {
         caught = true;
         EXPECT_EQ(typeid(e), typeid(JovPathSyntaxException));
         EXPECT_EQ(e.GetMessage(), "bad//path");
@@ -235,8 +231,7 @@ TEST(NException, NestedChainIsCopiedNotShared)
     EXPECT_NE(copy.GetNested(), outer->GetNested());
     outer.reset();
 
-    for (const NException* e : {&copy, clone.get()})
-    {
+    for (const NException* e : {&copy, clone.get()}) {
         ASSERT_NE(e->GetNested(), nullptr);
         EXPECT_EQ(e->GetNested()->GetDisplayText(), "I/O error:read failed Code:3");
         ASSERT_NE(e->GetNested()->GetNested(), nullptr);

@@ -1,6 +1,6 @@
+#include "libs/utilities/NFile.h"
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NException.h"
-#include "libs/utilities/NFile.h"
 #include "libs/utilities/NFileStream.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,8 @@ class FileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ("nfile-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("nfile-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
     }
@@ -100,7 +99,8 @@ TEST_F(FileTest, FileErrorsArriveAsJovExceptions)
     Write("exists.txt", "x");
     fs::create_directories(root / "full");
     Write("full/inner.txt", "y");
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void()> run;
         std::function<bool(const NException&)> isExpected;
@@ -145,7 +145,8 @@ TEST_F(FileTest, CopyMoveAndList)
     EXPECT_FALSE(fs::exists(P("copy.txt")));
     std::vector<std::string> names;
     NFile(root.string()).List(names);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"src.txt", "moved.txt"}));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+              (std::set<std::string>{"src.txt", "moved.txt"}));
     NFile(P("deep/a/b")).CreateDirectories();
     EXPECT_TRUE(fs::is_directory(P("deep/a/b")));
     NFile(P("deep")).Remove(true);
@@ -165,7 +166,8 @@ TEST_F(FileTest, CopyWithLockTruncatesALongerDestination)
 namespace {
 
 // A child process holds an exclusive lock on the file until told to stop.
-struct LockHolder {
+struct LockHolder
+{
     pid_t pid = -1;
     int release[2] = {-1, -1};
     explicit LockHolder(const std::string& path)
@@ -262,7 +264,8 @@ TEST_F(FileTest, TemporaryFiles)
 
 namespace {
 
-struct Seen {
+struct Seen
+{
     std::vector<std::string> names;
     int stopAt = -1;
 };
@@ -282,13 +285,15 @@ TEST_F(FileTest, DirectoryWalks)
     Write("top/b.txt", "2");
     Write("top/sub/c.txt", "3");
     const NFile top(P("top"));
-    struct Case {
+    struct Case
+    {
         bool report;
         bool recurse;
         int depth;
         size_t calls;
     } cases[] = {
-        {false, true, -1, 3}, {true, true, -1, 4}, {false, true, 0, 2}, {true, true, 0, 3}, {false, false, -1, 2},
+        {false, true, -1, 3}, {true, true, -1, 4},   {false, true, 0, 2},
+        {true, true, 0, 3},   {false, false, -1, 2},
     };
     for (const auto& c : cases) {
         Seen seen;

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Coefficients {
+struct Coefficients
+{
     double a, b, c, slope, intercept;
 };
 
@@ -26,7 +27,8 @@ void ExpectLine(const NLine& line, const Coefficients& e)
 
 TEST(NLine, Setters)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         NLine line;
         Coefficients expected;
@@ -139,7 +141,8 @@ TEST(NLine, Intersections)
 
 TEST(NSegment, Intersections)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         NSegment first;
         NSegment second;
@@ -207,14 +210,23 @@ TEST(NLine, ClassRecords)
 
 TEST(RoundToInt, HalvesAwayFromZero)
 {
-    struct Case {
+    struct Case
+    {
         double x;
         int32_t expected;
     };
     const Case cases[] = {
-        {2.5, 3}, {-2.5, -3}, {-0.5, -1}, {0.49, 0}, {0.5, 1}, {-0.49, 0}, {1e9, 1000000000},
-        {2147483647.4, 2147483647}, {-2147483648.4, -2147483647 - 1},
-        {1e10, std::numeric_limits<int32_t>::min()}, {std::nan(""), std::numeric_limits<int32_t>::min()},
+        {2.5, 3},
+        {-2.5, -3},
+        {-0.5, -1},
+        {0.49, 0},
+        {0.5, 1},
+        {-0.49, 0},
+        {1e9, 1000000000},
+        {2147483647.4, 2147483647},
+        {-2147483648.4, -2147483647 - 1},
+        {1e10, std::numeric_limits<int32_t>::min()},
+        {std::nan(""), std::numeric_limits<int32_t>::min()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundToInt(c.x), c.expected) << c.x;
@@ -222,17 +234,15 @@ TEST(RoundToInt, HalvesAwayFromZero)
 
 TEST(Rasterize, PointsAndCapacity)
 {
-    struct Case {
+    struct Case
+    {
         int32_t h0, v0, h1, v1;
         std::vector<int32_t> pairs; // v, h
     };
     const Case cases[] = {
-        {0, 0, 3, 1, {0, 0, 0, 1, 1, 2, 1, 3}},
-        {3, 1, 0, 0, {1, 3, 1, 2, 0, 1, 0, 0}},
-        {0, 0, 1, 3, {0, 0, 1, 0, 2, 1, 3, 1}},
-        {5, 5, 5, 5, {5, 5}},
-        {0, 0, -2, 2, {0, 0, 1, -1, 2, -2}},
-        {-1, 4, -1, 1, {4, -1, 3, -1, 2, -1, 1, -1}},
+        {0, 0, 3, 1, {0, 0, 0, 1, 1, 2, 1, 3}}, {3, 1, 0, 0, {1, 3, 1, 2, 0, 1, 0, 0}},
+        {0, 0, 1, 3, {0, 0, 1, 0, 2, 1, 3, 1}}, {5, 5, 5, 5, {5, 5}},
+        {0, 0, -2, 2, {0, 0, 1, -1, 2, -2}},    {-1, 4, -1, 1, {4, -1, 3, -1, 2, -1, 1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.h0 << "," << c.v0 << " -> " << c.h1 << "," << c.v1);

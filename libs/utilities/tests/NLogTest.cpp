@@ -1,5 +1,5 @@
-#include "libs/utilities/CLogMessages.h"
 #include "libs/utilities/NLog.h"
+#include "libs/utilities/CLogMessages.h"
 
 #include <Poco/Exception.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,8 @@ std::string Read(const fs::path& p)
 
 TEST(NLogMessage, LineComposition)
 {
-    struct Case {
+    struct Case
+    {
         const char* file;
         const char* level;
         const char* text;
@@ -73,11 +74,13 @@ TEST(NLog, SettingsTexts)
     EXPECT_EQ(log.GetArchive().GetStdString(), "number");
     EXPECT_EQ(log.GetPurgeAge().GetStdString(), "24 hours");
     EXPECT_EQ(log.GetName().GetStdString(), "jovUtilities_tests");
-    struct Rotation {
+    struct Rotation
+    {
         uint32_t count;
         int32_t unit;
         const char* text;
-    } rotations[] = {{5, 7, "5 "}, {5, 42, "5 days"}, {10, -1, "10 never"}, {3, 9, "3 M"}, {4294967295u, 8, "-1 K"}};
+    } rotations[] = {
+        {5, 7, "5 "}, {5, 42, "5 days"}, {10, -1, "10 never"}, {3, 9, "3 M"}, {4294967295u, 8, "-1 K"}};
     for (const auto& r : rotations) {
         log.SetRotation(r.count, r.unit);
         EXPECT_EQ(log.GetRotation().GetStdString(), r.text);
@@ -98,7 +101,9 @@ TEST(NLog, SilentUntilSetThenWritesBannerAndPattern)
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     EXPECT_EQ(NLog::Get(), nullptr);
     NLog::Fatal("nothing");
-    { NLogMessage("f.cpp", 1, "f", "FATAL").Printf("nothing either"); }
+    {
+        NLogMessage("f.cpp", 1, "f", "FATAL").Printf("nothing either");
+    }
     EXPECT_FALSE(fs::exists(dir / "config" / "Tavorin Software" / "jovUtilities_tests.log"));
 
     EXPECT_EQ(NLog::GetDefault(), NLog::GetDefault());
@@ -112,7 +117,9 @@ TEST(NLog, SilentUntilSetThenWritesBannerAndPattern)
     NLog::Write("Warning", "not upper case: dropped");
     NLog::Write("INFO", "hello");
     NLog::Write("DEBUG", "dropped too");
-    { NLogMessage("src/f.cpp", 12, "Fn", "ERROR").Printf("%d", 42); }
+    {
+        NLogMessage("src/f.cpp", 12, "Fn", "ERROR").Printf("%d", 42);
+    }
     // The channel writes on its own thread: wait for the file to hold both lines.
     const fs::path file = dir / "unit.log";
     std::string text;
@@ -165,7 +172,8 @@ TEST(NLog, FirstMessagesFromSeveralThreadsSetUpOnce)
     }
     EXPECT_TRUE(all(text)) << text;
     size_t banners = 0;
-    for (size_t at = text.find("* - Log System -"); at != std::string::npos; at = text.find("* - Log System -", at + 1))
+    for (size_t at = text.find("* - Log System -"); at != std::string::npos;
+         at = text.find("* - Log System -", at + 1))
         ++banners;
     EXPECT_EQ(banners, 1u) << text;
     if (previous != nullptr)

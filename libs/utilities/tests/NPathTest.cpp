@@ -31,7 +31,8 @@ TEST(NPath, TextIsKeptUntilAPathOperationTouchesIt)
 
 TEST(NPath, ComponentQueries)
 {
-    struct Case {
+    struct Case
+    {
         const char* path;
         const char* fileName;
         const char* baseName;
@@ -63,7 +64,8 @@ TEST(NPath, ComponentQueries)
 
 TEST(NPath, ChangesInPlace)
 {
-    struct Case {
+    struct Case
+    {
         const char* start;
         std::string (*change)(NPath&);
         const char* expected;
@@ -91,7 +93,8 @@ TEST(NPath, ChangesInPlace)
 
 TEST(NPath, MakeRelativeTo)
 {
-    struct Case {
+    struct Case
+    {
         const char* path;
         const char* base;
         const char* expected;
@@ -152,7 +155,8 @@ TEST(NPath, FolderAndNameConstructor)
 
 TEST(NPath, SpecialFoldersFollowXdg)
 {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / ("npath-home-" + std::to_string(getpid()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("npath-home-" + std::to_string(getpid()));
     std::filesystem::create_directories(home / "cfg");
     {
         FILE* f = std::fopen((home / "cfg" / "user-dirs.dirs").c_str(), "w");

@@ -24,7 +24,8 @@ std::string B(std::initializer_list<int> bytes)
     return s;
 }
 
-struct SetCase {
+struct SetCase
+{
     const char* name;
     std::function<void(NString&)> set;
     std::string text;
@@ -60,7 +61,8 @@ TEST(NStringForms, NumberSettersWriteEncoding0)
         {"SetShortPair negative upper", [](NString& s) { s.SetShortPair(static_cast<int32_t>(0x80000001u)); },
          "-32768,1"},
         {"SetIntPair", [](NString& s) { s.SetIntPair(3, -4); }, "3,-4"},
-        {"SetInt32Pair", [](NString& s) { s.SetInt32Pair(static_cast<int64_t>(0xFFFFFFFF00000005ull)); }, "-1,5"},
+        {"SetInt32Pair", [](NString& s) { s.SetInt32Pair(static_cast<int64_t>(0xFFFFFFFF00000005ull)); },
+         "-1,5"},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +80,8 @@ TEST(NStringForms, NumberSettersWriteEncoding0)
 
 TEST(NStringForms, NumberReadersGiveZeroOnFailure)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t asInt;
         uint32_t asUInt;
@@ -108,12 +111,16 @@ TEST(NStringForms, NumberReadersGiveZeroOnFailure)
     EXPECT_EQ(NString("-1").ToUInt64(), 0u);
     EXPECT_EQ(NString("ff").HexToUInt(), 255u);
     EXPECT_EQ(NString("zz").HexToUInt(), 0u);
-    EXPECT_EQ(NString::HexStringToUInt("\xEF\xBB\xBF" "10"), 16u) << "static readers detect the mark";
+    EXPECT_EQ(NString::HexStringToUInt("\xEF\xBB\xBF"
+                                       "10"),
+              16u)
+        << "static readers detect the mark";
 }
 
 TEST(NStringForms, DoublesRoundTrip)
 {
-    const double values[] = {0.0, -0.0, 1.5, 0.1, -123456.789, 1e-300, 1.7976931348623157e308, 3.0, 1.0 / 3.0};
+    const double values[] = {0.0, -0.0,     1.5, 0.1, -123456.789, 1e-300, 1.7976931348623157e308,
+                             3.0, 1.0 / 3.0};
     for (double v : values) {
         NString s;
         s.SetDouble(v);
@@ -131,7 +138,8 @@ TEST(NStringForms, DoublesRoundTrip)
 
 TEST(NStringForms, FourCharacterCodes)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         uint32_t code;
     };
@@ -156,19 +164,17 @@ TEST(NStringForms, FourCharacterCodes)
 
 TEST(NStringForms, Versions)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         uint32_t version;
     };
     const Case cases[] = {
-        {"1.2.3", 0x00010203},
-        {"1.2", 0x00010200},
-        {"7", 0x00070000},
-        {"1.2.3.4", 0x04010203},      // a fourth part lands in the top byte
-        {"1.2.3.4.5", 0x04050203},    // and the fifth is shifted by 16 again
-        {"1.512", 0x00030000},        // 512 << 8 spills into the major part
-        {"x.2", 0x00000200},
-        {"", 0},
+        {"1.2.3", 0x00010203},     {"1.2", 0x00010200},
+        {"7", 0x00070000},         {"1.2.3.4", 0x04010203}, // a fourth part lands in the top byte
+        {"1.2.3.4.5", 0x04050203},                          // and the fifth is shifted by 16 again
+        {"1.512", 0x00030000},                              // 512 << 8 spills into the major part
+        {"x.2", 0x00000200},       {"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -209,7 +215,8 @@ TEST(NStringForms, ListSetters)
 
 TEST(NStringForms, ByteListReader)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         uint32_t capacity;
         uint32_t count;
@@ -270,7 +277,8 @@ TEST(NStringForms, ShortFloatAndVectorReaders)
 
 TEST(NStringForms, Pairs)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t shortPair;
         int64_t int32Pair;
@@ -322,7 +330,8 @@ TEST(NStringForms, HexReaders)
     EXPECT_THROW(NString("12zz").HexToBytes(buffer, 4), Poco::SyntaxException);
     EXPECT_EQ(buffer[0], 0x12) << "bytes before the bad pair are written";
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t index;
         uint32_t value;
@@ -366,13 +375,14 @@ TEST(NStringForms, Base64)
     big.DecodeBase64();
     EXPECT_EQ(big.GetStdString(), all);
 
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::string decoded;
     };
     const Case cases[] = {
-        {"YW Jj", "abc"},         // white space is skipped
-        {"YWJj!YWJj", "abc"},     // ends at a character outside the alphabet
+        {"YW Jj", "abc"},     // white space is skipped
+        {"YWJj!YWJj", "abc"}, // ends at a character outside the alphabet
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -388,7 +398,8 @@ TEST(NStringForms, Base64)
 
 TEST(NStringForms, Normalize)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string text;
         int32_t encoding;
@@ -434,16 +445,65 @@ TEST(NStringForms, URIEscapes)
 TEST(NStringForms, TextEdits)
 {
     const SetCase cases[] = {
-        {"TrimLeft all", [](NString& s) { s = "000"; s.TrimLeft('0'); }, ""},
-        {"Trim", [](NString& s) { s = "  a b  "; s.Trim(' '); }, "a b"},
-        {"TrimRight", [](NString& s) { s = "x..."; s.TrimRight('.'); }, "x"},
-        {"TrimRight all", [](NString& s) { s = "..."; s.TrimRight('.'); }, ""},
-        {"KeepNumericChars", [](NString& s) { s = "x-1.5e3 mm"; s.KeepNumericChars(); }, "-1.53"},
-        {"Capitalize", [](NString& s) { s = "hELLO"; EXPECT_STREQ(s.Capitalize(), "Hello"); }, "Hello"},
-        {"Capitalize empty", [](NString& s) { s = ""; s.Capitalize(); }, ""},
-        {"MakeUpper is ASCII only", [](NString& s) { s = "ab\xC3\xA9z"; s.MakeUpper(); }, "AB\xC3\xA9Z"},
-        {"MakeLower", [](NString& s) { s = "AbC1"; s.MakeLower(); }, "abc1"},
-        {"MakeUpper stops at a zero byte", [](NString& s) { s.Set(std::string("a\0b", 3), 0); s.MakeUpper(); },
+        {"TrimLeft all",
+         [](NString& s) {
+             s = "000";
+             s.TrimLeft('0');
+         },
+         ""},
+        {"Trim",
+         [](NString& s) {
+             s = "  a b  ";
+             s.Trim(' ');
+         },
+         "a b"},
+        {"TrimRight",
+         [](NString& s) {
+             s = "x...";
+             s.TrimRight('.');
+         },
+         "x"},
+        {"TrimRight all",
+         [](NString& s) {
+             s = "...";
+             s.TrimRight('.');
+         },
+         ""},
+        {"KeepNumericChars",
+         [](NString& s) {
+             s = "x-1.5e3 mm";
+             s.KeepNumericChars();
+         },
+         "-1.53"},
+        {"Capitalize",
+         [](NString& s) {
+             s = "hELLO";
+             EXPECT_STREQ(s.Capitalize(), "Hello");
+         },
+         "Hello"},
+        {"Capitalize empty",
+         [](NString& s) {
+             s = "";
+             s.Capitalize();
+         },
+         ""},
+        {"MakeUpper is ASCII only",
+         [](NString& s) {
+             s = "ab\xC3\xA9z";
+             s.MakeUpper();
+         },
+         "AB\xC3\xA9Z"},
+        {"MakeLower",
+         [](NString& s) {
+             s = "AbC1";
+             s.MakeLower();
+         },
+         "abc1"},
+        {"MakeUpper stops at a zero byte",
+         [](NString& s) {
+             s.Set(std::string("a\0b", 3), 0);
+             s.MakeUpper();
+         },
          std::string("A\0b", 3)},
     };
     for (const SetCase& c : cases) {
@@ -467,7 +527,8 @@ TEST(NStringForms, SwapByteOrder)
 
 TEST(NStringForms, ReplaceAll)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* text;
         const char* from;

@@ -29,7 +29,8 @@ std::string Hex(const std::string& s)
     return out;
 }
 
-struct BuildCase {
+struct BuildCase
+{
     const char* name;
     std::function<NString()> build;
     std::string bytes;
@@ -51,55 +52,146 @@ const unsigned char* P(const std::string& s)
 
 TEST(NStringMarks, EveryConstructorAndSetterForm)
 {
-    const std::u16string wideWithMark = u"\xFFFE" u"A\u00E9";
+    const std::u16string wideWithMark = u"\xFFFE"
+                                        u"A\u00E9";
     const char16_t wideUnits[] = {0xFFFE, u'A', u'B', 0};
     const BuildCase cases[] = {
         {"default", [] { return NString(); }, "", 0},
         {"encoding only", [] { return NString(3); }, "", 3},
-        {"std::string EF BB BF", [] { return NString(B({0xEF, 0xBB, 0xBF, 0x41})); }, "A", 4},
-        {"std::string FF FE", [] { return NString(B({0xFF, 0xFE, 0x41, 0x00})); }, B({0x41, 0}), 5},
-        {"std::string EF BB is no mark", [] { return NString(B({0xEF, 0xBB, 0x41})); }, B({0xEF, 0xBB, 0x41}), 0},
-        {"std::string FE FF is no mark", [] { return NString(B({0xFE, 0xFF, 0x41})); }, B({0xFE, 0xFF, 0x41}), 0},
+        {"std::string EF BB BF",
+         [] {
+             return NString(B({0xEF, 0xBB, 0xBF, 0x41}));
+         },
+         "A", 4},
+        {"std::string FF FE",
+         [] {
+             return NString(B({0xFF, 0xFE, 0x41, 0x00}));
+         },
+         B({0x41, 0}), 5},
+        {"std::string EF BB is no mark",
+         [] {
+             return NString(B({0xEF, 0xBB, 0x41}));
+         },
+         B({0xEF, 0xBB, 0x41}), 0},
+        {"std::string FE FF is no mark",
+         [] {
+             return NString(B({0xFE, 0xFF, 0x41}));
+         },
+         B({0xFE, 0xFF, 0x41}), 0},
         {"std::string shorter than a mark", [] { return NString(B({0xEF})); }, B({0xEF}), 0},
-        {"std::string with encoding keeps bytes", [] { return NString(B({0xEF, 0xBB, 0xBF, 0x41}), 2); },
+        {"std::string with encoding keeps bytes",
+         [] {
+             return NString(B({0xEF, 0xBB, 0xBF, 0x41}), 2);
+         },
          B({0xEF, 0xBB, 0xBF, 0x41}), 2},
         {"C string FF FE is UTF-16 stored as UTF-8", [] { return NString(kCUtf16.c_str()); },
          B({'A', 'B', 0xC3, 0xA9}), 4},
         {"C string EF BB BF", [] { return NString(kCUtf8.c_str()); }, "A", 4},
         {"C string plain", [] { return NString("abc"); }, "abc", 0},
         {"C string null", [] { return NString(static_cast<const char*>(nullptr)); }, "", 0},
-        {"data pointer strips, keeps encoding", [] { return NString(static_cast<const void*>(kCMarked2.c_str()), 2); },
-         "A", 2},
+        {"data pointer strips, keeps encoding",
+         [] { return NString(static_cast<const void*>(kCMarked2.c_str()), 2); }, "A", 2},
         {"data pointer encoding 5 is wide", [] { return NString(static_cast<const void*>(u"A\u00E9"), 5); },
          B({'A', 0xC3, 0xA9}), 4},
-        {"data, length, encoding 5 counts units", [] { return NString(static_cast<const void*>(u"ABC"), 2, 5); },
-         "AB", 4},
-        {"data, length strips FF FE",
-         [] { return NString(static_cast<const void*>("\xFF\xFExy"), 4, 2); }, "xy", 2},
+        {"data, length, encoding 5 counts units",
+         [] { return NString(static_cast<const void*>(u"ABC"), 2, 5); }, "AB", 4},
+        {"data, length strips FF FE", [] { return NString(static_cast<const void*>("\xFF\xFExy"), 4, 2); },
+         "xy", 2},
         {"data, length keeps zero bytes", [] { return NString(static_cast<const void*>("a\0b"), 3, 0); },
          std::string("a\0b", 3), 0},
         {"Pascal detects", [] { return NString(P(kPascalUtf8)); }, "A", 4},
         {"Pascal ends at zero byte", [] { return NString(P(kPascalZero)); }, "a", 0},
-        {"Pascal UTF-16 keeps its zero bytes", [] { return NString(P(kPascalUtf16)); }, B({'A', 0, 'B', 0}), 5},
+        {"Pascal UTF-16 keeps its zero bytes", [] { return NString(P(kPascalUtf16)); }, B({'A', 0, 'B', 0}),
+         5},
         {"Pascal with encoding strips", [] { return NString(P(kPascalUtf8), 3); }, "A", 3},
         {"wide C string", [] { return NString(u"\u00E9"); }, B({0xC3, 0xA9}), 4},
         {"std::u16string drops FFFE", [=] { return NString(wideWithMark); }, B({'A', 0xC3, 0xA9}), 4},
-        {"Set std::string detects", [] { NString s("x"); s.Set(B({0xEF, 0xBB, 0xBF, 'q'})); return s; }, "q", 4},
-        {"Set std::string, 4 keeps mark", [] { NString s; s.Set(B({0xEF, 0xBB, 0xBF, 'q'}), 4); return s; },
+        {"Set std::string detects",
+         [] {
+             NString s("x");
+             s.Set(B({0xEF, 0xBB, 0xBF, 'q'}));
+             return s;
+         },
+         "q", 4},
+        {"Set std::string, 4 keeps mark",
+         [] {
+             NString s;
+             s.Set(B({0xEF, 0xBB, 0xBF, 'q'}), 4);
+             return s;
+         },
          B({0xEF, 0xBB, 0xBF, 'q'}), 4},
-        {"Set C string, 4 keeps mark", [] { NString s; s.Set(kCUtf8.c_str(), 4); return s; },
+        {"Set C string, 4 keeps mark",
+         [] {
+             NString s;
+             s.Set(kCUtf8.c_str(), 4);
+             return s;
+         },
          B({0xEF, 0xBB, 0xBF, 'A'}), 4},
         {"Set data, length, encoding keeps mark",
-         [] { NString s; s.Set(static_cast<const void*>("\xFF\xFE" "A"), 3, 5); return s; }, B({0xFF, 0xFE, 'A'}), 5},
-        {"Set char pointer, length detects", [] { NString s; s.Set("\xEF\xBB\xBFxyz", size_t(5)); return s; }, "xy", 4},
-        {"Set Pascal", [] { NString s; s.Set(P(kPascalUtf8)); return s; }, "A", 4},
-        {"Set Pascal with encoding", [] { NString s; s.Set(P(kPascalUtf8), 2); return s; }, "A", 2},
-        {"Set wide C string", [] { NString s(2); s.Set(u"z"); return s; }, "z", 4},
-        {"SetWide drops FFFE", [=] { NString s; s.SetWide(wideUnits, 3); return s; }, "AB", 4},
-        {"operator= std::string detects", [] { NString s(2); s = B({0xFF, 0xFE, 'x', 0}); return s; },
+         [] {
+             NString s;
+             s.Set(static_cast<const void*>("\xFF\xFE"
+                                            "A"),
+                   3, 5);
+             return s;
+         },
+         B({0xFF, 0xFE, 'A'}), 5},
+        {"Set char pointer, length detects",
+         [] {
+             NString s;
+             s.Set("\xEF\xBB\xBFxyz", size_t(5));
+             return s;
+         },
+         "xy", 4},
+        {"Set Pascal",
+         [] {
+             NString s;
+             s.Set(P(kPascalUtf8));
+             return s;
+         },
+         "A", 4},
+        {"Set Pascal with encoding",
+         [] {
+             NString s;
+             s.Set(P(kPascalUtf8), 2);
+             return s;
+         },
+         "A", 2},
+        {"Set wide C string",
+         [] {
+             NString s(2);
+             s.Set(u"z");
+             return s;
+         },
+         "z", 4},
+        {"SetWide drops FFFE",
+         [=] {
+             NString s;
+             s.SetWide(wideUnits, 3);
+             return s;
+         },
+         "AB", 4},
+        {"operator= std::string detects",
+         [] {
+             NString s(2);
+             s = B({0xFF, 0xFE, 'x', 0});
+             return s;
+         },
          B({'x', 0}), 5},
-        {"operator= C string", [] { NString s(2); s = "plain"; return s; }, "plain", 0},
-        {"operator= Pascal", [] { NString s(2); s = P(kPascalUtf8); return s; }, "A", 4},
+        {"operator= C string",
+         [] {
+             NString s(2);
+             s = "plain";
+             return s;
+         },
+         "plain", 0},
+        {"operator= Pascal",
+         [] {
+             NString s(2);
+             s = P(kPascalUtf8);
+             return s;
+         },
+         "A", 4},
     };
     for (const BuildCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +216,8 @@ TEST(NStringMarks, FreeFunctions)
     EXPECT_EQ(GetBOMLength(0), 0);
 }
 
-struct ConvertCase {
+struct ConvertCase
+{
     const char* name;
     int32_t from;
     std::string bytes;
@@ -162,7 +255,8 @@ TEST(NStringConversion, ConvertTo)
     }
 }
 
-struct EqualCase {
+struct EqualCase
+{
     const char* name;
     NString left;
     NString right;
@@ -217,7 +311,8 @@ TEST(NStringComparison, OrderingFamilies)
     EXPECT_EQ(abc.CompareNoCase(std::string("ABC")), 0);
     EXPECT_LT(abc.CompareNoCase("ABD"), 0);
     EXPECT_LT(NString("_").CompareNoCase("A"), 0) << "letters fold to lower case: '_' sorts before 'a'";
-    EXPECT_EQ(NString("\xC9", 2).CompareNoCase(std::string("\xE9"), 2) != 0, true) << "only ASCII letters fold";
+    EXPECT_EQ(NString("\xC9", 2).CompareNoCase(std::string("\xE9"), 2) != 0, true)
+        << "only ASCII letters fold";
 
     EXPECT_EQ(abc.CompareN("abx", 2), 0);
     EXPECT_LT(abc.CompareN("abx", 3), 0);
@@ -228,7 +323,8 @@ TEST(NStringComparison, OrderingFamilies)
 
 TEST(NStringAppend, ConvertsToThisEncoding)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         NString target;
         std::function<void(NString&)> append;
@@ -237,15 +333,25 @@ TEST(NStringAppend, ConvertsToThisEncoding)
     };
     const Case cases[] = {
         {"UTF-8 onto ASCII", NString("a", 1),
-         [](NString& s) { s += NString(B({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 'z'}), 4); }, "a??z", 1},
+         [](NString& s) {
+             s += NString(B({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 'z'}), 4);
+         },
+         "a??z", 1},
         {"Latin-1 onto UTF-8", NString("x", 4), [](NString& s) { s += NString(B({0xE9}), 2); },
          B({'x', 0xC3, 0xA9}), 4},
         {"marked std::string onto Latin-1", NString("x", 2),
-         [](NString& s) { s += B({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}); }, B({'x', 0xE9}), 2},
-        {"C string onto UTF-16", NString(B({'x', 0}), 5), [](NString& s) { s += "y"; }, B({'x', 0, 'y', 0}), 5},
+         [](NString& s) {
+             s += B({0xEF, 0xBB, 0xBF, 0xC3, 0xA9});
+         },
+         B({'x', 0xE9}), 2},
+        {"C string onto UTF-16", NString(B({'x', 0}), 5), [](NString& s) { s += "y"; }, B({'x', 0, 'y', 0}),
+         5},
         {"character 0 appends nothing", NString("x", 2), [](NString& s) { s += '\0'; }, "x", 2},
         {"character", NString("x", 2), [](NString& s) { s += 'y'; }, "xy", 2},
-        {"unknown encoding appends raw", NString("x", 8), [](NString& s) { s += NString(B({0xC3, 0xA9}), 4); },
+        {"unknown encoding appends raw", NString("x", 8),
+         [](NString& s) {
+             s += NString(B({0xC3, 0xA9}), 4);
+         },
          B({'x', 0xC3, 0xA9}), 8},
         {"self", NString("ab", 0), [](NString& s) { s += s; }, "abab", 0},
     };

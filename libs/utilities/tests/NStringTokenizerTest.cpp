@@ -15,7 +15,8 @@ std::vector<std::string> Tokens(const NStringTokenizer& t)
 
 TEST(NStringTokenizer, OptionsAndEdges)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t options;
         std::vector<std::string> tokens;
@@ -45,19 +46,27 @@ TEST(NStringTokenizer, OptionsAndEdges)
 TEST(NStringTokenizer, SeparatorsFollowTheTextEncoding)
 {
     // A UTF-8 separator for a Latin-1 text becomes the single Latin-1 byte.
-    const NString latin1(std::string("a\xE9" "b"), 2);
+    const NString latin1(std::string("a\xE9"
+                                     "b"),
+                         2);
     const NString utf8Sep(std::string("\xEF\xBB\xBF\xC3\xA9"));
     ASSERT_EQ(utf8Sep.GetEncoding(), 4);
     const NStringTokenizer t(latin1, utf8Sep, 0);
     EXPECT_EQ(t.GetEncoding(), 2);
     EXPECT_EQ(Tokens(t), (std::vector<std::string>{"a", "b"}));
     // In a UTF-8 text a two-byte separator splits at each of its bytes.
-    const NStringTokenizer u(NString(std::string("a\xC3\xA9" "b"), 4), utf8Sep, 0);
+    const NStringTokenizer u(NString(std::string("a\xC3\xA9"
+                                                 "b"),
+                                     4),
+                             utf8Sep, 0);
     EXPECT_EQ(u.GetEncoding(), 4);
     EXPECT_EQ(Tokens(u), (std::vector<std::string>{"a", "", "b"}));
     // The std::string form detects marks. In a UTF-16 text the separator ","
     // becomes the bytes 2C 00, and each of them splits.
-    const NStringTokenizer w(std::string("\xFF\xFE" "a\0,\0b\0", 8), std::string(","), 0);
+    const NStringTokenizer w(std::string("\xFF\xFE"
+                                         "a\0,\0b\0",
+                                         8),
+                             std::string(","), 0);
     EXPECT_EQ(w.GetEncoding(), 5);
     EXPECT_EQ(Tokens(w), (std::vector<std::string>{"a", "", "", "b", ""}));
 }

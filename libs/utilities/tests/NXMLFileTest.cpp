@@ -1,14 +1,14 @@
-#include "libs/utilities/NXML.h"
 #include "libs/utilities/NXMLFile.h"
+#include "libs/utilities/NXML.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,9 +20,8 @@ class XMLFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("nxmlfile-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("nxmlfile-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -45,8 +44,9 @@ TEST_F(XMLFileTest, DestructionCreatesTheFileAndItsFolder)
         EXPECT_TRUE(file.SetValue("Enabled", true));
         EXPECT_TRUE(file.SetValue("Window.Size", int32_t(42)));
     }
-    EXPECT_EQ(Read(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Content>\r\n\t<Enabled>Y</Enabled>\r\n"
-                          "\t<Window>\r\n\t\t<Size>42</Size>\r\n\t</Window>\r\n</Content>\r\n");
+    EXPECT_EQ(Read(path),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Content>\r\n\t<Enabled>Y</Enabled>\r\n"
+              "\t<Window>\r\n\t\t<Size>42</Size>\r\n\t</Window>\r\n</Content>\r\n");
     NXMLFile back(path.string());
     bool enabled = false;
     int32_t size = 0;
@@ -67,7 +67,8 @@ TEST_F(XMLFileTest, ValueForms)
     EXPECT_TRUE(file.SetValue("UL", uint32_t(4294967295u)));
     EXPECT_TRUE(file.SetValue("D", 2.5));
     EXPECT_TRUE(file.SetValue("F", 0.25f));
-    EXPECT_TRUE(file.SetValue("Str", std::string("\xEF\xBB\xBF" "caf\xC3\xA9")));
+    EXPECT_TRUE(file.SetValue("Str", std::string("\xEF\xBB\xBF"
+                                                 "caf\xC3\xA9")));
     EXPECT_TRUE(file.SetValue("CStr", "plain"));
     EXPECT_TRUE(file.SetValue("NaN", std::string("abc")));
 
@@ -105,7 +106,8 @@ TEST_F(XMLFileTest, ValueForms)
 
     std::string text;
     EXPECT_TRUE(file.GetValue("Str", &text));
-    EXPECT_EQ(text, "\xEF\xBB\xBF" "caf\xC3\xA9");
+    EXPECT_EQ(text, "\xEF\xBB\xBF"
+                    "caf\xC3\xA9");
     EXPECT_TRUE(file.SetValue("Str", text)); // the getter's result stores the same text again
     std::string again;
     file.GetValue("Str", &again);
@@ -185,7 +187,9 @@ TEST_F(XMLFileTest, AFailedSaveKeepsTheOldFile)
     NXMLFile file(path.string());
     file.SetValue("A", std::string(4096, 'x'));
     // Writes beyond 64 bytes fail (as on a full disk), whoever runs the test.
-    struct rlimit old {};
+    struct rlimit old
+    {
+    };
     getrlimit(RLIMIT_FSIZE, &old);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;

@@ -1,7 +1,7 @@
+#include "libs/utilities/NXML.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
-#include "libs/utilities/NXML.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ TEST(NXML, KeyGrammar)
 {
     const NXML xml = Parse("<Settings><Window><Width>3</Width></Window><Item>first</Item><item>second</item>"
                            "<Deep><Settings>inner</Settings></Deep></Settings>");
-    struct Case {
+    struct Case
+    {
         const char* key;
         const char* expected;
     } cases[] = {
@@ -71,8 +72,8 @@ TEST(NXML, KeyGrammar)
         {"Settings.ITEM", "Item=first"},            // first of two same-named children
         {"Settings.Missing.Settings", "Settings="}, // a miss restarts at the document
         {"Settings.Missing.Window", "<none>"},
-        {"Window.Width", "<none>"},                // the first name must be the root
-        {"Settings.Width", "<none>"},              // only direct children match
+        {"Window.Width", "<none>"},   // the first name must be the root
+        {"Settings.Width", "<none>"}, // only direct children match
         {"Settings.Deep.Settings", "Settings=inner"},
         {"", "<none>"},
         {"...", "<none>"},
@@ -91,7 +92,8 @@ TEST(NXML, SetValueReplacesTheElementKeepingAttributes)
     EXPECT_EQ(xml.CountElements(), 2u);
     EXPECT_TRUE(xml.SetValue("Root.New", "abc"));
     EXPECT_TRUE(xml.SetValueCDATA("Root.Data", "<raw>"));
-    EXPECT_EQ(xml.ToString(0), "<Root><Window a=\"1\" b=\"2\">5</Window><New>abc</New><Data><![CDATA[<raw>]]></Data></Root>");
+    EXPECT_EQ(xml.ToString(0),
+              "<Root><Window a=\"1\" b=\"2\">5</Window><New>abc</New><Data><![CDATA[<raw>]]></Data></Root>");
     // An NString value is converted to the container's UTF-8.
     EXPECT_TRUE(xml.SetValue("Root.New", NString(std::string("caf\xE9"), NString::kEncodingLatin1)));
     EXPECT_EQ(ValueAt(xml, "Root.New"), "New=caf\xC3\xA9");
@@ -127,8 +129,10 @@ TEST(NXML, NodesChildrenAndAttributes)
     NAttributeList after;
     xml.GetAttributes("Root.A", &after);
     EXPECT_EQ(after.size(), 3u);
-    EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(std::string("x"), std::string("9"))), after.end());
-    EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(std::string("new"), std::string("n"))), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(std::string("x"), std::string("9"))),
+              after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(std::string("new"), std::string("n"))),
+              after.end());
     EXPECT_FALSE(xml.SetAttributes("Root.A", {}));
     std::string value;
     EXPECT_TRUE(xml.GetRootAttribute("type", &value));
@@ -150,7 +154,7 @@ TEST(NXML, PutAndRemove)
 {
     NXML xml = Parse("<Root><A>1</A><Item/><item/><B/></Root>");
     const NXML part = Parse("<Z>z</Z>");
-    EXPECT_TRUE(xml.PutNode("Root.A", part)); // replaced in place, keeps its own name
+    EXPECT_TRUE(xml.PutNode("Root.A", part));   // replaced in place, keeps its own name
     EXPECT_TRUE(xml.PutNode("Root.New", part)); // appended to the parent
     EXPECT_FALSE(xml.PutNode("Root.X.Y", part));
     EXPECT_EQ(xml.ToString(0), "<Root><Z>z</Z><Item/><item/><B/><Z>z</Z></Root>");
@@ -204,7 +208,9 @@ TEST(NXML, SavedFileBytesAndLineEnds)
     ASSERT_TRUE(xml.SaveFile(dir + "/s.xml"));
     std::ifstream in(dir + "/s.xml", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings>\r\n\t<Width>3</Width>\r\n</Settings>\r\n");
+    EXPECT_EQ(
+        bytes,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings>\r\n\t<Width>3</Width>\r\n</Settings>\r\n");
     EXPECT_EQ(xml.ToString(0), "<Settings><Width>3</Width></Settings>");
 
     NXML back;

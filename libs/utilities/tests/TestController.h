@@ -13,8 +13,7 @@ public:
 
     MemoryHandle NewHandle(int32_t size) override
     {
-        if (failNext > 0)
-        {
+        if (failNext > 0) {
             --failNext;
             SetLastError(failQuietly ? 0 : -108);
             return nullptr;
@@ -27,8 +26,7 @@ public:
     }
     void DisposeHandle(MemoryHandle handle) override
     {
-        if (handle != nullptr)
-        {
+        if (handle != nullptr) {
             if (live.erase(handle) == 0)
                 ++badDisposals;
             disposed.insert(handle);

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kPixels = 1024 * 1024;
 
-struct Setup {
+struct Setup
+{
     jovCMMTransformCache cache = jovCMM_CreateLRUTransformCache(20);
     jovCMMProfile srgb = jovCMM_LoadProfileFromFile("@sRGB");
     jovCMMProfile lab = jovCMM_LoadProfileFromFile("@CIELAB");
@@ -68,4 +69,4 @@ void BM_HostCMYK16ToRGB16(benchmark::State& state)
 }
 BENCHMARK(BM_HostCMYK16ToRGB16)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

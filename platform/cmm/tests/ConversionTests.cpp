@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Profiles {
+struct Profiles
+{
     jovCMMProfile srgb = jovCMM_LoadProfileFromFile("@sRGB");
     jovCMMProfile lab = jovCMM_LoadProfileFromFile("@CIELAB");
     jovCMMProfile cmyk = jovCMM_LoadProfileFromFile("@EuroscaleCoated");
@@ -34,7 +35,8 @@ std::array<double, 3> LcmsLab(const unsigned char rgb[3])
 {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM t =
+        cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     cmsCIELab out{};
     cmsDoTransform(t, rgb, &out, 1);
     cmsDeleteTransform(t);
@@ -50,7 +52,8 @@ TEST(ConvertColors, SRGBWhiteAndPrimariesMatchLittleCMSBothWays)
     jovCMMTransform toLab = Make(p.srgb, p.lab);
     jovCMMTransform toRgb = Make(p.lab, p.srgb);
     ASSERT_TRUE(toLab && toRgb);
-    const unsigned char cases[][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {128, 64, 32}};
+    const unsigned char cases[][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0},
+                                      {0, 0, 255},     {0, 0, 0},   {128, 64, 32}};
     for (const auto& rgb : cases) {
         SCOPED_TRACE(testing::Message() << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]));
         float lab[3];
@@ -105,8 +108,12 @@ TEST(ConvertColors, SameColourInEveryEncodingOfTheTransformSpaces)
 
     const uint16_t rgb16[3] = {200 * 257, 100 * 257, 50 * 257};
     const float rgbF[3] = {200 / 255.0f, 100 / 255.0f, 50 / 255.0f};
-    const uint16_t rgbHost[3] = {25700, 12850, 6425};  // v * 32768 / 255
-    struct In { const void* data; int format; } inputs[] = {{rgb8, 8}, {rgb16, 9}, {rgbF, 7}, {rgbHost, 39}};
+    const uint16_t rgbHost[3] = {25700, 12850, 6425}; // v * 32768 / 255
+    struct In
+    {
+        const void* data;
+        int format;
+    } inputs[] = {{rgb8, 8}, {rgb16, 9}, {rgbF, 7}, {rgbHost, 39}};
     for (const In& in : inputs) {
         SCOPED_TRACE(in.format);
         float labF[3];
@@ -136,13 +143,19 @@ TEST(ConvertColors, FormatThatDoesNotMatchTheTransformLeavesTheOutput)
     const unsigned char cmyk[4] = {10, 20, 30, 40};
     unsigned char out[16];
     std::memset(out, 0xAB, sizeof out);
-    const struct { const void* in; int inFormat; int outFormat; int count; } bad[] = {
-        {cmyk, 11, 25, 1},  // CMYK into an RGB transform
-        {cmyk, 8, 11, 1},   // CMYK out of a Lab transform
-        {cmyk, 8, 31, 1},   // HSB has no profile
-        {cmyk, 4, 25, 1},   // reserved code
-        {cmyk, 99, 25, 1},  // unknown code
-        {cmyk, 8, 25, 0},   // nothing to convert
+    const struct
+    {
+        const void* in;
+        int inFormat;
+        int outFormat;
+        int count;
+    } bad[] = {
+        {cmyk, 11, 25, 1}, // CMYK into an RGB transform
+        {cmyk, 8, 11, 1},  // CMYK out of a Lab transform
+        {cmyk, 8, 31, 1},  // HSB has no profile
+        {cmyk, 4, 25, 1},  // reserved code
+        {cmyk, 99, 25, 1}, // unknown code
+        {cmyk, 8, 25, 0},  // nothing to convert
         {cmyk, 8, 25, -3},
     };
     for (const auto& b : bad) {
@@ -160,7 +173,7 @@ TEST(ConvertColors, InPlaceWhenTheOutputGrows)
 {
     Profiles p;
     jovCMMTransform t = Make(p.srgb, p.lab);
-    const int n = 3000;  // more than one internal chunk
+    const int n = 3000; // more than one internal chunk
     std::vector<unsigned char> rgb(n * 3);
     for (int i = 0; i < n * 3; ++i)
         rgb[i] = static_cast<unsigned char>((i * 37) % 256);
@@ -183,7 +196,8 @@ TEST(ConvertColors, CMYKStandInRoundTripsInGamutColours)
     ASSERT_TRUE(toCmyk && toLab);
     // Paper is the lightest colour, full black the darkest, and colours the model
     // can print come back close to themselves.
-    const float inks[][4] = {{0, 0, 0, 0}, {0, 0, 0, 1}, {0.3f, 0.2f, 0.1f, 0}, {0.6f, 0.1f, 0.4f, 0.2f}, {0, 0.8f, 0.7f, 0}};
+    const float inks[][4] = {
+        {0, 0, 0, 0}, {0, 0, 0, 1}, {0.3f, 0.2f, 0.1f, 0}, {0.6f, 0.1f, 0.4f, 0.2f}, {0, 0.8f, 0.7f, 0}};
     float paper[3], black[3];
     ASSERT_EQ(0, jovCMM_ConvertColors(toLab, inks[0], 10, paper, 25, 1, nullptr));
     ASSERT_EQ(0, jovCMM_ConvertColors(toLab, inks[1], 10, black, 25, 1, nullptr));
@@ -214,7 +228,7 @@ TEST(ConvertColors, GamutColourMarksWhatTheLastProfileCannotPrint)
     const jovCMMProfile chain[2] = {p.srgb, p.cmyk};
     jovCMMTransform t = jovCMM_CreateProfileColorTrans(chain, &intent, 2, 0x100, 0, nullptr);
     ASSERT_TRUE(t);
-    const unsigned char colours[2][3] = {{0, 255, 0}, {128, 128, 128}};  // vivid green, mid grey
+    const unsigned char colours[2][3] = {{0, 255, 0}, {128, 128, 128}}; // vivid green, mid grey
     const unsigned char alarm[4] = {255, 0, 0, 0};
     unsigned char marked[2][4], plain[2][4];
     ASSERT_EQ(0, jovCMM_ConvertColors(t, colours, 8, marked, 11, 2, alarm));
@@ -229,21 +243,22 @@ TEST(ConvertColors, DirectTransformBetweenSpaces)
 {
     jovCMMTransform d = jovCMM_CreateDirectColorTrans(nullptr);
     ASSERT_TRUE(d);
-    struct Row {
+    struct Row
+    {
         int from;
         std::vector<float> in;
         int to;
         std::vector<float> out;
         float tolerance;
     } rows[] = {
-        {7, {1, 0, 0}, 30, {0, 1, 1}, 1e-5f},            // RGB -> HSB: red
-        {7, {0, 1, 0}, 30, {1.0f / 3, 1, 1}, 1e-5f},     // green at 120 degrees
-        {7, {1, 0.5f, 0.5f}, 33, {0, 1, 0.75f}, 1e-5f},  // RGB -> HSL
-        {7, {1, 1, 1}, 1, {1}, 1e-5f},                   // RGB -> grey
+        {7, {1, 0, 0}, 30, {0, 1, 1}, 1e-5f},           // RGB -> HSB: red
+        {7, {0, 1, 0}, 30, {1.0f / 3, 1, 1}, 1e-5f},    // green at 120 degrees
+        {7, {1, 0.5f, 0.5f}, 33, {0, 1, 0.75f}, 1e-5f}, // RGB -> HSL
+        {7, {1, 1, 1}, 1, {1}, 1e-5f},                  // RGB -> grey
         {7, {0.25f, 0.25f, 0.25f}, 10, {0, 0, 0, 0.75f}, 1e-5f},
-        {25, {50, 20, -20}, 36, {50, 28.2843f, 315}, 1e-3f},  // Lab -> LCh
-        {25, {100, 0, 0}, 38, {96.42f, 100, 82.49f}, 0.02f},  // Lab white -> XYZ (D50, Y = 100)
-        {7, {1, 1, 1}, 25, {100, 0, 0}, 0.02f},               // through sRGB
+        {25, {50, 20, -20}, 36, {50, 28.2843f, 315}, 1e-3f}, // Lab -> LCh
+        {25, {100, 0, 0}, 38, {96.42f, 100, 82.49f}, 0.02f}, // Lab white -> XYZ (D50, Y = 100)
+        {7, {1, 1, 1}, 25, {100, 0, 0}, 0.02f},              // through sRGB
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.from << " -> " << r.to);
@@ -269,9 +284,10 @@ TEST(ConvertColors, DirectTransformBetweenSpaces)
 // coloration stage and the layout items hand them.
 TEST(ConvertPS, HostEncodingPairs)
 {
-    struct Row {
+    struct Row
+    {
         int from;
-        std::vector<unsigned char> in;  // raw bytes
+        std::vector<unsigned char> in; // raw bytes
         int to;
         std::vector<uint16_t> out16;
         std::vector<unsigned char> out8;
@@ -287,12 +303,9 @@ TEST(ConvertPS, HostEncodingPairs)
     const std::vector<uint16_t> cmyk16 = {0, 16384, 32768, 65535};
     const std::vector<float> rgbF = {0, 0.5f, 1}, cmykF = {0, 0.25f, 0.5f, 1}, labF = {50, 0, -128};
     const Row rows[] = {
-        {11, cmyk8, 42, {}, {255, 191, 127, 0}},
-        {9, bytes(rgb16), 39, {0, 16384, 32768}, {}},
-        {27, bytes(lab16), 41, {32768, 16384, 0}, {}},
-        {12, bytes(cmyk16), 40, {32768, 24576, 16384, 0}, {}},
-        {7, bytes(rgbF), 39, {0, 16384, 32768}, {}},
-        {10, bytes(cmykF), 40, {32768, 24576, 16384, 0}, {}},
+        {11, cmyk8, 42, {}, {255, 191, 127, 0}},       {9, bytes(rgb16), 39, {0, 16384, 32768}, {}},
+        {27, bytes(lab16), 41, {32768, 16384, 0}, {}}, {12, bytes(cmyk16), 40, {32768, 24576, 16384, 0}, {}},
+        {7, bytes(rgbF), 39, {0, 16384, 32768}, {}},   {10, bytes(cmykF), 40, {32768, 24576, 16384, 0}, {}},
         {25, bytes(labF), 41, {16384, 16384, 0}, {}},
     };
     for (const Row& r : rows) {
@@ -322,11 +335,16 @@ TEST(ConvertLab2Lab, PackedLabOfVipsImagesTo8Bit)
 {
     // L 100, a 0, b 0 / L 50.0489 (512 of 1023), a -20.125, b 35.5 / L 0, a -128, b 127.875
     auto pack = [](int l, int a, int b) {
-        return std::array<unsigned char, 4>{static_cast<unsigned char>(l >> 2), static_cast<unsigned char>((a >> 3) & 0xFF),
-                                            static_cast<unsigned char>((b >> 3) & 0xFF),
-                                            static_cast<unsigned char>(((l & 3) << 6) | ((a & 7) << 3) | (b & 7))};
+        return std::array<unsigned char, 4>{
+            static_cast<unsigned char>(l >> 2), static_cast<unsigned char>((a >> 3) & 0xFF),
+            static_cast<unsigned char>((b >> 3) & 0xFF),
+            static_cast<unsigned char>(((l & 3) << 6) | ((a & 7) << 3) | (b & 7))};
     };
-    const struct { std::array<unsigned char, 4> in; std::array<unsigned char, 3> out; } rows[] = {
+    const struct
+    {
+        std::array<unsigned char, 4> in;
+        std::array<unsigned char, 3> out;
+    } rows[] = {
         {pack(1023, 0, 0), {255, 128, 128}},
         {pack(512, -161, 284), {128, 108, 164}},
         {pack(0, -1024, 1023), {0, 0, 255}},
@@ -347,7 +365,7 @@ TEST(ConvertLab2Lab, PackedLabOfVipsImagesTo8Bit)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(rows[i].out[c], tile[i * 3 + c]);
     // 16-bit Lab between the library's and the host's scale, and back.
-    const uint16_t host[3] = {16384, 16384 + 1280, 16384 - 640};  // L 50, a 10, b -5
+    const uint16_t host[3] = {16384, 16384 + 1280, 16384 - 640}; // L 50, a 10, b -5
     uint16_t lab16[3], again[3];
     ASSERT_EQ(0, jovCMM_ConvertLab2Lab(host, 29, lab16, 27, 1));
     EXPECT_EQ(32768, lab16[0]);
@@ -370,22 +388,30 @@ TEST(PixelFormats, EveryFormatRoundTrips)
         int floatFormat = 0;
         std::vector<float> colour;
         float tolerance = 0;
-        if (format >= 1 && format <= 3) floatFormat = 1, colour = {0.4f}, tolerance = 1 / 255.0f;
-        else if (format >= 4 && format <= 6) continue;
-        else if (format <= 9 || format == 39) floatFormat = 7, colour = {0.1f, 0.5f, 0.9f}, tolerance = 1 / 255.0f;
-        else if (format <= 12 || format == 40 || format == 42) floatFormat = 10, colour = {0.1f, 0.5f, 0.9f, 0.3f}, tolerance = 1 / 255.0f;
+        if (format >= 1 && format <= 3)
+            floatFormat = 1, colour = {0.4f}, tolerance = 1 / 255.0f;
+        else if (format >= 4 && format <= 6)
+            continue;
+        else if (format <= 9 || format == 39)
+            floatFormat = 7, colour = {0.1f, 0.5f, 0.9f}, tolerance = 1 / 255.0f;
+        else if (format <= 12 || format == 40 || format == 42)
+            floatFormat = 10, colour = {0.1f, 0.5f, 0.9f, 0.3f}, tolerance = 1 / 255.0f;
         else if (format <= 24 || format >= 43) {
             const int n = format <= 24 ? 5 + (format - 13) / 3 : 9 + (format - 43) / 3;
             floatFormat = format <= 24 ? 13 + (n - 5) * 3 : 43 + (n - 9) * 3;
             for (int c = 0; c < n; ++c)
                 colour.push_back(0.05f + 0.07f * c);
             tolerance = 1 / 255.0f;
-        }
-        else if (format <= 29 || format == 41) floatFormat = 25, colour = {60.0f, -20.0f, 30.0f}, tolerance = 0.5f;
-        else if (format <= 32) floatFormat = 30, colour = {0.3f, 0.6f, 0.8f}, tolerance = 1 / 255.0f;
-        else if (format <= 35) floatFormat = 33, colour = {0.3f, 0.6f, 0.4f}, tolerance = 1 / 255.0f;
-        else if (format <= 37) floatFormat = 36, colour = {60.0f, 40.0f, 200.0f}, tolerance = 1.5f;
-        else if (format == 38) floatFormat = 38, colour = {40.0f, 50.0f, 30.0f}, tolerance = 1e-4f;
+        } else if (format <= 29 || format == 41)
+            floatFormat = 25, colour = {60.0f, -20.0f, 30.0f}, tolerance = 0.5f;
+        else if (format <= 32)
+            floatFormat = 30, colour = {0.3f, 0.6f, 0.8f}, tolerance = 1 / 255.0f;
+        else if (format <= 35)
+            floatFormat = 33, colour = {0.3f, 0.6f, 0.4f}, tolerance = 1 / 255.0f;
+        else if (format <= 37)
+            floatFormat = 36, colour = {60.0f, 40.0f, 200.0f}, tolerance = 1.5f;
+        else if (format == 38)
+            floatFormat = 38, colour = {40.0f, 50.0f, 30.0f}, tolerance = 1e-4f;
         SCOPED_TRACE(format);
         ASSERT_NE(0, floatFormat);
         unsigned char encoded[64];
@@ -413,7 +439,7 @@ TEST(ChromaticAdaptation, WhiteGoesToWhiteInPlace)
     EXPECT_NE(0, jovCMM_ChromaticAdaptation(xyz, d65, xyz, d50, 0));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -434,7 +460,8 @@ TEST(ConvertColors, OneTransformFromSeveralThreads)
     std::vector<unsigned char> expected[4];
     for (int k = 0; k < 4; ++k) {
         expected[k].resize(n * 4);
-        ASSERT_EQ(0, jovCMM_ConvertColors(t, rgb.data(), 8, expected[k].data(), 11, n, k % 2 ? alarms[k] : nullptr));
+        ASSERT_EQ(0, jovCMM_ConvertColors(t, rgb.data(), 8, expected[k].data(), 11, n,
+                                          k % 2 ? alarms[k] : nullptr));
     }
     std::vector<std::thread> threads;
     int failures[4] = {};
@@ -442,7 +469,8 @@ TEST(ConvertColors, OneTransformFromSeveralThreads)
         threads.emplace_back([&, k] {
             std::vector<unsigned char> out(n * 4);
             for (int round = 0; round < 20; ++round) {
-                if (jovCMM_ConvertColors(t, rgb.data(), 8, out.data(), 11, n, k % 2 ? alarms[k] : nullptr) != 0 ||
+                if (jovCMM_ConvertColors(t, rgb.data(), 8, out.data(), 11, n, k % 2 ? alarms[k] : nullptr) !=
+                        0 ||
                     out != expected[k])
                     ++failures[k];
             }
@@ -455,4 +483,4 @@ TEST(ConvertColors, OneTransformFromSeveralThreads)
     jovCMM_CloseTransform(&t, nullptr);
 }
 
-}  // namespace
+} // namespace

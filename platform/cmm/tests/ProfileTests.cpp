@@ -43,9 +43,14 @@ int SpaceOf(jovCMMProfile p)
 
 TEST(Profiles, BuiltInsByAliasNameAndIndex)
 {
-    const struct { const char* name; int space; int standard; } rows[] = {
-        {"@sRGB", 0, 2},           {"@GRAY", 1, 3},       {"@CIELAB", 2, 0},
-        {"@XYZ", 11, 1},           {"@ProPhotoRGB", 0, 4}, {"@EuroscaleCoated", 4, 5},
+    const struct
+    {
+        const char* name;
+        int space;
+        int standard;
+    } rows[] = {
+        {"@sRGB", 0, 2}, {"@GRAY", 1, 3},        {"@CIELAB", 2, 0},
+        {"@XYZ", 11, 1}, {"@ProPhotoRGB", 0, 4}, {"@EuroscaleCoated", 4, 5},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -67,10 +72,17 @@ TEST(Profiles, BuiltInsByAliasNameAndIndex)
         for (jovCMMProfile* p : {&byFile, &byName, &byFileName, &standard, &byDescription})
             jovCMM_CloseProfile(p);
     }
-    const struct { const char* name; const char* alias; } generic[] = {
-        {"Generic sRGB Profile", "@sRGB"}, {"Generic CMYK Profile", "@EuroscaleCoated"},
-        {"generic lab profile", "@CIELAB"}, {"GENERIC GRAY PROFILE", "@GRAY"},
-        {"sRGB IEC61966-2.1", "@sRGB"},     {"ProPhoto RGB", "@ProPhotoRGB"},
+    const struct
+    {
+        const char* name;
+        const char* alias;
+    } generic[] = {
+        {"Generic sRGB Profile", "@sRGB"},
+        {"Generic CMYK Profile", "@EuroscaleCoated"},
+        {"generic lab profile", "@CIELAB"},
+        {"GENERIC GRAY PROFILE", "@GRAY"},
+        {"sRGB IEC61966-2.1", "@sRGB"},
+        {"ProPhoto RGB", "@ProPhotoRGB"},
         {"Euroscale Coated v2", "@EuroscaleCoated"},
     };
     for (const auto& g : generic) {
@@ -94,7 +106,7 @@ TEST(Profiles, BuiltInBytesAreStable)
     ASSERT_EQ(0, jovCMM_GetProfileInformation(a, kJovCMMInfoDataSize, &size, 4));
     ASSERT_EQ(0, jovCMM_GetProfileInformation(a, kJovCMMInfoDataPointer, &data, 8));
     const auto* bytes = static_cast<const unsigned char*>(data);
-    EXPECT_EQ(0x07, bytes[24]);  // year 2000
+    EXPECT_EQ(0x07, bytes[24]); // year 2000
     EXPECT_EQ(0xD0, bytes[25]);
     jovCMMProfile copy = jovCMM_LoadProfileFromBuffer(data, size);
     ASSERT_TRUE(copy);
@@ -110,7 +122,8 @@ TEST(Profiles, OneChecksumWhicheverWayItWasLoaded)
     const std::string file = IccFolder() + "/checksum-test.icc";
     WriteFile(file, bytes);
     jovCMMProfile fromFile = jovCMM_LoadProfileFromFile(file.c_str());
-    jovCMMProfile fromBuffer = jovCMM_LoadProfileFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    jovCMMProfile fromBuffer =
+        jovCMM_LoadProfileFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
     jovCMMProfile fromName = jovCMM_LoadProfileFromName("checksum test rgb", 0x070000D1);
     jovCMMProfile fromFileName = jovCMM_LoadProfileFromFileName("CHECKSUM-TEST.ICC", 0);
     const std::string withMark = "\xEF\xBB\xBF" + file;
@@ -122,15 +135,16 @@ TEST(Profiles, OneChecksumWhicheverWayItWasLoaded)
         EXPECT_EQ(sum, jovCMM_ChecksumProfile(p));
     EXPECT_EQ(file, Path(fromFile));
     EXPECT_EQ(file, Path(fromName));
-    EXPECT_EQ(kJovCMMErr, jovCMM_GetProfileInformation(fromBuffer, kJovCMMInfoPath, std::vector<char>(512).data(), 512));
+    EXPECT_EQ(kJovCMMErr,
+              jovCMM_GetProfileInformation(fromBuffer, kJovCMMInfoPath, std::vector<char>(512).data(), 512));
 
     // Fields the profile-ID rule leaves out do not change the checksum; any other byte does.
     auto changed = bytes;
-    changed[64 + 3] = 3;   // rendering intent
-    changed[84] ^= 0xFF;   // profile ID
+    changed[64 + 3] = 3; // rendering intent
+    changed[84] ^= 0xFF; // profile ID
     jovCMMProfile same = jovCMM_LoadProfileFromBuffer(changed.data(), static_cast<uint32_t>(changed.size()));
     EXPECT_EQ(sum, jovCMM_ChecksumProfile(same));
-    changed[30] ^= 0x01;   // creation time
+    changed[30] ^= 0x01; // creation time
     jovCMMProfile other = jovCMM_LoadProfileFromBuffer(changed.data(), static_cast<uint32_t>(changed.size()));
     ASSERT_TRUE(other);
     EXPECT_NE(sum, jovCMM_ChecksumProfile(other));
@@ -144,7 +158,8 @@ TEST(Profiles, OneChecksumWhicheverWayItWasLoaded)
     ASSERT_TRUE(cached);
     EXPECT_EQ(sum, jovCMM_ChecksumProfile(cached));
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromChecksum(sum ^ 1u, 0x80FFFFF1));
-    for (jovCMMProfile* p : {&fromFile, &fromBuffer, &fromName, &fromFileName, &fromMarked, &same, &other, &byChecksum})
+    for (jovCMMProfile* p :
+         {&fromFile, &fromBuffer, &fromName, &fromFileName, &fromMarked, &same, &other, &byChecksum})
         jovCMM_CloseProfile(p);
 }
 
@@ -156,7 +171,7 @@ TEST(Profiles, BrokenInputGivesNull)
     auto truncated = std::vector<unsigned char>(bytes.begin(), bytes.begin() + 300);
     auto badTags = bytes;
     for (size_t i = 132; i < 140; ++i)
-        badTags[i] = 0xFF;  // first tag's offset and size point nowhere
+        badTags[i] = 0xFF; // first tag's offset and size point nowhere
 
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromFile(broken.c_str()));
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromFile((TempRoot() + "/missing.icc").c_str()));
@@ -165,11 +180,12 @@ TEST(Profiles, BrokenInputGivesNull)
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromFile(nullptr));
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromName(nullptr, 0));
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromFileName(nullptr, 0));
-    EXPECT_EQ(nullptr, jovCMM_LoadProfileFromBuffer(truncated.data(), static_cast<uint32_t>(truncated.size())));
+    EXPECT_EQ(nullptr,
+              jovCMM_LoadProfileFromBuffer(truncated.data(), static_cast<uint32_t>(truncated.size())));
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromBuffer(bytes.data(), 0));
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromBuffer(nullptr, 100));
     jovCMMProfile tags = jovCMM_LoadProfileFromBuffer(badTags.data(), static_cast<uint32_t>(badTags.size()));
-    if (tags) {  // LittleCMS may open it; it must then still not convert through it
+    if (tags) { // LittleCMS may open it; it must then still not convert through it
         jovCMMProfile lab = jovCMM_LoadProfileFromFile("@CIELAB");
         const jovCMMProfile chain[2] = {tags, lab};
         int intent = 2;
@@ -185,7 +201,7 @@ TEST(Profiles, BrokenInputGivesNull)
 TEST(Profiles, ShortFileClaimingAHugeSizeAllocatesNothingLarge)
 {
     std::vector<unsigned char> header(132, 0);
-    header[0] = 0x40;  // 1 GiB
+    header[0] = 0x40; // 1 GiB
     std::memcpy(header.data() + 36, "acsp", 4);
     const std::string path = TempRoot() + "/huge-claim.icc";
     WriteFile(path, header);
@@ -194,7 +210,7 @@ TEST(Profiles, ShortFileClaimingAHugeSizeAllocatesNothingLarge)
     EXPECT_EQ(nullptr, jovCMM_LoadProfileFromFile(path.c_str()));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024);  // kilobytes
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024); // kilobytes
 }
 
 TEST(Profiles, NullAndBadArgumentsGiveStatuses)
@@ -231,7 +247,7 @@ TEST(Profiles, NullAndBadArgumentsGiveStatuses)
     EXPECT_EQ(kJovCMMBufferTooSmall, jovCMM_GetProfileInformation(p, kJovCMMInfoPath, buffer, 3));
     char small[5];
     ASSERT_EQ(0, jovCMM_GetProfileInformation(p, kJovCMMInfoDescription, small, sizeof small));
-    EXPECT_STREQ("sRGB", small);  // cut to fit
+    EXPECT_STREQ("sRGB", small); // cut to fit
     jovCMM_CloseProfile(&p);
     EXPECT_EQ(nullptr, p);
 }
@@ -249,10 +265,10 @@ TEST(Profiles, InformationItems)
     uint32_t cls = 0;
     jovCMMProfile cmyk = jovCMM_LoadProfileFromFile("@EuroscaleCoated");
     ASSERT_EQ(0, jovCMM_GetProfileInformation(cmyk, kJovCMMInfoClass, &cls, 4));
-    EXPECT_EQ(0x04000000u, cls);  // output
+    EXPECT_EQ(0x04000000u, cls); // output
     jovCMMProfile srgb = jovCMM_LoadProfileFromFile("@sRGB");
     ASSERT_EQ(0, jovCMM_GetProfileInformation(srgb, kJovCMMInfoClass, &cls, 4));
-    EXPECT_EQ(0x02000000u, cls);  // display
+    EXPECT_EQ(0x02000000u, cls); // display
     EXPECT_EQ("sRGB IEC61966-2.1", Description(srgb));
     for (jovCMMProfile* p : {&xyz, &cmyk, &srgb})
         jovCMM_CloseProfile(p);
@@ -260,8 +276,12 @@ TEST(Profiles, InformationItems)
 
 TEST(Profiles, WorkingProfilesAndDefaults)
 {
-    const struct { int space; const char* alias; } defaults[] = {
-        {0, "@sRGB"}, {3, "@sRGB"}, {1, "@GRAY"}, {2, "@CIELAB"}, {4, "@EuroscaleCoated"}, {11, "@XYZ"}};
+    const struct
+    {
+        int space;
+        const char* alias;
+    } defaults[] = {{0, "@sRGB"}, {3, "@sRGB"}, {1, "@GRAY"}, {2, "@CIELAB"}, {4, "@EuroscaleCoated"},
+                    {11, "@XYZ"}};
     for (const auto& d : defaults) {
         jovCMMProfile p = jovCMM_GetWorkingProfile(d.space);
         ASSERT_TRUE(p) << d.space;
@@ -273,20 +293,20 @@ TEST(Profiles, WorkingProfilesAndDefaults)
 
     jovCMMProfile prophoto = jovCMM_LoadProfileFromName("ProPhoto RGB", 0x7000011);
     jovCMMProfile gray = jovCMM_LoadProfileFromFile("@GRAY");
-    EXPECT_EQ(kJovCMMParamErr, jovCMM_SetWorkingProfile(0, gray));  // not an RGB profile
+    EXPECT_EQ(kJovCMMParamErr, jovCMM_SetWorkingProfile(0, gray)); // not an RGB profile
     ASSERT_EQ(0, jovCMM_SetWorkingProfile(0, prophoto));
-    jovCMM_CloseProfile(&prophoto);  // the library keeps its own reference
+    jovCMM_CloseProfile(&prophoto); // the library keeps its own reference
     jovCMMProfile working = jovCMM_GetWorkingProfile(0);
     EXPECT_EQ("@ProPhotoRGB", Path(working));
     jovCMM_CloseProfile(&working);
-    ASSERT_EQ(0, jovCMM_SetWorkingProfile(0, nullptr));  // back to the default
+    ASSERT_EQ(0, jovCMM_SetWorkingProfile(0, nullptr)); // back to the default
     working = jovCMM_GetWorkingProfile(0);
     EXPECT_EQ("@sRGB", Path(working));
 
     int intent = -1, flags = -1;
     jovCMMProfile cmyk = jovCMM_GetWorkingProfile(4);
     ASSERT_EQ(0, jovCMM_DefaultColorSettings(working, cmyk, &intent, &flags));
-    EXPECT_EQ(0, intent);  // perceptual into a printer profile
+    EXPECT_EQ(0, intent); // perceptual into a printer profile
     EXPECT_EQ(1, flags);
     ASSERT_EQ(0, jovCMM_DefaultColorSettings(nullptr, working, &intent, &flags));
     EXPECT_EQ(2, intent);
@@ -329,7 +349,8 @@ TEST(Profiles, InstalledAfterStartAreFoundOnAMiss)
     jovCMM_CloseProfile(&grayOnly);
 }
 
-struct Seen {
+struct Seen
+{
     std::vector<std::string> paths;
     std::vector<int> spaces;
 };
@@ -349,7 +370,7 @@ TEST(Profiles, EnumerateProfilesOfAFolder)
     WriteFile(folder + "/b-gray.icc", ProfileBytes("gray", "Enum Gray"));
     std::vector<unsigned char> broken(300, 0);
     const char acsp[] = "acsp";
-    std::memcpy(broken.data() + 36, acsp, 4);  // looks like a profile, is not one
+    std::memcpy(broken.data() + 36, acsp, 4); // looks like a profile, is not one
     WriteFile(folder + "/c-broken.icc", broken);
 
     Seen seen;
@@ -440,9 +461,10 @@ TEST(ProfileList, BrokenFileLeavesTheListAndUnwritableTargetLeavesTheFile)
     }
     ASSERT_EQ(0, jovCMM_LoadProfileListFromFile(good.c_str()));
     const char* brokenTexts[] = {
-        "<ProfileList><Profile path=\"/x\" description=\"X\" checksum=\"12\"",        // cut off
-        "<Other/>",                                                                   // not a list
-        "<ProfileList><Profile path=\"/x\" checksum=\"abc\" class=\"1\" space=\"1\" size=\"1\" modified=\"1\"/></ProfileList>",
+        "<ProfileList><Profile path=\"/x\" description=\"X\" checksum=\"12\"", // cut off
+        "<Other/>",                                                            // not a list
+        "<ProfileList><Profile path=\"/x\" checksum=\"abc\" class=\"1\" space=\"1\" size=\"1\" "
+        "modified=\"1\"/></ProfileList>",
     };
     for (const char* text : brokenTexts) {
         const std::string broken = TempRoot() + "/broken.xml";
@@ -474,7 +496,7 @@ TEST(Transforms, LRUCacheBoundAndReuse)
     const jovCMMProfile pairs[3][2] = {{srgb, lab}, {lab, srgb}, {srgb, cmyk}};
     jovCMMTransform first = jovCMM_CreateProfileColorTrans2(pairs[0], intents, 2, 1, 0.0, 0, 8, cache);
     jovCMMTransform again = jovCMM_CreateProfileColorTrans2(pairs[0], intents, 2, 1, 0.0, 0, 8, cache);
-    EXPECT_EQ(first, again);  // a hit hands out the cached transform
+    EXPECT_EQ(first, again); // a hit hands out the cached transform
     jovCMMTransform otherDepth = jovCMM_CreateProfileColorTrans2(pairs[0], intents, 2, 1, 0.0, 0, 16, cache);
     EXPECT_NE(first, otherDepth);
     jovCMMTransform second = jovCMM_CreateProfileColorTrans2(pairs[1], intents, 2, 1, 0.0, 0, 8, cache);
@@ -524,7 +546,7 @@ TEST(Transforms, ReferencesBalance)
         jovCMMTransform d = jovCMM_CreateDirectColorTrans(cache);
         jovCMMTransform dup = jovCMM_DuplicateTransform(t);
         jovCMMProfile cached = jovCMM_GetProfileFromCache(jovCMM_ChecksumProfile(src));
-        (void)cached;  // borrowed
+        (void)cached; // borrowed
         for (jovCMMTransform* x : {&t, &t2, &d, &dup})
             jovCMM_CloseTransform(x, cache);
         jovCMM_DeleteLRUTransformCache(&cache);
@@ -585,4 +607,4 @@ TEST(Profiles, MonitorProfileFromTheSetting)
     jovCMM_CloseProfile(&p);
 }
 
-}  // namespace
+} // namespace

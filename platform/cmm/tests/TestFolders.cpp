@@ -11,7 +11,8 @@ namespace cmmtest {
 
 namespace {
 
-struct Root {
+struct Root
+{
     std::string path;
     Root()
     {
@@ -40,7 +41,7 @@ const Root& TheRoot()
 }
 const bool kMadeEarly = !TheRoot().path.empty();
 
-}  // namespace
+} // namespace
 
 const std::string& TempRoot()
 {
@@ -84,4 +85,4 @@ void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace cmmtest
+} // namespace cmmtest

@@ -15,4 +15,4 @@ std::string IccFolder();
 std::vector<unsigned char> ProfileBytes(const std::string& which, const char* description);
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
-}  // namespace cmmtest
+} // namespace cmmtest

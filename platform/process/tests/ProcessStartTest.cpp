@@ -1,5 +1,5 @@
-#include "platform/process/FileBrowserLauncher.h"
 #include "platform/process/ProcessStart.h"
+#include "platform/process/FileBrowserLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 using process::FileBrowserLauncher;
 using process::ProcessStart;
 
-namespace
-{
+namespace {
 
 class ScratchFolder
 {
@@ -89,8 +88,8 @@ TEST(ProcessStart, StartsDetachedWithTheArgumentsAsGiven)
     ASSERT_FALSE(scratch.Path().empty());
     const fs::path record = scratch.Path() / "record";
     const fs::path script = scratch.Path() / "record-args";
-    WriteScript(script, "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"" + record.string() + ".tmp\"\nmv \"" +
-                            record.string() + ".tmp\" \"" + record.string() + "\"\n");
+    WriteScript(script, "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"" + record.string() +
+                            ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" + record.string() + "\"\n");
 
     // Words that a shell would expand or split arrive unchanged.
     ASSERT_TRUE(ProcessStart::StartDetached(script.string(), {"a b", "$HOME", "x;touch y", ""}));
@@ -109,12 +108,9 @@ TEST(FileBrowserLauncher, FolderOfTheExplorerParameter)
         const char* folder;
     };
     const Case cases[] = {
-        {"/jobs/plan a", "/jobs/plan a"},
-        {"/select,/jobs/plan.xml", "/jobs"},
-        {"/select,/jobs/sub/", "/jobs"},
-        {"/select,/plan.xml", "/"},
-        {"/select,plan.xml", "."},
-        {"/SELECT,/jobs/plan.xml", "/SELECT,/jobs/plan.xml"},
+        {"/jobs/plan a", "/jobs/plan a"}, {"/select,/jobs/plan.xml", "/jobs"},
+        {"/select,/jobs/sub/", "/jobs"},  {"/select,/plan.xml", "/"},
+        {"/select,plan.xml", "."},        {"/SELECT,/jobs/plan.xml", "/SELECT,/jobs/plan.xml"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileBrowserLauncher::FolderToOpen(c.parameter), c.folder) << c.parameter;

@@ -35,7 +35,8 @@ const PSActionReferenceSuite3& R = *GetActionReferenceSuite();
 const ASZStringSuite1& Z = *GetZStringSuite();
 const PSHandleSuite2& H = *GetHandleSuite();
 
-struct TypeCase {
+struct TypeCase
+{
     const char* name;
     DescriptorKeyID key;
     DescriptorTypeID type;
@@ -470,7 +471,8 @@ TEST(Descriptor, JsonRoundTripOfEveryType)
 
 TEST(Descriptor, JsonReaderRejectsMalformedText)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* message;
     };
@@ -482,7 +484,8 @@ TEST(Descriptor, JsonReaderRejectsMalformedText)
          "four characters"},
         {R"({"format":"tvrk.descriptor","version":1,"keys":[{"key":"Abcd","type":"long","value":4294967296}]})",
          "out of range"},
-        {R"({"format":"tvrk.descriptor","version":1,"keys":[{"key":"Abcd","type":"Xxxx"}]})", "unknown value type"},
+        {R"({"format":"tvrk.descriptor","version":1,"keys":[{"key":"Abcd","type":"Xxxx"}]})",
+         "unknown value type"},
         {R"({"format":"tvrk.descriptor","version":1,"keys":[{"key":"Abcd","type":"doub","bits":"12"}]})",
          "16 hexadecimal"},
         {R"({"format":"tvrk.descriptor","version":1,"keys":[{"key":"Abcd","type":"tdta","value":"@@"}]})",
@@ -511,7 +514,8 @@ TEST(Descriptor, StringsAreCutOnCharacterBoundaries)
     D.Make(&d);
     D.PutString(d, FourCC("Msge"), "aä€"); // 1 + 2 + 3 bytes
     char buffer[8];
-    const struct {
+    const struct
+    {
         uint32_t max;
         const char* expected;
     } cases[] = {{1, ""}, {2, "a"}, {3, "a"}, {4, "aä"}, {6, "aä"}, {7, "aä€"}, {8, "aä€"}};

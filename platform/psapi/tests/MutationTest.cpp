@@ -56,8 +56,7 @@ ActionDescriptor Sample()
     return copy;
 }
 
-template <class Read>
-void MutateEveryByte(const std::vector<uint8_t>& good, Read read)
+template <class Read> void MutateEveryByte(const std::vector<uint8_t>& good, Read read)
 {
     for (size_t i = 0; i < good.size(); ++i) {
         for (uint8_t value : kReplacements) {

@@ -19,7 +19,8 @@ using namespace psapi;
 
 namespace {
 
-class ModuleFixture : public ::testing::Test {
+class ModuleFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -46,7 +47,11 @@ protected:
     void* m_module = nullptr;
 };
 
-std::vector<uint8_t> Fici() { return std::vector<uint8_t>{1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0}; }
+std::vector<uint8_t> Fici()
+{
+    return std::vector<uint8_t>{1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0, 1, 1,
+                                7, 0, 1, 1, 7, 0, 1, 1, 7, 0, 1, 1, 7, 0};
+}
 
 } // namespace
 
@@ -136,7 +141,7 @@ TEST_F(ModuleFixture, ResourcesByIdAndNameAndThroughTheLoadedModule)
     EXPECT_FALSE(FindModuleResource(m_module, kResourceTypePicture, 0, odd)); // named, not numbered
     EXPECT_FALSE(FindModuleResource(m_module, kResourceTypeDialogs, 16001, odd));
     EXPECT_FALSE(FindModuleResource(m_module, "xrc", 16000, odd)); // types compare exactly
-    EXPECT_EQ(dlsym(m_module, "tvrk_res_0"), nullptr);           // only the lookup is exported
+    EXPECT_EQ(dlsym(m_module, "tvrk_res_0"), nullptr);             // only the lookup is exported
 
     std::vector<uint8_t> bytes;
     std::string error;
@@ -173,9 +178,11 @@ TEST(PropertyList, TruncatedAndMalformedListsAreRefused)
     }
     // A cut inside the name's data names that property.
     EXPECT_FALSE(PropertyList::Parse(bytes.data(), 8 + 20 + 16 + 4, "Cv_Kalidor.8li", list, error));
-    EXPECT_NE(error.find("property 2 of 3 ('name'): length 14 runs past the end"), std::string::npos) << error;
+    EXPECT_NE(error.find("property 2 of 3 ('name'): length 14 runs past the end"), std::string::npos)
+        << error;
 
-    struct Patch {
+    struct Patch
+    {
         const char* what;
         size_t offset;
         int32_t value;
@@ -192,7 +199,8 @@ TEST(PropertyList, TruncatedAndMalformedListsAreRefused)
     for (const Patch& p : patches) {
         std::vector<uint8_t> broken = bytes;
         std::memcpy(broken.data() + p.offset, &p.value, sizeof p.value);
-        EXPECT_FALSE(PropertyList::Parse(broken.data(), broken.size(), "Cv_Kalidor.8li", list, error)) << p.what;
+        EXPECT_FALSE(PropertyList::Parse(broken.data(), broken.size(), "Cv_Kalidor.8li", list, error))
+            << p.what;
         EXPECT_NE(error.find(p.message), std::string::npos) << p.what << ": " << error;
     }
 
@@ -217,7 +225,8 @@ TEST(PropertyList, TruncatedAndMalformedListsAreRefused)
 
 TEST(PropertyList, DescriptionErrorsNameTheProperty)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* message;
     };

@@ -29,17 +29,21 @@ TEST(Records, ChannelSelectionIsSetWhenAnyMaskIsNotZero)
 
 TEST(Records, ModeCodesMapBothWays)
 {
-    struct Case {
+    struct Case
+    {
         FourCharCode code;
         int32_t depth;
         int16_t mode;
     };
     const Case cases[] = {
-        {kModeRGB, 8, kImageModeRGB},           {kModeRGB, 16, kImageModeRGB16},
-        {kModeClassRGB, 8, kImageModeRGB},      {kModeGrayscaleAlt, 8, kImageModeGrayscale},
+        {kModeRGB, 8, kImageModeRGB},
+        {kModeRGB, 16, kImageModeRGB16},
+        {kModeClassRGB, 8, kImageModeRGB},
+        {kModeGrayscaleAlt, 8, kImageModeGrayscale},
         {kModeClassMultichannel, 8, kImageModeMultichannel},
         {kModeMultichannel, 8, kImageModeMultichannel},
-        {kModeCMYK16, 8, kImageModeCMYK16},     {kModeClassLab, 16, kImageModeLab16},
+        {kModeCMYK16, 8, kImageModeCMYK16},
+        {kModeClassLab, 16, kImageModeLab16},
         {FourCC("Xxxx"), 8, kImageModeNone},
     };
     for (const Case& c : cases) {

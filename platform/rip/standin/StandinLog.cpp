@@ -7,17 +7,13 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace standin
-{
+namespace standin {
 
-namespace
-{
+namespace {
 std::mutex g_logMutex;
 }
 
-LogLine::LogLine(std::string_view function) : m_text(function)
-{
-}
+LogLine::LogLine(std::string_view function) : m_text(function) {}
 
 LogLine& LogLine::Int(std::string_view key, long long value)
 {
@@ -36,18 +32,15 @@ LogLine& LogLine::Real(std::string_view key, double value)
 LogLine& LogLine::Text(std::string_view key, std::string_view value)
 {
     m_text.append(" ").append(key).append("=\"");
-    for (const char c : value)
-    {
+    for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\')
             m_text.append("\\").push_back(c);
-        else if (byte < 0x20 || byte == 0x7F)
-        {
+        else if (byte < 0x20 || byte == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
             m_text.append(escaped);
-        }
-        else
+        } else
             m_text.push_back(c);
     }
     m_text.append("\"");
@@ -56,8 +49,7 @@ LogLine& LogLine::Text(std::string_view key, std::string_view value)
 
 LogLine& LogLine::Text(std::string_view key, const char* value)
 {
-    if (!value)
-    {
+    if (!value) {
         m_text.append(" ").append(key).append("=null");
         return *this;
     }
@@ -93,8 +85,7 @@ void LogLine::Write()
         return;
     const char* data = line.data();
     std::size_t left = line.size();
-    while (left > 0)
-    {
+    while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written <= 0)
             break;

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin
-{
+namespace standin {
 
 // One log line under construction: the function's name, then " key=value" pairs.
 class LogLine

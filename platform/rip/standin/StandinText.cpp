@@ -4,11 +4,9 @@
 
 #include <cstring>
 
-namespace standin
-{
+namespace standin {
 
-namespace
-{
+namespace {
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
 std::size_t SequenceLength(unsigned char lead)
@@ -29,8 +27,7 @@ ReceivedPath ReadEnginePath(const char* path)
     ReceivedPath result;
     if (!path)
         return result;
-    if (std::strncmp(path, "\xEF\xBB\xBF", 3) == 0)
-    {
+    if (std::strncmp(path, "\xEF\xBB\xBF", 3) == 0) {
         result.hadMark = true;
         path += 3;
     }
@@ -45,8 +42,7 @@ void FillTextBuffer(const std::string& text, BufferEncoding encoding, char* buff
     buffer[0] = 0;
     if (text.empty())
         return;
-    if (encoding == BufferEncoding::Utf16LE)
-    {
+    if (encoding == BufferEncoding::Utf16LE) {
         if (capacity < 4)
             return;
         std::size_t at = 0;
@@ -58,8 +54,7 @@ void FillTextBuffer(const std::string& text, BufferEncoding encoding, char* buff
         };
         Poco::UTF16String units;
         Poco::UnicodeConverter::toUTF16(text, units);
-        for (std::size_t i = 0; i < units.size(); ++i)
-        {
+        for (std::size_t i = 0; i < units.size(); ++i) {
             // A surrogate pair goes whole or not at all.
             const bool pair = units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size();
             if (at + (pair ? 4 : 2) + 2 > capacity)
@@ -73,15 +68,13 @@ void FillTextBuffer(const std::string& text, BufferEncoding encoding, char* buff
         return;
     }
     std::size_t at = 0;
-    if (encoding == BufferEncoding::Utf8Mark)
-    {
+    if (encoding == BufferEncoding::Utf8Mark) {
         if (capacity < 4)
             return;
         std::memcpy(buffer, "\xEF\xBB\xBF", 3);
         at = 3;
     }
-    for (std::size_t i = 0; i < text.size();)
-    {
+    for (std::size_t i = 0; i < text.size();) {
         std::size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
         if (i + length > text.size())
             length = text.size() - i;

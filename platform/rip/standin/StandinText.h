@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace standin
-{
+namespace standin {
 
 // A path as received: the UTF-8 text, and whether EF BB BF stood in front.
 struct ReceivedPath
@@ -17,11 +16,10 @@ struct ReceivedPath
 // Strips the UTF-8 byte-order mark; plain UTF-8 is accepted too. Null gives "".
 ReceivedPath ReadEnginePath(const char* path);
 
-enum class BufferEncoding
-{
-    Plain,   // UTF-8 without a mark
+enum class BufferEncoding {
+    Plain,    // UTF-8 without a mark
     Utf8Mark, // EF BB BF, then UTF-8
-    Utf16LE  // FF FE, then UTF-16 little-endian, ended by a 16-bit zero
+    Utf16LE   // FF FE, then UTF-16 little-endian, ended by a 16-bit zero
 };
 
 // Writes `text` (UTF-8) into buffer[0..capacity) in the encoding, zero-terminated,

@@ -6,9 +6,9 @@
 #include <dlfcn.h>
 #include <jpeglib.h>
 #include <minizip/zip.h>
-#include <tiffio.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,8 +24,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 struct Engine
 {
@@ -43,8 +42,7 @@ struct Engine
     jovRE_VersionLibrary_fn version = nullptr;
 };
 
-template <typename Fn>
-void Look(void* library, const char* name, Fn& slot)
+template <typename Fn> void Look(void* library, const char* name, Fn& slot)
 {
     slot = reinterpret_cast<Fn>(dlsym(library, name));
     ASSERT_NE(slot, nullptr) << name;
@@ -55,8 +53,7 @@ const Engine& TheEngine()
     static Engine engine = [] {
         Engine e;
         e.library = dlopen(JOVRE_STANDIN_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (!e.library)
-        {
+        if (!e.library) {
             ADD_FAILURE() << dlerror();
             return e;
         }
@@ -123,9 +120,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(TheEngine().library, nullptr);
-        m_folder = fs::temp_directory_path() /
-                   ("jovre-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder =
+            fs::temp_directory_path() / ("jovre-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
@@ -146,8 +143,8 @@ protected:
     {
         const std::string path = Marked(job);
         const std::string settings = Marked(m_folder / "settings.xml");
-        return TheEngine().createJob(path.c_str(), settings.c_str(), 0, 0, recorder ? OnError : nullptr, nullptr,
-                                     nullptr, recorder);
+        return TheEngine().createJob(path.c_str(), settings.c_str(), 0, 0, recorder ? OnError : nullptr,
+                                     nullptr, nullptr, recorder);
     }
 
     const Engine& e = TheEngine();
@@ -179,9 +176,9 @@ TEST_F(RipEngineStandin, ExportDeliversPagesAndProgressOnTheCallingThreadAndWrit
     });
     runner.join();
     EXPECT_EQ(result, 0);
-    const std::vector<std::string> expected = {"page 0/3",   "progress 0", "progress 50", "progress 100",
-                                               "page 1/3",   "progress 0", "progress 50", "progress 100",
-                                               "page 2/3",   "progress 0", "progress 50", "progress 100"};
+    const std::vector<std::string> expected = {"page 0/3", "progress 0", "progress 50", "progress 100",
+                                               "page 1/3", "progress 0", "progress 50", "progress 100",
+                                               "page 2/3", "progress 0", "progress 50", "progress 100"};
     EXPECT_EQ(recorder.events, expected);
     for (const std::thread::id& id : recorder.threads)
         EXPECT_EQ(id, exportThread);
@@ -226,7 +223,8 @@ TEST_F(RipEngineStandin, AbortFromAnotherThreadEndsTheExportWithAnError)
 {
     Recorder recorder;
     // Without the abort this export would run for days.
-    void* job = Open(WriteJob("long.xml", "pages=\"100\" stepsPerPage=\"10000\" stepDelayMs=\"60000\""), &recorder);
+    void* job =
+        Open(WriteJob("long.xml", "pages=\"100\" stepsPerPage=\"10000\" stepDelayMs=\"60000\""), &recorder);
     ASSERT_NE(job, nullptr);
     e.setProgress(job, OnProgress, &recorder);
     const std::string output = Marked(m_folder / "never.tif");
@@ -278,9 +276,13 @@ TEST_F(RipEngineStandin, TiffThatCannotBeFlushedIsAnError)
     int result = -99;
     // The file size limit stands for the full disk: writes past it fail with EFBIG.
     std::thread runner([&] {
-        struct sigaction ignore{};
+        struct sigaction ignore
+        {
+        };
         ignore.sa_handler = SIG_IGN;
-        struct sigaction previous{};
+        struct sigaction previous
+        {
+        };
         sigaction(SIGXFSZ, &ignore, &previous);
         rlimit before{};
         getrlimit(RLIMIT_FSIZE, &before);
@@ -327,15 +329,15 @@ TEST_F(RipEngineStandin, CreateJobFailuresCallTheErrorCallbackBeforeReturningNul
     const std::vector<Case> cases = {
         {"missing file", m_folder / "gone.xml", 1, "gone.xml"},
         {"scripted", WriteJob("offline.xml", "openError=\"7:Printer offline\""), 7, "Printer offline"},
-        {"not xml", [&] {
+        {"not xml",
+         [&] {
              std::ofstream(m_folder / "junk.xml") << "<Job";
              return m_folder / "junk.xml";
          }(),
          4, "junk.xml"},
         {"bad attribute", WriteJob("pages.xml", "pages=\"many\""), 4, "pages"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenProbe probe;
         const std::string path = Marked(c.job);
@@ -357,33 +359,30 @@ TEST_F(RipEngineStandin, OutputFileNameInEachEncodingStaysInsideTheBuffers)
         std::string prefix;
     };
     const std::vector<Case> cases = {{"plain", ""}, {"utf8-bom", "\xEF\xBB\xBF"}, {"utf16le", "\xFF\xFE"}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.encoding);
-        void* job = Open(WriteJob("name.xml", "outputName=\"" + longName + "\" outputFolder=\"/d/\xC3\x9C\" "
-                                              "outputExtension=\"tiff-with-a-long-extension-text\" outputEncoding=\"" +
-                                              c.encoding + "\""));
+        void* job = Open(
+            WriteJob("name.xml", "outputName=\"" + longName +
+                                     "\" outputFolder=\"/d/\xC3\x9C\" "
+                                     "outputExtension=\"tiff-with-a-long-extension-text\" outputEncoding=\"" +
+                                     c.encoding + "\""));
         ASSERT_NE(job, nullptr);
         // Canaries behind each buffer.
         std::vector<char> name(520, '\x55'), folder(520, '\x55'), extension(40, '\x55');
         EXPECT_EQ(e.outputName(job, name.data(), folder.data(), extension.data()), 0);
-        for (std::size_t i = 512; i < 520; ++i)
-        {
+        for (std::size_t i = 512; i < 520; ++i) {
             EXPECT_EQ(name[i], '\x55');
             EXPECT_EQ(folder[i], '\x55');
         }
         for (std::size_t i = 32; i < 40; ++i)
             EXPECT_EQ(extension[i], '\x55');
         EXPECT_EQ(std::string(name.data(), c.prefix.size()), c.prefix);
-        if (c.prefix == "\xFF\xFE")
-        {
+        if (c.prefix == "\xFF\xFE") {
             EXPECT_EQ(std::string(folder.data(), 12), std::string("\xFF\xFE/\0d\0/\0\xDC\0\0\0", 12));
             EXPECT_EQ(name[508], 'n');
             EXPECT_EQ(name[510], 0);
             EXPECT_EQ(name[511], 0);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(std::string(folder.data()), c.prefix + "/d/\xC3\x9C");
             EXPECT_EQ(std::string(name.data()).size(), 511u);
             EXPECT_EQ(std::string(extension.data()).size(), 31u);
@@ -424,19 +423,13 @@ TEST_F(RipEngineStandin, JobFormatByKindScriptAndReadability)
         int expected;
     };
     const std::vector<Case> cases = {
-        {WriteJob("plain.xml", ""), 0},
-        {WriteJob("upper.XML", "pages=\"2\""), 0},
-        {m_folder / "package.xjb", 1},
-        {m_folder / "bare.xjb", 1},
-        {m_folder / "scripted.xjb", 5},
-        {WriteJob("answer.xml", "format=\"3\""), 3},
-        {m_folder / "missing.xml", -1},
-        {m_folder / "broken.xml", -1},
-        {m_folder / "notzip.xjb", -1},
-        {m_folder, -1},
+        {WriteJob("plain.xml", ""), 0}, {WriteJob("upper.XML", "pages=\"2\""), 0},
+        {m_folder / "package.xjb", 1},  {m_folder / "bare.xjb", 1},
+        {m_folder / "scripted.xjb", 5}, {WriteJob("answer.xml", "format=\"3\""), 3},
+        {m_folder / "missing.xml", -1}, {m_folder / "broken.xml", -1},
+        {m_folder / "notzip.xjb", -1},  {m_folder, -1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         EXPECT_EQ(e.jobFormat(Marked(c.path).c_str()), c.expected);
         EXPECT_EQ(e.jobFormat(c.path.c_str()), c.expected); // plain UTF-8 too
@@ -523,14 +516,16 @@ TEST_F(RipEngineStandin, CallLogRecordsTheValuesReceived)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "jovRE_InitLibraryWithCache reserved1=null reserved2=null reserved3=0 cacheMegabytes=1024");
+    EXPECT_EQ(lines[0],
+              "jovRE_InitLibraryWithCache reserved1=null reserved2=null reserved3=0 cacheMegabytes=1024");
     EXPECT_EQ(lines[1].rfind("jovRE_CreateJob job=\"" + jobPath.string() + "\" jobMark=1 settings=\"", 0), 0u)
         << lines[1];
     EXPECT_NE(lines[1].find("settingsMark=1 arg3=0 arg4=0 errorCallback=null arg6=null arg7=null user=null"),
               std::string::npos)
         << lines[1];
-    EXPECT_NE(lines[2].find(" width=128 height=128 image=\"" + plainImage + "\" imageMark=0 arg5=1048577 arg6=-1"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[2].find(" width=128 height=128 image=\"" + plainImage + "\" imageMark=0 arg5=1048577 arg6=-1"),
+        std::string::npos)
         << lines[2];
     EXPECT_EQ(lines[3].rfind("jovRE_CloseJob job=", 0), 0u);
     EXPECT_EQ(lines[4], "jovRE_VersionLibrary");

@@ -6,13 +6,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +20,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 struct Utilities
 {
@@ -36,15 +35,16 @@ const Utilities& TheLibrary()
     static Utilities utilities = [] {
         Utilities u;
         u.library = dlopen(JOVUT_STANDIN_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (!u.library)
-        {
+        if (!u.library) {
             ADD_FAILURE() << dlerror();
             return u;
         }
         u.create = reinterpret_cast<jovUT_CreateHotFolder_fn>(dlsym(u.library, "jovUT_CreateHotFolder"));
-        u.activate = reinterpret_cast<jovUT_ActivateHotFolder_fn>(dlsym(u.library, "jovUT_ActivateHotFolder"));
+        u.activate =
+            reinterpret_cast<jovUT_ActivateHotFolder_fn>(dlsym(u.library, "jovUT_ActivateHotFolder"));
         u.dispose = reinterpret_cast<jovUT_DisposeHotFolder_fn>(dlsym(u.library, "jovUT_DisposeHotFolder"));
-        for (const char* name : {"jovUT_DeleteFileFromHotFolder", "jovUT_CreateLog", "jovUT_LogMessage", "jovUT_DeleteLog"})
+        for (const char* name :
+             {"jovUT_DeleteFileFromHotFolder", "jovUT_CreateLog", "jovUT_LogMessage", "jovUT_DeleteLog"})
             EXPECT_NE(dlsym(u.library, name), nullptr) << name;
         return u;
     }();
@@ -109,9 +109,9 @@ protected:
     {
         ASSERT_NE(TheLibrary().library, nullptr);
         setenv("JOVUT_STANDIN_POLL_MS", "10", 1);
-        m_folder = fs::temp_directory_path() /
-                   ("jovut-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder =
+            fs::temp_directory_path() / ("jovut-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
@@ -293,11 +293,13 @@ TEST_F(HotFolder, CallLogRecordsTheHotFolderCalls)
     std::getline(in, dispose);
     fs::remove(log);
     EXPECT_EQ(create, "jovUT_CreateHotFolder folder=\"" + m_folder.string() +
-                          "\" period=2000 arg3=0 arg4=1 callback=set user=set result=1") << create;
+                          "\" period=2000 arg3=0 arg4=1 callback=set user=set result=1")
+        << create;
     EXPECT_EQ(activate.rfind("jovUT_ActivateHotFolder hotFolder=", 0), 0u);
     EXPECT_NE(activate.find(" active=1"), std::string::npos);
     EXPECT_EQ(file.rfind("jovUT_FileCallback hotFolder=", 0), 0u);
-    EXPECT_NE(file.find("path=\"" + (m_folder / "a.xml").string() + "\" result=0"), std::string::npos) << file;
+    EXPECT_NE(file.find("path=\"" + (m_folder / "a.xml").string() + "\" result=0"), std::string::npos)
+        << file;
     EXPECT_EQ(dispose.rfind("jovUT_DisposeHotFolder hotFolder=", 0), 0u);
 }
 

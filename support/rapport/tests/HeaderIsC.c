@@ -3,11 +3,12 @@
 
 int jovRapportHeaderIsC(void);
 
-int jovRapportHeaderIsC(void) {
-  VRapport record;
-  NRapport* rapport;
-  jovRapp_ResetVRapport(&record, 100, 60, 250);
-  rapport = jovRapp_InitRapport(0, 0, 10, 10, 1, 1, 1, 0, 0, 0, 0);
-  jovRapp_EndRapport(rapport);
-  return record.extentV;
+int jovRapportHeaderIsC(void)
+{
+    VRapport record;
+    NRapport* rapport;
+    jovRapp_ResetVRapport(&record, 100, 60, 250);
+    rapport = jovRapp_InitRapport(0, 0, 10, 10, 1, 1, 1, 0, 0, 0, 0);
+    jovRapp_EndRapport(rapport);
+    return record.extentV;
 }

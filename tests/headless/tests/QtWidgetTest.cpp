@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
+#include <gtest/gtest.h>
 
 TEST(HeadlessQt, LabelShowsOnTheOffscreenPlatform)
 {
@@ -10,4 +10,3 @@ TEST(HeadlessQt, LabelShowsOnTheOffscreenPlatform)
     EXPECT_TRUE(label.isVisible());
     EXPECT_EQ(QApplication::platformName(), "offscreen");
 }
-

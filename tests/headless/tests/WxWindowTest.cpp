@@ -17,4 +17,3 @@ TEST(HeadlessWx, FrameShowsAndReportsItsClientSize)
 }
 
 } // namespace
-

@@ -6,7 +6,8 @@ using drawer_pixels::BlendStraight;
 
 TEST(DrawerPixels, BlendStraightSourceOver)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t source, destination, expected;
     };
     const Case cases[] = {
@@ -18,7 +19,8 @@ TEST(DrawerPixels, BlendStraightSourceOver)
         {0x80FF0000, 0x800000FF, 0xC0AA0055}, // both translucent: alpha 0.5 + 0.25
     };
     for (const Case& k : cases)
-        EXPECT_EQ(BlendStraight(k.source, k.destination), k.expected) << std::hex << k.source << " over " << k.destination;
+        EXPECT_EQ(BlendStraight(k.source, k.destination), k.expected)
+            << std::hex << k.source << " over " << k.destination;
 }
 
 TEST(DrawerPixels, StraightRegionRestoresUntouchedPixelsExactly)

@@ -1,5 +1,5 @@
-#include "libs/utilities/NPath.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "libs/utilities/NPath.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -52,8 +52,8 @@ TEST(FileDialogs, FilterRecordTextsAreReadByTheirMarks)
     const FileDialogFilter filters[] = {utf16, full};
 
     const std::u16string text = BuildFileDialogFilterText(filters, 2);
-    const std::u16string expected = std::u16string(u"T\u00E9x\0*.tif\0", 10) + std::u16string(256, u'a') + u'\0' +
-                                    u"*." + std::u16string(32, u'b') + std::u16string(3, u'\0');
+    const std::u16string expected = std::u16string(u"T\u00E9x\0*.tif\0", 10) + std::u16string(256, u'a') +
+                                    u'\0' + u"*." + std::u16string(32, u'b') + std::u16string(3, u'\0');
     EXPECT_EQ(text, expected);
     EXPECT_EQ(ReadFileDialogFilterText(utf16.description, sizeof utf16.description), "T\xC3\xA9x");
 }
@@ -117,13 +117,15 @@ TEST(FileDialogs, CancelLeavesThePathAsItWas)
     EXPECT_EQ(rc, -43);
     EXPECT_EQ(path, "/tmp/unchanged.tif");
 
-    wxTEST_DIALOG(rc = RunFolderDialog(nullptr, nullptr, path, "Folder"), wxExpectDismissableModal<wxDirDialog>(wxID_CANCEL));
+    wxTEST_DIALOG(rc = RunFolderDialog(nullptr, nullptr, path, "Folder"),
+                  wxExpectDismissableModal<wxDirDialog>(wxID_CANCEL));
     EXPECT_EQ(rc, -43);
     EXPECT_EQ(path, "/tmp/unchanged.tif");
 }
 
 // Looks at each modal dialog as it is about to show, then answers for it.
-class CapturingHook : public wxModalDialogHook {
+class CapturingHook : public wxModalDialogHook
+{
 public:
     explicit CapturingHook(int answer) : m_answer(answer) { Register(); }
     ~CapturingHook() override { Unregister(); }

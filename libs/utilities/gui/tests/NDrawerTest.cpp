@@ -9,7 +9,10 @@
 
 // fontconfig keeps its font cache for the life of the process; LeakSanitizer
 // would report it after the text tests.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -50,7 +53,8 @@ std::vector<int32_t> PaintedBox(NOffscreen& offscreen)
 }
 
 // An offscreen with its drawer, released at the end of the test.
-struct Canvas {
+struct Canvas
+{
     explicit Canvas(int32_t w, int32_t h) : offscreen(w, h), drawer(offscreen.GetDrawer()) {}
     ~Canvas() { offscreen.ReleaseDrawer(drawer); }
     NOffscreen offscreen;
@@ -114,14 +118,23 @@ TEST(NDrawer, FrameRectKeepsRightAndBottomInside)
 
 TEST(NDrawer, ShapesStayInsideTheirBoxes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*draw)(NDrawer*);
         std::vector<int32_t> box;
     };
     const Case cases[] = {
-        {"PaintOval", [](NDrawer* d) { d->PaintOval(NDrawerRect{2, 3, 12, 23}); }, {3, 2, 23, 12}},
-        {"FrameOval", [](NDrawer* d) { d->FrameOval(NDrawerRect{2, 3, 12, 23}); }, {3, 2, 23, 12}},
+        {"PaintOval",
+         [](NDrawer* d) {
+             d->PaintOval(NDrawerRect{2, 3, 12, 23});
+         },
+         {3, 2, 23, 12}},
+        {"FrameOval",
+         [](NDrawer* d) {
+             d->FrameOval(NDrawerRect{2, 3, 12, 23});
+         },
+         {3, 2, 23, 12}},
         {"FillPolygon",
          [](NDrawer* d) {
              const NDrawerPoint quad[4] = {{1, 1}, {1, 10}, {8, 10}, {8, 1}};
@@ -134,8 +147,16 @@ TEST(NDrawer, ShapesStayInsideTheirBoxes)
              d->FramePolygon(quad, 4);
          },
          {-1, -1, -1, -1}},
-        {"DrawLine", [](NDrawer* d) { d->DrawLine(NDrawerPoint{4, 2}, NDrawerPoint{4, 9}, 3); }, {2, 4, 9, 5}},
-        {"EraseRect", [](NDrawer* d) { d->EraseRect(NDrawerRect{1, 2, 3, 4}); }, {2, 1, 4, 3}},
+        {"DrawLine",
+         [](NDrawer* d) {
+             d->DrawLine(NDrawerPoint{4, 2}, NDrawerPoint{4, 9}, 3);
+         },
+         {2, 4, 9, 5}},
+        {"EraseRect",
+         [](NDrawer* d) {
+             d->EraseRect(NDrawerRect{1, 2, 3, 4});
+         },
+         {2, 1, 4, 3}},
     };
     for (const Case& k : cases) {
         Canvas c(30, 20);
@@ -284,7 +305,8 @@ TEST(NDrawer, TextLeavesStraightPixelsOfTheForeColor)
                 ASSERT_EQ((p >> 16) & 0xFF, 0xFFu) << x << "," << y;
                 // (a faint pixel keeps fewer bits of its colour)
                 const int tolerance = 1 + 255 / static_cast<int>(p >> 24);
-                ASSERT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0x80, tolerance) << x << "," << y << " alpha " << (p >> 24);
+                ASSERT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0x80, tolerance)
+                    << x << "," << y << " alpha " << (p >> 24);
                 ASSERT_EQ(p & 0xFF, 0u) << x << "," << y;
             }
         }
@@ -326,7 +348,8 @@ TEST(NDrawer, StringWidthMeasuresUtf8AsDrawn)
 
 TEST(NDrawer, FontSelectionMapsFacesAndStyles)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int32_t style;
         int32_t size;

@@ -1,6 +1,6 @@
+#include "libs/utilities/gui/NOffscreen.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/gui/NDrawer.h"
-#include "libs/utilities/gui/NOffscreen.h"
 #include "libs/utilities/gui/_GDIPlatformID.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,8 @@
 
 TEST(ToWideString, CodePages)
 {
-    struct Case {
+    struct Case
+    {
         std::string bytes;
         int32_t codePage;
         std::u16string expected;
@@ -22,5 +23,8 @@ TEST(ToWideString, CodePages)
     for (const Case& k : cases)
         EXPECT_EQ(ToWideString(k.bytes, k.codePage), k.expected) << k.codePage;
     // Invalid UTF-8 still gives text.
-    EXPECT_FALSE(ToWideString("a\xFF" "b", -1).empty());
+    EXPECT_FALSE(ToWideString("a\xFF"
+                              "b",
+                              -1)
+                     .empty());
 }
