@@ -1,0 +1,2 @@
+// platform/ reaching up into libs/: refused whatever the table says.
+#include "libs/high/High.h"
