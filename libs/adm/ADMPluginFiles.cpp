@@ -1,7 +1,5 @@
 #include "libs/adm/ADMPluginFiles.h"
 
-#include "libs/adm/jovADMBasicSuite4.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,10 +74,28 @@ int LoadModuleStrings(const SPPlatformFileSpecification& spec, ADMStringTable& t
     return stored == 0 ? -1 : 0;
 }
 
-bool LoadPluginPicture(SPPlugin* plugin, const char* name, const char* type, float scaleX, float scaleY,
-                       wxImage& image)
+void RecordPluginFile(ADMPluginFileSpecs& specs, ADMPluginStringTables& strings, SPPlugin* plugin,
+                      const SPPlatformFileSpecification& spec)
 {
-    const SPPlatformFileSpecification spec = jovADMBasicSuite4::GetPluginFileSpec(plugin);
+    specs[plugin] = spec;
+    ADMStringTable& table = strings[plugin];
+    table.clear();
+    LoadModuleStrings(spec, table);
+}
+
+SPPlatformFileSpecification FindPluginFileSpec(const ADMPluginFileSpecs& specs, SPPlugin* plugin)
+{
+    const auto found = specs.find(plugin);
+    if (found != specs.end())
+        return found->second;
+    SPPlatformFileSpecification none;
+    std::memset(&none, 0, sizeof(none));
+    return none;
+}
+
+bool LoadPluginPicture(const SPPlatformFileSpecification& spec, const char* name, const char* type,
+                       float scaleX, float scaleY, wxImage& image)
+{
     if (spec.path[0] == '\0')
         return false;
     std::string path;

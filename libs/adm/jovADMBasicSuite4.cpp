@@ -2,8 +2,8 @@
 
 #include <utility>
 
-std::map<SPPlugin*, SPPlatformFileSpecification> jovADMBasicSuite4::m_pluginFileSpec;
-std::map<SPPlugin*, std::map<std::string, std::string>> jovADMBasicSuite4::m_pluginString;
+ADMPluginFileSpecs jovADMBasicSuite4::m_pluginFileSpec;
+ADMPluginStringTables jovADMBasicSuite4::m_pluginString;
 
 jovADMBasicSuite4::jovADMBasicSuite4() : m_buttonText{nullptr, nullptr, nullptr}, m_alertTitle("") {}
 

@@ -4,6 +4,7 @@
 // This header holds the suite object; its operations are added beside it.
 
 #include "libs/adm/ADMExport.h"
+#include "libs/adm/ADMPluginFiles.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/adm/ADMTypes.h"
 
@@ -79,8 +80,8 @@ public:
     int32_t ADMColorToRGBColor(ADMColor color, _t_ADMRGBColor* rgb);
 
     // One per process: each plug-in's file specification and string table.
-    static std::map<SPPlugin*, SPPlatformFileSpecification> m_pluginFileSpec;
-    static std::map<SPPlugin*, std::map<std::string, std::string>> m_pluginString;
+    static ADMPluginFileSpecs m_pluginFileSpec;
+    static ADMPluginStringTables m_pluginString;
 
 private:
     friend struct jovADMTestAccess;

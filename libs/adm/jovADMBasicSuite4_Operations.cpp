@@ -274,7 +274,7 @@ bool jovADMBasicSuite4::SetCursor(wxControl* item, SPPlugin* plugin, const char*
     }
     if (!stock) {
         wxImage image;
-        if (LoadPluginPicture(plugin, name, type, 1.0f, 1.0f, image)) {
+        if (LoadPluginPicture(GetPluginFileSpec(plugin), name, type, 1.0f, 1.0f, image)) {
             image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotSpotX);
             image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hotSpotY);
             cursor = wxCursor(image);
@@ -296,21 +296,12 @@ std::string jovADMBasicSuite4::GetItemCursor(wxControl* item)
 
 void jovADMBasicSuite4::SetPluginFileSpec(SPPlugin* plugin, SPPlatformFileSpecification spec)
 {
-    m_pluginFileSpec[plugin] = spec;
-    std::map<std::string, std::string>& table = m_pluginString[plugin];
-    table.clear();
-    // A missing strings file leaves the table empty.
-    LoadModuleStrings(spec, table);
+    RecordPluginFile(m_pluginFileSpec, m_pluginString, plugin, spec);
 }
 
 SPPlatformFileSpecification jovADMBasicSuite4::GetPluginFileSpec(SPPlugin* plugin)
 {
-    const auto found = m_pluginFileSpec.find(plugin);
-    if (found != m_pluginFileSpec.end())
-        return found->second;
-    SPPlatformFileSpecification none;
-    std::memset(&none, 0, sizeof(none));
-    return none;
+    return FindPluginFileSpec(m_pluginFileSpec, plugin);
 }
 
 void jovADMBasicSuite4::CleanUpPlugin(SPPlugin* plugin)
@@ -338,7 +329,7 @@ cairo_surface_t* jovADMBasicSuite4::GetImageResource(SPPlugin* plugin, const cha
                                                      float scaleX, float scaleY)
 {
     wxImage image;
-    if (!LoadPluginPicture(plugin, name, type, scaleX, scaleY, image))
+    if (!LoadPluginPicture(GetPluginFileSpec(plugin), name, type, scaleX, scaleY, image))
         return nullptr;
     const int width = image.GetWidth();
     const int height = image.GetHeight();
