@@ -21,12 +21,29 @@ if(TVRK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Shared objects are linked with --no-undefined, so a missing symbol fails the build
+# rather than the load; clang puts no sanitizer runtime into shared objects, so
+# with clang and a sanitizer the check must be left to the executables.
+set(TVRK_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (TVRK_SANITIZE OR TVRK_FUZZ))
+  set(TVRK_NO_UNDEFINED "")
+endif()
 if(TVRK_WERROR)
   add_compile_options(-Werror)
 endif()
 if(TVRK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TVRK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TVRK_FUZZ needs clang (scripts/fuzz configures it): CC=clang CXX=clang++")
+  endif()
+  # Coverage for the fuzzer in every library a target links; the targets add libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_custom_target(tvrk_fuzz_all)
+  file(WRITE "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "")
 endif()
 
 find_package(GTest REQUIRED)
@@ -160,6 +177,36 @@ function(tvrk_bench name)
   set_tests_properties(${name}.smoke PROPERTIES LABELS bench TIMEOUT 600)
 endfunction()
 
+# tvrk_fuzz(<name> [SOURCES f...] [LIBS t...])
+# A fuzz target of a parser of outside bytes: fuzz/<name>.cpp of the calling folder
+# defines LLVMFuzzerTestOneInput. Its seeds live in fuzz/corpus/<name>/ and the
+# inputs of faults it found in fuzz/regressions/<name>/ (both committed).
+# Ordinary builds make <name>_replay (the entry point over files) and register the
+# ctest <name>.replay, which runs every seed and saved fault (label fuzz); with
+# TVRK_FUZZ=ON (clang, scripts/fuzz) it becomes a libFuzzer program in build/fuzz.
+function(tvrk_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    set(A_SOURCES "fuzz/${name}.cpp")
+  endif()
+  set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
+  set(regressions "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions/${name}")
+  if(TVRK_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+    add_dependencies(tvrk_fuzz_all ${name})
+    file(APPEND "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "${name}\t${corpus}\t${regressions}\n")
+    return()
+  endif()
+  add_executable(${name}_replay ${A_SOURCES})
+  target_link_libraries(${name}_replay PRIVATE ${A_LIBS} tvrk_fuzz_replay_main)
+  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  add_test(NAME ${name}.replay COMMAND ${name}_replay "${corpus}" "${regressions}")
+  set_tests_properties(${name}.replay PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
+
 # tvrk_plugin_module(<target> KIND automation|filter|import|format [SOURCES f...] [LIBS t...] [RESOURCES f...])
 # A loadable plug-in module: a shared object with hidden visibility that exports
 # only its entry points, named with its kind's extension, placed in build/plugins.
@@ -184,7 +231,7 @@ function(tvrk_plugin_module target)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${A_OUTPUT_NAME}")
   endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE ${TVRK_NO_UNDEFINED} -Wl,--exclude-libs,ALL)
   if(A_RESOURCES)
     if(COMMAND tvrk_module_resources)
       tvrk_module_resources(${target} ${A_RESOURCES})
