@@ -1,0 +1,98 @@
+// The separation engine face: a thin C shell over a SeparationEngine.
+
+#include "platform/colorengine/Chromux.h"
+
+#include "platform/colorengine/EngineLog.h"
+#include "platform/colorengine/FormulaSeparation.h"
+
+#include <memory>
+#include <string>
+
+using tvrk::colorengine::EngineLog;
+
+struct jovChromuxRec
+{
+    std::unique_ptr<tvrk::colorengine::SeparationEngine> m_engine;
+    // Recorded for the engine that will interpret them; the formula ignores them.
+    std::string m_baseConfig;
+    std::string m_extraParams;
+    int m_flags = 0;
+};
+
+namespace {
+
+constexpr const char* kLibrary = "Chromux";
+constexpr const char* kDefaultBaseConfig = "HUE_PARAM_CMYK";
+
+jovChromux MakeEngine(const char* baseConfig, const char* extraParams)
+{
+    try {
+        EngineLog::Clear();
+        if (!baseConfig || !*baseConfig) {
+            EngineLog::Fail(kLibrary, "the base configuration is empty");
+            return nullptr;
+        }
+        auto engine = std::make_unique<jovChromuxRec>();
+        engine->m_baseConfig = baseConfig;
+        engine->m_extraParams = extraParams ? extraParams : "";
+        engine->m_engine = std::make_unique<tvrk::colorengine::FormulaSeparation>();
+        return engine.release();
+    } catch (const std::exception& e) {
+        EngineLog::Fail(kLibrary, std::string("cannot start the engine: ") + e.what());
+    } catch (...) {
+        EngineLog::Fail(kLibrary, "cannot start the engine");
+    }
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+CHROMUX_API jovChromux jov_InitChromux(void)
+{
+    return MakeEngine(kDefaultBaseConfig, "");
+}
+
+CHROMUX_API jovChromux jov_InitChromuxWithConfig(const char* baseConfig, const char* extraParams)
+{
+    return MakeEngine(baseConfig, extraParams);
+}
+
+CHROMUX_API int jov_SetFlags(jovChromux engine, int flags)
+{
+    if (!engine)
+        return kJovChromuxErr;
+    engine->m_flags = flags;
+    return kJovChromuxNoErr;
+}
+
+CHROMUX_API int16_t jov_GetChannels(jovChromux engine)
+{
+    return engine ? static_cast<int16_t>(engine->m_engine->Channels()) : 0;
+}
+
+CHROMUX_API int jov_RGB2Multichannel(jovChromux engine, const uint16_t* input, uint16_t* output,
+                                     int32_t count)
+{
+    if (!engine || !input || !output || count <= 0)
+        return kJovChromuxErr;
+    try {
+        engine->m_engine->Separate(input, output, static_cast<size_t>(count));
+        return kJovChromuxNoErr;
+    } catch (...) {
+        return kJovChromuxException;
+    }
+}
+
+CHROMUX_API void jov_EndChromux(jovChromux engine)
+{
+    delete engine;
+}
+
+CHROMUX_API const char* jov_GetLastError(void)
+{
+    return EngineLog::Last();
+}
+
+} // extern "C"
