@@ -21,6 +21,22 @@
 #include <cstdint>
 #include <string>
 
+// The unit codes by name.
+enum MeasurementUnit : int32_t {
+    kMeasureUnknownWord = -2,
+    kMeasureNoUnit = -1,
+    kMeasureMillimetre = 0,
+    kMeasureCentimetre = 1,
+    kMeasureMetre = 2,
+    kMeasureInch = 3,
+    kMeasureTwelveInches = 4,
+    kMeasurePixel = 5,
+    kMeasurePoint = 6,
+    kMeasurePica = 7,
+    kMeasureRepeat = 8,
+    kMeasurePercent = 9,
+};
+
 // The length in the unit ("%.*f": mm 1 decimal, cm 2, m 2, inch 3, unit 4 3;
 // other codes print the points with 0 decimals); "#1.INF" or "-#1.INF" when
 // out of range. With word: a space and the unit's first word (only the space

@@ -1,0 +1,31 @@
+#pragma once
+// A signed 16-bit length (a font size in points) read or set through a scale
+// factor. Results are rounded by adding 0.499999 away from zero and dropping
+// the fraction, so an exact half rounds towards zero (2.5 gives 2). A result
+// outside -32768 .. 32767 is not taken: reading gives the stored value, setting
+// stores v unchanged.
+
+#include <cstdint>
+
+class CScaledShort
+{
+public:
+    CScaledShort();
+    // Keeps v / scale, rounded.
+    CScaledShort(int16_t v, double scale);
+    CScaledShort(const CScaledShort& other);
+    virtual ~CScaledShort();
+
+    virtual CScaledShort& operator=(int16_t raw);
+    virtual CScaledShort& operator=(const CScaledShort& other);
+    virtual int16_t GetScaled(double scale) const;
+    virtual int16_t SetScaled(int16_t v, double scale);
+    virtual int16_t Set(int16_t v, double scale);
+    virtual void Hook();
+    virtual void CopyFrom(const CScaledShort& other);
+
+    int16_t GetRaw() const { return m_value; }
+
+private:
+    int16_t m_value = 0;
+};
