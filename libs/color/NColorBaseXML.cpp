@@ -1,0 +1,343 @@
+#include "libs/color/NColorBaseXML.h"
+
+#include <sstream>
+
+#include <Poco/DOM/Element.h>
+#include <Poco/String.h>
+
+#include "libs/utilities/NChecksum.h"
+
+N_IMPLEMENT_DYNCREATE(NColorBaseXML, NBaseObject)
+
+NColorBaseXML::NColorBaseXML() = default;
+
+NColorBaseXML::NColorBaseXML(const NXML& xml)
+{
+    SetXML(xml);
+}
+
+NColorBaseXML::NColorBaseXML(const void* text, uint32_t length)
+{
+    NXML parsed;
+    if (ParseText(text, length, parsed))
+        SetXML(parsed);
+}
+
+bool NColorBaseXML::ParseText(const void* text, uint32_t length, NXML& out)
+{
+    if (text == nullptr)
+        return false;
+    try {
+        std::istringstream stream(std::string(static_cast<const char*>(text), length));
+        return out.LoadStream(stream);
+    } catch (...) {
+        return false;
+    }
+}
+
+NColorBaseXML::NColorBaseXML(const NColorBaseXML& other) : NBaseObject(other)
+{
+    CopyXML(other);
+}
+
+NColorBaseXML::~NColorBaseXML() = default;
+
+NColorBaseXML& NColorBaseXML::operator=(const NColorBaseXML& other)
+{
+    if (this != &other)
+        CopyXML(other);
+    return *this;
+}
+
+NBaseObject* NColorBaseXML::CreateInstance()
+{
+    return new (std::nothrow) NColorBaseXML();
+}
+
+std::string NColorBaseXML::GetTagName() const
+{
+    return "BaseObject";
+}
+
+NXML NColorBaseXML::GetXML() const
+{
+    NXML out;
+    FillXML(out);
+    return out;
+}
+
+void NColorBaseXML::FillXML(NXML& out) const
+{
+    try {
+        out.Assign(m_record);
+        const std::string tag = GetTagName();
+        if (out.GetNamePool() == nullptr && out.CreateDocument(tag) != 0)
+            return;
+        const NAttributeList* defaults = m_defaults.GetRootAttributes();
+        if (defaults == nullptr)
+            return;
+        const NAttributeList copy = *defaults;
+        for (const auto& [name, value] : copy) {
+            std::string present;
+            if (out.GetRootAttribute(name, &present))
+                continue;
+            NString fallback;
+            if (m_defaults.GetRootAttribute(name, &fallback))
+                out.SetAttribute(tag, name, fallback.GetStdString(NString::kEncodingUTF8));
+        }
+    } catch (...) {
+    }
+}
+
+int NColorBaseXML::SetXML(const NXML& xml)
+{
+    try {
+        m_record.Assign(xml);
+    } catch (...) {
+    }
+    return 0;
+}
+
+bool NColorBaseXML::IsEmpty() const
+{
+    try {
+        std::string root;
+        if (!m_record.GetRootName(&root))
+            return true;
+        return Poco::icompare(root, GetTagName()) != 0;
+    } catch (...) {
+        return true;
+    }
+}
+
+bool NColorBaseXML::GetString(const std::string& key, NString& out) const
+{
+    try {
+        std::string value;
+        if (!m_record.GetRootAttribute(key, &value) && !m_defaults.GetRootAttribute(key, &value))
+            return false;
+        out = NString(value, NString::kEncodingUTF8);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NColorBaseXML::IsTruthWord(const std::string& text)
+{
+    for (const char* word : {"Y", "yes", "y", "true", "1"})
+        if (Poco::icompare(text, std::string(word)) == 0)
+            return true;
+    return false;
+}
+
+bool NColorBaseXML::GetBool(const std::string& key, bool& out) const
+{
+    NString text;
+    if (!GetString(key, text))
+        return false;
+    out = IsTruthWord(text.GetStdString());
+    return true;
+}
+
+bool NColorBaseXML::GetInt(const std::string& key, int& out) const
+{
+    NString text;
+    if (!GetString(key, text))
+        return false;
+    out = text.ToInt();
+    return true;
+}
+
+bool NColorBaseXML::GetFloat(const std::string& key, float& out) const
+{
+    NString text;
+    if (!GetString(key, text))
+        return false;
+    out = text.ToFloat();
+    return true;
+}
+
+bool NColorBaseXML::GetDouble(const std::string& key, double& out) const
+{
+    NString text;
+    if (!GetString(key, text))
+        return false;
+    out = text.ToDouble();
+    return true;
+}
+
+bool NColorBaseXML::SetString(const std::string& key, const NString& value)
+{
+    try {
+        const std::string tag = GetTagName();
+        if (m_record.GetNamePool() == nullptr && m_record.CreateDocument(tag) != 0)
+            return false;
+        return m_record.SetAttribute(tag, key, value.GetStdString(NString::kEncodingUTF8));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NColorBaseXML::SetInt(const std::string& key, int value)
+{
+    NString text;
+    text.SetInt(value);
+    return SetString(key, text);
+}
+
+bool NColorBaseXML::SetFloat(const std::string& key, float value)
+{
+    NString text;
+    text.SetFloat(value);
+    return SetString(key, text);
+}
+
+bool NColorBaseXML::SetDouble(const std::string& key, double value)
+{
+    NString text;
+    text.SetDouble(value);
+    return SetString(key, text);
+}
+
+bool NColorBaseXML::SetCString(const std::string& key, const char* value)
+{
+    return SetString(key, NString(value != nullptr ? value : ""));
+}
+
+bool NColorBaseXML::RemoveKey(const std::string& key)
+{
+    try {
+        const NAttributeList* attributes = m_record.GetRootAttributes();
+        if (attributes == nullptr)
+            return false;
+        std::string spelling;
+        for (const auto& [name, value] : *attributes)
+            if (Poco::icompare(name, key) == 0) {
+                spelling = name;
+                break;
+            }
+        if (!spelling.empty()) {
+            std::string root;
+            m_record.GetRootName(&root);
+            m_record.RemoveAttribute(root, spelling);
+        }
+        return true;
+    } catch (...) {
+        return true;
+    }
+}
+
+template <typename Equal>
+bool NColorBaseXML::SameValue(const std::string& key, const NColorBaseXML& other, Equal equal) const
+{
+    NString mine;
+    NString theirs;
+    const bool haveMine = GetString(key, mine);
+    const bool haveTheirs = other.GetString(key, theirs);
+    if (haveMine != haveTheirs)
+        return false;
+    return !haveMine || equal(mine, theirs);
+}
+
+bool NColorBaseXML::SameString(const std::string& key, const NColorBaseXML& other) const
+{
+    return SameValue(key, other, [](const NString& a, const NString& b) { return a.Compare(b) == 0; });
+}
+
+bool NColorBaseXML::SameStringNoCase(const std::string& key, const NColorBaseXML& other) const
+{
+    return SameValue(key, other, [](const NString& a, const NString& b) { return a.CompareNoCase(b) == 0; });
+}
+
+bool NColorBaseXML::SameDouble(const std::string& key, const NColorBaseXML& other) const
+{
+    return SameValue(key, other,
+                     [](const NString& a, const NString& b) { return a.ToDouble() == b.ToDouble(); });
+}
+
+bool NColorBaseXML::SameFloat(const std::string& key, const NColorBaseXML& other) const
+{
+    return SameValue(key, other,
+                     [](const NString& a, const NString& b) { return a.ToFloat() == b.ToFloat(); });
+}
+
+bool NColorBaseXML::SameInt(const std::string& key, const NColorBaseXML& other) const
+{
+    return SameValue(key, other, [](const NString& a, const NString& b) { return a.ToInt() == b.ToInt(); });
+}
+
+bool NColorBaseXML::SameBool(const std::string& key, const NColorBaseXML& other) const
+{
+    return SameValue(key, other, [](const NString& a, const NString& b) {
+        return IsTruthWord(a.GetStdString()) == IsTruthWord(b.GetStdString());
+    });
+}
+
+ProfileHandle NColorBaseXML::GetWorkingProfileHandle(int /*space*/)
+{
+    return nullptr;
+}
+
+ProfileHandle NColorBaseXML::GetProfileHandleByChecksum(uint32_t /*checksum*/)
+{
+    return nullptr;
+}
+
+void NColorBaseXML::UpdateChecksum(NChecksum& /*sum*/) const {}
+
+void NColorBaseXML::CopyXML(const NColorBaseXML& other)
+{
+    if (this == &other)
+        return;
+    try {
+        m_record.Assign(other.m_record);
+        m_defaults.Assign(other.m_defaults);
+    } catch (...) {
+    }
+}
+
+namespace {
+
+// The key of a child of the record's element, or empty when the store's root is not
+// the tag's element or has no such child (so a dotted path never lands elsewhere).
+std::string ChildKey(const NXML& store, const std::string& tag, const std::string& name)
+{
+    std::string root;
+    if (!store.GetRootName(&root) || Poco::icompare(root, tag) != 0)
+        return std::string();
+    if (NXML::FindChildElement(name, store.FindNode(tag)) == nullptr)
+        return std::string();
+    return tag + "." + name;
+}
+
+} // namespace
+
+bool NColorBaseXML::GetChildXML(const std::string& name, NXML& out) const
+{
+    const std::string tag = GetTagName();
+    try {
+        std::string key = ChildKey(m_record, tag, name);
+        if (!key.empty())
+            return m_record.GetNode(key, &out, -1);
+        key = ChildKey(m_defaults, tag, name);
+        return !key.empty() && m_defaults.GetNode(key, &out, -1);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool NColorBaseXML::SetChildXML(const std::string& name, const NXML& child)
+{
+    try {
+        const std::string tag = GetTagName();
+        if (m_record.GetNamePool() == nullptr && m_record.CreateDocument(tag) != 0)
+            return false;
+        std::string root;
+        if (!m_record.GetRootName(&root) || Poco::icompare(root, tag) != 0)
+            return false;
+        return m_record.PutNode(tag + "." + name, child);
+    } catch (...) {
+        return false;
+    }
+}
