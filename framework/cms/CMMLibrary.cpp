@@ -1,0 +1,7 @@
+#include "framework/cms/CMMLibrary.h"
+
+CMMLibrary& CMMLibrary::Calls()
+{
+    static CMMLibrary calls;
+    return calls;
+}
