@@ -2,16 +2,11 @@
 
 #include <bit>
 
-#include "platform/base/ByteReader.h"
-#include "platform/base/ByteWriter.h"
-#include "platform/base/FileFormatError.h"
 #include "platform/psapi/ActionList.h"
 #include "platform/psapi/ActionReference.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace psapi {
-
-namespace base = tvrk::base;
 
 namespace {
 
@@ -22,20 +17,35 @@ constexpr uint32_t kFlagFromText = 1;
 class Writer
 {
 public:
-    base::ByteWriter out;
+    std::vector<uint8_t> out;
 
-    void U8(uint8_t v) { out.U8(v); }
-    void U32(uint32_t v) { out.U32(v); }
-    void U64(uint64_t v) { out.U64(v); }
+    void U8(uint8_t v) { out.push_back(v); }
+    void U16(uint16_t v)
+    {
+        out.push_back(static_cast<uint8_t>(v >> 8));
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    void U32(uint32_t v)
+    {
+        U16(static_cast<uint16_t>(v >> 16));
+        U16(static_cast<uint16_t>(v));
+    }
+    void U64(uint64_t v)
+    {
+        U32(static_cast<uint32_t>(v >> 32));
+        U32(static_cast<uint32_t>(v));
+    }
     void Text(const std::u16string& s)
     {
         U32(static_cast<uint32_t>(s.size()));
-        out.Utf16(s);
+        for (char16_t c : s) {
+            U16(c);
+        }
     }
     void Bytes(const std::vector<uint8_t>& b)
     {
         U32(static_cast<uint32_t>(b.size()));
-        out.Raw(b);
+        out.insert(out.end(), b.begin(), b.end());
     }
 
     void Descriptor(const ActionDescriptor& d)
@@ -131,49 +141,90 @@ public:
     }
 };
 
-// Every read is checked by base::ByteReader, which throws FileFormatError naming the
-// field being read and its offset; the reader's own checks fail the same way.
 class Reader
 {
 public:
-    Reader(const uint8_t* data, size_t size) : m_r(data, size, 0, "flattened descriptor", "header") {}
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
-    bool AtEnd() const { return m_r.AtEnd(); }
+    std::string error;
 
-    // Checks chain as "read && read"; a failed one throws, so they return true.
-    [[noreturn]] bool Fail(const std::string& what) { m_r.Fail(what); }
+    bool AtEnd() const { return m_pos == m_size; }
+    size_t Position() const { return m_pos; }
 
+    bool Fail(const std::string& what)
+    {
+        if (error.empty()) {
+            error = "flattened descriptor, byte " + std::to_string(m_pos) + ": " + what;
+        }
+        return false;
+    }
+
+    bool Need(size_t n, const char* what)
+    {
+        if (m_size - m_pos < n) {
+            return Fail(std::string(what) + " runs past the end of the data");
+        }
+        return true;
+    }
     bool U8(uint8_t& v, const char* what)
     {
-        m_r.SetSection(what);
-        v = m_r.U8();
+        if (!Need(1, what)) {
+            return false;
+        }
+        v = m_data[m_pos++];
+        return true;
+    }
+    bool U16(uint16_t& v, const char* what)
+    {
+        if (!Need(2, what)) {
+            return false;
+        }
+        v = static_cast<uint16_t>((m_data[m_pos] << 8) | m_data[m_pos + 1]);
+        m_pos += 2;
         return true;
     }
     bool U32(uint32_t& v, const char* what)
     {
-        m_r.SetSection(what);
-        v = m_r.U32();
+        if (!Need(4, what)) {
+            return false;
+        }
+        v = (static_cast<uint32_t>(m_data[m_pos]) << 24) | (static_cast<uint32_t>(m_data[m_pos + 1]) << 16) |
+            (static_cast<uint32_t>(m_data[m_pos + 2]) << 8) | static_cast<uint32_t>(m_data[m_pos + 3]);
+        m_pos += 4;
         return true;
     }
     bool U64(uint64_t& v, const char* what)
     {
-        m_r.SetSection(what);
-        v = m_r.U64();
+        uint32_t hi = 0;
+        uint32_t lo = 0;
+        if (!U32(hi, what) || !U32(lo, what)) {
+            return false;
+        }
+        v = (static_cast<uint64_t>(hi) << 32) | lo;
         return true;
     }
     bool Text(std::u16string& s, const char* what)
     {
         uint32_t n = 0;
-        U32(n, what);
-        s = m_r.Utf16(n);
+        if (!U32(n, what) || !Need(static_cast<size_t>(n) * 2, what)) {
+            return false;
+        }
+        s.resize(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint16_t c = 0;
+            U16(c, what);
+            s[i] = static_cast<char16_t>(c);
+        }
         return true;
     }
     bool Bytes(std::vector<uint8_t>& b, const char* what)
     {
         uint32_t n = 0;
-        U32(n, what);
-        const uint8_t* p = m_r.Take(n);
-        b.assign(p, p + n);
+        if (!U32(n, what) || !Need(n, what)) {
+            return false;
+        }
+        b.assign(m_data + m_pos, m_data + m_pos + n);
+        m_pos += n;
         return true;
     }
 
@@ -323,7 +374,9 @@ public:
     }
 
 private:
-    base::ByteReader m_r;
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
 };
 
 } // namespace
@@ -345,35 +398,28 @@ std::vector<uint8_t> FlattenDescriptor(const ActionDescriptor& descriptor)
     w.U32(kVersion);
     w.U32(descriptor.IsFromText() ? kFlagFromText : 0);
     w.Descriptor(descriptor);
-    return std::move(w.out.Bytes());
+    return std::move(w.out);
 }
 
 bool UnflattenDescriptor(const uint8_t* data, size_t size, ActionDescriptor& descriptor, std::string* error)
 {
     descriptor.Clear();
-    try {
-        Reader r(data, data != nullptr ? size : 0);
-        uint32_t magic = 0;
-        uint32_t version = 0;
-        uint32_t flags = 0;
-        r.U32(magic, "header");
-        if (magic != kMagic)
-            r.Fail("not a flattened descriptor");
-        r.U32(version, "header");
-        if (version != kVersion)
-            r.Fail("version " + std::to_string(version));
-        r.U32(flags, "header");
-        r.Descriptor(descriptor, 0, (flags & kFlagFromText) != 0);
-        if (!r.AtEnd())
-            r.Fail("bytes after the descriptor");
-        return true;
-    } catch (const base::FileFormatError& e) {
+    Reader r(data, data != nullptr ? size : 0);
+    uint32_t magic = 0;
+    uint32_t version = 0;
+    uint32_t flags = 0;
+    bool ok = r.U32(magic, "header") && (magic == kMagic || r.Fail("not a flattened descriptor")) &&
+              r.U32(version, "header") &&
+              (version == kVersion || r.Fail("version " + std::to_string(version))) &&
+              r.U32(flags, "header") && r.Descriptor(descriptor, 0, (flags & kFlagFromText) != 0) &&
+              (r.AtEnd() || r.Fail("bytes after the descriptor"));
+    if (!ok) {
         descriptor = ActionDescriptor();
         if (error != nullptr) {
-            *error = e.what();
+            *error = r.error;
         }
-        return false;
     }
+    return ok;
 }
 
 } // namespace psapi

@@ -13,7 +13,6 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 
-#include "platform/base/Utf.h"
 #include "platform/psapi/ActionList.h"
 #include "platform/psapi/ActionReference.h"
 #include "platform/psapi/DescriptorBinary.h"
@@ -85,7 +84,7 @@ Array::Ptr ReferenceArray(const ActionReference& r)
         o->set("class", CodeVar(p.desiredClass));
         switch (p.form) {
         case kFormName:
-            o->set("name", tvrk::base::Utf::Utf16ToUtf8(p.name));
+            o->set("name", Utf16ToUtf8(p.name));
             break;
         case kFormOffset:
             o->set("value", p.offset);
@@ -142,7 +141,7 @@ Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key)
         o->set("value", CodeVar(v.code));
         break;
     case kTypeText:
-        o->set("value", tvrk::base::Utf::Utf16ToUtf8(v.text));
+        o->set("value", Utf16ToUtf8(v.text));
         break;
     case kTypeRawData:
     case kTypeAlias:
@@ -340,7 +339,7 @@ public:
             switch (p.form) {
             case kFormName:
                 ok = String(*o, "name", name);
-                p.name = tvrk::base::Utf::Utf8ToUtf16(name);
+                p.name = Utf8ToUtf16(name);
                 break;
             case kFormOffset:
                 ok = Int64(*o, "value", INT32_MIN, INT32_MAX, n);
@@ -409,7 +408,7 @@ public:
             if (!String(o, "value", text)) {
                 return false;
             }
-            v.text = tvrk::base::Utf::Utf8ToUtf16(text);
+            v.text = Utf8ToUtf16(text);
             return true;
         case kTypeRawData:
         case kTypeAlias:

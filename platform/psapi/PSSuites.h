@@ -61,6 +61,18 @@ struct PSActionControlSuite6
     SPErr (*Get)(PIActionDescriptor* result, PIActionReference reference);
     SPErr (*StringIDToTypeID)(const char* stringID, DescriptorTypeID* typeID);
     SPErr (*TypeIDToStringID)(DescriptorTypeID typeID, char* stringID, uint32_t stringLength);
+    // Runs callback(parameter) so that everything it changes in the referenced
+    // document forms one history state named name; answers the callback's result.
+    SPErr (*SuspendHistory)(PIActionReference reference, SPErr (*callback)(void* parameter), void* parameter,
+                            ASZString name);
+    // Registers notifier to be called after every played event ('All ') or after
+    // events of one ID, with the event's ID and descriptor (the descriptor belongs
+    // to the host and lives for the call only). One notifier per plug-in and event.
+    SPErr (*AddNotify)(SPPlugin* plugin, DescriptorEventID event,
+                       void (*notifier)(DescriptorEventID event, PIActionDescriptor descriptor,
+                                        int32_t playMode, void* data),
+                       void* data);
+    SPErr (*RemoveNotify)(SPPlugin* plugin, DescriptorEventID event);
 };
 
 // ---- action descriptor -------------------------------------------------------------------
@@ -330,10 +342,14 @@ struct PSUIHooksSuite1
 {
     // Nonzero when the user asked to cancel.
     uint8_t (*TestAbort)();
-    // Milliseconds since an arbitrary start.
+    // Ticks of 1/60 second since an arbitrary start.
     uint32_t (*TickCount)();
     PSErr (*DisplayPixels)(const PSPixelMap* source, const VRect* sourceRect, int32_t destinationRow,
                            int32_t destinationColumn, void* platformContext);
+    // Shows one of the host's named cursors ("Photoshop Cursor Arrow", ...).
+    SPErr (*SetCursor)(const char* cursorName);
+    // The plug-in's name from its property list, as a new string the caller releases.
+    SPErr (*GetPluginName)(SPPlugin* plugin, ASZString* name);
 };
 
 // ---- document resources ---------------------------------------------------------------------------

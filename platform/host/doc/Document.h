@@ -165,6 +165,17 @@ public:
     CompositeReport UpdateComposite() const;
     const CompositeReport& LastCompositeReport() const { return lastReport_; }
 
+    // Changes the format and size of the document record alone. Reshaping events (canvas
+    // and image size, crop, mode and depth conversion) call it and bring every plane of
+    // the channels, layers and selection to the new format themselves.
+    void SetGeometry(int16_t mode, int depth, int32_t width, int32_t height)
+    {
+        mode_ = mode;
+        depth_ = depth;
+        width_ = width;
+        height_ = height;
+    }
+
     // Loading sets the whole channel list at once (the codec's road).
     void SetChannels(std::vector<DocChannel> channels) { channels_ = std::move(channels); }
     void SetLayers(std::vector<DocLayer> layers)

@@ -1,8 +1,7 @@
 #include "platform/host/io/DocumentFile.h"
 
-#include "platform/base/AtomicFile.h"
-#include "platform/base/FileFormatError.h"
-#include "platform/host/io/NotSupportedError.h"
+#include "platform/host/io/AtomicFile.h"
+#include "platform/host/io/FileFormatError.h"
 #include "platform/host/io/PngWriter.h"
 #include "platform/host/io/PsdReader.h"
 #include "platform/host/io/PsdWriter.h"
@@ -60,11 +59,11 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
     if (TiffReader::Sniff(head.data(), got)) {
         doc = TiffReader::Read(path);
     } else if (PsdReader::Sniff(head.data(), got)) {
-        const std::vector<uint8_t> bytes = base::AtomicFile::ReadAll(path);
+        const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
         doc = PsdReader::Read(bytes.data(), bytes.size());
     } else {
-        throw base::FileFormatError("document", "header", 0,
-                                    "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
+        throw FileFormatError("document", "header", 0,
+                              "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
     }
     doc->SetFilePath(path);
     doc->SetTitle(FileName(path));
@@ -74,7 +73,7 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
 
 void DocumentFile::SaveAsPSD(Document& doc, const std::string& path)
 {
-    base::AtomicFile::Write(path, PsdWriter::Write(doc, {}));
+    AtomicFile::Write(path, PsdWriter::Write(doc, {}));
     Saved(doc, path);
 }
 
@@ -82,14 +81,14 @@ void DocumentFile::SaveAsPSB(Document& doc, const std::string& path)
 {
     PsdWriteOptions o;
     o.largeDocument = true;
-    base::AtomicFile::Write(path, PsdWriter::Write(doc, o));
+    AtomicFile::Write(path, PsdWriter::Write(doc, o));
     Saved(doc, path);
 }
 
 void DocumentFile::SaveAsTIFF(Document& doc, const std::string& path, bool macByteOrder, bool lzw)
 {
-    base::AtomicFile::WriteWith(
-        path, [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
+    AtomicFile::WriteWith(path,
+                          [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
     Saved(doc, path);
 }
 
@@ -109,7 +108,7 @@ void DocumentFile::Save(Document& doc)
 void DocumentFile::ExportPNG(const Document& doc, const std::string& path)
 {
     doc.UpdateComposite();
-    base::AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
+    AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
 }
 
 } // namespace tvrk::host

@@ -1,9 +1,7 @@
 #include "platform/host/io/PsdWriter.h"
 
-#include "platform/base/ByteWriter.h"
-#include "platform/base/FileFormatError.h"
-#include "platform/base/Utf.h"
-#include "platform/host/io/NotSupportedError.h"
+#include "platform/host/io/ByteWriter.h"
+#include "platform/host/io/FileFormatError.h"
 #include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdFormat.h"
 #include "platform/host/io/PsdResources.h"
@@ -26,8 +24,7 @@ struct EncodedChannel
     std::vector<uint8_t> bytes;
 };
 
-void WriteInfo(base::ByteWriter& w, const char* sig, const char* key, const std::vector<uint8_t>& data,
-               bool psb)
+void WriteInfo(ByteWriter& w, const char* sig, const char* key, const std::vector<uint8_t>& data, bool psb)
 {
     w.Tag(sig);
     w.Tag(key);
@@ -70,7 +67,7 @@ std::vector<EncodedChannel> EncodeLayer(const DocLayer& l, const Document& doc, 
     return out;
 }
 
-void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
+void WriteRecord(ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
 {
     const bool marker = l.section != DocLayer::Section::Content;
     const PixelRect b = marker ? PixelRect{} : l.bounds;
@@ -126,20 +123,20 @@ void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<Encod
     w.Raw(legacy.data(), legacy.size());
     w.PadFrom(nameAt, 4);
     {
-        base::ByteWriter u;
-        const std::u16string s = base::Utf::Utf8ToUtf16(l.name);
+        ByteWriter u;
+        const std::u16string s = TextCodec::Utf8ToUtf16(l.name);
         u.U32(uint32_t(s.size()));
         for (char16_t c : s)
             u.U16(uint16_t(c));
         WriteInfo(w, "8BIM", "luni", u.Bytes(), psb);
     }
     {
-        base::ByteWriter u;
+        ByteWriter u;
         u.U32(uint32_t(l.id));
         WriteInfo(w, "8BIM", "lyid", u.Bytes(), psb);
     }
     {
-        base::ByteWriter u;
+        ByteWriter u;
         uint32_t f = 0;
         if (l.protectTransparency)
             f |= 1;
@@ -153,7 +150,7 @@ void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<Encod
         WriteInfo(w, "8BIM", "lspf", u.Bytes(), psb);
     }
     if (marker) {
-        base::ByteWriter u;
+        ByteWriter u;
         if (l.IsGroupStart()) {
             u.U32(l.groupOpen ? 1 : 2);
             u.Tag("8BIM");
@@ -190,7 +187,7 @@ std::vector<uint8_t> LayerInfo(const Document& doc, const PsdWriteOptions& o)
     work();
     for (auto& j : jobs)
         j.get();
-    base::ByteWriter w;
+    ByteWriter w;
     w.U16(uint16_t(layers.size()));
     for (size_t k = 0; k < layers.size(); ++k)
         WriteRecord(w, layers[k], encoded[k], o.largeDocument);
@@ -223,7 +220,7 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
     const auto& layers = doc.Layers();
     const bool layered = !layers.empty() && !(layers.size() == 1 && layers[0].isBackground);
 
-    base::ByteWriter w;
+    ByteWriter w;
     w.Tag("8BPS");
     w.U16(psb ? 2 : 1);
     w.Zeros(6);

@@ -1,9 +1,8 @@
 #include "platform/host/io/TiffReader.h"
 
-#include "platform/base/ByteReader.h"
-#include "platform/base/FileFormatError.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/NotSupportedError.h"
+#include "platform/host/io/ByteReader.h"
+#include "platform/host/io/FileFormatError.h"
 #include "platform/host/io/PsdFormat.h"
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
@@ -19,7 +18,7 @@ namespace tvrk::host {
 namespace {
 [[noreturn]] void Fail(const std::string& section, const std::string& detail)
 {
-    throw base::FileFormatError("TIFF", section, -1, detail);
+    throw FileFormatError("TIFF", section, -1, detail);
 }
 } // namespace
 
@@ -193,7 +192,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &n, &data) && data && n > 0)
         doc->SetXmp(std::string(static_cast<const char*>(data), n));
     if (TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &n, &data) && data && n > 0) {
-        base::ByteReader r(static_cast<const uint8_t*>(data), n, 0, "TIFF", "image resources tag");
+        ByteReader r(static_cast<const uint8_t*>(data), n, 0, "TIFF", "image resources tag");
         const ImageResourceBlock block = ResourceBlockCodec::Decode(r);
         PsdResources::Apply(block, {}, "TIFF", *doc);
     }

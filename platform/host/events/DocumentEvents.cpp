@@ -1,0 +1,480 @@
+// Events on whole documents: make, duplicate, open, close, save, canvas and image size,
+// mode and depth conversion, crop, flatten, print options, purge and colour reset.
+#include "platform/cmm/jovCMM.h"
+#include "platform/host/HostError.h"
+#include "platform/host/events/DescriptorAccess.h"
+#include "platform/host/events/DocumentReshape.h"
+#include "platform/host/events/EventContext.h"
+#include "platform/host/events/ObjectDescriptors.h"
+#include "platform/host/events/StringIds.h"
+#include "platform/host/io/DocumentFile.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace tvrk::host::events {
+
+using namespace desc;
+
+namespace {
+
+constexpr DescriptorKeyID kNull = FourCC("null");
+
+int32_t ToPixels(double v, DescriptorUnitID unit, double resolution, int32_t current)
+{
+    double px = v;
+    if (unit == psapi::kUnitDistance)
+        px = v * resolution / 72.0;
+    else if (unit == psapi::kUnitPercent)
+        px = current * v / 100.0;
+    else if (unit != psapi::kUnitPixels && unit != 0)
+        throw HostError(psapi::kPSParamErr, "a size in unit '" + FourCCText(unit) + "'");
+    if (!(px >= 1.0 && px <= 300000.0))
+        throw HostError(psapi::kPSParamErr, "a document side runs from 1 to 300000 pixels");
+    return int32_t(std::lround(px));
+}
+
+std::vector<uint8_t> ProfileBytes(const std::string& name)
+{
+    jovCMMProfile p = jovCMM_LoadProfileFromName(name.c_str(), 0);
+    if (!p)
+        throw HostError(psapi::kPSParamErr, "no colour profile is named \"" + name + "\"");
+    uint32_t size = 0;
+    const void* data = nullptr;
+    std::vector<uint8_t> bytes;
+    if (jovCMM_GetProfileInformation(p, kJovCMMInfoDataSize, &size, sizeof size) == 0 &&
+        jovCMM_GetProfileInformation(p, kJovCMMInfoDataPointer, &data, sizeof data) == 0 && data)
+        bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    jovCMM_CloseProfile(&p);
+    return bytes;
+}
+
+int16_t ModeOfClass(DescriptorClassID cls)
+{
+    if (cls == FourCC("BtmM") || cls == FourCC("Btmp"))
+        return Document::kBitmap;
+    if (cls == psapi::kModeClassMultichannel)
+        return Document::kMultichannel;
+    const int16_t m = psapi::ImageModeOfModeCode(cls);
+    if (m == psapi::kImageModeNone || m == psapi::kImageModeHSL || m == psapi::kImageModeHSB)
+        throw HostError(psapi::kPSParamErr, "no document mode '" + FourCCText(cls) + "'");
+    return m;
+}
+
+psapi::ActionDescriptor DocumentAnswer(const Document& doc)
+{
+    psapi::ActionDescriptor d;
+    PutInt(d, FourCC("DocI"), doc.Id());
+    PutText(d, FourCC("Ttl "), doc.Title());
+    return d;
+}
+
+bool MakeDocument(EventContext& ctx)
+{
+    if (ObjectClass(ctx.in, FourCC("Nw  ")) == FourCC("Dcmn")) {
+        const psapi::ActionDescriptor* nw = OptObject(ctx.in, FourCC("Nw  "));
+        const auto modeCls = OptClass(*nw, psapi::kEnumTypeMode);
+        const int16_t mode = modeCls ? ModeOfClass(*modeCls) : Document::kRGB;
+        const double res = OptNumber(*nw, FourCC("Rslt")).value_or(72.0);
+        if (!(res > 0.0 && res <= 1e5))
+            throw HostError(psapi::kPSParamErr, "resolution out of range");
+        // Sizes of a new document arrive in points, whatever unit they name.
+        DescriptorUnitID wu = 0, hu = 0;
+        const double w = GetNumber(*nw, FourCC("Wdth"), &wu), h = GetNumber(*nw, FourCC("Hght"), &hu);
+        if (wu == psapi::kUnitPercent || hu == psapi::kUnitPercent)
+            throw HostError(psapi::kPSParamErr, "a new document's size cannot be a percentage");
+        const int32_t width = ToPixels(w, psapi::kUnitDistance, res, 0);
+        const int32_t height = ToPixels(h, psapi::kUnitDistance, res, 0);
+        const int depth = OptInt(*nw, FourCC("Dpth")).value_or(mode == Document::kBitmap ? 1 : 8);
+        if (!Document::IsSupported(mode, depth))
+            throw HostError(psapi::kPSParamErr, "mode " + std::to_string(mode) + " cannot hold " +
+                                                    std::to_string(depth) + " bits");
+        const DescriptorEnumID fill = OptEnum(*nw, FourCC("Fl  ")).value_or(FourCC("Wht "));
+        if (fill != FourCC("Wht ") && fill != FourCC("BckC") && fill != FourCC("Trns"))
+            throw HostError(psapi::kPSParamErr, "no fill '" + FourCCText(fill) + "'");
+        std::vector<uint8_t> icc;
+        if (auto profile = OptText(*nw, ctx.host.Strings().ToId("profile")); profile && !profile->empty())
+            icc = ProfileBytes(*profile);
+        auto doc = std::make_unique<Document>(mode, width, height, depth, res);
+        doc->SetTitle(OptText(*nw, FourCC("Nm  ")).value_or(""));
+        doc->SetIccProfile(std::move(icc));
+        if (fill == FourCC("Trns")) {
+            if (mode == Document::kBitmap || mode == Document::kIndexed || mode == Document::kMultichannel)
+                throw HostError(psapi::kPSParamErr, "this mode has no transparent layers");
+            DocLayer& l = doc->AddLayer("Layer 1", PixelRect{0, 0, height, width});
+            doc->TargetLayerIds() = {l.id};
+        }
+        doc->SetDirty(false);
+        const int32_t id = ctx.host.AddDocument(std::move(doc));
+        ctx.host.NoteCreated(id);
+        ctx.result =
+            std::make_unique<psapi::ActionDescriptor>(DocumentAnswer(*ctx.host.FindDocument(id)->doc));
+        return true;
+    }
+    // A document made from the target layer.
+    auto ref = ctx.Ref(kNull);
+    if (ref && ref->kind == ObjectRef::Kind::Document && ref->classOnly && ctx.in.HasKey(FourCC("Usng"))) {
+        const ObjectRef layerRef = ctx.RequireRef(FourCC("Usng"));
+        if (layerRef.kind != ObjectRef::Kind::Layer)
+            throw HostError(psapi::kPSWrongTypeErr, "a document is made from a layer");
+        const Document& src = *EventContext::DocOf(layerRef).doc;
+        DocLayer layer = src.Layers()[size_t(layerRef.index)];
+        if (layer.section != DocLayer::Section::Content)
+            throw HostError(psapi::kPSParamErr, "a document is made from a layer, not a group");
+        auto doc =
+            std::make_unique<Document>(src.Mode(), src.Width(), src.Height(), src.Depth(), src.Resolution());
+        doc->SetTitle(OptText(ctx.in, FourCC("Nm  ")).value_or(""));
+        doc->SetIccProfile(src.IccProfile());
+        layer.id = doc->NextLayerId();
+        doc->SetNextLayerId(layer.id + 1);
+        if (auto name = OptText(ctx.in, FourCC("LyrN")))
+            layer.name = *name;
+        doc->MutableLayers().push_back(std::move(layer));
+        doc->TargetLayerIds() = {doc->Layers().back().id};
+        doc->SetDirty(false);
+        const int32_t id = ctx.host.AddDocument(std::move(doc));
+        ctx.host.NoteCreated(id);
+        ctx.result =
+            std::make_unique<psapi::ActionDescriptor>(DocumentAnswer(*ctx.host.FindDocument(id)->doc));
+        return true;
+    }
+    return false;
+}
+
+bool Duplicate(EventContext& ctx)
+{
+    auto ref = ctx.Ref(kNull);
+    if (!ref || ref->kind != ObjectRef::Kind::Document || ref->property != 0)
+        return false;
+    if (ref->missing)
+        throw HostError(psapi::kPSIndexRangeErr, "no such document");
+    const Document& src = *ref->doc->doc;
+    std::string name = OptText(ctx.in, FourCC("Nm  ")).value_or(src.Title() + " copy");
+    if (ctx.WantsDialog()) {
+        // The host's own dialog: without dialogs, a cancel.
+        HostDialogs* dialogs = ctx.host.Dialogs();
+        if (!dialogs || !dialogs->ConfirmDuplicate(name))
+            return true;
+    }
+    auto doc = std::make_unique<Document>(src);
+    doc->SetTitle(name);
+    doc->SetFilePath({});
+    doc->SetDirty(false);
+    const int32_t id = ctx.host.AddDocument(std::move(doc));
+    ctx.host.NoteCreated(id);
+    ctx.result = std::make_unique<psapi::ActionDescriptor>(DocumentAnswer(*ctx.host.FindDocument(id)->doc));
+    return true;
+}
+
+bool Open(EventContext& ctx)
+{
+    std::string path;
+    if (ctx.WantsDialog()) {
+        HostDialogs* dialogs = ctx.host.Dialogs();
+        if (!dialogs || !dialogs->ChooseFileToOpen(path))
+            return true; // cancelled: success without a result
+    } else {
+        auto p = OptAliasPath(ctx.in, kNull);
+        if (!p)
+            throw HostError(psapi::kPSKeyNotFoundErr, "'Opn ' needs the file under 'null'");
+        path = *p;
+    }
+    if (!std::filesystem::exists(path))
+        throw HostError(-43, "no file \"" + path + "\"");
+    const int32_t id = ctx.host.OpenDocument(path);
+    ctx.host.NoteCreated(id);
+    auto answer = DocumentAnswer(*ctx.host.FindDocument(id)->doc);
+    PutAliasPath(answer, kNull, path);
+    ctx.result = std::make_unique<psapi::ActionDescriptor>(std::move(answer));
+    return true;
+}
+
+bool Close(EventContext& ctx)
+{
+    HostDocument* hd = &ctx.TargetDoc();
+    if (auto ref = ctx.Ref(kNull)) {
+        if (ref->kind != ObjectRef::Kind::Document || ref->missing)
+            throw HostError(psapi::kPSIndexRangeErr, "no such document");
+        hd = ref->doc;
+    }
+    const DescriptorEnumID saving = OptEnum(ctx.in, FourCC("Svng")).value_or(FourCC("N   "));
+    if (saving == FourCC("Ys  ")) {
+        if (hd->doc->FilePath().empty())
+            throw HostError(psapi::kPSParamErr, "the document has no file to save to");
+        DocumentFile::Save(*hd->doc);
+    } else if (saving != FourCC("N   ")) {
+        throw HostError(psapi::kPSParamErr, "closing asks to save yes or no");
+    }
+    ctx.host.CloseDocument(hd->doc->Id());
+    return true;
+}
+
+bool Save(EventContext& ctx)
+{
+    HostDocument& hd = ctx.TargetDoc();
+    DescriptorClassID cls = 0;
+    const auto* as = OptObject(ctx.in, FourCC("As  "), &cls);
+    if (!as) {
+        if (hd.doc->FilePath().empty())
+            throw HostError(psapi::kPSParamErr, "the document has never been saved");
+        DocumentFile::Save(*hd.doc);
+        return true;
+    }
+    auto path = OptAliasPath(ctx.in, FourCC("In  "));
+    if (!path)
+        throw HostError(psapi::kPSKeyNotFoundErr, "a save needs the file under 'In  '");
+    std::string target = *path;
+    auto withExtension = [&](const char* ext) {
+        std::filesystem::path p(target);
+        if (p.extension().empty())
+            p += ext;
+        if (OptBool(ctx.in, FourCC("LwCs")).value_or(false)) {
+            std::string e = p.extension().string();
+            for (auto& c : e)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            p.replace_extension(e);
+        }
+        return p.string();
+    };
+    switch (cls) {
+    case FourCC("Pht3"):
+        DocumentFile::SaveAsPSD(*hd.doc, withExtension(".psd"));
+        break;
+    case FourCC("Pht8"):
+        DocumentFile::SaveAsPSB(*hd.doc, withExtension(".psb"));
+        break;
+    case FourCC("TIFF"):
+        DocumentFile::SaveAsTIFF(*hd.doc, withExtension(".tif"),
+                                 OptEnum(*as, FourCC("BytO")).value_or(FourCC("IBMP")) == FourCC("Mcnt"),
+                                 OptBool(*as, FourCC("LZWC")).value_or(false));
+        break;
+    case FourCC("PNGF"):
+        DocumentFile::ExportPNG(*hd.doc, withExtension(".png"));
+        break;
+    default:
+        throw HostError(psapi::kPSParamErr, "no file format '" + FourCCText(cls) + "'");
+    }
+    return true;
+}
+
+HostDocument& DocumentOf(EventContext& ctx)
+{
+    if (auto ref = ctx.Ref(kNull)) {
+        if (ref->kind != ObjectRef::Kind::Document)
+            throw HostError(psapi::kPSWrongTypeErr, "the event works on a document");
+        if (ref->classOnly)
+            return ctx.TargetDoc();
+        if (ref->missing)
+            throw HostError(psapi::kPSIndexRangeErr, "no such document");
+        return *ref->doc;
+    }
+    return ctx.TargetDoc();
+}
+
+bool CanvasSize(EventContext& ctx)
+{
+    HostDocument& hd = DocumentOf(ctx);
+    Document& doc = *hd.doc;
+    DescriptorUnitID wu = 0, hu = 0;
+    const int32_t w = ctx.in.HasKey(FourCC("Wdth")) ? ToPixels(GetNumber(ctx.in, FourCC("Wdth"), &wu), wu,
+                                                               doc.Resolution(), doc.Width())
+                                                    : doc.Width();
+    const int32_t h = ctx.in.HasKey(FourCC("Hght")) ? ToPixels(GetNumber(ctx.in, FourCC("Hght"), &hu), hu,
+                                                               doc.Resolution(), doc.Height())
+                                                    : doc.Height();
+    const DescriptorEnumID ha = OptEnum(ctx.in, FourCC("Hrzn")).value_or(FourCC("Cntr"));
+    const DescriptorEnumID va = OptEnum(ctx.in, FourCC("Vrtc")).value_or(FourCC("Cntr"));
+    int32_t dx = 0, dy = 0;
+    if (ha == FourCC("Cntr"))
+        dx = (w - doc.Width()) / 2;
+    else if (ha == FourCC("Rght"))
+        dx = w - doc.Width();
+    else if (ha != FourCC("Left"))
+        throw HostError(psapi::kPSParamErr, "no horizontal anchor '" + FourCCText(ha) + "'");
+    if (va == FourCC("Cntr"))
+        dy = (h - doc.Height()) / 2;
+    else if (va == FourCC("Btom"))
+        dy = h - doc.Height();
+    else if (va != FourCC("Top "))
+        throw HostError(psapi::kPSParamErr, "no vertical anchor '" + FourCCText(va) + "'");
+    ctx.Change(hd, "Canvas Size");
+    DocumentReshape::Canvas(doc, w, h, dx, dy);
+    return true;
+}
+
+bool ImageSize(EventContext& ctx)
+{
+    HostDocument& hd = ctx.TargetDoc();
+    Document& doc = *hd.doc;
+    const double res = OptNumber(ctx.in, FourCC("Rslt")).value_or(doc.Resolution());
+    if (!(res > 0.0 && res <= 1e5))
+        throw HostError(psapi::kPSParamErr, "resolution out of range");
+    const auto interp = OptEnum(ctx.in, FourCC("Intr"));
+    const bool constrain = OptBool(ctx.in, FourCC("CnsP")).value_or(false);
+    DescriptorUnitID wu = 0, hu = 0;
+    std::optional<int32_t> w, h;
+    if (ctx.in.HasKey(FourCC("Wdth")))
+        w = ToPixels(GetNumber(ctx.in, FourCC("Wdth"), &wu), wu, res, doc.Width());
+    if (ctx.in.HasKey(FourCC("Hght")))
+        h = ToPixels(GetNumber(ctx.in, FourCC("Hght"), &hu), hu, res, doc.Height());
+    if (w && !h)
+        h = constrain ? std::max(1, int32_t(std::lround(double(*w) * doc.Height() / doc.Width())))
+                      : doc.Height();
+    if (h && !w)
+        w = constrain ? std::max(1, int32_t(std::lround(double(*h) * doc.Width() / doc.Height())))
+                      : doc.Width();
+    if (!w && interp) {
+        // Resampling to a new resolution keeps the printed size.
+        w = std::max(1, int32_t(std::lround(doc.Width() * res / doc.Resolution())));
+        h = std::max(1, int32_t(std::lround(doc.Height() * res / doc.Resolution())));
+    }
+    ctx.Change(hd, "Image Size");
+    if (!w) {
+        doc.SetResolution(res);
+        return true;
+    }
+    DocumentReshape::ImageSize(doc, *w, *h, res, interp && *interp == FourCC("Nrst"));
+    return true;
+}
+
+bool ConvertMode(EventContext& ctx)
+{
+    HostDocument& hd = ctx.TargetDoc();
+    Document& doc = *hd.doc;
+    const auto depth = OptInt(ctx.in, FourCC("Dpth"));
+    const auto to = OptClass(ctx.in, FourCC("T   "));
+    if (!depth && !to)
+        throw HostError(psapi::kPSKeyNotFoundErr, "a conversion needs 'T   ' or 'Dpth'");
+    if (depth && *depth != 8 && *depth != 16 && *depth != 32 && *depth != 1)
+        throw HostError(psapi::kPSParamErr, "no depth of " + std::to_string(*depth) + " bits");
+    const int16_t mode = to ? ModeOfClass(*to) : doc.Mode();
+    ctx.Change(hd, "Convert Mode");
+    if (to)
+        DocumentReshape::Mode(doc, mode);
+    if (depth)
+        DocumentReshape::Depth(doc, *depth);
+    hd.targetChannels.clear();
+    for (size_t i = 0; i < doc.Channels().size(); ++i)
+        if (doc.Channels()[i].IsComponent())
+            hd.targetChannels.push_back(int(i));
+    return true;
+}
+
+bool Crop(EventContext& ctx)
+{
+    HostDocument& hd = ctx.TargetDoc();
+    Document& doc = *hd.doc;
+    PixelRect r{0, 0, doc.Height(), doc.Width()};
+    if (const auto* t = OptObject(ctx.in, FourCC("T   "))) {
+        r = PixelRect{int32_t(std::lround(GetNumber(*t, FourCC("Top ")))),
+                      int32_t(std::lround(GetNumber(*t, FourCC("Left")))),
+                      int32_t(std::lround(GetNumber(*t, FourCC("Btom")))),
+                      int32_t(std::lround(GetNumber(*t, FourCC("Rght"))))};
+    } else if (doc.Selection()) {
+        // The bounds of the selection.
+        const TiledPlane& s = *doc.Selection();
+        PixelRect b{s.Height(), s.Width(), 0, 0};
+        std::vector<uint8_t> row(size_t(s.Width()) * size_t(s.BytesPerSample()));
+        for (int32_t y = 0; y < s.Height(); ++y) {
+            s.ReadRow(y, 0, s.Width(), row.data());
+            for (int32_t x = 0; x < s.Width(); ++x) {
+                bool on = false;
+                for (int k = 0; k < s.BytesPerSample(); ++k)
+                    on |= row[size_t(x) * size_t(s.BytesPerSample()) + size_t(k)] != 0;
+                if (on) {
+                    b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y + 1);
+                    b.left = std::min(b.left, x), b.right = std::max(b.right, x + 1);
+                }
+            }
+        }
+        if (b.IsEmpty())
+            throw HostError(psapi::kPSParamErr, "the selection is empty");
+        r = b;
+    }
+    ctx.Change(hd, "Crop");
+    DocumentReshape::Crop(doc, r);
+    doc.SetSelection(std::nullopt);
+    return true;
+}
+
+bool Flatten(EventContext& ctx)
+{
+    HostDocument& hd = ctx.TargetDoc();
+    ctx.Change(hd, "Flatten Image");
+    DocumentReshape::Flatten(*hd.doc);
+    return true;
+}
+
+bool SetPrintOptions(EventContext& ctx, const ObjectRef& ref)
+{
+    HostDocument& hd = EventContext::DocOf(ref);
+    const psapi::ActionDescriptor& to = GetObject(ctx.in, FourCC("T   "));
+    PrintOptions p = hd.doc->Print();
+    ObjectDescriptors::ApplyPrintOptions(to, p);
+    ctx.Change(hd, "Print Options");
+    hd.doc->Print() = p;
+    return true;
+}
+
+bool SelectDocument(EventContext& ctx, const ObjectRef& ref)
+{
+    if (ref.missing)
+        throw HostError(psapi::kPSIndexRangeErr, "no such document");
+    ctx.host.SetTargetDocument(ref.doc->doc->Id());
+    return true;
+}
+
+} // namespace
+
+bool DocumentEvent(EventContext& ctx)
+{
+    switch (ctx.event) {
+    case FourCC("Mk  "):
+        return MakeDocument(ctx);
+    case FourCC("Dplc"):
+        return Duplicate(ctx);
+    case FourCC("Opn "):
+        return Open(ctx);
+    case FourCC("Cls "):
+        return Close(ctx);
+    case FourCC("save"):
+        return Save(ctx);
+    case FourCC("CnvS"):
+        return CanvasSize(ctx);
+    case FourCC("ImgS"):
+        return ImageSize(ctx);
+    case FourCC("CnvM"):
+        return ConvertMode(ctx);
+    case FourCC("Crop"):
+        return Crop(ctx);
+    case FourCC("FltI"):
+        return Flatten(ctx);
+    case FourCC("Prnt"):
+        // Printing waits for the printing component.
+        throw HostError(psapi::kPSNotImplementedErr, "printing is not supported by this host");
+    case FourCC("Prge"):
+        if (HostDocument* hd = ctx.host.TargetDocument())
+            hd->history.Clear();
+        return true;
+    case FourCC("Rset"):
+        return true; // the host keeps no foreground and background colours
+    case FourCC("setd"): {
+        auto ref = ctx.Ref(kNull);
+        if (ref && ref->kind == ObjectRef::Kind::Document &&
+            ref->property == ctx.host.Strings().ToId("printOptions"))
+            return SetPrintOptions(ctx, *ref);
+        return false;
+    }
+    case FourCC("slct"): {
+        auto ref = ctx.Ref(kNull);
+        if (ref && ref->kind == ObjectRef::Kind::Document && ref->property == 0 && !ref->classOnly)
+            return SelectDocument(ctx, *ref);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace tvrk::host::events

@@ -1,0 +1,22 @@
+#include "platform/host/io/FileFormatError.h"
+
+namespace tvrk::host {
+
+namespace {
+std::string Compose(const std::string& format, const std::string& section, int64_t offset,
+                    const std::string& detail)
+{
+    std::string s = format + " " + section;
+    if (offset >= 0)
+        s += " at offset " + std::to_string(offset);
+    return s + ": " + detail;
+}
+} // namespace
+
+FileFormatError::FileFormatError(const std::string& format, const std::string& section, int64_t offset,
+                                 const std::string& detail)
+    : std::runtime_error(Compose(format, section, offset, detail)), section_(section), offset_(offset)
+{
+}
+
+} // namespace tvrk::host

@@ -1,0 +1,357 @@
+#include "platform/host/suites/ChannelPorts.h"
+
+#include "platform/host/suites/HostSuites.h"
+#include "platform/host/suites/SuiteGuard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+struct PIChannelPortRec
+{
+    tvrk::host::ChannelPorts::Plane plane = tvrk::host::ChannelPorts::Plane::DocumentChannel;
+    bool scratch = false;
+    bool global = false;
+    bool writable = false;
+    int32_t documentId = 0;
+    int32_t layerId = 0;
+    int32_t index = 0;
+    // Scratch storage and its place.
+    tvrk::host::TiledPlane storage;
+    VRect bounds{};
+    int32_t depth = 8;
+};
+
+namespace tvrk::host {
+
+namespace {
+
+std::vector<std::unique_ptr<PIChannelPortRec>>& Ports()
+{
+    static std::vector<std::unique_ptr<PIChannelPortRec>> ports;
+    return ports;
+}
+
+int32_t DepthOf(int bytes)
+{
+    return bytes == 2 ? 16 : bytes == 4 ? 32 : 8;
+}
+
+// The plane of a port and where it lies in the document, found afresh at each call.
+struct Resolved
+{
+    const TiledPlane* read = nullptr;
+    VRect bounds{};
+    int32_t depth = 8;
+};
+
+Resolved Resolve(PIChannelPortRec& p, bool forWrite)
+{
+    if (!ChannelPorts::IsValid(&p))
+        throw HostError(psapi::kPSParamErr, "not a channel port of this host");
+    if (forWrite && !p.writable)
+        throw HostError(psapi::kPSParamErr, "the port cannot be written");
+    Resolved r;
+    if (p.scratch) {
+        r.read = &p.storage;
+        r.bounds = p.bounds;
+        r.depth = p.depth;
+        return r;
+    }
+    Host& host = suites::CurrentHost();
+    HostDocument* hd = host.FindDocument(p.documentId);
+    if (!hd)
+        throw HostError(psapi::kPSIndexRangeErr, "the port's document is closed");
+    Document& doc = *hd->doc;
+    r.depth = DepthOf(doc.BytesPerSample());
+    const VRect whole{0, 0, doc.Height(), doc.Width()};
+    auto layer = [&]() -> DocLayer& {
+        const int k = doc.FindLayerById(p.layerId);
+        if (k < 0)
+            throw HostError(psapi::kPSIndexRangeErr, "the port's layer is gone");
+        return forWrite ? doc.MutableLayers()[size_t(k)] : const_cast<DocLayer&>(doc.Layers()[size_t(k)]);
+    };
+    switch (p.plane) {
+    case ChannelPorts::Plane::DocumentChannel:
+    case ChannelPorts::Plane::Merged: {
+        const auto& channels = doc.Channels();
+        if (p.index < 0 || size_t(p.index) >= channels.size())
+            throw HostError(psapi::kPSIndexRangeErr, "the port's channel is gone");
+        r.read = forWrite ? &doc.MutableChannels()[size_t(p.index)].plane : &channels[size_t(p.index)].plane;
+        r.bounds = whole;
+        break;
+    }
+    case ChannelPorts::Plane::LayerColor: {
+        DocLayer& l = layer();
+        if (p.index < 0 || size_t(p.index) >= l.colorPlanes.size())
+            throw HostError(psapi::kPSIndexRangeErr, "the layer has no such component");
+        r.read = &l.colorPlanes[size_t(p.index)];
+        r.bounds = l.bounds.ToVRect();
+        break;
+    }
+    case ChannelPorts::Plane::LayerTransparency: {
+        DocLayer& l = layer();
+        r.read = &l.transparency;
+        r.bounds = l.bounds.ToVRect();
+        break;
+    }
+    case ChannelPorts::Plane::LayerMask: {
+        DocLayer& l = layer();
+        if (!l.mask.present)
+            throw HostError(psapi::kPSIndexRangeErr, "the layer has no user mask");
+        r.read = &l.mask.plane;
+        r.bounds = l.mask.bounds.ToVRect();
+        break;
+    }
+    case ChannelPorts::Plane::Selection: {
+        if (!doc.Selection()) {
+            if (!forWrite)
+                throw HostError(psapi::kPSIndexRangeErr, "the document has no selection");
+            doc.SetSelection(TiledPlane(doc.Width(), doc.Height(), doc.BytesPerSample(), 0));
+        }
+        r.read = &*doc.Selection();
+        r.bounds = whole;
+        break;
+    }
+    }
+    if (forWrite)
+        doc.SetDirty(true);
+    return r;
+}
+
+bool Inside(const VRect& r, const VRect& bounds)
+{
+    return !VRectIsEmpty(r) && r.top >= bounds.top && r.left >= bounds.left && r.bottom <= bounds.bottom &&
+           r.right <= bounds.right;
+}
+
+void CheckMemory(const PixelMemoryDesc* m, int32_t depth)
+{
+    if (!m || !m->data)
+        throw HostError(psapi::kErrParm, "no pixel memory");
+    if (m->depth != depth)
+        throw HostError(psapi::kPSParamErr, "the memory's depth " + std::to_string(m->depth) +
+                                                " differs from the port's " + std::to_string(depth));
+    if (m->rowBits % 8 != 0 || m->colBits % 8 != 0 || m->bitOffset % 8 != 0 || m->colBits == 0)
+        throw HostError(psapi::kPSParamErr, "pixel memory strides must be whole bytes");
+}
+
+uint8_t* At(const PixelMemoryDesc* m, int64_t row, int64_t col)
+{
+    return static_cast<uint8_t*>(m->data) + (m->bitOffset + row * m->rowBits + col * m->colBits) / 8;
+}
+
+// ---- the suite ------------------------------------------------------------------------------
+
+SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalScope)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!port || !rect)
+            return psapi::kErrParm;
+        *port = nullptr;
+        suites::CurrentHost();
+        if (depth != 8 && depth != 16 && depth != 32)
+            return psapi::kPSParamErr;
+        if (VRectIsEmpty(*rect) || int64_t(rect->bottom) - rect->top > 300000 ||
+            int64_t(rect->right) - rect->left > 300000)
+            return psapi::kPSParamErr;
+        auto p = std::make_unique<PIChannelPortRec>();
+        p->scratch = true;
+        p->global = globalScope != 0;
+        p->writable = true;
+        p->bounds = *rect;
+        p->depth = depth;
+        p->storage = TiledPlane(rect->right - rect->left, rect->bottom - rect->top, depth / 8, 0);
+        *port = p.get();
+        Ports().push_back(std::move(p));
+        return psapi::kNoErr;
+    });
+}
+
+SPErr Dispose(PIChannelPort* port)
+{
+    if (!port)
+        return psapi::kErrParm;
+    auto& ports = Ports();
+    auto it = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == *port; });
+    if (it == ports.end())
+        return psapi::kPSParamErr;
+    ports.erase(it);
+    *port = nullptr;
+    return psapi::kNoErr;
+}
+
+SPErr GetDepth(PIChannelPort port, int32_t* depth)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!port || !depth)
+            return psapi::kErrParm;
+        *depth = Resolve(*port, false).depth;
+        return psapi::kNoErr;
+    });
+}
+
+SPErr GetTilingGrid(PIChannelPort port, int32_t level, VPoint* origin, VPoint* size)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!port || !origin || !size)
+            return psapi::kErrParm;
+        if (level != 0)
+            return psapi::kPSParamErr;
+        const Resolved r = Resolve(*port, false);
+        *origin = VPoint{r.bounds.top, r.bounds.left};
+        *size = VPoint{r.read->TileHeight(), r.read->TileWidth()};
+        return psapi::kNoErr;
+    });
+}
+
+SPErr CanWrite(PIChannelPort port, uint8_t* canWrite)
+{
+    if (!port || !canWrite)
+        return psapi::kErrParm;
+    if (!ChannelPorts::IsValid(port))
+        return psapi::kPSParamErr;
+    *canWrite = port->writable ? 1 : 0;
+    return psapi::kNoErr;
+}
+
+SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const PixelMemoryDesc* dest)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!port || !rect)
+            return psapi::kErrParm;
+        if (level != 0)
+            return psapi::kPSParamErr;
+        const Resolved r = Resolve(*port, false);
+        CheckMemory(dest, r.depth);
+        if (!Inside(*rect, r.bounds))
+            return psapi::kPSParamErr;
+        const int32_t w = rect->right - rect->left;
+        const int bytes = r.depth / 8;
+        std::vector<uint8_t> row(size_t(w) * size_t(bytes));
+        for (int32_t y = rect->top; y < rect->bottom; ++y) {
+            r.read->ReadRow(y - r.bounds.top, rect->left - r.bounds.left, w, row.data());
+            for (int32_t x = 0; x < w; ++x)
+                std::memcpy(At(dest, y - rect->top, x), row.data() + size_t(x) * size_t(bytes),
+                            size_t(bytes));
+        }
+        return psapi::kNoErr;
+    });
+}
+
+SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryDesc* source)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!port || !rect)
+            return psapi::kErrParm;
+        // Check everything before the plane is taken for writing (which marks it changed).
+        const Resolved check = Resolve(*port, false);
+        CheckMemory(source, check.depth);
+        if (!port->writable)
+            return psapi::kPSParamErr;
+        if (!Inside(*rect, check.bounds))
+            return psapi::kPSParamErr;
+        const Resolved r = Resolve(*port, true);
+        auto* plane = const_cast<TiledPlane*>(r.read);
+        const int32_t w = rect->right - rect->left;
+        const int bytes = r.depth / 8;
+        std::vector<uint8_t> row(size_t(w) * size_t(bytes));
+        for (int32_t y = rect->top; y < rect->bottom; ++y) {
+            for (int32_t x = 0; x < w; ++x)
+                std::memcpy(row.data() + size_t(x) * size_t(bytes), At(source, y - rect->top, x),
+                            size_t(bytes));
+            plane->WriteRow(y - r.bounds.top, rect->left - r.bounds.left, w, row.data());
+        }
+        return psapi::kNoErr;
+    });
+}
+
+SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling, const PixelMemoryDesc* dest)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!port || !rect || !scaling)
+            return psapi::kErrParm;
+        const Resolved r = Resolve(*port, false);
+        CheckMemory(dest, r.depth);
+        const VRect& src = scaling->sourceRect;
+        const VRect& dst = scaling->destinationRect;
+        if (!Inside(src, r.bounds) || VRectIsEmpty(dst))
+            return psapi::kPSParamErr;
+        const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
+        const int64_t dw = int64_t(dst.right) - dst.left, dh = int64_t(dst.bottom) - dst.top;
+        if (dw > 300000 || dh > 300000)
+            return psapi::kPSParamErr;
+        const int bytes = r.depth / 8;
+        std::vector<uint8_t> row(size_t(sw) * size_t(bytes));
+        int64_t loaded = -1;
+        // Each destination pixel takes the source pixel under its centre.
+        for (int64_t y = 0; y < dh; ++y) {
+            const int64_t sy = (2 * y + 1) * sh / (2 * dh);
+            if (sy != loaded) {
+                r.read->ReadRow(int32_t(src.top + sy - r.bounds.top), src.left - r.bounds.left, int32_t(sw),
+                                row.data());
+                loaded = sy;
+            }
+            for (int64_t x = 0; x < dw; ++x) {
+                const int64_t sx = (2 * x + 1) * sw / (2 * dw);
+                std::memcpy(At(dest, y, x), row.data() + size_t(sx) * size_t(bytes), size_t(bytes));
+            }
+        }
+        *rect = dst;
+        return psapi::kNoErr;
+    });
+}
+
+const PSChannelPortsSuite3 kSuite = {New,
+                                     Dispose,
+                                     GetDepth,
+                                     GetTilingGrid,
+                                     CanWrite,
+                                     ReadPixelsFromLevel,
+                                     WritePixelsToBaseLevel,
+                                     ReadScaledPixels};
+
+} // namespace
+
+PIChannelPort ChannelPorts::Make(int32_t documentId, Plane plane, int32_t layerId, int32_t index,
+                                 bool writable)
+{
+    auto p = std::make_unique<PIChannelPortRec>();
+    p->plane = plane;
+    p->documentId = documentId;
+    p->layerId = layerId;
+    p->index = index;
+    p->writable = writable && plane != Plane::Merged;
+    PIChannelPort out = p.get();
+    Ports().push_back(std::move(p));
+    return out;
+}
+
+bool ChannelPorts::IsValid(PIChannelPort port)
+{
+    const auto& ports = Ports();
+    return port && std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == port; });
+}
+
+void ChannelPorts::ReleaseCallPorts()
+{
+    auto& ports = Ports();
+    ports.erase(
+        std::remove_if(ports.begin(), ports.end(), [](const auto& p) { return !p->scratch || !p->global; }),
+        ports.end());
+}
+
+size_t ChannelPorts::Count()
+{
+    return Ports().size();
+}
+
+namespace suites {
+const PSChannelPortsSuite3* GetChannelPortsSuite()
+{
+    return &kSuite;
+}
+} // namespace suites
+
+} // namespace tvrk::host

@@ -1,0 +1,41 @@
+#pragma once
+// Channel ports: the host's handles on one channel's pixel storage. A port is scratch
+// storage of its own (made by the suite's New) or a view of a document plane: a
+// channel of the document, a colour plane, the transparency or the user mask of a
+// layer, a component of the merged composite (read only) or the selection. Ports of
+// documents find their plane again at every call, so a port of a closed document or
+// deleted layer fails instead of reaching freed memory. Coordinates are document
+// pixels; a layer's plane covers the layer's bounds.
+//
+// Samples are carried as the model holds them: 8-bit; 16-bit on 0..32768; 32-bit float.
+
+#include "platform/psapi/PSTypes.h"
+
+#include <cstdint>
+
+namespace tvrk::host {
+
+class ChannelPorts
+{
+public:
+    enum class Plane : int32_t {
+        DocumentChannel,
+        LayerColor,
+        LayerTransparency,
+        LayerMask,
+        Merged,
+        Selection
+    };
+
+    // A port on a document plane; index is the channel index (DocumentChannel), the
+    // component (LayerColor, Merged) or unused. Merged ports never write.
+    static PIChannelPort Make(int32_t documentId, Plane plane, int32_t layerId, int32_t index, bool writable);
+    // True for a port the host handed out and has not disposed of.
+    static bool IsValid(PIChannelPort port);
+    // Disposes every port made for one plug-in call: ports of document planes and scratch
+    // ports that are not global.
+    static void ReleaseCallPorts();
+    static size_t Count();
+};
+
+} // namespace tvrk::host

@@ -1,0 +1,35 @@
+#pragma once
+// Colour conversions of the host through the colour library: between the working
+// profiles of two colour spaces, or from a working space to sRGB for the screen.
+
+#include <cstdint>
+
+namespace tvrk::host::suites {
+
+class ColorTransform
+{
+public:
+    // Working-space codes of the colour library.
+    static constexpr int kRGB = 0;
+    static constexpr int kGray = 1;
+    static constexpr int kLab = 2;
+    static constexpr int kCMYK = 4;
+    static constexpr int kXYZ = 11;
+    // The screen: the built-in sRGB profile.
+    static constexpr int kScreen = -1;
+
+    ColorTransform(int sourceSpace, int destinationSpace);
+    ~ColorTransform();
+    ColorTransform(const ColorTransform&) = delete;
+    ColorTransform& operator=(const ColorTransform&) = delete;
+
+    bool IsValid() const { return m_transform != nullptr; }
+    // count pixels in the library's pixel formats; false when the library refuses.
+    bool Convert(const void* source, int sourceFormat, void* destination, int destinationFormat,
+                 int count) const;
+
+private:
+    void* m_transform = nullptr;
+};
+
+} // namespace tvrk::host::suites

@@ -1,0 +1,618 @@
+// The host's events, played with the keys the document port sends and checked through
+// the model: one table per group of commands, then the edge cases those commands name.
+
+#include "platform/host/tests/HostTestSupport.h"
+#include "platform/host/tests/TestDocuments.h"
+
+#include "platform/host/io/DocumentFile.h"
+#include "platform/psapi/ActionList.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace tvrk::host::test {
+namespace {
+
+using namespace desc;
+using Build = std::function<psapi::ActionDescriptor()>;
+using Verify = std::function<void(Host&)>;
+
+struct Case
+{
+    const char* what;
+    DescriptorEventID event;
+    Build build;
+    Verify check;
+    int32_t option = psapi::kDialogSilent;
+};
+
+psapi::ActionDescriptor With(std::initializer_list<std::function<void(psapi::ActionDescriptor&)>> puts)
+{
+    psapi::ActionDescriptor d;
+    for (const auto& p : puts)
+        p(d);
+    return d;
+}
+auto RefKey(DescriptorKeyID key, psapi::ActionReference r)
+{
+    return [key, r](psapi::ActionDescriptor& d) { PutReference(d, key, r); };
+}
+auto RefList(DescriptorKeyID key, std::vector<psapi::ActionReference> refs)
+{
+    return [key, refs](psapi::ActionDescriptor& d) {
+        psapi::ActionList l;
+        for (const auto& r : refs)
+            l.Append(ReferenceValue(r));
+        PutList(d, key, l);
+    };
+}
+auto Obj(DescriptorKeyID key, DescriptorClassID cls, psapi::ActionDescriptor o)
+{
+    return [key, cls, o](psapi::ActionDescriptor& d) { PutObject(d, key, cls, o); };
+}
+auto Unit(DescriptorKeyID key, DescriptorUnitID u, double v)
+{
+    return [=](psapi::ActionDescriptor& d) { PutUnit(d, key, u, v); };
+}
+auto Int(DescriptorKeyID key, int32_t v)
+{
+    return [=](psapi::ActionDescriptor& d) { PutInt(d, key, v); };
+}
+auto Bool(DescriptorKeyID key, bool v)
+{
+    return [=](psapi::ActionDescriptor& d) { PutBool(d, key, v); };
+}
+auto Text(DescriptorKeyID key, std::string v)
+{
+    return [=](psapi::ActionDescriptor& d) { PutText(d, key, v); };
+}
+auto Enum(DescriptorKeyID key, DescriptorEnumTypeID t, DescriptorEnumID v)
+{
+    return [=](psapi::ActionDescriptor& d) { PutEnum(d, key, t, v); };
+}
+auto ClassKey(DescriptorKeyID key, DescriptorClassID cls)
+{
+    return [=](psapi::ActionDescriptor& d) {
+        psapi::ActionValue v(psapi::kTypeClass);
+        v.code = cls;
+        d.Put(key, std::move(v));
+    };
+}
+auto Float(DescriptorKeyID key, double v)
+{
+    return [=](psapi::ActionDescriptor& d) { PutFloat(d, key, v); };
+}
+auto Alias(DescriptorKeyID key, std::string path)
+{
+    return [=](psapi::ActionDescriptor& d) { PutAliasPath(d, key, path); };
+}
+
+const psapi::ActionReference kTargetDoc = Ref({Ordinal(FourCC("Dcmn"))});
+const psapi::ActionReference kTargetChannel = Ref({Ordinal(FourCC("Chnl"))});
+const psapi::ActionReference kTargetLayer = Ref({Ordinal(FourCC("Lyr "))});
+constexpr DescriptorKeyID kNull = FourCC("null");
+
+class HostEvents : public HostFixture
+{
+protected:
+    void SetUp() override
+    {
+        auto doc = std::make_unique<Document>(MakeRichDocument(8));
+        doc->SetTitle("rich.psd");
+        doc->SetDirty(false);
+        docId = host.AddDocument(std::move(doc));
+    }
+
+    void RunTable(const std::vector<Case>& cases)
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Each case starts from a fresh copy of the rich document.
+            const int32_t id = host.AddDocument(std::make_unique<Document>(MakeRichDocument(8)));
+            host.FindDocument(id)->doc->SetTitle("case");
+            const psapi::ActionDescriptor d = c.build();
+            std::unique_ptr<psapi::ActionDescriptor> result;
+            const SPErr err = host.Play(c.event, &d, c.option, &result);
+            ASSERT_EQ(err, 0) << host.LastError();
+            c.check(host);
+            if (host.FindDocument(id))
+                host.CloseDocument(id);
+            for (size_t i = host.DocumentCount(); i-- > 1;)
+                host.CloseDocument(host.DocumentAt(i)->doc->Id());
+        }
+    }
+    static Document& Doc(Host& h) { return *h.TargetDocument()->doc; }
+    static const DocLayer& Top(Host& h) { return Doc(h).Layers().back(); }
+
+    int32_t docId = 0;
+};
+
+TEST_F(HostEvents, DocumentCommands)
+{
+    const std::string out = (std::filesystem::temp_directory_path() / "tvrk_host_events_save").string();
+    std::filesystem::create_directories(out);
+    RunTable({
+        {"canvas size anchored at the bottom right", FourCC("CnvS"),
+         [] {
+             return With({RefKey(kNull, Ref({Class(FourCC("Dcmn"))})),
+                          Unit(FourCC("Wdth"), psapi::kUnitPixels, 50),
+                          Unit(FourCC("Hght"), psapi::kUnitPixels, 40),
+                          Enum(FourCC("Hrzn"), FourCC("HrzL"), FourCC("Rght")),
+                          Enum(FourCC("Vrtc"), FourCC("VrtL"), FourCC("Btom"))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Width(), 50);
+             EXPECT_EQ(Doc(h).Height(), 40);
+             EXPECT_EQ(Doc(h).Layers()[2].bounds.top, 13); // moved by 10
+             EXPECT_EQ(Doc(h).Guides()[0].position, 20.5);
+             EXPECT_EQ(Doc(h).Channels()[0].plane.Get(0, 0), 255u) << "new canvas is paper";
+         }},
+        {"resolution alone", FourCC("ImgS"),
+         [] { return With({Unit(FourCC("Rslt"), psapi::kUnitDensity, 300)}); },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Resolution(), 300);
+             EXPECT_EQ(Doc(h).Width(), 40);
+         }},
+        {"image size", FourCC("ImgS"),
+         [] {
+             return With({Unit(FourCC("Wdth"), psapi::kUnitPixels, 80),
+                          Unit(FourCC("Hght"), psapi::kUnitPixels, 60),
+                          Unit(FourCC("Rslt"), psapi::kUnitDensity, 300),
+                          Enum(FourCC("Intr"), FourCC("Intp"), FourCC("Bcbc"))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Width(), 80);
+             EXPECT_EQ(Doc(h).Height(), 60);
+             EXPECT_EQ(Doc(h).Layers()[2].bounds, (PixelRect{6, 8, 46, 60}));
+             EXPECT_EQ(Doc(h).Channels()[4].plane.Width(), 80);
+         }},
+        {"depth", FourCC("CnvM"), [] { return With({Int(FourCC("Dpth"), 16)}); },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Depth(), 16);
+             EXPECT_EQ(Doc(h).Layers()[2].colorPlanes[0].BytesPerSample(), 2);
+         }},
+        {"mode to CMYK", FourCC("CnvM"), [] { return With({ClassKey(FourCC("T   "), FourCC("CMYM"))}); },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Mode(), Document::kCMYK);
+             EXPECT_EQ(Doc(h).ComponentChannelCount(), 4);
+             EXPECT_EQ(Doc(h).Channels()[4].name, "Alpha mask");
+             EXPECT_EQ(Doc(h).Layers()[2].colorPlanes.size(), 4u);
+         }},
+        {"mode to grey", FourCC("CnvM"), [] { return With({ClassKey(FourCC("T   "), FourCC("Grys"))}); },
+         [](Host& h) { EXPECT_EQ(Doc(h).Mode(), Document::kGrayscale); }},
+        {"crop without a selection keeps everything", FourCC("Crop"),
+         [] { return psapi::ActionDescriptor(); }, [](Host& h) { EXPECT_EQ(Doc(h).Width(), 40); }},
+        {"flatten", FourCC("FltI"), [] { return psapi::ActionDescriptor(); },
+         [](Host& h) {
+             ASSERT_EQ(Doc(h).Layers().size(), 1u);
+             EXPECT_TRUE(Doc(h).HasBackground());
+         }},
+        {"close without saving", FourCC("Cls "),
+         [] { return With({Enum(FourCC("Svng"), FourCC("YsN "), FourCC("N   "))}); },
+         [](Host& h) { EXPECT_EQ(h.DocumentCount(), 1u); }},
+        {"duplicate with a name", FourCC("Dplc"),
+         [] {
+             return With({RefKey(kNull, Ref({Ordinal(FourCC("Dcmn"), FourCC("Frst"))})),
+                          Text(FourCC("Nm  "), "Twin")});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Title(), "Twin");
+             EXPECT_EQ(Doc(h).Layers().size(), 5u);
+         }},
+        {"a new document at 300 per inch", FourCC("Mk  "),
+         [] {
+             return With(
+                 {Obj(FourCC("Nw  "), FourCC("Dcmn"),
+                      With({ClassKey(FourCC("Md  "), FourCC("RGBM")),
+                            Unit(FourCC("Wdth"), psapi::kUnitPixels, 240.0),
+                            Unit(FourCC("Hght"), psapi::kUnitPixels, 120.0),
+                            Unit(FourCC("Rslt"), psapi::kUnitNone, 300), Float(Sid("pixelScaleFactor"), 1.0),
+                            Enum(FourCC("Fl  "), FourCC("Fl  "), FourCC("Wht ")), Int(FourCC("Dpth"), 16),
+                            Text(FourCC("Nm  "), "Made")}))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Title(), "Made");
+             EXPECT_EQ(Doc(h).Width(), 1000);
+             EXPECT_EQ(Doc(h).Height(), 500);
+             EXPECT_EQ(Doc(h).Depth(), 16);
+             EXPECT_EQ(h.CreatedSince(h.CreationMark() - 1).back(), Doc(h).Id());
+         }},
+        {"a new transparent CMYK document with a profile", FourCC("Mk  "),
+         [] {
+             return With({Obj(FourCC("Nw  "), FourCC("Dcmn"),
+                              With({Unit(FourCC("Wdth"), psapi::kUnitPixels, 72.0),
+                                    Unit(FourCC("Hght"), psapi::kUnitPixels, 36.0),
+                                    Unit(FourCC("Rslt"), psapi::kUnitNone, 72),
+                                    Enum(FourCC("Fl  "), FourCC("Fl  "), FourCC("Trns")),
+                                    Int(FourCC("Dpth"), 8), ClassKey(FourCC("Md  "), FourCC("CMYM")),
+                                    Text(Sid("profile"), "Generic CMYK Profile")}))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Mode(), Document::kCMYK);
+             EXPECT_EQ(Doc(h).Layers().size(), 1u);
+             EXPECT_FALSE(Doc(h).IccProfile().empty());
+         }},
+        {"save as TIFF", FourCC("save"),
+         [out] {
+             return With({Obj(FourCC("As  "), FourCC("TIFF"),
+                              With({Enum(FourCC("BytO"), FourCC("Pltf"), FourCC("IBMP"))})),
+                          Alias(FourCC("In  "), out + "/Saved.TIF"), Bool(FourCC("LwCs"), true)});
+         },
+         [out](Host& h) {
+             EXPECT_TRUE(std::filesystem::exists(out + "/Saved.tif"));
+             EXPECT_EQ(Doc(h).FilePath(), out + "/Saved.tif");
+         }},
+        {"save as PSB", FourCC("save"),
+         [out] {
+             return With({Obj(FourCC("As  "), FourCC("Pht8"), {}), Alias(FourCC("In  "), out + "/big")});
+         },
+         [out](Host&) { EXPECT_TRUE(std::filesystem::exists(out + "/big.psb")); }},
+        {"purge", FourCC("Prge"), [] { return With({Enum(kNull, FourCC("PrgI"), FourCC("Al  "))}); },
+         [](Host&) {}},
+    });
+    std::filesystem::remove_all(out);
+}
+
+TEST_F(HostEvents, CropNeedsASelectionOrRectangle)
+{
+    // The table's crop case runs after a selection of columns 10..14 is made.
+    Document& doc = Target();
+    TiledPlane sel(doc.Width(), doc.Height(), 1, 0);
+    for (int32_t y = 2; y < 9; ++y)
+        for (int32_t x = 10; x < 15; ++x)
+            sel.Set(x, y, 255);
+    doc.SetSelection(sel);
+    ASSERT_EQ(Play(FourCC("Crop"), {}), 0) << host.LastError();
+    EXPECT_EQ(Target().Width(), 5);
+    EXPECT_EQ(Target().Height(), 7);
+}
+
+TEST_F(HostEvents, ChannelCommands)
+{
+    RunTable({
+        {"a spot channel made with ClrI Spot", FourCC("Mk  "),
+         [] {
+             return With({Obj(
+                 FourCC("Nw  "), FourCC("Chnl"),
+                 With({Text(FourCC("Nm  "), "Gold"),
+                       Obj(FourCC("Clr "), FourCC("CMYC"),
+                           With({Float(FourCC("Cyn "), 0), Float(FourCC("Mgnt"), 20),
+                                 Float(FourCC("Ylw "), 80), Float(FourCC("Blck"), 10)})),
+                       Int(FourCC("Opct"), 100), Enum(FourCC("ClrI"), FourCC("MskI"), FourCC("Spot"))}))});
+         },
+         [](Host& h) {
+             const DocChannel& c = Doc(h).Channels().back();
+             EXPECT_EQ(c.name, "Gold");
+             EXPECT_TRUE(c.IsSpot());
+             EXPECT_EQ(c.color.space, 2);
+             EXPECT_EQ(c.color.components[2], 65535 - 52428);
+             EXPECT_EQ(h.TargetDocument()->targetChannels, std::vector<int>{5});
+         }},
+        {"an empty new channel", FourCC("Mk  "),
+         [] { return With({Obj(FourCC("Nw  "), FourCC("Chnl"), {})}); },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Channels().back().name, "Alpha 1");
+             EXPECT_TRUE(Doc(h).Channels().back().IsAlpha());
+         }},
+        {"spot options target SCch", FourCC("setd"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Chnl"), 4)})),
+                          Obj(FourCC("T   "), FourCC("SCch"),
+                              With({Text(FourCC("Nm  "), "Now spot"), Int(FourCC("Opct"), 70)}))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Channels()[3].name, "Now spot");
+             EXPECT_TRUE(Doc(h).Channels()[3].IsSpot());
+             EXPECT_EQ(Doc(h).Channels()[3].opacity, 70);
+         }},
+        {"delete by index", FourCC("Dlt "),
+         [] { return With({RefKey(kNull, Ref({Index(FourCC("Chnl"), 4)}))}); },
+         [](Host& h) { EXPECT_EQ(Doc(h).Channels().size(), 4u); }},
+        {"duplicate the target channel", FourCC("Dplc"),
+         [] { return With({RefKey(kNull, Ref({Index(FourCC("Chnl"), 5)}))}); },
+         [](Host& h) {
+             ASSERT_EQ(Doc(h).Channels().size(), 6u);
+             EXPECT_EQ(Doc(h).Channels()[5].name, "PANTONE 300 C copy");
+             EXPECT_TRUE(Doc(h).Channels()[5].plane.SameSamples(Doc(h).Channels()[4].plane));
+         }},
+        {"move the spot before the alpha", FourCC("move"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Chnl"), 5)})),
+                          RefKey(FourCC("T   "), Ref({Index(FourCC("Chnl"), 4)}))});
+         },
+         [](Host& h) { EXPECT_EQ(Doc(h).Channels()[3].name, "PANTONE 300 C"); }},
+        {"select by name, extending", FourCC("slct"),
+         [] {
+             return With(
+                 {RefKey(kNull, Ref({Name(FourCC("Chnl"), "Alpha mask")})), Bool(FourCC("Extd"), true)});
+         },
+         [](Host& h) {
+             EXPECT_EQ(h.TargetDocument()->targetChannels, (std::vector<int>{0, 1, 2, 3}));
+         }},
+        {"select a component by its code", FourCC("slct"),
+         [] {
+             psapi::ReferencePart p = Part(psapi::kFormEnumerated, FourCC("Chnl"), FourCC("Grn "));
+             p.enumType = FourCC("Chnl");
+             return With({RefKey(kNull, Ref({p}))});
+         },
+         [](Host& h) { EXPECT_EQ(h.TargetDocument()->targetChannels, std::vector<int>{1}); }},
+        {"hide a channel by index", FourCC("Hd  "),
+         [] { return With({RefList(kNull, {Ref({Index(FourCC("Chnl"), 5)})})}); },
+         [](Host& h) { EXPECT_FALSE(Doc(h).Channels()[4].visible); }},
+    });
+}
+
+TEST_F(HostEvents, LayerCommands)
+{
+    RunTable({
+        {"make a layer above the target", FourCC("Mk  "),
+         [] {
+             return With({RefKey(kNull, Ref({Class(FourCC("Lyr "))})), Bool(Sid("below"), false)});
+         },
+         [](Host& h) {
+             ASSERT_EQ(Doc(h).Layers().size(), 6u);
+             EXPECT_EQ(Doc(h).Layers()[4].name, "Layer 1");
+             EXPECT_EQ(Doc(h).TargetLayerIds(), std::vector<int32_t>{Doc(h).Layers()[4].id});
+         }},
+        {"background to layer", FourCC("setd"),
+         [] {
+             return With(
+                 {RefKey(kNull, Ref({Prop(FourCC("Bckg"), FourCC("Lyr "))})),
+                  Obj(FourCC("T   "), FourCC("Lyr "),
+                      With({Text(FourCC("Nm  "), "Capa 0"), Unit(FourCC("Opct"), psapi::kUnitPercent, 100),
+                            Enum(FourCC("Md  "), FourCC("BlnM"), FourCC("Nrml"))}))});
+         },
+         [](Host& h) {
+             EXPECT_FALSE(Doc(h).HasBackground());
+             EXPECT_EQ(Doc(h).Layers()[0].name, "Capa 0");
+         }},
+        {"add a revealing mask", FourCC("Mk  "),
+         [] {
+             psapi::ReferencePart at = Part(psapi::kFormEnumerated, FourCC("Lyr "), FourCC("Msk "));
+             at.enumType = FourCC("Chnl");
+             return With({ClassKey(FourCC("Nw  "), FourCC("Chnl")), RefKey(FourCC("At  "), Ref({at})),
+                          Enum(FourCC("Usng"), FourCC("UsrM"), FourCC("RvlA"))});
+         },
+         [](Host& h) {
+             // The target (the locked layer) gets the mask.
+             EXPECT_TRUE(Doc(h).Layers()[3].mask.present);
+             EXPECT_EQ(Doc(h).Layers()[3].mask.plane.Get(3, 3), 255u);
+         }},
+        {"mask disabled", FourCC("setd"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})),
+                          Obj(FourCC("T   "), FourCC("Lyr "), With({Bool(FourCC("UsrM"), false)}))});
+         },
+         [](Host& h) { EXPECT_FALSE(Doc(h).Layers()[2].mask.enabled); }},
+        {"delete the target layer", FourCC("Dlt "), [] { return With({RefKey(kNull, kTargetLayer)}); },
+         [](Host& h) { EXPECT_EQ(Doc(h).Layers().size(), 4u); }},
+        {"delete a whole group by its start", FourCC("Dlt "),
+         [] { return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 4)}))}); },
+         [](Host& h) { EXPECT_EQ(Doc(h).Layers().size(), 1u); }},
+        {"duplicate with a name", FourCC("Dplc"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})), Text(FourCC("Nm  "), "Twin")});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Layers()[3].name, "Twin");
+             EXPECT_TRUE(Doc(h).Layers()[3].colorPlanes[0].SameSamples(Doc(h).Layers()[2].colorPlanes[0]));
+         }},
+        {"select by ID alone", FourCC("slct"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})), Bool(FourCC("MkVs"), false)});
+         },
+         [](Host& h) { EXPECT_EQ(Doc(h).TargetLayerIds(), std::vector<int32_t>{Doc(h).Layers()[2].id}); }},
+        {"add to the selection", FourCC("slct"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})),
+                          Enum(Sid("selectionModifier"), Sid("selectionModifierType"), Sid("addToSelection")),
+                          Bool(FourCC("MkVs"), false)});
+         },
+         [](Host& h) { EXPECT_EQ(Doc(h).TargetLayerIds().size(), 2u); }},
+        {"remove from the selection", FourCC("slct"),
+         [] {
+             return With(
+                 {RefKey(kNull, kTargetLayer),
+                  Enum(Sid("selectionModifier"), Sid("selectionModifierType"), Sid("removeFromSelection")),
+                  Bool(FourCC("MkVs"), false)});
+         },
+         [](Host& h) { EXPECT_TRUE(Doc(h).TargetLayerIds().empty()); }},
+        {"show by ID", FourCC("Shw "),
+         [] { return With({RefList(kNull, {Ref({Index(FourCC("Lyr "), 3)})})}); },
+         [](Host& h) { EXPECT_TRUE(Doc(h).Layers()[3].visible); }},
+        {"lock transparency", FourCC("setd"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})),
+                          Obj(FourCC("T   "), FourCC("Lyr "),
+                              With({Obj(Sid("layerLocking"), Sid("layerLocking"),
+                                        With({Bool(Sid("protectTransparency"), true)}))}))});
+         },
+         [](Host& h) { EXPECT_TRUE(Doc(h).Layers()[2].protectTransparency); }},
+        {"unlock with protectNone", FourCC("setd"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 3)})),
+                          Obj(FourCC("T   "), FourCC("Lyr "),
+                              With({Obj(Sid("layerLocking"), Sid("layerLocking"),
+                                        With({Bool(Sid("protectNone"), true)}))}))});
+         },
+         [](Host& h) { EXPECT_FALSE(Doc(h).Layers()[3].IsLocked()); }},
+        {"merge down", FourCC("Mrg2"), [] { return psapi::ActionDescriptor(); },
+         [](Host& h) { EXPECT_EQ(Doc(h).Layers().size(), 4u); }},
+        {"merge visible", FourCC("MrgV"), [] { return psapi::ActionDescriptor(); },
+         [](Host& h) {
+             EXPECT_TRUE(Doc(h).HasBackground());
+             EXPECT_EQ(Doc(h).Layers().size(), 4u); // the markers and the hidden layer stay
+         }},
+        {"rasterize", Sid("rasterizeLayer"),
+         [] { return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)}))}); },
+         [](Host& h) { EXPECT_EQ(Doc(h).Layers()[2].kind, 1); }},
+        {"move by an offset", FourCC("Trnf"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})), Bool(FourCC("Rltv"), true),
+                          Obj(FourCC("Ofst"), FourCC("Ofst"),
+                              With({Unit(FourCC("Hrzn"), psapi::kUnitPixels, 5),
+                                    Unit(FourCC("Vrtc"), psapi::kUnitPixels, -2)}))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(Doc(h).Layers()[2].bounds, (PixelRect{1, 9, 21, 35}));
+         }},
+        {"link two layers", FourCC("Lnk "),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 0)})),
+                          RefList(FourCC("T   "), {Ref({Index(FourCC("Lyr "), 2)})})});
+         },
+         [](Host& h) { EXPECT_EQ(Doc(h).Layers()[0].linkGroup, Doc(h).Layers()[2].linkGroup); }},
+    });
+}
+
+TEST_F(HostEvents, TheTargetLayersMaskIsDeleted)
+{
+    psapi::ReferencePart mask = Part(psapi::kFormEnumerated, FourCC("Chnl"), FourCC("Msk "));
+    mask.enumType = FourCC("Chnl");
+    const auto del = With({RefKey(kNull, Ref({mask}))});
+    EXPECT_EQ(Play(FourCC("Dlt "), del), psapi::kPSIndexRangeErr) << "the locked target has no mask";
+    ASSERT_EQ(Play(FourCC("slct"), With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)}))})), 0);
+    ASSERT_EQ(Play(FourCC("Dlt "), del), 0) << host.LastError();
+    EXPECT_FALSE(Target().Layers()[2].mask.present);
+}
+
+TEST_F(HostEvents, SelectionSnapshotsAndHistory)
+{
+    const psapi::ActionReference fsel = Ref({Prop(FourCC("fsel"), FourCC("Chnl"))});
+    ASSERT_EQ(Play(FourCC("setd"),
+                   With({RefKey(kNull, fsel), Enum(FourCC("T   "), FourCC("Ordn"), FourCC("Al  "))})),
+              0);
+    ASSERT_TRUE(Target().Selection());
+    EXPECT_EQ(Target().Selection()->Get(39, 29), 255u);
+    ASSERT_EQ(Play(FourCC("Mk  "), With({RefKey(kNull, Ref({Class(FourCC("SnpS"))})),
+                                         RefKey(FourCC("From"), Ref({Prop(FourCC("CrnH"), FourCC("HstS"))})),
+                                         Text(FourCC("Nm  "), "Before"),
+                                         Enum(FourCC("Usng"), FourCC("HstS"), FourCC("FllD"))})),
+              0);
+    ASSERT_EQ(Play(FourCC("setd"),
+                   With({RefKey(kNull, fsel), Enum(FourCC("T   "), FourCC("Ordn"), FourCC("None"))})),
+              0);
+    EXPECT_FALSE(Target().Selection());
+    ASSERT_EQ(Play(FourCC("slct"), With({RefKey(kNull, Ref({Name(FourCC("SnpS"), "Before")}))})), 0);
+    EXPECT_TRUE(Target().Selection()) << "the snapshot had the selection";
+    EXPECT_EQ(Play(FourCC("slct"), With({RefKey(kNull, Ref({Name(FourCC("SnpS"), "Nope")}))})),
+              psapi::kPSIndexRangeErr);
+    ASSERT_EQ(Play(FourCC("slct"), With({RefKey(kNull, Ref({Ordinal(FourCC("HstS"), FourCC("Prvs"))}))})), 0);
+    EXPECT_FALSE(Target().Selection()) << "previous state undid the return to the snapshot";
+}
+
+TEST_F(HostEvents, GuidesMadeAndCleared)
+{
+    ASSERT_EQ(Play(FourCC("Mk  "), With({Obj(FourCC("Nw  "), FourCC("Gd  "),
+                                             With({Unit(FourCC("Pstn"), psapi::kUnitPixels, 0),
+                                                   Enum(FourCC("Ornt"), FourCC("Ornt"), FourCC("Vrtc"))}))})),
+              0);
+    ASSERT_EQ(Target().Guides().size(), 3u);
+    EXPECT_EQ(Target().Guides().back(), (Guide{0.0, false}));
+    ASSERT_EQ(Play(Sid("clearAllGuides"), {}), 0);
+    EXPECT_TRUE(Target().Guides().empty());
+}
+
+TEST_F(HostEvents, PrintOptionsAndPrinting)
+{
+    const psapi::ActionReference printOptions = Ref({Prop(Sid("printOptions")), kTargetDoc.Parts()[0]});
+    const auto options =
+        With({RefKey(kNull, printOptions),
+              Obj(FourCC("T   "), Sid("printOptions"),
+                  With({Obj(FourCC("PgSt"), FourCC("PgSt"),
+                            With({Unit(FourCC("Rslt"), psapi::kUnitPixels, 254),
+                                  Enum(FourCC("PgPs"), FourCC("PgPs"), FourCC("PgPC")),
+                                  Unit(FourCC("Scl "), psapi::kUnitPercent, 100)})),
+                        Obj(FourCC("PMps"), FourCC("PMps"), With({Bool(FourCC("PstS"), true)}))}))});
+    // Played with the host's dialog option and no dialogs, it still takes effect.
+    std::unique_ptr<psapi::ActionDescriptor> result;
+    ASSERT_EQ(Play(FourCC("setd"), options, psapi::kDialogDisplay, &result), 0) << host.LastError();
+    EXPECT_EQ(Target().Print().resolution, 254);
+    EXPECT_TRUE(Target().Print().centered);
+    auto back = Get(printOptions);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(GetNumber(GetObject(GetObject(*back, Sid("printOptions")), FourCC("PgSt")), FourCC("Rslt")),
+              254);
+
+    const Document before = Target();
+    EXPECT_EQ(Play(FourCC("Prnt"), With({Enum(FourCC("Encd"), FourCC("Encd"), FourCC("Bnry"))}),
+                   psapi::kDialogDontDisplay),
+              psapi::kPSNotImplementedErr);
+    EXPECT_NE(host.LastError().find("not supported"), std::string::npos);
+    EXPECT_TRUE(SameDocument(Target(), before));
+}
+
+TEST_F(HostEvents, HostDialogsWithoutDialogsAnswerAsCancelled)
+{
+    std::unique_ptr<psapi::ActionDescriptor> result;
+    EXPECT_EQ(Play(FourCC("Opn "), {}, psapi::kDialogDisplay, &result), 0);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Play(FourCC("Dplc"), With({RefKey(kNull, Ref({Ordinal(FourCC("Dcmn"), FourCC("Frst"))}))}),
+                   psapi::kDialogDisplay, &result),
+              0);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(host.DocumentCount(), 1u);
+    // Option 2 duplicates.
+    EXPECT_EQ(Play(FourCC("Dplc"), With({RefKey(kNull, Ref({Ordinal(FourCC("Dcmn"), FourCC("Frst"))}))}),
+                   psapi::kDialogSilent, &result),
+              0);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(host.DocumentCount(), 2u);
+}
+
+TEST_F(HostEvents, BadInputChangesNothing)
+{
+    struct Bad
+    {
+        const char* what;
+        DescriptorEventID event;
+        psapi::ActionDescriptor d;
+        SPErr code;
+    };
+    const Bad bad[] = {
+        {"missing layer", FourCC("Dlt "), With({RefKey(kNull, Ref({Ident(FourCC("Lyr "), 9999)}))}),
+         psapi::kPSIndexRangeErr},
+        {"missing key", FourCC("CnvM"), {}, psapi::kPSKeyNotFoundErr},
+        {"wrong type", FourCC("CnvM"), With({Text(FourCC("Dpth"), "16")}), psapi::kPSWrongTypeErr},
+        {"unknown event", FourCC("Zzzz"), {}, psapi::kPSNotImplementedErr},
+        {"unknown class", FourCC("Dlt "), With({RefKey(kNull, Ref({Index(FourCC("Xyzw"), 1)}))}),
+         psapi::kPSNotImplementedErr},
+        {"component channel deleted", FourCC("Dlt "), With({RefKey(kNull, Ref({Index(FourCC("Chnl"), 1)}))}),
+         psapi::kPSParamErr},
+        {"canvas too large", FourCC("CnvS"), With({Unit(FourCC("Wdth"), psapi::kUnitPixels, 400000)}),
+         psapi::kPSParamErr},
+        {"locked layer moved", FourCC("Trnf"),
+         With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 3)})),
+               Obj(FourCC("Ofst"), FourCC("Ofst"),
+                   With({Unit(FourCC("Hrzn"), psapi::kUnitPixels, 1),
+                         Unit(FourCC("Vrtc"), psapi::kUnitPixels, 1)}))}),
+         psapi::kPSParamErr},
+        {"bad dialog option", FourCC("FltI"), {}, psapi::kPSParamErr},
+        {"one bad key after good ones", FourCC("setd"),
+         With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})),
+               Obj(FourCC("T   "), FourCC("Lyr "),
+                   With({Text(FourCC("Nm  "), "Renamed"), Unit(FourCC("Opct"), psapi::kUnitPercent, 250)}))}),
+         psapi::kPSParamErr},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        const Document before = Target();
+        const size_t states = host.TargetDocument()->history.StateCount();
+        const int32_t option = std::string(b.what) == "bad dialog option" ? 7 : psapi::kDialogSilent;
+        EXPECT_EQ(host.Play(b.event, &b.d, option, nullptr), b.code) << host.LastError();
+        EXPECT_TRUE(SameDocument(Target(), before));
+        EXPECT_EQ(host.TargetDocument()->history.StateCount(), states);
+    }
+}
+
+TEST_F(HostEvents, AFailingEventInTheMiddleLeavesTheDocumentAsItWas)
+{
+    // Converting a 32-bit document's mode is refused after the depth was read: nothing moves.
+    ASSERT_EQ(Play(FourCC("CnvM"), With({Int(FourCC("Dpth"), 32)})), 0);
+    const Document before = Target();
+    EXPECT_NE(Play(FourCC("CnvM"), With({ClassKey(FourCC("T   "), FourCC("CMYM"))})), 0);
+    EXPECT_TRUE(SameDocument(Target(), before));
+}
+
+} // namespace
+} // namespace tvrk::host::test

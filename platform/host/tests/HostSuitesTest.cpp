@@ -1,0 +1,430 @@
+// The host's own suites: channel ports, notifiers and history suspension, colour
+// spaces, the display procedure, buffers, resources and host properties.
+
+#include "platform/host/tests/HostTestSupport.h"
+#include "platform/host/tests/TestDocuments.h"
+
+#include "platform/host/suites/ChannelPorts.h"
+#include "platform/host/suites/HostSuites.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ZString.h"
+
+#include <cairo.h>
+
+#include <cstring>
+
+namespace tvrk::host::test {
+namespace {
+
+using namespace desc;
+
+class HostSuites : public HostFixture
+{
+protected:
+    HostSuites() : HostFixture(SmallTiles()) {}
+    static psapi::ActionDescriptor With8()
+    {
+        psapi::ActionDescriptor d;
+        PutInt(d, FourCC("Dpth"), 8);
+        return d;
+    }
+    static psapi::ActionDescriptor With1(const psapi::ActionReference& r)
+    {
+        psapi::ActionDescriptor d;
+        PutReference(d, FourCC("null"), r);
+        return d;
+    }
+    static HostSettings SmallTiles()
+    {
+        HostSettings s = Settings();
+        s.tileWidth = 16;
+        s.tileHeight = 16;
+        return s;
+    }
+    void SetUp() override
+    {
+        auto doc = std::make_unique<Document>(MakeRichDocument(16, 40, 30));
+        docId = host.AddDocument(std::move(doc));
+        ports = suites::GetChannelPortsSuite();
+    }
+    void TearDown() override { ChannelPorts::ReleaseCallPorts(); }
+    int32_t docId = 0;
+    const PSChannelPortsSuite3* ports = nullptr;
+};
+
+TEST_F(HostSuites, PortTransfersWithOddStridesCrossTiles)
+{
+    // Scratch storage in tiles of 16: the rectangle crosses four tiles.
+    PIChannelPort port = nullptr;
+    const VRect area{3, 5, 40, 45};
+    ASSERT_EQ(ports->New(&port, &area, 16, 0), 0);
+    VPoint origin{}, tile{};
+    ASSERT_EQ(ports->GetTilingGrid(port, 0, &origin, &tile), 0);
+    EXPECT_EQ(origin.v, 3);
+    EXPECT_EQ(origin.h, 5);
+    EXPECT_EQ(tile.v, 16);
+    EXPECT_EQ(tile.h, 16);
+    VRect r{10, 12, 29, 33}; // 19 rows x 21 columns
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    // Interleaved memory: three samples a pixel, rows padded to 7 extra bytes, starting 2 bytes in.
+    const int32_t colBytes = 6, rowBytes = w * colBytes + 7;
+    std::vector<uint8_t> src(size_t(rowBytes * h + 2), 0xEE);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint16_t v = uint16_t((y * 1000 + x * 7) % 32769);
+            std::memcpy(&src[size_t(2 + y * rowBytes + x * colBytes)], &v, 2);
+        }
+    const PixelMemoryDesc in{src.data(), rowBytes * 8, colBytes * 8, 16, 16};
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &r, &in), 0);
+    // Read back as planar memory with a negative row stride (bottom row first).
+    std::vector<uint16_t> dst(size_t(w * h), 0);
+    const PixelMemoryDesc out{dst.data(), -w * 16, 16, (h - 1) * w * 16, 16};
+    ASSERT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &out), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(dst[size_t((h - 1 - y) * w + x)], (y * 1000 + x * 7) % 32769) << x << "," << y;
+    // The untouched border reads as the fill.
+    VRect corner{3, 5, 4, 6};
+    uint16_t one = 77;
+    const PixelMemoryDesc single{&one, 16, 16, 0, 16};
+    ASSERT_EQ(ports->ReadPixelsFromLevel(port, 0, &corner, &single), 0);
+    EXPECT_EQ(one, 0);
+    EXPECT_EQ(ports->Dispose(&port), 0);
+    EXPECT_EQ(port, nullptr);
+}
+
+TEST_F(HostSuites, PortRefusalsAtTheirBoundaries)
+{
+    PIChannelPort port = ChannelPorts::Make(docId, ChannelPorts::Plane::DocumentChannel, 0, 3, true);
+    std::vector<uint16_t> buf(64 * 64);
+    const PixelMemoryDesc m{buf.data(), 64 * 16, 16, 0, 16};
+    struct Case
+    {
+        const char* what;
+        VRect rect;
+        int32_t depth;
+        SPErr code;
+    };
+    const Case cases[] = {
+        {"whole document", {0, 0, 30, 40}, 16, 0},
+        {"one past the right edge", {0, 0, 30, 41}, 16, psapi::kPSParamErr},
+        {"one above the top", {-1, 0, 30, 40}, 16, psapi::kPSParamErr},
+        {"empty", {5, 5, 5, 9}, 16, psapi::kPSParamErr},
+        {"depth mismatch", {0, 0, 1, 1}, 8, psapi::kPSParamErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PixelMemoryDesc mem = m;
+        mem.depth = c.depth;
+        VRect r = c.rect;
+        EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &mem), c.code);
+        EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &r, &mem), c.code);
+    }
+    VRect r{0, 0, 1, 1};
+    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 1, &r, &m), psapi::kPSParamErr) << "only level 0";
+    const PixelMemoryDesc unaligned{buf.data(), 64 * 16, 16, 3, 16};
+    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &unaligned), psapi::kPSParamErr);
+    EXPECT_EQ(ports->ReadPixelsFromLevel(reinterpret_cast<PIChannelPort>(&buf[0]), 0, &r, &m),
+              psapi::kPSParamErr)
+        << "not a port of the host";
+
+    // The merged composite is read only; the alpha channel's port writes into the document.
+    PIChannelPort merged = ChannelPorts::Make(docId, ChannelPorts::Plane::Merged, 0, 0, true);
+    uint8_t can = 1;
+    EXPECT_EQ(ports->CanWrite(merged, &can), 0);
+    EXPECT_EQ(can, 0);
+    EXPECT_EQ(ports->WritePixelsToBaseLevel(merged, &r, &m), psapi::kPSParamErr);
+    buf[0] = 12345;
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &r, &m), 0);
+    EXPECT_EQ(Target().Channels()[3].plane.Get(0, 0), 12345u);
+
+    // A port whose document closed fails instead of reaching freed memory.
+    host.CloseDocument(docId);
+    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &m), psapi::kPSIndexRangeErr);
+}
+
+TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
+{
+    const DocLayer& motif = Target().Layers()[2];
+    PIChannelPort port = ChannelPorts::Make(docId, ChannelPorts::Plane::LayerColor, motif.id, 1, true);
+    VPoint origin{}, tile{};
+    ASSERT_EQ(ports->GetTilingGrid(port, 0, &origin, &tile), 0);
+    EXPECT_EQ(origin.v, 3);
+    EXPECT_EQ(origin.h, 4);
+    uint16_t v = 0;
+    const PixelMemoryDesc m{&v, 16, 16, 0, 16};
+    VRect r{3, 4, 4, 5};
+    ASSERT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &m), 0);
+    EXPECT_EQ(v, motif.colorPlanes[1].Get(0, 0));
+    v = 999;
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &r, &m), 0);
+    EXPECT_EQ(Target().Layers()[2].colorPlanes[1].Get(0, 0), 999u);
+    EXPECT_TRUE(Target().IsDirty());
+    VRect outside{0, 0, 1, 1};
+    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &outside, &m), psapi::kPSParamErr);
+}
+
+TEST_F(HostSuites, ScaledReadsTakeTheSampleUnderEachCentre)
+{
+    PIChannelPort port = nullptr;
+    const VRect area{0, 0, 8, 8};
+    ASSERT_EQ(ports->New(&port, &area, 8, 1), 0);
+    std::vector<uint8_t> src(64);
+    for (int i = 0; i < 64; ++i)
+        src[size_t(i)] = uint8_t(i);
+    VRect all = area;
+    const PixelMemoryDesc in{src.data(), 64, 8, 0, 8};
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &all, &in), 0);
+    struct Case
+    {
+        VRect source;
+        VRect destination;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 8, 8}, {0, 0, 2, 2}, {18, 22, 50, 54}}, // halved twice: centres at 2 and 6
+        {{0, 0, 2, 2}, {10, 10, 14, 14}, {0, 0, 1, 1, 0, 0, 1, 1, 8, 8, 9, 9, 8, 8, 9, 9}}, // doubled
+        {{4, 4, 8, 8}, {0, 0, 1, 3}, {52, 54, 55}}, // row 6, columns 4, 6, 7
+    };
+    for (const auto& c : cases) {
+        const int32_t w = c.destination.right - c.destination.left,
+                      h = c.destination.bottom - c.destination.top;
+        std::vector<uint8_t> out(size_t(w * h), 0xFF);
+        const PixelMemoryDesc m{out.data(), w * 8, 8, 0, 8};
+        const PSScaling s{c.source, c.destination};
+        VRect delivered{};
+        ASSERT_EQ(ports->ReadScaledPixels(port, &delivered, &s, &m), 0);
+        EXPECT_TRUE(VRectEquals(delivered, c.destination));
+        EXPECT_EQ(out, c.expected);
+    }
+    const PSScaling outside{{0, 0, 9, 8}, {0, 0, 1, 1}};
+    uint8_t b = 0;
+    const PixelMemoryDesc one{&b, 8, 8, 0, 8};
+    VRect d{};
+    EXPECT_EQ(ports->ReadScaledPixels(port, &d, &outside, &one), psapi::kPSParamErr);
+    // A global port outlives the call; a local one does not.
+    PIChannelPort local = nullptr;
+    ASSERT_EQ(ports->New(&local, &area, 8, 0), 0);
+    ChannelPorts::ReleaseCallPorts();
+    EXPECT_TRUE(ChannelPorts::IsValid(port));
+    EXPECT_FALSE(ChannelPorts::IsValid(local));
+    ports->Dispose(&port);
+}
+
+int g_notified = 0;
+DescriptorEventID g_lastEvent = 0;
+psapi::ActionDescriptor g_lastDescriptor;
+
+void Notifier(DescriptorEventID event, PIActionDescriptor d, int32_t, void*)
+{
+    ++g_notified;
+    g_lastEvent = event;
+    g_lastDescriptor = *d;
+}
+
+TEST_F(HostSuites, NotifiersRunOncePerEventWithItsDescriptor)
+{
+    g_notified = 0;
+    auto* plugin = reinterpret_cast<SPPlugin*>(0x1234);
+    const PSActionControlSuite6* control = suites::GetActionControlSuite();
+    ASSERT_EQ(control->AddNotify(plugin, FourCC("All "), Notifier, nullptr), 0);
+    psapi::ActionDescriptor d;
+    PutInt(d, FourCC("Dpth"), 8);
+    ASSERT_EQ(control->Play(nullptr, FourCC("CnvM"), &d, psapi::kDialogSilent), 0);
+    EXPECT_EQ(g_notified, 1);
+    EXPECT_EQ(g_lastEvent, FourCC("CnvM"));
+    EXPECT_TRUE(g_lastDescriptor == d);
+    // A failing event notifies nobody.
+    EXPECT_NE(control->Play(nullptr, FourCC("Zzzz"), nullptr, psapi::kDialogSilent), 0);
+    EXPECT_EQ(g_notified, 1);
+    ASSERT_EQ(control->RemoveNotify(plugin, FourCC("All ")), 0);
+    ASSERT_EQ(control->Play(nullptr, FourCC("CnvM"), &d, psapi::kDialogSilent), 0);
+    EXPECT_EQ(g_notified, 1);
+    EXPECT_NE(control->RemoveNotify(plugin, FourCC("All ")), 0);
+}
+
+struct SuspendCall
+{
+    const PSActionControlSuite6* control;
+    int plays = 0;
+};
+
+SPErr ThreeChanges(void* p)
+{
+    auto* call = static_cast<SuspendCall*>(p);
+    for (int32_t depth : {16, 8, 16}) {
+        psapi::ActionDescriptor d;
+        PutInt(d, FourCC("Dpth"), depth);
+        if (SPErr e = call->control->Play(nullptr, FourCC("CnvM"), &d, psapi::kDialogSilent))
+            return e;
+        ++call->plays;
+    }
+    return 0;
+}
+
+TEST_F(HostSuites, SuspendHistoryGivesOneState)
+{
+    ASSERT_EQ(Play(FourCC("CnvM"), With8()), 0);
+    const size_t before = host.TargetDocument()->history.StateCount();
+    SuspendCall call{suites::GetActionControlSuite()};
+    psapi::ActionReference r = Ref({Ordinal(FourCC("Dcmn"))});
+    ASZString name = psapi::ZString::Make(u"Cv Tesmaro");
+    ASSERT_EQ(call.control->SuspendHistory(&r, ThreeChanges, &call, name), 0);
+    name->Release();
+    EXPECT_EQ(call.plays, 3);
+    auto& history = host.TargetDocument()->history;
+    ASSERT_EQ(history.StateCount(), before + 1);
+    EXPECT_EQ(history.StateName(history.StateCount() - 1), "Cv Tesmaro");
+    EXPECT_EQ(Target().Depth(), 16);
+    ASSERT_EQ(Play(FourCC("slct"), With1(Ref({Ordinal(FourCC("HstS"), FourCC("Prvs"))}))), 0);
+    EXPECT_EQ(Target().Depth(), 8) << "one step back undoes the whole suspension";
+    psapi::ActionReference layer = Ref({Ordinal(FourCC("Lyr "))});
+    EXPECT_EQ(call.control->SuspendHistory(&layer, ThreeChanges, &call, nullptr), psapi::kPSWrongTypeErr);
+}
+
+TEST_F(HostSuites, ColorSpaceConversionsThroughTheWorkingProfiles)
+{
+    const PSColorSpaceSuite1* cs = suites::GetColorSpaceSuite();
+    struct Case
+    {
+        const char* what;
+        int16_t from, to;
+        PSColor8 in;
+        PSColor8 expected;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"white RGB to grey",
+         kColorServicesRGB,
+         kColorServicesGray,
+         {{0, 255, 255, 255}},
+         {{0, 0, 0, 255}},
+         1},
+        {"black RGB to grey", kColorServicesRGB, kColorServicesGray, {{0, 0, 0, 0}}, {{0, 0, 0, 0}}, 1},
+        {"white RGB to Lab",
+         kColorServicesRGB,
+         kColorServicesLab,
+         {{0, 255, 255, 255}},
+         {{0, 255, 128, 128}},
+         1},
+        {"red to HSB", kColorServicesRGB, kColorServicesHSB, {{0, 255, 0, 0}}, {{0, 0, 255, 255}}, 1},
+        {"HSB back to red", kColorServicesHSB, kColorServicesRGB, {{0, 0, 255, 255}}, {{0, 255, 0, 0}}, 1},
+        {"white RGB to CMYK is no ink",
+         kColorServicesRGB,
+         kColorServicesCMYK,
+         {{0, 255, 255, 255}},
+         {{255, 255, 255, 255}},
+         2},
+        {"equal spaces copy", kColorServicesCMYK, kColorServicesCMYK, {{1, 2, 3, 4}}, {{1, 2, 3, 4}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PSColor8 color = c.in;
+        ASSERT_EQ(cs->Convert8(c.from, c.to, &color, 1), 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(color.c[k], c.expected.c[k], c.tolerance) << k;
+    }
+    PSColor8 c{{0, 10, 20, 30}};
+    EXPECT_EQ(cs->Convert8(7, kColorServicesRGB, &c, 1), psapi::kPSParamErr);
+    EXPECT_EQ(cs->Convert8(-1, kColorServicesRGB, &c, 1), psapi::kPSParamErr);
+    // 8 <-> 16 at the scale ends.
+    PSColor16 wide{};
+    PSColor8 narrow{{0, 1, 128, 255}};
+    cs->Convert8to16(&narrow, &wide, 1);
+    EXPECT_EQ(wide.c[0], 0);
+    EXPECT_EQ(wide.c[1], 129);
+    EXPECT_EQ(wide.c[2], 16448);
+    EXPECT_EQ(wide.c[3], 32768);
+    PSColor8 back{};
+    cs->Convert16to8(&wide, &back, 1);
+    EXPECT_EQ(std::memcmp(back.c, narrow.c, 4), 0);
+    // The picker is a host dialog: cancelled without dialogs.
+    PSColorID id = nullptr;
+    ASSERT_EQ(cs->Make(&id), 0);
+    EXPECT_EQ(cs->StuffComponents(id, kColorServicesRGB, 0, 255, 0, 0), 0);
+    EXPECT_EQ(cs->PickColor(id, "Pick"), psapi::kPSUserCanceledErr);
+    uint8_t c0, c1, c2, c3, gamut;
+    ASSERT_EQ(cs->ExtractComponents(id, kColorServicesGray, &c0, &c1, &c2, &c3, &gamut), 0);
+    EXPECT_GT(c3, 40);
+    EXPECT_LT(c3, 150);
+    cs->Delete(&id);
+    EXPECT_EQ(id, nullptr);
+}
+
+TEST_F(HostSuites, DisplayPaintsIntoACairoContext)
+{
+    const PSUIHooksSuite1* ui = suites::GetUIHooksSuite();
+    // A 2 x 2 16-bit RGB map, planar.
+    uint16_t planes[3][4] = {{32768, 0, 0, 32768}, {0, 32768, 0, 32768}, {0, 0, 32768, 32768}};
+    PSPixelMap map{};
+    map.version = kPixelMapVersion;
+    map.bounds = {0, 0, 2, 2};
+    map.imageMode = psapi::kImageModeRGB16;
+    map.rowBytes = 4;
+    map.colBytes = 2;
+    map.planeBytes = 8;
+    map.baseAddr = planes;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* cr = cairo_create(s);
+    const VRect all{0, 0, 2, 2};
+    ASSERT_EQ(ui->DisplayPixels(&map, &all, 1, 2, cr), 0);
+    cairo_surface_flush(s);
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    const int stride = cairo_image_surface_get_stride(s) / 4;
+    EXPECT_EQ(px[1 * stride + 2] & 0xFFFFFF, 0xFF0000u); // red at (row 1, column 2)
+    EXPECT_EQ(px[1 * stride + 3] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(px[2 * stride + 3] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(px[0], 0u) << "nothing outside";
+    const VRect outside{0, 0, 3, 2};
+    EXPECT_EQ(ui->DisplayPixels(&map, &outside, 0, 0, cr), psapi::kPSParamErr);
+    map.imageMode = psapi::kImageModeIndexed;
+    EXPECT_EQ(ui->DisplayPixels(&map, &all, 0, 0, cr), psapi::kPSParamErr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    // Ticks run at 60 a second: never backwards.
+    const uint32_t t0 = ui->TickCount();
+    EXPECT_GE(ui->TickCount(), t0);
+    EXPECT_EQ(ui->TestAbort(), 0);
+}
+
+TEST_F(HostSuites, ResourcesBuffersAndHostProperties)
+{
+    const PSResourceSuite3* res = suites::GetResourceSuite();
+    EXPECT_EQ(res->Count(FourCC("Colo")), 2);
+    PSHandle h = res->Get(FourCC("Colo"), 2);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->GetSize(), 5);
+    EXPECT_EQ(res->Add(FourCC("Colo"), h), 0);
+    psapi::HostHandle::Dispose(h);
+    EXPECT_EQ(res->Count(FourCC("Colo")), 3);
+    res->Delete(FourCC("Colo"), 1);
+    EXPECT_EQ(res->Count(FourCC("Colo")), 2);
+    EXPECT_EQ(res->Get(FourCC("Colo"), 3), nullptr);
+    EXPECT_EQ(res->Get(FourCC("Colo"), 0), nullptr);
+    EXPECT_EQ(res->Add(FourCC("Colo"), nullptr), psapi::kPSNilHandleErr);
+
+    const PSBufferSuite1* buf = suites::GetBufferSuite();
+    uint32_t size = 100;
+    void* b = buf->New(&size, 10);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(buf->GetSize(b), 100u);
+    std::memset(b, 1, 100);
+    buf->Dispose(&b);
+    EXPECT_EQ(b, nullptr);
+    uint32_t huge = 0xFFFFFFFF;
+    EXPECT_EQ(buf->New(&huge, 0xFFFFFFF0), nullptr);
+
+    const PropertyProcs* props = suites::GetPropertyProcs();
+    intptr_t v = 0;
+    ASSERT_EQ(props->getPropertyProc(FourCC("8BIM"), FourCC("vers"), 0, &v, nullptr), 0);
+    EXPECT_EQ(v, 0x00040000);
+    ASSERT_EQ(props->setPropertyProc(FourCC("8BIM"), FourCC("wtch"), 0, 1, nullptr), 0);
+    EXPECT_TRUE(host.WatchSuspended());
+    ASSERT_EQ(props->setPropertyProc(FourCC("8BIM"), FourCC("rorH"), 0, intptr_t(-10 * 65536), nullptr), 0);
+    EXPECT_EQ(Target().RulerOrigin().h, -10.0);
+    EXPECT_NE(props->getPropertyProc(FourCC("8BIM"), FourCC("Zzzz"), 0, &v, nullptr), 0);
+    EXPECT_NE(props->getPropertyProc(FourCC("Zzzz"), FourCC("vers"), 0, &v, nullptr), 0);
+}
+
+} // namespace
+} // namespace tvrk::host::test
