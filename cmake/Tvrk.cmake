@@ -251,7 +251,7 @@ find_package(Poco REQUIRED COMPONENTS Foundation XML Util JSON Zip)
 foreach(dep IN ITEMS
     "utf8proc=libutf8proc" "cairo=cairo" "pango=pangocairo" "lcms2=lcms2" "tiff=libtiff-4"
     "jpeg=libjpeg" "png=libpng" "minizip=minizip" "zlib=zlib" "vips=vips-cpp" "exempi=exempi-2.0"
-    "sqlite3=sqlite3" "muparser=muparser" "curl=libcurl")
+    "sqlite3=sqlite3" "muparser=muparser" "curl=libcurl" "gtk3=gtk+-3.0")
   string(REPLACE "=" ";" pair "${dep}")
   list(GET pair 0 short)
   list(GET pair 1 module)
