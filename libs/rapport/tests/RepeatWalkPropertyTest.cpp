@@ -2,6 +2,7 @@
 // sizes, brick and drop shifts (fractions with and without cycles, pixel shifts),
 // origins and rectangles near and far from the origin.
 #include "libs/rapport/NRapport.h"
+#include "libs/rapport/tests/RandomRepeatLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,66 +14,10 @@
 
 namespace {
 
-struct Layout
-{
-    int width, height, brick, num, den, originH, originV;
-};
-
-std::ostream& operator<<(std::ostream& out, const Layout& s)
-{
-    return out << "tile " << s.width << "x" << s.height << (s.brick ? " brick " : " drop ") << s.num << "/"
-               << s.den << " origin " << s.originH << "," << s.originV;
-}
-
-struct Deleter
-{
-    void operator()(NRapport* r) const
-    {
-        r->EndRapport();
-        delete r;
-    }
-};
-using RapportPtr = std::unique_ptr<NRapport, Deleter>;
-
-RapportPtr Make(const Layout& s)
-{
-    return RapportPtr(
-        NRapport::Create({0, 0, s.width, s.height, s.brick, s.num, s.den, 0, 0, s.originH, s.originV}));
-}
-
-int Uniform(std::mt19937& random, int lo, int hi)
-{
-    return std::uniform_int_distribution<int>(lo, hi)(random);
-}
-
-Layout RandomSetUp(std::mt19937& random)
-{
-    Layout s{};
-    const bool small = Uniform(random, 0, 3) == 0;
-    s.width = small ? Uniform(random, 1, 12) : Uniform(random, 13, 160);
-    s.height = small ? Uniform(random, 1, 12) : Uniform(random, 13, 160);
-    s.brick = Uniform(random, 0, 1);
-    const int size = s.brick ? s.width : s.height;
-    switch (Uniform(random, 0, 2)) {
-    case 0: // shift in pixels
-        s.den = 0;
-        s.num = Uniform(random, -2 * size, 2 * size);
-        break;
-    case 1: // a fraction with a cycle of d rows or columns
-        s.den = Uniform(random, 2, 9);
-        s.num = Uniform(random, -2 * s.den, 3 * s.den);
-        break;
-    default: // whole tiles, or a negative denominator: no cycle
-        s.den = Uniform(random, -4, 1);
-        if (s.den == 0)
-            s.den = 1;
-        s.num = Uniform(random, -5, 5);
-        break;
-    }
-    s.originH = Uniform(random, -300, 300);
-    s.originV = Uniform(random, -300, 300);
-    return s;
-}
+using rapport_test::Layout;
+using rapport_test::Make;
+using rapport_test::RandomSetUp;
+using rapport_test::Uniform;
 
 // Shift of row (brick) or column (drop) k against row or column 0, modulo the tile:
 // k times n/d of the tile, truncated, where a cycle of d rows or columns closes to

@@ -8,12 +8,12 @@
 namespace {
 
 // Strips of 64 rows by 200 columns swept over a 4x4 area of 512x384 tiles.
-std::vector<TileRect> Strips()
+std::vector<RapportRect> Strips()
 {
-    std::vector<TileRect> strips;
+    std::vector<RapportRect> strips;
     for (int32_t top = -384; top < 3 * 384; top += 61)
         for (int32_t left = -512; left < 3 * 512; left += 173)
-            strips.push_back(TileRect{top, left, top + 64, left + 200});
+            strips.push_back(RapportRect{top, left, top + 64, left + 200});
     return strips;
 }
 
@@ -23,13 +23,13 @@ void SplitSweep(benchmark::State& state, bool byRow)
     layout.byRow = byRow ? 1 : 0;
     layout.shiftNumerator = 1;
     layout.shiftDenominator = 3;
-    layout.tile = TileRect{0, 0, 384, 512};
-    const std::vector<TileRect> strips = Strips();
-    TileRect source[4];
-    TileRect destination[4];
+    layout.tile = RapportRect{0, 0, 384, 512};
+    const std::vector<RapportRect> strips = Strips();
+    RapportRect source[4];
+    RapportRect destination[4];
     uint32_t mask = 0;
     for (auto _ : state) {
-        for (const TileRect& strip : strips) {
+        for (const RapportRect& strip : strips) {
             SplitRectOverTile(strip, layout, source, destination, mask);
             benchmark::DoNotOptimize(mask);
             benchmark::DoNotOptimize(source);

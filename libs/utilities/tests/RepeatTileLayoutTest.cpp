@@ -6,12 +6,12 @@
 
 namespace {
 
-bool operator==(const TileRect& a, const TileRect& b)
+bool operator==(const RapportRect& a, const RapportRect& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
-std::string Show(const TileRect& r)
+std::string Show(const RapportRect& r)
 {
     return "{" + std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
            std::to_string(r.right) + "}";
@@ -23,20 +23,20 @@ RepeatTileLayout Layout(bool byRow, int32_t num, int32_t den, int32_t h = 100, i
     layout.byRow = byRow ? 1 : 0;
     layout.shiftNumerator = num;
     layout.shiftDenominator = den;
-    layout.tile = TileRect{0, 0, h, w};
+    layout.tile = RapportRect{0, 0, h, w};
     return layout;
 }
 
-constexpr TileRect Z{0, 0, 0, 0};
+constexpr RapportRect Z{0, 0, 0, 0};
 
 struct SplitCase
 {
     const char* name;
     RepeatTileLayout layout;
-    TileRect rect;
+    RapportRect rect;
     uint32_t mask;
-    TileRect source[4];
-    TileRect destination[4];
+    RapportRect source[4];
+    RapportRect destination[4];
 };
 
 TEST(SplitRectOverTile, Table)
@@ -123,11 +123,11 @@ TEST(SplitRectOverTile, Table)
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TileRect source[4];
-        TileRect destination[4];
+        RapportRect source[4];
+        RapportRect destination[4];
         for (auto* r : {source, destination})
             for (int i = 0; i < 4; ++i)
-                r[i] = TileRect{7, 7, 7, 7};
+                r[i] = RapportRect{7, 7, 7, 7};
         uint32_t mask = 0xFF;
         SplitRectOverTile(c.rect, c.layout, source, destination, mask);
         EXPECT_EQ(mask, c.mask);
@@ -153,37 +153,37 @@ TEST(SplitRectOverTile, Table)
 TEST(SplitRectOverTile, SourceOnlyForm)
 {
     // Plain grid: the same sources, no clearing, bits of reached pieces.
-    TileRect source[4];
+    RapportRect source[4];
     for (int i = 0; i < 4; ++i)
-        source[i] = TileRect{7, 7, 7, 7};
+        source[i] = RapportRect{7, 7, 7, 7};
     uint32_t mask = 0;
     SplitRectOverTileSource({50, 50, 150, 150}, Layout(true, 0, 0), source, mask);
     EXPECT_EQ(mask, 15u);
-    EXPECT_TRUE(source[1] == (TileRect{50, 0, 100, 50}));
-    EXPECT_TRUE(source[3] == (TileRect{0, 7, 50, 50})) << "the corner's left stays as passed";
+    EXPECT_TRUE(source[1] == (RapportRect{50, 0, 100, 50}));
+    EXPECT_TRUE(source[3] == (RapportRect{0, 7, 50, 50})) << "the corner's left stays as passed";
 
     // The brick case reaches piece 1 although it is empty, and marks it.
     for (int i = 0; i < 4; ++i)
-        source[i] = TileRect{7, 7, 7, 7};
+        source[i] = RapportRect{7, 7, 7, 7};
     mask = 0;
     SplitRectOverTileSource({50, 0, 150, 100}, Layout(true, 1, 2), source, mask);
     EXPECT_EQ(mask, 15u);
-    EXPECT_TRUE(source[1] == (TileRect{50, 0, 100, 0}));
+    EXPECT_TRUE(source[1] == (RapportRect{50, 0, 100, 0}));
 
     // Pieces not reached keep what the caller had; so does the mask's other bits.
     for (int i = 0; i < 4; ++i)
-        source[i] = TileRect{7, 7, 7, 7};
+        source[i] = RapportRect{7, 7, 7, 7};
     mask = 0x10;
     SplitRectOverTileSource({10, 10, 20, 20}, Layout(true, 0, 0), source, mask);
     EXPECT_EQ(mask, 0x11u);
-    EXPECT_TRUE(source[0] == (TileRect{10, 10, 20, 20}));
-    EXPECT_TRUE(source[1] == (TileRect{7, 7, 7, 7}));
+    EXPECT_TRUE(source[0] == (RapportRect{10, 10, 20, 20}));
+    EXPECT_TRUE(source[1] == (RapportRect{7, 7, 7, 7}));
 }
 
 TEST(SplitRectOverTile, TileWithoutAreaGivesNothing)
 {
-    TileRect source[4];
-    TileRect destination[4];
+    RapportRect source[4];
+    RapportRect destination[4];
     uint32_t mask = 0xFF;
     SplitRectOverTile({0, 0, 10, 10}, Layout(true, 0, 0, 0, 100), source, destination, mask);
     EXPECT_EQ(mask, 0u);
