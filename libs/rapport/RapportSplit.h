@@ -95,7 +95,8 @@ inline int SplitByRow(const RapportRect& rect, const RapportRect& tileRect, int6
 // worked out in 64 bits; sources saturate at the int32 limits. Inline with the sink:
 // it runs once per strip of a tile transfer.
 template <class Sink>
-inline int SplitOverTile(const RapportRect& rect, const RapportRect& tile, bool byRow, int64_t shift, Sink&& sink)
+inline int SplitOverTile(const RapportRect& rect, const RapportRect& tile, bool byRow, int64_t shift,
+                         Sink&& sink)
 {
     return byRow ? detail::SplitByRow<false>(rect, tile, shift, sink)
                  : detail::SplitByRow<true>(rect, tile, shift, sink);
@@ -105,8 +106,9 @@ inline int SplitOverTile(const RapportRect& rect, const RapportRect& tile, bool 
 inline int SplitOverTile(const RapportRect& rect, const RapportRect& tile, bool byRow, int64_t shift,
                          RapportRect sources[4])
 {
-    return SplitOverTile(rect, tile, byRow, shift,
-                         [sources](int i, const RapportRect& source, const RapportRect&) { sources[i] = source; });
+    return SplitOverTile(
+        rect, tile, byRow, shift,
+        [sources](int i, const RapportRect& source, const RapportRect&) { sources[i] = source; });
 }
 
 } // namespace rapport

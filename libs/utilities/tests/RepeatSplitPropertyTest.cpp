@@ -43,7 +43,8 @@ Case RandomCase(std::mt19937& random)
     const bool far = Uniform(random, 0, 9) == 0;
     const int32_t top = far ? Uniform(random, -900000000, 900000000) : Uniform(random, -700, 700);
     const int32_t left = far ? Uniform(random, -900000000, 900000000) : Uniform(random, -700, 700);
-    c.rect = {top, left, top + Uniform(random, 1, c.layout.height), left + Uniform(random, 1, c.layout.width)};
+    c.rect = {top, left, top + Uniform(random, 1, c.layout.height),
+              left + Uniform(random, 1, c.layout.width)};
     return c;
 }
 
@@ -78,7 +79,8 @@ TEST(RepeatSplitPropertyTest, BothFormsGiveTheSamePiecesCoveringTheRectangleOnce
         uint32_t mask = 0;
         SplitRectOverTile(r, layout, source, destination, mask);
 
-        const rapport_test::RapportPtr rapport = rapport_test::Make(s); // its origin moves walks, not the split
+        const rapport_test::RapportPtr rapport =
+            rapport_test::Make(s); // its origin moves walks, not the split
         ASSERT_TRUE(rapport);
         RapportRect pieces[4] = {};
         const int reachedMask = rapport->CalculateSrc4VRects(r, pieces);
@@ -122,8 +124,10 @@ TEST(RepeatSplitPropertyTest, BothFormsGiveTheSamePiecesCoveringTheRectangleOnce
             const RapportRect& dst = destination[i];
             ASSERT_EQ(src.bottom - src.top, dst.bottom - dst.top) << i;
             ASSERT_EQ(src.right - src.left, dst.right - dst.left) << i;
-            ASSERT_TRUE(src.top >= 0 && src.left >= 0 && src.bottom <= s.height && src.right <= s.width) << Show(src);
-            ASSERT_TRUE(dst.top >= r.top && dst.left >= r.left && dst.bottom <= r.bottom && dst.right <= r.right)
+            ASSERT_TRUE(src.top >= 0 && src.left >= 0 && src.bottom <= s.height && src.right <= s.width)
+                << Show(src);
+            ASSERT_TRUE(dst.top >= r.top && dst.left >= r.left && dst.bottom <= r.bottom &&
+                        dst.right <= r.right)
                 << Show(dst);
             for (int64_t y = dst.top; y < dst.bottom; ++y) {
                 for (int64_t x = dst.left; x < dst.right; ++x) {
@@ -132,10 +136,12 @@ TEST(RepeatSplitPropertyTest, BothFormsGiveTheSamePiecesCoveringTheRectangleOnce
                     const int64_t sx = src.left + (x - dst.left);
                     if (s.brick) {
                         ASSERT_EQ(sy, Mod(y, s.height)) << "y " << y << " x " << x;
-                        ASSERT_EQ(sx, Mod(x - FloorDiv(y, s.height) * shift, s.width)) << "y " << y << " x " << x;
+                        ASSERT_EQ(sx, Mod(x - FloorDiv(y, s.height) * shift, s.width))
+                            << "y " << y << " x " << x;
                     } else {
                         ASSERT_EQ(sx, Mod(x, s.width)) << "y " << y << " x " << x;
-                        ASSERT_EQ(sy, Mod(y - FloorDiv(x, s.width) * shift, s.height)) << "y " << y << " x " << x;
+                        ASSERT_EQ(sy, Mod(y - FloorDiv(x, s.width) * shift, s.height))
+                            << "y " << y << " x " << x;
                     }
                 }
             }
