@@ -1,0 +1,151 @@
+#pragma once
+// A cubic Bezier curve B(t) = (1-t)^3 P0 + 3t(1-t)^2 P1 + 3t^2(1-t) P2 + t^3 P3,
+// t in [0, 1] (outside it the polynomial extrapolates). A plain value of four
+// points in points (1/72 inch).
+//
+// Flatness and the flattening tolerances are squared distances. The adaptive
+// flatteners take a negative tolerance as 0 and stop halving after 24 levels
+// (or at a piece whose flatness is not a finite number), delivering that piece
+// as one chord: a curve with absurd coordinates cannot recurse without end.
+// Callers check curves from outside with IsValid first.
+
+#include "libs/geometric/BezierCallbacks.h"
+#include "libs/geometric/TElementGeom.h"
+#include "libs/geometric/TLimits.h"
+#include "libs/geometric/TSegment.h"
+
+#include <vector>
+
+class TArc;
+
+class TBezier : public TElementGeom
+{
+    N_DECLARE_CLASSINFO(TBezier)
+public:
+    // All four points at the origin.
+    TBezier();
+    TBezier(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    TBezier(const TBezier& other);
+    TBezier& operator=(const TBezier& other);
+    ~TBezier() override;
+
+    TBezier* Clone() const override;
+    // The four points transformed; 0.
+    int Transform(const TMatrix& m) override;
+    // 4: P0 .. P3 with kinds 0, 1, 2, 3.
+    int GetPathPoints(TPathPoint* out) const override;
+
+    void SetPoints(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    const TPoint& P0() const { return m_p0; }
+    const TPoint& P1() const { return m_p1; }
+    const TPoint& P2() const { return m_p2; }
+    const TPoint& P3() const { return m_p3; }
+
+    // Evaluation.
+    TPoint Evaluate(double t) const;
+    TPoint Derivative(double t) const;
+    void GetDerivative(double t, TPoint& out) const;
+    TPoint SecondDerivative(double t) const;
+    void GetSecondDerivative(double t, TPoint& out) const;
+
+    // The larger squared distance of P1 and P2 from the line P0 P3 (from P0 when
+    // P0 and P3 coincide).
+    double Flatness() const;
+    bool IsPoint() const;
+    // Every coordinate within 1e-7 of 0 or of magnitude strictly between 1e-49
+    // and 1e51 (no NaN), and every squared leg at most 1e51.
+    bool IsValid() const;
+    // The exact bounding box.
+    TLimits GetLimits() const;
+    // Halvings needed for the tolerance (-1: the default), after Wang's bound;
+    // 0 for a closed control polygon of at most 10.0000001.
+    int SubdivisionLevels(double tolerance) const;
+
+    void SplitHalf(TBezier& left, TBezier& right) const;
+    // The same cubic over [-x, 1 + x]; 0.
+    int Extend(double x);
+
+    // Flatteners: chords from P0 to P3 in order (see BezierCallbacks.h).
+    // [t0, t1] is the parameter range this curve stands for; degenerate chords
+    // are passed on.
+    int Flatten(double tolerance, double t0, double t1, TChordParamFunc fn, void* data) const;
+    // Degenerate chords are skipped.
+    int FlattenChords(double tolerance, TChordFunc fn, void* data) const;
+    int FlattenUniform(int n, TChordFunc fn, void* data) const;
+    int FlattenUniformParams(int n, TChordParamFunc fn, void* data) const;
+    // The chain as arrays of count points and parameters (free both with
+    // delete[]): P0 .. P3, successive points distinct.
+    void CollectPolyline(double tolerance, TPoint*& points, double*& params, int& count) const;
+
+    // Length of the chain at the larger of the tolerance and kDefaultTolerance.
+    double Length(double tolerance) const;
+    // Squared distance from p to the nearest chord (tolerance -1: from the
+    // control polygon); nearest receives that chord.
+    double SquaredDistanceTo(const TPoint& p, TSegment* nearest, double tolerance) const;
+    // p within the tolerance (also the squared distance bound) of the chain,
+    // with its parameter. False for a curve that is a single point.
+    bool ContainsPoint(const TPoint& p, double tolerance, double* t) const;
+
+    // Splitting and parameters.
+    void Reverse();
+    int Split(double t, TBezier& first, TBezier& second) const;
+    // Splits at every value of the list, which is sorted and merged in place
+    // (count updated). One to three values append the pieces to the array,
+    // four or more insert them in front of it.
+    int SplitAt(double* params, int& count, std::vector<TBezier>& pieces) const;
+    bool IsSShaped() const;
+    // The parameter in [t0, t1] where the curve passes p, by bisection: the last
+    // midpoint, 0 (also when the bisection stops at the distance bound).
+    int ParameterOfPoint(double& t, const TPoint& p, double t0, double t1, double tolerance) const;
+    // Pieces monotone in x and y; count and params (room for 4) receive the
+    // merged split parameters. Both may be null.
+    int SplitMonotone(std::vector<TBezier>& pieces, int* count, double* params) const;
+
+    // Queries on the flattened chain.
+    bool HasLoop() const;
+    bool FindTurningPoint(TPoint& point, double& t) const;
+    bool FindTurningParameter(double& t) const;
+    int SplitAtTurn(TBezier& first, TBezier& second) const;
+    // The parts inside the rectangle, appended to pieces: 0 when the walk was
+    // stopped, else 1 when pieces is not empty.
+    int ClipToRectangle(const TRectangle& rectangle, std::vector<TBezier>& pieces, double tolerance) const;
+    int GetSubCurve(double a, double b, TBezier& out) const;
+    int ParameterAtLength(double& t, double length, double tolerance) const;
+    // 1 with the parameter of the point when it lies within the tolerance of the
+    // chain; else 0 and t = 0 (also for a curve that is a single point).
+    int NearestParameter(double& t, const TPoint& point, double tolerance) const;
+    bool IsArc(TArc* arc, double tolerance) const;
+    bool IsStraight(TSegment* segment, double tolerance) const;
+    // Crossings of the chains: new arrays of count points and parameters (on the
+    // other curve, or on this curve for lines and segments; free both with
+    // delete[]); null, params null and count 0 when there is none. A crossing at
+    // a joint of two chords is reported once for each.
+    TPoint* CrossingsWithCurve(const TBezier& other, int& count, double*& params, double tolerance) const;
+    TPoint* CrossingsWithLine(const TRecta& line, int& count, double*& params, double tolerance) const;
+    TPoint* CrossingsWithSegment(const TSegment& segment, int& count, double*& params,
+                                 double tolerance) const;
+
+private:
+    // The parameters strictly inside (1e-7, 0.9999999) where dx/dt, then dy/dt,
+    // vanish, in the order DerivativeRoots gives them: at most four.
+    int InnerExtremumParameters(double out[4]) const;
+    int FlattenLevel(double tolerance, double t0, double t1, TChordParamFunc fn, void* data, int depth) const;
+    int FlattenChordsLevel(double tolerance, TChordFunc fn, void* data, int depth) const;
+    // The open control polygon over the divisor, at least kDefaultTolerance.
+    double PolygonTolerance(double divisor) const;
+    double OpenPolygonLength() const;
+
+    TPoint m_p0;
+    TPoint m_p1;
+    TPoint m_p2;
+    TPoint m_p3;
+};
+
+// Where the derivative of the 1-D cubic with control values a, b, c, d vanishes:
+// count 0, 1 or 2 roots (unsorted, not limited to [0, 1]). 0, or -1 when the
+// quadratic has no real root (a double root counts as none).
+int DerivativeRoots(double a, double b, double c, double d, double& r1, double& r2, int& count);
+// -1, 0 or 1, equal within 1e-7.
+int CompareDoubles(const double* a, const double* b);
+// The same on a[1] and b[1].
+int CompareSecondDoubles(const double* a, const double* b);
