@@ -1,6 +1,7 @@
 #include "libs/utilities/NFile.h"
 
 #include "libs/utilities/NException.h"
+#include "platform/base/AtomicFile.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -13,8 +14,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -523,54 +524,9 @@ void WriteFileReplacing(const std::string& utf8Path, const std::string& bytes)
     };
     if (::stat(folderText.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
         throw Poco::PathNotFoundException(utf8Path);
-
-    mode_t mode = 0;
-    struct stat targetInfo
-    {
-    };
-    const bool existed = ::stat(utf8Path.c_str(), &targetInfo) == 0;
-    if (existed)
-        mode = targetInfo.st_mode & 07777;
-
-    // A new name beside the target; created with the usual permissions (the umask applies).
-    std::string temp;
-    int fd = -1;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = utf8Path + ".tmp" + std::to_string(random() % 1000000000u);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw Poco::FileException(std::string(std::strerror(errno)), utf8Path);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw Poco::FileException(std::string(std::strerror(error)), utf8Path);
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        done += size_t(n);
-    }
-    if (existed && ::fchmod(fd, mode) != 0)
-        fail(errno);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw Poco::FileException(std::string(std::strerror(error)), utf8Path);
-    }
-    if (::rename(temp.c_str(), utf8Path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw Poco::FileException(std::string(std::strerror(error)), utf8Path);
+    try {
+        tvrk::base::AtomicFile::Write(utf8Path, std::string_view(bytes));
+    } catch (const std::system_error& e) {
+        throw Poco::FileException(std::string(std::strerror(e.code().value())), utf8Path);
     }
 }

@@ -89,7 +89,8 @@ int FileLock(int fd, int operation);
 
 // Replaces the file at a UTF-8 path by the given bytes without ever leaving a
 // partial file in its place: the bytes go to a new file beside it, which is
-// renamed over the target only after a complete write. An existing target's
+// synced and renamed over the target only after a complete write (the folder is
+// synced after the rename; tvrk::base::AtomicFile does the work). An existing target's
 // permission bits are kept. Throws Poco::PathNotFoundException when the folder
 // is missing and Poco::FileException for any other failure (the old file is
 // then untouched).

@@ -1,5 +1,7 @@
 #include "libs/utilities/NString.h"
 
+#include "platform/base/Utf.h"
+
 #include <Poco/ASCIIEncoding.h>
 #include <Poco/Ascii.h>
 #include <Poco/Base64Decoder.h>
@@ -89,28 +91,15 @@ bool ConvertBytes(const std::string& in, int32_t from, int32_t to, std::string& 
     return true;
 }
 
+// Unpaired surrogates and undecodable bytes become '?', as in every other conversion.
 std::string Utf16UnitsToUtf8(const char16_t* units, size_t count)
 {
-    std::string bytes;
-    bytes.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<char>(units[i] & 0xFF));
-        bytes.push_back(static_cast<char>(units[i] >> 8));
-    }
-    std::string utf8;
-    ConvertBytes(bytes, 5, 4, utf8);
-    return utf8;
+    return tvrk::base::Utf::Utf16ToUtf8(std::u16string_view(units, count), U'?');
 }
 
 std::u16string Utf8ToUtf16Units(const char* bytes, size_t count)
 {
-    std::string le;
-    ConvertBytes(std::string(bytes, count), 4, 5, le);
-    std::u16string units(le.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(le[2 * i]) |
-                                         (static_cast<unsigned char>(le[2 * i + 1]) << 8));
-    return units;
+    return tvrk::base::Utf::Utf8ToUtf16(std::string_view(bytes, count), U'?');
 }
 
 // Reads little-endian 16-bit units from unaligned bytes up to a zero unit.

@@ -1,5 +1,6 @@
 #include "platform/cmm/ProfileCatalogue.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/cmm/TextUtil.h"
 #include "platform/cmm/jovCMM.h"
 
@@ -24,6 +25,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -299,23 +302,9 @@ int ProfileCatalogue::SaveList(const std::string& path)
     const fs::path target(path);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return kJovCMMIOErr;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    try {
+        tvrk::base::AtomicFile::Write(path, std::string_view(text));
+    } catch (const std::system_error&) {
         return kJovCMMIOErr;
     }
     return kJovCMMNoErr;

@@ -1,5 +1,6 @@
 #include "platform/cmm/TextUtil.h"
 
+#include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 
 #include <utf8proc.h>
@@ -48,9 +49,7 @@ int TextUtil::CopyOut(const std::string& text, void* buffer, uint32_t size, bool
     if (n + 1 > size) {
         if (!cut)
             return kJovCMMBufferTooSmall;
-        n = size - 1;
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n; // do not split a UTF-8 sequence
+        n = tvrk::base::Utf::Utf8Cut(text, size - 1); // do not split a UTF-8 sequence
     }
     std::memcpy(buffer, text.data(), n);
     static_cast<char*>(buffer)[n] = '\0';

@@ -1,11 +1,12 @@
 #include "platform/host/Host.h"
 
+#include "platform/base/FileFormatError.h"
 #include "platform/host/HostError.h"
 #include "platform/host/events/EventContext.h"
 #include "platform/host/events/ObjectDescriptors.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/suites/BasicSuite.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -225,7 +226,7 @@ SPErr Host::PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* de
     } catch (const NotSupportedError& e) {
         m_lastError = e.what();
         return psapi::kPSNotImplementedErr;
-    } catch (const FileFormatError& e) {
+    } catch (const base::FileFormatError& e) {
         m_lastError = e.what();
         return psapi::kPSBadDataErr;
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/Utf.h"
 #include "platform/psapi/ActionDescriptor.h"
 #include "platform/psapi/ActionList.h"
 #include "platform/psapi/ActionReference.h"
@@ -30,25 +31,12 @@ template <class F> SPErr Guard(F&& body)
     }
 }
 
-// Length of the longest UTF-8 prefix of at most limit bytes that ends on a character boundary.
-size_t Utf8Cut(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit) {
-        return text.size();
-    }
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
-        --n;
-    }
-    return n;
-}
-
 SPErr CopyUtf8(const std::string& text, char* dst, uint32_t maxLength)
 {
     if (dst == nullptr || maxLength == 0) {
         return kErrParm;
     }
-    const size_t n = Utf8Cut(text, maxLength - 1);
+    const size_t n = tvrk::base::Utf::Utf8Cut(text, maxLength - 1);
     std::memcpy(dst, text.data(), n);
     dst[n] = 0;
     return kNoErr;
@@ -130,7 +118,7 @@ template <class Store> SPErr PutText(Store store, const char* cstr)
     if (cstr == nullptr) {
         return kErrParm;
     }
-    return store(Text(Utf8ToUtf16(cstr)));
+    return store(Text(tvrk::base::Utf::Utf8ToUtf16(cstr)));
 }
 
 // ---- value readers ----------------------------------------------------------------
@@ -172,7 +160,7 @@ SPErr ReadStringLength(const ActionValue* v, uint32_t* length)
     if (!Is(v, kTypeText)) {
         return kPSWrongTypeErr;
     }
-    *length = static_cast<uint32_t>(Utf16ToUtf8(v->text).size());
+    *length = static_cast<uint32_t>(tvrk::base::Utf::Utf16ToUtf8(v->text).size());
     return kNoErr;
 }
 SPErr ReadString(const ActionValue* v, char* cstr, uint32_t maxLength)
@@ -180,7 +168,7 @@ SPErr ReadString(const ActionValue* v, char* cstr, uint32_t maxLength)
     if (!Is(v, kTypeText)) {
         return kPSWrongTypeErr;
     }
-    return CopyUtf8(Utf16ToUtf8(v->text), cstr, maxLength);
+    return CopyUtf8(tvrk::base::Utf::Utf16ToUtf8(v->text), cstr, maxLength);
 }
 SPErr ReadBoolean(const ActionValue* v, uint8_t* out)
 {
@@ -948,7 +936,7 @@ SPErr RPutName(PIActionReference r, DescriptorClassID c, const char* name)
     }
     return Guard([&] {
         ReferencePart p = Part(kFormName, c);
-        p.name = Utf8ToUtf16(name);
+        p.name = tvrk::base::Utf::Utf8ToUtf16(name);
         return RAppend(r, std::move(p));
     });
 }
@@ -1002,14 +990,15 @@ SPErr RPutClass(PIActionReference r, DescriptorClassID c)
 SPErr RGetNameLength(PIActionReference r, uint32_t* n)
 {
     return RGet(r, kFormName, n, [](const ReferencePart& p, uint32_t* out) {
-        *out = static_cast<uint32_t>(Utf16ToUtf8(p.name).size());
+        *out = static_cast<uint32_t>(tvrk::base::Utf::Utf16ToUtf8(p.name).size());
         return kNoErr;
     });
 }
 SPErr RGetName(PIActionReference r, char* name, uint32_t max)
 {
-    return RGet(r, kFormName, name,
-                [max](const ReferencePart& p, char* out) { return CopyUtf8(Utf16ToUtf8(p.name), out, max); });
+    return RGet(r, kFormName, name, [max](const ReferencePart& p, char* out) {
+        return CopyUtf8(tvrk::base::Utf::Utf16ToUtf8(p.name), out, max);
+    });
 }
 SPErr RGetNameZString(PIActionReference r, ASZString* z)
 {
@@ -1115,7 +1104,8 @@ SPErr ZMakeFromCString(const char* src, size_t length, ASZString* out)
         return kErrParm;
     }
     return Guard([&] {
-        *out = ZString::Make(length > 0 ? Utf8ToUtf16(std::string(src, length)) : std::u16string());
+        *out = ZString::Make(length > 0 ? tvrk::base::Utf::Utf8ToUtf16(std::string(src, length))
+                                        : std::u16string());
         return kNoErr;
     });
 }
@@ -1153,11 +1143,8 @@ SPErr ZAsUnicodeCString(ASZString z, char16_t* dst, size_t dstLength, uint8_t ch
         if (check != 0) {
             return kErrParm;
         }
-        n = dstLength;
         // Never leave half of a surrogate pair at the end.
-        if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) {
-            --n;
-        }
+        n = tvrk::base::Utf::Utf16Cut(text, dstLength);
     }
     std::copy_n(text.data(), n, dst);
     dst[n] = 0;
@@ -1169,7 +1156,7 @@ SPErr ZLengthAsCString(ASZString z, size_t* n)
         return kErrParm;
     }
     return Guard([&] {
-        *n = Utf16ToUtf8(z->Text()).size();
+        *n = tvrk::base::Utf::Utf16ToUtf8(z->Text()).size();
         return kNoErr;
     });
 }
@@ -1179,11 +1166,11 @@ SPErr ZAsCString(ASZString z, char* dst, size_t dstLength, uint8_t check)
         return kErrParm;
     }
     return Guard([&] {
-        const std::string text = Utf16ToUtf8(z->Text());
+        const std::string text = tvrk::base::Utf::Utf16ToUtf8(z->Text());
         if (text.size() > dstLength && check != 0) {
             return kErrParm;
         }
-        const size_t n = Utf8Cut(text, dstLength);
+        const size_t n = tvrk::base::Utf::Utf8Cut(text, dstLength);
         std::memcpy(dst, text.data(), n);
         dst[n] = 0;
         return kNoErr;

@@ -1,7 +1,5 @@
 #include "platform/psapi/ActionValue.h"
 
-#include <Poco/UnicodeConverter.h>
-
 #include "platform/psapi/ActionDescriptor.h"
 #include "platform/psapi/ActionList.h"
 #include "platform/psapi/ActionReference.h"
@@ -53,21 +51,6 @@ bool ActionValue::operator==(const ActionValue& other) const
            code == other.code && enumValue == other.enumValue && text == other.text && bytes == other.bytes &&
            SameOwned(object, other.object) && SameOwned(list, other.list) &&
            SameOwned(reference, other.reference);
-}
-
-std::u16string Utf8ToUtf16(const std::string& utf8)
-{
-    Poco::UTF16String wide;
-    Poco::UnicodeConverter::convert(utf8, wide);
-    return std::u16string(wide.begin(), wide.end());
-}
-
-std::string Utf16ToUtf8(const std::u16string& utf16)
-{
-    const Poco::UTF16String wide(utf16.begin(), utf16.end());
-    std::string utf8;
-    Poco::UnicodeConverter::convert(wide, utf8);
-    return utf8;
 }
 
 } // namespace psapi

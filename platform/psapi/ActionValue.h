@@ -42,8 +42,4 @@ public:
     std::unique_ptr<ActionReference> reference; // 'obj '
 };
 
-// Text conversions used by descriptors and Unicode strings (UTF-8 <-> UTF-16).
-std::u16string Utf8ToUtf16(const std::string& utf8);
-std::string Utf16ToUtf8(const std::u16string& utf16);
-
 } // namespace psapi

@@ -2,11 +2,16 @@
 
 #include <bit>
 
+#include "platform/base/ByteReader.h"
+#include "platform/base/ByteWriter.h"
+#include "platform/base/FileFormatError.h"
 #include "platform/psapi/ActionList.h"
 #include "platform/psapi/ActionReference.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace psapi {
+
+namespace base = tvrk::base;
 
 namespace {
 
@@ -17,35 +22,20 @@ constexpr uint32_t kFlagFromText = 1;
 class Writer
 {
 public:
-    std::vector<uint8_t> out;
+    base::ByteWriter out;
 
-    void U8(uint8_t v) { out.push_back(v); }
-    void U16(uint16_t v)
-    {
-        out.push_back(static_cast<uint8_t>(v >> 8));
-        out.push_back(static_cast<uint8_t>(v));
-    }
-    void U32(uint32_t v)
-    {
-        U16(static_cast<uint16_t>(v >> 16));
-        U16(static_cast<uint16_t>(v));
-    }
-    void U64(uint64_t v)
-    {
-        U32(static_cast<uint32_t>(v >> 32));
-        U32(static_cast<uint32_t>(v));
-    }
+    void U8(uint8_t v) { out.U8(v); }
+    void U32(uint32_t v) { out.U32(v); }
+    void U64(uint64_t v) { out.U64(v); }
     void Text(const std::u16string& s)
     {
         U32(static_cast<uint32_t>(s.size()));
-        for (char16_t c : s) {
-            U16(c);
-        }
+        out.Utf16(s);
     }
     void Bytes(const std::vector<uint8_t>& b)
     {
         U32(static_cast<uint32_t>(b.size()));
-        out.insert(out.end(), b.begin(), b.end());
+        out.Raw(b);
     }
 
     void Descriptor(const ActionDescriptor& d)
@@ -141,90 +131,49 @@ public:
     }
 };
 
+// Every read is checked by base::ByteReader, which throws FileFormatError naming the
+// field being read and its offset; the reader's own checks fail the same way.
 class Reader
 {
 public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    Reader(const uint8_t* data, size_t size) : m_r(data, size, 0, "flattened descriptor", "header") {}
 
-    std::string error;
+    bool AtEnd() const { return m_r.AtEnd(); }
 
-    bool AtEnd() const { return m_pos == m_size; }
-    size_t Position() const { return m_pos; }
+    // Checks chain as "read && read"; a failed one throws, so they return true.
+    [[noreturn]] bool Fail(const std::string& what) { m_r.Fail(what); }
 
-    bool Fail(const std::string& what)
-    {
-        if (error.empty()) {
-            error = "flattened descriptor, byte " + std::to_string(m_pos) + ": " + what;
-        }
-        return false;
-    }
-
-    bool Need(size_t n, const char* what)
-    {
-        if (m_size - m_pos < n) {
-            return Fail(std::string(what) + " runs past the end of the data");
-        }
-        return true;
-    }
     bool U8(uint8_t& v, const char* what)
     {
-        if (!Need(1, what)) {
-            return false;
-        }
-        v = m_data[m_pos++];
-        return true;
-    }
-    bool U16(uint16_t& v, const char* what)
-    {
-        if (!Need(2, what)) {
-            return false;
-        }
-        v = static_cast<uint16_t>((m_data[m_pos] << 8) | m_data[m_pos + 1]);
-        m_pos += 2;
+        m_r.SetSection(what);
+        v = m_r.U8();
         return true;
     }
     bool U32(uint32_t& v, const char* what)
     {
-        if (!Need(4, what)) {
-            return false;
-        }
-        v = (static_cast<uint32_t>(m_data[m_pos]) << 24) | (static_cast<uint32_t>(m_data[m_pos + 1]) << 16) |
-            (static_cast<uint32_t>(m_data[m_pos + 2]) << 8) | static_cast<uint32_t>(m_data[m_pos + 3]);
-        m_pos += 4;
+        m_r.SetSection(what);
+        v = m_r.U32();
         return true;
     }
     bool U64(uint64_t& v, const char* what)
     {
-        uint32_t hi = 0;
-        uint32_t lo = 0;
-        if (!U32(hi, what) || !U32(lo, what)) {
-            return false;
-        }
-        v = (static_cast<uint64_t>(hi) << 32) | lo;
+        m_r.SetSection(what);
+        v = m_r.U64();
         return true;
     }
     bool Text(std::u16string& s, const char* what)
     {
         uint32_t n = 0;
-        if (!U32(n, what) || !Need(static_cast<size_t>(n) * 2, what)) {
-            return false;
-        }
-        s.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            uint16_t c = 0;
-            U16(c, what);
-            s[i] = static_cast<char16_t>(c);
-        }
+        U32(n, what);
+        s = m_r.Utf16(n);
         return true;
     }
     bool Bytes(std::vector<uint8_t>& b, const char* what)
     {
         uint32_t n = 0;
-        if (!U32(n, what) || !Need(n, what)) {
-            return false;
-        }
-        b.assign(m_data + m_pos, m_data + m_pos + n);
-        m_pos += n;
+        U32(n, what);
+        const uint8_t* p = m_r.Take(n);
+        b.assign(p, p + n);
         return true;
     }
 
@@ -374,9 +323,7 @@ public:
     }
 
 private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
+    base::ByteReader m_r;
 };
 
 } // namespace
@@ -398,28 +345,35 @@ std::vector<uint8_t> FlattenDescriptor(const ActionDescriptor& descriptor)
     w.U32(kVersion);
     w.U32(descriptor.IsFromText() ? kFlagFromText : 0);
     w.Descriptor(descriptor);
-    return std::move(w.out);
+    return std::move(w.out.Bytes());
 }
 
 bool UnflattenDescriptor(const uint8_t* data, size_t size, ActionDescriptor& descriptor, std::string* error)
 {
     descriptor.Clear();
-    Reader r(data, data != nullptr ? size : 0);
-    uint32_t magic = 0;
-    uint32_t version = 0;
-    uint32_t flags = 0;
-    bool ok = r.U32(magic, "header") && (magic == kMagic || r.Fail("not a flattened descriptor")) &&
-              r.U32(version, "header") &&
-              (version == kVersion || r.Fail("version " + std::to_string(version))) &&
-              r.U32(flags, "header") && r.Descriptor(descriptor, 0, (flags & kFlagFromText) != 0) &&
-              (r.AtEnd() || r.Fail("bytes after the descriptor"));
-    if (!ok) {
+    try {
+        Reader r(data, data != nullptr ? size : 0);
+        uint32_t magic = 0;
+        uint32_t version = 0;
+        uint32_t flags = 0;
+        r.U32(magic, "header");
+        if (magic != kMagic)
+            r.Fail("not a flattened descriptor");
+        r.U32(version, "header");
+        if (version != kVersion)
+            r.Fail("version " + std::to_string(version));
+        r.U32(flags, "header");
+        r.Descriptor(descriptor, 0, (flags & kFlagFromText) != 0);
+        if (!r.AtEnd())
+            r.Fail("bytes after the descriptor");
+        return true;
+    } catch (const base::FileFormatError& e) {
         descriptor = ActionDescriptor();
         if (error != nullptr) {
-            *error = r.error;
+            *error = e.what();
         }
+        return false;
     }
-    return ok;
 }
 
 } // namespace psapi

@@ -13,6 +13,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 
+#include "platform/base/Utf.h"
 #include "platform/psapi/ActionList.h"
 #include "platform/psapi/ActionReference.h"
 #include "platform/psapi/DescriptorBinary.h"
@@ -84,7 +85,7 @@ Array::Ptr ReferenceArray(const ActionReference& r)
         o->set("class", CodeVar(p.desiredClass));
         switch (p.form) {
         case kFormName:
-            o->set("name", Utf16ToUtf8(p.name));
+            o->set("name", tvrk::base::Utf::Utf16ToUtf8(p.name));
             break;
         case kFormOffset:
             o->set("value", p.offset);
@@ -141,7 +142,7 @@ Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key)
         o->set("value", CodeVar(v.code));
         break;
     case kTypeText:
-        o->set("value", Utf16ToUtf8(v.text));
+        o->set("value", tvrk::base::Utf::Utf16ToUtf8(v.text));
         break;
     case kTypeRawData:
     case kTypeAlias:
@@ -339,7 +340,7 @@ public:
             switch (p.form) {
             case kFormName:
                 ok = String(*o, "name", name);
-                p.name = Utf8ToUtf16(name);
+                p.name = tvrk::base::Utf::Utf8ToUtf16(name);
                 break;
             case kFormOffset:
                 ok = Int64(*o, "value", INT32_MIN, INT32_MAX, n);
@@ -408,7 +409,7 @@ public:
             if (!String(o, "value", text)) {
                 return false;
             }
-            v.text = Utf8ToUtf16(text);
+            v.text = tvrk::base::Utf::Utf8ToUtf16(text);
             return true;
         case kTypeRawData:
         case kTypeAlias:

@@ -1,31 +1,35 @@
 #include "platform/ripengine/StandinOutput.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include <jpeglib.h>
 #include <tiffio.h>
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace standin {
 
 namespace {
 
-std::string TemporaryBeside(const std::string& path)
+// Saves atomically through write, which fills the temporary file it is given and
+// says whether that worked; a failure leaves whatever was at path before.
+bool Save(const std::string& path, const std::function<bool(const std::string&)>& write)
 {
-    static std::atomic<unsigned> serial{0};
-    return path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-}
-
-bool Commit(const std::string& temporary, const std::string& path, bool written)
-{
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+    try {
+        tvrk::base::AtomicFile::WriteWith(path, [&](const std::string& temporary) {
+            if (!write(temporary))
+                throw std::runtime_error("not written");
+        });
         return true;
-    std::remove(temporary.c_str());
-    return false;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 struct JpegFailure
@@ -81,54 +85,55 @@ bool EncodeJpeg(std::FILE* file, int width, int height, unsigned char* row)
 
 bool WriteTiffOutput(const std::string& path)
 {
-    constexpr int kSize = 16;
-    const std::string temporary = TemporaryBeside(path);
-    TIFF* tiff = TIFFOpen(temporary.c_str(), "w");
-    if (!tiff)
-        return false;
-    bool ok =
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kSize) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kSize) &&
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kSize);
-    std::vector<unsigned char> row(kSize);
-    for (int y = 0; ok && y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x)
-            row[x] = static_cast<unsigned char>((x + y) * 255 / (2 * (kSize - 1)));
-        ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
-    }
-    // The strip and the directory reach the file only when flushed, and TIFFClose
-    // reports no failure: flush first, so that a full disk is noticed.
-    ok = ok && TIFFFlush(tiff) == 1;
-    TIFFClose(tiff);
-    return Commit(temporary, path, ok);
+    return Save(path, [](const std::string& temporary) {
+        constexpr int kSize = 16;
+        TIFF* tiff = TIFFOpen(temporary.c_str(), "w");
+        if (!tiff)
+            return false;
+        bool ok =
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kSize) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kSize) &&
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+            TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kSize);
+        std::vector<unsigned char> row(kSize);
+        for (int y = 0; ok && y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x)
+                row[x] = static_cast<unsigned char>((x + y) * 255 / (2 * (kSize - 1)));
+            ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
+        }
+        // The strip and the directory reach the file only when flushed, and TIFFClose
+        // reports no failure: flush first, so that a full disk is noticed.
+        ok = ok && TIFFFlush(tiff) == 1;
+        TIFFClose(tiff);
+        return ok;
+    });
 }
 
 bool WriteTextOutput(const std::string& path, const std::string& content)
 {
-    const std::string temporary = TemporaryBeside(path);
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
+    try {
+        tvrk::base::AtomicFile::Write(path, std::string_view(content));
+        return true;
+    } catch (const std::exception&) {
         return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    ok = std::fclose(file) == 0 && ok;
-    return Commit(temporary, path, ok);
+    }
 }
 
 bool WriteJpegPreview(const std::string& path, int width, int height)
 {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         return false;
-    const std::string temporary = TemporaryBeside(path);
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    bool ok = EncodeJpeg(file, width, height, row.data());
-    ok = std::fclose(file) == 0 && ok;
-    return Commit(temporary, path, ok);
+    return Save(path, [&](const std::string& temporary) {
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file)
+            return false;
+        std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+        bool ok = EncodeJpeg(file, width, height, row.data());
+        ok = std::fclose(file) == 0 && ok;
+        return ok;
+    });
 }
 
 } // namespace standin

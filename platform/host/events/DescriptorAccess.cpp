@@ -1,4 +1,5 @@
 #include "platform/host/events/DescriptorAccess.h"
+#include "platform/base/Utf.h"
 
 #include "platform/host/HostError.h"
 #include "platform/host/doc/DocTypes.h"
@@ -78,7 +79,7 @@ void PutUnit(psapi::ActionDescriptor& d, DescriptorKeyID key, DescriptorUnitID u
 void PutText(psapi::ActionDescriptor& d, DescriptorKeyID key, const std::string& utf8)
 {
     auto v = Value(psapi::kTypeText);
-    v.text = psapi::Utf8ToUtf16(utf8);
+    v.text = base::Utf::Utf8ToUtf16(utf8);
     d.Put(key, std::move(v));
 }
 
@@ -135,7 +136,7 @@ void PutReference(psapi::ActionDescriptor& d, DescriptorKeyID key, const psapi::
 
 void PutAliasPath(psapi::ActionDescriptor& d, DescriptorKeyID key, const std::string& utf8Path)
 {
-    PSHandle h = psapi::MakeAliasHandle(psapi::Utf8ToUtf16(utf8Path));
+    PSHandle h = psapi::MakeAliasHandle(base::Utf::Utf8ToUtf16(utf8Path));
     if (!h)
         throw HostError(psapi::kPSMemFullErr, "no memory for an alias");
     auto v = Value(psapi::kTypeAlias);
@@ -191,7 +192,7 @@ std::optional<double> OptNumber(const psapi::ActionDescriptor& d, DescriptorKeyI
 std::optional<std::string> OptText(const psapi::ActionDescriptor& d, DescriptorKeyID key)
 {
     const auto* v = Typed(d, key, {psapi::kTypeText});
-    return v ? std::optional<std::string>(psapi::Utf16ToUtf8(v->text)) : std::nullopt;
+    return v ? std::optional<std::string>(base::Utf::Utf16ToUtf8(v->text)) : std::nullopt;
 }
 
 std::optional<DescriptorEnumID> OptEnum(const psapi::ActionDescriptor& d, DescriptorKeyID key,
@@ -244,7 +245,7 @@ std::optional<std::string> OptAliasPath(const psapi::ActionDescriptor& d, Descri
         throw HostError(psapi::kPSMemFullErr, "no memory for an alias");
     std::u16string path = psapi::AliasHandlePath(h);
     psapi::HostHandle::Dispose(h);
-    return psapi::Utf16ToUtf8(path);
+    return base::Utf::Utf16ToUtf8(path);
 }
 
 std::optional<std::vector<uint8_t>> OptData(const psapi::ActionDescriptor& d, DescriptorKeyID key)

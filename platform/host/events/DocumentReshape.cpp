@@ -1,9 +1,10 @@
 #include "platform/host/events/DocumentReshape.h"
 
+#include "platform/base/FileFormatError.h"
 #include "platform/host/HostError.h"
 #include "platform/host/doc/SampleScale.h"
 #include "platform/host/events/PlaneOps.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/suites/ColorTransform.h"
 #include "platform/psapi/PSCodes.h"
 

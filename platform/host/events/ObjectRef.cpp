@@ -1,4 +1,5 @@
 #include "platform/host/events/ObjectRef.h"
+#include "platform/base/Utf.h"
 
 #include "platform/host/HostError.h"
 #include "platform/psapi/PSCodes.h"
@@ -33,7 +34,7 @@ HostDocument* ResolveDocument(Host& host, const psapi::ReferencePart& p, bool& m
         d = host.FindDocument(int32_t(p.value));
         break;
     case psapi::kFormName: {
-        const std::string name = psapi::Utf16ToUtf8(p.name);
+        const std::string name = base::Utf::Utf16ToUtf8(p.name);
         for (size_t i = 0; i < host.DocumentCount(); ++i)
             if (host.DocumentAt(i)->doc->Title() == name)
                 d = host.DocumentAt(i);
@@ -80,7 +81,7 @@ int ResolveChannel(HostDocument& hd, const psapi::ReferencePart& p, ObjectRef& r
     case psapi::kFormIndex:
         return p.value >= 1 && p.value <= channels.size() ? int(p.value) - 1 : -1;
     case psapi::kFormName: {
-        const std::string name = psapi::Utf16ToUtf8(p.name);
+        const std::string name = base::Utf::Utf16ToUtf8(p.name);
         for (size_t i = 0; i < channels.size(); ++i)
             if (channels[i].name == name)
                 return int(i);
@@ -123,7 +124,7 @@ int ResolveLayer(HostDocument& hd, const psapi::ReferencePart& p, ObjectRef& r)
     case psapi::kFormIdentifier:
         return doc.FindLayerById(int32_t(p.value));
     case psapi::kFormName: {
-        const std::string name = psapi::Utf16ToUtf8(p.name);
+        const std::string name = base::Utf::Utf16ToUtf8(p.name);
         for (size_t i = layers.size(); i-- > 0;)
             if (layers[i].name == name)
                 return int(i);
@@ -215,7 +216,7 @@ ObjectRef ObjectRefResolver::Resolve(Host& host, const psapi::ActionReference& r
             if (c == FourCC("SnpS")) {
                 r.kind = ObjectRef::Kind::Snapshot;
                 if (p.form == psapi::kFormName)
-                    r.name = psapi::Utf16ToUtf8(p.name);
+                    r.name = base::Utf::Utf16ToUtf8(p.name);
                 else if (p.form == psapi::kFormClass)
                     r.classOnly = true;
                 else
@@ -250,7 +251,7 @@ ObjectRef ObjectRefResolver::Resolve(Host& host, const psapi::ActionReference& r
                 if (p.form == psapi::kFormIndex)
                     r.index = p.value >= 1 && p.value <= paths.size() ? int(p.value) - 1 : -1;
                 else if (p.form == psapi::kFormName) {
-                    const std::string name = psapi::Utf16ToUtf8(p.name);
+                    const std::string name = base::Utf::Utf16ToUtf8(p.name);
                     for (size_t k = 0; k < paths.size(); ++k)
                         if (paths[k].name == name)
                             r.index = int(k);

@@ -1,7 +1,8 @@
 #include "platform/host/io/DocumentFile.h"
 
-#include "platform/host/io/AtomicFile.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PngWriter.h"
 #include "platform/host/io/PsdReader.h"
 #include "platform/host/io/PsdWriter.h"
@@ -59,11 +60,11 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
     if (TiffReader::Sniff(head.data(), got)) {
         doc = TiffReader::Read(path);
     } else if (PsdReader::Sniff(head.data(), got)) {
-        const std::vector<uint8_t> bytes = AtomicFile::ReadAll(path);
+        const std::vector<uint8_t> bytes = base::AtomicFile::ReadAll(path);
         doc = PsdReader::Read(bytes.data(), bytes.size());
     } else {
-        throw FileFormatError("document", "header", 0,
-                              "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
+        throw base::FileFormatError("document", "header", 0,
+                                    "\"" + path + "\" is neither a PSD, PSB nor TIFF file");
     }
     doc->SetFilePath(path);
     doc->SetTitle(FileName(path));
@@ -73,7 +74,7 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
 
 void DocumentFile::SaveAsPSD(Document& doc, const std::string& path)
 {
-    AtomicFile::Write(path, PsdWriter::Write(doc, {}));
+    base::AtomicFile::Write(path, PsdWriter::Write(doc, {}));
     Saved(doc, path);
 }
 
@@ -81,14 +82,14 @@ void DocumentFile::SaveAsPSB(Document& doc, const std::string& path)
 {
     PsdWriteOptions o;
     o.largeDocument = true;
-    AtomicFile::Write(path, PsdWriter::Write(doc, o));
+    base::AtomicFile::Write(path, PsdWriter::Write(doc, o));
     Saved(doc, path);
 }
 
 void DocumentFile::SaveAsTIFF(Document& doc, const std::string& path, bool macByteOrder, bool lzw)
 {
-    AtomicFile::WriteWith(path,
-                          [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
+    base::AtomicFile::WriteWith(
+        path, [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
     Saved(doc, path);
 }
 
@@ -108,7 +109,7 @@ void DocumentFile::Save(Document& doc)
 void DocumentFile::ExportPNG(const Document& doc, const std::string& path)
 {
     doc.UpdateComposite();
-    AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
+    base::AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
 }
 
 } // namespace tvrk::host

@@ -131,7 +131,7 @@ void Predict(uint8_t* buf, int32_t width, int32_t height, int depth, size_t rowB
 }
 
 // RLE rows of several planes: the table of coded lengths of every row, then the rows.
-void DecodeRLE(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes)
+void DecodeRLE(base::ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes)
 {
     std::vector<uint64_t> lengths;
     uint64_t total = 0;
@@ -160,7 +160,7 @@ void DecodeRLE(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*
     }
 }
 
-void DecodeRaw(ByteReader& r, int depth, TiledPlane& p)
+void DecodeRaw(base::ByteReader& r, int depth, TiledPlane& p)
 {
     const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
     if (uint64_t(rb) * uint64_t(p.Height()) > r.Remaining())
@@ -173,7 +173,7 @@ void DecodeRaw(ByteReader& r, int depth, TiledPlane& p)
 
 // Inflates the rows of the planes one after the other, a row at a time, so that no
 // buffer of the whole channel is needed.
-void DecodeZip(ByteReader& r, uint64_t compressed, int depth, bool predict,
+void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict,
                const std::vector<TiledPlane*>& planes)
 {
     const uint64_t at = r.Offset();
@@ -270,7 +270,7 @@ CodedPlane CodeRows(const TiledPlane& p, int depth)
 // Codes the planes (in parallel when there are several) and writes the table of row
 // lengths, then the rows. False, with nothing written, when a coded row of a document
 // file (not a large one) is longer than its 16-bit length field can say.
-bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, ByteWriter& w)
+bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, base::ByteWriter& w)
 {
     std::vector<CodedPlane> coded(planes.size());
     std::vector<std::future<void>> jobs;
@@ -298,7 +298,7 @@ bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb
 
 } // namespace
 
-void PsdChannelCodec::DecodeChannel(ByteReader& r, int depth, bool psb, TiledPlane& plane)
+void PsdChannelCodec::DecodeChannel(base::ByteReader& r, int depth, bool psb, TiledPlane& plane)
 {
     const uint16_t compression = r.U16();
     if (plane.IsEmpty())
@@ -319,7 +319,8 @@ void PsdChannelCodec::DecodeChannel(ByteReader& r, int depth, bool psb, TiledPla
     }
 }
 
-void PsdChannelCodec::DecodeImage(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes)
+void PsdChannelCodec::DecodeImage(base::ByteReader& r, int depth, bool psb,
+                                  const std::vector<TiledPlane*>& planes)
 {
     const uint16_t compression = r.U16();
     switch (compression) {
@@ -343,7 +344,7 @@ void PsdChannelCodec::DecodeImage(ByteReader& r, int depth, bool psb, const std:
 void PsdChannelCodec::EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
                                     std::vector<uint8_t>& out)
 {
-    ByteWriter w;
+    base::ByteWriter w;
     if (plane.IsEmpty()) {
         w.U16(kRaw);
         out = std::move(w.Bytes());
@@ -386,7 +387,7 @@ void PsdChannelCodec::EncodeChannel(const TiledPlane& plane, int depth, bool psb
 }
 
 void PsdChannelCodec::EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
-                                  uint16_t compression, ByteWriter& w)
+                                  uint16_t compression, base::ByteWriter& w)
 {
     if (compression == kRLE) {
         const size_t at = w.Pos();

@@ -4,9 +4,9 @@
 // without prediction. Converts between the files' samples and the host's (16-bit
 // 0..65535 <-> 0..32768; bitmap bits, 1 = black, <-> 0 / 255).
 
+#include "platform/base/ByteReader.h"
+#include "platform/base/ByteWriter.h"
 #include "platform/host/doc/TiledPlane.h"
-#include "platform/host/io/ByteReader.h"
-#include "platform/host/io/ByteWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,15 +21,15 @@ public:
     static size_t RowBytes(int32_t width, int depth);
 
     // One layer channel: its compression field and data, which the reader holds whole.
-    static void DecodeChannel(ByteReader& r, int depth, bool psb, TiledPlane& plane);
+    static void DecodeChannel(base::ByteReader& r, int depth, bool psb, TiledPlane& plane);
     static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
                               std::vector<uint8_t>& out);
 
     // The merged image: one compression field for every plane, each plane's rows
     // following the previous plane's (RLE: every row length first).
-    static void DecodeImage(ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes);
+    static void DecodeImage(base::ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes);
     static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
-                            uint16_t compression, ByteWriter& w);
+                            uint16_t compression, base::ByteWriter& w);
 
     // File row <-> plane row.
     static void StoreRow(const uint8_t* fileRow, int depth, TiledPlane& plane, int32_t y,

@@ -1,7 +1,9 @@
 #include "platform/host/io/PsdReader.h"
 
-#include "platform/host/io/ByteReader.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/base/ByteReader.h"
+#include "platform/base/FileFormatError.h"
+#include "platform/base/Utf.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdFormat.h"
 #include "platform/host/io/PsdResources.h"
@@ -34,7 +36,8 @@ bool Is(const std::array<char, 4>& key, const char* s)
 }
 
 // Additional-information blocks until fewer than a block header remains (the rest is padding).
-std::vector<LayerInfoBlock> ReadInfoBlocks(ByteReader& r, bool psb, std::vector<uint64_t>* offsets = nullptr)
+std::vector<LayerInfoBlock> ReadInfoBlocks(base::ByteReader& r, bool psb,
+                                           std::vector<uint64_t>* offsets = nullptr)
 {
     std::vector<LayerInfoBlock> out;
     while (r.Remaining() >= 12) {
@@ -88,8 +91,8 @@ void ApplyKnownInfo(DocLayer& l, std::vector<LayerInfoBlock> blocks, const std::
 {
     for (size_t i = 0; i < blocks.size(); ++i) {
         LayerInfoBlock& b = blocks[i];
-        ByteReader r(b.data.data(), b.data.size(), offsets[i], kFormat,
-                     "layer information '" + std::string(b.key.begin(), b.key.end()) + "'");
+        base::ByteReader r(b.data.data(), b.data.size(), offsets[i], kFormat,
+                           "layer information '" + std::string(b.key.begin(), b.key.end()) + "'");
         if (Is(b.key, "luni")) {
             const uint32_t n = r.U32();
             if (uint64_t(n) * 2 > r.Remaining())
@@ -100,7 +103,7 @@ void ApplyKnownInfo(DocLayer& l, std::vector<LayerInfoBlock> blocks, const std::
                 s.push_back(char16_t(r.U16()));
             while (!s.empty() && s.back() == 0)
                 s.pop_back();
-            l.name = TextCodec::Utf16ToUtf8(s);
+            l.name = base::Utf::Utf16ToUtf8(s);
         } else if (Is(b.key, "lyid")) {
             l.id = int32_t(r.U32());
         } else if (Is(b.key, "lspf")) {
@@ -133,7 +136,7 @@ struct ChannelEntry
     uint64_t length;
 };
 
-std::vector<DocLayer> ReadLayerInfo(ByteReader& li, const Context& cx, bool& mergedAlpha)
+std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, bool& mergedAlpha)
 {
     std::vector<DocLayer> layers;
     if (li.AtEnd())
@@ -179,9 +182,9 @@ std::vector<DocLayer> ReadLayerInfo(ByteReader& li, const Context& cx, bool& mer
         l.visible = (flags & 2) == 0;
         l.pixelDataIrrelevant = (flags & 0x08) != 0 && (flags & 0x10) != 0;
         const uint32_t extraLen = li.U32();
-        ByteReader e = li.Sub(extraLen, "extra data of layer record " + std::to_string(k));
+        base::ByteReader e = li.Sub(extraLen, "extra data of layer record " + std::to_string(k));
         const uint32_t maskLen = e.U32();
-        ByteReader m = e.Sub(maskLen, "mask data of layer record " + std::to_string(k));
+        base::ByteReader m = e.Sub(maskLen, "mask data of layer record " + std::to_string(k));
         if (maskLen >= 18) {
             l.mask.present = true;
             l.mask.bounds.top = m.S32();
@@ -236,7 +239,7 @@ std::vector<DocLayer> ReadLayerInfo(ByteReader& li, const Context& cx, bool& mer
         bool haveTransparency = false;
         for (const ChannelEntry& e : entries[size_t(k)]) {
             const std::string section = "channel " + std::to_string(e.id) + " of layer " + std::to_string(k);
-            ByteReader c = li.Sub(e.length, section);
+            base::ByteReader c = li.Sub(e.length, section);
             if (e.length < 2)
                 c.Fail("channel data of " + std::to_string(e.length) + " bytes has no compression field");
             if (e.id >= 0 && e.id < cx.comps) {
@@ -284,7 +287,7 @@ bool PsdReader::Sniff(const uint8_t* data, size_t size)
 
 std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
 {
-    ByteReader r(data, size, 0, kFormat, "header");
+    base::ByteReader r(data, size, 0, kFormat, "header");
     if (!r.Peek4("8BPS"))
         r.Fail(size < 4 ? "truncated: too short for a signature" : "no \"8BPS\" signature");
     r.Skip(4);
@@ -319,7 +322,7 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     // Colour mode data
     {
         const uint32_t len = r.U32();
-        ByteReader cm = r.Sub(len, "colour mode data");
+        base::ByteReader cm = r.Sub(len, "colour mode data");
         if (mode == Document::kIndexed) {
             if (len < 768)
                 cm.Fail("colour table of " + std::to_string(len) + " bytes (768 needed)");
@@ -333,19 +336,19 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     // Image resources
     r.SetSection("image resources");
     const uint32_t resLen = r.U32();
-    ByteReader rr = r.Sub(resLen, "image resources");
+    base::ByteReader rr = r.Sub(resLen, "image resources");
     std::vector<uint64_t> offsets;
     const ImageResourceBlock resources = ResourceBlockCodec::Decode(rr, &offsets);
     // Layers and masks
     r.SetSection("layer and mask information");
     const uint64_t lmLen = r.Length(psb);
-    ByteReader lm = r.Sub(lmLen, "layer and mask information");
+    base::ByteReader lm = r.Sub(lmLen, "layer and mask information");
     std::vector<DocLayer> layers;
     bool haveLayers = false;
     bool mergedAlpha = false;
     if (!lm.AtEnd()) {
         const uint64_t liLen = lm.Length(psb);
-        ByteReader li = lm.Sub(liLen, "layer information");
+        base::ByteReader li = lm.Sub(liLen, "layer information");
         layers = ReadLayerInfo(li, cx, mergedAlpha);
         haveLayers = liLen > 0;
         if (!lm.AtEnd()) {
@@ -358,7 +361,8 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
             for (size_t i = 0; i < blocks.size(); ++i) {
                 LayerInfoBlock& b = blocks[i];
                 if (Is(b.key, "Lr16") || Is(b.key, "Lr32") || Is(b.key, "Layr")) {
-                    ByteReader inner(b.data.data(), b.data.size(), offsets[i], kFormat, "layer information");
+                    base::ByteReader inner(b.data.data(), b.data.size(), offsets[i], kFormat,
+                                           "layer information");
                     layers = ReadLayerInfo(inner, cx, mergedAlpha);
                     haveLayers = true;
                 } else {

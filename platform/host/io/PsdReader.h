@@ -1,7 +1,7 @@
 #pragma once
 // Reads the host's layered document files (PSD, and PSB for large documents) from the
 // public description of the format. Every length and count is checked against what
-// remains; a broken or truncated file throws FileFormatError naming the section and
+// remains; a broken or truncated file throws base::FileFormatError naming the section and
 // offset, a mode the model lacks throws NotSupportedError; no half-built document is
 // returned.
 

@@ -1,7 +1,8 @@
 #include "platform/host/io/PsdResources.h"
 
-#include "platform/host/io/ByteReader.h"
-#include "platform/host/io/ByteWriter.h"
+#include "platform/base/ByteReader.h"
+#include "platform/base/ByteWriter.h"
+#include "platform/base/Utf.h"
 #include "platform/host/io/TextCodec.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -44,19 +45,19 @@ int32_t ToFixed824(double fraction)
     return int32_t(v);
 }
 
-void ReadPoint(ByteReader& r, const Document& doc, PixelPoint& p)
+void ReadPoint(base::ByteReader& r, const Document& doc, PixelPoint& p)
 {
     p.v = double(r.S32()) / 16777216.0 * doc.Height();
     p.h = double(r.S32()) / 16777216.0 * doc.Width();
 }
 
-void WritePoint(ByteWriter& w, const Document& doc, const PixelPoint& p)
+void WritePoint(base::ByteWriter& w, const Document& doc, const PixelPoint& p)
 {
     w.U32(uint32_t(ToFixed824(p.v / doc.Height())));
     w.U32(uint32_t(ToFixed824(p.h / doc.Width())));
 }
 
-DocPath ReadPath(ByteReader& r, const ImageResource& rec, const Document& doc)
+DocPath ReadPath(base::ByteReader& r, const ImageResource& rec, const Document& doc)
 {
     DocPath path;
     path.resourceId = rec.id;
@@ -66,7 +67,7 @@ DocPath ReadPath(ByteReader& r, const ImageResource& rec, const Document& doc)
                " bytes is not a whole number of 26-byte records");
     size_t knotsLeft = 0;
     while (!r.AtEnd()) {
-        ByteReader rr = r.Sub(26, r.Section());
+        base::ByteReader rr = r.Sub(26, r.Section());
         const uint16_t sel = rr.U16();
         switch (sel) {
         case 0:
@@ -108,7 +109,7 @@ DocPath ReadPath(ByteReader& r, const ImageResource& rec, const Document& doc)
 
 std::vector<uint8_t> WritePath(const DocPath& path, const Document& doc)
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.U16(6);
     w.Zeros(24);
     if (path.hasInitialFillRule) {
@@ -130,7 +131,7 @@ std::vector<uint8_t> WritePath(const DocPath& path, const Document& doc)
     return std::move(w.Bytes());
 }
 
-std::vector<std::string> ReadPascalList(ByteReader& r)
+std::vector<std::string> ReadPascalList(base::ByteReader& r)
 {
     std::vector<std::string> names;
     while (!r.AtEnd()) {
@@ -141,7 +142,7 @@ std::vector<std::string> ReadPascalList(ByteReader& r)
     return names;
 }
 
-std::vector<std::string> ReadUnicodeList(ByteReader& r)
+std::vector<std::string> ReadUnicodeList(base::ByteReader& r)
 {
     std::vector<std::string> names;
     while (!r.AtEnd()) {
@@ -154,7 +155,7 @@ std::vector<std::string> ReadUnicodeList(ByteReader& r)
             s.push_back(char16_t(r.U16()));
         while (!s.empty() && s.back() == 0)
             s.pop_back();
-        names.push_back(TextCodec::Utf16ToUtf8(s));
+        names.push_back(base::Utf::Utf16ToUtf8(s));
     }
     return names;
 }
@@ -221,8 +222,8 @@ void PsdResources::Apply(const ImageResourceBlock& block, const std::vector<uint
             doc.Resources().Records().push_back(rec);
             continue;
         }
-        ByteReader r(rec.data.data(), rec.data.size(), i < offsets.size() ? offsets[i] : 0, format,
-                     "image resource " + std::to_string(rec.id));
+        base::ByteReader r(rec.data.data(), rec.data.size(), i < offsets.size() ? offsets[i] : 0, format,
+                           "image resource " + std::to_string(rec.id));
         switch (rec.id) {
         case kResolution: {
             const double h = double(r.U32()) / 65536.0;
@@ -332,7 +333,7 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
     ImageResourceBlock out;
     const uint32_t plain = ImageResourceBlock::kPlainType;
     {
-        ByteWriter w;
+        base::ByteWriter w;
         const auto fixed = uint32_t(std::lround(doc.Resolution() * 65536.0));
         w.U32(fixed);
         w.U16(1); // pixels per inch
@@ -345,7 +346,7 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
     const int comps = Document::ComponentCount(doc.Mode());
     const auto& channels = doc.Channels();
     if (channels.size() > size_t(comps)) {
-        ByteWriter pascal, unicode, ids, display;
+        base::ByteWriter pascal, unicode, ids, display;
         bool anyId = false;
         display.U32(1);
         for (size_t k = size_t(comps); k < channels.size(); ++k) {
@@ -353,7 +354,7 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
             const std::string legacy = TextCodec::Utf8ToLegacy(c.name, 255);
             pascal.U8(uint8_t(legacy.size()));
             pascal.Raw(legacy.data(), legacy.size());
-            std::u16string u = TextCodec::Utf8ToUtf16(c.name);
+            std::u16string u = base::Utf::Utf8ToUtf16(c.name);
             unicode.U32(uint32_t(u.size() + 1));
             for (char16_t ch : u)
                 unicode.U16(uint16_t(ch));
@@ -373,7 +374,7 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
         out.Add(plain, display.Bytes(), kDisplayInfo);
     }
     {
-        ByteWriter w;
+        base::ByteWriter w;
         w.U32(1);
         w.U32(doc.GridCycleH());
         w.U32(doc.GridCycleV());
@@ -389,7 +390,7 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
     if (!doc.Xmp().empty())
         out.Add(plain, std::vector<uint8_t>(doc.Xmp().begin(), doc.Xmp().end()), kXmp);
     {
-        ByteWriter w;
+        base::ByteWriter w;
         const PrintOptions& p = doc.Print();
         w.U16(p.centered ? 0 : 2);
         w.F32(float(p.positionX));
@@ -405,17 +406,17 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
         if (!doc.TargetLayerIds().empty()) {
             const int first = doc.FindLayerById(doc.TargetLayerIds().front());
             if (first >= 0) {
-                ByteWriter w;
+                base::ByteWriter w;
                 w.U16(uint16_t(first));
                 out.Add(plain, w.Bytes(), kLayerState);
             }
-            ByteWriter s;
+            base::ByteWriter s;
             s.U16(uint16_t(doc.TargetLayerIds().size()));
             for (int32_t id : doc.TargetLayerIds())
                 s.U32(uint32_t(id));
             out.Add(plain, s.Bytes(), kLayerSelection);
         }
-        ByteWriter g;
+        base::ByteWriter g;
         for (const DocLayer& l : layers)
             g.U16(l.linkGroup);
         out.Add(plain, g.Bytes(), kLayerGroups);

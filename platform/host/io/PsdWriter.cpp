@@ -1,7 +1,9 @@
 #include "platform/host/io/PsdWriter.h"
 
-#include "platform/host/io/ByteWriter.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/base/ByteWriter.h"
+#include "platform/base/FileFormatError.h"
+#include "platform/base/Utf.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdFormat.h"
 #include "platform/host/io/PsdResources.h"
@@ -24,7 +26,8 @@ struct EncodedChannel
     std::vector<uint8_t> bytes;
 };
 
-void WriteInfo(ByteWriter& w, const char* sig, const char* key, const std::vector<uint8_t>& data, bool psb)
+void WriteInfo(base::ByteWriter& w, const char* sig, const char* key, const std::vector<uint8_t>& data,
+               bool psb)
 {
     w.Tag(sig);
     w.Tag(key);
@@ -67,7 +70,7 @@ std::vector<EncodedChannel> EncodeLayer(const DocLayer& l, const Document& doc, 
     return out;
 }
 
-void WriteRecord(ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
+void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
 {
     const bool marker = l.section != DocLayer::Section::Content;
     const PixelRect b = marker ? PixelRect{} : l.bounds;
@@ -123,20 +126,20 @@ void WriteRecord(ByteWriter& w, const DocLayer& l, const std::vector<EncodedChan
     w.Raw(legacy.data(), legacy.size());
     w.PadFrom(nameAt, 4);
     {
-        ByteWriter u;
-        const std::u16string s = TextCodec::Utf8ToUtf16(l.name);
+        base::ByteWriter u;
+        const std::u16string s = base::Utf::Utf8ToUtf16(l.name);
         u.U32(uint32_t(s.size()));
         for (char16_t c : s)
             u.U16(uint16_t(c));
         WriteInfo(w, "8BIM", "luni", u.Bytes(), psb);
     }
     {
-        ByteWriter u;
+        base::ByteWriter u;
         u.U32(uint32_t(l.id));
         WriteInfo(w, "8BIM", "lyid", u.Bytes(), psb);
     }
     {
-        ByteWriter u;
+        base::ByteWriter u;
         uint32_t f = 0;
         if (l.protectTransparency)
             f |= 1;
@@ -150,7 +153,7 @@ void WriteRecord(ByteWriter& w, const DocLayer& l, const std::vector<EncodedChan
         WriteInfo(w, "8BIM", "lspf", u.Bytes(), psb);
     }
     if (marker) {
-        ByteWriter u;
+        base::ByteWriter u;
         if (l.IsGroupStart()) {
             u.U32(l.groupOpen ? 1 : 2);
             u.Tag("8BIM");
@@ -187,7 +190,7 @@ std::vector<uint8_t> LayerInfo(const Document& doc, const PsdWriteOptions& o)
     work();
     for (auto& j : jobs)
         j.get();
-    ByteWriter w;
+    base::ByteWriter w;
     w.U16(uint16_t(layers.size()));
     for (size_t k = 0; k < layers.size(); ++k)
         WriteRecord(w, layers[k], encoded[k], o.largeDocument);
@@ -220,7 +223,7 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
     const auto& layers = doc.Layers();
     const bool layered = !layers.empty() && !(layers.size() == 1 && layers[0].isBackground);
 
-    ByteWriter w;
+    base::ByteWriter w;
     w.Tag("8BPS");
     w.U16(psb ? 2 : 1);
     w.Zeros(6);

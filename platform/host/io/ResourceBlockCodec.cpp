@@ -4,7 +4,7 @@
 
 namespace tvrk::host {
 
-ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r, std::vector<uint64_t>* dataOffsets)
+ImageResourceBlock ResourceBlockCodec::Decode(base::ByteReader& r, std::vector<uint64_t>* dataOffsets)
 {
     const uint64_t base = r.Offset();
     const uint64_t size = r.Remaining();
@@ -35,7 +35,7 @@ ImageResourceBlock ResourceBlockCodec::Decode(ByteReader& r, std::vector<uint64_
     return block;
 }
 
-void ResourceBlockCodec::EncodeRecord(const ImageResource& rec, ByteWriter& w)
+void ResourceBlockCodec::EncodeRecord(const ImageResource& rec, base::ByteWriter& w)
 {
     // The record's data already holds a typed record's type, so it is written as a
     // plain record of the same identifier and bytes.
@@ -43,7 +43,7 @@ void ResourceBlockCodec::EncodeRecord(const ImageResource& rec, ByteWriter& w)
                                      rec.data.data(), uint32_t(rec.data.size()), true);
 }
 
-void ResourceBlockCodec::Encode(const ImageResourceBlock& block, ByteWriter& w)
+void ResourceBlockCodec::Encode(const ImageResourceBlock& block, base::ByteWriter& w)
 {
     for (const auto& rec : block.Records())
         EncodeRecord(rec, w);

@@ -3,9 +3,9 @@
 // padded short name, a 32-bit data size and the data padded to an even length. The
 // same form serves the document files and the format plug-ins' resource blocks.
 
+#include "platform/base/ByteReader.h"
+#include "platform/base/ByteWriter.h"
 #include "platform/host/doc/ImageResourceBlock.h"
-#include "platform/host/io/ByteReader.h"
-#include "platform/host/io/ByteWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,10 +18,10 @@ public:
     // Reads records until the reader's end. A record whose odd data has no pad byte is
     // accepted when the next record's signature follows at once. dataOffsets, when
     // given, receives the file offset of each record's data (for messages about it).
-    static ImageResourceBlock Decode(ByteReader& r, std::vector<uint64_t>* dataOffsets = nullptr);
+    static ImageResourceBlock Decode(base::ByteReader& r, std::vector<uint64_t>* dataOffsets = nullptr);
     // Appends every record, padded.
-    static void Encode(const ImageResourceBlock& block, ByteWriter& w);
-    static void EncodeRecord(const ImageResource& rec, ByteWriter& w);
+    static void Encode(const ImageResourceBlock& block, base::ByteWriter& w);
+    static void EncodeRecord(const ImageResource& rec, base::ByteWriter& w);
 };
 
 } // namespace tvrk::host

@@ -1,8 +1,9 @@
 #include "platform/host/io/TiffReader.h"
 
+#include "platform/base/ByteReader.h"
+#include "platform/base/FileFormatError.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/ByteReader.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdFormat.h"
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
@@ -18,7 +19,7 @@ namespace tvrk::host {
 namespace {
 [[noreturn]] void Fail(const std::string& section, const std::string& detail)
 {
-    throw FileFormatError("TIFF", section, -1, detail);
+    throw base::FileFormatError("TIFF", section, -1, detail);
 }
 } // namespace
 
@@ -192,7 +193,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &n, &data) && data && n > 0)
         doc->SetXmp(std::string(static_cast<const char*>(data), n));
     if (TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &n, &data) && data && n > 0) {
-        ByteReader r(static_cast<const uint8_t*>(data), n, 0, "TIFF", "image resources tag");
+        base::ByteReader r(static_cast<const uint8_t*>(data), n, 0, "TIFF", "image resources tag");
         const ImageResourceBlock block = ResourceBlockCodec::Decode(r);
         PsdResources::Apply(block, {}, "TIFF", *doc);
     }

@@ -1,8 +1,9 @@
 #include "platform/host/io/TiffWriter.h"
 
+#include "platform/base/ByteWriter.h"
+#include "platform/base/FileFormatError.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/ByteWriter.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 #include "platform/host/io/TiffHandle.h"
@@ -94,7 +95,7 @@ void TiffWriter::Write(const Document& doc, const std::string& path, bool bigEnd
         TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(doc.IccProfile().size()), doc.IccProfile().data());
     if (!doc.Xmp().empty())
         TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(doc.Xmp().size()), doc.Xmp().data());
-    ByteWriter res;
+    base::ByteWriter res;
     ResourceBlockCodec::Encode(PsdResources::Build(doc, false), res);
     TIFFSetField(tif, TIFFTAG_PHOTOSHOP, uint32_t(res.Bytes().size()), res.Bytes().data());
 

@@ -1,5 +1,6 @@
 // The action-control suite: plays events, reads objects, converts string IDs, runs
 // history suspensions and keeps notifiers.
+#include "platform/base/Utf.h"
 #include "platform/host/events/ObjectRef.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/suites/HostSuites.h"
@@ -76,7 +77,7 @@ SPErr SuspendHistory(PIActionReference reference, SPErr (*callback)(void*), void
             return psapi::kPSWrongTypeErr;
         if (r.missing || !r.doc)
             return psapi::kPSIndexRangeErr;
-        const std::string text = name ? psapi::Utf16ToUtf8(name->Text()) : std::string();
+        const std::string text = name ? base::Utf::Utf16ToUtf8(name->Text()) : std::string();
         return host.SuspendHistory(r.doc->doc->Id(), text, [&] { return callback(parameter); });
     });
 }

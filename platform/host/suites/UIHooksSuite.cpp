@@ -1,5 +1,6 @@
 // The user-interface hooks: abort test, tick count, the display procedure, cursors and
 // plug-in names.
+#include "platform/base/Utf.h"
 #include "platform/host/doc/SampleScale.h"
 #include "platform/host/suites/ColorTransform.h"
 #include "platform/host/suites/HostSuites.h"
@@ -85,7 +86,7 @@ SPErr GetPluginName(SPPlugin* plugin, ASZString* name)
         std::string text;
         if (!dir || !dir->Name(plugin, text))
             return psapi::kPSIndexRangeErr;
-        *name = psapi::ZString::Make(psapi::Utf8ToUtf16(text));
+        *name = psapi::ZString::Make(base::Utf::Utf8ToUtf16(text));
         return psapi::kNoErr;
     });
 }

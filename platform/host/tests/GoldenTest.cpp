@@ -4,7 +4,7 @@
 
 #include "platform/host/tests/TestDocuments.h"
 
-#include "platform/host/io/ByteReader.h"
+#include "platform/base/ByteReader.h"
 #include "platform/host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 
 namespace tvrk::host {
 namespace {
+
+using base::ByteReader;
 
 std::string Key(const uint8_t* p)
 {

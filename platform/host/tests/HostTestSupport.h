@@ -2,6 +2,7 @@
 // Helpers of the host's suite and event tests: a host with the suites acquired through
 // its basic suite, and short ways to build references and descriptors.
 
+#include "platform/base/Utf.h"
 #include "platform/host/Host.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/StringIds.h"
@@ -46,7 +47,7 @@ inline psapi::ReferencePart Class(DescriptorClassID cls)
 inline psapi::ReferencePart Name(DescriptorClassID cls, const std::string& name)
 {
     auto p = desc::Part(psapi::kFormName, cls, 0);
-    p.name = psapi::Utf8ToUtf16(name);
+    p.name = base::Utf::Utf8ToUtf16(name);
     return p;
 }
 

@@ -3,8 +3,8 @@
 
 #include "platform/host/tests/TestDocuments.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/AtomicFile.h"
 #include "platform/host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 
 namespace tvrk::host {
 namespace {
+
+using base::AtomicFile;
 
 struct IndependentCase
 {

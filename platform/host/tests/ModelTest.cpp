@@ -2,11 +2,11 @@
 
 #include "platform/host/tests/TestDocuments.h"
 
+#include "platform/base/ByteReader.h"
+#include "platform/base/ByteWriter.h"
+#include "platform/base/FileFormatError.h"
 #include "platform/host/doc/DocumentHistory.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/ByteReader.h"
-#include "platform/host/io/ByteWriter.h"
-#include "platform/host/io/FileFormatError.h"
 #include "platform/host/io/PackBits.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 
@@ -16,6 +16,10 @@
 
 namespace tvrk::host {
 namespace {
+
+using base::ByteReader;
+using base::ByteWriter;
+using base::FileFormatError;
 
 TEST(SampleScale, EightBitToHostSixteen)
 {

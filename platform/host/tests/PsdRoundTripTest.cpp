@@ -3,9 +3,10 @@
 
 #include "platform/host/tests/TestDocuments.h"
 
+#include "platform/base/FileFormatError.h"
 #include "platform/host/doc/SampleScale.h"
 #include "platform/host/io/DocumentFile.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdReader.h"
 #include "platform/host/io/PsdWriter.h"
@@ -18,6 +19,9 @@
 
 namespace tvrk::host {
 namespace {
+
+using base::ByteWriter;
+using base::FileFormatError;
 
 using test::MakeRichDocument;
 

@@ -2,9 +2,10 @@
 
 #include "platform/host/tests/TestDocuments.h"
 
-#include "platform/host/io/AtomicFile.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/FileFormatError.h"
 #include "platform/host/io/DocumentFile.h"
-#include "platform/host/io/FileFormatError.h"
+#include "platform/host/io/NotSupportedError.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,6 +18,9 @@
 
 namespace tvrk::host {
 namespace {
+
+using base::AtomicFile;
+using base::FileFormatError;
 
 struct TiffCase
 {

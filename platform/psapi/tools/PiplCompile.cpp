@@ -1,12 +1,14 @@
 // Build tool: turns a property list description (JSON) into the binary
 // property list resource. Usage: tvrk_pipl_compile <description.json> <output>
-// The output is written to a temporary file and renamed, so a failed run never
-// leaves a half-written resource behind.
-#include <cstdio>
+// The output is saved atomically, so a failed run never leaves a half-written
+// resource behind.
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <system_error>
+
+#include "platform/base/AtomicFile.h"
 
 #include "platform/psapi/PropertyList.h"
 
@@ -29,20 +31,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<uint8_t> bytes = list.Serialize();
-    const std::string temporary = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::cerr << temporary << ": cannot be written\n";
-            std::remove(temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::cerr << argv[2] << ": cannot be replaced\n";
-        std::remove(temporary.c_str());
+    try {
+        tvrk::base::AtomicFile::Write(argv[2], bytes);
+    } catch (const std::system_error& e) {
+        std::cerr << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -1,26 +1,10 @@
 #include "platform/rip/standin/StandinText.h"
 
-#include <Poco/UnicodeConverter.h>
+#include "platform/base/Utf.h"
 
 #include <cstring>
 
 namespace standin {
-
-namespace {
-
-// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t SequenceLength(unsigned char lead)
-{
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-} // namespace
 
 ReceivedPath ReadEnginePath(const char* path)
 {
@@ -52,17 +36,11 @@ void FillTextBuffer(const std::string& text, BufferEncoding encoding, char* buff
             buffer[at++] = static_cast<char>(unit & 0xFF);
             buffer[at++] = static_cast<char>(unit >> 8);
         };
-        Poco::UTF16String units;
-        Poco::UnicodeConverter::toUTF16(text, units);
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            // A surrogate pair goes whole or not at all.
-            const bool pair = units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size();
-            if (at + (pair ? 4 : 2) + 2 > capacity)
-                break;
+        const std::u16string units = tvrk::base::Utf::Utf8ToUtf16(text);
+        // The mark, the units and a 16-bit zero; a surrogate pair goes whole or not at all.
+        const std::size_t count = tvrk::base::Utf::Utf16Cut(units, (capacity - 4) / 2);
+        for (std::size_t i = 0; i < count; ++i)
             put(units[i]);
-            if (pair)
-                put(units[++i]);
-        }
         buffer[at] = 0;
         buffer[at + 1] = 0;
         return;
@@ -74,16 +52,9 @@ void FillTextBuffer(const std::string& text, BufferEncoding encoding, char* buff
         std::memcpy(buffer, "\xEF\xBB\xBF", 3);
         at = 3;
     }
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
-        if (i + length > text.size())
-            length = text.size() - i;
-        if (at + length + 1 > capacity)
-            break;
-        std::memcpy(buffer + at, text.data() + i, length);
-        at += length;
-        i += length;
-    }
+    const std::size_t length = tvrk::base::Utf::Utf8Cut(text, capacity - at - 1);
+    std::memcpy(buffer + at, text.data(), length);
+    at += length;
     buffer[at] = 0;
 }
 

@@ -1,6 +1,6 @@
-#include "platform/host/io/FileFormatError.h"
+#include "platform/base/FileFormatError.h"
 
-namespace tvrk::host {
+namespace tvrk::base {
 
 namespace {
 std::string Compose(const std::string& format, const std::string& section, int64_t offset,
@@ -15,8 +15,9 @@ std::string Compose(const std::string& format, const std::string& section, int64
 
 FileFormatError::FileFormatError(const std::string& format, const std::string& section, int64_t offset,
                                  const std::string& detail)
-    : std::runtime_error(Compose(format, section, offset, detail)), section_(section), offset_(offset)
+    : std::runtime_error(Compose(format, section, offset, detail)), m_format(format), m_section(section),
+      m_offset(offset), m_detail(detail)
 {
 }
 
-} // namespace tvrk::host
+} // namespace tvrk::base

@@ -1,0 +1,161 @@
+#include "platform/base/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tvrk::base {
+
+namespace {
+
+[[noreturn]] void Throw(int error, const std::string& what, const std::string& path)
+{
+    throw std::system_error(error, std::generic_category(), what + " \"" + path + "\"");
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A temporary file beside path, created empty; returns its descriptor and name.
+int MakeTemp(const std::string& path, std::string& tempName)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        std::string suffix(6, 'x');
+        for (char& c : suffix)
+            c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+        tempName = dir + "." + base + "." + suffix;
+        // 0666: the umask gives a new file its usual permissions.
+        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) {
+                error = errno;
+                ::close(fd);
+                ::unlink(tempName.c_str());
+                Throw(error, "cannot set the permissions of", tempName);
+            }
+            return fd;
+        }
+        error = errno;
+    }
+    Throw(error, "cannot create a temporary file for", path);
+}
+
+// Puts the temporary file's bytes on the disk and closes it (a full disk may first
+// show here); on failure the file is removed and the error thrown.
+void SyncAndClose(int fd, const std::string& temp)
+{
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (synced && closed)
+        return;
+    const int error = synced ? errno : syncError;
+    ::unlink(temp.c_str());
+    Throw(error, "cannot complete", temp);
+}
+
+void Commit(const std::string& temp, const std::string& path)
+{
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        Throw(error, "cannot replace", path);
+    }
+    // The rename is durable only once the folder is on the disk. The new content is
+    // in place by now; a folder that cannot be synced (some file systems refuse) is
+    // not a failed save.
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+void AtomicFile::Write(const std::string& path, const void* data, size_t size)
+{
+    std::string temp;
+    const int fd = MakeTemp(path, temp);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            Throw(error, "cannot write", temp);
+        }
+        done += size_t(n);
+    }
+    SyncAndClose(fd, temp);
+    Commit(temp, path);
+}
+
+void AtomicFile::WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer)
+{
+    std::string temp;
+    ::close(MakeTemp(path, temp));
+    try {
+        writer(temp);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        Throw(error, "cannot complete", temp);
+    }
+    SyncAndClose(fd, temp);
+    Commit(temp, path);
+}
+
+std::vector<uint8_t> AtomicFile::ReadAll(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Throw(errno, "cannot open", path);
+    std::vector<uint8_t> out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(size_t(st.st_size));
+    uint8_t buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            Throw(error, "cannot read", path);
+        }
+        if (n == 0)
+            break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return out;
+}
+
+} // namespace tvrk::base

@@ -1,0 +1,36 @@
+#pragma once
+// Saving that loses nothing: the new content goes to a temporary file beside the
+// target, which is synced to the disk and then renamed over the target; the folder is
+// synced last, so that the new name survives a crash too. A file that existed keeps
+// its permissions; a new one gets the usual ones (0666 less the umask). On any failure
+// the temporary file is removed and the target stays as it was. Failures throw
+// std::system_error with the errno of the step that failed.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvrk::base {
+
+class AtomicFile
+{
+public:
+    static void Write(const std::string& path, const void* data, size_t size);
+    static void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        Write(path, bytes.data(), bytes.size());
+    }
+    static void Write(const std::string& path, std::string_view bytes)
+    {
+        Write(path, bytes.data(), bytes.size());
+    }
+    // writer fills the temporary file named by its argument, which exists (empty) when
+    // it is called; writer may throw, and the save then fails with what it threw.
+    static void WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer);
+    static std::vector<uint8_t> ReadAll(const std::string& path);
+};
+
+} // namespace tvrk::base

@@ -1,0 +1,39 @@
+#pragma once
+// UTF-8 <-> UTF-16 conversion and cutting text at a character boundary. Input that is
+// not well formed never stops a conversion: each byte that does not start a valid UTF-8
+// sequence, and each unpaired surrogate, becomes one replacement character (U+FFFD
+// unless the caller names another, such as '?').
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tvrk::base {
+
+class Utf
+{
+public:
+    static constexpr char32_t kReplacement = 0xFFFD;
+
+    // UTF-16 code units (host order) to UTF-8.
+    static std::string Utf16ToUtf8(std::u16string_view text, char32_t replacement = kReplacement);
+    // UTF-8 to UTF-16 code units (host order). Overlong forms, encoded surrogates and
+    // values past U+10FFFF are not valid.
+    static std::u16string Utf8ToUtf16(std::string_view text, char32_t replacement = kReplacement);
+
+    static bool IsValidUtf8(std::string_view text);
+    // Bytes taken as Latin-1 (each byte is the code point of the same value).
+    static std::string Latin1ToUtf8(std::string_view bytes);
+    // Appends the UTF-8 form of a code point; a surrogate or a value past U+10FFFF
+    // appends the replacement character instead.
+    static void AppendUtf8(std::string& out, char32_t c);
+
+    // The length of the longest prefix of at most limit bytes that does not end inside
+    // a UTF-8 sequence (continuation bytes are never the first ones left out).
+    static size_t Utf8Cut(std::string_view text, size_t limit);
+    // The length of the longest prefix of at most limit units that does not end with a
+    // high surrogate (half of a pair).
+    static size_t Utf16Cut(std::u16string_view text, size_t limit);
+};
+
+} // namespace tvrk::base

@@ -1,0 +1,125 @@
+#include "platform/base/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tvrk::base {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tvrk-base-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Text(const std::string& name) const
+    {
+        const auto bytes = AtomicFile::ReadAll(Path(name));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(AtomicFileTest, WritesANewFileWithTheUsualPermissions)
+{
+    AtomicFile::Write(Path("new.txt"), std::string_view("content"));
+    EXPECT_EQ(Text("new.txt"), "content");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"new.txt"});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(Path("new.txt")).permissions(), fs::perms(0666 & ~mask));
+    AtomicFile::Write(Path("empty"), std::vector<uint8_t>{});
+    EXPECT_EQ(Text("empty"), "");
+}
+
+TEST_F(AtomicFileTest, ReplacesAFileAndKeepsItsPermissions)
+{
+    std::ofstream(Path("f")) << "old";
+    fs::permissions(Path("f"), fs::perms(0640));
+    AtomicFile::Write(Path("f"), std::string_view("new and longer"));
+    EXPECT_EQ(Text("f"), "new and longer");
+    EXPECT_EQ(fs::status(Path("f")).permissions(), fs::perms(0640));
+    AtomicFile::WriteWith(Path("f"), [](const std::string& temp) { std::ofstream(temp) << "by writer"; });
+    EXPECT_EQ(Text("f"), "by writer");
+    EXPECT_EQ(fs::status(Path("f")).permissions(), fs::perms(0640));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"f"});
+}
+
+TEST_F(AtomicFileTest, AFailedSaveLeavesTheOldFileAndNoTemporary)
+{
+    std::ofstream(Path("keep")) << "old content";
+    EXPECT_THROW(AtomicFile::WriteWith(Path("keep"),
+                                       [](const std::string& temp) {
+                                           std::ofstream(temp) << "half";
+                                           throw std::runtime_error("disk full");
+                                       }),
+                 std::runtime_error);
+    // A temporary that cannot be synced (the writer left a link to nothing).
+    EXPECT_THROW(AtomicFile::WriteWith(Path("keep"),
+                                       [&](const std::string& temp) {
+                                           ::unlink(temp.c_str());
+                                           ASSERT_EQ(::symlink(Path("gone").c_str(), temp.c_str()), 0);
+                                       }),
+                 std::system_error);
+    // The target is a folder: the rename fails.
+    fs::create_directory(Path("folder"));
+    EXPECT_THROW(AtomicFile::Write(Path("folder"), std::string_view("x")), std::system_error);
+    EXPECT_EQ(Text("keep"), "old content");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "keep"}));
+}
+
+TEST_F(AtomicFileTest, ErrorsCarryTheSystemsReason)
+{
+    try {
+        AtomicFile::Write(Path("missing/x"), std::string_view("x"));
+        FAIL() << "wrote into a folder that does not exist";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+        EXPECT_NE(std::string(e.what()).find(Path("missing/x")), std::string::npos) << e.what();
+    }
+    if (::geteuid() != 0) { // root writes anywhere
+        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(AtomicFile::Write(Path("x"), std::string_view("x")), std::system_error);
+    }
+    EXPECT_THROW(AtomicFile::ReadAll(Path("none")), std::system_error);
+}
+
+TEST_F(AtomicFileTest, APathWithoutAFolderIsInTheWorkingFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    AtomicFile::Write("plain", std::string_view("here"));
+    fs::current_path(before);
+    EXPECT_EQ(Text("plain"), "here");
+}
+
+} // namespace
+} // namespace tvrk::base
