@@ -118,7 +118,26 @@ public:
 
     static NColor InitDefault(int32_t space);
 
+    // Conversions. slot: an optional transform slot of the caller: an empty slot receives
+    // the transform made (the caller closes it); ConvertThroughProfiles converts with a
+    // transform found there and never closes it. Results: 0, the library's code, -108
+    // when a profile transform cannot be made, -1 for other failures (values kept).
+    int ConvertToSpace(int32_t space, TransformHandle* slot = nullptr);
+    int ConvertThroughProfiles(const ProfileHandle* profiles, const int* intents, int count, int flags,
+                               int option, TransformHandle* slot = nullptr);
+    // intent -1: the library's default intent and flags for the pair.
+    int ConvertToProfileFile(const NString& path, int intent, int flags, int option,
+                             TransformHandle* slot = nullptr);
+    int ConvertToProfileName(const NString& name, int intent, int flags, int option,
+                             TransformHandle* slot = nullptr);
+    // Squared colour difference: 0 CIE 1976, 1 CMC 1:1, 2 CMC 2:1, 3 CIE 1994 graphic
+    // arts, 4 CIE 1994 textiles; any other method 0. Colours that are not LAB are
+    // compared through a converted copy. context is handed to the library unchanged.
+    static float DeltaESquared(const NColor& a, const NColor& b, int method, void* context = nullptr);
+    float DeltaE(const NColor& other, int method, void* context = nullptr) const;
+
 private:
+    int ConvertToTarget(ProfileHandle target, int intent, int flags, int option, TransformHandle* slot);
     template <typename T>
     void InitWith(int32_t space, ProfileHandle profile, uint32_t count, const T* values);
     void Reset();

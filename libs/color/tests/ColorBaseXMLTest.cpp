@@ -5,7 +5,11 @@
 #include <string>
 
 #include "libs/color/NColorBaseXML.h"
+#include "libs/color/tests/ColorTestSupport.h"
 #include "libs/utilities/NChecksum.h"
+
+using colortest::Parse;
+using colortest::Text;
 
 namespace {
 
@@ -20,18 +24,6 @@ public:
     }
     std::string GetTagName() const override { return "Sample"; }
 };
-
-NXML Parse(const std::string& text)
-{
-    NXML xml;
-    xml.FromString(text);
-    return xml;
-}
-
-std::string Text(const NXML& xml)
-{
-    return xml.ToString(0);
-}
 
 std::string Attr(const NColorBaseXML& record, const std::string& key)
 {

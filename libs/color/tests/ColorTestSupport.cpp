@@ -8,54 +8,19 @@
 #include "libs/utilities/NException.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/cmm/jovCMMDebug.h"
+#include "platform/cmm/tests/TestFolders.h"
 
 namespace colortest {
 
-namespace {
-
-struct Folders
-{
-    std::string root;
-    std::string icc;
-    Folders()
-    {
-        char pattern[] = "/tmp/jovcolor-test-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp");
-        root = pattern;
-        icc = root + "/icc";
-        std::filesystem::create_directories(icc);
-        std::filesystem::create_directories(root + "/data");
-        setenv("TVRK_ICC_PATH", icc.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        unsetenv("TVRK_MONITOR_PROFILE");
-    }
-    ~Folders()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
-const Folders& TheFolders()
-{
-    static const Folders folders;
-    return folders;
-}
-// Made before main, so before any test touches the library.
-const bool kMadeEarly = !TheFolders().root.empty();
-
-} // namespace
-
 const std::string& TempRoot()
 {
-    (void)kMadeEarly;
-    return TheFolders().root;
+    return cmmtest::TempRoot();
 }
 
 const std::string& IccFolder()
 {
-    return TheFolders().icc;
+    static const std::string folder = cmmtest::IccFolder();
+    return folder;
 }
 
 std::vector<unsigned char> ProfileBytes(const char* name)
@@ -73,10 +38,33 @@ std::vector<unsigned char> ProfileBytes(const char* name)
     return bytes;
 }
 
+std::vector<unsigned char> CustomProfileBytes(const char* description)
+{
+    return cmmtest::ProfileBytes("srgb", description);
+}
+
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    cmmtest::WriteFile(path, bytes);
+}
+
+NXML Parse(const std::string& text)
+{
+    NXML xml;
+    EXPECT_TRUE(xml.FromString(text)) << text;
+    return xml;
+}
+
+std::string Text(const NXML& xml)
+{
+    return xml.ToString(0);
+}
+
+std::string PathOf(ProfileHandle profile)
+{
+    char buffer[512] = {};
+    jovCMM_GetProfileInformation(profile, 10, buffer, sizeof buffer);
+    return buffer;
 }
 
 CapturingHandler::CapturingHandler() : m_previous(NErrorHandler::Set(this)) {}

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "libs/color/ColorCMM.h"
 #include "libs/utilities/NErrorHandler.h"
+#include "libs/utilities/NXML.h"
 
 namespace colortest {
 
@@ -19,7 +21,16 @@ const std::string& TempRoot();
 
 // The ICC bytes of a profile the library opens by this name.
 std::vector<unsigned char> ProfileBytes(const char* name);
+// The bytes of an sRGB profile with its own description, so its own checksum: a
+// profile that no folder holds and the library does not build in.
+std::vector<unsigned char> CustomProfileBytes(const char* description);
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// XML from text (the test fails when it does not parse), and back.
+NXML Parse(const std::string& text);
+std::string Text(const NXML& xml);
+// Information item 10 of a profile: its file path or built-in alias.
+std::string PathOf(ProfileHandle profile);
 
 // Records the messages of the exceptions handed to the error handler while it lives.
 class CapturingHandler : public NErrorHandler

@@ -12,24 +12,15 @@
 
 using colortest::CapturingHandler;
 using colortest::CMMBalanced;
+using colortest::Parse;
+using colortest::PathOf;
+using colortest::Text;
 
 namespace {
 
 class ColorXML : public CMMBalanced
 {
 };
-
-NXML Parse(const std::string& text)
-{
-    NXML xml;
-    EXPECT_TRUE(xml.FromString(text)) << text;
-    return xml;
-}
-
-std::string Text(const NXML& xml)
-{
-    return xml.ToString(0);
-}
 
 void ExpectWhite(const NColor& color)
 {

@@ -11,6 +11,9 @@
 
 using colortest::CapturingHandler;
 using colortest::CMMBalanced;
+using colortest::Parse;
+using colortest::PathOf;
+using colortest::Text;
 
 namespace {
 
@@ -30,13 +33,6 @@ protected:
     }
     std::string outside;
 };
-
-std::string PathOf(ProfileHandle profile)
-{
-    char buffer[512] = {};
-    jovCMM_GetProfileInformation(profile, 10, buffer, sizeof buffer);
-    return buffer;
-}
 
 struct CallbackLog
 {
