@@ -1,6 +1,8 @@
 #include "libs/geometric/CCurve.h"
 
-CCurve::CCurve(CMemoryController* controller) : CList(controller, static_cast<int32_t>(sizeof(BezierPoint))) {}
+CCurve::CCurve(CMemoryController* controller) : CList(controller, static_cast<int32_t>(sizeof(BezierPoint)))
+{
+}
 
 CCurve::CCurve(const CCurve& other) = default;
 

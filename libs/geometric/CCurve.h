@@ -55,8 +55,8 @@ public:
                                  float scaleV, float scaleH) = 0;
     // steps points per piece (0: one per unit of the piece's larger extent), the
     // point shared by two pieces once; the number of points.
-    virtual int32_t GetPolyline(CurveSample* out, int32_t capacity, int32_t steps, const VRect& clip, float scaleV,
-                                float scaleH) = 0;
+    virtual int32_t GetPolyline(CurveSample* out, int32_t capacity, int32_t steps, const VRect& clip,
+                                float scaleV, float scaleH) = 0;
     // Empties the curve, then appends the preset's points.
     virtual void SetPreset(int32_t preset, const CurvePresetParameters& parameters) = 0;
 

@@ -103,7 +103,8 @@ int16_t CCurveBezier::Unflatten(const void* buffer, int32_t length, int32_t* rea
     int count = 0;
     int itemSize = 0;
     ReadListHeader(buffer, count, itemSize);
-    if (count < 0 || int64_t{kListHeader} + int64_t{count} * static_cast<int64_t>(sizeof(BezierPoint)) > length) {
+    if (count < 0 ||
+        int64_t{kListHeader} + int64_t{count} * static_cast<int64_t>(sizeof(BezierPoint)) > length) {
         FreeStorage();
         return -108;
     }
@@ -124,7 +125,8 @@ bool CCurveBezier::IsEqual(const CCurveBezier& other) const
 {
     if (&other == this)
         return true;
-    return CList::IsEqual(other) && m_mode == other.m_mode && std::memcmp(m_table, other.m_table, sizeof m_table) == 0;
+    return CList::IsEqual(other) && m_mode == other.m_mode &&
+           std::memcmp(m_table, other.m_table, sizeof m_table) == 0;
 }
 
 bool CCurveBezier::SetMode(int32_t mode)
@@ -217,4 +219,17 @@ void CCurveBezier::AppendRange(const CurvePresetParameters& parameters, bool lig
     const int32_t v = last.outV;
     AppendPoint({h, v, h, v, h, 382});
     AppendPoint({h, 255, h, v, h, 382});
+}
+
+void CCurveBezier::ApplyRangeFamily(int32_t preset, const CurvePresetParameters& parameters, bool lightRules)
+{
+    Reset();
+    if (preset >= 1 && preset <= 4) {
+        AppendToneShape(preset);
+    } else if (preset == 5) {
+        AppendRange(parameters, lightRules);
+    } else if (preset == 6) {
+        const int32_t offset = 0;
+        AppendFromTable(&offset, 1);
+    }
 }

@@ -19,8 +19,8 @@ public:
     CCurveBezier(const CCurveBezier& other);
     ~CCurveBezier() override;
 
-    int32_t RasterPoints(CurveSample* out, int32_t capacity, bool positionIsV, const VRect& clip, float scaleV,
-                         float scaleH) override;
+    int32_t RasterPoints(CurveSample* out, int32_t capacity, bool positionIsV, const VRect& clip,
+                         float scaleV, float scaleH) override;
     int32_t GetPolyline(CurveSample* out, int32_t capacity, int32_t steps, const VRect& clip, float scaleV,
                         float scaleH) override;
     // Here only empties the curve.
@@ -64,6 +64,9 @@ protected:
     void AppendJoined(int32_t outH, int32_t outV);
     // The range preset of the saturation (lightRules false) and lightness curves.
     void AppendRange(const CurvePresetParameters& parameters, bool lightRules);
+    // The presets of the saturation and lightness curves (any mode): the tone
+    // shapes 1 to 4, the range 5, the table rebuild 6; the curve is emptied first.
+    void ApplyRangeFamily(int32_t preset, const CurvePresetParameters& parameters, bool lightRules);
 
     uint8_t* Table() { return m_table; }
 

@@ -11,7 +11,8 @@ CCurveBezier_v1::~CCurveBezier_v1() = default;
 int32_t CCurveBezier_v1::RasterPoints(CurveSample* out, int32_t capacity, bool positionIsV, const VRect& clip,
                                       float scaleV, float scaleH)
 {
-    return RasterCurve(*this, CurveForm::kBernstein, out, capacity, positionIsV, clip, scaleV, scaleH, nullptr);
+    return RasterCurve(*this, CurveForm::kBernstein, out, capacity, positionIsV, clip, scaleV, scaleH,
+                       nullptr);
 }
 
 int32_t CCurveBezier_v1::GetPolyline(CurveSample* out, int32_t capacity, int32_t steps, const VRect& clip,

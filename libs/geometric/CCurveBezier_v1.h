@@ -12,8 +12,8 @@ public:
     CCurveBezier_v1(const CCurveBezier_v1& other);
     ~CCurveBezier_v1() override;
 
-    int32_t RasterPoints(CurveSample* out, int32_t capacity, bool positionIsV, const VRect& clip, float scaleV,
-                         float scaleH) override;
+    int32_t RasterPoints(CurveSample* out, int32_t capacity, bool positionIsV, const VRect& clip,
+                         float scaleV, float scaleH) override;
     int32_t GetPolyline(CurveSample* out, int32_t capacity, int32_t steps, const VRect& clip, float scaleV,
                         float scaleH) override;
     // Empties the curve.

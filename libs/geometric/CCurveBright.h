@@ -1,5 +1,6 @@
 #pragma once
-// The brightness curve. Presets 1 to 4 (any mode) are fixed five-point shapes; preset 5 (mode 1 only) rebuilds the curve from its table.
+// The brightness curve. Presets 1 to 4 (any mode) are fixed five-point shapes; preset 5 (mode 1 only)
+// rebuilds the curve from its table.
 
 #include "libs/geometric/CCurveBezier.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The level curve: values 0 .. 255. Presets (any mode): 1 the identity ramp, 2 a ramp from the black point p0 to the white point p1.
+// The level curve: values 0 .. 255. Presets (any mode): 1 the identity ramp, 2 a ramp from the black point p0
+// to the white point p1.
 
 #include "libs/geometric/CCurveBezier.h"
 

@@ -10,7 +10,8 @@ namespace {
 class LockedPoints
 {
 public:
-    explicit LockedPoints(const CCurve& curve) : m_curve(curve), m_points(static_cast<BezierPoint*>(curve.Lock()))
+    explicit LockedPoints(const CCurve& curve)
+        : m_curve(curve), m_points(static_cast<BezierPoint*>(curve.Lock()))
     {
     }
     ~LockedPoints()
@@ -129,7 +130,8 @@ int32_t RasterCurve(const CCurve& curve, CurveForm form, CurveSample* out, int32
         const BezierPoint& p = points[i];
         const BezierPoint& q = points[i + 1];
         const PieceWalk walk{p, q, form, clip, scaleV, scaleH};
-        const int64_t distance = positionIsV ? std::llabs(int64_t{q.v} - p.v) : std::llabs(int64_t{q.h} - p.h);
+        const int64_t distance =
+            positionIsV ? std::llabs(int64_t{q.v} - p.v) : std::llabs(int64_t{q.h} - p.h);
         const float step = StepFor(distance);
         for (int64_t k = 0;; ++k) {
             const float s = static_cast<float>(k) * step;
@@ -146,8 +148,9 @@ int32_t RasterCurve(const CCurve& curve, CurveForm form, CurveSample* out, int32
                 const float slopeH = static_cast<float>(sample.h - from.h) / span;
                 const float slopeV = static_cast<float>(sample.v - from.v) / span;
                 for (int32_t k = 1; k < pos - e; ++k)
-                    store(e + k, {RoundHalfAway(static_cast<float>(from.h) + static_cast<float>(k) * slopeH),
-                                  RoundHalfAway(static_cast<float>(from.v) + static_cast<float>(k) * slopeV)});
+                    store(e + k,
+                          {RoundHalfAway(static_cast<float>(from.h) + static_cast<float>(k) * slopeH),
+                           RoundHalfAway(static_cast<float>(from.v) + static_cast<float>(k) * slopeV)});
             }
             e = written ? std::max(e, pos) : pos;
             written = true;
@@ -167,8 +170,9 @@ int32_t PolylineCurve(const CCurve& curve, CurveForm form, CurveSample* out, int
         const BezierPoint& p = points[i];
         const BezierPoint& q = points[i + 1];
         const PieceWalk walk{p, q, form, clip, scaleV, scaleH};
-        const float step = steps > 0 ? 1.0f / static_cast<float>(steps)
-                                     : StepFor(std::max(std::llabs(int64_t{q.v} - p.v), std::llabs(int64_t{q.h} - p.h)));
+        const float step =
+            steps > 0 ? 1.0f / static_cast<float>(steps)
+                      : StepFor(std::max(std::llabs(int64_t{q.v} - p.v), std::llabs(int64_t{q.h} - p.h)));
         // The first point of a piece replaces the last of the one before: they coincide.
         if (i > 0 && count > 0)
             --count;

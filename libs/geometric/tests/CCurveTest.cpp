@@ -42,7 +42,8 @@ void ExpectPoints(const CCurve& curve, const std::vector<BezierPoint>& expected)
     const std::vector<BezierPoint> points = Points(curve);
     ASSERT_EQ(points.size(), expected.size());
     for (size_t i = 0; i < points.size(); ++i)
-        EXPECT_TRUE(Same(points[i], expected[i])) << i << ": " << Show(points[i]) << " != " << Show(expected[i]);
+        EXPECT_TRUE(Same(points[i], expected[i]))
+            << i << ": " << Show(points[i]) << " != " << Show(expected[i]);
 }
 
 class CurveTest : public ::testing::Test
@@ -177,8 +178,8 @@ TEST_F(CurveTest, FlattenedPointsAreBigEndianAndRoundTrip)
     EXPECT_EQ(curve.Flatten(block.data(), &written), 0);
     EXPECT_EQ(written, size);
     const std::vector<unsigned char> head(block.begin(), block.begin() + 24);
-    const std::vector<unsigned char> expected = {0, 0, 0, 2, 0, 0, 0, 24, 0, 0, 0, 100, 0, 0, 0, 1,
-                                                 0, 0, 0, 2, 0, 0, 0, 3};
+    const std::vector<unsigned char> expected = {0, 0, 0, 2, 0, 0, 0, 24, 0, 0, 0, 100,
+                                                 0, 0, 0, 1, 0, 0, 0, 2,  0, 0, 0, 3};
     EXPECT_EQ(head, expected);
     EXPECT_EQ(block[32], 0xFF) << "-1 big-endian";
 
@@ -230,7 +231,8 @@ TEST_F(CurveTest, BrokenBlocksAreRefused)
         std::vector<unsigned char> block = row.header;
         block.resize(block.size() + 24, 0);
         CCurveBezier back(&m_controller);
-        EXPECT_EQ(back.Unflatten(block.data(), static_cast<int32_t>(block.size()), nullptr), -108) << row.what;
+        EXPECT_EQ(back.Unflatten(block.data(), static_cast<int32_t>(block.size()), nullptr), -108)
+            << row.what;
         EXPECT_EQ(back.GetCount(), 0);
     }
 }
@@ -320,9 +322,9 @@ TEST_F(CurveTest, ToneShapePresetsAndModes)
 TEST_F(CurveTest, RangePresets)
 {
     const std::vector<BezierPoint> expected = {
-        {100, 0, 100, 0, 100, 0},       {100, 39, 100, 0, 100, 79},     {100, 79, 100, 79, 100, 80},
-        {50, 90, 100, 80, 0, 100},      {0, 100, 0, 100, 0, 101},       {0, 125, 0, 101, 0, 149},
-        {0, 149, 0, 149, 0, 150},       {50, 160, 0, 150, 100, 170},    {100, 170, 100, 170, 100, 382},
+        {100, 0, 100, 0, 100, 0},       {100, 39, 100, 0, 100, 79},  {100, 79, 100, 79, 100, 80},
+        {50, 90, 100, 80, 0, 100},      {0, 100, 0, 100, 0, 101},    {0, 125, 0, 101, 0, 149},
+        {0, 149, 0, 149, 0, 150},       {50, 160, 0, 150, 100, 170}, {100, 170, 100, 170, 100, 382},
         {100, 255, 100, 170, 100, 382},
     };
     CCurveSaturation saturation(&m_controller);
