@@ -2,11 +2,13 @@
 
 #include "platform/base/FileFormatError.h"
 #include "platform/host/HostError.h"
+#include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/EventContext.h"
 #include "platform/host/events/ObjectDescriptors.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
+#include "platform/host/modules/PluginHost.h"
 #include "platform/host/suites/BasicSuite.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -43,6 +45,8 @@ Host::Host(HostSettings settings)
 
 Host::~Host()
 {
+    // Plug-ins shut down while the documents they may ask about are still open.
+    m_modules.reset();
     m_documents.clear();
     TiledPlane::SetDefaultTileSize(m_previousTile.first, m_previousTile.second);
     if (g_current == this)
@@ -164,6 +168,25 @@ std::vector<int32_t> Host::CreatedSince(size_t mark) const
     return out;
 }
 
+// ---- plug-ins ----------------------------------------------------------------------------------
+
+PluginHost& Host::Modules()
+{
+    if (!m_modules)
+        m_modules = std::make_unique<PluginHost>(*this);
+    return *m_modules;
+}
+
+size_t Host::LoadPluginFolder(const std::string& folder)
+{
+    return Modules().LoadFolder(folder);
+}
+
+const std::vector<std::string>& Host::PluginMessages()
+{
+    return Modules().Messages();
+}
+
 // ---- events ------------------------------------------------------------------------------------
 
 SPErr Host::Play(DescriptorEventID event, const psapi::ActionDescriptor* descriptor, int32_t dialogOption,
@@ -218,8 +241,14 @@ SPErr Host::PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* de
         if (m_pluginPlayer)
             if (auto r = m_pluginPlayer(event, descriptor, dialogOption, result))
                 return *r;
+        // Nothing answers: the result names what was asked for, so that a caller can say so.
+        const auto text = m_strings->ToText(event);
+        const std::string name = text ? "\"" + *text + "\"" : "'" + FourCCText(event) + "'";
+        auto answer = std::make_unique<psapi::ActionDescriptor>();
+        desc::PutText(*answer, FourCC("Msge"), "No host event or plug-in answers to " + name + ".");
+        *result = std::move(answer);
         throw HostError(psapi::kPSNotImplementedErr,
-                        "the host has no event '" + FourCCText(event) + "' for these arguments");
+                        "the host has no event " + name + " for these arguments");
     } catch (const HostError& e) {
         m_lastError = e.what();
         return e.Code();

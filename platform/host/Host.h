@@ -26,6 +26,7 @@
 namespace tvrk::host {
 
 class StringIds;
+class PluginHost;
 
 // A document open in the host with what the host keeps beside the model.
 struct HostDocument
@@ -124,6 +125,13 @@ public:
     std::vector<int32_t> CreatedSince(size_t mark) const;
     size_t CreationMark() const { return m_created.size(); }
 
+    // ---- plug-ins ---------------------------------------------------------------------------
+    // Loads the modules of a plug-in folder (only folders the program names: loading runs
+    // their code); answers how many were added. Problems are in PluginMessages().
+    size_t LoadPluginFolder(const std::string& folder);
+    const std::vector<std::string>& PluginMessages();
+    PluginHost& Modules();
+
     // ---- events ------------------------------------------------------------------------------
     // Plays an event (a host event or, through the plug-in player, a plug-in's). *result
     // receives the result descriptor or stays null. Never throws.
@@ -134,6 +142,7 @@ public:
     SPErr Get(const psapi::ActionReference& reference, std::unique_ptr<psapi::ActionDescriptor>* result);
     // The text of the last failure of Play or Get.
     const std::string& LastError() const { return m_lastError; }
+    void SetLastError(std::string text) { m_lastError = std::move(text); }
     const std::vector<EventLogEntry>& EventLog() const { return m_log; }
     void SetPluginEventPlayer(PluginEventPlayer player) { m_pluginPlayer = std::move(player); }
     void SetPluginDirectory(PluginDirectory* directory) { m_pluginDirectory = directory; }
@@ -191,6 +200,7 @@ private:
     PluginDirectory* m_pluginDirectory = nullptr;
     std::string m_lastError;
     std::unique_ptr<StringIds> m_strings;
+    std::unique_ptr<PluginHost> m_modules;
     std::vector<std::pair<std::string, int32_t>> m_acquired;
     bool m_watchSuspended = false;
     int m_playDepth = 0;

@@ -19,6 +19,7 @@ struct PIChannelPortRec
     int32_t index = 0;
     // Scratch storage and its place.
     tvrk::host::TiledPlane storage;
+    int callDepth = 0; // the plug-in call that made the port
     VRect bounds{};
     int32_t depth = 8;
 };
@@ -26,6 +27,8 @@ struct PIChannelPortRec
 namespace tvrk::host {
 
 namespace {
+
+int g_callDepth = 0;
 
 std::vector<std::unique_ptr<PIChannelPortRec>>& Ports()
 {
@@ -163,6 +166,7 @@ SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalS
         p->bounds = *rect;
         p->depth = depth;
         p->storage = TiledPlane(rect->right - rect->left, rect->bottom - rect->top, depth / 8, 0);
+        p->callDepth = g_callDepth;
         *port = p.get();
         Ports().push_back(std::move(p));
         return psapi::kNoErr;
@@ -323,6 +327,7 @@ PIChannelPort ChannelPorts::Make(int32_t documentId, Plane plane, int32_t layerI
     p->layerId = layerId;
     p->index = index;
     p->writable = writable && plane != Plane::Merged;
+    p->callDepth = g_callDepth;
     PIChannelPort out = p.get();
     Ports().push_back(std::move(p));
     return out;
@@ -340,6 +345,21 @@ void ChannelPorts::ReleaseCallPorts()
     ports.erase(
         std::remove_if(ports.begin(), ports.end(), [](const auto& p) { return !p->scratch || !p->global; }),
         ports.end());
+}
+
+int ChannelPorts::BeginCall()
+{
+    return ++g_callDepth;
+}
+
+void ChannelPorts::EndCall(int depth)
+{
+    auto& ports = Ports();
+    ports.erase(std::remove_if(
+                    ports.begin(), ports.end(),
+                    [depth](const auto& p) { return p->callDepth >= depth && (!p->scratch || !p->global); }),
+                ports.end());
+    g_callDepth = depth - 1;
 }
 
 size_t ChannelPorts::Count()

@@ -32,8 +32,12 @@ public:
     static PIChannelPort Make(int32_t documentId, Plane plane, int32_t layerId, int32_t index, bool writable);
     // True for a port the host handed out and has not disposed of.
     static bool IsValid(PIChannelPort port);
-    // Disposes every port made for one plug-in call: ports of document planes and scratch
-    // ports that are not global.
+    // Plug-in calls nest: ports of document planes and scratch ports that are not global
+    // belong to the call they were made in and go when it ends. BeginCall answers the
+    // call's depth for EndCall.
+    static int BeginCall();
+    static void EndCall(int depth);
+    // Disposes every port of document planes and every scratch port that is not global.
     static void ReleaseCallPorts();
     static size_t Count();
 };

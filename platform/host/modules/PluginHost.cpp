@@ -1,0 +1,327 @@
+#include "platform/host/modules/PluginHost.h"
+
+#include "platform/base/Utf.h"
+#include "platform/host/HostError.h"
+#include "platform/host/events/DescriptorAccess.h"
+#include "platform/host/events/StringIds.h"
+#include "platform/host/modules/FilterCall.h"
+#include "platform/host/suites/ChannelPorts.h"
+#include "platform/host/suites/SuiteGuard.h"
+#include "platform/psapi/ActionList.h"
+#include "platform/psapi/ModuleResources.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tvrk::host {
+
+namespace {
+
+constexpr uint32_t kPersistentKey = FourCC("prst");
+
+bool IsModuleFile(const std::filesystem::path& p)
+{
+    const std::string ext = p.extension().string();
+    return ext == ".8li" || ext == ".8bf" || ext == ".8bi";
+}
+
+// Keys that carry addresses: a recorded address would let a file make a plug-in
+// write anywhere in the process.
+bool CarriesAddress(const psapi::ActionDescriptor& d);
+
+bool ListCarriesAddress(const psapi::ActionList& l)
+{
+    for (const auto& v : l.Items()) {
+        if (v.object && CarriesAddress(*v.object))
+            return true;
+        if (v.list && ListCarriesAddress(*v.list))
+            return true;
+    }
+    return false;
+}
+
+bool CarriesAddress(const psapi::ActionDescriptor& d)
+{
+    for (const auto& [key, v] : d.Entries()) {
+        if (key == FourCC("Pntr") || key == FourCC("Rapp") || key == FourCC("RapD") || key == FourCC("Prgs"))
+            return true;
+        if (v.object && CarriesAddress(*v.object))
+            return true;
+        if (v.list && ListCarriesAddress(*v.list))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PluginHost::PluginHost(Host& host) : m_host(host)
+{
+    m_host.SetPluginDirectory(this);
+    m_host.SetPluginEventPlayer([this](DescriptorEventID event, const psapi::ActionDescriptor* d, int32_t option,
+                                       std::unique_ptr<psapi::ActionDescriptor>* result) -> std::optional<SPErr> {
+        PluginModule* m = FindByEvent(event);
+        if (!m)
+            return std::nullopt;
+        return Play(*m, d, option, result);
+    });
+}
+
+PluginHost::~PluginHost()
+{
+    UnloadAll();
+    m_host.SetPluginEventPlayer({});
+    m_host.SetPluginDirectory(nullptr);
+}
+
+size_t PluginHost::LoadFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        m_messages.push_back(folder + ": not a folder of plug-ins");
+        return 0;
+    }
+    std::vector<fs::path> files;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) && it->path().extension() == ".pkg") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(ec) && IsModuleFile(it->path()))
+            files.push_back(it->path());
+    }
+    if (ec)
+        m_messages.push_back(folder + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    size_t added = 0;
+    for (const auto& f : files)
+        added += LoadModule(f.string()) ? 1 : 0;
+    return added;
+}
+
+bool PluginHost::LoadModule(const std::string& path)
+{
+    if (path.size() >= sizeof(SPPlatformFileSpecification::path)) {
+        m_messages.push_back(path + ": the path needs " + std::to_string(path.size() + 1) +
+                             " bytes; a plug-in's file specification holds 300");
+        return false;
+    }
+    for (const auto& m : m_modules)
+        if (m->Info().path == path)
+            return false; // loaded already
+    // RTLD_LOCAL: modules built from the same framework never bind to each other's
+    // symbols; RTLD_NODELETE: toolkit state of a module is never unmapped.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        const char* e = dlerror();
+        m_messages.push_back(path + ": " + (e ? e : "cannot be loaded"));
+        return false;
+    }
+    psapi::PropertyList list;
+    std::string error;
+    if (!psapi::ReadModulePropertyList(handle, path, list, error)) {
+        m_messages.push_back(path + ": " + error);
+        return false;
+    }
+    PluginInfo info;
+    info.path = path;
+    info.extension = std::filesystem::path(path).extension().string();
+    if (!list.GetCode(FourCC("kind"), info.kind, error) || !list.GetPascalString(FourCC("name"), info.name, error) ||
+        !list.GetCString(FourCC("8664"), info.entryName, error)) {
+        m_messages.push_back(path + ": " + error);
+        return false;
+    }
+    if (list.Find(FourCC("catg")) && !list.GetPascalString(FourCC("catg"), info.category, error)) {
+        m_messages.push_back(path + ": " + error);
+        return false;
+    }
+    if (list.Find(FourCC("hstm"))) {
+        psapi::Terminology t;
+        if (!list.GetTerminology(FourCC("hstm"), t, error)) {
+            m_messages.push_back(path + ": " + error);
+            return false;
+        }
+        info.eventClass = t.classID;
+        info.eventId = t.eventID;
+        info.uniqueString = t.uniqueString;
+    }
+    if (list.Find(kPersistentKey)) {
+        int32_t v = 0;
+        if (!list.GetInt32(kPersistentKey, v, error)) {
+            m_messages.push_back(path + ": " + error);
+            return false;
+        }
+        info.persistent = v != 0;
+    }
+    if (info.kind != PluginModule::kAutomation && info.kind != PluginModule::kFilter) {
+        m_messages.push_back(path + ": plug-ins of kind " + psapi::CodeToText(info.kind) +
+                             " are not run by this host");
+        return false;
+    }
+    void* entry = dlsym(handle, info.entryName.c_str());
+    if (!entry) {
+        const char* e = dlerror();
+        m_messages.push_back(path + ": no entry point \"" + info.entryName + "\"" + (e ? std::string(" (") + e + ")" : ""));
+        return false;
+    }
+    m_modules.push_back(std::make_unique<PluginModule>(std::move(info), handle, entry));
+    PluginModule& m = *m_modules.back();
+    if (!m.Info().uniqueString.empty())
+        m_host.Strings().ToId(m.Info().uniqueString);
+    if (m.IsAutomation() && m.Info().persistent) {
+        // Persistent modules start with the host (a listener registers its notifiers).
+        if (const SPErr err = EnsureReloaded(m))
+            m_messages.push_back(path + ": \"Reload\" answered " + psapi::CodeToText(uint32_t(err)));
+        else if (const SPErr e2 = CallAutomation(m, kSPInterfaceCaller, kSPInterfaceStartupSelector, nullptr))
+            m_messages.push_back(path + ": \"Startup\" answered " + psapi::CodeToText(uint32_t(e2)));
+        else
+            m.started = true;
+    }
+    return true;
+}
+
+PluginModule* PluginHost::FindByName(const std::string& name) const
+{
+    for (const auto& m : m_modules)
+        if (m->Info().name == name)
+            return m.get();
+    return nullptr;
+}
+
+PluginModule* PluginHost::FindByUniqueString(const std::string& unique) const
+{
+    for (const auto& m : m_modules)
+        if (!unique.empty() && m->Info().uniqueString == unique)
+            return m.get();
+    return nullptr;
+}
+
+PluginModule* PluginHost::FindByEvent(DescriptorEventID event) const
+{
+    if (auto text = m_host.Strings().ToText(event))
+        if (PluginModule* m = FindByUniqueString(*text))
+            return m;
+    PluginModule* found = nullptr;
+    for (const auto& m : m_modules)
+        if (m->Info().eventId == event) {
+            if (found)
+                return nullptr; // several declare it: only the unique string tells them apart
+            found = m.get();
+        }
+    return found;
+}
+
+DescriptorEventID PluginHost::EventOf(const PluginModule& module) const
+{
+    return module.Info().uniqueString.empty() ? module.Info().eventId
+                                              : m_host.Strings().ToId(module.Info().uniqueString);
+}
+
+SPErr PluginHost::CallAutomation(PluginModule& m, const char* caller, const char* selector,
+                                 PIActionParameters* params)
+{
+    PSActionsPlugInMessage message{};
+    message.d.SPCheck = kSPValidSPMessageData;
+    message.d.self = m.Ref();
+    message.d.globals = m.Globals();
+    message.d.basic = m_host.BasicSuite();
+    message.actionParameters = params;
+    ++m.depth;
+    const SPErr err = m.AutomationEntry()(caller, selector, &message);
+    --m.depth;
+    m.Globals() = message.d.globals;
+    return err;
+}
+
+SPErr PluginHost::EnsureReloaded(PluginModule& m)
+{
+    if (m.reloaded)
+        return psapi::kNoErr;
+    const SPErr err = CallAutomation(m, kSPAccessCaller, kSPAccessReloadSelector, nullptr);
+    if (err == 0)
+        m.reloaded = true;
+    return err;
+}
+
+SPErr PluginHost::Play(PluginModule& m, const psapi::ActionDescriptor* descriptor, int32_t option,
+                       std::unique_ptr<psapi::ActionDescriptor>* result)
+{
+    if (descriptor && descriptor->IsFromText()) {
+        // Recorded parameters never reach the helpers, nor carry addresses.
+        if (m.Info().IsHidden()) {
+            m_host.SetLastError("hidden plug-in \"" + m.Info().name +
+                                "\" is played by plug-ins only, not from recorded parameters");
+            return psapi::kPSParamErr;
+        }
+        if (CarriesAddress(*descriptor)) {
+            m_host.SetLastError("recorded parameters carry an address key ('Pntr', 'Rapp', 'RapD' or 'Prgs')");
+            return psapi::kPSParamErr;
+        }
+    }
+    return suites::Guarded([&]() -> SPErr {
+        if (m.IsFilter())
+            return FilterCall::Run(m_host, m, descriptor, option, result);
+        if (const SPErr err = EnsureReloaded(m))
+            return err;
+        PIActionParameters params{};
+        params.playInfo = option;
+        params.recordInfo = option;
+        auto* given = descriptor ? new psapi::ActionDescriptor(*descriptor) : nullptr;
+        params.descriptor = given;
+        const int depth = ChannelPorts::BeginCall();
+        const SPErr err = CallAutomation(m, kPSPhotoshopCaller, kPSDoIt, &params);
+        ChannelPorts::EndCall(depth);
+        // The host owns what it gave and what the plug-in left.
+        std::unique_ptr<psapi::ActionDescriptor> left(params.descriptor);
+        if (params.descriptor != given)
+            delete given;
+        if (result)
+            *result = std::move(left);
+        return err;
+    });
+}
+
+void PluginHost::UnloadAll()
+{
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
+        PluginModule& m = **it;
+        if (!m.IsAutomation() || !m.reloaded)
+            continue;
+        if (m.started)
+            CallAutomation(m, kSPInterfaceCaller, kSPInterfaceShutdownSelector, nullptr);
+        CallAutomation(m, kSPAccessCaller, kSPAccessUnloadSelector, nullptr);
+        m.started = m.reloaded = false;
+    }
+}
+
+PluginModule* PluginHost::ByRef(SPPlugin* plugin) const
+{
+    // The reference is compared, never followed: a plug-in may hand in anything.
+    for (const auto& k : m_modules)
+        if (k->Ref() == plugin)
+            return k.get();
+    return nullptr;
+}
+
+bool PluginHost::FilePath(SPPlugin* plugin, std::string& path)
+{
+    const PluginModule* m = ByRef(plugin);
+    if (m)
+        path = m->Info().path;
+    return m != nullptr;
+}
+
+bool PluginHost::Name(SPPlugin* plugin, std::string& name)
+{
+    const PluginModule* m = ByRef(plugin);
+    if (m)
+        name = m->Info().name;
+    return m != nullptr;
+}
+
+} // namespace tvrk::host
