@@ -2,10 +2,9 @@
 
 #include "platform/colorengine/chromuxCMM.h"
 
+#include "platform/base/Utf.h"
 #include "platform/colorengine/CmxTransform.h"
 #include "platform/colorengine/EngineLog.h"
-
-#include <Poco/UnicodeConverter.h>
 
 #include <memory>
 #include <string>
@@ -39,10 +38,7 @@ template <class Make> cmxTransform Create(Make make)
 
 std::string Utf8(const char16_t* text)
 {
-    std::string utf8;
-    if (text)
-        Poco::UnicodeConverter::convert(reinterpret_cast<const Poco::UTF16Char*>(text), utf8);
-    return utf8;
+    return text ? tvrk::base::Utf::Utf16ToUtf8(text) : std::string();
 }
 
 } // namespace
