@@ -4,7 +4,7 @@
 #include "platform/colorengine/Chromux.h"
 #include "platform/colorengine/chromuxCMM.h"
 
-#include "platform/colorengine/tests/LcmsProfile.h"
+#include "platform/cmm/tests/LcmsProfile.h"
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -73,8 +73,8 @@ void LittleCmsRgbToCmyk16(benchmark::State& state)
 {
     const auto in = Rgb16();
     std::vector<uint16_t> out(static_cast<size_t>(kWidth) * kHeight * 4);
-    cmsHPROFILE srgb = colorenginetest::LcmsProfile("@sRGB");
-    cmsHPROFILE cmyk = colorenginetest::LcmsProfile("@EuroscaleCoated");
+    cmsHPROFILE srgb = cmmtest::LcmsProfile("@sRGB");
+    cmsHPROFILE cmyk = cmmtest::LcmsProfile("@EuroscaleCoated");
     cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_16, cmyk, TYPE_CMYK_16, INTENT_PERCEPTUAL, 0);
     for (auto _ : state) {
         cmsDoTransform(t, in.data(), out.data(), static_cast<cmsUInt32Number>(kWidth) * kHeight);

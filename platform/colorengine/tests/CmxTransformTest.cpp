@@ -1,6 +1,6 @@
 #include "platform/colorengine/chromuxCMM.h"
 
-#include "platform/colorengine/tests/LcmsProfile.h"
+#include "platform/cmm/tests/LcmsProfile.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -41,7 +41,7 @@ protected:
     std::string m_dir;
 };
 
-using colorenginetest::LcmsProfile;
+using cmmtest::LcmsProfile;
 
 // What LittleCMS makes of the same pixels directly.
 std::vector<unsigned char> Direct(const char* from, cmsUInt32Number inFormat, const char* to,

@@ -7,7 +7,7 @@
 
 #include <lcms2.h>
 
-namespace colorenginetest {
+namespace cmmtest {
 
 inline cmsHPROFILE LcmsProfile(const char* path)
 {
@@ -25,4 +25,4 @@ inline cmsHPROFILE LcmsProfile(const char* path)
     return h;
 }
 
-} // namespace colorenginetest
+} // namespace cmmtest
