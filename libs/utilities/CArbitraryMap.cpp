@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace {
-constexpr int64_t kMaxBytes = INT32_MAX;
-
 // Reads up to count bytes; what the stream does not deliver is zeroed, so a
 // short file never leaves stale memory in a map.
 void ReadFully(NFileStream& stream, unsigned char* target, int32_t count)
@@ -51,42 +49,19 @@ CArbitraryMap::~CArbitraryMap()
     FreeStorage();
 }
 
-void* CArbitraryMap::LockConst() const
-{
-    if (m_storage == nullptr)
-        return nullptr;
-    if (m_lockCount == 0) {
-        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
-        if (m_lockedAddress == nullptr)
-            return nullptr;
-    }
-    ++m_lockCount;
-    return m_lockedAddress;
-}
-
-void CArbitraryMap::UnlockConst() const
-{
-    if (m_storage == nullptr || m_lockCount <= 0)
-        return;
-    if (--m_lockCount == 0) {
-        m_controller->UnlockHandle(m_storage);
-        m_lockedAddress = nullptr;
-    }
-}
-
 void* CArbitraryMap::Lock()
 {
-    return LockConst();
+    return m_block.Lock();
 }
 
 void CArbitraryMap::Unlock()
 {
-    UnlockConst();
+    m_block.Unlock();
 }
 
 bool CArbitraryMap::IsLocked() const
 {
-    return m_lockCount != 0;
+    return m_block.IsLocked();
 }
 
 int32_t CArbitraryMap::GetFlattenedSize() const
@@ -129,49 +104,29 @@ int16_t CArbitraryMap::Unflatten(const void* buffer)
 
 void CArbitraryMap::Init(CMemoryController* controller)
 {
-    m_controller = controller;
-    m_storage = nullptr;
-    m_lockedAddress = nullptr;
-    m_allocatedBytes = 0;
-    m_lockCount = 0;
+    m_block.Init(controller);
     m_count = 0;
 }
 
 void CArbitraryMap::FreeStorage()
 {
-    if (m_storage != nullptr) {
-        if (m_lockCount > 0)
-            m_controller->UnlockHandle(m_storage);
-        m_controller->DisposeHandle(m_storage);
-    }
-    Init(m_controller);
+    m_block.FreeStorage();
+    m_count = 0;
 }
 
 int16_t CArbitraryMap::SetCount(int32_t count)
 {
-    const int64_t bytes = int64_t{kMapSize} * count;
-    if (count < 0 || bytes > kMaxBytes || m_controller == nullptr)
-        return -108;
-    if (m_storage != nullptr) {
-        if (m_allocatedBytes < bytes) {
-            if (!m_controller->SetHandleSize(m_storage, static_cast<int32_t>(bytes)))
-                return m_controller->GetFailureCode();
-            m_allocatedBytes = static_cast<uint32_t>(bytes);
-        }
-    } else {
-        MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(bytes));
-        if (handle == nullptr)
-            return m_controller->GetFailureCode();
-        m_storage = handle;
-        m_allocatedBytes = static_cast<uint32_t>(bytes);
-    }
+    // Grows in place; shrinking keeps the storage.
+    const int16_t result = m_block.Reserve(int64_t{kMapSize} * count, 0);
+    if (result != 0)
+        return result;
     m_count = count;
     return 0;
 }
 
 unsigned char* CArbitraryMap::GetMapPtr(int16_t index) const
 {
-    if (!IsLocked() || m_lockedAddress == nullptr)
+    if (!IsLocked() || Bytes() == nullptr)
         return nullptr;
     int32_t resolved = index;
     if (index == kLastMap)
@@ -241,15 +196,15 @@ void CArbitraryMap::FillRamp(int16_t index, int32_t low, int32_t high)
 
 void CArbitraryMap::CopyFrom(const CArbitraryMap& other)
 {
-    Init(other.m_controller);
+    Init(other.m_block.GetController());
     if (SetCount(other.m_count) != 0 || m_count == 0)
         return;
     void* target = Lock();
-    const void* source = other.LockConst();
+    const void* source = other.m_block.Lock();
     if (target != nullptr && source != nullptr)
         std::memcpy(target, source, static_cast<size_t>(kMapSize) * static_cast<size_t>(m_count));
     if (source != nullptr)
-        other.UnlockConst();
+        other.m_block.Unlock();
     if (target != nullptr)
         Unlock();
 }
@@ -270,19 +225,19 @@ bool CArbitraryMap::operator==(const CArbitraryMap& other) const
 
 bool CArbitraryMap::IsEqual(const CArbitraryMap& other) const
 {
-    if (m_allocatedBytes != other.m_allocatedBytes)
+    if (m_block.GetAllocatedBytes() != other.m_block.GetAllocatedBytes())
         return false;
-    if (m_allocatedBytes == 0)
+    if (m_block.GetAllocatedBytes() == 0)
         return true;
-    const void* a = LockConst();
-    const void* b = other.LockConst();
+    const void* a = m_block.Lock();
+    const void* b = other.m_block.Lock();
     // The other table's count decides how much is compared; both blocks hold it.
-    const int32_t bytes = std::min<int64_t>(int64_t{kMapSize} * other.m_count, m_allocatedBytes);
+    const int32_t bytes = std::min<int64_t>(int64_t{kMapSize} * other.m_count, m_block.GetAllocatedBytes());
     const bool equal = a != nullptr && b != nullptr && BytesEqual(a, b, bytes);
     if (b != nullptr)
-        other.UnlockConst();
+        other.m_block.Unlock();
     if (a != nullptr)
-        UnlockConst();
+        m_block.Unlock();
     return equal;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/utilities/CMemoryController.h"
+#include "libs/utilities/ControllerBlock.h"
 
 class NFileStream;
 class NPath;
@@ -60,19 +61,17 @@ public:
     int16_t WriteMapToFile(int16_t index, const NPath& path);
     int16_t WriteMapToStream(int16_t index, NFileStream& stream);
 
-    CMemoryController* GetController() const { return m_controller; }
+    CMemoryController* GetController() const { return m_block.GetController(); }
 
 private:
-    unsigned char* Bytes() const { return static_cast<unsigned char*>(m_lockedAddress); }
-    void* LockConst() const;
-    void UnlockConst() const;
+    unsigned char* Bytes() const { return m_block.GetAddress(); }
     int16_t CollectBytes(int16_t index, bool wholeTable, std::string& bytes);
     int16_t WriteFile(const NPath& path, int16_t index, bool wholeTable);
 
-    CMemoryController* m_controller = nullptr;
-    MemoryHandle m_storage = nullptr;
-    mutable void* m_lockedAddress = nullptr;
-    uint32_t m_allocatedBytes = 0;
-    mutable int32_t m_lockCount = 0;
+    // Controller, storage, locked address, allocation and lock count. A lock
+    // without storage, or one the controller refuses, counts nothing; the table
+    // grows by resizing its handle in place.
+    ControllerBlock m_block{ControllerBlock::EmptyLock::kCountsNothing,
+                            ControllerBlock::Growth::kResizeInPlace};
     int32_t m_count = 0;
 };

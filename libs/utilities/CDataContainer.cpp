@@ -73,7 +73,7 @@ CDataContainer::CDataContainer(CMemoryController* controller, const unsigned cha
 
 CDataContainer::CDataContainer(const CDataContainer& other)
 {
-    Init(other.m_controller, other.m_name);
+    Init(other.m_block.GetController(), other.m_name);
     *this = other;
 }
 
@@ -87,19 +87,21 @@ CDataContainer& CDataContainer::operator=(const CDataContainer& other)
     if (this == &other)
         return *this;
     FreeStorage();
-    m_controller = other.m_controller;
+    m_block.Init(other.m_block.GetController());
     std::memcpy(m_name, other.m_name, sizeof m_name);
     if (other.m_usedBytes > 0 && Reserve(other.m_usedBytes) == 0) {
-        void* target = m_controller->LockHandle(m_storage, 0);
-        const void* source = other.m_controller->LockHandle(other.m_storage, 0);
+        CMemoryController* controller = m_block.GetController();
+        CMemoryController* otherController = other.m_block.GetController();
+        void* target = controller->LockHandle(m_block.GetStorage(), 0);
+        const void* source = otherController->LockHandle(other.m_block.GetStorage(), 0);
         if (target != nullptr && source != nullptr) {
             std::memcpy(target, source, other.m_usedBytes);
             m_usedBytes = other.m_usedBytes;
         }
         if (source != nullptr)
-            other.m_controller->UnlockHandle(other.m_storage);
+            otherController->UnlockHandle(other.m_block.GetStorage());
         if (target != nullptr)
-            m_controller->UnlockHandle(m_storage);
+            controller->UnlockHandle(m_block.GetStorage());
     }
     return *this;
 }
@@ -110,13 +112,15 @@ bool CDataContainer::IsEqual(const CDataContainer& other) const
         return false;
     if (m_usedBytes == 0)
         return true;
-    const void* a = m_controller->LockHandle(m_storage, 0);
-    const void* b = other.m_controller->LockHandle(other.m_storage, 0);
+    CMemoryController* controller = m_block.GetController();
+    CMemoryController* otherController = other.m_block.GetController();
+    const void* a = controller->LockHandle(m_block.GetStorage(), 0);
+    const void* b = otherController->LockHandle(other.m_block.GetStorage(), 0);
     const bool equal = a != nullptr && b != nullptr && BytesEqual(a, b, static_cast<int32_t>(m_usedBytes));
     if (b != nullptr)
-        other.m_controller->UnlockHandle(other.m_storage);
+        otherController->UnlockHandle(other.m_block.GetStorage());
     if (a != nullptr)
-        m_controller->UnlockHandle(m_storage);
+        controller->UnlockHandle(m_block.GetStorage());
     return equal;
 }
 
@@ -212,7 +216,7 @@ int16_t CDataContainer::GetRecordInfo(uint32_t type, int16_t id, int32_t ordinal
 int32_t CDataContainer::FindRecordByName(uint32_t type, int16_t id, const unsigned char* name)
 {
     name = NameOrEmpty(name);
-    if (m_storage == nullptr)
+    if (!m_block.HasStorage())
         return 0;
     unsigned char* bytes = static_cast<unsigned char*>(Lock());
     if (bytes == nullptr) {
@@ -265,7 +269,7 @@ int16_t CDataContainer::GetRecordPtr(uint32_t type, int16_t id, int32_t ordinal,
     const uint32_t offset = FindRecordOffset(type, id, ordinal);
     if (offset == kNoOffset)
         return kNotFound;
-    if (IsLocked() && m_lockedAddress != nullptr) {
+    if (IsLocked() && Bytes() != nullptr) {
         unsigned char* at = Bytes() + offset;
         if (record != nullptr)
             *record = at;
@@ -344,7 +348,7 @@ int32_t CDataContainer::CountAllRecords()
 int32_t CDataContainer::ReadRecordAt(void* record, uint32_t* type, int16_t* id, unsigned char* name,
                                      int32_t* size, void** data)
 {
-    if (m_storage == nullptr || !IsLocked() || m_lockedAddress == nullptr)
+    if (!m_block.HasStorage() || !IsLocked() || Bytes() == nullptr)
         return 0;
     auto* at = static_cast<unsigned char*>(record);
     if (at < Bytes() || at >= Bytes() + m_usedBytes)
@@ -364,25 +368,17 @@ int32_t CDataContainer::ReadRecordAt(void* record, uint32_t* type, int16_t* id, 
 
 void* CDataContainer::Lock()
 {
-    ++m_lockCount;
-    if (m_storage != nullptr && m_lockedAddress == nullptr)
-        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
-    return m_lockedAddress;
+    return m_block.Lock();
 }
 
 void CDataContainer::Unlock()
 {
-    if (m_lockCount <= 0)
-        return;
-    if (--m_lockCount == 0 && m_storage != nullptr && m_lockedAddress != nullptr) {
-        m_controller->UnlockHandle(m_storage);
-        m_lockedAddress = nullptr;
-    }
+    m_block.Unlock();
 }
 
 bool CDataContainer::IsLocked() const
 {
-    return m_lockCount != 0;
+    return m_block.IsLocked();
 }
 
 uint32_t CDataContainer::GetFlattenedSize() const
@@ -445,63 +441,23 @@ int16_t CDataContainer::Unflatten(const void* buffer)
 
 void CDataContainer::Init(CMemoryController* controller, const unsigned char* name)
 {
-    m_controller = controller;
+    m_block.Init(controller);
     name = NameOrEmpty(name);
     std::memset(m_name, 0, sizeof m_name);
     std::memcpy(m_name, name, size_t{name[0]} + 1);
-    m_storage = nullptr;
-    m_lockedAddress = nullptr;
-    m_allocatedBytes = 0;
     m_usedBytes = 0;
-    m_lockCount = 0;
 }
 
 int16_t CDataContainer::Reserve(uint32_t n)
 {
-    const uint64_t needed = (uint64_t{n} / kBlock + 1) * kBlock;
-    if (needed > kMaxBytes || m_controller == nullptr)
-        return -108;
-    if (m_storage != nullptr && m_allocatedBytes >= needed)
-        return 0;
-    MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
-    if (handle == nullptr)
-        return m_controller->GetFailureCode();
-    if (m_storage != nullptr) {
-        void* target = m_controller->LockHandle(handle, 0);
-        const void* source =
-            m_lockedAddress != nullptr ? m_lockedAddress : m_controller->LockHandle(m_storage, 0);
-        if (target == nullptr || source == nullptr) {
-            m_controller->DisposeHandle(handle);
-            return -108;
-        }
-        std::memcpy(target, source, m_usedBytes);
-        m_controller->UnlockHandle(m_storage);
-        m_controller->DisposeHandle(m_storage);
-        // A lock held across the growth now pins the new block.
-        if (m_lockedAddress != nullptr)
-            m_lockedAddress = target;
-        else
-            m_controller->UnlockHandle(handle);
-    }
-    m_storage = handle;
-    m_allocatedBytes = static_cast<uint32_t>(needed);
-    if (m_lockCount > 0 && m_lockedAddress == nullptr)
-        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
-    return 0;
+    // Whole blocks of 10240 bytes, always more than n.
+    return m_block.Reserve(static_cast<int64_t>((uint64_t{n} / kBlock + 1) * kBlock), m_usedBytes);
 }
 
 void CDataContainer::FreeStorage()
 {
-    if (m_storage != nullptr) {
-        if (m_lockedAddress != nullptr)
-            m_controller->UnlockHandle(m_storage);
-        m_controller->DisposeHandle(m_storage);
-    }
-    m_storage = nullptr;
-    m_lockedAddress = nullptr;
-    m_allocatedBytes = 0;
+    m_block.FreeStorage();
     m_usedBytes = 0;
-    m_lockCount = 0;
 }
 
 int16_t CDataContainer::PutRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
@@ -519,9 +475,9 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
         return -108;
     // Data taken from this container's own records must survive the move below.
     std::vector<unsigned char> ownCopy;
-    if (m_lockedAddress != nullptr && size > 0) {
+    if (Bytes() != nullptr && size > 0) {
         const auto* from = static_cast<const unsigned char*>(data);
-        if (from >= Bytes() && from < Bytes() + m_allocatedBytes) {
+        if (from >= Bytes() && from < Bytes() + m_block.GetAllocatedBytes()) {
             ownCopy.assign(from, from + size);
             data = ownCopy.data();
         }
@@ -537,7 +493,7 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
             return LockFailure();
         oldSize = RecordSize(bytes + offset);
         Unlock();
-    } else if (m_storage == nullptr) {
+    } else if (!m_block.HasStorage()) {
         *ordinal = 1;
     } else {
         const uint32_t found = *ordinal >= 1 ? FindRecordOffset(type, id, *ordinal) : kNoOffset;
@@ -562,7 +518,7 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
 
 uint32_t CDataContainer::FindRecordOffset(uint32_t type, int16_t id, int32_t ordinal)
 {
-    if (m_storage == nullptr || ordinal < 1)
+    if (!m_block.HasStorage() || ordinal < 1)
         return kNoOffset;
     const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
     if (bytes == nullptr) {
@@ -584,7 +540,7 @@ uint32_t CDataContainer::FindRecordOffset(uint32_t type, int16_t id, int32_t ord
 void CDataContainer::CountMatching(uint32_t type, int16_t id, int32_t* count)
 {
     *count = 0;
-    if (m_storage == nullptr)
+    if (!m_block.HasStorage())
         return;
     const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
     if (bytes == nullptr) {
@@ -637,7 +593,10 @@ void CDataContainer::GetName(unsigned char* name) const
 
 int16_t CDataContainer::LockFailure()
 {
-    // Lock counted the request even though it got no address.
-    Unlock();
-    return m_controller != nullptr ? m_controller->GetFailureCode() : -108;
+    // A lock asked for without storage is counted although it got no address;
+    // one the controller refused is not.
+    if (!m_block.HasStorage())
+        Unlock();
+    CMemoryController* controller = m_block.GetController();
+    return controller != nullptr ? controller->GetFailureCode() : -108;
 }

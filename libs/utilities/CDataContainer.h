@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/utilities/CMemoryController.h"
+#include "libs/utilities/ControllerBlock.h"
 
 #include <cstdint>
 
@@ -90,23 +91,22 @@ public:
     virtual void WriteRecord(void* record, uint32_t type, int16_t id, const unsigned char* name,
                              const void* data, uint32_t size);
 
-    CMemoryController* GetController() const { return m_controller; }
+    CMemoryController* GetController() const { return m_block.GetController(); }
     // Copies the length byte and the name (room for 256 bytes).
     void GetName(unsigned char* name) const;
     uint32_t GetUsedBytes() const { return m_usedBytes; }
-    uint32_t GetAllocatedBytes() const { return m_allocatedBytes; }
+    uint32_t GetAllocatedBytes() const { return m_block.GetAllocatedBytes(); }
 
 private:
-    unsigned char* Bytes() const { return static_cast<unsigned char*>(m_lockedAddress); }
+    unsigned char* Bytes() const { return m_block.GetAddress(); }
     int16_t LockFailure();
     int16_t PutOrReplace(uint32_t type, int16_t id, const unsigned char* name, const void* data,
                          uint32_t size, int32_t* ordinal, bool replace);
 
-    CMemoryController* m_controller = nullptr;
+    // Controller, storage, locked address, allocation and lock count. A lock
+    // asked for without storage counts (the first reservation then pins the new
+    // block); one the controller refuses does not.
+    ControllerBlock m_block{ControllerBlock::EmptyLock::kCounts, ControllerBlock::Growth::kNewHandle};
     unsigned char m_name[256] = {};
-    MemoryHandle m_storage = nullptr;
-    void* m_lockedAddress = nullptr;
-    uint32_t m_allocatedBytes = 0;
     uint32_t m_usedBytes = 0;
-    int32_t m_lockCount = 0;
 };

@@ -7,7 +7,6 @@
 #include <cstring>
 
 namespace {
-constexpr int64_t kMaxBytes = INT32_MAX; // every size must fit the 32-bit fields
 
 // Bytes to reserve for n items, or -1 when that is not representable.
 int64_t ReservationBytes(int64_t n, int32_t growBy, int32_t itemSize)
@@ -15,13 +14,14 @@ int64_t ReservationBytes(int64_t n, int32_t growBy, int32_t itemSize)
     if (n < 0 || growBy < 1 || itemSize < 0)
         return -1;
     const int64_t bytes = (n / growBy + 1) * growBy * int64_t{itemSize};
-    return bytes > kMaxBytes ? -1 : bytes;
+    return bytes > INT32_MAX ? -1 : bytes;
 }
 
 } // namespace
 
-CList::CList(const CList& source) : m_controller(source.m_controller)
+CList::CList(const CList& source)
 {
+    m_block.Init(source.m_block.GetController());
     CopyFrom(source);
 }
 
@@ -33,8 +33,9 @@ CList::CList(int32_t growBy, CMemoryController* controller, int32_t itemSize)
 }
 
 CList::CList(int32_t growBy, CMemoryController* controller, int32_t itemSize, int32_t initialCount)
-    : m_controller(controller), m_itemSize(itemSize), m_growBy(growBy)
+    : m_itemSize(itemSize), m_growBy(growBy)
 {
+    m_block.Init(controller);
     Reserve(initialCount);
 }
 
@@ -68,7 +69,7 @@ bool CList::operator==(const CList& other) const
 
 CMemoryController* CList::GetController() const
 {
-    return m_controller;
+    return m_block.GetController();
 }
 
 int16_t CList::Reset()
@@ -144,9 +145,9 @@ bool CList::GetItem(int32_t index, void* target) const
 void* CList::GetItemPtr(int32_t index) const
 {
     index = ResolveIndex(index);
-    if (index < 0 || !IsLocked() || m_lockedAddress == nullptr)
+    if (index < 0 || !IsLocked() || m_block.GetAddress() == nullptr)
         return nullptr;
-    return LockedBytes() + int64_t{index} * m_itemSize;
+    return m_block.GetAddress() + int64_t{index} * m_itemSize;
 }
 
 int32_t CList::AddItems(const void* source, int32_t n)
@@ -263,30 +264,17 @@ void CList::RemoveItem(const void* item)
 
 void* CList::Lock() const
 {
-    if (m_storage == nullptr)
-        return nullptr;
-    if (m_lockCount == 0) {
-        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
-        if (m_lockedAddress == nullptr)
-            return nullptr; // nothing pinned, nothing counted
-    }
-    ++m_lockCount;
-    return m_lockedAddress;
+    return m_block.Lock();
 }
 
 void CList::Unlock() const
 {
-    if (m_storage == nullptr || m_lockCount == 0)
-        return;
-    if (--m_lockCount == 0) {
-        m_controller->UnlockHandle(m_storage);
-        m_lockedAddress = nullptr;
-    }
+    m_block.Unlock();
 }
 
 bool CList::IsLocked() const
 {
-    return m_lockCount > 0;
+    return m_block.IsLocked();
 }
 
 int32_t CList::GetFlattenedSize() const
@@ -348,7 +336,7 @@ int16_t CList::Unflatten(const void* buffer, int32_t* read)
                        ReservationBytes(count, growBy, itemSize) >= 0;
     if (!valid)
         return -108;
-    Init(m_controller, itemSize, growBy);
+    Init(m_block.GetController(), itemSize, growBy);
     const int16_t result = Reserve(count);
     if (result != 0)
         return result;
@@ -370,60 +358,26 @@ int16_t CList::Unflatten(const void* buffer, int32_t* read)
 
 void CList::Init(CMemoryController* controller, int32_t itemSize, int32_t growBy)
 {
-    m_controller = controller;
+    m_block.Init(controller);
     m_itemSize = itemSize;
     m_growBy = growBy;
-    m_storage = nullptr;
-    m_lockedAddress = nullptr;
-    m_allocatedBytes = 0;
-    m_lockCount = 0;
     m_count = 0;
 }
 
 int16_t CList::Reserve(int32_t n)
 {
-    const int64_t needed = ReservationBytes(n, m_growBy, m_itemSize);
-    if (needed < 0 || m_controller == nullptr)
-        return -108;
-    if (m_storage != nullptr && m_allocatedBytes >= needed)
-        return 0;
-    MemoryHandle handle = m_controller->NewHandle(static_cast<int32_t>(needed));
-    if (handle == nullptr)
-        return m_controller->GetFailureCode(); // -108 at least, even when no error was recorded
-    if (m_storage != nullptr) {
-        void* target = m_controller->LockHandle(handle, 0);
-        const void* source = m_controller->LockHandle(m_storage, 0);
-        if (target == nullptr || source == nullptr) {
-            m_controller->DisposeHandle(handle);
-            return -108;
-        }
-        std::memcpy(target, source, m_allocatedBytes);
-        m_controller->UnlockHandle(m_storage);
-        m_controller->UnlockHandle(handle);
-        m_controller->DisposeHandle(m_storage);
-    }
-    m_storage = handle;
-    m_allocatedBytes = static_cast<uint32_t>(needed);
-    return 0;
+    return m_block.Reserve(ReservationBytes(n, m_growBy, m_itemSize), m_block.GetAllocatedBytes());
 }
 
 void CList::FreeStorage()
 {
-    if (m_storage != nullptr) {
-        if (m_lockCount > 0)
-            m_controller->UnlockHandle(m_storage);
-        m_controller->DisposeHandle(m_storage);
-    }
-    m_storage = nullptr;
-    m_lockedAddress = nullptr;
-    m_allocatedBytes = 0;
-    m_lockCount = 0;
+    m_block.FreeStorage();
     m_count = 0;
 }
 
 void CList::CopyFrom(const CList& source)
 {
-    Init(m_controller, source.m_itemSize, source.m_growBy);
+    Init(m_block.GetController(), source.m_itemSize, source.m_growBy);
     if (Reserve(source.m_count) != 0)
         return;
     const int32_t itemBytes = source.m_count * source.m_itemSize;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/utilities/CMemoryController.h"
+#include "libs/utilities/ControllerBlock.h"
 
 #include <climits>
 #include <cstdint>
@@ -62,20 +63,16 @@ public:
     virtual bool IsEqual(const CList& other) const;
 
     int32_t GetGrowBy() const { return m_growBy; }
-    uint32_t GetAllocatedBytes() const { return m_allocatedBytes; }
+    uint32_t GetAllocatedBytes() const { return m_block.GetAllocatedBytes(); }
 
 protected:
     // Index INT_MAX becomes the last item; -1 when out of range.
     int32_t ResolveIndex(int32_t index) const;
 
 private:
-    unsigned char* LockedBytes() const { return static_cast<unsigned char*>(m_lockedAddress); }
-
-    CMemoryController* m_controller = nullptr;
-    MemoryHandle m_storage = nullptr;
-    mutable void* m_lockedAddress = nullptr;
-    uint32_t m_allocatedBytes = 0;
-    mutable uint32_t m_lockCount = 0;
+    // Controller, storage, locked address, allocation and lock count. A lock
+    // without storage, or one the controller refuses, counts nothing.
+    ControllerBlock m_block{ControllerBlock::EmptyLock::kCountsNothing, ControllerBlock::Growth::kNewHandle};
     int32_t m_count = 0;
     int32_t m_itemSize = 0;
     int32_t m_growBy = 100;
