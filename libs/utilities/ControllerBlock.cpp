@@ -25,38 +25,35 @@ void ControllerBlock::FreeStorage()
     Init(m_controller);
 }
 
-void* ControllerBlock::Lock() const
+void* ControllerBlock::FirstLock() const
 {
-    if (m_lockedAddress == nullptr) {
-        if (m_storage == nullptr) {
-            if (m_emptyLock == EmptyLock::kCounts)
-                ++m_lockCount;
-            return nullptr;
-        }
-        m_lockedAddress = m_controller->LockHandle(m_storage, 0);
-        if (m_lockedAddress == nullptr)
-            return nullptr; // nothing pinned, nothing counted
+    if (m_storage == nullptr) {
+        if (m_emptyLock == EmptyLock::kCounts)
+            ++m_lockCount;
+        return nullptr;
     }
+    m_lockedAddress = m_controller->LockHandle(m_storage, 0);
+    if (m_lockedAddress == nullptr)
+        return nullptr; // nothing pinned, nothing counted
     ++m_lockCount;
     return m_lockedAddress;
 }
 
-void ControllerBlock::Unlock() const
+void ControllerBlock::LastUnlock() const
 {
     if (m_lockCount == 0)
         return;
-    if (--m_lockCount == 0 && m_lockedAddress != nullptr) {
+    m_lockCount = 0;
+    if (m_lockedAddress != nullptr) {
         m_controller->UnlockHandle(m_storage);
         m_lockedAddress = nullptr;
     }
 }
 
-int16_t ControllerBlock::Reserve(int64_t bytes, uint32_t keptBytes)
+int16_t ControllerBlock::Grow(int64_t bytes, uint32_t keptBytes)
 {
     if (bytes < 0 || bytes > kMaxBytes || m_controller == nullptr)
         return -108;
-    if (m_storage != nullptr && m_allocatedBytes >= bytes)
-        return 0;
     const int32_t size = static_cast<int32_t>(bytes);
     if (m_storage == nullptr) {
         m_storage = m_controller->NewHandle(size);

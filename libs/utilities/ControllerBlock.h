@@ -32,8 +32,22 @@ public:
 
     // The storage's address, counted; null without storage or when the
     // controller refuses. Every Unlock must match a Lock.
-    void* Lock() const;
-    void Unlock() const;
+    // Inline where the address is already pinned: item loops lock and unlock
+    // around every access.
+    void* Lock() const
+    {
+        if (m_lockedAddress == nullptr)
+            return FirstLock();
+        ++m_lockCount;
+        return m_lockedAddress;
+    }
+    void Unlock() const
+    {
+        if (m_lockCount > 1)
+            --m_lockCount;
+        else
+            LastUnlock();
+    }
     bool IsLocked() const { return m_lockCount != 0; }
 
     // Makes the storage at least bytes large (the caller rounds to its own
@@ -41,7 +55,12 @@ public:
     // storage and moves a held lock to the new block. -108 for a size below 0
     // or beyond the 32-bit sizes or without a controller; the controller's
     // last error when it refuses, the old storage kept.
-    int16_t Reserve(int64_t bytes, uint32_t keptBytes);
+    int16_t Reserve(int64_t bytes, uint32_t keptBytes)
+    {
+        if (m_storage != nullptr && bytes >= 0 && m_allocatedBytes >= bytes)
+            return 0; // room enough already
+        return Grow(bytes, keptBytes);
+    }
 
     CMemoryController* GetController() const { return m_controller; }
     bool HasStorage() const { return m_storage != nullptr; }
@@ -51,6 +70,9 @@ public:
     uint32_t GetAllocatedBytes() const { return m_allocatedBytes; }
 
 private:
+    void* FirstLock() const;
+    void LastUnlock() const;
+    int16_t Grow(int64_t bytes, uint32_t keptBytes);
     int16_t MoveToNewHandle(int32_t bytes, uint32_t keptBytes);
 
     const EmptyLock m_emptyLock;
