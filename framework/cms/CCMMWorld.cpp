@@ -351,7 +351,7 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
         if (n > SIZE_MAX / (4 * sample))
             return 2;
         try {
-            if (m_input.size() < n * inChannels * sample)
+            if (m_source.m_space == kCMYKSpace && m_input.size() < n * inChannels * sample)
                 m_input.resize(n * inChannels * sample);
             for (Slot& slot : m_slots)
                 if (slot.m_transform) {
@@ -364,11 +364,13 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
         } catch (const std::length_error&) {
             return 2;
         }
-        std::memcpy(m_input.data(), input, n * inChannels * sample);
-        if (m_source.m_space == kCMYKSpace)
+        // Only CMYK needs a copy of the caller's pixels (turned into ink).
+        const unsigned char* in = static_cast<const unsigned char*>(input);
+        if (m_source.m_space == kCMYKSpace) {
+            std::memcpy(m_input.data(), input, n * inChannels * sample);
             InvertCMYK(m_input.data(), n * inChannels, depth);
-
-        const unsigned char* in = m_input.data();
+            in = m_input.data();
+        }
         const Slot* last = nullptr;
         for (Slot& slot : m_slots) {
             if (!slot.m_transform)

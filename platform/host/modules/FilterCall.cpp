@@ -28,7 +28,8 @@ void NoProgress(int32_t, int32_t) {}
 class FilterRecords
 {
 public:
-    FilterRecords(Host& host, PluginModule& module, const psapi::ActionDescriptor* descriptor, int32_t option);
+    FilterRecords(Host& host, PluginModule& module, const psapi::ActionDescriptor* descriptor,
+                  int32_t option);
     ~FilterRecords();
     FilterRecord record{};
 
@@ -159,15 +160,17 @@ FilterRecords::FilterRecords(Host& host, PluginModule& module, const psapi::Acti
     for (size_t i = 0; i < channels.size(); ++i) {
         const DocChannel& c = channels[i];
         if (c.IsComponent()) {
-            merged.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::Merged, 0, int32_t(i), false),
-                                     false, whole, c.channelType, c.name, c.visible, false, 0));
+            merged.push_back(
+                Channel(ChannelPorts::Make(id, ChannelPorts::Plane::Merged, 0, int32_t(i), false), false,
+                        whole, c.channelType, c.name, c.visible, false, 0));
             if (targetLayer < 0)
                 composite.push_back(
-                    Channel(ChannelPorts::Make(id, ChannelPorts::Plane::DocumentChannel, 0, int32_t(i), true), true,
-                            whole, c.channelType, c.name, c.visible, true, 0));
+                    Channel(ChannelPorts::Make(id, ChannelPorts::Plane::DocumentChannel, 0, int32_t(i), true),
+                            true, whole, c.channelType, c.name, c.visible, true, 0));
         } else {
-            alphas.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::DocumentChannel, 0, int32_t(i), true),
-                                     true, whole, c.channelType, c.name, c.visible, false, c.identifier));
+            alphas.push_back(
+                Channel(ChannelPorts::Make(id, ChannelPorts::Plane::DocumentChannel, 0, int32_t(i), true),
+                        true, whole, c.channelType, c.name, c.visible, false, c.identifier));
         }
     }
     if (targetLayer >= 0) {
@@ -175,20 +178,22 @@ FilterRecords::FilterRecords(Host& host, PluginModule& module, const psapi::Acti
         const VRect b = l.bounds.ToVRect();
         const bool content = l.section == DocLayer::Section::Content && !l.bounds.IsEmpty();
         for (size_t c = 0; content && c < l.colorPlanes.size(); ++c)
-            composite.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::LayerColor, l.id, int32_t(c), true),
-                                        true, b, Document::ComponentType(doc.Mode(), int(c)),
-                                        Document::ComponentName(doc.Mode(), int(c)), l.visible, true, 0));
+            composite.push_back(
+                Channel(ChannelPorts::Make(id, ChannelPorts::Plane::LayerColor, l.id, int32_t(c), true), true,
+                        b, Document::ComponentType(doc.Mode(), int(c)),
+                        Document::ComponentName(doc.Mode(), int(c)), l.visible, true, 0));
         if (content && l.hasTransparency && !l.transparency.IsEmpty())
-            transparency.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::LayerTransparency, l.id, 0, true),
-                                           true, b, psapi::kChannelTransparency, "Transparency", l.visible, true, 0));
+            transparency.push_back(
+                Channel(ChannelPorts::Make(id, ChannelPorts::Plane::LayerTransparency, l.id, 0, true), true,
+                        b, psapi::kChannelTransparency, "Transparency", l.visible, true, 0));
         if (l.mask.present)
-            mask.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::LayerMask, l.id, 0, true), true,
-                                   l.mask.bounds.ToVRect(), psapi::kChannelUserMask, "Layer Mask", l.mask.enabled,
-                                   true, 0));
+            mask.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::LayerMask, l.id, 0, true),
+                                   true, l.mask.bounds.ToVRect(), psapi::kChannelUserMask, "Layer Mask",
+                                   l.mask.enabled, true, 0));
     }
     if (doc.Selection())
-        selection.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::Selection, 0, 0, true), true, whole,
-                                    psapi::kChannelSelection, "Selection", true, false, 0));
+        selection.push_back(Channel(ChannelPorts::Make(id, ChannelPorts::Plane::Selection, 0, 0, true), true,
+                                    whole, psapi::kChannelSelection, "Selection", true, false, 0));
     m_doc.targetCompositeChannels = Chain(composite);
     m_doc.targetTransparency = Chain(transparency);
     m_doc.targetLayerMask = Chain(mask);
@@ -210,8 +215,8 @@ FilterRecords::~FilterRecords()
 
 } // namespace
 
-SPErr FilterCall::Run(Host& host, PluginModule& module, const psapi::ActionDescriptor* descriptor, int32_t option,
-                      std::unique_ptr<psapi::ActionDescriptor>* result)
+SPErr FilterCall::Run(Host& host, PluginModule& module, const psapi::ActionDescriptor* descriptor,
+                      int32_t option, std::unique_ptr<psapi::ActionDescriptor>* result)
 {
     const int depth = ChannelPorts::BeginCall();
     SPErr err = psapi::kNoErr;

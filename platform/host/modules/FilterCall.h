@@ -12,8 +12,8 @@ class FilterCall
 public:
     // Runs parameters, prepare, start, continue and finish; stops at the first selector
     // that reports an error. *result gets the descriptor the filter left, or stays null.
-    static SPErr Run(Host& host, PluginModule& module, const psapi::ActionDescriptor* descriptor, int32_t option,
-                     std::unique_ptr<psapi::ActionDescriptor>* result);
+    static SPErr Run(Host& host, PluginModule& module, const psapi::ActionDescriptor* descriptor,
+                     int32_t option, std::unique_ptr<psapi::ActionDescriptor>* result);
 };
 
 } // namespace tvrk::host

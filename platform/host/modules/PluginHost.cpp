@@ -61,13 +61,14 @@ bool CarriesAddress(const psapi::ActionDescriptor& d)
 PluginHost::PluginHost(Host& host) : m_host(host)
 {
     m_host.SetPluginDirectory(this);
-    m_host.SetPluginEventPlayer([this](DescriptorEventID event, const psapi::ActionDescriptor* d, int32_t option,
-                                       std::unique_ptr<psapi::ActionDescriptor>* result) -> std::optional<SPErr> {
-        PluginModule* m = FindByEvent(event);
-        if (!m)
-            return std::nullopt;
-        return Play(*m, d, option, result);
-    });
+    m_host.SetPluginEventPlayer(
+        [this](DescriptorEventID event, const psapi::ActionDescriptor* d, int32_t option,
+               std::unique_ptr<psapi::ActionDescriptor>* result) -> std::optional<SPErr> {
+            PluginModule* m = FindByEvent(event);
+            if (!m)
+                return std::nullopt;
+            return Play(*m, d, option, result);
+        });
 }
 
 PluginHost::~PluginHost()
@@ -131,7 +132,8 @@ bool PluginHost::LoadModule(const std::string& path)
     PluginInfo info;
     info.path = path;
     info.extension = std::filesystem::path(path).extension().string();
-    if (!list.GetCode(FourCC("kind"), info.kind, error) || !list.GetPascalString(FourCC("name"), info.name, error) ||
+    if (!list.GetCode(FourCC("kind"), info.kind, error) ||
+        !list.GetPascalString(FourCC("name"), info.name, error) ||
         !list.GetCString(FourCC("8664"), info.entryName, error)) {
         m_messages.push_back(path + ": " + error);
         return false;
@@ -166,7 +168,8 @@ bool PluginHost::LoadModule(const std::string& path)
     void* entry = dlsym(handle, info.entryName.c_str());
     if (!entry) {
         const char* e = dlerror();
-        m_messages.push_back(path + ": no entry point \"" + info.entryName + "\"" + (e ? std::string(" (") + e + ")" : ""));
+        m_messages.push_back(path + ": no entry point \"" + info.entryName + "\"" +
+                             (e ? std::string(" (") + e + ")" : ""));
         return false;
     }
     m_modules.push_back(std::make_unique<PluginModule>(std::move(info), handle, entry));
@@ -259,7 +262,8 @@ SPErr PluginHost::Play(PluginModule& m, const psapi::ActionDescriptor* descripto
             return psapi::kPSParamErr;
         }
         if (CarriesAddress(*descriptor)) {
-            m_host.SetLastError("recorded parameters carry an address key ('Pntr', 'Rapp', 'RapD' or 'Prgs')");
+            m_host.SetLastError(
+                "recorded parameters carry an address key ('Pntr', 'Rapp', 'RapD' or 'Prgs')");
             return psapi::kPSParamErr;
         }
     }

@@ -53,7 +53,8 @@ public:
     bool Name(SPPlugin* plugin, std::string& name) override;
 
 private:
-    SPErr CallAutomation(PluginModule& m, const char* caller, const char* selector, PIActionParameters* params);
+    SPErr CallAutomation(PluginModule& m, const char* caller, const char* selector,
+                         PIActionParameters* params);
     SPErr EnsureReloaded(PluginModule& m);
     PluginModule* ByRef(SPPlugin* plugin) const;
 

@@ -85,7 +85,8 @@ TEST_F(PluginModules, FilterAnswersLikeAHelper)
     psapi::ActionDescriptor info;
     PutEnum(info, FourCC("Cmd "), FourCC("TCmd"), FourCC("Info"));
     std::unique_ptr<psapi::ActionDescriptor> r;
-    ASSERT_EQ(host.Play(Event("TvrkProbeHelper_UniqueString"), &info, psapi::kDialogSilent, &r), 0) << host.LastError();
+    ASSERT_EQ(host.Play(Event("TvrkProbeHelper_UniqueString"), &info, psapi::kDialogSilent, &r), 0)
+        << host.LastError();
     ASSERT_TRUE(r);
     EXPECT_EQ(GetEnum(*r, FourCC("Rslt")), FourCC("OK  "));
     EXPECT_EQ(GetInt(*r, FourCC("Mode")), psapi::kImageModeRGB);
