@@ -349,10 +349,7 @@ std::string NXMLFile::GetPrefix() const
 void NXMLFile::EnsurePath(const std::string& key, NXML& document)
 {
     try {
-        if (key.empty())
-            return;
-        NXML probe;
-        if (document.GetNode(key, &probe, -1))
+        if (key.empty() || document.FindNode(key) != nullptr)
             return;
         const size_t dot = key.rfind('.');
         if (dot == std::string::npos) {
@@ -360,17 +357,11 @@ void NXMLFile::EnsurePath(const std::string& key, NXML& document)
             document.CreateDocument(key);
             return;
         }
+        // Each missing level is appended to its parent where it stands, one level per dot.
         const std::string parentKey = key.substr(0, dot);
-        const std::string lastName = key.substr(dot + 1);
         EnsurePath(parentKey, document);
-        NXML parent;
-        if (!document.GetNode(parentKey, &parent, -1))
-            return;
-        NXML child;
-        child.CreateDocument(lastName);
-        // The full key resolves inside the copy through the restart rule of the key grammar.
-        parent.PutNode(key, child);
-        document.PutNode(parentKey, parent);
+        if (Poco::XML::Element* parent = document.FindNode(parentKey))
+            document.AddElement(key.substr(dot + 1), nullptr, parent);
     } catch (...) {
     }
 }

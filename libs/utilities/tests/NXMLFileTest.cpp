@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -204,4 +205,22 @@ TEST_F(XMLFileTest, AFailedSaveKeepsTheOldFile)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
         ++entries;
     EXPECT_EQ(entries, 1u); // no temporary file left behind
+}
+
+TEST(XMLFileEnsurePath, AddsEachMissingLevelUnderTheElementTheParentKeyNames)
+{
+    // An element named like its parent holds a grandchild of the same name: the
+    // new level belongs under Content.X.X, not under the grandchild.
+    NXML document;
+    std::istringstream text("<Content><X><X><X/></X></X></Content>");
+    ASSERT_TRUE(document.LoadStream(text));
+    NXMLFile::EnsurePath("Content.X.X.Y.Z", document);
+    std::ostringstream saved;
+    ASSERT_TRUE(document.SaveStream(saved, 0));
+    std::string flat;
+    for (char c : saved.str())
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
+            flat += c;
+    EXPECT_NE(flat.find("<Content><X><X><X/><Y><Z/></Y></X></X></Content>"), std::string::npos)
+        << saved.str();
 }
