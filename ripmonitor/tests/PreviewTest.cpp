@@ -23,31 +23,8 @@ bool IsJpeg(const QString& path)
     return f.open(QIODevice::ReadOnly) && f.read(2) == "\xFF\xD8";
 }
 
-class Preview : public ::testing::Test
+class Preview : public StandInJobTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.IsValid());
-        ASSERT_TRUE(BindStandInEngine());
-        jobs = home.Scratch("jobs");
-        ASSERT_TRUE(QDir().mkpath(jobs));
-    }
-
-    QString Job(const QString& name, const QString& attributes = QString())
-    {
-        const QString path = jobs + "/" + name;
-        EXPECT_TRUE(WriteJob(path, attributes));
-        return path;
-    }
-
-    QString Cell(const QNQueue& queue, int row, int column)
-    {
-        return queue.GetModel()->index(row, column).data().toString();
-    }
-
-    PrivateHome home;
-    QString jobs;
 };
 
 TEST_F(Preview, FileNameRule)

@@ -64,24 +64,9 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-class QueueRun : public ::testing::Test
+class QueueRun : public StandInJobTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.IsValid());
-        ASSERT_TRUE(BindStandInEngine());
-        jobs = home.Scratch("jobs");
-        ASSERT_TRUE(QDir().mkpath(jobs));
-    }
-
-    QString Job(const QString& name, const QString& attributes = QString())
-    {
-        const QString path = jobs + "/" + name;
-        EXPECT_TRUE(WriteJob(path, attributes));
-        return path;
-    }
-
     int Add(QNQueue& queue, const QString& job, const QString& flags = QString(),
             qint32 status = QNQueueItem::StatusWaiting)
     {
@@ -94,10 +79,6 @@ protected:
         return item.Id;
     }
 
-    static QString Cell(const QNQueue& queue, int row, int column)
-    {
-        return queue.GetModel()->index(row, column).data().toString();
-    }
     static QString State(const QNQueue& queue, int row) { return Cell(queue, row, QNQueue::ColumnState); }
 
     static bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
@@ -108,9 +89,6 @@ protected:
             selection.select(selection.model()->index(row, 0),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-
-    PrivateHome home;
-    QString jobs;
 };
 
 TEST_F(QueueRun, SuccessfulRun)

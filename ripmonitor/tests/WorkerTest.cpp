@@ -13,24 +13,9 @@
 
 namespace {
 
-class Worker : public ::testing::Test
+class Worker : public StandInJobTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.IsValid());
-        ASSERT_TRUE(BindStandInEngine());
-        jobs = home.Scratch("jobs");
-        ASSERT_TRUE(QDir().mkpath(jobs));
-    }
-
-    QString Job(const QString& name, const QString& attributes = QString())
-    {
-        const QString path = jobs + "/" + name;
-        EXPECT_TRUE(WriteJob(path, attributes));
-        return path;
-    }
-
     // Runs the worker on a job and waits for its end; the events in the order they arrived.
     QStringList Run(QRipMonitorWorker& worker, const QString& job, const QString& output,
                     const QString& flags)
@@ -64,9 +49,6 @@ protected:
         worker.disconnect(&worker);
         return events;
     }
-
-    PrivateHome home;
-    QString jobs;
 };
 
 TEST_F(Worker, SuccessfulRunReportsPagesProgressAndWritesTheOutput)

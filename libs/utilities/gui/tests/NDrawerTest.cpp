@@ -1,6 +1,7 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NDrawerFont.h"
 #include "libs/utilities/gui/NOffscreen.h"
+#include "libs/utilities/gui/tests/OffscreenPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-uint32_t PixelAt(NOffscreen& offscreen, int32_t x, int32_t y)
-{
-    const uint8_t* p = offscreen.LockPixels() + static_cast<size_t>(y) * offscreen.GetRowBytes() + 4 * x;
-    const uint32_t value = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    offscreen.UnlockPixels();
-    return value;
-}
-
-void SetPixel(NOffscreen& offscreen, int32_t x, int32_t y, uint32_t argb)
-{
-    uint8_t* p = offscreen.LockPixels() + static_cast<size_t>(y) * offscreen.GetRowBytes() + 4 * x;
-    p[0] = argb & 0xFF;
-    p[1] = (argb >> 8) & 0xFF;
-    p[2] = (argb >> 16) & 0xFF;
-    p[3] = argb >> 24;
-    offscreen.UnlockPixels();
-}
 
 // The box of pixels whose alpha is not 0, as (left, top, right, bottom); all
 // -1 when there are none.
