@@ -1,0 +1,305 @@
+// The tvrk command line, run in-process: each case a small script of commands with its
+// exit status and output.
+
+#include "platform/host/tests/TestDocuments.h"
+
+#include "platform/host/events/StringIds.h"
+#include "platform/host/tvrk/TvrkApp.h"
+#include "platform/psapi/DescriptorJson.h"
+
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tvrk::host::test {
+namespace {
+
+const std::string kPlugins = TVRK_PLUGIN_FOLDER;
+
+struct Outcome
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome Tvrk(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = cli::RunTvrk(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+Poco::JSON::Object::Ptr Json(const std::string& text)
+{
+    Poco::JSON::Parser p;
+    return p.parse(text).extract<Poco::JSON::Object::Ptr>();
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class TvrkCommands : public ::testing::Test
+{
+protected:
+    TempDir dir;
+    std::string P(const std::string& name) const { return dir.Path(name); }
+    void MakeDoc(const std::string& name)
+    {
+        ASSERT_EQ(Tvrk({"new", P(name), "--mode", "rgb", "--size", "40x30", "--res", "150"}).status, 0);
+    }
+};
+
+TEST_F(TvrkCommands, NewAndInfoOfEveryMode)
+{
+    struct Mode
+    {
+        const char* name;
+        const char* depth;
+        int channels;
+    };
+    const Mode modes[] = {{"rgb", "8", 3}, {"rgb", "16", 3}, {"grey", "32", 1}, {"cmyk", "8", 4},
+                          {"lab", "16", 3}, {"bitmap", "1", 1}, {"multichannel", "8", 1}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(std::string(m.name) + " " + m.depth);
+        const std::string path = P(std::string(m.name) + m.depth + ".psd");
+        const Outcome made = Tvrk({"new", path, "--mode", m.name, "--depth", m.depth, "--size", "7x5"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const Outcome info = Tvrk({"info", path, "--json"});
+        ASSERT_EQ(info.status, 0) << info.err;
+        auto j = Json(info.out);
+        EXPECT_EQ(j->getValue<std::string>("mode"), m.name);
+        EXPECT_EQ(j->getValue<int>("depth"), std::stoi(m.depth));
+        EXPECT_EQ(j->getValue<int>("width"), 7);
+        EXPECT_EQ(j->getValue<int>("height"), 5);
+        EXPECT_EQ(int(j->getArray("channels")->size()), m.channels);
+    }
+    EXPECT_EQ(Tvrk({"new", P("x.psd"), "--mode", "bitmap", "--depth", "8", "--size", "2x2"}).status, 2);
+    EXPECT_EQ(Tvrk({"new", P("x.psd"), "--mode", "hsl", "--size", "2x2"}).status, 2);
+}
+
+TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)
+{
+    MakeDoc("a.psd");
+    Write(P("params.json"), R"({"format": "tvrk.descriptor", "version": 1,
+        "keys": [{"key": "Note", "type": "TEXT", "value": "from a file"}]})");
+    const Outcome run = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
+                              P("params.json"), "--result", P("r.json"), "--save", P("b.psd"), "--dialog", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("result: 0"), std::string::npos);
+    psapi::ActionDescriptor recorded;
+    ASSERT_TRUE(psapi::DescriptorFromJson(Slurp(P("r.json")), recorded));
+    EXPECT_TRUE(recorded.Find(FourCC("Play")) && recorded.Find(FourCC("Play"))->integer == 1);
+    EXPECT_TRUE(std::filesystem::exists(P("b.psd")));
+    // Replayed silently from what it recorded.
+    const Outcome replay = Tvrk({"--plugins", kPlugins, "run", P("b.psd"), "--unique", "Tvrk Probe", "--params",
+                                 P("r.json"), "--event-log", P("log.json")});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_NE(Slurp(P("log.json")).find("Tvrk Probe"), std::string::npos);
+}
+
+TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
+{
+    MakeDoc("a.psd");
+    // Texts without a four-character code travel as their identifiers' numbers.
+    const std::string printOptions = std::to_string(StringId("printOptions"));
+    Write(P("print.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "null", "type": "obj ", "value": [
+            {"form": "prop", "class": "Prpr", "value": )" + printOptions + R"(},
+            {"form": "Enmr", "class": "Dcmn", "enumType": "Ordn", "value": "Trgt"}]},
+        {"key": "T   ", "type": "Objc", "class": )" + printOptions + R"(, "value": [
+            {"key": "PgSt", "type": "Objc", "class": "PgSt", "value": [
+                {"key": "Rslt", "type": "UntF", "unit": "#Pxl", "value": 254},
+                {"key": "Scl ", "type": "UntF", "unit": "#Prc", "value": 80}]}]}]})");
+    const Outcome play = Tvrk({"--dialogs", "none", "play", P("a.psd"), "--event", "setd", "--params",
+                               P("print.json"), "--dialog", "1", "--save", P("a.psd")});
+    ASSERT_EQ(play.status, 0) << play.err << play.out;
+    // The scale is stored in the file; the print resolution lives with the open document.
+    const Outcome info = Tvrk({"info", P("a.psd"), "--json"});
+    ASSERT_EQ(info.status, 0);
+    EXPECT_EQ(Json(info.out)->getObject("printOptions")->getValue<double>("scale"), 80.0);
+    Write(P("s.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") + R"(", "as": "a"},
+        {"do": "play", "doc": "a", "event": "setd", "dialog": 1, "paramsFile": ")" + P("print.json") + R"("},
+        {"do": "info", "doc": "a"}]})");
+    const Outcome s = Tvrk({"--dialogs", "none", "script", P("s.json")});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const size_t brace = s.out.find('{');
+    ASSERT_NE(brace, std::string::npos);
+    EXPECT_EQ(Json(s.out.substr(brace, s.out.rfind('}') - brace + 1))
+                  ->getObject("printOptions")
+                  ->getValue<double>("resolution"),
+              254.0);
+
+    Write(P("guide.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "Nw  ", "type": "Objc", "class": "Gd  ", "value": [
+            {"key": "Pstn", "type": "UntF", "unit": "#Pxl", "value": 12},
+            {"key": "Ornt", "type": "enum", "enumType": "Ornt", "value": "Vrtc"}]}]})");
+    ASSERT_EQ(Tvrk({"play", P("a.psd"), "--event", "Mk  ", "--params", P("guide.json"), "--save", P("g.psd")}).status,
+              0);
+    EXPECT_EQ(Json(Tvrk({"info", P("g.psd"), "--json"}).out)->getArray("guides")->size(), 1u);
+}
+
+TEST_F(TvrkCommands, AScriptOverTwoDocuments)
+{
+    MakeDoc("a.psd");
+    Write(P("script.json"), R"({"steps": [
+        {"do": "open", "path": ")" + P("a.psd") + R"(", "as": "a"},
+        {"do": "new", "as": "b", "mode": "grey", "size": [10, 20], "depth": 16},
+        {"do": "play", "doc": "a", "event": "CnvM", "params": {"format": "tvrk.descriptor", "version": 1,
+            "keys": [{"key": "Dpth", "type": "long", "value": 16}]}},
+        {"do": "run", "doc": "b", "unique": "Tvrk Probe"},
+        {"do": "expect", "doc": "a", "depth": 16, "width": 40, "documents": 2},
+        {"do": "expect", "doc": "b", "mode": "grey", "height": 20},
+        {"do": "save", "doc": "b", "path": ")" + P("b.tif") + R"("},
+        {"do": "close", "doc": "a"},
+        {"do": "expect", "doc": "b", "documents": 1}]})");
+    const Outcome s = Tvrk({"--plugins", kPlugins, "script", P("script.json")});
+    ASSERT_EQ(s.status, 0) << s.err << s.out;
+    EXPECT_TRUE(std::filesystem::exists(P("b.tif")));
+    Write(P("bad.json"), R"({"steps": [{"do": "new", "as": "b", "size": [3, 3]}, {"do": "expect", "doc": "b", "width": 4}]})");
+    const Outcome failed = Tvrk({"script", P("bad.json")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("expected width 4"), std::string::npos);
+}
+
+TEST_F(TvrkCommands, AddressKeysAndHiddenPluginsFromFilesAreRefused)
+{
+    MakeDoc("a.psd");
+    const std::string before = Slurp(P("a.psd"));
+    Write(P("addr.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "Pntr", "type": "doub", "value": 0, "bits": "00007f0000001000"}]})");
+    const Outcome addr = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
+                               P("addr.json"), "--save", P("a.psd")});
+    EXPECT_NE(addr.status, 0);
+    EXPECT_NE(addr.err.find("address"), std::string::npos) << addr.err;
+    const Outcome hidden = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--unique", "TvrkProbeHelper_UniqueString"});
+    EXPECT_EQ(hidden.status, 2);
+    EXPECT_NE(hidden.err.find("hidden"), std::string::npos);
+    const Outcome hiddenPlay =
+        Tvrk({"--plugins", kPlugins, "play", P("a.psd"), "--event", "TvrkProbeHelper_UniqueString"});
+    EXPECT_EQ(hiddenPlay.status, 2);
+    EXPECT_EQ(Slurp(P("a.psd")), before);
+}
+
+TEST_F(TvrkCommands, ExitCodesAndTheInputKeptOnFailure)
+{
+    MakeDoc("a.psd");
+    const std::string good = Slurp(P("a.psd"));
+    const Outcome missing = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Nothing Here"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("Nothing Here"), std::string::npos);
+    Write(P("cut.psd"), good.substr(0, good.size() / 2));
+    const Outcome cut = Tvrk({"info", P("cut.psd")});
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_NE(cut.err.find("cut.psd"), std::string::npos) << cut.err;
+    EXPECT_EQ(Tvrk({"info", P("none.psd")}).status, 2);
+    // A failing event saves nothing over its input.
+    const Outcome failed = Tvrk({"play", P("a.psd"), "--event", "Zzzz", "--save", P("a.psd")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.out.find("result: -30900"), std::string::npos) << failed.out;
+    EXPECT_EQ(Slurp(P("a.psd")), good);
+    EXPECT_EQ(Tvrk({"convert", P("a.psd"), P("a.tif")}).status, 0);
+    EXPECT_EQ(Json(Tvrk({"info", P("a.tif"), "--json"}).out)->getValue<int>("width"), 40);
+}
+
+TEST_F(TvrkCommands, HostileCommandLines)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"info"},
+        {"info", "a", "b"},
+        {""},
+        {"--plugins"},
+        {"--tile-size", "abc", "plugins"},
+        {"--tile-size", "99999999999999", "plugins"},
+        {"--tile-size", "8", "plugins"},
+        {"--tile-size", "-16", "plugins"},
+        {"--dialogs", "some", "plugins"},
+        {"--host-version", "8", "plugins"},
+        {"--host-version", "8.x.1", "plugins"},
+        {"--host-version", "1.2.3.4", "plugins"},
+        {"--bogus", "plugins"},
+        {"new", "x.psd"},
+        {"new", "x.psd", "--size", "0x5"},
+        {"new", "x.psd", "--size", "10"},
+        {"new", "x.psd", "--size", "-1x4"},
+        {"new", "x.psd", "--size", "300001x4"},
+        {"new", "x.psd", "--size", "4x4", "--res", "nan"},
+        {"new", "x.psd", "--size", "4x4", "--res", "0"},
+        {"new", "x.psd", "--size", "4x4", "--depth", "7"},
+        {"run", "a.psd"},
+        {"run", "a.psd", "--plugin", "A", "--unique", "B"},
+        {"run", "a.psd", "--event", "ABC"},
+        {"run", "a.psd", "--plugin", "A", "--dialog", "3"},
+        {"play", "a.psd"},
+        {"convert", "a.psd"},
+        {"script"},
+        {"--settings", "/nonexistent/settings.json", "plugins"},
+        {"info", std::string(5000, 'x') + ".psd"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += (a.size() > 40 ? a.substr(0, 40) + "..." : a) + " ";
+        SCOPED_TRACE(shown);
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("tvrk: "), std::string::npos);
+    }
+}
+
+TEST_F(TvrkCommands, HostileParameterAndScriptFiles)
+{
+    MakeDoc("a.psd");
+    const std::vector<std::string> params = {
+        "",
+        "{",
+        "[]",
+        R"({"format": "other", "version": 1, "keys": []})",
+        R"({"format": "tvrk.descriptor", "version": 99, "keys": []})",
+        R"({"format": "tvrk.descriptor", "version": 1, "keys": [{"key": "Wdth", "type": "UntF"}]})",
+        R"({"format": "tvrk.descriptor", "version": 1, "keys": [{"key": "Dpth", "type": "nope", "value": 1}]})",
+        std::string(100000, '['),
+    };
+    for (size_t i = 0; i < params.size(); ++i) {
+        SCOPED_TRACE(i);
+        Write(P("p.json"), params[i]);
+        const Outcome o = Tvrk({"play", P("a.psd"), "--event", "CnvM", "--params", P("p.json")});
+        EXPECT_EQ(o.status, 2) << o.err;
+    }
+    const std::vector<std::string> scripts = {
+        "{}",
+        R"({"steps": 5})",
+        R"({"steps": [5]})",
+        R"({"steps": [{"do": "fly"}]})",
+        R"({"steps": [{"do": "new", "size": [0, 3]}]})",
+        R"({"steps": [{"do": "new", "size": "big"}]})",
+        R"({"steps": [{"do": "save", "doc": "nope", "path": "x"}]})",
+        R"({"steps": [{"do": "open", "path": 7}]})",
+        R"({"steps": [{"do": "run", "plugin": "Nope"}]})",
+    };
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        Write(P("s.json"), scripts[i]);
+        const Outcome o = Tvrk({"script", P("s.json")});
+        EXPECT_EQ(o.status, 2) << o.err;
+    }
+}
+
+} // namespace
+} // namespace tvrk::host::test

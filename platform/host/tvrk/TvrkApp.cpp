@@ -1,0 +1,626 @@
+#include "platform/host/tvrk/TvrkApp.h"
+
+#include "platform/base/FileFormatError.h"
+#include "platform/base/Utf.h"
+#include "platform/host/Host.h"
+#include "platform/host/events/ObjectRef.h"
+#include "platform/host/events/StringIds.h"
+#include "platform/host/io/DocumentFile.h"
+#include "platform/host/io/NotSupportedError.h"
+#include "platform/host/modules/PluginHost.h"
+#include "platform/host/tvrk/DocumentReport.h"
+#include "platform/host/tvrk/TvrkOptions.h"
+#include "platform/psapi/DescriptorJson.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <Poco/JSON/Array.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tvrk::host::cli {
+
+namespace {
+
+using Poco::JSON::Array;
+using Poco::JSON::Object;
+
+// A failure that ends the program with exit status 2 (usage, documents, plug-ins).
+class Refusal : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string ReadFile(const std::string& path, const char* what)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Refusal(std::string("cannot read ") + what + " \"" + path + "\"");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    // Written beside the target and renamed, so a failed write leaves no half file.
+    const std::string temp = path + ".tvrk-tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            throw Refusal("cannot write \"" + path + "\"");
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw Refusal("cannot write \"" + path + "\"");
+    }
+}
+
+std::string CodeText(SPErr code)
+{
+    const uint32_t u = uint32_t(code);
+    bool printable = true;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = uint8_t(u >> (24 - 8 * i));
+        printable = printable && c >= 0x20 && c < 0x7F;
+    }
+    return printable ? "'" + FourCCText(u) + "'" : std::to_string(code);
+}
+
+Object::Ptr ParseObject(const std::string& text, const std::string& what)
+{
+    try {
+        Poco::JSON::Parser parser;
+        Poco::Dynamic::Var v = parser.parse(text);
+        Object::Ptr o = v.extract<Object::Ptr>();
+        if (!o)
+            throw Refusal(what + " is not a JSON object");
+        return o;
+    } catch (const Refusal&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Refusal(what + " is not JSON: " + e.what());
+    }
+}
+
+std::string Str(const Object::Ptr& o, const char* key, const std::string& fallback = {})
+{
+    if (!o->has(key))
+        return fallback;
+    const auto v = o->get(key);
+    if (!v.isString())
+        throw Refusal(std::string("\"") + key + "\" is not a text");
+    return v.toString();
+}
+
+double Num(const Object::Ptr& o, const char* key, double fallback)
+{
+    if (!o->has(key))
+        return fallback;
+    const auto v = o->get(key);
+    if (!v.isNumeric())
+        throw Refusal(std::string("\"") + key + "\" is not a number");
+    return v.convert<double>();
+}
+
+psapi::ActionDescriptor ReadParams(const std::string& text, const std::string& what)
+{
+    psapi::ActionDescriptor d;
+    std::string error;
+    if (!psapi::DescriptorFromJson(text, d, &error))
+        throw Refusal(what + ": " + error);
+    return d;
+}
+
+int16_t ModeOfName(const std::string& name)
+{
+    static const std::pair<const char*, int16_t> modes[] = {
+        {"rgb", Document::kRGB},         {"grey", Document::kGrayscale}, {"gray", Document::kGrayscale},
+        {"cmyk", Document::kCMYK},       {"lab", Document::kLab},        {"bitmap", Document::kBitmap},
+        {"multichannel", Document::kMultichannel}};
+    for (const auto& [n, m] : modes)
+        if (name == n)
+            return m;
+    throw Refusal("no document mode \"" + name + "\" (rgb, grey, cmyk, lab, bitmap, multichannel)");
+}
+
+class App
+{
+public:
+    App(const TvrkOptions& o, std::ostream& out, std::ostream& err) : m_o(o), m_out(out), m_err(err) {}
+
+    int Run()
+    {
+        HostSettings settings = Settings();
+        m_host = std::make_unique<Host>(settings);
+        for (const auto& folder : m_folders)
+            m_host->LoadPluginFolder(folder);
+        for (const auto& message : m_host->PluginMessages())
+            m_err << "tvrk: plug-in skipped: " << message << "\n";
+        int status = 0;
+        if (m_o.command == "plugins")
+            status = Plugins();
+        else if (m_o.command == "info")
+            status = Info();
+        else if (m_o.command == "new")
+            status = New();
+        else if (m_o.command == "run")
+            status = RunPlugin();
+        else if (m_o.command == "play")
+            status = PlayEvent();
+        else if (m_o.command == "script")
+            status = Script();
+        else if (m_o.command == "convert")
+            status = Convert();
+        WriteEventLog();
+        return status;
+    }
+
+private:
+    HostSettings Settings()
+    {
+        HostSettings s;
+        if (!m_o.settingsFile.empty()) {
+            Object::Ptr j = ParseObject(ReadFile(m_o.settingsFile, "the settings file"), "the settings file");
+            s.name = Str(j, "name", s.name);
+            if (j->has("version"))
+                ParseVersion(Str(j, "version"), s.versionMajor, s.versionMinor, s.versionFix);
+            s.rulerUnit = Str(j, "rulerUnit", s.rulerUnit);
+            s.brightness = Str(j, "brightness", s.brightness);
+            s.workingRGB = Str(j, "workingRGB");
+            s.workingCMYK = Str(j, "workingCMYK");
+            const double tile = Num(j, "tileSize", 256);
+            if (!(tile >= 16 && tile <= 4096))
+                throw Refusal("\"tileSize\" runs from 16 to 4096");
+            s.tileWidth = s.tileHeight = int32_t(tile);
+            if (j->has("plugins")) {
+                Array::Ptr a = j->getArray("plugins");
+                if (!a)
+                    throw Refusal("\"plugins\" is not a list of folders");
+                for (size_t i = 0; i < a->size(); ++i)
+                    m_folders.push_back(a->get(i).toString());
+            }
+        }
+        m_folders.insert(m_folders.end(), m_o.pluginFolders.begin(), m_o.pluginFolders.end());
+        if (m_o.hostVersion)
+            ParseVersion(*m_o.hostVersion, s.versionMajor, s.versionMinor, s.versionFix);
+        if (m_o.tileSize)
+            s.tileWidth = s.tileHeight = *m_o.tileSize;
+        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        s.dialogs = m_o.dialogs.empty() ? display : m_o.dialogs != "none";
+        return s;
+    }
+
+    int Plugins()
+    {
+        const auto& modules = m_host->Modules().Modules();
+        if (m_o.json) {
+            Array::Ptr list = new Array;
+            for (const auto& m : modules) {
+                const PluginInfo& i = m->Info();
+                Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
+                j->set("name", i.name);
+                j->set("kind", FourCCText(i.kind));
+                j->set("category", i.category);
+                j->set("entry", i.entryName);
+                j->set("eventClass", FourCCText(i.eventClass));
+                j->set("event", FourCCText(i.eventId));
+                j->set("unique", i.uniqueString);
+                j->set("persistent", i.persistent);
+                j->set("hidden", i.IsHidden());
+                j->set("path", i.path);
+                list->add(j);
+            }
+            list->stringify(m_out, 2);
+            m_out << "\n";
+        } else {
+            for (const auto& m : modules) {
+                const PluginInfo& i = m->Info();
+                m_out << i.name << "  [" << FourCCText(i.kind) << (i.IsHidden() ? ", hidden" : "")
+                      << (i.persistent ? ", persistent" : "") << "]  event '" << FourCCText(i.eventId) << "'"
+                      << (i.uniqueString.empty() ? "" : " \"" + i.uniqueString + "\"") << "  " << i.path << "\n";
+            }
+        }
+        return 0;
+    }
+
+    int32_t Open(const std::string& path)
+    {
+        try {
+            return m_host->OpenDocument(path);
+        } catch (const base::FileFormatError& e) {
+            throw Refusal(std::string("cannot read \"") + path + "\": " + e.what());
+        } catch (const NotSupportedError& e) {
+            throw Refusal(std::string("cannot open \"") + path + "\": " + e.what());
+        } catch (const std::ios_base::failure& e) {
+            throw Refusal(std::string("cannot open \"") + path + "\": " + e.what());
+        }
+    }
+
+    void Save(int32_t id, const std::string& path)
+    {
+        m_host->SaveDocument(id, path);
+        m_out << "saved " << path << "\n";
+    }
+
+    int Info()
+    {
+        const int32_t id = Open(m_o.positional[0]);
+        const Document& doc = *m_host->FindDocument(id)->doc;
+        m_out << (m_o.json ? DocumentReport::Json(doc) : DocumentReport::Text(doc));
+        return 0;
+    }
+
+    int32_t Make(const std::string& mode, int depth, int32_t w, int32_t h, double res, const std::string& fill,
+                 const std::string& title)
+    {
+        const int16_t m = ModeOfName(mode);
+        if (!Document::IsSupported(m, depth))
+            throw Refusal("mode " + mode + " does not hold " + std::to_string(depth) + " bits");
+        if (fill != "white" && fill != "black" && fill != "transparent")
+            throw Refusal("--fill is white, black or transparent, not \"" + fill + "\"");
+        const int32_t id = m_host->NewDocument(m, w, h, depth, res, title);
+        Document& doc = *m_host->FindDocument(id)->doc;
+        if (fill == "black") {
+            // Black: no light (grey, RGB, bitmap), full black ink (CMYK), no lightness (Lab).
+            auto& channels = doc.MutableChannels();
+            for (size_t i = 0; i < channels.size(); ++i) {
+                const bool keep = (m == Document::kCMYK && i < 3) || (m == Document::kLab && i > 0);
+                if (!keep)
+                    channels[i].plane.Fill(0);
+            }
+        }
+        if (m == Document::kMultichannel)
+            doc.AddChannel("Channel 1", 0x53706F74 /* 'Spot' */, DocColor{2, {65535, 65535, 65535, 0}}, 100,
+                           fill == "black" ? doc.MaxValue() : 0);
+        if (fill == "transparent") {
+            if (m == Document::kBitmap || m == Document::kMultichannel)
+                throw Refusal("mode " + mode + " has no transparent layers");
+            DocLayer& l = doc.AddLayer("Layer 1", PixelRect{0, 0, h, w});
+            doc.TargetLayerIds() = {l.id};
+        }
+        return id;
+    }
+
+    int New()
+    {
+        const std::string& out = m_o.positional[0];
+        const int32_t id =
+            Make(m_o.mode, m_o.depth, m_o.width, m_o.height, m_o.resolution, m_o.fill,
+                 std::filesystem::path(out).filename().string());
+        Save(id, out);
+        return 0;
+    }
+
+    PluginModule& FindPlugin(const std::string& name, const std::string& event, const std::string& unique)
+    {
+        PluginHost& modules = m_host->Modules();
+        PluginModule* m = nullptr;
+        std::string what;
+        if (!name.empty()) {
+            m = modules.FindByName(name);
+            if (!m)
+                m = modules.FindByName(name + "...");
+            what = "named \"" + name + "\"";
+        } else if (!unique.empty()) {
+            m = modules.FindByUniqueString(unique);
+            what = "with the unique string \"" + unique + "\"";
+        } else {
+            m = modules.FindByEvent(FourCC(event.c_str()));
+            what = "with the event '" + event + "'";
+        }
+        if (!m)
+            throw Refusal("no plug-in " + what + " is loaded (plug-in folders: --plugins DIR)");
+        if (m->Info().IsHidden())
+            throw Refusal("plug-in \"" + m->Info().name + "\" is hidden: only plug-ins may play it");
+        return *m;
+    }
+
+    static constexpr DescriptorEventID FourCC(const char* t)
+    {
+        return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+               uint32_t(uint8_t(t[3]));
+    }
+
+    void Target(int32_t id, const std::string& layer)
+    {
+        m_host->SetTargetDocument(id);
+        if (layer.empty())
+            return;
+        Document& doc = *m_host->FindDocument(id)->doc;
+        for (size_t i = doc.Layers().size(); i-- > 0;)
+            if (doc.Layers()[i].name == layer) {
+                doc.TargetLayerIds() = {doc.Layers()[i].id};
+                return;
+            }
+        throw Refusal("the document has no layer named \"" + layer + "\"");
+    }
+
+    // Plays and reports; answers the exit status.
+    int Report(SPErr err, const std::unique_ptr<psapi::ActionDescriptor>& result, const std::string& resultFile)
+    {
+        m_out << "result: " << CodeText(err) << "\n";
+        if (err != 0 && !m_host->LastError().empty())
+            m_err << "tvrk: " << m_host->LastError() << "\n";
+        if (result && result->HasKey(0x4D736765)) { // 'Msge'
+            const auto* v = result->Find(0x4D736765);
+            if (v->type == psapi::kTypeText)
+                m_err << "tvrk: message: " << base::Utf::Utf16ToUtf8(v->text) << "\n";
+        }
+        if (!resultFile.empty() && result) {
+            WriteFile(resultFile, psapi::DescriptorToJson(*result));
+            m_out << "recorded parameters: " << resultFile << "\n";
+        }
+        return err == 0 ? 0 : 1;
+    }
+
+    void SaveCreated(size_t mark, const std::string& dir)
+    {
+        std::filesystem::create_directories(dir);
+        for (int32_t id : m_host->CreatedSince(mark)) {
+            HostDocument* hd = m_host->FindDocument(id);
+            if (!hd)
+                continue;
+            std::string title = hd->doc->Title();
+            for (auto& c : title)
+                if (c == '/' || c == '\0')
+                    c = '_';
+            if (title.empty() || title == "." || title == "..")
+                title = "Untitled";
+            const std::filesystem::path stem = std::filesystem::path(title).stem();
+            Save(id, (std::filesystem::path(dir) / (stem.string() + ".psd")).string());
+        }
+    }
+
+    int RunPlugin()
+    {
+        const int32_t id = Open(m_o.positional[0]);
+        Target(id, m_o.layer);
+        PluginModule& m = FindPlugin(m_o.pluginName, m_o.event, m_o.unique);
+        std::optional<psapi::ActionDescriptor> params;
+        if (!m_o.paramsFile.empty())
+            params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
+        const size_t mark = m_host->CreationMark();
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        const SPErr err = m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &result);
+        const int status = Report(err, result, m_o.resultFile);
+        if (status == 0) {
+            if (!m_o.saveTo.empty())
+                Save(id, m_o.saveTo);
+            if (!m_o.saveCreated.empty())
+                SaveCreated(mark, m_o.saveCreated);
+        }
+        return status;
+    }
+
+    DescriptorEventID EventOfText(const std::string& event)
+    {
+        if (event.size() == 4)
+            return FourCC(event.c_str());
+        return m_host->Strings().ToId(event);
+    }
+
+    int PlayEvent()
+    {
+        const int32_t id = Open(m_o.positional[0]);
+        Target(id, m_o.layer);
+        const DescriptorEventID event = EventOfText(m_o.event);
+        if (PluginModule* m = m_host->Modules().FindByEvent(event); m && m->Info().IsHidden())
+            throw Refusal("plug-in \"" + m->Info().name + "\" is hidden: only plug-ins may play it");
+        psapi::ActionDescriptor params;
+        params.SetFromText(true);
+        if (!m_o.paramsFile.empty())
+            params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        const SPErr err = m_host->Play(event, &params, m_o.dialog, &result);
+        const int status = Report(err, result, m_o.resultFile);
+        if (status == 0 && !m_o.saveTo.empty())
+            Save(m_host->TargetDocument() ? m_host->TargetDocument()->doc->Id() : id, m_o.saveTo);
+        return status;
+    }
+
+    int Convert()
+    {
+        const int32_t id = Open(m_o.positional[0]);
+        Save(id, m_o.positional[1]);
+        return 0;
+    }
+
+    int32_t DocOf(const Object::Ptr& step, std::map<std::string, int32_t>& names)
+    {
+        const std::string name = Str(step, "doc");
+        if (name.empty()) {
+            HostDocument* t = m_host->TargetDocument();
+            if (!t)
+                throw Refusal("no document is open");
+            return t->doc->Id();
+        }
+        auto it = names.find(name);
+        if (it == names.end() || !m_host->FindDocument(it->second))
+            throw Refusal("no open document is named \"" + name + "\"");
+        return it->second;
+    }
+
+    int Script()
+    {
+        Object::Ptr root = ParseObject(ReadFile(m_o.positional[0], "the script"), "the script");
+        Array::Ptr steps = root->getArray("steps");
+        if (!steps)
+            throw Refusal("the script has no \"steps\" list");
+        std::map<std::string, int32_t> names;
+        for (size_t i = 0; i < steps->size(); ++i) {
+            Object::Ptr step = steps->getObject(unsigned(i));
+            if (!step)
+                throw Refusal("step " + std::to_string(i + 1) + " is not an object");
+            const std::string what = Str(step, "do");
+            const std::string label = "step " + std::to_string(i + 1) + " (" + what + ")";
+            try {
+                if (const int status = Step(what, step, names, label))
+                    return status;
+            } catch (const Refusal& e) {
+                throw Refusal(label + ": " + e.what());
+            }
+        }
+        m_out << "script: " << steps->size() << " steps done\n";
+        return 0;
+    }
+
+    std::optional<psapi::ActionDescriptor> StepParams(const Object::Ptr& step)
+    {
+        if (step->has("params")) {
+            Object::Ptr p = step->getObject("params");
+            if (!p)
+                throw Refusal("\"params\" is not a descriptor object");
+            std::ostringstream s;
+            p->stringify(s);
+            return ReadParams(s.str(), "\"params\"");
+        }
+        if (step->has("paramsFile"))
+            return ReadParams(ReadFile(Str(step, "paramsFile"), "the parameters"), Str(step, "paramsFile"));
+        return std::nullopt;
+    }
+
+    int Step(const std::string& what, const Object::Ptr& step, std::map<std::string, int32_t>& names,
+             const std::string& label)
+    {
+        if (what == "open") {
+            names[Str(step, "as", Str(step, "path"))] = Open(Str(step, "path"));
+        } else if (what == "new") {
+            Array::Ptr size = step->getArray("size");
+            if (!size || size->size() != 2)
+                throw Refusal("\"size\" is [width, height]");
+            const double w = size->get(0).convert<double>(), h = size->get(1).convert<double>();
+            if (!(w >= 1 && w <= 300000 && h >= 1 && h <= 300000))
+                throw Refusal("a side runs from 1 to 300000 pixels");
+            const double depth = Num(step, "depth", 8), res = Num(step, "res", 72);
+            if (!(depth >= 1 && depth <= 32) || !(res > 0 && res <= 100000))
+                throw Refusal("depth or resolution out of range");
+            names[Str(step, "as", "untitled")] = Make(Str(step, "mode", "rgb"), int(depth), int32_t(w), int32_t(h),
+                                                     res, Str(step, "fill", "white"), Str(step, "title", Str(step, "as")));
+        } else if (what == "select") {
+            m_host->SetTargetDocument(DocOf(step, names));
+        } else if (what == "run" || what == "play") {
+            const int32_t id = DocOf(step, names);
+            Target(id, Str(step, "layer"));
+            const double dialog = Num(step, "dialog", 2);
+            if (dialog != 0 && dialog != 1 && dialog != 2)
+                throw Refusal("\"dialog\" is 0, 1 or 2");
+            auto params = StepParams(step);
+            DescriptorEventID event;
+            if (what == "run") {
+                const std::string ev = Str(step, "event");
+                if (!ev.empty() && ev.size() != 4)
+                    throw Refusal("\"event\" is a four-character code");
+                event = m_host->Modules().EventOf(FindPlugin(Str(step, "plugin"), ev, Str(step, "unique")));
+            } else {
+                event = EventOfText(Str(step, "event"));
+                if (PluginModule* m = m_host->Modules().FindByEvent(event); m && m->Info().IsHidden())
+                    throw Refusal("plug-in \"" + m->Info().name + "\" is hidden: only plug-ins may play it");
+                if (!params) {
+                    params.emplace();
+                    params->SetFromText(true);
+                }
+            }
+            std::unique_ptr<psapi::ActionDescriptor> result;
+            const SPErr err = m_host->Play(event, params ? &*params : nullptr, int32_t(dialog), &result);
+            const double expected = Num(step, "expect", 0);
+            m_out << label << ": result " << CodeText(err) << "\n";
+            if (!Str(step, "result").empty() && result)
+                WriteFile(Str(step, "result"), psapi::DescriptorToJson(*result));
+            if (double(err) != expected) {
+                m_err << "tvrk: " << label << ": expected result " << expected << ", got " << CodeText(err)
+                      << (m_host->LastError().empty() ? "" : " (" + m_host->LastError() + ")") << "\n";
+                return 1;
+            }
+        } else if (what == "info") {
+            m_out << DocumentReport::Json(*m_host->FindDocument(DocOf(step, names))->doc);
+        } else if (what == "save") {
+            Save(DocOf(step, names), Str(step, "path"));
+        } else if (what == "close") {
+            const int32_t id = DocOf(step, names);
+            m_host->CloseDocument(id);
+        } else if (what == "expect") {
+            const Document& doc = *m_host->FindDocument(DocOf(step, names))->doc;
+            const std::pair<const char*, double> facts[] = {
+                {"width", doc.Width()},
+                {"height", doc.Height()},
+                {"depth", doc.Depth()},
+                {"resolution", doc.Resolution()},
+                {"layers", double(doc.Layers().size())},
+                {"channels", double(doc.Channels().size())},
+                {"guides", double(doc.Guides().size())},
+                {"documents", double(m_host->DocumentCount())}};
+            for (const auto& [key, actual] : facts)
+                if (step->has(key) && Num(step, key, 0) != actual) {
+                    m_err << "tvrk: " << label << ": expected " << key << " " << Num(step, key, 0) << ", found "
+                          << actual << "\n";
+                    return 1;
+                }
+            if (step->has("mode") && ModeOfName(Str(step, "mode")) != doc.Mode()) {
+                m_err << "tvrk: " << label << ": expected mode " << Str(step, "mode") << "\n";
+                return 1;
+            }
+        } else {
+            throw Refusal("unknown step \"" + what + "\" (open, new, run, play, select, info, save, close, expect)");
+        }
+        return 0;
+    }
+
+    void WriteEventLog()
+    {
+        if (m_o.eventLog.empty() || !m_host)
+            return;
+        Array::Ptr log = new Array;
+        for (const auto& e : m_host->EventLog()) {
+            Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
+            const auto text = m_host->Strings().ToText(e.event);
+            j->set("event", text ? *text : FourCCText(e.event));
+            j->set("option", e.dialogOption);
+            j->set("result", e.result);
+            if (!e.message.empty())
+                j->set("message", e.message);
+            log->add(j);
+        }
+        std::ostringstream s;
+        log->stringify(s, 2);
+        WriteFile(m_o.eventLog, s.str() + "\n");
+    }
+
+    const TvrkOptions& m_o;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::vector<std::string> m_folders;
+    std::unique_ptr<Host> m_host;
+};
+
+} // namespace
+
+int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    TvrkOptions options;
+    try {
+        options = ParseCommandLine(args);
+    } catch (const UsageError& e) {
+        err << "tvrk: " << e.what() << "\n" << UsageText();
+        return 2;
+    }
+    try {
+        App app(options, out, err);
+        return app.Run();
+    } catch (const std::exception& e) {
+        // Refusals, unreadable and unsupported documents, bad settings.
+        err << "tvrk: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+} // namespace tvrk::host::cli

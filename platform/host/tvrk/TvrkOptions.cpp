@@ -1,0 +1,182 @@
+#include "platform/host/tvrk/TvrkOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace tvrk::host::cli {
+
+namespace {
+
+int32_t ToInt(const std::string& option, const std::string& text, int32_t low, int32_t high)
+{
+    if (text.empty() || text.size() > 12)
+        throw UsageError(option + " wants a whole number, not \"" + text + "\"");
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high)
+        throw UsageError(option + " wants a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + text + "\"");
+    return int32_t(v);
+}
+
+double ToNumber(const std::string& option, const std::string& text, double low, double high)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = text.empty() ? NAN : std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !(v >= low && v <= high))
+        throw UsageError(option + " wants a number from " + std::to_string(int(low)) + " to " +
+                         std::to_string(int(high)) + ", not \"" + text + "\"");
+    return v;
+}
+
+void ParseSize(const std::string& text, int32_t& w, int32_t& h)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        throw UsageError("--size wants WIDTHxHEIGHT in pixels, not \"" + text + "\"");
+    w = ToInt("--size", text.substr(0, x), 1, 300000);
+    h = ToInt("--size", text.substr(x + 1), 1, 300000);
+}
+
+} // namespace
+
+const char* UsageText()
+{
+    return "usage: tvrk [global options] COMMAND ...\n"
+           "commands:\n"
+           "  plugins [--json]\n"
+           "  info DOC [--json]\n"
+           "  new OUT --mode rgb|grey|cmyk|lab|bitmap|multichannel --depth 1|8|16|32 --size WxH\n"
+           "          [--res PPI] [--fill white|black|transparent]\n"
+           "  run DOC (--plugin NAME | --event 4CC | --unique STRING) [--params FILE.json]\n"
+           "          [--dialog 0|1|2] [--result FILE.json] [--save OUT] [--save-created DIR] [--layer NAME]\n"
+           "  play DOC --event 4CC|STRINGID [--params FILE.json] [--dialog 0|1|2] [--save OUT]\n"
+           "  script FILE.json\n"
+           "  convert IN OUT\n"
+           "global options: --plugins DIR (repeatable), --settings FILE, --dialogs none|host|all,\n"
+           "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --out-dir DIR\n";
+}
+
+void ParseVersion(const std::string& text, int32_t& major, int32_t& minor, int32_t& fix)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3)
+        throw UsageError("--host-version wants MAJOR.MINOR[.FIX], not \"" + text + "\"");
+    major = ToInt("--host-version", parts[0], 0, 255);
+    minor = ToInt("--host-version", parts[1], 0, 255);
+    fix = parts.size() == 3 ? ToInt("--host-version", parts[2], 0, 255) : 0;
+}
+
+TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
+{
+    TvrkOptions o;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(a + " wants a value");
+            return args[++i];
+        };
+        if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+            if (a.empty())
+                throw UsageError("an empty argument");
+            if (o.command.empty())
+                o.command = a;
+            else
+                o.positional.push_back(a);
+            continue;
+        }
+        if (a == "--")
+            optionsEnded = true;
+        else if (a == "--plugins")
+            o.pluginFolders.push_back(value());
+        else if (a == "--settings")
+            o.settingsFile = value();
+        else if (a == "--dialogs") {
+            o.dialogs = value();
+            if (o.dialogs != "none" && o.dialogs != "host" && o.dialogs != "all")
+                throw UsageError("--dialogs is none, host or all, not \"" + o.dialogs + "\"");
+        } else if (a == "--host-version") {
+            int32_t x, y, z;
+            ParseVersion(value(), x, y, z);
+            o.hostVersion = args[i];
+        } else if (a == "--tile-size")
+            o.tileSize = ToInt(a, value(), 16, 4096);
+        else if (a == "--event-log")
+            o.eventLog = value();
+        else if (a == "--out-dir")
+            o.outDir = value();
+        else if (a == "--json")
+            o.json = true;
+        else if (a == "--mode")
+            o.mode = value();
+        else if (a == "--depth")
+            o.depth = ToInt(a, value(), 1, 32);
+        else if (a == "--size")
+            ParseSize(value(), o.width, o.height);
+        else if (a == "--res")
+            o.resolution = ToNumber(a, value(), 1.0, 100000.0);
+        else if (a == "--fill")
+            o.fill = value();
+        else if (a == "--plugin")
+            o.pluginName = value();
+        else if (a == "--event")
+            o.event = value();
+        else if (a == "--unique")
+            o.unique = value();
+        else if (a == "--params")
+            o.paramsFile = value();
+        else if (a == "--dialog")
+            o.dialog = ToInt(a, value(), 0, 2);
+        else if (a == "--result")
+            o.resultFile = value();
+        else if (a == "--save")
+            o.saveTo = value();
+        else if (a == "--save-created")
+            o.saveCreated = value();
+        else if (a == "--layer")
+            o.layer = value();
+        else
+            throw UsageError("unknown option " + a);
+    }
+    static const std::pair<const char*, size_t> commands[] = {{"plugins", 0}, {"info", 1}, {"new", 1}, {"run", 1},
+                                                              {"play", 1},    {"script", 1}, {"convert", 2}};
+    if (o.command.empty())
+        throw UsageError("no command");
+    bool known = false;
+    for (const auto& [name, count] : commands)
+        if (o.command == name) {
+            known = true;
+            if (o.positional.size() != count)
+                throw UsageError(o.command + " takes " + std::to_string(count) + " argument" +
+                                 (count == 1 ? "" : "s") + ", not " + std::to_string(o.positional.size()));
+        }
+    if (!known)
+        throw UsageError("unknown command \"" + o.command + "\"");
+    if (o.command == "new" && o.width == 0)
+        throw UsageError("new wants --size WIDTHxHEIGHT");
+    if (o.command == "run") {
+        const int named = int(!o.pluginName.empty()) + int(!o.event.empty()) + int(!o.unique.empty());
+        if (named != 1)
+            throw UsageError("run wants exactly one of --plugin, --event and --unique");
+        if (!o.event.empty() && o.event.size() != 4)
+            throw UsageError("--event of run is a four-character code, not \"" + o.event + "\"");
+    }
+    if (o.command == "play" && o.event.empty())
+        throw UsageError("play wants --event");
+    return o;
+}
+
+} // namespace tvrk::host::cli

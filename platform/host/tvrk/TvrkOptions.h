@@ -1,0 +1,62 @@
+#pragma once
+// The command line of tvrk: a command, its arguments and the global options, read
+// strictly. Anything it cannot read is a UsageError whose text says what was wrong.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tvrk::host::cli {
+
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TvrkOptions
+{
+    // Global options.
+    std::vector<std::string> pluginFolders;
+    std::string settingsFile;
+    std::string dialogs; // "none", "host", "all"; empty: none without a display
+    std::optional<std::string> hostVersion;
+    std::optional<int32_t> tileSize;
+    std::string eventLog;
+    std::string outDir;
+
+    // The command and what follows it.
+    std::string command; // plugins, info, new, run, play, script, convert
+    std::vector<std::string> positional;
+    bool json = false;
+    // new
+    std::string mode = "rgb";
+    int32_t depth = 8;
+    int32_t width = 0;
+    int32_t height = 0;
+    double resolution = 72.0;
+    std::string fill = "white";
+    // run, play
+    std::string pluginName;
+    std::string event;
+    std::string unique;
+    std::string paramsFile;
+    int32_t dialog = 2;
+    std::string resultFile;
+    std::string saveTo;
+    std::string saveCreated;
+    std::string layer;
+};
+
+// Reads argv[1..argc-1]; throws UsageError.
+TvrkOptions ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text printed with a usage error.
+const char* UsageText();
+
+// "8.5.0" or "8.5" -> major, minor, fix; throws UsageError.
+void ParseVersion(const std::string& text, int32_t& major, int32_t& minor, int32_t& fix);
+
+} // namespace tvrk::host::cli
