@@ -1,0 +1,401 @@
+#include "libs/geometric/CArray2D.h"
+
+#include "libs/utilities/CSerializer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+// rows · cols · size, or -1 when negative or beyond int32.
+int64_t CellBytes(int64_t rows, int64_t cols, int64_t size)
+{
+    if (rows < 0 || cols < 0 || size < 0)
+        return -1;
+    const int64_t bytes = rows * cols * size;
+    if (rows != 0 && cols != 0 && size != 0 && (bytes / rows / cols != size))
+        return -1;
+    return bytes > std::numeric_limits<int32_t>::max() ? -1 : bytes;
+}
+
+// A handle's bytes locked for a copy, unlocked on every path.
+class HandleLock
+{
+public:
+    HandleLock(CMemoryController* controller, MemoryHandle handle)
+        : m_controller(controller), m_handle(handle),
+          m_data(handle ? controller->LockHandle(handle, 0) : nullptr)
+    {
+    }
+    ~HandleLock()
+    {
+        if (m_data)
+            m_controller->UnlockHandle(m_handle);
+    }
+    HandleLock(const HandleLock&) = delete;
+    HandleLock& operator=(const HandleLock&) = delete;
+    unsigned char* Data() const { return static_cast<unsigned char*>(m_data); }
+
+private:
+    CMemoryController* m_controller;
+    MemoryHandle m_handle;
+    void* m_data;
+};
+} // namespace
+
+CArray2D::CArray2D(CMemoryController* controller) : m_controller(controller) {}
+
+CArray2D::CArray2D(CMemoryController* controller, int32_t rows, int32_t cols, int32_t elementSize)
+    : m_controller(controller)
+{
+    Init(controller, elementSize);
+    Allocate(rows, cols);
+}
+
+CArray2D::CArray2D(const CArray2D& other) : m_controller(other.m_controller)
+{
+    CopyFrom(other);
+}
+
+CArray2D::~CArray2D()
+{
+    FreeStorage();
+}
+
+CArray2D& CArray2D::operator=(const CArray2D& other)
+{
+    if (!IsLocked() && &other != this) {
+        FreeStorage();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+CMemoryController* CArray2D::GetController() const
+{
+    return m_controller;
+}
+
+void CArray2D::GetSize(int32_t& rows, int32_t& cols) const
+{
+    rows = m_rows;
+    cols = m_cols;
+}
+
+int16_t CArray2D::Failure() const
+{
+    return m_controller ? m_controller->GetFailureCode() : int16_t{-108};
+}
+
+void CArray2D::Init(CMemoryController* controller, int32_t elementSize)
+{
+    m_controller = controller;
+    m_elementSize = elementSize;
+    m_rows = 0;
+    m_cols = 0;
+    m_lockCount = 0;
+}
+
+void CArray2D::FreeStorage()
+{
+    if (m_storage) {
+        if (m_lockCount > 0)
+            m_controller->UnlockHandle(m_storage);
+        m_controller->DisposeHandle(m_storage);
+    }
+    m_storage = nullptr;
+    m_data = nullptr;
+    m_lockCount = 0;
+    m_rows = 0;
+    m_cols = 0;
+    m_elementSize = 0;
+}
+
+int16_t CArray2D::Allocate(int32_t rows, int32_t cols)
+{
+    const int64_t needed = CellBytes(rows, cols, m_elementSize);
+    if (needed < 0 || !m_controller)
+        return -108;
+    const int64_t current = CellBytes(m_rows, m_cols, m_elementSize);
+    if (needed == 0 || (m_storage && current >= needed)) {
+        m_rows = rows;
+        m_cols = cols;
+        return 0;
+    }
+    MemoryHandle fresh = m_controller->NewHandle(static_cast<int32_t>(needed));
+    if (!fresh)
+        return Failure();
+    if (m_storage) {
+        {
+            const HandleLock from(m_controller, m_storage);
+            const HandleLock to(m_controller, fresh);
+            if (!from.Data() || !to.Data()) {
+                m_controller->DisposeHandle(fresh);
+                return -108;
+            }
+            std::memcpy(to.Data(), from.Data(), static_cast<size_t>(current));
+        }
+        m_controller->DisposeHandle(m_storage);
+    }
+    m_storage = fresh;
+    m_rows = rows;
+    m_cols = cols;
+    return 0;
+}
+
+int16_t CArray2D::Resize(int32_t rows, int32_t cols, int32_t elementSize, bool keep)
+{
+    if (rows == m_rows && cols == m_cols && elementSize == m_elementSize)
+        return 0;
+    if (rows < 0 || cols < 0 || elementSize < 0)
+        return -108;
+    const bool holdsCells = m_rows != 0 && m_cols != 0 && m_elementSize != 0;
+    if (holdsCells && (rows == 0 || cols == 0 || elementSize == 0))
+        return 0;
+    if (IsLocked())
+        return -108;
+    if (!holdsCells || elementSize != m_elementSize) {
+        // A new element size starts the array afresh: its cells would not fit.
+        FreeStorage();
+        Init(m_controller, elementSize);
+        return Allocate(rows, cols);
+    }
+    if (!keep)
+        return Allocate(rows, cols);
+    const int64_t needed = CellBytes(rows, cols, elementSize);
+    if (needed < 0)
+        return -108;
+    MemoryHandle fresh = m_controller->NewHandle(static_cast<int32_t>(needed));
+    if (!fresh)
+        return Failure();
+    {
+        const HandleLock from(m_controller, m_storage);
+        const HandleLock to(m_controller, fresh);
+        if (!from.Data() || !to.Data()) {
+            m_controller->DisposeHandle(fresh);
+            return -108;
+        }
+        std::memset(to.Data(), 0, static_cast<size_t>(needed));
+        const size_t rowBytes =
+            static_cast<size_t>(std::min(cols, m_cols)) * static_cast<size_t>(elementSize);
+        for (int32_t r = 0; r < std::min(rows, m_rows); ++r)
+            std::memcpy(to.Data() + static_cast<size_t>(r) * static_cast<size_t>(cols) * elementSize,
+                        from.Data() + static_cast<size_t>(r) * static_cast<size_t>(m_cols) * elementSize,
+                        rowBytes);
+    }
+    m_controller->DisposeHandle(m_storage);
+    m_storage = fresh;
+    m_rows = rows;
+    m_cols = cols;
+    return 0;
+}
+
+int32_t CArray2D::GetCount() const
+{
+    return m_rows * m_cols;
+}
+
+int32_t CArray2D::CellOffset(int32_t row, int32_t col) const
+{
+    if (row < 0 || col < 0 || row >= m_rows || col >= m_cols)
+        return -1;
+    return (col + row * m_cols) * m_elementSize;
+}
+
+bool CArray2D::SetAtIndex(int32_t index, const void* source)
+{
+    if (m_cols <= 0 || index < 0)
+        return false;
+    return SetAt(index / m_cols, index % m_cols, source);
+}
+
+bool CArray2D::SetAt(int32_t row, int32_t col, const void* source)
+{
+    const int32_t offset = CellOffset(row, col);
+    if (offset < 0)
+        return false;
+    auto* data = static_cast<unsigned char*>(Lock());
+    if (!data)
+        return false;
+    std::memcpy(data + offset, source, static_cast<size_t>(m_elementSize));
+    Unlock();
+    return true;
+}
+
+bool CArray2D::GetAtIndex(int32_t index, void* destination) const
+{
+    if (m_cols <= 0 || index < 0)
+        return false;
+    return GetAt(index / m_cols, index % m_cols, destination);
+}
+
+bool CArray2D::GetAt(int32_t row, int32_t col, void* destination) const
+{
+    const int32_t offset = CellOffset(row, col);
+    if (offset < 0)
+        return false;
+    const auto* data = static_cast<const unsigned char*>(Lock());
+    if (!data)
+        return false;
+    std::memcpy(destination, data + offset, static_cast<size_t>(m_elementSize));
+    Unlock();
+    return true;
+}
+
+void* CArray2D::PtrAtIndex(int32_t index) const
+{
+    if (m_cols <= 0 || index < 0)
+        return nullptr;
+    return PtrAt(index / m_cols, index % m_cols);
+}
+
+void* CArray2D::PtrAt(int32_t row, int32_t col) const
+{
+    const int32_t offset = CellOffset(row, col);
+    if (offset < 0 || !m_data)
+        return nullptr;
+    return static_cast<unsigned char*>(m_data) + offset;
+}
+
+void* CArray2D::Lock() const
+{
+    if (!m_storage)
+        return m_data;
+    if (m_lockCount == 0) {
+        m_data = m_controller->LockHandle(m_storage, 0);
+        if (!m_data)
+            return nullptr;
+    }
+    ++m_lockCount;
+    return m_data;
+}
+
+void CArray2D::Unlock() const
+{
+    if (!m_storage || m_lockCount == 0)
+        return;
+    if (--m_lockCount == 0) {
+        m_controller->UnlockHandle(m_storage);
+        m_data = nullptr;
+    }
+}
+
+bool CArray2D::IsLocked() const
+{
+    return m_lockCount != 0;
+}
+
+int32_t CArray2D::GetStreamSize() const
+{
+    return m_elementSize * m_rows * m_cols + 12;
+}
+
+int32_t CArray2D::GetStreamHeaderSize() const
+{
+    return 12;
+}
+
+int16_t CArray2D::Write(unsigned char** cursor) const
+{
+    CSerializer serializer(cursor);
+    serializer.WriteInt32(m_rows).WriteInt32(m_cols).WriteInt32(m_elementSize);
+    const int32_t bytes = m_rows * m_cols * m_elementSize;
+    if (bytes == 0)
+        return 0;
+    const void* data = Lock();
+    if (!data)
+        return -108;
+    serializer.WriteBytes(data, bytes);
+    Unlock();
+    return 0;
+}
+
+int16_t CArray2D::Read(unsigned char** cursor, int32_t length, int32_t expectedElementSize)
+{
+    if (length < 12 || IsLocked())
+        return -108;
+    unsigned char* peek = *cursor;
+    int rows = 0;
+    int cols = 0;
+    int size = 0;
+    CSerializer(&peek).ReadInt32(rows).ReadInt32(cols).ReadInt32(size);
+    const int64_t bytes = CellBytes(rows, cols, size);
+    const bool sizeOk = expectedElementSize > 0 ? size == expectedElementSize : size > 0;
+    if (!sizeOk || bytes < 0 || bytes > int64_t{length} - 12)
+        return -108;
+    CArray2D fresh(m_controller);
+    fresh.Init(m_controller, size);
+    const int16_t result = fresh.Allocate(rows, cols);
+    if (result != 0)
+        return result;
+    if (bytes > 0) {
+        void* data = fresh.Lock();
+        if (!data)
+            return -108;
+        std::memcpy(data, peek, static_cast<size_t>(bytes));
+        fresh.Unlock();
+    }
+    FreeStorage();
+    // Take the new storage over.
+    m_storage = fresh.m_storage;
+    m_elementSize = size;
+    m_rows = rows;
+    m_cols = cols;
+    fresh.m_storage = nullptr;
+    *cursor = peek + bytes;
+    return 0;
+}
+
+int16_t CArray2D::CopyFrom(const CArray2D& other)
+{
+    Init(other.m_controller, other.m_elementSize);
+    const int16_t result = Allocate(other.m_rows, other.m_cols);
+    if (result != 0)
+        return result;
+    const int32_t bytes = GetCount() * m_elementSize;
+    if (bytes == 0)
+        return 0;
+    void* to = Lock();
+    const void* from = other.Lock();
+    if (to && from)
+        std::memcpy(to, from, static_cast<size_t>(bytes));
+    if (from)
+        other.Unlock();
+    if (to)
+        Unlock();
+    return to && from ? int16_t{0} : int16_t{-108};
+}
+
+CArray2DIterator::CArray2DIterator(const CArray2D& array, int32_t start) : m_array(array)
+{
+    ResetTo(start);
+}
+
+void CArray2DIterator::Advance()
+{
+    if (m_current == -2) {
+        m_next = -2;
+        return;
+    }
+    m_next = m_current + 1;
+    if (m_next >= m_array.GetCount())
+        m_next = -2;
+}
+
+void CArray2DIterator::ResetTo(int32_t index)
+{
+    if (index == -2 || index >= m_array.GetCount())
+        m_current = -2;
+    else if (index < 0)
+        m_current = -1;
+    else
+        m_current = index;
+    Advance();
+}
+
+void* CArray2DIterator::NextPtr()
+{
+    m_current = m_next;
+    Advance();
+    return m_current < 0 ? nullptr : m_array.PtrAtIndex(m_current);
+}
