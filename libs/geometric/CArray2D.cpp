@@ -10,12 +10,14 @@ namespace {
 // rows · cols · size, or -1 when negative or beyond int32.
 int64_t CellBytes(int64_t rows, int64_t cols, int64_t size)
 {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     if (rows < 0 || cols < 0 || size < 0)
         return -1;
-    const int64_t bytes = rows * cols * size;
-    if (rows != 0 && cols != 0 && size != 0 && (bytes / rows / cols != size))
+    if (rows == 0 || cols == 0 || size == 0)
+        return 0;
+    if (rows > kMax / cols || rows * cols > kMax / size)
         return -1;
-    return bytes > std::numeric_limits<int32_t>::max() ? -1 : bytes;
+    return rows * cols * size;
 }
 
 // A handle's bytes locked for a copy, unlocked on every path.
