@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include <wx/debug.h>
+#include <wx/gdicmn.h>
+#include <wx/menu.h>
 #include <wx/string.h>
 
 namespace admtest {
@@ -29,6 +31,30 @@ protected:
 
 private:
     wxAssertHandler_t m_previous = nullptr;
+};
+
+// A window whose pop-up menus the test answers instead of the window system. A
+// real pop-up menu needs the pointer grab; when another client of the same
+// display holds it, the menu closes at once without a choice.
+template <class Window> class ScriptedMenus : public Window
+{
+public:
+    using Window::Window;
+
+    int m_choice = wxID_NONE; // what the next menu chooses; wxID_NONE closes it without a choice
+    int m_shown = 0;          // menus popped up so far
+    wxPoint m_where;          // where the last one was asked for, in client coordinates
+
+protected:
+    bool DoPopupMenu(wxMenu* menu, int x, int y) override
+    {
+        ++m_shown;
+        m_where = wxPoint(x, y);
+        // What a click on the item does: the menu, then the window it pops up from.
+        if (m_choice != wxID_NONE)
+            menu->SendEvent(m_choice);
+        return true;
+    }
 };
 
 } // namespace admtest

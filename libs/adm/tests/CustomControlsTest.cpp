@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
+#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -111,10 +112,35 @@ TEST_F(CustomControlsTest, ClassesAreRegisteredByName)
 
 TEST_F(CustomControlsTest, CopiedHandlerIsIndependent)
 {
-    jovCustomCtrlXmlHandler original;
-    jovCustomCtrlXmlHandler copy(original);
-    copy = original;
-    // Both go out of scope here; each frees only what is its own.
+    ASSERT_TRUE(admtest::LoadResourceText("copiedHandler", R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="jovCustomCtrl" name="copied"><size>30,20</size><style>wxWANTS_CHARS</style></object>
+</resource>)"));
+    wxLogNull quiet; // a failure here must not leave a log window waiting on the next idle
+    // Each loader links its own handler; a copy made after the link and one
+    // assigned later serve a second and a third loader.
+    wxXmlResource first(wxS("memory:copiedHandler.xrc"));
+    auto* original = new jovCustomCtrlXmlHandler;
+    first.AddHandler(original);
+    wxXmlResource second(wxS("memory:copiedHandler.xrc"));
+    second.AddHandler(new jovCustomCtrlXmlHandler(*original));
+    {
+        wxXmlResource third(wxS("memory:copiedHandler.xrc"));
+        auto* assigned = new jovCustomCtrlXmlHandler;
+        *assigned = *original;
+        third.AddHandler(assigned);
+        // The copies know the window styles too.
+        for (wxXmlResource* loader : {&second, &third}) {
+            auto* made =
+                dynamic_cast<jovCustomCtrl*>(loader->LoadObject(dialog, wxS("copied"), wxS("jovCustomCtrl")));
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(made->HasFlag(wxWANTS_CHARS));
+            EXPECT_TRUE(made->HasFlag(wxBORDER_NONE));
+        }
+    } // the third loader frees its handler, and only that
+    auto* made = dynamic_cast<jovCustomCtrl*>(first.LoadObject(dialog, wxS("copied"), wxS("jovCustomCtrl")));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->HasFlag(wxWANTS_CHARS));
 }
 
 class PopupTest : public CustomControlsTest

@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <glib-object.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -37,7 +36,7 @@ protected:
         dialog = new wxDialog(nullptr, wxID_ANY, "drawing", wxDefaultPosition, wxSize(300, 200));
         text = new wxTextCtrl(dialog, 10, "text", wxPoint(5, 5), wxSize(120, 30));
         bar = new wxScrollBar(dialog, 13, wxPoint(5, 100), wxSize(150, 20));
-        button = new wxButton(dialog, 17, "button", wxPoint(150, 5));
+        button = new admtest::ScriptedMenus<wxButton>(dialog, 17, "button", wxPoint(150, 5));
         user = new wxControl(dialog, 18, wxPoint(150, 60), wxSize(60, 40), wxBORDER_NONE);
     }
     void TearDown() override
@@ -62,7 +61,7 @@ protected:
     wxDialog* dialog = nullptr;
     wxTextCtrl* text = nullptr;
     wxScrollBar* bar = nullptr;
-    wxButton* button = nullptr;
+    admtest::ScriptedMenus<wxButton>* button = nullptr;
     wxControl* user = nullptr;
 };
 
@@ -270,20 +269,6 @@ void SendMouse(wxControl* item, wxEventType type)
     item->GetEventHandler()->ProcessEvent(event);
 }
 
-// Closes the open pop-up menu after choosing the command (wxID_NONE: no choice).
-void ChooseFromOpenMenu(wxWindow* window, wxMenu* menu, int command)
-{
-    window->CallAfter([window, menu, command] {
-        if (command != wxID_NONE) {
-            wxCommandEvent chosen(wxEVT_MENU, command);
-            chosen.SetEventObject(menu);
-            window->GetEventHandler()->ProcessEvent(chosen);
-        }
-        // The menu shell's own "deactivate" closes the menu as Escape would.
-        g_signal_emit_by_name(menu->m_menu, "deactivate");
-    });
-}
-
 } // namespace
 
 TEST_F(ItemDrawingTest, PopupMenuButtonMakesTheChoiceActive)
@@ -306,19 +291,26 @@ TEST_F(ItemDrawingTest, PopupMenuButtonMakesTheChoiceActive)
         event.Skip();
     });
 
-    ChooseFromOpenMenu(button, list->GetMenu(), second->GetID());
+    button->m_choice = second->GetID();
     SendMouse(button, wxEVT_LEFT_DOWN);
+    EXPECT_EQ(button->m_shown, 1);
+    // At the control's top-right corner.
+    EXPECT_EQ(button->m_where, wxPoint(button->GetClientSize().x, 0));
     EXPECT_EQ(list->GetActiveEntry(), second);
-    ASSERT_TRUE(RunUntil([&] { return releases > 0; }));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(releases, 1);
     EXPECT_EQ(items.GetDialogItem(dialog), button);
     EXPECT_EQ(dialog->GetClientData(), &items);
 
     // Closing the menu without a choice keeps the active entry and tells the dialog nothing.
-    ChooseFromOpenMenu(button, list->GetMenu(), wxID_NONE);
+    items.SetDialogItem(dialog, nullptr);
+    button->m_choice = wxID_NONE;
     SendMouse(button, wxEVT_LEFT_DOWN);
-    RunUntil([] { return false; }, 100);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(button->m_shown, 2);
     EXPECT_EQ(list->GetActiveEntry(), second);
     EXPECT_EQ(releases, 1);
+    EXPECT_EQ(items.GetDialogItem(dialog), nullptr);
 }
 
 TEST(ItemPicture, PictureOfTheItemsPlugin)

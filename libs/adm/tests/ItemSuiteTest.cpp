@@ -1,7 +1,9 @@
 // The item suite on real controls of a dialog, under Xvfb. Message boxes are
 // caught by the toolkit's modal test hook, so no test waits for a click.
 #include "libs/adm/jovADMDialogSuite5.h"
+#include "libs/adm/jovADMEntry.h"
 #include "libs/adm/jovADMItemSuite.h"
+#include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
@@ -423,7 +425,14 @@ TEST_F(ItemSuiteTest, PropertiesAndFixedAnswers)
     EXPECT_EQ(items.GetDestroyProc(text), nullptr);
     EXPECT_EQ(items.GetPluginRef(text), nullptr); // no dialog suite bound
     EXPECT_EQ(items.GetList(nullptr), nullptr);
-    EXPECT_EQ(items.GetList(choice), items.GetList(choice));
+    // The control's one list, made on first use and then kept; its entries are the choice's.
+    jovADMList* list = items.GetList(choice);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(items.GetList(choice), list);
+    EXPECT_EQ(AttachADMList(choice), list);
+    list->InsertEntry(0)->SetText("entry");
+    EXPECT_EQ(choice->GetCount(), 1u);
+    EXPECT_EQ(choice->GetString(0), wxS("entry"));
 
     _t_ADMPoint best{};
     items.GetBestSize(label, &best);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <gtk/gtk.h>
 #include <memory>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -299,7 +298,7 @@ TEST_F(BasicSuiteTest, DisplayMenuNeedsAMenuList)
 
 TEST_F(BasicSuiteTest, DisplayedMenuRecordsTheChosenCommand)
 {
-    auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("menu owner"));
+    auto* dialog = new admtest::ScriptedMenus<wxDialog>(nullptr, wxID_ANY, wxS("menu owner"));
     dialog->Show();
     jovADMList* list = nullptr;
     suite.CreateMenu(&list);
@@ -307,20 +306,17 @@ TEST_F(BasicSuiteTest, DisplayedMenuRecordsTheChosenCommand)
     menuList->InsertEntry(0)->SetText("zero");
     jovADMEntry* one = menuList->InsertEntry(1);
     one->SetText("one");
-    wxMenu* menu = menuList->GetMenu();
-    // While the menu is up: choose the command, then close the menu.
-    bool ranWhileShown = false;
-    dialog->CallAfter([menu, &ranWhileShown] {
-        ranWhileShown = true;
-        wxCommandEvent chosen(wxEVT_MENU, 1);
-        chosen.SetEventObject(menu);
-        menu->ProcessEvent(chosen);
-        gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu->m_menu));
-    });
-    EXPECT_EQ(suite.DisplayMenu(list, dialog, _t_ADMPoint{10, 10}), 0);
-    const bool ranInside = ranWhileShown;
-    wxTheApp->ProcessPendingEvents(); // whatever happens, the call runs while its frame lives
-    EXPECT_TRUE(ranInside);           // DisplayMenu returns once the menu has closed
+
+    dialog->m_choice = 1;
+    EXPECT_EQ(suite.DisplayMenu(list, dialog, _t_ADMPoint{10, 12}), 0);
+    EXPECT_EQ(dialog->m_shown, 1);
+    EXPECT_EQ(dialog->m_where, wxPoint(10, 12));
+    EXPECT_EQ(list->GetActiveEntry(), one);
+
+    // Closed without a choice: the active entry stays.
+    dialog->m_choice = wxID_NONE;
+    EXPECT_EQ(suite.DisplayMenu(list, dialog, _t_ADMPoint{0, 0}), 0);
+    EXPECT_EQ(dialog->m_shown, 2);
     EXPECT_EQ(list->GetActiveEntry(), one);
     suite.DestroyMenu(list);
     dialog->Destroy();
