@@ -7,6 +7,7 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +65,13 @@ Result Quietly(const std::string& path, Result fallback, Query&& query)
     }
 }
 
+void SleepFor(int32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::atomic<FileLockPause> g_lockPause{&SleepFor};
+
 // Takes a lock, polling once a second while another process holds it.
 bool LockWithRetries(int fd, int operation, int32_t retries, const char* what)
 {
@@ -79,7 +87,7 @@ bool LockWithRetries(int fd, int operation, int32_t retries, const char* what)
             return false;
         }
         --remaining;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        g_lockPause.load()(1000);
     }
     return true;
 }
@@ -441,6 +449,11 @@ NPath NFile::CreateTempFile(const NPath& folder, const NString& extension)
         throw JovRuntimeException("Temporary file creation exception", 0);
     ::close(fd);
     return NPath(std::string(templatePath), kUTF8);
+}
+
+FileLockPause SetFileLockPause(FileLockPause pause)
+{
+    return g_lockPause.exchange(pause ? pause : &SleepFor);
 }
 
 int FileLock(int fd, int operation)

@@ -87,6 +87,12 @@ private:
 // to fail at once instead of waiting, 8 (or 12) unlock. 0 or -1 with errno.
 int FileLock(int fd, int operation);
 
+// The pause between two attempts of CopyWithLock to take a lock: a sleep of the
+// given length. Another function may take its place (a test counts the attempts
+// without waiting); nullptr puts the sleep back. Returns the one it replaces.
+using FileLockPause = void (*)(int32_t milliseconds);
+FileLockPause SetFileLockPause(FileLockPause pause);
+
 // Replaces the file at a UTF-8 path by the given bytes without ever leaving a
 // partial file in its place: the bytes go to a new file beside it, which is
 // synced and renamed over the target only after a complete write (the folder is

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -190,42 +189,107 @@ struct LockHolder
         close(ready[0]);
         close(ready[1]);
     }
-    ~LockHolder()
+    // Lets go of the lock: the child exits, which closes its file.
+    void Release()
     {
+        if (pid < 0)
+            return;
         (void)!write(release[1], "x", 1);
         int status = 0;
         waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    ~LockHolder()
+    {
+        Release();
         close(release[0]);
         close(release[1]);
     }
 };
 
+// Stands in for the pause between two lock attempts: counts the pauses instead
+// of sleeping, and lets the lock go during the chosen one.
+struct PauseCounter
+{
+    static inline int s_pauses = 0;
+    static inline int32_t s_milliseconds = 0; // the sum of the lengths asked for
+    static inline int s_releaseAt = 0;        // 0: never
+    static inline LockHolder* s_holder = nullptr;
+
+    static void Pause(int32_t milliseconds)
+    {
+        ++s_pauses;
+        s_milliseconds += milliseconds;
+        if (s_pauses == s_releaseAt)
+            s_holder->Release();
+    }
+
+    PauseCounter(LockHolder& holder, int releaseAt)
+    {
+        s_pauses = 0;
+        s_milliseconds = 0;
+        s_releaseAt = releaseAt;
+        s_holder = &holder;
+        m_previous = SetFileLockPause(&Pause);
+    }
+    ~PauseCounter() { SetFileLockPause(m_previous); }
+
+    FileLockPause m_previous = nullptr;
+};
+
 } // namespace
 
-TEST_F(FileTest, CopyWithLockGivesUpOnALockHeldByAnotherProcess)
+// Each lock is tried retries + 1 times with a one-second pause between two
+// attempts: the copy succeeds when the lock goes during the last pause.
+TEST_F(FileTest, CopyWithLockRetriesALockHeldByAnotherProcess)
 {
-    Write("src.bin", "data");
-    LockHolder holder(P("src.bin"));
+    struct Case
     {
+        const char* held;
+        const char* destination; // "dst.bin" holds "old"; "out.bin" does not exist
+        int32_t retries;
+        int releaseAt; // the pause during which the other process lets go; 0: never
+        bool copied;
+        const char* message;
+    };
+    const char* const kReadTimeOut =
+        "_nfile_read_lock: time out !!!! file already locked by another process\n";
+    const Case cases[] = {
+        {"src.bin", "out.bin", 0, 0, false, kReadTimeOut},
+        {"src.bin", "out.bin", 2, 0, false, kReadTimeOut},
+        {"src.bin", "out.bin", 2, 2, true, ""},
+        {"src.bin", "dst.bin", 1, 1, true, ""},
+        {"dst.bin", "dst.bin", 1, 0, false,
+         "_nfile_write_lock: time out !!!! file already locked by another process\n"},
+        {"dst.bin", "dst.bin", 1, 1, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " retries " + std::to_string(c.retries) + " released at " +
+                     std::to_string(c.releaseAt));
+        Write("src.bin", "data");
+        Write("dst.bin", "old");
+        fs::remove(P("out.bin"));
+        LockHolder holder(P(c.held));
+        PauseCounter counter(holder, c.releaseAt);
         ::testing::internal::CaptureStdout();
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_THROW(NFile(P("src.bin")).CopyWithLock(NString(P("out.bin")), 0), JovRuntimeException);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-                  "_nfile_read_lock: time out !!!! file already locked by another process\n");
-        EXPECT_FALSE(fs::exists(P("out.bin")));
+        bool copied = true;
+        try {
+            NFile(P("src.bin")).CopyWithLock(NString(P(c.destination)), c.retries);
+        } catch (const JovRuntimeException& e) {
+            copied = false;
+            EXPECT_EQ(e.GetMessage(), "Unkwnown exception");
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(PauseCounter::s_pauses, c.copied ? c.releaseAt : c.retries);
+        EXPECT_EQ(PauseCounter::s_milliseconds, 1000 * PauseCounter::s_pauses);
+        if (c.copied)
+            EXPECT_EQ(Read(c.destination), "data");
+        else if (std::string(c.destination) == "out.bin")
+            EXPECT_FALSE(fs::exists(P("out.bin")));
+        else
+            EXPECT_EQ(Read("dst.bin"), "old");
     }
-    ::testing::internal::CaptureStdout();
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        NFile(P("src.bin")).CopyWithLock(NString(P("out.bin")), 2);
-        ADD_FAILURE() << "copy succeeded";
-    } catch (const JovRuntimeException& e) {
-        EXPECT_EQ(e.GetMessage(), "Unkwnown exception");
-    }
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(FileTest, CopyWithLockRemovesADestinationItCreatedWhenItFails)

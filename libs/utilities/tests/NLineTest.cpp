@@ -115,6 +115,16 @@ TEST(NLine, DerivedValues)
     EXPECT_NEAR(a.AngleTo(b), -2.8 + 3.1415926536, 1e-9);
     EXPECT_NEAR(b.AngleTo(a), 2.8 - 3.1415926536, 1e-9);
     EXPECT_NEAR(a.AngleTo(c), 0.3 - 1.4, 1e-9);
+
+    // Exactly a right angle stays as it is in both directions; a little more folds.
+    NLine vertical(2.0, 0.0, 2.0, 1.0), horizontal(0.0, 3.0), falling(std::tan(-0.25), 0.0);
+    vertical.ComputeAngle();
+    horizontal.ComputeAngle();
+    falling.ComputeAngle();
+    EXPECT_EQ(horizontal.AngleTo(vertical), 1.5707963268);
+    EXPECT_EQ(vertical.AngleTo(horizontal), -1.5707963268);
+    EXPECT_NEAR(falling.AngleTo(vertical), 1.5707963268 + 0.25 - 3.1415926536, 1e-9);
+    EXPECT_NEAR(vertical.AngleTo(falling), -1.5707963268 - 0.25 + 3.1415926536, 1e-9);
 }
 
 TEST(NLine, Intersections)
