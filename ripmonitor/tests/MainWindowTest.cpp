@@ -558,15 +558,18 @@ TEST_F(MainWindow, PreviewRequestWhileThePreviewThreadIsBusyIsDropped)
     QPreviewThread* thread = window->GetQueue()->GetPreviewThread();
     QSignalSpy finished(thread, &QPreviewThread::previewFinished);
 
+    bool askedWhileRunning = false;
+    RunWhileStarting(thread, [&] {
+        Select({1}, 1);
+        askedWhileRunning = thread->isRunning();
+    });
     Select({0}, 0);
-    Select({1}, 1); // asked while the first preview may still run
-    const bool secondDropped = thread->isRunning();
     ASSERT_TRUE(WaitFor([&] { return finished.count() >= 1 && !thread->isRunning(); }));
-    QTest::qWait(200);
-    if (secondDropped) {
-        EXPECT_EQ(finished.count(), 1);
-        EXPECT_TRUE(Cell(1, QNQueue::ColumnPreview).isEmpty());
-    }
+    EXPECT_TRUE(askedWhileRunning);
+    QTest::qWait(200); // a request kept for later would start now
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(thread->isRunning());
+    EXPECT_TRUE(Cell(1, QNQueue::ColumnPreview).isEmpty());
     EXPECT_EQ(Cell(0, QNQueue::ColumnPreview), jobs + "/slow_128x128.jpg");
 }
 

@@ -118,8 +118,8 @@ TEST_F(Preview, SecondRequestWhileRunningIsDropped)
     QSignalSpy finished(queue.GetPreviewThread(), &QPreviewThread::previewFinished);
     const QString first = Job("first.xml");
     const QString second = Job("second.xml");
+    RunWhileStarting(queue.GetPreviewThread(), [&] { queue.StartPreview(second, QString()); });
     queue.StartPreview(first, QString());
-    queue.StartPreview(second, QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
     queue.GetPreviewThread()->wait();
     QCoreApplication::processEvents();

@@ -3,9 +3,13 @@
 #include "ripmonitor/QNQueue.h"
 #include "ripmonitor/RipLibraries.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
+#include <QThread>
+
+#include <memory>
 
 bool BindStandInEngine()
 {
@@ -38,4 +42,18 @@ QString StandInJobTest::Job(const QString& name, const QString& attributes)
 QString StandInJobTest::Cell(const QNQueue& queue, int row, int column)
 {
     return queue.GetModel()->index(row, column).data().toString();
+}
+
+void RunWhileStarting(QThread* thread, std::function<void()> whileHeld)
+{
+    // The started signal comes from the new thread before its work; a blocking
+    // delivery to this thread holds it there until the call is done.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        thread, &QThread::started, QCoreApplication::instance(),
+        [connection, whileHeld] {
+            QObject::disconnect(*connection);
+            whileHeld();
+        },
+        Qt::BlockingQueuedConnection);
 }

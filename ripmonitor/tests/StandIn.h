@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QNQueue;
+class QThread;
 
 // Binds the stand-in RIP engine (beside the test binary) unless it is bound;
 // true when it is bound.
@@ -31,3 +34,8 @@ protected:
     PrivateHome home;
     QString jobs;
 };
+
+// Runs `whileHeld` on the calling thread the next time `thread` starts, while the
+// thread waits before its work: whatever `whileHeld` asks finds the thread busy,
+// however fast its work would be. The calling thread must run its event loop.
+void RunWhileStarting(QThread* thread, std::function<void()> whileHeld);
