@@ -489,6 +489,11 @@ bool DescriptorFromJson(const std::string& text, ActionDescriptor& descriptor, s
     bool ok = false;
     try {
         Poco::JSON::Parser parser;
+        // Each level of descriptor nesting takes two JSON levels (an array of keys and
+        // an entry), so the parser's own limit must leave room for the deepest
+        // descriptor the binary form takes; deeper ones are refused below with a
+        // message that says so.
+        parser.setDepth(2 * kMaxDescriptorDepth + 16);
         const Var parsed = parser.parse(text);
         Object::Ptr root = parsed.type() == typeid(Object::Ptr) ? parsed.extract<Object::Ptr>() : nullptr;
         if (root.isNull()) {

@@ -383,29 +383,122 @@ TEST(Descriptor, NestedDescriptorSurvivesTheHandleRoundTrip)
     D.Free(d);
 }
 
-TEST(Descriptor, FlattenedFormRefusesDeepNestingAndUnknownTypes)
+namespace {
+
+// A descriptor whose key 'in  ' holds `levels` objects (or lists) one inside the other.
+ActionDescriptor Nested(int levels, bool lists)
 {
-    ActionDescriptor d;
-    for (int i = 0; i < kMaxDescriptorDepth + 1; ++i) {
-        ActionValue v(kTypeObject);
-        v.code = FourCC("Nest");
-        v.object = std::make_unique<ActionDescriptor>(d);
-        ActionDescriptor outer;
-        outer.Put(FourCC("in  "), std::move(v));
-        d = std::move(outer);
+    ActionValue inner(kTypeInteger);
+    for (int i = 0; i < levels; ++i) {
+        if (lists) {
+            ActionValue list(kTypeList);
+            list.list = std::make_unique<ActionList>();
+            list.list->Append(std::move(inner));
+            inner = std::move(list);
+        } else {
+            ActionValue object(kTypeObject);
+            object.code = FourCC("Nest");
+            object.object = std::make_unique<ActionDescriptor>();
+            object.object->Put(FourCC("in  "), std::move(inner));
+            inner = std::move(object);
+        }
     }
-    std::vector<uint8_t> bytes = FlattenDescriptor(d);
+    ActionDescriptor d;
+    d.Put(FourCC("in  "), std::move(inner));
+    return d;
+}
+
+// The header of a flattened descriptor (magic, version, no flags) and its key count.
+std::vector<uint8_t> FlattenedHeader(uint32_t count)
+{
+    std::vector<uint8_t> b;
+    for (uint32_t word : {FourCC("TvDs"), 1u, 0u, count}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            b.push_back(static_cast<uint8_t>(word >> shift));
+        }
+    }
+    return b;
+}
+
+void AppendBigEndian(std::vector<uint8_t>& b, uint32_t word)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.push_back(static_cast<uint8_t>(word >> shift));
+    }
+}
+
+} // namespace
+
+// Both readers take objects and lists nested as deep as the limit and refuse one more.
+TEST(Descriptor, ReadersTakeNestingUpToTheLimit)
+{
+    for (const bool lists : {false, true}) {
+        for (const int levels : {kMaxDescriptorDepth, kMaxDescriptorDepth + 1}) {
+            SCOPED_TRACE(std::to_string(levels) + (lists ? " lists" : " objects"));
+            const ActionDescriptor d = Nested(levels, lists);
+            const bool accepted = levels <= kMaxDescriptorDepth;
+            const std::vector<uint8_t> bytes = FlattenDescriptor(d);
+            ActionDescriptor back;
+            std::string error;
+            EXPECT_EQ(UnflattenDescriptor(bytes.data(), bytes.size(), back, &error), accepted) << error;
+            ActionDescriptor fromText;
+            std::string textError;
+            EXPECT_EQ(DescriptorFromJson(DescriptorToJson(d), fromText, &textError), accepted) << textError;
+            if (accepted) {
+                EXPECT_TRUE(back == d);
+                EXPECT_EQ(fromText.GetCount(), 1u);
+            } else {
+                EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
+                EXPECT_NE(textError.find("nested deeper than 64"), std::string::npos) << textError;
+            }
+        }
+    }
+}
+
+TEST(Descriptor, FlattenedFormRefusesBrokenValues)
+{
     ActionDescriptor back;
     std::string error;
-    EXPECT_FALSE(UnflattenDescriptor(bytes.data(), bytes.size(), back, &error));
-    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
 
     ActionDescriptor one;
     one.Put(FourCC("abcd"), ActionValue(kTypeInteger));
-    bytes = FlattenDescriptor(one);
+    std::vector<uint8_t> bytes = FlattenDescriptor(one);
     bytes[20] = 'X'; // the value type 'long' becomes 'Xong'
     EXPECT_FALSE(UnflattenDescriptor(bytes.data(), bytes.size(), back, &error));
     EXPECT_NE(error.find("unknown value type 'Xong'"), std::string::npos) << error;
+
+    // A key written twice.
+    bytes = FlattenedHeader(2);
+    for (uint32_t value : {1u, 2u}) {
+        AppendBigEndian(bytes, FourCC("Abcd"));
+        AppendBigEndian(bytes, kTypeInteger);
+        AppendBigEndian(bytes, value);
+    }
+    EXPECT_FALSE(UnflattenDescriptor(bytes.data(), bytes.size(), back, &error));
+    EXPECT_NE(error.find("key 'Abcd' appears twice"), std::string::npos) << error;
+    EXPECT_EQ(back.GetCount(), 0u);
+
+    // Text counts 2-byte units: three characters in six bytes; a length of four is one too many.
+    for (const uint32_t length : {3u, 4u}) {
+        bytes = FlattenedHeader(1);
+        AppendBigEndian(bytes, FourCC("Nm  "));
+        AppendBigEndian(bytes, kTypeText);
+        AppendBigEndian(bytes, length);
+        for (char16_t c : u"abc") {
+            if (c != 0) {
+                bytes.push_back(0);
+                bytes.push_back(static_cast<uint8_t>(c));
+            }
+        }
+        error.clear();
+        const bool ok = UnflattenDescriptor(bytes.data(), bytes.size(), back, &error);
+        EXPECT_EQ(ok, length == 3) << length << ": " << error;
+        if (ok) {
+            EXPECT_EQ(back.Find(FourCC("Nm  "))->text, u"abc");
+        } else {
+            EXPECT_NE(error.find("needs 4 UTF-16 units, 6 bytes remain"), std::string::npos) << error;
+        }
+    }
 }
 
 TEST(Descriptor, AddressesComeBackBitForBit)
@@ -506,6 +599,45 @@ TEST(Descriptor, JsonReaderRejectsMalformedText)
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
         EXPECT_EQ(d.GetCount(), 0u);
     }
+}
+
+// Codes written as numbers take every 32-bit value; integers take their type's range.
+TEST(Descriptor, JsonReaderTakesNumbersUpToTheirLimits)
+{
+    struct Case
+    {
+        const char* entry;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"({"key":4294967295,"type":"long","value":1})", true},
+        {R"({"key":4294967296,"type":"long","value":1})", false},
+        {R"({"key":0,"type":"long","value":1})", true},
+        {R"({"key":-1,"type":"long","value":1})", false},
+        {R"({"key":"Abcd","type":"long","value":2147483647})", true},
+        {R"({"key":"Abcd","type":"long","value":2147483648})", false},
+        {R"({"key":"Abcd","type":"long","value":-2147483648})", true},
+        {R"({"key":"Abcd","type":"long","value":-2147483649})", false},
+        {R"({"key":"Abcd","type":"obj ","value":[{"form":"indx","class":"Lyr ","value":4294967295}]})", true},
+        {R"({"key":"Abcd","type":"obj ","value":[{"form":"indx","class":"Lyr ","value":4294967296}]})",
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(R"({"format":"tvrk.descriptor","version":1,"keys":[)") + c.entry + "]}";
+        ActionDescriptor d;
+        std::string error;
+        EXPECT_EQ(DescriptorFromJson(text, d, &error), c.accepted) << c.entry << " -> " << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("out of range"), std::string::npos) << c.entry << " -> " << error;
+        }
+    }
+    ActionDescriptor d;
+    ASSERT_TRUE(DescriptorFromJson(
+        R"({"format":"tvrk.descriptor","version":1,"keys":[{"key":4294967295,"type":"long","value":-2147483648}]})",
+        d, nullptr));
+    ASSERT_TRUE(d.HasKey(0xFFFFFFFFu));
+    EXPECT_EQ(d.Find(0xFFFFFFFFu)->integer, INT32_MIN);
 }
 
 TEST(Descriptor, StringsAreCutOnCharacterBoundaries)

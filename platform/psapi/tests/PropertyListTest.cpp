@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <bit>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -92,7 +94,9 @@ TEST_F(ModuleFixture, AutomationPropertyListReadsBackEveryKey)
     EXPECT_EQ(term.eventID, FourCC("Kldr"));
     EXPECT_EQ(term.terminologyID, 16000);
     EXPECT_EQ(term.uniqueString, "Tvrk Cv Kalidor");
-    EXPECT_EQ(list.Find(FourCC("fici"))->data, Fici());
+    const Property* fici = list.Find(FourCC("fici"));
+    ASSERT_NE(fici, nullptr);
+    EXPECT_EQ(fici->data, Fici());
 }
 
 TEST_F(ModuleFixture, HelperPropertyListReadsBackEveryKey)
@@ -122,7 +126,9 @@ TEST_F(ModuleFixture, HelperPropertyListReadsBackEveryKey)
     std::memcpy(largest, ms32->data.data(), sizeof largest);
     EXPECT_EQ(largest[0], 300000);
     EXPECT_EQ(largest[1], 300000);
-    EXPECT_EQ(list.Find(FourCC("fici"))->data, Fici());
+    const Property* fici = list.Find(FourCC("fici"));
+    ASSERT_NE(fici, nullptr);
+    EXPECT_EQ(fici->data, Fici());
 }
 
 TEST_F(ModuleFixture, ResourcesByIdAndNameAndThroughTheLoadedModule)
@@ -221,6 +227,48 @@ TEST(PropertyList, TruncatedAndMalformedListsAreRefused)
     EXPECT_FALSE(values.GetTerminology(FourCC("hstm"), term, error));
     EXPECT_FALSE(values.GetInt32(FourCC("none"), number, error));
     EXPECT_NE(error.find("'none': missing"), std::string::npos) << error;
+}
+
+// The layout written out by hand (native byte order: this machine's, little-endian):
+// each property's data is padded with zeros to a multiple of four.
+TEST(PropertyList, DataIsPaddedToFourBytes)
+{
+    static_assert(std::endian::native == std::endian::little);
+    std::vector<uint8_t> expected;
+    auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            expected.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    PropertyList list;
+    word(0); // version
+    word(5); // count
+    const std::vector<std::vector<uint8_t>> data = {{}, {1}, {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 4, 5}};
+    const size_t pads[] = {0, 3, 1, 0, 3};
+    for (size_t i = 0; i < data.size(); ++i) {
+        const uint32_t key = FourCC("k000") + static_cast<uint32_t>(i);
+        list.AddBytes(key, data[i]);
+        word(FourCC("8BIM"));
+        word(key);
+        word(0); // id
+        word(static_cast<uint32_t>(data[i].size()));
+        expected.insert(expected.end(), data[i].begin(), data[i].end());
+        expected.insert(expected.end(), pads[i], 0);
+    }
+    EXPECT_EQ(list.Serialize(), expected);
+
+    PropertyList back;
+    std::string error;
+    ASSERT_TRUE(PropertyList::Parse(expected.data(), expected.size(), "pads.8bf", back, error)) << error;
+    ASSERT_EQ(back.Properties().size(), data.size());
+    for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_EQ(back.Properties()[i].data, data[i]) << i;
+
+    // The last property without its padding, and with one byte too many.
+    EXPECT_FALSE(PropertyList::Parse(expected.data(), expected.size() - 1, "pads.8bf", back, error));
+    EXPECT_NE(error.find("property 5 of 5 ('k004'): length 5 runs past the end"), std::string::npos) << error;
+    expected.push_back(0);
+    EXPECT_FALSE(PropertyList::Parse(expected.data(), expected.size(), "pads.8bf", back, error));
+    EXPECT_NE(error.find("1 bytes after the last of 5 properties"), std::string::npos) << error;
 }
 
 TEST(PropertyList, DescriptionErrorsNameTheProperty)
