@@ -30,12 +30,28 @@ TEST(SampleScale, EightBitToHostSixteen)
     }
 }
 
+// Each 8-bit step of the 16-bit scale, at both of its ends; the one exact half
+// (16384, 127.5) rounds up; values above the scale count as its maximum.
+TEST(SampleScale, SixteenToEightRoundsToTheNearestStep)
+{
+    const std::pair<uint16_t, uint8_t> cases[] = {
+        {0, 0},       {64, 0},      {65, 1},      {16383, 127}, {16384, 128}, {16385, 128},
+        {32703, 254}, {32704, 255}, {32768, 255}, {32769, 255}, {65535, 255},
+    };
+    for (auto [v, b] : cases)
+        EXPECT_EQ(Scale16To8(v), b) << v;
+}
+
 TEST(SampleScale, HostValuesSurviveTheFileScale)
 {
     for (uint32_t v = 0; v <= 32768; ++v)
         ASSERT_EQ(ScaleFileToHost16(ScaleHostToFile16(uint16_t(v))), v);
     EXPECT_EQ(ScaleHostToFile16(16384), 32768); // Lab zero
     EXPECT_EQ(ScaleFileToHost16(65535), 32768);
+    // Just past a half rounds up, just short of one rounds down (65534 is 32767.49998).
+    EXPECT_EQ(ScaleFileToHost16(0), 0);
+    EXPECT_EQ(ScaleFileToHost16(1), 1);
+    EXPECT_EQ(ScaleFileToHost16(65534), 32767);
     EXPECT_EQ(ScaleHostToFile16(40000), 65535); // beyond the scale counts as its maximum
 }
 
@@ -189,6 +205,12 @@ TEST_F(Composite, MasksHiddenGroupsAndSixteenBits)
     blue.mask.plane = TiledPlane(1, 1, 1, 0); // hides column 1
     blue.mask.defaultColor = 255;
     EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{255, 0, 0}));
+    EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{127, 0, 128}));
+    // Inverted, the mask shows what it hid and hides the rest (its default colour too).
+    doc.MutableLayers()[1].mask.inverted = true;
+    EXPECT_EQ(Pixel(1), (std::array<uint32_t, 3>{127, 0, 128}));
+    EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{255, 0, 0}));
+    doc.MutableLayers()[1].mask.inverted = false;
     EXPECT_EQ(Pixel(2), (std::array<uint32_t, 3>{127, 0, 128}));
     const size_t start = doc.WrapInGroup("g", 1, 1);
     doc.MutableLayers()[start].visible = false;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -138,6 +139,30 @@ TEST(PsdFiles, UnknownResourcesAndLayerInformationAreCarried)
     ASSERT_NE(back->Layers()[2].FindInfo("iOpa"), nullptr);
     EXPECT_EQ(back->Layers()[2].FindInfo("iOpa")->data, (std::vector<uint8_t>{200, 0, 0, 0}));
     EXPECT_EQ(back->GlobalLayerInfo(), doc.GlobalLayerInfo());
+}
+
+TEST(PsdFiles, LayersWithoutAnIdGetFreshOnes)
+{
+    Document doc(Document::kRGB, 2, 2, 8);
+    for (const char* name : {"a", "b", "c"})
+        doc.AddLayer(name, {0, 0, 2, 2});
+    auto bytes = PsdWriter::Write(doc);
+    // The first and the last layer lose their id record (it becomes an unknown one).
+    const std::string key = "8BIMlyid";
+    std::vector<size_t> at;
+    for (auto i = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()); i != bytes.end();
+         i = std::search(i + 1, bytes.end(), key.begin(), key.end()))
+        at.push_back(size_t(i - bytes.begin()));
+    ASSERT_EQ(at.size(), 3u);
+    bytes[at[0] + 7] = 'X';
+    bytes[at[2] + 7] = 'X';
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    ASSERT_EQ(back->Layers().size(), 3u);
+    const int32_t kept = doc.Layers()[1].id;
+    EXPECT_EQ(back->Layers()[1].id, kept);
+    EXPECT_EQ(back->Layers()[0].id, kept + 1);
+    EXPECT_EQ(back->Layers()[2].id, kept + 2);
+    EXPECT_EQ(back->NextLayerId(), kept + 3);
 }
 
 TEST(PsdFiles, LargeDocumentsNeedPsb)
