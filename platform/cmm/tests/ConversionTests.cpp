@@ -302,11 +302,24 @@ TEST(ConvertPS, HostEncodingPairs)
     const std::vector<uint16_t> lab16 = {65535, 32896, 0};
     const std::vector<uint16_t> cmyk16 = {0, 16384, 32768, 65535};
     const std::vector<float> rgbF = {0, 0.5f, 1}, cmykF = {0, 0.25f, 0.5f, 1}, labF = {50, 0, -128};
+    // Values next to a rounding step: 1 and 65533 of 65535 are 0.50001 and 32766.99998 of
+    // 32768; the floats are exact halves of a host step, which round up.
+    const std::vector<uint16_t> rgb16Near = {1, 3, 65533};
+    const std::vector<float> rgbHalves = {0.5f / 32768, 1.5f / 32768, 32767.5f / 32768};
+    const std::vector<float> inkHalves = {0.5f / 32768, 1.5f / 32768, 32767.5f / 32768, 1};
+    const std::vector<float> labHalves = {100, 0.5f / 128, -0.5f / 128};
     const Row rows[] = {
-        {11, cmyk8, 42, {}, {255, 191, 127, 0}},       {9, bytes(rgb16), 39, {0, 16384, 32768}, {}},
-        {27, bytes(lab16), 41, {32768, 16384, 0}, {}}, {12, bytes(cmyk16), 40, {32768, 24576, 16384, 0}, {}},
-        {7, bytes(rgbF), 39, {0, 16384, 32768}, {}},   {10, bytes(cmykF), 40, {32768, 24576, 16384, 0}, {}},
+        {11, cmyk8, 42, {}, {255, 191, 127, 0}},
+        {9, bytes(rgb16), 39, {0, 16384, 32768}, {}},
+        {9, bytes(rgb16Near), 39, {1, 2, 32767}, {}},
+        {27, bytes(lab16), 41, {32768, 16384, 0}, {}},
+        {12, bytes(cmyk16), 40, {32768, 24576, 16384, 0}, {}},
+        {7, bytes(rgbF), 39, {0, 16384, 32768}, {}},
+        {7, bytes(rgbHalves), 39, {1, 2, 32768}, {}},
+        {10, bytes(cmykF), 40, {32768, 24576, 16384, 0}, {}},
+        {10, bytes(inkHalves), 40, {32767, 32766, 0, 0}, {}},
         {25, bytes(labF), 41, {16384, 16384, 0}, {}},
+        {25, bytes(labHalves), 41, {32768, 16385, 16384}, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.from << " -> " << r.to);
@@ -314,7 +327,7 @@ TEST(ConvertPS, HostEncodingPairs)
             std::vector<uint16_t> out(r.out16.size());
             ASSERT_EQ(0, jovCMM_ConvertPS(r.in.data(), r.from, out.data(), r.to, 1));
             for (size_t c = 0; c < out.size(); ++c)
-                EXPECT_NEAR(r.out16[c], out[c], 1) << c;
+                EXPECT_EQ(r.out16[c], out[c]) << c;
         } else {
             std::vector<unsigned char> out(r.out8.size());
             ASSERT_EQ(0, jovCMM_ConvertPS(r.in.data(), r.from, out.data(), r.to, 1));
@@ -324,6 +337,12 @@ TEST(ConvertPS, HostEncodingPairs)
     }
     // jovCMM_ConvertColors reads format 40 as ink, not in the stored form.
     jovCMMTransform d = jovCMM_CreateDirectColorTrans(nullptr);
+    // The host's 16-bit scale back to 0..65535: 16384 is 32767.5, which rounds up.
+    const uint16_t host[6] = {0, 1, 16384, 32767, 32768, 40000};
+    uint16_t wide[6];
+    ASSERT_EQ(0, jovCMM_ConvertColors(d, host, 39, wide, 9, 2, nullptr));
+    EXPECT_EQ((std::vector<uint16_t>(wide, wide + 6)),
+              (std::vector<uint16_t>{0, 2, 32768, 65533, 65535, 65535}));
     const uint16_t ink[4] = {32768, 0, 0, 0};
     float f[4];
     ASSERT_EQ(0, jovCMM_ConvertColors(d, ink, 40, f, 10, 1, nullptr));
@@ -423,7 +442,9 @@ TEST(PixelFormats, EveryFormatRoundTrips)
     }
     float out[3];
     const float in[3] = {1, 1, 1};
-    for (int reserved : {0, 4, 5, 6, 55, 1010, -1})
+    // Past the last public code (54) and the internal ones, the last of which (1112)
+    // ends the table: one past it is refused like the rest.
+    for (int reserved : {0, 4, 5, 6, 55, 1010, 1112, 1113, -1})
         EXPECT_EQ(kJovCMMParamErr, jovCMM_ConvertColors(d, in, reserved, out, 7, 1, nullptr)) << reserved;
     jovCMM_CloseTransform(&d, nullptr);
 }

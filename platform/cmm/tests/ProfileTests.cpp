@@ -138,7 +138,19 @@ TEST(Profiles, OneChecksumWhicheverWayItWasLoaded)
     EXPECT_EQ(kJovCMMErr,
               jovCMM_GetProfileInformation(fromBuffer, kJovCMMInfoPath, std::vector<char>(512).data(), 512));
 
-    // Fields the profile-ID rule leaves out do not change the checksum; any other byte does.
+    // The bytes the profile-ID rule leaves out (flags 44..47, rendering intent 64..67,
+    // the ID 84..99) do not change the checksum; the bytes beside them do.
+    for (size_t at = 44; at <= 100; ++at) {
+        const bool left = (at >= 44 && at < 48) || (at >= 64 && at < 68) || (at >= 84 && at < 100);
+        if (!left && at != 48 && at != 63 && at != 68 && at != 83 && at != 100)
+            continue;
+        auto one = bytes;
+        one[at] ^= 0x01;
+        jovCMMProfile p = jovCMM_LoadProfileFromBuffer(one.data(), static_cast<uint32_t>(one.size()));
+        ASSERT_TRUE(p) << at;
+        EXPECT_EQ(left, jovCMM_ChecksumProfile(p) == sum) << at;
+        jovCMM_CloseProfile(&p);
+    }
     auto changed = bytes;
     changed[64 + 3] = 3; // rendering intent
     changed[84] ^= 0xFF; // profile ID
