@@ -234,7 +234,9 @@ TEST(RoundToInt, HalvesAwayFromZero)
         {-0.49, 0},
         {1e9, 1000000000},
         {2147483647.4, 2147483647},
+        {2147483647.5, std::numeric_limits<int32_t>::min()}, // rounds to one past the range
         {-2147483648.4, -2147483647 - 1},
+        {-2147483648.5, std::numeric_limits<int32_t>::min()},
         {1e10, std::numeric_limits<int32_t>::min()},
         {std::nan(""), std::numeric_limits<int32_t>::min()},
     };
