@@ -1,5 +1,7 @@
 #include "libs/adm/ADMText.h"
 
+#include "platform/base/Utf.h"
+
 #include <cstring>
 #include <wx/strconv.h>
 
@@ -10,14 +12,11 @@ wxString DecodeADMText(const char* text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t n = std::strlen(text);
     if (n >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-        // Both signatures are read as little-endian units, up to a zero unit.
-        const unsigned char* units = bytes + 2;
-        size_t count = 0;
-        while (units[2 * count] != 0 || units[2 * count + 1] != 0)
-            ++count;
-        if (count == 0)
-            return wxString();
-        return wxString(reinterpret_cast<const char*>(units), wxMBConvUTF16LE(), 2 * count);
+        // Both signatures are read as little-endian units, up to a zero unit or the
+        // zero byte that ends the text where a unit would begin; a lone surrogate
+        // becomes U+FFFD.
+        const std::u16string units = tvrk::base::Utf::ZeroEndedUtf16LE(bytes + 2);
+        return wxString::FromUTF8(tvrk::base::Utf::Utf16ToUtf8(units));
     }
     if (n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         return wxString::FromUTF8(text + 3);

@@ -34,7 +34,12 @@ public:
     NDataContainer();
     ~NDataContainer() override;
 
+    // false when the file cannot be read or parsed (never throws for its content).
     virtual bool LoadFile(const std::string& path, bool quiet) = 0;
+    // Drops the document, then parses the stream into a new one: true when parsed.
+    // Malformed input throws JovSAXParseException (other failures of the parser throw
+    // the matching Jov exception) and leaves the container without a document; use
+    // FromString or LoadFile for an answer without exceptions.
     virtual bool LoadStream(std::istream& stream) = 0;
     virtual int CreateDocument(const std::string& rootName) = 0;
     virtual bool SaveFile(const std::string& path) const = 0;

@@ -105,13 +105,7 @@ std::u16string Utf8ToUtf16Units(const char* bytes, size_t count)
 // Reads little-endian 16-bit units from unaligned bytes up to a zero unit.
 std::string ZeroTerminatedUtf16LEToUtf8(const unsigned char* p)
 {
-    std::u16string units;
-    for (;; p += 2) {
-        const char16_t unit = static_cast<char16_t>(p[0] | (p[1] << 8));
-        if (unit == 0)
-            break;
-        units.push_back(unit);
-    }
+    const std::u16string units = tvrk::base::Utf::ZeroEndedUtf16LE(p);
     return Utf16UnitsToUtf8(units.data(), units.size());
 }
 

@@ -174,8 +174,12 @@ public:
     virtual uint32_t GetFourCC() const;
     virtual uint32_t ToVersion() const;
     virtual uint32_t HexToUInt() const;
+    // The two hexadecimal digits at 2 x index (one remaining digit d gives d x 16,
+    // none gives 0). Throws std::out_of_range when 2 x index passes the length and
+    // Poco::SyntaxException for a character that is no hexadecimal digit.
     virtual uint32_t GetHexByte(int32_t index) const;
-    // 0, -1 for an odd text length, -2 when capacity < length / 2.
+    // 0, -1 for an odd text length, -2 when capacity < length / 2. A character that
+    // is no hexadecimal digit throws Poco::SyntaxException.
     virtual int32_t HexToBytes(uint8_t* buffer, uint32_t capacity) const;
     virtual uint64_t ToULongLong() const;
     virtual int32_t ToShortPair() const;

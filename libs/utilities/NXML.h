@@ -28,6 +28,7 @@ public:
     ~NXML() override;
 
     bool LoadFile(const std::string& path, bool quiet) override;
+    // Throws JovSAXParseException on malformed XML (see NDataContainer).
     bool LoadStream(std::istream& stream) override;
     int CreateDocument(const std::string& rootName) override;
     // The file gets an XML declaration, indentation and CR LF line ends.

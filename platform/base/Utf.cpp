@@ -63,6 +63,16 @@ std::string Utf::Utf16ToUtf8(std::u16string_view text, char32_t replacement)
     return out;
 }
 
+std::u16string Utf::ZeroEndedUtf16LE(const unsigned char* bytes)
+{
+    std::u16string units;
+    if (bytes == nullptr)
+        return units;
+    for (const unsigned char* p = bytes; p[0] != 0; p += 2)
+        units.push_back(char16_t(p[0] | (p[1] << 8)));
+    return units;
+}
+
 std::u16string Utf::Utf8ToUtf16(std::string_view text, char32_t replacement)
 {
     std::u16string out;

@@ -28,6 +28,13 @@ public:
     // appends the replacement character instead.
     static void AppendUtf8(std::string& out, char32_t c);
 
+    // The UTF-16 little-endian units of a text handed over as zero-terminated bytes
+    // (after its FF FE mark), in host order. The text ends at the first zero unit or at
+    // the first zero byte that completes no unit (a zero byte where a unit begins): a
+    // unit is read only when its first byte is not zero, so no byte past the zero byte
+    // that ends a C string is ever read.
+    static std::u16string ZeroEndedUtf16LE(const unsigned char* bytes);
+
     // The length of the longest prefix of at most limit bytes that does not end inside
     // a UTF-8 sequence (continuation bytes are never the first ones left out).
     static size_t Utf8Cut(std::string_view text, size_t limit);

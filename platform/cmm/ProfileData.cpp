@@ -10,7 +10,7 @@ namespace jovcmm {
 
 namespace {
 
-uint32_t ClassBitOf(cmsProfileClassSignature c)
+uint32_t ClassBitOf(uint32_t c)
 {
     switch (c) {
     case cmsSigInputClass:
@@ -32,7 +32,7 @@ uint32_t ClassBitOf(cmsProfileClassSignature c)
     }
 }
 
-int ChannelsOf(cmsColorSpaceSignature s)
+int ChannelsOf(uint32_t s)
 {
     switch (s) {
     case cmsSigMCH5Data:
@@ -62,6 +62,51 @@ int ChannelsOf(cmsColorSpaceSignature s)
     default:
         return 0;
     }
+}
+
+// The colour spaces a profile header may name. The header's fields are read as plain
+// numbers and checked against this list before they are taken as LittleCMS's
+// signatures, whose enumeration cannot hold every 32-bit value.
+bool IsKnownColorSpace(uint32_t s)
+{
+    switch (s) {
+    case cmsSigXYZData:
+    case cmsSigLabData:
+    case cmsSigLuvData:
+    case cmsSigYCbCrData:
+    case cmsSigYxyData:
+    case cmsSigRgbData:
+    case cmsSigGrayData:
+    case cmsSigHsvData:
+    case cmsSigHlsData:
+    case cmsSigCmykData:
+    case cmsSigCmyData:
+    case cmsSigMCH1Data:
+    case cmsSigMCH2Data:
+    case cmsSigMCH3Data:
+    case cmsSigMCH4Data:
+    case cmsSigMCHDData:
+    case cmsSigMCHEData:
+    case cmsSigMCHFData:
+    case cmsSigNamedData:
+    case cmsSig1colorData:
+    case cmsSig2colorData:
+    case cmsSig3colorData:
+    case cmsSig4colorData:
+    case cmsSig13colorData:
+    case cmsSig14colorData:
+    case cmsSig15colorData:
+    case cmsSigLuvKData:
+        return true;
+    default:
+        return ChannelsOf(s) != 0;
+    }
+}
+
+uint32_t HeaderField(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return (uint32_t{bytes[offset]} << 24) | (uint32_t{bytes[offset + 1]} << 16) |
+           (uint32_t{bytes[offset + 2]} << 8) | uint32_t{bytes[offset + 3]};
 }
 
 void AppendUtf8(std::string& out, uint32_t c)
@@ -146,8 +191,7 @@ std::shared_ptr<const ProfileData> ProfileData::FromFile(const std::string& path
     if (fileSize < 132 || !in.seekg(0) ||
         !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
-    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-                              (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+    const uint32_t declared = HeaderField(bytes, 0);
     if (declared < 132 || declared > (1u << 30) || declared > fileSize || bytes[36] != 'a' ||
         bytes[37] != 'c' || bytes[38] != 's' || bytes[39] != 'p')
         return nullptr;
@@ -163,11 +207,17 @@ std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> b
     // that does not exceed the data are the least a profile must have.
     if (bytes.size() < 132 || bytes[36] != 'a' || bytes[37] != 'c' || bytes[38] != 's' || bytes[39] != 'p')
         return nullptr;
-    const uint32_t declared = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-                              (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+    const uint32_t declared = HeaderField(bytes, 0);
     if (declared < 132 || declared > bytes.size())
         return nullptr;
     bytes.resize(declared);
+    // A colour space or connection space outside the known ones is refused here,
+    // before it is taken as a signature.
+    const uint32_t cls = HeaderField(bytes, 12);
+    const uint32_t space = HeaderField(bytes, 16);
+    const uint32_t pcs = HeaderField(bytes, 20);
+    if (!IsKnownColorSpace(space) || (pcs != cmsSigLabData && pcs != cmsSigXYZData))
+        return nullptr;
 
     std::shared_ptr<ProfileData> data(new ProfileData());
     data->m_bytes = std::move(bytes);
@@ -176,11 +226,6 @@ std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> b
     if (!h)
         return nullptr;
     data->m_profile = h;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(h);
-    const cmsColorSpaceSignature pcs = cmsGetPCS(h);
-    if (pcs != cmsSigLabData && pcs != cmsSigXYZData)
-        return nullptr;
-    const cmsProfileClassSignature cls = cmsGetDeviceClass(h);
     data->m_classBit = ClassBitOf(cls);
     data->m_abstractOrLink = cls == cmsSigAbstractClass || cls == cmsSigLinkClass;
     switch (space) {

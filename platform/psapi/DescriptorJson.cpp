@@ -62,6 +62,38 @@ std::string HexBits(uint64_t bits)
     return buffer;
 }
 
+// True when the text holds a surrogate without its partner, which no UTF-8 text can
+// carry.
+bool HasLoneSurrogate(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Text as readable UTF-8 in field; a text with a lone surrogate (which UTF-8 shows as
+// U+FFFD) also carries its exact code units in "units", four hex digits each.
+void PutText(Object& o, const char* field, std::u16string_view text)
+{
+    o.set(field, tvrk::base::Utf::Utf16ToUtf8(text));
+    if (HasLoneSurrogate(text)) {
+        std::string hex;
+        char unit[5];
+        for (const char16_t c : text) {
+            std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
+            hex += unit;
+        }
+        o.set("units", hex);
+    }
+}
+
 Array::Ptr DescriptorArray(const ActionDescriptor& d);
 Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key = nullptr);
 
@@ -85,7 +117,7 @@ Array::Ptr ReferenceArray(const ActionReference& r)
         o->set("class", CodeVar(p.desiredClass));
         switch (p.form) {
         case kFormName:
-            o->set("name", tvrk::base::Utf::Utf16ToUtf8(p.name));
+            PutText(*o, "name", p.name);
             break;
         case kFormOffset:
             o->set("value", p.offset);
@@ -122,6 +154,11 @@ Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key)
         break;
     case kTypeLargeInteger:
         o->set("value", static_cast<Poco::Int64>(v.integer));
+        // Past 2^53 a JSON number is not read back exactly by every reader (ours
+        // included), so the eight bytes go along as they do for floats.
+        if (v.integer > (int64_t{1} << 53) || v.integer < -(int64_t{1} << 53)) {
+            o->set("bits", HexBits(static_cast<uint64_t>(v.integer)));
+        }
         break;
     case kTypeBoolean:
         o->set("value", v.integer != 0);
@@ -142,7 +179,7 @@ Object::Ptr ValueObject(const ActionValue& v, const uint32_t* key)
         o->set("value", CodeVar(v.code));
         break;
     case kTypeText:
-        o->set("value", tvrk::base::Utf::Utf16ToUtf8(v.text));
+        PutText(*o, "value", v.text);
         break;
     case kTypeRawData:
     case kTypeAlias:
@@ -243,18 +280,48 @@ public:
         return true;
     }
 
+    // The text of field, or the exact code units of "units" when the writer kept them.
+    bool Text(const Object& o, const char* field, std::u16string& out)
+    {
+        std::string text;
+        if (!String(o, field, text)) {
+            return false;
+        }
+        if (!o.has("units")) {
+            out = tvrk::base::Utf::Utf8ToUtf16(text);
+            return true;
+        }
+        std::string hex;
+        if (!String(o, "units", hex)) {
+            return false;
+        }
+        if (hex.size() % 4 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            return Fail("\"units\" is not groups of 4 hexadecimal digits");
+        }
+        out.clear();
+        for (size_t i = 0; i < hex.size(); i += 4) {
+            out.push_back(static_cast<char16_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+        }
+        return true;
+    }
+
+    bool Bits(const Object& o, uint64_t& bits)
+    {
+        std::string hex;
+        if (!String(o, "bits", hex)) {
+            return false;
+        }
+        if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            return Fail("\"bits\" is not 16 hexadecimal digits");
+        }
+        bits = std::stoull(hex, nullptr, 16);
+        return true;
+    }
+
     bool Float(const Object& o, uint64_t& bits)
     {
         if (o.has("bits")) {
-            std::string hex;
-            if (!String(o, "bits", hex)) {
-                return false;
-            }
-            if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                return Fail("\"bits\" is not 16 hexadecimal digits");
-            }
-            bits = std::stoull(hex, nullptr, 16);
-            return true;
+            return Bits(o, bits);
         }
         if (!o.has("value") || !o.get("value").isNumeric()) {
             return Fail("float without \"bits\" or a numeric \"value\"");
@@ -335,12 +402,10 @@ public:
                 return false;
             }
             Poco::Int64 n = 0;
-            std::string name;
             bool ok = true;
             switch (p.form) {
             case kFormName:
-                ok = String(*o, "name", name);
-                p.name = tvrk::base::Utf::Utf8ToUtf16(name);
+                ok = Text(*o, "name", p.name);
                 break;
             case kFormOffset:
                 ok = Int64(*o, "value", INT32_MIN, INT32_MAX, n);
@@ -376,7 +441,6 @@ public:
             return false;
         }
         Poco::Int64 n = 0;
-        std::string text;
         switch (v.type) {
         case kTypeInteger:
             if (!Int64(o, "value", INT32_MIN, INT32_MAX, n)) {
@@ -385,6 +449,14 @@ public:
             v.integer = n;
             return true;
         case kTypeLargeInteger:
+            if (o.has("bits")) {
+                uint64_t bits = 0;
+                if (!Bits(o, bits)) {
+                    return false;
+                }
+                v.integer = static_cast<int64_t>(bits);
+                return true;
+            }
             if (!Int64(o, "value", INT64_MIN, INT64_MAX, n)) {
                 return false;
             }
@@ -406,11 +478,7 @@ public:
         case kTypeGlobalClass:
             return Code(o, "value", v.code);
         case kTypeText:
-            if (!String(o, "value", text)) {
-                return false;
-            }
-            v.text = tvrk::base::Utf::Utf8ToUtf16(text);
-            return true;
+            return Text(o, "value", v.text);
         case kTypeRawData:
         case kTypeAlias:
         case kTypePath:

@@ -1,6 +1,8 @@
 #include "platform/psapi/ImageResourceFormat.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace psapi {
 
@@ -103,6 +105,22 @@ bool ParseImageResourceBlock(const uint8_t* block, size_t blockSize, int16_t bas
 void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_t id, std::string_view name,
                                const void* data, uint32_t size, bool pad)
 {
+    AppendImageResourceRecord(block, type, id, name, data, size, pad, kImageResourceTypedBase);
+}
+
+void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_t id, std::string_view name,
+                               const void* data, uint32_t size, bool pad, int16_t base)
+{
+    // The reader takes every record at or above the base as typed, whatever its
+    // type, so the writer decides the same way.
+    const bool typed = id >= base;
+    if (!typed && type != kImageResourceSignature) {
+        throw std::invalid_argument("image resource " + std::to_string(id) + " below the typed base " +
+                                    std::to_string(base) + " cannot carry a type");
+    }
+    if (typed && size > UINT32_MAX - 4) {
+        throw std::invalid_argument("image resource " + std::to_string(id) + ": data too large");
+    }
     const size_t nameLength = std::min<size_t>(name.size(), 255);
     PutBE32(block, kImageResourceSignature);
     block.push_back(static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8));
@@ -112,7 +130,6 @@ void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_
     if (ImageResourceNameFieldSize(nameLength) > nameLength + 1) {
         block.push_back(0);
     }
-    const bool typed = type != kImageResourceSignature;
     const uint32_t stored = typed ? size + 4 : size;
     PutBE32(block, stored);
     if (typed) {

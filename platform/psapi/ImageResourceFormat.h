@@ -52,10 +52,16 @@ bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t off
 bool ParseImageResourceBlock(const uint8_t* block, size_t blockSize, int16_t base, PadRule rule,
                              std::vector<ImageResourceRecord>& records, std::string* error = nullptr);
 
-// Appends one record. For a type other than "8BIM" the type precedes the data
-// and the size field holds size + 4. With pad the record is padded to even.
-// A name longer than 255 bytes is cut to 255.
+// Appends one record. Whether it is typed follows from its identifier, as the
+// reader decides it: a record at or above the base (kImageResourceTypedBase for
+// the first form) is typed, its type (which may be "8BIM" too) precedes the data
+// and the size field holds size + 4. A record below the base carries no type:
+// a type other than "8BIM" for it throws std::invalid_argument, since it could
+// not be read back. With pad the record is padded to even. A name longer than
+// 255 bytes is cut to 255.
 void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_t id, std::string_view name,
                                const void* data, uint32_t size, bool pad = true);
+void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_t id, std::string_view name,
+                               const void* data, uint32_t size, bool pad, int16_t base);
 
 } // namespace psapi

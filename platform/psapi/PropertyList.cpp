@@ -251,7 +251,10 @@ bool PropertyList::GetCString(uint32_t key, std::string& value, std::string& err
     if (p == nullptr) {
         return false;
     }
-    const auto* zero = static_cast<const uint8_t*>(std::memchr(p->data.data(), 0, p->data.size()));
+    // An empty property holds no terminator (and no buffer to search).
+    const auto* zero = p->data.empty()
+                           ? nullptr
+                           : static_cast<const uint8_t*>(std::memchr(p->data.data(), 0, p->data.size()));
     if (zero == nullptr) {
         return Fail(key, "C string without terminator", error);
     }

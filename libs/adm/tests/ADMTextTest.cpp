@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "A\0\xE9\0",
                                6),
                    L"A\u00E9"},
-        DecodeCase{"UTF-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\U0001F600"},
+        DecodeCase{"UTF-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x01\xDE", 6), L"\U0001F601"},
+        DecodeCase{"UTF-16 ends at a zero byte where a unit begins",
+                   std::string("\xFF\xFE"
+                               "A\0\0\x4E",
+                               6),
+                   L"A"},
         DecodeCase{"UTF-7 signature read as UTF-8", "+/v8-abc", L"abc"},
         DecodeCase{"UTF-7 signature then UTF-8 bytes", "+/v8-\xC3\xA9", L"\u00E9"},
         DecodeCase{"single byte", "\xFC", L"\u00FC"}, DecodeCase{"empty", "", L""},

@@ -1,6 +1,9 @@
 #include "platform/host/io/ResourceBlockCodec.h"
 
+#include "platform/host/io/NotSupportedError.h"
 #include "platform/psapi/ImageResourceFormat.h"
+
+#include <string>
 
 namespace tvrk::host {
 
@@ -20,7 +23,9 @@ ImageResourceBlock ResourceBlockCodec::Decode(base::ByteReader& r, std::vector<u
         ImageResource out;
         out.id = rec.id;
         out.name = rec.name;
-        const bool typed = rec.type != psapi::kImageResourceSignature;
+        // Typed by identifier, as the record format decides it: a typed record's type
+        // may be "8BIM" as well.
+        const bool typed = rec.id >= psapi::kImageResourceTypedBase;
         if (typed) {
             for (int s = 24; s >= 0; s -= 8)
                 out.data.push_back(uint8_t(rec.type >> s));
@@ -37,10 +42,19 @@ ImageResourceBlock ResourceBlockCodec::Decode(base::ByteReader& r, std::vector<u
 
 void ResourceBlockCodec::EncodeRecord(const ImageResource& rec, base::ByteWriter& w)
 {
-    // The record's data already holds a typed record's type, so it is written as a
-    // plain record of the same identifier and bytes.
-    psapi::AppendImageResourceRecord(w.Bytes(), psapi::kImageResourceSignature, rec.id, rec.name,
-                                     rec.data.data(), uint32_t(rec.data.size()), true);
+    // The data of a typed record begins with its type, which the record format keeps
+    // in a field of its own.
+    if (rec.id < psapi::kImageResourceTypedBase) {
+        psapi::AppendImageResourceRecord(w.Bytes(), psapi::kImageResourceSignature, rec.id, rec.name,
+                                         rec.data.data(), uint32_t(rec.data.size()), true);
+        return;
+    }
+    if (rec.data.size() < 4)
+        throw NotSupportedError("image resource " + std::to_string(rec.id) + " is typed but holds no type");
+    const uint32_t type = (uint32_t(rec.data[0]) << 24) | (uint32_t(rec.data[1]) << 16) |
+                          (uint32_t(rec.data[2]) << 8) | uint32_t(rec.data[3]);
+    psapi::AppendImageResourceRecord(w.Bytes(), type, rec.id, rec.name, rec.data.data() + 4,
+                                     uint32_t(rec.data.size() - 4), true);
 }
 
 void ResourceBlockCodec::Encode(const ImageResourceBlock& block, base::ByteWriter& w)

@@ -1,0 +1,32 @@
+// A C string marked FF FE holds UTF-16 little-endian units: it ends at the first zero
+// unit or at the zero byte where a unit would begin, and nothing past that byte is read
+// (each case sits in a buffer of exactly its bytes).
+#include "libs/utilities/NString.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+TEST(NStringMarks, MarkedUtf16CStringStaysWithinItsBytes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<char> bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"ended by one zero byte after a whole unit", {'\xFF', '\xFE', 'A', '\0', '\0'}, "A"},
+        {"ended by a zero unit", {'\xFF', '\xFE', 'A', '\0', '\xE9', '\0', '\0', '\0'}, "A\xC3\xA9"},
+        {"mark alone", {'\xFF', '\xFE', '\0'}, ""},
+    };
+    for (const Case& c : cases) {
+        auto exact = std::make_unique<char[]>(c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+        const NString s(exact.get());
+        EXPECT_EQ(s.GetStdString(), c.utf8) << c.what;
+        EXPECT_EQ(s.GetEncoding(), NString::kEncodingUTF8) << c.what;
+    }
+}
