@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // that ends it.
     std::vector<char> text(data, data + size);
     text.push_back('\0');
-    if (size >= 2 && size % 2 == 1 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+    if (size >= 2 && size % 2 == 1 &&
+        ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
         text.push_back('\0');
     const wxString decoded = DecodeADMText(text.data());
     std::vector<char> buffer(decoded.utf8_str().length() + 4, '\x7F');

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 0;
     while (start <= text.size()) {
         const size_t end = text.find('\n', start);
-        (void)ParseModuleStringsLine(text.substr(start, end == std::string::npos ? std::string::npos : end - start),
-                                     table);
+        (void)ParseModuleStringsLine(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start), table);
         if (end == std::string::npos)
             break;
         start = end + 1;

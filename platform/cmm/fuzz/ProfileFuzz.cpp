@@ -57,7 +57,8 @@ void Convert(jovCMMProfile first, jovCMMProfile last, int firstFormat, int lastF
         std::memcpy(&source[i], &f, 4);
     }
     std::vector<uint8_t> destination(kPixels * 12 * 4, 0);
-    (void)jovCMM_ConvertColors(t, source.data(), firstFormat, destination.data(), lastFormat, kPixels, nullptr);
+    (void)jovCMM_ConvertColors(t, source.data(), firstFormat, destination.data(), lastFormat, kPixels,
+                               nullptr);
     jovCMM_CloseTransform(&t, nullptr);
 }
 

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     psapi::ActionDescriptor again;
-    if (!psapi::DescriptorFromJson(psapi::DescriptorToJson(descriptor), again, &error) || !(again == descriptor))
+    if (!psapi::DescriptorFromJson(psapi::DescriptorToJson(descriptor), again, &error) ||
+        !(again == descriptor))
         std::abort();
     const std::vector<uint8_t> flat = psapi::FlattenDescriptor(descriptor);
     psapi::ActionDescriptor fromFlat;

@@ -61,7 +61,8 @@ TEST(DescriptorText, MalformedUnitsAreRefused)
 {
     for (const char* units : {"D80", "D80G", "0061D8000062DC0"}) {
         const std::string text = std::string(R"({"format": "tvrk.descriptor", "version": 1, "keys": [)") +
-                                 R"({"key": "TEXT", "type": "TEXT", "value": "a", "units": ")" + units + "\"}]}";
+                                 R"({"key": "TEXT", "type": "TEXT", "value": "a", "units": ")" + units +
+                                 "\"}]}";
         ActionDescriptor d;
         std::string error;
         EXPECT_FALSE(DescriptorFromJson(text, d, &error)) << units;
@@ -89,8 +90,8 @@ TEST(ImageResource, EveryWrittenRecordReadsBackAsItself)
         AppendImageResourceRecord(block, c.type, c.id, "n", data, 3);
         std::vector<ImageResourceRecord> records;
         std::string error;
-        ASSERT_TRUE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase, PadRule::Strict,
-                                            records, &error))
+        ASSERT_TRUE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase,
+                                            PadRule::Strict, records, &error))
             << c.id << ": " << error;
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].type, c.type) << c.id;
@@ -128,13 +129,9 @@ TEST(PropertyList, EmptyPropertiesAnswerEveryTypedRead)
 
 TEST(DescriptorText, LargeIntegersSurviveTheJsonForm)
 {
-    const int64_t values[] = {0,
-                              (int64_t{1} << 53),
-                              (int64_t{1} << 53) + 1,
-                              -(int64_t{1} << 53) - 1,
-                              -8615835787415518378,
-                              INT64_MIN,
-                              INT64_MAX};
+    const int64_t values[] = {
+        0,         (int64_t{1} << 53), (int64_t{1} << 53) + 1, -(int64_t{1} << 53) - 1, -8615835787415518378,
+        INT64_MIN, INT64_MAX};
     for (const int64_t value : values) {
         ActionDescriptor d;
         ActionValue v(kTypeLargeInteger);
