@@ -45,8 +45,14 @@ bool NRapport::InitRepeat(int32_t x, int32_t y, int32_t width, int32_t height, R
         return false;
     const int64_t left = int64_t{x} + fVRapport.originH;
     const int64_t top = int64_t{y} + fVRapport.originV;
-    const RapportRect rect{rapport::ClampToInt32(top), rapport::ClampToInt32(left),
-                           rapport::ClampToInt32(top + height), rapport::ClampToInt32(left + width)};
+    const int64_t right = left + width;
+    const int64_t bottom = top + height;
+    // A rectangle that the origin moves past the 32-bit plane is refused whole (and
+    // ends any walk in progress): cut to the plane, it would be walked only in part.
+    const bool fits = rapport::ClampToInt32(left) == left && rapport::ClampToInt32(top) == top &&
+                      rapport::ClampToInt32(right) == right && rapport::ClampToInt32(bottom) == bottom;
+    const RapportRect rect = fits ? RapportRect{int32_t(top), int32_t(left), int32_t(bottom), int32_t(right)}
+                                  : RapportRect{0, 0, 0, 0};
     return fIterator->Begin(rect, 1.0, source, destination);
 }
 

@@ -45,8 +45,9 @@ public:
     virtual ~NRapport() = default;
 
     // Begins a walk over the rectangle at (x + originH, y + originV) of width x height
-    // and gives its first piece; false when no tile meets it or there is no iterator.
-    // The destination stays in that moved frame.
+    // and gives its first piece; false when no tile meets it or there is no iterator,
+    // and false (no walk) when a corner of that moved rectangle lies outside the 32-bit
+    // range. The destination stays in that moved frame.
     virtual bool InitRepeat(int32_t x, int32_t y, int32_t width, int32_t height, RapportRect& source,
                             RapportRect& destination);
     // The next piece of the walk; false at its end or when no walk is in progress.

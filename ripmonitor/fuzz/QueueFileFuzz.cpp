@@ -4,7 +4,7 @@
 #include "ripmonitor/QNQueue.h"
 #include "ripmonitor/tests/PrivateHome.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstddef>
@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <memory>
 
+// The queue needs an application object but no screen: a core application keeps the
+// platform plug-in (and what it holds until exit) out of the leak checks. It lives
+// until the process ends.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    static QCoreApplication* app = new QCoreApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 
