@@ -156,6 +156,11 @@ public:
     std::vector<LayerInfoBlock>& GlobalLayerInfo() { return globalInfo_; }
     const std::vector<LayerInfoBlock>& GlobalLayerInfo() const { return globalInfo_; }
 
+    // What opening the file read otherwise than stored or left out (the other pages of
+    // a multipage TIFF), one sentence each; empty when the file was read whole.
+    const std::vector<std::string>& OpenReport() const { return m_openReport; }
+    void AddOpenNote(std::string note) { m_openReport.push_back(std::move(note)); }
+
     // Composite
     bool IsCompositeStale() const { return compositeStale_; }
     void SetCompositeStale(bool stale) { compositeStale_ = stale; }
@@ -215,6 +220,7 @@ private:
     std::vector<LayerInfoBlock> globalInfo_;
     mutable bool compositeStale_ = false;
     mutable CompositeReport lastReport_;
+    std::vector<std::string> m_openReport;
 };
 
 } // namespace tvrk::host

@@ -25,7 +25,8 @@ public:
     // Saves to the document's own path in the format its extension names (.psb, .tif or
     // .tiff, else PSD).
     static void Save(Document& doc);
-    // A PNG of the composite (RGB or grey, 8 or 16 bits); the document is not changed.
+    // A PNG of the composite (RGB or grey; 16 bits for 16- and 32-bit documents, else 8);
+    // the document is not changed.
     static void ExportPNG(const Document& doc, const std::string& path);
 };
 

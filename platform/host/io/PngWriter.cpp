@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -34,9 +36,53 @@ void RowAsFloat(const Document& doc, const TiledPlane& p, int32_t y, std::vector
     }
 }
 
-uint8_t To8(float f)
+// A sample 0..1 stored at the PNG's depth (16 bits big-endian).
+void Put(uint8_t* row, size_t i, bool wide, float f)
 {
-    return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+    f = std::clamp(f, 0.0f, 1.0f);
+    if (!wide) {
+        row[i] = uint8_t(std::lround(f * 255.0f));
+        return;
+    }
+    const auto v = uint16_t(std::lround(f * 65535.0f));
+    row[2 * i] = uint8_t(v >> 8);
+    row[2 * i + 1] = uint8_t(v);
+}
+
+void OnPngError(png_structp png, png_const_charp message)
+{
+    auto* text = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(text, 256, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The rows through libpng; false (with the message in text) when it fails. Only plain
+// values live here, as libpng leaves by a long jump.
+bool WriteRows(FILE* f, uint32_t width, uint32_t height, bool grey, int bits, const uint8_t* image,
+               size_t rowBytes, char* text)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, text, &OnPngError, &OnPngWarning);
+    if (!png) {
+        std::snprintf(text, 256, "cannot start libpng");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, bits, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, image + size_t(y) * rowBytes);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 float LabCurve(float t)
@@ -60,13 +106,16 @@ void PngWriter::Write(const Document& doc, const std::string& path)
     const bool grey = mode == Document::kBitmap || mode == Document::kGrayscale ||
                       mode == Document::kDuotone || mode == Document::kMultichannel;
     const size_t cpp = grey ? 1 : 3;
-    std::vector<uint8_t> image(size_t(w) * size_t(h) * cpp);
+    // 16-bit and 32-bit documents give 16-bit PNGs, the others 8-bit ones.
+    const bool wide = doc.Depth() >= 16;
+    const size_t rowBytes = size_t(w) * cpp * (wide ? 2 : 1);
+    std::vector<uint8_t> image(rowBytes * size_t(h));
     std::vector<std::vector<float>> rows(4, std::vector<float>(size_t(w)));
     std::vector<uint8_t> raw;
     const auto& ch = doc.Channels();
     const int comps = Document::ComponentCount(mode);
     for (int32_t y = 0; y < h; ++y) {
-        uint8_t* out = image.data() + size_t(y) * size_t(w) * cpp;
+        uint8_t* out = image.data() + size_t(y) * rowBytes;
         if (mode == Document::kMultichannel) {
             std::fill(rows[0].begin(), rows[0].end(), 1.0f);
             for (const auto& c : ch) {
@@ -75,31 +124,31 @@ void PngWriter::Write(const Document& doc, const std::string& path)
                     rows[0][size_t(x)] *= rows[1][size_t(x)];
             }
             for (int32_t x = 0; x < w; ++x)
-                out[x] = To8(rows[0][size_t(x)]);
+                Put(out, size_t(x), wide, rows[0][size_t(x)]);
             continue;
         }
         for (int c = 0; c < comps; ++c)
             RowAsFloat(doc, ch[size_t(c)].plane, y, raw, rows[size_t(c)].data());
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = size_t(x);
-            uint8_t* px = out + i * cpp;
+            const size_t px = i * cpp;
             switch (mode) {
             case Document::kIndexed: {
                 const uint8_t k = raw[i]; // the row of indices, as read above
-                px[0] = doc.Palette()[k];
-                px[1] = doc.Palette()[256 + size_t(k)];
-                px[2] = doc.Palette()[512 + size_t(k)];
+                out[px] = doc.Palette()[k];
+                out[px + 1] = doc.Palette()[256 + size_t(k)];
+                out[px + 2] = doc.Palette()[512 + size_t(k)];
                 break;
             }
             case Document::kRGB:
-                px[0] = To8(rows[0][i]);
-                px[1] = To8(rows[1][i]);
-                px[2] = To8(rows[2][i]);
+                Put(out, px, wide, rows[0][i]);
+                Put(out, px + 1, wide, rows[1][i]);
+                Put(out, px + 2, wide, rows[2][i]);
                 break;
             case Document::kCMYK: // stored inverted: 1 = no ink
-                px[0] = To8(rows[0][i] * rows[3][i]);
-                px[1] = To8(rows[1][i] * rows[3][i]);
-                px[2] = To8(rows[2][i] * rows[3][i]);
+                Put(out, px, wide, rows[0][i] * rows[3][i]);
+                Put(out, px + 1, wide, rows[1][i] * rows[3][i]);
+                Put(out, px + 2, wide, rows[2][i] * rows[3][i]);
                 break;
             case Document::kLab: {
                 const float L = rows[0][i] * 100.0f;
@@ -113,28 +162,26 @@ void PngWriter::Write(const Document& doc, const std::string& path)
                 const float r = 3.1339f * X - 1.6169f * Y - 0.4906f * Z;
                 const float g = -0.9788f * X + 1.9161f * Y + 0.0335f * Z;
                 const float bl = 0.0719f * X - 0.2290f * Y + 1.4052f * Z;
-                px[0] = To8(SrgbGamma(r));
-                px[1] = To8(SrgbGamma(g));
-                px[2] = To8(SrgbGamma(bl));
+                Put(out, px, wide, SrgbGamma(r));
+                Put(out, px + 1, wide, SrgbGamma(g));
+                Put(out, px + 2, wide, SrgbGamma(bl));
                 break;
             }
             default:
-                px[0] = To8(rows[0][i]);
+                Put(out, px, wide, rows[0][i]);
                 break;
             }
         }
     }
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = uint32_t(w);
-    img.height = uint32_t(h);
-    img.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&img, path.c_str(), 0, image.data(), 0, nullptr)) {
-        const std::string msg = img.message;
-        png_image_free(&img);
-        throw std::runtime_error("cannot write PNG \"" + path + "\": " + msg);
-    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot write PNG \"" + path + "\": " + std::strerror(errno));
+    char text[256] = "";
+    const bool ok = WriteRows(f, uint32_t(w), uint32_t(h), grey, wide ? 16 : 8, image.data(), rowBytes, text);
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed)
+        throw std::runtime_error("cannot write PNG \"" + path +
+                                 "\": " + (ok ? std::string("closing failed") : text));
 }
 
 } // namespace tvrk::host

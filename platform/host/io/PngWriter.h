@@ -1,5 +1,6 @@
 #pragma once
-// Writes the composite of a document as an 8-bit PNG for printing and previews: grey
+// Writes the composite of a document as a PNG for printing and previews, 16-bit for
+// 16- and 32-bit documents and 8-bit for the others: grey
 // for bitmap, grey, duotone and multichannel documents (multichannel as the product of
 // its inks), RGB otherwise (indexed through the palette; CMYK and Lab by plain formulas,
 // without colour management).

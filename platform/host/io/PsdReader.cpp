@@ -136,6 +136,27 @@ struct ChannelEntry
     uint64_t length;
 };
 
+// Groups nest: from the bottom up, an end marker opens a group that a start marker
+// (which carries the group's name) closes.
+void CheckGroups(const base::ByteReader& li, const std::vector<DocLayer>& layers,
+                 const std::vector<uint64_t>& at)
+{
+    std::vector<size_t> open;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        if (layers[k].section == DocLayer::Section::GroupEnd) {
+            open.push_back(k);
+        } else if (layers[k].section == DocLayer::Section::GroupStart) {
+            if (open.empty())
+                li.FailAt(at[k], "group \"" + layers[k].name + "\" (layer record " + std::to_string(k) +
+                                     ") has no end marker below it");
+            open.pop_back();
+        }
+    }
+    if (!open.empty())
+        li.FailAt(at[open.back()], "group end marker (layer record " + std::to_string(open.back()) +
+                                       ") has no group start above it");
+}
+
 std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, bool& mergedAlpha)
 {
     std::vector<DocLayer> layers;
@@ -146,10 +167,12 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
     mergedAlpha = rawCount < 0;
     const int count = rawCount < 0 ? -int(rawCount) : int(rawCount);
     std::vector<std::vector<ChannelEntry>> entries;
+    std::vector<uint64_t> recordOffsets;
     const int bytes = Document::BytesFor(cx.depth);
     for (int k = 0; k < count; ++k) {
         li.SetSection("layer record " + std::to_string(k));
         const uint64_t recordAt = li.Offset();
+        recordOffsets.push_back(recordAt);
         DocLayer l;
         l.bounds.top = li.S32();
         l.bounds.left = li.S32();
@@ -264,16 +287,34 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
                 l.rawChannels.push_back(std::move(raw));
             }
         }
-        for (int i = 0; i < cx.comps; ++i)
-            if (!have[size_t(i)])
-                l.colorPlanes[size_t(i)] = TiledPlane(w, h, bytes, cx.doc->PaperValue(i));
+        // A layer with pixels stores every colour channel; one missing is a damaged
+        // record, and painting it with paper would show a different picture.
+        for (int i = 0; i < cx.comps; ++i) {
+            if (have[size_t(i)])
+                continue;
+            if (l.section == DocLayer::Section::Content && !l.bounds.IsEmpty()) {
+                li.SetSection("layer record " + std::to_string(k));
+                li.FailAt(recordOffsets[size_t(k)], "layer record " + std::to_string(k) + " of " +
+                                                        std::to_string(h) + " x " + std::to_string(w) +
+                                                        " pixels has no colour channel " + std::to_string(i));
+            }
+            l.colorPlanes[size_t(i)] = TiledPlane(w, h, bytes, cx.doc->PaperValue(i));
+        }
         l.hasTransparency = haveTransparency;
         if (!haveTransparency)
             l.transparency = TiledPlane();
     }
+    li.SetSection("layer records");
+    CheckGroups(li, layers, recordOffsets);
+    // The background is the bottom layer that has no transparency, covers the canvas and
+    // is locked for transparency, as backgrounds are written. Any other opaque layer (some
+    // writers leave the transparency channel out of every opaque layer) keeps its name,
+    // bounds and record.
     if (!layers.empty()) {
         DocLayer& bottom = layers.front();
-        bottom.isBackground = !bottom.hasTransparency && bottom.section == DocLayer::Section::Content;
+        bottom.isBackground = !bottom.hasTransparency && bottom.section == DocLayer::Section::Content &&
+                              bottom.protectTransparency &&
+                              bottom.bounds == PixelRect{0, 0, cx.doc->Height(), cx.doc->Width()};
     }
     return layers;
 }
@@ -321,6 +362,7 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
 
     // Colour mode data
     {
+        r.SetSection("colour mode data");
         const uint32_t len = r.U32();
         base::ByteReader cm = r.Sub(len, "colour mode data");
         if (mode == Document::kIndexed) {
@@ -351,16 +393,27 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
         base::ByteReader li = lm.Sub(liLen, "layer information");
         layers = ReadLayerInfo(li, cx, mergedAlpha);
         haveLayers = liLen > 0;
-        if (!lm.AtEnd()) {
+        // Some writers end the section with fewer bytes than a global layer mask's
+        // length field (ImageMagick leaves 3): that is no global mask; the section's
+        // length still bounds every read.
+        if (lm.Remaining() >= 4) {
             lm.SetSection("global layer mask information");
             const uint32_t gl = lm.U32();
             lm.Skip(gl);
             lm.SetSection("additional layer information");
             std::vector<uint64_t> offsets;
             std::vector<LayerInfoBlock> blocks = ReadInfoBlocks(lm, psb, &offsets);
+            bool layerBlock = false;
             for (size_t i = 0; i < blocks.size(); ++i) {
                 LayerInfoBlock& b = blocks[i];
                 if (Is(b.key, "Lr16") || Is(b.key, "Lr32") || Is(b.key, "Layr")) {
+                    // Two sets of layers leave the document in doubt: refused, not chosen.
+                    if (layerBlock || !layers.empty())
+                        throw base::FileFormatError(kFormat, "additional layer information",
+                                                    int64_t(offsets[i]) - (psb ? 16 : 12),
+                                                    "a second layer information block '" +
+                                                        std::string(b.key.begin(), b.key.end()) + "'");
+                    layerBlock = true;
                     base::ByteReader inner(b.data.data(), b.data.size(), offsets[i], kFormat,
                                            "layer information");
                     layers = ReadLayerInfo(inner, cx, mergedAlpha);

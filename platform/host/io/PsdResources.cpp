@@ -66,12 +66,23 @@ DocPath ReadPath(base::ByteReader& r, const ImageResource& rec, const Document& 
         r.Fail("path data of " + std::to_string(r.Remaining()) +
                " bytes is not a whole number of 26-byte records");
     size_t knotsLeft = 0;
+    uint64_t subpathAt = 0;
+    // A subpath's record counts its knots; fewer knots behind it is a damaged path, not
+    // a shorter one.
+    auto checkComplete = [&](const base::ByteReader& at) {
+        if (knotsLeft > 0)
+            at.FailAt(subpathAt, "subpath of " +
+                                     std::to_string(path.subpaths.back().knots.size() + knotsLeft) +
+                                     " knots has " + std::to_string(path.subpaths.back().knots.size()));
+    };
     while (!r.AtEnd()) {
         base::ByteReader rr = r.Sub(26, r.Section());
         const uint16_t sel = rr.U16();
         switch (sel) {
         case 0:
         case 3: {
+            checkComplete(rr);
+            subpathAt = rr.Offset() - 2;
             Subpath sp;
             sp.closed = sel == 0;
             knotsLeft = rr.U16();
@@ -104,6 +115,7 @@ DocPath ReadPath(base::ByteReader& r, const ImageResource& rec, const Document& 
             rr.FailAt(rr.Offset() - 2, "unknown path record " + std::to_string(sel));
         }
     }
+    checkComplete(r);
     return path;
 }
 

@@ -11,14 +11,9 @@ std::string TextCodec::LegacyToUtf8(const std::string& bytes)
 
 std::string TextCodec::Utf8ToLegacy(const std::string& s, size_t max)
 {
-    std::string out;
-    for (char16_t u : base::Utf::Utf8ToUtf16(s)) {
-        if (out.size() >= max)
-            break;
-        if (u >= 0xDC00 && u <= 0xDFFF)
-            continue;
-        out.push_back(u < 0x80 ? char(u) : '?');
-    }
+    // Well formed first (what is not becomes '?'), then cut between whole characters.
+    std::string out = base::Utf::IsValidUtf8(s) ? s : base::Utf::Utf16ToUtf8(base::Utf::Utf8ToUtf16(s, U'?'));
+    out.resize(base::Utf::Utf8Cut(out, max));
     return out;
 }
 

@@ -15,8 +15,16 @@ int TiffHandle::OnError(tiff*, void* self, const char* module, const char* fmt, 
     return 1;
 }
 
-int TiffHandle::OnWarning(tiff*, void*, const char*, const char*, va_list)
+int TiffHandle::OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap)
 {
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    auto* h = static_cast<TiffHandle*>(self);
+    // Other warnings (unknown private tags, defaults assumed) leave the image as stored.
+    const std::string text = buf;
+    if (h->m_droppedTag.empty() && (text.find("tag ignored") != std::string::npos ||
+                                    text.find("IO error during reading") != std::string::npos))
+        h->m_droppedTag = (module && *module ? std::string(module) + ": " : std::string()) + text;
     return 1;
 }
 

@@ -21,6 +21,9 @@ public:
     explicit operator bool() const { return tif_ != nullptr; }
     // The last error libtiff reported (empty when none).
     const std::string& LastError() const { return error_; }
+    // The first warning that a tag could not be read and was left out (empty when
+    // none): libtiff goes on without the tag, which would give a different document.
+    const std::string& DroppedTag() const { return m_droppedTag; }
     // Flushes and closes; false when libtiff reported an error on the way.
     bool Close();
 
@@ -29,6 +32,7 @@ private:
     static int OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     tiff* tif_ = nullptr;
     std::string error_;
+    std::string m_droppedTag;
 };
 
 } // namespace tvrk::host

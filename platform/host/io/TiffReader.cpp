@@ -11,6 +11,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +36,8 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     if (!t)
         Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
     TIFF* tif = t.Get();
+    if (!t.DroppedTag().empty())
+        Fail("first directory", t.DroppedTag());
     uint32_t w = 0, h = 0;
     uint16_t bits = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
@@ -48,13 +51,18 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     if (w < 1 || h < 1 || w > uint32_t(PsdFormat::kMaxSidePsb) || h > uint32_t(PsdFormat::kMaxSidePsb))
         Fail("first directory",
              "size " + std::to_string(w) + " x " + std::to_string(h) + " outside 1..300000");
-    if (TIFFIsTiled(tif))
-        throw NotSupportedError("tiled TIFF images");
     if (bits != 1 && bits != 8 && bits != 16 && bits != 32)
         throw NotSupportedError("TIFF samples of " + std::to_string(bits) + " bits");
     if ((bits == 32) != (format == SAMPLEFORMAT_IEEEFP))
         throw NotSupportedError("TIFF samples of " + std::to_string(bits) + " bits in sample format " +
                                 std::to_string(format));
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
+        // JPEG-compressed colour is stored as YCbCr; libtiff's codec hands out RGB.
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        photometric = PHOTOMETRIC_RGB;
+    }
     int16_t mode;
     bool invert = false, signedLab = false, whiteIsZero = false;
     switch (photometric) {
@@ -115,12 +123,12 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         doc->SetPalette(std::move(pal));
     }
 
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    if (lineSize <= 0)
-        Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
-    std::vector<uint8_t> line(static_cast<size_t>(lineSize)), plane(size_t(w) * 4);
     const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
-    auto store = [&](int s, uint32_t y, const uint8_t* src, size_t sampleStride) {
+    // Samples of one stored pixel: all of them, or one when each has its own plane.
+    const size_t perPixel = separate ? 1 : spp;
+    const size_t rowBytes = (size_t(w) * perPixel * bits + 7) / 8;
+    std::vector<uint8_t> plane(size_t(w) * 4);
+    auto store = [&](int s, uint32_t y, const uint8_t* src) {
         if (depth == 1) {
             for (uint32_t x = 0; x < w; ++x) {
                 const bool bit = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
@@ -130,8 +138,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
             const bool inv = (invert && s < 4) || (whiteIsZero && s == 0);
             const bool lab = signedLab && (s == 1 || s == 2);
             for (uint32_t x = 0; x < w; ++x) {
-                const uint8_t* p =
-                    src + (size_t(x) * sampleStride + (separate ? 0 : size_t(s))) * size_t(bytes);
+                const uint8_t* p = src + (size_t(x) * perPixel + (separate ? 0 : size_t(s))) * size_t(bytes);
                 if (bytes == 1) {
                     uint8_t v = *p;
                     if (lab)
@@ -157,26 +164,68 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         }
         chans[size_t(s)].plane.WriteRow(int32_t(y), 0, int32_t(w), plane.data());
     };
-    if (separate) {
-        // Plane after plane: a compressed strip decodes only from its start, so
-        // going back and forth between the planes' strips would fail or decode
-        // every strip again for each row.
-        for (uint16_t s = 0; s < spp; ++s)
+    // Rows of stored samples (one plane's, or every sample's) go to the channels.
+    auto storeRow = [&](uint16_t s, uint32_t y, const uint8_t* src) {
+        if (separate)
+            store(s, y, src);
+        else
+            for (uint16_t k = 0; k < (depth == 1 ? 1 : spp); ++k)
+                store(k, y, src);
+    };
+    // Plane after plane: a compressed strip or tile decodes only from its start, so
+    // going back and forth between the planes would fail or decode everything again
+    // for each row.
+    const uint16_t storedPlanes = separate ? spp : 1;
+    if (!TIFFIsTiled(tif)) {
+        const tmsize_t lineSize = TIFFScanlineSize(tif);
+        if (lineSize <= 0 || size_t(lineSize) < rowBytes)
+            Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
+        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+        for (uint16_t s = 0; s < storedPlanes; ++s)
             for (uint32_t y = 0; y < h; ++y) {
                 if (TIFFReadScanline(tif, line.data(), y, s) < 0)
-                    Fail("strip data", "row " + std::to_string(y) + " of sample " + std::to_string(s) + ": " +
-                                           t.LastError());
-                store(s, y, line.data(), 1);
+                    Fail("strip data", "row " + std::to_string(y) +
+                                           (separate ? " of sample " + std::to_string(s) : std::string()) +
+                                           ": " + t.LastError());
+                storeRow(s, y, line.data());
             }
     } else {
-        for (uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
-                Fail("strip data", "row " + std::to_string(y) + ": " + t.LastError());
-            for (uint16_t s = 0; s < (depth == 1 ? 1 : spp); ++s)
-                store(s, y, line.data(), spp);
-        }
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileSize = TIFFTileSize(tif);
+        const tmsize_t tileRow = TIFFTileRowSize(tif);
+        if (tw < 1 || th < 1 || tw > std::max<uint32_t>(w, 8192) || th > std::max<uint32_t>(h, 8192) ||
+            (depth == 1 && tw % 8 != 0) || tileSize <= 0 || tileRow <= 0 ||
+            uint64_t(tileRow) * th > uint64_t(tileSize))
+            Fail("first directory", "tiles of " + std::to_string(tw) + " x " + std::to_string(th) +
+                                        " pixels" +
+                                        (t.LastError().empty() ? std::string() : ": " + t.LastError()));
+        // A band of whole rows, one tile high, is put together from the tiles across.
+        std::vector<uint8_t> tile(static_cast<size_t>(tileSize)), band(rowBytes * th);
+        for (uint16_t s = 0; s < storedPlanes; ++s)
+            for (uint32_t ty = 0; ty < h; ty += th) {
+                const uint32_t rows = std::min(th, h - ty);
+                for (uint32_t tx = 0; tx < w; tx += tw) {
+                    if (TIFFReadTile(tif, tile.data(), tx, ty, 0, s) < 0)
+                        Fail("tile data", "tile at " + std::to_string(tx) + ", " + std::to_string(ty) +
+                                              (separate ? " of sample " + std::to_string(s) : std::string()) +
+                                              ": " + t.LastError());
+                    const size_t at = size_t(tx) * perPixel * bits / 8;
+                    const size_t n = (size_t(std::min(tw, w - tx)) * perPixel * bits + 7) / 8;
+                    for (uint32_t r = 0; r < rows; ++r)
+                        std::memcpy(band.data() + size_t(r) * rowBytes + at,
+                                    tile.data() + size_t(r) * size_t(tileRow), n);
+                }
+                for (uint32_t r = 0; r < rows; ++r)
+                    storeRow(s, ty + r, band.data() + size_t(r) * rowBytes);
+            }
     }
     doc->SetChannels(std::move(chans));
+    // Only the first image is a document; the others are named, not dropped unseen.
+    const tdir_t pages = TIFFNumberOfDirectories(tif);
+    if (pages > 1)
+        doc->AddOpenNote("the file holds " + std::to_string(pages) + " images (pages); the first was read");
 
     float xres = 0;
     uint16_t unit = RESUNIT_INCH;
@@ -197,6 +246,8 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         const ImageResourceBlock block = ResourceBlockCodec::Decode(r);
         PsdResources::Apply(block, {}, "TIFF", *doc);
     }
+    if (!t.DroppedTag().empty())
+        Fail("tags", t.DroppedTag());
     if (mode != Document::kBitmap && mode != Document::kIndexed)
         doc->MakeBackgroundLayer();
     doc->SetCompositeStale(false);

@@ -223,32 +223,7 @@ TEST(PsdFiles, EveryTruncationIsRejected)
     }
 }
 
-// Assembles a file from its sections.
-class PsdBytes
-{
-public:
-    PsdBytes(uint16_t channels, uint32_t h, uint32_t w, uint16_t depth, uint16_t mode)
-    {
-        Tag("8BPS");
-        U16(1);
-        bytes.insert(bytes.end(), 6, 0);
-        U16(channels);
-        U32(h);
-        U32(w);
-        U16(depth);
-        U16(mode);
-    }
-    void U8(uint8_t v) { bytes.push_back(v); }
-    void U16(uint16_t v) { U8(uint8_t(v >> 8)), U8(uint8_t(v)); }
-    void U32(uint32_t v) { U16(uint16_t(v >> 16)), U16(uint16_t(v)); }
-    void Tag(const char* t)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(t[i]));
-    }
-    void Raw(std::initializer_list<uint8_t> v) { bytes.insert(bytes.end(), v); }
-    std::vector<uint8_t> bytes;
-};
+using test::PsdBytes;
 
 TEST(MinimalPsd, OnePixelRgb)
 {
