@@ -1,5 +1,6 @@
 #pragma once
-// Points and rectangles of the grid models, vertical coordinate first.
+// Integer and float points and rectangles of the grids and the pixel geometry,
+// vertical coordinate first.
 
 #include "platform/psapi/PSTypes.h"
 
@@ -20,6 +21,13 @@ struct Rect16
     int16_t right;
 };
 static_assert(sizeof(Rect16) == 8);
+
+struct Point32
+{
+    int32_t v;
+    int32_t h;
+};
+static_assert(sizeof(Point32) == 8);
 
 struct PointF
 {

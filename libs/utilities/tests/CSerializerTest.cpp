@@ -165,3 +165,18 @@ TEST(CSerializer, ChainsSkipsAndStepsBack)
 }
 
 } // namespace
+
+#include "libs/utilities/BytesEqual.h"
+
+TEST(CompareBytes, DifferencesAndLengths)
+{
+    const unsigned char a[] = {1, 2, 200, 4, 5};
+    const unsigned char b[] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(CompareBytes(a, b, 5), 197) << "bytes as unsigned values";
+    EXPECT_EQ(CompareBytes(b, a, 5), -197);
+    EXPECT_EQ(CompareBytes(a, b, 2), 0);
+    EXPECT_EQ(CompareBytes(a, b, 0), 0);
+    EXPECT_EQ(CompareBytesLength(b, b, 3, 5), -2);
+    EXPECT_EQ(CompareBytesLength(b, b, 5, 3), 2);
+    EXPECT_EQ(CompareBytesLength(a, b, 5, 3), 197);
+}

@@ -72,7 +72,7 @@ TEST_F(TvrkCommands, NewAndInfoOfEveryMode)
         const char* depth;
         int channels;
     };
-    const Mode modes[] = {{"rgb", "8", 3}, {"rgb", "16", 3}, {"grey", "32", 1}, {"cmyk", "8", 4},
+    const Mode modes[] = {{"rgb", "8", 3},  {"rgb", "16", 3},   {"grey", "32", 1},       {"cmyk", "8", 4},
                           {"lab", "16", 3}, {"bitmap", "1", 1}, {"multichannel", "8", 1}};
     for (const auto& m : modes) {
         SCOPED_TRACE(std::string(m.name) + " " + m.depth);
@@ -97,8 +97,9 @@ TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)
     MakeDoc("a.psd");
     Write(P("params.json"), R"({"format": "tvrk.descriptor", "version": 1,
         "keys": [{"key": "Note", "type": "TEXT", "value": "from a file"}]})");
-    const Outcome run = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
-                              P("params.json"), "--result", P("r.json"), "--save", P("b.psd"), "--dialog", "1"});
+    const Outcome run =
+        Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
+              P("params.json"), "--result", P("r.json"), "--save", P("b.psd"), "--dialog", "1"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos);
     psapi::ActionDescriptor recorded;
@@ -106,8 +107,8 @@ TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)
     EXPECT_TRUE(recorded.Find(FourCC("Play")) && recorded.Find(FourCC("Play"))->integer == 1);
     EXPECT_TRUE(std::filesystem::exists(P("b.psd")));
     // Replayed silently from what it recorded.
-    const Outcome replay = Tvrk({"--plugins", kPlugins, "run", P("b.psd"), "--unique", "Tvrk Probe", "--params",
-                                 P("r.json"), "--event-log", P("log.json")});
+    const Outcome replay = Tvrk({"--plugins", kPlugins, "run", P("b.psd"), "--unique", "Tvrk Probe",
+                                 "--params", P("r.json"), "--event-log", P("log.json")});
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_NE(Slurp(P("log.json")).find("Tvrk Probe"), std::string::npos);
 }
@@ -119,9 +120,11 @@ TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
     const std::string printOptions = std::to_string(StringId("printOptions"));
     Write(P("print.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
         {"key": "null", "type": "obj ", "value": [
-            {"form": "prop", "class": "Prpr", "value": )" + printOptions + R"(},
+            {"form": "prop", "class": "Prpr", "value": )" +
+                               printOptions + R"(},
             {"form": "Enmr", "class": "Dcmn", "enumType": "Ordn", "value": "Trgt"}]},
-        {"key": "T   ", "type": "Objc", "class": )" + printOptions + R"(, "value": [
+        {"key": "T   ", "type": "Objc", "class": )" +
+                               printOptions + R"(, "value": [
             {"key": "PgSt", "type": "Objc", "class": "PgSt", "value": [
                 {"key": "Rslt", "type": "UntF", "unit": "#Pxl", "value": 254},
                 {"key": "Scl ", "type": "UntF", "unit": "#Prc", "value": 80}]}]}]})");
@@ -133,7 +136,8 @@ TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
     ASSERT_EQ(info.status, 0);
     EXPECT_EQ(Json(info.out)->getObject("printOptions")->getValue<double>("scale"), 80.0);
     Write(P("s.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") + R"(", "as": "a"},
-        {"do": "play", "doc": "a", "event": "setd", "dialog": 1, "paramsFile": ")" + P("print.json") + R"("},
+        {"do": "play", "doc": "a", "event": "setd", "dialog": 1, "paramsFile": ")" +
+                           P("print.json") + R"("},
         {"do": "info", "doc": "a"}]})");
     const Outcome s = Tvrk({"--dialogs", "none", "script", P("s.json")});
     ASSERT_EQ(s.status, 0) << s.err;
@@ -148,7 +152,8 @@ TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
         {"key": "Nw  ", "type": "Objc", "class": "Gd  ", "value": [
             {"key": "Pstn", "type": "UntF", "unit": "#Pxl", "value": 12},
             {"key": "Ornt", "type": "enum", "enumType": "Ornt", "value": "Vrtc"}]}]})");
-    ASSERT_EQ(Tvrk({"play", P("a.psd"), "--event", "Mk  ", "--params", P("guide.json"), "--save", P("g.psd")}).status,
+    ASSERT_EQ(Tvrk({"play", P("a.psd"), "--event", "Mk  ", "--params", P("guide.json"), "--save", P("g.psd")})
+                  .status,
               0);
     EXPECT_EQ(Json(Tvrk({"info", P("g.psd"), "--json"}).out)->getArray("guides")->size(), 1u);
 }
@@ -157,20 +162,24 @@ TEST_F(TvrkCommands, AScriptOverTwoDocuments)
 {
     MakeDoc("a.psd");
     Write(P("script.json"), R"({"steps": [
-        {"do": "open", "path": ")" + P("a.psd") + R"(", "as": "a"},
+        {"do": "open", "path": ")" +
+                                P("a.psd") + R"(", "as": "a"},
         {"do": "new", "as": "b", "mode": "grey", "size": [10, 20], "depth": 16},
         {"do": "play", "doc": "a", "event": "CnvM", "params": {"format": "tvrk.descriptor", "version": 1,
             "keys": [{"key": "Dpth", "type": "long", "value": 16}]}},
         {"do": "run", "doc": "b", "unique": "Tvrk Probe"},
         {"do": "expect", "doc": "a", "depth": 16, "width": 40, "documents": 2},
         {"do": "expect", "doc": "b", "mode": "grey", "height": 20},
-        {"do": "save", "doc": "b", "path": ")" + P("b.tif") + R"("},
+        {"do": "save", "doc": "b", "path": ")" +
+                                P("b.tif") + R"("},
         {"do": "close", "doc": "a"},
         {"do": "expect", "doc": "b", "documents": 1}]})");
     const Outcome s = Tvrk({"--plugins", kPlugins, "script", P("script.json")});
     ASSERT_EQ(s.status, 0) << s.err << s.out;
     EXPECT_TRUE(std::filesystem::exists(P("b.tif")));
-    Write(P("bad.json"), R"({"steps": [{"do": "new", "as": "b", "size": [3, 3]}, {"do": "expect", "doc": "b", "width": 4}]})");
+    Write(
+        P("bad.json"),
+        R"({"steps": [{"do": "new", "as": "b", "size": [3, 3]}, {"do": "expect", "doc": "b", "width": 4}]})");
     const Outcome failed = Tvrk({"script", P("bad.json")});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("expected width 4"), std::string::npos);
@@ -186,7 +195,8 @@ TEST_F(TvrkCommands, AddressKeysAndHiddenPluginsFromFilesAreRefused)
                                P("addr.json"), "--save", P("a.psd")});
     EXPECT_NE(addr.status, 0);
     EXPECT_NE(addr.err.find("address"), std::string::npos) << addr.err;
-    const Outcome hidden = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--unique", "TvrkProbeHelper_UniqueString"});
+    const Outcome hidden =
+        Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--unique", "TvrkProbeHelper_UniqueString"});
     EXPECT_EQ(hidden.status, 2);
     EXPECT_NE(hidden.err.find("hidden"), std::string::npos);
     const Outcome hiddenPlay =

@@ -49,7 +49,8 @@ std::string ProfileName(const Document& doc)
 {
     if (doc.IccProfile().empty())
         return {};
-    jovCMMProfile p = jovCMM_LoadProfileFromBuffer(doc.IccProfile().data(), uint32_t(doc.IccProfile().size()));
+    jovCMMProfile p =
+        jovCMM_LoadProfileFromBuffer(doc.IccProfile().data(), uint32_t(doc.IccProfile().size()));
     if (!p)
         return "(unreadable profile)";
     char name[512] = {};
@@ -213,8 +214,8 @@ std::string DocumentReport::Json(const Document& doc)
 std::string DocumentReport::Text(const Document& doc)
 {
     std::ostringstream out;
-    out << doc.Title() << ": " << ModeName(doc.Mode()) << " " << doc.Depth() << "-bit, " << doc.Width() << " x "
-        << doc.Height() << " pixels at " << doc.Resolution() << " ppi";
+    out << doc.Title() << ": " << ModeName(doc.Mode()) << " " << doc.Depth() << "-bit, " << doc.Width()
+        << " x " << doc.Height() << " pixels at " << doc.Resolution() << " ppi";
     const std::string profile = ProfileName(doc);
     out << (profile.empty() ? std::string(", no profile") : ", profile \"" + profile + "\"") << "\n";
     out << "layers (bottom first):\n";
@@ -227,12 +228,16 @@ std::string DocumentReport::Text(const Document& doc)
         if (l.IsGroupStart())
             --depth;
         out << "  " << std::string(size_t(std::max(depth, 0)) * 2, ' ') << (l.IsGroupStart() ? "group " : "")
-            << "\"" << l.name << "\" id " << l.id << (l.visible ? "" : " hidden") << (l.isBackground ? " background" : "")
-            << (l.IsLocked() ? " locked" : "") << (l.mask.present ? " mask" : "") << "\n";
+            << "\"" << l.name << "\" id " << l.id << (l.visible ? "" : " hidden")
+            << (l.isBackground ? " background" : "") << (l.IsLocked() ? " locked" : "")
+            << (l.mask.present ? " mask" : "") << "\n";
     }
     out << "channels:\n";
     for (const auto& c : doc.Channels())
-        out << "  \"" << c.name << "\" " << (c.IsComponent() ? "component" : c.IsSpot() ? "spot" : "alpha")
+        out << "  \"" << c.name << "\" "
+            << (c.IsComponent() ? "component"
+                : c.IsSpot()    ? "spot"
+                                : "alpha")
             << (c.visible ? "" : " hidden") << " crc32 " << Hex8(PlaneCrc(c.plane)) << "\n";
     out << "resources:\n";
     std::map<uint32_t, int> seen;
@@ -243,8 +248,8 @@ std::string DocumentReport::Text(const Document& doc)
             << (type == ImageResourceBlock::kPlainType ? int(r.id) : ++seen[type]) << ": " << payload.size()
             << " bytes, crc32 " << Hex8(Crc(payload)) << "\n";
     }
-    out << "guides: " << doc.Guides().size() << ", paths: " << doc.Paths().size() << ", XMP: " << doc.Xmp().size()
-        << " bytes\n";
+    out << "guides: " << doc.Guides().size() << ", paths: " << doc.Paths().size()
+        << ", XMP: " << doc.Xmp().size() << " bytes\n";
     out << "print: " << doc.Print().resolution << " ppi, scale " << doc.Print().scale << "%"
         << (doc.Print().centered ? ", centred" : "") << "\n";
     return out.str();

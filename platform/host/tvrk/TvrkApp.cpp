@@ -123,10 +123,13 @@ psapi::ActionDescriptor ReadParams(const std::string& text, const std::string& w
 
 int16_t ModeOfName(const std::string& name)
 {
-    static const std::pair<const char*, int16_t> modes[] = {
-        {"rgb", Document::kRGB},         {"grey", Document::kGrayscale}, {"gray", Document::kGrayscale},
-        {"cmyk", Document::kCMYK},       {"lab", Document::kLab},        {"bitmap", Document::kBitmap},
-        {"multichannel", Document::kMultichannel}};
+    static const std::pair<const char*, int16_t> modes[] = {{"rgb", Document::kRGB},
+                                                            {"grey", Document::kGrayscale},
+                                                            {"gray", Document::kGrayscale},
+                                                            {"cmyk", Document::kCMYK},
+                                                            {"lab", Document::kLab},
+                                                            {"bitmap", Document::kBitmap},
+                                                            {"multichannel", Document::kMultichannel}};
     for (const auto& [n, m] : modes)
         if (name == n)
             return m;
@@ -227,7 +230,8 @@ private:
                 const PluginInfo& i = m->Info();
                 m_out << i.name << "  [" << FourCCText(i.kind) << (i.IsHidden() ? ", hidden" : "")
                       << (i.persistent ? ", persistent" : "") << "]  event '" << FourCCText(i.eventId) << "'"
-                      << (i.uniqueString.empty() ? "" : " \"" + i.uniqueString + "\"") << "  " << i.path << "\n";
+                      << (i.uniqueString.empty() ? "" : " \"" + i.uniqueString + "\"") << "  " << i.path
+                      << "\n";
             }
         }
         return 0;
@@ -260,8 +264,8 @@ private:
         return 0;
     }
 
-    int32_t Make(const std::string& mode, int depth, int32_t w, int32_t h, double res, const std::string& fill,
-                 const std::string& title)
+    int32_t Make(const std::string& mode, int depth, int32_t w, int32_t h, double res,
+                 const std::string& fill, const std::string& title)
     {
         const int16_t m = ModeOfName(mode);
         if (!Document::IsSupported(m, depth))
@@ -294,9 +298,8 @@ private:
     int New()
     {
         const std::string& out = m_o.positional[0];
-        const int32_t id =
-            Make(m_o.mode, m_o.depth, m_o.width, m_o.height, m_o.resolution, m_o.fill,
-                 std::filesystem::path(out).filename().string());
+        const int32_t id = Make(m_o.mode, m_o.depth, m_o.width, m_o.height, m_o.resolution, m_o.fill,
+                                std::filesystem::path(out).filename().string());
         Save(id, out);
         return 0;
     }
@@ -327,8 +330,8 @@ private:
 
     static constexpr DescriptorEventID FourCC(const char* t)
     {
-        return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
-               uint32_t(uint8_t(t[3]));
+        return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
+               (uint32_t(uint8_t(t[2])) << 8) | uint32_t(uint8_t(t[3]));
     }
 
     void Target(int32_t id, const std::string& layer)
@@ -346,7 +349,8 @@ private:
     }
 
     // Plays and reports; answers the exit status.
-    int Report(SPErr err, const std::unique_ptr<psapi::ActionDescriptor>& result, const std::string& resultFile)
+    int Report(SPErr err, const std::unique_ptr<psapi::ActionDescriptor>& result,
+               const std::string& resultFile)
     {
         m_out << "result: " << CodeText(err) << "\n";
         if (err != 0 && !m_host->LastError().empty())
@@ -391,7 +395,8 @@ private:
             params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
         const size_t mark = m_host->CreationMark();
         std::unique_ptr<psapi::ActionDescriptor> result;
-        const SPErr err = m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &result);
+        const SPErr err =
+            m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &result);
         const int status = Report(err, result, m_o.resultFile);
         if (status == 0) {
             if (!m_o.saveTo.empty())
@@ -504,8 +509,9 @@ private:
             const double depth = Num(step, "depth", 8), res = Num(step, "res", 72);
             if (!(depth >= 1 && depth <= 32) || !(res > 0 && res <= 100000))
                 throw Refusal("depth or resolution out of range");
-            names[Str(step, "as", "untitled")] = Make(Str(step, "mode", "rgb"), int(depth), int32_t(w), int32_t(h),
-                                                     res, Str(step, "fill", "white"), Str(step, "title", Str(step, "as")));
+            names[Str(step, "as", "untitled")] =
+                Make(Str(step, "mode", "rgb"), int(depth), int32_t(w), int32_t(h), res,
+                     Str(step, "fill", "white"), Str(step, "title", Str(step, "as")));
         } else if (what == "select") {
             m_host->SetTargetDocument(DocOf(step, names));
         } else if (what == "run" || what == "play") {
@@ -550,19 +556,18 @@ private:
             m_host->CloseDocument(id);
         } else if (what == "expect") {
             const Document& doc = *m_host->FindDocument(DocOf(step, names))->doc;
-            const std::pair<const char*, double> facts[] = {
-                {"width", doc.Width()},
-                {"height", doc.Height()},
-                {"depth", doc.Depth()},
-                {"resolution", doc.Resolution()},
-                {"layers", double(doc.Layers().size())},
-                {"channels", double(doc.Channels().size())},
-                {"guides", double(doc.Guides().size())},
-                {"documents", double(m_host->DocumentCount())}};
+            const std::pair<const char*, double> facts[] = {{"width", doc.Width()},
+                                                            {"height", doc.Height()},
+                                                            {"depth", doc.Depth()},
+                                                            {"resolution", doc.Resolution()},
+                                                            {"layers", double(doc.Layers().size())},
+                                                            {"channels", double(doc.Channels().size())},
+                                                            {"guides", double(doc.Guides().size())},
+                                                            {"documents", double(m_host->DocumentCount())}};
             for (const auto& [key, actual] : facts)
                 if (step->has(key) && Num(step, key, 0) != actual) {
-                    m_err << "tvrk: " << label << ": expected " << key << " " << Num(step, key, 0) << ", found "
-                          << actual << "\n";
+                    m_err << "tvrk: " << label << ": expected " << key << " " << Num(step, key, 0)
+                          << ", found " << actual << "\n";
                     return 1;
                 }
             if (step->has("mode") && ModeOfName(Str(step, "mode")) != doc.Mode()) {
@@ -570,7 +575,8 @@ private:
                 return 1;
             }
         } else {
-            throw Refusal("unknown step \"" + what + "\" (open, new, run, play, select, info, save, close, expect)");
+            throw Refusal("unknown step \"" + what +
+                          "\" (open, new, run, play, select, info, save, close, expect)");
         }
         return 0;
     }

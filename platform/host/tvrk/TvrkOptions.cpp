@@ -52,7 +52,8 @@ const char* UsageText()
            "  new OUT --mode rgb|grey|cmyk|lab|bitmap|multichannel --depth 1|8|16|32 --size WxH\n"
            "          [--res PPI] [--fill white|black|transparent]\n"
            "  run DOC (--plugin NAME | --event 4CC | --unique STRING) [--params FILE.json]\n"
-           "          [--dialog 0|1|2] [--result FILE.json] [--save OUT] [--save-created DIR] [--layer NAME]\n"
+           "          [--dialog 0|1|2] [--result FILE.json] [--save OUT] [--save-created DIR] [--layer "
+           "NAME]\n"
            "  play DOC --event 4CC|STRINGID [--params FILE.json] [--dialog 0|1|2] [--save OUT]\n"
            "  script FILE.json\n"
            "  convert IN OUT\n"
@@ -151,8 +152,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
         else
             throw UsageError("unknown option " + a);
     }
-    static const std::pair<const char*, size_t> commands[] = {{"plugins", 0}, {"info", 1}, {"new", 1}, {"run", 1},
-                                                              {"play", 1},    {"script", 1}, {"convert", 2}};
+    static const std::pair<const char*, size_t> commands[] = {
+        {"plugins", 0}, {"info", 1}, {"new", 1}, {"run", 1}, {"play", 1}, {"script", 1}, {"convert", 2}};
     if (o.command.empty())
         throw UsageError("no command");
     bool known = false;
