@@ -72,43 +72,45 @@ int16_t CCurveBezier::Flatten(void* buffer, int32_t* written) const
 
 int16_t CCurveBezier::Unflatten(const void* buffer, int32_t* read)
 {
+    return Load(buffer, -1, read);
+}
+
+int16_t CCurveBezier::Unflatten(const void* buffer, int32_t length, int32_t* read)
+{
+    return Load(buffer, length, read);
+}
+
+int16_t CCurveBezier::Load(const void* buffer, int64_t length, int32_t* read)
+{
+    if (read)
+        *read = 0;
+    if (length >= 0 && length < kListHeader) {
+        FreeStorage();
+        return -108;
+    }
     int count = 0;
     int itemSize = 0;
     ReadListHeader(buffer, count, itemSize);
     if (itemSize != static_cast<int>(sizeof(BezierPoint))) {
         FreeStorage();
-        if (read)
+        if (read && length < 0)
             *read = kListHeader;
         return -108;
     }
-    const int16_t result = CList::Unflatten(buffer, read);
-    if (result != 0)
+    // With the block's length the list checks its header against it and reserves
+    // only the points' bytes.
+    const int16_t result = length < 0 ? CList::Unflatten(buffer, read)
+                                      : CList::Unflatten(buffer, static_cast<int32_t>(length), read);
+    if (result != 0) {
+        FreeStorage();
         return result;
+    }
     auto* items = static_cast<unsigned char*>(Lock());
     if (items) {
         SwapPointFields(items, GetCount(), false);
         Unlock();
     }
     return 0;
-}
-
-int16_t CCurveBezier::Unflatten(const void* buffer, int32_t length, int32_t* read)
-{
-    if (read)
-        *read = 0;
-    if (length < kListHeader) {
-        FreeStorage();
-        return -108;
-    }
-    int count = 0;
-    int itemSize = 0;
-    ReadListHeader(buffer, count, itemSize);
-    if (count < 0 ||
-        int64_t{kListHeader} + int64_t{count} * static_cast<int64_t>(sizeof(BezierPoint)) > length) {
-        FreeStorage();
-        return -108;
-    }
-    return Unflatten(buffer, read);
 }
 
 void CCurveBezier::CopyFrom(const CCurveBezier& other)

@@ -31,7 +31,7 @@ public:
     // the stored count: use the form with the block's length for stored blocks.
     int16_t Unflatten(const void* buffer, int32_t* read) override;
     // Also refuses a block shorter than its header and count say.
-    int16_t Unflatten(const void* buffer, int32_t length, int32_t* read);
+    int16_t Unflatten(const void* buffer, int32_t length, int32_t* read) override;
     using CList::Flatten;
     using CList::Unflatten;
 
@@ -71,6 +71,9 @@ protected:
     uint8_t* Table() { return m_table; }
 
 private:
+    // Both forms of Unflatten; length -1 when the caller does not know it.
+    int16_t Load(const void* buffer, int64_t length, int32_t* read);
+
     int32_t m_mode = 0;
     uint8_t m_table[kTableSize] = {};
     uint8_t m_active = 0;

@@ -102,6 +102,18 @@ int16_t CArbitraryMap::Unflatten(const void* buffer)
     return 0;
 }
 
+int16_t CArbitraryMap::Unflatten(const void* buffer, int32_t length)
+{
+    if (buffer == nullptr || length < 4)
+        return -108;
+    unsigned char* cursor = static_cast<unsigned char*>(const_cast<void*>(buffer));
+    int count = 0;
+    CSerializer(&cursor).ReadInt32(count);
+    if (count < 0 || int64_t{kMapSize} * count > int64_t{length} - 4)
+        return -108;
+    return Unflatten(buffer);
+}
+
 void CArbitraryMap::Init(CMemoryController* controller)
 {
     m_block.Init(controller);

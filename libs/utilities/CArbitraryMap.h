@@ -33,6 +33,10 @@ public:
     virtual int16_t Flatten(void* buffer);
     // A stored count below 0 or of 2 GiB of maps or more is refused with -108.
     virtual int16_t Unflatten(const void* buffer);
+    // The same from length bytes of input, the form for every caller that knows the
+    // length: a count whose maps do not fit the input is refused with -108 before
+    // anything changes.
+    virtual int16_t Unflatten(const void* buffer, int32_t length);
 
     void Init(CMemoryController* controller);
     void FreeStorage();

@@ -439,6 +439,19 @@ int16_t CDataContainer::Unflatten(const void* buffer)
     return 0;
 }
 
+int16_t CDataContainer::Unflatten(const void* buffer, int32_t length)
+{
+    if (buffer == nullptr || length < 4)
+        return -108;
+    unsigned char* cursor = static_cast<unsigned char*>(const_cast<void*>(buffer));
+    int stored = 0;
+    CSerializer(&cursor).ReadInt32(stored);
+    const auto total = static_cast<uint32_t>(stored);
+    if (total >= kMaxBytes || int64_t{total} > int64_t{length} - 4)
+        return -108;
+    return Unflatten(buffer);
+}
+
 void CDataContainer::Init(CMemoryController* controller, const unsigned char* name)
 {
     m_block.Init(controller);

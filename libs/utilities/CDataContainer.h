@@ -79,6 +79,10 @@ public:
     // Reads a flattened container. A byte count of 2 GiB or more is refused
     // with -108; a partial last record is dropped.
     virtual int16_t Unflatten(const void* buffer);
+    // The same from length bytes of input, the form for every caller that knows the
+    // length: a byte count that does not fit the input is refused with -108 before
+    // anything changes.
+    virtual int16_t Unflatten(const void* buffer, int32_t length);
     virtual void Init(CMemoryController* controller, const unsigned char* name);
     virtual int16_t Reserve(uint32_t n);
     virtual void FreeStorage();

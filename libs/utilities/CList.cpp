@@ -17,6 +17,27 @@ int64_t ReservationBytes(int64_t n, int32_t growBy, int32_t itemSize)
     return bytes > INT32_MAX ? -1 : bytes;
 }
 
+struct ListHeader
+{
+    int count = 0;
+    int itemSize = 0;
+    int growBy = 0;
+
+    // Stored values come from outside: what the fields themselves cannot hold.
+    bool Plausible() const
+    {
+        return count >= 0 && itemSize >= 0 && growBy >= 1 && (count == 0 || itemSize > 0);
+    }
+};
+
+// Reads the 12-byte header and leaves the cursor after it.
+ListHeader ReadListHeader(unsigned char*& cursor)
+{
+    ListHeader h;
+    CSerializer(&cursor).ReadInt32(h.count).ReadInt32(h.itemSize).ReadInt32(h.growBy);
+    return h;
+}
+
 } // namespace
 
 CList::CList(const CList& source)
@@ -324,20 +345,42 @@ int16_t CList::Unflatten(const void* buffer, int32_t* read)
 {
     FreeStorage();
     unsigned char* cursor = static_cast<unsigned char*>(const_cast<void*>(buffer));
-    CSerializer serializer(&cursor);
-    int count = 0;
-    int itemSize = 0;
-    int growBy = 0;
-    serializer.ReadInt32(count).ReadInt32(itemSize).ReadInt32(growBy);
+    const ListHeader h = ReadListHeader(cursor);
     if (read != nullptr)
         *read = 12;
-    // Stored values come from outside: refuse what the fields cannot hold.
-    const bool valid = count >= 0 && itemSize >= 0 && growBy >= 1 && (count == 0 || itemSize > 0) &&
-                       ReservationBytes(count, growBy, itemSize) >= 0;
-    if (!valid)
+    if (!h.Plausible() || ReservationBytes(h.count, h.growBy, h.itemSize) < 0)
         return -108;
+    CSerializer serializer(&cursor);
+    return TakeItems(serializer, h.count, h.itemSize, h.growBy, -1, read);
+}
+
+int16_t CList::Unflatten(const void* buffer, int32_t length, int32_t* read)
+{
+    if (read != nullptr)
+        *read = 0;
+    if (buffer == nullptr || length < 12)
+        return -108;
+    unsigned char* cursor = static_cast<unsigned char*>(const_cast<void*>(buffer));
+    const ListHeader h = ReadListHeader(cursor);
+    // Every field is checked against the input before the list changes or anything
+    // is reserved.
+    const int64_t itemBytes = int64_t{h.count} * h.itemSize;
+    if (!h.Plausible() || itemBytes > int64_t{length} - 12)
+        return -108;
+    FreeStorage();
+    if (read != nullptr)
+        *read = 12;
+    CSerializer serializer(&cursor);
+    return TakeItems(serializer, h.count, h.itemSize, h.growBy, itemBytes, read);
+}
+
+int16_t CList::TakeItems(CSerializer& serializer, int32_t count, int32_t itemSize, int32_t growBy,
+                         int64_t reservedBytes, int32_t* read)
+{
     Init(m_block.GetController(), itemSize, growBy);
-    const int16_t result = Reserve(count);
+    const int16_t result = reservedBytes < 0   ? Reserve(count)
+                           : reservedBytes > 0 ? m_block.Reserve(reservedBytes, 0)
+                                               : int16_t{0};
     if (result != 0)
         return result;
     m_count = count;

@@ -11,6 +11,8 @@
 // blocks; a counted lock pins the storage for direct item access and refuses
 // structural changes while held. INT_MAX as an index means the last item.
 // Result codes: 0, -108 out of memory or locked, or the controller's error.
+class CSerializer;
+
 class CList
 {
 public:
@@ -56,6 +58,11 @@ public:
     // size, a growth block below 1 or 2 GiB of items or more give -108 and an
     // empty list. read receives the bytes consumed.
     virtual int16_t Unflatten(const void* buffer, int32_t* read);
+    // The same from length bytes of input, the form for every caller that knows the
+    // length: a header whose items do not fit the input is refused with -108 before
+    // anything changes, and only the items' own bytes are reserved (the growth block
+    // sizes later growth only). read receives the bytes consumed (0 on refusal).
+    virtual int16_t Unflatten(const void* buffer, int32_t length, int32_t* read);
     virtual void Init(CMemoryController* controller, int32_t itemSize, int32_t growBy);
     virtual int16_t Reserve(int32_t n);
     virtual void FreeStorage();
@@ -70,6 +77,11 @@ protected:
     int32_t ResolveIndex(int32_t index) const;
 
 private:
+    // Takes count items of the serializer's input after a checked header;
+    // reservedBytes is what to reserve for them, -1 for Reserve(count).
+    int16_t TakeItems(CSerializer& serializer, int32_t count, int32_t itemSize, int32_t growBy,
+                      int64_t reservedBytes, int32_t* read);
+
     // Controller, storage, locked address, allocation and lock count. A lock
     // without storage, or one the controller refuses, counts nothing.
     ControllerBlock m_block{ControllerBlock::EmptyLock::kCountsNothing, ControllerBlock::Growth::kNewHandle};
