@@ -335,6 +335,10 @@ TEST(ConvertPS, HostEncodingPairs)
                 EXPECT_EQ(r.out8[c], out[c]) << c;
         }
     }
+    // One pixel is the least; none is refused.
+    uint16_t none[3] = {7, 7, 7};
+    EXPECT_EQ(kJovCMMParamErr, jovCMM_ConvertPS(rgb16.data(), 9, none, 39, 0));
+    EXPECT_EQ(7, none[0]);
     // jovCMM_ConvertColors reads format 40 as ink, not in the stored form.
     jovCMMTransform d = jovCMM_CreateDirectColorTrans(nullptr);
     // The host's 16-bit scale back to 0..65535: 16384 is 32767.5, which rounds up.

@@ -165,6 +165,31 @@ TEST(PsdFiles, LayersWithoutAnIdGetFreshOnes)
     EXPECT_EQ(back->NextLayerId(), kept + 3);
 }
 
+// The longest side and the most channels a file takes, and one more.
+TEST(PsdFiles, SidesAndChannelsUpToTheirLimits)
+{
+    Document wide(Document::kGrayscale, 30000, 1, 8);
+    auto bytes = PsdWriter::Write(wide);
+    EXPECT_EQ(PsdReader::Read(bytes.data(), bytes.size())->Width(), 30000);
+    EXPECT_THROW(PsdWriter::Write(Document(Document::kGrayscale, 1, 30001, 8)), NotSupportedError);
+
+    Document many(Document::kGrayscale, 2, 2, 8);
+    for (int i = 1; i < 56; ++i)
+        many.AddChannel("Alpha " + std::to_string(i), FourCC("MskA"), DocColor{0, {65535, 0, 0, 0}}, 50);
+    bytes = PsdWriter::Write(many);
+    EXPECT_EQ(PsdReader::Read(bytes.data(), bytes.size())->Channels().size(), 56u);
+    bytes[12] = 0;
+    bytes[13] = 57; // the channel count of the header
+    try {
+        PsdReader::Read(bytes.data(), bytes.size());
+        ADD_FAILURE() << "57 channels read";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.Offset(), 12) << e.what();
+    }
+    EXPECT_THROW(many.AddChannel("Alpha 56", FourCC("MskA"), DocColor{0, {65535, 0, 0, 0}}, 50),
+                 std::length_error);
+}
+
 TEST(PsdFiles, LargeDocumentsNeedPsb)
 {
     Document doc(Document::kGrayscale, 30001, 2, 8);
