@@ -8,6 +8,7 @@
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/modules/PluginHost.h"
+#include "platform/host/toolkit/HostToolkit.h"
 #include "platform/host/tvrk/DocumentReport.h"
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/psapi/DescriptorJson.h"
@@ -139,11 +140,23 @@ int16_t ModeOfName(const std::string& name)
 class App
 {
 public:
-    App(const TvrkOptions& o, std::ostream& out, std::ostream& err) : m_o(o), m_out(out), m_err(err) {}
+    App(const TvrkOptions& o, std::ostream& out, std::ostream& err, bool toolkit)
+        : m_o(o), m_out(out), m_err(err), m_toolkit(toolkit)
+    {
+    }
+    ~App()
+    {
+        m_host.reset();
+        if (m_toolkitStarted)
+            HostToolkit::Stop();
+    }
 
     int Run()
     {
         HostSettings settings = Settings();
+        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        if (m_toolkit && display && !m_folders.empty())
+            m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err);
         m_host = std::make_unique<Host>(settings);
         for (const auto& folder : m_folders)
             m_host->LoadPluginFolder(folder);
@@ -605,12 +618,14 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::vector<std::string> m_folders;
+    bool m_toolkit = false;
+    bool m_toolkitStarted = false;
     std::unique_ptr<Host> m_host;
 };
 
 } // namespace
 
-int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool startToolkit)
 {
     TvrkOptions options;
     try {
@@ -620,7 +635,7 @@ int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 2;
     }
     try {
-        App app(options, out, err);
+        App app(options, out, err, startToolkit);
         return app.Run();
     } catch (const std::exception& e) {
         // Refusals, unreadable and unsupported documents, bad settings.

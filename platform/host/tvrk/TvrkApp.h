@@ -14,6 +14,10 @@
 
 namespace tvrk::host::cli {
 
-int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// With startToolkit (the program, not the in-process tests) and a display, the host's
+// wxWidgets runtime is started for wx plug-ins; without dialogs its modal-dialog hook
+// answers their alerts and questions with cancel or "No" and writes them to err.
+int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            bool startToolkit = false);
 
 } // namespace tvrk::host::cli

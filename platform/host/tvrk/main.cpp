@@ -6,5 +6,5 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return tvrk::host::cli::RunTvrk(args, std::cout, std::cerr);
+    return tvrk::host::cli::RunTvrk(args, std::cout, std::cerr, true);
 }
