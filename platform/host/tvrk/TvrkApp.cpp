@@ -9,6 +9,7 @@
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/host/toolkit/HostToolkit.h"
+#include "platform/host/toolkit/WxHostDialogs.h"
 #include "platform/host/tvrk/DocumentReport.h"
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/psapi/DescriptorJson.h"
@@ -158,6 +159,8 @@ public:
         if (m_toolkit && display && !m_folders.empty())
             m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err);
         m_host = std::make_unique<Host>(settings);
+        if (m_toolkitStarted && settings.dialogs)
+            m_host->SetDialogs(std::make_unique<WxHostDialogs>());
         for (const auto& folder : m_folders)
             m_host->LoadPluginFolder(folder);
         for (const auto& message : m_host->PluginMessages())

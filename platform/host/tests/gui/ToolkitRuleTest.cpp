@@ -8,6 +8,7 @@
 #include "platform/host/modules/PluginHost.h"
 #include "platform/host/toolkit/HeadlessDialogHook.h"
 #include "platform/host/toolkit/HostToolkit.h"
+#include "platform/host/toolkit/WxHostDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -74,6 +75,62 @@ TEST(ToolkitRule, WithoutDialogsModalDialogsAnswerAtOnce)
     EXPECT_NE(log.str().find("Overwrite the plate?"), std::string::npos);
     EXPECT_NE(log.str().find("Cv Test"), std::string::npos);
     HostToolkit::Stop();
+}
+
+// Stands in for the user: every modal dialog ends with the given button.
+class Answer : public wxModalDialogHook
+{
+public:
+    explicit Answer(int id) : m_id(id) { Register(); }
+    ~Answer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override { return m_id; }
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_id;
+};
+
+TEST(ToolkitRule, TheHostsOwnDialogsWithDialogsOn)
+{
+    ASSERT_TRUE(HostToolkit::Start(true));
+    HostSettings settings;
+    settings.dialogs = true;
+    Host host(settings);
+    host.SetDialogs(std::make_unique<WxHostDialogs>());
+    host.NewDocument(Document::kRGB, 4, 4, 8, 72.0, "original");
+    psapi::ActionDescriptor d;
+    psapi::ActionReference front;
+    front.Append([] {
+        psapi::ReferencePart p = Part(psapi::kFormEnumerated, FourCC("Dcmn"), FourCC("Frst"));
+        p.enumType = FourCC("Ordn");
+        return p;
+    }());
+    PutReference(d, FourCC("null"), front);
+    std::unique_ptr<psapi::ActionDescriptor> r;
+    {
+        Answer cancel(wxID_CANCEL);
+        ASSERT_EQ(host.Play(FourCC("Dplc"), &d, psapi::kDialogDisplay, &r), 0);
+        EXPECT_FALSE(r) << "a cancelled host dialog answers without a result";
+        EXPECT_EQ(host.DocumentCount(), 1u);
+    }
+    {
+        Answer ok(wxID_OK);
+        ASSERT_EQ(host.Play(FourCC("Dplc"), &d, psapi::kDialogDisplay, &r), 0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(host.DocumentCount(), 2u);
+        EXPECT_EQ(host.TargetDocument()->doc->Title(), "original copy");
+        uint8_t rgb[3] = {10, 20, 30};
+        EXPECT_TRUE(host.Dialogs()->PickColor("Pick", rgb));
+        EXPECT_EQ(rgb[1], 20);
+        std::string path;
+        EXPECT_FALSE(host.Dialogs()->ChooseFileToOpen(path)) << "no file chosen";
+    }
+    EXPECT_EQ(WxHostDialogs::CursorOf("Photoshop Cursor Arrow"), wxCURSOR_ARROW);
+    EXPECT_EQ(WxHostDialogs::CursorOf("Photoshop Cursor Watch"), wxCURSOR_WAIT);
+    EXPECT_EQ(WxHostDialogs::CursorOf("no such cursor"), wxCURSOR_ARROW);
+    host.Dialogs()->SetCursor("Photoshop Cursor Crosshair");
 }
 
 } // namespace
