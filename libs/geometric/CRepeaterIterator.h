@@ -1,0 +1,62 @@
+#pragma once
+// Walks the tiles of a CRepeater's lattice, scaled by a zoom, that cover a
+// destination rectangle: for each, the covered part in destination coordinates
+// and the same part in tile coordinates. The walk covers every column of the
+// index range and in each every row, in one of four orders; a tile lies where
+// the tile position formula puts its indices, whatever the order.
+//
+// A lattice with zero steps or tile sizes, or a walk order outside 0 .. 3,
+// gives no tiles (Begin answers false) instead of dividing by zero.
+
+#include "libs/geometric/CRepeater.h"
+#include "platform/psapi/PSTypes.h"
+
+class CRepeaterIterator
+{
+public:
+    explicit CRepeaterIterator(const CRepeater& repeater);
+    CRepeaterIterator(const CRepeaterIterator&) = default;
+    virtual ~CRepeaterIterator();
+
+    // The top-left corner of tile (column, row) of the lattice at the zoom.
+    virtual void TilePosition(int32_t& x, int32_t& y, int32_t column, int32_t row, double zoom) const;
+    // The tile of the lattice at the zoom holding (x, y).
+    virtual void TileAt(int32_t x, int32_t y, int32_t& column, int32_t& row, double zoom) const;
+    // Starts a walk over the destination and gives its first covered tile;
+    // false when no tile of the index range covers it.
+    virtual bool Begin(const VRect& destination, VRect& tilePart, VRect& destinationPart, double zoom);
+    // The next covered tile; false after the last.
+    virtual bool Next(VRect& tilePart, VRect& destinationPart);
+
+    int32_t GetColumn() const { return m_column; }
+    int32_t GetRow() const { return m_row; }
+
+private:
+    // The lattice scaled by a zoom, with the corrections it uses.
+    struct Lattice
+    {
+        int64_t tileW, tileH, originH, originV, stepH, dropV, brickH, stepV, dropCorrection, brickCorrection;
+        int64_t dropDenominator, brickDenominator;
+        bool Usable() const { return stepH > 0 && stepV > 0 && tileW > 0 && tileH > 0; }
+    };
+    Lattice Scaled(double zoom, bool withNumerators) const;
+    static void Position(const Lattice& l, int64_t column, int64_t row, int64_t& x, int64_t& y);
+    static bool Lookup(const Lattice& l, double x, double y, int64_t& column, int64_t& row);
+    // The part of the current tile inside the destination; false when empty.
+    bool Clip(VRect& tilePart, VRect& destinationPart) const;
+    // Moves to the next tile of the walk; false past the last.
+    bool Step();
+
+    const CRepeater& m_repeater;
+    Lattice m_lattice{};
+    VRect m_destination{};
+    int32_t m_order = 0;
+    int64_t m_firstColumn = 0;
+    int64_t m_lastColumn = -1;
+    int64_t m_firstRow = 0;
+    int64_t m_lastRow = -1;
+    int32_t m_column = 0;
+    int32_t m_row = 0;
+    int64_t m_x = 0;
+    int64_t m_y = 0;
+};

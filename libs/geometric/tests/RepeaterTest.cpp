@@ -1,0 +1,209 @@
+#include "libs/geometric/CImageRapp.h"
+#include "libs/geometric/CRepeater.h"
+#include "libs/geometric/CRepeaterIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+VRapport Record(bool brick, int32_t n, int32_t d, int32_t w, int32_t h)
+{
+    VRapport r{};
+    r.tileType = brick ? 1 : 0;
+    r.offsetNum = n;
+    r.offsetDen = d;
+    r.tileBottom = h;
+    r.tileRight = w;
+    return r;
+}
+
+using Part = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>;
+
+std::vector<Part> Walk(CRepeater& repeater, const VRect& destination, double zoom, int order)
+{
+    repeater.SetWalkOrder(order);
+    CRepeaterIterator it(repeater);
+    std::vector<Part> parts;
+    VRect tile{};
+    VRect part{};
+    for (bool more = it.Begin(destination, tile, part, zoom); more; more = it.Next(tile, part))
+        parts.emplace_back(part.top, part.left, part.bottom, part.right, tile.top, tile.left, tile.bottom,
+                           tile.right);
+    return parts;
+}
+
+int64_t Area(const std::vector<Part>& parts)
+{
+    int64_t area = 0;
+    for (const Part& p : parts)
+        area += int64_t{std::get<2>(p) - std::get<0>(p)} * (std::get<3>(p) - std::get<1>(p));
+    return area;
+}
+
+TEST(CRepeater, FromRecords)
+{
+    CRepeater drop(Record(false, 1, 2, 100, 101), 0, 0);
+    EXPECT_EQ(drop.GetDropV(), 50);
+    EXPECT_EQ(drop.GetDropCorrection(), 51);
+    EXPECT_EQ(drop.GetDropDenominator(), 2);
+    EXPECT_EQ(drop.GetDropNumerator(), 1);
+    EXPECT_EQ(drop.GetBrickH(), 0);
+    EXPECT_EQ(drop.GetColumnsBefore(), -1);
+    CRepeaterIterator it(drop);
+    const int32_t expected[] = {0, 50, 101};
+    for (int32_t c = 0; c < 3; ++c) {
+        int32_t x = -1;
+        int32_t y = -1;
+        it.TilePosition(x, y, c, 0, 1);
+        EXPECT_EQ(x, 100 * c);
+        EXPECT_EQ(y, expected[c]) << c;
+    }
+
+    CRepeater whole(Record(false, 1, 1, 100, 101), 0, 0);
+    EXPECT_EQ(whole.GetDropCorrection(), 0) << "d = 1: no correction";
+    EXPECT_EQ(whole.GetDropDenominator(), 0);
+    EXPECT_EQ(whole.GetDropNumerator(), 0);
+    CRepeater pixels(Record(false, 0, 0, 100, 101), 0, 0);
+    EXPECT_EQ(pixels.GetDropV(), 101) << "d = 0, n = 0: the full step";
+    CRepeater brick(Record(true, 1, 3, 90, 40), 2, 10);
+    EXPECT_EQ(brick.GetStepH(), 100);
+    EXPECT_EQ(brick.GetStepV(), 42);
+    EXPECT_EQ(brick.GetBrickH(), 33);
+    EXPECT_EQ(brick.GetBrickCorrection(), 34);
+    CRepeater empty(Record(true, 1, 3, 0, 40), 0, 0);
+    EXPECT_EQ(empty.GetBrickH(), 0) << "a step of 0 has no shift";
+
+    brick.SetTileWidth(45, true);
+    EXPECT_EQ(brick.GetStepH(), 50);
+    EXPECT_EQ(brick.GetBrickH(), 16);
+    EXPECT_EQ(brick.GetBrickCorrection(), 34) << "corrections are not rescaled";
+}
+
+TEST(CRepeater, FlatForm)
+{
+    CRepeater r(Record(false, 1, 2, 100, 101), 0, 0);
+    r.SetWalkOrder(3);
+    unsigned char block[72];
+    EXPECT_EQ(r.Flatten(block), 0);
+    EXPECT_EQ(r.GetFlatSize(), 72);
+    const unsigned char version[] = {0, 1, 0, 0};
+    EXPECT_EQ(std::memcmp(block, version, 4), 0);
+    EXPECT_EQ(block[4 + 10 * 4 + 3], 3) << "WalkOrder is the 11th value";
+    EXPECT_EQ(block[4 + 5 * 4 + 3], 50) << "DropV, big-endian";
+    CRepeater back(7, 7);
+    back.Set(1, 1, 0, 0, 1, 0, 0, 0, 1, 0, -1, -1, -1, -1, 0, 9, 0, 8, 0);
+    EXPECT_EQ(back.Unflatten(block, 71), -108);
+    EXPECT_EQ(back.GetTileWidth(), 1) << "a short block changes nothing";
+    EXPECT_EQ(back.Unflatten(block, 72), 0);
+    EXPECT_EQ(back.GetDropCorrection(), 51);
+    EXPECT_EQ(back.GetWalkOrder(), 3);
+    EXPECT_EQ(back.GetDropNumerator(), 9) << "numerators are kept";
+    EXPECT_EQ(back.GetBrickNumerator(), 8);
+}
+
+TEST(CRepeaterIterator, OneTileAndNone)
+{
+    CRepeater plain(100, 100);
+    const std::vector<Part> inside = Walk(plain, {10, 20, 30, 40}, 1, 0);
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(inside[0], Part(10, 20, 30, 40, 10, 20, 30, 40));
+    plain.SetOriginH(5);
+    plain.SetOriginV(5);
+    EXPECT_EQ(Walk(plain, {10, 20, 30, 40}, 1, 0)[0], Part(10, 20, 30, 40, 5, 15, 25, 35))
+        << "the tile part is the destination less the tile's position";
+
+    CRepeater limited(100, 100);
+    limited.SetColumnsBefore(0);
+    limited.SetRowsBefore(0);
+    limited.SetColumnsAfter(0);
+    limited.SetRowsAfter(0);
+    EXPECT_TRUE(Walk(limited, {1000, 1000, 1010, 1010}, 1, 0).empty());
+    EXPECT_EQ(Walk(limited, {50, 50, 250, 250}, 1, 0).size(), 1u);
+
+    CRepeater odd(100, 100);
+    EXPECT_TRUE(Walk(odd, {0, 0, 10, 10}, 1, 4).empty()) << "walk order 4";
+    CRepeater flat(0, 100);
+    EXPECT_TRUE(Walk(flat, {0, 0, 10, 10}, 1, 0).empty()) << "zero steps";
+    EXPECT_TRUE(Walk(odd, {10, 10, 10, 20}, 1, 0).empty()) << "an empty destination";
+}
+
+TEST(CRepeaterIterator, EveryOrderCoversTheDestinationOnce)
+{
+    struct Row
+    {
+        const char* what;
+        VRapport record;
+        VRect destination;
+        double zoom;
+    };
+    const Row rows[] = {
+        {"half drop on an odd height", Record(false, 1, 2, 37, 101), {-50, -70, 333, 444}, 1},
+        {"brick of a third", Record(true, 1, 3, 41, 37), {13, -29, 300, 257}, 1},
+        {"drop in pixels", Record(false, 17, 0, 30, 20), {0, 0, 95, 120}, 1},
+        {"half drop at zoom 0.5", Record(false, 1, 2, 40, 50), {0, 0, 200, 300}, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CRepeater repeater(row.record, 0, 0);
+        std::vector<Part> first = Walk(repeater, row.destination, row.zoom, 0);
+        ASSERT_FALSE(first.empty());
+        const int64_t area = int64_t{row.destination.bottom - row.destination.top} *
+                             (row.destination.right - row.destination.left);
+        EXPECT_EQ(Area(first), area) << "the parts tile the destination";
+        std::sort(first.begin(), first.end());
+        EXPECT_EQ(std::adjacent_find(first.begin(), first.end()), first.end());
+        for (int order = 1; order < 4; ++order) {
+            std::vector<Part> other = Walk(repeater, row.destination, row.zoom, order);
+            std::sort(other.begin(), other.end());
+            EXPECT_EQ(other, first) << "order " << order;
+        }
+    }
+}
+
+TEST(CImageRapp, PixelsInEachMode)
+{
+    std::vector<uint8_t> pixels(4 * 3 * 2);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i);
+    TImageRect image{};
+    image.Kind = 1;
+    image.Bounds = {0, 0, 3, 4};
+    image.LastChannel = 1;
+    image.ColumnStep = 2;
+    image.RowStep = 8;
+    image.PlaneStep = 1;
+    image.Data = pixels.data();
+    const CImageRapp plain(&image, nullptr);
+    uint8_t out[2] = {};
+    EXPECT_EQ(plain.GetPixel(-1, -1, out, 0, 0, 0), 1);
+    EXPECT_EQ(out[0], 2 * 8 + 3 * 2) << "the tile's bottom-right pixel";
+    EXPECT_EQ(out[1], 2 * 8 + 3 * 2 + 1);
+    out[0] = 99;
+    EXPECT_EQ(plain.GetPixel(4, 0, out, 0, 0, 2), 0) << "p = w in mode 2";
+    EXPECT_EQ(out[0], 99);
+    EXPECT_EQ(plain.GetPixel(3, 2, out, 0, 0, 2), 1);
+    EXPECT_EQ(plain.GetPixel(11, 8, out, 0, 0, 1), 1) << "inside the repeat area of 3 × 3 tiles";
+    EXPECT_EQ(plain.GetPixel(12, 0, out, 0, 0, 1), 0);
+    EXPECT_EQ(plain.GetPixel(0, 0, out, 0, 0, 3), 0);
+
+    // A half brick: the second row of tiles is shifted by 2 pixels.
+    VRapport brick = Record(true, 1, 2, 4, 3);
+    const CImageRapp shifted(&image, &brick);
+    EXPECT_EQ(shifted.GetShift(), 2);
+    EXPECT_EQ(shifted.GetPixel(2, 3, out, 0, 0, 0), 1);
+    EXPECT_EQ(out[0], 0) << "(2, 3) is pixel (0, 0) of the shifted row";
+    VRapport drop = Record(false, 1, 3, 4, 3);
+    const CImageRapp dropped(&image, &drop);
+    EXPECT_EQ(dropped.GetShift(), 1);
+    EXPECT_EQ(dropped.GetPixel(4, 1, out, 0, 0, 0), 1);
+    EXPECT_EQ(out[0], 0);
+    const CImageRapp nothing;
+    EXPECT_EQ(nothing.GetPixel(0, 0, out, 0, 0, 0), 0);
+}
+
+} // namespace
