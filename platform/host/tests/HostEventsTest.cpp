@@ -476,6 +476,67 @@ TEST_F(HostEvents, TheTargetLayersMaskIsDeleted)
     EXPECT_FALSE(Target().Layers()[2].mask.present);
 }
 
+TEST_F(HostEvents, TargetingVisibilityAndLockRoutines)
+{
+    // What a plug-in does around its work: find the targets by peeling the selection,
+    // unlock the locked layers, then give the document back its locks, targets and
+    // visibility, all through events.
+    const std::vector<DocLayer> before = Target().Layers();
+    const auto select = [&](int32_t id, const char* modifier) {
+        auto d =
+            With({RefKey(kNull, Ref({Ident(FourCC("Lyr "), uint32_t(id))})), Bool(FourCC("MkVs"), false)});
+        if (modifier)
+            PutEnum(d, Sid("selectionModifier"), Sid("selectionModifierType"), Sid(modifier));
+        return Play(FourCC("slct"), d);
+    };
+    const auto lock = [&](int32_t id, const char* name, bool value) {
+        return Play(FourCC("setd"), With({RefKey(kNull, Ref({Ident(FourCC("Lyr "), uint32_t(id))})),
+                                          Obj(FourCC("T   "), FourCC("Lyr "),
+                                              With({Obj(Sid("layerLocking"), Sid("layerLocking"),
+                                                        With({Bool(Sid(name), value)}))}))}));
+    };
+    const int32_t motif = before[2].id, locked = before[3].id, group = before[4].id;
+    ASSERT_EQ(select(motif, "addToSelection"), 0);
+    // Peel: read the target, remove it, until it no longer changes.
+    std::vector<int32_t> peeled;
+    for (int round = 0; round < 5; ++round) {
+        auto t = Get(Ref({Prop(FourCC("LyrI")), Ordinal(FourCC("Lyr "))}));
+        if (!t || (!peeled.empty() && GetInt(*t, FourCC("LyrI")) == peeled.back()))
+            break;
+        peeled.push_back(GetInt(*t, FourCC("LyrI")));
+        ASSERT_EQ(select(peeled.back(), "removeFromSelection"), 0);
+    }
+    EXPECT_EQ(peeled, (std::vector<int32_t>{motif, locked}));
+    // Unlock the locked layer and the locked group, last first.
+    for (int32_t id : {group, locked}) {
+        ASSERT_EQ(select(id, nullptr), 0);
+        ASSERT_EQ(lock(id, "protectNone", true), 0);
+    }
+    EXPECT_FALSE(Target().Layers()[3].IsLocked());
+    EXPECT_FALSE(Target().Layers()[4].IsLocked());
+    // Restore: locks in their order, then targets and visibility.
+    for (const auto& l : before) {
+        ASSERT_EQ(select(l.id, nullptr), 0);
+        if (l.protectPosition) {
+            ASSERT_EQ(lock(l.id, "protectPosition", true), 0);
+        }
+        if (l.protectAll) {
+            ASSERT_EQ(lock(l.id, "protectAll", true), 0);
+        }
+    }
+    ASSERT_EQ(select(locked, nullptr), 0);
+    for (const auto& l : before)
+        ASSERT_EQ(Play(l.visible ? FourCC("Shw ") : FourCC("Hd  "),
+                       With({RefList(kNull, {Ref({Ident(FourCC("Lyr "), uint32_t(l.id))})})})),
+                  0);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(Target().Layers()[i].protectAll, before[i].protectAll) << i;
+        EXPECT_EQ(Target().Layers()[i].protectPosition, before[i].protectPosition) << i;
+        EXPECT_EQ(Target().Layers()[i].visible, before[i].visible) << i;
+    }
+    EXPECT_EQ(Target().TargetLayerIds(), std::vector<int32_t>{locked});
+}
+
 TEST_F(HostEvents, SelectionSnapshotsAndHistory)
 {
     const psapi::ActionReference fsel = Ref({Prop(FourCC("fsel"), FourCC("Chnl"))});

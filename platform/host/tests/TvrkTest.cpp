@@ -113,6 +113,20 @@ TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)
     EXPECT_NE(Slurp(P("log.json")).find("Tvrk Probe"), std::string::npos);
 }
 
+TEST_F(TvrkCommands, DocumentsAPluginMadeAreSavedByTitle)
+{
+    MakeDoc("a.psd");
+    Write(P("make.json"), R"({"format": "tvrk.descriptor", "version": 1,
+        "keys": [{"key": "Make", "type": "TEXT", "value": "../Result: one"}]})");
+    const Outcome run = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
+                              P("make.json"), "--save-created", P("made")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The title cannot leave the folder.
+    const std::string saved = P("made/.._Result: one.psd");
+    ASSERT_TRUE(std::filesystem::exists(saved)) << run.out;
+    EXPECT_EQ(Json(Tvrk({"info", saved, "--json"}).out)->getValue<int>("width"), 36);
+}
+
 TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
 {
     MakeDoc("a.psd");

@@ -396,8 +396,15 @@ private:
                     c = '_';
             if (title.empty() || title == "." || title == "..")
                 title = "Untitled";
-            const std::filesystem::path stem = std::filesystem::path(title).stem();
-            Save(id, (std::filesystem::path(dir) / (stem.string() + ".psd")).string());
+            // A title that names a document file keeps its name without the extension.
+            for (const char* ext : {".psd", ".psb", ".tif", ".tiff"}) {
+                const std::string e = ext;
+                if (title.size() > e.size() && title.compare(title.size() - e.size(), e.size(), e) == 0) {
+                    title.resize(title.size() - e.size());
+                    break;
+                }
+            }
+            Save(id, (std::filesystem::path(dir) / (title + ".psd")).string());
         }
     }
 
