@@ -25,31 +25,6 @@ void ControllerBlock::FreeStorage()
     Init(m_controller);
 }
 
-void* ControllerBlock::FirstLock() const
-{
-    if (m_storage == nullptr) {
-        if (m_emptyLock == EmptyLock::kCounts)
-            ++m_lockCount;
-        return nullptr;
-    }
-    m_lockedAddress = m_controller->LockHandle(m_storage, 0);
-    if (m_lockedAddress == nullptr)
-        return nullptr; // nothing pinned, nothing counted
-    ++m_lockCount;
-    return m_lockedAddress;
-}
-
-void ControllerBlock::LastUnlock() const
-{
-    if (m_lockCount == 0)
-        return;
-    m_lockCount = 0;
-    if (m_lockedAddress != nullptr) {
-        m_controller->UnlockHandle(m_storage);
-        m_lockedAddress = nullptr;
-    }
-}
-
 int16_t ControllerBlock::Grow(int64_t bytes, uint32_t keptBytes)
 {
     if (bytes < 0 || bytes > kMaxBytes || m_controller == nullptr)

@@ -32,21 +32,30 @@ public:
 
     // The storage's address, counted; null without storage or when the
     // controller refuses. Every Unlock must match a Lock.
-    // Inline where the address is already pinned: item loops lock and unlock
-    // around every access.
+    // Inline: item loops lock and unlock around every access.
     void* Lock() const
     {
-        if (m_lockedAddress == nullptr)
-            return FirstLock();
+        if (m_lockedAddress == nullptr) {
+            if (m_storage == nullptr) {
+                if (m_emptyLock == EmptyLock::kCounts)
+                    ++m_lockCount;
+                return nullptr;
+            }
+            m_lockedAddress = m_controller->LockHandle(m_storage, 0);
+            if (m_lockedAddress == nullptr)
+                return nullptr; // nothing pinned, nothing counted
+        }
         ++m_lockCount;
         return m_lockedAddress;
     }
     void Unlock() const
     {
-        if (m_lockCount > 1)
-            --m_lockCount;
-        else
-            LastUnlock();
+        if (m_lockCount == 0)
+            return;
+        if (--m_lockCount == 0 && m_lockedAddress != nullptr) {
+            m_controller->UnlockHandle(m_storage);
+            m_lockedAddress = nullptr;
+        }
     }
     bool IsLocked() const { return m_lockCount != 0; }
 
@@ -70,8 +79,6 @@ public:
     uint32_t GetAllocatedBytes() const { return m_allocatedBytes; }
 
 private:
-    void* FirstLock() const;
-    void LastUnlock() const;
     int16_t Grow(int64_t bytes, uint32_t keptBytes);
     int16_t MoveToNewHandle(int32_t bytes, uint32_t keptBytes);
 
