@@ -145,6 +145,34 @@ uint8_t* At(const PixelMemoryDesc* m, int64_t row, int64_t col)
     return static_cast<uint8_t*>(m->data) + (m->bitOffset + row * m->rowBits + col * m->colBits) / 8;
 }
 
+// Samples of a packed row to memory of any column stride, and back; one loop per sample
+// size so that each copy is a plain load and store.
+template <int B> void ScatterN(const uint8_t* row, uint8_t* out, ptrdiff_t step, int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x, out += step)
+        std::memcpy(out, row + size_t(x) * B, B);
+}
+
+template <int B> void GatherN(const uint8_t* in, ptrdiff_t step, uint8_t* row, int32_t count)
+{
+    for (int32_t x = 0; x < count; ++x, in += step)
+        std::memcpy(row + size_t(x) * B, in, B);
+}
+
+void Scatter(const uint8_t* row, uint8_t* out, ptrdiff_t step, int32_t count, int bytes)
+{
+    bytes == 1   ? ScatterN<1>(row, out, step, count)
+    : bytes == 2 ? ScatterN<2>(row, out, step, count)
+                 : ScatterN<4>(row, out, step, count);
+}
+
+void Gather(const uint8_t* in, ptrdiff_t step, uint8_t* row, int32_t count, int bytes)
+{
+    bytes == 1   ? GatherN<1>(in, step, row, count)
+    : bytes == 2 ? GatherN<2>(in, step, row, count)
+                 : GatherN<4>(in, step, row, count);
+}
+
 // ---- the suite ------------------------------------------------------------------------------
 
 SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalScope)
@@ -233,12 +261,16 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
             return psapi::kPSParamErr;
         const int32_t w = rect->right - rect->left;
         const int bytes = r.depth / 8;
-        std::vector<uint8_t> row(size_t(w) * size_t(bytes));
+        // Packed rows go straight into the caller's memory; other strides through a row.
+        const bool packed = dest->colBits == r.depth;
+        std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
+            if (packed) {
+                r.read->ReadRow(y - r.bounds.top, rect->left - r.bounds.left, w, At(dest, y - rect->top, 0));
+                continue;
+            }
             r.read->ReadRow(y - r.bounds.top, rect->left - r.bounds.left, w, row.data());
-            for (int32_t x = 0; x < w; ++x)
-                std::memcpy(At(dest, y - rect->top, x), row.data() + size_t(x) * size_t(bytes),
-                            size_t(bytes));
+            Scatter(row.data(), At(dest, y - rect->top, 0), dest->colBits / 8, w, bytes);
         }
         return psapi::kNoErr;
     });
@@ -260,11 +292,16 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
         auto* plane = const_cast<TiledPlane*>(r.read);
         const int32_t w = rect->right - rect->left;
         const int bytes = r.depth / 8;
-        std::vector<uint8_t> row(size_t(w) * size_t(bytes));
+        // Packed rows come straight from the caller's memory; other strides through a row.
+        const bool packed = source->colBits == r.depth;
+        std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
-            for (int32_t x = 0; x < w; ++x)
-                std::memcpy(row.data() + size_t(x) * size_t(bytes), At(source, y - rect->top, x),
-                            size_t(bytes));
+            if (packed) {
+                plane->WriteRow(y - r.bounds.top, rect->left - r.bounds.left, w,
+                                At(source, y - rect->top, 0));
+                continue;
+            }
+            Gather(At(source, y - rect->top, 0), source->colBits / 8, row.data(), w, bytes);
             plane->WriteRow(y - r.bounds.top, rect->left - r.bounds.left, w, row.data());
         }
         return psapi::kNoErr;
