@@ -13,6 +13,7 @@
 #include "libs/geometric/CGrid.h"
 #include "libs/geometric/GridRecords.h"
 #include "libs/geometric/TGrid.h"
+#include "libs/utilities/CList.h"
 
 class CFGrid : public TGrid<grid::FloatTraits>
 {
@@ -53,6 +54,24 @@ public:
     virtual void GetCellBounds(int32_t row, int32_t col, Rect32& bounds) const;
     // -2147483648 on all sides for an empty grid.
     virtual void GetBounds(Rect32& bounds) const;
+    // Meshes from four border polylines (CLists of PointF) in one clockwise
+    // walk: top left to right, right top to bottom, bottom right to left, left
+    // bottom to top. 0, or -108 when the nodes cannot be resized. Where two
+    // rulings of a node do not cross, the node is interpolated between its
+    // border nodes.
+    int16_t BuildFromBorders(const CList& top, const CList& right, const CList& bottom, const CList& left);
+    // Straight rulings; opposite borders may have different point counts, each
+    // is completed with the other's distribution.
+    int16_t BuildRuledFromBorders(const CList& top, const CList& right, const CList& bottom,
+                                  const CList& left);
+    // destination: an axis-aligned mesh whose spacing follows the arc lengths of
+    // the longer opposite borders.
+    int16_t BuildUnfolded(CFGrid& destination) const;
+    // The point inside the polygon of the outline nodes (even-odd rule).
+    bool OutlineContains(PointF point) const;
+    // The same with the outline rotated about the centre by the angle (degrees).
+    bool RotatedOutlineContains(PointF point, PointF centre, double angle) const;
+
     // The integer grid's nodes as floats.
     virtual void AssignFromGrid(const CGrid& grid);
 
