@@ -9,6 +9,9 @@
 
 namespace {
 
+ADMPluginFileSpecs* g_specs = nullptr;
+ADMPluginStringTables* g_strings = nullptr;
+
 std::string PackageFolder(const SPPlatformFileSpecification& spec)
 {
     std::string path(spec.path, strnlen(spec.path, sizeof(spec.path)));
@@ -74,28 +77,36 @@ int LoadModuleStrings(const SPPlatformFileSpecification& spec, ADMStringTable& t
     return stored == 0 ? -1 : 0;
 }
 
-void RecordPluginFile(ADMPluginFileSpecs& specs, ADMPluginStringTables& strings, SPPlugin* plugin,
-                      const SPPlatformFileSpecification& spec)
+void AttachPluginTables(ADMPluginFileSpecs& specs, ADMPluginStringTables& strings)
 {
-    specs[plugin] = spec;
-    ADMStringTable& table = strings[plugin];
+    g_specs = &specs;
+    g_strings = &strings;
+}
+
+void RecordPluginFile(SPPlugin* plugin, const SPPlatformFileSpecification& spec)
+{
+    if (g_specs == nullptr || g_strings == nullptr)
+        return;
+    (*g_specs)[plugin] = spec;
+    ADMStringTable& table = (*g_strings)[plugin];
     table.clear();
     LoadModuleStrings(spec, table);
 }
 
-SPPlatformFileSpecification FindPluginFileSpec(const ADMPluginFileSpecs& specs, SPPlugin* plugin)
+SPPlatformFileSpecification FindPluginFileSpec(SPPlugin* plugin)
 {
-    const auto found = specs.find(plugin);
-    if (found != specs.end())
-        return found->second;
     SPPlatformFileSpecification none;
     std::memset(&none, 0, sizeof(none));
-    return none;
+    if (g_specs == nullptr)
+        return none;
+    const auto found = g_specs->find(plugin);
+    return found != g_specs->end() ? found->second : none;
 }
 
-bool LoadPluginPicture(const SPPlatformFileSpecification& spec, const char* name, const char* type,
-                       float scaleX, float scaleY, wxImage& image)
+bool LoadPluginPicture(SPPlugin* plugin, const char* name, const char* type, float scaleX, float scaleY,
+                       wxImage& image)
 {
+    const SPPlatformFileSpecification spec = FindPluginFileSpec(plugin);
     if (spec.path[0] == '\0')
         return false;
     std::string path;

@@ -4,9 +4,10 @@
 // "module.strings", the plug-in's numbered string table, and "images" with
 // the plug-in's pictures.
 //
-// This is the floor of the plug-in files: the suites record and look up
-// through it; it knows no suite. The per-process tables themselves are the
-// basic suite's exported data and are handed in.
+// This is the floor of the plug-in files: the suites, lists and items record
+// and look up through it; it knows no suite. The per-process tables are the
+// basic suite's exported data (m_pluginFileSpec, m_pluginString), attached
+// here once when the library loads.
 #pragma once
 
 #include "libs/adm/ADMExport.h"
@@ -22,12 +23,13 @@ using ADMStringTable = std::map<std::string, std::string>;
 using ADMPluginFileSpecs = std::map<SPPlugin*, SPPlatformFileSpecification>;
 using ADMPluginStringTables = std::map<SPPlugin*, ADMStringTable>;
 
+// The tables the records below go to; they must outlive every call.
+void AttachPluginTables(ADMPluginFileSpecs& specs, ADMPluginStringTables& strings);
 // Records the plug-in's file and reads its string table afresh (a missing
 // strings file leaves the table empty).
-void RecordPluginFile(ADMPluginFileSpecs& specs, ADMPluginStringTables& strings, SPPlugin* plugin,
-                      const SPPlatformFileSpecification& spec);
+void RecordPluginFile(SPPlugin* plugin, const SPPlatformFileSpecification& spec);
 // The recorded file of the plug-in; all zero when none was recorded.
-SPPlatformFileSpecification FindPluginFileSpec(const ADMPluginFileSpecs& specs, SPPlugin* plugin);
+SPPlatformFileSpecification FindPluginFileSpec(SPPlugin* plugin);
 
 // "<package folder>/images/<name>.<type>". Always true; the file is not tested.
 JOVADM_API bool BuildPluginPicturePath(std::string& path, const SPPlatformFileSpecification& spec,
@@ -46,8 +48,8 @@ JOVADM_API bool ParseModuleStringsLine(const std::string& line, ADMStringTable& 
 // the file cannot be read, -1 when no entry was stored, else 0.
 JOVADM_API int LoadModuleStrings(const SPPlatformFileSpecification& spec, ADMStringTable& table);
 
-// Loads the picture "<name>.<type>" of the plug-in file (decoded as PNG
-// whatever the type says) scaled by the factors (each product truncated).
-// False when the specification is empty or the picture cannot be read.
-bool LoadPluginPicture(const SPPlatformFileSpecification& spec, const char* name, const char* type,
-                       float scaleX, float scaleY, wxImage& image);
+// Loads the plug-in's picture "<name>.<type>" (decoded as PNG whatever the
+// type says) scaled by the factors (each product truncated). False when the
+// plug-in has no file specification or the picture cannot be read.
+bool LoadPluginPicture(SPPlugin* plugin, const char* name, const char* type, float scaleX, float scaleY,
+                       wxImage& image);

@@ -5,6 +5,12 @@
 ADMPluginFileSpecs jovADMBasicSuite4::m_pluginFileSpec;
 ADMPluginStringTables jovADMBasicSuite4::m_pluginString;
 
+namespace {
+// The plug-in file records go to the exported tables above from the start.
+const bool g_tablesAttached =
+    (AttachPluginTables(jovADMBasicSuite4::m_pluginFileSpec, jovADMBasicSuite4::m_pluginString), true);
+} // namespace
+
 jovADMBasicSuite4::jovADMBasicSuite4() : m_buttonText{nullptr, nullptr, nullptr}, m_alertTitle("") {}
 
 jovADMBasicSuite4::jovADMBasicSuite4(const jovADMBasicSuite4& other)

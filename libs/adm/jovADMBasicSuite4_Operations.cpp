@@ -274,7 +274,7 @@ bool jovADMBasicSuite4::SetCursor(wxControl* item, SPPlugin* plugin, const char*
     }
     if (!stock) {
         wxImage image;
-        if (LoadPluginPicture(GetPluginFileSpec(plugin), name, type, 1.0f, 1.0f, image)) {
+        if (LoadPluginPicture(plugin, name, type, 1.0f, 1.0f, image)) {
             image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotSpotX);
             image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hotSpotY);
             cursor = wxCursor(image);
@@ -296,12 +296,12 @@ std::string jovADMBasicSuite4::GetItemCursor(wxControl* item)
 
 void jovADMBasicSuite4::SetPluginFileSpec(SPPlugin* plugin, SPPlatformFileSpecification spec)
 {
-    RecordPluginFile(m_pluginFileSpec, m_pluginString, plugin, spec);
+    RecordPluginFile(plugin, spec);
 }
 
 SPPlatformFileSpecification jovADMBasicSuite4::GetPluginFileSpec(SPPlugin* plugin)
 {
-    return FindPluginFileSpec(m_pluginFileSpec, plugin);
+    return FindPluginFileSpec(plugin);
 }
 
 void jovADMBasicSuite4::CleanUpPlugin(SPPlugin* plugin)
@@ -329,7 +329,7 @@ cairo_surface_t* jovADMBasicSuite4::GetImageResource(SPPlugin* plugin, const cha
                                                      float scaleX, float scaleY)
 {
     wxImage image;
-    if (!LoadPluginPicture(GetPluginFileSpec(plugin), name, type, scaleX, scaleY, image))
+    if (!LoadPluginPicture(plugin, name, type, scaleX, scaleY, image))
         return nullptr;
     const int width = image.GetWidth();
     const int height = image.GetHeight();

@@ -16,7 +16,6 @@
 #include "libs/adm/FloatingPointValidator.h"
 #include "libs/adm/IntegerValidator.h"
 #include "libs/adm/ItemNumbers.h"
-#include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMDialogSuite5.h"
 #include "libs/adm/jovADMList.h"
 #include "libs/adm/jovComboCtrl.h"
@@ -638,8 +637,8 @@ void jovADMItemSuite::SetPictureID(wxControl* item, int32_t pictureResID, float 
     if (!picture)
         return;
     wxImage image;
-    if (LoadPluginPicture(jovADMBasicSuite4::GetPluginFileSpec(GetPluginRef(item)),
-                          std::to_string(pictureResID).c_str(), "png", scaleX, scaleY, image))
+    if (LoadPluginPicture(GetPluginRef(item), std::to_string(pictureResID).c_str(), "png", scaleX, scaleY,
+                          image))
         picture->SetBitmap(wxBitmap(image));
     else
         picture->SetBitmap(wxBitmap());

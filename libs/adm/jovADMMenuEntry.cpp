@@ -3,7 +3,6 @@
 #include "libs/adm/ADMPluginFiles.h"
 #include "libs/adm/ADMText.h"
 #include "libs/adm/MenuItem.h"
-#include "libs/adm/jovADMBasicSuite4.h"
 
 #include <string>
 #include <wx/bitmap.h>
@@ -129,8 +128,7 @@ void jovADMMenuEntry::SetPictureID(SPPlugin* plugin, int32_t pictureId, float sc
     if (!m_item)
         return;
     wxImage image;
-    if (!LoadPluginPicture(jovADMBasicSuite4::GetPluginFileSpec(plugin), std::to_string(pictureId).c_str(),
-                           "png", scaleX, scaleY, image))
+    if (!LoadPluginPicture(plugin, std::to_string(pictureId).c_str(), "png", scaleX, scaleY, image))
         return;
     m_item->SetBitmap(wxBitmap(image));
 }
