@@ -209,8 +209,9 @@ SPErr Host::Play(DescriptorEventID event, const psapi::ActionDescriptor* descrip
     if (err != 0)
         entry.message = m_lastError;
     m_log.push_back(std::move(entry));
+    const size_t logged = m_log.size() - 1;
     if (err == 0)
-        RunNotifiers(event, descriptor, dialogOption);
+        m_log[logged].notified = RunNotifiers(event, descriptor, dialogOption);
     if (result)
         *result = std::move(answer);
     return err;
@@ -267,16 +268,19 @@ SPErr Host::PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* de
     }
 }
 
-void Host::RunNotifiers(DescriptorEventID event, const psapi::ActionDescriptor* descriptor,
-                        int32_t dialogOption)
+int Host::RunNotifiers(DescriptorEventID event, const psapi::ActionDescriptor* descriptor,
+                       int32_t dialogOption)
 {
     const auto entries = m_notifiers; // a notifier may remove itself
+    int called = 0;
     for (const auto& n : entries) {
         if (n.event != FourCC("All ") && n.event != event)
             continue;
         psapi::ActionDescriptor copy = descriptor ? *descriptor : psapi::ActionDescriptor();
         n.notifier(event, &copy, dialogOption, n.data);
+        ++called;
     }
+    return called;
 }
 
 SPErr Host::Get(const psapi::ActionReference& reference, std::unique_ptr<psapi::ActionDescriptor>* result)

@@ -50,6 +50,8 @@ struct EventLogEntry
     bool hadResult = false;
     // The host's text for the event's failure (empty on success).
     std::string message;
+    // Notifiers called after the event.
+    int notified = 0;
 };
 
 // The host's own dialogs, installed by a program that runs with dialogs. Each answers
@@ -176,8 +178,8 @@ public:
 private:
     SPErr PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* descriptor, int32_t dialogOption,
                     std::unique_ptr<psapi::ActionDescriptor>* result);
-    void RunNotifiers(DescriptorEventID event, const psapi::ActionDescriptor* descriptor,
-                      int32_t dialogOption);
+    int RunNotifiers(DescriptorEventID event, const psapi::ActionDescriptor* descriptor,
+                     int32_t dialogOption);
 
     struct NotifierEntry
     {

@@ -158,6 +158,7 @@ TEST_F(PluginModules, PersistentListenerHearsEveryEvent)
     ASSERT_EQ(host.Play(FourCC("CnvM"), &d, psapi::kDialogSilent, nullptr), 0);
     EXPECT_EQ(ListenerEvents() - before, 1);
     EXPECT_EQ(host.NotifierCount(), 1u);
+    EXPECT_EQ(host.EventLog().back().notified, 1) << "the log counts the notifications";
     host.Modules().UnloadAll();
     EXPECT_EQ(host.NotifierCount(), 0u) << "Shutdown removed the notifier";
 }

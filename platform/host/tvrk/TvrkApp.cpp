@@ -617,6 +617,7 @@ private:
             j->set("result", e.result);
             if (!e.message.empty())
                 j->set("message", e.message);
+            j->set("notified", e.notified);
             log->add(j);
         }
         std::ostringstream s;
