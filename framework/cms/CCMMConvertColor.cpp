@@ -4,6 +4,7 @@
 #include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CMMSpaces.h"
 #include "framework/cms/CStPrefColorSettings.h"
+#include "libs/geometric/TImageRect.h"
 
 namespace {
 constexpr int kTransformCacheSize = 20;
@@ -77,7 +78,14 @@ bool CCMMConvertColor::ConvertFloatColor(float color[4], const ColorConversionAr
     }
 }
 
-bool CCMMConvertColor::ConvertPixels(TImageRect*, const ColorConversionArgs&)
+bool CCMMConvertColor::ConvertPixels(TImageRect* pixels, const ColorConversionArgs& args)
 {
-    return false;
+    try {
+        if (!pixels)
+            return false;
+        CCMMWorld* world = GetWorld(args, pixels->Kind >= 3 ? pixels->Depth : 8);
+        return world && world->ConvertPixels(*pixels) == 0;
+    } catch (...) {
+        return false;
+    }
 }

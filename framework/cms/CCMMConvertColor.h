@@ -23,7 +23,7 @@ public:
     ~CCMMConvertColor() override;
 
     bool ConvertFloatColor(float color[4], const ColorConversionArgs& args) override;
-    // Not yet: image rectangles have no description in the framework; false.
+    // The rectangle through the world of its depth (8 bits below kind 3).
     bool ConvertPixels(TImageRect* pixels, const ColorConversionArgs& args) override;
 
     // The world of these arguments at this depth, made on first use; null when the

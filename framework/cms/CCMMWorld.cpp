@@ -4,6 +4,8 @@
 #include "framework/cms/CMMSpaces.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/ColorType.h"
+#include "libs/geometric/PixelRects.h"
+#include "libs/geometric/TImageRect.h"
 #include "libs/utilities/NChecksum.h"
 
 #include <algorithm>
@@ -398,6 +400,80 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
                        n * static_cast<size_t>(CMMChannelCount(last->m_outSpace)), depth);
         *output = last->m_output.data();
         return 0;
+    } catch (...) {
+        return 6;
+    }
+}
+
+namespace {
+
+// An interleaved description of `channels` channels over a buffer, with the bounds of
+// the rectangle it stands beside.
+TImageRect Interleaved(const TImageRect& like, void* data, int32_t channels, int32_t depth)
+{
+    TImageRect r{};
+    r.Kind = 3;
+    r.Bounds = like.Bounds;
+    r.FirstChannel = 0;
+    r.LastChannel = static_cast<int16_t>(channels - 1);
+    const int32_t sample = depth / 8;
+    r.PlaneStep = sample;
+    r.ColumnStep = channels * sample;
+    r.RowStep = (like.Bounds.right - like.Bounds.left) * channels * sample;
+    for (int16_t i = 0; i < channels; ++i)
+        r.ChannelTable[i] = i;
+    r.Data = static_cast<uint8_t*>(data);
+    r.Depth = static_cast<int16_t>(depth);
+    return r;
+}
+
+} // namespace
+
+int16_t CCMMWorld::ConvertPixels(TImageRect& pixels)
+{
+    try {
+        const int32_t depth = pixels.Kind >= 3 ? pixels.Depth : 8;
+        if (depth != 8 && depth != 16)
+            return 6;
+        const int64_t width = int64_t{pixels.Bounds.right} - pixels.Bounds.left;
+        const int64_t height = int64_t{pixels.Bounds.bottom} - pixels.Bounds.top;
+        if (width <= 0 || height <= 0)
+            return -108;
+        if (!m_ready && !Build(depth))
+            return 3;
+        const int32_t inChannels = CMMChannelCount(m_source.m_space);
+        const int32_t outChannels = CMMChannelCount(m_destination.m_space);
+        const int32_t held = pixels.LastChannel - pixels.FirstChannel + 1;
+        if (held < inChannels || held < outChannels || held > kImageRectChannels)
+            return 6;
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (count > SIZE_MAX / (4 * SampleBytes(depth)))
+            return 2;
+        try {
+            const size_t bytes = count * static_cast<size_t>(inChannels) * SampleBytes(depth);
+            if (m_pixels.size() < bytes)
+                m_pixels.resize(bytes);
+        } catch (const std::bad_alloc&) {
+            return 2;
+        } catch (const std::length_error&) {
+            return 2;
+        }
+        const TImageRect in = Interleaved(pixels, m_pixels.data(), inChannels, depth);
+        if (CopyPixelRectChannels(pixels, in, pixels.Bounds, in.Bounds, pixels.FirstChannel,
+                                  static_cast<int16_t>(pixels.FirstChannel + inChannels - 1), 0,
+                                  static_cast<int16_t>(inChannels - 1)) != 0)
+            return 6;
+        const void* converted = nullptr;
+        if (const int16_t status =
+                ConvertPixels(m_pixels.data(), static_cast<int64_t>(count), depth, &converted);
+            status != 0)
+            return status;
+        const TImageRect out = Interleaved(pixels, const_cast<void*>(converted), outChannels, depth);
+        return CopyPixelRectChannels(out, pixels, out.Bounds, pixels.Bounds, 0,
+                                     static_cast<int16_t>(outChannels - 1), pixels.FirstChannel,
+                                     static_cast<int16_t>(pixels.FirstChannel + outChannels - 1))
+                   ? 6
+                   : 0;
     } catch (...) {
         return 6;
     }

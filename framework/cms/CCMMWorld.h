@@ -31,6 +31,8 @@
 #include "platform/cmm/jovCMM.h"
 
 #include <cstdint>
+
+struct TImageRect;
 #include <string>
 #include <vector>
 
@@ -58,6 +60,11 @@ public:
     // 32768 - ink on the 16-bit host scale; 1 - v in floats). *output stays valid until
     // the next conversion. The pixel conversion of image rectangles runs on it.
     virtual int16_t ConvertPixels(const void* input, int64_t count, int32_t depth, const void** output);
+    // An image rectangle in place: its first channels (as many as the source space has)
+    // are read as pixels and replaced by the destination space's channels; 8 or 16 bits
+    // (the depth counts from kind 3 on, below it samples are 8-bit). Too few channels or
+    // another depth: status 6; empty bounds: -108.
+    virtual int16_t ConvertPixels(TImageRect& pixels);
     int32_t GetSourceSpace() const { return m_source.m_space; }
     int32_t GetDestinationSpace() const { return m_destination.m_space; }
 
@@ -88,6 +95,7 @@ private:
     bool m_ready = false;
     Slot m_slots[2];
     std::vector<unsigned char> m_input;
+    std::vector<unsigned char> m_pixels; // the rectangle's channels, interleaved
     int32_t m_intent;
     int32_t m_flags = 0;
     bool m_proofing;

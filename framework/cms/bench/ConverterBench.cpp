@@ -7,6 +7,7 @@
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/ColorConversion.h"
+#include "libs/geometric/TImageRect.h"
 
 #include "platform/cmm/jovCMM.h"
 
@@ -66,6 +67,41 @@ void WorldRgbToCmyk16(benchmark::State& state)
     WorldPixels(state, false, 16);
 }
 BENCHMARK(WorldRgbToCmyk16)->Unit(benchmark::kMillisecond);
+
+// The same image as a planar rectangle (four planes, the fourth for black), converted in
+// place as the filters hand it over.
+void WorldRectRgbToCmyk8(benchmark::State& state)
+{
+    CStPrefColorSettings settings;
+    CStProfileList lists(false);
+    jovCMMTransformCache cache = jovCMM_CreateLRUTransformCache(20);
+    CCMMWorld world("Generic sRGB Profile", "Generic CMYK Profile", nullptr, 0, true, false, false, false,
+                    false, nullptr, 8, cache);
+    const auto source = Image<uint8_t>(4, 256);
+    std::vector<uint8_t> planes(source.size());
+    TImageRect r{};
+    r.Kind = 3;
+    r.Bounds = VRect{0, 0, 1024, 1024};
+    r.LastChannel = 3;
+    r.ColumnStep = 1;
+    r.RowStep = 1024;
+    r.PlaneStep = 1024 * 1024;
+    for (int16_t i = 0; i < 4; ++i)
+        r.ChannelTable[i] = i;
+    r.Data = planes.data();
+    r.Depth = 8;
+    for (auto _ : state) {
+        state.PauseTiming();
+        planes = source;
+        state.ResumeTiming();
+        if (world.ConvertPixels(r) != 0)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(planes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    jovCMM_DeleteLRUTransformCache(&cache);
+}
+BENCHMARK(WorldRectRgbToCmyk8)->Unit(benchmark::kMillisecond);
 
 // LittleCMS alone: the same profiles, 8-bit RGB into 8-bit CMYK.
 

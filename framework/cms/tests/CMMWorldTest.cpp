@@ -1,6 +1,7 @@
 #include "framework/cms/CCMMWorld.h"
 #include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CStProfileList.h"
+#include "libs/geometric/TImageRect.h"
 
 #include "platform/cmm/tests/LcmsProfile.h"
 #include "platform/cmm/tests/TestFolders.h"
@@ -372,6 +373,74 @@ TEST_F(CMMWorldTest, PixelCountsAreCheckedInSixtyFourBits)
     EXPECT_EQ(w.ConvertPixels(one, 0, 8, &out), -108) << "nothing converted";
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(w.ConvertPixels(one, 1, 8, &out), 0);
+}
+
+// A planar description of `planes` planes over a buffer: width x height pixels at 0, 0.
+TImageRect Planar(std::vector<unsigned char>& buffer, int32_t width, int32_t height, int16_t planes,
+                  int16_t kind, int16_t depth)
+{
+    TImageRect r{};
+    r.Kind = kind;
+    r.Bounds = VRect{0, 0, height, width};
+    r.FirstChannel = 0;
+    r.LastChannel = static_cast<int16_t>(planes - 1);
+    const int32_t sample = kind >= 3 ? depth / 8 : 1;
+    r.ColumnStep = sample;
+    r.RowStep = width * sample;
+    r.PlaneStep = width * height * sample;
+    for (int16_t i = 0; i < planes; ++i)
+        r.ChannelTable[i] = i;
+    buffer.assign(static_cast<size_t>(r.PlaneStep) * static_cast<size_t>(planes), 0);
+    r.Data = buffer.data();
+    r.Depth = depth;
+    return r;
+}
+
+TEST_F(CMMWorldTest, RectanglesArePlanesConvertedInPlace)
+{
+    // 3 x 2 planar RGB with a fourth plane for the CMYK answer.
+    std::vector<unsigned char> buffer;
+    TImageRect r = Planar(buffer, 3, 2, 4, 2, 16); // kind 2: the depth field does not count
+    const unsigned char rgb[6][3] = {{255, 0, 0},     {0, 128, 255}, {30, 200, 90},
+                                     {250, 250, 250}, {0, 0, 0},     {90, 60, 30}};
+    for (int p = 0; p < 6; ++p)
+        for (int c = 0; c < 3; ++c)
+            buffer[static_cast<size_t>(c * 6 + p)] = rgb[p][c];
+    CCMMWorld w(kS, kP, nullptr, 0, true, false, false, false, false, nullptr, 8, m_cache);
+    const void* out = nullptr;
+    ASSERT_EQ(w.ConvertPixels(rgb, 6, 8, &out), 0);
+    const std::vector<unsigned char> expect(static_cast<const unsigned char*>(out),
+                                            static_cast<const unsigned char*>(out) + 24);
+    ASSERT_EQ(w.ConvertPixels(r), 0);
+    for (int p = 0; p < 6; ++p)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(buffer[static_cast<size_t>(c * 6 + p)], expect[static_cast<size_t>(p * 4 + c)])
+                << "pixel " << p << ", plane " << c;
+
+    // 16-bit CMYK paper (the host's stored form) stays paper through the same profile.
+    std::vector<unsigned char> b16;
+    TImageRect r16 = Planar(b16, 2, 1, 4, 3, 16);
+    for (size_t i = 0; i < b16.size(); i += 2) {
+        b16[i] = 0x00; // 32768 in host order, low byte first
+        b16[i + 1] = 0x80;
+    }
+    CCMMWorld cmyk(kP, kP, nullptr, 1, false, false, false, false, false, nullptr, 16, m_cache);
+    ASSERT_EQ(cmyk.ConvertPixels(r16), 0);
+    for (size_t i = 0; i < b16.size(); i += 2)
+        EXPECT_GE(b16[i] | b16[i + 1] << 8, 32000) << i;
+
+    // Too few channels for the answer, another depth, empty bounds.
+    std::vector<unsigned char> small;
+    TImageRect three = Planar(small, 2, 2, 3, 2, 8);
+    EXPECT_EQ(w.ConvertPixels(three), 6);
+    TImageRect deep = Planar(small, 2, 2, 4, 3, 32);
+    EXPECT_EQ(w.ConvertPixels(deep), 6);
+    TImageRect empty = Planar(small, 0, 2, 4, 2, 8);
+    EXPECT_EQ(w.ConvertPixels(empty), -108);
+    CCMMWorld missing(kS, "No Such Destination 42", nullptr, 0, true, false, false, false, false, nullptr, 8,
+                      m_cache);
+    TImageRect four = Planar(small, 2, 2, 4, 2, 8);
+    EXPECT_EQ(missing.ConvertPixels(four), 3);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
+#include "libs/geometric/TImageRect.h"
 
 #include "platform/cmm/tests/TestFolders.h"
 
@@ -291,6 +292,24 @@ TEST(CPSCMMConvertColor, NamedProfilesThroughTheWholeRoad)
     EXPECT_EQ(cmm->GetWorldCount(), 3u) << "one world per key, kept";
     ASSERT_TRUE(StConvertColor8(red, toLab));
     EXPECT_EQ(cmm->GetWorldCount(), 3u);
+
+    // A rectangle: one interleaved 8-bit white pixel with room for four channels.
+    unsigned char pixel[4] = {255, 255, 255, 0};
+    TImageRect r{};
+    r.Kind = 3;
+    r.Bounds = VRect{0, 0, 1, 1};
+    r.LastChannel = 3;
+    r.ColumnStep = 4;
+    r.RowStep = 4;
+    r.PlaneStep = 1;
+    for (int16_t i = 0; i < 4; ++i)
+        r.ChannelTable[i] = i;
+    r.Data = pixel;
+    r.Depth = 8;
+    ASSERT_TRUE(StConvertPixels(&r, a));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(pixel[i], 250) << i;
+    EXPECT_FALSE(cmm->ConvertPixels(nullptr, a));
 }
 
 } // namespace
