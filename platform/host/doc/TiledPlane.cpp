@@ -160,6 +160,57 @@ void TiledPlane::WriteRow(int32_t y, int32_t x, int32_t count, const void* src)
                    });
 }
 
+void TiledPlane::WriteRows(int32_t y, int32_t rows, const void* src)
+{
+    if (y < 0 || rows < 0 || rows > height_ - y)
+        throw std::out_of_range("rows outside the plane");
+    const auto* in = static_cast<const uint8_t*>(src);
+    const size_t bytes = size_t(bytes_);
+    const size_t rowBytes = size_t(width_) * bytes;
+    std::vector<uint8_t> fillRow(size_t(tileW_) * bytes);
+    FillSamples(fillRow.data(), bytes_, fill_, size_t(tileW_));
+    for (int32_t y0 = y; y0 < y + rows;) {
+        const int32_t ty = y0 / tileH_;
+        const int32_t y1 = std::min(y + rows, (ty + 1) * tileH_);
+        for (int32_t tx = 0; tx < tilesX_; ++tx) {
+            const size_t at = size_t(tx) * size_t(tileW_) * bytes;
+            const size_t len = size_t(std::min(tileW_, width_ - tx * tileW_)) * bytes;
+            if (!TileAt(tx, ty)) {
+                bool onlyFill = true;
+                for (int32_t r = y0; r < y1 && onlyFill; ++r)
+                    onlyFill = std::memcmp(in + size_t(r - y) * rowBytes + at, fillRow.data(), len) == 0;
+                if (onlyFill)
+                    continue;
+            }
+            uint8_t* t = WritableTile(tx, ty);
+            for (int32_t r = y0; r < y1; ++r)
+                std::memcpy(t + size_t(r % tileH_) * size_t(tileW_) * bytes,
+                            in + size_t(r - y) * rowBytes + at, len);
+        }
+        y0 = y1;
+    }
+}
+
+PlaneRowWriter::PlaneRowWriter(TiledPlane& plane, bool adoptFill)
+    : m_plane(plane), m_rowBytes(size_t(plane.Width()) * size_t(plane.BytesPerSample())),
+      m_band(m_rowBytes * size_t(std::min(plane.TileHeight(), plane.Height()))), m_adoptFill(adoptFill)
+{
+}
+
+void PlaneRowWriter::Put(int32_t y, const void* samples)
+{
+    if (y != m_next || y >= m_plane.Height())
+        throw std::logic_error("rows are written in order, each once");
+    std::memcpy(m_band.data() + size_t(y - m_bandStart) * m_rowBytes, samples, m_rowBytes);
+    ++m_next;
+    if (m_next % m_plane.TileHeight() == 0 || m_next == m_plane.Height()) {
+        if (m_adoptFill && m_bandStart == 0 && m_plane.AllocatedTiles() == 0)
+            m_plane.Fill(LoadSample(m_band.data(), m_plane.BytesPerSample()));
+        m_plane.WriteRows(m_bandStart, m_next - m_bandStart, m_band.data());
+        m_bandStart = m_next;
+    }
+}
+
 uint32_t TiledPlane::Get(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)

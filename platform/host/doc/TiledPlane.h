@@ -37,6 +37,9 @@ public:
     // count samples of row y from column x, packed native-endian into / from dst.
     void ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const;
     void WriteRow(int32_t y, int32_t x, int32_t count, const void* src);
+    // Whole rows [y, y + rows), packed one after another in src. A tile that holds no
+    // memory yet and would get only the fill value stays without memory.
+    void WriteRows(int32_t y, int32_t rows, const void* src);
     // Sample as an unsigned integer (float samples as their bit pattern).
     uint32_t Get(int32_t x, int32_t y) const;
     void Set(int32_t x, int32_t y, uint32_t value);
@@ -62,6 +65,28 @@ private:
     int32_t tilesX_ = 0;
     int32_t tilesY_ = 0;
     std::vector<std::shared_ptr<Tile>> tiles_;
+};
+
+// Takes a plane's rows in order, top to bottom, and writes them a band of tile rows at a
+// time (TiledPlane::WriteRows): a decoded file's tiles that hold only the fill value
+// take no memory, and no more than one band is held besides the tiles.
+class PlaneRowWriter
+{
+public:
+    // adoptFill: every sample of the plane will be written, so its fill value is free;
+    // it becomes the first sample's value (the colour a writer left under transparent
+    // pixels, for instance), so that tiles of that value take no memory either.
+    explicit PlaneRowWriter(TiledPlane& plane, bool adoptFill = false);
+    // Row y (the plane's width of native-endian samples); y is the row after the last one.
+    void Put(int32_t y, const void* samples);
+
+private:
+    TiledPlane& m_plane;
+    size_t m_rowBytes;
+    std::vector<uint8_t> m_band;
+    int32_t m_bandStart = 0;
+    int32_t m_next = 0;
+    bool m_adoptFill;
 };
 
 } // namespace tvrk::host

@@ -18,12 +18,11 @@ size_t PsdChannelCodec::RowBytes(int32_t width, int depth)
     return size_t(width) * size_t(depth / 8);
 }
 
-void PsdChannelCodec::StoreRow(const uint8_t* f, int depth, TiledPlane& plane, int32_t y,
+void PsdChannelCodec::StoreRow(const uint8_t* f, int depth, int32_t w, PlaneRowWriter& out, int32_t y,
                                std::vector<uint8_t>& scratch)
 {
-    const int32_t w = plane.Width();
     if (depth == 8) {
-        plane.WriteRow(y, 0, w, f);
+        out.Put(y, f);
         return;
     }
     scratch.resize(size_t(w) * 4);
@@ -40,7 +39,7 @@ void PsdChannelCodec::StoreRow(const uint8_t* f, int depth, TiledPlane& plane, i
             d[x] = (uint32_t(f[4 * x]) << 24) | (uint32_t(f[4 * x + 1]) << 16) |
                    (uint32_t(f[4 * x + 2]) << 8) | uint32_t(f[4 * x + 3]);
     }
-    plane.WriteRow(y, 0, w, scratch.data());
+    out.Put(y, scratch.data());
 }
 
 void PsdChannelCodec::LoadRow(const TiledPlane& plane, int32_t y, int depth, uint8_t* f,
@@ -131,7 +130,8 @@ void Predict(uint8_t* buf, int32_t width, int32_t height, int depth, size_t rowB
 }
 
 // RLE rows of several planes: the table of coded lengths of every row, then the rows.
-void DecodeRLE(base::ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes)
+void DecodeRLE(base::ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes,
+               bool adoptFill)
 {
     std::vector<uint64_t> lengths;
     uint64_t total = 0;
@@ -149,32 +149,34 @@ void DecodeRLE(base::ByteReader& r, int depth, bool psb, const std::vector<Tiled
     for (TiledPlane* p : planes) {
         const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
         row.resize(rb);
+        PlaneRowWriter out(*p, adoptFill);
         for (int32_t y = 0; y < p->Height(); ++y, ++k) {
             const uint64_t at = r.Offset();
             const uint8_t* src = r.Take(lengths[k]);
             if (!PackBits::Decode(src, size_t(lengths[k]), row.data(), rb))
                 r.FailAt(at, "run-length row " + std::to_string(y) + " does not decode to " +
                                  std::to_string(rb) + " bytes");
-            PsdChannelCodec::StoreRow(row.data(), depth, *p, y, scratch);
+            PsdChannelCodec::StoreRow(row.data(), depth, p->Width(), out, y, scratch);
         }
     }
 }
 
-void DecodeRaw(base::ByteReader& r, int depth, TiledPlane& p)
+void DecodeRaw(base::ByteReader& r, int depth, TiledPlane& p, bool adoptFill)
 {
     const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
     if (uint64_t(rb) * uint64_t(p.Height()) > r.Remaining())
         r.Fail("raw channel needs " + std::to_string(uint64_t(rb) * uint64_t(p.Height())) + " bytes, " +
                std::to_string(r.Remaining()) + " remain");
     std::vector<uint8_t> scratch;
+    PlaneRowWriter out(p, adoptFill);
     for (int32_t y = 0; y < p.Height(); ++y)
-        PsdChannelCodec::StoreRow(r.Take(rb), depth, p, y, scratch);
+        PsdChannelCodec::StoreRow(r.Take(rb), depth, p.Width(), out, y, scratch);
 }
 
 // Inflates the rows of the planes one after the other, a row at a time, so that no
 // buffer of the whole channel is needed.
 void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict,
-               const std::vector<TiledPlane*>& planes)
+               const std::vector<TiledPlane*>& planes, bool adoptFill)
 {
     const uint64_t at = r.Offset();
     const uint8_t* src = r.Take(compressed);
@@ -200,6 +202,7 @@ void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict
     for (TiledPlane* p : planes) {
         const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
         row.resize(rb);
+        PlaneRowWriter out(*p, adoptFill);
         for (int32_t y = 0; y < p->Height(); ++y) {
             z.next_out = row.data();
             z.avail_out = uInt(rb);
@@ -225,7 +228,7 @@ void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict
             produced += rb;
             if (predict)
                 Unpredict(row.data(), p->Width(), 1, depth, rb);
-            PsdChannelCodec::StoreRow(row.data(), depth, *p, y, scratch);
+            PsdChannelCodec::StoreRow(row.data(), depth, p->Width(), out, y, scratch);
         }
     }
     // Every row is there; the stream must end here, with its check value intact.
@@ -305,14 +308,14 @@ void PsdChannelCodec::DecodeChannel(base::ByteReader& r, int depth, bool psb, Ti
         return;
     switch (compression) {
     case kRaw:
-        DecodeRaw(r, depth, plane);
+        DecodeRaw(r, depth, plane, true);
         break;
     case kRLE:
-        DecodeRLE(r, depth, psb, {&plane});
+        DecodeRLE(r, depth, psb, {&plane}, true);
         break;
     case kZip:
     case kZipPredict:
-        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, {&plane});
+        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, {&plane}, true);
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));
@@ -326,15 +329,15 @@ void PsdChannelCodec::DecodeImage(base::ByteReader& r, int depth, bool psb,
     switch (compression) {
     case kRaw:
         for (TiledPlane* p : planes)
-            DecodeRaw(r, depth, *p);
+            DecodeRaw(r, depth, *p, false);
         break;
     case kRLE:
-        DecodeRLE(r, depth, psb, planes);
+        DecodeRLE(r, depth, psb, planes, false);
         break;
     case kZip:
     case kZipPredict:
         // The merged image holds one deflated stream of every plane.
-        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, planes);
+        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, planes, false);
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));

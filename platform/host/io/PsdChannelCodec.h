@@ -21,6 +21,7 @@ public:
     static size_t RowBytes(int32_t width, int depth);
 
     // One layer channel: its compression field and data, which the reader holds whole.
+    // Every sample of the plane is written, so it takes the fill value of its first.
     static void DecodeChannel(base::ByteReader& r, int depth, bool psb, TiledPlane& plane);
     static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
                               std::vector<uint8_t>& out);
@@ -31,8 +32,8 @@ public:
     static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
                             uint16_t compression, base::ByteWriter& w);
 
-    // File row <-> plane row.
-    static void StoreRow(const uint8_t* fileRow, int depth, TiledPlane& plane, int32_t y,
+    // File row -> the next row of a plane of the given width; plane row -> file row.
+    static void StoreRow(const uint8_t* fileRow, int depth, int32_t width, PlaneRowWriter& out, int32_t y,
                          std::vector<uint8_t>& scratch);
     static void LoadRow(const TiledPlane& plane, int32_t y, int depth, uint8_t* fileRow,
                         std::vector<uint8_t>& scratch);

@@ -429,8 +429,12 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     std::vector<DocChannel> chans;
     std::vector<TiledPlane*> planes;
     chans.reserve(channels);
-    for (int i = 0; i < channels; ++i)
+    for (int i = 0; i < channels; ++i) {
         chans.push_back(Document::FileChannel(int16_t(mode), i, int32_t(width), int32_t(height), depth));
+        // Paper is what an empty canvas merges to: those tiles then take no memory.
+        if (i < comps)
+            chans.back().plane.Fill(doc->PaperValue(i));
+    }
     for (auto& c : chans)
         planes.push_back(&c.plane);
     PsdChannelCodec::DecodeImage(r, depth, psb, planes);
@@ -456,7 +460,12 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     if (doc->Layers().empty() && mode != Document::kBitmap && mode != Document::kIndexed &&
         mode != Document::kMultichannel)
         doc->MakeBackgroundLayer();
-    doc->SetCompositeStale(false);
+    // The file's merged image stands for the composite until a layer changes, unless the
+    // version record (1057) says the file was saved without a real one.
+    bool realMerged = true;
+    if (const ImageResource* v = doc->Resources().Find(ImageResourceBlock::kPlainType, 1057))
+        realMerged = v->data.size() < 5 || v->data[4] != 0;
+    doc->SetCompositeStale(!realMerged && haveLayers && !doc->Layers().empty());
     doc->SetDirty(false);
     return doc;
 }

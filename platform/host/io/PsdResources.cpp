@@ -22,6 +22,7 @@ enum : int16_t {
     kIcc = 1039,
     kUnicodeAlphaNames = 1045,
     kAlphaIds = 1053,
+    kVersionInfo = 1057,
     kXmp = 1060,
     kPrintScale = 1062,
     kLayerSelection = 1069,
@@ -448,8 +449,12 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
                 id == DocPath::kWorkPathId ? std::string() : p.name.substr(0, 255));
     }
     for (const ImageResource& rec : doc.Resources().Records())
-        if (!IsKnown(rec.id))
+        if (!IsKnown(rec.id)) {
             out.Records().push_back(rec);
+            // The version record is kept, but the merged image is always written now.
+            if (rec.id == kVersionInfo && rec.data.size() >= 5)
+                out.Records().back().data[4] = 1;
+        }
     return out;
 }
 

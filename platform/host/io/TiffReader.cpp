@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tvrk::host {
@@ -128,6 +129,12 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     const size_t perPixel = separate ? 1 : spp;
     const size_t rowBytes = (size_t(w) * perPixel * bits + 7) / 8;
     std::vector<uint8_t> plane(size_t(w) * 4);
+    // Rows go to the planes a band at a time; one writer per plane being filled.
+    std::vector<std::unique_ptr<PlaneRowWriter>> writers(spp);
+    auto startPlanes = [&](uint16_t s) {
+        for (uint16_t k = 0; k < spp; ++k)
+            writers[k].reset(!separate || k == s ? new PlaneRowWriter(chans[k].plane) : nullptr);
+    };
     auto store = [&](int s, uint32_t y, const uint8_t* src) {
         if (depth == 1) {
             for (uint32_t x = 0; x < w; ++x) {
@@ -162,7 +169,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                 }
             }
         }
-        chans[size_t(s)].plane.WriteRow(int32_t(y), 0, int32_t(w), plane.data());
+        writers[size_t(s)]->Put(int32_t(y), plane.data());
     };
     // Rows of stored samples (one plane's, or every sample's) go to the channels.
     auto storeRow = [&](uint16_t s, uint32_t y, const uint8_t* src) {
@@ -181,7 +188,8 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         if (lineSize <= 0 || size_t(lineSize) < rowBytes)
             Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
         std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-        for (uint16_t s = 0; s < storedPlanes; ++s)
+        for (uint16_t s = 0; s < storedPlanes; ++s) {
+            startPlanes(s);
             for (uint32_t y = 0; y < h; ++y) {
                 if (TIFFReadScanline(tif, line.data(), y, s) < 0)
                     Fail("strip data", "row " + std::to_string(y) +
@@ -189,6 +197,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                                            ": " + t.LastError());
                 storeRow(s, y, line.data());
             }
+        }
     } else {
         uint32_t tw = 0, th = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
@@ -203,7 +212,8 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                                         (t.LastError().empty() ? std::string() : ": " + t.LastError()));
         // A band of whole rows, one tile high, is put together from the tiles across.
         std::vector<uint8_t> tile(static_cast<size_t>(tileSize)), band(rowBytes * th);
-        for (uint16_t s = 0; s < storedPlanes; ++s)
+        for (uint16_t s = 0; s < storedPlanes; ++s) {
+            startPlanes(s);
             for (uint32_t ty = 0; ty < h; ty += th) {
                 const uint32_t rows = std::min(th, h - ty);
                 for (uint32_t tx = 0; tx < w; tx += tw) {
@@ -220,6 +230,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                 for (uint32_t r = 0; r < rows; ++r)
                     storeRow(s, ty + r, band.data() + size_t(r) * rowBytes);
             }
+        }
     }
     doc->SetChannels(std::move(chans));
     // Only the first image is a document; the others are named, not dropped unseen.

@@ -78,6 +78,44 @@ TEST(TiledPlane, RowsCrossTilesAndCopiesShareUntilWritten)
     EXPECT_THROW(p.WriteRow(0, 5, 6, row.data()), std::out_of_range);
 }
 
+// Rows written a band at a time leave the tiles that would hold only the fill value
+// without memory, and read back as written.
+TEST(TiledPlane, BandsLeaveFillTilesUnallocated)
+{
+    TiledPlane p(10, 7, 2, 5, 3, 2); // tiles of 3 x 2: 4 across, 4 down
+    std::vector<uint16_t> rows(10 * 7, 5);
+    rows[1 * 10 + 4] = 9; // row 1, tile column 1 (tile row 0)
+    rows[6 * 10 + 9] = 8; // the bottom row's last sample: a tile of one row and one column
+    PlaneRowWriter w(p);
+    for (int32_t y = 0; y < 7; ++y)
+        w.Put(y, rows.data() + size_t(y) * 10);
+    EXPECT_EQ(p.AllocatedTiles(), 2u);
+    std::vector<uint16_t> back(10);
+    for (int32_t y = 0; y < 7; ++y) {
+        p.ReadRow(y, 0, 10, back.data());
+        EXPECT_EQ(back, std::vector<uint16_t>(rows.begin() + y * 10, rows.begin() + y * 10 + 10)) << y;
+    }
+    // A tile that already holds memory takes the fill value like any other.
+    p.WriteRows(0, 2, std::vector<uint16_t>(20, 5).data());
+    EXPECT_EQ(p.Get(4, 1), 5u);
+    EXPECT_THROW(p.WriteRows(6, 2, rows.data()), std::out_of_range);
+    // A plane whose every sample is written may take its first sample's value as fill.
+    TiledPlane q(10, 7, 2, 0, 3, 2);
+    PlaneRowWriter adopting(q, true);
+    for (int32_t y = 0; y < 7; ++y)
+        adopting.Put(y, rows.data() + size_t(y) * 10);
+    EXPECT_EQ(q.FillValue(), 5u);
+    EXPECT_EQ(q.AllocatedTiles(), 2u);
+    EXPECT_EQ(q.Get(4, 1), 9u);
+    EXPECT_EQ(q.Get(9, 6), 8u);
+    EXPECT_EQ(q.Get(0, 0), 5u);
+    // Rows come in order, each once.
+    PlaneRowWriter again(p);
+    EXPECT_THROW(again.Put(1, rows.data()), std::logic_error);
+    again.Put(0, rows.data());
+    EXPECT_THROW(again.Put(0, rows.data()), std::logic_error);
+}
+
 TEST(PackBits, RoundTripsRunsAndLiterals)
 {
     std::mt19937 rng(7);

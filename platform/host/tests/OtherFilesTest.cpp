@@ -8,6 +8,8 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/host/io/DocumentFile.h"
+#include "platform/host/io/PsdChannelCodec.h"
+#include "platform/host/io/PsdReader.h"
 #include "platform/host/io/PsdWriter.h"
 
 #include <gtest/gtest.h>
@@ -673,6 +675,57 @@ TEST(TiffFiles, ImageMagickTiledFileOpens)
     ASSERT_TRUE(ok);
     const auto tiled = DocumentFile::Open(dir.Path("tiles.tif"));
     ExpectSamePixels(*tiled, doc, 0);
+}
+
+// A large layer that is mostly empty, deflated: only the tiles with ink take memory, in
+// the layer and in the merged image (paper where the layer is empty).
+TEST(PsdFiles, EmptyTilesOfReadPlanesTakeNoMemory)
+{
+    Document doc(Document::kRGB, 1024, 768, 8);
+    DocLayer& l = doc.AddLayer("Motif", {0, 0, 768, 1024});
+    for (int32_t y = 300; y < 320; ++y)
+        for (int32_t x = 400; x < 420; ++x) { // inside the tile at (256, 256)
+            for (auto& p : l.colorPlanes)
+                p.Set(x, y, uint32_t(x + y) % 200);
+            l.transparency.Set(x, y, 255);
+        }
+    PsdWriteOptions o;
+    o.layerCompression = PsdChannelCodec::kZip;
+    const std::vector<uint8_t> bytes = PsdWriter::Write(doc, o);
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    ASSERT_EQ(back->Layers().size(), 1u);
+    const DocLayer& b = back->Layers()[0];
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(b.colorPlanes[c].AllocatedTiles(), 1u) << c;
+        EXPECT_TRUE(b.colorPlanes[c].SameSamples(doc.Layers()[0].colorPlanes[c])) << c;
+        EXPECT_EQ(back->Channels()[c].plane.AllocatedTiles(), 1u) << c;
+        EXPECT_TRUE(back->Channels()[c].plane.SameSamples(doc.Channels()[c].plane)) << c;
+    }
+    EXPECT_EQ(b.transparency.AllocatedTiles(), 1u);
+    EXPECT_FALSE(back->IsCompositeStale());
+}
+
+// The merged image of the file stands for the composite until a layer changes; a file
+// whose version record (1057) says it has no real merged image is composited from its
+// layers.
+TEST(PsdFiles, MergedImageStandsUnlessTheFileSaysItIsNotReal)
+{
+    for (uint8_t real : {1, 0}) {
+        PsdBytes version;
+        version.Tag("8BIM");
+        version.U16(1057);
+        version.U16(0); // no name
+        version.Block({0, 0, 0, 1, real, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+        const std::vector<uint8_t> bytes = RgbFile(version.bytes, LayerInfo({{"Paint", {0, 0, 16, 24}}}));
+        auto doc = PsdReader::Read(bytes.data(), bytes.size());
+        const uint32_t composited = doc->Channels()[0].plane.Get(5, 5);
+        EXPECT_EQ(composited == 180, real == 1) << int(real) << ": " << composited;
+        doc->MutableLayers();
+        EXPECT_NE(doc->Channels()[0].plane.Get(5, 5), 180u);
+        // Saved again, the merged image is real.
+        const std::vector<uint8_t> again = PsdWriter::Write(*doc);
+        EXPECT_FALSE(PsdReader::Read(again.data(), again.size())->IsCompositeStale());
+    }
 }
 
 // 16-bit and 32-bit documents export 16-bit PNGs, the others 8-bit ones.
