@@ -77,6 +77,54 @@ uint32_t FromFile(uint16_t f, int bytes, bool cmyk)
     return bytes == 1 ? uint32_t((f + 128u) / 257u) : ScaleFileToHost16(f);
 }
 
+// 32-bit samples (0..1; CMYK 1 = no ink; Lab a and b zero at 0.5) as the library's float
+// values (grey and RGB 0..1, CMYK ink 0..1, Lab L 0..100 and a, b in their units), and back.
+int FloatFormat(int16_t mode)
+{
+    return mode == Document::kGrayscale ? 1 : mode == Document::kRGB ? 7 : mode == Document::kCMYK ? 10 : 25;
+}
+
+float ToLibrary(float v, int16_t mode, int c)
+{
+    if (mode == Document::kCMYK)
+        return 1.0f - v;
+    if (mode == Document::kLab)
+        return c == 0 ? v * 100.0f : (v - 0.5f) * 255.0f;
+    return v;
+}
+
+float FromLibrary(float v, int16_t mode, int c)
+{
+    if (mode == Document::kCMYK)
+        return 1.0f - v;
+    if (mode == Document::kLab)
+        return c == 0 ? v / 100.0f : v / 255.0f + 0.5f;
+    return v;
+}
+
+void ConvertFloatRows(const std::vector<const TiledPlane*>& in, int16_t from, int16_t to,
+                      const ModeFormat& ff, const ModeFormat& tf, const suites::ColorTransform& t,
+                      std::vector<TiledPlane>& out)
+{
+    const int32_t w = in[0]->Width(), h = in[0]->Height();
+    std::vector<float> row(static_cast<size_t>(w));
+    std::vector<float> src(size_t(w) * size_t(ff.components)), dst(size_t(w) * size_t(tf.components));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int c = 0; c < ff.components; ++c) {
+            in[size_t(c)]->ReadRow(y, 0, w, row.data());
+            for (int32_t x = 0; x < w; ++x)
+                src[size_t(x) * size_t(ff.components) + size_t(c)] = ToLibrary(row[size_t(x)], from, c);
+        }
+        if (!t.Convert(src.data(), FloatFormat(from), dst.data(), FloatFormat(to), w))
+            throw HostError(psapi::kPSCantErr, "the colour library refused the conversion");
+        for (int c = 0; c < tf.components; ++c) {
+            for (int32_t x = 0; x < w; ++x)
+                row[size_t(x)] = FromLibrary(dst[size_t(x) * size_t(tf.components) + size_t(c)], to, c);
+            out[size_t(c)].WriteRow(y, 0, w, row.data());
+        }
+    }
+}
+
 std::vector<TiledPlane> ConvertPlanes(const std::vector<const TiledPlane*>& in, int16_t from, int16_t to,
                                       const suites::ColorTransform& t, uint32_t paperFill[4])
 {
@@ -93,6 +141,10 @@ std::vector<TiledPlane> ConvertPlanes(const std::vector<const TiledPlane*>& in, 
     if (w <= 0 || h <= 0)
         return out;
     std::vector<uint8_t> row(size_t(w) * 4);
+    if (b == 4) {
+        ConvertFloatRows(in, from, to, ff, tf, t, out);
+        return out;
+    }
     std::vector<uint16_t> src(size_t(w) * size_t(ff.components)), dst(size_t(w) * size_t(tf.components));
     for (int32_t y = 0; y < h; ++y) {
         for (int c = 0; c < ff.components; ++c) {
@@ -267,8 +319,6 @@ void DocumentReshape::Mode(Document& doc, int16_t mode)
         return c;
     };
     if (colorToColor) {
-        if (doc.Depth() == 32)
-            throw NotSupportedError("convert 32-bit documents to 16 bits before changing their mode");
         const suites::ColorTransform t(ff.space, tf.space);
         if (!t.IsValid())
             throw HostError(psapi::kPSCantErr, "no colour transform between the working profiles");

@@ -7,6 +7,7 @@
 #include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/ActionList.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -668,11 +669,40 @@ TEST_F(HostEvents, BadInputChangesNothing)
 
 TEST_F(HostEvents, AFailingEventInTheMiddleLeavesTheDocumentAsItWas)
 {
-    // Converting a 32-bit document's mode is refused after the depth was read: nothing moves.
-    ASSERT_EQ(Play(FourCC("CnvM"), With({Int(FourCC("Dpth"), 32)})), 0);
+    // Converting to a mode the host does not reach fails after the work began: nothing moves.
     const Document before = Target();
-    EXPECT_NE(Play(FourCC("CnvM"), With({ClassKey(FourCC("T   "), FourCC("CMYM"))})), 0);
+    EXPECT_NE(Play(FourCC("CnvM"), With({ClassKey(FourCC("T   "), FourCC("HSBl"))})), 0);
+    EXPECT_NE(Play(FourCC("CnvM"), With({ClassKey(FourCC("T   "), FourCC("CMYM")), Int(FourCC("Dpth"), 7)})),
+              0);
     EXPECT_TRUE(SameDocument(Target(), before));
+}
+
+TEST_F(HostEvents, ModeConversionsAtEveryDepthKeepWhiteAndBlack)
+{
+    for (int depth : {8, 16, 32}) {
+        SCOPED_TRACE(depth);
+        const int32_t id = host.NewDocument(Document::kRGB, 2, 1, depth, 72.0);
+        Document& doc = *host.FindDocument(id)->doc;
+        doc.MutableChannels()[0].plane.Set(1, 0, 0); // pixel 1 black
+        doc.MutableChannels()[1].plane.Set(1, 0, 0);
+        doc.MutableChannels()[2].plane.Set(1, 0, 0);
+        for (DescriptorClassID mode : {FourCC("CMYM"), FourCC("LbCM"), FourCC("Grys"), FourCC("RGBM")})
+            ASSERT_EQ(Play(FourCC("CnvM"), With({ClassKey(FourCC("T   "), mode)})), 0) << FourCCText(mode);
+        const Document& back = *host.FindDocument(id)->doc;
+        ASSERT_EQ(back.Mode(), Document::kRGB);
+        const float max = depth == 32 ? 1.0f : depth == 16 ? 32768.0f : 255.0f;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t white = back.Channels()[size_t(c)].plane.Get(0, 0);
+            const uint32_t black = back.Channels()[size_t(c)].plane.Get(1, 0);
+            float w = float(white), k = float(black);
+            if (depth == 32) {
+                std::memcpy(&w, &white, 4);
+                std::memcpy(&k, &black, 4);
+            }
+            EXPECT_NEAR(w / max, 1.0f, 0.04f) << c; // the CMYK profile is a stand-in
+            EXPECT_NEAR(k / max, 0.0f, 0.06f) << c;
+        }
+    }
 }
 
 } // namespace
