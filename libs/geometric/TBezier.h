@@ -14,6 +14,7 @@
 #include "libs/geometric/TLimits.h"
 #include "libs/geometric/TSegment.h"
 
+#include <cstdint>
 #include <vector>
 
 class TArc;
@@ -26,6 +27,11 @@ public:
     TBezier();
     TBezier(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3);
     TBezier(const TBezier& other);
+    // The curve of interval i of a 16-bit tone curve (points (xs[k], ys[k])):
+    // end tangents along the bisectors of the neighbouring chords (none at the
+    // table's ends), handles a third of the chord long, inner points held
+    // inside the interval and 0..65535 so that the curve stays a function of x.
+    TBezier(const uint16_t* xs, const uint16_t* ys, int n, int i);
     TBezier& operator=(const TBezier& other);
     ~TBezier() override;
 
@@ -100,6 +106,11 @@ public:
     // Pieces monotone in x and y; count and params (room for 4) receive the
     // merged split parameters. Both may be null.
     int SplitMonotone(std::vector<TBezier>& pieces, int* count, double* params) const;
+
+    // The cubic segment of the smooth spline through n points for the interval
+    // holding x (index: its first point; s: the relative position). An x
+    // outside the points is held at the nearer end. Nothing happens for n < 2.
+    void FromSplineSegment(const double* xs, const double* ys, int n, double x, int& index, double& s);
 
     // Queries on the flattened chain.
     bool HasLoop() const;
