@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace tvrk::host::events {
 
@@ -426,14 +427,12 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
     HostDocument& hd = EventContext::DocOf(ref);
     Document& doc = *hd.doc;
     const DocLayer& l = doc.Layers()[size_t(ref.index)];
-    if (ctx.in.HasKey(FourCC("Angl")) || ctx.in.HasKey(FourCC("Skew")))
-        throw HostError(psapi::kPSNotImplementedErr,
-                        "the host moves and scales layers; it does not rotate or skew");
     if (l.section != DocLayer::Section::Content)
         throw HostError(psapi::kPSParamErr, "the host transforms layers, not groups");
     const bool move = ctx.in.HasKey(FourCC("Ofst")),
-               size = ctx.in.HasKey(FourCC("Wdth")) || ctx.in.HasKey(FourCC("Hght"));
-    if ((move || size) && (l.isBackground || l.protectPosition || l.protectAll))
+               size = ctx.in.HasKey(FourCC("Wdth")) || ctx.in.HasKey(FourCC("Hght")),
+               turn = ctx.in.HasKey(FourCC("Angl")) || ctx.in.HasKey(FourCC("Skew"));
+    if ((move || size || turn) && (l.isBackground || l.protectPosition || l.protectAll))
         throw HostError(psapi::kPSParamErr, "the layer's position is locked");
     double dx = 0, dy = 0;
     if (const auto* o = OptObject(ctx.in, FourCC("Ofst"))) {
@@ -465,6 +464,24 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
         w = scaled(FourCC("Wdth"), b.Width());
     if (ctx.in.HasKey(FourCC("Hght")))
         h = scaled(FourCC("Hght"), b.Height());
+    // Rotation (degrees, clockwise on screen) and skew (horizontal and vertical angles)
+    // about the reference point: the layer's centre, or the point given with 'Qcsi'.
+    double angle = 0, skewH = 0, skewV = 0;
+    if (auto a = OptNumber(ctx.in, FourCC("Angl")))
+        angle = *a;
+    if (const auto* k = OptObject(ctx.in, FourCC("Skew"))) {
+        skewH = GetNumber(*k, FourCC("Hrzn"));
+        skewV = GetNumber(*k, FourCC("Vrtc"));
+    }
+    if (!(std::abs(angle) <= 3600) || !(std::abs(skewH) < 89) || !(std::abs(skewV) < 89))
+        throw HostError(psapi::kPSParamErr, "rotation or skew out of range");
+    std::optional<std::pair<double, double>> pivot;
+    if (OptEnum(ctx.in, FourCC("FTcs")).value_or(0) == FourCC("Qcsi")) {
+        const auto* p = OptObject(ctx.in, FourCC("Pstn"));
+        if (!p)
+            p = &GetObject(ctx.in, FourCC("Ofst"));
+        pivot = std::make_pair(GetNumber(*p, FourCC("Hrzn")), GetNumber(*p, FourCC("Vrtc")));
+    }
     ctx.Change(hd, "Transform");
     DocLayer& m = doc.MutableLayers()[size_t(ref.index)];
     if (size && !b.IsEmpty() && (w != b.Width() || h != b.Height())) {
@@ -475,6 +492,50 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
         if (!m.transparency.IsEmpty())
             m.transparency = PlaneOps::Resample(m.transparency, w, h, false);
         m.bounds = {top, left, top + h, left + w};
+    }
+    if (turn && !m.bounds.IsEmpty()) {
+        const double cx = pivot ? pivot->first : (m.bounds.left + m.bounds.right) / 2.0;
+        const double cy = pivot ? pivot->second : (m.bounds.top + m.bounds.bottom) / 2.0;
+        const double r = angle * M_PI / 180.0, th = std::tan(skewH * M_PI / 180.0),
+                     tv = std::tan(skewV * M_PI / 180.0);
+        // Forward: skew, then rotate. a b / c d.
+        const double a = std::cos(r) - std::sin(r) * tv, bb = std::cos(r) * th - std::sin(r);
+        const double c = std::sin(r) + std::cos(r) * tv, d = std::sin(r) * th + std::cos(r);
+        const double det = a * d - bb * c;
+        if (std::abs(det) < 1e-9)
+            throw HostError(psapi::kPSParamErr, "the transform flattens the layer");
+        auto forward = [&](double x, double y) {
+            return std::make_pair(a * (x - cx) + bb * (y - cy) + cx, c * (x - cx) + d * (y - cy) + cy);
+        };
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (auto [x, y] :
+             {std::pair{m.bounds.left, m.bounds.top}, std::pair{m.bounds.right, m.bounds.top},
+              std::pair{m.bounds.left, m.bounds.bottom}, std::pair{m.bounds.right, m.bounds.bottom}}) {
+            const auto [fx, fy] = forward(x, y);
+            minX = std::min(minX, fx), maxX = std::max(maxX, fx), minY = std::min(minY, fy),
+            maxY = std::max(maxY, fy);
+        }
+        if (maxX - minX > 300000 || maxY - minY > 300000)
+            throw HostError(psapi::kPSParamErr, "the transformed layer is too large");
+        const PixelRect nb{int32_t(std::floor(minY)), int32_t(std::floor(minX)), int32_t(std::ceil(maxY)),
+                           int32_t(std::ceil(maxX))};
+        // The inverse maps each new pixel back into the old layer.
+        const double ia = d / det, ib = -bb / det, ic = -c / det, id = a / det;
+        const double inverse[6] = {ia, ib, cx - ia * cx - ib * cy, ic, id, cy - ic * cx - id * cy};
+        for (size_t i = 0; i < m.colorPlanes.size(); ++i)
+            m.colorPlanes[i] =
+                PlaneOps::Transform(m.colorPlanes[i], m.bounds, nb, inverse, doc.PaperValue(int(i)));
+        TiledPlane opaque(m.bounds.Width(), m.bounds.Height(), doc.BytesPerSample(), doc.MaxValue());
+        m.transparency =
+            PlaneOps::Transform(m.transparency.IsEmpty() ? opaque : m.transparency, m.bounds, nb, inverse, 0);
+        m.hasTransparency = true;
+        if (m.mask.present && m.mask.linked) {
+            const PixelRect mb{nb.top, nb.left, nb.bottom, nb.right};
+            m.mask.plane = PlaneOps::Transform(m.mask.plane, m.mask.bounds, mb, inverse,
+                                               m.mask.defaultColor ? doc.MaxValue() : 0);
+            m.mask.bounds = mb;
+        }
+        m.bounds = nb;
     }
     const int32_t ix = int32_t(std::lround(dx)), iy = int32_t(std::lround(dy));
     m.bounds = {m.bounds.top + iy, m.bounds.left + ix, m.bounds.bottom + iy, m.bounds.right + ix};

@@ -96,6 +96,35 @@ TiledPlane PlaneOps::Resample(const TiledPlane& src, int32_t width, int32_t heig
     return out;
 }
 
+TiledPlane PlaneOps::Transform(const TiledPlane& src, const PixelRect& srcBounds, const PixelRect& dstBounds,
+                               const double inverse[6], uint32_t fill)
+{
+    const int b = src.BytesPerSample();
+    TiledPlane out(dstBounds.Width(), dstBounds.Height(), b, fill);
+    if (src.IsEmpty() || out.IsEmpty())
+        return out;
+    const float outside = ToUnit(fill, b);
+    auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= src.Width() || y >= src.Height() ? outside : ToUnit(src.Get(x, y), b);
+    };
+    std::vector<uint8_t> row(size_t(out.Width()) * size_t(b));
+    for (int32_t y = 0; y < out.Height(); ++y) {
+        for (int32_t x = 0; x < out.Width(); ++x) {
+            const double px = dstBounds.left + x + 0.5, py = dstBounds.top + y + 0.5;
+            const double sx = inverse[0] * px + inverse[1] * py + inverse[2] - srcBounds.left - 0.5;
+            const double sy = inverse[3] * px + inverse[4] * py + inverse[5] - srcBounds.top - 0.5;
+            const int32_t x0 = int32_t(std::floor(sx)), y0 = int32_t(std::floor(sy));
+            const float tx = float(sx - x0), ty = float(sy - y0);
+            const float top = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
+            const float bottom = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
+            const uint32_t v = FromUnit(top * (1 - ty) + bottom * ty, b);
+            std::memcpy(row.data() + size_t(x) * size_t(b), &v, size_t(b));
+        }
+        out.WriteRow(y, 0, out.Width(), row.data());
+    }
+    return out;
+}
+
 TiledPlane PlaneOps::ConvertDepth(const TiledPlane& src, int bytes)
 {
     const int from = src.BytesPerSample();

@@ -2,6 +2,7 @@
 // Whole-plane operations of the reshaping events: a plane moved onto a new canvas,
 // resampled to a new size, and brought to another sample depth.
 
+#include "platform/host/doc/DocTypes.h"
 #include "platform/host/doc/TiledPlane.h"
 
 #include <cstdint>
@@ -20,6 +21,11 @@ public:
     // The source with samples of another size (1, 2 or 4 bytes: 8-bit, 16-bit on
     // 0..32768, float 0..1).
     static TiledPlane ConvertDepth(const TiledPlane& src, int bytesPerSample);
+    // The plane over dstBounds whose pixel at document point p is the source (lying over
+    // srcBounds) sampled bilinearly at inverse(p): inverse = {a, b, c, d, e, f} maps
+    // (x, y) to (a x + b y + c, d x + e y + f). Points outside the source read as fill.
+    static TiledPlane Transform(const TiledPlane& src, const PixelRect& srcBounds, const PixelRect& dstBounds,
+                                const double inverse[6], uint32_t fill);
     // A sample as a float 0..1 of its depth, and back.
     static float ToUnit(uint32_t raw, int bytes);
     static uint32_t FromUnit(float v, int bytes);

@@ -457,6 +457,24 @@ TEST_F(HostEvents, LayerCommands)
          [](Host& h) {
              EXPECT_EQ(Doc(h).Layers()[2].bounds, (PixelRect{1, 9, 21, 35}));
          }},
+        {"rotate a quarter turn about the centre", FourCC("Trnf"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})),
+                          Unit(FourCC("Angl"), psapi::kUnitAngle, 90)});
+         },
+         [](Host& h) {
+             // Motif: 20 rows x 26 columns around (17, 13) becomes 26 rows x 20 columns.
+             EXPECT_EQ(Doc(h).Layers()[2].bounds, (PixelRect{0, 7, 26, 27}));
+             EXPECT_EQ(Doc(h).Layers()[2].colorPlanes[0].Width(), 20);
+         }},
+        {"skew", FourCC("Trnf"),
+         [] {
+             return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})),
+                          Obj(FourCC("Skew"), FourCC("Pnt "),
+                              With({Unit(FourCC("Hrzn"), psapi::kUnitAngle, 45),
+                                    Unit(FourCC("Vrtc"), psapi::kUnitAngle, 0)}))});
+         },
+         [](Host& h) { EXPECT_EQ(Doc(h).Layers()[2].bounds.Width(), 26 + 20); }},
         {"link two layers", FourCC("Lnk "),
          [] {
              return With({RefKey(kNull, Ref({Index(FourCC("Lyr "), 0)})),
