@@ -89,7 +89,8 @@ size_t PluginHost::LoadFolder(const std::string& folder)
     std::vector<fs::path> files;
     fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec) && it->path().extension() == ".pkg") {
+        // A plug-in's own ".pkg" folder holds no modules; a deep tree is a link cycle.
+        if (it->is_directory(ec) && (it->path().extension() == ".pkg" || it.depth() >= 8)) {
             it.disable_recursion_pending();
             continue;
         }
@@ -112,9 +113,14 @@ bool PluginHost::LoadModule(const std::string& path)
                              " bytes; a plug-in's file specification holds 300");
         return false;
     }
-    for (const auto& m : m_modules)
-        if (m->Info().path == path)
+    // The same file through another path (a link) is the same module.
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(path, ec);
+    for (const auto& m : m_modules) {
+        std::error_code ec2;
+        if (m->Info().path == path || (!ec && std::filesystem::weakly_canonical(m->Info().path, ec2) == real))
             return false; // loaded already
+    }
     // RTLD_LOCAL: modules built from the same framework never bind to each other's
     // symbols; RTLD_NODELETE: toolkit state of a module is never unmapped.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -205,6 +205,17 @@ TEST_F(PluginModules, BrokenModulesAreReportedAndSkipped)
     EXPECT_EQ(host.Play(Event("Tvrk Probe"), nullptr, psapi::kDialogSilent, nullptr), 0);
 }
 
+TEST_F(PluginModules, AFolderWithALinkCycleIsScannedOnce)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path("a/b.pkg"));
+    std::filesystem::create_directory_symlink(dir.Dir(), dir.Path("a/loop"));
+    std::filesystem::copy_file(kFolder + "/TvrkProbe.8li", dir.Path("a/b.pkg/Hidden.8li"));
+    std::filesystem::copy_file(kFolder + "/TvrkProbe.8li", dir.Path("a/Copy.8li"));
+    const size_t added = host.LoadPluginFolder(dir.Dir());
+    EXPECT_EQ(added, 1u) << "the copy once; nothing inside .pkg; the link cycle ends";
+}
+
 TEST_F(PluginModules, TheSuitesAnswerAboutALoadedPlugin)
 {
     PluginModule* m = host.Modules().FindByUniqueString("Tvrk Probe");

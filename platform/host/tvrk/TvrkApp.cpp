@@ -1,5 +1,6 @@
 #include "platform/host/tvrk/TvrkApp.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/base/Utf.h"
 #include "platform/host/Host.h"
@@ -51,19 +52,10 @@ std::string ReadFile(const std::string& path, const char* what)
 
 void WriteFile(const std::string& path, const std::string& text)
 {
-    // Written beside the target and renamed, so a failed write leaves no half file.
-    const std::string temp = path + ".tvrk-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            throw Refusal("cannot write \"" + path + "\"");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw Refusal("cannot write \"" + path + "\"");
+    try {
+        base::AtomicFile::Write(path, std::string_view(text));
+    } catch (const std::exception& e) {
+        throw Refusal("cannot write \"" + path + "\": " + e.what());
     }
 }
 
