@@ -21,12 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned char name[256];
     int length = 0;
     while (!stream.IsAtEnd() && stream.ReadRecord(type, name, length, bytes.data())) {
-        // A record read back is found by its own name.
+        // A record read back is found by its own name (or an earlier record of the
+        // same name); the walk then goes on after the record it read, since going on
+        // from an earlier namesake would read the same records again without end.
+        const int after = stream.GetPosition();
         unsigned char copy[256];
         std::memcpy(copy, name, static_cast<size_t>(name[0]) + 1);
-        if (!stream.FindRecord(copy, 1, bytes.data()))
+        if (!stream.FindRecord(copy, 1, bytes.data()) || stream.GetPosition() >= after)
             __builtin_trap();
         stream.SkipRecords(1, 0, bytes.data());
+        if (!stream.Seek(after - stream.GetHeaderSize(), 1, bytes.data()))
+            __builtin_trap();
     }
     (void)CountStreamRecords(n, bytes.data());
 

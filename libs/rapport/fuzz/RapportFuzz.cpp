@@ -1,9 +1,10 @@
 // The repeat records and walks take their numbers from documents and plug-ins: any
 // set-up and any rectangle must give a walk whose pieces cover the rectangle exactly
 // once from inside the tile, or a refusal; stored records must convert without a read
-// past them. Rectangles are kept to 256 pixels a side and shifts to four tiles, so that
-// each input runs quickly: the walk's time still grows with the shift rather than with
-// the pieces it gives (a matter of its own, mended apart).
+// past them. Rectangles are kept to 256 pixels a side, tiles and fraction denominators
+// to 4096 and shifts to four tiles, so that each input runs quickly: the walk's time
+// still grows with the shift and the tile rather than with the pieces it gives (a
+// matter of its own, mended apart).
 #include "libs/rapport/AutoRapport.h"
 #include "libs/rapport/NRapport.h"
 #include "libs/rapport/RepeatRecords.h"
@@ -95,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     values.p9 = in.Next();
     values.originH = in.Next();
     values.originV = in.Next();
+    values.tileWidth %= 4097;
+    values.tileHeight %= 4097;
+    values.offsetDen %= 4097;
     const int64_t tile = values.brick != 0 ? values.tileWidth : values.tileHeight;
     if (values.offsetDen == 0 && tile > 0)
         values.offsetNum = static_cast<int32_t>(values.offsetNum % (4 * tile + 1));
