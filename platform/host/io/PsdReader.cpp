@@ -259,7 +259,12 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
         const int32_t h = l.bounds.Height();
         l.colorPlanes.assign(size_t(cx.comps), TiledPlane());
         std::vector<bool> have(size_t(cx.comps), false);
-        bool haveTransparency = false;
+        bool haveTransparency = false, haveMask = false;
+        // A record whose channels do not match what it declares is damaged: refused.
+        auto refuse = [&](const std::string& detail) {
+            li.SetSection("layer record " + std::to_string(k));
+            li.FailAt(recordOffsets[size_t(k)], "layer record " + std::to_string(k) + " " + detail);
+        };
         for (const ChannelEntry& e : entries[size_t(k)]) {
             const std::string section = "channel " + std::to_string(e.id) + " of layer " + std::to_string(k);
             base::ByteReader c = li.Sub(e.length, section);
@@ -279,6 +284,7 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
                 TiledPlane p(l.mask.bounds.Width(), l.mask.bounds.Height(), bytes, 0);
                 PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
                 l.mask.plane = std::move(p);
+                haveMask = true;
             } else {
                 RawLayerChannel raw;
                 raw.id = e.id;
@@ -292,14 +298,14 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
         for (int i = 0; i < cx.comps; ++i) {
             if (have[size_t(i)])
                 continue;
-            if (l.section == DocLayer::Section::Content && !l.bounds.IsEmpty()) {
-                li.SetSection("layer record " + std::to_string(k));
-                li.FailAt(recordOffsets[size_t(k)], "layer record " + std::to_string(k) + " of " +
-                                                        std::to_string(h) + " x " + std::to_string(w) +
-                                                        " pixels has no colour channel " + std::to_string(i));
-            }
+            if (l.section == DocLayer::Section::Content && !l.bounds.IsEmpty())
+                refuse("of " + std::to_string(h) + " x " + std::to_string(w) +
+                       " pixels has no colour channel " + std::to_string(i));
             l.colorPlanes[size_t(i)] = TiledPlane(w, h, bytes, cx.doc->PaperValue(i));
         }
+        if (l.mask.present && !l.mask.bounds.IsEmpty() && !haveMask)
+            refuse("has a user mask of " + std::to_string(l.mask.bounds.Height()) + " x " +
+                   std::to_string(l.mask.bounds.Width()) + " pixels but no mask channel");
         l.hasTransparency = haveTransparency;
         if (!haveTransparency)
             l.transparency = TiledPlane();

@@ -40,6 +40,7 @@ struct LayerSpec
     uint8_t flags = 0x08;
     int sectionType = 0; // 'lsct': 1 open group, 2 closed group, 3 end marker
     uint8_t value = 90;
+    PixelRect mask{}; // a user mask's bounds when not empty
 };
 
 std::vector<uint8_t> LayerInfo(const std::vector<LayerSpec>& layers)
@@ -61,7 +62,16 @@ std::vector<uint8_t> LayerInfo(const std::vector<LayerSpec>& layers)
         f.Tag("norm");
         f.Raw({255, 0, l.flags, 0});
         PsdBytes extra;
-        extra.U32(0); // no mask
+        if (l.mask.IsEmpty()) {
+            extra.U32(0); // no mask
+        } else {
+            extra.U32(20);
+            extra.U32(uint32_t(l.mask.top));
+            extra.U32(uint32_t(l.mask.left));
+            extra.U32(uint32_t(l.mask.bottom));
+            extra.U32(uint32_t(l.mask.right));
+            extra.Raw({0, 0, 0, 0});
+        }
         extra.U32(0); // no blending ranges
         extra.U8(uint8_t(l.name.size()));
         extra.Raw(std::vector<uint8_t>(l.name.begin(), l.name.end()));
@@ -343,6 +353,16 @@ const OutsideFile kOutsideFiles[] = {
          return Layered({{"A", {0, 0, 2, 2}, {-1, 0, 2}}});
      },
      "layer record 0", nullptr},
+    {"user_mask_without_its_channel", "psd",
+     [] {
+         return Layered({{"A", {0, 0, 2, 2}, {-1, 0, 1, 2}, 0x08, 0, 90, {0, 0, 2, 2}}});
+     },
+     "layer record 0", nullptr},
+    {"user_mask_with_its_channel", "psd",
+     [] {
+         return Layered({{"A", {0, 0, 2, 2}, {-1, 0, 1, 2, -2}, 0x08, 0, 90, {0, 0, 2, 2}}});
+     },
+     nullptr, [](const Document& d) { EXPECT_EQ(OnlyLayer(d).mask.plane.Get(1, 1), 90u); }},
     {"empty_layer_without_colour_channels", "psd",
      [] {
          return Layered({{"A", {0, 0, 0, 0}, {-1}}});
