@@ -16,13 +16,16 @@
 #include <Poco/DOM/NodeFilter.h>
 #include <Poco/DOM/NodeIterator.h>
 #include <Poco/DOM/Text.h>
+#include <Poco/Exception.h>
 #include <Poco/SAX/InputSource.h>
 #include <Poco/SAX/SAXException.h>
 #include <Poco/StringTokenizer.h>
 #include <Poco/XML/NamePool.h>
 #include <Poco/XML/XMLWriter.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -36,7 +39,75 @@ N_IMPLEMENT_DYNCREATE(NXML, NBaseObject)
 
 namespace {
 
+// POCO's name pool is a fixed table that refuses a name once it is full, so a
+// document gets a pool with room for its names and grows it when an edit
+// brings more.
 constexpr unsigned long kNamePoolBuckets = 1021;
+// Every element name occurrence in a text starts with '<' and every attribute
+// has '=', so their count bounds the distinct names; a first try with a
+// modest pool spares a large settings file of few names the full table.
+constexpr unsigned long kFirstTryNames = 2048;
+
+unsigned long PoolSizeFor(unsigned long names)
+{
+    // Linear probing stays short at half load; odd sizes spread the hash.
+    return std::max(kNamePoolBuckets, 2 * names + 1);
+}
+
+unsigned long NameBound(const std::string& text)
+{
+    return static_cast<unsigned long>(std::count(text.begin(), text.end(), '<') +
+                                      std::count(text.begin(), text.end(), '='));
+}
+
+AutoPtr<Document> ParseWithPool(const std::string& text, unsigned long poolSize)
+{
+    AutoPtr<NamePool> pool = new NamePool(poolSize);
+    Poco::XML::DOMParser parser(pool);
+    return parser.parseMemory(text.data(), text.size());
+}
+
+AutoPtr<Document> ParseSized(std::istream& stream, unsigned long* poolSize)
+{
+    const std::string text(std::istreambuf_iterator<char>(stream), {});
+    const unsigned long bound = NameBound(text);
+    *poolSize = PoolSizeFor(std::min(bound, kFirstTryNames));
+    try {
+        return ParseWithPool(text, *poolSize);
+    } catch (const Poco::PoolOverflowException&) {
+        if (bound <= kFirstTryNames)
+            throw;
+    }
+    *poolSize = PoolSizeFor(bound);
+    return ParseWithPool(text, *poolSize);
+}
+
+// The positions of a node among its siblings from the document down, which
+// find the same node in a copy of the document.
+std::vector<size_t> PathOf(const Node* node)
+{
+    std::vector<size_t> path;
+    for (; node != nullptr && node->parentNode() != nullptr; node = node->parentNode()) {
+        size_t index = 0;
+        for (const Node* n = node->previousSibling(); n != nullptr; n = n->previousSibling())
+            ++index;
+        path.push_back(index);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+Node* FollowPath(Node* node, const std::vector<size_t>& path)
+{
+    for (size_t index : path) {
+        node = node->firstChild();
+        for (size_t i = 0; node != nullptr && i < index; ++i)
+            node = node->nextSibling();
+        if (node == nullptr)
+            return nullptr;
+    }
+    return node;
+}
 
 bool SameNameNoCase(const std::string& a, const std::string& b)
 {
@@ -172,13 +243,73 @@ Element* NXML::FindNode(const std::string& key) const
     return current;
 }
 
-void NXML::ReplaceDocumentWithCopyOf(const Element* element, NamePool* pool)
+void NXML::ReplaceDocumentWithCopyOf(const Element* element, const NXML& owner)
 {
     m_document = nullptr;
-    AutoPtr<Document> document = new Document(pool);
+    AutoPtr<Document> document = new Document(owner.GetNamePool());
     AutoPtr<Node> copy = document->importNode(const_cast<Element*>(element), true);
     document->appendChild(copy);
+    m_namePoolSize = owner.m_namePoolSize;
     m_document = document;
+}
+
+Node* NXML::GrowNamePool(const Node* anchor)
+{
+    const std::vector<size_t> path = PathOf(anchor);
+    const unsigned long size = PoolSizeFor(m_namePoolSize);
+    AutoPtr<NamePool> pool = new NamePool(size);
+    AutoPtr<Document> document = new Document(pool);
+    for (Node* child = m_document->firstChild(); child != nullptr; child = child->nextSibling()) {
+        // A document type cannot be copied into another document; only a
+        // parsed file has one, and a parsed file's pool has room already.
+        if (child->nodeType() == Node::DOCUMENT_TYPE_NODE)
+            continue;
+        AutoPtr<Node> copy = document->importNode(child, true);
+        document->appendChild(copy);
+    }
+    m_document = document;
+    m_namePoolSize = size;
+    return FollowPath(document, path);
+}
+
+void NXML::AddNamesOf(const Node* subtree)
+{
+    Poco::XML::NamePool& pool = m_document->namePool();
+    std::vector<const Node*> pending{subtree};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node->nodeType() != Node::ELEMENT_NODE)
+            continue;
+        pool.insert(node->nodeName(), node->namespaceURI(), node->localName());
+        Poco::XML::NamedNodeMap* map = node->attributes();
+        for (unsigned long i = 0; map != nullptr && i < map->length(); ++i) {
+            const Node* attribute = map->item(i);
+            try {
+                pool.insert(attribute->nodeName(), attribute->namespaceURI(), attribute->localName());
+            } catch (...) {
+                map->release();
+                throw;
+            }
+        }
+        if (map != nullptr)
+            map->release();
+        for (const Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+            pending.push_back(child);
+    }
+}
+
+template <class Edit> auto NXML::WithNameRoom(Node*& anchor, Edit edit)
+{
+    for (;;) {
+        try {
+            return edit();
+        } catch (const Poco::PoolOverflowException&) {
+            anchor = GrowNamePool(anchor);
+            if (anchor == nullptr)
+                throw;
+        }
+    }
 }
 
 bool NXML::LoadFile(const std::string& path, bool quiet)
@@ -206,10 +337,7 @@ bool NXML::LoadStream(std::istream& stream)
 {
     m_document = nullptr;
     try {
-        Poco::XML::InputSource source(stream);
-        AutoPtr<NamePool> pool = new NamePool(kNamePoolBuckets);
-        Poco::XML::DOMParser parser(pool);
-        AutoPtr<Document> document = parser.parse(&source);
+        AutoPtr<Document> document = ParseSized(stream, &m_namePoolSize);
         // The parser reads '\r' as content only inside a line; files written on
         // other systems end lines with CR LF, which XML reads as one line end.
         m_document = document;
@@ -237,6 +365,7 @@ int NXML::CreateDocument(const std::string& rootName)
     try {
         AutoPtr<NamePool> pool = new NamePool(kNamePoolBuckets);
         AutoPtr<Document> document = new Document(pool);
+        m_namePoolSize = kNamePoolBuckets;
         AutoPtr<Element> root = document->createElement(rootName);
         document->appendChild(root);
         m_document = document;
@@ -299,9 +428,9 @@ bool NXML::GetNode(const std::string& key, NDataContainer* output, int32_t index
         }
         if (target == this) {
             AutoPtr<Document> keep = m_document; // the element lives in the document being replaced
-            target->ReplaceDocumentWithCopyOf(element, GetNamePool());
+            target->ReplaceDocumentWithCopyOf(element, *this);
         } else {
-            target->ReplaceDocumentWithCopyOf(element, GetNamePool());
+            target->ReplaceDocumentWithCopyOf(element, *this);
         }
         return true;
     } catch (...) {
@@ -338,7 +467,7 @@ bool NXML::GetChildrenWithAttributes(const std::string& key, NDataContainerArray
                     continue;
             }
             auto copy = std::make_unique<NXML>();
-            copy->ReplaceDocumentWithCopyOf(child, GetNamePool());
+            copy->ReplaceDocumentWithCopyOf(child, *this);
             array->Append(copy.release());
         }
         return true;
@@ -364,6 +493,9 @@ bool NXML::AppendChildren(const std::string& key, const NDataContainerArray& arr
             Element* root = other->Root();
             if (root == nullptr)
                 return false;
+            Node* anchor = element;
+            WithNameRoom(anchor, [&] { AddNamesOf(root); });
+            element = static_cast<Element*>(anchor);
             AutoPtr<Node> copy = m_document->importNode(root, true);
             element->appendChild(copy);
         }
@@ -398,6 +530,14 @@ bool NXML::PutNode(const std::string& key, const NDataContainer& other)
     Node* container = element != nullptr ? element->parentNode() : ParentOfKey(key, nullptr);
     if (container == nullptr)
         return false;
+    Node* anchor = element != nullptr ? static_cast<Node*>(element) : container;
+    WithNameRoom(anchor, [&] { AddNamesOf(sourceRoot); });
+    if (element != nullptr) {
+        element = static_cast<Element*>(anchor);
+        container = element->parentNode();
+    } else {
+        container = anchor;
+    }
     AutoPtr<Node> copy = m_document->importNode(sourceRoot, true);
     if (element != nullptr)
         container->replaceChild(copy, element);
@@ -430,7 +570,11 @@ bool NXML::SetValueNode(const std::string& key, const std::string& value, bool c
         CollectAttributes(element, &attributes);
         AutoPtr<Element> replacement;
         try {
-            replacement = m_document->createElement(name);
+            Node* anchor = element;
+            replacement =
+                WithNameRoom(anchor, [&] { return AutoPtr<Element>(m_document->createElement(name)); });
+            element = static_cast<Element*>(anchor);
+            parent = element->parentNode();
         } catch (...) {
             throw JovXMLElementException("Exception adding element item into XML document", 0);
         }
@@ -457,7 +601,8 @@ bool NXML::SetAttributes(const std::string& key, const NAttributeList& attribute
     Element* element = FindNode(key);
     if (element == nullptr || attributes.empty())
         return false;
-    SetAttributeList(element, attributes);
+    Node* anchor = element;
+    WithNameRoom(anchor, [&] { SetAttributeList(static_cast<Element*>(anchor), attributes); });
     return true;
 }
 
@@ -592,7 +737,7 @@ void NXML::CopyFrom(const NDataContainer& other)
     if (root == nullptr)
         return;
     try {
-        ReplaceDocumentWithCopyOf(root, source.GetNamePool());
+        ReplaceDocumentWithCopyOf(root, source);
     } catch (...) {
     }
 }
@@ -708,10 +853,15 @@ Element* NXML::AddElement(const std::string& name, const NAttributeList* attribu
         Element* target = parent != nullptr ? parent : Root();
         if (target == nullptr)
             return nullptr;
-        AutoPtr<Element> element = m_document->createElement(name);
-        target->appendChild(element);
-        if (attributes != nullptr)
-            SetAttributeList(element, *attributes);
+        Node* anchor = target;
+        AutoPtr<Element> element =
+            WithNameRoom(anchor, [&] { return AutoPtr<Element>(m_document->createElement(name)); });
+        anchor->appendChild(element);
+        if (attributes != nullptr) {
+            anchor = element;
+            WithNameRoom(anchor, [&] { SetAttributeList(static_cast<Element*>(anchor), *attributes); });
+            return static_cast<Element*>(anchor);
+        }
         return element.get();
     } catch (...) {
         throw JovXMLElementException("Exception adding element item into XML document", 0);

@@ -82,12 +82,24 @@ public:
 
 private:
     Poco::XML::Element* Root() const;
-    void ReplaceDocumentWithCopyOf(const Poco::XML::Element* element, Poco::XML::NamePool* pool);
+    // The copy shares the owner's name pool.
+    void ReplaceDocumentWithCopyOf(const Poco::XML::Element* element, const NXML& owner);
+    // Moves the document into a name pool twice the size; answers the node at
+    // the anchor's place in the new document.
+    Poco::XML::Node* GrowNamePool(const Poco::XML::Node* anchor);
+    // Enters the names of a subtree into this document's pool: POCO's copy of
+    // a subtree loses the part it made when the pool overflows midway, the
+    // pool itself loses nothing.
+    void AddNamesOf(const Poco::XML::Node* subtree);
+    // Runs an edit that may add names, growing the pool and running it again
+    // (with the anchor moved into the new document) while the pool is full.
+    template <class Edit> auto WithNameRoom(Poco::XML::Node*& anchor, Edit edit);
     bool SetValueNode(const std::string& key, const std::string& value, bool cdata);
     Poco::XML::Element* ParentOfKey(const std::string& key, std::string* lastName) const;
 
     mutable NAttributeList m_rootAttributes;
     Poco::AutoPtr<Poco::XML::Document> m_document;
+    unsigned long m_namePoolSize = 0;
 };
 
 // Escapes the five XML special characters.

@@ -246,3 +246,102 @@ TEST(NXML, LoadFileErrorsReachTheHandlerOnlyWhenNotQuiet)
     NErrorHandler::Set(previous);
     fs::remove_all(dir);
 }
+
+// A document's name table holds every distinct element and attribute name; it
+// must take as many as the file or the edits bring, and the names must stay
+// the ones written, wherever they sit.
+TEST(NXML, DocumentsOfManyDistinctNames)
+{
+    struct Case
+    {
+        const char* what;
+        int keys;
+        int depth; // keys nested under this many levels of their own names
+    };
+    const Case cases[] = {{"flat file of 1,100 keys", 1100, 0},
+                          {"flat file of 100,000 keys", 100000, 0},
+                          {"nested keys", 3000, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "<Settings>";
+        for (int i = 0; i < c.keys; ++i) {
+            const std::string n = std::to_string(i);
+            std::string open, close;
+            for (int d = 0; d < c.depth; ++d) {
+                open += "<L" + std::to_string(d) + "_" + n + ">";
+                close = "</L" + std::to_string(d) + "_" + n + ">" + close;
+            }
+            text += open + "<Key" + n + " a" + n + "=\"" + n + "\">" + n + "</Key" + n + ">" + close;
+        }
+        text += "</Settings>";
+        NXML xml;
+        ASSERT_TRUE(xml.FromString(text));
+        EXPECT_EQ(xml.ToString(0), text);
+        for (int i : {0, c.keys / 2, c.keys - 1}) {
+            const std::string n = std::to_string(i);
+            std::string key = "Settings.";
+            for (int d = 0; d < c.depth; ++d)
+                key += "L" + std::to_string(d) + "_" + n + ".";
+            EXPECT_EQ(ValueAt(xml, key + "Key" + n), "Key" + n + "=" + n);
+            std::string attribute;
+            NAttributeList attributes;
+            ASSERT_TRUE(xml.GetAttributes(key + "Key" + n, &attributes));
+            EXPECT_EQ(attributes, (NAttributeList{{"a" + n, n}}));
+        }
+        // An edit that brings new names after loading still finds room.
+        EXPECT_TRUE(xml.SetValue("Settings.Added", "x"));
+        EXPECT_EQ(ValueAt(xml, "Settings.Added"), "Added=x");
+    }
+}
+
+TEST(NXML, EditsBeyondTheFirstNameTable)
+{
+    // Keys, attributes, put and appended nodes with new names, each past the
+    // room a new document starts with; the document keeps everything before.
+    NXML xml;
+    ASSERT_EQ(xml.CreateDocument("Root"), 0);
+    ASSERT_TRUE(xml.FromString("<!-- kept --><Root><Head/></Root>"));
+    std::string expected = "<!-- kept --><Root><Head";
+    NAttributeList attributes;
+    for (int i = 0; i < 300; ++i)
+        attributes.emplace_back("h" + std::to_string(i), std::to_string(i));
+    ASSERT_TRUE(xml.SetAttributes("Root.Head", attributes));
+    NAttributeList written = attributes; // written in name order
+    written.sort();
+    for (const auto& [name, value] : written)
+        expected += " " + name + "=\"" + value + "\"";
+    expected += "/>";
+    for (int i = 0; i < 1500; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(xml.SetValue("Root.Key" + n, n)) << i;
+        expected += "<Key" + n + ">" + n + "</Key" + n + ">";
+    }
+    NXML part;
+    ASSERT_EQ(part.CreateDocument("Part"), 0);
+    for (int i = 0; i < 1200; ++i)
+        ASSERT_TRUE(part.SetValue("Part.P" + std::to_string(i), "p"));
+    std::string partText = "<Part>";
+    for (int i = 0; i < 1200; ++i)
+        partText += "<P" + std::to_string(i) + ">p</P" + std::to_string(i) + ">";
+    partText += "</Part>";
+    ASSERT_EQ(part.ToString(0), partText);
+    ASSERT_TRUE(xml.PutNode("Root.Key7", part));
+    expected.replace(expected.find("<Key7>7</Key7>"), 14, partText);
+    NDataContainerArray array;
+    NXML more;
+    ASSERT_TRUE(more.FromString("<M><Q/></M>"));
+    ASSERT_TRUE(xml.GetNode("Root.Key0", &more, -1));
+    array.Append(new NXML(more));
+    ASSERT_TRUE(xml.AppendChildren("Root", array));
+    expected += "<Key0>0</Key0></Root>";
+    const std::string text = xml.ToString(0);
+    const auto differ = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(text == expected) << "first difference at " << (differ.first - text.begin()) << ": "
+                                  << text.substr(differ.first - text.begin(), 40);
+    // The copies taken before the table grew still read.
+    EXPECT_EQ(more.ToString(0), "<Key0>0</Key0>");
+    NXML element;
+    ASSERT_TRUE(xml.FromString("<R/>"));
+    ASSERT_NE(xml.AddElement("E", &attributes, nullptr), nullptr);
+    EXPECT_EQ(xml.CountElements(), 2u);
+}
