@@ -87,6 +87,7 @@ CDataContainer& CDataContainer::operator=(const CDataContainer& other)
     if (this == &other)
         return *this;
     FreeStorage();
+    m_tagCountsValid = false; // the copied records are counted when first needed
     m_block.Init(other.m_block.GetController());
     std::memcpy(m_name, other.m_name, sizeof m_name);
     if (other.m_usedBytes > 0 && Reserve(other.m_usedBytes) == 0) {
@@ -183,13 +184,15 @@ int16_t CDataContainer::RemoveRecord(uint32_t type, int16_t id, int32_t ordinal)
     const uint32_t offset = FindRecordOffset(type, id, ordinal);
     if (offset == kNoOffset)
         return kNotFound;
-    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    unsigned char* bytes = static_cast<unsigned char*>(m_block.Lock());
     if (bytes == nullptr)
         return LockFailure();
     const uint32_t size = RecordSize(bytes + offset);
     std::memmove(bytes + offset, bytes + offset + size, m_usedBytes - offset - size);
     Unlock();
     m_usedBytes -= size;
+    if (m_tagCountsValid)
+        --m_tagCounts[TagKey(type, id)];
     return 0;
 }
 
@@ -199,7 +202,7 @@ int16_t CDataContainer::GetRecordInfo(uint32_t type, int16_t id, int32_t ordinal
     const uint32_t at = FindRecordOffset(type, id, ordinal);
     if (at == kNoOffset)
         return kNotFound;
-    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    unsigned char* bytes = static_cast<unsigned char*>(m_block.Lock());
     if (bytes == nullptr)
         return LockFailure();
     unsigned char* record = bytes + at;
@@ -218,7 +221,7 @@ int32_t CDataContainer::FindRecordByName(uint32_t type, int16_t id, const unsign
     name = NameOrEmpty(name);
     if (!m_block.HasStorage())
         return 0;
-    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    unsigned char* bytes = static_cast<unsigned char*>(m_block.Lock());
     if (bytes == nullptr) {
         LockFailure();
         return 0;
@@ -250,7 +253,7 @@ int16_t CDataContainer::GetRecordData(uint32_t type, int16_t id, int32_t ordinal
     const uint32_t offset = FindRecordOffset(type, id, ordinal);
     if (offset == kNoOffset)
         return kNotFound;
-    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    unsigned char* bytes = static_cast<unsigned char*>(m_block.Lock());
     if (bytes == nullptr)
         return LockFailure();
     unsigned char* record = bytes + offset;
@@ -368,6 +371,8 @@ int32_t CDataContainer::ReadRecordAt(void* record, uint32_t* type, int16_t* id, 
 
 void* CDataContainer::Lock()
 {
+    // Whoever holds the address may rewrite records.
+    m_tagCountsValid = false;
     return m_block.Lock();
 }
 
@@ -393,7 +398,7 @@ int16_t CDataContainer::Flatten(void* buffer)
     serializer.WriteInt32(static_cast<int>(m_usedBytes));
     if (m_usedBytes == 0)
         return 0;
-    const void* bytes = Lock();
+    const void* bytes = m_block.Lock();
     if (bytes == nullptr) {
         LockFailure();
         return -108;
@@ -459,6 +464,8 @@ void CDataContainer::Init(CMemoryController* controller, const unsigned char* na
     std::memset(m_name, 0, sizeof m_name);
     std::memcpy(m_name, name, size_t{name[0]} + 1);
     m_usedBytes = 0;
+    m_tagCounts.clear();
+    m_tagCountsValid = true;
 }
 
 int16_t CDataContainer::Reserve(uint32_t n)
@@ -471,6 +478,8 @@ void CDataContainer::FreeStorage()
 {
     m_block.FreeStorage();
     m_usedBytes = 0;
+    m_tagCounts.clear();
+    m_tagCountsValid = true;
 }
 
 int16_t CDataContainer::PutRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data,
@@ -501,7 +510,7 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
         offset = FindRecordOffset(type, id, *ordinal);
         if (offset == kNoOffset)
             return kNotFound;
-        const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+        const unsigned char* bytes = static_cast<const unsigned char*>(m_block.Lock());
         if (bytes == nullptr)
             return LockFailure();
         oldSize = RecordSize(bytes + offset);
@@ -513,19 +522,22 @@ int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned c
         if (found != kNoOffset)
             offset = found;
         else
-            *ordinal = CountRecords(type, id) + 1;
+            *ordinal = AppendOrdinal(type, id);
     }
     const auto grownBytes = static_cast<uint32_t>(m_usedBytes + newSize - oldSize);
     int16_t result = Reserve(std::max(grownBytes, m_usedBytes));
     if (result != 0)
         return result;
-    unsigned char* bytes = static_cast<unsigned char*>(Lock());
+    // The block's own lock: this write keeps the counts true by itself.
+    unsigned char* bytes = static_cast<unsigned char*>(m_block.Lock());
     if (bytes == nullptr)
         return LockFailure();
     std::memmove(bytes + offset + newSize, bytes + offset + oldSize, m_usedBytes - offset - oldSize);
     WriteRecord(bytes + offset, type, id, name, data, size);
-    Unlock();
+    m_block.Unlock();
     m_usedBytes = grownBytes;
+    if (!replace && m_tagCountsValid)
+        ++m_tagCounts[TagKey(type, id)];
     return 0;
 }
 
@@ -533,7 +545,7 @@ uint32_t CDataContainer::FindRecordOffset(uint32_t type, int16_t id, int32_t ord
 {
     if (!m_block.HasStorage() || ordinal < 1)
         return kNoOffset;
-    const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+    const unsigned char* bytes = static_cast<const unsigned char*>(m_block.Lock());
     if (bytes == nullptr) {
         LockFailure();
         return kNoOffset;
@@ -555,17 +567,36 @@ void CDataContainer::CountMatching(uint32_t type, int16_t id, int32_t* count)
     *count = 0;
     if (!m_block.HasStorage())
         return;
-    const unsigned char* bytes = static_cast<const unsigned char*>(Lock());
+    // With no lock held outside, nobody can change the records under the walk,
+    // so it also refreshes the counts that number appended records.
+    const bool refresh = !IsLocked();
+    const unsigned char* bytes = static_cast<const unsigned char*>(m_block.Lock());
     if (bytes == nullptr) {
         LockFailure();
         return;
     }
     const bool all = type == 0 && id == 0;
+    if (refresh)
+        m_tagCounts.clear();
     for (uint32_t offset = 0; offset < m_usedBytes; offset += RecordSize(bytes + offset)) {
-        if (all || (RecordType(bytes + offset) == type && RecordId(bytes + offset) == id))
+        const uint32_t recordType = RecordType(bytes + offset);
+        const int16_t recordId = RecordId(bytes + offset);
+        if (all || (recordType == type && recordId == id))
             ++*count;
+        if (refresh)
+            ++m_tagCounts[TagKey(recordType, recordId)];
     }
     Unlock();
+    m_tagCountsValid = refresh;
+}
+
+int32_t CDataContainer::AppendOrdinal(uint32_t type, int16_t id)
+{
+    if (m_tagCountsValid) {
+        const auto it = m_tagCounts.find(TagKey(type, id));
+        return (it != m_tagCounts.end() ? it->second : 0) + 1;
+    }
+    return CountRecords(type, id) + 1;
 }
 
 uint32_t CDataContainer::RecordSizeFor(const unsigned char* name, uint32_t size) const

@@ -4,6 +4,7 @@
 #include "libs/utilities/ControllerBlock.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 // A set of small tagged records (type code, 16-bit id, short name, data bytes)
 // back to back in one handle of a memory controller. Records of one type and
@@ -104,6 +105,12 @@ public:
 private:
     unsigned char* Bytes() const { return m_block.GetAddress(); }
     int16_t LockFailure();
+    static uint64_t TagKey(uint32_t type, int16_t id)
+    {
+        return (uint64_t{type} << 16) | static_cast<uint16_t>(id);
+    }
+    // The ordinal an appended record of that type and id gets.
+    int32_t AppendOrdinal(uint32_t type, int16_t id);
     int16_t PutOrReplace(uint32_t type, int16_t id, const unsigned char* name, const void* data,
                          uint32_t size, int32_t* ordinal, bool replace);
 
@@ -113,4 +120,10 @@ private:
     ControllerBlock m_block{ControllerBlock::EmptyLock::kCounts, ControllerBlock::Growth::kNewHandle};
     unsigned char m_name[256] = {};
     uint32_t m_usedBytes = 0;
+    // Records per type and id, so that an append numbers its record without a
+    // walk. Valid only while nobody outside can have rewritten the records:
+    // every outside lock drops it, and the next walk with no lock held outside
+    // rebuilds it.
+    std::unordered_map<uint64_t, int32_t> m_tagCounts;
+    bool m_tagCountsValid = true;
 };

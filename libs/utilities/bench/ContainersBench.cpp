@@ -3,10 +3,13 @@
 #include "libs/utilities/CListIterator.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/CSortableList.h"
+#include "platform/base/bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 class Int64List : public CSortableList
@@ -120,4 +123,42 @@ void BM_CDataContainerAppend(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CDataContainerAppend)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Filling a container of n records, against copying the same record bytes into
+// a vector (the anchor): an append costs the same at any fill, so the ratio
+// stays flat as n grows.
+void BM_CDataContainerFillVsVector(benchmark::State& state)
+{
+    CNewDataController controller;
+    const auto count = static_cast<int32_t>(state.range(0));
+    const char data[16] = "0123456789abcde";
+    CDataContainer probe(&controller);
+    probe.AddRecord(0x54455354, 1, "name", data, sizeof data);
+    std::vector<unsigned char> record(probe.GetUsedBytes());
+    probe.Lock();
+    std::memcpy(record.data(), probe.Lock(), record.size());
+    probe.Unlock();
+    probe.Unlock();
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            CDataContainer container(&controller);
+            for (int32_t i = 0; i < count; ++i)
+                container.AddRecord(0x54455354, static_cast<int16_t>(i % 3), "name", data, sizeof data);
+            benchmark::DoNotOptimize(container.GetUsedBytes());
+        },
+        [&] {
+            std::vector<unsigned char> bytes;
+            for (int32_t i = 0; i < count; ++i)
+                bytes.insert(bytes.end(), record.begin(), record.end());
+            benchmark::DoNotOptimize(bytes.data());
+        });
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CDataContainerFillVsVector)
+    ->Arg(2500)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace

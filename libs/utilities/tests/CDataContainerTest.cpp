@@ -345,3 +345,60 @@ TEST_F(CDataContainerTest, CopyAssignAndCompare)
     a.Clear();
     EXPECT_TRUE(a.IsEmpty());
 }
+
+// Appends number their record from kept counts; random edits of every kind
+// (including records rewritten through a lock, copies and unflattening) must
+// leave each appended ordinal equal to a fresh count of its type and id.
+TEST_F(CDataContainerTest, AppendedOrdinalsMatchACountAfterAnyEdits)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const uint32_t types[] = {kType, kOther};
+    CDataContainer container(&controller);
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t type = types[next(2)];
+        const auto id = static_cast<int16_t>(next(3));
+        const int32_t before = container.CountRecords(type, id);
+        const uint32_t op = next(10);
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+        if (op < 5) {
+            // The count above may have refreshed the kept counts; a second
+            // append of the same tag then runs on them.
+            for (int32_t k = 1; k <= 2; ++k) {
+                int32_t ordinal = -1;
+                ASSERT_EQ(container.AddRecord(type, id, "n", "data", 4, &ordinal), 0);
+                EXPECT_EQ(ordinal, before + k);
+            }
+        } else if (op == 5 && before > 0) {
+            int32_t ordinal = 1 + static_cast<int32_t>(next(static_cast<uint32_t>(before)));
+            ASSERT_EQ(container.InsertRecord(type, id, "i", "x", 1, &ordinal), 0);
+        } else if (op == 6 && before > 0) {
+            ASSERT_EQ(container.RemoveRecord(type, id, 1 + static_cast<int32_t>(next(before))), 0);
+        } else if (op == 7 && before > 0) {
+            // A record retagged in place through the locked address.
+            ASSERT_NE(container.Lock(), nullptr);
+            void* record = nullptr;
+            int32_t size = 0;
+            ASSERT_EQ(container.GetRecordPtr(type, id, 1, &record, &size), 0);
+            auto* bytes = static_cast<unsigned char*>(record);
+            bytes[4] = static_cast<unsigned char>((id + 1) % 3);
+            container.Unlock();
+        } else if (op == 8) {
+            CDataContainer copy(container);
+            container = copy;
+        } else if (op == 9) {
+            std::vector<unsigned char> flat = Flat(container);
+            ASSERT_EQ(container.Unflatten(flat.data()), 0);
+        }
+        int32_t ordinal = -1;
+        const int32_t count = container.CountRecords(types[0], 1);
+        container.Lock(); // an outside lock; the append below must count afresh
+        ASSERT_EQ(container.AddRecord(types[0], 1, "t", "", 0, &ordinal), 0);
+        container.Unlock();
+        EXPECT_EQ(ordinal, count + 1);
+        ASSERT_EQ(container.RemoveRecord(types[0], 1, ordinal), 0);
+    }
+}
