@@ -2,6 +2,8 @@
 
 #include <Poco/Checksum.h>
 
+#include <algorithm>
+
 namespace {
 
 // Our numbering and POCO's agree on 0 and 1; anything else has no meaning.
@@ -23,23 +25,38 @@ NChecksum::~NChecksum() = default;
 
 void NChecksum::Update(const std::string& bytes)
 {
-    checksum_->update(bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (bytes.size() <= Room()) {
+        Gather(bytes.data(), bytes.size());
+        return;
+    }
+    Flush();
+    // Strings past 4 GiB go in pieces the checksum's length can hold.
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t piece = std::min<size_t>(bytes.size() - done, 1u << 30);
+        checksum_->update(bytes.data() + done, static_cast<unsigned>(piece));
+        done += piece;
+    }
 }
 
-void NChecksum::Update(char byte)
-{
-    checksum_->update(byte);
-}
-
-void NChecksum::Update(const char* data, int32_t length)
+void NChecksum::UpdateDirect(const char* data, int32_t length)
 {
     if (data == nullptr || length <= 0)
         return;
+    Flush();
     checksum_->update(data, static_cast<unsigned>(length));
+}
+
+void NChecksum::Flush() const
+{
+    if (m_pendingCount == 0)
+        return;
+    checksum_->update(reinterpret_cast<const char*>(m_pending.data()), static_cast<unsigned>(m_pendingCount));
+    m_pendingCount = 0;
 }
 
 uint32_t NChecksum::GetValue() const
 {
+    Flush();
     return checksum_->checksum();
 }
 

@@ -47,3 +47,44 @@ TEST(NChecksum, EmbeddedZeroCountsAndValueDoesNotReset)
     a.Update('x');
     EXPECT_NE(a.GetValue(), first);
 }
+
+// Gathered small pieces, large pieces that go straight through and values read
+// in between must give what one update of all the bytes gives.
+TEST(NChecksum, AnyMixOfPiecesMatchesOneUpdate)
+{
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (uint32_t type : {NChecksum::kCRC32, NChecksum::kAdler32}) {
+        for (int run = 0; run < 20; ++run) {
+            NChecksum fed(type);
+            std::string all;
+            for (int step = 0; step < 200; ++step) {
+                const uint32_t kind = next(5);
+                // Sizes around the gathering limit and the buffer's room.
+                const uint32_t size = kind == 4 ? 4000 + next(9000) : next(300);
+                std::string piece(size, '\0');
+                for (char& c : piece)
+                    c = static_cast<char>(next(256));
+                all += piece;
+                if (kind == 0)
+                    for (char c : piece)
+                        fed.Update(c);
+                else if (kind == 1)
+                    fed.Update(piece);
+                else
+                    fed.Update(piece.data(), static_cast<int32_t>(piece.size()));
+                if (next(10) == 0) {
+                    NChecksum whole(type);
+                    whole.Update(all);
+                    ASSERT_EQ(fed.GetValue(), whole.GetValue()) << "type " << type << " run " << run;
+                }
+            }
+            NChecksum whole(type);
+            whole.Update(all.data(), static_cast<int32_t>(all.size()));
+            EXPECT_EQ(fed.GetValue(), whole.GetValue()) << "type " << type << " run " << run;
+        }
+    }
+}
