@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace tvrk::host {
@@ -141,6 +142,63 @@ TEST(PackBits, RoundTripsRunsAndLiterals)
     EXPECT_FALSE(PackBits::Decode(shortLiteral, 3, dst, 4));
     const uint8_t noop[] = {0x80, 0xFD, 7};
     EXPECT_TRUE(PackBits::Decode(noop, 3, dst, 4));
+}
+
+// The byte-at-a-time coder the wide scans replaced: the files written before
+// must come out byte for byte the same.
+std::vector<uint8_t> PackBitsOneByteAtATime(const uint8_t* src, size_t n)
+{
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < n) {
+        size_t run = 1;
+        while (i + run < n && run < 128 && src[i + run] == src[i])
+            ++run;
+        if (run >= 2) {
+            out.push_back(uint8_t(int8_t(1 - int(run))));
+            out.push_back(src[i]);
+            i += run;
+            continue;
+        }
+        size_t lit = 1;
+        while (i + lit < n && lit < 128) {
+            if (i + lit + 2 < n && src[i + lit] == src[i + lit + 1] && src[i + lit] == src[i + lit + 2])
+                break;
+            ++lit;
+        }
+        out.push_back(uint8_t(lit - 1));
+        out.insert(out.end(), src + i, src + i + lit);
+        i += lit;
+    }
+    return out;
+}
+
+TEST(PackBits, WideScansCodeAsOneByteAtATime)
+{
+    // Inputs drawn from few values make runs of every length, at every offset
+    // from the eight-byte steps and the ends.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4000; ++round) {
+        const size_t n = round < 300 ? size_t(round) : size_t(rng() % 2000);
+        const uint32_t values = 1 + rng() % (round % 4 == 0 ? 2 : round % 4 == 1 ? 4 : 256);
+        const uint32_t stretch = 1 + rng() % 40;
+        std::vector<uint8_t> in(n);
+        for (size_t k = 0; k < n;) {
+            const auto value = uint8_t(rng() % values);
+            for (size_t r = 1 + rng() % stretch; r > 0 && k < n; --r)
+                in[k++] = value;
+        }
+        std::vector<uint8_t> coded = {0xAB}; // appends after what is there
+        const size_t added = PackBits::Encode(in.data(), n, coded);
+        const std::vector<uint8_t> expected = PackBitsOneByteAtATime(in.data(), n);
+        ASSERT_EQ(added, expected.size()) << "round " << round;
+        ASSERT_EQ(coded[0], 0xAB);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), coded.begin() + 1)) << "round " << round;
+        ASSERT_LE(added, PackBits::MaxEncodedSize(n));
+        std::vector<uint8_t> back(n);
+        ASSERT_TRUE(PackBits::Decode(coded.data() + 1, added, back.data(), n));
+        ASSERT_EQ(back, in);
+    }
 }
 
 TEST(ImageResourceBlock, TypedRecordsNumberPerType)
