@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 using rapport::WrapAdd;
 using rapport::WrapMul;
+using rapport::WrapSub;
 
 // floor for v >= 0, ceil(v - 0.99999) below 0 (the index of the tile a coordinate
 // falls in, with a tolerance for quotients that come out just under a whole number).
@@ -22,6 +24,92 @@ int64_t TileIndex(double v)
     if (f > kLimit)
         return static_cast<int64_t>(kLimit);
     return static_cast<int64_t>(f);
+}
+
+__extension__ using Wide = __int128;
+
+bool FitsInt64(Wide v)
+{
+    return v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max();
+}
+
+Wide FloorDivWide(Wide a, Wide b) // b > 0
+{
+    // The 64-bit division where it serves: the 128-bit one is a library call.
+    if (FitsInt64(a) && FitsInt64(b))
+        return rapport::FloorDiv(static_cast<int64_t>(a), static_cast<int64_t>(b));
+    Wide q = a / b;
+    if (a % b != 0 && a < 0)
+        --q;
+    return q;
+}
+
+Wide CeilDivWide(Wide a, Wide b) // b > 0
+{
+    return -FloorDivWide(-a, b);
+}
+
+Wide AbsWide(Wide a)
+{
+    return a < 0 ? -a : a;
+}
+
+// Positions whose size stays below this are the same wrapped and exact.
+constexpr Wide kExactLimit = Wide{1} << 62;
+
+// The k with lo <= base + k * step <= hi, as [first, last] (first > last: none);
+// step 0 gives every k or none. A band a few steps wide is stepped across rather
+// than divided a second time.
+void StepsInto(Wide base, Wide step, Wide lo, Wide hi, Wide unbounded, Wide& first, Wide& last)
+{
+    if (step == 0) {
+        const bool inside = base >= lo && base <= hi;
+        first = inside ? -unbounded : 1;
+        last = inside ? unbounded : 0;
+        return;
+    }
+    if (step < 0) {
+        base = -base;
+        step = -step;
+        const Wide top = -lo;
+        lo = -hi;
+        hi = top;
+    }
+    first = CeilDivWide(lo - base, step);
+    if (hi - lo < 4 * step) {
+        last = first - 1;
+        while (base + (last + 1) * step <= hi)
+            ++last;
+    } else {
+        last = FloorDivWide(hi - base, step);
+    }
+}
+
+// The same in 64 bits, for values below kExactLimit (step 0: every k is within
+// +-2^56).
+void StepsInto64(int64_t base, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& last)
+{
+    if (step == 0) {
+        const bool inside = base >= lo && base <= hi;
+        first = inside ? -(int64_t{1} << 56) : 1;
+        last = inside ? int64_t{1} << 56 : 0;
+        return;
+    }
+    if (step < 0) {
+        base = -base;
+        step = -step;
+        const int64_t top = -lo;
+        lo = -hi;
+        hi = top;
+    }
+    first = -rapport::FloorDiv(base - lo, step);
+    if (hi - lo < 4 * step) {
+        last = first - 1;
+        while (base + (last + 1) * step <= hi)
+            ++last;
+    } else {
+        last = rapport::FloorDiv(hi - base, step);
+    }
 }
 
 } // namespace
@@ -159,16 +247,123 @@ bool NRepeaterIterator::Begin(const RapportRect& rect, double scale, RapportRect
     fRowCount = fLastRow - fFirstRow + 1;
     if (fColumnsLeft <= 0 || fRowCount <= 0)
         return false;
-    fRowsLeft = fRowCount;
     fColumn = fFirstColumn;
-    fRow = fFirstRow;
-    Position(l, fColumn, fRow, fColumnX, fColumnY);
-    fTileX = fColumnX;
-    fTileY = fColumnY;
+    Position(l, fColumn, fFirstRow, fColumnX, fColumnY);
+    {
+        // The same start without wrapping.
+        const Wide i = fColumn, j = fFirstRow;
+        if (l.brickDen != 0) {
+            const Wide q = rapport::FloorDiv(fFirstRow, l.brickDen);
+            m_columnXExact = Wide{l.originH} + i * l.stepH + (j - q) * l.shiftH + q * l.lastShiftH;
+            m_columnYExact = Wide{l.originV} + j * l.stepV;
+        } else if (l.dropDen != 0) {
+            const Wide q = rapport::FloorDiv(fColumn, l.dropDen);
+            m_columnXExact = Wide{l.originH} + i * l.stepH;
+            m_columnYExact = Wide{l.originV} + j * l.stepV + (i - q) * l.shiftV + q * l.lastShiftV;
+        } else {
+            m_columnXExact = Wide{l.originH} + i * l.stepH + j * l.shiftH;
+            m_columnYExact = Wide{l.originV} + i * l.shiftV + j * l.stepV;
+        }
+    }
+    m_yRowsKnown = false;
+    m_closesBeforeKnown = false;
     fWalking = true;
-    if (CutPiece(source, destination))
+    if (EnterColumn() && CutPiece(source, destination))
         return true;
     return Next(source, destination);
+}
+
+bool NRepeaterIterator::EnterColumn()
+{
+    const Lattice& l = fLattice;
+    const int64_t first = fFirstRow;
+    const int64_t last = fLastRow;
+    const Wide span = Wide{last} - first; // rows after the first
+    const Wide x0 = m_columnXExact;
+    const Wide y0 = m_columnYExact;
+    Wide lo = first;
+    Wide hi = last;
+
+    // Rows step down by stepV. Skipping by y is exact where y never wraps. Columns
+    // that start at the same height (all of them but on drops) share the range.
+    if (AbsWide(y0) < kExactLimit && AbsWide(y0 + span * l.stepV) < kExactLimit) {
+        if (!m_yRowsKnown || m_yRowsFor != y0) {
+            StepsInto(y0, l.stepV, Wide{fRect.top} - l.tileHeight + 1, Wide{fRect.bottom} - 1, 0,
+                      m_yRowsFirst, m_yRowsLast);
+            m_yRowsFor = y0;
+            m_yRowsKnown = true;
+        }
+        lo = std::max(lo, first + m_yRowsFirst);
+        hi = std::min(hi, first + m_yRowsLast);
+    }
+
+    // Rows step across by shiftH, and by lastShiftH where a brick cycle closes (at
+    // rows that are multiples of the cycle): x = x0 + (j - first) * s + c * (t - s),
+    // c the closes after the first row. Row p + k * d of each phase p then lies at
+    // x0 + base(p) + k * advance. A long cycle is not worth the phases, nor are a
+    // few rows.
+    const Wide d = l.brickDen == 0 ? 1 : AbsWide(l.brickDen);
+    const Wide s = l.shiftH;
+    const Wide t = l.brickDen == 0 ? l.shiftH : l.lastShiftH;
+    const Wide reach = std::max(AbsWide(span), d); // rows from the first that the phases name
+    const Wide xBound = AbsWide(x0) + reach * AbsWide(s) + (reach + 1) * AbsWide(t - s);
+    // Brick cycles closed before the first row, the same for every column.
+    if (!m_closesBeforeKnown) {
+        m_closesBefore = static_cast<int64_t>(FloorDivWide(first, d));
+        m_closesBeforeKnown = true;
+    }
+    const Wide closesBefore = m_closesBefore;
+    // A column already down to a few rows by height walks them as they are.
+    if (d <= 64 && xBound < kExactLimit && hi - lo >= 2 * d + 4) {
+        // Every value here stays below kExactLimit: 64-bit arithmetic serves.
+        const auto d64 = static_cast<int64_t>(d);
+        const auto s64 = static_cast<int64_t>(s);
+        const auto t64 = static_cast<int64_t>(t);
+        const int64_t advance = (d64 - 1) * s64 + t64;
+        const int64_t left = int64_t{fRect.left} - l.tileWidth + 1;
+        const int64_t right = int64_t{fRect.right} - 1;
+        // Phase p: the rows p + k * d, p one of the column's first d rows, at
+        // x(p) + k * advance.
+        const auto closes0 = static_cast<int64_t>(closesBefore);
+        const int64_t nextClose = (closes0 + 1) * d64;
+        int64_t rowsLo = static_cast<int64_t>(hi) + 1, rowsHi = static_cast<int64_t>(lo) - 1;
+        for (int64_t p = first; p < first + d64; ++p) {
+            const int64_t closes = (p >= nextClose ? closes0 + 1 : closes0) - closes0;
+            const int64_t xp = static_cast<int64_t>(x0) + (p - first) * s64 + closes * (t64 - s64);
+            int64_t a, b;
+            StepsInto64(xp, advance, left, right, a, b);
+            // Far outside the rectangle k * d can pass 64 bits.
+            const Wide from = std::max(lo, Wide{p} + Wide{a} * d64);
+            const Wide to = std::min(hi, Wide{p} + Wide{b} * d64);
+            if (a > b || from > to)
+                continue;
+            rowsLo = std::min(rowsLo, static_cast<int64_t>(from));
+            rowsHi = std::max(rowsHi, static_cast<int64_t>(to));
+        }
+        lo = std::max(lo, Wide{rowsLo});
+        hi = std::min(hi, Wide{rowsHi});
+    }
+    if (lo > hi) {
+        fRowsLeft = 0;
+        return false;
+    }
+
+    // The tile at row lo, from the column start as the row steps reach it (wrapping
+    // as they do).
+    const auto from = static_cast<int64_t>(lo);
+    // Closes after the first row up to row from: the rows from the first plus the
+    // first's place in its cycle, in whole cycles.
+    const int64_t closes =
+        l.brickDen == 0
+            ? 0
+            : static_cast<int64_t>(FloorDivWide(Wide{from} - first + (first - closesBefore * d), d));
+    const int64_t rows = WrapSub(from, first);
+    fTileX = WrapAdd(fColumnX, WrapAdd(WrapMul(WrapSub(rows, closes), l.shiftH),
+                                       WrapMul(closes, l.brickDen == 0 ? l.shiftH : l.lastShiftH)));
+    fTileY = WrapAdd(fColumnY, WrapMul(rows, l.stepV));
+    fRow = from;
+    fRowsLeft = static_cast<int64_t>(hi - lo) + 1;
+    return true;
 }
 
 bool NRepeaterIterator::Next(RapportRect& source, RapportRect& destination)
@@ -190,13 +385,13 @@ bool NRepeaterIterator::Next(RapportRect& source, RapportRect& destination)
                 fWalking = false;
                 return false;
             }
-            fRow = fFirstRow;
-            fRowsLeft = fRowCount;
             const bool closesCycle = l.dropDen != 0 && fColumn % l.dropDen == 0;
             fColumnX = WrapAdd(fColumnX, l.stepH);
             fColumnY = WrapAdd(fColumnY, closesCycle ? l.lastShiftV : l.shiftV);
-            fTileX = fColumnX;
-            fTileY = fColumnY;
+            m_columnXExact += l.stepH;
+            m_columnYExact += closesCycle ? l.lastShiftV : l.shiftV;
+            if (!EnterColumn())
+                continue;
         }
         if (CutPiece(source, destination))
             return true;

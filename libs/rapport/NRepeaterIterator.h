@@ -2,7 +2,9 @@
 // rectangle, column by column from left to right and each column from top to bottom,
 // and gives for each tile the covered part of the rectangle (destination) and the
 // matching part inside the tile (source = destination minus the tile's position).
-// A walk allocates nothing.
+// A walk allocates nothing. Each column walks only the rows whose tiles can meet the
+// rectangle (worked out exactly from the lattice), so a walk costs about its pieces
+// whatever the rectangle's shape; the rows it skips are ones that would give nothing.
 #pragma once
 
 #include "libs/rapport/RapportRect.h"
@@ -64,6 +66,9 @@ private:
     static void Position(const Lattice& lattice, int64_t column, int64_t row, int64_t& x, int64_t& y);
     static void At(const Lattice& lattice, int64_t x, int64_t y, int64_t& column, int64_t& row);
     bool CutPiece(RapportRect& source, RapportRect& destination) const;
+    // Sets the row range and first tile of the current column from its start at the
+    // first row; false when none of its rows can meet the rectangle.
+    bool EnterColumn();
 
     const NRepeater* fRepeater; // not owned
     RapportRect fRect{};
@@ -79,6 +84,17 @@ private:
     int64_t fRow = 0;
     int64_t fColumnX = 0; // first tile of the current column
     int64_t fColumnY = 0;
+    // The same without wrapping, to tell where the wrapped positions are exact.
+    __extension__ __int128 m_columnXExact = 0;
+    __extension__ __int128 m_columnYExact = 0;
+    // The rows that meet the rectangle by height, for columns starting at m_yRowsFor
+    // (counted from the first row).
+    __extension__ __int128 m_yRowsFor = 0;
+    __extension__ __int128 m_yRowsFirst = 0;
+    __extension__ __int128 m_yRowsLast = 0;
+    bool m_yRowsKnown = false;
+    int64_t m_closesBefore = 0; // brick cycles closed before the first row
+    bool m_closesBeforeKnown = false;
     int64_t fTileX = 0; // current tile
     int64_t fTileY = 0;
     bool fWalking = false;

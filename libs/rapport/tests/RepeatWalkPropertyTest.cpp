@@ -62,11 +62,21 @@ std::ostream& operator<<(std::ostream& out, const WalkPiece& p)
 // The walk over |first| + |last| + 1 columns and rows from the first ones, each tile
 // placed on the lattice and clipped to the rectangle: the pieces the longer count
 // gives, to compare with the walk over last - first + 1.
+std::vector<WalkPiece> GridWalk(const NRepeaterIterator& it, const Layout& s, const RapportRect& r,
+                                int64_t columns, int64_t rows);
+
 std::vector<WalkPiece> WideReferenceWalk(const NRepeaterIterator& it, const Layout& s, const RapportRect& r)
 {
+    return GridWalk(it, s, r, std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1,
+                    std::abs(it.GetFirstRow()) + std::abs(it.GetLastRow()) + 1);
+}
+
+// Every tile of the walk's range, each placed on the lattice and clipped: the
+// walk that visited every row of every column.
+std::vector<WalkPiece> GridWalk(const NRepeaterIterator& it, const Layout& s, const RapportRect& r,
+                                int64_t columns, int64_t rows)
+{
     std::vector<WalkPiece> pieces;
-    const int64_t columns = std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1;
-    const int64_t rows = std::abs(it.GetFirstRow()) + std::abs(it.GetLastRow()) + 1;
     for (int64_t c = it.GetFirstColumn(); c < it.GetFirstColumn() + columns; ++c) {
         for (int64_t w = it.GetFirstRow(); w < it.GetFirstRow() + rows; ++w) {
             int64_t x, y;
@@ -234,5 +244,44 @@ TEST(RepeatWalkPropertyTest, FourWaySplitPlacesEveryPixelOnTheWrappedTile)
         }
         for (size_t i = 0; i < hits.size(); ++i)
             ASSERT_EQ(hits[i], 1) << "pixel " << i;
+    }
+}
+
+// Each column walks only the rows that can meet the rectangle: on strips (wide ones
+// on drops, tall ones on bricks, where the rows of all columns span far more than
+// one column's) the pieces and their order must be those of the walk over every
+// row of every column.
+TEST(RepeatWalkPropertyTest, StripsGiveThePiecesOfTheFullGrid)
+{
+    struct Shape
+    {
+        const char* what;
+        int minW, maxW, minH, maxH;
+    };
+    const Shape shapes[] = {
+        {"square", 1, 300, 1, 300}, {"wide strip", 1000, 6000, 1, 40}, {"tall strip", 1, 40, 1000, 6000}};
+    std::mt19937 random(2409);
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < 250; ++round) {
+            const Layout s = RandomSetUp(random);
+            const int x = Uniform(random, -3000, 3000);
+            const int y = Uniform(random, -3000, 3000);
+            const int w = Uniform(random, shape.minW, shape.maxW);
+            const int h = Uniform(random, shape.minH, shape.maxH);
+            SCOPED_TRACE(::testing::Message()
+                         << shape.what << " " << s << " rect " << x << "," << y << " " << w << "x" << h);
+            auto rapport = Make(s);
+            ASSERT_TRUE(rapport);
+            const NRepeaterIterator& it = *rapport->GetIterator();
+            const RapportRect r{y + s.originV, x + s.originH, y + s.originV + h, x + s.originH + w};
+            std::vector<WalkPiece> walk;
+            RapportRect src, dst;
+            for (bool more = rapport->InitRepeat(x, y, w, h, src, dst); more;
+                 more = rapport->GetNextRect(src, dst))
+                walk.push_back(WalkPiece{src, dst, it.GetColumn(), it.GetRow()});
+            ASSERT_EQ(GridWalk(it, s, r, it.GetLastColumn() - it.GetFirstColumn() + 1,
+                               it.GetLastRow() - it.GetFirstRow() + 1),
+                      walk);
+        }
     }
 }
