@@ -1,0 +1,30 @@
+#pragma once
+// Small reads of an image record (TImageRect) shared by the filters and the
+// composition operators: bits per sample and plane count.
+
+#include "libs/geometric/TImageRect.h"
+
+#include <cstdint>
+
+// Bits per sample: the depth field from kind 3 on, 8 before.
+inline int32_t ImageSampleBits(const TImageRect& image)
+{
+    return image.Kind >= 3 ? image.Depth : 8;
+}
+
+// Planes first..last; 0 when the record is upside down.
+inline int32_t ImagePlaneCount(const TImageRect& image)
+{
+    const int32_t n = int32_t(image.LastChannel) - int32_t(image.FirstChannel) + 1;
+    return n > 0 ? n : 0;
+}
+
+// Rows and columns of an area; 0 for an inverted one.
+inline int32_t AreaRows(const VRect& area)
+{
+    return area.bottom > area.top ? area.bottom - area.top : 0;
+}
+inline int32_t AreaColumns(const VRect& area)
+{
+    return area.right > area.left ? area.right - area.left : 0;
+}

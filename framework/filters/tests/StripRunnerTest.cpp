@@ -1,0 +1,349 @@
+#include "framework/filters/CImageFilter.h"
+#include "framework/filters/PSChannelInfo.h"
+#include "framework/filters/StripRunners.h"
+
+#include "framework/filters/tests/TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Fixes the worker count for one test and restores the machine's afterwards.
+struct Workers
+{
+    explicit Workers(int32_t n) { SetStripWorkerCountForTesting(n); }
+    ~Workers() { SetStripWorkerCountForTesting(0); }
+};
+
+struct Call
+{
+    bool hasSource, hasDestination;
+    VRect source, destination;
+    std::thread::id thread;
+};
+
+// Records every band it is given and answers a scripted result per band.
+class RecordingFilter : public CImageFilter
+{
+public:
+    std::vector<int16_t> results; // by band index
+    bool bands = true;
+    bool throwOnBand = false;
+
+    int16_t FilterTile(const TImageRect*, const TImageRect*, const VRect* s, const VRect* d) override
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_calls.push_back(
+            {s != nullptr, d != nullptr, s ? *s : VRect{}, d ? *d : VRect{}, std::this_thread::get_id()});
+        const size_t band = BandIndex(d ? *d : VRect{});
+        if (throwOnBand && band == 1)
+            throw std::runtime_error("band fault");
+        return band < results.size() ? results[band] : 0;
+    }
+    bool CanFilterInBands() override { return bands; }
+
+    std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_calls;
+    }
+    // Bands of the test areas are 10 rows each, so the top row names the band.
+    static size_t BandIndex(const VRect& d) { return static_cast<size_t>(d.top / 10); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Call> m_calls;
+};
+
+bool Same(const VRect& a, const VRect& b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+TEST(SplitRectIntoStrips, WholeRowsRemainderToTheLast)
+{
+    const struct
+    {
+        VRect rect;
+        uint32_t count;
+        std::vector<int32_t> heights;
+    } cases[] = {
+        {{0, 0, 128, 9}, 8, {16, 16, 16, 16, 16, 16, 16, 16}},
+        {{0, 0, 100, 9}, 3, {33, 33, 34}},
+        {{0, 0, 3, 9}, 8, {0, 0, 0, 0, 0, 0, 0, 3}},
+        {{5, 2, 12, 9}, 2, {3, 4}},
+        {{0, 0, 0, 9}, 4, {0, 0, 0, 0}},
+        {{0, 0, 7, 9}, 1, {7}},
+    };
+    for (const auto& c : cases) {
+        std::vector<VRect> strips(c.count);
+        SplitRectIntoStrips(c.rect, strips.data(), c.count);
+        int32_t top = c.rect.top;
+        for (uint32_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(strips[i].top, top) << "strip " << i;
+            EXPECT_EQ(strips[i].bottom - strips[i].top, c.heights[i]) << "strip " << i;
+            EXPECT_EQ(strips[i].left, c.rect.left);
+            EXPECT_EQ(strips[i].right, c.rect.right);
+            top = strips[i].bottom;
+        }
+        EXPECT_EQ(top, c.rect.bottom);
+    }
+}
+
+TEST(RunFilterInStrips, CutsAnchoredAreasIntoOneBandPerWorker)
+{
+    for (int32_t workers : {2, 4, 8, 12}) {
+        Workers fixed(workers);
+        const int32_t used = std::min(workers, kMaxStripWorkers);
+        RecordingFilter filter;
+        const VRect s{0, 0, 10 * used, 7}, d{0, 0, 10 * used, 7};
+        EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, &s, &d), 0);
+        const auto calls = filter.Calls();
+        ASSERT_EQ(calls.size(), static_cast<size_t>(used)) << workers << " workers";
+        std::vector<bool> seen(static_cast<size_t>(used));
+        for (const auto& c : calls) {
+            const size_t band = RecordingFilter::BandIndex(c.destination);
+            ASSERT_LT(band, seen.size());
+            seen[band] = true;
+            EXPECT_TRUE(Same(c.source, c.destination));
+            EXPECT_EQ(c.destination.bottom - c.destination.top, 10);
+            EXPECT_EQ(c.destination.right, 7);
+            EXPECT_NE(c.thread, std::this_thread::get_id());
+        }
+    }
+}
+
+TEST(RunFilterInStrips, OneCallWhenBandsAreNotAllowed)
+{
+    const VRect anchored{0, 0, 40, 5};
+    const VRect lowered{3, 0, 40, 5};
+    const VRect shifted{0, 5, 40, 9};
+    const struct
+    {
+        const char* name;
+        int32_t workers;
+        bool bands;
+        const VRect* source;
+        const VRect* destination;
+        bool callingThread;
+    } cases[] = {
+        {"no bands", 4, false, &anchored, &anchored, true},
+        {"one worker", 1, true, &anchored, &anchored, true},
+        {"top of the source", 4, true, &lowered, &anchored, true},
+        {"left of the destination", 4, true, &anchored, &shifted, true},
+    };
+    for (const auto& c : cases) {
+        Workers fixed(c.workers);
+        RecordingFilter filter;
+        filter.bands = c.bands;
+        EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, c.source, c.destination), 0) << c.name;
+        const auto calls = filter.Calls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_TRUE(Same(calls[0].source, *c.source)) << c.name;
+        EXPECT_TRUE(Same(calls[0].destination, *c.destination)) << c.name;
+        EXPECT_EQ(calls[0].thread, std::this_thread::get_id()) << c.name;
+    }
+}
+
+TEST(RunFilterInStrips, FewerRowsThanWorkersLeavesTheRowsToTheLastBand)
+{
+    Workers fixed(4);
+    RecordingFilter filter;
+    const VRect area{0, 0, 3, 6};
+    EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, &area, &area), 0);
+    const auto calls = filter.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    int32_t rows = 0, empty = 0;
+    for (const auto& c : calls) {
+        rows += c.destination.bottom - c.destination.top;
+        empty += c.destination.bottom == c.destination.top ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(empty, 3);
+}
+
+TEST(RunFilterInStrips, AbsentAreaIsNullInEveryBand)
+{
+    Workers fixed(4);
+    RecordingFilter filter;
+    const VRect d{0, 0, 40, 6};
+    EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, nullptr, &d), 0);
+    const auto calls = filter.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    for (const auto& c : calls) {
+        EXPECT_FALSE(c.hasSource);
+        EXPECT_TRUE(c.hasDestination);
+    }
+}
+
+TEST(RunFilterInStrips, FirstNonZeroBandResultAfterEveryBand)
+{
+    const struct
+    {
+        int32_t workers;
+        std::vector<int16_t> results;
+        int16_t expected;
+    } cases[] = {
+        {3, {0, -1, -108}, -1}, {3, {0, 0, -108}, -108}, {8, {0, 0, 7, 0, 0, 9, 0, 0}, 7},
+        {4, {0, 0, 0, 0}, 0},   {1, {-50}, -50},
+    };
+    for (const auto& c : cases) {
+        Workers fixed(c.workers);
+        RecordingFilter filter;
+        filter.results = c.results;
+        const VRect area{0, 0, 10 * c.workers, 4};
+        EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, &area, &area), c.expected);
+        EXPECT_EQ(filter.Calls().size(), static_cast<size_t>(c.workers));
+    }
+}
+
+TEST(RunFilterInStrips, ThrowingBandGivesMinusOneAfterEveryBand)
+{
+    for (int32_t workers : {1, 4}) {
+        Workers fixed(workers);
+        RecordingFilter filter;
+        filter.throwOnBand = true;
+        const VRect area{0, 0, 40, 4};
+        const VRect second{10, 0, 20, 4}; // the single call gets the throwing band
+        const VRect* use = workers == 1 ? &second : &area;
+        EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, use, use), -1) << workers;
+        EXPECT_EQ(filter.Calls().size(), workers == 1 ? 1u : 4u);
+    }
+}
+
+int32_t CountingKernel(const TImageRect*, const TImageRect*, const VRect*, const VRect* d, void* user)
+{
+    auto* rows = static_cast<std::atomic<int32_t>*>(user);
+    rows->fetch_add(d->bottom - d->top);
+    return 0x10005;
+}
+
+TEST(RunKernelInStrips, LowSixteenBitsAreTheResult)
+{
+    for (bool parallel : {false, true}) {
+        Workers fixed(4);
+        std::atomic<int32_t> rows{0};
+        const VRect area{0, 0, 37, 3};
+        EXPECT_EQ(RunKernelInStrips(CountingKernel, nullptr, nullptr, &area, &area, &rows, parallel), 5);
+        EXPECT_EQ(rows.load(), 37);
+    }
+    const VRect area{0, 0, 1, 1};
+    EXPECT_EQ(RunKernelInStrips(nullptr, nullptr, nullptr, &area, &area, nullptr, true), -1);
+}
+
+// A filter that holds its lock around a shared, unguarded counter.
+class LockingFilter : public CImageFilter
+{
+public:
+    int64_t counter = 0;
+    int16_t FilterTile(const TImageRect*, const TImageRect*, const VRect*, const VRect* d) override
+    {
+        for (int32_t r = d->top; r < d->bottom; ++r) {
+            Lock();
+            ++counter;
+            Unlock();
+        }
+        return 0;
+    }
+};
+
+TEST(CImageFilter, LockKeepsEveryBandsUpdate)
+{
+    Workers fixed(8);
+    LockingFilter filter;
+    const VRect area{0, 0, 80000, 1};
+    EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, &area, &area), 0);
+    EXPECT_EQ(filter.counter, 80000);
+}
+
+TEST(CImageFilter, DefaultRequestCopiesWhatIsAsked)
+{
+    CImageFilter filter;
+    VRect bounds{};
+    ChannelSelection channels{};
+    int32_t mode = 0;
+    ChannelSelection asked = EmptyChannelSelection();
+    asked.mask[kChannelListAlpha] = 6;
+    asked.map[3] = 2;
+    EXPECT_EQ(filter.GetSourceRequest(bounds, channels, mode, VRect{1, 2, 3, 4}, asked, 9), 0);
+    EXPECT_TRUE(Same(bounds, VRect{1, 2, 3, 4}));
+    EXPECT_EQ(channels.mask[kChannelListAlpha], 6u);
+    EXPECT_EQ(channels.map[3], 2);
+    EXPECT_EQ(mode, 9);
+    EXPECT_EQ(filter.GetParameters(), nullptr);
+    EXPECT_EQ(filter.End(), 0);
+    EXPECT_TRUE(filter.CanFilterInBands());
+}
+
+TEST(CImageFilter, DefaultTileCopiesEightBitPixels)
+{
+    TestImage source(9, 7, 3, 5), destination(9, 7, 3, 2);
+    source.Fill(1);
+    const VRect s{1, 2, 6, 8}, d{0, 1, 5, 7};
+    CImageFilter filter;
+    EXPECT_EQ(filter.FilterTile(&source.rect, &destination.rect, &s, &d), 0);
+    for (int32_t r = 0; r < 7; ++r)
+        for (int32_t c = 0; c < 9; ++c)
+            for (int32_t k = 0; k < 3; ++k) {
+                const bool inside = r < 5 && c >= 1 && c < 7;
+                const uint8_t expected = inside ? source.At(r + 1, c + 1, k) : 0;
+                ASSERT_EQ(destination.At(r, c, k), expected) << r << "," << c << "," << k;
+            }
+}
+
+TEST(CImageFilter, DefaultTileRefusesWhatItCannotCopy)
+{
+    TestImage three(4, 4, 3), four(4, 4, 4), wide(4, 4, 3);
+    wide.rect.Depth = 16;
+    const VRect area{0, 0, 4, 4}, noRows{2, 0, 2, 4}, noColumns{0, 3, 4, 3};
+    CImageFilter filter;
+    EXPECT_EQ(filter.FilterTile(&three.rect, &four.rect, &area, &area), -1);
+    EXPECT_EQ(filter.FilterTile(&four.rect, &three.rect, &area, &area), -1);
+    EXPECT_EQ(filter.FilterTile(&wide.rect, &three.rect, &area, &area), -1);
+    EXPECT_EQ(filter.FilterTile(&three.rect, &wide.rect, &area, &area), -1);
+    EXPECT_EQ(filter.FilterTile(nullptr, &three.rect, &area, &area), -1);
+    EXPECT_EQ(filter.FilterTile(&three.rect, &three.rect, nullptr, &area), -1);
+    // Below kind 3 the depth field is not read: 8-bit.
+    wide.rect.Kind = 2;
+    three.Fill(3);
+    EXPECT_EQ(filter.FilterTile(&three.rect, &wide.rect, &area, &area), 0);
+    EXPECT_EQ(wide.pixels, three.pixels);
+    // Empty areas write nothing.
+    TestImage untouched(4, 4, 3);
+    EXPECT_EQ(filter.FilterTile(&three.rect, &untouched.rect, &noRows, &noRows), 0);
+    EXPECT_EQ(filter.FilterTile(&three.rect, &untouched.rect, &noColumns, &noColumns), 0);
+    EXPECT_EQ(untouched.pixels, std::vector<uint8_t>(untouched.pixels.size(), 0));
+}
+
+TEST(RunFilterInStrips, BandedCopyEqualsTheSingleCall)
+{
+    TestImage source(33, 61, 4, 3);
+    source.Fill(7);
+    const VRect area{0, 0, 61, 33};
+    TestImage single(33, 61, 4, 3);
+    CImageFilter filter;
+    {
+        Workers fixed(1);
+        ASSERT_EQ(RunFilterInStrips(filter, &source.rect, &single.rect, &area, &area), 0);
+    }
+    for (int32_t workers : {2, 4, 8}) {
+        Workers fixed(workers);
+        TestImage banded(33, 61, 4, 3);
+        ASSERT_EQ(RunFilterInStrips(filter, &source.rect, &banded.rect, &area, &area), 0);
+        EXPECT_EQ(banded.pixels, single.pixels) << workers << " workers";
+    }
+}
+
+TEST(StripWorkerCount, HalfTheHardwareThreadsUnlessOverridden)
+{
+    EXPECT_EQ(StripWorkerCount(), static_cast<int32_t>(std::thread::hardware_concurrency() / 2));
+    Workers fixed(3);
+    EXPECT_EQ(StripWorkerCount(), 3);
+}
+
+} // namespace
