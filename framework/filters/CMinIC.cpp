@@ -1,0 +1,28 @@
+#include "framework/filters/CMinIC.h"
+
+#include "framework/filters/CompositionWalk.h"
+
+namespace {
+
+using namespace composition;
+
+struct Op
+{
+    template <bool HasA, bool HasB>
+    void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
+               [[maybe_unused]] int32_t k, uint8_t& d) const
+    {
+        d = static_cast<uint8_t>(a < b ? a : b);
+    }
+};
+
+} // namespace
+
+CMinIC::CMinIC(intptr_t context) : CImageComposition(context) {}
+
+int16_t CMinIC::ComposePixels(const TImageRect* sourceA, const TImageRect* sourceB,
+                              const TImageRect* destination, const VRect* areaA, const VRect* areaB,
+                              const VRect* destinationArea)
+{
+    return Run(Op{}, sourceA, sourceB, destination, areaA, areaB, destinationArea);
+}

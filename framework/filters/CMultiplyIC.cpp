@@ -1,0 +1,30 @@
+#include "framework/filters/CMultiplyIC.h"
+
+#include "framework/filters/CompositionWalk.h"
+
+namespace {
+
+using namespace composition;
+
+struct Op
+{
+    template <bool HasA, bool HasB>
+    void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
+               [[maybe_unused]] int32_t k, uint8_t& d) const
+    {
+        const uint32_t fa = HasA ? Fade(a, mA) : a;
+        const uint32_t fb = HasB ? Fade(b, mB) : b;
+        d = static_cast<uint8_t>(Multiply(fa, fb));
+    }
+};
+
+} // namespace
+
+CMultiplyIC::CMultiplyIC(intptr_t context) : CImageComposition(context) {}
+
+int16_t CMultiplyIC::ComposePixels(const TImageRect* sourceA, const TImageRect* sourceB,
+                                   const TImageRect* destination, const VRect* areaA, const VRect* areaB,
+                                   const VRect* destinationArea)
+{
+    return Run(Op{}, sourceA, sourceB, destination, areaA, areaB, destinationArea);
+}

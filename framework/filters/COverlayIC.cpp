@@ -1,0 +1,30 @@
+#include "framework/filters/COverlayIC.h"
+
+#include "framework/filters/CompositionWalk.h"
+
+namespace {
+
+using namespace composition;
+
+struct Op
+{
+    template <bool HasA, bool HasB>
+    void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
+               [[maybe_unused]] int32_t k, uint8_t& d) const
+    {
+        const uint32_t ia = HasA ? Part(a, mA) : Ink(a);
+        const uint32_t ib = HasB ? Part(b, mB) : Ink(b);
+        d = static_cast<uint8_t>(Burn(ia + ib));
+    }
+};
+
+} // namespace
+
+COverlayIC::COverlayIC(intptr_t context) : CImageComposition(context) {}
+
+int16_t COverlayIC::ComposePixels(const TImageRect* sourceA, const TImageRect* sourceB,
+                                  const TImageRect* destination, const VRect* areaA, const VRect* areaB,
+                                  const VRect* destinationArea)
+{
+    return Run(Op{}, sourceA, sourceB, destination, areaA, areaB, destinationArea);
+}
