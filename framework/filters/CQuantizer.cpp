@@ -1,0 +1,236 @@
+#include "framework/filters/CQuantizer.h"
+
+#include "framework/filters/ImageRecords.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+CQuantizer::CQuantizer(uint32_t requestedColors, uint32_t depth)
+    : m_leafLimit(std::max<uint32_t>(requestedColors, 16)), m_requestedColors(requestedColors),
+      m_depth(std::min<uint32_t>(depth, 8))
+{
+}
+
+CQuantizer::~CQuantizer()
+{
+    FreeNode(m_root);
+    m_root = nullptr;
+}
+
+CQuantizer::OctreeNode* CQuantizer::MakeNode(uint32_t level)
+{
+    if (m_nodeCount >= m_nodeLimit)
+        return nullptr;
+    auto* node = new (std::nothrow) OctreeNode;
+    if (!node)
+        return nullptr;
+    ++m_nodeCount;
+    if (level == m_depth) {
+        node->leaf = 1;
+        ++m_leafCount;
+    } else {
+        node->nextReducible = m_reducible[level];
+        m_reducible[level] = node;
+    }
+    return node;
+}
+
+void CQuantizer::FreeNode(OctreeNode* node)
+{
+    if (!node)
+        return;
+    for (OctreeNode*& child : node->children) {
+        FreeNode(child);
+        child = nullptr;
+    }
+    delete node;
+    --m_nodeCount;
+}
+
+bool CQuantizer::AddColor(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
+{
+    OctreeNode** slot = &m_root;
+    // The first node this call makes, so that a failure further down can take
+    // back the branches made before it.
+    OctreeNode** firstNew = nullptr;
+    uint32_t firstLevel = 0;
+    for (uint32_t level = 0;; ++level) {
+        if (!*slot) {
+            OctreeNode* node = MakeNode(level);
+            if (!node) {
+                if (firstNew) {
+                    // The branches made by this call head their levels' lists.
+                    for (uint32_t l = firstLevel; l < level; ++l)
+                        m_reducible[l] = m_reducible[l]->nextReducible;
+                    FreeNode(*firstNew);
+                    *firstNew = nullptr;
+                }
+                return false;
+            }
+            *slot = node;
+            if (!firstNew) {
+                firstNew = slot;
+                firstLevel = level;
+            }
+        }
+        OctreeNode* node = *slot;
+        if (node->leaf) {
+            ++node->pixelCount;
+            node->sums[0] += c0;
+            node->sums[1] += c1;
+            node->sums[2] += c2;
+            node->sums[3] += c3;
+            return true;
+        }
+        const uint32_t shift = 7 - level;
+        const uint32_t index =
+            (((c0 >> shift) & 1u) << 2) | (((c1 >> shift) & 1u) << 1) | ((c2 >> shift) & 1u);
+        slot = &node->children[index];
+    }
+}
+
+void CQuantizer::ReduceTree()
+{
+    if (m_depth == 0)
+        return;
+    uint32_t level = m_depth - 1;
+    while (level > 0 && !m_reducible[level])
+        --level;
+    OctreeNode* node = m_reducible[level];
+    if (!node)
+        return;
+    m_reducible[level] = node->nextReducible;
+    node->nextReducible = nullptr;
+    int64_t sums[4] = {};
+    uint32_t children = 0;
+    for (OctreeNode*& child : node->children) {
+        if (!child)
+            continue;
+        node->pixelCount += child->pixelCount;
+        for (int i = 0; i < 4; ++i)
+            sums[i] += child->sums[i];
+        FreeNode(child);
+        child = nullptr;
+        ++children;
+    }
+    for (int i = 0; i < 4; ++i)
+        node->sums[i] = sums[i];
+    node->leaf = 1;
+    m_leafCount = m_leafCount + 1 - children;
+}
+
+bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
+{
+    if (ImageSampleBits(image) != 8 || ImagePlaneCount(image) < 3 || (image.Mask && !image.Mask->data))
+        return false;
+    const int32_t rows = AreaRows(area);
+    const int32_t columns = AreaColumns(area);
+    const ptrdiff_t step = image.ColumnStep;
+    const ptrdiff_t plane = image.PlaneStep;
+    const TImageMask* mask = image.Mask;
+    bool first = true;
+    uint8_t last[3] = {};
+    for (int32_t y = area.top; y < area.top + rows; ++y) {
+        const uint8_t* p = image.Data + ptrdiff_t(y) * image.RowStep + ptrdiff_t(area.left) * step;
+        const uint8_t* m =
+            mask ? mask->data + ptrdiff_t(y) * mask->rowBytes + ptrdiff_t(area.left) * mask->colBytes
+                 : nullptr;
+        for (int32_t x = 0; x < columns; ++x, p += step) {
+            if (m) {
+                const uint8_t coverage = *m;
+                m += mask->colBytes;
+                if (coverage == 0)
+                    continue;
+            }
+            const uint8_t c0 = p[0], c1 = p[plane], c2 = p[2 * plane];
+            if (!first && c0 == last[0] && c1 == last[1] && c2 == last[2])
+                continue;
+            first = false;
+            last[0] = c0;
+            last[1] = c1;
+            last[2] = c2;
+            if (!AddColor(c0, c1, c2, 0))
+                return false;
+            while (m_leafCount > m_leafLimit)
+                ReduceTree();
+        }
+    }
+    return true;
+}
+
+void CQuantizer::Walk(const OctreeNode* node, uint8_t* entries, uint32_t& index, int64_t* counts) const
+{
+    if (node->leaf) {
+        uint8_t* e = entries + size_t(index) * 4;
+        const int64_t n = node->pixelCount;
+        e[0] = static_cast<uint8_t>(node->sums[2] / n);
+        e[1] = static_cast<uint8_t>(node->sums[1] / n);
+        e[2] = static_cast<uint8_t>(node->sums[0] / n);
+        e[3] = static_cast<uint8_t>(node->sums[3] / n);
+        if (counts)
+            counts[index] = n;
+        ++index;
+        return;
+    }
+    for (const OctreeNode* child : node->children)
+        if (child)
+            Walk(child, entries, index, counts);
+}
+
+void CQuantizer::GetPalette(uint8_t* entries, uint32_t& index, int64_t* counts) const
+{
+    if (m_root)
+        Walk(m_root, entries, index, counts);
+}
+
+void CQuantizer::BuildPalette(uint8_t* entries) const
+{
+    if (m_requestedColors >= 16) {
+        uint32_t index = 0;
+        GetPalette(entries, index, nullptr);
+        return;
+    }
+    // FeedImage keeps at most 16 leaves here; colours added one by one
+    // without folding may have made more.
+    std::vector<uint8_t> leaves(size_t(m_leafCount) * 4);
+    std::vector<int64_t> counts(m_leafCount);
+    uint32_t n = 0;
+    GetPalette(leaves.data(), n, counts.data());
+    const uint32_t m = m_requestedColors;
+    if (n <= m) {
+        std::copy(leaves.begin(), leaves.begin() + ptrdiff_t(n) * 4, entries);
+        return;
+    }
+    for (uint32_t i = 0; i < m; ++i) {
+        const uint32_t from = i * n / m;
+        const uint32_t to = (i + 1) * n / m;
+        int64_t total = 0;
+        int64_t sums[4] = {};
+        for (uint32_t j = from; j < to; ++j) {
+            total += counts[j];
+            for (int k = 0; k < 4; ++k)
+                sums[k] += counts[j] * leaves[j * 4 + uint32_t(k)];
+        }
+        for (int k = 0; k < 4; ++k)
+            entries[i * 4 + uint32_t(k)] = static_cast<uint8_t>(sums[k] / total);
+    }
+}
+
+uint8_t CQuantizer::ReadPackedPixel(uint32_t x, uint32_t y, uint32_t bitsPerPixel, uint32_t rowBytes,
+                                    const uint8_t* data)
+{
+    const size_t row = size_t(y) * rowBytes;
+    switch (bitsPerPixel) {
+    case 8:
+        return data[row + x];
+    case 4: {
+        const uint8_t byte = data[row + size_t(x) * 4 / 8];
+        return x % 2 == 0 ? static_cast<uint8_t>(byte >> 4) : static_cast<uint8_t>(byte & 0x0F);
+    }
+    case 1:
+        return static_cast<uint8_t>((data[row + x / 8] >> (7 - x % 8)) & 1);
+    default:
+        return 0;
+    }
+}

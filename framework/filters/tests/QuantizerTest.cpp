@@ -1,0 +1,262 @@
+#include "framework/filters/CQuantizer.h"
+
+#include "framework/filters/tests/TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numeric>
+
+namespace {
+
+using Colour = std::array<uint8_t, 3>;
+
+// One row of the given colours, optionally with a mask.
+TestImage Row(const std::vector<Colour>& colours, const std::vector<uint8_t>& mask = {})
+{
+    TestImage image(static_cast<int32_t>(colours.size()), 1, 3);
+    for (size_t i = 0; i < colours.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            image.pixels[i * 3 + size_t(k)] = colours[i][size_t(k)];
+    if (!mask.empty())
+        image.AddMask(mask, static_cast<int32_t>(colours.size()));
+    return image;
+}
+
+bool Feed(CQuantizer& q, TestImage& image)
+{
+    const VRect area{0, 0, 1, image.rect.Bounds.right};
+    return q.FeedImage(image.rect, area);
+}
+
+struct Palette
+{
+    std::vector<uint8_t> entries;
+    std::vector<int64_t> counts;
+};
+
+Palette Leaves(const CQuantizer& q)
+{
+    Palette p{std::vector<uint8_t>(size_t(q.GetColorCount()) * 4), std::vector<int64_t>(q.GetColorCount())};
+    uint32_t index = 0;
+    q.GetPalette(p.entries.data(), index, p.counts.data());
+    EXPECT_EQ(index, q.GetColorCount());
+    return p;
+}
+
+TEST(CQuantizer, EmptyTreeWritesNothing)
+{
+    for (bool masked : {false, true}) {
+        CQuantizer q(256, 8);
+        if (masked) {
+            TestImage image = Row({{1, 2, 3}, {4, 5, 6}}, {0, 0});
+            EXPECT_TRUE(Feed(q, image));
+        }
+        EXPECT_EQ(q.GetColorCount(), 0u);
+        std::vector<uint8_t> palette(8, 0xAA);
+        q.BuildPalette(palette.data());
+        EXPECT_EQ(palette, std::vector<uint8_t>(8, 0xAA));
+        uint32_t index = 3;
+        q.GetPalette(palette.data(), index, nullptr);
+        EXPECT_EQ(index, 3u);
+    }
+}
+
+TEST(CQuantizer, OneColourIsOneLeafInBlueGreenRedOrder)
+{
+    CQuantizer q(256, 8);
+    TestImage image(5, 4, 3);
+    for (size_t i = 0; i < image.pixels.size(); i += 3) {
+        image.pixels[i] = 10;
+        image.pixels[i + 1] = 20;
+        image.pixels[i + 2] = 30;
+    }
+    EXPECT_TRUE(q.FeedImage(image.rect, VRect{0, 0, 4, 5}));
+    const Palette p = Leaves(q);
+    EXPECT_EQ(p.entries, (std::vector<uint8_t>{30, 20, 10, 0}));
+    EXPECT_EQ(p.counts, (std::vector<int64_t>{1}));
+    std::vector<uint8_t> palette(256 * 4, 0xAA);
+    q.BuildPalette(palette.data());
+    EXPECT_EQ(std::vector<uint8_t>(palette.begin(), palette.begin() + 5),
+              (std::vector<uint8_t>{30, 20, 10, 0, 0xAA}));
+}
+
+TEST(CQuantizer, RunsOfEqualColoursAddOneSampleAcrossRowsAndMaskedPixels)
+{
+    const Colour a{200, 100, 0}, b{0, 100, 200};
+    const struct
+    {
+        const char* name;
+        std::vector<Colour> colours;
+        std::vector<uint8_t> mask;
+        std::vector<int64_t> counts; // in walk order: b's path (index 1) before a's (index 4)
+    } cases[] = {
+        {"10 a, 1 b, 10 a", {a, a, a, a, a, a, a, a, a, a, b, a, a, a, a, a, a, a, a, a, a}, {}, {1, 2}},
+        {"a, masked b, a", {a, b, a}, {255, 0, 1}, {1}},
+        {"a, b masked at 0 only", {a, b, a}, {0, 255, 255}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        CQuantizer q(256, 8);
+        TestImage image = Row(c.colours, c.mask);
+        EXPECT_TRUE(Feed(q, image)) << c.name;
+        EXPECT_EQ(Leaves(q).counts, c.counts) << c.name;
+    }
+    // The comparison runs across row ends: a 3 x 2 image of one colour is one sample.
+    CQuantizer q(256, 8);
+    TestImage flat(3, 2, 3);
+    EXPECT_TRUE(q.FeedImage(flat.rect, VRect{0, 0, 2, 3}));
+    EXPECT_EQ(Leaves(q).counts, (std::vector<int64_t>{1}));
+    // Each call starts afresh: the first pixel of a call always counts.
+    EXPECT_TRUE(q.FeedImage(flat.rect, VRect{0, 0, 2, 3}));
+    EXPECT_EQ(Leaves(q).counts, (std::vector<int64_t>{2}));
+}
+
+TEST(CQuantizer, TheLeafPast256FoldsTheMostRecentBranchesOfTheDeepestLevel)
+{
+    // Pairs (2j, 2j + 1) share a branch of level 7: the 257th colour joins the
+    // first pair, and the last pair made is folded, leaving 256.
+    {
+        std::vector<Colour> colours;
+        for (int i = 0; i < 256; ++i)
+            colours.push_back({uint8_t(i), 0, 0});
+        colours.push_back({0, 1, 0});
+        CQuantizer q(256, 8);
+        TestImage image = Row(colours);
+        EXPECT_TRUE(Feed(q, image));
+        EXPECT_EQ(q.GetColorCount(), 256u);
+        const Palette p = Leaves(q);
+        EXPECT_EQ(std::accumulate(p.counts.begin(), p.counts.end(), int64_t(0)), 257);
+        EXPECT_EQ(p.counts.back(), 2);
+        EXPECT_EQ(p.entries[255 * 4 + 2], 254); // (254 + 255) / 2, truncated
+    }
+    // Every branch of level 7 holds one leaf: folding them changes nothing until
+    // the oldest, which holds two, is reached.
+    {
+        std::vector<Colour> colours;
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j)
+                colours.push_back({uint8_t(2 * i), uint8_t(2 * j), 0});
+        colours.push_back({1, 0, 0});
+        CQuantizer q(256, 8);
+        TestImage image = Row(colours);
+        EXPECT_TRUE(Feed(q, image));
+        EXPECT_EQ(q.GetColorCount(), 256u);
+        const Palette p = Leaves(q);
+        EXPECT_EQ(p.counts.front(), 2);
+        EXPECT_EQ(std::vector<uint8_t>(p.entries.begin(), p.entries.begin() + 4),
+                  (std::vector<uint8_t>{0, 0, 0, 0}));
+    }
+}
+
+TEST(CQuantizer, FewerThanSixteenColoursMergeConsecutiveLeavesByPixelCount)
+{
+    // 16 reds, the even ones fed twice: entry k merges leaves 2k (weight 2) and 2k + 1.
+    std::vector<Colour> colours;
+    for (int i = 0; i < 16; ++i)
+        colours.push_back({uint8_t(i * 16), 0, 0});
+    for (int i = 0; i < 16; i += 2)
+        colours.push_back({uint8_t(i * 16), 0, 0});
+    CQuantizer q(8, 8);
+    TestImage image = Row(colours);
+    EXPECT_TRUE(Feed(q, image));
+    EXPECT_EQ(q.GetColorCount(), 16u);
+    std::vector<uint8_t> palette(8 * 4 + 4, 0xAA);
+    q.BuildPalette(palette.data());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(std::vector<uint8_t>(palette.begin() + 4 * k, palette.begin() + 4 * k + 4),
+                  (std::vector<uint8_t>{0, 0, uint8_t(32 * k + 5), 0}))
+            << "entry " << k;
+    EXPECT_EQ(palette[32], 0xAA);
+    EXPECT_EQ(q.GetColorCount(), 16u);
+    // As many leaves as requested or fewer: copied as they are.
+    CQuantizer few(8, 8);
+    TestImage three = Row({{1, 2, 3}, {200, 2, 3}, {1, 200, 3}});
+    EXPECT_TRUE(Feed(few, three));
+    std::vector<uint8_t> copied(12);
+    few.BuildPalette(copied.data());
+    EXPECT_EQ(copied, Leaves(few).entries);
+}
+
+TEST(CQuantizer, NoRequestedColoursGivesAnEmptyPalette)
+{
+    CQuantizer q(0, 8);
+    TestImage image = Row({{1, 2, 3}, {200, 2, 3}, {1, 200, 3}});
+    EXPECT_TRUE(Feed(q, image));
+    EXPECT_EQ(q.GetColorCount(), 3u);
+    std::vector<uint8_t> palette(8, 0xAA);
+    q.BuildPalette(palette.data());
+    EXPECT_EQ(palette, std::vector<uint8_t>(8, 0xAA));
+}
+
+TEST(CQuantizer, DepthZeroAveragesEverythingAndDepthAboveEightIsEight)
+{
+    CQuantizer flat(256, 0);
+    TestImage image = Row({{10, 20, 30}, {20, 40, 60}, {0, 0, 1}});
+    EXPECT_TRUE(Feed(flat, image));
+    EXPECT_EQ(flat.GetColorCount(), 1u);
+    EXPECT_EQ(Leaves(flat).entries, (std::vector<uint8_t>{30, 20, 10, 0})); // 91/3, 60/3, 30/3
+    const struct
+    {
+        uint32_t depth;
+        uint32_t leaves;
+    } cases[] = {{9, 2}, {8, 2}, {7, 1}};
+    for (const auto& c : cases) {
+        CQuantizer q(256, c.depth);
+        TestImage two = Row({{4, 0, 0}, {5, 0, 0}});
+        EXPECT_TRUE(Feed(q, two));
+        EXPECT_EQ(q.GetColorCount(), c.leaves) << "depth " << c.depth;
+    }
+}
+
+TEST(CQuantizer, FailedNodeLeavesTheTreeAsItWas)
+{
+    CQuantizer q(256, 8);
+    q.SetNodeLimitForTesting(5); // a colour needs 9 nodes in an empty tree
+    TestImage first = Row({{10, 20, 30}});
+    EXPECT_FALSE(Feed(q, first));
+    EXPECT_EQ(q.GetColorCount(), 0u);
+    q.SetNodeLimitForTesting(12);
+    EXPECT_TRUE(Feed(q, first));
+    // A colour that parts at the root needs 8 more nodes: 3 are made, then taken back.
+    TestImage second = Row({{200, 20, 30}});
+    EXPECT_FALSE(Feed(q, second));
+    EXPECT_EQ(q.GetColorCount(), 1u);
+    q.ReduceTree(); // nothing half-made is left on the lists to fold
+    EXPECT_EQ(Leaves(q).counts, (std::vector<int64_t>{1}));
+    q.SetNodeLimitForTesting(SIZE_MAX);
+    EXPECT_TRUE(Feed(q, second));
+    EXPECT_EQ(q.GetColorCount(), 2u);
+}
+
+TEST(CQuantizer, RecordsItCannotReadAreRefused)
+{
+    CQuantizer q(256, 8);
+    TestImage two(2, 1, 2), wide(2, 1, 3), maskless(2, 1, 3);
+    wide.rect.Depth = 16;
+    maskless.AddMask({1, 1}, 2);
+    maskless.mask.data = nullptr;
+    const VRect area{0, 0, 1, 2};
+    EXPECT_FALSE(q.FeedImage(two.rect, area));
+    EXPECT_FALSE(q.FeedImage(wide.rect, area));
+    EXPECT_FALSE(q.FeedImage(maskless.rect, area));
+    EXPECT_EQ(q.GetColorCount(), 0u);
+}
+
+TEST(CQuantizer, ReadPackedPixel)
+{
+    const uint8_t rows[] = {0x12, 0xA5, 0xFF, 0x80, 0x3C, 0x01};
+    const struct
+    {
+        uint32_t x, y, bits;
+        uint8_t value;
+    } cases[] = {
+        {1, 0, 8, 0xA5}, {0, 1, 8, 0x80}, {0, 0, 4, 0x1}, {1, 0, 4, 0x2}, {3, 0, 4, 0x5},
+        {0, 1, 4, 0x8},  {0, 0, 1, 0},    {3, 0, 1, 1},   {7, 0, 1, 0},   {8, 0, 1, 1},
+        {0, 1, 1, 1},    {7, 1, 1, 0},    {1, 0, 2, 0},   {0, 0, 16, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CQuantizer::ReadPackedPixel(c.x, c.y, c.bits, 3, rows), c.value)
+            << c.x << "," << c.y << " at " << c.bits << " bits";
+}
+
+} // namespace
