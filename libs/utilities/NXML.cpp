@@ -783,7 +783,12 @@ std::string NXML::GetRootValue() const
     Element* root = Root();
     if (root == nullptr)
         throw Poco::XML::SAXException(0);
-    Node* first = root->firstChild();
+    return ValueOf(root);
+}
+
+std::string NXML::ValueOf(const Element* element)
+{
+    const Node* first = element->firstChild();
     if (first != nullptr &&
         (first->nodeType() == Node::TEXT_NODE || first->nodeType() == Node::CDATA_SECTION_NODE))
         return first->nodeValue();

@@ -74,6 +74,8 @@ public:
     bool AddCDATA(const std::string& value, Poco::XML::Element* element);
     Poco::XML::Element* AddElement(const std::string& name, const NAttributeList* attributes,
                                    Poco::XML::Element* parent);
+    // The element's value: its first child's text when that is text or CDATA.
+    static std::string ValueOf(const Poco::XML::Element* element);
     static bool CollectAttributes(const Poco::XML::Element* element, NAttributeList* attributes);
     static Poco::XML::Element* FindChildElement(const std::string& name, const Poco::XML::Node* node);
     static bool SplitAttributes(const Poco::XML::Element* element, std::list<std::string>* names,

@@ -93,10 +93,11 @@ std::string NXMLFile::Key(const std::string& name) const
 bool NXMLFile::ReadText(const std::string& name, NString* text)
 {
     try {
-        NXML scratch;
-        if (!m_document->GetNode(Key(name), &scratch, -1))
+        // The value is read where it is: no copy of the element is made.
+        const Poco::XML::Element* element = m_document->FindNode(Key(name));
+        if (element == nullptr)
             return false;
-        *text = NString(scratch.GetRootValue(), kUTF8);
+        *text = NString(NXML::ValueOf(element), kUTF8);
         return true;
     } catch (...) {
         return false;

@@ -1,10 +1,15 @@
 #include "libs/utilities/NXML.h"
 #include "libs/utilities/NXMLFile.h"
 
+#include "platform/base/bench/SideBySide.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Util/XMLConfiguration.h>
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,43 @@ static void BM_XMLFileGetValue(benchmark::State& state)
     }
 }
 BENCHMARK(BM_XMLFileGetValue)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A key read on a settings file of range(0) elements beside POCO's
+// XMLConfiguration::getInt on the same text (the anchor); 64 reads a side, of keys
+// spread over the file.
+static void BM_XMLFileGetIntVsPocoConfiguration(benchmark::State& state)
+{
+    const std::string text = Document(static_cast<int>(state.range(0)));
+    NXMLFile file;
+    file.GetDocument().FromString(text);
+    std::istringstream stream(text);
+    Poco::AutoPtr<Poco::Util::XMLConfiguration> configuration = new Poco::Util::XMLConfiguration(stream);
+    const int groups = static_cast<int>(state.range(0)) / 100;
+    std::vector<std::string> keys;
+    for (int k = 0; k < 64; ++k)
+        keys.push_back("Group" + std::to_string((k * 37) % groups) + ".Item" +
+                       std::to_string((k * 53) % 100));
+    int64_t sum = 0, anchorSum = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (const std::string& key : keys) {
+                int32_t value = 0;
+                file.GetValue(key, &value);
+                sum += value;
+            }
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            for (const std::string& key : keys)
+                anchorSum += configuration->getInt(key);
+            benchmark::DoNotOptimize(anchorSum);
+        });
+    if (sum != anchorSum)
+        state.SkipWithError("the two sides read different values");
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+}
+BENCHMARK(BM_XMLFileGetIntVsPocoConfiguration)->Arg(1000)->Arg(10000)->UseManualTime();
 
 static void BM_XMLLoadStream1MiB(benchmark::State& state)
 {
