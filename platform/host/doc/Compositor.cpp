@@ -1,8 +1,12 @@
 #include "platform/host/doc/Compositor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace tvrk::host {
 
@@ -37,7 +41,10 @@ struct RowCodec
         }
         for (int32_t i = 0; i < n; ++i) {
             const float c = std::clamp(src[i], 0.0f, 1.0f);
-            const auto v = uint32_t(std::lround(double(c) * double(scale)));
+            // Rounds half away from zero as lround does: c * scale is exact in double
+            // (24 bits times at most 16) and not negative, so adding one half and
+            // truncating is floor(x + 0.5), without a library call per sample.
+            const auto v = uint32_t(double(c) * double(scale) + 0.5);
             if (bytes == 1) {
                 dst[i] = uint8_t(v);
             } else {
@@ -79,7 +86,7 @@ std::vector<Effect> EffectsOf(const std::vector<DocLayer>& layers)
 
 } // namespace
 
-CompositeReport Compositor::Compose(const Document& doc, const std::vector<TiledPlane*>& out)
+CompositeReport Compositor::Compose(const Document& doc, const std::vector<TiledPlane*>& out, int threads)
 {
     CompositeReport report;
     const auto& layers = doc.Layers();
@@ -102,10 +109,6 @@ CompositeReport Compositor::Compose(const Document& doc, const std::vector<Tiled
             report.approximatedBlendModes.push_back(key);
     }
 
-    std::vector<std::vector<float>> acc(nc, std::vector<float>(size_t(w)));
-    std::vector<float> alpha(static_cast<size_t>(w)), src(static_cast<size_t>(w)),
-        tmp(static_cast<size_t>(w));
-    std::vector<uint8_t> raw(size_t(w) * 4);
     std::vector<float> paper(nc);
     for (size_t c = 0; c < nc; ++c) {
         const uint32_t p = doc.PaperValue(int(c));
@@ -117,64 +120,108 @@ CompositeReport Compositor::Compose(const Document& doc, const std::vector<Tiled
         paper[c] = f;
     }
 
-    for (int32_t y = 0; y < h; ++y) {
-        for (size_t c = 0; c < nc; ++c)
-            std::fill(acc[c].begin(), acc[c].end(), paper[c]);
-        for (size_t k = 0; k < layers.size(); ++k) {
-            const DocLayer& l = layers[k];
-            if (!eff[k].shown || l.section != DocLayer::Section::Content || eff[k].opacity <= 0.0f)
-                continue;
-            if (y < l.bounds.top || y >= l.bounds.bottom)
-                continue;
-            const int32_t x0 = std::max(0, l.bounds.left);
-            const int32_t x1 = std::min(w, l.bounds.right);
-            if (x0 >= x1 || l.colorPlanes.size() < nc)
-                continue;
-            const int32_t n = x1 - x0;
-            const int32_t ly = y - l.bounds.top;
-            const int32_t lx = x0 - l.bounds.left;
-            // Alpha of the row: transparency x opacity x mask.
-            if (l.hasTransparency && !l.transparency.IsEmpty()) {
-                l.transparency.ReadRow(ly, lx, n, raw.data());
-                codec.ToFloat(raw.data(), n, alpha.data());
-            } else {
-                std::fill_n(alpha.begin(), n, 1.0f);
-            }
-            for (int32_t i = 0; i < n; ++i)
-                alpha[size_t(i)] *= eff[k].opacity;
-            if (l.mask.present && l.mask.enabled) {
-                const float outside = float(l.mask.defaultColor) / 255.0f;
-                std::fill_n(tmp.begin(), n, outside);
-                const PixelRect& mb = l.mask.bounds;
-                if (y >= mb.top && y < mb.bottom && !l.mask.plane.IsEmpty()) {
-                    const int32_t m0 = std::max(x0, mb.left);
-                    const int32_t m1 = std::min(x1, mb.right);
-                    if (m0 < m1) {
-                        l.mask.plane.ReadRow(y - mb.top, m0 - mb.left, m1 - m0, raw.data());
-                        maskCodec.ToFloat(raw.data(), m1 - m0, tmp.data() + (m0 - x0));
+    // Rows are composited independently, so bands of whole output tiles run in
+    // parallel: no two threads write into one tile.
+    const auto composeRows = [&](int32_t y0, int32_t y1) {
+        std::vector<std::vector<float>> acc(nc, std::vector<float>(size_t(w)));
+        std::vector<float> alpha(static_cast<size_t>(w)), src(static_cast<size_t>(w)),
+            tmp(static_cast<size_t>(w));
+        std::vector<uint8_t> raw(size_t(w) * 4);
+        for (int32_t y = y0; y < y1; ++y) {
+            for (size_t c = 0; c < nc; ++c)
+                std::fill(acc[c].begin(), acc[c].end(), paper[c]);
+            for (size_t k = 0; k < layers.size(); ++k) {
+                const DocLayer& l = layers[k];
+                if (!eff[k].shown || l.section != DocLayer::Section::Content || eff[k].opacity <= 0.0f)
+                    continue;
+                if (y < l.bounds.top || y >= l.bounds.bottom)
+                    continue;
+                const int32_t x0 = std::max(0, l.bounds.left);
+                const int32_t x1 = std::min(w, l.bounds.right);
+                if (x0 >= x1 || l.colorPlanes.size() < nc)
+                    continue;
+                const int32_t n = x1 - x0;
+                const int32_t ly = y - l.bounds.top;
+                const int32_t lx = x0 - l.bounds.left;
+                // Alpha of the row: transparency x opacity x mask.
+                if (l.hasTransparency && !l.transparency.IsEmpty()) {
+                    l.transparency.ReadRow(ly, lx, n, raw.data());
+                    codec.ToFloat(raw.data(), n, alpha.data());
+                } else {
+                    std::fill_n(alpha.begin(), n, 1.0f);
+                }
+                for (int32_t i = 0; i < n; ++i)
+                    alpha[size_t(i)] *= eff[k].opacity;
+                if (l.mask.present && l.mask.enabled) {
+                    const float outside = float(l.mask.defaultColor) / 255.0f;
+                    std::fill_n(tmp.begin(), n, outside);
+                    const PixelRect& mb = l.mask.bounds;
+                    if (y >= mb.top && y < mb.bottom && !l.mask.plane.IsEmpty()) {
+                        const int32_t m0 = std::max(x0, mb.left);
+                        const int32_t m1 = std::min(x1, mb.right);
+                        if (m0 < m1) {
+                            l.mask.plane.ReadRow(y - mb.top, m0 - mb.left, m1 - m0, raw.data());
+                            maskCodec.ToFloat(raw.data(), m1 - m0, tmp.data() + (m0 - x0));
+                        }
+                    }
+                    for (int32_t i = 0; i < n; ++i) {
+                        const float m = std::clamp(tmp[size_t(i)], 0.0f, 1.0f);
+                        alpha[size_t(i)] *= l.mask.inverted ? 1.0f - m : m;
                     }
                 }
-                for (int32_t i = 0; i < n; ++i) {
-                    const float m = std::clamp(tmp[size_t(i)], 0.0f, 1.0f);
-                    alpha[size_t(i)] *= l.mask.inverted ? 1.0f - m : m;
+                const bool multiply = std::memcmp(l.blendMode.data(), "mul ", 4) == 0;
+                for (size_t c = 0; c < nc; ++c) {
+                    l.colorPlanes[c].ReadRow(ly, lx, n, raw.data());
+                    codec.ToFloat(raw.data(), n, src.data());
+                    float* a = acc[c].data() + x0;
+                    for (int32_t i = 0; i < n; ++i) {
+                        const float s = multiply ? src[size_t(i)] * a[i] : src[size_t(i)];
+                        a[i] += (s - a[i]) * alpha[size_t(i)];
+                    }
                 }
             }
-            const bool multiply = std::memcmp(l.blendMode.data(), "mul ", 4) == 0;
             for (size_t c = 0; c < nc; ++c) {
-                l.colorPlanes[c].ReadRow(ly, lx, n, raw.data());
-                codec.ToFloat(raw.data(), n, src.data());
-                float* a = acc[c].data() + x0;
-                for (int32_t i = 0; i < n; ++i) {
-                    const float s = multiply ? src[size_t(i)] * a[i] : src[size_t(i)];
-                    a[i] += (s - a[i]) * alpha[size_t(i)];
-                }
+                codec.FromFloat(acc[c].data(), w, raw.data());
+                out[c]->WriteRow(y, 0, w, raw.data());
             }
         }
-        for (size_t c = 0; c < nc; ++c) {
-            codec.FromFloat(acc[c].data(), w, raw.data());
-            out[c]->WriteRow(y, 0, w, raw.data());
+    };
+    int32_t band = out.empty() ? h : out[0]->TileHeight();
+    for (const TiledPlane* plane : out)
+        if (plane->TileHeight() != band)
+            band = h; // planes on other grids: one band
+    band = std::max<int32_t>(band, 1);
+    const int32_t bands = (h + band - 1) / band;
+    const int workers =
+        std::min<int>(threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency())),
+                      std::max<int32_t>(bands, 1));
+    std::atomic<int32_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (int32_t b = next++; b < bands; b = next++)
+                composeRows(b * band, std::min(h, (b + 1) * band));
+        } catch (...) {
+            next = bands; // the others stop at their next band
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
         }
-    }
+    };
+    // The first band runs alone: a plane sets up its table of tiles at its first
+    // write, which must not happen on two threads at once.
+    next = 1;
+    if (bands > 0)
+        composeRows(0, std::min(h, band));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < workers; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
     return report;
 }
 

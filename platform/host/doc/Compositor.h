@@ -14,7 +14,9 @@ class Compositor
 {
 public:
     // out: one document-sized plane per component channel, in the document's depth.
-    static CompositeReport Compose(const Document& doc, const std::vector<TiledPlane*>& out);
+    // Bands of rows run on threads (0: one per core); the result is the same for
+    // any count.
+    static CompositeReport Compose(const Document& doc, const std::vector<TiledPlane*>& out, int threads = 0);
 };
 
 } // namespace tvrk::host

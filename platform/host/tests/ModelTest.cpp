@@ -5,6 +5,7 @@
 #include "platform/base/ByteReader.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/host/doc/Compositor.h"
 #include "platform/host/doc/DocumentHistory.h"
 #include "platform/host/doc/SampleScale.h"
 #include "platform/host/io/PackBits.h"
@@ -318,6 +319,40 @@ TEST_F(Composite, MasksHiddenGroupsAndSixteenBits)
     l.transparency.Fill(16384);
     d16.UpdateComposite();
     EXPECT_EQ(d16.Channels()[0].plane.Get(0, 0), 16384u);
+}
+
+// Bands of rows composited on several threads give the one-thread result, at each
+// depth, on tiles smaller than the document (many bands, a last short one).
+TEST(CompositeBands, AnyThreadCountGivesTheSameComposite)
+{
+    const int32_t tileW = TiledPlane::DefaultTileWidth(), tileH = TiledPlane::DefaultTileHeight();
+    TiledPlane::SetDefaultTileSize(16, 8);
+    for (int depth : {8, 16, 32}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const Document doc = test::MakeRichDocument(depth, 45, 67);
+        std::vector<TiledPlane> one, many;
+        std::vector<TiledPlane*> onePtr, manyPtr;
+        for (int c = 0; c < 3; ++c) {
+            one.emplace_back(45, 67, doc.BytesPerSample());
+            many.emplace_back(45, 67, doc.BytesPerSample());
+        }
+        for (int c = 0; c < 3; ++c) {
+            onePtr.push_back(&one[size_t(c)]);
+            manyPtr.push_back(&many[size_t(c)]);
+        }
+        Compositor::Compose(doc, onePtr, 1);
+        for (int threads : {2, 3, 16}) {
+            Compositor::Compose(doc, manyPtr, threads);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_TRUE(one[size_t(c)].SameSamples(many[size_t(c)]))
+                    << threads << " threads, channel " << c;
+        }
+        // The document's own composite is the one-thread result too.
+        doc.UpdateComposite();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(one[size_t(c)].SameSamples(doc.Channels()[size_t(c)].plane)) << "channel " << c;
+    }
+    TiledPlane::SetDefaultTileSize(tileW, tileH);
 }
 
 TEST(DocumentHistory, PreviousStateAndSnapshots)
