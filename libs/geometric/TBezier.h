@@ -18,6 +18,7 @@
 #include <vector>
 
 class TArc;
+class TIntervalBezier;
 
 class TBezier : public TElementGeom
 {
@@ -32,6 +33,9 @@ public:
     // table's ends), handles a third of the chord long, inner points held
     // inside the interval and 0..65535 so that the curve stays a function of x.
     TBezier(const uint16_t* xs, const uint16_t* ys, int n, int i);
+    // Fitted to n >= 1 points (Fit with 20 improvements); the straight cubic from
+    // the first to the last point when the fit fails (fewer than four points).
+    TBezier(const TPoint* points, int n);
     TBezier& operator=(const TBezier& other);
     ~TBezier() override;
 
@@ -136,6 +140,62 @@ public:
     TPoint* CrossingsWithSegment(const TSegment& segment, int& count, double*& params,
                                  double tolerance) const;
 
+    // The straight cubic from a to b: inner points at (2a + b)/3 and (a + 2b)/3,
+    // or at the fractions f1 and f2 of the way (a + f·(b - a)).
+    void SetStraight(const TPoint& a, const TPoint& b);
+    void SetStraight(const TPoint& a, const TPoint& b, double f1, double f2);
+
+    // Fitting (TBezier_Fit.cpp). Results: 1 when the curve was set, 0 when the
+    // least-squares system is singular (inner points as they were).
+    // Least squares with fixed ends P0 = points[0], P3 = points[n - 1]; fewer
+    // than four points are always singular.
+    int FitLeastSquares(const TPoint* points, int n, const double* params);
+    // Chord-length parameters, a solve, then up to `iterations` rounds of
+    // Reparameterize and a solve; a failing later solve prints "Error"
+    // (PrintRefitError) and ends the rounds. The result of the last solve.
+    int Fit(const TPoint* points, int n, int iterations);
+    // The path flattened (cubic pieces) and its line ends collected, then fitted;
+    // P0 and P3 become the path's first and last points. 0 for fewer than two
+    // records, else 1 (a single collected point makes the curve that point).
+    int FitPath(const TPathPoint* path, int count);
+    // One curve for two consecutive ones; P0 = a.P0, P3 = b.P3 in any case.
+    // 1 when the fit succeeded (or every point coincided: the straight cubic).
+    int MergeCurves(const TBezier& a, const TBezier& b);
+    int MergeCurveSegment(const TBezier& curve, const TSegment& segment);
+    int MergeSegmentCurve(const TSegment& segment, const TBezier& curve);
+    // A degenerate straight piece merges nothing: a copy of the curve, 1.
+    int MergeCurveLine(const TBezier& curve, const TPoint& start, const TPoint& end);
+    int MergeLineCurve(const TPoint& start, const TPoint& end, const TBezier& curve);
+    // One pass of nearest-point reparameterisation of the inner points: Newton
+    // steps to 0.001 (fine: 1e-4); after 30 steps the grid k/(n - 1), k from
+    // the point's index to n - 2, decides (fine: a later candidate only when
+    // nearer by more than 1e-7). params[0] = 0 and params[n - 1] = 1 afterwards.
+    void Reparameterize(const TPoint* points, int n, double* params) const;
+    void ReparameterizeFine(const TPoint* points, int n, double* params) const;
+    // With params: one solve. Without: chord lengths, a solve, then nine rounds
+    // of ReparameterizeFine and a solve. Failed solves leave the curve as it was.
+    void FitPoints(const TPoint* points, double* params, int n);
+
+    // Intersection by intervals (TBezier_Intersect.cpp); all return 0.
+    // The monotone pieces as intervals (indices 0, 1, ...) and the largest
+    // subdivision level count among them.
+    static int BuildIntervals(TBezier curve, std::vector<TIntervalBezier>& list, int& levels);
+    // The curve cut at its self-crossings into pieces (emptied first; empty
+    // when there is none).
+    int SelfIntersect(std::vector<TBezier>& pieces) const;
+    // Both curves cut at their crossings, the joints of the pieces moved onto
+    // the crossing points; a curve without a crossing is appended whole.
+    static int Intersect(TBezier a, TBezier b, std::vector<TBezier>& piecesA, std::vector<TBezier>& piecesB);
+    // The curve cut at its crossings with the line or segment; count crossings
+    // and, when count > 0, a new array of them in order along the segment (free
+    // with delete[]), else null. A line whose box clip fails leaves the curve whole.
+    int IntersectLine(const TRecta& line, std::vector<TBezier>& pieces, int& count, TPoint*& points) const;
+    int IntersectSegment(const TSegment& segment, std::vector<TBezier>& pieces, int& count,
+                         TPoint*& points) const;
+    // As IntersectSegment, and the segment cut at the crossings.
+    int SplitSegmentAtCrossings(const TSegment& segment, std::vector<TBezier>& pieces,
+                                std::vector<TSegment>& segmentPieces) const;
+
 private:
     // The parameters strictly inside (1e-7, 0.9999999) where dx/dt, then dy/dt,
     // vanish, in the order DerivativeRoots gives them: at most four.
@@ -156,6 +216,11 @@ private:
 // count 0, 1 or 2 roots (unsorted, not limited to [0, 1]). 0, or -1 when the
 // quadratic has no real root (a double root counts as none).
 int DerivativeRoots(double a, double b, double c, double d, double& r1, double& r2, int& count);
+// Parameters by chord length: 0, cumulative distances over the total, 1 at
+// the end; evenly spaced when all points coincide. n >= 1.
+void ChordLengthParameters(const TPoint* points, int n, double* params);
+// The refit failure notice: "Error" on standard output, no line end.
+void PrintRefitError();
 // -1, 0 or 1, equal within 1e-7.
 int CompareDoubles(const double* a, const double* b);
 // The same on a[1] and b[1].

@@ -1,5 +1,6 @@
 #include "libs/geometric/TArc.h"
 #include "libs/geometric/TBezier.h"
+#include "libs/geometric/tests/BezierTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 #include <vector>
 
 namespace {
-
-TBezier Curve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    return TBezier({x0, y0}, {x1, y1}, {x2, y2}, {x3, y3});
-}
 
 const TBezier kArch = Curve(0, 0, 100, 100, 200, 100, 300, 0);
 const TBezier kDot = Curve(4, 4, 4, 4, 4, 4, 4, 4);

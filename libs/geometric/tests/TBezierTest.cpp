@@ -1,5 +1,6 @@
 #include "libs/geometric/TBezier.h"
 #include "libs/geometric/TIntervalBezier.h"
+#include "libs/geometric/tests/BezierTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-TBezier Curve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    return TBezier({x0, y0}, {x1, y1}, {x2, y2}, {x3, y3});
-}
-
-void ExpectNear(const TPoint& p, const TPoint& q, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(p.x, q.x, tolerance);
-    EXPECT_NEAR(p.y, q.y, tolerance);
-}
 
 void ExpectSameCurve(const TBezier& a, const TBezier& b, double tolerance = 1e-12)
 {
