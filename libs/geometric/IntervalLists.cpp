@@ -162,8 +162,8 @@ void GroupIntervalRuns(const TIntervalList& list, std::vector<TIntervalRun>& run
     }
 }
 
-void ExtendOverlapForward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c, int bLimit,
-                          int& aLast, int& bLast)
+void ExtendOverlapForward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c,
+                          int bLimit, int& aLast, int& bLast)
 {
     const auto meet = [&a, &b](int i, int k) {
         return Meet(a[static_cast<size_t>(i)], b[static_cast<size_t>(k)], 0);
@@ -190,8 +190,8 @@ void ExtendOverlapForward(const TIntervalList& a, int m, int aLimit, const TInte
     bLast = c;
 }
 
-void ExtendOverlapBackward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c, int bLimit,
-                           int& aFirst, int& bFirst)
+void ExtendOverlapBackward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c,
+                           int bLimit, int& aFirst, int& bFirst)
 {
     const auto meet = [&a, &b](int i, int k) {
         return Meet(a[static_cast<size_t>(i)], b[static_cast<size_t>(k)], 0);
@@ -279,7 +279,8 @@ int DiscardOverlapRuns(const TIntervalList& a, const TIntervalList& b, std::vect
         if (na >= 100 && nb >= 100)
             continue;
         SubdivideIntervals(ca, cb, 4, 0);
-        if (na / (static_cast<double>(ca.size()) + 1) > 0.25 && nb / (static_cast<double>(cb.size()) + 1) > 0.25)
+        if (na / (static_cast<double>(ca.size()) + 1) > 0.25 &&
+            nb / (static_cast<double>(cb.size()) + 1) > 0.25)
             runs.erase(runs.begin() + static_cast<long>(r));
     }
     return 0;

@@ -67,10 +67,10 @@ int ResolveOverlapRunEnds(const TBezier& curveA, const TIntervalList& a, const T
 void GroupIntervalRuns(const TIntervalList& list, std::vector<TIntervalRun>& runs);
 int FindOverlapRuns(const TIntervalList& a, const TIntervalList& b, std::vector<TOverlapRun>& runs);
 // Grows a matched pair (m, c) towards the limits, the diagonal step first.
-void ExtendOverlapForward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c, int bLimit,
-                          int& aLast, int& bLast);
-void ExtendOverlapBackward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c, int bLimit,
-                           int& aFirst, int& bFirst);
+void ExtendOverlapForward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c,
+                          int bLimit, int& aLast, int& bLast);
+void ExtendOverlapBackward(const TIntervalList& a, int m, int aLimit, const TIntervalList& b, int c,
+                           int bLimit, int& aFirst, int& bFirst);
 // Removes the runs whose copies stop meeting under four more halvings (runs of
 // 100 or more intervals on both sides stay untested). 0.
 int DiscardOverlapRuns(const TIntervalList& a, const TIntervalList& b, std::vector<TOverlapRun>& runs);

@@ -200,8 +200,8 @@ int AppendChordEnd(double x0, double y0, double x1, double y1, double t, void* d
     return 0;
 }
 
-void CollectChordEnds(const TBezier& curve, double t0, double t1, bool skipDegenerate, std::vector<TPoint>& points,
-                      std::vector<double>* params)
+void CollectChordEnds(const TBezier& curve, double t0, double t1, bool skipDegenerate,
+                      std::vector<TPoint>& points, std::vector<double>* params)
 {
     PointCollector collect{&points, params, skipDegenerate};
     curve.Flatten(kDefaultTolerance, t0, t1, AppendChordEnd, &collect);
@@ -230,7 +230,8 @@ int TBezier::FitPath(const TPathPoint* path, int count)
         // A curve end needs its anchor and two controls before it; a malformed
         // path without them contributes nothing here.
         if (kind == kPathCurveEnd && j >= 2) {
-            const TBezier cubic(PointOf(path[j - 2]), PointOf(path[j - 1]), PointOf(path[j]), PointOf(path[j + 1]));
+            const TBezier cubic(PointOf(path[j - 2]), PointOf(path[j - 1]), PointOf(path[j]),
+                                PointOf(path[j + 1]));
             CollectChordEnds(cubic, 0, 1, false, piece, nullptr);
         } else if (kind == kPathLineEnd) {
             piece.push_back(PointOf(path[j + 1]));

@@ -209,7 +209,8 @@ int TBezier::SelfIntersect(std::vector<TBezier>& pieces) const
     return 0;
 }
 
-int TBezier::IntersectLine(const TRecta& line, std::vector<TBezier>& pieces, int& count, TPoint*& points) const
+int TBezier::IntersectLine(const TRecta& line, std::vector<TBezier>& pieces, int& count,
+                           TPoint*& points) const
 {
     count = 0;
     points = nullptr;
