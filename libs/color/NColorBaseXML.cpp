@@ -6,6 +6,7 @@
 #include <Poco/String.h>
 
 #include "libs/utilities/NChecksum.h"
+#include "libs/utilities/NDataContainerArray.h"
 
 N_IMPLEMENT_DYNCREATE(NColorBaseXML, NBaseObject)
 
@@ -285,6 +286,71 @@ ProfileHandle NColorBaseXML::GetProfileHandleByChecksum(uint32_t /*checksum*/)
 }
 
 void NColorBaseXML::UpdateChecksum(NChecksum& /*sum*/) const {}
+
+void NColorBaseXML::WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes)
+{
+    try {
+        const std::string tag = GetTagName();
+        m_defaults.CreateDocument(tag);
+        for (const auto& [name, value] : attributes)
+            m_defaults.SetAttribute(tag, name, value);
+    } catch (...) {
+    }
+}
+
+void NColorBaseXML::ReadXMLText(const void* text, uint32_t length)
+{
+    NXML parsed;
+    if (ParseText(text, length, parsed))
+        SetXML(parsed);
+}
+
+void NColorBaseXML::AppendChildXML(NXML& out,
+                                   const std::function<void(const std::function<void(const NXML&)>&)>& each)
+{
+    try {
+        NDataContainerArray children;
+        each([&children](const NXML& child) { children.Append(new NXML(child)); });
+        out.AppendChildren(out.GetRootName(), children);
+    } catch (...) {
+    }
+}
+
+void NColorBaseXML::DropStores()
+{
+    // Loading nothing leaves a container without a document.
+    for (NXML* store : {&m_record, &m_defaults}) {
+        try {
+            std::istringstream none;
+            store->LoadStream(none);
+        } catch (...) {
+        }
+    }
+}
+
+bool NColorBaseXML::TakeChildren(const std::string& name, const std::function<void(const NXML&)>& take)
+{
+    std::string root;
+    if (!m_record.GetRootName(&root))
+        return false;
+    NDataContainerArray children;
+    if (!m_record.GetChildren(root, &children))
+        return true;
+    for (const NDataContainer* child : children) {
+        const auto* element = dynamic_cast<const NXML*>(child);
+        if (element != nullptr && element->GetRootName() == name)
+            take(*element);
+    }
+    m_record.RemoveChildren(root, {name});
+    return true;
+}
+
+void NColorBaseXML::UpdateChecksumWithKey(NChecksum& sum, const std::string& key) const
+{
+    NString value;
+    if (GetString(key, value))
+        sum.Update(value.GetStdString(NString::kEncodingUTF8));
+}
 
 void NColorBaseXML::CopyXML(const NColorBaseXML& other)
 {

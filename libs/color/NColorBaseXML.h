@@ -8,7 +8,10 @@
 // The order of the virtual operations is part of the design: record classes
 // override by position and append their own operations after CopyXML.
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "libs/color/ColorCMM.h"
 #include "libs/utilities/NBaseObject.h"
@@ -81,6 +84,37 @@ public:
     static bool IsTruthWord(const std::string& text);
 
 protected:
+    // The defaults store becomes the record's element with these attributes.
+    void WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes);
+    // Parses the text and reads it with SetXML (the caller's override when called
+    // from a derived constructor); text that is not XML leaves the record alone.
+    void ReadXMLText(const void* text, uint32_t length);
+    // The record store written with one child per record appended under its
+    // element; nothing at all for no records.
+    template <typename List> NXML WriteWithChildren(const List& records) const
+    {
+        NXML out;
+        if (records.empty())
+            return out;
+        FillXML(out);
+        AppendChildXML(out, [&](const std::function<void(const NXML&)>& add) {
+            for (const auto& record : records)
+                add(record->GetXML());
+        });
+        return out;
+    }
+    // Appends what each(add) hands to add under out's root element.
+    static void AppendChildXML(NXML& out,
+                               const std::function<void(const std::function<void(const NXML&)>&)>& each);
+    // Both stores without a document.
+    void DropStores();
+    // Hands each child element of the record's element whose name is exactly
+    // name to take, in document order, then removes those children from the
+    // record store. False when the store has no document.
+    bool TakeChildren(const std::string& name, const std::function<void(const NXML&)>& take);
+    // Feeds the key's text (record, else defaults; nothing when absent) into sum.
+    void UpdateChecksumWithKey(NChecksum& sum, const std::string& key) const;
+
     NXML m_record;
     NXML m_defaults;
 

@@ -114,21 +114,28 @@ TEST_F(NCurveTest, CurveSetsFromXML)
 
 TEST_F(NCurveTest, ParseFailuresAreLogged)
 {
-    NLog log;
+    // The log stays installed after the test (a log cannot be uninstalled), so it
+    // outlives it, in a folder of its own; the test reads what it added.
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tvrk-curvelog-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    static NLog log;
     log.SetName(NString("curves"));
-    log.SetFolder(NString(m_dir.string()));
+    log.SetFolder(NString(folder.string()));
     NLog* previous = NLog::Set(&log);
+    const std::filesystem::path file = folder / "curves.log";
+    const size_t start = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
     FailingCurve failing(7);
     EXPECT_EQ(failing.LoadFromXML(Element("<Curve>0,0</Curve>")), 7);
     FailingCurve throwing(1000);
     EXPECT_EQ(throwing.LoadFromXML(Element("<Curve>0,0</Curve>")), -1);
-    const std::filesystem::path file = m_dir / "curves.log";
     std::string text;
     // The log writes on its own thread: wait until both lines are there.
     for (int i = 0; i < 500 && text.find("unknow") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(file);
         text.assign(std::istreambuf_iterator<char>(in), {});
+        text = text.size() > start ? text.substr(start) : std::string();
     }
     if (previous)
         NLog::Set(previous);
