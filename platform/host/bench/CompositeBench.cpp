@@ -3,6 +3,7 @@
 // The side is TVRK_HOST_BENCH_SIDE pixels (default 512, for the smoke pass).
 
 #include "platform/base/bench/SideBySide.h"
+#include "platform/host/bench/BenchDocuments.h"
 #include "platform/host/doc/Compositor.h"
 #include "platform/host/doc/Document.h"
 
@@ -19,16 +20,6 @@ namespace {
 
 using namespace tvrk::host;
 
-int32_t Side()
-{
-    const char* s = std::getenv("TVRK_HOST_BENCH_SIDE");
-    const int32_t side = s != nullptr ? int32_t(std::atoi(s)) : 512;
-    if (side < 64 || side > 30000)
-        throw std::invalid_argument("TVRK_HOST_BENCH_SIDE: 64 to 30000 pixels");
-    return side;
-}
-
-// Three full layers: colour in flat patches and noise, transparency in ramps.
 struct Layers
 {
     Document doc;
@@ -44,35 +35,17 @@ struct Layers
                              .cast(VIPS_FORMAT_UCHAR)
                              .copy(vips::VImage::option()->set("interpretation",
                                                                VIPS_INTERPRETATION_sRGB))); // the white paper
-        std::vector<uint8_t> samples(static_cast<size_t>(side));
-        uint32_t s = 99;
-        for (int k = 0; k < 3; ++k) {
-            std::vector<uint8_t>& rgba = pixels.emplace_back(size_t(side) * size_t(side) * 4);
-            DocLayer& l = doc.AddLayer("Layer " + std::to_string(k + 1), {0, 0, side, side});
-            for (int c = 0; c < 4; ++c) {
-                TiledPlane& plane = c < 3 ? l.colorPlanes[size_t(c)] : l.transparency;
-                for (int32_t y = 0; y < side; ++y) {
-                    for (int32_t x = 0; x < side; ++x) {
-                        s = s * 1664525u + 1013904223u;
-                        const bool flat = ((x / 64) + (y / 48) + k + c) % 3 != 0;
-                        samples[size_t(x)] = c == 3 ? uint8_t((x + y * 3 + k * 85) & 0xFF)
-                                             : flat ? uint8_t((x / 64 * 40 + c * 70) & 0xFF)
-                                                    : uint8_t(s >> 24);
-                        rgba[(size_t(y) * size_t(side) + size_t(x)) * 4 + size_t(c)] = samples[size_t(x)];
-                    }
-                    plane.WriteRow(y, 0, side, samples.data());
-                }
-            }
+        bench::AddPaintedLayers(doc, 3, &pixels);
+        for (std::vector<uint8_t>& rgba : pixels)
             images.push_back(
                 vips::VImage::new_from_memory(rgba.data(), rgba.size(), side, side, 4, VIPS_FORMAT_UCHAR)
                     .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
-        }
     }
 };
 
 Layers& Shared()
 {
-    static Layers layers(Side());
+    static Layers layers(bench::Side());
     return layers;
 }
 

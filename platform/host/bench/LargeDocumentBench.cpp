@@ -9,6 +9,7 @@
 // them. peak_MB is the growth of the peak resident size during one open (the peak is
 // reset first); ratio is peak_MB / raw_MB.
 
+#include "platform/host/bench/BenchDocuments.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/PackBits.h"
 
@@ -33,14 +34,7 @@ namespace {
 
 using namespace tvrk::host;
 
-int32_t Side()
-{
-    const char* s = std::getenv("TVRK_HOST_BENCH_SIDE");
-    const long n = s ? std::strtol(s, nullptr, 10) : 512;
-    if (n < 64 || n > 30000)
-        throw std::invalid_argument("TVRK_HOST_BENCH_SIDE: 64 to 30000 pixels");
-    return int32_t(n);
-}
+using bench::Side;
 
 // Resident size now and at its peak, in bytes.
 size_t StatusBytes(const char* key)
@@ -294,18 +288,9 @@ const std::string& FlatTiffFile()
     static const std::string path = [] {
         const std::string p = Scratch() + "/flat.tif";
         const int32_t n = Side();
-        TIFF* t = TIFFOpen(p.c_str(), "w");
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(n));
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(n));
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
         const size_t w = static_cast<size_t>(n);
-        std::vector<uint8_t> r(w), g(w), b(w), line(w * 3);
-        for (int32_t y = 0; y < n; ++y) {
+        std::vector<uint8_t> r(w), g(w), b(w);
+        bench::WriteRgbTiff(p, n, COMPRESSION_LZW, [&](int32_t y, std::vector<uint8_t>& line) {
             MergedRow(r, y, 0);
             MergedRow(g, y, 1);
             MergedRow(b, y, 2);
@@ -314,9 +299,7 @@ const std::string& FlatTiffFile()
                 line[x * 3 + 1] = g[x];
                 line[x * 3 + 2] = b[x];
             }
-            TIFFWriteScanline(t, line.data(), uint32_t(y), 0);
-        }
-        TIFFClose(t);
+        });
         return p;
     }();
     return path;

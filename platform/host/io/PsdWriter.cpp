@@ -42,32 +42,29 @@ void WriteInfo(base::ByteWriter& w, const char* sig, const char* key, const std:
         w.U8(0);
 }
 
-std::vector<EncodedChannel> EncodeLayer(const DocLayer& l, const Document& doc, const PsdWriteOptions& o)
+// One channel of a layer to code: its id and its plane (null for a channel carried
+// through as it was read).
+struct ChannelJob
 {
-    std::vector<EncodedChannel> out;
-    const bool psb = o.largeDocument;
-    const int depth = doc.Depth();
+    int16_t id;
+    const TiledPlane* plane;
+    const std::vector<uint8_t>* raw;
+};
+
+std::vector<ChannelJob> ChannelsOf(const DocLayer& l)
+{
+    static const TiledPlane kNoPlane;
+    std::vector<ChannelJob> jobs;
     const bool marker = l.section != DocLayer::Section::Content;
-    for (size_t i = 0; i < l.colorPlanes.size(); ++i) {
-        EncodedChannel c{int16_t(i), {}};
-        PsdChannelCodec::EncodeChannel(marker ? TiledPlane() : l.colorPlanes[i], depth, psb,
-                                       o.layerCompression, c.bytes);
-        out.push_back(std::move(c));
-    }
-    if (l.hasTransparency) {
-        EncodedChannel c{-1, {}};
-        PsdChannelCodec::EncodeChannel(marker ? TiledPlane() : l.transparency, depth, psb, o.layerCompression,
-                                       c.bytes);
-        out.push_back(std::move(c));
-    }
-    if (l.mask.present) {
-        EncodedChannel c{-2, {}};
-        PsdChannelCodec::EncodeChannel(l.mask.plane, depth, psb, o.layerCompression, c.bytes);
-        out.push_back(std::move(c));
-    }
+    for (size_t i = 0; i < l.colorPlanes.size(); ++i)
+        jobs.push_back({int16_t(i), marker ? &kNoPlane : &l.colorPlanes[i], nullptr});
+    if (l.hasTransparency)
+        jobs.push_back({-1, marker ? &kNoPlane : &l.transparency, nullptr});
+    if (l.mask.present)
+        jobs.push_back({-2, &l.mask.plane, nullptr});
     for (const auto& raw : l.rawChannels)
-        out.push_back({raw.id, raw.bytes});
-    return out;
+        jobs.push_back({raw.id, nullptr, &raw.bytes});
+    return jobs;
 }
 
 void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
@@ -171,33 +168,60 @@ void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<Encod
     w.EndLength(extra, false, 1);
 }
 
-std::vector<uint8_t> LayerInfo(const Document& doc, const PsdWriteOptions& o)
+// Appends the layer records and their coded channels to w.
+void LayerInfo(const Document& doc, const PsdWriteOptions& o, base::ByteWriter& w)
 {
     const auto& layers = doc.Layers();
     if (layers.size() > 32767)
         throw NotSupportedError("more than 32767 layers");
-    // Layers are coded in parallel by a few workers that take the next layer in turn.
+    // Every channel of every layer is one job, taken in turn by one worker per core,
+    // so a document of few layers keeps all cores busy; each job's bytes land in its
+    // own place and are written in order afterwards.
     std::vector<std::vector<EncodedChannel>> encoded(layers.size());
+    std::vector<std::pair<size_t, ChannelJob>> jobs;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        for (const ChannelJob& job : ChannelsOf(layers[k])) {
+            encoded[k].push_back({job.id, {}});
+            jobs.emplace_back(k, job);
+        }
+    }
+    std::vector<EncodedChannel*> targets;
+    for (auto& chans : encoded)
+        for (auto& c : chans)
+            targets.push_back(&c);
+    const int depth = doc.Depth();
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t k = next++; k < layers.size(); k = next++)
-            encoded[k] = EncodeLayer(layers[k], doc, o);
+        for (size_t j = next++; j < jobs.size(); j = next++) {
+            const ChannelJob& job = jobs[j].second;
+            if (job.raw != nullptr)
+                targets[j]->bytes = *job.raw;
+            else
+                PsdChannelCodec::EncodeChannel(*job.plane, depth, o.largeDocument, o.layerCompression,
+                                               targets[j]->bytes);
+        }
     };
-    const size_t workers = std::min<size_t>(layers.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::future<void>> jobs;
+    const size_t workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::future<void>> running;
     for (size_t i = 1; i < workers; ++i)
-        jobs.push_back(std::async(std::launch::async, work));
+        running.push_back(std::async(std::launch::async, work));
     work();
-    for (auto& j : jobs)
+    for (auto& j : running)
         j.get();
-    base::ByteWriter w;
+    // Room for the records and all channels at once, so that the file grows once.
+    size_t coded = 0;
+    for (const EncodedChannel* c : targets)
+        coded += c->bytes.size();
+    w.Bytes().reserve(w.Bytes().size() + coded + layers.size() * 256 + 2);
     w.U16(uint16_t(layers.size()));
     for (size_t k = 0; k < layers.size(); ++k)
         WriteRecord(w, layers[k], encoded[k], o.largeDocument);
-    for (const auto& chans : encoded)
-        for (const auto& c : chans)
+    for (auto& chans : encoded) {
+        for (auto& c : chans) {
             w.Raw(c.bytes);
-    return std::move(w.Bytes());
+            std::vector<uint8_t>().swap(c.bytes); // written: its memory goes back now
+        }
+    }
 }
 
 } // namespace
@@ -254,10 +278,11 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
     {
         const size_t at = w.BeginLength(psb);
         if (layered || !doc.GlobalLayerInfo().empty()) {
-            const std::vector<uint8_t> info = layered ? LayerInfo(doc, o) : std::vector<uint8_t>();
+            // The layer records and channels go straight into the file's bytes.
             if (doc.Depth() == 8 || !layered) {
                 const size_t li = w.BeginLength(psb);
-                w.Raw(info);
+                if (layered)
+                    LayerInfo(doc, o, w);
                 w.EndLength(li, psb, 4);
                 w.U32(0); // global layer mask
             } else {
@@ -269,7 +294,7 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
                 w.Tag("8BIM");
                 w.Tag(doc.Depth() == 16 ? "Lr16" : "Lr32");
                 const size_t li = w.BeginLength(psb);
-                w.Raw(info);
+                LayerInfo(doc, o, w);
                 w.EndLength(li, psb, 4);
             }
             for (const auto& b : doc.GlobalLayerInfo()) {

@@ -1,0 +1,79 @@
+// Saving a layered document (RGB 8-bit, three full layers with transparency, RLE)
+// beside libtiff writing the same composite as an uncompressed TIFF (the anchor), both
+// to files in TMPDIR. The side is TVRK_HOST_BENCH_SIDE pixels.
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/bench/SideBySide.h"
+#include "platform/host/bench/BenchDocuments.h"
+#include "platform/host/io/PsdWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tvrk::host;
+
+Document& LayeredDocument()
+{
+    static Document doc = [] {
+        const int32_t side = bench::Side();
+        Document d(Document::kRGB, side, side, 8, 300);
+        bench::AddPaintedLayers(d, 3);
+        d.UpdateComposite();
+        return d;
+    }();
+    return doc;
+}
+
+std::string TempFile(const char* name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return (std::filesystem::path(dir != nullptr ? dir : "/tmp") / name).string();
+}
+
+void WriteTiff(const Document& doc, const std::string& path)
+{
+    const int32_t side = doc.Width();
+    std::vector<uint8_t> planes(size_t(side) * 3);
+    bench::WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
+        for (size_t c = 0; c < 3; ++c)
+            doc.Channels()[c].plane.ReadRow(y, 0, side, planes.data() + c * size_t(side));
+        for (size_t x = 0; x < size_t(side); ++x)
+            for (size_t c = 0; c < 3; ++c)
+                line[x * 3 + c] = planes[c * size_t(side) + x];
+    });
+}
+
+void BM_SavePsdVsLibtiff(benchmark::State& state)
+{
+    const Document& doc = LayeredDocument();
+    const std::string psd = TempFile("tvrk_bench_save.psd"), tiff = TempFile("tvrk_bench_save.tif");
+    tvrk::bench::SideBySide(
+        state, [&] { tvrk::base::AtomicFile::Write(psd, PsdWriter::Write(doc)); },
+        [&] { WriteTiff(doc, tiff); });
+    state.counters["MB"] = double(std::filesystem::file_size(psd)) / 1e6;
+    std::filesystem::remove(psd);
+    std::filesystem::remove(tiff);
+}
+BENCHMARK(BM_SavePsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The file's bytes made in memory only, without the synced save.
+void BM_CodePsdVsLibtiff(benchmark::State& state)
+{
+    const Document& doc = LayeredDocument();
+    const std::string tiff = TempFile("tvrk_bench_code.tif");
+    tvrk::bench::SideBySide(
+        state, [&] { benchmark::DoNotOptimize(PsdWriter::Write(doc).data()); },
+        [&] { WriteTiff(doc, tiff); });
+    std::filesystem::remove(tiff);
+}
+BENCHMARK(BM_CodePsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
