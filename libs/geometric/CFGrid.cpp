@@ -176,11 +176,11 @@ bool CFGrid::HitEdge(PointF point, int32_t& row1, int32_t& col1, int32_t& row2, 
 
 namespace {
 // The rounded extremes; -2147483648 on all sides when nothing was seen.
-Rect32 RoundedBounds(bool any, double minV, double minH, double maxV, double maxH)
+Rect32 RoundedBounds(const grid::Extremes& e)
 {
-    if (!any)
+    if (!e.m_any)
         return {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    return {grid::To32(minV), grid::To32(minH), grid::To32(maxV), grid::To32(maxH)};
+    return {grid::To32(e.m_minV), grid::To32(e.m_minH), grid::To32(e.m_maxV), grid::To32(e.m_maxH)};
 }
 } // namespace
 
@@ -191,39 +191,20 @@ void CFGrid::GetCellBounds(int32_t row, int32_t col, Rect32& bounds) const
         bounds = {0, 0, 0, 0};
         return;
     }
-    double minV = p[0].v;
-    double minH = p[0].h;
-    double maxV = p[0].v;
-    double maxH = p[0].h;
-    for (const PointF& q : p) {
-        minV = std::min<double>(minV, q.v);
-        minH = std::min<double>(minH, q.h);
-        maxV = std::max<double>(maxV, q.v);
-        maxH = std::max<double>(maxH, q.h);
-    }
-    bounds = RoundedBounds(true, minV, minH, maxV, maxH);
+    grid::Extremes e;
+    for (const PointF& q : p)
+        e.Add(q.v, q.h);
+    bounds = RoundedBounds(e);
 }
 
 void CFGrid::GetBounds(Rect32& bounds) const
 {
     grid::Locked<PointF> n(*m_nodes);
-    bool any = false;
-    double minV = 0;
-    double minH = 0;
-    double maxV = 0;
-    double maxH = 0;
+    grid::Extremes e;
     for (int32_t r = 0; n.Ok() && r < n.Rows(); ++r)
         for (int32_t c = 0; c < n.Cols(); ++c) {
             const PointF& q = n.At(r, c);
-            if (!any) {
-                minV = maxV = q.v;
-                minH = maxH = q.h;
-                any = true;
-            }
-            minV = std::min<double>(minV, q.v);
-            minH = std::min<double>(minH, q.h);
-            maxV = std::max<double>(maxV, q.v);
-            maxH = std::max<double>(maxH, q.h);
+            e.Add(q.v, q.h);
         }
-    bounds = RoundedBounds(any, minV, minH, maxV, maxH);
+    bounds = RoundedBounds(e);
 }

@@ -283,6 +283,30 @@ bool FirstSelected(const CArray2D& selection, int32_t& row, int32_t& col);
 
 namespace grid {
 
+// The least and greatest v and h of the points added so far; m_any stays false
+// (and the extremes 0) until the first point.
+struct Extremes
+{
+    bool m_any = false;
+    double m_minV = 0;
+    double m_minH = 0;
+    double m_maxV = 0;
+    double m_maxH = 0;
+
+    void Add(double v, double h)
+    {
+        if (!m_any) {
+            m_minV = m_maxV = v;
+            m_minH = m_maxH = h;
+            m_any = true;
+        }
+        m_minV = std::min(m_minV, v);
+        m_maxV = std::max(m_maxV, v);
+        m_minH = std::min(m_minH, h);
+        m_maxH = std::max(m_maxH, h);
+    }
+};
+
 // The least and greatest v and h over the selected nodes and their existing
 // neighbours; false (outputs untouched) when nothing is selected.
 template <typename Node>
@@ -292,7 +316,7 @@ bool SelectionExtremes(const CArray2D& nodes, const CArray2D& selection, double&
     Locked<Node> n(nodes);
     if (!n.Ok())
         return false;
-    bool any = false;
+    Extremes e;
     int32_t selRows = 0;
     int32_t selCols = 0;
     selection.GetSize(selRows, selCols);
@@ -306,18 +330,16 @@ bool SelectionExtremes(const CArray2D& nodes, const CArray2D& selection, double&
                     if (r < 0 || c < 0 || r >= n.Rows() || c >= n.Cols())
                         continue;
                     const Node& node = n.At(r, c);
-                    if (!any) {
-                        minV = maxV = node.v;
-                        minH = maxH = node.h;
-                        any = true;
-                    }
-                    minV = std::min<double>(minV, node.v);
-                    maxV = std::max<double>(maxV, node.v);
-                    minH = std::min<double>(minH, node.h);
-                    maxH = std::max<double>(maxH, node.h);
+                    e.Add(node.v, node.h);
                 }
         }
-    return any;
+    if (!e.m_any)
+        return false;
+    minV = e.m_minV;
+    minH = e.m_minH;
+    maxV = e.m_maxV;
+    maxH = e.m_maxH;
+    return true;
 }
 
 // Copies the source's selected nodes, from its first selected node rightwards
