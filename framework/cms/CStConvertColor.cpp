@@ -2,6 +2,7 @@
 
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorType.h"
+#include "libs/color/HueArithmetic.h"
 
 #include <cmath>
 

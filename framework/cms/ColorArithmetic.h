@@ -27,13 +27,7 @@ void ComponentsToColor16(const float components[4], uint16_t values[4], int16_t 
 
 // HSV bytes to RGB by the six-sector formula (fractions dropped); hue 255 is hue 0.
 void HSVByteToRGB(uint8_t h, uint8_t s, uint8_t v, uint8_t& r, uint8_t& g, uint8_t& b);
-// Integer hexcone: brightness = max, saturation = (max - min) x 255 / max, hue on six
-// sextants of 255 (1530 steps) divided by 6. Black gives 0, 0, 0. The int32 form is the
-// same arithmetic on wider input.
-void RGBToHSB(uint8_t r, uint8_t g, uint8_t b, uint8_t& h, uint8_t& s, uint8_t& v);
-void RGBToHSB(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& v);
-// HSL bytes of RGB bytes in integers (hue on a 0..255 circle, lightness (max + min) / 2).
-void RGBToHSL8(uint8_t r, uint8_t g, uint8_t b, uint8_t& h, uint8_t& s, uint8_t& l);
+// RGBToHSB and RGBToHSL8 live in libs/color/HueArithmetic.h.
 // HSL bytes to RGB bytes in doubles, rounded.
 void HSLToRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t& r, uint8_t& g, uint8_t& b);
 // sRGB bytes to XYZ on the scale 100 (IEC 61966-2-1).

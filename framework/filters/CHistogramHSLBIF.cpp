@@ -1,40 +1,25 @@
 #include "framework/filters/CHistogramHSLBIF.h"
 
 #include "framework/filters/HistogramPixels.h"
+#include "libs/color/HueArithmetic.h"
 
 #include <algorithm>
 
 namespace {
 
-// One RGB pixel into the block, in integer arithmetic; grey pixels
+// One RGB pixel into the block: hue, saturation and lightness of RGBToHSL8,
+// brightness the largest component (the brightness of RGBToHSB); grey pixels
 // (saturation 0) are counted in every histogram but the hue one.
-inline void CountRGB(THistogramHSLB& block, int r, int g, int b)
+inline void CountRGB(THistogramHSLB& block, uint8_t r, uint8_t g, uint8_t b)
 {
-    const int high = std::max({r, g, b});
-    const int low = std::min({r, g, b});
-    const int sum = high + low;
-    const int diff = high - low;
-    int saturation = 0;
-    int hue = 0;
-    if (diff != 0) {
-        saturation = diff * 255 / (sum <= 255 ? sum : 510 - sum);
-        int m = 0;
-        if (r == high)
-            m = (g - b) * 255 / diff;
-        if (g == high)
-            m = (b - r) * 255 / diff + 510;
-        if (b == high)
-            m = (r - g) * 255 / diff + 1020;
-        if (m < 0)
-            m += 1530;
-        hue = m / 6;
-    }
+    uint8_t hue = 0, saturation = 0, lightness = 0;
+    RGBToHSL8(r, g, b, hue, saturation, lightness);
     ++block.count;
     if (saturation != 0)
         block.hue[hue] += 1;
     block.saturation[saturation] += 1;
-    block.lightness[sum / 2] += 1;
-    block.brightness[high] += 1;
+    block.lightness[lightness] += 1;
+    block.brightness[std::max({r, g, b})] += 1;
 }
 
 } // namespace
@@ -81,7 +66,7 @@ void CHistogramHSLBIF::Reset()
 
 void CHistogramHSLBIF::AddPixel(int r, int g, int b)
 {
-    CountRGB(m_block, r, g, b);
+    CountRGB(m_block, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 int16_t CHistogramHSLBIF::ReservedOperation()

@@ -24,7 +24,7 @@ public:
 
     // Count and histograms to 0.
     virtual void Reset();
-    // Counts one pixel.
+    // Counts one pixel, components 0..255.
     virtual void AddPixel(int r, int g, int b);
     virtual int16_t ReservedOperation();
     virtual int16_t FilterPixels(const TImageRect* source, const TImageRect* destination,

@@ -1,4 +1,5 @@
 #include "framework/cms/ColorArithmetic.h"
+#include "libs/color/HueArithmetic.h"
 
 #include <gtest/gtest.h>
 
