@@ -124,6 +124,16 @@ bool NColorBaseXML::GetString(const std::string& key, NString& out) const
     }
 }
 
+bool NColorBaseXML::HasOwnKey(const std::string& key) const
+{
+    try {
+        std::string value;
+        return m_record.GetRootAttribute(key, &value);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool NColorBaseXML::IsTruthWord(const std::string& text)
 {
     for (const char* word : {"Y", "yes", "y", "true", "1"})

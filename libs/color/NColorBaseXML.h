@@ -68,6 +68,8 @@ public:
     // Assigns both stores; a store of other without a document changes nothing.
     virtual void CopyXML(const NColorBaseXML& other);
 
+    // The key is an attribute of the record store itself (defaults do not count).
+    bool HasOwnKey(const std::string& key) const;
     // The child element tag "." name, from the record store, else the defaults.
     bool GetChildXML(const std::string& name, NXML& out) const;
     // Puts child's root element at tag "." name: replaces the one found there or
