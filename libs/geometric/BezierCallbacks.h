@@ -10,10 +10,15 @@
 #include <vector>
 
 class TBezier;
+class TElementGeom;
 
 using TChordFunc = int (*)(double x0, double y0, double x1, double y1, void* data);
 // t: the curve parameter at the chord's end.
 using TChordParamFunc = int (*)(double x0, double y0, double x1, double y1, double t, void* data);
+
+// A piece of a line-and-arc approximation (a TSegment or a TArc, told apart by
+// its class record; valid during the call only) and the range it replaces.
+using TPieceFunc = int (*)(const TElementGeom* piece, double t0, double t1, void* data);
 
 // Points and parameters of a flattened chain; without points only counts.
 struct TFlattenPoints

@@ -196,7 +196,37 @@ public:
     int SplitSegmentAtCrossings(const TSegment& segment, std::vector<TBezier>& pieces,
                                 std::vector<TSegment>& segmentPieces) const;
 
+    // Offsets (TBezier_Offset.cpp). A positive distance moves to the side of the
+    // normal (dy, -dx) of the direction of travel, a negative one to the other.
+    // The control points of an approximate offset; false (outputs = P0 .. P3)
+    // for a point-like curve.
+    bool OffsetControlPolygon(double distance, TPoint& q0, TPoint& q1, TPoint& q2, TPoint& q3) const;
+    // Mitred offset chords of the flattened curve and one least-squares fit (the
+    // straight cubic through the first and last offset points when that fails); 1.
+    int OffsetByChords(double distance);
+    // Offset points along the chord normals and an iterated fit (the straight
+    // cubic when a solve fails). False, curve unchanged, when a negative
+    // distance reaches beyond 80 % of the way to the centre of the bend.
+    bool Offset(double distance);
+    // Whether the curve q0 .. q3 keeps |distance| from this one at `samples`
+    // equal parameters: summed deviation below length × tolerance.
+    bool MatchesOffset(const TPoint& q0, const TPoint& q1, const TPoint& q2, const TPoint& q3,
+                       double distance, int samples, double tolerance) const;
+
+    // The curve as straight segments and circular arcs within the squared
+    // tolerance x (TBezier_LinesArcs.cpp): each piece goes to the callback with
+    // the parameter range it replaces, in order and without gaps. The first
+    // negative callback result, else the last one. A negative x counts as 0;
+    // halving stops after 24 levels or at a curve that is not finite (the
+    // piece then goes as its chord).
+    int ToLinesAndArcs(TPieceFunc fn, void* data, double x) const;
+    // This curve standing for the range [t0, t1] of the curve approximated.
+    int ToLinesAndArcsRange(TPieceFunc fn, void* data, double t0, double t1, double x) const;
+
 private:
+    int ToLinesAndArcsLevel(TPieceFunc fn, void* data, double t0, double t1, double x, int depth) const;
+    // The number of points CollectPolyline delivers at the tolerance.
+    int PolylineCount(double tolerance) const;
     // The parameters strictly inside (1e-7, 0.9999999) where dx/dt, then dy/dt,
     // vanish, in the order DerivativeRoots gives them: at most four.
     int InnerExtremumParameters(double out[4]) const;

@@ -1,5 +1,6 @@
 // TBezier: the flatteners, the polyline and the queries measured on it.
 #include "libs/geometric/TBezier.h"
+#include "libs/geometric/TBezierChain.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -95,12 +96,17 @@ int CollectFlattenPoint(double x0, double y0, double x1, double y1, double t, vo
     return 0;
 }
 
-void TBezier::CollectPolyline(double tolerance, TPoint*& points, double*& params, int& count) const
+int TBezier::PolylineCount(double tolerance) const
 {
     TFlattenPoints counting;
     counting.count = 1;
     Flatten(tolerance, 0, 1, CollectFlattenPoint, &counting);
-    const auto n = static_cast<size_t>(counting.count);
+    return counting.count;
+}
+
+void TBezier::CollectPolyline(double tolerance, TPoint*& points, double*& params, int& count) const
+{
+    const auto n = static_cast<size_t>(PolylineCount(tolerance));
     std::unique_ptr<TPoint[]> p(new TPoint[n]);
     std::unique_ptr<double[]> t(new double[n]);
     TFlattenPoints filling{p.get(), t.get(), 1};
@@ -113,27 +119,7 @@ void TBezier::CollectPolyline(double tolerance, TPoint*& points, double*& params
 }
 
 namespace {
-// The chain of a curve, freed on every path.
-struct Chain
-{
-    std::unique_ptr<TPoint[]> points;
-    std::unique_ptr<double[]> params;
-    int count = 0;
-
-    Chain(const TBezier& curve, double tolerance)
-    {
-        TPoint* p = nullptr;
-        double* t = nullptr;
-        curve.CollectPolyline(tolerance, p, t, count);
-        points.reset(p);
-        params.reset(t);
-    }
-    TSegment Chord(int i) const
-    {
-        return TSegment(points[static_cast<size_t>(i)], points[static_cast<size_t>(i) + 1]);
-    }
-    double Param(int i) const { return params[static_cast<size_t>(i)]; }
-};
+using Chain = TBezierChain;
 
 // The first of the nearest chords to p: its index, or -1 without chords.
 int NearestChord(const Chain& chain, const TPoint& p, double& best)

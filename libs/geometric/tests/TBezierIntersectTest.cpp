@@ -349,6 +349,76 @@ TEST(TBezierIntersect, CrossingNearAnEndSplitsOnlyTheOther)
     }
 }
 
+TEST(TBezierIntersect, NearlyCoincidentCurves)
+{
+    // 0.01 apart all along: the shared stretch is recognised and removed, so no
+    // crowd of crossings comes back.
+    const TBezier arch = Curve(0, 0, 100, 100, 200, 100, 300, 0);
+    const TBezier above = Curve(0, 0.01, 100, 100.01, 200, 100.01, 300, 0.01);
+    std::vector<TBezier> pa;
+    std::vector<TBezier> pb;
+    TBezier::Intersect(arch, above, pa, pb);
+    EXPECT_LE(pa.size(), 3u);
+    EXPECT_LE(pb.size(), 3u);
+    ExpectChained(pa);
+    ExpectChained(pb);
+
+    // A pair found by a sweep over small perturbations on which the chord search
+    // records far more than 20 crossings and split parameters: all are kept.
+    const TBezier a = Curve(-129, -4859, 488, 4474, 2258, -4392, 6957, 6528);
+    const TBezier b = Curve(-129.412, -4859.61, 487.38, 4474.296, 2257.901, -4392.3, 6957.113, 6527.945);
+    pa.clear();
+    pb.clear();
+    TBezier::Intersect(a, b, pa, pb);
+    EXPECT_GT(pa.size(), 21u);
+    EXPECT_GT(pb.size(), 21u);
+    ExpectChained(pa);
+    ExpectChained(pb);
+    ASSERT_FALSE(pa.empty());
+    ExpectNear(pa.front().P0(), a.P0(), 0);
+    ExpectNear(pa.back().P3(), a.P3(), 0);
+    ExpectNear(pb.front().P0(), b.P0(), 0);
+    ExpectNear(pb.back().P3(), b.P3(), 0);
+}
+
+TEST(TBezierIntersect, RandomCrossingPairsChainAndCoverBothCurves)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> coordinate(-100, 100);
+    for (int trial = 0; trial < 200; ++trial) {
+        TPoint p[8];
+        for (TPoint& q : p)
+            q = {std::round(coordinate(rng)), std::round(coordinate(rng))};
+        const TBezier a(p[0], p[1], p[2], p[3]);
+        const TBezier b(p[4], p[5], p[6], p[7]);
+        std::vector<TBezier> pa;
+        std::vector<TBezier> pb;
+        TBezier::Intersect(a, b, pa, pb);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "a (%g,%g) (%g,%g) (%g,%g) (%g,%g) b (%g,%g) (%g,%g) (%g,%g) (%g,%g)", p[0].x, p[0].y,
+                      p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, p[4].x, p[4].y, p[5].x, p[5].y, p[6].x,
+                      p[6].y, p[7].x, p[7].y);
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(pa.empty());
+        ASSERT_FALSE(pb.empty());
+        ExpectChained(pa);
+        ExpectChained(pb);
+        ExpectNear(pa.front().P0(), a.P0(), 0);
+        ExpectNear(pa.back().P3(), a.P3(), 0);
+        // Two cubics cross at most nine times; a pair of joints per crossing.
+        EXPECT_LE(pa.size(), 10u);
+        EXPECT_LE(pb.size(), 10u);
+        // Every interior joint of a is a joint of b too (the pieces meet there).
+        for (size_t k = 1; k < pa.size(); ++k) {
+            bool shared = false;
+            for (size_t l = 1; l < pb.size(); ++l)
+                shared = shared || pa[k].P0().Matches(pb[l].P0());
+            EXPECT_TRUE(shared || pb.size() == 1) << "joint " << k;
+        }
+    }
+}
+
 TEST(TBezierIntersect, SelfIntersect)
 {
     const TBezier loop = Curve(0, 0, 100, 100, -50, 100, 50, 0);
