@@ -71,8 +71,11 @@ void PolylinePair(benchmark::State& state, const TBezier& a, const TBezier& b)
 {
     int found = 0;
     for (auto _ : state) {
-        found = PolylineCrossings(a, &b);
-        benchmark::DoNotOptimize(found);
+        // Kept through a constant: the read-write form of DoNotOptimize loses
+        // the value in some builds.
+        const int crossings = PolylineCrossings(a, &b);
+        benchmark::DoNotOptimize(crossings);
+        found = crossings;
     }
     state.counters["crossings"] = found;
 }
