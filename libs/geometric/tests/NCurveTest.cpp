@@ -116,8 +116,18 @@ TEST_F(NCurveTest, ParseFailuresAreLogged)
 {
     // The log stays installed after the test (a log cannot be uninstalled), so it
     // outlives it, in a folder of its own; the test reads what it added.
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tvrk-curvelog-" + std::to_string(::getpid()));
+    // The folder goes when the process ends, after the log (made later, so ended first).
+    static const struct LogFolder
+    {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tvrk-curvelog-" + std::to_string(::getpid()));
+        ~LogFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } logFolder;
+    const std::filesystem::path& folder = logFolder.path;
     std::filesystem::create_directories(folder);
     static NLog log;
     log.SetName(NString("curves"));
