@@ -6,6 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The level count of a genuine curve stays near 10 (the ratio of its second
+// differences to the tolerance is bounded); a straight cubic whose inner points
+// carry rounding noise gets a tiny ratio and, through its logarithm's absolute
+// value, 25 levels and more, which would halve overlapping pieces 2^25 times.
+constexpr int kMaxSubdivisionRounds = 12;
+} // namespace
+
 int TBezier::BuildIntervals(TBezier curve, std::vector<TIntervalBezier>& list, int& levels)
 {
     list.clear();
@@ -105,7 +113,7 @@ int TBezier::Intersect(TBezier a, TBezier b, std::vector<TBezier>& piecesA, std:
     int levelsB = 0;
     BuildIntervals(a, la, levelsA);
     BuildIntervals(b, lb, levelsB);
-    const int levels = std::max(levelsA, levelsB);
+    const int levels = std::min(std::max(levelsA, levelsB), kMaxSubdivisionRounds);
     SubdivideIntervals(la, lb, levels, 0);
 
     std::vector<double> splitsA;
@@ -173,7 +181,7 @@ int TBezier::SelfIntersect(std::vector<TBezier>& pieces) const
     TIntervalList list;
     int levels = 0;
     BuildIntervals(*this, list, levels);
-    SubdivideIntervals(list, list, levels, 1);
+    SubdivideIntervals(list, list, std::min(levels, kMaxSubdivisionRounds), 1);
     std::vector<double> splits;
     std::vector<TCrossing> records;
     for (size_t i = 0; i < list.size(); ++i)

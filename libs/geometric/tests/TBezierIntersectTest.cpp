@@ -381,6 +381,29 @@ TEST(TBezierIntersect, NearlyCoincidentCurves)
     ExpectNear(pb.back().P3(), b.P3(), 0);
 }
 
+TEST(TBezierIntersect, NoisyStraightCubicsStayFewPieces)
+{
+    // The rounded thirds of this straight cubic give a level count of 27; the
+    // subdivision stops at 12 rounds, so the overlapping straight piece does
+    // not halve the pair into a crowd of pieces.
+    const TPoint p{1.2464334092505851, -239.07356727839937};
+    const TPoint q{-1.0377500158721773, -483.76660194571298};
+    TBezier a;
+    a.SetStraight(p, q);
+    ASSERT_GT(a.SubdivisionLevels(-1), 20);
+    TBezier b;
+    b.SetStraight(p + 0.25 * (q - p), q + TPoint{0.001, 0});
+    std::vector<TBezier> pa;
+    std::vector<TBezier> pb;
+    TBezier::Intersect(a, b, pa, pb);
+    EXPECT_LE(pa.size(), 3u);
+    EXPECT_LE(pb.size(), 3u);
+    ExpectChained(pa);
+    std::vector<TBezier> self;
+    a.SelfIntersect(self);
+    EXPECT_TRUE(self.empty());
+}
+
 TEST(TBezierIntersect, RandomCrossingPairsChainAndCoverBothCurves)
 {
     std::mt19937 rng(11);
