@@ -66,20 +66,30 @@ void CRepeaterIterator::Position(const Lattice& l, int64_t c, int64_t r, int64_t
     }
 }
 
+// Cycles are counted floored, as the positions count them: a count truncated toward
+// zero puts points left of or above the origin into the next cycle, and where a
+// cycle's last shift differs from the others by more than a tile the index range
+// then misses tiles that meet the destination.
 bool CRepeaterIterator::Lookup(const Lattice& l, double x, double y, int64_t& column, int64_t& row)
 {
     double r = 0;
     double c = 0;
     if (l.brickDenominator != 0) {
         r = static_cast<double>(Flr((y - l.originV) / l.stepV));
-        const double t = std::trunc(r / static_cast<double>(l.brickDenominator));
+        const double t = std::floor(r / static_cast<double>(l.brickDenominator));
         c = static_cast<double>(Flr(((x - l.originH) - (r - t) * l.brickH - t * l.brickCorrection) /
                                     static_cast<double>(l.stepH)));
     } else if (l.dropDenominator != 0) {
         c = static_cast<double>(Flr((x - l.originH) / l.stepH));
-        const double t = std::trunc(c / static_cast<double>(l.dropDenominator));
+        const double t = std::floor(c / static_cast<double>(l.dropDenominator));
         r = static_cast<double>(
             Flr(((y - l.originV) - (c - t) * l.dropV - t * l.dropCorrection) / static_cast<double>(l.stepV)));
+    } else if (l.brickH == 0) {
+        // Columns shifted alone: the column holding x first, as for a fractional drop
+        // (the inverse of the shifted grid would give the cell of the parallelogram
+        // spanned by the steps, not the tile).
+        c = static_cast<double>(Flr((x - l.originH) / l.stepH));
+        r = static_cast<double>(Flr(((y - l.originV) - c * l.dropV) / static_cast<double>(l.stepV)));
     } else {
         const double den = static_cast<double>(l.stepV) * l.stepH - static_cast<double>(l.brickH) * l.dropV;
         if (den == 0)

@@ -18,9 +18,12 @@ public:
     CRepeaterIterator(const CRepeaterIterator&) = default;
     virtual ~CRepeaterIterator();
 
-    // The top-left corner of tile (column, row) of the lattice at the zoom.
+    // The top-left corner of tile (column, row) of the lattice at the zoom. This
+    // query and TileAt work a cycle's last shift out with a numerator of 1, as
+    // defined for them; the walk uses the real numerator, so for other numerators
+    // their positions are not those of the walk's tiles.
     virtual void TilePosition(int32_t& x, int32_t& y, int32_t column, int32_t row, double zoom) const;
-    // The tile of the lattice at the zoom holding (x, y).
+    // The tile of the lattice at the zoom holding (x, y), cycles counted floored.
     virtual void TileAt(int32_t x, int32_t y, int32_t& column, int32_t& row, double zoom) const;
     // Starts a walk over the destination and gives its first covered tile;
     // false when no tile of the index range covers it.

@@ -165,6 +165,33 @@ TEST(CRepeaterIterator, EveryOrderCoversTheDestinationOnce)
     }
 }
 
+TEST(CRepeaterIterator, PositionQueriesCloseACycleWithANumeratorOfOne)
+{
+    // A drop of 3/2: the walk closes each cycle of two columns to three whole steps,
+    // the position queries to one, as defined for them.
+    CRepeater drop(Record(false, 3, 2, 100, 101), 0, 0);
+    ASSERT_EQ(drop.GetDropV(), 50);
+    ASSERT_EQ(drop.GetDropNumerator(), 3);
+    CRepeaterIterator it(drop);
+    int32_t x = 0;
+    int32_t y = 0;
+    it.TilePosition(x, y, 2, 0, 1);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 50 + 51);
+    int32_t column = 0;
+    int32_t row = 0;
+    it.TileAt(200, 101, column, row, 1);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 0);
+    VRect tile{};
+    VRect part{};
+    ASSERT_TRUE(it.Begin({303, 200, 304, 201}, tile, part, 1));
+    EXPECT_EQ(it.GetColumn(), 2);
+    EXPECT_EQ(it.GetRow(), 0);
+    EXPECT_EQ(tile.top, 0) << "the walk puts tile (2, 0) at y = 50 + 3 * 101 - 50";
+    EXPECT_FALSE(it.Next(tile, part));
+}
+
 TEST(CImageRapp, PixelsInEachMode)
 {
     std::vector<uint8_t> pixels(4 * 3 * 2);
