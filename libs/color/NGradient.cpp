@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "libs/color/ColorErrors.h"
 #include "libs/utilities/NChecksum.h"
 
 N_IMPLEMENT_DYNCREATE(NGradient, NColorBaseXML)
@@ -457,11 +458,11 @@ int NGradient::ConvertThroughHandles(const ProfileHandle* handles, const int* in
             transform = colorcmm::CreateProfileColorTrans(chain.data(), chainIntents.data(), appended + 1,
                                                           flags, option);
             if (transform == nullptr)
-                result = -105;
+                result = kColorErrNoProfileTransform;
         } else {
             transform = colorcmm::CreateDirectColorTrans(nullptr);
             if (transform == nullptr)
-                result = -108;
+                result = kColorErrNoCoreTransform;
         }
         if (result == 0) {
             const int32_t space = SpaceOfProfile(chain.back());

@@ -103,6 +103,26 @@ public:
     int ConvertThroughHandles(const ProfileHandle* handles, const int* intents, int count, int flags,
                               int option, TransformHandle* out);
 
+    // Whole-gradient conversions (NGradientConversion.cpp). Each answers 0, a library
+    // status or a ColorRecordError code and never throws; until the stops are replaced
+    // a failure leaves the gradient as it was.
+    // Pairs among RGB, LAB, CMYK and XYZ through profiles, any other pair through the
+    // direct transform, which is closed with the cache (null for none).
+    int ConvertToSpace(int32_t space, void* cache = nullptr);
+    // Through profile records with their "Intent" and "BlackPoint"; every failure -1.
+    int ConvertThroughProfiles(NProfile* records, int count, int option, TransformHandle* out);
+    // intent -1: intent and flags are the library's default for the step.
+    int ConvertToProfileFile(const NString& path, int intent, int flags, int option);
+    int ConvertToProfileName(const NString& description, int intent, int flags, int option);
+    // Adapts every stop but the top one from one white to another; space and profile stay.
+    int ChromaticAdaptation(const NColor& sourceWhite, const NColor& destinationWhite);
+    int AdjustHSL(double hueDegrees, double saturationPercent, double lightnessPercent);
+    int AdjustHue(double degrees);
+    int AdjustSaturation(double percent);
+    int AdjustLightness(int percent);
+    // The media white of the gradient's profile in LCH; 0, 0, 0 without one.
+    void GetWhitePointLCH(double& lightness, double& chroma, double& hue);
+
     // Levels and tables (NGradientTables.cpp).
     NColor GetColorAt(uint32_t level);
     // 0; -1 buffer too small; -3 no stop; -4 one stop. A null buffer: size becomes the
@@ -133,6 +153,11 @@ private:
     int Fill(void* buffer, double weight, Kernel kernel);
     int GetTable(void* table, int32_t bits, uint32_t valueSize);
     void ApplyConvertedStops(int32_t space, const float* values, ProfileHandle profile);
+    int ConvertDirect(int32_t space, void* cache);
+    int ConvertToLoaded(ProfileHandle loaded, int intent, int flags, int option);
+    // Shifts hue (degrees) and moves saturation and lightness (percent) in HSL; a
+    // component whose flag is off stays.
+    int AdjustInHSL(const double* shift, const bool* apply);
     // One stop per level: the first wins, except at the top level, where the last does.
     void KeepOneStopPerLevel();
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "libs/color/ColorErrors.h"
 #include "libs/color/GradientKernels.h"
 #include "libs/color/NGradient.h"
 
@@ -298,7 +299,7 @@ int NGradient::GetXYZTable(float* output)
     const ProfileHandle chain[2] = {own, xyz.Get()};
     TransformHandle transform = colorcmm::CreateProfileColorTrans(chain, &absolute, 2, 0, 0);
     if (transform == nullptr)
-        return -105;
+        return kColorErrNoProfileTransform;
     result = colorcmm::ConvertColors(transform, values.data(), 7, output, 38,
                                      static_cast<int>(copy.GetLevels()), nullptr);
     colorcmm::CloseTransform(&transform, nullptr);
