@@ -42,9 +42,11 @@ size_t SampleBytes(int32_t depth)
     return depth == 8 ? 1 : depth == 16 ? 2 : 4;
 }
 
+} // namespace
+
 // The framework's CMYK and the library's ink amounts, one into the other (the same rule
 // both ways): 255 - v at 8 bits, 32768 - v on the 16-bit host scale, 1 - v in floats.
-void InvertCMYK(void* samples, size_t count, int32_t depth)
+void InvertCMYKSamples(void* samples, size_t count, int32_t depth)
 {
     if (depth == 8) {
         auto* p = static_cast<uint8_t*>(samples);
@@ -63,7 +65,7 @@ void InvertCMYK(void* samples, size_t count, int32_t depth)
 
 // Float results outside their encoding (LittleCMS keeps float values unbounded) would
 // wrap when packed into bytes: device components stay within 0..1, Lab within its range.
-void ClampFloats(float* c, int32_t space)
+void ClampColorFloats(float* c, int32_t space)
 {
     const size_t n = static_cast<size_t>(CMMChannelCount(space));
     if (space == kLabSpace) {
@@ -75,8 +77,6 @@ void ClampFloats(float* c, int32_t space)
             c[i] = std::clamp(c[i], 0.0f, 1.0f);
     }
 }
-
-} // namespace
 
 int32_t GetCMMQuality()
 {
@@ -299,16 +299,16 @@ int16_t CCMMWorld::ConvertFloatColor(float color[4], int16_t& type)
         float c[4];
         std::memcpy(c, color, sizeof c);
         if (type == kColorCMYK)
-            InvertCMYK(c, 4, 32);
+            InvertCMYKSamples(c, 4, 32);
         if (!m_ready && !Build(32))
             return 3;
         if (const int16_t status = RunColor(c, 32); status != 0)
             return status;
         type = ColorTypeFromCMMSpace(m_destination.m_space);
         const size_t channels = static_cast<size_t>(CMMChannelCount(m_destination.m_space));
-        ClampFloats(c, m_destination.m_space);
+        ClampColorFloats(c, m_destination.m_space);
         if (type == kColorCMYK)
-            InvertCMYK(c, channels, 32);
+            InvertCMYKSamples(c, channels, 32);
         std::memcpy(color, c, channels * sizeof(float));
         return 0;
     } catch (...) {
@@ -322,7 +322,7 @@ int16_t CCMMWorld::Convert8BitColor(uint8_t color[4], int16_t& type)
         uint8_t c[16] = {};
         std::memcpy(c, color, 4);
         if (type == kColorCMYK)
-            InvertCMYK(c, 4, 8);
+            InvertCMYKSamples(c, 4, 8);
         if (!m_ready && !Build(8))
             return 3;
         if (const int16_t status = RunColor(c, 8); status != 0)
@@ -330,7 +330,7 @@ int16_t CCMMWorld::Convert8BitColor(uint8_t color[4], int16_t& type)
         type = ColorTypeFromCMMSpace(m_destination.m_space);
         const size_t channels = static_cast<size_t>(CMMChannelCount(m_destination.m_space));
         if (type == kColorCMYK)
-            InvertCMYK(c, channels, 8);
+            InvertCMYKSamples(c, channels, 8);
         std::memcpy(color, c, channels);
         return 0;
     } catch (...) {
@@ -370,7 +370,7 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
         const unsigned char* in = static_cast<const unsigned char*>(input);
         if (m_source.m_space == kCMYKSpace) {
             std::memcpy(m_input.data(), input, n * inChannels * sample);
-            InvertCMYK(m_input.data(), n * inChannels, depth);
+            InvertCMYKSamples(m_input.data(), n * inChannels, depth);
             in = m_input.data();
         }
         const Slot* last = nullptr;
@@ -396,8 +396,8 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
         if (!last)
             return -108;
         if (m_destination.m_space == kCMYKSpace)
-            InvertCMYK(m_slots[last == &m_slots[0] ? 0 : 1].m_output.data(),
-                       n * static_cast<size_t>(CMMChannelCount(last->m_outSpace)), depth);
+            InvertCMYKSamples(m_slots[last == &m_slots[0] ? 0 : 1].m_output.data(),
+                              n * static_cast<size_t>(CMMChannelCount(last->m_outSpace)), depth);
         *output = last->m_output.data();
         return 0;
     } catch (...) {

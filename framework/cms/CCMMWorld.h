@@ -30,6 +30,7 @@
 
 #include "platform/cmm/jovCMM.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct TImageRect;
@@ -114,3 +115,11 @@ void SetCMMEngineOption(int32_t option);
 uint32_t WorldKey(const char* sourceName, const char* destinationName, const char* proofName, int32_t intent,
                   bool blackPointCompensation, bool paperWhite, bool blackInk, bool proofActive,
                   bool gamutWarning, const uint8_t* gamutColor, int32_t depth);
+
+// The framework's CMYK (255 - ink; 32768 - ink on the 16-bit host scale; 1 - v in floats)
+// and the library's ink amounts, one into the other: the same rule both ways. depth 8, 16
+// or 32 (floats).
+void InvertCMYKSamples(void* samples, size_t count, int32_t depth);
+// Float results of a library space kept within its encoding (LittleCMS's float transforms
+// are unbounded; a value a hair below 0 would wrap when packed into a byte).
+void ClampColorFloats(float* c, int32_t space);

@@ -34,8 +34,10 @@ CPSCMMConvertColor::~CPSCMMConvertColor() = default;
 
 template <class Convert> bool CPSCMMConvertColor::Decide(const ColorConversionArgs& args, Convert convert)
 {
-    if (GetHostColorConversion() && Empty(args.m_sourceProfile) && Empty(args.m_destinationProfile))
-        return convert(*m_host, args);
+    if (GetHostColorConversion() && Empty(args.m_sourceProfile) && Empty(args.m_destinationProfile)) {
+        // The host has no profiles: every profile option is left to its own settings.
+        return convert(*m_host, ColorConversionArgs(args.m_sourceType, args.m_destinationType));
+    }
 
     NString source, destination, proof;
     ResolveProfileNameC(args.m_sourceProfile, args.m_sourceType, source);

@@ -2,7 +2,8 @@
 // The converter every plug-in installs: it owns a host converter (the host's colour
 // services) and a colour-management converter and decides per call which one works.
 // Its 8-bit, 16-bit and float conversions all go through ConvertComponents:
-//   1. host switch on and no profile names: the host converter, as given;
+//   1. host switch on and no profile names: the host converter, every profile option
+//      left open (intent -1, the settings' flags, no proofing);
 //   2. otherwise the names are resolved (the proof name with the source type);
 //   3. not proofing: equal types and equal resolved names need nothing (true); else the
 //      colour-management converter, proofing off;

@@ -5,6 +5,7 @@
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
+#include "framework/cms/tests/InterleavedImage.h"
 #include "libs/geometric/TImageRect.h"
 
 #include "platform/cmm/tests/TestFolders.h"
@@ -249,7 +250,7 @@ TEST(CPSCMMConvertColor, DecidesWhoConverts)
     EXPECT_EQ(converter.CMM().m_calls.size(), 3u);
 }
 
-TEST(CPSCMMConvertColor, TheHostConverterAnswersFalseForNowAndCurrentConverterRules)
+TEST(CPSCMMConvertColor, WithoutAHostSuiteTheHostConverterAnswersFalseAndCurrentConverterRules)
 {
     {
         CPSCMMConvertColor converter(nullptr);
@@ -285,30 +286,22 @@ TEST(CPSCMMConvertColor, NamedProfilesThroughTheWholeRoad)
     ASSERT_TRUE(StConvertColor8(red, toRGB));
     EXPECT_GE(red[0], 250);
     EXPECT_LE(red[1], 5) << "a float a hair below 0 must not wrap to 255";
-    // HSB has no working profile: the colour-management converter refuses.
+    // HSB has no working profile: the direct transform converts without profiles.
     float f[4] = {0.1f, 0.2f, 0.3f, 0};
-    EXPECT_FALSE(StConvertColorFloat(f, ColorConversionArgs(0, 1)));
+    ASSERT_TRUE(StConvertColorFloat(f, ColorConversionArgs(0, 1)));
+    EXPECT_NEAR(f[0], 210.0f / 360, 0.005f);
+    EXPECT_NEAR(f[1], 2.0f / 3, 0.005f);
+    EXPECT_NEAR(f[2], 0.3f, 0.005f);
     CCMMConvertColor* cmm = static_cast<CCMMConvertColor*>(converter.GetCMMConverter());
     EXPECT_EQ(cmm->GetWorldCount(), 3u) << "one world per key, kept";
     ASSERT_TRUE(StConvertColor8(red, toLab));
     EXPECT_EQ(cmm->GetWorldCount(), 3u);
 
     // A rectangle: one interleaved 8-bit white pixel with room for four channels.
-    unsigned char pixel[4] = {255, 255, 255, 0};
-    TImageRect r{};
-    r.Kind = 3;
-    r.Bounds = VRect{0, 0, 1, 1};
-    r.LastChannel = 3;
-    r.ColumnStep = 4;
-    r.RowStep = 4;
-    r.PlaneStep = 1;
-    for (int16_t i = 0; i < 4; ++i)
-        r.ChannelTable[i] = i;
-    r.Data = pixel;
-    r.Depth = 8;
-    ASSERT_TRUE(StConvertPixels(&r, a));
+    InterleavedImage white(1, 1, 4, {255, 255, 255, 0});
+    ASSERT_TRUE(StConvertPixels(&white.m_rect, a));
     for (int i = 0; i < 4; ++i)
-        EXPECT_GE(pixel[i], 250) << i;
+        EXPECT_GE(white.m_bytes[i], 250) << i;
     EXPECT_FALSE(cmm->ConvertPixels(nullptr, a));
 }
 

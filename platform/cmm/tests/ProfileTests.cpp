@@ -597,6 +597,17 @@ TEST(Transforms, ChainsThroughAProofProfile)
     ASSERT_EQ(0, jovCMM_ConvertColors(b, ink, 10, viaSteps, 7, 1, nullptr));
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(viaSteps[c], viaWhole[c], 0.01);
+    // The Ex form makes the same transform from the same chain, and refuses a chain with
+    // a missing profile as the others do.
+    jovCMMTransform ex = jovCMM_CreateProfileColorTransEx(chain, intents, 3, 0, 0.0, 0);
+    ASSERT_TRUE(ex);
+    float viaEx[3];
+    ASSERT_EQ(0, jovCMM_ConvertColors(ex, rgb, 7, viaEx, 7, 1, nullptr));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(viaEx[c], viaWhole[c]) << c;
+    jovCMM_CloseTransform(&ex, nullptr);
+    const jovCMMProfile broken[3] = {srgb, nullptr, srgb};
+    EXPECT_EQ(nullptr, jovCMM_CreateProfileColorTransEx(broken, intents, 3, 0, 0.0, 0));
     // Through Lab as the connection: [source, Lab, proof, destination].
     const jovCMMProfile withLab[4] = {srgb, lab, cmyk, srgb};
     const int labIntents[3] = {2, 2, 2};
