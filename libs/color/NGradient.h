@@ -14,6 +14,8 @@
 #include "libs/color/NProfile.h"
 #include "libs/color/NPromisedProfile.h"
 
+class NInkScheme;
+
 class NGradient : public NColorBaseXML
 {
     N_DECLARE_CLASSINFO(NGradient)
@@ -122,6 +124,10 @@ public:
     int AdjustLightness(int percent);
     // The media white of the gradient's profile in LCH; 0, 0, 0 without one.
     void GetWhitePointLCH(double& lightness, double& chroma, double& hue);
+    // Carries the stops of an RGB ramp into the ink channels of the scheme's colour
+    // engine (NGradientEngine.cpp): 0, the engine's status, a ColorRecordError code, or
+    // -999 for an unexpected failure. The gradient is untouched unless it succeeds.
+    int ConvertWithColorEngine(const NInkScheme* scheme);
 
     // Levels and tables (NGradientTables.cpp).
     NColor GetColorAt(uint32_t level);
@@ -158,6 +164,8 @@ private:
     // Shifts hue (degrees) and moves saturation and lightness (percent) in HSL; a
     // component whose flag is off stays.
     int AdjustInHSL(const double* shift, const bool* apply);
+    // The stops become multichannel with count values each (bytes or words).
+    void TakeInkValues(uint32_t count, const uint8_t* bytes, const uint16_t* words);
     // One stop per level: the first wins, except at the top level, where the last does.
     void KeepOneStopPerLevel();
 
