@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/color/HostCallback.h"
 #include "libs/color/NColorBaseXML.h"
 #include "libs/color/NColorIndexed.h"
 #include "libs/color/NProfile.h"
@@ -128,6 +129,14 @@ public:
     // engine (NGradientEngine.cpp): 0, the engine's status, a ColorRecordError code, or
     // -999 for an unexpected failure. The gradient is untouched unless it succeeds.
     int ConvertWithColorEngine(const NInkScheme* scheme);
+    // Asks the host (code 103) for the library colour name at every stop and takes its
+    // answers, in the requested format or in the gradient's own, into the profile at
+    // profilePath; stops the host leaves (a positive answer) are converted into that
+    // profile (NGradientHost.cpp). Option bit 0 asks at every odd level as well. A ramp
+    // of 65,536 levels is brought to 256. 0, the host's negative answer, a library status
+    // or a ColorRecordError code; a failure leaves the gradient unchanged.
+    int ConvertThroughHost(const NString& name, int32_t requestedFormat, const NString& profilePath,
+                           HostCallback callback, void* user, int32_t space, int32_t options);
 
     // Levels and tables (NGradientTables.cpp).
     NColor GetColorAt(uint32_t level);
