@@ -1,0 +1,12 @@
+#pragma once
+// One byte table applied to every plane of an area pair (a null table copies): the kernel
+// of the curve, the inversion and the interlace. Without mixedLayouts, a mixed
+// interleaved and planar pair writes nothing and answers 0. -1 for a missing record,
+// non-8-bit samples, or a source with fewer planes than the destination.
+
+#include "libs/geometric/TImageRect.h"
+
+#include <cstdint>
+
+int16_t MapSamples(const uint8_t table[256], const TImageRect* source, const TImageRect* destination,
+                   const VRect* sourceArea, const VRect* destinationArea, bool mixedLayouts = false);

@@ -1,0 +1,143 @@
+// The colour expansions over 2048 x 2048 RGB beside libvips converting the same pixels
+// (sRGB to Lab, sRGB to HSV), and the profile conversion RGB -> CMYK at 8 bits with 1
+// and 8 bands (its conversions take turns under the filter's lock) beside LittleCMS on
+// the same profiles.
+
+#include "framework/cms/CPSCMMConvertColor.h"
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/filters/StripRunners.h"
+#include "framework/filters/color/CConvertColorProfileIF.h"
+#include "framework/filters/color/CConvertHSLBColorSpaceIF.h"
+#include "framework/filters/color/CConvertRGBLABHSBIF.h"
+#include "framework/filters/color/tests/FilterImages.h"
+
+#include "platform/cmm/tests/LcmsProfile.h"
+
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+#include <vips/vips.h>
+
+namespace {
+
+constexpr int32_t kSide = 2048;
+constexpr int64_t kPixels = int64_t{kSide} * kSide;
+
+void StartVips()
+{
+    static const bool started = [] {
+        const bool ok = VIPS_INIT("tvrk_filters_color_bench") == 0;
+        vips_cache_set_max(0); // every iteration computes
+        vips_concurrency_set(1);
+        return ok;
+    }();
+    (void)started;
+}
+
+// One noise RGB image for every run.
+FilterImage& Rgb()
+{
+    static FilterImage image(kSide, kSide, 3);
+    static const bool filled = (image.Noise(7), true);
+    (void)filled;
+    return image;
+}
+
+void RunFilter(benchmark::State& state, CImageFilter& filter, int32_t destinationPlanes)
+{
+    FilterImage& source = Rgb();
+    FilterImage destination(kSide, kSide, destinationPlanes);
+    const VRect area = source.Area();
+    SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        if (RunFilterInStrips(filter, &source.m_rect, &destination.m_rect, &area, &area) != 0)
+            state.SkipWithError("filter failed");
+        benchmark::DoNotOptimize(destination.m_bytes.data());
+    }
+    SetStripWorkerCountForTesting(0);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void RGBLabHSBExpansion(benchmark::State& state)
+{
+    CConvertRGBLABHSBIF filter;
+    RunFilter(state, filter, 10);
+}
+BENCHMARK(RGBLabHSBExpansion)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void HSLBExpansion(benchmark::State& state)
+{
+    CConvertHSLBColorSpaceIF filter;
+    RunFilter(state, filter, 4);
+}
+BENCHMARK(HSLBExpansion)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// libvips, one thread, on the same bytes.
+void VipsConvert(benchmark::State& state, VipsInterpretation to)
+{
+    StartVips();
+    FilterImage& source = Rgb();
+    VipsImage* raw = vips_image_new_from_memory(source.m_bytes.data(), source.m_bytes.size(), kSide, kSide, 3,
+                                                VIPS_FORMAT_UCHAR);
+    VipsImage* rgb = nullptr;
+    vips_copy(raw, &rgb, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    for (auto _ : state) {
+        VipsImage* out = nullptr;
+        VipsImage* memory = vips_image_new_memory();
+        if (vips_colourspace(rgb, &out, to, nullptr) != 0 || vips_image_write(out, memory) != 0)
+            state.SkipWithError(vips_error_buffer());
+        if (out)
+            g_object_unref(out);
+        g_object_unref(memory);
+    }
+    g_object_unref(rgb);
+    g_object_unref(raw);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void VipsSRGBToLab(benchmark::State& state)
+{
+    VipsConvert(state, VIPS_INTERPRETATION_LAB);
+}
+BENCHMARK(VipsSRGBToLab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VipsSRGBToHSV(benchmark::State& state)
+{
+    VipsConvert(state, VIPS_INTERPRETATION_HSV);
+}
+BENCHMARK(VipsSRGBToHSV)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ProfileRGBToCMYK8(benchmark::State& state)
+{
+    CStPrefColorSettings settings;
+    CStProfileList lists(false);
+    CPSCMMConvertColor converter(nullptr);
+    CConvertColorProfileIF filter;
+    CConvertColorProfileIF::Parameters p;
+    p.m_sourceSpace = 0;
+    p.m_destinationSpace = 2;
+    p.m_intent = 0;
+    filter.SetParameters(&p);
+    RunFilter(state, filter, 4);
+}
+BENCHMARK(ProfileRGBToCMYK8)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LittleCmsRGBToCMYK8(benchmark::State& state)
+{
+    cmsHPROFILE s = cmmtest::LcmsProfile("@sRGB"), c = cmmtest::LcmsProfile("@EuroscaleCoated");
+    cmsHTRANSFORM t =
+        cmsCreateTransform(s, TYPE_RGB_8, c, TYPE_CMYK_8, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    FilterImage& source = Rgb();
+    std::vector<uint8_t> out(static_cast<size_t>(kPixels) * 4);
+    for (auto _ : state) {
+        cmsDoTransform(t, source.m_bytes.data(), out.data(), static_cast<cmsUInt32Number>(kPixels));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(s);
+    cmsCloseProfile(c);
+}
+BENCHMARK(LittleCmsRGBToCMYK8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
