@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <lcms2.h>
+
 #include "libs/color/ColorErrors.h"
 #include "libs/color/NGradient.h"
 #include "libs/color/tests/ColorTestSupport.h"
@@ -304,4 +306,82 @@ TEST_F(GradientConversion, WhitePointLCH)
     EXPECT_NEAR(l, 100, 1);
     EXPECT_LT(c, 5);
     colorcmm::CloseProfile(&srgb);
+}
+
+// The gradient ends on the caller's last handle even when the chain skipped it as equal
+// to the handle before it.
+TEST_F(GradientConversion, ProfileIsTheCallersLastHandle)
+{
+    ProfileHandle lab = Open("@CIELAB");
+    const std::vector<unsigned char> bytes = colortest::ProfileBytes("@CIELAB");
+    ProfileHandle labAgain =
+        colorcmm::LoadProfileFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_NE(labAgain, nullptr);
+    ASSERT_NE(labAgain, lab);
+    ASSERT_EQ(colorcmm::CompareProfiles(lab, labAgain), 0);
+    NGradient g = Ramp(RGB(1, 0, 0), RGB(0, 1, 0));
+    const ProfileHandle chain[2] = {lab, labAgain};
+    const int intents[2] = {0, 0};
+    ASSERT_EQ(g.ConvertThroughHandles(chain, intents, 2, 0, 0, nullptr), 0);
+    EXPECT_EQ(g.GetSpace(), kSpaceLab);
+    EXPECT_EQ(g.GetProfileHandle(false), labAgain);
+    colorcmm::CloseProfile(&labAgain);
+    colorcmm::CloseProfile(&lab);
+}
+
+namespace {
+
+// An eight-channel output profile of LittleCMS's making: a flat table each way.
+ProfileHandle EightChannelProfile()
+{
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 2.1);
+    cmsSetDeviceClass(h, cmsSigOutputClass);
+    cmsSetColorSpace(h, cmsSigMCH8Data);
+    cmsSetPCS(h, cmsSigLabData);
+    cmsPipeline* toDevice = cmsPipelineAlloc(nullptr, 3, 8);
+    cmsPipelineInsertStage(toDevice, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 8, nullptr));
+    cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 8, 3);
+    cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 8, 3, nullptr));
+    cmsWriteTag(h, cmsSigBToA0Tag, toDevice);
+    cmsWriteTag(h, cmsSigAToB0Tag, toLab);
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Eight flat channels");
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, description);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    std::vector<unsigned char> bytes(size);
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsMLUfree(description);
+    cmsPipelineFree(toDevice);
+    cmsPipelineFree(toLab);
+    cmsCloseProfile(h);
+    return colorcmm::LoadProfileFromBuffer(bytes.data(), size);
+}
+
+} // namespace
+
+// An n-channel ramp keeps 16-bit words whatever the depth it came from.
+TEST_F(GradientConversion, IntoNChannelSpaceSetsSixteenBits)
+{
+    const int intent = 0;
+    // The library keeps a reference of its own on the first conversion into n channels;
+    // one conversion beforehand, then counting again, keeps the balance check true.
+    {
+        ProfileHandle warm = EightChannelProfile();
+        NGradient first = Ramp(RGB(1, 0, 0), RGB(0, 1, 0));
+        first.ConvertThroughHandles(&warm, &intent, 1, 0, 0, nullptr);
+        first.ResetProfile();
+        colorcmm::CloseProfile(&warm);
+    }
+    Warm("@sRGB");
+    ProfileHandle eight = EightChannelProfile();
+    ASSERT_NE(eight, nullptr);
+    NGradient g = Ramp(RGB(1, 0, 0), RGB(0, 1, 0));
+    g.SetBits(8);
+    ASSERT_EQ(g.ConvertThroughHandles(&eight, &intent, 1, 0, 0, nullptr), 0);
+    EXPECT_EQ(g.GetSpace(), kSpaceNCHA5 + 3);
+    EXPECT_EQ(g.GetComponentCount(), 8);
+    EXPECT_EQ(g.GetBits(), 16);
+    colorcmm::CloseProfile(&eight);
 }
