@@ -179,9 +179,23 @@ TEST(CPSCMMConvertColor, DecidesWhoConverts)
 
     // Host switch on and no names: the host's colour services, as given.
     SetHostColorConversion(true);
-    EXPECT_TRUE(converter.ConvertComponents(f, ColorConversionArgs(0, 2)));
+    ColorConversionArgs named(0, 2);
+    const uint8_t gamut[4] = {1, 2, 3, 4};
+    named.m_intent = 2;
+    named.m_blackPoint = 1;
+    named.m_proofProfile = "Generic Gray Profile";
+    named.m_proofActive = 1;
+    named.m_gamutColor = gamut;
+    EXPECT_TRUE(converter.ConvertComponents(f, named));
     ASSERT_EQ(converter.Host().m_calls.size(), 1u);
-    EXPECT_TRUE(converter.Host().m_calls[0].m_source.empty());
+    const Recorder::Call& host = converter.Host().m_calls[0];
+    EXPECT_TRUE(host.m_source.empty());
+    EXPECT_TRUE(host.m_proof.empty()) << "the host has no profiles: every option left open";
+    EXPECT_EQ(host.m_args.m_intent, -1);
+    EXPECT_EQ(host.m_args.m_blackPoint, -1);
+    EXPECT_EQ(host.m_args.m_proofActive, 0);
+    EXPECT_EQ(host.m_args.m_gamutColor, nullptr);
+    EXPECT_EQ(host.m_args.m_destinationType, 2);
     SetHostColorConversion(false);
 
     // Same type, names resolving alike: nothing to do.
