@@ -1,6 +1,6 @@
 // Resources compiled into plug-in modules (see cmake/TvrkModuleResources.cmake
 // and README.md): each module exports one C function that finds a resource by
-// type and numeric id or name. The host reads a module's property list through
+// type (without regard to case) and numeric id or name. The host reads a module's property list through
 // it after dlopen; a plug-in finds its own resources through the module loaded
 // from its file (dlopen with RTLD_NOLOAD).
 #pragma once

@@ -1,0 +1,255 @@
+#include "framework/host/AutomationWXPlugin.h"
+
+#include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/SampleUtilities.h"
+#include "framework/host/ShellFunctions.h"
+#include "framework/host/jovFileTranslationsLoader.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovCustomCtrlXmlHandler.h"
+#include "libs/adm/jovPopupCtrlXmlHandler.h"
+#include "libs/adm/jovTabCtrlXmlHandler.h"
+#include "libs/adm/jovTransparentTextXmlHandler.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NPath.h"
+#include "platform/psapi/ModuleResources.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <wx/datetime.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/tooltip.h>
+#include <wx/translation.h>
+#include <wx/xrc/xmlres.h>
+
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFamilyPreferences = "com.Tavorin.Corvana.xml";
+constexpr const char* kLanguageKey = "General.Languaje";
+constexpr const char* kAssertionLog = "com.Tavorin.Corvana_wxassert.log";
+constexpr uint64_t kAssertionLogLimit = 1048576;
+
+std::string UserFile(const char* name)
+{
+    NPath path = NPath::GetAppDataFolder();
+    path.Append(NString(name));
+    return path.GetUtf8();
+}
+
+} // namespace
+
+AutomationWXPlugin::AutomationWXPlugin(SPPlugin* plugin)
+    : m_plugin(plugin),
+      m_resources(std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE | wxXRC_USE_ENVVARS)),
+      m_translations(std::make_unique<wxTranslations>())
+{
+}
+
+AutomationWXPlugin::~AutomationWXPlugin()
+{
+    ReleaseShellSuites();
+    m_locale.reset();
+    m_dialogResourcePath.clear();
+    if (!m_memoryFile.empty())
+        wxMemoryFSHandler::RemoveFile(m_memoryFile);
+}
+
+bool AutomationWXPlugin::OnInit()
+{
+    if (HasToolkitDisplay())
+        wxToolTip::SetDelay(2000);
+    // The file systems and image handlers are the process's: add them once.
+    if (!wxFileSystem::HasHandlerForPath("memory:probe"))
+        wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    // The plug-in's own loader gets the dialog manager's handlers, once per plug-in.
+    m_resources->AddHandler(new jovPopupCtrlXmlHandler);
+    m_resources->AddHandler(new jovCustomCtrlXmlHandler);
+    m_resources->AddHandler(new jovTabCtrlXmlHandler);
+    m_resources->AddHandler(new jovTransparentTextXmlHandler);
+    m_resources->InitAllHandlers();
+
+    m_interfaceLanguage = LoadInterfaceLanguage(wxLocale::GetSystemLanguage());
+    m_locale = std::make_unique<wxLocale>();
+    if (m_interfaceLanguage == wxLANGUAGE_UNKNOWN || !wxLocale::IsAvailable(m_interfaceLanguage)) {
+        {
+            wxLogNull quiet;
+            m_locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
+        }
+        std::printf("Locale language %d. This language is not supported by the system.\n", m_interfaceLanguage);
+    } else {
+        bool ok = false;
+        {
+            wxLogNull quiet;
+            ok = m_locale->Init(m_interfaceLanguage, 0);
+        }
+        if (!ok)
+            wxLogError("Language init error");
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    const char* all = std::setlocale(LC_ALL, nullptr);
+    m_cLocale = all ? all : "";
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    wxLogDebug("Locale wxlang=%d\nLC_ALL=%s\nLC_NUM=%s\n\n", m_interfaceLanguage, m_cLocale,
+               numeric ? numeric : "");
+    return true;
+}
+
+int AutomationWXPlugin::OnExit()
+{
+    // Image handlers belong to every plug-in of the process and stay; the plug-in's own
+    // loader drops its handlers.
+    m_resources->ClearHandlers();
+    return 0;
+}
+
+void AutomationWXPlugin::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                                         const wxChar* msg)
+{
+    auto text = [](const wxChar* t) { return t ? wxString(t).utf8_string() : std::string(); };
+    AppendAssertionRecord(UserFile(kAssertionLog), text(file), line, text(func), text(cond), text(msg));
+}
+
+int AutomationWXPlugin::FilterEvent(wxEvent&)
+{
+    return -1;
+}
+
+SPErr AutomationWXPlugin::DoIt(PSActionsPlugInMessage*)
+{
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::Startup(PSActionsPlugInMessage*)
+{
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::Shutdown(PSActionsPlugInMessage*)
+{
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::Unload(PSActionsPlugInMessage*)
+{
+    ReleaseShellSuites();
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::InitLocale(PSActionsPlugInMessage*)
+{
+    SPPlatformFileSpecification spec;
+    if (const SPErr err = QueryPluginFile(m_plugin, spec))
+        return err;
+    jovADMBasicSuite4::SetPluginFileSpec(m_plugin, spec);
+    const wxString folder = wxString::FromUTF8(PluginCatalogFolder(spec.path));
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
+    m_translations->SetLoader(new jovFileTranslationsLoader(folder));
+    if (!m_locale || !m_locale->AddCatalog("locale"))
+        std::printf("%s\n", wxString::Format(_("Couldn't find/load the 'locale' catalog for language %d."),
+                                             m_interfaceLanguage)
+                                .utf8_str()
+                                .data());
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::CleanUpDialogManager()
+{
+    jovADMBasicSuite4::CleanUpPlugin(m_plugin);
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::LoadXrcResource(const char* name, const char* type, int32_t id)
+{
+    SPPlatformFileSpecification spec;
+    if (const SPErr err = QueryPluginFile(m_plugin, spec))
+        return err;
+    m_dialogResourcePath.clear();
+    if (!m_memoryFile.empty()) {
+        m_resources->Unload("memory:" + m_memoryFile);
+        wxMemoryFSHandler::RemoveFile(m_memoryFile);
+        m_memoryFile.clear();
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (name && type && psapi::CopyLoadedModuleResource(spec.path, type, id, bytes, error)) {
+        const std::string file = std::string(name) + "." + type;
+        wxMemoryFSHandler::AddFile(wxString::FromUTF8(file), bytes.data(), bytes.size());
+        m_memoryFile = file;
+        m_dialogResourcePath = "memory:" + file;
+    }
+    if (m_dialogResourcePath.empty())
+        return -2;
+    wxLogNull quiet;
+    return m_resources->Load(wxString::FromUTF8(m_dialogResourcePath)) ? psapi::kNoErr : -2;
+}
+
+SPErr AutomationWXPlugin::About(PSActionsPlugInMessage* message)
+{
+    ShowGenericAbout(message ? message->d.self : m_plugin);
+    return psapi::kNoErr;
+}
+
+SPErr AutomationWXPlugin::Dispatch(const char* caller, const char* selector, PSActionsPlugInMessage* message)
+{
+    auto is = [](const char* a, const char* b) {
+        return sSPBasic ? sSPBasic->IsEqual(a, b) != 0 : std::string_view(a) == b;
+    };
+    if (is(caller, kSPAccessCaller)) {
+        if (is(selector, kSPAccessUnloadSelector))
+            return Unload(message);
+        if (is(selector, kSPAccessReloadSelector))
+            return InitLocale(message);
+    } else if (is(caller, kSPInterfaceCaller)) {
+        if (is(selector, kSPInterfaceAboutSelector))
+            return About(message);
+        if (is(selector, kSPInterfaceStartupSelector))
+            return Startup(message);
+        if (is(selector, kSPInterfaceShutdownSelector))
+            return Shutdown(message);
+    } else if (is(caller, kPSPhotoshopCaller)) {
+        if (is(selector, kPSDoIt))
+            return DoIt(message);
+    }
+    return psapi::kErrBadMessage;
+}
+
+int32_t AutomationWXPlugin::LoadInterfaceLanguage(int32_t systemLanguage)
+{
+    const NPath path(UserFile(kFamilyPreferences));
+    int32_t language = systemLanguage;
+    const bool exists = NFile(path).Exists();
+    // Opening writes the file back when it closes: a missing file is opened only to
+    // store a language worth keeping.
+    if (!exists && systemLanguage <= 1)
+        return language;
+    CStPrefFileXML preferences(path);
+    if (exists)
+        PrefGetLong(kLanguageKey, &language);
+    else
+        PrefSetULong(kLanguageKey, static_cast<uint32_t>(systemLanguage));
+    return language;
+}
+
+void AutomationWXPlugin::AppendAssertionRecord(const std::string& logPath, const std::string& file, int line,
+                                               const std::string& func, const std::string& cond,
+                                               const std::string& msg)
+{
+    const NFile log{NPath(logPath)};
+    const bool restart = log.Exists() && log.GetSize() > kAssertionLogLimit;
+    FILE* out = std::fopen(logPath.c_str(), restart ? "wb" : "ab");
+    if (!out)
+        return;
+    const std::string when = wxDateTime::Now().FormatISOCombined('T').utf8_string();
+    std::fprintf(out, "%s\nFile: %s\nLine: %d\nFunc: %s\nCond: %s\nMsg: %s\n---------------\n", when.c_str(),
+                 file.c_str(), line, func.c_str(), cond.c_str(), msg.c_str());
+    std::fclose(out);
+}

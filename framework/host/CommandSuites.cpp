@@ -1,0 +1,59 @@
+#include "framework/host/CommandSuites.h"
+
+#include "framework/host/HostSuites.h"
+
+#include <initializer_list>
+
+namespace {
+
+SuiteHolder g_descriptor{nullptr, kPSActionDescriptorSuiteVersion, kPSActionDescriptorSuite};
+SuiteHolder g_control{nullptr, kPSActionControlSuiteVersion, kPSActionControlSuite};
+SuiteHolder g_reference{nullptr, kPSActionReferenceSuiteVersion, kPSActionReferenceSuite};
+SuiteHolder g_list{nullptr, kPSActionListSuiteVersion, kPSActionListSuite};
+SuiteHolder g_zstring{nullptr, kASZStringSuiteVersion, kASZStringSuite};
+SuiteHolder g_handle{nullptr, kPSHandleSuiteVersion, kPSHandleSuite};
+
+template <class Suite> const Suite* Held(SuiteHolder& holder)
+{
+    if (AcquireSuiteInto(holder) != 0)
+        return nullptr;
+    return static_cast<const Suite*>(holder.suite);
+}
+
+} // namespace
+
+const PSActionDescriptorSuite5* DescriptorSuite()
+{
+    return Held<PSActionDescriptorSuite5>(g_descriptor);
+}
+
+const PSActionControlSuite6* ActionControlSuite()
+{
+    return Held<PSActionControlSuite6>(g_control);
+}
+
+const PSActionReferenceSuite3* ReferenceSuite()
+{
+    return Held<PSActionReferenceSuite3>(g_reference);
+}
+
+const PSActionListSuite3* ListSuite()
+{
+    return Held<PSActionListSuite3>(g_list);
+}
+
+const ASZStringSuite1* ZStringSuite()
+{
+    return Held<ASZStringSuite1>(g_zstring);
+}
+
+const PSHandleSuite2* HandleSuite()
+{
+    return Held<PSHandleSuite2>(g_handle);
+}
+
+void ReleaseCommandSuites()
+{
+    for (SuiteHolder* h : {&g_descriptor, &g_control, &g_reference, &g_list, &g_zstring, &g_handle})
+        ReleaseAcquiredSuite(*h);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The host suites a command uses, held module-wide from their first use until the
+// shell releases them (ReleaseShellSuites, at "Unload" and when the application object
+// goes): action descriptors, control, references and lists, Unicode strings and
+// handles. Each accessor acquires its suite when it is not held yet and answers null
+// when the host has none (or there is no basic suite).
+
+#include "platform/psapi/PSSuites.h"
+
+const PSActionDescriptorSuite5* DescriptorSuite();
+const PSActionControlSuite6* ActionControlSuite();
+const PSActionReferenceSuite3* ReferenceSuite();
+const PSActionListSuite3* ListSuite();
+const ASZStringSuite1* ZStringSuite();
+const PSHandleSuite2* HandleSuite();
+
+// Releases every command suite held; without a basic suite the holders stay as they are.
+void ReleaseCommandSuites();

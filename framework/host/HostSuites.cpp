@@ -1,0 +1,114 @@
+#include "framework/host/HostSuites.h"
+
+#include "framework/host/CommandSuites.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <cstring>
+
+const SPBasicSuite* sSPBasic = nullptr;
+const PSColorSpaceSuite1* sPSColorSpace = nullptr;
+const SPPluginsSuite5* sSPPlugins = nullptr;
+
+namespace {
+
+struct SuiteTableEntry
+{
+    const char* name;
+    int32_t version;
+    const void** suite;
+};
+
+// The suites every command may need, acquired together; ends with a null name.
+SuiteTableEntry g_suiteTable[] = {
+    {kPSColorSpaceSuite, kPSColorSpaceSuiteVersion, reinterpret_cast<const void**>(&sPSColorSpace)},
+    {kSPPluginsSuite, kSPPluginsSuiteVersion, reinterpret_cast<const void**>(&sSPPlugins)},
+    {nullptr, 0, nullptr},
+};
+
+SuiteHolder g_shellPlugins{nullptr, kSPPluginsSuiteVersion, kSPPluginsSuite};
+
+} // namespace
+
+SPErr AcquireHostSuites()
+{
+    const bool empty = g_suiteTable[0].name == nullptr;
+    for (const SuiteTableEntry* e = g_suiteTable; e->name; ++e)
+        if (*e->suite)
+            return psapi::kErrParm;
+    if (!sSPBasic)
+        return psapi::kErrParm;
+    if (empty)
+        return psapi::kNoErr;
+    SPErr result = psapi::kNoErr;
+    for (const SuiteTableEntry* e = g_suiteTable; e->name && result == psapi::kNoErr; ++e)
+        if (!*e->suite)
+            result = sSPBasic->AcquireSuite(e->name, e->version, e->suite);
+    return result;
+}
+
+void ReleaseHostSuites()
+{
+    if (!sSPBasic)
+        return;
+    for (const SuiteTableEntry* e = g_suiteTable; e->name; ++e) {
+        if (*e->suite)
+            sSPBasic->ReleaseSuite(e->name, e->version);
+        *e->suite = nullptr;
+    }
+}
+
+void ReleaseAcquiredSuite(SuiteHolder& holder)
+{
+    if (holder.suite && holder.name && sSPBasic) {
+        sSPBasic->ReleaseSuite(holder.name, holder.version);
+        holder.suite = nullptr;
+    }
+}
+
+SPErr AcquireSuiteInto(SuiteHolder& holder)
+{
+    if (holder.suite)
+        return psapi::kNoErr;
+    if (!sSPBasic || !holder.name)
+        return psapi::kErrParm;
+    const void* suite = nullptr;
+    const SPErr err = sSPBasic->AcquireSuite(holder.name, holder.version, &suite);
+    if (err == psapi::kNoErr)
+        holder.suite = suite;
+    return err;
+}
+
+const SPPluginsSuite5* ShellPluginsSuite()
+{
+    if (const SPErr err = AcquireSuiteInto(g_shellPlugins))
+        throw static_cast<uint32_t>(err);
+    return static_cast<const SPPluginsSuite5*>(g_shellPlugins.suite);
+}
+
+SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec)
+{
+    spec = SPPlatformFileSpecification{};
+    const SPErr err = ShellPluginsSuite()->GetPluginFileSpecification(plugin, &spec);
+    spec.path[sizeof spec.path - 1] = 0;
+    return err;
+}
+
+void ReleaseShellSuites()
+{
+    ReleaseAcquiredSuite(g_shellPlugins);
+    ReleaseCommandSuites();
+}
+
+bool GetPluginPathText(SPPlugin* plugin, char* buffer, size_t bufferSize)
+{
+    if (!sSPBasic || !sSPPlugins || !buffer)
+        return false;
+    SPPlatformFileSpecification spec{};
+    if (sSPPlugins->GetPluginFileSpecification(plugin, &spec) != psapi::kNoErr)
+        return false;
+    const size_t length = strnlen(spec.path, sizeof spec.path);
+    if (length >= bufferSize || length == sizeof spec.path)
+        return false;
+    std::memcpy(buffer, spec.path, length + 1);
+    return true;
+}

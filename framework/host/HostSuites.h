@@ -1,0 +1,51 @@
+#pragma once
+// How a plug-in module reaches the host: the module-wide basic-suite pointer (copied
+// from every host message by the entry point), the module-wide suite table, scoped
+// suite holders for commands and the shell's own long-lived "SP Plug-ins Suite"
+// holder. Every function here fails or does nothing while there is no basic suite.
+// Host thread only; nothing is locked.
+
+#include "platform/psapi/PSSuites.h"
+#include "platform/psapi/PSTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The basic suite of the last host message (null before the first call).
+extern const SPBasicSuite* sSPBasic;
+
+// Module-wide pointers filled by AcquireHostSuites.
+extern const PSColorSpaceSuite1* sPSColorSpace;
+extern const SPPluginsSuite5* sSPPlugins;
+
+// A suite held by name and version; null while not held.
+struct SuiteHolder
+{
+    const void* suite = nullptr;
+    int32_t version = 0;
+    const char* name = nullptr;
+};
+
+// Acquires every suite of the module's table: 'Parm' when one of them is already held
+// or there is no basic suite, else 0 or the host's code of the first acquisition that
+// failed (the suites acquired before it stay held).
+SPErr AcquireHostSuites();
+// Releases the table's suites; does nothing without a basic suite.
+void ReleaseHostSuites();
+// Releases one holder when it holds a named suite and there is a basic suite.
+void ReleaseAcquiredSuite(SuiteHolder& holder);
+// Acquires a holder's suite when it is not held yet: 'Parm' without a basic suite.
+SPErr AcquireSuiteInto(SuiteHolder& holder);
+
+// The shell's own "SP Plug-ins Suite" holder, acquired when first needed; raises the
+// failure as a 32-bit host code (uint32_t) ('Parm' without a basic suite).
+const SPPluginsSuite5* ShellPluginsSuite();
+// The plug-in file's specification through the shell's holder: 0 or the host's answer;
+// raises as ShellPluginsSuite does. The path is always terminated.
+SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec);
+// Releases the shell's holder and the command suites (CommandSuites.h).
+void ReleaseShellSuites();
+
+// Copies the plug-in file's path into the buffer: false, with the buffer unchanged, on a
+// host error or when the path has as many characters as the buffer size or more.
+bool GetPluginPathText(SPPlugin* plugin, char* buffer, size_t bufferSize);

@@ -1,0 +1,80 @@
+#include "framework/host/ShellFunctions.h"
+
+#include "platform/psapi/PSCodes.h"
+
+#include <algorithm>
+
+namespace {
+
+struct HostErrorRow
+{
+    SPErr code;
+    int16_t number;
+};
+
+constexpr SPErr Code(const char (&c)[5])
+{
+    return static_cast<SPErr>(FourCC(c));
+}
+
+// The host's table in its own order, ending with a zero code. Most rows share -1, so
+// the order decides: the last matching row wins.
+constexpr HostErrorRow kHostErrors[] = {
+    {Code("!Acq"), -1},     {Code("!Rel"), -1},   {Code("AlRl"), -1},   {Code("AdEx"), -1},
+    {Code("BdAL"), -1},     {Code("!Now"), -1},   {Code("!Nbl"), -1},   {-148, -1},
+    {Code("BkRg"), -1},     {Code("TAdd"), -1},   {Code("BFIt"), -1},   {Code("TIni"), -1},
+    {Code("H!St"), -1},     {Code("NSPP"), -1},   {Code("AISC"), -1},   {Code("?Adp"), -1},
+    {Code("PiLI"), -1},     {Code("PiH0"), -30900}, {Code("AdHo"), -1}, {Code("P!Fd"), -30900},
+    {Code("CPPL"), -1},     {Code("BPrI"), -1},   {Code("S!Fd"), -30900}, {Code("SExi"), -1},
+    {Code("SRel"), -1},     {Code("SLIt"), -1},   {Code("SIVs"), -1},   {Code("!Hlp"), -1},
+    {Code("!MEM"), -108},   {Code("PARM"), -50},  {Code("!IMP"), -30900}, {Code("CANT"), -30901},
+    {Code("STOP"), -128},   {0, 0},
+};
+
+} // namespace
+
+void GetMakerNameText(NString& text)
+{
+    text = NString("\xEF\xBB\xBFTavorin Software");
+}
+
+void GetProductFamilyText(NString& text)
+{
+    text = NString("\xEF\xBB\xBF"
+                   "Corvana");
+}
+
+std::string PluginCatalogFolder(const std::string& pluginPath)
+{
+    const size_t slash = pluginPath.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = pluginPath.rfind('.');
+    std::string folder = pluginPath;
+    if (dot != std::string::npos && dot >= nameStart)
+        folder = pluginPath.substr(0, dot + 1) + "pkg";
+    return folder + "/locale";
+}
+
+void IntersectADMRect(_t_ADMRect& r, const _t_ADMRect& o)
+{
+    r.left = std::max(r.left, o.left);
+    r.top = std::max(r.top, o.top);
+    r.right = std::min(r.right, o.right);
+    r.bottom = std::min(r.bottom, o.bottom);
+    if (r.right < o.left || o.right < r.left || r.bottom < o.top || o.bottom < r.top)
+        r = _t_ADMRect{0, 0, 0, 0};
+}
+
+void InitProfileEntry(TProfileEntry& entry)
+{
+    entry.Reset();
+}
+
+SPErr HostCodeFromErrorNumber(int16_t number)
+{
+    SPErr code = psapi::kErrPARM;
+    for (const HostErrorRow* row = kHostErrors; row->code != 0; ++row)
+        if (row->number == number)
+            code = row->code;
+    return code;
+}

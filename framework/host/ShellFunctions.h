@@ -1,0 +1,36 @@
+#pragma once
+// Small functions every automation plug-in shares: the per-user folder names, the
+// folder of a plug-in's message catalogues, the dialog-manager rectangle intersection,
+// a fresh colour-profile list entry and the table that turns a raised 16-bit error
+// number into the host's result code. HSVByteToRGB is framework/cms's
+// (ColorArithmetic.h).
+
+#include "framework/cms/TProfileEntry.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/utilities/NString.h"
+#include "platform/psapi/PSTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// The maker's folder ("Tavorin Software") and the product family's ("Corvana") as
+// UTF-8 text marked with EF BB BF, as the path class takes it.
+void GetMakerNameText(NString& text);
+void GetProductFamilyText(NString& text);
+
+// The folder of a plug-in's catalogues: the plug-in file with its extension replaced by
+// "pkg", then "/locale" ("/p/Cv_Kalidor.8li" gives "/p/Cv_Kalidor.pkg/locale"). Only a
+// point in the file name counts: a file without an extension keeps its name, even
+// below a folder whose name holds a point.
+std::string PluginCatalogFolder(const std::string& pluginPath);
+
+// Intersects r with o in place; rectangles that only touch keep the common edge,
+// rectangles that are apart become all zero.
+void IntersectADMRect(_t_ADMRect& r, const _t_ADMRect& o);
+
+// An empty colour-profile list entry: no texts, no data, class -1, checksum 0.
+void InitProfileEntry(TProfileEntry& entry);
+
+// The host result code of a raised 16-bit error number: every row of the host error
+// table is compared and the last one with that number wins; 'PARM' when none has it.
+SPErr HostCodeFromErrorNumber(int16_t number);

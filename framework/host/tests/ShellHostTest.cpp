@@ -1,0 +1,76 @@
+// The test plug-ins in the host: loaded through their property lists, called with
+// "Reload", "Do It" and "Unload", and A playing B inside its "Do It" while one toolkit
+// serves the whole process: each call sees its own application object, resource loader
+// and translations, and every return puts the caller's back.
+#include "framework/host/tests/TestConfigHome.h"
+#include "platform/host/Host.h"
+#include "platform/host/events/DescriptorAccess.h"
+#include "platform/host/events/StringIds.h"
+#include "platform/host/modules/PluginHost.h"
+#include "platform/host/toolkit/HostToolkit.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/translation.h>
+#include <wx/xrc/xmlres.h>
+
+#include <sstream>
+
+namespace tvrk::host {
+namespace {
+
+using namespace desc;
+
+TEST(ShellInHost, TwoPluginsShareOneToolkitAndKeepTheirOwnObjects)
+{
+    ASSERT_FALSE(shelltest::ConfigHome().empty());
+    std::ostringstream log;
+    ASSERT_TRUE(HostToolkit::Start(false, &log));
+    Host host;
+    ASSERT_EQ(host.LoadPluginFolder(SHELL_PLUGIN_FOLDER), 2u);
+    for (const auto& m : host.PluginMessages())
+        ADD_FAILURE() << m;
+    wxAppConsole* app = wxApp::GetInstance();
+    wxXmlResource* resources = wxXmlResource::Get();
+    wxTranslations* translations = wxTranslations::Get();
+
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<psapi::ActionDescriptor> r;
+        ASSERT_EQ(host.Play(host.Strings().ToId("Tvrk Shell Test A"), nullptr, psapi::kDialogSilent, &r), 0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(GetText(*r, FourCC("Name")), "A");
+        EXPECT_TRUE(*OptBool(*r, FourCC("AppO")));
+        EXPECT_TRUE(*OptBool(*r, FourCC("XrcO")));
+        EXPECT_TRUE(*OptBool(*r, FourCC("TrnO")));
+        EXPECT_EQ(GetText(*r, FourCC("XrcP")), "memory:ShellTestUI.xrc") << "\"Reload\" loaded the dialogs";
+        EXPECT_TRUE(*OptBool(*r, FourCC("Dlog"))) << "the dialog opens from the plug-in's own resource";
+        EXPECT_EQ(GetInt(*r, FourCC("NErr")), 0);
+        EXPECT_EQ(GetText(*r, FourCC("NNam")), "B");
+        EXPECT_TRUE(*OptBool(*r, FourCC("NApp"))) << "B ran under its own application object";
+        EXPECT_TRUE(*OptBool(*r, FourCC("NXrc")));
+        EXPECT_TRUE(*OptBool(*r, FourCC("NTrn")));
+        EXPECT_TRUE(*OptBool(*r, FourCC("Rstr"))) << "B's return put A's objects back";
+        EXPECT_EQ(wxApp::GetInstance(), app) << "A's return put the host's objects back";
+        EXPECT_EQ(wxXmlResource::Get(), resources);
+        EXPECT_EQ(wxTranslations::Get(), translations);
+    }
+
+    // "Unload" of both leaves the toolkit running for the host.
+    host.Modules().UnloadAll();
+    EXPECT_EQ(wxApp::GetInstance(), app);
+    EXPECT_EQ(wxTranslations::Get(), translations);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "after");
+    frame->Destroy();
+
+    // Loaded again, they start afresh.
+    std::unique_ptr<psapi::ActionDescriptor> r;
+    ASSERT_EQ(host.Play(host.Strings().ToId("Tvrk Shell Test B"), nullptr, psapi::kDialogSilent, &r), 0);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(*OptBool(*r, FourCC("AppO")));
+    host.Modules().UnloadAll();
+    HostToolkit::Stop();
+}
+
+} // namespace
+} // namespace tvrk::host

@@ -1,0 +1,118 @@
+// Start-up pieces: the interface language from the family preferences file, the
+// assertion log and the plug-in's dialog resource.
+#include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/tests/FakeHost.h"
+
+#include <gtest/gtest.h>
+#include <wx/xrc/xmlres.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using shelltest::Fake;
+using shelltest::kFakeBasic;
+
+namespace {
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path Preferences()
+{
+    return fs::path(shelltest::ConfigHome()) / "com.Tavorin.Corvana.xml";
+}
+
+} // namespace
+
+TEST(ShellStartup, InterfaceLanguageFromTheFamilyPreferences)
+{
+    fs::remove(Preferences());
+    for (int32_t system : {0, 1}) {
+        EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(system), system);
+        EXPECT_FALSE(fs::exists(Preferences())) << "language " << system << " writes nothing";
+    }
+    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(88), 88);
+    ASSERT_TRUE(fs::exists(Preferences())) << "a language worth keeping is stored";
+    EXPECT_NE(Read(Preferences()).find("88"), std::string::npos);
+    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(100), 88) << "the stored language wins";
+
+    {
+        std::ofstream out(Preferences(), std::ios::binary | std::ios::trunc);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content><General><Units>3</Units></General></Content>\n";
+    }
+    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(77), 77);
+    EXPECT_EQ(Read(Preferences()).find("Languaje"), std::string::npos)
+        << "an existing file without the key keeps the system language and gets no key";
+    fs::remove(Preferences());
+}
+
+TEST(ShellStartup, AssertionRecordsAndTheLogsLimit)
+{
+    const fs::path log = fs::path(shelltest::ConfigHome()) / "assert.log";
+    fs::remove(log);
+    AutomationWXPlugin::AppendAssertionRecord(log.string(), "a.cpp", 12, "F()", "x > 0", "Grün");
+    const std::string record = Read(log);
+    EXPECT_TRUE(std::regex_match(record, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\nFile: a.cpp\nLine: "
+                                                    "12\nFunc: F\\(\\)\nCond: x > 0\nMsg: Grün\n-{15}\n")))
+        << record;
+
+    struct Case
+    {
+        uintmax_t size;
+        bool restarted;
+    };
+    for (const Case c : {Case{1048576, false}, Case{1048577, true}}) {
+        fs::resize_file(log, c.size);
+        AutomationWXPlugin::AppendAssertionRecord(log.string(), "a.cpp", 12, "F()", "x > 0", "Grün");
+        EXPECT_EQ(fs::file_size(log), c.restarted ? record.size() : c.size + record.size()) << c.size;
+    }
+    AutomationWXPlugin::AppendAssertionRecord((fs::path(shelltest::ConfigHome()) / "no/such/folder.log").string(),
+                                              "a.cpp", 1, "", "", "");
+    fs::remove(log);
+}
+
+TEST(ShellStartup, DialogResourceOfTheModule)
+{
+    const std::string module = std::string(SHELL_PLUGIN_FOLDER) + "/ShellTestA.8li";
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    Fake() = shelltest::FakeHost();
+    Fake().path = module;
+    sSPBasic = &kFakeBasic;
+    wxAppConsole* app = wxApp::GetInstance();
+    {
+        AutomationWXPlugin plugin(nullptr);
+        plugin.CallOnInit(); // the memory file system
+        wxApp::SetInstance(app);
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), 0) << "types are found without regard to case";
+        EXPECT_EQ(plugin.DialogResourcePath(), "memory:ShellTestUI.xrc");
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), 0) << "loading again replaces it";
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16001), -2);
+        EXPECT_EQ(plugin.DialogResourcePath(), "");
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "PNG", 16000), -2);
+
+        Fake().pathError = -43;
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), -43) << "the host's answer is returned";
+        Fake().pathError = 0;
+        Fake().path = "/no/such/module.8li";
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), -2) << "a module that is not loaded";
+        ReleaseShellSuites();
+        sSPBasic = nullptr;
+        EXPECT_THROW(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), uint32_t) << "no basic suite: 'Parm'";
+    }
+    wxApp::SetInstance(app);
+    sSPBasic = &kFakeBasic;
+    dlclose(handle);
+}
