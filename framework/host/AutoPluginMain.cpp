@@ -105,7 +105,8 @@ SPErr Run(const char* caller, const char* selector, PSActionsPlugInMessage* m)
 
 SPErr FromNumber(int32_t number)
 {
-    if (number < std::numeric_limits<int16_t>::min() || number > std::numeric_limits<int16_t>::max() || number == 0)
+    if (number < std::numeric_limits<int16_t>::min() || number > std::numeric_limits<int16_t>::max() ||
+        number == 0)
         return psapi::kErrPARM;
     return HostCodeFromErrorNumber(static_cast<int16_t>(number));
 }

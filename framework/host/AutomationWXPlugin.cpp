@@ -46,8 +46,7 @@ std::string UserFile(const char* name)
 } // namespace
 
 AutomationWXPlugin::AutomationWXPlugin(SPPlugin* plugin)
-    : m_plugin(plugin),
-      m_resources(std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE | wxXRC_USE_ENVVARS)),
+    : m_plugin(plugin), m_resources(std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE | wxXRC_USE_ENVVARS)),
       m_translations(std::make_unique<wxTranslations>())
 {
 }
@@ -84,7 +83,8 @@ bool AutomationWXPlugin::OnInit()
             wxLogNull quiet;
             m_locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
         }
-        std::printf("Locale language %d. This language is not supported by the system.\n", m_interfaceLanguage);
+        std::printf("Locale language %d. This language is not supported by the system.\n",
+                    m_interfaceLanguage);
     } else {
         bool ok = false;
         {

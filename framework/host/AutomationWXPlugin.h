@@ -81,6 +81,6 @@ private:
     std::unique_ptr<wxLocale> m_locale;
     std::unique_ptr<wxXmlResource> m_resources;
     std::unique_ptr<wxTranslations> m_translations;
-    std::string m_cLocale;     // the C runtime locale OnInit left
-    std::string m_memoryFile;  // the dialog resource's name in the memory file system
+    std::string m_cLocale;    // the C runtime locale OnInit left
+    std::string m_memoryFile; // the dialog resource's name in the memory file system
 };

@@ -40,7 +40,8 @@ std::string GenericAboutText(SPPlugin* plugin)
         name.resize(name.size() - 3);
     std::string text = name;
     if (list.GetInt32(FourCC("vers"), version, error))
-        text += "\nVersion " + std::to_string(uint32_t(version) >> 16) + "." + std::to_string(version & 0xFFFF);
+        text +=
+            "\nVersion " + std::to_string(uint32_t(version) >> 16) + "." + std::to_string(version & 0xFFFF);
     return text;
 }
 

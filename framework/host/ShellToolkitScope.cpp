@@ -31,8 +31,8 @@ void ShellToolkitScope::InstallTranslations(wxTranslations* translations)
     NonOwnedInstaller()(translations);
 }
 
-ShellToolkitScope::ShellToolkitScope(wxAppConsole* app, wxXmlResource* resources, wxTranslations* translations,
-                                     const std::string& cLocale)
+ShellToolkitScope::ShellToolkitScope(wxAppConsole* app, wxXmlResource* resources,
+                                     wxTranslations* translations, const std::string& cLocale)
     : m_objects(app, resources), m_translations(wxTranslations::Get()), m_cLocale(CurrentCLocale())
 {
     InstallTranslations(translations);

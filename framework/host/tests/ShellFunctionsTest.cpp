@@ -1,6 +1,6 @@
 // Suite access and the small shared functions.
-#include "framework/host/HostSuites.h"
 #include "framework/host/ShellFunctions.h"
+#include "framework/host/HostSuites.h"
 #include "framework/host/tests/FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -94,13 +94,13 @@ TEST(ShellFunctions, IntersectADMRect)
         _t_ADMRect r, o, expected;
     };
     const Case cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}},  // touching: the common edge
-        {{0, 0, 10, 10}, {11, 0, 20, 10}, {0, 0, 0, 0}},     // apart
-        {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 10, 10, 10}},  // touching below
-        {{0, 0, 10, 10}, {0, 11, 10, 20}, {0, 0, 0, 0}},     // apart below
-        {{0, 0, 10, 10}, {2, 3, 5, 7}, {2, 3, 5, 7}},        // inside
-        {{-5, -5, 5, 5}, {0, 0, 10, 10}, {0, 0, 5, 5}},      // overlapping
-        {{20, 20, 30, 30}, {0, 0, 10, 10}, {0, 0, 0, 0}},    // apart on the other side
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}}, // touching: the common edge
+        {{0, 0, 10, 10}, {11, 0, 20, 10}, {0, 0, 0, 0}},    // apart
+        {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 10, 10, 10}}, // touching below
+        {{0, 0, 10, 10}, {0, 11, 10, 20}, {0, 0, 0, 0}},    // apart below
+        {{0, 0, 10, 10}, {2, 3, 5, 7}, {2, 3, 5, 7}},       // inside
+        {{-5, -5, 5, 5}, {0, 0, 10, 10}, {0, 0, 5, 5}},     // overlapping
+        {{20, 20, 30, 30}, {0, 0, 10, 10}, {0, 0, 0, 0}},   // apart on the other side
     };
     for (const Case& c : cases) {
         _t_ADMRect r = c.r;

@@ -9,9 +9,9 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -50,7 +50,8 @@ TEST(ShellStartup, InterfaceLanguageFromTheFamilyPreferences)
 
     {
         std::ofstream out(Preferences(), std::ios::binary | std::ios::trunc);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content><General><Units>3</Units></General></Content>\n";
+        out << "<?xml version=\"1.0\" "
+               "encoding=\"UTF-8\"?>\n<Content><General><Units>3</Units></General></Content>\n";
     }
     EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(77), 77);
     EXPECT_EQ(Read(Preferences()).find("Languaje"), std::string::npos)
@@ -64,9 +65,15 @@ TEST(ShellStartup, AssertionRecordsAndTheLogsLimit)
     fs::remove(log);
     AutomationWXPlugin::AppendAssertionRecord(log.string(), "a.cpp", 12, "F()", "x > 0", "Grün");
     const std::string record = Read(log);
-    EXPECT_TRUE(std::regex_match(record, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\nFile: a.cpp\nLine: "
-                                                    "12\nFunc: F\\(\\)\nCond: x > 0\nMsg: Grün\n-{15}\n")))
-        << record;
+    // The local time as "dddd-dd-ddTdd:dd:dd" (d a digit), then the fields.
+    const std::string shape = "dddd-dd-ddTdd:dd:dd\n";
+    ASSERT_GT(record.size(), shape.size());
+    for (size_t i = 0; i < shape.size(); ++i)
+        EXPECT_TRUE(shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(record[i])) != 0
+                                    : record[i] == shape[i])
+            << record;
+    EXPECT_EQ(record.substr(20),
+              "File: a.cpp\nLine: 12\nFunc: F()\nCond: x > 0\nMsg: Grün\n---------------\n");
 
     struct Case
     {
@@ -78,8 +85,8 @@ TEST(ShellStartup, AssertionRecordsAndTheLogsLimit)
         AutomationWXPlugin::AppendAssertionRecord(log.string(), "a.cpp", 12, "F()", "x > 0", "Grün");
         EXPECT_EQ(fs::file_size(log), c.restarted ? record.size() : c.size + record.size()) << c.size;
     }
-    AutomationWXPlugin::AppendAssertionRecord((fs::path(shelltest::ConfigHome()) / "no/such/folder.log").string(),
-                                              "a.cpp", 1, "", "", "");
+    AutomationWXPlugin::AppendAssertionRecord(
+        (fs::path(shelltest::ConfigHome()) / "no/such/folder.log").string(), "a.cpp", 1, "", "", "");
     fs::remove(log);
 }
 
@@ -96,7 +103,8 @@ TEST(ShellStartup, DialogResourceOfTheModule)
         AutomationWXPlugin plugin(nullptr);
         plugin.CallOnInit(); // the memory file system
         wxApp::SetInstance(app);
-        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), 0) << "types are found without regard to case";
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), 0)
+            << "types are found without regard to case";
         EXPECT_EQ(plugin.DialogResourcePath(), "memory:ShellTestUI.xrc");
         EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), 0) << "loading again replaces it";
         EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16001), -2);
@@ -104,13 +112,15 @@ TEST(ShellStartup, DialogResourceOfTheModule)
         EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "PNG", 16000), -2);
 
         Fake().pathError = -43;
-        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), -43) << "the host's answer is returned";
+        EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), -43)
+            << "the host's answer is returned";
         Fake().pathError = 0;
         Fake().path = "/no/such/module.8li";
         EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), -2) << "a module that is not loaded";
         ReleaseShellSuites();
         sSPBasic = nullptr;
-        EXPECT_THROW(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), uint32_t) << "no basic suite: 'Parm'";
+        EXPECT_THROW(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), uint32_t)
+            << "no basic suite: 'Parm'";
     }
     wxApp::SetInstance(app);
     sSPBasic = &kFakeBasic;

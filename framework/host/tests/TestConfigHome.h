@@ -20,5 +20,4 @@ inline const std::string& ConfigHome()
 }
 inline const bool kConfigHomeSet = !ConfigHome().empty();
 
-
 } // namespace shelltest

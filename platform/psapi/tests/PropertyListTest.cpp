@@ -146,8 +146,10 @@ TEST_F(ModuleFixture, ResourcesByIdAndNameAndThroughTheLoadedModule)
     EXPECT_EQ(odd.size, 8u);
     EXPECT_FALSE(FindModuleResource(m_module, kResourceTypePicture, 0, odd)); // named, not numbered
     EXPECT_FALSE(FindModuleResource(m_module, kResourceTypeDialogs, 16001, odd));
-    EXPECT_FALSE(FindModuleResource(m_module, "xrc", 16000, odd)); // types compare exactly
-    EXPECT_EQ(dlsym(m_module, "tvrk_res_0"), nullptr);             // only the lookup is exported
+    ASSERT_TRUE(FindModuleResource(m_module, "xrc", 16000, odd)); // types compare without regard to case
+    EXPECT_EQ(odd.data, xrc.data);
+    EXPECT_FALSE(FindModuleResource(m_module, "xr", 16000, odd));
+    EXPECT_EQ(dlsym(m_module, "tvrk_res_0"), nullptr); // only the lookup is exported
 
     std::vector<uint8_t> bytes;
     std::string error;
