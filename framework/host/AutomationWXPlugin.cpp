@@ -27,6 +27,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +43,13 @@ std::string UserFile(const char* name)
     NPath path = NPath::GetAppDataFolder();
     path.Append(NString(name));
     return path.GetUtf8();
+}
+
+bool MemoryFileExists(const std::string& file)
+{
+    wxFileSystem files;
+    const std::unique_ptr<wxFSFile> found(files.OpenFile("memory:" + wxString::FromUTF8(file)));
+    return found != nullptr;
 }
 
 } // namespace
@@ -181,7 +190,11 @@ SPErr AutomationWXPlugin::LoadXrcResource(const char* name, const char* type, in
     std::vector<uint8_t> bytes;
     std::string error;
     if (name && type && psapi::CopyLoadedModuleResource(spec.path, type, id, bytes, error)) {
-        const std::string file = std::string(name) + "." + type;
+        // The memory file system is the whole process's: a name another plug-in took
+        // gets a number, so neither replaces nor removes the other's dialogs.
+        std::string file = std::string(name) + "." + type;
+        for (int n = 2; MemoryFileExists(file); ++n)
+            file = std::string(name) + "-" + std::to_string(n) + "." + type;
         wxMemoryFSHandler::AddFile(wxString::FromUTF8(file), bytes.data(), bytes.size());
         m_memoryFile = file;
         m_dialogResourcePath = "memory:" + file;

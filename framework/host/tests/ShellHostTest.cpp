@@ -47,6 +47,8 @@ TEST(ShellInHost, TwoPluginsShareOneToolkitAndKeepTheirOwnObjects)
         EXPECT_TRUE(*OptBool(*r, FourCC("Dlog"))) << "the dialog opens from the plug-in's own resource";
         EXPECT_EQ(GetInt(*r, FourCC("NErr")), 0);
         EXPECT_EQ(GetText(*r, FourCC("NNam")), "B");
+        EXPECT_EQ(GetText(*r, FourCC("NXrP")), "memory:ShellTestUI-2.xrc")
+            << "the second plug-in with the same resource name does not take the first one's";
         EXPECT_TRUE(*OptBool(*r, FourCC("NApp"))) << "B ran under its own application object";
         EXPECT_TRUE(*OptBool(*r, FourCC("NXrc")));
         EXPECT_TRUE(*OptBool(*r, FourCC("NTrn")));

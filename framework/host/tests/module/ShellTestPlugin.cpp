@@ -67,6 +67,9 @@ public:
                 if (answer && d->GetBoolean(answer, key[0], &flag) == 0)
                     d->PutBoolean(out, key[1], flag);
             }
+            char path[64] = {};
+            if (answer && d->GetString(answer, FourCC("XrcP"), path, sizeof path) == 0)
+                d->PutString(out, FourCC("NXrP"), path);
             char name[16] = {};
             if (answer && d->GetString(answer, FourCC("Name"), name, sizeof name) == 0)
                 d->PutString(out, FourCC("NNam"), name);
