@@ -40,7 +40,7 @@ SPErr AcquireSuiteInto(SuiteHolder& holder);
 // The shell's own "SP Plug-ins Suite" holder, acquired when first needed; raises the
 // failure as a 32-bit host code (uint32_t) ('Parm' without a basic suite).
 const SPPluginsSuite5* ShellPluginsSuite();
-// The plug-in file's specification through the shell's holder: 0 or the host's answer;
+// The plug-in's file record through the shell's holder: 0 or the host's answer;
 // raises as ShellPluginsSuite does. The path is always terminated.
 SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec);
 // Releases the shell's holder and the command suites (CommandSuites.h).
