@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct PIChannelPortRec
@@ -21,6 +24,11 @@ struct PIChannelPortRec
     tvrk::host::TiledPlane storage;
     int callDepth = 0; // the plug-in call that made the port
     VRect bounds{};
+    // Corner of the storage: the port's corner, or the grid line before it under a
+    // test grid.
+    VPoint planeOrigin{};
+    // The grid GetTilingGrid answers under a test grid; size 0 without one.
+    VPoint gridSize{};
     int32_t depth = 8;
 };
 
@@ -29,6 +37,42 @@ namespace tvrk::host {
 namespace {
 
 int g_callDepth = 0;
+
+// ---- test controls --------------------------------------------------------------------------
+
+struct TestControls
+{
+    bool gridSet = false;
+    VPoint gridOrigin{};
+    VPoint gridSize{};
+    std::map<std::string, int> counts;
+    std::map<std::pair<std::string, int>, SPErr> faults;
+};
+
+TestControls& Controls()
+{
+    static TestControls controls;
+    return controls;
+}
+
+// Counts the call; answers the armed fault's code for this call, or 0.
+SPErr Enter(const char* function)
+{
+    TestControls& c = Controls();
+    const int k = ++c.counts[function];
+    const auto it = c.faults.find({function, k});
+    return it == c.faults.end() ? psapi::kNoErr : it->second;
+}
+
+// The grid line at or before value on a grid of step through origin.
+int32_t GridLine(int32_t value, int32_t origin, int32_t step)
+{
+    const int64_t offset = int64_t(value) - origin;
+    int64_t cells = offset / step;
+    if (offset % step != 0 && offset < 0)
+        --cells;
+    return int32_t(origin + cells * step);
+}
 
 std::vector<std::unique_ptr<PIChannelPortRec>>& Ports()
 {
@@ -46,6 +90,7 @@ struct Resolved
 {
     const TiledPlane* read = nullptr;
     VRect bounds{};
+    VPoint planeOrigin{}; // document position of the plane's first sample
     int32_t depth = 8;
 };
 
@@ -59,6 +104,7 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
     if (p.scratch) {
         r.read = &p.storage;
         r.bounds = p.bounds;
+        r.planeOrigin = p.planeOrigin;
         r.depth = p.depth;
         return r;
     }
@@ -118,6 +164,7 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
         break;
     }
     }
+    r.planeOrigin = VPoint{r.bounds.top, r.bounds.left};
     if (forWrite)
         doc.SetDirty(true);
     return r;
@@ -181,6 +228,8 @@ SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalS
         if (!port || !rect)
             return psapi::kErrParm;
         *port = nullptr;
+        if (const SPErr fault = Enter("New"))
+            return fault;
         suites::CurrentHost();
         if (depth != 8 && depth != 16 && depth != 32)
             return psapi::kPSParamErr;
@@ -193,7 +242,17 @@ SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalS
         p->writable = true;
         p->bounds = *rect;
         p->depth = depth;
-        p->storage = TiledPlane(rect->right - rect->left, rect->bottom - rect->top, depth / 8, 0);
+        const TestControls& c = Controls();
+        if (c.gridSet) {
+            p->planeOrigin = VPoint{GridLine(rect->top, c.gridOrigin.v, c.gridSize.v),
+                                    GridLine(rect->left, c.gridOrigin.h, c.gridSize.h)};
+            p->gridSize = c.gridSize;
+            p->storage = TiledPlane(rect->right - p->planeOrigin.h, rect->bottom - p->planeOrigin.v,
+                                    depth / 8, 0, c.gridSize.h, c.gridSize.v);
+        } else {
+            p->planeOrigin = VPoint{rect->top, rect->left};
+            p->storage = TiledPlane(rect->right - rect->left, rect->bottom - rect->top, depth / 8, 0);
+        }
         p->callDepth = g_callDepth;
         *port = p.get();
         Ports().push_back(std::move(p));
@@ -205,6 +264,8 @@ SPErr Dispose(PIChannelPort* port)
 {
     if (!port)
         return psapi::kErrParm;
+    if (const SPErr fault = Enter("Dispose"))
+        return fault;
     auto& ports = Ports();
     auto it = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == *port; });
     if (it == ports.end())
@@ -219,6 +280,8 @@ SPErr GetDepth(PIChannelPort port, int32_t* depth)
     return suites::Guarded([&]() -> SPErr {
         if (!port || !depth)
             return psapi::kErrParm;
+        if (const SPErr fault = Enter("GetDepth"))
+            return fault;
         *depth = Resolve(*port, false).depth;
         return psapi::kNoErr;
     });
@@ -229,11 +292,14 @@ SPErr GetTilingGrid(PIChannelPort port, int32_t level, VPoint* origin, VPoint* s
     return suites::Guarded([&]() -> SPErr {
         if (!port || !origin || !size)
             return psapi::kErrParm;
+        if (const SPErr fault = Enter("GetTilingGrid"))
+            return fault;
         if (level != 0)
             return psapi::kPSParamErr;
         const Resolved r = Resolve(*port, false);
-        *origin = VPoint{r.bounds.top, r.bounds.left};
-        *size = VPoint{r.read->TileHeight(), r.read->TileWidth()};
+        *origin = r.planeOrigin;
+        // A test grid is answered as set, also where the storage is smaller than a tile.
+        *size = port->gridSize.v > 0 ? port->gridSize : VPoint{r.read->TileHeight(), r.read->TileWidth()};
         return psapi::kNoErr;
     });
 }
@@ -242,6 +308,8 @@ SPErr CanWrite(PIChannelPort port, uint8_t* canWrite)
 {
     if (!port || !canWrite)
         return psapi::kErrParm;
+    if (const SPErr fault = Enter("CanWrite"))
+        return fault;
     if (!ChannelPorts::IsValid(port))
         return psapi::kPSParamErr;
     *canWrite = port->writable ? 1 : 0;
@@ -253,6 +321,8 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
     return suites::Guarded([&]() -> SPErr {
         if (!port || !rect)
             return psapi::kErrParm;
+        if (const SPErr fault = Enter("ReadPixelsFromLevel"))
+            return fault;
         if (level != 0)
             return psapi::kPSParamErr;
         const Resolved r = Resolve(*port, false);
@@ -266,10 +336,11 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
         std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
             if (packed) {
-                r.read->ReadRow(y - r.bounds.top, rect->left - r.bounds.left, w, At(dest, y - rect->top, 0));
+                r.read->ReadRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w,
+                                At(dest, y - rect->top, 0));
                 continue;
             }
-            r.read->ReadRow(y - r.bounds.top, rect->left - r.bounds.left, w, row.data());
+            r.read->ReadRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w, row.data());
             Scatter(row.data(), At(dest, y - rect->top, 0), dest->colBits / 8, w, bytes);
         }
         return psapi::kNoErr;
@@ -281,6 +352,8 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
     return suites::Guarded([&]() -> SPErr {
         if (!port || !rect)
             return psapi::kErrParm;
+        if (const SPErr fault = Enter("WritePixelsToBaseLevel"))
+            return fault;
         // Check everything before the plane is taken for writing (which marks it changed).
         const Resolved check = Resolve(*port, false);
         CheckMemory(source, check.depth);
@@ -297,12 +370,12 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
         std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
             if (packed) {
-                plane->WriteRow(y - r.bounds.top, rect->left - r.bounds.left, w,
+                plane->WriteRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w,
                                 At(source, y - rect->top, 0));
                 continue;
             }
             Gather(At(source, y - rect->top, 0), source->colBits / 8, row.data(), w, bytes);
-            plane->WriteRow(y - r.bounds.top, rect->left - r.bounds.left, w, row.data());
+            plane->WriteRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w, row.data());
         }
         return psapi::kNoErr;
     });
@@ -313,6 +386,8 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
     return suites::Guarded([&]() -> SPErr {
         if (!port || !rect || !scaling)
             return psapi::kErrParm;
+        if (const SPErr fault = Enter("ReadScaledPixels"))
+            return fault;
         const Resolved r = Resolve(*port, false);
         CheckMemory(dest, r.depth);
         const VRect& src = scaling->sourceRect;
@@ -330,8 +405,8 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
         for (int64_t y = 0; y < dh; ++y) {
             const int64_t sy = (2 * y + 1) * sh / (2 * dh);
             if (sy != loaded) {
-                r.read->ReadRow(int32_t(src.top + sy - r.bounds.top), src.left - r.bounds.left, int32_t(sw),
-                                row.data());
+                r.read->ReadRow(int32_t(src.top + sy - r.planeOrigin.v), src.left - r.planeOrigin.h,
+                                int32_t(sw), row.data());
                 loaded = sy;
             }
             for (int64_t x = 0; x < dw; ++x) {
@@ -402,6 +477,33 @@ void ChannelPorts::EndCall(int depth)
 size_t ChannelPorts::Count()
 {
     return Ports().size();
+}
+
+void ChannelPorts::SetTestTileGrid(VPoint origin, VPoint size)
+{
+    if (size.v < 1 || size.h < 1)
+        throw HostError(psapi::kPSParamErr, "a test tile grid needs a positive tile size");
+    TestControls& c = Controls();
+    c.gridSet = true;
+    c.gridOrigin = origin;
+    c.gridSize = size;
+}
+
+int ChannelPorts::CallCount(const std::string& function)
+{
+    const auto& counts = Controls().counts;
+    const auto it = counts.find(function);
+    return it == counts.end() ? 0 : it->second;
+}
+
+void ChannelPorts::FailCall(const std::string& function, int k, SPErr code)
+{
+    Controls().faults[{function, k}] = code;
+}
+
+void ChannelPorts::ResetTestControls()
+{
+    Controls() = TestControls{};
 }
 
 namespace suites {

@@ -12,6 +12,7 @@
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tvrk::host {
 
@@ -40,6 +41,21 @@ public:
     // Disposes every port of document planes and every scratch port that is not global.
     static void ReleaseCallPorts();
     static size_t Count();
+
+    // Test controls, for tests that drive the suite in-process. Until reset, scratch
+    // ports made by New lie on a grid of tiles of size (height, width) whose corner is
+    // at origin: the storage starts at the grid line at or before the port's top-left
+    // corner and GetTilingGrid answers that origin and size.
+    static void SetTestTileGrid(VPoint origin, VPoint size);
+    // Every suite function counts its calls by name ("New", "Dispose", "GetDepth",
+    // "GetTilingGrid", "CanWrite", "ReadPixelsFromLevel", "WritePixelsToBaseLevel",
+    // "ReadScaledPixels"); the counts start at zero on reset.
+    static int CallCount(const std::string& function);
+    // Call number k (counted from 1 after the last reset) of the named function fails
+    // with code and does nothing else. Several faults may be armed at once.
+    static void FailCall(const std::string& function, int k, SPErr code);
+    // Forgets the grid, the counts and the armed faults.
+    static void ResetTestControls();
 };
 
 } // namespace tvrk::host
