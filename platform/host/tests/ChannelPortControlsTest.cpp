@@ -1,0 +1,148 @@
+// The channel-ports suite's test controls: per-function call counts, injected failures
+// and a tile grid chosen by the test.
+
+#include "platform/host/tests/HostTestSupport.h"
+
+#include "platform/host/HostError.h"
+#include "platform/host/suites/ChannelPorts.h"
+#include "platform/host/suites/HostSuites.h"
+#include "platform/psapi/PSRecords.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tvrk::host::test {
+namespace {
+
+class ChannelPortControls : public HostFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChannelPorts::ResetTestControls();
+        ASSERT_EQ(ports->New(&port, &area, 8, 1), 0);
+    }
+    void TearDown() override
+    {
+        ChannelPorts::ResetTestControls();
+        ChannelPorts::ReleaseCallPorts();
+    }
+    const PSChannelPortsSuite3* ports = suites::GetChannelPortsSuite();
+    const VRect area{0, 0, 8, 8};
+    PIChannelPort port = nullptr;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(64, 7);
+    PixelMemoryDesc memory{pixels.data(), 64, 8, 0, 8};
+};
+
+// Each function counts its own calls, and an armed fault fails exactly the named call
+// with the given code.
+TEST_F(ChannelPortControls, EveryFunctionCountsAndFailsOnItsCall)
+{
+    VPoint origin{}, size{};
+    uint8_t canWrite = 0;
+    int32_t depth = 0;
+    PSScaling scaling{area, VRect{0, 0, 4, 4}};
+    struct Case
+    {
+        const char* name;
+        std::function<SPErr()> call;
+    };
+    const std::vector<Case> cases = {
+        {"New",
+         [&] {
+             PIChannelPort other = nullptr;
+             return ports->New(&other, &area, 8, 1);
+         }},
+        {"GetDepth", [&] { return ports->GetDepth(port, &depth); }},
+        {"GetTilingGrid", [&] { return ports->GetTilingGrid(port, 0, &origin, &size); }},
+        {"CanWrite", [&] { return ports->CanWrite(port, &canWrite); }},
+        {"ReadPixelsFromLevel",
+         [&] {
+             VRect r = area;
+             return ports->ReadPixelsFromLevel(port, 0, &r, &memory);
+         }},
+        {"WritePixelsToBaseLevel",
+         [&] {
+             VRect r = area;
+             return ports->WritePixelsToBaseLevel(port, &r, &memory);
+         }},
+        {"ReadScaledPixels",
+         [&] {
+             VRect r = area;
+             return ports->ReadScaledPixels(port, &r, &scaling, &memory);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = ChannelPorts::CallCount(c.name);
+        ChannelPorts::FailCall(c.name, before + 2, -12345);
+        EXPECT_EQ(c.call(), 0);
+        EXPECT_EQ(c.call(), -12345);
+        EXPECT_EQ(c.call(), 0);
+        EXPECT_EQ(ChannelPorts::CallCount(c.name), before + 3);
+    }
+    EXPECT_EQ(ChannelPorts::CallCount("Dispose"), 0);
+    EXPECT_EQ(ChannelPorts::CallCount("NoSuchFunction"), 0);
+}
+
+TEST_F(ChannelPortControls, AFailedDisposeKeepsThePort)
+{
+    ChannelPorts::FailCall("Dispose", 1, -7);
+    PIChannelPort handle = port;
+    EXPECT_EQ(ports->Dispose(&handle), -7);
+    EXPECT_TRUE(ChannelPorts::IsValid(port));
+    EXPECT_EQ(ports->Dispose(&handle), 0);
+    EXPECT_FALSE(ChannelPorts::IsValid(port));
+    EXPECT_EQ(ChannelPorts::CallCount("Dispose"), 2);
+}
+
+TEST_F(ChannelPortControls, AFailedNewMakesNoPort)
+{
+    const size_t before = ChannelPorts::Count();
+    ChannelPorts::FailCall("New", 2, -108); // the fixture's port was call 1
+    PIChannelPort other = port;
+    EXPECT_EQ(ports->New(&other, &area, 8, 1), -108);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(ChannelPorts::Count(), before);
+}
+
+TEST_F(ChannelPortControls, ResetForgetsCountsFaultsAndGrid)
+{
+    ChannelPorts::SetTestTileGrid(VPoint{5, 5}, VPoint{64, 64});
+    ChannelPorts::FailCall("CanWrite", 1, -1);
+    ChannelPorts::ResetTestControls();
+    uint8_t canWrite = 0;
+    EXPECT_EQ(ports->CanWrite(port, &canWrite), 0);
+    EXPECT_EQ(ChannelPorts::CallCount("CanWrite"), 1);
+    PIChannelPort other = nullptr;
+    const VRect away{100, 200, 110, 230};
+    ASSERT_EQ(ports->New(&other, &away, 8, 1), 0);
+    VPoint origin{}, size{};
+    ASSERT_EQ(ports->GetTilingGrid(other, 0, &origin, &size), 0);
+    // Without a test grid the port's grid starts at its own corner.
+    EXPECT_EQ(origin.v, 100);
+    EXPECT_EQ(origin.h, 200);
+}
+
+TEST_F(ChannelPortControls, TileGridNeedsAPositiveSize)
+{
+    for (const VPoint bad : {VPoint{0, 128}, VPoint{128, 0}, VPoint{-1, 128}}) {
+        try {
+            ChannelPorts::SetTestTileGrid(VPoint{0, 0}, bad);
+            ADD_FAILURE() << bad.v << " x " << bad.h << " was taken";
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.Code(), psapi::kPSParamErr);
+        }
+    }
+    ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{1, 1});
+    PIChannelPort other = nullptr;
+    ASSERT_EQ(ports->New(&other, &area, 16, 1), 0);
+    VPoint origin{}, size{};
+    ASSERT_EQ(ports->GetTilingGrid(other, 0, &origin, &size), 0);
+    EXPECT_EQ(size.v, 1);
+    EXPECT_EQ(size.h, 1);
+}
+
+} // namespace
+} // namespace tvrk::host::test
