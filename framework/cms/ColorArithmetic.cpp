@@ -107,44 +107,46 @@ void ComponentsToColor16(const float c[4], uint16_t values[4], int16_t space)
     }
 }
 
-void HSVByteToRGB(uint8_t h, uint8_t s, uint8_t v, uint8_t& r, uint8_t& g, uint8_t& b)
+namespace {
+
+// The six-sector HSV to RGB formula on 0..1 components (a hue of 1 is hue 0), before the
+// caller's rounding to bytes.
+void HSVSectorToRGB(double h, double s, double v, double rgb[3])
 {
-    const double S = s / 255.0;
-    const double V = v / 255.0;
-    if (S == 0) {
-        r = g = b = static_cast<uint8_t>(V * 255);
+    if (s == 0) {
+        rgb[0] = rgb[1] = rgb[2] = v;
         return;
     }
-    double H = h / 255.0;
-    if (H == 1.0)
-        H = 0;
-    H *= 6;
-    const int sector = static_cast<int>(std::floor(H));
-    const double f = H - sector;
-    const auto P = static_cast<uint8_t>((1 - S) * V * 255);
-    const auto Q = static_cast<uint8_t>((1 - f * S) * V * 255);
-    const auto T = static_cast<uint8_t>((1 - (1 - f) * S) * V * 255);
-    const auto W = static_cast<uint8_t>(V * 255);
-    switch (sector) {
-    case 0:
-        r = W, g = T, b = P;
-        break;
-    case 1:
-        r = Q, g = W, b = P;
-        break;
-    case 2:
-        r = P, g = W, b = T;
-        break;
-    case 3:
-        r = P, g = Q, b = W;
-        break;
-    case 4:
-        r = T, g = P, b = W;
-        break;
-    default:
-        r = W, g = P, b = Q;
-        break;
-    }
+    if (h >= 1.0)
+        h = 0;
+    h *= 6;
+    const int sector = static_cast<int>(std::floor(h));
+    const double f = h - sector;
+    const double p = (1 - s) * v;
+    const double q = (1 - f * s) * v;
+    const double t = (1 - (1 - f) * s) * v;
+    const double table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    const double* row = table[std::clamp(sector, 0, 5)];
+    rgb[0] = row[0], rgb[1] = row[1], rgb[2] = row[2];
+}
+
+} // namespace
+
+void HSVByteToRGB(uint8_t h, uint8_t s, uint8_t v, uint8_t& r, uint8_t& g, uint8_t& b)
+{
+    double rgb[3];
+    HSVSectorToRGB(h / 255.0, s / 255.0, v / 255.0, rgb);
+    r = static_cast<uint8_t>(rgb[0] * 255);
+    g = static_cast<uint8_t>(rgb[1] * 255);
+    b = static_cast<uint8_t>(rgb[2] * 255);
+}
+
+void HSVFloatToRGB(double h, double s, double v, uint8_t rgb[3])
+{
+    double out[3];
+    HSVSectorToRGB(h, s, v, out);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = static_cast<uint8_t>(std::lround(out[i] * 255));
 }
 
 void HSLToRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t& r, uint8_t& g, uint8_t& b)

@@ -27,6 +27,9 @@ void ComponentsToColor16(const float components[4], uint16_t values[4], int16_t 
 
 // HSV bytes to RGB by the six-sector formula (fractions dropped); hue 255 is hue 0.
 void HSVByteToRGB(uint8_t h, uint8_t s, uint8_t v, uint8_t& r, uint8_t& g, uint8_t& b);
+// HSV components 0..1 to RGB bytes by the six-sector formula, each x 255 rounded half away
+// from zero; a hue of 1 is hue 0.
+void HSVFloatToRGB(double h, double s, double v, uint8_t rgb[3]);
 // RGBToHSB and RGBToHSL8 live in libs/color/HueArithmetic.h.
 // HSL bytes to RGB bytes in doubles, rounded.
 void HSLToRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t& r, uint8_t& g, uint8_t& b);
