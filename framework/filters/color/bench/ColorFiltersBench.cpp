@@ -7,6 +7,7 @@
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/filters/StripRunners.h"
+#include "framework/filters/color/CColorationIF.h"
 #include "framework/filters/color/CConvertColorProfileIF.h"
 #include "framework/filters/color/CConvertHSLBColorSpaceIF.h"
 #include "framework/filters/color/CConvertRGBLABHSBIF.h"
@@ -17,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 #include <vips/vips.h>
+
+#include <vector>
 
 namespace {
 
@@ -43,9 +46,9 @@ FilterImage& Rgb()
     return image;
 }
 
-void RunFilter(benchmark::State& state, CImageFilter& filter, int32_t destinationPlanes)
+void RunFilter(benchmark::State& state, CImageFilter& filter, int32_t destinationPlanes,
+               FilterImage& source = Rgb())
 {
-    FilterImage& source = Rgb();
     FilterImage destination(kSide, kSide, destinationPlanes);
     const VRect area = source.Area();
     SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(0)));
@@ -64,6 +67,31 @@ void RGBLabHSBExpansion(benchmark::State& state)
     RunFilter(state, filter, 10);
 }
 BENCHMARK(RGBLabHSBExpansion)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The coloration preview: 8 ink planes, alternately added and multiplied, into RGB; one
+// call and through the band runner.
+void Coloration(benchmark::State& state)
+{
+    constexpr int32_t kInks = 8;
+    static FilterImage inks(kSide, kSide, kInks);
+    inks.Noise(11);
+    std::vector<uint8_t> ramps(static_cast<size_t>(kInks) * 1024);
+    for (size_t i = 0; i < ramps.size(); ++i)
+        ramps[i] = static_cast<uint8_t>((i * 37) >> 3);
+    TColorationFilterParams params;
+    params.channelCount = kInks;
+    params.fixedBase = 1;
+    params.baseColor[0] = params.baseColor[1] = params.baseColor[2] = 255;
+    for (int32_t k = 0; k < kInks; ++k) {
+        params.method[k] = 2 + k % 2;
+        params.opacity[k] = 230;
+        params.ramp[k] = ramps.data() + 1024 * k;
+    }
+    CColorationIF filter;
+    filter.SetParameters(&params);
+    RunFilter(state, filter, 3, inks);
+}
+BENCHMARK(Coloration)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void HSLBExpansion(benchmark::State& state)
 {
