@@ -55,6 +55,11 @@ inline ProfileHandle LoadProfileFromChecksum(uint32_t checksum, uint32_t search)
 {
     return jovCMM_LoadProfileFromChecksum(checksum, search);
 }
+// 0 Lab, 1 XYZ, 2 sRGB, 3 grey, 4 ProPhoto RGB, 5 the CMYK stand-in.
+inline ProfileHandle LoadStandardProfile(int index)
+{
+    return jovCMM_LoadStandardProfile(index);
+}
 inline ProfileHandle RetainProfile(ProfileHandle profile)
 {
     return profile != nullptr ? jovCMM_RetainProfile(profile) : nullptr;
