@@ -1,13 +1,17 @@
-// The colour sampler: golden pixels of the RGB and CMYK mixes (methods, ink limit,
+// The colour sampler: golden pixels of the RGB, Lab, CMYK and legacy mixes (methods, ink limit,
 // background, production darkest colour, textures), refusals, clamps, the source request,
 // and bands against one call.
 
+#include "framework/cms/CStConvertColor.h"
+#include "framework/cms/ColorConversionArgs.h"
 #include "framework/filters/color/CColorSamplerIF.h"
 #include "framework/filters/color/tests/FilterImages.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +87,38 @@ Pixel RunPixel(const TColorSamplerParams& params, const std::vector<uint8_t>& sa
             destination.At(0, 0, 3)};
 }
 
+// A converter whose pixel conversion inverts planes 0..2 of every pixel of the record and
+// keeps the arguments of its last call; installed for its lifetime.
+class InvertingConverter : public CStConvertColor
+{
+public:
+    InvertingConverter() : m_previous(GetCurrent()) { SetCurrent(this); }
+    ~InvertingConverter() override { SetCurrent(m_previous); }
+    bool ConvertPixels(TImageRect* pixels, const ColorConversionArgs& args) override
+    {
+        for (int32_t y = 0; y < pixels->Bounds.bottom - pixels->Bounds.top; ++y)
+            for (int32_t x = 0; x < pixels->Bounds.right - pixels->Bounds.left; ++x)
+                for (int32_t k = 0; k < 3; ++k) {
+                    uint8_t& byte =
+                        pixels->Data[y * pixels->RowStep + x * pixels->ColumnStep + k * pixels->PlaneStep];
+                    byte = static_cast<uint8_t>(255 - byte);
+                }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_source = args.m_sourceType;
+        m_destination = args.m_destinationType;
+        m_intent = args.m_intent;
+        m_profile = args.m_sourceProfile != nullptr ? args.m_sourceProfile : "";
+        m_destinationProfile = args.m_destinationProfile;
+        return true;
+    }
+
+    CStConvertColor* m_previous;
+    std::mutex m_mutex;
+    int16_t m_source = -1, m_destination = -1, m_intent = -1;
+    std::string m_profile;
+    const char* m_destinationProfile = "unset";
+};
+
 } // namespace
 
 TEST(CColorSamplerIF, GoldenPixels)
@@ -107,6 +143,24 @@ TEST(CColorSamplerIF, GoldenPixels)
     lightest.darkPredominance = 0;
     TColorSamplerParams weighted = Params(0, 0, {{3, 0, &left}, {3, 1, &right}});
     weighted.backPredominance = 128;
+    const std::vector<uint8_t> greyA = InkRamp({100, 128, 128, 0});
+    const std::vector<uint8_t> greyB = InkRamp({150, 128, 128, 0});
+    const std::vector<uint8_t> saturated = InkRamp({200, 255, 128, 0});
+    const std::vector<uint8_t> reddish = InkRamp({200, 200, 128, 0});
+    const std::vector<uint8_t> labA = InkRamp({100, 100, 160, 0});
+    const std::vector<uint8_t> labB = InkRamp({200, 160, 96, 0});
+    TColorSamplerParams labProduction = Params(3, 1, {{3, 0, nullptr}});
+    labProduction.rgbRamps[0] = ink.data();
+    TColorSamplerParams legacy = Params(0, 0, {{3, 0, &left}, {3, 1, &right}});
+    legacy.version = 1;
+    std::vector<double> interaction(255, 0.0);
+    interaction[136] = 0.5;
+    TColorSamplerParams interacting = legacy;
+    interacting.interactionTables[153] = interaction.data();
+    TColorSamplerParams legacyHalf = Params(0, 0, {{3, 0, &ink}});
+    legacyHalf.version = 7;
+    legacyHalf.colorSpace = 1;
+    legacyHalf.opacities[0] = 128;
 
     struct Case
     {
@@ -154,6 +208,34 @@ TEST(CColorSamplerIF, GoldenPixels)
         {"weighted multiply", weighted, {0, 0}, {139, 89, 90, 6}},
         {"a texture channel counts no ink", textured, {0}, {5, 5, 4, 6}},
         {"a null ramp mixes nothing", Params(0, 0, {{3, 0, nullptr}}), {0}, {255, 255, 255, 6}},
+        {"no channel, Lab methods", Params(3, 0, {}), {}, {255, 128, 128, 6}},
+        {"no channel, Lab production without conversion is RGB white",
+         Params(3, 1, {}),
+         {},
+         {255, 255, 255, 6}},
+        {"Lab add of neutral inks keeps the chroma",
+         Params(3, 0, {{2, 0, &greyA}, {2, 1, &greyB}}),
+         {0, 0},
+         {0, 128, 128, 6}},
+        {"Lab add over a saturated a keeps it",
+         Params(3, 0, {{2, 0, &saturated}, {2, 1, &reddish}}),
+         {0, 0},
+         {145, 255, 128, 6}},
+        {"Lab multiply moves the chroma by its room",
+         Params(3, 0, {{3, 0, &labA}, {3, 1, &labB}}),
+         {0, 0},
+         {79, 125, 136, 6}},
+        {"Lab corrosion background without ink gives entry 0",
+         Params(3, 0, {{5, -2, &labA}}),
+         {},
+         {100, 100, 160, 6}},
+        {"Lab production reads the RGB ramps", labProduction, {0}, {200, 100, 50, 6}},
+        {"legacy without a table multiplies", legacy, {0, 0}, {79, 79, 30, 6}},
+        {"legacy with an interaction table", interacting, {0, 0}, {167, 167, 142, 6}},
+        {"legacy ignores the colour space; opacity 128 reaches entry 127",
+         legacyHalf,
+         {0},
+         {255, 255, 255, 6}},
         {"unknown methods mix nothing", Params(0, 0, {{7, 0, &ink}}), {0}, {255, 255, 255, 6}},
     };
     for (const Case& c : cases) {
@@ -236,6 +318,43 @@ TEST(CColorSamplerIF, GetParametersIsTheBlockAndSourceRequestTakesEveryChannel)
     EXPECT_EQ(sourceMode, 5);
     EXPECT_EQ(sourceChannels.mask[kChannelListComposite], 0x01FFFFFFFFFFFFFFull);
     EXPECT_EQ(sourceChannels.mask[kChannelListAlpha], 0x01FFFFFFFFFFFFFFull);
+}
+
+TEST(CColorSamplerIF, LabProductionConvertsEachPixelOnceInBands)
+{
+    std::vector<uint8_t> ramps[2];
+    for (size_t r = 0; r < 2; ++r) {
+        ramps[r].resize(1024);
+        for (size_t i = 0; i < 1024; ++i)
+            ramps[r][i] = static_cast<uint8_t>((i * (r + 5) * 29) >> 2);
+    }
+    FilterImage source(31, 47, 2), one(31, 47, 3), banded(31, 47, 3), plain(31, 47, 3);
+    source.Noise(7);
+    TColorSamplerParams p = Params(3, 1, {{3, 0, nullptr}, {2, 1, nullptr}});
+    p.rgbRamps[0] = ramps[0].data();
+    p.rgbRamps[1] = ramps[1].data();
+    p.darkPredominance = 60;
+    std::memcpy(p.rgbRampProfile, "ProPhoto RGB", 13);
+    CColorSamplerIF filter;
+    filter.SetParameters(&p);
+    const VRect area = source.Area();
+    EXPECT_EQ(filter.FilterTile(&source.m_rect, &plain.m_rect, &area, &area), 0);
+
+    InvertingConverter converter;
+    static_cast<TColorSamplerParams*>(filter.GetParameters())->convertToLab = 1;
+    SetStripWorkerCountForTesting(1);
+    EXPECT_EQ(RunFilterInStrips(filter, &source.m_rect, &one.m_rect, &area, &area), 0);
+    SetStripWorkerCountForTesting(4);
+    EXPECT_EQ(RunFilterInStrips(filter, &source.m_rect, &banded.m_rect, &area, &area), 0);
+    SetStripWorkerCountForTesting(0);
+    EXPECT_EQ(one.m_bytes, banded.m_bytes);
+    for (size_t i = 0; i < plain.m_bytes.size(); ++i)
+        ASSERT_EQ(one.m_bytes[i], 255 - plain.m_bytes[i]) << i;
+    EXPECT_EQ(converter.m_source, 0);
+    EXPECT_EQ(converter.m_destination, 3);
+    EXPECT_EQ(converter.m_intent, 3);
+    EXPECT_EQ(converter.m_profile, "ProPhoto RGB");
+    EXPECT_EQ(converter.m_destinationProfile, nullptr);
 }
 
 TEST(CColorSamplerIF, FourBandsEqualOneCall)
