@@ -1,3 +1,5 @@
+// The colour sampler with 8 inks (alone or with a texture channel) in RGB methods and
+// production, Lab production with its conversion, CMYK methods, one call and in bands.
 // The colour expansions over 2048 x 2048 RGB beside libvips converting the same pixels
 // (sRGB to Lab, sRGB to HSV), and the profile conversion RGB -> CMYK at 8 bits with 1
 // and 8 bands (its conversions take turns under the filter's lock) beside LittleCMS on
@@ -7,6 +9,7 @@
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/filters/StripRunners.h"
+#include "framework/filters/color/CColorSamplerIF.h"
 #include "framework/filters/color/CColorationIF.h"
 #include "framework/filters/color/CConvertColorProfileIF.h"
 #include "framework/filters/color/CConvertHSLBColorSpaceIF.h"
@@ -92,6 +95,84 @@ void Coloration(benchmark::State& state)
     RunFilter(state, filter, 3, inks);
 }
 BENCHMARK(Coloration)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The colour sampler: 8 ink planes with alternating Add and Multiply, and when asked a
+// ninth channel with a 64 x 64 texture repeated everywhere.
+void Sampler(benchmark::State& state, int16_t colorSpace, int32_t productionMode, bool texture,
+             uint8_t convertToLab = 0)
+{
+    constexpr int32_t kInks = 8;
+    static FilterImage inks(kSide, kSide, kInks);
+    static const bool filled = (inks.Noise(13), true);
+    (void)filled;
+    static FilterImage pattern(64, 64, 4);
+    static const bool patterned = (pattern.Noise(17), true);
+    (void)patterned;
+    std::vector<uint8_t> ramps(static_cast<size_t>(kInks) * 1024);
+    for (size_t i = 0; i < ramps.size(); ++i)
+        ramps[i] = static_cast<uint8_t>((i * 41) >> 3);
+    TColorSamplerParams params{};
+    params.version = 2;
+    params.colorSpace = colorSpace;
+    params.productionMode = productionMode;
+    params.channelCount = kInks + (texture ? 1 : 0);
+    params.backPredominance = 200;
+    params.forePredominance = 255;
+    params.darkPredominance = 64;
+    params.supportDensity = 255;
+    params.maxInk = 2295;
+    params.convertToLab = convertToLab;
+    for (int32_t k = 0; k < params.channelCount; ++k) {
+        params.planes[k] = k < kInks ? k : 0;
+        params.methods[k] = k < kInks ? 2 + k % 2 : 6;
+        params.opacities[k] = 230;
+        params.ramps[k] = params.rgbRamps[k] = ramps.data() + 1024 * (k % kInks);
+        params.textureImages[k] = k < kInks ? nullptr : &pattern.m_rect;
+        params.textureAlphaPlanes[k] = k < kInks ? -1 : 3;
+    }
+    CColorSamplerIF filter;
+    filter.SetParameters(&params);
+    RunFilter(state, filter, colorSpace == 2 ? 4 : 3, inks);
+}
+
+void SamplerMethodsRGB(benchmark::State& state)
+{
+    Sampler(state, 0, 0, false);
+}
+BENCHMARK(SamplerMethodsRGB)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SamplerProductionRGB(benchmark::State& state)
+{
+    Sampler(state, 0, 1, false);
+}
+BENCHMARK(SamplerProductionRGB)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SamplerMethodsRGBTexture(benchmark::State& state)
+{
+    Sampler(state, 0, 0, true);
+}
+BENCHMARK(SamplerMethodsRGBTexture)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SamplerProductionRGBTexture(benchmark::State& state)
+{
+    Sampler(state, 0, 1, true);
+}
+BENCHMARK(SamplerProductionRGBTexture)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SamplerProductionLabConverted(benchmark::State& state)
+{
+    CStPrefColorSettings settings;
+    CStProfileList lists(false);
+    CPSCMMConvertColor converter(nullptr);
+    Sampler(state, 3, 1, false, 1);
+}
+BENCHMARK(SamplerProductionLabConverted)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SamplerMethodsCMYK(benchmark::State& state)
+{
+    Sampler(state, 2, 0, false);
+}
+BENCHMARK(SamplerMethodsCMYK)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void HSLBExpansion(benchmark::State& state)
 {
