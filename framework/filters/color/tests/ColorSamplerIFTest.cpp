@@ -137,6 +137,21 @@ TEST(CColorSamplerIF, GoldenPixels)
     limited.maxInk = 255;
     TColorSamplerParams textured = Params(0, 0, {{6, -2, nullptr, &texture.m_rect}, {3, 0, &dark}});
     textured.maxInk = 255;
+    TColorSamplerParams missed = textured;
+    missed.textureModes[0] = 2;
+    missed.textureOffsetsX[0] = 5;
+    missed.textureOffsetsY[0] = 5;
+    std::vector<uint8_t> none(256, 255), half(256, 128);
+    TColorSamplerParams curved = Params(0, 0, {{3, 0, &ink}});
+    curved.curves[0] = none.data();
+    TColorSamplerParams globalCurve = curved;
+    globalCurve.globalCurve = half.data();
+    const std::vector<uint8_t> ramp128 = [] {
+        std::vector<uint8_t> r(1024, 255);
+        r[4 * 128] = 1, r[4 * 128 + 1] = 2, r[4 * 128 + 2] = 3;
+        return r;
+    }();
+    globalCurve.ramps[0] = ramp128.data();
     TColorSamplerParams darkest = Params(0, 1, {{3, 0, &left}, {3, 1, &right}});
     darkest.darkPredominance = 255;
     TColorSamplerParams lightest = darkest;
@@ -208,6 +223,9 @@ TEST(CColorSamplerIF, GoldenPixels)
         {"weighted multiply", weighted, {0, 0}, {139, 89, 90, 6}},
         {"a texture channel counts no ink", textured, {0}, {5, 5, 4, 6}},
         {"a null ramp mixes nothing", Params(0, 0, {{3, 0, nullptr}}), {0}, {255, 255, 255, 6}},
+        {"a texture outside its image mixes nothing and counts its ink", missed, {0}, {255, 255, 255, 6}},
+        {"a channel curve to 255 lays no ink", curved, {0}, {255, 255, 255, 6}},
+        {"the global curve replaces the channel's", globalCurve, {0}, {1, 2, 3, 6}},
         {"no channel, Lab methods", Params(3, 0, {}), {}, {255, 128, 128, 6}},
         {"no channel, Lab production without conversion is RGB white",
          Params(3, 1, {}),
