@@ -97,6 +97,7 @@ bool CCMMConvertColor::ConvertWithWorld(float color[4], const ColorConversionArg
             std::copy(out, out + channels, color);
             return true;
         }
+        const std::lock_guard<std::mutex> hold(m_worldLock);
         CCMMWorld* world = SettleWorld(args, source, destination, proof, kFloatBits);
         int16_t type = args.m_sourceType;
         return world->ConvertFloatColor(color, type) == 0;
@@ -141,6 +142,7 @@ bool CCMMConvertColor::ConvertPixels(TImageRect* pixels, const ColorConversionAr
         ResolveProfileNameC(args.m_proofProfile, args.m_sourceType, proof);
         if (source.IsEmpty() || destination.IsEmpty())
             return false;
+        const std::lock_guard<std::mutex> hold(m_worldLock);
         CCMMWorld* world =
             SettleWorld(args, source, destination, proof, pixels->Kind >= 3 ? pixels->Depth : 8);
         return world->ConvertPixels(*pixels) == 0;

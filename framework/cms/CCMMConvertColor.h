@@ -28,6 +28,7 @@
 #include "platform/cmm/jovCMM.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CCMMWorld;
@@ -69,4 +70,8 @@ private:
     jovCMMTransformCache m_cache = nullptr;
     jovCMMTransform m_direct = nullptr;
     std::vector<std::unique_ptr<CCMMWorld>> m_worlds;
+    // Filters convert from several bands at once through the one process-wide converter;
+    // the world list and each world's scratch buffers are shared, so conversions through
+    // worlds take turns.
+    std::mutex m_worldLock;
 };

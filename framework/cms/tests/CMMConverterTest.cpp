@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -148,6 +149,47 @@ TEST_F(CMMConverterTest, ProfilelessTypesConvertDirectlyAsColoursButNotAsRectang
     InterleavedImage red(1, 1, 3, {255, 0, 0});
     EXPECT_FALSE(converter.ConvertPixels(&red.m_rect, ColorConversionArgs(1, 0)));
     EXPECT_EQ(red.m_bytes, (std::vector<uint8_t>{255, 0, 0}));
+}
+
+TEST_F(CMMConverterTest, BandsConvertedAtOnceThroughOneConverterMatchTheSerialResult)
+{
+    // Filters convert their bands from several threads through one converter: the worlds
+    // it settles and their scratch buffers must not be shared mid-conversion.
+    constexpr int kBands = 8;
+    auto band = [](int i) {
+        std::vector<uint8_t> bytes(48 * 32 * 3);
+        for (size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = static_cast<uint8_t>((k * (i + 3) + i * 41) % 256);
+        return bytes;
+    };
+    std::vector<std::vector<uint8_t>> expected;
+    {
+        CCMMConvertColor serial;
+        for (int i = 0; i < kBands; ++i) {
+            InterleavedImage image(48, 32, 3, band(i));
+            ASSERT_TRUE(serial.ConvertPixels(&image.m_rect, ColorConversionArgs(0, 3)));
+            expected.push_back(image.m_bytes);
+        }
+    }
+    for (int round = 0; round < 4; ++round) {
+        CCMMConvertColor shared;
+        std::vector<std::vector<uint8_t>> got(kBands);
+        std::vector<char> ok(kBands, 0);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kBands; ++i)
+            threads.emplace_back([&, i] {
+                InterleavedImage image(48, 32, 3, band(i));
+                ok[i] = shared.ConvertPixels(&image.m_rect, ColorConversionArgs(0, 3));
+                got[i] = image.m_bytes;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(shared.GetWorldCount(), 1u);
+        for (int i = 0; i < kBands; ++i) {
+            EXPECT_TRUE(ok[i]) << "band " << i;
+            EXPECT_EQ(got[i], expected[i]) << "band " << i << " round " << round;
+        }
+    }
 }
 
 TEST_F(CMMConverterTest, AWorldAppendedBeforeItsConversionFailedStays)
