@@ -292,8 +292,14 @@ TEST_F(HotFolder, CallLogRecordsTheHotFolderCalls)
     std::getline(in, file);
     std::getline(in, dispose);
     fs::remove(log);
-    EXPECT_EQ(create, "jovUT_CreateHotFolder folder=\"" + m_folder.string() +
-                          "\" period=2000 arg3=0 arg4=1 callback=set user=set result=1")
+    // Handles are logged as serials counted over the process: any test before this one
+    // has taken some, so only a live (non-zero) serial is expected.
+    const std::string expected = "jovUT_CreateHotFolder folder=\"" + m_folder.string() +
+                                 "\" period=2000 arg3=0 arg4=1 callback=set user=set result=";
+    ASSERT_EQ(create.rfind(expected, 0), 0u) << create;
+    const std::string serial = create.substr(expected.size());
+    EXPECT_FALSE(serial.empty() || serial == "0" ||
+                 serial.find_first_not_of("0123456789") != std::string::npos)
         << create;
     EXPECT_EQ(activate.rfind("jovUT_ActivateHotFolder hotFolder=", 0), 0u);
     EXPECT_NE(activate.find(" active=1"), std::string::npos);
