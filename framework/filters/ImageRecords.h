@@ -3,6 +3,7 @@
 // composition operators: bits per sample and plane count.
 
 #include "libs/geometric/TImageRect.h"
+#include "platform/psapi/ChannelSelection.h"
 
 #include <cstdint>
 
@@ -27,4 +28,22 @@ inline int32_t AreaRows(const VRect& area)
 inline int32_t AreaColumns(const VRect& area)
 {
     return area.right > area.left ? area.right - area.left : 0;
+}
+
+// The source request of a filter that reads the area it writes from the
+// composite and transparency planes (and the alpha channels when asked): the
+// same area, an open image mode, those masks inherited, the rest cleared, and
+// a plane count of 3.
+inline int16_t RequestSameArea(VRect& sourceBounds, ChannelSelection& sourceChannels, int32_t& sourceMode,
+                               const VRect& bounds, bool withAlpha)
+{
+    sourceBounds = bounds;
+    sourceChannels = ChannelSelection{};
+    sourceChannels.mode = -1;
+    sourceChannels.mask[kChannelListComposite] = InheritMask;
+    sourceChannels.mask[kChannelListTransparency] = InheritMask;
+    if (withAlpha)
+        sourceChannels.mask[kChannelListAlpha] = InheritMask;
+    sourceMode = 3;
+    return 0;
 }

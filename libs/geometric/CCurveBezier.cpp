@@ -3,6 +3,7 @@
 #include "libs/geometric/CurveRaster.h"
 #include "libs/utilities/CSerializer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -129,6 +130,12 @@ bool CCurveBezier::IsEqual(const CCurveBezier& other) const
         return true;
     return CList::IsEqual(other) && m_mode == other.m_mode &&
            std::memcmp(m_table, other.m_table, sizeof m_table) == 0;
+}
+
+void CCurveBezier::SetTableBytes(const uint8_t* bytes, int32_t count)
+{
+    if (bytes && count > 0)
+        std::memcpy(m_table, bytes, static_cast<size_t>(std::min(count, kTableSize)));
 }
 
 bool CCurveBezier::SetMode(int32_t mode)

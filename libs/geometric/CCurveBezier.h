@@ -49,6 +49,9 @@ public:
     // False, mode kept, while the list is locked.
     bool SetMode(int32_t mode);
     const uint8_t* GetTable() const { return m_table; }
+    // Replaces the first count entries of the table (at most all 257), for edits
+    // made through the table; a table preset then rebuilds the points from it.
+    void SetTableBytes(const uint8_t* bytes, int32_t count);
 
     // P's in control becomes Q's out control, its anchor the midpoint of Q's and
     // P's out controls (halves truncated toward zero).

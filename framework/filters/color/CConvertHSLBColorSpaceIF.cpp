@@ -1,5 +1,6 @@
 #include "framework/filters/color/CConvertHSLBColorSpaceIF.h"
 
+#include "framework/filters/ImageRecords.h"
 #include "framework/filters/color/PlaneWalk.h"
 #include "libs/color/HueArithmetic.h"
 
@@ -9,13 +10,7 @@ int16_t CConvertHSLBColorSpaceIF::GetSourceRequest(VRect& sourceBounds, ChannelS
                                                    int32_t& sourceMode, const VRect& bounds,
                                                    const ChannelSelection&, int32_t)
 {
-    sourceBounds = bounds;
-    sourceChannels = ChannelSelection{};
-    sourceChannels.mode = -1;
-    sourceChannels.mask[kChannelListComposite] = InheritMask;
-    sourceChannels.mask[kChannelListTransparency] = InheritMask;
-    sourceMode = 3;
-    return 0;
+    return RequestSameArea(sourceBounds, sourceChannels, sourceMode, bounds, false);
 }
 
 int16_t CConvertHSLBColorSpaceIF::FilterTile(const TImageRect* source, const TImageRect* destination,

@@ -1,0 +1,131 @@
+#include "framework/cms/separation/CSepFilterChannel.h"
+
+#include "framework/cms/separation/CSeparationChannelIF.h"
+#include "framework/cms/separation/SeparationPixels.h"
+#include "framework/cms/separation/SeparationStream.h"
+#include "libs/geometric/CCurveLevel.h"
+#include "libs/utilities/CSerializer.h"
+
+#include <cstring>
+
+namespace {
+constexpr int32_t kReserved = 1020;
+// Version, intensity, channel, name field, marks and reserved bytes.
+constexpr int32_t kOwnFixed = 4 + 4 + 4 + CSepFilterChannel::kNameField + 4 + kReserved;
+} // namespace
+
+CSepFilterChannel::CSepFilterChannel(CMemoryController* controller, CSeparationItem* owner)
+    : CSeparationFilter(owner), m_levels(std::make_unique<CCurveLevel>(controller))
+{
+    m_levels->SetPreset(1, CurvePresetParameters{});
+    m_kernel = std::make_unique<CSeparationChannelIF>();
+}
+
+CSepFilterChannel::CSepFilterChannel(const CSepFilterChannel& other, CSeparationItem* owner)
+    : CSeparationFilter(other, owner), m_intensity(other.m_intensity), m_channel(other.m_channel),
+      m_levels(std::make_unique<CCurveLevel>(*other.m_levels))
+{
+    other.GetChannelName(m_channelName);
+    m_kernel = std::make_unique<CSeparationChannelIF>();
+}
+
+CSepFilterChannel::~CSepFilterChannel() = default;
+
+uint32_t CSepFilterChannel::GetFilterType() const
+{
+    return kType;
+}
+
+CSeparationChannelIF* CSepFilterChannel::GetKernel() const
+{
+    return static_cast<CSeparationChannelIF*>(m_kernel.get());
+}
+
+int16_t CSepFilterChannel::PrepareFilter(const int32_t* sourceKind)
+{
+    int32_t samples[256];
+    SampleCurve(*m_levels, 255, 255, samples);
+    SepChannelParams p{};
+    p.sourceKind = sourceKind ? *sourceKind : 0;
+    p.amount = PercentToAmount(m_intensity);
+    p.mode = GetMode();
+    p.channel = m_channel;
+    ReversedLevelTable(samples, p.levels);
+    p.contrast = OwnerContrast();
+    p.plainInk = OwnerPlainInk();
+    p.documentChannel = true;
+    m_kernel->SetParameters(&p);
+    return 0;
+}
+
+int32_t CSepFilterChannel::GetStreamSize() const
+{
+    return kBaseRecordSize + m_levels->GetFlattenedSize() + kOwnFixed;
+}
+
+int16_t CSepFilterChannel::WriteToStream(uint8_t* buffer, int32_t* written) const
+{
+    return WriteWithBase(buffer, written, [&](unsigned char*& cursor) -> int16_t {
+        CSerializer out(&cursor);
+        out.WriteInt32(kVersion).WriteInt32(m_intensity).WriteInt32(m_channel);
+        out.WriteBytes(m_channelName, kNameField);
+        const int16_t curve = WriteSepCurve(cursor, *m_levels);
+        if (curve != 0)
+            return curve;
+        out.WriteInt32(GetMarks());
+        WriteSepZeros(out, kReserved);
+        return 0;
+    });
+}
+
+int16_t CSepFilterChannel::ReadFromStream(const uint8_t* buffer, int32_t length, int32_t* read)
+{
+    return ReadWithBase(buffer, length, read, "channel filter", [&](tvrk::base::ByteReader& in) -> int16_t {
+        const int32_t version = in.S32();
+        if (version != 0 && version != kVersion)
+            return 0;
+        m_intensity = in.S32();
+        m_channel = in.S32();
+        std::memcpy(m_channelName, in.Take(kNameField), kNameField);
+        const int16_t curve = ReadSepCurve(in, *m_levels);
+        if (curve != 0)
+            return curve;
+        SetMarks(in.S32());
+        in.Skip(kReserved);
+        return 0;
+    });
+}
+
+int32_t CSepFilterChannel::GetIntensity() const
+{
+    return m_intensity;
+}
+
+void CSepFilterChannel::SetIntensity(int32_t intensity)
+{
+    m_intensity = intensity;
+}
+
+void CSepFilterChannel::GetChannelName(uint8_t* destination) const
+{
+    if (destination)
+        std::memcpy(destination, m_channelName, 1 + static_cast<size_t>(m_channelName[0]));
+}
+
+void CSepFilterChannel::SetChannelName(const uint8_t* lengthPrefixedName)
+{
+    if (!lengthPrefixedName)
+        return;
+    std::memset(m_channelName, 0, sizeof m_channelName);
+    std::memcpy(m_channelName, lengthPrefixedName, 1 + static_cast<size_t>(lengthPrefixedName[0]));
+}
+
+int32_t CSepFilterChannel::GetChannel() const
+{
+    return m_channel;
+}
+
+void CSepFilterChannel::SetChannel(int32_t channel)
+{
+    m_channel = channel;
+}

@@ -1,0 +1,3 @@
+#include "framework/cms/separation/CSeparationIF.h"
+
+CSeparationIF::~CSeparationIF() = default;

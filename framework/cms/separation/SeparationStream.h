@@ -1,0 +1,62 @@
+#pragma once
+// Reading and writing the stream records of separation items and filters.
+//
+// Records are big-endian, start with a 32-bit version and are read from a
+// bounded range (pointer and length): stored counts and sizes are outside input
+// (separation files, undo streams), so every read is checked against what
+// remains. A record that ends before its fields, a filter that would read past
+// its stored size or a count beyond the remaining bytes is refused with
+// kSepStreamRefused. Writers write into a buffer their caller sized with
+// GetStreamSize.
+
+#include "platform/base/ByteReader.h"
+
+#include <cstdint>
+#include <string>
+
+class CCurveBezier;
+class CSerializer;
+
+inline constexpr int16_t kSepStreamRefused = -36;
+inline constexpr int16_t kSepStreamNoMemory = -108;
+// Name fields: 32 characters and a terminating zero (or a length byte first in
+// older records).
+inline constexpr int32_t kSepNameField = 33;
+inline constexpr int32_t kSepNameMax = 32;
+
+// A reader over length bytes at data (a negative length reads nothing).
+tvrk::base::ByteReader SepStreamReader(const uint8_t* data, int32_t length, const char* section);
+
+// Runs a read and turns its failures into codes: a short record -36, memory
+// -108; a code the read returns is passed on.
+template <class Read> int16_t SepCatchStreamErrors(Read read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return kSepStreamNoMemory;
+    } catch (...) {
+        return kSepStreamRefused;
+    }
+}
+
+// A name cut to at most 32 bytes, never inside a UTF-8 sequence.
+std::string CutSepName(const std::string& name);
+// Copies the name with its terminating zero into buffer when it is shorter than
+// size; otherwise leaves the buffer alone.
+void CopySepName(const std::string& name, char* buffer, int32_t size);
+
+// The 33-byte name field: zero-terminated, zero-filled.
+void WriteSepName(CSerializer& out, const std::string& name);
+// The 33-byte name field as zero-terminated text, or as a length byte and that
+// many characters (at most 32).
+std::string ReadSepName(tvrk::base::ByteReader& in, bool lengthPrefixed);
+
+// n zero bytes.
+void WriteSepZeros(CSerializer& out, int32_t n);
+
+// A curve's own record at the reader's place, bounded by what remains; the
+// curve's code on a refused record.
+int16_t ReadSepCurve(tvrk::base::ByteReader& in, CCurveBezier& curve);
+// A curve's own record at the cursor, which advances by its size.
+int16_t WriteSepCurve(unsigned char*& cursor, const CCurveBezier& curve);

@@ -1,0 +1,194 @@
+// The channel and black kernels over a 2048 x 2048 analysis image with a mask,
+// both source kinds, through the strip runner with 1 and all workers, each
+// beside libvips doing comparable per-pixel work on the same bytes (picking the
+// planes the kernel reads and mapping them through a table) with as many
+// threads. A separation item with 8 filters written and read back beside a
+// memcpy of its record.
+
+#include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSeparationIF.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/filters/StripRunners.h"
+#include "framework/filters/tests/TestImages.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/base/bench/SideBySide.h"
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 2048;
+constexpr int64_t kPixels = int64_t{kSide} * kSide;
+constexpr int32_t kPlanes = 11;
+
+void StartVips()
+{
+    static const bool started = [] {
+        const bool ok = VIPS_INIT("tvrk_separation_bench") == 0;
+        vips_cache_set_max(0); // every iteration computes
+        return ok;
+    }();
+    (void)started;
+}
+
+// One noisy analysis image with a mask for every run.
+TestImage& Analysis()
+{
+    static TestImage image = [] {
+        TestImage made(kSide, kSide, kPlanes);
+        made.Fill(17);
+        std::vector<uint8_t> mask(static_cast<size_t>(kPixels));
+        for (size_t i = 0; i < mask.size(); ++i)
+            mask[i] = static_cast<uint8_t>((i * 2246822519u) >> 24);
+        made.AddMask(mask, kSide);
+        return made;
+    }();
+    image.rect.Mask = &image.mask;
+    return image;
+}
+
+// libvips: the given planes of the analysis image through a table into memory.
+class VipsAnchor
+{
+public:
+    VipsAnchor(int32_t firstPlane, int32_t planeCount)
+    {
+        StartVips();
+        TestImage& source = Analysis();
+        m_image = vips_image_new_from_memory(source.pixels.data(), source.pixels.size(), kSide, kSide,
+                                             kPlanes, VIPS_FORMAT_UCHAR);
+        uint8_t table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = static_cast<uint8_t>(255 - i);
+        m_lut = vips_image_new_from_memory_copy(table, sizeof table, 256, 1, 1, VIPS_FORMAT_UCHAR);
+        m_first = firstPlane;
+        m_count = planeCount;
+    }
+    ~VipsAnchor()
+    {
+        g_object_unref(m_lut);
+        g_object_unref(m_image);
+    }
+    VipsAnchor(const VipsAnchor&) = delete;
+    VipsAnchor& operator=(const VipsAnchor&) = delete;
+
+    bool Run() const
+    {
+        VipsImage* band = nullptr;
+        VipsImage* mapped = nullptr;
+        VipsImage* memory = vips_image_new_memory();
+        const bool ok = vips_extract_band(m_image, &band, m_first, "n", m_count, nullptr) == 0 &&
+                        vips_maplut(band, &mapped, m_lut, nullptr) == 0 &&
+                        vips_image_write(mapped, memory) == 0;
+        if (mapped)
+            g_object_unref(mapped);
+        if (band)
+            g_object_unref(band);
+        g_object_unref(memory);
+        return ok;
+    }
+
+private:
+    VipsImage* m_image = nullptr;
+    VipsImage* m_lut = nullptr;
+    int32_t m_first = 0;
+    int32_t m_count = 1;
+};
+
+// Arg 0: source kind; arg 1: 1 worker or all (0).
+void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnchor& anchor)
+{
+    const int32_t kind = static_cast<int32_t>(state.range(0));
+    const int32_t workers = static_cast<int32_t>(state.range(1));
+    filter.PrepareFilter(&kind);
+    TestImage& source = Analysis();
+    TestImage destination(kSide, kSide, 1);
+    std::memset(destination.pixels.data(), 200, destination.pixels.size());
+    const VRect area{0, 0, kSide, kSide};
+    SetStripWorkerCountForTesting(workers);
+    vips_concurrency_set(workers == 1 ? 1 : std::min(StripWorkerCount(), kMaxStripWorkers));
+    bool failed = false;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            failed |= RunFilterInStrips(*filter.GetImageFilter(), &source.rect, &destination.rect, &area,
+                                        &area) != 0;
+            benchmark::DoNotOptimize(destination.pixels.data());
+        },
+        [&] { failed |= !anchor.Run(); });
+    SetStripWorkerCountForTesting(0);
+    if (failed)
+        state.SkipWithError("a run failed");
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kPixels) / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+
+void ChannelKernel(benchmark::State& state)
+{
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    item.SetContrast(30);
+    auto* filter = static_cast<CSepFilterChannel*>(item.AddNewFilter(CSepFilterChannel::kType));
+    filter->SetChannel(3);
+    filter->SetMode(1);
+    static const VipsAnchor anchor(10, 1);
+    RunKernel(state, *filter, anchor);
+}
+BENCHMARK(ChannelKernel)
+    ->ArgNames({"kind", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BlackKernel(benchmark::State& state)
+{
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    item.SetContrast(30);
+    auto* filter = static_cast<CSepFilterK*>(item.AddNewFilter(CSepFilterK::kType));
+    filter->SetMode(0);
+    static const VipsAnchor anchor(7, 3);
+    RunKernel(state, *filter, anchor);
+}
+BENCHMARK(BlackKernel)
+    ->ArgNames({"kind", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// An item with 8 filters written and read back, beside a memcpy of its bytes.
+void ItemRecord(benchmark::State& state)
+{
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    for (int i = 0; i < 8; ++i)
+        item.AddNewFilter(i % 2 ? CSepFilterK::kType : CSepFilterChannel::kType)->SetMode(i);
+    std::vector<uint8_t> bytes(static_cast<size_t>(item.GetFlattenedSize()));
+    std::vector<uint8_t> copy(bytes.size());
+    CSeparationItem back(&controller, nullptr);
+    bool failed = false;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            int32_t written = 0;
+            int32_t read = 0;
+            failed |= item.Flatten(bytes.data(), &written) != 0;
+            failed |= back.Unflatten(bytes.data(), written, &read) != 0 || back.GetCount() != 8;
+        },
+        [&] {
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            benchmark::DoNotOptimize(copy.data());
+        });
+    if (failed)
+        state.SkipWithError("a round trip failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ItemRecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+} // namespace
