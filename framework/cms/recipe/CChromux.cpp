@@ -390,7 +390,9 @@ int32_t CChromux::GetChannels() const
 }
 void CChromux::SetChannels(int32_t channels)
 {
-    m_channels = channels;
+    // A pixel has at most 16 channels: the computed channels, the 8-bit strides
+    // and the cache size all follow this count.
+    m_channels = channels < 0 ? 0 : (channels > 16 ? 16 : channels);
 }
 void CChromux::SetBlackMode(int32_t mode)
 {

@@ -45,15 +45,21 @@ public:
     virtual void Reserved18();
 
 protected:
-    // The first item whose entry number (GetIndex) is `index`, or null.
-    template <typename Item> Item* FindItemByIndex(int32_t index) const
+    // The first item, in list order, for which `match` holds, or null.
+    template <typename Item, typename Match> Item* FindFirst(Match match) const
     {
         for (const auto& item : m_items) {
             Item* typed = static_cast<Item*>(item.get());
-            if (typed->GetIndex() == index)
+            if (match(*typed))
                 return typed;
         }
         return nullptr;
+    }
+
+    // The first item whose entry number (GetIndex) is `index`, or null.
+    template <typename Item> Item* FindItemByIndex(int32_t index) const
+    {
+        return FindFirst<Item>([index](const Item& item) { return item.GetIndex() == index; });
     }
 
     // The item of entry number `index`, or a new one added for it.

@@ -5,7 +5,6 @@
 using chromux::DrawTableLine;
 using chromux::inv;
 using chromux::kFull;
-using chromux::knee;
 using chromux::pct;
 
 CChromuxMaskLightItem::CChromuxMaskLightItem() = default;
@@ -28,11 +27,7 @@ void CChromuxMaskLightItem::BuildTable2(int32_t p1, int32_t p2)
 
 void CChromuxMaskLightItem::BuildTable1(int32_t p1, int32_t)
 {
-    p1 = chromux::ClampPercent(p1);
-    const int32_t start = static_cast<int32_t>(inv(static_cast<uint32_t>(pct(knee(p1)))));
-    const int32_t x = static_cast<int32_t>(inv(static_cast<uint32_t>(pct(p1))));
-    DrawTableLine(m_table1.get(), start, 0, x, kFull);
-    DrawTableLine(m_table1.get(), x, kFull, kFull, kFull);
+    chromux::DrawLightRamp(m_table1.get(), p1);
 }
 
 uint16_t CChromuxMaskLightItem::Table2At(uint16_t v) const

@@ -37,6 +37,12 @@ int32_t CChromuxMasksContainer::ParseMasks(const char* text, int32_t length)
 
 void CChromuxMasksContainer::ApplyStep(double hue, double lightness, uint16_t* out, int channels)
 {
+    ApplyStep(hue, lightness, out, channels, m_workLine);
+}
+
+void CChromuxMasksContainer::ApplyStep(double hue, double lightness, uint16_t* out, int channels,
+                                       NLine& workLine) const
+{
     for (const auto& [key, entry] : m_items) {
         const auto* item = static_cast<const CChromuxMaskItem*>(entry.get());
         if (!item->IsActiveMask())
@@ -54,10 +60,10 @@ void CChromuxMasksContainer::ApplyStep(double hue, double lightness, uint16_t* o
             if (x0 <= u && u <= x1) {
                 // Where the edge meets the vertical line at the hue; a vertical
                 // edge is parallel to it and gives no level.
-                m_workLine.NLine::SetPoints(u, 0, u, 360);
+                workLine.NLine::SetPoints(u, 0, u, 360);
                 double x = 0, y = 0;
                 const int32_t code = item->CChromuxMaskItem::GetSegment(static_cast<int32_t>(k))
-                                         ->NSegment::Intersect(m_workLine, &x, &y);
+                                         ->NSegment::Intersect(workLine, &x, &y);
                 level = code == NLine::kCross || code == NLine::kCrossOutside ? y : 0;
                 break;
             }

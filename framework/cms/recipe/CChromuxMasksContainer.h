@@ -28,6 +28,9 @@ public:
     // `lightness`) (0..1) becomes the item's channel value; other channels keep
     // theirs. `channels` values are in `out` (at most 16).
     void ApplyStep(double hue, double lightness, uint16_t* out, int channels);
+    // The same with the caller's work line, so that separators on several
+    // threads can share one recipe.
+    void ApplyStep(double hue, double lightness, uint16_t* out, int channels, NLine& workLine) const;
 
 private:
     NLine m_workLine;

@@ -14,6 +14,9 @@ public:
 
     const std::string& GetName() const { return m_name; }
     double GetValue() const { return m_value; }
+    // Formula parsers keep this address: the variable never moves while the
+    // recipe that holds it lives.
+    double* GetValueAddress() { return &m_value; }
 
 private:
     std::string m_name;

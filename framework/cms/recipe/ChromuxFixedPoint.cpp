@@ -24,4 +24,13 @@ void DrawTableLine(uint16_t* table, int32_t x0, int32_t y0, int32_t x1, int32_t 
     }
 }
 
+void DrawLightRamp(uint16_t* table, int32_t p)
+{
+    p = ClampPercent(p);
+    const int32_t start = static_cast<int32_t>(inv(static_cast<uint32_t>(pct(knee(p)))));
+    const int32_t x = static_cast<int32_t>(inv(static_cast<uint32_t>(pct(p))));
+    DrawTableLine(table, start, 0, x, kFull);
+    DrawTableLine(table, x, kFull, kFull, kFull);
+}
+
 } // namespace chromux

@@ -68,4 +68,9 @@ inline void WriteChannel(uint16_t* values, int channels, int32_t c, uint32_t val
 // left as they are; points outside the table or its value range are skipped.
 void DrawTableLine(uint16_t* table, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
+// The light ramp of a percentage p (clamped to 0..100): 65535 where a channel
+// carries at most p percent ink, falling to 0 at knee(p) percent ink; entries for
+// more ink keep what they held. Light masks and substitutions share it.
+void DrawLightRamp(uint16_t* table, int32_t p);
+
 } // namespace chromux

@@ -111,7 +111,11 @@ TEST(CChromux, Channels)
         {"CHANNELS=4", 4},
         // ... and over the next line, which is no number.
         {"CHANNELS=4\r\nMAXINK=250;", 0},
-        {"CHANNELS=1,000;", 1000},
+        // Thousands separators read; the count is held to 0..16.
+        {"CHANNELS=1,000;", 16},
+        {"CHANNELS=16;", 16},
+        {"CHANNELS=17;", 16},
+        {"CHANNELS=-1;", 0},
         {"CHANNELS=four;", 0},
         {"*CHANNELS=4;", 0},
         {"XCHANNELS=6;", 6},
