@@ -1,8 +1,10 @@
 // Saving a layered document (RGB 8-bit, three full layers with transparency, RLE)
 // beside libtiff writing the same composite as an uncompressed TIFF (the anchor), both
-// to files in TMPDIR. The side is TVRK_HOST_BENCH_SIDE pixels.
+// to files in TMPDIR. The side is TVRK_HOST_BENCH_SIDE pixels. The counters peak_MiB
+// and anchor_peak_MiB give the most memory each save added to the process (the
+// largest of the iterations), doc_MiB the samples the document holds.
 
-#include "platform/base/AtomicFile.h"
+#include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/bench/BenchDocuments.h"
 #include "platform/host/io/PsdWriter.h"
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -55,23 +58,34 @@ void BM_SavePsdVsLibtiff(benchmark::State& state)
 {
     const Document& doc = LayeredDocument();
     const std::string psd = TempFile("tvrk_bench_save.psd"), tiff = TempFile("tvrk_bench_save.tif");
+    double peak = 0, anchorPeak = 0;
     tvrk::bench::SideBySide(
-        state, [&] { tvrk::base::AtomicFile::Write(psd, PsdWriter::Write(doc)); },
-        [&] { WriteTiff(doc, tiff); });
+        state, [&] { peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] { PsdWriter::Save(doc, psd); })); },
+        [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { WriteTiff(doc, tiff); })); });
     state.counters["MB"] = double(std::filesystem::file_size(psd)) / 1e6;
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.counters["doc_MiB"] = double(doc.Width()) * doc.Height() * (3 * 4 + 3) / (1 << 20);
     std::filesystem::remove(psd);
     std::filesystem::remove(tiff);
 }
 BENCHMARK(BM_SavePsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The file's bytes made in memory only, without the synced save.
+// The file's bytes made in memory only, without the synced save (the whole file is
+// held: peak_MiB shows it).
 void BM_CodePsdVsLibtiff(benchmark::State& state)
 {
     const Document& doc = LayeredDocument();
     const std::string tiff = TempFile("tvrk_bench_code.tif");
+    double peak = 0;
     tvrk::bench::SideBySide(
-        state, [&] { benchmark::DoNotOptimize(PsdWriter::Write(doc).data()); },
+        state,
+        [&] {
+            peak = std::max(peak, tvrk::bench::PeakMiBAdded(
+                                      [&] { benchmark::DoNotOptimize(PsdWriter::Write(doc).data()); }));
+        },
         [&] { WriteTiff(doc, tiff); });
+    state.counters["peak_MiB"] = peak;
     std::filesystem::remove(tiff);
 }
 BENCHMARK(BM_CodePsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -74,7 +74,7 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
 
 void DocumentFile::SaveAsPSD(Document& doc, const std::string& path)
 {
-    base::AtomicFile::Write(path, PsdWriter::Write(doc, {}));
+    PsdWriter::Save(doc, path, {});
     Saved(doc, path);
 }
 
@@ -82,7 +82,7 @@ void DocumentFile::SaveAsPSB(Document& doc, const std::string& path)
 {
     PsdWriteOptions o;
     o.largeDocument = true;
-    base::AtomicFile::Write(path, PsdWriter::Write(doc, o));
+    PsdWriter::Save(doc, path, o);
     Saved(doc, path);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <future>
+#include <stdexcept>
 #include <string>
 
 namespace tvrk::host {
@@ -261,12 +262,7 @@ struct CodedPlane
 CodedPlane CodeRows(const TiledPlane& p, int depth)
 {
     CodedPlane out;
-    std::vector<uint8_t> row(PsdChannelCodec::RowBytes(p.Width(), depth)), scratch;
-    out.lengths.reserve(size_t(p.Height()));
-    for (int32_t y = 0; y < p.Height(); ++y) {
-        PsdChannelCodec::LoadRow(p, y, depth, row.data(), scratch);
-        out.lengths.push_back(uint32_t(PackBits::Encode(row.data(), row.size(), out.data)));
-    }
+    PsdChannelCodec::EncodeRleRows(p, depth, 0, p.Height(), out.data, out.lengths);
     return out;
 }
 
@@ -356,8 +352,6 @@ void PsdChannelCodec::EncodeChannel(const TiledPlane& plane, int depth, bool psb
     if (depth == 1 && compression == kZipPredict)
         compression = kZip;
     w.U16(compression);
-    const size_t rb = RowBytes(plane.Width(), depth);
-    std::vector<uint8_t> scratch;
     if (compression == kRLE) {
         if (EncodeRLE({&plane}, depth, psb, w)) {
             out = std::move(w.Bytes());
@@ -368,25 +362,69 @@ void PsdChannelCodec::EncodeChannel(const TiledPlane& plane, int depth, bool psb
         compression = kZip;
         w.U16(compression);
     }
-    if (compression == kRaw) {
-        std::vector<uint8_t> row(rb);
-        for (int32_t y = 0; y < plane.Height(); ++y) {
-            LoadRow(plane, y, depth, row.data(), scratch);
-            w.Raw(row);
-        }
-    } else {
-        std::vector<uint8_t> buf(rb * size_t(plane.Height()));
-        for (int32_t y = 0; y < plane.Height(); ++y)
-            LoadRow(plane, y, depth, buf.data() + size_t(y) * rb, scratch);
-        if (compression == kZipPredict)
-            Predict(buf.data(), plane.Width(), plane.Height(), depth, rb);
-        uLongf n = compressBound(uLong(buf.size()));
-        std::vector<uint8_t> z(n);
-        if (compress2(z.data(), &n, buf.data(), uLong(buf.size()), 6) != Z_OK)
-            throw std::runtime_error("cannot deflate a channel");
-        w.Raw(z.data(), n);
-    }
+    if (compression == kRaw)
+        EncodeRawRows(plane, depth, 0, plane.Height(), w.Bytes());
+    else
+        EncodeZip(plane, depth, compression == kZipPredict, w.Bytes());
     out = std::move(w.Bytes());
+}
+
+void PsdChannelCodec::EncodeRleRows(const TiledPlane& plane, int depth, int32_t y0, int32_t y1,
+                                    std::vector<uint8_t>& out, std::vector<uint32_t>& lengths)
+{
+    std::vector<uint8_t> row(RowBytes(plane.Width(), depth)), scratch;
+    lengths.reserve(lengths.size() + size_t(y1 - y0));
+    for (int32_t y = y0; y < y1; ++y) {
+        LoadRow(plane, y, depth, row.data(), scratch);
+        lengths.push_back(uint32_t(PackBits::Encode(row.data(), row.size(), out)));
+    }
+}
+
+void PsdChannelCodec::EncodeRawRows(const TiledPlane& plane, int depth, int32_t y0, int32_t y1,
+                                    std::vector<uint8_t>& out)
+{
+    const size_t rb = RowBytes(plane.Width(), depth);
+    std::vector<uint8_t> scratch;
+    size_t at = out.size();
+    out.resize(at + rb * size_t(y1 - y0));
+    for (int32_t y = y0; y < y1; ++y, at += rb)
+        LoadRow(plane, y, depth, out.data() + at, scratch);
+}
+
+void PsdChannelCodec::EncodeZip(const TiledPlane& plane, int depth, bool predict, std::vector<uint8_t>& out)
+{
+    z_stream z{};
+    if (deflateInit(&z, 6) != Z_OK)
+        throw std::runtime_error("cannot deflate a channel");
+    struct End
+    {
+        z_stream* z;
+        ~End() { deflateEnd(z); }
+    } end{&z};
+    const size_t rb = RowBytes(plane.Width(), depth);
+    std::vector<uint8_t> row(rb), scratch;
+    const size_t kPiece = 1 << 16;
+    for (int32_t y = 0; y <= plane.Height(); ++y) {
+        const bool last = y == plane.Height();
+        if (!last) {
+            LoadRow(plane, y, depth, row.data(), scratch);
+            if (predict)
+                Predict(row.data(), plane.Width(), 1, depth, rb);
+        }
+        z.next_in = row.data();
+        z.avail_in = last ? 0 : uInt(rb);
+        int rc = Z_OK;
+        do {
+            const size_t at = out.size();
+            out.resize(at + kPiece);
+            z.next_out = out.data() + at;
+            z.avail_out = uInt(kPiece);
+            rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.resize(out.size() - z.avail_out);
+            if (rc == Z_STREAM_ERROR)
+                throw std::runtime_error("cannot deflate a channel");
+        } while (z.avail_in > 0 || (last && rc != Z_STREAM_END));
+    }
 }
 
 void PsdChannelCodec::EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
@@ -400,14 +438,8 @@ void PsdChannelCodec::EncodeImage(const std::vector<const TiledPlane*>& planes, 
         w.Bytes().resize(at); // rows too long for run-length coding: raw instead
     }
     w.U16(kRaw);
-    std::vector<uint8_t> row, scratch;
-    for (const TiledPlane* p : planes) {
-        row.resize(RowBytes(p->Width(), depth));
-        for (int32_t y = 0; y < p->Height(); ++y) {
-            LoadRow(*p, y, depth, row.data(), scratch);
-            w.Raw(row);
-        }
-    }
+    for (const TiledPlane* p : planes)
+        EncodeRawRows(*p, depth, 0, p->Height(), w.Bytes());
 }
 
 } // namespace tvrk::host

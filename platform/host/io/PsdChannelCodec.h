@@ -32,6 +32,16 @@ public:
     static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
                             uint16_t compression, base::ByteWriter& w);
 
+    // Rows y0..y1 of a plane for a file, appended to out: run-length coded (with each
+    // row's coded length appended to lengths) or raw.
+    static void EncodeRleRows(const TiledPlane& plane, int depth, int32_t y0, int32_t y1,
+                              std::vector<uint8_t>& out, std::vector<uint32_t>& lengths);
+    static void EncodeRawRows(const TiledPlane& plane, int depth, int32_t y0, int32_t y1,
+                              std::vector<uint8_t>& out);
+    // The whole plane as one deflated stream, with prediction or without, appended to
+    // out. Rows enter the stream one at a time, so no copy of the channel is made.
+    static void EncodeZip(const TiledPlane& plane, int depth, bool predict, std::vector<uint8_t>& out);
+
     // File row -> the next row of a plane of the given width; plane row -> file row.
     static void StoreRow(const uint8_t* fileRow, int depth, int32_t width, PlaneRowWriter& out, int32_t y,
                          std::vector<uint8_t>& scratch);

@@ -1,30 +1,28 @@
 #include "platform/host/io/PsdWriter.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/base/Utf.h"
+#include "platform/host/io/ChannelBands.h"
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdFormat.h"
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
+#include "platform/host/io/SaveTarget.h"
 #include "platform/host/io/TextCodec.h"
 
 #include <algorithm>
-#include <atomic>
-#include <future>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
-#include <thread>
+#include <system_error>
+#include <unistd.h>
 
 namespace tvrk::host {
 
 namespace {
-
-struct EncodedChannel
-{
-    int16_t id;
-    std::vector<uint8_t> bytes;
-};
 
 void WriteInfo(base::ByteWriter& w, const char* sig, const char* key, const std::vector<uint8_t>& data,
                bool psb)
@@ -67,7 +65,10 @@ std::vector<ChannelJob> ChannelsOf(const DocLayer& l)
     return jobs;
 }
 
-void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<EncodedChannel>& chans, bool psb)
+// The layer's record, with a zero length for each channel; lengthAt receives where
+// each length field is, to be filled in once the channel is written.
+void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<ChannelJob>& chans, bool psb,
+                 std::vector<size_t>& lengthAt)
 {
     const bool marker = l.section != DocLayer::Section::Content;
     const PixelRect b = marker ? PixelRect{} : l.bounds;
@@ -80,10 +81,11 @@ void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<Encod
     w.U16(uint16_t(chans.size()));
     for (const auto& c : chans) {
         w.U16(uint16_t(c.id));
+        lengthAt.push_back(w.Pos());
         if (psb)
-            w.U64(c.bytes.size());
+            w.U64(0);
         else
-            w.U32(uint32_t(c.bytes.size()));
+            w.U32(0);
     }
     w.Tag("8BIM");
     const bool pass = std::string(l.blendMode.begin(), l.blendMode.end()) == "pass";
@@ -168,65 +170,200 @@ void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<Encod
     w.EndLength(extra, false, 1);
 }
 
-// Appends the layer records and their coded channels to w.
-void LayerInfo(const Document& doc, const PsdWriteOptions& o, base::ByteWriter& w)
+void PutNumber(uint8_t* at, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+// A length field (32 or 64 bits) to fill in by EndLength; returns its position.
+uint64_t BeginLength(SaveTarget& out, bool wide)
+{
+    const uint64_t pos = out.Pos();
+    out.PutZeros(wide ? 8 : 4);
+    return pos;
+}
+
+// Writes the number of bytes after the field at pos (padded first to unit).
+void EndLength(SaveTarget& out, uint64_t pos, bool wide, size_t unit = 1)
+{
+    const uint64_t start = pos + (wide ? 8 : 4);
+    out.PutZeros(size_t((unit - (out.Pos() - start) % unit) % unit));
+    const uint64_t len = out.Pos() - start;
+    if (!wide && len > 0xFFFFFFFFull)
+        throw std::length_error("section longer than 4 GB: save as a large document");
+    uint8_t field[8];
+    PutNumber(field, len, wide ? 8 : 4);
+    out.PutAt(pos, field, wide ? 8 : 4);
+}
+
+ChannelBand::Coding CodingOf(uint16_t compression)
+{
+    switch (compression) {
+    case PsdChannelCodec::kRLE:
+        return ChannelBand::Coding::RunLength;
+    case PsdChannelCodec::kZip:
+        return ChannelBand::Coding::Deflate;
+    case PsdChannelCodec::kZipPredict:
+        return ChannelBand::Coding::DeflatePredicted;
+    default:
+        return ChannelBand::Coding::Raw;
+    }
+}
+
+// A layer channel as it will be written: carried through as read, or its plane coded
+// in bands [firstBand, firstBand + bands).
+struct PlannedChannel
+{
+    const std::vector<uint8_t>* raw = nullptr;
+    const TiledPlane* plane = nullptr;
+    uint16_t compression = 0;
+    size_t firstBand = 0;
+    size_t bands = 0;
+};
+
+// What a save writes beyond its first sections, worked out before anything is coded:
+// the layer records (channel lengths still zero), the layer channels and the bands
+// of every plane, the merged image's last.
+struct SavePlan
+{
+    base::ByteWriter records;
+    std::vector<size_t> lengthAt;
+    std::vector<PlannedChannel> channels;
+    std::vector<ChannelBand> bands;
+    size_t imageFirstBand = 0;
+};
+
+void PlanLayers(const Document& doc, const PsdWriteOptions& o, SavePlan& plan)
 {
     const auto& layers = doc.Layers();
     if (layers.size() > 32767)
         throw NotSupportedError("more than 32767 layers");
-    // Every channel of every layer is one job, taken in turn by one worker per core,
-    // so a document of few layers keeps all cores busy; each job's bytes land in its
-    // own place and are written in order afterwards.
-    std::vector<std::vector<EncodedChannel>> encoded(layers.size());
-    std::vector<std::pair<size_t, ChannelJob>> jobs;
-    for (size_t k = 0; k < layers.size(); ++k) {
-        for (const ChannelJob& job : ChannelsOf(layers[k])) {
-            encoded[k].push_back({job.id, {}});
-            jobs.emplace_back(k, job);
-        }
-    }
-    std::vector<EncodedChannel*> targets;
-    for (auto& chans : encoded)
-        for (auto& c : chans)
-            targets.push_back(&c);
-    const int depth = doc.Depth();
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t j = next++; j < jobs.size(); j = next++) {
-            const ChannelJob& job = jobs[j].second;
-            if (job.raw != nullptr)
-                targets[j]->bytes = *job.raw;
-            else
-                PsdChannelCodec::EncodeChannel(*job.plane, depth, o.largeDocument, o.layerCompression,
-                                               targets[j]->bytes);
-        }
-    };
-    const size_t workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::future<void>> running;
-    for (size_t i = 1; i < workers; ++i)
-        running.push_back(std::async(std::launch::async, work));
-    work();
-    for (auto& j : running)
-        j.get();
-    // Room for the records and all channels at once, so that the file grows once.
-    size_t coded = 0;
-    for (const EncodedChannel* c : targets)
-        coded += c->bytes.size();
-    w.Bytes().reserve(w.Bytes().size() + coded + layers.size() * 256 + 2);
-    w.U16(uint16_t(layers.size()));
-    for (size_t k = 0; k < layers.size(); ++k)
-        WriteRecord(w, layers[k], encoded[k], o.largeDocument);
-    for (auto& chans : encoded) {
-        for (auto& c : chans) {
-            w.Raw(c.bytes);
-            std::vector<uint8_t>().swap(c.bytes); // written: its memory goes back now
+    plan.records.U16(uint16_t(layers.size()));
+    for (const DocLayer& l : layers) {
+        const std::vector<ChannelJob> jobs = ChannelsOf(l);
+        WriteRecord(plan.records, l, jobs, o.largeDocument, plan.lengthAt);
+        for (const ChannelJob& job : jobs) {
+            PlannedChannel c;
+            c.raw = job.raw;
+            c.plane = job.plane;
+            c.compression = doc.Depth() == 1 && o.layerCompression == PsdChannelCodec::kZipPredict
+                                ? uint16_t(PsdChannelCodec::kZip)
+                                : o.layerCompression;
+            c.firstBand = plan.bands.size();
+            if (job.plane != nullptr && !job.plane->IsEmpty())
+                ChannelBands::Split(*job.plane, doc.Depth(), CodingOf(c.compression), plan.bands);
+            c.bands = plan.bands.size() - c.firstBand;
+            plan.channels.push_back(c);
         }
     }
 }
 
-} // namespace
+// The run-length table and rows of bands [first, first + count), whose planes hold
+// `rows` rows together. False, with the coded rows not written, when a row of a
+// document file (not a large one) is longer than its 16-bit length field can say.
+bool PutRunLengthRows(SaveTarget& out, ChannelBands& coder, size_t first, size_t count, size_t rows, bool psb)
+{
+    const int field = psb ? 4 : 2;
+    const uint64_t tableAt = out.Pos();
+    out.PutZeros(rows * size_t(field));
+    std::vector<uint8_t> table(rows * size_t(field));
+    size_t row = 0;
+    bool fits = true;
+    for (size_t i = first; i < first + count; ++i) {
+        const CodedBand band = coder.Take(i);
+        for (size_t k = 0; fits && k < band.lengths.size(); ++k, ++row) {
+            fits = psb || band.lengths[k] <= 0xFFFF;
+            PutNumber(table.data() + row * size_t(field), band.lengths[k], field);
+        }
+        if (fits)
+            out.Put(band.bytes);
+    }
+    if (fits)
+        out.PutAt(tableAt, table.data(), table.size());
+    return fits;
+}
 
-std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions& o)
+void PutChannel(SaveTarget& out, ChannelBands& coder, const PlannedChannel& c, int depth, bool psb)
+{
+    if (c.raw != nullptr) {
+        out.Put(*c.raw);
+        return;
+    }
+    uint8_t field[2];
+    const uint64_t start = out.Pos();
+    PutNumber(field, c.plane->IsEmpty() ? uint16_t(PsdChannelCodec::kRaw) : c.compression, 2);
+    out.Put(field, 2);
+    if (c.plane->IsEmpty())
+        return;
+    if (c.compression == PsdChannelCodec::kRLE) {
+        if (PutRunLengthRows(out, coder, c.firstBand, c.bands, size_t(c.plane->Height()), psb))
+            return;
+        // Rows too long for run-length coding in a document file: deflated instead.
+        out.CutTo(start);
+        PutNumber(field, PsdChannelCodec::kZip, 2);
+        out.Put(field, 2);
+        std::vector<uint8_t> deflated;
+        PsdChannelCodec::EncodeZip(*c.plane, depth, false, deflated);
+        out.Put(deflated);
+        return;
+    }
+    for (size_t i = c.firstBand; i < c.firstBand + c.bands; ++i)
+        out.Put(coder.Take(i).bytes);
+}
+
+// The layer records, then their channels in order; each channel's length goes into
+// its record once it is written, and the records are written again last.
+void PutLayerInfo(SaveTarget& out, ChannelBands& coder, SavePlan& plan, int depth, bool psb)
+{
+    const uint64_t recordsAt = out.Pos();
+    out.Put(plan.records.Bytes());
+    for (size_t k = 0; k < plan.channels.size(); ++k) {
+        const uint64_t start = out.Pos();
+        PutChannel(out, coder, plan.channels[k], depth, psb);
+        const uint64_t length = out.Pos() - start;
+        PutNumber(plan.records.Bytes().data() + plan.lengthAt[k], psb ? length : uint32_t(length),
+                  psb ? 8 : 4);
+    }
+    out.PutAt(recordsAt, plan.records.Bytes().data(), plan.records.Bytes().size());
+}
+
+// The merged image: one compression field, then every plane's rows (run-length
+// coded: the table of every row's length first).
+void PutImage(SaveTarget& out, ChannelBands& coder, const std::vector<const TiledPlane*>& planes,
+              size_t first, int depth, bool psb, uint16_t compression)
+{
+    uint8_t field[2];
+    const uint64_t start = out.Pos();
+    if (compression == PsdChannelCodec::kRLE) {
+        PutNumber(field, PsdChannelCodec::kRLE, 2);
+        out.Put(field, 2);
+        size_t rows = 0;
+        for (const TiledPlane* p : planes)
+            rows += size_t(p->Height());
+        if (PutRunLengthRows(out, coder, first, coder.Size() - first, rows, psb))
+            return;
+        out.CutTo(start); // rows too long for run-length coding: raw instead
+        std::vector<ChannelBand> raw;
+        for (const TiledPlane* p : planes)
+            ChannelBands::Split(*p, depth, ChannelBand::Coding::Raw, raw);
+        PutNumber(field, PsdChannelCodec::kRaw, 2);
+        out.Put(field, 2);
+        std::vector<uint8_t> rowBytes;
+        for (const ChannelBand& b : raw) {
+            rowBytes.clear();
+            PsdChannelCodec::EncodeRawRows(*b.plane, depth, b.y0, b.y1, rowBytes);
+            out.Put(rowBytes);
+        }
+        return;
+    }
+    PutNumber(field, PsdChannelCodec::kRaw, 2);
+    out.Put(field, 2);
+    for (size_t i = first; i < coder.Size(); ++i)
+        out.Put(coder.Take(i).bytes);
+}
+
+void WriteDocument(const Document& doc, const PsdWriteOptions& o, SaveTarget& out)
 {
     const bool psb = o.largeDocument;
     if (!Document::IsSupported(doc.Mode(), doc.Depth()))
@@ -246,6 +383,22 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
     doc.UpdateComposite();
     const auto& layers = doc.Layers();
     const bool layered = !layers.empty() && !(layers.size() == 1 && layers[0].isBackground);
+
+    SavePlan plan;
+    if (layered)
+        PlanLayers(doc, o, plan);
+    plan.imageFirstBand = plan.bands.size();
+    std::vector<const TiledPlane*> planes;
+    for (const auto& c : channels) {
+        planes.push_back(&c.plane);
+        ChannelBands::Split(c.plane, doc.Depth(),
+                            o.imageCompression == PsdChannelCodec::kRLE ? ChannelBand::Coding::RunLength
+                                                                        : ChannelBand::Coding::Raw,
+                            plan.bands);
+    }
+    // Every band of the file is coded on all cores from here on, while the sections
+    // before it are written.
+    ChannelBands coder(std::move(plan.bands), doc.Depth());
 
     base::ByteWriter w;
     w.Tag("8BPS");
@@ -274,43 +427,66 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
         ResourceBlockCodec::Encode(PsdResources::Build(doc, layered), w);
         w.EndLength(at, false);
     }
+    out.Put(w.Bytes());
     // Layer and mask information
-    {
-        const size_t at = w.BeginLength(psb);
-        if (layered || !doc.GlobalLayerInfo().empty()) {
-            // The layer records and channels go straight into the file's bytes.
-            if (doc.Depth() == 8 || !layered) {
-                const size_t li = w.BeginLength(psb);
-                if (layered)
-                    LayerInfo(doc, o, w);
-                w.EndLength(li, psb, 4);
-                w.U32(0); // global layer mask
-            } else {
-                if (psb)
-                    w.U64(0);
-                else
-                    w.U32(0);
-                w.U32(0);
-                w.Tag("8BIM");
-                w.Tag(doc.Depth() == 16 ? "Lr16" : "Lr32");
-                const size_t li = w.BeginLength(psb);
-                LayerInfo(doc, o, w);
-                w.EndLength(li, psb, 4);
-            }
-            for (const auto& b : doc.GlobalLayerInfo()) {
-                const std::string sig(b.signature.begin(), b.signature.end());
-                const std::string key(b.key.begin(), b.key.end());
-                WriteInfo(w, sig.c_str(), key.c_str(), b.data, psb);
-            }
+    const uint64_t section = BeginLength(out, psb);
+    if (layered || !doc.GlobalLayerInfo().empty()) {
+        base::ByteWriter u;
+        if (doc.Depth() == 8 || !layered) {
+            const uint64_t li = BeginLength(out, psb);
+            if (layered)
+                PutLayerInfo(out, coder, plan, doc.Depth(), psb);
+            EndLength(out, li, psb, 4);
+            u.U32(0); // global layer mask
+        } else {
+            if (psb)
+                u.U64(0);
+            else
+                u.U32(0);
+            u.U32(0);
+            u.Tag("8BIM");
+            u.Tag(doc.Depth() == 16 ? "Lr16" : "Lr32");
+            out.Put(u.Bytes());
+            u.Bytes().clear();
+            const uint64_t li = BeginLength(out, psb);
+            PutLayerInfo(out, coder, plan, doc.Depth(), psb);
+            EndLength(out, li, psb, 4);
         }
-        w.EndLength(at, psb, 2);
+        for (const auto& b : doc.GlobalLayerInfo()) {
+            const std::string sig(b.signature.begin(), b.signature.end());
+            const std::string key(b.key.begin(), b.key.end());
+            WriteInfo(u, sig.c_str(), key.c_str(), b.data, psb);
+        }
+        out.Put(u.Bytes());
     }
-    // Merged image
-    std::vector<const TiledPlane*> planes;
-    for (const auto& c : channels)
-        planes.push_back(&c.plane);
-    PsdChannelCodec::EncodeImage(planes, doc.Depth(), psb, o.imageCompression, w);
-    return std::move(w.Bytes());
+    EndLength(out, section, psb, 2);
+    PutImage(out, coder, planes, plan.imageFirstBand, doc.Depth(), psb, o.imageCompression);
+}
+} // namespace
+
+std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions& o)
+{
+    std::vector<uint8_t> bytes;
+    SaveTarget out(bytes);
+    WriteDocument(doc, o, out);
+    return bytes;
+}
+
+void PsdWriter::Save(const Document& doc, const std::string& path, const PsdWriteOptions& o)
+{
+    base::AtomicFile::WriteWith(path, [&](const std::string& temp) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open \"" + temp + "\"");
+        struct Close
+        {
+            int fd;
+            ~Close() { ::close(fd); }
+        } close{fd};
+        SaveTarget out(fd, temp);
+        WriteDocument(doc, o, out);
+        out.Flush();
+    });
 }
 
 } // namespace tvrk::host

@@ -6,6 +6,7 @@
 #include "platform/host/doc/Document.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tvrk::host {
@@ -22,6 +23,12 @@ class PsdWriter
 public:
     // Throws NotSupportedError when the document cannot be stored in the chosen format.
     static std::vector<uint8_t> Write(const Document& doc, const PsdWriteOptions& options = {});
+    // Saves the file at path through a temporary file beside it (base::AtomicFile):
+    // the channels are coded on every core a band of rows at a time and written in
+    // order, so that beyond the document the save holds a few MiB per core, not the
+    // file (a deflated channel is one stream, coded whole and held until written).
+    // On any failure the file at path stays as it was.
+    static void Save(const Document& doc, const std::string& path, const PsdWriteOptions& options = {});
 };
 
 } // namespace tvrk::host

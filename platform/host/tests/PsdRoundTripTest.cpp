@@ -203,13 +203,8 @@ TEST(PsdFiles, LargeDocumentsNeedPsb)
 
 TEST(PsdFiles, RowsTooLongForRunLengthsAreStoredOtherwise)
 {
-    // 20000 float samples make rows of 80000 bytes, more than a 16-bit row length says.
-    Document doc(Document::kGrayscale, 20000, 2, 32);
-    test::FillPattern(doc.MutableChannels()[0].plane, 32, 1);
-    doc.MakeBackgroundLayer();
-    DocLayer& l = doc.AddLayer("wide", {0, 0, 2, 20000});
-    test::FillPattern(l.colorPlanes[0], 32, 2);
-    test::FillPattern(l.transparency, 32, 3);
+    const Document doc = test::WideFloatDocument();
+    const DocLayer& l = doc.Layers()[1];
     const auto bytes = PsdWriter::Write(doc);
     const auto back = PsdReader::Read(bytes.data(), bytes.size());
     EXPECT_TRUE(back->Channels()[0] == doc.Channels()[0]);

@@ -40,6 +40,17 @@ std::vector<uint8_t> SrgbProfile()
     return out;
 }
 
+Document WideFloatDocument()
+{
+    Document doc(Document::kGrayscale, 20000, 2, 32);
+    FillPattern(doc.MutableChannels()[0].plane, 32, 1);
+    doc.MakeBackgroundLayer();
+    DocLayer& l = doc.AddLayer("wide", {0, 0, 2, 20000});
+    FillPattern(l.colorPlanes[0], 32, 2);
+    FillPattern(l.transparency, 32, 3);
+    return doc;
+}
+
 Document MakeRichDocument(int depth, int32_t width, int32_t height)
 {
     Document doc(Document::kRGB, width, height, depth, 150.0);

@@ -15,6 +15,10 @@ namespace tvrk::host::test {
 // 'RapD', two 'Colo'), XMP, an ICC profile, guides and a path.
 Document MakeRichDocument(int depth, int32_t width = 40, int32_t height = 30);
 
+// Grey 32-bit, 20000 x 2, background and one layer: rows of 80000 bytes, longer than
+// a 16-bit run-length row length can say.
+Document WideFloatDocument();
+
 // Fills a plane with a pattern that differs per seed and covers the depth's range.
 void FillPattern(TiledPlane& p, int depth, int seed);
 

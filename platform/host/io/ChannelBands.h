@@ -1,0 +1,69 @@
+#pragma once
+// Coding the channels of a file being saved on every core while the file is written
+// in order: each band (rows of one plane, or a whole plane to be deflated) is coded
+// by whichever worker is free, at most a window of bands ahead of the writer, so that
+// the coded bytes waiting to be written stay within a few MiB per core whatever the
+// size of the document.
+
+#include "platform/host/doc/TiledPlane.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tvrk::host {
+
+struct ChannelBand
+{
+    enum class Coding { RunLength, Raw, Deflate, DeflatePredicted };
+    const TiledPlane* plane;
+    Coding coding;
+    int32_t y0, y1; // rows; a deflated band is always the whole plane
+};
+
+struct CodedBand
+{
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> lengths; // coded row lengths of run-length bands
+};
+
+class ChannelBands
+{
+public:
+    // Appends the bands of a plane coded as asked: rows of about a MiB of samples, or
+    // the whole plane when deflated (one stream).
+    static void Split(const TiledPlane& plane, int depth, ChannelBand::Coding coding,
+                      std::vector<ChannelBand>& bands);
+
+    // Starts coding at once, on up to `workers` threads (0: one per core).
+    ChannelBands(std::vector<ChannelBand> bands, int depth, unsigned workers = 0);
+    ~ChannelBands();
+    ChannelBands(const ChannelBands&) = delete;
+    ChannelBands& operator=(const ChannelBands&) = delete;
+
+    size_t Size() const { return m_bands.size(); }
+    // Band i's coded bytes, waiting for them; bands are taken in order, each once.
+    // Throws what coding the band (or an earlier one) threw.
+    CodedBand Take(size_t i);
+
+private:
+    void Work();
+
+    std::vector<ChannelBand> m_bands;
+    std::vector<CodedBand> m_coded;
+    std::vector<char> m_done;
+    int m_depth;
+    size_t m_window;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_next = 0;
+    size_t m_taken = 0;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace tvrk::host
