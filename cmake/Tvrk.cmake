@@ -36,6 +36,16 @@ if(TVRK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer for the code that runs bands on threads; it cannot share a build with
+# AddressSanitizer, so it is a tree of its own (cmake -DTVRK_TSAN=ON).
+if(TVRK_TSAN)
+  if(TVRK_SANITIZE)
+    message(FATAL_ERROR "TVRK_TSAN and TVRK_SANITIZE cannot be combined: configure a separate tree")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(TVRK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TVRK_FUZZ needs clang (scripts/fuzz configures it): CC=clang CXX=clang++")

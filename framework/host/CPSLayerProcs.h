@@ -1,0 +1,132 @@
+#pragma once
+// The layer pixel service: the pool of tile buffers through which the layer transfers
+// move pixels between the host's channel ports and memory, and the transfers
+// themselves.
+//
+// A plug-in makes one service when it starts, on its data controller, and deletes it
+// when it is unloaded. "Process-wide" is per plug-in module: modules load RTLD_LOCAL,
+// so each has its own registered service, pool and fallback slots. The first service
+// made registers itself; a second one registers nothing and owns nothing. Without a
+// registered service the transfers still work: each makes its buffers in three
+// fallback slots on the controller its caller passes and frees them when it ends.
+//
+// Pool rule: a buffer fits a request when its bounds equal the request's, its depth
+// is the same, it has at least as many planes and its IsInterleaved answer equals the
+// requested layout. A new buffer is made only when no free buffer fits, and buffers
+// stay pooled until the service is deleted, so the pool holds as many buffers of one
+// shape as were ever in use at the same time.
+//
+// Threads: the pool, the slots and the walk of every transfer belong to the host's
+// thread and are not locked. Only the image operation runs elsewhere, in row bands
+// (framework/filters/StripRunners.h), and each transfer waits for every band before it
+// writes a tile back.
+//
+// Transfer results are 16-bit host codes: 0, the first failing code of a suite call or
+// of the operation (a band that throws gives -1), or -108 for any other failure.
+
+#include "framework/filters/StripRunners.h"
+#include "framework/host/CTileBufferPlus.h"
+#include "libs/geometric/TImageRect.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSSuites.h"
+#include "platform/psapi/PSTypes.h"
+
+#include <cstdint>
+
+class CImageComposition;
+class CImageFilter;
+class CPILayerPort;
+
+class CPSLayerProcs
+{
+public:
+    // The three fallback slots of a transfer without a service, one per port pair.
+    enum StaticSlot : int32_t { kSlotA = 0, kSlotB = 1, kSlotC = 2 };
+
+    explicit CPSLayerProcs(CNewDataController* controller);
+    CPSLayerProcs(const CPSLayerProcs&) = delete;
+    CPSLayerProcs& operator=(const CPSLayerProcs&) = delete;
+    // The registered service deletes its free buffers and the pool; buffers still held
+    // stay with their holders, whose release then deletes them.
+    virtual ~CPSLayerProcs();
+
+    // The registered service, or null.
+    static CPSLayerProcs* GetRegistered();
+
+    // ---- buffers ----
+    static bool Fits(const CTileBufferPlus& buffer, const VRect& bounds, int32_t depth, int32_t planes,
+                     bool interleaved);
+    // The first free pooled buffer that fits, else a new one put in the pool; 0 with
+    // the buffer in out, -108 (out null) when there is no service or no memory.
+    static int16_t AcquireTileBuffer(CTileBufferPlus** out, const VRect& bounds, int32_t depth,
+                                     int32_t planes, bool interleaved);
+    // Marks the buffer's entry free. A buffer that has no entry (its entry could not be
+    // added, or the service went away while it was held) is deleted. Null: 0.
+    static int16_t ReleaseTileBuffer(CTileBufferPlus* buffer);
+    // The slot's buffer when it fits, else a new one made on controller in its place
+    // (the old one deleted). Throws as the buffer's constructor does.
+    static CTileBufferPlus* EnsureStaticTileBuffer(StaticSlot slot, CNewDataController* controller,
+                                                   const VRect& bounds, int32_t depth, int32_t planes,
+                                                   bool interleaved);
+    static void FreeStaticTileBuffers();
+    // Tests: the pool's entries (buffer and whether it is in use), in pool order, and
+    // the buffer of a slot.
+    static int32_t PoolCount();
+    static CTileBufferPlus* PoolBuffer(int32_t index, bool* inUse);
+    static CTileBufferPlus* StaticTileBuffer(StaticSlot slot);
+
+    // ---- transfers through image operations ----
+    // Each walks area (in the coordinates of the first port) along that port's tile
+    // grid, row by row. A second port given a position (h, v) is read or written at
+    // the tile moved by (v - area.top, h - area.left). Interleaved flags choose the
+    // layout of the pair's buffer; the other transfers use planar buffers.
+
+    // Reads every tile and hands it to the filter as the source; writes nothing.
+    static int16_t FilterLayerTiles(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                    CPILayerPort& port, const ChannelSelection& selection, const VRect& area,
+                                    CImageFilter& filter);
+    // Reads, filters (the tile as the destination only) and writes back every tile.
+    static int16_t FilterLayerInPlace(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                      CPILayerPort& port, const ChannelSelection& selection,
+                                      const VRect& area, bool interleaved, CImageFilter& filter);
+    static int16_t ApplyKernelInPlace(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                      CPILayerPort& port, const ChannelSelection& selection,
+                                      const VRect& area, bool interleaved, StripKernel kernel, void* userData,
+                                      bool parallel);
+    // Reads the source at the tile and the destination at the moved tile, filters the
+    // source into the destination and writes the destination back.
+    static int16_t FilterLayerToLayer(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                      CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                      CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                      const VRect& area, int32_t h, int32_t v, bool sourceInterleaved,
+                                      bool destinationInterleaved, CImageFilter& filter);
+    static int16_t ApplyKernelLayerToLayer(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                           CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                           CPILayerPort& destination,
+                                           const ChannelSelection& destinationSelection, const VRect& area,
+                                           int32_t h, int32_t v, bool sourceInterleaved,
+                                           bool destinationInterleaved, StripKernel kernel, void* userData,
+                                           bool parallel);
+    // As FilterLayerToLayer (planar), and on every tile, after the reads, views[i]
+    // becomes a copy of the source record pointing at source plane positions[i] (its
+    // version and depth fields stay as the caller set them; positions outside the
+    // source's planes leave their view untouched). The views are filled before the
+    // records are moved to the tile, so their bounds are those of the previous tile
+    // (the buffer's own on the first).
+    static int16_t
+    FilterLayerToLayerWithViews(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                const VRect& area, int32_t h, int32_t v, int32_t count,
+                                const int32_t* positions, TImageRect* views, CImageFilter& filter);
+    // Reads the first source at the tile and the second at the tile moved by its
+    // position, composes them into the destination and writes it at the tile moved by
+    // the destination's position. The records keep the buffers' own bounds.
+    static int16_t ComposeLayers(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                 CPILayerPort& first, const ChannelSelection& firstSelection,
+                                 CPILayerPort& second, const ChannelSelection& secondSelection,
+                                 CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                 const VRect& area, int32_t secondH, int32_t secondV, int32_t destinationH,
+                                 int32_t destinationV, CImageComposition& composition);
+};

@@ -1,0 +1,94 @@
+#pragma once
+// The walk that every layer transfer of CPSLayerProcs shares: up to three port pairs
+// (a layer port with a channel selection), each with its host ports, one tile buffer,
+// the image record, transparency mask and memory descriptor that describe the locked
+// buffer; the area walked tile by tile along the first pair's tile grid, row by row.
+//
+// Buffers come from the registered service's pool, or from the fallback slots on the
+// caller's controller when no service is registered. Whatever the outcome, the
+// destructor undoes the walk's own locks and hands every buffer back (and frees the
+// fallback slots), so a walk abandoned by an exception leaks nothing.
+//
+// Runs on the host's thread; only the operation given to Run may start workers, and
+// it must wait for them before it returns.
+
+#include "framework/host/CPILayerPort.h"
+#include "framework/host/CTileBufferPlus.h"
+#include "libs/geometric/TImageRect.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSRecords.h"
+#include "platform/psapi/PSSuites.h"
+#include "platform/psapi/PSTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class LayerTransferWalk
+{
+public:
+    // Seven lists of 56 channels: no selection can name more.
+    static constexpr int32_t kMaxHostPorts = 7 * CPILayerPort::kMaxChannels;
+    static constexpr int32_t kMaxPairs = 3;
+
+    struct Pair
+    {
+        CPILayerPort* port = nullptr;
+        bool interleaved = false;
+        bool read = false;
+        bool written = false;
+        // Added to a tile to give this pair's rectangle (vertical, horizontal).
+        VPoint shift{0, 0};
+        std::array<PIChannelPort, kMaxHostPorts> hostPorts{};
+        int32_t count = 0;
+        int32_t transparencyAt = -1;
+        int32_t depth = 0;
+        CTileBufferPlus* buffer = nullptr;
+        // The buffer's memory while this walk holds its lock.
+        uint8_t* memory = nullptr;
+        TImageRect image{};
+        TImageMask mask{};
+        PixelMemoryDesc descriptor{};
+    };
+
+    // descriptorByLayout: the descriptor's column stride is colBytes x 8 (transfers
+    // that take a layout) rather than the depth (planar-only transfers).
+    LayerTransferWalk(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                      bool descriptorByLayout);
+    LayerTransferWalk(const LayerTransferWalk&) = delete;
+    LayerTransferWalk& operator=(const LayerTransferWalk&) = delete;
+    ~LayerTransferWalk();
+
+    // Collects the pair's host ports, transparency position and depth; answers the
+    // port's code (-108 past kMaxHostPorts).
+    int16_t AddPair(CPILayerPort& port, const ChannelSelection& selection, bool interleaved, bool read,
+                    bool written);
+    // The pair is read or written with the area's top-left corner at (v, h).
+    void SetPosition(int32_t pair, const VRect& area, int32_t h, int32_t v);
+    Pair& operator[](int32_t pair) { return m_pairs[static_cast<size_t>(pair)]; }
+    int32_t PairCount() const { return m_pairCount; }
+
+    // Called with the tile in buffer coordinates, (0, 0, tile height, tile width).
+    using Operation = std::function<int16_t(const VRect& tileArea)>;
+    // Takes the buffers and walks the area: per tile the reads of the pairs that are
+    // read, afterReads, the records' bounds moved to the tile (when moveBounds), the
+    // operation and the writes of the pairs that are written. The first non-zero code
+    // ends the walk. An empty area does nothing.
+    int16_t Run(const VRect& area, bool moveBounds, const Operation& operate,
+                const std::function<void()>& afterReads = {});
+
+private:
+    void TakeBuffers(VPoint tileSize);
+    void Describe(Pair& pair);
+    int16_t Read(Pair& pair, const VRect& tile);
+    int16_t Write(Pair& pair, const VRect& tile);
+
+    const PSChannelPortsSuite3* m_suite;
+    CNewDataController* m_controller;
+    bool m_descriptorByLayout;
+    bool m_pooled = false;
+    bool m_tookSlots = false;
+    int32_t m_pairCount = 0;
+    std::array<Pair, kMaxPairs> m_pairs{};
+};
