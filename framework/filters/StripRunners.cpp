@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,15 +39,100 @@ struct Bands
     const VRect* operator[](int32_t i) const { return source ? &rects[static_cast<size_t>(i)] : nullptr; }
 };
 
-// Runs band(i) for i in 0..count-1 as asynchronous tasks and gathers the first
-// non-zero result in band order. The futures of std::async wait in their
-// destructors, so every band has finished when this returns or throws.
+// The threads that carry the bands, kept from one call to the next: starting a thread
+// per band costs more than a band of a small tile. A band never runs on the waiting
+// thread; when no thread is idle for a new band (bands that run a runner of their own,
+// or runners called from several threads at once) the pool starts one more rather than
+// queue the band behind busy ones, so runners never wait on each other. One pool per
+// module; its destruction (at unload or exit) stops and joins its idle threads.
+class BandPool
+{
+public:
+    static BandPool& Instance()
+    {
+        static BandPool pool;
+        return pool;
+    }
+
+    // Throws when a needed thread cannot be started; the job is then not queued.
+    void Submit(std::function<void()> job)
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (m_idle >= m_jobs.size()) {
+            m_wake.notify_one();
+            return;
+        }
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (...) {
+            m_jobs.pop_back();
+            throw;
+        }
+    }
+
+    ~BandPool()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    BandPool() = default;
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(hold, [this] { return m_stopping || !m_jobs.empty(); });
+            --m_idle;
+            if (m_jobs.empty())
+                return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            hold.unlock();
+            job();
+            hold.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_stopping = false;
+};
+
+// Runs band(i) for i in 0..count-1 on the band pool and gathers the first non-zero
+// result in band order. Every band refers to the caller's frame, so each one started
+// is waited for before this returns or throws.
 template <class Band> int16_t RunBands(int32_t count, const Band& band)
 {
     std::vector<std::future<int16_t>> tasks;
     tasks.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        tasks.push_back(std::async(std::launch::async, band, i));
+    struct WaitForAll
+    {
+        std::vector<std::future<int16_t>>& tasks;
+        ~WaitForAll()
+        {
+            for (auto& task : tasks)
+                if (task.valid())
+                    task.wait();
+        }
+    } waitForAll{tasks};
+    for (int32_t i = 0; i < count; ++i) {
+        auto task = std::make_shared<std::packaged_task<int16_t()>>([&band, i] { return band(i); });
+        std::future<int16_t> result = task->get_future();
+        BandPool::Instance().Submit([task] { (*task)(); });
+        tasks.push_back(std::move(result));
+    }
     int16_t result = 0;
     for (auto& task : tasks) {
         result = task.get();

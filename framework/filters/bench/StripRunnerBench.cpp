@@ -9,7 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/base/bench/SideBySide.h"
+
 #include <cstring>
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,33 @@ void RunnerNoOp64(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(RunnerNoOp64)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
+// The same no-op bands through the runner's band pool beside a thread started for
+// each band (std::async, what the runners did before the pool).
+void RunnerNoOp64VersusAsync(benchmark::State& state)
+{
+    const int32_t workers = static_cast<int32_t>(state.range(0));
+    SetStripWorkerCountForTesting(workers);
+    TestImage image(64, 64, 4);
+    NoOpFilter filter;
+    const VRect area{0, 0, 64, 64};
+    tvrk::bench::SideBySide(
+        state,
+        [&] { benchmark::DoNotOptimize(RunFilterInStrips(filter, &image.rect, &image.rect, &area, &area)); },
+        [&] {
+            std::vector<std::future<int16_t>> bands;
+            VRect strips[kMaxStripWorkers];
+            SplitRectIntoStrips(area, strips, static_cast<uint32_t>(workers));
+            for (int32_t i = 0; i < workers; ++i)
+                bands.push_back(std::async(std::launch::async, [&, i] {
+                    return filter.FilterTile(&image.rect, &image.rect, &strips[i], &strips[i]);
+                }));
+            for (auto& band : bands)
+                benchmark::DoNotOptimize(band.get());
+        });
+    SetStripWorkerCountForTesting(0);
+}
+BENCHMARK(RunnerNoOp64VersusAsync)->Arg(2)->Arg(8)->UseManualTime();
 
 void RunnerCopy(benchmark::State& state)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -336,6 +338,52 @@ TEST(RunFilterInStrips, BandedCopyEqualsTheSingleCall)
         TestImage banded(33, 61, 4, 3);
         ASSERT_EQ(RunFilterInStrips(filter, &source.rect, &banded.rect, &area, &area), 0);
         EXPECT_EQ(banded.pixels, single.pixels) << workers << " workers";
+    }
+}
+
+// A band that runs bands of its own, from several threads at once: the band threads
+// are shared, and no runner may wait for a band queued behind a busy one.
+int32_t CountRows(const TImageRect*, const TImageRect*, const VRect*, const VRect* area, void* counter)
+{
+    static_cast<std::atomic<int32_t>*>(counter)->fetch_add(area->bottom - area->top);
+    return 0;
+}
+
+class NestingFilter : public CImageFilter
+{
+public:
+    std::atomic<int32_t> rows{0};
+    int16_t FilterTile(const TImageRect*, const TImageRect*, const VRect*, const VRect* d) override
+    {
+        const VRect inner{0, 0, 8 * (d->bottom - d->top), 3};
+        return RunKernelInStrips(CountRows, nullptr, nullptr, nullptr, &inner, &rows, true);
+    }
+};
+
+TEST(RunFilterInStrips, BandsThatRunBandsShareThePool)
+{
+    Workers fixed(8);
+    std::vector<std::thread> callers;
+    std::vector<int16_t> results(3, -7);
+    std::vector<std::unique_ptr<NestingFilter>> filters;
+    for (int i = 0; i < 3; ++i)
+        filters.push_back(std::make_unique<NestingFilter>());
+    for (size_t i = 0; i < 3; ++i)
+        callers.emplace_back([&, i] {
+            const VRect area{0, 0, 16, 4};
+            int16_t first = 0;
+            for (int round = 0; round < 20; ++round)
+                if (const int16_t status = RunFilterInStrips(*filters[i], nullptr, nullptr, &area, &area);
+                    !first)
+                    first = status;
+            results[i] = first;
+        });
+    for (std::thread& t : callers)
+        t.join();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i], 0);
+        // 20 rounds of 8 bands of 2 rows, each counting 8 x 2 rows in inner bands.
+        EXPECT_EQ(filters[i]->rows.load(), 20 * 8 * 16);
     }
 }
 
