@@ -92,10 +92,12 @@ struct Layers
     }
 };
 
+// Kept to the end of the process and never destroyed: the host's port registry, a
+// static made after it, would be gone before the layers' ports give their storage back.
 Layers& TheLayers()
 {
-    static Layers layers;
-    return layers;
+    static Layers* layers = new Layers;
+    return *layers;
 }
 
 template <class Filter> void LayerToLayer(benchmark::State& state)
