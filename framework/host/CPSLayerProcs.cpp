@@ -23,7 +23,9 @@ struct PoolEntry
 
 CPSLayerProcs* g_service = nullptr;
 CNewDataController* g_controller = nullptr;
-std::unique_ptr<CList> g_pool;
+// Made and deleted by the registered service (a plain pointer, so that nothing tears
+// the pool down behind a service that is still alive at exit).
+CList* g_pool = nullptr;
 std::array<CTileBufferPlus*, 3> g_slots{};
 
 // The pool's entries under the list's lock, for one walk.
@@ -81,7 +83,7 @@ CPSLayerProcs::CPSLayerProcs(CNewDataController* controller)
 {
     if (g_service)
         return;
-    g_pool = std::make_unique<CList>(controller, static_cast<int32_t>(sizeof(PoolEntry)));
+    g_pool = new CList(controller, static_cast<int32_t>(sizeof(PoolEntry)));
     g_service = this;
     g_controller = controller;
 }
@@ -104,7 +106,8 @@ CPSLayerProcs::~CPSLayerProcs()
         // A pool that cannot be walked keeps its buffers rather than a half-deleted walk.
     }
     g_pool->Reset();
-    g_pool.reset();
+    delete g_pool;
+    g_pool = nullptr;
 }
 
 CPSLayerProcs* CPSLayerProcs::GetRegistered()
