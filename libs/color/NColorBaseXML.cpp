@@ -67,6 +67,13 @@ NXML NColorBaseXML::GetXML() const
     return out;
 }
 
+uint32_t NColorBaseXML::ChecksumOfContent() const
+{
+    NChecksum sum(NChecksum::kCRC32);
+    UpdateChecksum(sum);
+    return sum.GetValue();
+}
+
 void NColorBaseXML::FillXML(NXML& out) const
 {
     try {

@@ -68,6 +68,9 @@ public:
     // Assigns both stores; a store of other without a document changes nothing.
     virtual void CopyXML(const NColorBaseXML& other);
 
+    // CRC-32 of everything UpdateChecksum feeds.
+    uint32_t ChecksumOfContent() const;
+
     // The key is an attribute of the record store itself (defaults do not count).
     bool HasOwnKey(const std::string& key) const;
     // The child element tag "." name, from the record store, else the defaults.

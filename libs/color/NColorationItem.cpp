@@ -387,9 +387,7 @@ void NColorationItem::UpdateChecksum(NChecksum& sum) const
 
 uint32_t NColorationItem::GetChecksum() const
 {
-    NChecksum sum(NChecksum::kCRC32);
-    UpdateChecksum(sum);
-    return sum.GetValue();
+    return ChecksumOfContent();
 }
 
 bool NColorationItem::IsEqual(const NColorationItem& other) const

@@ -399,9 +399,7 @@ void NInkScheme::UpdateChecksum(NChecksum& sum) const
 
 uint32_t NInkScheme::GetChecksum() const
 {
-    NChecksum sum(NChecksum::kCRC32);
-    UpdateChecksum(sum);
-    return sum.GetValue();
+    return ChecksumOfContent();
 }
 
 int NInkScheme::SetXML(const NXML& xml)
