@@ -38,6 +38,17 @@ constexpr const char* kLanguageKey = "General.Languaje";
 constexpr const char* kAssertionLog = "com.Tavorin.Corvana_wxassert.log";
 constexpr uint64_t kAssertionLogLimit = 1048576;
 
+// 'Stop' or 'Strt' to the panel event center with nothing else. Its status is not
+// looked at and nothing it raises stops the command: a missing panel event center has
+// already said so in its alert.
+void TellPanels(DescriptorEnumID command)
+{
+    try {
+        TvrkPvnaCaller::CallPevanta(command, nullptr, -1, nullptr, nullptr, nullptr);
+    } catch (...) {
+    }
+}
+
 std::string UserFile(const char* name)
 {
     NPath path = NPath::GetAppDataFolder();
@@ -229,8 +240,18 @@ SPErr AutomationWXPlugin::Dispatch(const char* caller, const char* selector, PSA
         if (is(selector, kSPInterfaceShutdownSelector))
             return Shutdown(message);
     } else if (is(caller, kPSPhotoshopCaller)) {
-        if (is(selector, kPSDoIt))
+        if (is(selector, kPSDoIt)) {
+            const bool withDialog = message && message->actionParameters &&
+                                    message->actionParameters->playInfo == psapi::kDialogDisplay;
+            if (!withDialog)
+                return DoIt(message);
+            TellPanels(TvrkPvnaCaller::kStop);
+            struct Restart
+            {
+                ~Restart() { TellPanels(TvrkPvnaCaller::kStart); }
+            } restart;
             return DoIt(message);
+        }
     }
     return psapi::kErrBadMessage;
 }

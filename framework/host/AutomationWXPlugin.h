@@ -9,6 +9,7 @@
 // XML-resource loader, translations and locale; each call installs them and puts the
 // caller's back on return (ShellToolkitScope.h).
 
+#include "framework/host/TvrkPvnaCaller.h"
 #include "platform/psapi/PSRecords.h"
 #include "platform/psapi/PSTypes.h"
 
@@ -22,7 +23,7 @@ class wxLocale;
 class wxTranslations;
 class wxXmlResource;
 
-class AutomationWXPlugin : public wxApp
+class AutomationWXPlugin : public wxApp, public TvrkPvnaCaller
 {
 public:
     explicit AutomationWXPlugin(SPPlugin* plugin);
@@ -48,7 +49,9 @@ public:
     // it does not (the dialog-resource path stays empty), or the host's code.
     virtual SPErr LoadXrcResource(const char* name, const char* type, int32_t id);
     virtual SPErr About(PSActionsPlugInMessage* message);
-    // '!MSG' for a caller or selector the shell does not handle.
+    // '!MSG' for a caller or selector the shell does not handle. A "Do It" played with
+    // its dialog (option 1) is wrapped in the panel event center's 'Stop' and 'Strt', so
+    // the panels do not listen while the plug-in's dialog runs.
     virtual SPErr Dispatch(const char* caller, const char* selector, PSActionsPlugInMessage* message);
 
     // The interface language: "General.Languaje" of the family preferences file when the

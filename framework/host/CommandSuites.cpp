@@ -1,6 +1,7 @@
 #include "framework/host/CommandSuites.h"
 
 #include "framework/host/HostSuites.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <initializer_list>
 
@@ -20,6 +21,15 @@ template <class Suite> const Suite* Held(SuiteHolder& holder)
     return static_cast<const Suite*>(holder.suite);
 }
 
+template <class Suite> const Suite& Required(SuiteHolder& holder)
+{
+    if (const SPErr err = AcquireSuiteInto(holder))
+        throw static_cast<uint32_t>(err);
+    if (!holder.suite)
+        throw static_cast<uint32_t>(psapi::kErrParm);
+    return *static_cast<const Suite*>(holder.suite);
+}
+
 } // namespace
 
 const PSActionDescriptorSuite5* DescriptorSuite()
@@ -30,6 +40,16 @@ const PSActionDescriptorSuite5* DescriptorSuite()
 const PSActionControlSuite6* ActionControlSuite()
 {
     return Held<PSActionControlSuite6>(g_control);
+}
+
+const PSActionDescriptorSuite5& RequireDescriptorSuite()
+{
+    return Required<PSActionDescriptorSuite5>(g_descriptor);
+}
+
+const PSActionControlSuite6& RequireActionControlSuite()
+{
+    return Required<PSActionControlSuite6>(g_control);
 }
 
 const PSActionReferenceSuite3* ReferenceSuite()

@@ -206,6 +206,8 @@ SPErr Host::Play(DescriptorEventID event, const psapi::ActionDescriptor* descrip
     entry.dialogOption = dialogOption;
     entry.result = err;
     entry.hadResult = answer != nullptr;
+    if (answer)
+        entry.answer = *answer;
     if (err != 0)
         entry.message = m_lastError;
     m_log.push_back(std::move(entry));

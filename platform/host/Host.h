@@ -48,6 +48,8 @@ struct EventLogEntry
     int32_t dialogOption = 0;
     SPErr result = 0;
     bool hadResult = false;
+    // A copy of the result descriptor, when there was one.
+    std::optional<psapi::ActionDescriptor> answer;
     // The host's text for the event's failure (empty on success).
     std::string message;
     // Notifiers called after the event.

@@ -16,6 +16,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace tvrk::host {
 namespace {
@@ -70,6 +72,73 @@ TEST(ShellInHost, TwoPluginsShareOneToolkitAndKeepTheirOwnObjects)
     ASSERT_EQ(host.Play(host.Strings().ToId("Tvrk Shell Test B"), nullptr, psapi::kDialogSilent, &r), 0);
     ASSERT_TRUE(r);
     EXPECT_TRUE(*OptBool(*r, FourCC("AppO")));
+    host.Modules().UnloadAll();
+    HostToolkit::Stop();
+}
+
+// What the log holds from a mark on: "Stop" and "Strt" for the panel event center's
+// plays, the names of the test plug-ins for theirs, in the order the plays ended.
+std::vector<std::string> Plays(Host& host, size_t mark)
+{
+    const DescriptorEventID panels = host.Strings().ToId("TvrkPevanta_UniqueString");
+    std::vector<std::string> plays;
+    for (size_t i = mark; i < host.EventLog().size(); ++i) {
+        const EventLogEntry& e = host.EventLog()[i];
+        if (e.event == panels)
+            plays.push_back(*OptEnum(e.descriptor, FourCC("Cmd ")) == FourCC("Stop") ? "Stop" : "Strt");
+        else if (e.event == host.Strings().ToId("Tvrk Shell Test A"))
+            plays.push_back("A");
+        else if (e.event == host.Strings().ToId("Tvrk Shell Test B"))
+            plays.push_back("B");
+    }
+    return plays;
+}
+
+TEST(ShellInHost, OnlyACommandRunWithItsDialogStopsAndRestartsThePanels)
+{
+    std::ostringstream log;
+    ASSERT_TRUE(HostToolkit::Start(false, &log));
+    Host host;
+    ASSERT_EQ(host.LoadPluginFolder(SHELL_PLUGIN_FOLDER), 2u);
+    ASSERT_EQ(host.LoadPluginFolder(HELPER_PLUGIN_FOLDER), 2u);
+    const DescriptorEventID a = host.Strings().ToId("Tvrk Shell Test A");
+
+    // A plays B silently inside its own call: only A's run is wrapped.
+    size_t mark = host.EventLog().size();
+    std::unique_ptr<psapi::ActionDescriptor> r;
+    ASSERT_EQ(host.Play(a, nullptr, psapi::kDialogDisplay, &r), 0);
+    EXPECT_EQ(Plays(host, mark), (std::vector<std::string>{"Stop", "B", "Strt", "A"}));
+    for (const auto& e : host.EventLog())
+        if (e.event == host.Strings().ToId("TvrkPevanta_UniqueString")) {
+            EXPECT_EQ(e.descriptor.GetCount(), 1u) << "'Cmd ' and nothing else";
+            EXPECT_EQ(e.dialogOption, psapi::kDialogSilent);
+        }
+
+    for (int32_t option : {psapi::kDialogDontDisplay, psapi::kDialogSilent}) {
+        mark = host.EventLog().size();
+        ASSERT_EQ(host.Play(a, nullptr, option, &r), 0);
+        EXPECT_EQ(Plays(host, mark), (std::vector<std::string>{"B", "A"})) << "option " << option;
+    }
+    EXPECT_EQ(log.str(), "");
+    host.Modules().UnloadAll();
+    HostToolkit::Stop();
+}
+
+TEST(ShellInHost, WithoutThePanelEventCenterACommandWithItsDialogAlertsAndGoesOn)
+{
+    std::ostringstream log;
+    ASSERT_TRUE(HostToolkit::Start(false, &log));
+    Host host;
+    ASSERT_EQ(host.LoadPluginFolder(SHELL_PLUGIN_FOLDER), 2u);
+    std::unique_ptr<psapi::ActionDescriptor> r;
+    ASSERT_EQ(host.Play(host.Strings().ToId("Tvrk Shell Test B"), nullptr, psapi::kDialogDisplay, &r), 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(GetText(*r, FourCC("Name")), "B") << "the command ran";
+    const std::string text = log.str();
+    const std::string alert = "\rPevanta 8.5\n";
+    const size_t first = text.find(alert);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(alert, first + 1), std::string::npos) << "'Stop' and 'Strt' both alert: " << text;
     host.Modules().UnloadAll();
     HostToolkit::Stop();
 }
