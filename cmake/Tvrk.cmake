@@ -31,6 +31,9 @@ endif()
 if(TVRK_WERROR)
   add_compile_options(-Werror)
 endif()
+if(TVRK_LINE_TABLES)
+  add_compile_options(-g1)
+endif()
 if(TVRK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -148,6 +151,10 @@ function(tvrk_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # Test code mostly calls into the libraries under test: optimising it harder buys little
+  # at run time and costs most of the build (a test file under the sanitizers compiles
+  # about twice as fast at -O1 as at -O2).
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   # Test data lives beside the tests; the GUI test mains turn leak detection off and
   # choose the Qt platform themselves (a discovered test's environment cannot carry a list).
   target_compile_definitions(${name} PRIVATE "TVRK_TEST_DATA=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"")
