@@ -224,11 +224,14 @@ function(tvrk_fuzz name)
   set_tests_properties(${name}.replay PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 
-# tvrk_plugin_module(<target> KIND automation|filter|import|format [SOURCES f...] [LIBS t...] [RESOURCES f...])
+# tvrk_plugin_module(<target> KIND automation|filter|import|format [SOURCES f...] [LIBS t...] [RESOURCES f...]
+#                    [STRINGS f...])
 # A loadable plug-in module: a shared object with hidden visibility that exports
 # only its entry points, named with its kind's extension, placed in build/plugins.
+# Beside it the build writes its package folder's string table "<name>.pkg/module.strings":
+# the framework's texts (framework/panes/resources/module.strings), then the STRINGS files.
 function(tvrk_plugin_module target)
-  cmake_parse_arguments(A "" "KIND;OUTPUT_NAME" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "KIND;OUTPUT_NAME" "SOURCES;LIBS;RESOURCES;STRINGS" ${ARGN})
   set(ext_automation .8li)
   set(ext_filter .8bf)
   set(ext_import .8bi)
@@ -249,6 +252,16 @@ function(tvrk_plugin_module target)
   endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   target_link_options(${target} PRIVATE ${TVRK_NO_UNDEFINED} -Wl,--exclude-libs,ALL)
+  set(_strings "${TVRK_ROOT}/framework/panes/resources/module.strings")
+  foreach(_file IN LISTS A_STRINGS)
+    cmake_path(ABSOLUTE_PATH _file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND _strings "${_file}")
+  endforeach()
+  string(REPLACE ";" "\\;" _strings_arg "${_strings}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DOUT=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/module.strings"
+            "-DFILES=${_strings_arg}" -P "${TVRK_ROOT}/cmake/ModuleStrings.cmake"
+    VERBATIM)
   if(A_RESOURCES)
     if(COMMAND tvrk_module_resources)
       tvrk_module_resources(${target} ${A_RESOURCES})

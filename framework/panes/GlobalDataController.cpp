@@ -1,0 +1,9 @@
+#include "framework/panes/GlobalDataController.h"
+
+#include "libs/utilities/CNewDataController.h"
+
+CMemoryController* GetGlobalDataController()
+{
+    static CNewDataController controller;
+    return &controller;
+}

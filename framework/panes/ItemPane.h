@@ -1,0 +1,45 @@
+#pragma once
+// The abstract pane: geometry, visibility, the group pane that holds it and the
+// target chain, and at the same time a broadcaster and a listener of the
+// numbered pane messages (PaneMessages.h).
+
+#include "framework/panes/PaneMessages.h"
+#include "libs/utilities/CBroadcaster.h"
+#include "libs/utilities/CListener.h"
+
+#include <cstdint>
+
+class ItemPane : public CBroadcaster, public CListener
+{
+public:
+    explicit ItemPane(CMemoryController* controller);
+    ~ItemPane() override;
+
+    virtual ItemPane* Clone() = 0;
+    virtual void GetBounds(PaneRect& bounds) = 0;
+    virtual void Reserved() {}
+    virtual void MoveBy(int32_t dh, int32_t dv) = 0;
+    virtual void ResizeBy(int32_t dw, int32_t dh) = 0;
+    virtual void MoveTo(int32_t h, int32_t v) = 0;
+    virtual void SizeTo(int32_t width, int32_t height) = 0;
+    virtual void Show(bool show) = 0;
+    virtual void Hide() = 0;
+    virtual bool IsVisible() = 0;
+    virtual void SetSuperPane(ItemPane* pane);
+    virtual ItemPane* GetSuperPane();
+    // The target is held by the topmost group pane; without a super pane there is
+    // none: setting does nothing, the target is null and every pane counts as it.
+    virtual void SetTarget(ItemPane* pane);
+    virtual ItemPane* GetTarget();
+    virtual bool IsTarget(ItemPane* pane);
+
+    // 18101 moves and 18102 resizes by the PanePoint of the param.
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+    // Broadcasts with this pane's own listening off, so that a message its owner
+    // relays back to it during the broadcast is not taken in again.
+    void BroadcastQuietly(int32_t message, void* parameter);
+
+protected:
+    ItemPane* m_superPane = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+// The numbered messages with which panes and their owners talk
+// (CBroadcaster::BroadcastMessage (message, param)). Each pane keeps the numbers
+// it obeys and sends in fields set to these defaults; owners renumber them.
+
+#include <cstdint>
+
+constexpr int32_t kPaneSetValueQuietly = 18030;    // param: int32 value
+constexpr int32_t kPaneSetCheckedQuietly = 18031;  // param: byte 0 or 1
+constexpr int32_t kPaneCheckedChanged = 18037;     // param: byte 0 or 1
+constexpr int32_t kPaneSetText = 18041;            // param: zero-terminated text
+constexpr int32_t kPaneSetMinimum = 18044;         // param: int32
+constexpr int32_t kPaneSetMaximum = 18045;         // param: int32
+constexpr int32_t kPaneValueChanged = 18053;       // param: int32 value
+constexpr int32_t kPaneMoveBy = 18101;             // param: PanePoint
+constexpr int32_t kPaneResizeBy = 18102;           // param: PanePoint
+constexpr int32_t kPaneEnable = 18103;             // param: byte 0 or 1
+constexpr int32_t kPaneClicked = 18150;            // param: null
+constexpr int32_t kPaneSelectEntryQuietly = 18200; // param: int32 index
+constexpr int32_t kPaneEntryChosen = 18201;        // param: int32 index
+constexpr int32_t kPaneSetMenuID = 18265;          // param: int32 id
+constexpr int32_t kPaneFillMenu = 18266;           // param: int32, MakeMenuRange
+
+// The param of the move and resize messages: read as one 32-bit value, v in the
+// low and h in the high 16 bits.
+struct PanePoint
+{
+    int16_t v;
+    int16_t h;
+};
+static_assert(sizeof(PanePoint) == 4);
+
+// The h and v of a move or resize param, each sign-extended from 16 bits.
+inline void ReadPanePoint(const void* parameter, int32_t& h, int32_t& v)
+{
+    const auto* bytes = static_cast<const uint8_t*>(parameter);
+    const uint32_t packed = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    v = static_cast<int16_t>(packed & 0xFFFF);
+    h = static_cast<int16_t>(packed >> 16);
+}
+
+// Pane bounds: 16-bit top, left, bottom, right.
+struct PaneRect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(PaneRect) == 8);
+
+// A message field renumbered by an owner: old becomes new.
+inline void RenumberMessage(int32_t& field, int32_t oldMessage, int32_t newMessage)
+{
+    if (field == oldMessage)
+        field = newMessage;
+}
+
+// The param of the fill-menu message: first string id in the low 16 bits, last in
+// the high 16 bits, both signed.
+inline int32_t MakeMenuRange(int16_t first, int16_t last)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first)) |
+                                static_cast<uint32_t>(static_cast<uint16_t>(last)) << 16);
+}
+inline void SplitMenuRange(int32_t range, int16_t& first, int16_t& last)
+{
+    first = static_cast<int16_t>(static_cast<uint32_t>(range) & 0xFFFF);
+    last = static_cast<int16_t>(static_cast<uint32_t>(range) >> 16);
+}

@@ -1,0 +1,200 @@
+#include "framework/panes/tests/PaneTestSupport.h"
+
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
+#include "framework/panes/GlobalDataController.h"
+#include "framework/panes/GlobalsADMItem.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <wx/control.h>
+#include <wx/dialog.h>
+
+namespace panetest {
+
+namespace {
+
+const char kResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxDialog" name="PaneTest">
+    <title>Panes</title>
+    <size>320,260</size>
+    <object class="wxButton" name="1"><label>Push</label><pos>10,10</pos><size>80,24</size></object>
+    <object class="wxCheckBox" name="2"><label>Check</label><pos>10,40</pos><size>120,20</size></object>
+    <object class="wxRadioButton" name="3"><label>Radio</label><pos>10,70</pos><size>120,20</size></object>
+    <object class="wxSlider" name="4"><pos>10,100</pos><size>111,20</size><min>0</min><max>100</max></object>
+    <object class="wxChoice" name="5"><pos>10,130</pos><size>120,22</size></object>
+    <object class="wxStaticText" name="6"><label>Static</label><pos>10,160</pos><size>100,20</size><style>wxST_NO_AUTORESIZE</style></object>
+    <object class="jovCustomCtrl" name="7"><pos>150,10</pos><size>24,24</size></object>
+    <object class="wxRadioButton" name="8"><label>Other</label><pos>150,70</pos><size>120,20</size></object>
+  </object>
+  <object class="wxDialog" name="PaneGap">
+    <title>Gap</title>
+    <object class="wxCheckBox" name="9"><label>Nine</label><pos>10,40</pos><size>120,20</size></object>
+    <object class="wxCheckBox" name="5"><label>Five</label><pos>10,10</pos><size>120,20</size></object>
+  </object>
+</resource>
+)";
+
+int sPluginToken = 0;
+double (*sDefaultQuery)() = nullptr;
+
+} // namespace
+
+HostScope::HostScope(const std::string& brightness)
+{
+    tvrk::host::HostSettings settings;
+    settings.brightness = brightness;
+    m_host = std::make_unique<tvrk::host::Host>(settings);
+    ReleaseCommandSuites();
+    sSPBasic = m_host->BasicSuite();
+}
+
+HostScope::~HostScope()
+{
+    ReleaseCommandSuites();
+    sSPBasic = nullptr;
+}
+
+SPPlugin* TestPlugin()
+{
+    static SPPlugin* plugin = [] {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::temp_directory_path() / ("tvrk-panes-" + std::to_string(getpid()));
+        fs::create_directories(folder / "PaneTest.pkg");
+        std::ofstream strings(folder / "PaneTest.pkg" / "module.strings", std::ios::binary);
+        std::ifstream fragment(PANES_STRINGS_FILE, std::ios::binary);
+        strings << fragment.rdbuf();
+        strings << "\"16090\" = \"Uno\"\n\"16091\" = \"Dos\"\n\"16092\" = \"-\"\n\"16093\" = \"Tres\"\n"
+                   "\"16094\" = \"Cuatro\"\n\"16095\" = \"Fuera\"\n";
+        strings.close();
+        auto* p = reinterpret_cast<SPPlugin*>(&sPluginToken);
+        SPPlatformFileSpecification spec{};
+        const std::string path = (folder / "PaneTest.8li").string();
+        std::strncpy(spec.path, path.c_str(), sizeof spec.path - 1);
+        jovADMBasicSuite4::SetPluginFileSpec(p, spec);
+        return p;
+    }();
+    return plugin;
+}
+
+DPIScope::DPIScope(double (*query)())
+{
+    SetPanelScreenDPIQuery(query);
+}
+
+DPIScope::~DPIScope()
+{
+    SetPanelScreenDPIQuery(sDefaultQuery);
+}
+
+double DPI96()
+{
+    return 96.0;
+}
+
+double DPI144()
+{
+    return 144.0;
+}
+
+TestDialog::~TestDialog()
+{
+    if (m_deleted)
+        *m_deleted = true;
+}
+
+int32_t TestDialog::Init()
+{
+    return BaseADMDialog::Init();
+}
+
+void TestDialog::OnDestroy()
+{
+    ++m_destroyed;
+}
+
+wxControl* TestDialog::Item(int32_t id) const
+{
+    return sADMDialog.GetItem(m_dialog, id);
+}
+
+const char* TestDialogName()
+{
+    EXPECT_TRUE(admtest::LoadResourceText("panes", kResources));
+    return "PaneTest";
+}
+
+const char* GapDialogName()
+{
+    EXPECT_TRUE(admtest::LoadResourceText("panes", kResources));
+    return "PaneGap";
+}
+
+DialogTest::DialogTest(const char* brightness) : host(brightness), dpi(&DPI96) {}
+
+void DialogTest::SetUp()
+{
+    AssertionFixture::SetUp();
+    dialog = std::make_unique<TestDialog>();
+    ASSERT_NE(dialog->Create(TestPlugin(), TestDialogName(), 0, 0, 0, nullptr), nullptr);
+}
+
+void DialogTest::TearDown()
+{
+    dialog.reset();
+    EXPECT_EQ(GetPanelHolderCount(), 0) << "every pane of the test is gone";
+    AssertionFixture::TearDown();
+}
+
+OffscreenDrawer::OffscreenDrawer(int32_t width, int32_t height, uint32_t background)
+    : offscreen(std::make_unique<NOffscreen>(width, height))
+{
+    uint8_t* p = offscreen->LockPixels();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            std::memcpy(p + y * offscreen->GetRowBytes() + x * 4, &background, 4);
+    offscreen->UnlockPixels();
+    drawer = offscreen->GetDrawer();
+}
+
+OffscreenDrawer::~OffscreenDrawer()
+{
+    offscreen->ReleaseDrawer(drawer);
+}
+
+uint32_t OffscreenDrawer::Pixel(int32_t x, int32_t y)
+{
+    const uint8_t* p = offscreen->LockPixels() + y * offscreen->GetRowBytes() + x * 4;
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    offscreen->UnlockPixels();
+    return value;
+}
+
+Recorder::Recorder() : CListener(GetGlobalDataController()) {}
+
+void Recorder::ListenToMessage(int32_t message, void* parameter)
+{
+    int32_t value = -1;
+    if (parameter && valueBytes == 1)
+        value = *static_cast<const uint8_t*>(parameter);
+    else if (parameter)
+        std::memcpy(&value, parameter, 4);
+    heard.emplace_back(message, value);
+}
+
+} // namespace panetest
+
+#include "framework/host/AutoPluginMain.h"
+
+// The pane tests run no plug-in entry point; the shell they link asks for one.
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}

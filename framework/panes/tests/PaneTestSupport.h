@@ -1,0 +1,137 @@
+// What the pane tests share: an in-process host whose settings answer the
+// brightness query, a test plug-in with a package folder holding the framework's
+// strings, a small dialog of real dialog-manager items, offscreen drawers and a
+// listener that records the messages it hears.
+#pragma once
+
+#include "framework/panes/BaseADMDialog.h"
+#include "libs/adm/tests/ADMTestSupport.h"
+#include "libs/utilities/CListener.h"
+#include "platform/host/Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class NDrawer;
+class NOffscreen;
+class wxControl;
+class wxDialog;
+struct SPPlugin;
+
+namespace panetest {
+
+// The host of the running test; its brightness is what the panes read.
+class HostScope
+{
+public:
+    explicit HostScope(const std::string& brightness = "kPanelBrightnessOriginal");
+    ~HostScope();
+    HostScope(const HostScope&) = delete;
+    HostScope& operator=(const HostScope&) = delete;
+
+private:
+    std::unique_ptr<tvrk::host::Host> m_host;
+};
+
+// The test plug-in: its package folder holds the framework's strings followed by
+// the test's own (16090 .. 16094, "-" among them).
+SPPlugin* TestPlugin();
+
+// Panel globals read for a 96-pixel-per-inch display, and back to the display.
+class DPIScope
+{
+public:
+    explicit DPIScope(double (*query)());
+    ~DPIScope();
+};
+double DPI96();
+double DPI144();
+
+// A modeless dialog with the items of the test resource (ids in the header).
+constexpr int32_t kButtonID = 1;
+constexpr int32_t kCheckID = 2;
+constexpr int32_t kRadioID = 3;
+constexpr int32_t kSliderID = 4;
+constexpr int32_t kPopupID = 5;
+constexpr int32_t kStaticID = 6;
+constexpr int32_t kMenuButtonID = 7;
+constexpr int32_t kOtherRadioID = 8; // in the group of kRadioID
+constexpr int32_t kHighestID = 8;
+
+class TestDialog : public BaseADMDialog
+{
+public:
+    explicit TestDialog(bool* deleted = nullptr) : m_deleted(deleted) {}
+    ~TestDialog() override;
+    int32_t Init() override;
+    void OnDestroy() override;
+    wxControl* Item(int32_t id) const;
+    int m_destroyed = 0;
+
+private:
+    bool* m_deleted;
+};
+
+// Loads the test resources once; the dialog's name.
+const char* TestDialogName();
+// A dialog without an item 1 (its items are 5 and 9).
+const char* GapDialogName();
+
+// A test on an open test dialog of a host with the given brightness, at 96 pixels
+// per inch; toolkit assertions fail the test.
+class DialogTest : public admtest::AssertionFixture
+{
+protected:
+    explicit DialogTest(const char* brightness = "kPanelBrightnessOriginal");
+    void SetUp() override;
+    void TearDown() override;
+
+    HostScope host;
+    DPIScope dpi;
+    std::unique_ptr<TestDialog> dialog;
+};
+
+// An offscreen filled with one opaque colour and a drawer on it.
+struct OffscreenDrawer
+{
+    OffscreenDrawer(int32_t width, int32_t height, uint32_t background = 0xFFFF0000u);
+    ~OffscreenDrawer();
+    uint32_t Pixel(int32_t x, int32_t y);
+    std::unique_ptr<NOffscreen> offscreen;
+    NDrawer* drawer = nullptr;
+};
+inline uint8_t Red(uint32_t p)
+{
+    return uint8_t(p >> 16);
+}
+inline uint8_t Green(uint32_t p)
+{
+    return uint8_t(p >> 8);
+}
+inline uint8_t Blue(uint32_t p)
+{
+    return uint8_t(p);
+}
+inline bool IsGray(uint32_t p)
+{
+    return Red(p) == Green(p) && Green(p) == Blue(p);
+}
+
+// Records every message it hears.
+class Recorder : public CListener
+{
+public:
+    Recorder();
+    void ListenToMessage(int32_t message, void* parameter) override;
+    // (message, value): the byte or 32-bit value the param pointed to (-1 for null).
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    // What the param is read as: 1 byte or 4.
+    int valueBytes = 4;
+};
+
+} // namespace panetest
