@@ -1,9 +1,11 @@
-// The separation engine face: a thin C shell over a SeparationEngine.
+// The separation engine face: a thin C shell over a SeparationEngine, which the
+// recipe engine's provider library (found beside this library) supplies.
 
 #include "platform/colorengine/Chromux.h"
 
 #include "platform/colorengine/EngineLog.h"
-#include "platform/colorengine/FormulaSeparation.h"
+#include "platform/colorengine/ProviderLoader.h"
+#include "platform/colorengine/ProviderSeparation.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +15,6 @@ using tvrk::colorengine::EngineLog;
 struct jovChromuxRec
 {
     std::unique_ptr<tvrk::colorengine::SeparationEngine> m_engine;
-    // Recorded for the engine that will interpret them; the formula ignores them.
     std::string m_baseConfig;
     std::string m_extraParams;
     int m_flags = 0;
@@ -22,7 +23,6 @@ struct jovChromuxRec
 namespace {
 
 constexpr const char* kLibrary = "Chromux";
-constexpr const char* kDefaultBaseConfig = "HUE_PARAM_CMYK";
 
 jovChromux MakeEngine(const char* baseConfig, const char* extraParams)
 {
@@ -32,10 +32,22 @@ jovChromux MakeEngine(const char* baseConfig, const char* extraParams)
             EngineLog::Fail(kLibrary, "the base configuration is empty");
             return nullptr;
         }
+        std::string reason;
+        const ChromuxProvider* provider = tvrk::colorengine::ProviderLoader::Installed(reason);
+        if (provider == nullptr) {
+            EngineLog::Fail(kLibrary, reason);
+            return nullptr;
+        }
         auto engine = std::make_unique<jovChromuxRec>();
         engine->m_baseConfig = baseConfig;
         engine->m_extraParams = extraParams ? extraParams : "";
-        engine->m_engine = std::make_unique<tvrk::colorengine::FormulaSeparation>();
+        engine->m_engine =
+            tvrk::colorengine::ProviderSeparation::Create(*provider, baseConfig, extraParams, reason);
+        if (!engine->m_engine) {
+            EngineLog::Fail(kLibrary,
+                            "cannot use the base configuration \"" + engine->m_baseConfig + "\": " + reason);
+            return nullptr;
+        }
         return engine.release();
     } catch (const std::exception& e) {
         EngineLog::Fail(kLibrary, std::string("cannot start the engine: ") + e.what());
@@ -51,7 +63,8 @@ extern "C" {
 
 CHROMUX_API jovChromux jov_InitChromux(void)
 {
-    return MakeEngine(kDefaultBaseConfig, "");
+    // Without arguments there is no configuration to separate by.
+    return MakeEngine(nullptr, nullptr);
 }
 
 CHROMUX_API jovChromux jov_InitChromuxWithConfig(const char* baseConfig, const char* extraParams)

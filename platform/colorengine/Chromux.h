@@ -15,8 +15,11 @@
  * Configuration
  * - The base configuration names what the engine separates with (a built-in parameter
  *   set such as "HUE_PARAM_CMYK", or a recipe file); the extra parameters are entries
- *   laid over it ("MAXINK=300;"). jov_InitChromux uses "HUE_PARAM_CMYK" and no extra
- *   parameters. An empty base configuration gives no engine.
+ *   laid over it ("MAXINK=300;"). jov_InitChromux has no configuration and, like an
+ *   empty, unknown or unreadable base configuration, gives no engine.
+ * - The engine is the separation recipe engine, a provider library that this library
+ *   loads from its own folder at the first initialisation; without it every
+ *   initialiser gives no engine, with the reason.
  *
  * Samples
  * - jov_RGB2Multichannel reads 16-bit RGB triples (0..65535, host byte order) and writes
@@ -46,10 +49,11 @@ enum jovChromuxStatus {
     kJovChromuxException = -109 /* an unexpected internal error was caught */
 };
 
-/* An engine on the default configuration; null when it cannot be made. */
+/* No configuration: always null (the reason is recorded). */
 CHROMUX_API jovChromux jov_InitChromux(void);
 /* An engine on the base configuration with the extra parameters laid over it (null
- * counts as empty); null when the base configuration is empty or cannot be used. */
+ * counts as none); null when the base configuration is empty or cannot be used, or the
+ * separation engine cannot be found. */
 CHROMUX_API jovChromux jov_InitChromuxWithConfig(const char* baseConfig, const char* extraParams);
 /* Keeps the flags for the engine; 0 or kJovChromuxErr for a null handle. No flag has a
  * meaning yet. */

@@ -15,9 +15,9 @@ constexpr size_t kMaxOutputChannels = 16;
 
 const std::set<std::string, std::less<>>& KnownKeys()
 {
-    static const std::set<std::string, std::less<>> keys{"version",       "input.space",    "input.bits",
-                                                         "input.profile", "output.profile", "output.link",
-                                                         "output.bits",   "output.order",   "intent"};
+    static const std::set<std::string, std::less<>> keys{
+        "version",     "input.space",  "input.bits", "input.profile", "output.profile", "output.link",
+        "output.bits", "output.order", "intent",     "recipe",        "recipe.extra"};
     return keys;
 }
 
@@ -138,14 +138,34 @@ CmxConfiguration CmxConfiguration::FromEntries(const std::map<std::string, std::
     if (const auto it = entries.find("input.profile"); it != entries.end())
         c.m_inputProfile = Resolve(it->second, folder);
 
-    const auto profile = entries.find("output.profile");
-    const auto link = entries.find("output.link");
-    if ((profile == entries.end()) == (link == entries.end()))
-        throw CmxConfigurationError(what + ": give exactly one of \"output.profile\" and \"output.link\"");
-    c.m_outputIsLink = link != entries.end();
-    c.m_outputProfile = Resolve(c.m_outputIsLink ? link->second : profile->second, folder);
-    if (c.m_outputProfile.empty())
-        throw CmxConfigurationError(what + ": the output profile is empty");
+    if (const auto recipe = entries.find("recipe"); recipe != entries.end()) {
+        // The separation engine takes RGB and answers its own inks: no profiles.
+        if (recipe->second.empty())
+            throw CmxConfigurationError(what + ": the recipe is empty");
+        if (c.m_inputSpace != "RGB")
+            throw CmxConfigurationError(what + ": a recipe separates RGB only (\"input.space\" = RGB)");
+        for (const char* key : {"input.profile", "output.profile", "output.link", "intent"})
+            if (entries.count(key) != 0)
+                throw CmxConfigurationError(what + ": \"" + key + "\" does not go with \"recipe\"");
+        c.m_recipe = Resolve(recipe->second, folder);
+        if (const auto extra = entries.find("recipe.extra"); extra != entries.end())
+            c.m_recipeExtra = extra->second;
+    } else if (entries.count("recipe.extra") != 0) {
+        throw CmxConfigurationError(what + ": \"recipe.extra\" without \"recipe\"");
+    }
+
+    // Without a recipe the output is a profile or a device link.
+    if (c.m_recipe.empty()) {
+        const auto profile = entries.find("output.profile");
+        const auto link = entries.find("output.link");
+        if ((profile == entries.end()) == (link == entries.end()))
+            throw CmxConfigurationError(what +
+                                        ": give exactly one of \"output.profile\" and \"output.link\"");
+        c.m_outputIsLink = link != entries.end();
+        c.m_outputProfile = Resolve(c.m_outputIsLink ? link->second : profile->second, folder);
+        if (c.m_outputProfile.empty())
+            throw CmxConfigurationError(what + ": the output profile is empty");
+    }
 
     if (const auto it = entries.find("intent"); it != entries.end()) {
         if (!ParseInt(it->second, c.m_intent) || c.m_intent < 0 || c.m_intent > 3)

@@ -37,6 +37,10 @@ public:
     int m_outputBits = 8;
     std::vector<int> m_outputOrder; // empty: the profile's own order
     int m_intent = 0;
+    // A separation recipe (built-in set name or recipe file) in place of the output
+    // profile, with the extra parameters laid over it; empty: none.
+    std::string m_recipe;
+    std::string m_recipeExtra;
 };
 
 } // namespace tvrk::colorengine

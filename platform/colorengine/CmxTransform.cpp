@@ -1,5 +1,8 @@
 #include "platform/colorengine/CmxTransform.h"
 
+#include "platform/colorengine/ProviderLoader.h"
+#include "platform/colorengine/ProviderSeparation.h"
+
 #include "platform/cmm/jovCMM.h"
 
 #include <lcms2.h>
@@ -89,8 +92,70 @@ CmxTransform::~CmxTransform()
         cmsDeleteTransform(m_transform);
 }
 
+std::unique_ptr<CmxTransform> CmxTransform::FromRecipe(const CmxConfiguration& c)
+{
+    std::string reason;
+    const ChromuxProvider* provider = ProviderLoader::Installed(reason);
+    if (provider == nullptr)
+        throw CmxConfigurationError(reason);
+    std::unique_ptr<CmxTransform> t(new CmxTransform);
+    t->m_separation =
+        ProviderSeparation::Create(*provider, c.m_recipe.c_str(), c.m_recipeExtra.c_str(), reason);
+    if (!t->m_separation)
+        throw CmxConfigurationError("cannot use the recipe \"" + c.m_recipe + "\": " + reason);
+    t->m_inBits = c.m_inputBits;
+    t->m_outBits = c.m_outputBits;
+    t->m_inChannels = 3;
+    t->m_profileOutChannels = t->m_separation->Channels();
+    if (t->m_profileOutChannels <= 0)
+        throw CmxConfigurationError("the recipe \"" + c.m_recipe + "\" has no channels");
+    for (int index : c.m_outputOrder)
+        if (index >= t->m_profileOutChannels)
+            throw CmxConfigurationError("\"output.order\" names channel " + std::to_string(index) +
+                                        " of the recipe \"" + c.m_recipe + "\", which has " +
+                                        std::to_string(t->m_profileOutChannels));
+    t->m_order = c.m_outputOrder;
+    return t;
+}
+
+void CmxTransform::SeparateRows(const unsigned char* in, unsigned char* out, size_t width, int32_t height,
+                                size_t inStep, size_t outStep) const
+{
+    const size_t n = static_cast<size_t>(m_profileOutChannels);
+    std::vector<uint16_t> rgb(width * 3);
+    std::vector<uint16_t> values(width * n);
+    for (int32_t y = 0; y < height; ++y) {
+        const unsigned char* src = in + static_cast<size_t>(y) * inStep;
+        if (m_inBits == 8) {
+            for (size_t i = 0; i < rgb.size(); ++i)
+                rgb[i] = static_cast<uint16_t>(src[i] * 257u);
+        } else {
+            std::memcpy(rgb.data(), src, rgb.size() * sizeof(uint16_t));
+        }
+        m_separation->Separate(rgb.data(), values.data(), width);
+        unsigned char* dst = out + static_cast<size_t>(y) * outStep;
+        for (size_t x = 0; x < width; ++x) {
+            const uint16_t* pixel = values.data() + x * n;
+            const size_t channels = m_order.empty() ? n : m_order.size();
+            for (size_t k = 0; k < channels; ++k) {
+                // The engine answers 65535 for no ink; the transform hands out ink amounts.
+                const uint32_t ink = 65535u - pixel[m_order.empty() ? k : static_cast<size_t>(m_order[k])];
+                if (m_outBits == 8) {
+                    *dst++ = static_cast<unsigned char>((ink * 65281u + 8388608u) >> 24);
+                } else {
+                    const auto v = static_cast<uint16_t>(ink);
+                    std::memcpy(dst, &v, sizeof v);
+                    dst += sizeof v;
+                }
+            }
+        }
+    }
+}
+
 std::unique_ptr<CmxTransform> CmxTransform::FromConfiguration(const CmxConfiguration& c)
 {
+    if (!c.m_recipe.empty())
+        return FromRecipe(c);
     std::unique_ptr<CmxTransform> t(new CmxTransform);
     t->m_inBits = c.m_inputBits;
     t->m_outBits = c.m_outputBits;
@@ -171,6 +236,10 @@ bool CmxTransform::Convert(const void* input, void* output, int32_t width, int32
 
     const auto* in = static_cast<const unsigned char*>(input);
     auto* out = static_cast<unsigned char*>(output);
+    if (m_separation) {
+        SeparateRows(in, out, w, height, inStep, outStep);
+        return true;
+    }
     if (m_order.empty()) {
         cmsDoTransformLineStride(m_transform, in, out, static_cast<cmsUInt32Number>(width),
                                  static_cast<cmsUInt32Number>(height), static_cast<cmsUInt32Number>(inStep),

@@ -4,6 +4,7 @@
 // work wherever a path does. Creation throws CmxConfigurationError with the reason.
 
 #include "platform/colorengine/CmxConfiguration.h"
+#include "platform/colorengine/SeparationEngine.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     }
 
     // width x height pixels, rows stride bytes apart (0: packed). false for a stride
-    // shorter than a row.
+    // shorter than a row. Throws std::runtime_error when the separation engine fails.
     bool Convert(const void* input, void* output, int32_t width, int32_t height, int32_t inStride,
                  int32_t outStride) const;
 
@@ -39,8 +40,13 @@ public:
 
 private:
     CmxTransform() = default;
+    // A transform through the separation engine: RGB in, the recipe's ink amounts out.
+    static std::unique_ptr<CmxTransform> FromRecipe(const CmxConfiguration& configuration);
+    void SeparateRows(const unsigned char* in, unsigned char* out, size_t width, int32_t height,
+                      size_t inStep, size_t outStep) const;
 
     void* m_transform = nullptr; // cmsHTRANSFORM
+    std::unique_ptr<SeparationEngine> m_separation;
     int m_inBits = 8;
     int m_inChannels = 0;
     int m_outBits = 8;

@@ -32,7 +32,12 @@
  *   output.order   optional: the output channels as comma-separated indices of the
  *                  profile's channels ("3,0,1,2" puts black first); at most 16
  *   intent         optional: 0 perceptual (default), 1 saturation, 2 relative, 3 absolute
- * A relative profile path is taken from the configuration file's folder.
+ *   recipe         in place of output.profile / output.link: a separation recipe (a
+ *                  built-in parameter set name or a recipe file); input.space must be
+ *                  RGB, and input.profile and intent do not go with it. The output is the
+ *                  recipe's ink amounts (0 = no ink); output.order picks its channels
+ *   recipe.extra   optional, with recipe only: extra parameters laid over the recipe
+ * A relative profile or recipe path is taken from the configuration file's folder.
  */
 #ifndef CHROMUX_CMM_H
 #define CHROMUX_CMM_H

@@ -1,7 +1,7 @@
-// The separation face and the colour-engine transforms beside LittleCMS doing the same
-// work, so that the ratio reads from one run.
+// The colour-engine transforms beside LittleCMS doing the same work, so that the ratio
+// reads from one run. The separation face runs the recipe engine; its benchmark stands
+// with the engine's (framework/cms/recipe/bench).
 
-#include "platform/colorengine/Chromux.h"
 #include "platform/colorengine/chromuxCMM.h"
 
 #include "platform/cmm/tests/LcmsProfile.h"
@@ -25,22 +25,6 @@ std::vector<uint16_t> Rgb16()
         v[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
     return v;
 }
-
-void SeparateFormula(benchmark::State& state)
-{
-    const auto in = Rgb16();
-    std::vector<uint16_t> out(static_cast<size_t>(kWidth) * kHeight * 4);
-    jovChromux engine = jov_InitChromux();
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y)
-            jov_RGB2Multichannel(engine, in.data() + static_cast<size_t>(y) * kWidth * 3,
-                                 out.data() + static_cast<size_t>(y) * kWidth * 4, kWidth);
-        benchmark::DoNotOptimize(out.data());
-    }
-    jov_EndChromux(engine);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-}
-BENCHMARK(SeparateFormula);
 
 void CmxRgbToCmyk16(benchmark::State& state)
 {

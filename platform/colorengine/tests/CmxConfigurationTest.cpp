@@ -46,6 +46,20 @@ struct Refusal
     const char* reason; // a piece of the message
 };
 
+// Every text is refused with a message that says why.
+template <size_t N> void ExpectRefused(const Refusal (&cases)[N])
+{
+    for (const auto& c : cases) {
+        try {
+            Read(c.text);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const CmxConfigurationError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
+                << c.name << ": \"" << e.what() << "\" does not say " << c.reason;
+        }
+    }
+}
+
 TEST(CmxConfiguration, RefusesEveryBrokenText)
 {
     const std::string base = kComplete;
@@ -89,15 +103,39 @@ TEST(CmxConfiguration, RefusesEveryBrokenText)
         {"order of 17", base + "output.order = 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0\n", "more than 16"},
         {"huge number", without("input.bits") + "input.bits = 99999999999999999999\n", "8 or 16"},
     };
-    for (const auto& c : cases) {
-        try {
-            Read(c.text);
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const CmxConfigurationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
-                << c.name << ": \"" << e.what() << "\" does not say " << c.reason;
-        }
-    }
+    ExpectRefused(cases);
+}
+
+TEST(CmxConfiguration, RecipeInPlaceOfTheOutputProfile)
+{
+    const std::string recipe = "version = 1\ninput.space = RGB\ninput.bits = 16\noutput.bits = 8\n";
+    const auto named =
+        Read(recipe + "recipe = HUE_PARAM_CMYKB\nrecipe.extra = MAXINK=280;COLOR_ADD01=50,10,Y;\n");
+    // A set name is resolved like a path; the engine reads only its base name.
+    EXPECT_EQ(named.m_recipe, "/cfg/HUE_PARAM_CMYKB");
+    EXPECT_EQ(named.m_recipeExtra, "MAXINK=280;COLOR_ADD01=50,10,Y;") << "the value runs to the line's end";
+    EXPECT_TRUE(named.m_outputProfile.empty());
+    const auto file = Read(recipe + "recipe = /abs/inks.cfg\noutput.order = 3,0,1,2\n");
+    EXPECT_EQ(file.m_recipe, "/abs/inks.cfg");
+    EXPECT_TRUE(file.m_recipeExtra.empty());
+    EXPECT_EQ(file.m_outputOrder, (std::vector<int>{3, 0, 1, 2}));
+
+    const Refusal cases[] = {
+        {"empty recipe", recipe + "recipe =\n", "recipe is empty"},
+        {"not RGB",
+         "version = 1\ninput.space = CMYK\ninput.bits = 8\noutput.bits = 8\nrecipe = HUE_PARAM_CMYK\n",
+         "RGB only"},
+        {"with a profile", recipe + "recipe = HUE_PARAM_CMYK\noutput.profile = @EuroscaleCoated\n",
+         "\"output.profile\" does not go"},
+        {"with a link", recipe + "recipe = HUE_PARAM_CMYK\noutput.link = l.icc\n",
+         "\"output.link\" does not go"},
+        {"with an input profile", recipe + "recipe = HUE_PARAM_CMYK\ninput.profile = @sRGB\n",
+         "\"input.profile\""},
+        {"with an intent", recipe + "recipe = HUE_PARAM_CMYK\nintent = 1\n", "\"intent\""},
+        {"extra alone", std::string(kComplete) + "recipe.extra = MAXINK=280;\n", "without \"recipe\""},
+        {"neither", recipe, "exactly one"},
+    };
+    ExpectRefused(cases);
 }
 
 TEST(CmxConfiguration, MissingFilesAreRefused)
