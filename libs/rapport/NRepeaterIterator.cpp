@@ -267,18 +267,42 @@ bool NRepeaterIterator::Begin(const RapportRect& rect, double scale, RapportRect
     }
     m_yRowsKnown = false;
     m_closesBeforeKnown = false;
+    m_lastPhaseRows.known = false;
     fWalking = true;
-    if (EnterColumn() && CutPiece(source, destination))
+    if (EnterColumn(0, 0) && CutPiece(source, destination))
         return true;
     return Next(source, destination);
 }
 
-bool NRepeaterIterator::EnterColumn()
+bool NRepeaterIterator::EnterColumn(int64_t moveX, int64_t moveY)
 {
+    // Where a column step moves x by one cycle of rows (bricks whose cycle adds up to
+    // one tile step) and y not at all, the next column meets the rectangle in the
+    // rows of this one moved up a cycle, as long as its rows were not cut by the
+    // height range: a strip crossing many columns then needs no division per column.
+    PhaseRows& previous = m_lastPhaseRows;
+    if (previous.known && moveY == 0 && moveX == previous.advance && fColumn == previous.column + 1) {
+        const int64_t x0 = previous.x0 + moveX; // both below kExactLimit
+        const int64_t d = previous.rows;
+        if ((x0 < 0 ? -x0 : x0) < static_cast<int64_t>(kExactLimit) - previous.reach &&
+            previous.rowsLo - d > previous.lo && previous.rowsHi - d < previous.hi) {
+            m_columnXExact += moveX;
+            previous.column = fColumn;
+            previous.x0 = x0;
+            previous.rowsLo -= d;
+            previous.rowsHi -= d;
+            FirstTileAt(previous.rowsLo, previous.rowsHi);
+            return true;
+        }
+    }
+    previous.known = false;
+
     const Lattice& l = fLattice;
     const int64_t first = fFirstRow;
     const int64_t last = fLastRow;
     const Wide span = Wide{last} - first; // rows after the first
+    m_columnXExact += moveX;
+    m_columnYExact += moveY;
     const Wide x0 = m_columnXExact;
     const Wide y0 = m_columnYExact;
     Wide lo = first;
@@ -327,18 +351,36 @@ bool NRepeaterIterator::EnterColumn()
         const auto closes0 = static_cast<int64_t>(closesBefore);
         const int64_t nextClose = (closes0 + 1) * d64;
         int64_t rowsLo = static_cast<int64_t>(hi) + 1, rowsHi = static_cast<int64_t>(lo) - 1;
+        bool cut = false;
         for (int64_t p = first; p < first + d64; ++p) {
             const int64_t closes = (p >= nextClose ? closes0 + 1 : closes0) - closes0;
             const int64_t xp = static_cast<int64_t>(x0) + (p - first) * s64 + closes * (t64 - s64);
             int64_t a, b;
             StepsInto64(xp, advance, left, right, a, b);
+            if (a > b)
+                continue;
             // Far outside the rectangle k * d can pass 64 bits.
-            const Wide from = std::max(lo, Wide{p} + Wide{a} * d64);
-            const Wide to = std::min(hi, Wide{p} + Wide{b} * d64);
-            if (a > b || from > to)
+            const Wide fromAll = Wide{p} + Wide{a} * d64;
+            const Wide toAll = Wide{p} + Wide{b} * d64;
+            cut = cut || fromAll < lo || toAll > hi;
+            const Wide from = std::max(lo, fromAll);
+            const Wide to = std::min(hi, toAll);
+            if (from > to)
                 continue;
             rowsLo = std::min(rowsLo, static_cast<int64_t>(from));
             rowsHi = std::max(rowsHi, static_cast<int64_t>(to));
+        }
+        if (!cut && rowsLo <= rowsHi && rowsLo > lo && rowsHi < hi && advance == l.stepH) {
+            previous.known = true;
+            previous.column = fColumn;
+            previous.x0 = static_cast<int64_t>(x0);
+            previous.lo = static_cast<int64_t>(lo);
+            previous.hi = static_cast<int64_t>(hi);
+            previous.rowsLo = rowsLo;
+            previous.rowsHi = rowsHi;
+            previous.rows = d64;
+            previous.advance = advance;
+            previous.reach = static_cast<int64_t>(xBound - AbsWide(x0));
         }
         lo = std::max(lo, Wide{rowsLo});
         hi = std::min(hi, Wide{rowsHi});
@@ -347,10 +389,18 @@ bool NRepeaterIterator::EnterColumn()
         fRowsLeft = 0;
         return false;
     }
+    FirstTileAt(static_cast<int64_t>(lo), static_cast<int64_t>(hi));
+    return true;
+}
 
-    // The tile at row lo, from the column start as the row steps reach it (wrapping
+void NRepeaterIterator::FirstTileAt(int64_t from, int64_t to)
+{
+    // The tile at row from, from the column start as the row steps reach it (wrapping
     // as they do).
-    const auto from = static_cast<int64_t>(lo);
+    const Lattice& l = fLattice;
+    const int64_t first = fFirstRow;
+    const Wide d = l.brickDen == 0 ? 1 : AbsWide(l.brickDen);
+    const Wide closesBefore = m_closesBefore;
     // Closes after the first row up to row from: the rows from the first plus the
     // first's place in its cycle, in whole cycles.
     const int64_t closes =
@@ -362,8 +412,7 @@ bool NRepeaterIterator::EnterColumn()
                                        WrapMul(closes, l.brickDen == 0 ? l.shiftH : l.lastShiftH)));
     fTileY = WrapAdd(fColumnY, WrapMul(rows, l.stepV));
     fRow = from;
-    fRowsLeft = static_cast<int64_t>(hi - lo) + 1;
-    return true;
+    fRowsLeft = to - from + 1;
 }
 
 bool NRepeaterIterator::Next(RapportRect& source, RapportRect& destination)
@@ -388,9 +437,7 @@ bool NRepeaterIterator::Next(RapportRect& source, RapportRect& destination)
             const bool closesCycle = l.dropDen != 0 && fColumn % l.dropDen == 0;
             fColumnX = WrapAdd(fColumnX, l.stepH);
             fColumnY = WrapAdd(fColumnY, closesCycle ? l.lastShiftV : l.shiftV);
-            m_columnXExact += l.stepH;
-            m_columnYExact += closesCycle ? l.lastShiftV : l.shiftV;
-            if (!EnterColumn())
+            if (!EnterColumn(l.stepH, closesCycle ? l.lastShiftV : l.shiftV))
                 continue;
         }
         if (CutPiece(source, destination))

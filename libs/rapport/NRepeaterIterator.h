@@ -66,9 +66,12 @@ private:
     static void Position(const Lattice& lattice, int64_t column, int64_t row, int64_t& x, int64_t& y);
     static void At(const Lattice& lattice, int64_t x, int64_t y, int64_t& column, int64_t& row);
     bool CutPiece(RapportRect& source, RapportRect& destination) const;
-    // Sets the row range and first tile of the current column from its start at the
-    // first row; false when none of its rows can meet the rectangle.
-    bool EnterColumn();
+    // Moves the exact column start by (moveX, moveY), then sets the row range and
+    // first tile of the current column from its start at the first row; false when
+    // none of its rows can meet the rectangle.
+    bool EnterColumn(int64_t moveX, int64_t moveY);
+    // Makes rows from to to of the current column the ones to walk, from the first.
+    void FirstTileAt(int64_t from, int64_t to);
 
     const NRepeater* fRepeater; // not owned
     RapportRect fRect{};
@@ -95,6 +98,24 @@ private:
     bool m_yRowsKnown = false;
     int64_t m_closesBefore = 0; // brick cycles closed before the first row
     bool m_closesBeforeKnown = false;
+    // The last column entered, where it meets the rectangle by width in rows rowsLo to
+    // rowsHi, none cut by the height range lo to hi; rows is the brick cycle in rows,
+    // advance its move across (one column step), reach the rest of the bound on the
+    // positions its rows take.
+    struct PhaseRows
+    {
+        bool known = false;
+        int64_t column = 0;
+        int64_t x0 = 0;
+        int64_t lo = 0;
+        int64_t hi = 0;
+        int64_t rowsLo = 0;
+        int64_t rowsHi = 0;
+        int64_t rows = 0;
+        int64_t advance = 0;
+        int64_t reach = 0;
+    };
+    PhaseRows m_lastPhaseRows;
     int64_t fTileX = 0; // current tile
     int64_t fTileY = 0;
     bool fWalking = false;

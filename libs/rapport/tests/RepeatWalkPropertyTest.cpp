@@ -250,20 +250,30 @@ TEST(RepeatWalkPropertyTest, FourWaySplitPlacesEveryPixelOnTheWrappedTile)
 // Each column walks only the rows that can meet the rectangle: on strips (wide ones
 // on drops, tall ones on bricks, where the rows of all columns span far more than
 // one column's) the pieces and their order must be those of the walk over every
-// row of every column.
+// row of every column. On bricks whose cycle of rows adds up to one tile step, each
+// column's rows are those of the column before moved up a cycle, which tall strips
+// across thousands of columns put to the test.
 TEST(RepeatWalkPropertyTest, StripsGiveThePiecesOfTheFullGrid)
 {
     struct Shape
     {
         const char* what;
         int minW, maxW, minH, maxH;
+        bool oneStepBrick;
     };
-    const Shape shapes[] = {
-        {"square", 1, 300, 1, 300}, {"wide strip", 1000, 6000, 1, 40}, {"tall strip", 1, 40, 1000, 6000}};
+    const Shape shapes[] = {{"square", 1, 300, 1, 300, false},
+                            {"wide strip", 1000, 6000, 1, 40, false},
+                            {"tall strip", 1, 40, 1000, 6000, false},
+                            {"tall strip on a one-step brick", 1, 300, 1000, 6000, true}};
     std::mt19937 random(2409);
     for (const Shape& shape : shapes) {
         for (int round = 0; round < 250; ++round) {
-            const Layout s = RandomSetUp(random);
+            Layout s = RandomSetUp(random);
+            if (shape.oneStepBrick) {
+                s.brick = 1;
+                s.den = Uniform(random, 2, 9);
+                s.num = 1;
+            }
             const int x = Uniform(random, -3000, 3000);
             const int y = Uniform(random, -3000, 3000);
             const int w = Uniform(random, shape.minW, shape.maxW);
