@@ -15,18 +15,14 @@ constexpr int32_t kOwnFixed = 4 + 4 + 4 + CSepFilterChannel::kNameField + 4 + kR
 } // namespace
 
 CSepFilterChannel::CSepFilterChannel(CMemoryController* controller, CSeparationItem* owner)
-    : CSeparationFilter(owner), m_levels(std::make_unique<CCurveLevel>(controller))
+    : CSepFilterWithLevels(controller, std::make_unique<CSeparationChannelIF>(), owner)
 {
-    m_levels->SetPreset(1, CurvePresetParameters{});
-    m_kernel = std::make_unique<CSeparationChannelIF>();
 }
 
 CSepFilterChannel::CSepFilterChannel(const CSepFilterChannel& other, CSeparationItem* owner)
-    : CSeparationFilter(other, owner), m_intensity(other.m_intensity), m_channel(other.m_channel),
-      m_levels(std::make_unique<CCurveLevel>(*other.m_levels))
+    : CSepFilterWithLevels(other, std::make_unique<CSeparationChannelIF>(), owner), m_channel(other.m_channel)
 {
     other.GetChannelName(m_channelName);
-    m_kernel = std::make_unique<CSeparationChannelIF>();
 }
 
 CSepFilterChannel::~CSepFilterChannel() = default;
@@ -43,14 +39,12 @@ CSeparationChannelIF* CSepFilterChannel::GetKernel() const
 
 int16_t CSepFilterChannel::PrepareFilter(const int32_t* sourceKind)
 {
-    int32_t samples[256];
-    SampleCurve(*m_levels, 255, 255, samples);
     SepChannelParams p{};
     p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = PercentToAmount(m_intensity);
+    p.amount = Amount();
     p.mode = GetMode();
     p.channel = m_channel;
-    ReversedLevelTable(samples, p.levels);
+    LevelTable(p.levels);
     p.contrast = OwnerContrast();
     p.plainInk = OwnerPlainInk();
     p.documentChannel = true;
@@ -94,16 +88,6 @@ int16_t CSepFilterChannel::ReadFromStream(const uint8_t* buffer, int32_t length,
         in.Skip(kReserved);
         return 0;
     });
-}
-
-int32_t CSepFilterChannel::GetIntensity() const
-{
-    return m_intensity;
-}
-
-void CSepFilterChannel::SetIntensity(int32_t intensity)
-{
-    m_intensity = intensity;
 }
 
 void CSepFilterChannel::GetChannelName(uint8_t* destination) const

@@ -8,13 +8,12 @@
 // the 256-byte channel-name field (length byte, characters, zeros), the levels
 // curve's own record, marks (4), 1020 zero bytes.
 
-#include "framework/cms/separation/CSeparationFilter.h"
+#include "framework/cms/separation/CSepFilterWithLevels.h"
 
-class CCurveLevel;
 class CMemoryController;
 class CSeparationChannelIF;
 
-class CSepFilterChannel : public CSeparationFilter
+class CSepFilterChannel : public CSepFilterWithLevels
 {
 public:
     static constexpr uint32_t kType = FourCC("sChn");
@@ -34,20 +33,15 @@ public:
     int16_t WriteToStream(uint8_t* buffer, int32_t* written) const override;
     int16_t ReadFromStream(const uint8_t* buffer, int32_t length, int32_t* read) override;
 
-    virtual int32_t GetIntensity() const;
-    virtual void SetIntensity(int32_t intensity);
     // Copies the length byte and that many characters.
     virtual void GetChannelName(uint8_t* destination) const;
     virtual void SetChannelName(const uint8_t* lengthPrefixedName);
     virtual int32_t GetChannel() const;
     virtual void SetChannel(int32_t channel);
 
-    CCurveLevel* GetLevelCurve() const { return m_levels.get(); }
     CSeparationChannelIF* GetKernel() const;
 
 private:
-    int32_t m_intensity = 100;
     uint8_t m_channelName[kNameField] = {};
     int32_t m_channel = -1;
-    std::unique_ptr<CCurveLevel> m_levels;
 };

@@ -17,23 +17,19 @@ constexpr int32_t kOwnFixed = 4 + 4 + 16 + 4 + kReserved;
 } // namespace
 
 CSepFilterK::CSepFilterK(CMemoryController* controller, CSeparationItem* owner)
-    : CSeparationFilter(owner), m_light(std::make_unique<CCurveLight>(controller)),
-      m_saturation(std::make_unique<CCurveSaturation>(controller)),
-      m_levels(std::make_unique<CCurveLevel>(controller))
+    : CSepFilterWithLevels(controller, std::make_unique<CSeparationKIF>(), owner),
+      m_light(std::make_unique<CCurveLight>(controller)),
+      m_saturation(std::make_unique<CCurveSaturation>(controller))
 {
     m_light->SetPreset(3, CurvePresetParameters{});
     m_saturation->SetPreset(1, CurvePresetParameters{});
-    m_levels->SetPreset(1, CurvePresetParameters{});
-    m_kernel = std::make_unique<CSeparationKIF>();
 }
 
 CSepFilterK::CSepFilterK(const CSepFilterK& other, CSeparationItem* owner)
-    : CSeparationFilter(other, owner), m_intensity(other.m_intensity),
+    : CSepFilterWithLevels(other, std::make_unique<CSeparationKIF>(), owner),
       m_light(std::make_unique<CCurveLight>(*other.m_light)),
-      m_saturation(std::make_unique<CCurveSaturation>(*other.m_saturation)),
-      m_levels(std::make_unique<CCurveLevel>(*other.m_levels))
+      m_saturation(std::make_unique<CCurveSaturation>(*other.m_saturation))
 {
-    m_kernel = std::make_unique<CSeparationKIF>();
 }
 
 CSepFilterK::~CSepFilterK() = default;
@@ -52,17 +48,15 @@ int16_t CSepFilterK::PrepareFilter(const int32_t* sourceKind)
 {
     int32_t saturation[256];
     int32_t light[256];
-    int32_t levels[256];
     SampleCurve(*m_light, 256, 100, light);
     SampleCurve(*m_saturation, 256, 100, saturation);
-    SampleCurve(*m_levels, 255, 255, levels);
     SepBlackParams p{};
     p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = PercentToAmount(m_intensity);
+    p.amount = Amount();
     p.mode = GetMode();
     PercentTable(saturation, false, p.saturation);
     PercentTable(light, true, p.light);
-    ReversedLevelTable(levels, p.levels);
+    LevelTable(p.levels);
     p.contrast = OwnerContrast();
     p.plainInk = OwnerPlainInk();
     m_kernel->SetParameters(&p);
@@ -80,15 +74,10 @@ int16_t CSepFilterK::WriteToStream(uint8_t* buffer, int32_t* written) const
     return WriteWithBase(buffer, written, [&](unsigned char*& cursor) -> int16_t {
         CSerializer out(&cursor);
         out.WriteInt32(kVersion).WriteInt32(m_intensity);
-        for (const CCurveBezier* curve : {static_cast<const CCurveBezier*>(m_light.get()),
-                                          static_cast<const CCurveBezier*>(m_levels.get()),
-                                          static_cast<const CCurveBezier*>(m_saturation.get())}) {
-            const int16_t code = WriteSepCurve(cursor, *curve);
-            if (code != 0)
-                return code;
-        }
-        out.WriteInt32(m_light->GetMode()).WriteInt32(m_light->IsActive() ? 1 : 0);
-        out.WriteInt32(m_saturation->GetMode()).WriteInt32(m_saturation->IsActive() ? 1 : 0);
+        const int16_t code = WriteSepCurves(cursor, {m_light.get(), m_levels.get(), m_saturation.get()});
+        if (code != 0)
+            return code;
+        WriteSepCurveFlags(out, {m_light.get(), m_saturation.get()});
         out.WriteInt32(GetMarks());
         WriteSepZeros(out, kReserved);
         return 0;
@@ -99,47 +88,25 @@ int16_t CSepFilterK::ReadFromStream(const uint8_t* buffer, int32_t length, int32
 {
     return ReadWithBase(buffer, length, read, "black filter", [&](tvrk::base::ByteReader& in) -> int16_t {
         const int32_t version = in.S32();
-        const bool old = version == 0 || version == 0x10000;
-        if (!old && version != kVersion)
-            return 0;
-        m_intensity = in.S32();
-        for (CCurveBezier* curve :
-             {static_cast<CCurveBezier*>(m_light.get()), static_cast<CCurveBezier*>(m_levels.get()),
-              static_cast<CCurveBezier*>(m_saturation.get())}) {
-            // Older records hold no saturation curve.
-            if (old && curve == m_saturation.get())
-                break;
-            const int16_t code = ReadSepCurve(in, *curve);
+        if (version == 0 || version == 0x10000) {
+            // Older records hold no saturation curve, curve flags or marks.
+            m_intensity = in.S32();
+            const int16_t code = ReadSepCurves(in, {m_light.get(), m_levels.get()});
             if (code != 0)
                 return code;
-        }
-        if (old) {
             m_saturation->SetPreset(1, CurvePresetParameters{});
             in.Skip(kOldReserved);
-            return 0;
+        } else if (version == kVersion) {
+            m_intensity = in.S32();
+            const int16_t code = ReadSepCurves(in, {m_light.get(), m_levels.get(), m_saturation.get()});
+            if (code != 0)
+                return code;
+            ReadSepCurveFlags(in, {m_light.get(), m_saturation.get()});
+            SetMarks(in.S32());
+            in.Skip(kReserved);
         }
-        for (CCurveBezier* curve :
-             {static_cast<CCurveBezier*>(m_light.get()), static_cast<CCurveBezier*>(m_saturation.get())}) {
-            curve->SetMode(in.S32());
-            if (in.S32() != 0)
-                curve->Activate();
-            else
-                curve->Deactivate();
-        }
-        SetMarks(in.S32());
-        in.Skip(kReserved);
         return 0;
     });
-}
-
-int32_t CSepFilterK::GetIntensity() const
-{
-    return m_intensity;
-}
-
-void CSepFilterK::SetIntensity(int32_t intensity)
-{
-    m_intensity = intensity;
 }
 
 CCurveLight* CSepFilterK::GetLightCurve() const
@@ -150,11 +117,6 @@ CCurveLight* CSepFilterK::GetLightCurve() const
 CCurveSaturation* CSepFilterK::GetSaturationCurve() const
 {
     return m_saturation.get();
-}
-
-CCurveLevel* CSepFilterK::GetLevelCurve() const
-{
-    return m_levels.get();
 }
 
 bool CSepFilterK::AddCurveDeltas(const uint8_t* saturationDelta, const uint8_t* lightDelta, int32_t count,

@@ -10,15 +10,14 @@
 // zero bytes. Versions 0 and 0x10000 hold only the intensity and the light and
 // levels curves, then 1024 bytes.
 
-#include "framework/cms/separation/CSeparationFilter.h"
+#include "framework/cms/separation/CSepFilterWithLevels.h"
 
-class CCurveLevel;
 class CCurveLight;
 class CCurveSaturation;
 class CMemoryController;
 class CSeparationKIF;
 
-class CSepFilterK : public CSeparationFilter
+class CSepFilterK : public CSepFilterWithLevels
 {
 public:
     static constexpr uint32_t kType = FourCC("sK  ");
@@ -37,11 +36,8 @@ public:
     int16_t WriteToStream(uint8_t* buffer, int32_t* written) const override;
     int16_t ReadFromStream(const uint8_t* buffer, int32_t length, int32_t* read) override;
 
-    virtual int32_t GetIntensity() const;
-    virtual void SetIntensity(int32_t intensity);
     virtual CCurveLight* GetLightCurve() const;
     virtual CCurveSaturation* GetSaturationCurve() const;
-    virtual CCurveLevel* GetLevelCurve() const;
 
     // Adds sign x delta to the first count bytes of the tables of the
     // saturation and light curves (clamped to 0..255) and rebuilds each changed
@@ -54,8 +50,6 @@ public:
     CSeparationKIF* GetKernel() const;
 
 private:
-    int32_t m_intensity = 100;
     std::unique_ptr<CCurveLight> m_light;
     std::unique_ptr<CCurveSaturation> m_saturation;
-    std::unique_ptr<CCurveLevel> m_levels;
 };

@@ -6,6 +6,7 @@
 // strip runners may call FilterTile on several bands at once.
 
 #include "framework/filters/CImageFilter.h"
+#include "framework/filters/ImageRecords.h"
 
 #include <cstring>
 
@@ -31,4 +32,25 @@ public:
 
 protected:
     Params m_params{};
+};
+
+// A kernel that reads the area it writes from the analysis planes through the
+// shared plane tile operation: the source request is the same area with the
+// composite and transparency planes (count 3), and FilterTile runs
+// FilterTilePlanes.
+template <class Params> class TSeparationPlaneKernel : public TSeparationKernel<Params>
+{
+public:
+    int16_t GetSourceRequest(VRect& sourceBounds, ChannelSelection& sourceChannels, int32_t& sourceMode,
+                             const VRect& bounds, const ChannelSelection&, int32_t) override
+    {
+        return RequestSameArea(sourceBounds, sourceChannels, sourceMode, bounds, false);
+    }
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                       const VRect* destinationArea) override
+    {
+        return FilterTilePlanes(source, destination, sourceArea, destinationArea);
+    }
+    virtual int16_t FilterTilePlanes(const TImageRect* source, const TImageRect* destination,
+                                     const VRect* sourceArea, const VRect* destinationArea) const = 0;
 };

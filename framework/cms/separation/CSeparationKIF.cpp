@@ -1,7 +1,6 @@
 #include "framework/cms/separation/CSeparationKIF.h"
 
 #include "framework/cms/separation/SeparationPixels.h"
-#include "framework/filters/ImageRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,19 +36,6 @@ CSeparationKIF::CSeparationKIF()
 }
 
 CSeparationKIF::~CSeparationKIF() = default;
-
-int16_t CSeparationKIF::GetSourceRequest(VRect& sourceBounds, ChannelSelection& sourceChannels,
-                                         int32_t& sourceMode, const VRect& bounds, const ChannelSelection&,
-                                         int32_t)
-{
-    return RequestSameArea(sourceBounds, sourceChannels, sourceMode, bounds, false);
-}
-
-int16_t CSeparationKIF::FilterTile(const TImageRect* source, const TImageRect* destination,
-                                   const VRect* sourceArea, const VRect* destinationArea)
-{
-    return FilterTilePlanes(source, destination, sourceArea, destinationArea);
-}
 
 int32_t CSeparationKIF::EvaluateFullPlanes(int32_t, int32_t, int32_t, int32_t s, int32_t l, int32_t value,
                                            int32_t mask, int32_t range, int32_t half, int32_t amount,

@@ -24,18 +24,11 @@ struct SepBlackParams
 };
 static_assert(sizeof(SepBlackParams) == 1056);
 
-class CSeparationKIF : public TSeparationKernel<SepBlackParams>
+class CSeparationKIF : public TSeparationPlaneKernel<SepBlackParams>
 {
 public:
     CSeparationKIF();
     ~CSeparationKIF() override;
-
-    // The source area is the destination area; planes: mode -1, the composite
-    // and transparency masks set, count 3.
-    int16_t GetSourceRequest(VRect& sourceBounds, ChannelSelection& sourceChannels, int32_t& sourceMode,
-                             const VRect& bounds, const ChannelSelection& channels, int32_t mode) override;
-    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
-                       const VRect* destinationArea) override;
 
     // The evaluations of one pixel: from its own R, G, B, or from the analysis
     // planes S (7) and L (9) (the R, G, B of the plane forms are not used).
@@ -50,5 +43,5 @@ public:
                                 int32_t amount, int32_t sign) const;
     int32_t NoOperation() const { return 0; }
     int16_t FilterTilePlanes(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
-                             const VRect* destinationArea) const;
+                             const VRect* destinationArea) const override;
 };

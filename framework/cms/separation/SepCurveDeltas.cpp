@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-bool AddCurveDelta(CCurveBezier* curve, const uint8_t* delta, int32_t count, int32_t sign)
+bool AddCurveDelta(CCurveBezier* curve, const uint8_t* delta, int32_t count, int32_t sign, int32_t preset)
 {
     if (!curve)
         return false;
@@ -16,6 +16,6 @@ bool AddCurveDelta(CCurveBezier* curve, const uint8_t* delta, int32_t count, int
     for (int32_t j = 0; j < n; ++j)
         table[j] = static_cast<uint8_t>(std::clamp(table[j] + sign * delta[j], 0, 255));
     curve->SetTableBytes(table, CCurveBezier::kTableSize);
-    curve->SetPreset(6, CurvePresetParameters{});
+    curve->SetPreset(preset, CurvePresetParameters{});
     return true;
 }

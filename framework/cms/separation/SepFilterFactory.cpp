@@ -1,7 +1,15 @@
 #include "framework/cms/separation/SepFilterFactory.h"
 
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterHSB.h"
+#include "framework/cms/separation/CSepFilterHSL.h"
 #include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSepFilterLAB.h"
+#include "framework/cms/separation/CSepFilterMedian.h"
+#include "framework/cms/separation/CSepFilterSeparation.h"
+#include "framework/cms/separation/CSepFilterW.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/cms/separation/SeparationColors.h"
 #include "platform/psapi/PSTypes.h"
 
 namespace {
@@ -21,9 +29,47 @@ std::unique_ptr<CSeparationFilter> MakeCopy(const CSeparationFilter& source, CSe
     return std::make_unique<Filter>(*typed, owner);
 }
 
+// The colour word of the hue filters: bytes 0, 1, 2 of the item colour's
+// model (converted from RGB).
+int32_t ColorWord(CSeparationItem* owner, void (*model)(const uint8_t rgb[3], uint8_t out[3]))
+{
+    uint8_t rgb[4] = {};
+    owner->GetColorRGB(rgb);
+    uint8_t out[3] = {};
+    model(rgb, out);
+    return out[0] | (out[1] << 8) | (out[2] << 16);
+}
+
+std::unique_ptr<CSeparationFilter> NewHSB(CMemoryController* controller, CSeparationItem* owner)
+{
+    return std::make_unique<CSepFilterHSB>(controller, ColorWord(owner, &SepColorHSB), owner);
+}
+
+std::unique_ptr<CSeparationFilter> NewHSL(CMemoryController* controller, CSeparationItem* owner)
+{
+    return std::make_unique<CSepFilterHSL>(controller, ColorWord(owner, &SepColorHSL), owner);
+}
+
+std::unique_ptr<CSeparationFilter> NewLAB(CMemoryController* controller, CSeparationItem* owner)
+{
+    uint8_t rgb[4] = {};
+    owner->GetColorRGB(rgb);
+    float lab[3] = {};
+    SepColorLab(rgb, lab);
+    return std::make_unique<CSepFilterLAB>(controller, lab[0], lab[1], lab[2], owner);
+}
+
 template <class Filter> constexpr SepFilterClass Plain(uint32_t tag)
 {
     return SepFilterClass{tag, &MakeNew<Filter>, &MakeNew<Filter>, &MakeCopy<Filter>};
+}
+
+// A filter that starts from the item's colour when new.
+template <class Filter>
+constexpr SepFilterClass
+Colored(uint32_t tag, std::unique_ptr<CSeparationFilter> (*makeNew)(CMemoryController*, CSeparationItem*))
+{
+    return SepFilterClass{tag, makeNew, &MakeNew<Filter>, &MakeCopy<Filter>};
 }
 
 constexpr SepFilterClass NotBuilt(uint32_t tag)
@@ -33,10 +79,16 @@ constexpr SepFilterClass NotBuilt(uint32_t tag)
 
 // Every tag an item's record may hold, in the order of the item's tag table.
 const SepFilterClass kClasses[] = {
-    NotBuilt(FourCC("sCID")), NotBuilt(FourCC("sCMY")), Plain<CSepFilterChannel>(CSepFilterChannel::kType),
-    NotBuilt(FourCC("sHSB")), NotBuilt(FourCC("sHSL")), Plain<CSepFilterK>(CSepFilterK::kType),
-    NotBuilt(FourCC("sLAB")), NotBuilt(FourCC("sMed")), NotBuilt(FourCC("sSep")),
-    NotBuilt(FourCC("sW  ")),
+    NotBuilt(FourCC("sCID")),
+    NotBuilt(FourCC("sCMY")),
+    Plain<CSepFilterChannel>(CSepFilterChannel::kType),
+    Colored<CSepFilterHSB>(CSepFilterHSB::kType, &NewHSB),
+    Colored<CSepFilterHSL>(CSepFilterHSL::kType, &NewHSL),
+    Plain<CSepFilterK>(CSepFilterK::kType),
+    Colored<CSepFilterLAB>(CSepFilterLAB::kType, &NewLAB),
+    Plain<CSepFilterMedian>(CSepFilterMedian::kType),
+    Plain<CSepFilterSeparation>(CSepFilterSeparation::kType),
+    Plain<CSepFilterW>(CSepFilterW::kType),
 };
 
 } // namespace

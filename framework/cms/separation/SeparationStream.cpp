@@ -81,3 +81,40 @@ int16_t WriteSepCurve(unsigned char*& cursor, const CCurveBezier& curve)
     cursor += written;
     return 0;
 }
+
+int16_t ReadSepCurves(tvrk::base::ByteReader& in, std::initializer_list<CCurveBezier*> curves)
+{
+    for (CCurveBezier* curve : curves) {
+        const int16_t code = ReadSepCurve(in, *curve);
+        if (code != 0)
+            return code;
+    }
+    return 0;
+}
+
+int16_t WriteSepCurves(unsigned char*& cursor, std::initializer_list<const CCurveBezier*> curves)
+{
+    for (const CCurveBezier* curve : curves) {
+        const int16_t code = WriteSepCurve(cursor, *curve);
+        if (code != 0)
+            return code;
+    }
+    return 0;
+}
+
+void WriteSepCurveFlags(CSerializer& out, std::initializer_list<const CCurveBezier*> curves)
+{
+    for (const CCurveBezier* curve : curves)
+        out.WriteInt32(curve->GetMode()).WriteInt32(curve->IsActive() ? 1 : 0);
+}
+
+void ReadSepCurveFlags(tvrk::base::ByteReader& in, std::initializer_list<CCurveBezier*> curves)
+{
+    for (CCurveBezier* curve : curves) {
+        curve->SetMode(in.S32());
+        if (in.S32() != 0)
+            curve->Activate();
+        else
+            curve->Deactivate();
+    }
+}

@@ -12,6 +12,7 @@
 #include "platform/base/ByteReader.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class CCurveBezier;
@@ -60,3 +61,10 @@ void WriteSepZeros(CSerializer& out, int32_t n);
 int16_t ReadSepCurve(tvrk::base::ByteReader& in, CCurveBezier& curve);
 // A curve's own record at the cursor, which advances by its size.
 int16_t WriteSepCurve(unsigned char*& cursor, const CCurveBezier& curve);
+
+// Several curves' records in order; the first refused record's code.
+int16_t ReadSepCurves(tvrk::base::ByteReader& in, std::initializer_list<CCurveBezier*> curves);
+int16_t WriteSepCurves(unsigned char*& cursor, std::initializer_list<const CCurveBezier*> curves);
+// Per curve its mode (4) and active flag (4: 0 or 1; non-zero activates).
+void WriteSepCurveFlags(CSerializer& out, std::initializer_list<const CCurveBezier*> curves);
+void ReadSepCurveFlags(tvrk::base::ByteReader& in, std::initializer_list<CCurveBezier*> curves);

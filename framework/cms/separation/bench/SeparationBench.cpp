@@ -1,12 +1,19 @@
-// The channel and black kernels over a 2048 x 2048 analysis image with a mask,
-// both source kinds, through the strip runner with 1 and all workers, each
-// beside libvips doing comparable per-pixel work on the same bytes (picking the
-// planes the kernel reads and mapping them through a table) with as many
-// threads. A separation item with 8 filters written and read back beside a
+// The channel, black, HSB, HSL, white and Lab kernels over a 2048 x 2048
+// analysis image with a mask, both source kinds, through the strip runner with
+// 1 and all workers, each beside libvips doing comparable per-pixel work on the
+// same bytes (picking the planes the kernel reads and mapping them through a
+// table) with as many threads. The median with radius 1, 2 and 5 over one plane
+// of a 1024 x 1024 image, one call and in bands, beside libvips' median of the
+// same plane. A separation item with 8 filters written and read back beside a
 // memcpy of its record.
 
+#include "framework/cms/separation/CMedianIF.h"
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterHSB.h"
+#include "framework/cms/separation/CSepFilterHSL.h"
 #include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSepFilterLAB.h"
+#include "framework/cms/separation/CSepFilterW.h"
 #include "framework/cms/separation/CSeparationIF.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/StripRunners.h"
@@ -162,13 +169,121 @@ BENCHMARK(BlackKernel)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// A filter of the tag on a coloured item, in mode 0.
+template <int32_t First, int32_t Count> void ColourKernel(benchmark::State& state, uint32_t tag)
+{
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    const uint8_t orange[4] = {230, 120, 30, 0};
+    item.SetColor(orange, 0);
+    item.SetContrast(30);
+    CSeparationFilter* filter = item.AddNewFilter(tag);
+    static const VipsAnchor anchor(First, Count);
+    RunKernel(state, *filter, anchor);
+}
+
+void HSBKernel(benchmark::State& state)
+{
+    ColourKernel<6, 4>(state, CSepFilterHSB::kType);
+}
+void HSLKernel(benchmark::State& state)
+{
+    ColourKernel<6, 4>(state, CSepFilterHSL::kType);
+}
+void WhiteKernel(benchmark::State& state)
+{
+    ColourKernel<9, 1>(state, CSepFilterW::kType);
+}
+void LabKernel(benchmark::State& state)
+{
+    ColourKernel<3, 3>(state, CSepFilterLAB::kType);
+}
+BENCHMARK(HSBKernel)
+    ->ArgNames({"kind", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(HSLKernel)
+    ->ArgNames({"kind", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(WhiteKernel)
+    ->ArgNames({"kind", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(LabKernel)
+    ->ArgNames({"kind", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Arg 0: radius; arg 1: 1 worker or all (0).
+void MedianKernel(benchmark::State& state)
+{
+    StartVips();
+    constexpr int32_t kMedianSide = 1024;
+    const auto r = static_cast<int32_t>(state.range(0));
+    const int32_t workers = static_cast<int32_t>(state.range(1));
+    static TestImage source = [] {
+        TestImage made(kMedianSide, kMedianSide, 1);
+        made.Fill(23);
+        return made;
+    }();
+    const int32_t side = kMedianSide - 2 * r;
+    TestImage destination(side, side, 1);
+    CMedianIF kernel;
+    SepMedianParams p{};
+    p.amount = 255;
+    p.plane = 0;
+    p.radius = r;
+    kernel.SetParameters(&p);
+    const VRect area{0, 0, side, side};
+    const VRect sourceArea{0, 0, kMedianSide, kMedianSide};
+    VipsImage* image = vips_image_new_from_memory(source.pixels.data(), source.pixels.size(), kMedianSide,
+                                                  kMedianSide, 1, VIPS_FORMAT_UCHAR);
+    SetStripWorkerCountForTesting(workers);
+    vips_concurrency_set(workers == 1 ? 1 : std::min(StripWorkerCount(), kMaxStripWorkers));
+    bool failed = false;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            failed |= RunMedianInStrips(kernel, &source.rect, &destination.rect, &sourceArea, &area) != 0;
+            benchmark::DoNotOptimize(destination.pixels.data());
+        },
+        [&] {
+            VipsImage* out = nullptr;
+            VipsImage* memory = vips_image_new_memory();
+            failed |= vips_median(image, &out, 2 * r + 1, nullptr) != 0 || vips_image_write(out, memory) != 0;
+            if (out)
+                g_object_unref(out);
+            g_object_unref(memory);
+        });
+    SetStripWorkerCountForTesting(0);
+    g_object_unref(image);
+    if (failed)
+        state.SkipWithError("a run failed");
+    const int64_t pixels = int64_t{side} * side;
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations() * pixels) / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(MedianKernel)
+    ->ArgNames({"radius", "workers"})
+    ->ArgsProduct({{1, 2, 5}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 // An item with 8 filters written and read back, beside a memcpy of its bytes.
 void ItemRecord(benchmark::State& state)
 {
     CNewDataController controller;
     CSeparationItem item(&controller, nullptr);
+    const uint32_t tags[] = {CSepFilterChannel::kType, CSepFilterK::kType,   CSepFilterHSB::kType,
+                             CSepFilterHSL::kType,     CSepFilterLAB::kType, CSepFilterW::kType};
     for (int i = 0; i < 8; ++i)
-        item.AddNewFilter(i % 2 ? CSepFilterK::kType : CSepFilterChannel::kType)->SetMode(i);
+        item.AddNewFilter(tags[i % 6])->SetMode(i);
     std::vector<uint8_t> bytes(static_cast<size_t>(item.GetFlattenedSize()));
     std::vector<uint8_t> copy(bytes.size());
     CSeparationItem back(&controller, nullptr);

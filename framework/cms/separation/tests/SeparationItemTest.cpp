@@ -1,6 +1,12 @@
 #include "framework/cms/ColorRamp.h"
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterHSB.h"
+#include "framework/cms/separation/CSepFilterHSL.h"
 #include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSepFilterLAB.h"
+#include "framework/cms/separation/CSepFilterMedian.h"
+#include "framework/cms/separation/CSepFilterSeparation.h"
+#include "framework/cms/separation/CSepFilterW.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/cms/separation/SeparationColors.h"
 #include "framework/cms/separation/tests/SeparationRecords.h"
@@ -151,7 +157,7 @@ TEST_F(SeparationItemTest, ColourModels)
 TEST_F(SeparationItemTest, Filters)
 {
     CSeparationItem item(&m_controller, nullptr);
-    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sStd"), FourCC("sHSB"), FourCC("sMed")})
+    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sStd"), FourCC("sCMY"), FourCC("sCID")})
         EXPECT_EQ(item.AddNewFilter(tag), nullptr) << tag;
     CSeparationFilter base(&item);
     EXPECT_EQ(item.AddFilterCopy(&base), nullptr);
@@ -223,6 +229,38 @@ TEST_F(SeparationItemTest, RecordRoundTrip)
     EXPECT_EQ(back.GetCount(), 2);
 }
 
+TEST_F(SeparationItemTest, EveryFilterClassRoundTrips)
+{
+    const uint32_t tags[] = {CSepFilterChannel::kType,    CSepFilterHSB::kType, CSepFilterHSL::kType,
+                             CSepFilterK::kType,          CSepFilterLAB::kType, CSepFilterMedian::kType,
+                             CSepFilterSeparation::kType, CSepFilterW::kType};
+    CSeparationItem item(&m_controller, nullptr);
+    const uint8_t teal[4] = {0, 128, 128, 0};
+    item.SetColor(teal, 0);
+    int32_t mode = 0;
+    for (uint32_t tag : tags) {
+        CSeparationFilter* filter = item.AddNewFilter(tag);
+        ASSERT_NE(filter, nullptr) << tag;
+        filter->SetMode(mode++);
+    }
+    static_cast<CSepFilterMedian*>(item.GetFilter(5))->SetRadius(3);
+    const std::vector<uint8_t> bytes = Record(item);
+    CSeparationItem back(&m_controller, nullptr);
+    int32_t read = 0;
+    ASSERT_EQ(back.Unflatten(bytes.data(), static_cast<int32_t>(bytes.size()), &read), 0);
+    EXPECT_EQ(read, static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(back.GetCount(), 8);
+    EXPECT_EQ(Record(back), bytes);
+
+    CSeparationItem copy(item, nullptr);
+    ASSERT_EQ(copy.GetCount(), 8);
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(copy.GetFilter(i)->GetFilterType(), tags[i]) << i;
+        EXPECT_EQ(copy.GetFilter(i)->GetMode(), i);
+    }
+    EXPECT_EQ(static_cast<CSepFilterMedian*>(copy.GetFilter(5))->GetRadius(), 1);
+}
+
 TEST_F(SeparationItemTest, AutomaticFlagAndMarksByVersion)
 {
     CSeparationItem item(&m_controller, nullptr);
@@ -270,7 +308,7 @@ TEST_F(SeparationItemTest, UnknownTagsAreSkippedBySize)
     // Put an entry of an unknown tag (and one of a class not built here) in
     // front of the two stored filters.
     std::vector<uint8_t> entries;
-    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sHSB")}) {
+    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sCMY")}) {
         std::vector<uint8_t> entry(8 + 13, 0x5A);
         PutInt32(entry, 0, static_cast<int32_t>(tag));
         PutInt32(entry, 4, 13);
