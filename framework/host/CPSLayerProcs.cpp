@@ -3,7 +3,7 @@
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
 #include "framework/host/LayerTransferWalk.h"
-#include "libs/utilities/CList.h"
+#include "framework/host/TileBufferRegistry.h"
 #include "libs/utilities/NException.h"
 
 #include <array>
@@ -14,47 +14,8 @@ namespace {
 
 constexpr int16_t kMemoryFull = -108;
 
-// One pool entry, the pool list's item type.
-struct PoolEntry
-{
-    uint8_t inUse;
-    CTileBufferPlus* buffer;
-};
-
-CPSLayerProcs* g_service = nullptr;
-CNewDataController* g_controller = nullptr;
-// Made and deleted by the registered service (a plain pointer, so that nothing tears
-// the pool down behind a service that is still alive at exit).
-CList* g_pool = nullptr;
+TileBufferService<CPSLayerProcs, CTileBufferPlus> g_pool;
 std::array<CTileBufferPlus*, 3> g_slots{};
-
-// The pool's entries under the list's lock, for one walk.
-class PoolEntries
-{
-public:
-    PoolEntries() : m_count(g_pool ? g_pool->GetCount() : 0)
-    {
-        if (m_count > 0) {
-            m_entries = static_cast<PoolEntry*>(g_pool->Lock());
-            if (!m_entries)
-                throw NException("the tile-buffer pool could not be locked", kMemoryFull);
-        }
-    }
-    ~PoolEntries()
-    {
-        if (m_entries)
-            g_pool->Unlock();
-    }
-    PoolEntries(const PoolEntries&) = delete;
-    PoolEntries& operator=(const PoolEntries&) = delete;
-
-    PoolEntry* begin() const { return m_entries; }
-    PoolEntry* end() const { return m_entries ? m_entries + m_count : nullptr; }
-
-private:
-    int32_t m_count;
-    PoolEntry* m_entries = nullptr;
-};
 
 // Runs a transfer built on a walk; anything thrown on the way is -108, after the walk
 // has handed its buffers back.
@@ -81,38 +42,17 @@ const TImageRect* ImageOf(LayerTransferWalk& walk, int32_t pair)
 
 CPSLayerProcs::CPSLayerProcs(CNewDataController* controller)
 {
-    if (g_service)
-        return;
-    g_pool = new CList(controller, static_cast<int32_t>(sizeof(PoolEntry)));
-    g_service = this;
-    g_controller = controller;
+    g_pool.Register(this, controller);
 }
 
 CPSLayerProcs::~CPSLayerProcs()
 {
-    if (g_service != this)
-        return;
-    g_service = nullptr;
-    if (!g_pool)
-        return;
-    try {
-        const PoolEntries entries;
-        for (PoolEntry& entry : entries)
-            if (!entry.inUse) {
-                delete entry.buffer;
-                entry.buffer = nullptr;
-            }
-    } catch (...) {
-        // A pool that cannot be walked keeps its buffers rather than a half-deleted walk.
-    }
-    g_pool->Reset();
-    delete g_pool;
-    g_pool = nullptr;
+    g_pool.Unregister(this);
 }
 
 CPSLayerProcs* CPSLayerProcs::GetRegistered()
 {
-    return g_service;
+    return g_pool.GetOwner();
 }
 
 bool CPSLayerProcs::Fits(const CTileBufferPlus& buffer, const VRect& bounds, int32_t depth, int32_t planes,
@@ -128,51 +68,20 @@ bool CPSLayerProcs::Fits(const CTileBufferPlus& buffer, const VRect& bounds, int
 int16_t CPSLayerProcs::AcquireTileBuffer(CTileBufferPlus** out, const VRect& bounds, int32_t depth,
                                          int32_t planes, bool interleaved)
 {
-    if (!out)
+    if (out)
+        *out = nullptr;
+    if (!g_pool.Registry())
         return kMemoryFull;
-    *out = nullptr;
-    if (!g_pool)
-        return kMemoryFull;
-    try {
-        {
-            const PoolEntries entries;
-            for (PoolEntry& entry : entries)
-                if (!entry.inUse && entry.buffer && Fits(*entry.buffer, bounds, depth, planes, interleaved)) {
-                    entry.inUse = 1;
-                    *out = entry.buffer;
-                    return 0;
-                }
-        }
-        auto buffer = std::make_unique<CTileBufferPlus>(g_controller, bounds, depth, planes, interleaved);
-        PoolEntry entry;
-        std::memset(&entry, 0, sizeof entry);
-        entry.inUse = 1;
-        entry.buffer = buffer.get();
-        *out = buffer.release();
-        // A buffer whose entry cannot be added is still handed out; its release deletes it.
-        g_pool->AddItems(&entry, 1);
-        return 0;
-    } catch (...) {
-        return kMemoryFull;
-    }
+    return g_pool.Registry()->Acquire(
+        out, [&](const CTileBufferPlus& b) { return Fits(b, bounds, depth, planes, interleaved); },
+        [&](CNewDataController* controller) {
+            return std::make_unique<CTileBufferPlus>(controller, bounds, depth, planes, interleaved);
+        });
 }
 
 int16_t CPSLayerProcs::ReleaseTileBuffer(CTileBufferPlus* buffer)
 {
-    if (!buffer)
-        return 0;
-    try {
-        const PoolEntries entries;
-        for (PoolEntry& entry : entries)
-            if (entry.buffer == buffer) {
-                entry.inUse = 0;
-                return 0;
-            }
-    } catch (...) {
-        return kMemoryFull;
-    }
-    delete buffer;
-    return 0;
+    return g_pool.Release(buffer);
 }
 
 CTileBufferPlus* CPSLayerProcs::EnsureStaticTileBuffer(StaticSlot slot, CNewDataController* controller,
@@ -198,17 +107,12 @@ void CPSLayerProcs::FreeStaticTileBuffers()
 
 int32_t CPSLayerProcs::PoolCount()
 {
-    return g_pool ? g_pool->GetCount() : 0;
+    return g_pool.Count();
 }
 
 CTileBufferPlus* CPSLayerProcs::PoolBuffer(int32_t index, bool* inUse)
 {
-    PoolEntry entry{};
-    if (!g_pool || !g_pool->GetItem(index, &entry))
-        return nullptr;
-    if (inUse)
-        *inUse = entry.inUse != 0;
-    return entry.buffer;
+    return g_pool.At(index, inUse);
 }
 
 CTileBufferPlus* CPSLayerProcs::StaticTileBuffer(StaticSlot slot)

@@ -39,6 +39,14 @@ public:
     virtual void Unlock();
     virtual bool IsLocked() const;
 
+    // True when the bounds equal rect on all four edges and the depth is depth: the
+    // rule by which pooled and scratch buffers are reused.
+    bool HasShape(const VRect& rect, int32_t depth) const
+    {
+        return m_bounds.top == rect.top && m_bounds.left == rect.left && m_bounds.bottom == rect.bottom &&
+               m_bounds.right == rect.right && m_depth == depth;
+    }
+
     // Bytes of one row of width samples of depth bits.
     static int64_t RowBytesFor(int64_t width, int32_t depth) { return (width * depth + 7) >> 3; }
 

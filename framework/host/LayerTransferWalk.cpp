@@ -1,7 +1,8 @@
 #include "framework/host/LayerTransferWalk.h"
 
 #include "framework/host/CPSLayerProcs.h"
-#include "libs/geometric/TileGrid.h"
+#include "framework/host/HostTileGrid.h"
+#include "framework/host/SuiteStatus.h"
 #include "libs/utilities/NException.h"
 
 #include <cstring>
@@ -10,46 +11,19 @@ namespace {
 
 constexpr int16_t kMemoryFull = -108;
 
-// A suite's 32-bit code as a 16-bit status. A failure whose low half is zero would read
-// as success, so it becomes -108.
-int16_t StatusOf(SPErr err)
-{
-    if (err == 0)
-        return 0;
-    const auto low = static_cast<int16_t>(err);
-    return low != 0 ? low : kMemoryFull;
-}
-
-VRect Shifted(const VRect& tile, VPoint shift)
-{
-    return VRect{tile.top + shift.v, tile.left + shift.h, tile.bottom + shift.v, tile.right + shift.h};
-}
-
 // One suite call per channel of the pair, channel k from or into plane k at the pair's
 // rectangle of the tile, stopping at the first failure.
 template <class Call> int16_t EachChannel(LayerTransferWalk::Pair& pair, const VRect& tile, const Call& call)
 {
     const int32_t planeBytes = pair.buffer->GetPlaneBytes();
     for (int32_t k = 0; k < pair.count; ++k) {
-        VRect rect = Shifted(tile, pair.shift);
+        VRect rect = ShiftedRect(tile, pair.shift);
         pair.descriptor.data = pair.memory + int64_t(k) * planeBytes;
         if (const int16_t status =
-                StatusOf(call(pair.hostPorts[static_cast<size_t>(k)], &rect, &pair.descriptor)))
+                SuiteStatus(call(pair.hostPorts[static_cast<size_t>(k)], &rect, &pair.descriptor)))
             return status;
     }
     return 0;
-}
-
-// The grid line at or before position: the grid's origin is only defined up to whole
-// tiles, and counting tiles from a line at or before the area keeps every tile within
-// one tile's size (a line after the area would make the first tile larger than a tile,
-// and overrun the buffers).
-int32_t LineAtOrBefore(int32_t position, int32_t origin, int32_t side)
-{
-    int64_t offset = (int64_t(position) - origin) % side;
-    if (offset < 0)
-        offset += side;
-    return static_cast<int32_t>(position - offset);
 }
 
 } // namespace
@@ -173,16 +147,13 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
         return kMemoryFull;
     VPoint origin{}, size{};
     m_pairs[0].port->GetTileGrid(&origin, &size);
-    if (size.v <= 0 || size.h <= 0)
+    const HostTileGrid grid(origin, size);
+    if (!grid.IsValid())
         return kMemoryFull;
-    if (VRectIsEmpty(area))
+    VRect tile{};
+    if (!grid.First(area, tile))
         return 0;
     TakeBuffers(size);
-
-    const int32_t ox = LineAtOrBefore(area.left, origin.h, size.h);
-    const int32_t oy = LineAtOrBefore(area.top, origin.v, size.v);
-    VRect tile{};
-    RectFirstTile(area, size.h, size.v, ox, oy, tile);
     do {
         for (int32_t i = 0; i < m_pairCount; ++i) {
             Pair& pair = m_pairs[static_cast<size_t>(i)];
@@ -195,7 +166,7 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
         if (moveBounds)
             for (int32_t i = 0; i < m_pairCount; ++i)
                 TileMemory::MoveBoundsTo(m_pairs[static_cast<size_t>(i)].image.Bounds, tile.left, tile.top);
-        if (const int16_t status = operate(VRect{0, 0, tile.bottom - tile.top, tile.right - tile.left}))
+        if (const int16_t status = operate(TileArea(tile)))
             return status;
         for (int32_t i = 0; i < m_pairCount; ++i) {
             Pair& pair = m_pairs[static_cast<size_t>(i)];
@@ -203,6 +174,6 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
                 if (const int16_t status = Write(pair, tile))
                     return status;
         }
-    } while (RectNextTile(area, size.h, size.v, ox, oy, tile, true));
+    } while (grid.Next(area, tile));
     return 0;
 }

@@ -1,0 +1,196 @@
+#pragma once
+// A pool of tile buffers kept in a CList of 16-byte entries (an in-use flag and the
+// buffer), made on one data controller. The registry owns its buffers: a buffer is in
+// use from Acquire to Release and then waits, pooled, for the next request it fits.
+// Deleting the registry deletes the free buffers; buffers still held stay with their
+// holders, whose Release then finds no entry and deletes them.
+//
+// Not locked: a registry belongs to the host's thread.
+
+#include "libs/utilities/CList.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NException.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+template <class Buffer> class TileBufferRegistry
+{
+public:
+    explicit TileBufferRegistry(CNewDataController* controller)
+        : m_controller(controller), m_list(controller, static_cast<int32_t>(sizeof(Entry)))
+    {
+    }
+    TileBufferRegistry(const TileBufferRegistry&) = delete;
+    TileBufferRegistry& operator=(const TileBufferRegistry&) = delete;
+    ~TileBufferRegistry()
+    {
+        try {
+            const Entries entries(m_list);
+            for (Entry& entry : entries)
+                if (!entry.inUse) {
+                    delete entry.buffer;
+                    entry.buffer = nullptr;
+                }
+        } catch (...) {
+            // A list that cannot be walked keeps its buffers rather than half of them.
+        }
+        m_list.Reset();
+    }
+
+    CNewDataController* Controller() const { return m_controller; }
+
+    // The first free buffer for which fits(buffer) holds, marked in use; else
+    // make(controller) (a new buffer, owned by the caller until it is added), added in
+    // use. 0, or -108 with out null when a new buffer cannot be made. A buffer whose
+    // entry cannot be added is handed out all the same; its Release deletes it.
+    template <class Fits, class Make> int16_t Acquire(Buffer** out, const Fits& fits, const Make& make)
+    {
+        if (!out)
+            return kMemoryFull;
+        *out = nullptr;
+        try {
+            {
+                const Entries entries(m_list);
+                for (Entry& entry : entries)
+                    if (!entry.inUse && entry.buffer && fits(*entry.buffer)) {
+                        entry.inUse = 1;
+                        *out = entry.buffer;
+                        return 0;
+                    }
+            }
+            std::unique_ptr<Buffer> buffer = make(m_controller);
+            Entry entry;
+            std::memset(&entry, 0, sizeof entry);
+            entry.inUse = 1;
+            entry.buffer = buffer.get();
+            *out = buffer.release();
+            m_list.AddItems(&entry, 1);
+            return 0;
+        } catch (...) {
+            return kMemoryFull;
+        }
+    }
+
+    // Frees the buffer's entry; a buffer without one is deleted. Null: 0.
+    int16_t Release(Buffer* buffer)
+    {
+        if (!buffer)
+            return 0;
+        try {
+            const Entries entries(m_list);
+            for (Entry& entry : entries)
+                if (entry.buffer == buffer) {
+                    entry.inUse = 0;
+                    return 0;
+                }
+        } catch (...) {
+            return kMemoryFull;
+        }
+        delete buffer;
+        return 0;
+    }
+
+    int32_t Count() const { return m_list.GetCount(); }
+    // The buffer of entry index (and whether it is in use), or null.
+    Buffer* At(int32_t index, bool* inUse) const
+    {
+        Entry entry{};
+        if (!m_list.GetItem(index, &entry))
+            return nullptr;
+        if (inUse)
+            *inUse = entry.inUse != 0;
+        return entry.buffer;
+    }
+
+private:
+    static constexpr int16_t kMemoryFull = -108;
+
+    struct Entry
+    {
+        uint8_t inUse;
+        Buffer* buffer;
+    };
+    static_assert(sizeof(Entry) == 16);
+
+    // The entries under the list's lock, for one walk.
+    class Entries
+    {
+    public:
+        explicit Entries(const CList& list) : m_list(list), m_count(list.GetCount())
+        {
+            if (m_count > 0) {
+                m_entries = static_cast<Entry*>(m_list.Lock());
+                if (!m_entries)
+                    throw NException("a tile-buffer pool could not be locked", kMemoryFull);
+            }
+        }
+        ~Entries()
+        {
+            if (m_entries)
+                m_list.Unlock();
+        }
+        Entries(const Entries&) = delete;
+        Entries& operator=(const Entries&) = delete;
+        Entry* begin() const { return m_entries; }
+        Entry* end() const { return m_entries ? m_entries + m_count : nullptr; }
+
+    private:
+        const CList& m_list;
+        int32_t m_count;
+        Entry* m_entries = nullptr;
+    };
+
+    CNewDataController* m_controller;
+    CList m_list;
+};
+
+// The module-wide pool of a pixel service: the first owner to register makes the
+// registry on its controller, a later one is refused (and stays inert), and only the
+// registered owner's Unregister deletes it. Trivially destructible, so a module's
+// instance is never torn down at exit behind an owner that is still alive.
+template <class Owner, class Buffer> class TileBufferService
+{
+public:
+    constexpr TileBufferService() = default;
+
+    bool Register(Owner* owner, CNewDataController* controller)
+    {
+        if (m_owner)
+            return false;
+        m_registry = new TileBufferRegistry<Buffer>(controller);
+        m_owner = owner;
+        return true;
+    }
+    void Unregister(const Owner* owner)
+    {
+        if (!m_owner || m_owner != owner)
+            return;
+        m_owner = nullptr;
+        delete m_registry;
+        m_registry = nullptr;
+    }
+    Owner* GetOwner() const { return m_owner; }
+    TileBufferRegistry<Buffer>* Registry() const { return m_registry; }
+
+    // To the registry; with none (the owner went away while it was held), deleted.
+    int16_t Release(Buffer* buffer)
+    {
+        if (!buffer)
+            return 0;
+        if (m_registry)
+            return m_registry->Release(buffer);
+        delete buffer;
+        return 0;
+    }
+    int32_t Count() const { return m_registry ? m_registry->Count() : 0; }
+    Buffer* At(int32_t index, bool* inUse) const
+    {
+        return m_registry ? m_registry->At(index, inUse) : nullptr;
+    }
+
+private:
+    Owner* m_owner = nullptr;
+    TileBufferRegistry<Buffer>* m_registry = nullptr;
+};

@@ -1,0 +1,111 @@
+// The channel pixel service over the host's in-memory channel ports: a CRC-32 and a
+// multiply composition over 8192 x 8192 8-bit channels beside memcpy of the same bytes
+// (x_anchor: the operation's time over memcpy's), and small 256 x 256 operations with
+// pooled buffers beside scratch buffers made and freed per operation.
+
+#include "framework/filters/CMultiplyIC.h"
+#include "framework/host/CPSChannelProcs.h"
+#include "platform/base/bench/SideBySide.h"
+#include "platform/host/Host.h"
+#include "platform/host/suites/HostSuites.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 8192;
+constexpr size_t kBytes = size_t(kSide) * kSide;
+
+// The host and three channels, kept to the end of the process (the host's port
+// registry would otherwise be gone before the channels give their storage back).
+struct Channels
+{
+    tvrk::host::Host host;
+    CNewDataController controller;
+    const PSChannelPortsSuite3* suite = tvrk::host::suites::GetChannelPortsSuite();
+    PIChannelPort a = nullptr, b = nullptr, out = nullptr;
+    std::vector<uint8_t> from = std::vector<uint8_t>(kBytes, 0x3C), to = std::vector<uint8_t>(kBytes);
+
+    Channels()
+    {
+        const VRect rect{0, 0, kSide, kSide};
+        for (PIChannelPort* p : {&a, &b, &out})
+            suite->New(p, &rect, 8, 1);
+    }
+};
+
+Channels& TheChannels()
+{
+    static Channels* channels = new Channels;
+    return *channels;
+}
+
+void Memcpy(Channels& c)
+{
+    std::memcpy(c.to.data(), c.from.data(), kBytes);
+    benchmark::ClobberMemory();
+}
+
+void ChecksumChannel(benchmark::State& state)
+{
+    Channels& c = TheChannels();
+    int32_t sum = 0;
+    int16_t status = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            status |= CPSChannelProcs::ChecksumChannelRect(c.suite, &c.controller, c.a,
+                                                           VRect{0, 0, kSide, kSide}, &sum, nullptr);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] { Memcpy(c); });
+    if (status)
+        state.SkipWithError("the checksum failed");
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kBytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(ChecksumChannel)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void ComposeChannels(benchmark::State& state)
+{
+    Channels& c = TheChannels();
+    CMultiplyIC multiply;
+    int16_t status = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            status |= CPSChannelProcs::ComposeChannelRects(c.suite, &c.controller, c.a, c.b, c.out,
+                                                           VRect{0, 0, kSide, kSide}, 0, 0, 0, 0, multiply,
+                                                           nullptr);
+        },
+        [&] { Memcpy(c); });
+    if (status)
+        state.SkipWithError("the composition failed");
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kBytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(ComposeChannels)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Copies of 256 x 256 with pooled buffers (a caller's provider) beside the same copies
+// with scratch buffers made and freed by every operation.
+void SmallCopyPooledVersusScratch(benchmark::State& state)
+{
+    Channels& c = TheChannels();
+    const VRect rect{0, 0, 256, 256};
+    CPSLocalChannelProcs provider(&c.controller);
+    int16_t status = 0;
+    const auto copy = [&](CPSLocalChannelProcs* buffers) {
+        status |= CPSChannelProcs::CopyChannelRect(c.suite, &c.controller, c.a, c.out, rect, 0, 0, buffers);
+    };
+    tvrk::bench::SideBySide(
+        state, [&] { copy(&provider); }, [&] { copy(nullptr); });
+    if (status)
+        state.SkipWithError("the copy failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SmallCopyPooledVersusScratch)->UseManualTime();
+
+} // namespace
