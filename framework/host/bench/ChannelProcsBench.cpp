@@ -5,8 +5,8 @@
 
 #include "framework/filters/CMultiplyIC.h"
 #include "framework/host/CPSChannelProcs.h"
+#include "framework/host/bench/BenchHost.h"
 #include "platform/base/bench/SideBySide.h"
-#include "platform/host/Host.h"
 #include "platform/host/suites/HostSuites.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@ constexpr size_t kBytes = size_t(kSide) * kSide;
 // registry would otherwise be gone before the channels give their storage back).
 struct Channels
 {
-    tvrk::host::Host host;
+    tvrk::host::Host& host = BenchHost();
     CNewDataController controller;
     const PSChannelPortsSuite3* suite = tvrk::host::suites::GetChannelPortsSuite();
     PIChannelPort a = nullptr, b = nullptr, out = nullptr;

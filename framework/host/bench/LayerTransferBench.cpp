@@ -7,8 +7,8 @@
 #include "framework/filters/StripRunners.h"
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/CPSLayerProcs.h"
+#include "framework/host/bench/BenchHost.h"
 #include "platform/base/bench/SideBySide.h"
-#include "platform/host/Host.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"
 
@@ -65,7 +65,7 @@ public:
 // a time, so that the run holds two 256 MiB layers and the memcpy pair.
 struct Layers
 {
-    tvrk::host::Host host;
+    tvrk::host::Host& host = BenchHost();
     CNewDataController controller;
     CPSLayerProcs service{&controller};
     int32_t grid = 0;
