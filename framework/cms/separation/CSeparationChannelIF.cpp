@@ -59,9 +59,12 @@ int16_t CSeparationChannelIF::FilterTileChannel(const TImageRect* source, const 
     };
     // Mode 1 and its variants: the channel keeps ink in proportion to this
     // filter's ink for the (transformed) sample.
+    // EvaluateFull with its levels look-up and division taken from a table
+    // built once per tile, by the darkness 255 - s.
+    const SepTileInks inks(p.levels, t);
     const auto maskBy = [&](auto sample) {
         walk([&](const uint8_t* px, int32_t m, uint8_t* d) {
-            const int32_t r = EvaluateFull(sample(px[offset]), 255, m, 255, 0, amount, 1, t.step);
+            const int32_t r = ApplyInk(255, inks.plain255[255 - sample(px[offset])], m, 1, t.step);
             *d = static_cast<uint8_t>(255 - Scale255(255 - *d, 255 - r));
         });
     };
@@ -78,8 +81,7 @@ int16_t CSeparationChannelIF::FilterTileChannel(const TImageRect* source, const 
         switch (t.mode) {
         case 0:
             walk([&](const uint8_t* px, int32_t m, uint8_t* d) {
-                *d = static_cast<uint8_t>(
-                    EvaluateFull(px[offset], *d, m, t.range, t.half, amount, t.sign, t.step));
+                *d = static_cast<uint8_t>(ApplyInk(*d, inks.item[255 - px[offset]], m, t.sign, t.step));
             });
             break;
         case 1:

@@ -12,11 +12,16 @@ struct WhitePlanes
     static constexpr int32_t kLastPlane = 9;
 
     const CSeparationWIF& kernel;
+    const SepBlackParams& p;
+    // EvaluateFullPlanes with its levels look-up and division taken from a
+    // table built once per tile.
+    SepTileInks inks;
 
     int32_t Full(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t range,
-                 int32_t half, int32_t amount, int32_t sign, int32_t step) const
+                 int32_t half, int32_t, int32_t sign, int32_t step) const
     {
-        return kernel.EvaluateFullPlanes(0, 0, 0, px[o.at[9]], value, mask, range, half, amount, sign, step);
+        const int32_t l = px[o.at[9]];
+        return ApplyInk(value, inks.For(range, half)[Scale255(p.light[l], l)], mask, sign, step);
     }
     int32_t Plain(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t amount,
                   int32_t sign) const
@@ -76,6 +81,6 @@ int16_t CSeparationWIF::FilterTilePlanes(const TImageRect* source, const TImageR
 {
     const SepTileValues t =
         MakeTileValues(m_params.amount, m_params.mode, m_params.contrast, m_params.plainInk);
-    return ::FilterTilePlanes(WhitePlanes{*this}, m_params.sourceKind, t, source, destination, sourceArea,
-                              destinationArea);
+    const WhitePlanes eval{*this, m_params, SepTileInks(m_params.levels, t)};
+    return ::FilterTilePlanes(eval, m_params.sourceKind, t, source, destination, sourceArea, destinationArea);
 }

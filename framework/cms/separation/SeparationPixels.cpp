@@ -53,3 +53,11 @@ SepTileValues MakeTileValues(int32_t amount, int32_t mode, double contrast, bool
         t.mode = 1;
     return t;
 }
+
+SepTileInks::SepTileInks(const uint8_t levels[256], const SepTileValues& t)
+{
+    for (int32_t x = 0; x < 256; ++x) {
+        item[x] = Scale255(255 - levels[LevelIndex(x, t.range, t.half)], t.amount);
+        plain255[x] = Scale255(255 - levels[LevelIndex(x, 255, 0)], t.amount);
+    }
+}

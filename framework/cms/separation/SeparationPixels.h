@@ -65,6 +65,23 @@ inline int32_t LevelIndex(int32_t x, int32_t range, int32_t half)
     return 255 - std::min((x * 255 + half) / range, 255);
 }
 
+// The ink of every darkness 0..255 of one tile: scale255(255 -
+// levels[LevelIndex(x, range, half)], amount), what the full evaluations of the
+// channel, black and white kernels compute per pixel, once for the item's range
+// (mode 0) and once for range 255, half 0 (modes 1 and 2).
+struct SepTileInks
+{
+    int32_t item[256];
+    int32_t plain255[256];
+
+    SepTileInks(const uint8_t levels[256], const SepTileValues& t);
+    // The table of the range and half an evaluation is called with.
+    const int32_t* For(int32_t range, int32_t half) const
+    {
+        return range == 255 && half == 0 ? plain255 : item;
+    }
+};
+
 // The output stage of the full evaluations: the ink moves value by sign, is
 // clamped, stepped (plain ink keeps only 255 and 0) and masked.
 inline int32_t ApplyInk(int32_t value, int32_t ink, int32_t mask, int32_t sign, int32_t step)
