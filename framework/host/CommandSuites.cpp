@@ -13,6 +13,7 @@ SuiteHolder g_reference{nullptr, kPSActionReferenceSuiteVersion, kPSActionRefere
 SuiteHolder g_list{nullptr, kPSActionListSuiteVersion, kPSActionListSuite};
 SuiteHolder g_zstring{nullptr, kASZStringSuiteVersion, kASZStringSuite};
 SuiteHolder g_handle{nullptr, kPSHandleSuiteVersion, kPSHandleSuite};
+SuiteHolder g_colorSpace{nullptr, kPSColorSpaceSuiteVersion, kPSColorSpaceSuite};
 
 template <class Suite> const Suite* Held(SuiteHolder& holder)
 {
@@ -52,6 +53,16 @@ const PSActionControlSuite6& RequireActionControlSuite()
     return Required<PSActionControlSuite6>(g_control);
 }
 
+const PSHandleSuite2& RequireHandleSuite()
+{
+    return Required<PSHandleSuite2>(g_handle);
+}
+
+const PSColorSpaceSuite1& RequireColorSpaceSuite()
+{
+    return Required<PSColorSpaceSuite1>(g_colorSpace);
+}
+
 const PSActionReferenceSuite3* ReferenceSuite()
 {
     return Held<PSActionReferenceSuite3>(g_reference);
@@ -74,6 +85,7 @@ const PSHandleSuite2* HandleSuite()
 
 void ReleaseCommandSuites()
 {
-    for (SuiteHolder* h : {&g_descriptor, &g_control, &g_reference, &g_list, &g_zstring, &g_handle})
+    for (SuiteHolder* h :
+         {&g_descriptor, &g_control, &g_reference, &g_list, &g_zstring, &g_handle, &g_colorSpace})
         ReleaseAcquiredSuite(*h);
 }

@@ -14,11 +14,12 @@ const PSActionListSuite3* ListSuite();
 const ASZStringSuite1* ZStringSuite();
 const PSHandleSuite2* HandleSuite();
 
-// The same two suites for calls that cannot go on without them: a suite the host does
-// not give raises the host's code as a 32-bit host code (uint32_t), 'Parm' without a
-// basic suite.
+// The same suites (and the colour-space suite) for calls that cannot go on without them: a suite the host
+// does not give raises the host's code as a 32-bit host code (uint32_t), 'Parm' without a basic suite.
 const PSActionDescriptorSuite5& RequireDescriptorSuite();
 const PSActionControlSuite6& RequireActionControlSuite();
+const PSHandleSuite2& RequireHandleSuite();
+const PSColorSpaceSuite1& RequireColorSpaceSuite();
 
 // Releases every command suite held; without a basic suite the holders stay as they are.
 void ReleaseCommandSuites();

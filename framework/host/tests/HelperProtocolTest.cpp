@@ -10,6 +10,7 @@
 #include "framework/host/ReportHelperFailure.h"
 #include "framework/host/TvrkPvnaCaller.h"
 #include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/tests/HelperTestHost.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/events/StringIds.h"
@@ -111,25 +112,16 @@ protected:
     void Start(bool withHelpers)
     {
         ASSERT_TRUE(tvrk::host::HostToolkit::Start(false, &m_alerts));
-        m_host = std::make_unique<Host>();
-        if (withHelpers) {
-            ASSERT_EQ(m_host->LoadPluginFolder(HELPER_PLUGIN_FOLDER), 2u);
-            for (const auto& m : m_host->PluginMessages())
-                ADD_FAILURE() << m;
-        }
-        m_host->NewDocument(tvrk::host::Document::kRGB, 8, 6, 8, 72.0, "helpers");
-        sSPBasic = m_host->BasicSuite();
+        ASSERT_NO_FATAL_FAILURE(m_helpers.Start(withHelpers));
+        m_host = m_helpers.host.get();
     }
 
     void SetUp() override { Start(true); }
 
     void TearDown() override
     {
-        ReleaseShellSuites();
-        sSPBasic = nullptr;
-        if (m_host)
-            m_host->Modules().UnloadAll();
-        m_host.reset();
+        m_helpers.Stop();
+        m_host = nullptr;
         tvrk::host::HostToolkit::Stop();
     }
 
@@ -164,7 +156,8 @@ protected:
     std::string Alerts() const { return m_alerts.str(); }
 
     std::ostringstream m_alerts;
-    std::unique_ptr<Host> m_host;
+    helpertest::HelperTestHost m_helpers;
+    Host* m_host = nullptr;
 };
 
 const char* const kPixels = TvrkRdWrChnlPixCaller::kUniqueString;

@@ -100,7 +100,7 @@ TEST(ShellInHost, OnlyACommandRunWithItsDialogStopsAndRestartsThePanels)
     ASSERT_TRUE(HostToolkit::Start(false, &log));
     Host host;
     ASSERT_EQ(host.LoadPluginFolder(SHELL_PLUGIN_FOLDER), 2u);
-    ASSERT_EQ(host.LoadPluginFolder(HELPER_PLUGIN_FOLDER), 2u);
+    ASSERT_EQ(host.LoadPluginFolder(HELPER_PLUGIN_FOLDER), 3u);
     const DescriptorEventID a = host.Strings().ToId("Tvrk Shell Test A");
 
     // A plays B silently inside its own call: only A's run is wrapped.

@@ -1,0 +1,510 @@
+// The resources caller in the host: this test program is the calling plug-in, the host
+// loads the fake resources helper like a real plug-in, and the document's resources are
+// looked at directly. Stored records are compared with byte vectors worked out from the
+// record tables. Without a display the helper alert goes to the standard error.
+#include "framework/host/AutoPluginMain.h"
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/host/tests/HelperTestHost.h"
+#include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/NXML.h"
+#include "platform/base/ByteWriter.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/events/StringIds.h"
+#include "platform/host/modules/PluginHost.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
+
+namespace {
+
+using FrameworkAutoRapport = tvrk::framework::AutoRapport;
+using tvrk::host::Host;
+using Bytes = std::vector<uint8_t>;
+
+// The type as documents of this system store it: last character first.
+uint32_t Stored(const char (&type)[5])
+{
+    return __builtin_bswap32(FourCC(type));
+}
+
+class ResourceCaller : public ::testing::Test
+{
+protected:
+    void Start(bool withHelpers)
+    {
+        ASSERT_NO_FATAL_FAILURE(m_helpers.Start(withHelpers));
+        m_host = m_helpers.host.get();
+    }
+    void SetUp() override { Start(true); }
+    void TearDown() override
+    {
+        m_helpers.Stop();
+        m_host = nullptr;
+    }
+
+    tvrk::host::Document& Doc() { return *m_host->TargetDocument()->doc; }
+    std::optional<Bytes> Resource(const char (&type)[5], int32_t index = 1)
+    {
+        const auto* r = Doc().Resources().Find(Stored(type), index);
+        if (!r)
+            return std::nullopt;
+        return tvrk::host::ImageResourceBlock::PayloadOf(*r);
+    }
+    int32_t Count(const char (&type)[5]) { return Doc().Resources().Count(Stored(type)); }
+    void Put(const char (&type)[5], const Bytes& bytes) { Doc().Resources().Add(Stored(type), bytes); }
+
+    helpertest::HelperTestHost m_helpers;
+    Host* m_host = nullptr;
+};
+
+// A golden byte vector: hexadecimal digits (spaces between fields are ignored), then
+// zeros up to size.
+Bytes Hex(const std::string& digits, size_t size)
+{
+    Bytes b;
+    std::string pair;
+    for (char c : digits) {
+        if (c == ' ')
+            continue;
+        pair += c;
+        if (pair.size() == 2) {
+            b.push_back(uint8_t(std::stoul(pair, nullptr, 16)));
+            pair.clear();
+        }
+    }
+    b.resize(size, 0);
+    return b;
+}
+
+TEST_F(ResourceCaller, BytesGoThroughTheHelperUnderTheReversedType)
+{
+    const Bytes data{'a', 'b', 'c'};
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), 3, FourCC("Tst1"), false), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), 2, FourCC("Tst1"), false), 0);
+    EXPECT_EQ(Count("Tst1"), 2);
+    EXPECT_EQ(Doc().Resources().Count(FourCC("Tst1")), 0) << "the type is stored reversed";
+    const auto& request = m_host->EventLog().back().descriptor;
+    EXPECT_EQ(uint32_t(request.Find(FourCC("RsTp"))->integer), Stored("Tst1"));
+
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    int32_t length = sizeof buffer;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadResource(buffer, &length, FourCC("Tst1"), 1), 0);
+    EXPECT_EQ(length, 3) << "a larger buffer gets only the resource's bytes";
+    EXPECT_EQ(std::string(buffer, 4), "abc#");
+    length = 1;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadResource(buffer, &length, FourCC("Tst1"), 2), 0);
+    EXPECT_EQ(length, 1);
+
+    int32_t size = -5;
+    EXPECT_EQ(TvrkRdWrRsrcCaller::GetResourceSize(&size, FourCC("Tst1"), 2), 0);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(TvrkRdWrRsrcCaller::GetResourceSize(&size, FourCC("Tst1"), 3), psapi::kPSNilHandleErr);
+    EXPECT_EQ(size, 0);
+    length = 16;
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadResource(buffer, &length, FourCC("None"), 1), psapi::kPSNilHandleErr);
+
+    // Clearing first leaves one.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), 1, FourCC("Tst1"), true), 0);
+    EXPECT_EQ(Count("Tst1"), 1);
+    EXPECT_EQ(*Resource("Tst1"), Bytes{'a'});
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ClearResource(FourCC("Tst1"), 0), 0);
+    EXPECT_EQ(Count("Tst1"), 0);
+}
+
+TEST_F(ResourceCaller, AvailabilityNeedsTheHelperAndAlertsNobody)
+{
+    EXPECT_TRUE(TvrkRdWrRsrcCaller::IsAvailable());
+    const auto& request = m_host->EventLog().back().descriptor;
+    EXPECT_EQ(request.Find(FourCC("RsTp"))->integer, 0);
+    TearDown();
+    Start(false);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(TvrkRdWrRsrcCaller::IsAvailable());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // A reader asks for the alert.
+    ::testing::internal::CaptureStderr();
+    int32_t size = 0;
+    EXPECT_EQ(TvrkRdWrRsrcCaller::GetResourceSize(&size, FourCC("Tst1"), 1), -1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("\rResova 8.5"), std::string::npos);
+}
+
+TEST_F(ResourceCaller, XmlTextsRoundTripAndLoadNoExternalEntity)
+{
+    NXML out;
+    ASSERT_EQ(out.CreateDocument("Settings"), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteStreamResource(out, FourCC("XmlT")), 0);
+    const std::optional<Bytes> stored = Resource("XmlT");
+    ASSERT_TRUE(stored);
+    const std::string text(stored->begin(), stored->end());
+    EXPECT_NE(text.find("<Settings"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "stored without a terminator";
+
+    NXML in;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadStreamResource(in, FourCC("XmlT")), 0);
+    std::ostringstream saved;
+    ASSERT_TRUE(in.SaveStream(saved, uint32_t(-1)));
+    EXPECT_NE(saved.str().find("<Settings"), std::string::npos);
+
+    NXML none;
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadStreamResource(none, FourCC("Nope")), 0);
+
+    const std::string broken = "<Settings><unclosed></Settings>";
+    Put("Bad1", Bytes(broken.begin(), broken.end()));
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadStreamResource(in, FourCC("Bad1")), psapi::kPSMemFullErr);
+
+    const std::string secret = ::testing::TempDir() + "tvrk_resource_entity.txt";
+    std::ofstream(secret) << "SECRET-TEXT";
+    const std::string hostile = "<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + secret + "\">]><r>&e;</r>";
+    Put("Ent1", Bytes(hostile.begin(), hostile.end()));
+    NXML entity;
+    TvrkRdWrRsrcCaller::ReadStreamResource(entity, FourCC("Ent1"));
+    std::ostringstream loaded;
+    entity.SaveStream(loaded, uint32_t(-1));
+    EXPECT_EQ(loaded.str().find("SECRET-TEXT"), std::string::npos) << loaded.str();
+    std::remove(secret.c_str());
+}
+
+// A current record in stored form with recognisable values.
+FrameworkAutoRapport Sample()
+{
+    FrameworkAutoRapport r;
+    tvrk::framework::ResetAutoRapport(r);
+    r.flag = 7;
+    std::strcpy(r.text1, "first");
+    std::strcpy(r.text2, "second");
+    for (int slot = 0; slot < FrameworkAutoRapport::kSlots; ++slot) {
+        for (int k = 0; k < FrameworkAutoRapport::kValuesPerSlot; ++k)
+            r.values[slot][k] = slot * 10 + k + 0.5;
+        r.layerIds[slot] = slot % 3 == 0 ? -1 : 1000 + slot;
+    }
+    std::memset(r.reserved, 0, sizeof r.reserved);
+    return r;
+}
+
+// A stored older record: tag, flag, texts (second one in a field of text2Size), then for
+// 0x20 and 0x30 128 slots of values and ids and 512 bytes.
+Bytes OlderRecord(int32_t tag, size_t size, size_t text2Size)
+{
+    tvrk::base::ByteWriter out(tvrk::base::ByteOrder::Big);
+    out.U32(uint32_t(tag));
+    out.U8(9);
+    Bytes text1(256, 0), text2(text2Size, 0);
+    std::memcpy(text1.data(), "old first", 9);
+    std::memset(text2.data(), 'x', text2Size); // no terminator: cut to the field
+    out.Raw(text1);
+    out.Raw(text2);
+    if (tag != 0x10) {
+        for (int slot = 0; slot < 128; ++slot)
+            for (int k = 0; k < 6; ++k)
+                out.F64(-(slot * 10 + k));
+        for (int slot = 0; slot < 128; ++slot)
+            out.U32(uint32_t(slot + 1));
+        out.Zeros(512);
+    }
+    Bytes b = out.Bytes();
+    b.resize(size, 0);
+    return b;
+}
+
+TEST_F(ResourceCaller, AutomaticRepeatRecordsOfEveryVersion)
+{
+    // No resource: the defaults.
+    FrameworkAutoRapport r = Sample();
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRapL(r), 0);
+    EXPECT_EQ(r.version, 0x40);
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(r.text1[0], 0);
+    EXPECT_EQ(r.layerIds[255], -1);
+    EXPECT_EQ(r.values[0][0], 0.0);
+
+    // Write and read back; the stored form is big-endian.
+    const FrameworkAutoRapport sample = Sample();
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRapL(sample), 0);
+    ASSERT_TRUE(Resource("RapL"));
+    const Bytes stored = *Resource("RapL");
+    ASSERT_EQ(stored.size(), 14104u);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 5), (Bytes{0, 0, 0, 0x40, 7}));
+    EXPECT_EQ(Bytes(stored.begin() + 12568 + 4, stored.begin() + 12568 + 8), (Bytes{0, 0, 0x03, 0xE9}))
+        << "slot 1's id 1001";
+    FrameworkAutoRapport back;
+    std::memset(&back, 0x5A, sizeof back);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRapL(back), 0);
+    EXPECT_EQ(std::memcmp(&back, &sample, sizeof back), 0);
+
+    struct Case
+    {
+        const char* what;
+        Bytes stored;
+        bool converted;
+        int32_t slotsKept;
+        std::string text2;
+    };
+    const Case cases[] = {
+        {"0x30: 128 slots kept, 128 free", OlderRecord(0x30, 7448, 19), true, 128, std::string(18, 'x')},
+        {"0x20: texts kept, all free", OlderRecord(0x20, 7448, 19), true, 0, std::string(18, 'x')},
+        {"0x10: texts kept, all free", OlderRecord(0x10, 516, 255), true, 0, std::string(18, 'x')},
+        {"an unknown tag", OlderRecord(0x50, 7448, 19), false, 0, ""},
+        {"0x30 one byte short", OlderRecord(0x30, 7447, 19), false, 0, ""},
+        {"0x10 in the size of 0x30", OlderRecord(0x10, 7448, 255), false, 0, ""},
+        {"0x40 cut short", Bytes(stored.begin(), stored.end() - 1), false, 0, ""},
+        {"three bytes", Bytes{0, 0, 0}, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ClearRapL(), 0);
+        Put("RapL", c.stored);
+        FrameworkAutoRapport record = Sample();
+        std::memset(record.reserved, 0xAB, sizeof record.reserved);
+        const FrameworkAutoRapport before = record;
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRapL(record), 0) << c.what;
+        if (!c.converted) {
+            EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0) << c.what << ": the record stays";
+            continue;
+        }
+        EXPECT_EQ(record.version, 0x40) << c.what;
+        EXPECT_EQ(record.flag, 9) << c.what;
+        EXPECT_STREQ(record.text1, "old first") << c.what;
+        EXPECT_EQ(record.text2, c.text2) << c.what;
+        for (int slot = 0; slot < FrameworkAutoRapport::kSlots; ++slot) {
+            const bool kept = slot < c.slotsKept;
+            ASSERT_EQ(record.layerIds[slot], kept ? slot + 1 : -1) << c.what << " slot " << slot;
+            ASSERT_EQ(record.values[slot][5], kept ? -(slot * 10 + 5) : 0.0) << c.what << " slot " << slot;
+        }
+        EXPECT_EQ(record.reserved[0], 0xAB) << c.what << ": the caller's last 512 bytes stay";
+        EXPECT_EQ(record.reserved[511], 0xAB) << c.what;
+    }
+}
+
+// The defaults for 640 x 480 with maximum 300000, as the record table gives them.
+const Bytes kResetVRap = Hex("01 000000 00000001 00000001 80 00 0000 00000000 00000000 000001E0 00000280 "
+                             "00000000 00000000 00000000 00000000 000005A0 00000780",
+                             520);
+const Bytes kResetRapp = Hex("01 00 0001 0001 80 00 0000 0000 01E0 0280 0000 0000 0000 0000 05A0 0780", 32);
+
+TEST_F(ResourceCaller, RepeatRecordsAreStoredAsTheTablesSay)
+{
+    VRapport r{};
+    rapport::ResetVRapport(&r, 640, 480, 300000);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&r), 0);
+    EXPECT_EQ(*Resource("VRap"), kResetVRap);
+    EXPECT_EQ(*Resource("Rapp"), kResetRapp);
+
+    // Negative fields: a pixel offset of -1, origin -2 / -3, position -5 / -300.
+    r.offsetNum = -1;
+    r.offsetDen = 0;
+    r.secondBottom = -2;
+    r.secondRight = -3;
+    r.originV = -5;
+    r.originH = -300;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&r), 0);
+    EXPECT_EQ(Count("VRap"), 1);
+    EXPECT_EQ(Count("Rapp"), 1);
+    EXPECT_EQ(*Resource("VRap"),
+              Hex("01 000000 FFFFFFFF 00000000 80 00 0000 00000000 00000000 000001E0 00000280 "
+                  "00000000 00000000 FFFFFFFE FFFFFFFD 000005A0 00000780 FFFFFFFB FFFFFED4",
+                  520));
+    EXPECT_EQ(*Resource("Rapp"),
+              Hex("01 00 FFFF 0000 80 00 0000 0000 01E0 0280 0000 0000 FFFE FFFD 05A0 0780 FFFB FED4", 32));
+
+    Repeat d{};
+    rapport::ResetRepeat(&d, 200.0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&d), 0);
+    const Bytes display = Hex("00000010 0000 0000 0000 0000 FFFFFF00 01 000000 4E726D6C "
+                              "4069000000000000 4049000000000000 " // 200.0, 50.0
+                              "4059000000000000 4039000000000000", // 100.0, 25.0
+                              56);
+    EXPECT_EQ(*Resource("RapD"), display);
+}
+
+TEST_F(ResourceCaller, TheOlderRecordIsWrittenOnlyWhenEveryFieldFits)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t VRapport::*field;
+        int32_t value;
+        bool legacy;
+    };
+    const Case cases[] = {
+        {"size at 30000", &VRapport::extentH, 30000, true},
+        {"origin at -30000", &VRapport::secondBottom, -30000, true},
+        {"size at 30001", &VRapport::extentV, 30001, false},
+        {"position at -30001", &VRapport::originH, -30001, false},
+        {"the value at 32 is not checked", &VRapport::secondTop, 40000, true},
+    };
+    for (const Case& c : cases) {
+        Put("Rapp", Bytes(32, 0)); // an old one to be replaced or removed
+        VRapport r{};
+        rapport::ResetVRapport(&r, 640, 480, 300000);
+        r.*c.field = c.value;
+        ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&r), 0) << c.what;
+        EXPECT_EQ(Count("VRap"), 1) << c.what;
+        EXPECT_EQ(Count("Rapp"), c.legacy ? 1 : 0) << c.what;
+        if (c.legacy) {
+            EXPECT_NE(*Resource("Rapp"), Bytes(32, 0)) << c.what;
+        }
+    }
+}
+
+TEST_F(ResourceCaller, ReadingTheDescriptionFallsBackFromVRapToRapp)
+{
+    // Only an older record, with negative fields: they widen with their sign.
+    Bytes legacy = kResetRapp;
+    legacy[2] = 0xFF, legacy[3] = 0xFE;   // numerator -2
+    legacy[28] = 0x80, legacy[29] = 0x00; // position vertical -32768
+    Put("Rapp", legacy);
+    VRapport r{};
+    bool found = false;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&r, 640, 480, 300000, false, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r.offsetNum, -2);
+    EXPECT_EQ(r.originV, -32768);
+    EXPECT_EQ(r.extentH, 1920);
+
+    // A description of 519 bytes counts as not found, and the older one is not tried.
+    Put("VRap", Bytes(kResetVRap.begin(), kResetVRap.end() - 1));
+    std::memset(&r, 0x11, sizeof r);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&r, 100, 50, 300000, false, &found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(r.offsetNum, 1) << "the defaults";
+    EXPECT_EQ(r.tileRight, 100);
+
+    // A whole one is read, and scaled to the document when asked.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ClearRepeatInfo(), 0);
+    EXPECT_EQ(Count("Rapp"), 0);
+    Bytes current = kResetVRap;
+    current[63] = 10; // position horizontal 10
+    Put("VRap", current);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&r, 1280, 480, 300000, true, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r.tileRight, 1280);
+    EXPECT_EQ(r.originH, 20);
+    EXPECT_EQ(r.extentH, 3840);
+}
+
+TEST_F(ResourceCaller, WithoutTheHelperTheDescriptionComesFromXmpAfterTwoAlerts)
+{
+    TearDown();
+    Start(false);
+    Doc().SetXmp(
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:textile=\"http://ns.tvrk.test/textile/1.0/\"><textile:PatternProp rdf:parseType=\"Resource\">"
+        "<textile:BrickOffset>5</textile:BrickOffset><textile:TileType>2</textile:TileType>"
+        "</textile:PatternProp></rdf:Description></rdf:RDF></x:xmpmeta>");
+    ::testing::internal::CaptureStderr();
+    VRapport r{};
+    bool found = false;
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&r, 640, 480, 30000, false, &found), -1);
+    const std::string alerts = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r.offsetNum, 3);
+    EXPECT_EQ(r.offsetDen, 4);
+    EXPECT_EQ(r.tileType, 0);
+    const size_t first = alerts.find("\rResova 8.5");
+    ASSERT_NE(first, std::string::npos) << alerts;
+    EXPECT_NE(alerts.find("\rResova 8.5", first + 1), std::string::npos) << "one for 'VRap', one for 'Rapp'";
+}
+
+Bytes StoredDisplay(int32_t version, int16_t space, std::array<uint8_t, 4> color, double length1,
+                    double length2, double percent1, double percent2)
+{
+    tvrk::base::ByteWriter out(tvrk::base::ByteOrder::Big);
+    out.U32(uint32_t(version));
+    for (int16_t value : {int16_t(3), int16_t(4), int16_t(5), space})
+        out.U16(uint16_t(value));
+    out.Raw(color.data(), color.size());
+    out.U8(1);
+    out.Zeros(3);
+    out.Tag("Nrml");
+    for (double length : {length1, length2, percent1, percent2})
+        out.F64(length);
+    return out.Bytes();
+}
+
+TEST_F(ResourceCaller, DisplaySettingsFollowTheResolutionAndTheMode)
+{
+    Repeat d{};
+    // Nothing stored: the defaults for the resolution.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 300.0, FourCC("RGBC"), true), 0);
+    EXPECT_EQ(d.length1, 300.0);
+    EXPECT_EQ(d.length2, 75.0);
+
+    // A version above 16 gives the defaults.
+    Put("RapD", StoredDisplay(17, 0, {1, 2, 3, 0}, 9, 9, 0, 0));
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true), 0);
+    EXPECT_EQ(d.version, 16);
+    EXPECT_EQ(d.value1, 0);
+    EXPECT_EQ(d.color[0], 255);
+    EXPECT_EQ(d.length1, 200.0);
+    // Without the update flag it is kept as stored.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), false), 0);
+    EXPECT_EQ(d.version, 17);
+    EXPECT_EQ(d.length1, 9.0);
+
+    // Zero percentages: the lengths, cut to r and r x 0.5, give them.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ClearRepeatDisplay(), 0);
+    Put("RapD", StoredDisplay(16, 0, {1, 2, 3, 0}, 500, 150, 0, 0));
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true), 0);
+    EXPECT_EQ(d.length1, 200.0);
+    EXPECT_EQ(d.percent1, 100.0);
+    EXPECT_EQ(d.length2, 100.0);
+    EXPECT_EQ(d.percent2, 50.0);
+    EXPECT_EQ(d.value3, 5);
+    // A resolution of 0 keeps what is stored.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 0.0, FourCC("RGBC"), true), 0);
+    EXPECT_EQ(d.length1, 500.0);
+    EXPECT_EQ(d.percent1, 0.0);
+
+    // Modes without a colour space of their own.
+    for (const char* mode : {"Btmp", "Indl", "RGBF"}) {
+        uint32_t code = 0;
+        for (int i = 0; i < 4; ++i)
+            code = (code << 8) | uint8_t(mode[i]);
+        EXPECT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, code, true), int32_t(psapi::kErrParm))
+            << mode;
+    }
+    // A mode outside the table keeps the colour.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("Zzzz"), true), 0);
+    EXPECT_EQ(d.colorSpace, 0);
+}
+
+TEST_F(ResourceCaller, ACmykDocumentGetsTheDefaultWhiteInCmyk)
+{
+    // What the host's colour-space suite makes of white, packed as it takes RGB.
+    PSColor8 white{{0, 255, 255, 255}};
+    ASSERT_EQ(RequireColorSpaceSuite().Convert8(0, 2, &white, 1), 0);
+    Repeat d{};
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("ECMY"), true), 0);
+    EXPECT_EQ(d.colorSpace, 2);
+    EXPECT_EQ(std::vector<uint8_t>(d.color, d.color + 4), std::vector<uint8_t>(white.c, white.c + 4));
+
+    // Grey keeps its byte in the first place.
+    PSColor8 grey{{0, 255, 255, 255}};
+    ASSERT_EQ(RequireColorSpaceSuite().Convert8(0, 4, &grey, 1), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("Grys"), true), 0);
+    EXPECT_EQ(d.colorSpace, 4);
+    EXPECT_EQ(d.color[0], grey.c[3]);
+    EXPECT_EQ(d.color[1], 0);
+}
+
+} // namespace
