@@ -118,9 +118,15 @@ void CChromuxColorSubstItem::DefineVariable(const std::string& name, double* val
     ForgetStrength();
 }
 
+void CChromuxColorSubstItem::ForgetStrength()
+{
+    m_hasFormula = m_formula && !m_formula->GetExpr().empty();
+    m_strengthKnown.store(false, std::memory_order_release);
+}
+
 bool CChromuxColorSubstItem::HasFormula() const
 {
-    return m_formula && !m_formula->GetExpr().empty();
+    return m_hasFormula;
 }
 
 uint32_t CChromuxColorSubstItem::GetStrength() const

@@ -70,11 +70,15 @@ public:
     uint16_t GetAmount(int32_t j) const { return m_amounts[j]; }
 
 private:
-    void ForgetStrength() { m_strengthKnown.store(false, std::memory_order_release); }
+    // Called whenever the parser or its expression changes.
+    void ForgetStrength();
 
     uint16_t m_amounts[3] = {};
     int32_t m_gray = 0;
     std::unique_ptr<mu::Parser> m_formula;
+    // Whether the parser holds an expression, kept beside it so that separators
+    // never touch the parser outside the lock.
+    bool m_hasFormula = false;
     mutable std::mutex m_strengthLock;
     mutable std::atomic<bool> m_strengthKnown{false};
     mutable uint32_t m_strength = 0;
