@@ -2,6 +2,7 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/HostSuites.h"
+#include "framework/host/PSDescriptorUtilities.h"
 #include "framework/host/SampleUtilities.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/jovFileTranslationsLoader.h"
@@ -73,6 +74,7 @@ AutomationWXPlugin::AutomationWXPlugin(SPPlugin* plugin)
 
 AutomationWXPlugin::~AutomationWXPlugin()
 {
+    ReleasePluginSuites();
     ReleaseShellSuites();
     m_locale.reset();
     m_dialogResourcePath.clear();
@@ -160,6 +162,7 @@ SPErr AutomationWXPlugin::Shutdown(PSActionsPlugInMessage*)
 
 SPErr AutomationWXPlugin::Unload(PSActionsPlugInMessage*)
 {
+    ReleasePluginSuites();
     ReleaseShellSuites();
     return psapi::kNoErr;
 }
@@ -230,8 +233,12 @@ SPErr AutomationWXPlugin::Dispatch(const char* caller, const char* selector, PSA
     if (is(caller, kSPAccessCaller)) {
         if (is(selector, kSPAccessUnloadSelector))
             return Unload(message);
-        if (is(selector, kSPAccessReloadSelector))
+        if (is(selector, kSPAccessReloadSelector)) {
+            // A suite the host lacks is not fatal here: its holder stays empty, and the
+            // command that needs it reports that.
+            AcquirePluginSuites();
             return InitLocale(message);
+        }
     } else if (is(caller, kSPInterfaceCaller)) {
         if (is(selector, kSPInterfaceAboutSelector))
             return About(message);

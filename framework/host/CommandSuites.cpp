@@ -14,6 +14,7 @@ SuiteHolder g_list{nullptr, kPSActionListSuiteVersion, kPSActionListSuite};
 SuiteHolder g_zstring{nullptr, kASZStringSuiteVersion, kASZStringSuite};
 SuiteHolder g_handle{nullptr, kPSHandleSuiteVersion, kPSHandleSuite};
 SuiteHolder g_colorSpace{nullptr, kPSColorSpaceSuiteVersion, kPSColorSpaceSuite};
+SuiteHolder g_alias{nullptr, kPSAliasSuiteVersion, kPSAliasSuite};
 
 template <class Suite> const Suite* Held(SuiteHolder& holder)
 {
@@ -83,9 +84,34 @@ const PSHandleSuite2* HandleSuite()
     return Held<PSHandleSuite2>(g_handle);
 }
 
+const PSAliasSuite1* AliasSuite()
+{
+    return Held<PSAliasSuite1>(g_alias);
+}
+
+const PSActionReferenceSuite3& RequireReferenceSuite()
+{
+    return Required<PSActionReferenceSuite3>(g_reference);
+}
+
+const PSActionListSuite3& RequireListSuite()
+{
+    return Required<PSActionListSuite3>(g_list);
+}
+
+const ASZStringSuite1& RequireZStringSuite()
+{
+    return Required<ASZStringSuite1>(g_zstring);
+}
+
+const PSAliasSuite1& RequireAliasSuite()
+{
+    return Required<PSAliasSuite1>(g_alias);
+}
+
 void ReleaseCommandSuites()
 {
     for (SuiteHolder* h :
-         {&g_descriptor, &g_control, &g_reference, &g_list, &g_zstring, &g_handle, &g_colorSpace})
+         {&g_descriptor, &g_control, &g_reference, &g_list, &g_zstring, &g_handle, &g_colorSpace, &g_alias})
         ReleaseAcquiredSuite(*h);
 }

@@ -11,13 +11,6 @@ const SPPluginsSuite5* sSPPlugins = nullptr;
 
 namespace {
 
-struct SuiteTableEntry
-{
-    const char* name;
-    int32_t version;
-    const void** suite;
-};
-
 // The suites every command may need, acquired together; ends with a null name.
 SuiteTableEntry g_suiteTable[] = {
     {kPSColorSpaceSuite, kPSColorSpaceSuiteVersion, reinterpret_cast<const void**>(&sPSColorSpace)},
@@ -29,10 +22,10 @@ SuiteHolder g_shellPlugins{nullptr, kSPPluginsSuiteVersion, kSPPluginsSuite};
 
 } // namespace
 
-SPErr AcquireHostSuites()
+SPErr AcquireSuiteTable(SuiteTableEntry* table)
 {
-    const bool empty = g_suiteTable[0].name == nullptr;
-    for (const SuiteTableEntry* e = g_suiteTable; e->name; ++e)
+    const bool empty = table[0].name == nullptr;
+    for (const SuiteTableEntry* e = table; e->name; ++e)
         if (*e->suite)
             return psapi::kErrParm;
     if (!sSPBasic)
@@ -40,21 +33,31 @@ SPErr AcquireHostSuites()
     if (empty)
         return psapi::kNoErr;
     SPErr result = psapi::kNoErr;
-    for (const SuiteTableEntry* e = g_suiteTable; e->name && result == psapi::kNoErr; ++e)
+    for (const SuiteTableEntry* e = table; e->name && result == psapi::kNoErr; ++e)
         if (!*e->suite)
             result = sSPBasic->AcquireSuite(e->name, e->version, e->suite);
     return result;
 }
 
-void ReleaseHostSuites()
+void ReleaseSuiteTable(SuiteTableEntry* table)
 {
     if (!sSPBasic)
         return;
-    for (const SuiteTableEntry* e = g_suiteTable; e->name; ++e) {
+    for (const SuiteTableEntry* e = table; e->name; ++e) {
         if (*e->suite)
             sSPBasic->ReleaseSuite(e->name, e->version);
         *e->suite = nullptr;
     }
+}
+
+SPErr AcquireHostSuites()
+{
+    return AcquireSuiteTable(g_suiteTable);
+}
+
+void ReleaseHostSuites()
+{
+    ReleaseSuiteTable(g_suiteTable);
 }
 
 void ReleaseAcquiredSuite(SuiteHolder& holder)

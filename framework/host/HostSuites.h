@@ -18,6 +18,23 @@ extern const SPBasicSuite* sSPBasic;
 extern const PSColorSpaceSuite1* sPSColorSpace;
 extern const SPPluginsSuite5* sSPPlugins;
 
+// One entry of a suite table: name, version and the module-wide pointer that receives
+// the suite. A table ends with an entry whose name is null.
+struct SuiteTableEntry
+{
+    const char* name;
+    int32_t version;
+    const void** suite;
+};
+
+// Acquires every suite of a table in order: 'Parm' when one of them is already held or
+// there is no basic suite, 0 for an empty table, else 0 or the host's code of the first
+// acquisition that failed (the suites acquired before it stay held).
+SPErr AcquireSuiteTable(SuiteTableEntry* table);
+// Releases the held suites of a table and clears every pointer; does nothing without a
+// basic suite.
+void ReleaseSuiteTable(SuiteTableEntry* table);
+
 // A suite held by name and version; null while not held.
 struct SuiteHolder
 {
