@@ -45,55 +45,6 @@ std::string Text(const NColorBaseXML& record, const char* key)
     return record.GetString(key, value) ? value.GetStdString(NString::kEncodingUTF8) : std::string();
 }
 
-// The text without the whitespace-only runs between markup: the indentation of a file
-// that was read. Records keep the children they do not know, and with them that
-// indentation, which the writer's own would then double on every save.
-std::string WithoutIndentation(const std::string& xml)
-{
-    std::string out;
-    out.reserve(xml.size());
-    size_t i = 0;
-    const size_t n = xml.size();
-    auto copyThrough = [&](const char* end) {
-        const size_t found = xml.find(end, i);
-        const size_t stop = found == std::string::npos ? n : found + std::strlen(end);
-        out.append(xml, i, stop - i);
-        i = stop;
-    };
-    while (i < n) {
-        if (xml[i] == '<') {
-            if (xml.compare(i, 9, "<![CDATA[") == 0) {
-                copyThrough("]]>");
-            } else if (xml.compare(i, 4, "<!--") == 0) {
-                copyThrough("-->");
-            } else {
-                // A tag: '>' inside a quoted attribute value does not end it.
-                char quote = 0;
-                size_t j = i + 1;
-                for (; j < n; ++j) {
-                    if (quote != 0) {
-                        if (xml[j] == quote)
-                            quote = 0;
-                    } else if (xml[j] == '"' || xml[j] == '\'') {
-                        quote = xml[j];
-                    } else if (xml[j] == '>') {
-                        break;
-                    }
-                }
-                const size_t stop = j < n ? j + 1 : n;
-                out.append(xml, i, stop - i);
-                i = stop;
-            }
-            continue;
-        }
-        const size_t next = std::min(xml.find('<', i), n);
-        if (xml.find_first_not_of(" \t\r\n", i) < next)
-            out.append(xml, i, next - i);
-        i = next;
-    }
-    return out;
-}
-
 // Raises a flag for the life of a lookup.
 class Answering
 {
@@ -194,10 +145,7 @@ int NColorations::Load(const NXML& document, int index, ProfileSearchProc resolv
 {
     try {
         ClearListedProfiles();
-        NXML compact;
-        if (!compact.FromString(WithoutIndentation(document.ToString(0))))
-            return -1;
-        if (int status = NColorBaseXML::SetXML(compact))
+        if (int status = NColorBaseXML::SetXML(document))
             return status;
         const std::string root = m_record.GetRootName();
         NDataContainerArray children;

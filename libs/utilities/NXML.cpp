@@ -60,11 +60,45 @@ unsigned long NameBound(const std::string& text)
                                       std::count(text.begin(), text.end(), '='));
 }
 
+bool IsBlank(const Poco::XML::XMLString& text)
+{
+    return text.find_first_not_of(" \t\r\n") == Poco::XML::XMLString::npos;
+}
+
+// Drops the whitespace-only text between the child elements of an element: the
+// indentation of the file that was read. The writer indents on its own, so kept
+// indentation would grow on every load and save. A leaf element's text, blank or not,
+// is its value and stays.
+void DropIndentation(Node* root)
+{
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        bool hasElements = false;
+        for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+            if (child->nodeType() == Node::ELEMENT_NODE) {
+                hasElements = true;
+                pending.push_back(child);
+            }
+        if (!hasElements)
+            continue;
+        for (Node* child = node->firstChild(); child != nullptr;) {
+            Node* next = child->nextSibling();
+            if (child->nodeType() == Node::TEXT_NODE && IsBlank(child->nodeValue()))
+                node->removeChild(child);
+            child = next;
+        }
+    }
+}
+
 AutoPtr<Document> ParseWithPool(const std::string& text, unsigned long poolSize)
 {
     AutoPtr<NamePool> pool = new NamePool(poolSize);
     Poco::XML::DOMParser parser(pool);
-    return parser.parseMemory(text.data(), text.size());
+    AutoPtr<Document> document = parser.parseMemory(text.data(), text.size());
+    DropIndentation(document);
+    return document;
 }
 
 AutoPtr<Document> ParseSized(std::istream& stream, unsigned long* poolSize)

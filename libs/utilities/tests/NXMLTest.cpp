@@ -229,6 +229,28 @@ TEST(NXML, SavedFileBytesAndLineEnds)
     fs::remove_all(dir);
 }
 
+TEST(NXML, ReadIndentationIsDroppedAndLeafValuesKept)
+{
+    const std::string dir = TempDir("indent");
+    // Saved, read and saved again: the file stays the same, however it was indented.
+    NXML first = Parse("<Set>\n    <Item Name=\"a\">\n        <Blank> </Blank>\n        <Text>  x  </Text>\n"
+                       "    </Item>\n    <Empty/>\n</Set>\n");
+    EXPECT_EQ(first.ToString(0),
+              "<Set><Item Name=\"a\"><Blank> </Blank><Text>  x  </Text></Item><Empty/></Set>");
+    ASSERT_TRUE(first.SaveFile(dir + "/a.xml"));
+    NXML second;
+    ASSERT_TRUE(second.LoadFile(dir + "/a.xml", true));
+    ASSERT_TRUE(second.SaveFile(dir + "/b.xml"));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(bytes(dir + "/a.xml"), bytes(dir + "/b.xml"));
+    EXPECT_EQ(ValueAt(second, "Set.Item.Blank"), "Blank= ") << "a leaf's blank value is its value";
+    EXPECT_EQ(ValueAt(second, "Set.Item.Text"), "Text=  x  ");
+    fs::remove_all(dir);
+}
+
 TEST(NXML, LoadFileErrorsReachTheHandlerOnlyWhenNotQuiet)
 {
     const std::string dir = TempDir("load");
