@@ -332,31 +332,43 @@ TEST_F(GradientConversion, ProfileIsTheCallersLastHandle)
 namespace {
 
 // An eight-channel output profile of LittleCMS's making: a flat table each way.
+// The profile's bytes are made once: the header carries the second they were saved in,
+// and a profile saved a second later is another profile to the library's cache.
+const std::vector<unsigned char>& EightChannelProfileBytes()
+{
+    static const std::vector<unsigned char> made = [] {
+        cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+        cmsSetProfileVersion(h, 2.1);
+        cmsSetDeviceClass(h, cmsSigOutputClass);
+        cmsSetColorSpace(h, cmsSigMCH8Data);
+        cmsSetPCS(h, cmsSigLabData);
+        cmsPipeline* toDevice = cmsPipelineAlloc(nullptr, 3, 8);
+        cmsPipelineInsertStage(toDevice, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 8, nullptr));
+        cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 8, 3);
+        cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 8, 3, nullptr));
+        cmsWriteTag(h, cmsSigBToA0Tag, toDevice);
+        cmsWriteTag(h, cmsSigAToB0Tag, toLab);
+        cmsMLU* description = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(description, "en", "US", "Eight flat channels");
+        cmsWriteTag(h, cmsSigProfileDescriptionTag, description);
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(h, nullptr, &size);
+        std::vector<unsigned char> bytes(size);
+        cmsSaveProfileToMem(h, bytes.data(), &size);
+        cmsMLUfree(description);
+        cmsPipelineFree(toDevice);
+        cmsPipelineFree(toLab);
+        cmsCloseProfile(h);
+        bytes.resize(size);
+        return bytes;
+    }();
+    return made;
+}
+
 ProfileHandle EightChannelProfile()
 {
-    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, 2.1);
-    cmsSetDeviceClass(h, cmsSigOutputClass);
-    cmsSetColorSpace(h, cmsSigMCH8Data);
-    cmsSetPCS(h, cmsSigLabData);
-    cmsPipeline* toDevice = cmsPipelineAlloc(nullptr, 3, 8);
-    cmsPipelineInsertStage(toDevice, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 8, nullptr));
-    cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 8, 3);
-    cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 8, 3, nullptr));
-    cmsWriteTag(h, cmsSigBToA0Tag, toDevice);
-    cmsWriteTag(h, cmsSigAToB0Tag, toLab);
-    cmsMLU* description = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(description, "en", "US", "Eight flat channels");
-    cmsWriteTag(h, cmsSigProfileDescriptionTag, description);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(h, nullptr, &size);
-    std::vector<unsigned char> bytes(size);
-    cmsSaveProfileToMem(h, bytes.data(), &size);
-    cmsMLUfree(description);
-    cmsPipelineFree(toDevice);
-    cmsPipelineFree(toLab);
-    cmsCloseProfile(h);
-    return colorcmm::LoadProfileFromBuffer(bytes.data(), size);
+    const std::vector<unsigned char>& bytes = EightChannelProfileBytes();
+    return colorcmm::LoadProfileFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 } // namespace
