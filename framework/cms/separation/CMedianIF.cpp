@@ -2,9 +2,56 @@
 
 #include "framework/cms/separation/SeparationPixels.h"
 #include "framework/filters/StripRunners.h"
-#include "libs/geometric/CDummyBuffer.h"
 
 #include <algorithm>
+
+namespace {
+
+// The medians of one tile row after another by a histogram of the window that
+// slides along the row: a column of w samples leaves and one enters, and the
+// median moves from where it was (the same value as selecting it from the
+// window's samples). Needs no memory beyond the 256 counts.
+template <class WindowRow, class DestinationRow>
+int16_t SlideMedian(WindowRow windowRow, DestinationRow destinationRow, int32_t rows, int32_t columns,
+                    int32_t w, int32_t n, ptrdiff_t sourceColumn, ptrdiff_t sourceRow,
+                    ptrdiff_t destinationColumn)
+{
+    const int32_t rank = (n - 1) / 2;
+    for (int32_t y = 0; y < rows; ++y) {
+        int32_t counts[256] = {};
+        const uint8_t* top = windowRow(y);
+        for (int32_t i = 0; i < w; ++i)
+            for (int32_t j = 0; j < w; ++j)
+                ++counts[top[i * sourceRow + j * sourceColumn]];
+        // median: the value m with below(m) <= rank < below(m) + counts[m].
+        int32_t median = 0;
+        int32_t below = 0;
+        while (below + counts[median] <= rank)
+            below += counts[median++];
+        uint8_t* d = destinationRow(y);
+        *d = static_cast<uint8_t>(median);
+        for (int32_t x = 1; x < columns; ++x) {
+            const uint8_t* leaving = top + (x - 1) * sourceColumn;
+            const uint8_t* entering = top + (x - 1 + w) * sourceColumn;
+            for (int32_t i = 0; i < w; ++i) {
+                const int32_t out = leaving[i * sourceRow];
+                const int32_t in = entering[i * sourceRow];
+                --counts[out];
+                ++counts[in];
+                below += (in < median) - (out < median);
+            }
+            while (below > rank)
+                below -= counts[--median];
+            while (below + counts[median] <= rank)
+                below += counts[median++];
+            d += destinationColumn;
+            *d = static_cast<uint8_t>(median);
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 CMedianIF::CMedianIF()
 {
@@ -88,34 +135,20 @@ int16_t CMedianIF::FilterTileMedian(const TImageRect* source, const TImageRect* 
     if (w * w > INT32_MAX)
         return -108;
     const auto n = static_cast<int32_t>(w * w);
-    // This call's own window: bands of one tile each have theirs.
-    CDummyBuffer window;
-    if (window.Reserve(static_cast<uint32_t>(n)) != 0)
-        return -108;
-    uint8_t* values = window.GetData();
-
     const ptrdiff_t sourceColumn = source->ColumnStep;
     const ptrdiff_t sourceRow = source->RowStep;
     const uint8_t* plane = source->Data + PlaneOffset(*source, k);
     const ptrdiff_t destinationColumn = destination->ColumnStep;
-    for (int32_t y = 0; y < rows; ++y) {
-        const uint8_t* windowTop = plane + static_cast<ptrdiff_t>(sourceArea->top + y) * sourceRow +
-                                   static_cast<ptrdiff_t>(sourceArea->left) * sourceColumn;
-        uint8_t* d = destination->Data +
-                     static_cast<ptrdiff_t>(destinationArea->top + y) * destination->RowStep +
-                     static_cast<ptrdiff_t>(destinationArea->left) * destinationColumn;
-        for (int32_t x = 0; x < columns; ++x, windowTop += sourceColumn, d += destinationColumn) {
-            uint8_t* out = values;
-            const uint8_t* row = windowTop;
-            for (int64_t i = 0; i < w; ++i, row += sourceRow) {
-                const uint8_t* s = row;
-                for (int64_t j = 0; j < w; ++j, s += sourceColumn)
-                    *out++ = *s;
-            }
-            *d = SelectMedian(values, n);
-        }
-    }
-    return 0;
+    const auto windowRow = [&](int32_t y) {
+        return plane + static_cast<ptrdiff_t>(sourceArea->top + y) * sourceRow +
+               static_cast<ptrdiff_t>(sourceArea->left) * sourceColumn;
+    };
+    const auto destinationRow = [&](int32_t y) {
+        return destination->Data + static_cast<ptrdiff_t>(destinationArea->top + y) * destination->RowStep +
+               static_cast<ptrdiff_t>(destinationArea->left) * destinationColumn;
+    };
+    return SlideMedian(windowRow, destinationRow, rows, columns, static_cast<int32_t>(w), n, sourceColumn,
+                       sourceRow, destinationColumn);
 }
 
 namespace {

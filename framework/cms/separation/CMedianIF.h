@@ -4,11 +4,11 @@
 // area is the destination area grown by r on every side; amount, mode, levels,
 // contrast, plain ink and mask take no part in its output.
 //
-// Scratch memory belongs to each FilterTile call, never to the kernel object,
-// so bands of one tile may run at once (RunMedianInStrips). The window is read
-// from plane k only; an 8-bit window cannot hold samples of another depth
-// (30005, nothing written), and a window buffer that cannot grow gives -108,
-// nothing written.
+// A tile keeps its working state (a 256-count histogram of the window that
+// slides along each row) in the call, never in the kernel object, so bands of
+// one tile may run at once (RunMedianInStrips). The window is read from plane k
+// only; samples of another depth than 8 bits give 30005 and a window of more
+// than 2^31 samples -108, nothing written.
 
 #include "framework/cms/separation/CSeparationIF.h"
 

@@ -61,7 +61,7 @@ TEST(MedianKernel, LoneDotDisappears)
 
 TEST(MedianKernel, MatchesABruteForceMedian)
 {
-    for (int32_t r : {1, 2, 3}) {
+    for (int32_t r : {1, 2, 3, 5}) {
         const int32_t side = 8 + 2 * r;
         TestImage source(side, side, 3);
         source.Fill(uint32_t(r * 31));
@@ -144,6 +144,8 @@ TEST(MedianKernel, SourceRequestAndSorting)
     int32_t values[] = {5, -1, 9, 3, 3};
     EXPECT_EQ(CMedianIF::QuickSortRange(values, 0, 4), 0);
     EXPECT_TRUE(std::is_sorted(std::begin(values), std::end(values)));
+    uint8_t window[] = {9, 1, 5, 7, 3};
+    EXPECT_EQ(CMedianIF::SelectMedian(window, 5), 5);
     EXPECT_EQ(CMedianIF::CombineAdd(200, 100), 45);
     EXPECT_EQ(CMedianIF::CombineAdd(10, 10), 0);
     EXPECT_EQ(CMedianIF::CombineScaled(0, 300, 255, 0, 1), 255);
