@@ -396,19 +396,10 @@ int16_t CPSChannelProcs::CopyChannelRectScaled(const PSChannelPortsSuite3* suite
     if (const int16_t status = Prepare(suite, false, nullptr, source, &grid, &depth))
         return status;
     const CProportionalVRects mapping(sourceRect, destinationRect);
-    // The buffer holds the largest mapped tile: an enlarging copy maps a tile onto more
-    // than a tile.
-    int64_t rows = 0, columns = 0;
-    grid.Walk(sourceRect, [&](const VRect& tile) {
-        VRect mapped{};
-        mapping.MapRect(mapped, tile);
-        rows = std::max<int64_t>(rows, int64_t(mapped.bottom) - mapped.top);
-        columns = std::max<int64_t>(columns, int64_t(mapped.right) - mapped.left);
-        return int16_t{0};
-    });
     return Operate(controller, provider, sourceRect, [&](OperationBuffers& buffers) -> int16_t {
-        ChannelBuffer& b = buffers.Take(
-            0, VRect{0, 0, TileMemory::CheckedBytes(rows), TileMemory::CheckedBytes(columns)}, depth);
+        // The buffer holds the largest mapped tile: an enlarging copy maps a tile onto
+        // more than a tile.
+        ChannelBuffer& b = buffers.Take(0, grid.LargestMappedTile(sourceRect, mapping), depth);
         return grid.Walk(sourceRect, [&](const VRect& tile) {
             VRect mapped{};
             mapping.MapRect(mapped, tile);

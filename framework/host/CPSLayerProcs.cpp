@@ -2,11 +2,18 @@
 
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
+#include "framework/filters/color/CInterlaceIF.h"
+#include "framework/host/HostTileGrid.h"
 #include "framework/host/LayerTransferWalk.h"
+#include "framework/host/SuiteStatus.h"
 #include "framework/host/TileBufferRegistry.h"
+#include "libs/geometric/CProportionalVRects.h"
 #include "libs/utilities/NException.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -285,6 +292,310 @@ int16_t CPSLayerProcs::ComposeLayers(const PSChannelPortsSuite3* suite, CNewData
         return walk.Run(area, false, [&](const VRect& tileArea) {
             return RunCompositionInStrips(composition, ImageOf(walk, 0), ImageOf(walk, 1), ImageOf(walk, 2),
                                           &tileArea, &tileArea, &tileArea);
+        });
+    });
+}
+
+// ---- copies, scaling, offscreens and caller memory ----
+
+namespace {
+
+constexpr int16_t kBadParameter = -50;
+
+VPoint ShiftTo(const VRect& area, int32_t h, int32_t v)
+{
+    return VPoint{v - area.top, h - area.left};
+}
+
+// The channels a transfer between a port and a caller's record moves: k from 0 while
+// both have it, the transparency position left out.
+template <class Each>
+int16_t EachRecordChannel(const LayerTransferWalk::Pair& pair, const TImageRect& record, const Each& each)
+{
+    const int32_t channels =
+        std::min(pair.count, int32_t(record.LastChannel) - int32_t(record.FirstChannel) + 1);
+    for (int32_t k = 0; k < channels; ++k)
+        if (k != pair.transparencyAt)
+            if (const int16_t status = each(k))
+                return status;
+    return 0;
+}
+
+int32_t RecordDepth(const TImageRect& record)
+{
+    return record.Kind < 3 ? 8 : record.Depth;
+}
+
+// A descriptor of the record's memory at (row, column) of its data, with its strides.
+PixelMemoryDesc RecordMemory(uint8_t* data, int32_t rowBytes, int32_t colBytes, int64_t row, int64_t column,
+                             int32_t depth)
+{
+    return PixelMemoryDesc{data + row * rowBytes + column * colBytes,
+                           TileMemory::CheckedBytes(int64_t(rowBytes) * 8),
+                           TileMemory::CheckedBytes(int64_t(colBytes) * 8), 0, depth};
+}
+
+// Holds an offscreen's pixels locked for one transfer.
+class OffscreenPixels
+{
+public:
+    explicit OffscreenPixels(NOffscreen& offscreen) : m_offscreen(offscreen), m_pixels(offscreen.LockPixels())
+    {
+    }
+    ~OffscreenPixels() { m_offscreen.UnlockPixels(); }
+    OffscreenPixels(const OffscreenPixels&) = delete;
+    OffscreenPixels& operator=(const OffscreenPixels&) = delete;
+    const uint8_t* Get() const { return m_pixels; }
+
+private:
+    NOffscreen& m_offscreen;
+    uint8_t* m_pixels;
+};
+
+// The two pairs of a copy: the source read, the destination written, each tile
+// through one buffer. -108 for a grid without tiles.
+int16_t AddCopyPairs(LayerTransferWalk& walk, CPILayerPort& source, const ChannelSelection& sourceSelection,
+                     CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                     HostTileGrid& grid)
+{
+    if (const int16_t status = walk.AddPair(source, sourceSelection, false, true, false))
+        return status;
+    if (const int16_t status = walk.AddPair(destination, destinationSelection, false, false, true))
+        return status;
+    grid = walk.GridOf(0);
+    return grid.IsValid() ? 0 : kMemoryFull;
+}
+
+bool Inside(const VRect& r, int32_t width, int32_t height)
+{
+    return r.top >= 0 && r.left >= 0 && r.bottom <= height && r.right <= width;
+}
+
+} // namespace
+
+int16_t CPSLayerProcs::CopyLayerTiles(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                      CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                      CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                      const VRect& area, int32_t h, int32_t v)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
+        HostTileGrid grid({}, {});
+        if (const int16_t status =
+                AddCopyPairs(walk, source, sourceSelection, destination, destinationSelection, grid))
+            return status;
+        if (VRectIsEmpty(area))
+            return 0;
+        walk.TakeBuffer(0, grid.TileBounds(), walk[0].depth, std::max(walk[0].count, walk[1].count), false);
+        walk.ShareBuffer(1, 0);
+        const VPoint shift = ShiftTo(area, h, v);
+        return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+            if (const int16_t status = walk.ReadAt(0, tile))
+                return status;
+            return walk.WriteAt(1, ShiftedRect(tile, shift));
+        });
+    });
+}
+
+int16_t CPSLayerProcs::CopyLayerScaled(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                       CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                       CPILayerPort& destination,
+                                       const ChannelSelection& destinationSelection, const VRect& sourceArea,
+                                       const VRect& destinationRect)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
+        HostTileGrid grid({}, {});
+        if (const int16_t status =
+                AddCopyPairs(walk, source, sourceSelection, destination, destinationSelection, grid))
+            return status;
+        if (VRectIsEmpty(sourceArea))
+            return 0;
+        const CProportionalVRects mapping(sourceArea, destinationRect);
+        // The buffer holds the largest mapped tile: an enlarging copy maps a tile onto
+        // more than a tile.
+        walk.TakeBuffer(0, grid.LargestMappedTile(sourceArea, mapping), walk[0].depth,
+                        std::max(walk[0].count, walk[1].count), false);
+        walk.ShareBuffer(1, 0);
+        return grid.Walk(sourceArea, [&](const VRect& tile) -> int16_t {
+            VRect mapped{};
+            mapping.MapRect(mapped, tile);
+            if (const int16_t status = walk.ReadScaledAt(0, tile, mapped))
+                return status;
+            return walk.WriteAt(1, mapped);
+        });
+    });
+}
+
+int16_t CPSLayerProcs::ImportOffscreenToLayer(const PSChannelPortsSuite3* suite,
+                                              CNewDataController* controller, NOffscreen& offscreen,
+                                              CPILayerPort& destination, const ChannelSelection& selection,
+                                              const VRect& area, int32_t h, int32_t v)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
+        if (const int16_t status = walk.AddPair(destination, selection, false, true, true))
+            return status;
+        const LayerTransferWalk::Pair& pair = walk[0];
+        // Three colour planes are needed, and every pixel read must lie in the offscreen.
+        if (pair.count < 3 ||
+            (!VRectIsEmpty(area) && !Inside(area, offscreen.GetWidth(), offscreen.GetHeight())))
+            return kBadParameter;
+        std::array<int32_t, 3> offsets{};
+        switch (offscreen.GetPixelLayout()) {
+        case 1: // blue, green, red, alpha
+            offsets = {2, 1, 0};
+            break;
+        case 0: // alpha, red, green, blue
+            offsets = {1, 2, 3};
+            break;
+        default:
+            return kMemoryFull;
+        }
+        const HostTileGrid grid = walk.GridOf(0);
+        if (!grid.IsValid())
+            return kMemoryFull;
+        if (VRectIsEmpty(area))
+            return 0;
+        const OffscreenPixels pixels(offscreen);
+        if (!pixels.Get())
+            return kMemoryFull;
+        const int32_t stride = offscreen.GetRowBytes(), pixelBytes = offscreen.GetBitsPerPixel() / 8;
+        const int32_t depth = pair.depth;
+        // 8-bit samples in 16-bit channels: the single-precision product rounded half away
+        // from zero, so that 255 gives 32768.
+        std::array<uint16_t, 256> wide{};
+        for (int32_t b = 0; b < 256; ++b)
+            wide[size_t(b)] = static_cast<uint16_t>(std::lround(static_cast<float>(b) * 128.50197f));
+        walk.TakeBuffer(0, grid.TileBounds(), depth, pair.count, false);
+        const VPoint shift = ShiftTo(area, h, v);
+        return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+            const VRect moved = ShiftedRect(tile, shift);
+            if (const int16_t status = walk.ReadAt(0, moved))
+                return status;
+            const CTileBufferPlus& buffer = *pair.buffer;
+            const int32_t rows = tile.bottom - tile.top, columns = tile.right - tile.left;
+            const int64_t planeBytes = buffer.GetPlaneBytes(), rowBytes = buffer.GetRowBytes();
+            for (int32_t i = 0; i < rows; ++i) {
+                const uint8_t* in =
+                    pixels.Get() + int64_t(tile.top + i) * stride + int64_t(tile.left) * pixelBytes;
+                for (int32_t c = 0; c < 3; ++c) {
+                    uint8_t* out = pair.memory + c * planeBytes + i * rowBytes;
+                    if (depth == 8)
+                        for (int32_t j = 0; j < columns; ++j)
+                            out[j] = in[j * pixelBytes + offsets[size_t(c)]];
+                    else if (depth == 16)
+                        for (int32_t j = 0; j < columns; ++j) {
+                            const uint16_t value = wide[in[j * pixelBytes + offsets[size_t(c)]]];
+                            std::memcpy(out + 2 * j, &value, 2);
+                        }
+                }
+                if (pair.transparencyAt >= 0) {
+                    uint8_t* out = pair.memory + pair.transparencyAt * planeBytes + i * rowBytes;
+                    if (depth == 8)
+                        std::memset(out, 255, size_t(columns));
+                    else if (depth == 16)
+                        for (int32_t j = 0; j < columns; ++j) {
+                            const uint16_t opaque = 32768;
+                            std::memcpy(out + 2 * j, &opaque, 2);
+                        }
+                }
+            }
+            return walk.WriteAt(0, moved);
+        });
+    });
+}
+
+int16_t CPSLayerProcs::ReadPortPixelsTiled(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                           CPILayerPort& port, ChannelSelection selection,
+                                           const TImageRect& target, const VRect& area, int32_t h, int32_t v)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
+        if (const int16_t status = walk.AddPair(port, selection, false, true, false))
+            return status;
+        LayerTransferWalk::Pair& pair = walk[0];
+        if (pair.count == 0)
+            return -1;
+        const HostTileGrid grid = walk.GridOf(0);
+        if (!grid.IsValid())
+            return kMemoryFull;
+        if (VRectIsEmpty(area))
+            return 0;
+        const int32_t depth = RecordDepth(target);
+        const bool withMask = pair.transparencyAt >= 0 && target.Mask;
+        const auto read = [&](int32_t k, VRect rect, const PixelMemoryDesc& memory) {
+            return SuiteStatus(suite->ReadPixelsFromLevel(pair.hostPorts[size_t(k)], 0, &rect, &memory));
+        };
+        if (!(target.PlaneStep == 1 && target.ColumnStep > 1)) {
+            // Straight into the record's memory, with its strides.
+            return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+                const int64_t row = int64_t(tile.top) - area.top + v,
+                              column = int64_t(tile.left) - area.left + h;
+                if (const int16_t status = EachRecordChannel(pair, target, [&](int32_t k) {
+                        return read(k, tile,
+                                    RecordMemory(target.Data + int64_t(k) * target.PlaneStep, target.RowStep,
+                                                 target.ColumnStep, row, column, depth));
+                    }))
+                    return status;
+                if (!withMask)
+                    return 0;
+                // The mask with its own strides: it may be laid out unlike the record.
+                return read(pair.transparencyAt, tile,
+                            RecordMemory(target.Mask->data, target.Mask->rowBytes, target.Mask->colBytes, row,
+                                         column, depth));
+            });
+        }
+        // Interleaved 8-bit: each tile through a planar buffer, then interlaced into place.
+        walk.TakeBuffer(0, grid.TileBounds(), pair.depth, pair.count, false);
+        CInterlaceIF interlace;
+        return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+            const VRect origin = TileArea(tile);
+            const auto plane = [&](int32_t k) {
+                PixelMemoryDesc memory = pair.descriptor;
+                memory.data = pair.memory + int64_t(k) * pair.buffer->GetPlaneBytes();
+                return read(k, tile, memory);
+            };
+            if (const int16_t status = EachRecordChannel(pair, target, plane))
+                return status;
+            if (withMask)
+                if (const int16_t status = plane(pair.transparencyAt))
+                    return status;
+            const VRect into =
+                ShiftedRect(origin, VPoint{tile.top - area.top + v, tile.left - area.left + h});
+            return interlace.FilterTile(&pair.image, &target, &origin, &into);
+        });
+    });
+}
+
+int16_t CPSLayerProcs::TransferChannelTiles(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                            const TImageRect& target, CPILayerPort& port,
+                                            const ChannelSelection& selection, const VRect& area, int32_t h,
+                                            int32_t v)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
+        if (const int16_t status = walk.AddPair(port, selection, false, false, true))
+            return status;
+        const LayerTransferWalk::Pair& pair = walk[0];
+        const HostTileGrid grid = walk.GridOf(0);
+        if (!grid.IsValid())
+            return kMemoryFull;
+        const int32_t depth = RecordDepth(target);
+        const VPoint shift = ShiftTo(area, h, v);
+        const auto write = [&](int32_t k, VRect rect, const PixelMemoryDesc& memory) {
+            return SuiteStatus(suite->WritePixelsToBaseLevel(pair.hostPorts[size_t(k)], &rect, &memory));
+        };
+        return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+            const VRect moved = ShiftedRect(tile, shift);
+            const int64_t row = int64_t(tile.top) - target.Bounds.top,
+                          column = int64_t(tile.left) - target.Bounds.left;
+            if (const int16_t status = EachRecordChannel(pair, target, [&](int32_t k) {
+                    return write(k, moved,
+                                 RecordMemory(target.Data + int64_t(k) * target.PlaneStep, target.RowStep,
+                                              target.ColumnStep, row, column, depth));
+                }))
+                return status;
+            if (pair.transparencyAt < 0 || !target.Mask)
+                return 0;
+            return write(pair.transparencyAt, moved,
+                         RecordMemory(target.Mask->data, target.Mask->rowBytes, target.Mask->colBytes, row,
+                                      column, depth));
         });
     });
 }

@@ -37,6 +37,7 @@
 class CImageComposition;
 class CImageFilter;
 class CPILayerPort;
+class NOffscreen;
 
 class CPSLayerProcs
 {
@@ -129,4 +130,46 @@ public:
                                  CPILayerPort& destination, const ChannelSelection& destinationSelection,
                                  const VRect& area, int32_t secondH, int32_t secondV, int32_t destinationH,
                                  int32_t destinationV, CImageComposition& composition);
+
+    // ---- copies, scaling, offscreens and caller memory (no strips) ----
+
+    // Reads the source's channels at each tile into one planar buffer of the source's
+    // depth and writes the destination's channels from the same planes at the tile
+    // moved to (h, v). Extra destination channels take planes the read left as they were.
+    static int16_t CopyLayerTiles(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                  CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                  CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                  const VRect& area, int32_t h, int32_t v);
+    // Each source tile is resampled by the host onto its proportional place in
+    // destinationRect and written there. The buffer holds the largest mapped tile, so
+    // enlarging works; the first failing read ends the transfer with its status.
+    static int16_t CopyLayerScaled(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                   CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                   CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                   const VRect& sourceArea, const VRect& destinationRect);
+    // The offscreen's red, green and blue (area in offscreen coordinates) into the
+    // pair's first three channels at the area moved to (h, v); 8-bit samples become
+    // b x 128.50197 (single precision, rounded half away from zero) at 16 bits; the
+    // transparency becomes opaque; other channels keep their content. -50 for a pair of
+    // fewer than three channels or an area outside the offscreen, -108 for a byte order
+    // other than BGRA (1) or ARGB (0); nothing is written then.
+    static int16_t ImportOffscreenToLayer(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                          NOffscreen& offscreen, CPILayerPort& destination,
+                                          const ChannelSelection& selection, const VRect& area, int32_t h,
+                                          int32_t v);
+    // The pair's channels over area into the caller's record at (h, v) of its data:
+    // channel k into record plane k while both have one (the transparency skipped, and
+    // read into the record's mask only when it has one). An interleaved 8-bit record
+    // (planeBytes 1, colBytes above 1) is filled through a planar tile buffer and the
+    // interlace filter; its mask is not written. -1 for a pair without channels.
+    static int16_t ReadPortPixelsTiled(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                       CPILayerPort& port, ChannelSelection selection,
+                                       const TImageRect& target, const VRect& area, int32_t h, int32_t v);
+    // The caller's record (area in its coordinates) into the pair's channels at the area
+    // moved to (h, v), channels chosen as ReadPortPixelsTiled chooses them, the
+    // transparency from the record's mask. Takes no buffer.
+    static int16_t TransferChannelTiles(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                        const TImageRect& target, CPILayerPort& port,
+                                        const ChannelSelection& selection, const VRect& area, int32_t h,
+                                        int32_t v);
 };

@@ -1,6 +1,9 @@
 #include "framework/host/HostTileGrid.h"
 
+#include "framework/host/TileMemory.h"
 #include "libs/geometric/TileGrid.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -27,4 +30,17 @@ bool HostTileGrid::Next(const VRect& area, VRect& tile) const
 {
     return RectNextTile(area, m_size.h, m_size.v, LineAtOrBefore(area.left, m_origin.h, m_size.h),
                         LineAtOrBefore(area.top, m_origin.v, m_size.v), tile, true);
+}
+
+VRect HostTileGrid::LargestMappedTile(const VRect& area, const CProportionalVRects& mapping) const
+{
+    int64_t rows = 0, columns = 0;
+    Walk(area, [&](const VRect& tile) {
+        VRect mapped{};
+        mapping.MapRect(mapped, tile);
+        rows = std::max<int64_t>(rows, int64_t(mapped.bottom) - mapped.top);
+        columns = std::max<int64_t>(columns, int64_t(mapped.right) - mapped.left);
+        return int16_t{0};
+    });
+    return VRect{0, 0, TileMemory::CheckedBytes(rows), TileMemory::CheckedBytes(columns)};
 }

@@ -6,6 +6,7 @@
 // origin is only defined up to whole tiles, and counting from a line right of or below
 // the area would make the first tile larger than a tile (and overrun one-tile buffers).
 
+#include "libs/geometric/CProportionalVRects.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ public:
         } while (Next(area, tile));
         return 0;
     }
+
+    // The bounds (0, 0, rows, columns) of a buffer that holds every tile of the area
+    // once mapped: a mapping that enlarges puts a tile onto more than a tile. -108 is
+    // thrown when that does not fit 32 bits.
+    VRect LargestMappedTile(const VRect& area, const CProportionalVRects& mapping) const;
 
 private:
     VPoint m_origin;

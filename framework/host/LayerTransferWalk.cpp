@@ -11,13 +11,13 @@ namespace {
 
 constexpr int16_t kMemoryFull = -108;
 
-// One suite call per channel of the pair, channel k from or into plane k at the pair's
-// rectangle of the tile, stopping at the first failure.
-template <class Call> int16_t EachChannel(LayerTransferWalk::Pair& pair, const VRect& tile, const Call& call)
+// One suite call per channel of the pair, channel k from or into plane k at rect,
+// stopping at the first failure.
+template <class Call> int16_t EachChannel(LayerTransferWalk::Pair& pair, const VRect& at, const Call& call)
 {
     const int32_t planeBytes = pair.buffer->GetPlaneBytes();
     for (int32_t k = 0; k < pair.count; ++k) {
-        VRect rect = ShiftedRect(tile, pair.shift);
+        VRect rect = at;
         pair.descriptor.data = pair.memory + int64_t(k) * planeBytes;
         if (const int16_t status =
                 SuiteStatus(call(pair.hostPorts[static_cast<size_t>(k)], &rect, &pair.descriptor)))
@@ -36,16 +36,8 @@ LayerTransferWalk::LayerTransferWalk(const PSChannelPortsSuite3* suite, CNewData
 
 LayerTransferWalk::~LayerTransferWalk()
 {
-    for (int32_t i = 0; i < m_pairCount; ++i) {
-        Pair& pair = m_pairs[static_cast<size_t>(i)];
-        if (pair.buffer && pair.memory) {
-            pair.buffer->Unlock();
-            pair.memory = nullptr;
-        }
-        if (m_pooled && pair.buffer)
-            CPSLayerProcs::ReleaseTileBuffer(pair.buffer);
-        pair.buffer = nullptr;
-    }
+    for (int32_t i = 0; i < m_pairCount; ++i)
+        ReleaseBuffer(i);
     if (m_tookSlots)
         CPSLayerProcs::FreeStaticTileBuffers();
 }
@@ -72,28 +64,60 @@ void LayerTransferWalk::SetPosition(int32_t pair, const VRect& area, int32_t h, 
     (*this)[pair].shift = VPoint{v - area.top, h - area.left};
 }
 
-void LayerTransferWalk::TakeBuffers(VPoint tileSize)
+HostTileGrid LayerTransferWalk::GridOf(int32_t pair) const
 {
-    const VRect bounds{0, 0, tileSize.v, tileSize.h};
-    m_pooled = CPSLayerProcs::GetRegistered() != nullptr;
-    for (int32_t i = 0; i < m_pairCount; ++i) {
-        Pair& pair = m_pairs[static_cast<size_t>(i)];
-        if (m_pooled) {
-            if (CPSLayerProcs::AcquireTileBuffer(&pair.buffer, bounds, pair.depth, pair.count,
-                                                 pair.interleaved) != 0 ||
-                !pair.buffer)
-                throw NException("no tile buffer for a layer transfer", kMemoryFull);
-        } else {
-            m_tookSlots = true;
-            pair.buffer =
-                CPSLayerProcs::EnsureStaticTileBuffer(static_cast<CPSLayerProcs::StaticSlot>(i), m_controller,
-                                                      bounds, pair.depth, pair.count, pair.interleaved);
-        }
-        pair.memory = pair.buffer->Lock();
-        if (!pair.memory)
-            throw NException("a tile buffer without memory", kMemoryFull);
-        Describe(pair);
+    VPoint origin{}, size{};
+    m_pairs[static_cast<size_t>(pair)].port->GetTileGrid(&origin, &size);
+    return HostTileGrid(origin, size);
+}
+
+void LayerTransferWalk::TakeBuffer(int32_t index, const VRect& bounds, int32_t depth, int32_t planes,
+                                   bool interleaved)
+{
+    Pair& pair = (*this)[index];
+    ReleaseBuffer(index);
+    if (CPSLayerProcs::GetRegistered()) {
+        if (CPSLayerProcs::AcquireTileBuffer(&pair.buffer, bounds, depth, planes, interleaved) != 0 ||
+            !pair.buffer)
+            throw NException("no tile buffer for a layer transfer", kMemoryFull);
+        pair.pooled = true;
+    } else {
+        m_tookSlots = true;
+        pair.pooled = false;
+        pair.buffer = CPSLayerProcs::EnsureStaticTileBuffer(static_cast<CPSLayerProcs::StaticSlot>(index),
+                                                            m_controller, bounds, depth, planes, interleaved);
     }
+    pair.memory = pair.buffer->Lock();
+    if (!pair.memory)
+        throw NException("a tile buffer without memory", kMemoryFull);
+    Describe(pair);
+}
+
+void LayerTransferWalk::ShareBuffer(int32_t index, int32_t owner)
+{
+    Pair& pair = (*this)[index];
+    const Pair& from = (*this)[owner];
+    ReleaseBuffer(index);
+    pair.sharing = true;
+    pair.buffer = from.buffer;
+    pair.memory = from.memory;
+    Describe(pair);
+}
+
+void LayerTransferWalk::ReleaseBuffer(int32_t index)
+{
+    Pair& pair = (*this)[index];
+    if (pair.sharing) {
+        pair.sharing = false;
+    } else if (pair.buffer) {
+        if (pair.memory)
+            pair.buffer->Unlock();
+        if (pair.pooled)
+            CPSLayerProcs::ReleaseTileBuffer(pair.buffer);
+    }
+    pair.buffer = nullptr;
+    pair.memory = nullptr;
+    pair.pooled = false;
 }
 
 void LayerTransferWalk::Describe(Pair& pair)
@@ -126,18 +150,30 @@ void LayerTransferWalk::Describe(Pair& pair)
     d.depth = buffer.GetDepth();
 }
 
-int16_t LayerTransferWalk::Read(Pair& pair, const VRect& tile)
+int16_t LayerTransferWalk::ReadAt(int32_t index, const VRect& rect)
 {
-    return EachChannel(pair, tile, [this](PIChannelPort port, VRect* rect, const PixelMemoryDesc* memory) {
-        return m_suite->ReadPixelsFromLevel(port, 0, rect, memory);
-    });
+    return EachChannel((*this)[index], rect,
+                       [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
+                           return m_suite->ReadPixelsFromLevel(port, 0, at, memory);
+                       });
 }
 
-int16_t LayerTransferWalk::Write(Pair& pair, const VRect& tile)
+int16_t LayerTransferWalk::ReadScaledAt(int32_t index, const VRect& source, const VRect& mapped)
 {
-    return EachChannel(pair, tile, [this](PIChannelPort port, VRect* rect, const PixelMemoryDesc* memory) {
-        return m_suite->WritePixelsToBaseLevel(port, rect, memory);
-    });
+    return EachChannel(
+        (*this)[index], mapped,
+        [this, &source, &mapped](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
+            PSScaling scaling{source, mapped};
+            return m_suite->ReadScaledPixels(port, at, &scaling, memory);
+        });
+}
+
+int16_t LayerTransferWalk::WriteAt(int32_t index, const VRect& rect)
+{
+    return EachChannel((*this)[index], rect,
+                       [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
+                           return m_suite->WritePixelsToBaseLevel(port, at, memory);
+                       });
 }
 
 int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operation& operate,
@@ -145,35 +181,31 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
 {
     if (!m_suite || m_pairCount == 0)
         return kMemoryFull;
-    VPoint origin{}, size{};
-    m_pairs[0].port->GetTileGrid(&origin, &size);
-    const HostTileGrid grid(origin, size);
+    const HostTileGrid grid = GridOf(0);
     if (!grid.IsValid())
         return kMemoryFull;
-    VRect tile{};
-    if (!grid.First(area, tile))
+    if (VRectIsEmpty(area))
         return 0;
-    TakeBuffers(size);
-    do {
-        for (int32_t i = 0; i < m_pairCount; ++i) {
-            Pair& pair = m_pairs[static_cast<size_t>(i)];
-            if (pair.read)
-                if (const int16_t status = Read(pair, tile))
+    for (int32_t i = 0; i < m_pairCount; ++i) {
+        const Pair& pair = (*this)[i];
+        TakeBuffer(i, grid.TileBounds(), pair.depth, pair.count, pair.interleaved);
+    }
+    return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+        for (int32_t i = 0; i < m_pairCount; ++i)
+            if ((*this)[i].read)
+                if (const int16_t status = ReadAt(i, ShiftedRect(tile, (*this)[i].shift)))
                     return status;
-        }
         if (afterReads)
             afterReads();
         if (moveBounds)
             for (int32_t i = 0; i < m_pairCount; ++i)
-                TileMemory::MoveBoundsTo(m_pairs[static_cast<size_t>(i)].image.Bounds, tile.left, tile.top);
+                TileMemory::MoveBoundsTo((*this)[i].image.Bounds, tile.left, tile.top);
         if (const int16_t status = operate(TileArea(tile)))
             return status;
-        for (int32_t i = 0; i < m_pairCount; ++i) {
-            Pair& pair = m_pairs[static_cast<size_t>(i)];
-            if (pair.written)
-                if (const int16_t status = Write(pair, tile))
+        for (int32_t i = 0; i < m_pairCount; ++i)
+            if ((*this)[i].written)
+                if (const int16_t status = WriteAt(i, ShiftedRect(tile, (*this)[i].shift)))
                     return status;
-        }
-    } while (grid.Next(area, tile));
-    return 0;
+        return 0;
+    });
 }

@@ -14,6 +14,7 @@
 
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/CTileBufferPlus.h"
+#include "framework/host/HostTileGrid.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -47,6 +48,10 @@ public:
         CTileBufferPlus* buffer = nullptr;
         // The buffer's memory while this walk holds its lock.
         uint8_t* memory = nullptr;
+        // From the pool (handed back) rather than a fallback slot (kept to the end).
+        bool pooled = false;
+        // Reads and writes through another pair's buffer, which it does not own.
+        bool sharing = false;
         TImageRect image{};
         TImageMask mask{};
         PixelMemoryDesc descriptor{};
@@ -66,6 +71,8 @@ public:
                     bool written);
     // The pair is read or written with the area's top-left corner at (v, h).
     void SetPosition(int32_t pair, const VRect& area, int32_t h, int32_t v);
+    // The tile grid of the pair's port.
+    HostTileGrid GridOf(int32_t pair) const;
     Pair& operator[](int32_t pair) { return m_pairs[static_cast<size_t>(pair)]; }
     int32_t PairCount() const { return m_pairCount; }
 
@@ -78,16 +85,28 @@ public:
     int16_t Run(const VRect& area, bool moveBounds, const Operation& operate,
                 const std::function<void()>& afterReads = {});
 
+    // Steps for transfers whose buffers or rectangles change from tile to tile.
+    // A locked buffer for the pair (from the pool, or the pair's fallback slot on the
+    // caller's controller), with its record, mask and descriptor; throws -108.
+    void TakeBuffer(int32_t pair, const VRect& bounds, int32_t depth, int32_t planes, bool interleaved);
+    // The pair reads and writes through owner's buffer (planes beyond its own count
+    // included); its descriptor carries the owner's depth.
+    void ShareBuffer(int32_t pair, int32_t owner);
+    // Unlocks the pair's buffer and hands a pooled one back at once; a fallback slot
+    // keeps its buffer for the next tile.
+    void ReleaseBuffer(int32_t pair);
+    // Channel k of the pair from or into plane k, at rect (no shift applied).
+    int16_t ReadAt(int32_t pair, const VRect& rect);
+    int16_t WriteAt(int32_t pair, const VRect& rect);
+    // Channel k of the pair into plane k: source resampled by the host onto mapped.
+    int16_t ReadScaledAt(int32_t pair, const VRect& source, const VRect& mapped);
+
 private:
-    void TakeBuffers(VPoint tileSize);
     void Describe(Pair& pair);
-    int16_t Read(Pair& pair, const VRect& tile);
-    int16_t Write(Pair& pair, const VRect& tile);
 
     const PSChannelPortsSuite3* m_suite;
     CNewDataController* m_controller;
     bool m_descriptorByLayout;
-    bool m_pooled = false;
     bool m_tookSlots = false;
     int32_t m_pairCount = 0;
     std::array<Pair, kMaxPairs> m_pairs{};
