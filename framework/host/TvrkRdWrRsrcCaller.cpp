@@ -1,11 +1,15 @@
 #include "framework/host/TvrkRdWrRsrcCaller.h"
 
+#include "framework/host/CResourceMemberSet.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HelperCallGuard.h"
 #include "framework/host/HelperRequest.h"
 #include "framework/host/RepeatInfo.h"
 #include "framework/host/SampleUtilities.h"
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
 #include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/CList.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
 
@@ -25,6 +29,12 @@ constexpr ResType kLegacyRepeat = FourCC("Rapp");
 constexpr ResType kRepeatDisplay = FourCC("RapD");
 constexpr ResType kAutoRepeat = FourCC("RapL");
 constexpr ResType kTrapping = FourCC("Trap");
+constexpr ResType kColoration = FourCC("Colo");
+constexpr ResType kColorations = FourCC("Cols");
+constexpr ResType kColorationExt = FourCC("Clxo");
+constexpr ResType kColorationsExt = FourCC("Clxs");
+constexpr ResType kHalftone = FourCC("HtSc");
+constexpr ResType kPanels = FourCC("ISPn");
 constexpr int32_t kLegacyLimit = 30000;
 
 // The type as the helper takes it: last character first.
@@ -190,6 +200,156 @@ void Unpack(const PSColor8& c, int16_t space, Repeat& r)
         r.color[0] = c.c[3];
     else
         std::memcpy(r.color, c.c + 1, 3);
+}
+
+// The handles of a list read or list write ('RdLs', 'WrLs'): a CList of handle values on
+// the data controller, which the helper fills or walks through its own operations. The
+// operation owns every handle in it and disposes them all when it ends.
+class HandleList
+{
+public:
+    explicit HandleList(CMemoryController* controller)
+        : m_suite(RequireHandleSuite()), m_list(controller, int32_t(sizeof(PSHandle)))
+    {
+    }
+    ~HandleList()
+    {
+        for (int32_t i = 0; i < m_list.GetCount(); ++i)
+            if (PSHandle h = At(i))
+                m_suite.Dispose(h);
+    }
+    HandleList(const HandleList&) = delete;
+    HandleList& operator=(const HandleList&) = delete;
+
+    CList* List() { return &m_list; }
+    int32_t Count() const { return m_list.GetCount(); }
+    PSHandle At(int32_t index) const
+    {
+        PSHandle h = nullptr;
+        return m_list.GetItem(index, &h) ? h : nullptr;
+    }
+    std::vector<uint8_t> Bytes(int32_t index) const
+    {
+        PSHandle h = At(index);
+        const int32_t size = h ? std::max(m_suite.GetSize(h), 0) : 0;
+        void* data = nullptr;
+        uint8_t old = 0;
+        if (size > 0)
+            m_suite.SetLock(h, true, &data, &old);
+        std::vector<uint8_t> bytes(static_cast<uint8_t*>(data),
+                                   data ? static_cast<uint8_t*>(data) + size : nullptr);
+        if (size > 0)
+            m_suite.SetLock(h, false, nullptr, nullptr);
+        return bytes;
+    }
+    // A new handle of size bytes filled by fill, kept in the list; none (and nothing
+    // kept) when it cannot be made or fill fails.
+    template <class Fill> void Add(int32_t size, Fill fill)
+    {
+        PSHandle h = m_suite.New(size);
+        if (!h)
+            return;
+        void* data = nullptr;
+        uint8_t old = 0;
+        m_suite.SetLock(h, true, &data, &old);
+        const bool filled = fill(data);
+        m_suite.SetLock(h, false, nullptr, nullptr);
+        if (!filled || m_list.AddItems(&h, 1) < 0)
+            m_suite.Dispose(h);
+    }
+
+private:
+    const PSHandleSuite2& m_suite;
+    CList m_list;
+};
+
+// A list object from the resource of the type at the index: 0 when there is none, the
+// list's refusal (-108) when its stream does not fit the resource.
+int32_t ReadListStream(CList& list, ResType type, int32_t index)
+{
+    HeldHandle handle;
+    if (const int32_t status = ReadInto(handle, type, index))
+        return status;
+    if (!handle)
+        return 0;
+    const std::vector<uint8_t> bytes = handle.Bytes();
+    int32_t read = 0;
+    return list.Unflatten(bytes.data(), int32_t(bytes.size()), &read);
+}
+
+// Replaces the resource at index n + 1 with the list's stream (added at the end).
+int32_t WriteListStream(const CList& list, ResType type, int32_t n)
+{
+    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(type, n + 1))
+        return status;
+    HeldHandle handle{list.GetFlattenedSize()};
+    if (!handle)
+        return 0;
+    const int16_t flattened = list.Flatten(handle.Lock());
+    handle.Unlock();
+    if (flattened != 0)
+        return flattened;
+    return TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite, handle.Variable(), type, n + 1, true);
+}
+
+// Every stored stream of the type, in index order, into the operation's handle list.
+int32_t ReadAllStreams(HandleList& handles, ResType type)
+{
+    return TvrkRdWrRsrcCaller::CallResourceList(TvrkRdWrRsrcCaller::kReadList, handles.List(), type, 0, 0,
+                                                true);
+}
+
+int32_t ReadSet(CMemoryController* controller, CResourceMemberSet& set, ResType setType, ResType memberType)
+{
+    {
+        HeldHandle own;
+        if (const int32_t status = ReadInto(own, setType, 1))
+            return status;
+        if (own) {
+            const std::vector<uint8_t> bytes = own.Bytes();
+            set.ReadSetStream(bytes.data(), int32_t(bytes.size()));
+        }
+    }
+    HandleList handles(controller);
+    if (const int32_t status = ReadAllStreams(handles, memberType))
+        return status;
+    for (int32_t i = 0; i < handles.Count(); ++i) {
+        CList* member = set.NewMember();
+        if (!member)
+            continue;
+        const std::vector<uint8_t> bytes = handles.Bytes(i);
+        int32_t read = 0;
+        member->Unflatten(bytes.data(), int32_t(bytes.size()), &read);
+    }
+    return 0;
+}
+
+int32_t WriteSet(CMemoryController* controller, const CResourceMemberSet& set, ResType setType,
+                 ResType memberType)
+{
+    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(setType, 0))
+        throw NException("the set's resource cannot be deleted", status);
+    {
+        HeldHandle own{set.GetSetStreamSize()};
+        if (own) {
+            const int16_t written = set.WriteSetStream(own.Lock());
+            own.Unlock();
+            const int32_t status = written != 0
+                                       ? written
+                                       : TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite,
+                                                                          own.Variable(), setType, 0, true);
+            if (status != 0)
+                throw NException("the set's resource cannot be written", status);
+        }
+    }
+    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(memberType, 0))
+        return status;
+    HandleList handles(controller);
+    for (int32_t i = 0; i < set.CountMembers(); ++i)
+        if (const CList* member = set.GetMember(i))
+            handles.Add(member->GetFlattenedSize(), [&](void* data) { return member->Flatten(data) == 0; });
+    return TvrkRdWrRsrcCaller::CallResourceList(TvrkRdWrRsrcCaller::kWriteList, handles.List(), memberType, 0,
+                                                0, true);
 }
 
 // The document's XMP packet, empty when it has none.
@@ -484,4 +644,95 @@ int32_t TvrkRdWrRsrcCaller::WriteRepeatDisplay(const Repeat* record)
     Repeat stored = *record;
     rapport::EndianRepeat(&stored);
     return WriteBytes(&stored, sizeof stored, kRepeatDisplay, 0);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadColo(CList& coloration, int32_t n)
+{
+    return ReadListStream(coloration, kColoration, n + 1);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadClxo(CList& coloration, int32_t n)
+{
+    return ReadListStream(coloration, kColorationExt, n + 1);
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteColo(const CList& coloration, int32_t n)
+{
+    return WriteListStream(coloration, kColoration, n);
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteClxo(const CList& coloration, int32_t n)
+{
+    return WriteListStream(coloration, kColorationExt, n);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadHtSc(CList& list)
+{
+    return ReadListStream(list, kHalftone, 1);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadTrap(CList& list)
+{
+    return ReadListStream(list, kTrapping, 1);
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteHtSc(const CList& list)
+{
+    if (const int32_t status = ClearResource(kHalftone, 0))
+        return status;
+    return WriteListStream(list, kHalftone, 0);
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteTrap(const CList& list)
+{
+    if (const int32_t status = ClearTrap())
+        return status;
+    return WriteListStream(list, kTrapping, 0);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadCols(CMemoryController* controller, CResourceMemberSet& set)
+{
+    return ReadSet(controller, set, kColorations, kColoration);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadClxs(CMemoryController* controller, CResourceMemberSet& set)
+{
+    return ReadSet(controller, set, kColorationsExt, kColorationExt);
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteCols(CMemoryController* controller, const CResourceMemberSet& set)
+{
+    return WriteSet(controller, set, kColorations, kColoration);
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteClxs(CMemoryController* controller, const CResourceMemberSet& set)
+{
+    return WriteSet(controller, set, kColorationsExt, kColorationExt);
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadISPn(CMemoryController* controller, CDrapescopeData& panels)
+{
+    HandleList handles(controller);
+    if (const int32_t status = ReadAllStreams(handles, kPanels))
+        return status;
+    for (int32_t i = 0; i < handles.Count(); ++i) {
+        CDrapescopePanel* panel = panels.AddPanel(nullptr);
+        if (!panel)
+            continue;
+        const std::vector<uint8_t> bytes = handles.Bytes(i);
+        panel->Unflatten(bytes.data(), int32_t(bytes.size()));
+    }
+    return 0;
+}
+
+int32_t TvrkRdWrRsrcCaller::WriteISPn(CMemoryController* controller, const CDrapescopeData& panels)
+{
+    if (const int32_t status = ClearResource(kPanels, 0))
+        return status;
+    HandleList handles(controller);
+    for (int32_t i = 0; i < panels.GetCount(); ++i)
+        if (const CDrapescopePanel* panel = panels.GetPanel(i))
+            handles.Add(panel->GetFlatSize(),
+                        [&](void* data) { return panel->Flatten(static_cast<unsigned char*>(data)) == 0; });
+    return CallResourceList(kWriteList, handles.List(), kPanels, 0, 0, true);
 }

@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+class CDrapescopeData;
+class CList;
+class CMemoryController;
+class CResourceMemberSet;
 class NXML;
 
 class TvrkRdWrRsrcCaller
@@ -73,6 +77,33 @@ public:
     // resource the defaults and the read's status.
     static int32_t ReadRapL(tvrk::framework::AutoRapport& record);
     static int32_t WriteRapL(const tvrk::framework::AutoRapport& record);
+
+    // List objects stored as their list stream. A stream whose counts do not fit the
+    // resource is refused (-108) and leaves the object as it was. n is 0-based: the
+    // 'Colo' / 'Clxo' resource at index n + 1 is read, or replaced (deleted, then a new
+    // one added at the end; the others stay).
+    static int32_t ReadColo(CList& coloration, int32_t n);
+    static int32_t ReadClxo(CList& coloration, int32_t n);
+    static int32_t WriteColo(const CList& coloration, int32_t n);
+    static int32_t WriteClxo(const CList& coloration, int32_t n);
+    static int32_t ReadHtSc(CList& list);
+    static int32_t ReadTrap(CList& list);
+    static int32_t WriteHtSc(const CList& list);
+    static int32_t WriteTrap(const CList& list);
+
+    // A set and its members ('Cols' and 'Colo', or 'Clxs' and 'Clxo'). Reading gives a
+    // new member of the set for each stored member stream (streams it makes no member
+    // for are skipped). Writing raises NException with the status when the set's own
+    // resource cannot be deleted or written; its members' failures are returned.
+    static int32_t ReadCols(CMemoryController* controller, CResourceMemberSet& set);
+    static int32_t ReadClxs(CMemoryController* controller, CResourceMemberSet& set);
+    static int32_t WriteCols(CMemoryController* controller, const CResourceMemberSet& set);
+    static int32_t WriteClxs(CMemoryController* controller, const CResourceMemberSet& set);
+
+    // The 3D-preview panels, one 'ISPn' resource per panel: each stored panel becomes a
+    // new panel of the list.
+    static int32_t ReadISPn(CMemoryController* controller, CDrapescopeData& panels);
+    static int32_t WriteISPn(CMemoryController* controller, const CDrapescopeData& panels);
 
     // The repeat description: 'VRap', else the older 'Rapp', else the document's XMP
     // "textile:" metadata; the record is reset for width, height and maximum first and

@@ -3,11 +3,17 @@
 // looked at directly. Stored records are compared with byte vectors worked out from the
 // record tables. Without a display the helper alert goes to the standard error.
 #include "framework/host/AutoPluginMain.h"
+#include "framework/host/CResourceMemberSet.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
 #include "framework/host/TvrkRdWrRsrcCaller.h"
 #include "framework/host/tests/HelperTestHost.h"
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
 #include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/CList.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/host/Host.h"
@@ -505,6 +511,201 @@ TEST_F(ResourceCaller, ACmykDocumentGetsTheDefaultWhiteInCmyk)
     EXPECT_EQ(d.colorSpace, 4);
     EXPECT_EQ(d.color[0], grey.c[3]);
     EXPECT_EQ(d.color[1], 0);
+}
+
+// A list of 4-byte items holding the given values.
+std::unique_ptr<CList> ListOf(CMemoryController* controller, std::initializer_list<int32_t> values)
+{
+    auto list = std::make_unique<CList>(controller, 4);
+    for (int32_t v : values)
+        list->AddItems(&v, 1);
+    return list;
+}
+
+std::vector<int32_t> Items(const CList& list)
+{
+    std::vector<int32_t> items;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        int32_t v = 0;
+        list.GetItem(i, &v);
+        items.push_back(v);
+    }
+    return items;
+}
+
+Bytes StreamOf(const CList& list)
+{
+    Bytes b(size_t(list.GetFlattenedSize()));
+    list.Flatten(b.data());
+    return b;
+}
+
+TEST_F(ResourceCaller, ListStreamsReplaceOnlyTheirIndexAndRefuseWhatDoesNotFit)
+{
+    CNewDataController controller;
+    for (int32_t first : {10, 20, 30})
+        Put("Colo", StreamOf(*ListOf(&controller, {first, first + 1})));
+    // n = 1 replaces the second 'Colo' only; the new one goes to the end.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteColo(*ListOf(&controller, {7, 8, 9}), 1), 0);
+    ASSERT_EQ(Count("Colo"), 3);
+    CList back(&controller, 4);
+    std::vector<std::vector<int32_t>> stored;
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadColo(back, n), 0);
+        stored.push_back(Items(back));
+    }
+    EXPECT_EQ(stored, (std::vector<std::vector<int32_t>>{{10, 11}, {30, 31}, {7, 8, 9}}));
+
+    // The other list resources, written whole.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteTrap(*ListOf(&controller, {5})), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteTrap(*ListOf(&controller, {6})), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteHtSc(*ListOf(&controller, {4, 4})), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteClxo(*ListOf(&controller, {3}), 0), 0);
+    EXPECT_EQ(Count("Trap"), 1);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadTrap(back), 0);
+    EXPECT_EQ(Items(back), std::vector<int32_t>{6});
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadHtSc(back), 0);
+    EXPECT_EQ(Items(back), (std::vector<int32_t>{4, 4}));
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadClxo(back, 0), 0);
+    EXPECT_EQ(Items(back), std::vector<int32_t>{3});
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ClearTrap(), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadTrap(back), 0) << "nothing stored: nothing to read";
+    EXPECT_EQ(Items(back), std::vector<int32_t>{3});
+
+    // Every cut of a stored stream, and counts beyond the bytes, are refused and leave
+    // the list as it was.
+    const Bytes whole = StreamOf(*ListOf(&controller, {1, 2, 3, 4}));
+    struct Hostile
+    {
+        Bytes stream;
+        bool mustRefuse;
+    };
+    std::vector<Hostile> hostile;
+    for (size_t n = 0; n < whole.size(); ++n)
+        hostile.push_back({Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n)), true});
+    for (size_t at = 0; at + 4 <= whole.size() && at < 16; at += 4) {
+        Bytes big = whole; // one header field at a time made huge: refused or harmless
+        big[at] = 0x7F;
+        hostile.push_back({big, false});
+    }
+    for (const Hostile& h : hostile) {
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ClearResource(FourCC("HtSc"), 0), 0);
+        Put("HtSc", h.stream);
+        CList target(&controller, 4);
+        const int32_t seven = 7;
+        target.AddItems(&seven, 1);
+        const int32_t status = TvrkRdWrRsrcCaller::ReadHtSc(target);
+        if (h.mustRefuse || status != 0) {
+            EXPECT_EQ(status, psapi::kPSMemFullErr) << h.stream.size() << " bytes";
+            EXPECT_EQ(Items(target), std::vector<int32_t>{7}) << h.stream.size() << " bytes";
+        }
+    }
+}
+
+// A set whose own stream is a list and whose members are lists.
+class TestSet : public CResourceMemberSet
+{
+public:
+    explicit TestSet(CMemoryController* controller) : m_controller(controller), m_own(controller, 4) {}
+    int32_t GetSetStreamSize() const override { return m_own.GetFlattenedSize(); }
+    int16_t WriteSetStream(void* buffer) const override { return m_own.Flatten(buffer); }
+    int16_t ReadSetStream(const void* buffer, int32_t length) override
+    {
+        int32_t read = 0;
+        return m_own.Unflatten(buffer, length, &read);
+    }
+    CList* NewMember() override
+    {
+        if (m_refuse)
+            return nullptr;
+        m_members.push_back(std::make_unique<CList>(m_controller, 4));
+        return m_members.back().get();
+    }
+    int32_t CountMembers() const override { return int32_t(m_members.size()); }
+    const CList* GetMember(int32_t index) const override { return m_members[size_t(index)].get(); }
+
+    CMemoryController* m_controller;
+    CList m_own;
+    std::vector<std::unique_ptr<CList>> m_members;
+    bool m_refuse = false;
+};
+
+TEST_F(ResourceCaller, SetsGoAsTheirOwnStreamAndOneStreamPerMember)
+{
+    CNewDataController controller;
+    TestSet set(&controller);
+    const int32_t name = 42;
+    set.m_own.AddItems(&name, 1);
+    for (int32_t first : {1, 5}) {
+        CList* member = set.NewMember();
+        for (int32_t v = first; v < first + 3; ++v)
+            member->AddItems(&v, 1);
+    }
+    Put("Colo", Bytes{1, 2, 3}); // an old member, replaced
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteCols(&controller, set), 0);
+    EXPECT_EQ(Count("Cols"), 1);
+    EXPECT_EQ(Count("Colo"), 2);
+
+    TestSet back(&controller);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadCols(&controller, back), 0);
+    EXPECT_EQ(Items(back.m_own), std::vector<int32_t>{42});
+    ASSERT_EQ(back.CountMembers(), 2);
+    EXPECT_EQ(Items(*back.GetMember(0)), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(Items(*back.GetMember(1)), (std::vector<int32_t>{5, 6, 7}));
+
+    // A set that makes no member skips the stored ones.
+    TestSet refusing(&controller);
+    refusing.m_refuse = true;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadCols(&controller, refusing), 0);
+    EXPECT_EQ(refusing.CountMembers(), 0);
+
+    // The extended pair under its own types.
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteClxs(&controller, set), 0);
+    EXPECT_EQ(Count("Clxs"), 1);
+    EXPECT_EQ(Count("Clxo"), 2);
+    TestSet ext(&controller);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadClxs(&controller, ext), 0);
+    EXPECT_EQ(ext.CountMembers(), 2);
+
+    // The set's own resource that cannot be deleted raises; a member resource that
+    // cannot be deleted returns its status.
+    const uint32_t setType = Stored("Cols");
+    Put("NoCl",
+        Bytes(reinterpret_cast<const uint8_t*>(&setType), reinterpret_cast<const uint8_t*>(&setType) + 4));
+    try {
+        TvrkRdWrRsrcCaller::WriteCols(&controller, set);
+        ADD_FAILURE() << "no exception";
+    } catch (const NException& e) {
+        EXPECT_EQ(e.GetCode(), -30912);
+    }
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ClearResource(FourCC("NoCl"), 0), 0);
+    const uint32_t memberType = Stored("Colo");
+    Put("NoCl", Bytes(reinterpret_cast<const uint8_t*>(&memberType),
+                      reinterpret_cast<const uint8_t*>(&memberType) + 4));
+    EXPECT_EQ(TvrkRdWrRsrcCaller::WriteCols(&controller, set), -30912);
+}
+
+TEST_F(ResourceCaller, PanelsGoOnePerResource)
+{
+    CNewDataController controller;
+    CDrapescopeData panels(&controller, 800, 600, 300);
+    panels.AddPanelWithRect({0, 0, 100, 200})->SetName("front");
+    panels.AddPanel(nullptr)->SetName("back");
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteISPn(&controller, panels), 0);
+    EXPECT_EQ(Count("ISPn"), 2);
+
+    CDrapescopeData back(&controller, 800, 600, 300);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadISPn(&controller, back), 0);
+    ASSERT_EQ(back.GetCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        char name[32] = {};
+        back.GetPanel(i)->GetName(name, sizeof name);
+        EXPECT_STREQ(name, i == 0 ? "front" : "back");
+        Bytes a(size_t(panels.GetPanel(i)->GetFlatSize())), b(size_t(back.GetPanel(i)->GetFlatSize()));
+        panels.GetPanel(i)->Flatten(a.data());
+        back.GetPanel(i)->Flatten(b.data());
+        EXPECT_EQ(a, b) << "panel " << i;
+    }
 }
 
 } // namespace

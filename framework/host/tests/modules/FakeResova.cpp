@@ -2,7 +2,13 @@
 // 'Cmd ', 'Pntr', 'RsTp' (passed to the host's resource functions as received) and
 // 'RsId', works on the caller's handle and count variables, and answers 'Rslt' as the
 // helper does ('OK  ', 'NoPt', 'NoTC', 'Unkn'). A failed write is answered 'OK  ' with
-// the host's code in 'Errr', as the helper reports the first error of its work.
+// the host's code in 'Errr', as the helper reports the first error of its work. The
+// list commands fill and walk the caller's list of handles through its own operations.
+//
+// For the tests only: a resource of type "NoCl" (stored reversed, as the callers send
+// types) whose four bytes are a type as received makes deleting that type fail with
+// 'Errr' -30912.
+#include "libs/utilities/CList.h"
 #include "platform/psapi/Address.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSEntry.h"
@@ -17,6 +23,26 @@ template <class Suite> const Suite* Acquire(SPBasicSuite* basic, const char* nam
     if (!basic || basic->AcquireSuite(name, version, &s) != 0)
         return nullptr;
     return static_cast<const Suite*>(s);
+}
+
+bool Refuses(const PSResourceSuite3& resources, const PSHandleSuite2& handles, int32_t type)
+{
+    constexpr ResType kRefusals = __builtin_bswap32(FourCC("NoCl"));
+    for (int16_t n = 1; n <= resources.Count(kRefusals); ++n) {
+        PSHandle h = resources.Get(kRefusals, n);
+        bool refused = false;
+        if (h && handles.GetSize(h) == 4) {
+            void* data = nullptr;
+            uint8_t old = 0;
+            handles.SetLock(h, true, &data, &old);
+            refused = __builtin_memcmp(data, &type, 4) == 0;
+            handles.SetLock(h, false, nullptr, nullptr);
+        }
+        handles.Dispose(h);
+        if (refused)
+            return true;
+    }
+    return false;
 }
 
 DescriptorEnumID Run(const PSActionDescriptorSuite5& d, const PSResourceSuite3& resources,
@@ -53,6 +79,10 @@ DescriptorEnumID Run(const PSActionDescriptorSuite5& d, const PSResourceSuite3& 
     case FourCC("Clen"):
         if (!hasType)
             return FourCC("NoTC");
+        if (Refuses(resources, handles, type)) {
+            d.PutInteger(out, FourCC("Errr"), -30912);
+            return FourCC("OK  ");
+        }
         if (!hasIndex || index == 0) {
             for (int16_t n = resources.Count(ResType(type)); n > 0; --n)
                 resources.Delete(ResType(type), n);
@@ -67,6 +97,34 @@ DescriptorEnumID Run(const PSActionDescriptorSuite5& d, const PSResourceSuite3& 
             return FourCC("NoTC");
         *static_cast<int64_t*>(address) = resources.Count(ResType(type));
         return FourCC("OK  ");
+    case FourCC("RdLs"):
+    case FourCC("WrLs"): {
+        if (!hasPointer || !address)
+            return FourCC("NoPt");
+        if (!hasType || !hasIndex)
+            return FourCC("NoTC");
+        auto* list = static_cast<CList*>(address);
+        if (command == FourCC("RdLs")) {
+            const int16_t first = index == 0 ? 1 : int16_t(index);
+            const int16_t last = index == 0 ? resources.Count(ResType(type)) : int16_t(index);
+            for (int16_t n = first; n <= last; ++n) {
+                PSHandle h = resources.Get(ResType(type), n);
+                if (!h)
+                    break;
+                list->AddItems(&h, 1);
+            }
+        } else {
+            for (int32_t i = 0; i < list->GetCount(); ++i) {
+                PSHandle h = nullptr;
+                list->GetItem(i, &h);
+                if (const SPErr err = resources.Add(ResType(type), h)) {
+                    d.PutInteger(out, FourCC("Errr"), err);
+                    break;
+                }
+            }
+        }
+        return FourCC("OK  ");
+    }
     case FourCC("RdIC"): {
         if (!hasPointer || !address)
             return FourCC("NoPt");
