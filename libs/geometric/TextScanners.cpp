@@ -1,6 +1,7 @@
 #include "libs/geometric/TextScanners.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 constexpr size_t kMaxCountedKey = 255;
@@ -30,13 +31,15 @@ bool FindCountedKeyInText(const uint8_t* key, const char* text, int length, int*
     const int n = key[0];
     if (n < 1 || length < n)
         return false;
-    for (int i = 0; i + n <= length; ++i) {
-        if (std::memcmp(text + i, key + 1, static_cast<size_t>(n)) == 0) {
-            *index = i;
-            return true;
-        }
-    }
-    return false;
+    // The library's search (a scan for the first byte, then a compare) keeps long
+    // texts, such as a layout section's tag, linear in practice.
+    const std::string_view haystack(text, static_cast<size_t>(length));
+    const size_t at =
+        haystack.find(std::string_view(reinterpret_cast<const char*>(key + 1), static_cast<size_t>(n)));
+    if (at == std::string_view::npos)
+        return false;
+    *index = static_cast<int>(at);
+    return true;
 }
 
 bool ScanDelimitedToken(const char* text, int length, int* first, int* last, const char* delimiters,

@@ -1,0 +1,406 @@
+#include "framework/layout/CLayoutContainer.h"
+
+#include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutItem.h"
+#include "framework/layout/CLayoutTextItem.h"
+#include "libs/geometric/CScopeSearch.h"
+#include "libs/geometric/TextScanners.h"
+#include "libs/utilities/NString.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "platform/base/Utf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+enum class ChildTag { None, Repeat, Item, Text, Field, FilterColor, Gradient, Image };
+
+// The first of the keywords that occurs anywhere in the tag text, in this order.
+ChildTag ClassifyChild(const char* text, int length)
+{
+    static const std::pair<const char*, ChildTag> kTags[] = {
+        {"REPEAT", ChildTag::Repeat},
+        {"ITEM", ChildTag::Item},
+        {"TEXT", ChildTag::Text},
+        {"FIELD", ChildTag::Field},
+        {"FILTERCOLOR", ChildTag::FilterColor},
+        {"GRADIENT", ChildTag::Gradient},
+        {"IMAGE", ChildTag::Image},
+    };
+    for (const auto& [keyword, tag] : kTags) {
+        int at = 0;
+        if (FindKeyInText(keyword, text, length, &at))
+            return tag;
+    }
+    return ChildTag::None;
+}
+
+bool IsValueType(uint8_t type)
+{
+    switch (type) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+    case 16:
+    case 17:
+    case 19:
+    case 90:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TakesPartInExchange(uint8_t type)
+{
+    return IsValueType(type) || type == 91 || (type >= 100 && type <= 141);
+}
+
+void Blank(char* text, int from, int to)
+{
+    if (to > from)
+        std::memset(text + from, ' ', static_cast<size_t>(to - from));
+}
+
+LayoutCharSet OneChar(uint8_t c)
+{
+    LayoutCharSet set{};
+    set[0] = 1;
+    set[1] = c;
+    return set;
+}
+
+} // namespace
+
+CLayoutContainer::CLayoutContainer(CMemoryController* controller, CLayoutElement* parent)
+    : CLayoutElement(controller, parent)
+{
+    ResetContainer();
+    AddKeys({"BEGINCHAR=", "ENDCHAR=", "SEPARATORCHAR="});
+}
+
+CLayoutContainer::~CLayoutContainer() = default;
+
+CLayoutElement* CLayoutContainer::Clone(CLayoutElement* parent) const
+{
+    auto* copy = new CLayoutContainer(m_controller, parent);
+    *copy = *this;
+    return copy;
+}
+
+CLayoutContainer& CLayoutContainer::operator=(const CLayoutContainer& other)
+{
+    if (&other != this)
+        CopyContainer(other);
+    return *this;
+}
+
+void CLayoutContainer::ResetContainer()
+{
+    m_children.clear();
+    m_inheritChars = true;
+    m_beginChars = OneChar('"');
+    m_endChars = OneChar('"');
+    m_separatorChars = OneChar('\n');
+    m_flowVertical = 0;
+    m_flowHorizontal = 0;
+}
+
+void CLayoutContainer::Reset()
+{
+    ResetElement();
+    ResetContainer();
+}
+
+CLayoutElement* CLayoutContainer::GetChild(int32_t index) const
+{
+    if (index < 0 || index >= GetChildCount())
+        return nullptr;
+    return m_children[static_cast<size_t>(index)].get();
+}
+
+void CLayoutContainer::AddChild(CLayoutElement* element)
+{
+    if (element)
+        m_children.emplace_back(element);
+}
+
+void CLayoutContainer::DeleteChildren()
+{
+    m_children.clear();
+}
+
+int32_t CLayoutContainer::GetNestingDepth() const
+{
+    int32_t depth = 1;
+    for (const CLayoutElement* p = m_parent; p; p = p->GetParent())
+        if (IsContainerKind(p->GetKind()))
+            ++depth;
+    return depth;
+}
+
+int16_t CLayoutContainer::Parse(char* text, int32_t length, const char* baseFolder)
+{
+    // A hostile template cannot nest containers without end: past the limit the
+    // child tags are skipped and the parse reports -50.
+    const bool tooDeep = GetNestingDepth() > kLayoutMaxNesting;
+    CScopeSearch pairs;
+    pairs.SetText(text, length);
+    pairs.SetDelimiters('<', '>');
+    int open = 0, close = 0;
+    while (pairs.FindNext(&open, &close)) {
+        char* childText = text + open + 1;
+        const int childLength = close - open - 1;
+        std::unique_ptr<CLayoutElement> child;
+        if (!tooDeep) {
+            switch (ClassifyChild(childText, childLength)) {
+            case ChildTag::Item:
+                child = std::make_unique<CLayoutItem>(m_controller, this);
+                break;
+            case ChildTag::Text:
+                child = std::make_unique<CLayoutTextItem>(m_controller, this);
+                break;
+            case ChildTag::Field:
+                child = std::make_unique<CLayoutFieldItem>(m_controller, this);
+                break;
+            default:
+                // Repeated cells and the colour, gradient and image items come with
+                // their own elements; until then their tags are skipped like unknown ones.
+                break;
+            }
+        }
+        if (child) {
+            const int16_t result = child->Parse(childText, childLength, baseFolder);
+            if (result != 0)
+                return result;
+            m_children.push_back(std::move(child));
+        }
+        Blank(childText, 0, childLength);
+    }
+    const int16_t own = CLayoutElement::Parse(text, length, baseFolder);
+    return tooDeep ? -50 : own;
+}
+
+void CLayoutContainer::Draw(NDrawer* drawer, double scale)
+{
+    NDrawerPoint origin;
+    drawer->GetOrigin(origin);
+    const int32_t left = static_cast<int32_t>(GetLeft(scale));
+    const int32_t top = static_cast<int32_t>(GetTop(scale));
+    const int32_t right = static_cast<int32_t>(GetLeft(scale) + GetWidth(scale));
+    const int32_t bottom = static_cast<int32_t>(GetTop(scale) + GetHeight(scale));
+    if (!(top < bottom && left < right))
+        return;
+    NDrawerRect clip;
+    drawer->GetClipRect(clip);
+    drawer->SetClipRect(NDrawerRect{top, left, bottom, right});
+    // The origin moves by the rectangle's corner, so nested containers draw
+    // relative to their own.
+    drawer->SetOrigin(NDrawerPoint{-origin.v + top, -origin.h + left});
+    m_flowVertical = 0;
+    m_flowHorizontal = 0;
+    for (const auto& child : m_children)
+        child->Draw(drawer, scale);
+    drawer->SetOrigin(NDrawerPoint{-origin.v, -origin.h});
+    drawer->SetClipRect(clip);
+}
+
+int16_t CLayoutContainer::RenderToOutput(const LayoutRenderPass& pass)
+{
+    if (!m_visible)
+        return 0;
+    m_flowVertical = 0;
+    m_flowHorizontal = 0;
+    for (const auto& child : m_children) {
+        const int16_t result = child->RenderToOutput(pass);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+double CLayoutContainer::GetWidth(double scale) const
+{
+    if (!IsWidthAuto())
+        return CLayoutElement::GetWidth(scale);
+    if (m_children.empty())
+        return 0;
+    const double l = GetLeft(scale);
+    double m = l;
+    for (const auto& child : m_children)
+        m = std::max(m, child->GetLeft(scale) + l + child->GetWidth(scale));
+    return (m - l) + 2 * m_children.front()->GetLeft(scale);
+}
+
+double CLayoutContainer::GetHeight(double scale) const
+{
+    if (!IsHeightAuto())
+        return CLayoutElement::GetHeight(scale);
+    if (m_children.empty())
+        return 0;
+    const double t = GetTop(scale);
+    double m = t;
+    for (const auto& child : m_children)
+        m = std::max(m, child->GetTop(scale) + t + child->GetHeight(scale));
+    return (m - t) + 2 * m_children.front()->GetTop(scale);
+}
+
+void CLayoutContainer::SetScale(double scale)
+{
+    for (const auto& child : m_children)
+        child->SetScale(scale);
+    CLayoutElement::SetScale(scale);
+}
+
+void CLayoutContainer::ApplyScaleToGeometry(double factor)
+{
+    double growth = 0;
+    for (const auto& child : m_children) {
+        const double before = child->GetHeight(1);
+        child->ApplyScaleToGeometry(factor);
+        growth = std::max(growth, child->GetHeight(1) - before);
+    }
+    if (growth != 0 && !IsHeightAuto())
+        m_height = m_height.GetRaw() + growth;
+}
+
+void CLayoutContainer::GetChildInfo(int32_t index, LayoutChildInfo& info, const int16_t*) const
+{
+    const CLayoutElement* child = GetChild(index);
+    if (!child)
+        return;
+    info = LayoutChildInfo{};
+    info.index = index;
+    info.kind = child->GetKind();
+    info.top = static_cast<int16_t>(static_cast<int32_t>(child->GetTop(1)));
+    info.left = static_cast<int16_t>(static_cast<int32_t>(child->GetLeft(1)));
+    info.bottom = static_cast<int16_t>(info.top + child->GetHeight(1));
+    info.right = static_cast<int16_t>(info.left + child->GetWidth(1));
+    if (info.kind == kLayoutKindField || info.kind == kLayoutKindFilterColor) {
+        // Gradient children (and their column) come with the gradient item.
+        if (const auto* field = dynamic_cast<const CLayoutFieldItem*>(child)) {
+            info.fieldType = field->GetFieldType();
+            const std::string name = field->GetNameUTF8();
+            const size_t n = std::min(name.size(), sizeof info.dataName - 1);
+            std::memcpy(info.dataName, name.data(), n);
+            if (info.kind == kLayoutKindField && field->IsCaptionShown())
+                info.left = static_cast<int16_t>(info.left + field->GetCaptionWidth(1.0));
+        }
+    }
+}
+
+int32_t CLayoutContainer::FindChildAt(int16_t v, int16_t h, LayoutChildInfo& info) const
+{
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        const CLayoutElement* child = GetChild(i);
+        const int16_t top = static_cast<int16_t>(static_cast<int32_t>(child->GetTop(1)));
+        const int16_t left = static_cast<int16_t>(static_cast<int32_t>(child->GetLeft(1)));
+        const int16_t bottom = static_cast<int16_t>(top + child->GetHeight(1));
+        const int16_t right = static_cast<int16_t>(left + child->GetWidth(1));
+        if (left <= h && h < right && top <= v && v < bottom) {
+            GetChildInfo(i, info, &h);
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t CLayoutContainer::FindChildByName(const char* name, LayoutChildInfo& info,
+                                          const int16_t* pointH) const
+{
+    const NString wanted(name ? name : "");
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        const CLayoutElement* child = GetChild(i);
+        const uint32_t kind = child->GetKind();
+        if (kind != kLayoutKindField && kind != kLayoutKindFilterColor && kind != kLayoutKindGradient)
+            continue;
+        const auto* field = dynamic_cast<const CLayoutFieldItem*>(child);
+        if (field && NString(field->GetNameUTF8(), NString::kEncodingUTF8).CompareNoCase(wanted) == 0) {
+            GetChildInfo(i, info, pointH);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CLayoutContainer::GetChildValue(int32_t index, LayoutChildValue& value) const
+{
+    auto* field = dynamic_cast<CLayoutFieldItem*>(GetChild(index));
+    if (!field)
+        return;
+    const uint8_t type = field->GetFieldType();
+    std::string text;
+    if (IsValueType(type))
+        text = field->GetTextUTF8();
+    else if (type == 91)
+        text = field->GetTextUTF8();
+    else
+        return; // colour and gradient values come with their items
+    const std::string marked = AddBOM(text, NString::kEncodingUTF8);
+    const size_t n = tvrk::base::Utf::Utf8Cut(marked, sizeof value.text - 1);
+    std::memcpy(value.text, marked.data(), n);
+    value.text[n] = '\0';
+}
+
+void CLayoutContainer::SetChildValue(int32_t index, const LayoutChildValue& value)
+{
+    auto* field = dynamic_cast<CLayoutFieldItem*>(GetChild(index));
+    if (!field)
+        return;
+    const uint8_t type = field->GetFieldType();
+    char text[sizeof value.text + 1] = {};
+    std::memcpy(text, value.text, sizeof value.text);
+    if (IsValueType(type))
+        field->SetValueFromText(text);
+    else if (type == 91)
+        field->SetPath(text);
+}
+
+int16_t CLayoutContainer::PutChildToContainer(int32_t index, CDataContainer* data, int32_t)
+{
+    auto* field = dynamic_cast<CLayoutFieldItem*>(GetChild(index));
+    if (!field || !TakesPartInExchange(field->GetFieldType()))
+        return 0;
+    return field->PutToContainer(data);
+}
+
+bool CLayoutContainer::CanChildTakeFromContainer(int32_t index, CDataContainer* data, int32_t flags,
+                                                 int32_t value)
+{
+    auto* field = dynamic_cast<CLayoutFieldItem*>(GetChild(index));
+    if (!field || !TakesPartInExchange(field->GetFieldType()))
+        return false;
+    return field->CanTakeFromContainer(data, flags, value);
+}
+
+int16_t CLayoutContainer::ChildTakeFromContainer(int32_t index, CDataContainer* data, int32_t flags,
+                                                 int32_t value, int32_t itemNumber)
+{
+    auto* field = dynamic_cast<CLayoutFieldItem*>(GetChild(index));
+    if (!field || !TakesPartInExchange(field->GetFieldType()))
+        return 0;
+    return field->TakeFromContainer(data, flags, value, itemNumber);
+}
+
+int32_t CLayoutContainer::MapIndex(int32_t entry) const
+{
+    return entry;
+}
+
+void CLayoutContainer::CopyContainer(const CLayoutContainer& other)
+{
+    CopyFrom(other, true);
+    m_beginChars = other.m_beginChars;
+    m_endChars = other.m_endChars;
+    m_separatorChars = other.m_separatorChars;
+    DeleteChildren();
+    for (const auto& child : other.m_children)
+        m_children.emplace_back(child->Clone(this));
+}

@@ -1,0 +1,89 @@
+#pragma once
+// A layout element that owns other elements: it takes its child tags from its
+// markup (children first, blanked, then its own keys), draws and places its
+// children, and gives views and data sources access to them by position, name
+// and value.
+
+#include "framework/layout/CLayoutElement.h"
+#include "framework/layout/LayoutRecords.h"
+
+#include <array>
+#include <memory>
+
+class CDataContainer;
+
+// A length byte followed by at most 15 bytes.
+using LayoutCharSet = std::array<uint8_t, 16>;
+
+// Containers nest at most this deep; deeper child tags are skipped (-50).
+constexpr int32_t kLayoutMaxNesting = 64;
+
+class CLayoutContainer : public CLayoutElement
+{
+public:
+    CLayoutContainer(CMemoryController* controller, CLayoutElement* parent);
+    ~CLayoutContainer() override;
+
+    uint32_t GetKind() const override { return kLayoutKindContainer; }
+    CLayoutElement* Clone(CLayoutElement* parent) const override;
+    CLayoutContainer& operator=(const CLayoutContainer& other);
+    void Draw(NDrawer* drawer, double scale) override;
+    int16_t RenderToOutput(const LayoutRenderPass& pass) override;
+    int16_t Parse(char* text, int32_t length, const char* baseFolder) override;
+    void Reset() override;
+    double GetWidth(double scale) const override;
+    double GetHeight(double scale) const override;
+    void SetScale(double scale) override;
+    void ApplyScaleToGeometry(double factor) override;
+
+    double GetFlowTop(double scale) const { return m_flowVertical.GetScaled(scale); }
+    void SetFlowTop(double value, double scale) { m_flowVertical.SetScaled(value, scale); }
+    double GetFlowLeft(double scale) const { return m_flowHorizontal.GetScaled(scale); }
+    void SetFlowLeft(double value, double scale) { m_flowHorizontal.SetScaled(value, scale); }
+
+    int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
+    CLayoutElement* GetChild(int32_t index) const;
+    // Takes the element (made with this container as its parent) into the children.
+    void AddChild(CLayoutElement* element);
+    // The first child whose rectangle (template units, scale 1) holds the point
+    // (v, h), right and bottom edges excluded; its info is filled. -1 for none.
+    int32_t FindChildAt(int16_t v, int16_t h, LayoutChildInfo& info) const;
+    // Nothing for an index without a child. point_h is the column point of a
+    // gradient child, or null.
+    void GetChildInfo(int32_t index, LayoutChildInfo& info, const int16_t* pointH) const;
+    // The first field, colour or gradient child whose data name equals the name
+    // without regard to case; -1 for none.
+    int32_t FindChildByName(const char* name, LayoutChildInfo& info, const int16_t* pointH) const;
+    void SetChildValue(int32_t index, const LayoutChildValue& value);
+    void GetChildValue(int32_t index, LayoutChildValue& value) const;
+    void DeleteChildren();
+
+    const LayoutCharSet& GetBeginChars() const { return m_beginChars; }
+    void SetBeginChars(const LayoutCharSet& chars) { m_beginChars = chars; }
+    const LayoutCharSet& GetEndChars() const { return m_endChars; }
+    void SetEndChars(const LayoutCharSet& chars) { m_endChars = chars; }
+    const LayoutCharSet& GetSeparatorChars() const { return m_separatorChars; }
+    void SetSeparatorChars(const LayoutCharSet& chars) { m_separatorChars = chars; }
+
+    int16_t PutChildToContainer(int32_t index, CDataContainer* data, int32_t flags);
+    bool CanChildTakeFromContainer(int32_t index, CDataContainer* data, int32_t flags, int32_t value);
+    int16_t ChildTakeFromContainer(int32_t index, CDataContainer* data, int32_t flags, int32_t value,
+                                   int32_t itemNumber);
+    // The entry a view shows at position n: n itself here (BODY maps through ORDER).
+    virtual int32_t MapIndex(int32_t entry) const;
+
+    void CopyContainer(const CLayoutContainer& other);
+    // 1 for a container without container ancestors.
+    int32_t GetNestingDepth() const;
+
+protected:
+    void ResetContainer();
+
+    std::vector<std::unique_ptr<CLayoutElement>> m_children;
+    bool m_inheritChars = true;
+    LayoutCharSet m_beginChars{};
+    LayoutCharSet m_endChars{};
+    LayoutCharSet m_separatorChars{};
+    CScaledDouble m_flowVertical;
+    CScaledDouble m_flowHorizontal;
+};

@@ -1,0 +1,31 @@
+// Layout templates come from files: any bytes must parse without reading outside
+// the text, and the tree they give must survive copying and every query.
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutFieldItem.h"
+#include "libs/utilities/CNewDataController.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CNewDataController controller;
+    CLayout layout(&controller, nullptr);
+    layout.ParseTemplate(std::string(reinterpret_cast<const char*>(data), size), nullptr);
+    CLayout copy(layout, nullptr);
+    LayoutBounds bounds;
+    copy.GetBounds(bounds, true, 3, 2, 1.0);
+    CLayoutBody* body = copy.GetBody();
+    for (int32_t i = 0; i < body->GetChildCount(); ++i) {
+        LayoutChildInfo info;
+        body->GetChildInfo(i, info, nullptr);
+        LayoutChildValue value;
+        body->GetChildValue(i, value);
+        body->SetChildValue(i, value);
+    }
+    copy.SetScale(2.0);
+    copy.SetScale(1.0);
+    return 0;
+}
