@@ -341,6 +341,28 @@ TEST_F(ResourceCaller, RepeatRecordsAreStoredAsTheTablesSay)
     EXPECT_EQ(*Resource("RapD"), display);
 }
 
+TEST_F(ResourceCaller, ADescriptionWrittenHereSurvivesADocumentFile)
+{
+    VRapport r{};
+    rapport::ResetVRapport(&r, 64, 48, 30000);
+    r.offsetNum = 1;
+    r.offsetDen = 3;
+    r.tileType = 0;
+    r.originH = -7;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&r), 0);
+    const std::string path = ::testing::TempDir() + "tvrk_repeat_description.psd";
+    const int32_t id = m_host->TargetDocument()->doc->Id();
+    m_host->SaveDocument(id, path);
+    m_host->CloseDocument(id);
+    m_host->OpenDocument(path);
+    VRapport back{};
+    bool found = false;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&back, 64, 48, 30000, false, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+    std::remove(path.c_str());
+}
+
 TEST_F(ResourceCaller, TheOlderRecordIsWrittenOnlyWhenEveryFieldFits)
 {
     struct Case
