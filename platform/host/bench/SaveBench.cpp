@@ -1,12 +1,13 @@
-// Saving a layered document (RGB 8-bit, three full layers with transparency, RLE)
-// beside libtiff writing the same composite as an uncompressed TIFF (the anchor), both
-// to files in TMPDIR. The side is TVRK_HOST_BENCH_SIDE pixels. The counters peak_MiB
-// and anchor_peak_MiB give the most memory each save added to the process (the
-// largest of the iterations), doc_MiB the samples the document holds.
+// Saving a layered document (RGB 8-bit, three full layers with transparency; layer
+// channels RLE or deflated, the argument) beside libtiff writing the same composite as an uncompressed TIFF
+// (the anchor), both to files in TMPDIR. The side is TVRK_HOST_BENCH_SIDE pixels. The counters peak_MiB and
+// anchor_peak_MiB give the most memory each save added to the process (the largest of the iterations),
+// doc_MiB the samples the document holds.
 
 #include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/bench/BenchDocuments.h"
+#include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -58,9 +59,14 @@ void BM_SavePsdVsLibtiff(benchmark::State& state)
 {
     const Document& doc = LayeredDocument();
     const std::string psd = TempFile("tvrk_bench_save.psd"), tiff = TempFile("tvrk_bench_save.tif");
+    PsdWriteOptions options;
+    options.layerCompression = uint16_t(state.range(0));
     double peak = 0, anchorPeak = 0;
     tvrk::bench::SideBySide(
-        state, [&] { peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] { PsdWriter::Save(doc, psd); })); },
+        state,
+        [&] {
+            peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] { PsdWriter::Save(doc, psd, options); }));
+        },
         [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { WriteTiff(doc, tiff); })); });
     state.counters["MB"] = double(std::filesystem::file_size(psd)) / 1e6;
     state.counters["peak_MiB"] = peak;
@@ -69,7 +75,12 @@ void BM_SavePsdVsLibtiff(benchmark::State& state)
     std::filesystem::remove(psd);
     std::filesystem::remove(tiff);
 }
-BENCHMARK(BM_SavePsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePsdVsLibtiff)
+    ->ArgName("compression")
+    ->Arg(PsdChannelCodec::kRLE)
+    ->Arg(PsdChannelCodec::kZip)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The file's bytes made in memory only, without the synced save (the whole file is
 // held: peak_MiB shows it).

@@ -10,6 +10,16 @@ namespace tvrk::host {
 namespace {
 
 constexpr size_t kBandBytes = size_t(1) << 20;
+// Deflated pieces waiting for their turn, all bands together. A deflated channel
+// cannot be written before the ones ahead of it, so the cores stay busy only while
+// the channels coded meanwhile can wait: this lets the channels of an 8000 x 8000
+// document all be coded at once and still bounds a save of very large channels.
+constexpr size_t kDeflatedWaiting = size_t(1) << 30;
+
+// Thrown inside a deflating worker to leave its stream when the save stops.
+struct Stopped
+{
+};
 
 } // namespace
 
@@ -28,7 +38,8 @@ void ChannelBands::Split(const TiledPlane& plane, int depth, ChannelBand::Coding
 }
 
 ChannelBands::ChannelBands(std::vector<ChannelBand> bands, int depth, unsigned workers)
-    : m_bands(std::move(bands)), m_coded(m_bands.size()), m_done(m_bands.size(), 0), m_depth(depth)
+    : m_bands(std::move(bands)), m_coded(m_bands.size()), m_pieces(m_bands.size()), m_done(m_bands.size(), 0),
+      m_depth(depth)
 {
     if (workers == 0)
         workers = std::max(1u, std::thread::hardware_concurrency());
@@ -45,9 +56,16 @@ ChannelBands::~ChannelBands()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    NotifyAll();
     for (auto& t : m_workers)
         t.join();
+}
+
+void ChannelBands::NotifyAll()
+{
+    m_work.notify_all();
+    m_ready.notify_all();
+    m_room.notify_all();
 }
 
 void ChannelBands::Work()
@@ -56,7 +74,7 @@ void ChannelBands::Work()
         size_t i = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] {
+            m_work.wait(lock, [&] {
                 return m_stop || m_error || m_next >= m_bands.size() || m_next < m_taken + m_window;
             });
             if (m_stop || m_error || m_next >= m_bands.size())
@@ -66,23 +84,8 @@ void ChannelBands::Work()
         CodedBand coded;
         std::exception_ptr error;
         try {
-            const ChannelBand& b = m_bands[i];
-            switch (b.coding) {
-            case ChannelBand::Coding::RunLength:
-                coded.bytes.reserve(
-                    PackBits::MaxEncodedSize(PsdChannelCodec::RowBytes(b.plane->Width(), m_depth)) *
-                    size_t(b.y1 - b.y0));
-                PsdChannelCodec::EncodeRleRows(*b.plane, m_depth, b.y0, b.y1, coded.bytes, coded.lengths);
-                break;
-            case ChannelBand::Coding::Raw:
-                PsdChannelCodec::EncodeRawRows(*b.plane, m_depth, b.y0, b.y1, coded.bytes);
-                break;
-            case ChannelBand::Coding::Deflate:
-            case ChannelBand::Coding::DeflatePredicted:
-                PsdChannelCodec::EncodeZip(*b.plane, m_depth,
-                                           b.coding == ChannelBand::Coding::DeflatePredicted, coded.bytes);
-                break;
-            }
+            Code(i, coded);
+        } catch (const Stopped&) {
         } catch (...) {
             error = std::current_exception();
         }
@@ -93,20 +96,88 @@ void ChannelBands::Work()
             m_coded[i] = std::move(coded);
             m_done[i] = 1;
         }
-        m_changed.notify_all();
+        if (error)
+            NotifyAll();
+        else
+            m_ready.notify_all();
     }
+}
+
+void ChannelBands::Code(size_t i, CodedBand& coded)
+{
+    const ChannelBand& b = m_bands[i];
+    switch (b.coding) {
+    case ChannelBand::Coding::RunLength:
+        coded.bytes.reserve(PackBits::MaxEncodedSize(PsdChannelCodec::RowBytes(b.plane->Width(), m_depth)) *
+                            size_t(b.y1 - b.y0));
+        PsdChannelCodec::EncodeRleRows(*b.plane, m_depth, b.y0, b.y1, coded.bytes, coded.lengths);
+        break;
+    case ChannelBand::Coding::Raw:
+        PsdChannelCodec::EncodeRawRows(*b.plane, m_depth, b.y0, b.y1, coded.bytes);
+        break;
+    case ChannelBand::Coding::Deflate:
+    case ChannelBand::Coding::DeflatePredicted:
+        PsdChannelCodec::EncodeZip(*b.plane, m_depth, b.coding == ChannelBand::Coding::DeflatePredicted,
+                                   [&](const uint8_t* data, size_t size) { Hand(i, data, size); });
+        break;
+    }
+}
+
+void ChannelBands::Hand(size_t i, const uint8_t* data, size_t size)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_room.wait(lock, [&] { return m_stop || m_error || HasRoom(i); });
+    if (m_stop || m_error)
+        throw Stopped{};
+    m_pieces[i].waiting.emplace_back(data, data + size);
+    m_pieces[i].bytes += size;
+    m_waitingBytes += size;
+    lock.unlock();
+    m_ready.notify_all();
+}
+
+bool ChannelBands::HasRoom(size_t i) const
+{
+    return i == m_taken ? m_pieces[i].bytes < kBandBytes : m_waitingBytes < kDeflatedWaiting;
+}
+
+bool ChannelBands::TakePiece(size_t i, std::vector<uint8_t>& piece)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Pieces& p = m_pieces[i];
+    m_ready.wait(lock, [&] { return !p.waiting.empty() || m_done[i] != 0 || m_error; });
+    if (m_error)
+        std::rethrow_exception(m_error);
+    const bool more = !p.waiting.empty();
+    if (more) {
+        const bool full = p.bytes >= kBandBytes || m_waitingBytes >= kDeflatedWaiting;
+        piece = std::move(p.waiting.front());
+        p.waiting.pop_front();
+        p.bytes -= piece.size();
+        m_waitingBytes -= piece.size();
+        lock.unlock();
+        if (full)
+            m_room.notify_all();
+        return true;
+    }
+    m_taken = i + 1; // drained and done
+    lock.unlock();
+    m_work.notify_all();
+    m_room.notify_all();
+    return false;
 }
 
 CodedBand ChannelBands::Take(size_t i)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_done[i] != 0 || m_error; });
+    m_ready.wait(lock, [&] { return m_done[i] != 0 || m_error; });
     if (m_error)
         std::rethrow_exception(m_error);
     CodedBand out = std::move(m_coded[i]);
     m_taken = i + 1;
     lock.unlock();
-    m_changed.notify_all();
+    m_work.notify_all();
+    m_room.notify_all();
     return out;
 }
 

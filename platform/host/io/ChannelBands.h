@@ -3,12 +3,16 @@
 // in order: each band (rows of one plane, or a whole plane to be deflated) is coded
 // by whichever worker is free, at most a window of bands ahead of the writer, so that
 // the coded bytes waiting to be written stay within a few MiB per core whatever the
-// size of the document.
+// size of the document. A deflated plane is one stream, which cannot be cut into
+// bands without changing its bytes: its worker hands it over in pieces, and waits
+// while a GiB of such pieces wait to be written, or, once the writer takes its
+// band, while a MiB of its own does.
 
 #include "platform/host/doc/TiledPlane.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -48,17 +52,36 @@ public:
     // Band i's coded bytes, waiting for them; bands are taken in order, each once.
     // Throws what coding the band (or an earlier one) threw.
     CodedBand Take(size_t i);
+    // The same for a deflated band, a piece at a time: false once all are taken.
+    bool TakePiece(size_t i, std::vector<uint8_t>& piece);
 
 private:
+    struct Pieces
+    {
+        std::deque<std::vector<uint8_t>> waiting;
+        size_t bytes = 0;
+    };
+
     void Work();
+    void Code(size_t i, CodedBand& coded);
+    // A deflated band's next piece, from its worker; waits while too much waits
+    // already. The writer takes bands in the order they start, so the band it waits
+    // for is always being coded, and its own pieces never wait for others.
+    void Hand(size_t i, const uint8_t* data, size_t size);
+    bool HasRoom(size_t i) const;
+    void NotifyAll();
 
     std::vector<ChannelBand> m_bands;
     std::vector<CodedBand> m_coded;
+    std::vector<Pieces> m_pieces;
+    size_t m_waitingBytes = 0; // in all pieces
     std::vector<char> m_done;
     int m_depth;
     size_t m_window;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_work;  // a band may start
+    std::condition_variable m_ready; // coded bytes for the writer
+    std::condition_variable m_room;  // room for deflated pieces
     size_t m_next = 0;
     size_t m_taken = 0;
     bool m_stop = false;

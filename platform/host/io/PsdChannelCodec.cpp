@@ -393,6 +393,13 @@ void PsdChannelCodec::EncodeRawRows(const TiledPlane& plane, int depth, int32_t 
 
 void PsdChannelCodec::EncodeZip(const TiledPlane& plane, int depth, bool predict, std::vector<uint8_t>& out)
 {
+    EncodeZip(plane, depth, predict,
+              [&](const uint8_t* data, size_t size) { out.insert(out.end(), data, data + size); });
+}
+
+void PsdChannelCodec::EncodeZip(const TiledPlane& plane, int depth, bool predict,
+                                const std::function<void(const uint8_t*, size_t)>& put)
+{
     z_stream z{};
     if (deflateInit(&z, 6) != Z_OK)
         throw std::runtime_error("cannot deflate a channel");
@@ -402,8 +409,7 @@ void PsdChannelCodec::EncodeZip(const TiledPlane& plane, int depth, bool predict
         ~End() { deflateEnd(z); }
     } end{&z};
     const size_t rb = RowBytes(plane.Width(), depth);
-    std::vector<uint8_t> row(rb), scratch;
-    const size_t kPiece = 1 << 16;
+    std::vector<uint8_t> row(rb), scratch, piece(size_t(1) << 16);
     for (int32_t y = 0; y <= plane.Height(); ++y) {
         const bool last = y == plane.Height();
         if (!last) {
@@ -415,14 +421,13 @@ void PsdChannelCodec::EncodeZip(const TiledPlane& plane, int depth, bool predict
         z.avail_in = last ? 0 : uInt(rb);
         int rc = Z_OK;
         do {
-            const size_t at = out.size();
-            out.resize(at + kPiece);
-            z.next_out = out.data() + at;
-            z.avail_out = uInt(kPiece);
+            z.next_out = piece.data();
+            z.avail_out = uInt(piece.size());
             rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            out.resize(out.size() - z.avail_out);
             if (rc == Z_STREAM_ERROR)
                 throw std::runtime_error("cannot deflate a channel");
+            if (z.avail_out < piece.size())
+                put(piece.data(), piece.size() - z.avail_out);
         } while (z.avail_in > 0 || (last && rc != Z_STREAM_END));
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/host/doc/TiledPlane.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tvrk::host {
@@ -39,8 +40,11 @@ public:
     static void EncodeRawRows(const TiledPlane& plane, int depth, int32_t y0, int32_t y1,
                               std::vector<uint8_t>& out);
     // The whole plane as one deflated stream, with prediction or without, appended to
-    // out. Rows enter the stream one at a time, so no copy of the channel is made.
+    // out or handed to put a piece at a time. Rows enter the stream one at a time, so
+    // no copy of the channel is made.
     static void EncodeZip(const TiledPlane& plane, int depth, bool predict, std::vector<uint8_t>& out);
+    static void EncodeZip(const TiledPlane& plane, int depth, bool predict,
+                          const std::function<void(const uint8_t*, size_t)>& put);
 
     // File row -> the next row of a plane of the given width; plane row -> file row.
     static void StoreRow(const uint8_t* fileRow, int depth, int32_t width, PlaneRowWriter& out, int32_t y,

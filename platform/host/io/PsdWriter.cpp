@@ -308,8 +308,14 @@ void PutChannel(SaveTarget& out, ChannelBands& coder, const PlannedChannel& c, i
         out.Put(deflated);
         return;
     }
-    for (size_t i = c.firstBand; i < c.firstBand + c.bands; ++i)
-        out.Put(coder.Take(i).bytes);
+    if (c.compression == PsdChannelCodec::kRaw) {
+        for (size_t i = c.firstBand; i < c.firstBand + c.bands; ++i)
+            out.Put(coder.Take(i).bytes);
+        return;
+    }
+    std::vector<uint8_t> piece;
+    while (coder.TakePiece(c.firstBand, piece))
+        out.Put(piece);
 }
 
 // The layer records, then their channels in order; each channel's length goes into
