@@ -8,7 +8,10 @@
 #include "framework/host/SuiteStatus.h"
 #include "framework/host/TileBufferRegistry.h"
 #include "libs/geometric/CProportionalVRects.h"
+#include "libs/geometric/TileGrid.h"
+#include "libs/rapport/VRapport.h"
 #include "libs/utilities/NException.h"
+#include "libs/utilities/RepeatTileLayout.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
 #include <algorithm>
@@ -352,18 +355,29 @@ private:
     uint8_t* m_pixels;
 };
 
-// The two pairs of a copy: the source read, the destination written, each tile
-// through one buffer. -108 for a grid without tiles.
-int16_t AddCopyPairs(LayerTransferWalk& walk, CPILayerPort& source, const ChannelSelection& sourceSelection,
-                     CPILayerPort& destination, const ChannelSelection& destinationSelection,
-                     HostTileGrid& grid)
+// The two pairs of a copy (the source read, the destination written) on the source's
+// grid; body(grid) runs unless the area is empty. -108 for a grid without tiles.
+template <class Body>
+int16_t OnCopyPairs(LayerTransferWalk& walk, CPILayerPort& source, const ChannelSelection& sourceSelection,
+                    CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                    const VRect& area, const Body& body)
 {
     if (const int16_t status = walk.AddPair(source, sourceSelection, false, true, false))
         return status;
     if (const int16_t status = walk.AddPair(destination, destinationSelection, false, false, true))
         return status;
-    grid = walk.GridOf(0);
-    return grid.IsValid() ? 0 : kMemoryFull;
+    const HostTileGrid grid = walk.GridOf(0);
+    if (!grid.IsValid())
+        return kMemoryFull;
+    return VRectIsEmpty(area) ? int16_t{0} : body(grid);
+}
+
+// One planar buffer of the source's depth, as many planes as the larger pair, that the
+// destination writes from.
+void ShareOneBuffer(LayerTransferWalk& walk, const VRect& bounds)
+{
+    walk.TakeBuffer(0, bounds, walk[0].depth, std::max(walk[0].count, walk[1].count), false);
+    walk.ShareBuffer(1, 0);
 }
 
 bool Inside(const VRect& r, int32_t width, int32_t height)
@@ -378,21 +392,17 @@ int16_t CPSLayerProcs::CopyLayerTiles(const PSChannelPortsSuite3* suite, CNewDat
                                       CPILayerPort& destination, const ChannelSelection& destinationSelection,
                                       const VRect& area, int32_t h, int32_t v)
 {
-    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
-        HostTileGrid grid({}, {});
-        if (const int16_t status =
-                AddCopyPairs(walk, source, sourceSelection, destination, destinationSelection, grid))
-            return status;
-        if (VRectIsEmpty(area))
-            return 0;
-        walk.TakeBuffer(0, grid.TileBounds(), walk[0].depth, std::max(walk[0].count, walk[1].count), false);
-        walk.ShareBuffer(1, 0);
-        const VPoint shift = ShiftTo(area, h, v);
-        return grid.Walk(area, [&](const VRect& tile) -> int16_t {
-            if (const int16_t status = walk.ReadAt(0, tile))
-                return status;
-            return walk.WriteAt(1, ShiftedRect(tile, shift));
-        });
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) {
+        return OnCopyPairs(walk, source, sourceSelection, destination, destinationSelection, area,
+                           [&](const HostTileGrid& grid) -> int16_t {
+                               ShareOneBuffer(walk, grid.TileBounds());
+                               const VPoint shift = ShiftTo(area, h, v);
+                               return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+                                   if (const int16_t status = walk.ReadAt(0, tile))
+                                       return status;
+                                   return walk.WriteAt(1, ShiftedRect(tile, shift));
+                               });
+                           });
     });
 }
 
@@ -402,26 +412,21 @@ int16_t CPSLayerProcs::CopyLayerScaled(const PSChannelPortsSuite3* suite, CNewDa
                                        const ChannelSelection& destinationSelection, const VRect& sourceArea,
                                        const VRect& destinationRect)
 {
-    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
-        HostTileGrid grid({}, {});
-        if (const int16_t status =
-                AddCopyPairs(walk, source, sourceSelection, destination, destinationSelection, grid))
-            return status;
-        if (VRectIsEmpty(sourceArea))
-            return 0;
-        const CProportionalVRects mapping(sourceArea, destinationRect);
-        // The buffer holds the largest mapped tile: an enlarging copy maps a tile onto
-        // more than a tile.
-        walk.TakeBuffer(0, grid.LargestMappedTile(sourceArea, mapping), walk[0].depth,
-                        std::max(walk[0].count, walk[1].count), false);
-        walk.ShareBuffer(1, 0);
-        return grid.Walk(sourceArea, [&](const VRect& tile) -> int16_t {
-            VRect mapped{};
-            mapping.MapRect(mapped, tile);
-            if (const int16_t status = walk.ReadScaledAt(0, tile, mapped))
-                return status;
-            return walk.WriteAt(1, mapped);
-        });
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) {
+        return OnCopyPairs(walk, source, sourceSelection, destination, destinationSelection, sourceArea,
+                           [&](const HostTileGrid& grid) -> int16_t {
+                               const CProportionalVRects mapping(sourceArea, destinationRect);
+                               // The buffer holds the largest mapped tile: an enlarging copy maps a tile onto
+                               // more than a tile.
+                               ShareOneBuffer(walk, grid.LargestMappedTile(sourceArea, mapping));
+                               return grid.Walk(sourceArea, [&](const VRect& tile) -> int16_t {
+                                   VRect mapped{};
+                                   mapping.MapRect(mapped, tile);
+                                   if (const int16_t status = walk.ReadScaledAt(0, tile, mapped))
+                                       return status;
+                                   return walk.WriteAt(1, mapped);
+                               });
+                           });
     });
 }
 
@@ -597,5 +602,201 @@ int16_t CPSLayerProcs::TransferChannelTiles(const PSChannelPortsSuite3* suite, C
                          RecordMemory(target.Mask->data, target.Mask->rowBytes, target.Mask->colBytes, row,
                                       column, depth));
         });
+    });
+}
+
+// ---- repeat-tile and mapped transfers ----
+
+namespace {
+
+RapportRect ToRapport(const VRect& r)
+{
+    return RapportRect{r.top, r.left, r.bottom, r.right};
+}
+
+VRect FromRapport(const RapportRect& r)
+{
+    return VRect{r.top, r.left, r.bottom, r.right};
+}
+
+// Visits the pieces of the area's grid tile T that the repeat tile supplies: T cut into
+// cells of the repeat tile's size from its top-left, each cell split over the tile.
+// visit(document rectangle, tile piece) answers a status; the first non-zero one ends
+// the walk.
+template <class Visit> int16_t EachRepeatPiece(const VRect& tile, const VRapport& repeat, const Visit& visit)
+{
+    const int32_t width = repeat.tileRight - repeat.tileLeft, height = repeat.tileBottom - repeat.tileTop;
+    if (width <= 0 || height <= 0)
+        return 0;
+    const RepeatTileLayout layout{repeat.tileType, repeat.offsetNum, repeat.offsetDen, 0,
+                                  RapportRect{0, 0, height, width}};
+    VRect cell{};
+    RectFirstTile(tile, width, height, tile.left, tile.top, cell);
+    do {
+        RapportRect pieces[4]{}, places[4]{};
+        uint32_t mask = 0;
+        SplitRectOverTile(ToRapport(cell), layout, pieces, places, mask);
+        for (int32_t i = 0; i < 4; ++i)
+            if (mask & (1u << i))
+                if (const int16_t status = visit(FromRapport(places[i]), FromRapport(pieces[i])))
+                    return status;
+    } while (RectNextTile(tile, width, height, tile.left, tile.top, cell, true));
+    return 0;
+}
+
+// The grid of a port that is not one of the walk's pairs; -108 for one without tiles.
+int16_t GridOfPort(const CPILayerPort& port, HostTileGrid& grid)
+{
+    VPoint origin{}, size{};
+    port.GetTileGrid(&origin, &size);
+    grid = HostTileGrid(origin, size);
+    return grid.IsValid() ? 0 : kMemoryFull;
+}
+
+} // namespace
+
+int16_t CPSLayerProcs::CopyLayerOverRepeat(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                           CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                           CPILayerPort& destination,
+                                           const ChannelSelection& destinationSelection, const VRect& area,
+                                           const VRapport& repeat, bool fold)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) {
+        return OnCopyPairs(walk, source, sourceSelection, destination, destinationSelection, area,
+                           [&](const HostTileGrid& grid) -> int16_t {
+                               ShareOneBuffer(walk, grid.TileBounds());
+                               const VPoint placement{repeat.originV, repeat.originH};
+                               return grid.Walk(area, [&](const VRect& tile) {
+                                   return EachRepeatPiece(
+                                       tile, repeat,
+                                       [&](const VRect& document, const VRect& piece) -> int16_t {
+                                           const VRect from = fold ? document : piece;
+                                           const VRect to = fold ? ShiftedRect(piece, placement) : document;
+                                           if (const int16_t status = walk.ReadAt(0, from))
+                                               return status;
+                                           return walk.WriteAt(1, to);
+                                       });
+                               });
+                           });
+    });
+}
+
+int16_t CPSLayerProcs::ComposeLayerOverRepeat(const PSChannelPortsSuite3* suite,
+                                              CNewDataController* controller, CPILayerPort& source,
+                                              const ChannelSelection& sourceSelection,
+                                              CPILayerPort& destination,
+                                              const ChannelSelection& destinationSelection, const VRect& area,
+                                              const VRapport& repeat, CImageComposition& composition,
+                                              bool fold)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) {
+        return OnCopyPairs(
+            walk, source, sourceSelection, destination, destinationSelection, area,
+            [&](const HostTileGrid& grid) -> int16_t {
+                for (int32_t i = 0; i < 2; ++i)
+                    walk.TakeBuffer(i, grid.TileBounds(), walk[i].depth, walk[i].count, false);
+                const VPoint placement{repeat.originV, repeat.originH};
+                return grid.Walk(area, [&](const VRect& tile) {
+                    const VRect tileArea = TileArea(tile);
+                    return EachRepeatPiece(
+                        tile, repeat, [&](const VRect& document, const VRect& piece) -> int16_t {
+                            const VRect from = fold ? document : piece;
+                            const VRect to = fold ? ShiftedRect(piece, placement) : document;
+                            if (const int16_t status = walk.ReadAt(0, from))
+                                return status;
+                            if (const int16_t status = walk.ReadAt(1, to))
+                                return status;
+                            if (const int16_t status =
+                                    RunCompositionInStrips(composition, &walk[0].image, &walk[1].image,
+                                                           &walk[1].image, &tileArea, &tileArea, &tileArea))
+                                return status;
+                            return walk.WriteAt(1, to);
+                        });
+                });
+            });
+    });
+}
+
+namespace {
+
+// The walk of both mapped transfers: the source (pair 0) and destination (pair 1) over
+// the tiles of gridPort's grid; the pair `mapped` (0 pull, 1 push) is read and written
+// at the rectangle map gives for each tile, through a buffer of that size taken for the
+// tile; the other at the tile, through one tile buffer for the whole transfer.
+template <class Map>
+int16_t MappedWalk(LayerTransferWalk& walk, CPILayerPort& source, const ChannelSelection& sourceSelection,
+                   CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                   CPILayerPort& gridPort, const VRect& area, CImageFilter& filter, bool interleaved,
+                   int32_t mapped, const Map& map)
+{
+    if (const int16_t status = walk.AddPair(source, sourceSelection, interleaved, true, false))
+        return status;
+    if (const int16_t status = walk.AddPair(destination, destinationSelection, interleaved, true, true))
+        return status;
+    HostTileGrid grid({}, {});
+    if (const int16_t status = GridOfPort(gridPort, grid))
+        return status;
+    if (VRectIsEmpty(area))
+        return 0;
+    const int32_t whole = 1 - mapped;
+    walk.TakeBuffer(whole, grid.TileBounds(), walk[whole].depth, walk[whole].count, interleaved);
+    return grid.Walk(area, [&](const VRect& tile) -> int16_t {
+        std::array<VRect, 2> at{};
+        at[size_t(whole)] = tile;
+        if (const int16_t status = map(tile, at[size_t(mapped)]))
+            return status;
+        walk.TakeBuffer(mapped, TileArea(at[size_t(mapped)]), walk[mapped].depth, walk[mapped].count,
+                        interleaved);
+        for (int32_t i = 0; i < 2; ++i)
+            if (const int16_t status = walk.ReadAt(i, at[size_t(i)]))
+                return status;
+        for (int32_t i = 0; i < 2; ++i)
+            TileMemory::MoveBoundsTo(walk[i].image.Bounds, at[size_t(i)].left, at[size_t(i)].top);
+        const VRect from = TileArea(at[0]), to = TileArea(at[1]);
+        if (const int16_t status = RunFilterInStrips(filter, &walk[0].image, &walk[1].image, &from, &to))
+            return status;
+        if (const int16_t status = walk.WriteAt(1, at[1]))
+            return status;
+        walk.ReleaseBuffer(mapped);
+        return 0;
+    });
+}
+
+} // namespace
+
+int16_t CPSLayerProcs::FilterLayerPullMapped(const PSChannelPortsSuite3* suite,
+                                             CNewDataController* controller, CPILayerPort& source,
+                                             const ChannelSelection& sourceSelection,
+                                             CPILayerPort& destination,
+                                             const ChannelSelection& destinationSelection,
+                                             CPILayerPort& gridPort, const VRect& area, CImageFilter& filter,
+                                             bool interleaved)
+{
+    return Transfer(suite, controller, true, [&](LayerTransferWalk& walk) {
+        return MappedWalk(walk, source, sourceSelection, destination, destinationSelection, gridPort, area,
+                          filter, interleaved, 0, [&](const VRect& tile, VRect& wanted) {
+                              ChannelSelection scratch = sourceSelection;
+                              int32_t mode = destinationSelection.mode;
+                              return filter.GetSourceRequest(wanted, scratch, mode, tile,
+                                                             destinationSelection, destinationSelection.mode);
+                          });
+    });
+}
+
+int16_t CPSLayerProcs::FilterLayerPushMapped(const PSChannelPortsSuite3* suite,
+                                             CNewDataController* controller, CPILayerPort& source,
+                                             const ChannelSelection& sourceSelection,
+                                             CPILayerPort& destination,
+                                             const ChannelSelection& destinationSelection,
+                                             CPILayerPort& gridPort, const VRect& area, CImageFilter& filter)
+{
+    return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) {
+        return MappedWalk(walk, source, sourceSelection, destination, destinationSelection, gridPort, area,
+                          filter, false, 1, [&](const VRect& tile, VRect& wanted) {
+                              ChannelSelection scratch = destinationSelection;
+                              int32_t mode = sourceSelection.mode;
+                              return filter.MapRequest(wanted, scratch, mode, tile, sourceSelection,
+                                                       sourceSelection.mode);
+                          });
     });
 }

@@ -38,6 +38,7 @@ class CImageComposition;
 class CImageFilter;
 class CPILayerPort;
 class NOffscreen;
+struct VRapport;
 
 class CPSLayerProcs
 {
@@ -172,4 +173,45 @@ public:
                                         const TImageRect& target, CPILayerPort& port,
                                         const ChannelSelection& selection, const VRect& area, int32_t h,
                                         int32_t v);
+
+    // ---- repeat-tile and mapped transfers ----
+
+    // Each grid tile of the area (the source's grid) is cut into cells of the repeat
+    // tile's size from its top-left, and each cell by SplitRectOverTile into the pieces
+    // the repeat tile supplies. Fold (true) reads the source at a piece's document
+    // rectangle and writes the destination at its tile piece placed at the repeat's
+    // origin (originV, originH); unfold (false) reads the source at the tile piece and
+    // writes the destination at the document rectangle. One planar buffer of the
+    // source's depth carries every piece.
+    static int16_t CopyLayerOverRepeat(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                       CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                       CPILayerPort& destination,
+                                       const ChannelSelection& destinationSelection, const VRect& area,
+                                       const VRapport& repeat, bool fold);
+    // The same pieces, the destination read where it is written and composed with the
+    // source (composition: source, destination, destination; the grid tile's area) in
+    // bands; the records keep their buffers' bounds.
+    static int16_t ComposeLayerOverRepeat(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                          CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                          CPILayerPort& destination,
+                                          const ChannelSelection& destinationSelection, const VRect& area,
+                                          const VRapport& repeat, CImageComposition& composition, bool fold);
+    // For each tile T of the area on gridPort's grid the filter's source request
+    // (GetSourceRequest) gives the source rectangle S; the source is read at S into a
+    // buffer of S's size taken for that tile, the destination at T, the filter runs in
+    // bands from S into T and the destination is written at T. A non-zero request ends
+    // the transfer with its code, earlier tiles written.
+    static int16_t FilterLayerPullMapped(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                         CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                         CPILayerPort& destination,
+                                         const ChannelSelection& destinationSelection, CPILayerPort& gridPort,
+                                         const VRect& area, CImageFilter& filter, bool interleaved);
+    // The mirror: the filter's MapRequest gives the destination rectangle D for each
+    // source tile T; the destination buffer of D's size is taken for that tile, read and
+    // written at D (planar buffers).
+    static int16_t FilterLayerPushMapped(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                         CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                         CPILayerPort& destination,
+                                         const ChannelSelection& destinationSelection, CPILayerPort& gridPort,
+                                         const VRect& area, CImageFilter& filter);
 };

@@ -1,11 +1,13 @@
 // Offscreen imports and reads into caller memory over the host's in-memory channel
 // ports, each beside a memcpy of the bytes it delivers (x_anchor: its time over
-// memcpy's): an 8-bit offscreen into a 16-bit RGB layer over 4096 x 4096, and an RGB
-// layer with transparency read into an interleaved RGBA record and into a planar one.
+// memcpy's): an 8-bit offscreen into a 16-bit RGB layer over 4096 x 4096, an RGB
+// layer with transparency read into an interleaved RGBA record and into a planar one,
+// and a fold of a 4096 x 4096 layer onto a 1000 x 800 half-drop repeat tile.
 
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/bench/BenchHost.h"
+#include "libs/rapport/VRapport.h"
 #include "libs/utilities/gui/NOffscreen.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/HostSuites.h"
@@ -108,5 +110,34 @@ BENCHMARK(ReadIntoRecord)
     ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void FoldOntoRepeat(benchmark::State& state)
+{
+    BenchHost();
+    CNewDataController controller;
+    CPSLayerProcs service(&controller);
+    auto document = NewLayer(8), tile = NewLayer(8);
+    VRapport repeat{};
+    repeat.offsetNum = 1;
+    repeat.offsetDen = 2;
+    repeat.tileBottom = 800;
+    repeat.tileRight = 1000;
+    const size_t bytes = size_t(kSide) * kSide * 4;
+    std::vector<uint8_t> from(bytes, 5), to(bytes);
+    int16_t status = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            status |= CPSLayerProcs::CopyLayerOverRepeat(tvrk::host::suites::GetChannelPortsSuite(),
+                                                         &controller, *document, ColourAndTransparency(),
+                                                         *tile, ColourAndTransparency(), kArea, repeat, true);
+        },
+        [&] { Memcpy(to, from); });
+    if (status)
+        state.SkipWithError("the fold failed");
+    state.counters["Mpixel/s"] = benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(FoldOntoRepeat)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
