@@ -2,6 +2,7 @@
 
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
+#include "framework/host/PSEventBuilder.h"
 #include "framework/host/PSHeld.h"
 #include "framework/host/PSUnicodeText.h"
 
@@ -151,23 +152,11 @@ SPErr PSPlayOnReference(const PSActionControlSuite6* control, const PSActionDesc
                         const PSActionReferenceSuite3* references, DescriptorEventID event,
                         const PSNameObject& name, const PSPutKeys& putKeys, int32_t dialogOption)
 {
-    if (!control || !descriptors || !references)
-        return psapi::kErrParm;
-    PSHeldDescriptor descriptor(descriptors);
-    PSHeldReference reference(references);
-    PSHeldDescriptor result(descriptors);
-    SPErr err = descriptors->Make(descriptor.Out());
-    if (!err)
-        err = references->Make(reference.Out());
-    if (!err)
-        err = name(*references, reference.Get());
-    if (!err)
-        err = descriptors->PutReference(descriptor.Get(), FourCC("null"), reference.Get());
-    if (!err && putKeys)
-        err = putKeys(*descriptors, descriptor.Get());
-    if (!err)
-        err = PSPlayEvent(control, event, descriptor.Get(), dialogOption, result.Out());
-    return err;
+    PSEventBuilder e(control, descriptors, references);
+    e.Reference(FourCC("null"), name);
+    if (putKeys && !e.Result())
+        e.Fail(putKeys(*descriptors, e.Descriptor()));
+    return e.Play(event, dialogOption);
 }
 
 SPErr PSGetReferencedObject(const PSNameObject& name, PIActionDescriptor* object, SPErr& getResult)

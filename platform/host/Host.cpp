@@ -238,6 +238,10 @@ SPErr Host::PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* de
         }
         if (handled) {
             ctx.Commit();
+            // A caller tells a cancelled dialog by the missing result, so an event the
+            // user let through answers with one: its own descriptor.
+            if (ctx.WantsDialog() && !ctx.cancelled && !ctx.result)
+                ctx.result = std::make_unique<psapi::ActionDescriptor>(ctx.in);
             *result = std::move(ctx.result);
             return psapi::kNoErr;
         }

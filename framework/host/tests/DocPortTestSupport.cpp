@@ -18,6 +18,8 @@ const PSActionDescriptorSuite5* g_realDescriptors = nullptr;
 PSActionDescriptorSuite5 g_descriptors;
 const PSActionControlSuite6* g_realControl = nullptr;
 PSActionControlSuite6 g_control;
+const ASZStringSuite1* g_realStrings = nullptr;
+ASZStringSuite1 g_strings;
 const PSHandleSuite2* g_realHandles = nullptr;
 PSHandleSuite2 g_handles;
 
@@ -66,6 +68,11 @@ SPErr Get(PIActionDescriptor* result, PIActionReference reference)
     return g_realControl->Get(result, reference);
 }
 
+SPErr MakeFromUnicode(const char16_t* src, size_t length, ASZString* out)
+{
+    return g_faults.failMakeString ? psapi::kErrParm : g_realStrings->MakeFromUnicode(src, length, out);
+}
+
 void Dispose(PSHandle handle)
 {
     ++g_faults.disposals;
@@ -98,6 +105,11 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
         g_control = *g_realControl;
         g_control.Get = Get;
         *suite = &g_control;
+    } else if (std::strcmp(name, kASZStringSuite) == 0) {
+        g_realStrings = static_cast<const ASZStringSuite1*>(*suite);
+        g_strings = *g_realStrings;
+        g_strings.MakeFromUnicode = MakeFromUnicode;
+        *suite = &g_strings;
     } else if (std::strcmp(name, kPSHandleSuite) == 0) {
         g_realHandles = static_cast<const PSHandleSuite2*>(*suite);
         g_handles = *g_realHandles;
@@ -172,12 +184,14 @@ std::vector<const tvrk::host::EventLogEntry*> DocPortFixture::EventsSince(size_t
 std::vector<std::string> DocPortFixture::Keys(const psapi::ActionDescriptor& d)
 {
     std::vector<std::string> keys;
-    for (const auto& entry : d.Entries()) {
-        const uint32_t k = entry.first;
-        const char text[5] = {char(k >> 24), char(k >> 16), char(k >> 8), char(k), 0};
-        keys.emplace_back(text);
-    }
+    for (const auto& entry : d.Entries())
+        keys.push_back(KeyText(entry.first));
     return keys;
+}
+
+std::string DocPortFixture::KeyText(uint32_t k)
+{
+    return std::string{char(k >> 24), char(k >> 16), char(k >> 8), char(k)};
 }
 
 } // namespace docport::test

@@ -23,6 +23,8 @@ struct SuiteFaults
     // Typed descriptor reads of this key fail with failCode (0: none).
     DescriptorKeyID failKey = 0;
     SPErr failCode = 0;
+    // MakeFromUnicode fails (a text the host cannot take).
+    bool failMakeString = false;
     // Counts: Get calls and handle disposals since the fixture started.
     int gets = 0;
     int disposals = 0;
@@ -46,6 +48,8 @@ protected:
     std::vector<const tvrk::host::EventLogEntry*> EventsSince(size_t mark) const;
     // The keys of a descriptor in order, as text.
     static std::vector<std::string> Keys(const psapi::ActionDescriptor& d);
+    // One key as Keys writes it.
+    static std::string KeyText(uint32_t key);
 
 private:
     void Stop();

@@ -155,7 +155,7 @@ bool Duplicate(EventContext& ctx)
         // The host's own dialog: without dialogs, a cancel.
         HostDialogs* dialogs = ctx.host.Dialogs();
         if (!dialogs || !dialogs->ConfirmDuplicate(name))
-            return true;
+            return ctx.cancelled = true;
     }
     auto doc = std::make_unique<Document>(src);
     doc->SetTitle(name);
@@ -173,7 +173,7 @@ bool Open(EventContext& ctx)
     if (ctx.WantsDialog()) {
         HostDialogs* dialogs = ctx.host.Dialogs();
         if (!dialogs || !dialogs->ChooseFileToOpen(path))
-            return true; // cancelled: success without a result
+            return ctx.cancelled = true; // success without a result
     } else {
         auto p = OptAliasPath(ctx.in, kNull);
         if (!p)

@@ -25,6 +25,9 @@ public:
     const psapi::ActionDescriptor& in;
     const int32_t option;
     std::unique_ptr<psapi::ActionDescriptor> result;
+    // Set by a handler whose dialog the user cancelled: the play then succeeds without a
+    // result. Every other event played with option 1 answers with a result.
+    bool cancelled = false;
 
     // The object of the reference under key ('null' by default); std::nullopt when the
     // descriptor has no reference there.
