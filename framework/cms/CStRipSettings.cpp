@@ -34,6 +34,7 @@ CStRipSettings::CStRipSettings()
     shared.folder = std::make_unique<NInkSchemeFolder>(NString());
     shared.folder->Add(new NInkScheme(*shared.rgb));
     shared.folder->Add(new NInkScheme(*shared.cmyk));
+    NInkSchemeFolder::SetGlobal(shared.folder.get());
 }
 
 CStRipSettings::~CStRipSettings()
@@ -45,6 +46,8 @@ CStRipSettings::~CStRipSettings()
     shared.rgb.reset();
     shared.cmyk.reset();
     shared.host.clear();
+    if (NInkSchemeFolder::GetGlobal() == shared.folder.get())
+        NInkSchemeFolder::SetGlobal(nullptr);
     shared.folder.reset();
 }
 

@@ -1,13 +1,19 @@
 #include "libs/color/NColorationItem.h"
 
 #include "libs/color/ColorSpaces.h"
+#include "libs/color/InkSchemeTable.h"
 #include "libs/color/NColor.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
 #include "libs/utilities/NChecksum.h"
 
 #include <Poco/String.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 N_IMPLEMENT_DYNCREATE(NColorationItem, NColorBaseXML)
@@ -418,4 +424,95 @@ void NColorationItem::CopyFrom(const NColorationItem& other)
     m_space = other.m_space;
     m_cache.CopyFrom(other.m_cache);
     m_channel = other.m_channel;
+}
+
+template <typename T>
+void NColorationItem::TakeTable(const T* table, int16_t mode, std::string profileName, bool lock,
+                                int32_t bits)
+{
+    const std::string name = std::move(profileName);
+    const int32_t space = ColorModeToSpace(mode);
+    const uint32_t count = static_cast<uint32_t>(std::clamp(ChannelCountOfSpace(space), 0, 4));
+    NGradient ramp(256, space, lock, this);
+    if (!name.empty())
+        ramp.SetProfileFromName(NString(name, NString::kEncodingUTF8));
+    const ProfileHandle profile = ramp.GetProfileHandle(false);
+    // The key mask follows the 256 entries of four components.
+    const uint8_t* mask = reinterpret_cast<const uint8_t*>(table + 256 * 4);
+    for (uint32_t level = 0; level < 256; ++level) {
+        if (mask[level] != 255)
+            continue;
+        T values[4];
+        for (uint32_t c = 0; c < 4; ++c) {
+            values[c] = table[level * 4 + c];
+            if (space == kSpaceCMYK) {
+                if constexpr (std::is_same_v<T, float>)
+                    values[c] = 1.0f - values[c];
+                else
+                    values[c] = static_cast<T>(255 - values[c]);
+            }
+        }
+        NColor color(space, count, values);
+        if (profile != nullptr)
+            color.SetProfile(profile);
+        ramp.SetColorAt(level, color, 0);
+    }
+    ramp.SetBits(bits);
+    m_gradient.Assign(ramp);
+    m_gradient.SetOwner(this);
+    m_inkLevels.Clear();
+}
+
+void NColorationItem::SetGradientFromTable(const uint8_t* table, int16_t mode, std::string profileName,
+                                           bool lock)
+{
+    TakeTable(table, mode, std::move(profileName), lock, 8);
+}
+
+void NColorationItem::SetGradientFromTableFloat(const float* table, int16_t mode, std::string profileName,
+                                                bool lock)
+{
+    TakeTable(table, mode, std::move(profileName), lock, 32);
+}
+
+NInkScheme* NColorationItem::GetInkScheme() const
+{
+    auto* coloration = dynamic_cast<NColoration*>(m_owner);
+    if (coloration == nullptr)
+        return nullptr;
+    NString name;
+    if (!coloration->GetInkSetting().GetString("Name", name))
+        return nullptr;
+    return NInkSchemeFolder::FindGlobal(name);
+}
+
+bool NColorationItem::GetInkTable(InkSchemeTable& table) const
+{
+    const NInkScheme* scheme = GetInkScheme();
+    if (scheme == nullptr)
+        return false;
+    scheme->GetInkTable(table);
+    return true;
+}
+
+bool NColorationItem::ApplyInkLevels(const InkLevelTable& table, bool recolour)
+{
+    return ApplyInkLevelsFromScheme(NInkLevels(table), recolour);
+}
+
+bool NColorationItem::ApplyInkLevelsFromScheme(const NInkLevels& levels, bool recolour)
+{
+    const NInkScheme* scheme = GetInkScheme();
+    if (scheme == nullptr)
+        return false;
+    NInkLevels fitted(levels);
+    fitted.MatchScheme(*scheme);
+    m_inkLevels.Assign(fitted);
+    if (recolour) {
+        NColor mixed;
+        scheme->MixInkLevels(mixed, &m_inkLevels, 0);
+        m_gradient.Assign(NGradient(256, mixed, true, this));
+        m_gradient.SetOwner(this);
+    }
+    return true;
 }

@@ -18,6 +18,7 @@
 
 class NInkScheme;
 class NProfile;
+struct InkSchemeTable;
 
 class NColorationItem : public NColorBaseXML
 {
@@ -121,6 +122,23 @@ public:
     NGradient& GetCachedConvertedGradient(NProfile* profile, int32_t targetSpace, int options);
     NGradientCache& GetCache() { return m_cache; }
 
+    // A 256-level gradient from a preview table (256 entries of 4 components in the
+    // host's convention, then the 256-byte key mask): one stop at every level whose
+    // mask byte is 255, CMYK inverted into the record's convention, the profile of
+    // that name when the name is not empty, the lock flag as the gradient's
+    // profile-locked flag. Becomes the item's gradient; the ink levels are cleared.
+    void SetGradientFromTable(const uint8_t* table, int16_t mode, std::string profileName, bool lock);
+    void SetGradientFromTableFloat(const float* table, int16_t mode, std::string profileName, bool lock);
+    // The ink scheme the owning coloration's ink setting names, in the process-wide
+    // scheme folder; null without an owner, a name, a folder or such a scheme.
+    NInkScheme* GetInkScheme() const;
+    bool GetInkTable(InkSchemeTable& table) const;
+    // The levels fitted to the owning coloration's scheme by ink "ID" become the
+    // item's; with recolour the gradient becomes the scheme's mix of them, marked
+    // profile-locked. False (nothing changed) without an owner or a scheme.
+    bool ApplyInkLevels(const InkLevelTable& table, bool recolour);
+    bool ApplyInkLevelsFromScheme(const NInkLevels& levels, bool recolour);
+
     bool IsEqual(const NColorationItem& other) const;
     bool IsNotEqual(const NColorationItem& other) const { return !IsEqual(other); }
     uint32_t GetChecksum() const;
@@ -131,6 +149,8 @@ public:
 private:
     void Init(int32_t space, NColorBaseXML* owner);
     int Opacity() const;
+    template <typename T>
+    void TakeTable(const T* table, int16_t mode, std::string profileName, bool lock, int32_t bits);
     // The "Monitor" element: the gradient through the item profile as 256 entries.
     int BuildMonitor(NXML& out);
 

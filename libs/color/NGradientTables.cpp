@@ -247,6 +247,38 @@ int NGradient::GetTableFloat(void* table)
     return GetTable(table, 32, 4);
 }
 
+namespace {
+
+// The table of a 256-level ramp, CMYK turned into the host's convention; a ramp of
+// 65,536 levels is read through a 256-level copy.
+template <typename T> int ReadPreviewTable(NGradient& ramp, void* table, int (NGradient::*read)(void*))
+{
+    if (ramp.GetLevels() == 65536) {
+        NGradient copy(ramp);
+        copy.SetLevels(256);
+        return ReadPreviewTable<T>(copy, table, read);
+    }
+    const int result = (ramp.*read)(table);
+    if (result == 0 && ramp.GetSpace() == kSpaceCMYK) {
+        T* entries = static_cast<T*>(table);
+        for (int i = 0; i < 256 * 4; ++i)
+            entries[i] = static_cast<T>(std::is_same_v<T, float> ? 1.0f - entries[i] : 255 - entries[i]);
+    }
+    return result;
+}
+
+} // namespace
+
+int NGradient::GetPreviewTable8(void* table)
+{
+    return ReadPreviewTable<uint8_t>(*this, table, &NGradient::GetTable8);
+}
+
+int NGradient::GetPreviewTableFloat(void* table)
+{
+    return ReadPreviewTable<float>(*this, table, &NGradient::GetTableFloat);
+}
+
 int NGradient::FadeTowardsDefault(double strength)
 {
     try {

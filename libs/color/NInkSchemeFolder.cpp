@@ -16,6 +16,34 @@ NInkSchemeFolder::NInkSchemeFolder(const NString& folder)
 
 NInkSchemeFolder::~NInkSchemeFolder() = default;
 
+namespace {
+
+NInkSchemeFolder*& GlobalFolder()
+{
+    static NInkSchemeFolder* folder = nullptr;
+    return folder;
+}
+
+} // namespace
+
+NInkSchemeFolder* NInkSchemeFolder::GetGlobal()
+{
+    return GlobalFolder();
+}
+
+void NInkSchemeFolder::SetGlobal(NInkSchemeFolder* folder)
+{
+    GlobalFolder() = folder;
+}
+
+NInkScheme* NInkSchemeFolder::FindGlobal(const NString& name)
+{
+    NInkSchemeFolder* folder = GlobalFolder();
+    if (folder == nullptr || name.GetStdString().empty())
+        return nullptr;
+    return folder->FindByName(name);
+}
+
 NBaseObject* NInkSchemeFolder::CreateInstance()
 {
     return new NInkSchemeFolder();

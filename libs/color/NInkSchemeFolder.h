@@ -44,6 +44,12 @@ public:
     // Deletes the schemes; the folder path stays.
     void Clear() { m_schemes.clear(); }
     NString GetPath() const { return m_folder; }
+    // The process-wide folder that coloration helpers look ink schemes up in (not
+    // owned), or null while none is installed.
+    static NInkSchemeFolder* GetGlobal();
+    static void SetGlobal(NInkSchemeFolder* folder);
+    // FindByName in the process-wide folder; null without one or an empty name.
+    static NInkScheme* FindGlobal(const NString& name);
     Schemes::const_iterator begin() const { return m_schemes.begin(); }
     Schemes::const_iterator end() const { return m_schemes.end(); }
 

@@ -2,7 +2,7 @@
 
 #include "libs/utilities/NChecksum.h"
 
-N_IMPLEMENT_CLASSINFO(NTexture, NColorBaseXML)
+N_IMPLEMENT_DYNCREATE(NTexture, NColorBaseXML)
 
 namespace {
 

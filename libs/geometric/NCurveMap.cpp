@@ -1,9 +1,18 @@
 #include "libs/geometric/NCurveMap.h"
 
+#include "libs/geometric/NCurveACV.h"
+#include "libs/geometric/NCurveLUT.h"
+
 N_IMPLEMENT_CLASSINFO(NCurveMap, NBaseObject)
 
 NCurveMap::NCurveMap() = default;
 NCurveMap::~NCurveMap() = default;
+
+const std::array<const NClassInfo*, 2>& NCurveMap::GetKinds()
+{
+    static const std::array<const NClassInfo*, 2> kinds{NCurveACV::GetThisClass(), NCurveLUT::GetThisClass()};
+    return kinds;
+}
 
 void NCurveMap::Assign(const NCurveMap&) {}
 

@@ -8,6 +8,7 @@
 #include "libs/utilities/NBaseObject.h"
 #include "libs/utilities/NString.h"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -35,6 +36,10 @@ class NCurveMap : public NBaseObject
 public:
     NCurveMap();
     ~NCurveMap() override;
+
+    // The records of the map classes a curve set can create, in the order callers
+    // offer them: NCurveACV, then NCurveLUT.
+    static const std::array<const NClassInfo*, 2>& GetKinds();
 
     // Copies another map of the same class; nothing here.
     virtual void Assign(const NCurveMap& other);

@@ -114,4 +114,29 @@ void CMMBalanced::TearDown()
     EXPECT_EQ(transforms, m_transforms) << "transforms left open or closed too often";
 }
 
+NInkLevels Levels(std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    NInkLevels levels;
+    for (const auto& [id, level] : entries) {
+        auto* head = new NInkHead();
+        head->SetCString("ID", id);
+        head->SetCString("Level", level);
+        levels.Add(head);
+    }
+    return levels;
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(const NInkLevels& levels)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& entry : levels) {
+        NString id;
+        NString level;
+        entry->GetString("ID", id);
+        entry->GetString("Level", level);
+        out.emplace_back(id.GetStdString(), level.GetStdString());
+    }
+    return out;
+}
+
 } // namespace colortest

@@ -3,12 +3,15 @@
 // that records what it is handed.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "libs/color/ColorCMM.h"
+#include "libs/color/NInkLevels.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NXML.h"
 
@@ -31,6 +34,10 @@ NXML Parse(const std::string& text);
 std::string Text(const NXML& xml);
 // Information item 10 of a profile: its file path or built-in alias.
 std::string PathOf(ProfileHandle profile);
+
+// Ink levels of ("ID", "Level") entries, and the entries of a record back.
+NInkLevels Levels(std::initializer_list<std::pair<const char*, const char*>> entries);
+std::vector<std::pair<std::string, std::string>> Entries(const NInkLevels& levels);
 
 // Records the messages of the exceptions handed to the error handler while it lives.
 class CapturingHandler : public NErrorHandler

@@ -7,6 +7,8 @@
 #include "libs/color/tests/ColorTestSupport.h"
 #include "libs/utilities/NChecksum.h"
 
+using colortest::Entries;
+using colortest::Levels;
 using colortest::Parse;
 using colortest::Text;
 
@@ -21,31 +23,6 @@ NInkScheme Scheme(std::initializer_list<const char*> ids)
         scheme.AddInk(ink);
     }
     return scheme;
-}
-
-std::vector<std::pair<std::string, std::string>> Entries(const NInkLevels& levels)
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& entry : levels) {
-        NString id;
-        NString level;
-        entry->GetString("ID", id);
-        entry->GetString("Level", level);
-        out.emplace_back(id.GetStdString(), level.GetStdString());
-    }
-    return out;
-}
-
-NInkLevels Levels(std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    NInkLevels levels;
-    for (const auto& [id, level] : entries) {
-        auto* head = new NInkHead();
-        head->SetCString("ID", id);
-        head->SetCString("Level", level);
-        levels.Add(head);
-    }
-    return levels;
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
