@@ -195,10 +195,16 @@ PSNameObject PSRefProperty(DescriptorClassID cls, DescriptorKeyID key)
         [=](const PSActionReferenceSuite3& r, PIActionReference ref) { return r.PutProperty(ref, cls, key); };
 }
 
-PSNameObject PSRefDocumentProperty(DescriptorKeyID key)
+PSNameObject PSRefTargetProperty(DescriptorClassID propertyClass, DescriptorKeyID key,
+                                 DescriptorClassID targetClass)
 {
     return [=](const PSActionReferenceSuite3& r, PIActionReference ref) {
-        const SPErr err = r.PutProperty(ref, FourCC("Prpr"), key);
-        return err ? err : r.PutEnumerated(ref, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt"));
+        const SPErr err = r.PutProperty(ref, propertyClass, key);
+        return err ? err : r.PutEnumerated(ref, targetClass, FourCC("Ordn"), FourCC("Trgt"));
     };
+}
+
+PSNameObject PSRefDocumentProperty(DescriptorKeyID key)
+{
+    return PSRefTargetProperty(FourCC("Prpr"), key, FourCC("Dcmn"));
 }

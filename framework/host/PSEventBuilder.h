@@ -77,5 +77,8 @@ PSNameObject PSRefIndex(DescriptorClassID cls, uint32_t index);
 PSNameObject PSRefID(DescriptorClassID cls, uint32_t id);
 PSNameObject PSRefName(DescriptorClassID cls, const char* name);
 PSNameObject PSRefProperty(DescriptorClassID cls, DescriptorKeyID key);
+// A property (propertyClass, key) of the target object of class targetClass.
+PSNameObject PSRefTargetProperty(DescriptorClassID propertyClass, DescriptorKeyID key,
+                                 DescriptorClassID targetClass);
 // A property of the target document.
 PSNameObject PSRefDocumentProperty(DescriptorKeyID key);

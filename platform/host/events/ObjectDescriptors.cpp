@@ -277,6 +277,10 @@ psapi::ActionDescriptor ObjectDescriptors::LayerProps(Host& host, HostDocument& 
     PutBool(locks, ids.ToId("hasVectorMask"), l.HasVectorMask());
     PutBool(locks, ids.ToId("hasFilterMask"), l.HasFilterMask());
     PutObject(d, ids.ToId("layerLocking"), ids.ToId("layerLocking"), locks);
+    // The mask flags also stand in the layer's own descriptor, where readers may look.
+    PutBool(d, ids.ToId("hasUserMask"), l.mask.present);
+    PutBool(d, ids.ToId("hasVectorMask"), l.HasVectorMask());
+    PutBool(d, ids.ToId("hasFilterMask"), l.HasFilterMask());
     psapi::ActionDescriptor bounds;
     PutUnit(bounds, FourCC("Top "), psapi::kUnitPixels, l.bounds.top);
     PutUnit(bounds, FourCC("Left"), psapi::kUnitPixels, l.bounds.left);
