@@ -410,3 +410,33 @@ TEST_F(Commands, PrintOptionsNeedADefaultPrinter)
 
 } // namespace
 } // namespace docport::test
+
+namespace docport::test {
+namespace {
+
+TEST_F(Commands, MasksLinksAndMerges)
+{
+    ASSERT_EQ(PSSelectLayerByID(c(), d(), r(), two, false), 0);
+    ASSERT_EQ(PSAddLayerMask(c(), d(), r()), 0);
+    const auto layer = [&] { return Doc().Layers()[size_t(Doc().FindLayerById(two))]; };
+    EXPECT_TRUE(layer().mask.present);
+    ASSERT_EQ(PSSetLayerMaskEnabled(c(), d(), r(), false), 0);
+    EXPECT_FALSE(layer().mask.enabled);
+    ASSERT_EQ(PSDeleteLayerMask(c(), d(), r()), 0);
+    EXPECT_FALSE(layer().mask.present);
+
+    ASSERT_EQ(PSBackgroundToLayer(c(), d(), r()), 0);
+    ASSERT_EQ(PSSelectLayerByID(c(), d(), r(), two, false), 0);
+    ASSERT_EQ(PSLinkToBaseLayer(c(), d(), r(), l()), 0);
+    EXPECT_NE(layer().linkGroup, 0);
+    EXPECT_EQ(Doc().Layers()[0].linkGroup, layer().linkGroup);
+
+    const size_t layers = Doc().Layers().size();
+    ASSERT_EQ(PSMergeLayers(c(), d()), 0);
+    EXPECT_EQ(Doc().Layers().size(), layers - 1);
+    ASSERT_EQ(PSFlattenImage(c(), d()), 0);
+    EXPECT_TRUE(Doc().HasBackground());
+}
+
+} // namespace
+} // namespace docport::test
