@@ -2,11 +2,14 @@
 
 #include "libs/utilities/NChecksum.h"
 
+#include <Poco/String.h>
+
 N_IMPLEMENT_DYNCREATE(NTexture, NColorBaseXML)
 
 namespace {
 
 constexpr const char* kFeedOrder[] = {"Path", "RepeatMode", "OriginH", "OriginV", "Scale"};
+constexpr const char* kRepeatModes[] = {"Infinite", "Repeatsize", "Fullrapport"};
 
 } // namespace
 
@@ -24,6 +27,11 @@ NTexture::NTexture(const NXML& xml) : NTexture()
     SetXML(xml);
 }
 
+NTexture::NTexture(const void* text, uint32_t length) : NTexture()
+{
+    ReadXMLText(text, length);
+}
+
 NTexture::NTexture(const NTexture& other) : NTexture()
 {
     CopyXML(other);
@@ -37,6 +45,25 @@ NTexture& NTexture::operator=(const NTexture& other)
 }
 
 NTexture::~NTexture() = default;
+
+int32_t NTexture::ParseTextureRepeatMode(const std::string& text)
+{
+    for (int32_t code = kRepeatInfinite; code <= kRepeatFullRapport; ++code)
+        if (Poco::icompare(text, std::string(kRepeatModes[code])) == 0)
+            return code;
+    return kRepeatInfinite;
+}
+
+std::string NTexture::FormatTextureRepeatMode(int32_t code)
+{
+    return code == kRepeatSize || code == kRepeatFullRapport ? kRepeatModes[code]
+                                                             : kRepeatModes[kRepeatInfinite];
+}
+
+NBaseObject* NewTexture()
+{
+    return NTexture::GetThisClass()->CreateObject();
+}
 
 std::string NTexture::GetTagName() const
 {

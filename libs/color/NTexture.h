@@ -2,7 +2,8 @@
 // The texture of a coloration item (element "Texture"): the image file ("Path"),
 // how it repeats ("RepeatMode"), its origin ("OriginH", "OriginV": a number and a
 // unit name) and its scale in percent ("Scale"), each with a default in the
-// second store. The coloration filter set-up completes this record.
+// second store. The coloration filter reads no texture image: the host that renders
+// a Texture item loads "Path" and installs the item's colouring itself.
 #include <cstdint>
 #include <string>
 
@@ -15,9 +16,18 @@ class NTexture : public NColorBaseXML
 public:
     NTexture();
     explicit NTexture(const NXML& xml);
+    // The bytes parsed as XML; text that does not parse leaves the defaults alone.
+    NTexture(const void* text, uint32_t length);
     NTexture(const NTexture& other);
     NTexture& operator=(const NTexture& other);
     ~NTexture() override;
+
+    // Repeat modes of "RepeatMode".
+    enum RepeatMode : int32_t { kRepeatInfinite = 0, kRepeatSize = 1, kRepeatFullRapport = 2 };
+    // "Infinite" 0, "Repeatsize" 1, "Fullrapport" 2 (letter case ignored); anything else 0.
+    static int32_t ParseTextureRepeatMode(const std::string& text);
+    // The text of a code; any code but 1 and 2 gives "Infinite".
+    static std::string FormatTextureRepeatMode(int32_t code);
 
     std::string GetTagName() const override;
     // Feeds "Path", "RepeatMode", "OriginH", "OriginV", "Scale" (defaults included).
@@ -28,3 +38,6 @@ public:
     bool IsEqual(const NTexture& other) const;
     bool Differs(const NTexture& other) const { return !IsEqual(other); }
 };
+
+// The factory of the class name "NTexture": a new record with the defaults.
+NBaseObject* NewTexture();

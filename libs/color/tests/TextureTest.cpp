@@ -2,7 +2,9 @@
 #include "libs/color/tests/ColorTestSupport.h"
 #include "libs/utilities/NChecksum.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 using colortest::Parse;
 using colortest::Text;
@@ -109,4 +111,43 @@ TEST(NTexture, ChecksumFeedsTheFiveKeysInOrder)
                                   "OriginV=\"1 millimeter\"", "Scale=\"100\""})
         EXPECT_NE(Sum(NTexture(Parse(std::string("<Texture ") + attribute + "/>"))), Sum(defaults))
             << attribute;
+}
+
+TEST(NTexture, RepeatModesParseWithoutCaseAndFormatBack)
+{
+    struct Row
+    {
+        const char* text;
+        int32_t code;
+    };
+    const Row rows[] = {{"Infinite", 0},   {"Repeatsize", 1}, {"Fullrapport", 2},  {"fullrapport", 2},
+                        {"REPEATSIZE", 1}, {"", 0},           {"Full rapport", 0}, {"Fullrapportx", 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(NTexture::ParseTextureRepeatMode(row.text), row.code) << row.text;
+    const std::pair<int32_t, const char*> formats[] = {
+        {0, "Infinite"}, {1, "Repeatsize"}, {2, "Fullrapport"}, {3, "Infinite"}, {-1, "Infinite"}};
+    for (const auto& [code, text] : formats)
+        EXPECT_EQ(NTexture::FormatTextureRepeatMode(code), text) << code;
+}
+
+TEST(NTexture, TextAndFactoryGiveRecordsWithTheDefaults)
+{
+    const std::string text = "<Texture Path=\"/img/silk.tif\" RepeatMode=\"Fullrapport\"/>";
+    const NTexture read(text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(Value(read, "Path"), "/img/silk.tif");
+    EXPECT_EQ(NTexture::ParseTextureRepeatMode(Value(read, "RepeatMode")), 2);
+    EXPECT_EQ(Value(read, "Scale"), "100.0");
+
+    // Bytes that are no XML, or are cut short, leave a record of defaults.
+    for (const std::string& bad : {std::string("<Texture Path=\"x"), std::string("not xml"), std::string()}) {
+        const NTexture broken(bad.data(), static_cast<uint32_t>(bad.size()));
+        EXPECT_TRUE(broken.IsEmpty()) << bad;
+        EXPECT_EQ(Value(broken, "RepeatMode"), "Infinite") << bad;
+    }
+
+    std::unique_ptr<NBaseObject> made(NewTexture());
+    const auto* texture = dynamic_cast<NTexture*>(made.get());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->IsEqual(NTexture()));
+    EXPECT_EQ(Value(*texture, "OriginH"), "0.0 millimeter");
 }
