@@ -2,7 +2,9 @@
 // typed value. Putting an existing key replaces its value in place.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -14,10 +16,17 @@ namespace psapi {
 class ActionDescriptor
 {
 public:
-    ActionDescriptor() = default;
-    ActionDescriptor(const ActionDescriptor&) = default;
+    ActionDescriptor() { ++s_live; }
+    ActionDescriptor(const ActionDescriptor& other) : m_entries(other.m_entries), m_fromText(other.m_fromText)
+    {
+        ++s_live;
+    }
     ActionDescriptor& operator=(const ActionDescriptor&) = default;
-    ~ActionDescriptor() = default;
+    ~ActionDescriptor() { --s_live; }
+
+    // How many descriptors exist in this module at the moment, nested objects included,
+    // so that tests can see that a plug-in freed every descriptor it was handed or made.
+    static int64_t LiveCount() { return s_live.load(); }
 
     size_t GetCount() const { return m_entries.size(); }
     bool HasKey(DescriptorKeyID key) const { return Find(key) != nullptr; }
@@ -41,6 +50,7 @@ public:
 private:
     std::vector<std::pair<DescriptorKeyID, ActionValue>> m_entries;
     bool m_fromText = false;
+    static inline std::atomic<int64_t> s_live{0};
 };
 
 } // namespace psapi

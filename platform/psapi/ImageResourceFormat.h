@@ -20,6 +20,17 @@ namespace psapi {
 constexpr FourCharCode kImageResourceSignature = FourCC("8BIM");
 constexpr int16_t kImageResourceTypedBase = 4000;
 
+// The type a resource suite's integer stands for, as a typed record's type field (and
+// as the host keys its document resources): the integer's four bytes, most significant
+// first, exactly as given. The resource functions take the integer unchanged, so what a
+// plug-in writes through them is the record a format plug-in and the document file see.
+// The suite's callers send their codes with the four bytes reversed, so a code such as
+// 'VRap' reaches the file as the bytes "paRV" and reads back the same way.
+constexpr uint32_t ImageResourceTypeOfSuiteType(ResType suiteType)
+{
+    return suiteType;
+}
+
 // One record as found in a block. data points into the block.
 struct ImageResourceRecord
 {

@@ -2,6 +2,7 @@
 #include "platform/host/suites/HostSuites.h"
 #include "platform/host/suites/SuiteGuard.h"
 #include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ImageResourceFormat.h"
 
 namespace tvrk::host::suites {
 
@@ -17,14 +18,18 @@ Document* Target()
 int16_t Count(ResType type)
 {
     Document* doc = Target();
-    return doc ? int16_t(std::min<int32_t>(doc->Resources().Count(type), INT16_MAX)) : 0;
+    return doc ? int16_t(std::min<int32_t>(doc->Resources().Count(psapi::ImageResourceTypeOfSuiteType(type)),
+                                           INT16_MAX))
+               : 0;
 }
 
 PSHandle Get(ResType type, int16_t index)
 {
     try {
         Document* doc = Target();
-        const ImageResource* r = doc && index >= 1 ? doc->Resources().Find(type, index) : nullptr;
+        const ImageResource* r = doc && index >= 1
+                                     ? doc->Resources().Find(psapi::ImageResourceTypeOfSuiteType(type), index)
+                                     : nullptr;
         if (!r)
             return nullptr;
         const auto payload = ImageResourceBlock::PayloadOf(*r);
@@ -37,7 +42,7 @@ PSHandle Get(ResType type, int16_t index)
 void Delete(ResType type, int16_t index)
 {
     Document* doc = Target();
-    if (doc && index >= 1 && doc->Resources().Remove(type, index) > 0)
+    if (doc && index >= 1 && doc->Resources().Remove(psapi::ImageResourceTypeOfSuiteType(type), index) > 0)
         doc->SetDirty(true);
 }
 
@@ -49,10 +54,11 @@ SPErr Add(ResType type, PSHandle data)
         Document* doc = Target();
         if (!doc)
             return psapi::kPSIndexRangeErr;
-        if (type == ImageResourceBlock::kPlainType)
+        const uint32_t key = psapi::ImageResourceTypeOfSuiteType(type);
+        if (key == ImageResourceBlock::kPlainType)
             return psapi::kPSParamErr; // plain resources belong to the host
         std::vector<uint8_t> bytes(data->Data(), data->Data() + data->GetSize());
-        doc->Resources().Add(type, bytes);
+        doc->Resources().Add(key, bytes);
         doc->SetDirty(true);
         return psapi::kNoErr;
     });

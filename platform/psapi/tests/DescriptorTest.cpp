@@ -750,3 +750,28 @@ TEST(Descriptor, JsonTextMatchesTheGoldenFile)
     R.Free(r);
     D.Free(d);
 }
+
+TEST(Descriptor, TheLiveCountFollowsMakeCopyAndFree)
+{
+    const int64_t before = ActionDescriptor::LiveCount();
+    PIActionDescriptor outer = nullptr;
+    PIActionDescriptor inner = nullptr;
+    D.Make(&outer);
+    D.Make(&inner);
+    D.PutInteger(inner, FourCC("Nmbr"), 1);
+    D.PutObject(outer, FourCC("Nstd"), FourCC("Obj "), inner); // a copy of inner
+    EXPECT_EQ(ActionDescriptor::LiveCount(), before + 3);
+    PIActionDescriptor got = nullptr;
+    DescriptorClassID cls = 0;
+    D.GetObject(outer, FourCC("Nstd"), &cls, &got);
+    EXPECT_EQ(ActionDescriptor::LiveCount(), before + 4);
+    PSHandle h = nullptr;
+    D.AsHandle(outer, &h);
+    PIActionDescriptor back = nullptr;
+    D.HandleToDescriptor(h, &back);
+    HostHandle::Dispose(h);
+    EXPECT_EQ(ActionDescriptor::LiveCount(), before + 6) << "the read-back descriptor and its object";
+    for (PIActionDescriptor d : {outer, inner, got, back})
+        D.Free(d);
+    EXPECT_EQ(ActionDescriptor::LiveCount(), before);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Pixlane's plug-in object: one run of a channel-pixels request. 'Info' fills the
+// caller's 176-byte channel selection with the document's mode, a mask per channel list
+// and the types of the alpha channels; 'Read', 'Writ' and 'RdWr' move pixels between
+// the document's channels and the caller's layer port.
+
+#include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSSuites.h"
+#include "plugins/helperframe/HelperFrame.h"
+#include "plugins/helperframe/HelperSuite.h"
+
+#include <cstdint>
+#include <memory>
+
+class RdWrChannelPixelsPlugin
+{
+public:
+    RdWrChannelPixelsPlugin();
+    virtual ~RdWrChannelPixelsPlugin();
+    RdWrChannelPixelsPlugin(const RdWrChannelPixelsPlugin&) = delete;
+    RdWrChannelPixelsPlugin& operator=(const RdWrChannelPixelsPlugin&) = delete;
+
+    // Reads the host version and the request, runs its command unless it was refused,
+    // answers.
+    virtual void Run();
+
+    // The seven channel lists in the order the walks take them, with the offset of each
+    // list's mask in the channel selection.
+    struct ChannelList
+    {
+        DescriptorKeyID key;
+        ReadChannelDesc* ReadImageDocumentDesc::*list;
+        size_t maskOffset;
+    };
+    static const ChannelList kChannelLists[kChannelListCount];
+
+private:
+    bool ReadRequest(helper::HelperRequestReader& request);
+    bool ReadTransferRequest(helper::HelperRequestReader& request);
+    void Dispatch();
+    void Info();
+
+    helper::HelperFrame m_frame;
+    helper::HelperSuite<PSBufferSuite1> m_buffers;
+    helper::HelperSuite<PSUIHooksSuite1> m_uiHooks;
+    int64_t m_hostVersion = 0;
+
+    void* m_pointer = nullptr;
+    VRect m_from{};
+    VRect m_to{};
+    VPoint m_offset{};
+    bool m_moveOrigin = false;
+    bool m_createChannels = false;
+    void* m_repeat = nullptr;
+    void* m_display = nullptr;
+    void* m_progress = nullptr;
+    std::unique_ptr<char[]> m_channelName;
+    uint64_t m_masks[kChannelListCount] = {}; // in the order of kChannelLists
+};

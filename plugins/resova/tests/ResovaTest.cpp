@@ -1,0 +1,352 @@
+// Resova in the host: requests built and played as a plug-in plays them, the document's
+// resources looked at directly, and the framework's resources caller talking to the real
+// helper, down to a saved and reopened PSD.
+#include "framework/host/AutoPluginMain.h"
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/CList.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/tvrk/TvrkApp.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ImageResourceFormat.h"
+#include "plugins/helperframe/tests/HelperProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
+
+namespace {
+
+using helpertest::Answer;
+using helpertest::kResova;
+using helpertest::Request;
+using Bytes = std::vector<uint8_t>;
+
+// The type as the callers send it: last character first.
+constexpr uint32_t Sent(const char* type)
+{
+    return __builtin_bswap32(Request::Code(type));
+}
+
+PSHandle HandleOf(const Bytes& bytes)
+{
+    return psapi::HostHandle::NewCopy(bytes.data(), int32_t(bytes.size()));
+}
+
+Bytes BytesOf(PSHandle h)
+{
+    return h ? Bytes(h->Data(), h->Data() + h->GetSize()) : Bytes{};
+}
+
+class Resova : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(m_probe.Start({RESOVA_MODULE}));
+        sSPBasic = m_probe.Host().BasicSuite();
+    }
+    void TearDown() override
+    {
+        ReleaseShellSuites();
+        sSPBasic = nullptr;
+        m_probe.Stop();
+    }
+
+    Answer Play(const Request& r) { return m_probe.Play(kResova, r); }
+    // Plays and expects 'OK  ' with 'Errr' 0.
+    void Run(const Request& r)
+    {
+        const Answer a = Play(r);
+        EXPECT_EQ(a.result, "OK  ");
+        EXPECT_EQ(a.error, 0);
+    }
+    tvrk::host::ImageResourceBlock& Resources() { return m_probe.Doc().Resources(); }
+    void Add(const char* type, const Bytes& payload) { Resources().Add(Sent(type), payload); }
+    int32_t Count(const char* type) { return Resources().Count(Sent(type)); }
+    Bytes Payload(const char* type, int32_t index)
+    {
+        const auto* r = Resources().Find(Sent(type), index);
+        return r ? tvrk::host::ImageResourceBlock::PayloadOf(*r) : Bytes{};
+    }
+
+    helpertest::HelperProbe m_probe;
+};
+
+TEST_F(Resova, RefusedRequestsAnswerTheirCodeAndTouchNothing)
+{
+    PSHandle slot = nullptr;
+    int64_t count = 0;
+    CNewDataController controller;
+    CList list(&controller, int32_t(sizeof(PSHandle)));
+    Add("Tst1", {1, 2});
+    const auto full = [&](const char* command, const void* pointer) {
+        return Request(command)
+            .Address("Pntr", pointer)
+            .Integer("RsTp", int32_t(Sent("Tst1")))
+            .Integer("RsId", 1);
+    };
+    struct Case
+    {
+        const char* what;
+        Request request;
+        const char* result;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"no command", Request().Integer("RsTp", 1), "NoCd", 0},
+        {"a command of another type", Request().Integer("Cmd ", 1), "NoCd", psapi::kPSWrongTypeErr},
+        {"unknown command", full("Cmnt", &slot), "Unkn", 0},
+        {"the pixel helper's command", full("Info", &slot), "Unkn", 0},
+        {"Read without Pntr", full("Read", &slot).Erase("Pntr"), "NoPt", 0},
+        {"Read with Pntr 0", full("Read", nullptr), "NoPt", 0},
+        {"Read with Pntr as an integer", full("Read", &slot).Erase("Pntr").Integer("Pntr", 1), "NoPt",
+         psapi::kPSWrongTypeErr},
+        {"Read without RsTp: the first missing key counts", full("Read", nullptr).Erase("RsTp"), "NoPt", 0},
+        {"Read without RsTp", full("Read", &slot).Erase("RsTp"), "NoTC", 0},
+        {"Read without RsId", full("Read", &slot).Erase("RsId"), "NoTC", 0},
+        {"Read with RsTp as text", full("Read", &slot).Erase("RsTp").String("RsTp", "Tst1"), "NoTC",
+         psapi::kPSWrongTypeErr},
+        {"Writ with Pntr 0", full("Writ", nullptr), "NoPt", 0},
+        {"Writ without RsId", full("Writ", &slot).Erase("RsId"), "NoTC", 0},
+        {"Clen without RsTp", Request("Clen").Integer("RsId", 1), "NoTC", 0},
+        {"Clen with RsId as a flag",
+         Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))).Boolean("RsId", true), "NoTC",
+         psapi::kPSWrongTypeErr},
+        {"Cont with Pntr 0", full("Cont", nullptr), "NoPt", 0},
+        {"Cont without RsTp", full("Cont", &count).Erase("RsTp"), "NoTC", 0},
+        {"RdIC without Pntr", Request("RdIC"), "NoPt", 0},
+        {"RdIC with Pntr 0", Request("RdIC").Address("Pntr", nullptr), "NoPt", 0},
+        {"RdLs with Pntr 0", full("RdLs", nullptr), "NoPt", 0},
+        {"RdLs without RsId", full("RdLs", &list).Erase("RsId"), "NoTC", 0},
+        {"WrLs without RsTp", full("WrLs", &list).Erase("RsTp"), "NoTC", 0},
+        {"WrLs without RsId", full("WrLs", &list).Erase("RsId"), "NoTC", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = Play(c.request);
+        EXPECT_EQ(a.played, 0) << c.what;
+        EXPECT_TRUE(a.answered) << c.what;
+        EXPECT_EQ(a.result, c.result) << c.what;
+        EXPECT_EQ(a.error, c.error) << c.what;
+        EXPECT_EQ(slot, nullptr) << c.what;
+        EXPECT_EQ(count, 0) << c.what;
+        EXPECT_EQ(list.GetCount(), 0) << c.what;
+        EXPECT_EQ(Count("Tst1"), 1) << c.what;
+    }
+}
+
+TEST_F(Resova, ReadWriteAndCount)
+{
+    int64_t count = -1;
+    const auto countRequest = Request("Cont").Address("Pntr", &count).Integer("RsTp", int32_t(Sent("Tst1")));
+    Run(countRequest);
+    EXPECT_EQ(count, 0) << "a type without resources";
+
+    for (uint8_t n = 1; n <= 3; ++n) {
+        PSHandle h = HandleOf({n, uint8_t(n * 10)});
+        Run(Request("Writ").Address("Pntr", &h).Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 0));
+        psapi::HostHandle::Dispose(h);
+    }
+    Run(countRequest);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Payload("Tst1", 2), (Bytes{2, 20}));
+    EXPECT_EQ(Count("1tsT"), 0) << "the type reaches the document as it was sent";
+
+    struct ReadCase
+    {
+        int32_t index;
+        Bytes bytes;
+    };
+    for (const ReadCase& c : {ReadCase{1, {1, 10}}, ReadCase{3, {3, 30}}, ReadCase{4, {}}, ReadCase{0, {}},
+                              ReadCase{-1, {}}, ReadCase{65537, {}}}) {
+        PSHandle h = HandleOf({9});
+        PSHandle slot = h;
+        Run(Request("Read")
+                .Address("Pntr", &slot)
+                .Integer("RsTp", int32_t(Sent("Tst1")))
+                .Integer("RsId", c.index));
+        EXPECT_EQ(BytesOf(slot), c.bytes) << c.index;
+        EXPECT_EQ(slot == nullptr, c.bytes.empty()) << c.index;
+        psapi::HostHandle::Dispose(slot);
+        psapi::HostHandle::Dispose(h);
+    }
+}
+
+TEST_F(Resova, FailedWritesAreReported)
+{
+    PSHandle none = nullptr;
+    const Answer nil = Play(
+        Request("Writ").Address("Pntr", &none).Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 0));
+    EXPECT_EQ(nil.result, "OK  ");
+    EXPECT_EQ(nil.error, psapi::kPSNilHandleErr);
+
+    // Plain resources belong to the host: the suite refuses them.
+    PSHandle h = HandleOf({1});
+    const Answer plain = Play(Request("Writ")
+                                  .Address("Pntr", &h)
+                                  .Integer("RsTp", int32_t(Request::Code("8BIM")))
+                                  .Integer("RsId", 0));
+    EXPECT_EQ(plain.result, "OK  ");
+    EXPECT_EQ(plain.error, psapi::kPSParamErr);
+
+    CNewDataController controller;
+    CList list(&controller, int32_t(sizeof(PSHandle)));
+    PSHandle items[] = {h, nullptr, h};
+    list.AddItems(items, 3);
+    const Answer listed = Play(Request("WrLs")
+                                   .Address("Pntr", &list)
+                                   .Integer("RsTp", int32_t(Request::Code("8BIM")))
+                                   .Integer("RsId", 0));
+    EXPECT_EQ(listed.result, "OK  ");
+    EXPECT_EQ(listed.error, psapi::kPSParamErr);
+
+    CList bytes(&controller, 1);
+    const Answer wrongItems = Play(
+        Request("RdLs").Address("Pntr", &bytes).Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 0));
+    EXPECT_EQ(wrongItems.error, psapi::kPSParamErr) << "a list of other items than handles";
+    EXPECT_EQ(bytes.GetCount(), 0);
+    psapi::HostHandle::Dispose(h);
+}
+
+TEST_F(Resova, CleanAllOrOne)
+{
+    for (uint8_t n = 1; n <= 3; ++n)
+        Add("Tst1", {n});
+    Add("Othr", {7});
+    Run(Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 2));
+    ASSERT_EQ(Count("Tst1"), 2);
+    EXPECT_EQ(Payload("Tst1", 1), Bytes{1});
+    EXPECT_EQ(Payload("Tst1", 2), Bytes{3});
+    Run(Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 5));
+    EXPECT_EQ(Count("Tst1"), 2) << "an index without a resource deletes nothing";
+    Add("Tst1", {4});
+    Run(Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))));
+    EXPECT_EQ(Count("Tst1"), 0) << "without RsId every resource of the type goes";
+    EXPECT_EQ(Count("Othr"), 1);
+}
+
+TEST_F(Resova, ListsReadAndWrite)
+{
+    Add("Tst1", {1});
+    Add("Tst1", {2});
+    CNewDataController controller;
+    const auto read = [&](int32_t index) {
+        CList list(&controller, int32_t(sizeof(PSHandle)));
+        Run(Request("RdLs")
+                .Address("Pntr", &list)
+                .Integer("RsTp", int32_t(Sent("Tst1")))
+                .Integer("RsId", index));
+        std::vector<Bytes> items;
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            PSHandle h = nullptr;
+            list.GetItem(i, &h);
+            items.push_back(BytesOf(h));
+            psapi::HostHandle::Dispose(h);
+        }
+        return items;
+    };
+    EXPECT_EQ(read(0), (std::vector<Bytes>{{1}, {2}}));
+    EXPECT_EQ(read(2), (std::vector<Bytes>{{2}}));
+    EXPECT_EQ(read(3), (std::vector<Bytes>{}));
+
+    const auto write = [&](std::initializer_list<uint8_t> items, int32_t index) {
+        CList list(&controller, int32_t(sizeof(PSHandle)));
+        std::vector<PSHandle> handles;
+        for (uint8_t b : items)
+            handles.push_back(HandleOf({b}));
+        for (PSHandle& h : handles)
+            list.AddItems(&h, 1);
+        Run(Request("WrLs")
+                .Address("Pntr", &list)
+                .Integer("RsTp", int32_t(Sent("Wrt1")))
+                .Integer("RsId", index));
+        for (PSHandle h : handles)
+            psapi::HostHandle::Dispose(h);
+    };
+    write({}, 0);
+    EXPECT_EQ(Count("Wrt1"), 0) << "an empty list adds nothing";
+    write({5, 6, 7}, 1);
+    ASSERT_EQ(Count("Wrt1"), 1);
+    EXPECT_EQ(Payload("Wrt1", 1), Bytes{6}) << "only list item 1, the second";
+    write({8, 9}, 0);
+    ASSERT_EQ(Count("Wrt1"), 3);
+    EXPECT_EQ(Payload("Wrt1", 3), Bytes{9});
+}
+
+TEST_F(Resova, ProfileCopiesBelongToTheCaller)
+{
+    PSHandle slot = HandleOf({1});
+    PSHandle before = slot;
+    Run(Request("RdIC").Address("Pntr", &slot));
+    EXPECT_EQ(slot, nullptr) << "a document without a profile";
+    psapi::HostHandle::Dispose(before);
+
+    const Bytes profile = {'a', 'c', 's', 'p', 0, 1, 2, 3, 4};
+    m_probe.Doc().SetIccProfile(profile);
+    Run(Request("RdIC").Address("Pntr", &slot));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(BytesOf(slot), profile);
+    psapi::HostHandle::Dispose(slot); // the host's copy went with the call; this one is ours
+}
+
+TEST_F(Resova, TheCallersResourcesGoThroughTheHelperIntoTheDocumentFile)
+{
+    VRapport r{};
+    rapport::ResetVRapport(&r, 64, 48, 30000);
+    r.offsetNum = 1;
+    r.offsetDen = 3;
+    r.originH = -7;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&r), 0);
+    EXPECT_EQ(Count("VRap"), 1);
+
+    const std::string path = ::testing::TempDir() + "tvrk_resova_round_trip.psd";
+    const int32_t id = m_probe.Doc().Id();
+    m_probe.Host().SaveDocument(id, path);
+    m_probe.Host().CloseDocument(id);
+
+    // The file's record carries the type as the suite took it.
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint8_t sent[4] = {'p', 'a', 'R', 'V'};
+    const auto at = std::search(file.begin(), file.end(), std::begin(sent), std::end(sent));
+    ASSERT_NE(at, file.end()) << "the record's type is in the file";
+    EXPECT_EQ(psapi::ImageResourceTypeOfSuiteType(Sent("VRap")), Request::Code("paRV"));
+
+    m_probe.Host().OpenDocument(path);
+    VRapport back{};
+    bool found = false;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&back, 64, 48, 30000, false, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(Resova, TvrkRefusesToPlayIt)
+{
+    m_probe.Stop(); // tvrk runs its own host
+    const std::string path = ::testing::TempDir() + "tvrk_resova_refusal.psd";
+    std::ostringstream out, err;
+    ASSERT_EQ(tvrk::host::cli::RunTvrk({"new", path, "--mode", "rgb", "--size", "8x8"}, out, err), 0)
+        << err.str();
+    std::ostringstream out2, err2;
+    EXPECT_EQ(tvrk::host::cli::RunTvrk({"--plugins", TVRK_PLUGIN_FOLDER, "play", path, "--event", kResova},
+                                       out2, err2),
+              2);
+    EXPECT_NE(err2.str().find("hidden"), std::string::npos) << err2.str();
+    std::remove(path.c_str());
+}
+
+} // namespace
