@@ -1,0 +1,37 @@
+#pragma once
+// Building a coloration's items from the document's channel list, and bringing an
+// existing coloration in line with it. The channel records come in the document's
+// channel order (composite channels first, then alpha and spot channels); the
+// selection's composite mask (target composite) and alpha mask pick the channels.
+//
+// A 64-bit mask gives one item for every position 0, 1, 2, ... up to its highest set
+// bit (at most 55), whether that position's own bit is set or not. A position beyond
+// the channel records throws std::out_of_range.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "framework/filters/PSChannelInfo.h"
+#include "platform/psapi/ChannelSelection.h"
+
+class NColoration;
+
+// Position of the first record whose name equals the name exactly, else -1.
+int32_t FindChannelByName(const std::string& name, std::span<const PSChannelInfo> records);
+// Fills an empty coloration: the extra item (channel -2, disabled), with composites one
+// item per composite position, then one per alpha position, all renumbered. Items are
+// made with itemSpace.
+void LoadColorationChannelList(NColoration& coloration, const ChannelSelection& selection,
+                               std::span<const PSChannelInfo> records, const std::string& extraName,
+                               bool useComposites, int32_t itemSpace);
+// Renumbers the items after the first by channel name, removes those whose channel is
+// gone and adds disabled items for channels no item names.
+void UpdateColorationChannels(NColoration& coloration, const ChannelSelection& selection,
+                              std::span<const PSChannelInfo> records);
+// Rebuilds the items from the channels, keeping items that match a channel by name,
+// then by number. Nothing changes when the channel list cannot be built (a position
+// beyond the records): the error is swallowed and the temporary items are freed.
+void SyncColorationWithChannels(NColoration& coloration, const ChannelSelection& selection,
+                                std::span<const PSChannelInfo> records, const std::string& extraName,
+                                bool useComposites, int16_t mode, std::string profileName, int32_t itemSpace);
