@@ -57,7 +57,6 @@ CMedianIF::CMedianIF()
 {
     m_params.amount = 255;
     m_params.plane = -1;
-    m_params.contrast = 255.0;
     m_params.radius = 1;
 }
 

@@ -40,16 +40,9 @@ CSeparationChannelIF* CSepFilterChannel::GetKernel() const
 int16_t CSepFilterChannel::PrepareFilter(const int32_t* sourceKind)
 {
     SepChannelParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = Amount();
-    p.mode = GetMode();
     p.channel = m_channel;
-    LevelTable(p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
     p.documentChannel = true;
-    m_kernel->SetParameters(&p);
-    return 0;
+    return HandToKernel(p, sourceKind, Amount(), *m_levels);
 }
 
 int32_t CSepFilterChannel::GetStreamSize() const

@@ -49,17 +49,10 @@ int16_t CSepFilterHueModel::PrepareFilter(const int32_t* sourceKind)
     SampleCurve(*m_saturation, 256, 100, saturation);
     SampleCurve(*m_third, 256, 100, third);
     SepHueParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = Amount();
-    p.mode = GetMode();
     PercentTable(hue, true, p.hue);
     PercentTable(saturation, true, p.saturation);
     PercentTable(third, true, p.third);
-    LevelTable(p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
-    m_kernel->SetParameters(&p);
-    return 0;
+    return HandToKernel(p, sourceKind, Amount(), *m_levels);
 }
 
 int32_t CSepFilterHueModel::GetStreamSize() const

@@ -51,16 +51,9 @@ int16_t CSepFilterK::PrepareFilter(const int32_t* sourceKind)
     SampleCurve(*m_light, 256, 100, light);
     SampleCurve(*m_saturation, 256, 100, saturation);
     SepBlackParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = Amount();
-    p.mode = GetMode();
     PercentTable(saturation, false, p.saturation);
     PercentTable(light, true, p.light);
-    LevelTable(p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
-    m_kernel->SetParameters(&p);
-    return 0;
+    return HandToKernel(p, sourceKind, Amount(), *m_levels);
 }
 
 int32_t CSepFilterK::GetStreamSize() const

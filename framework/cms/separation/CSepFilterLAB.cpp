@@ -58,18 +58,11 @@ void CSepFilterLAB::SetReference(float l, float a, float b)
 int16_t CSepFilterLAB::PrepareFilter(const int32_t* sourceKind)
 {
     SepLabParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = Amount();
-    p.mode = GetMode();
     p.l = m_l;
     p.a = m_a;
     p.b = m_b;
     p.tolerance = m_tolerance;
-    LevelTable(p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
-    m_kernel->SetParameters(&p);
-    return 0;
+    return HandToKernel(p, sourceKind, Amount(), *m_levels);
 }
 
 int32_t CSepFilterLAB::GetStreamSize() const

@@ -39,19 +39,11 @@ CMedianIF* CSepFilterMedian::GetKernel() const
 
 int16_t CSepFilterMedian::PrepareFilter(const int32_t* sourceKind)
 {
-    int32_t samples[256];
-    SampleCurve(*m_levels, 255, 255, samples);
     SepMedianParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = 255;
-    p.mode = GetMode();
     p.plane = m_plane;
-    ReversedLevelTable(samples, p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
     p.radius = m_radius;
-    m_kernel->SetParameters(&p);
-    return 0;
+    // The median takes no intensity: its block always carries the full amount.
+    return HandToKernel(p, sourceKind, 255, *m_levels);
 }
 
 int32_t CSepFilterMedian::GetStreamSize() const

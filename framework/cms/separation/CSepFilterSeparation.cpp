@@ -37,16 +37,9 @@ CSeparationChannelIF* CSepFilterSeparation::GetKernel() const
 int16_t CSepFilterSeparation::PrepareFilter(const int32_t* sourceKind)
 {
     SepChannelParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = Amount();
-    p.mode = GetMode();
     p.channel = m_sourceItem;
-    LevelTable(p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
     p.documentChannel = false;
-    m_kernel->SetParameters(&p);
-    return 0;
+    return HandToKernel(p, sourceKind, Amount(), *m_levels);
 }
 
 int32_t CSepFilterSeparation::GetStreamSize() const

@@ -43,15 +43,8 @@ int16_t CSepFilterW::PrepareFilter(const int32_t* sourceKind)
     int32_t light[256];
     SampleCurve(*m_light, 256, 100, light);
     SepBlackParams p{};
-    p.sourceKind = sourceKind ? *sourceKind : 0;
-    p.amount = Amount();
-    p.mode = GetMode();
     PercentTable(light, true, p.light);
-    LevelTable(p.levels);
-    p.contrast = OwnerContrast();
-    p.plainInk = OwnerPlainInk();
-    m_kernel->SetParameters(&p);
-    return 0;
+    return HandToKernel(p, sourceKind, Amount(), *m_levels);
 }
 
 int32_t CSepFilterW::GetStreamSize() const

@@ -37,13 +37,6 @@ CCurveLevel* CSepFilterWithLevels::GetLevelCurve() const
     return m_levels.get();
 }
 
-void CSepFilterWithLevels::LevelTable(uint8_t table[256]) const
-{
-    int32_t samples[256];
-    SampleCurve(*m_levels, 255, 255, samples);
-    ReversedLevelTable(samples, table);
-}
-
 int32_t CSepFilterWithLevels::Amount() const
 {
     return PercentToAmount(m_intensity);

@@ -25,8 +25,6 @@ protected:
     CSepFilterWithLevels(const CSepFilterWithLevels& other, std::unique_ptr<CSeparationIF> kernel,
                          CSeparationItem* owner);
 
-    // The levels table of a kernel block: table[255 - i] = level sample i.
-    void LevelTable(uint8_t table[256]) const;
     // The intensity as 0..255 for a kernel block.
     int32_t Amount() const;
 

@@ -8,7 +8,6 @@
 CSeparationChannelIF::CSeparationChannelIF()
 {
     m_params.channel = -1;
-    m_params.contrast = 255.0;
 }
 
 CSeparationChannelIF::~CSeparationChannelIF() = default;

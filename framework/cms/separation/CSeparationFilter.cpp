@@ -2,7 +2,9 @@
 
 #include "framework/cms/separation/CSeparationIF.h"
 #include "framework/cms/separation/CSeparationItem.h"
+#include "framework/cms/separation/SeparationPixels.h"
 #include "framework/cms/separation/SeparationStream.h"
+#include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CSerializer.h"
 
 namespace {
@@ -135,4 +137,17 @@ double CSeparationFilter::OwnerContrast() const
 bool CSeparationFilter::OwnerPlainInk() const
 {
     return m_owner ? m_owner->IsPlainInk() : false;
+}
+
+void CSeparationFilter::LevelTable(CCurveLevel& levels, uint8_t table[256])
+{
+    int32_t samples[256];
+    SampleCurve(levels, 255, 255, samples);
+    ReversedLevelTable(samples, table);
+}
+
+int16_t CSeparationFilter::SetKernelParameters(const void* block)
+{
+    m_kernel->SetParameters(block);
+    return 0;
 }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+class CCurveLevel;
 class CSeparationIF;
 class CSeparationItem;
 
@@ -117,9 +118,29 @@ protected:
     double OwnerContrast() const;
     bool OwnerPlainInk() const;
 
+    // Hands the kernel a block whose own fields the filter has set: what every
+    // block carries (the source kind, the amount, the mode, the reversed levels
+    // table of levels and the owner's contrast and plain-ink flag) is filled
+    // here, so that all filters fill it alike. Returns 0.
+    template <class Params>
+    int16_t HandToKernel(Params& p, const int32_t* sourceKind, int32_t amount, CCurveLevel& levels)
+    {
+        p.sourceKind = sourceKind ? *sourceKind : 0;
+        p.amount = amount;
+        p.mode = GetMode();
+        LevelTable(levels, p.levels);
+        p.contrast = OwnerContrast();
+        p.plainInk = OwnerPlainInk();
+        return SetKernelParameters(&p);
+    }
+    // The levels table of a kernel block: table[255 - i] = level sample i.
+    static void LevelTable(CCurveLevel& levels, uint8_t table[256]);
+
     std::unique_ptr<CSeparationIF> m_kernel;
 
 private:
+    int16_t SetKernelParameters(const void* block);
+
     CSeparationItem* m_owner;
     bool m_enabled = true;
     std::string m_name;

@@ -31,10 +31,7 @@ struct HsbPlanes
 
 } // namespace
 
-CSeparationHSBIF::CSeparationHSBIF()
-{
-    m_params.contrast = 255.0;
-}
+CSeparationHSBIF::CSeparationHSBIF() = default;
 
 CSeparationHSBIF::~CSeparationHSBIF() = default;
 

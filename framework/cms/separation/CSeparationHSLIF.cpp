@@ -38,10 +38,7 @@ void HslOfColour(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_
 
 } // namespace
 
-CSeparationHSLIF::CSeparationHSLIF()
-{
-    m_params.contrast = 255.0;
-}
+CSeparationHSLIF::CSeparationHSLIF() = default;
 
 CSeparationHSLIF::~CSeparationHSLIF() = default;
 

@@ -18,10 +18,13 @@ public:
 };
 
 // A kernel with its parameter block: SetParameters copies a whole block,
-// GetParameters hands out its address.
+// GetParameters hands out its address. Every block carries the owner item's
+// contrast, which starts at 255, what a filter without an owner hands in.
 template <class Params> class TSeparationKernel : public CSeparationIF
 {
 public:
+    TSeparationKernel() { m_params.contrast = 255.0; }
+
     void SetParameters(const void* params) override
     {
         if (params)

@@ -35,10 +35,7 @@ struct BlackPlanes
 
 } // namespace
 
-CSeparationKIF::CSeparationKIF()
-{
-    m_params.contrast = 255.0;
-}
+CSeparationKIF::CSeparationKIF() = default;
 
 CSeparationKIF::~CSeparationKIF() = default;
 

@@ -54,10 +54,7 @@ SepLabShape MakeLabShape(float tolerance)
     return s;
 }
 
-CSeparationLABIF::CSeparationLABIF()
-{
-    m_params.contrast = 255.0;
-}
+CSeparationLABIF::CSeparationLABIF() = default;
 
 CSeparationLABIF::~CSeparationLABIF() = default;
 

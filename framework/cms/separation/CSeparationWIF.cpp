@@ -40,10 +40,7 @@ int32_t RoundedUpLightness(int32_t r, int32_t g, int32_t b)
 
 } // namespace
 
-CSeparationWIF::CSeparationWIF()
-{
-    m_params.contrast = 255.0;
-}
+CSeparationWIF::CSeparationWIF() = default;
 
 CSeparationWIF::~CSeparationWIF() = default;
 
