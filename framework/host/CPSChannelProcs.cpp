@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int16_t kBadParameter = -50;
 constexpr int16_t kCannotWrite = 1;
 
 TileBufferService<CPSChannelProcs, CTileBuffer> g_pool;
-std::array<CTileBuffer*, CPSChannelProcs::kScratchSlots> g_scratch{};
+TileBufferSlots<CTileBuffer, CPSChannelProcs::kScratchSlots> g_scratch;
 
 // One channel's buffer in an operation and the records that describe it.
 struct ChannelBuffer
@@ -237,21 +238,14 @@ int16_t CPSChannelProcs::ReleaseBuffer(CTileBuffer* buffer)
 CTileBuffer* CPSChannelProcs::EnsureScratchBuffer(int32_t slot, CNewDataController* controller,
                                                   const VRect& rect, int32_t depth)
 {
-    CTileBuffer*& held = g_scratch.at(static_cast<size_t>(slot));
-    if (held && held->HasShape(rect, depth))
-        return held;
-    delete held;
-    held = nullptr;
-    held = new CTileBuffer(controller, rect, depth);
-    return held;
+    return g_scratch.Ensure(
+        static_cast<size_t>(slot), [&](const CTileBuffer& held) { return held.HasShape(rect, depth); },
+        [&] { return std::make_unique<CTileBuffer>(controller, rect, depth); });
 }
 
 void CPSChannelProcs::FreeScratchBuffers()
 {
-    for (CTileBuffer*& held : g_scratch) {
-        delete held;
-        held = nullptr;
-    }
+    g_scratch.FreeAll();
 }
 
 int32_t CPSChannelProcs::PoolCount()
@@ -266,7 +260,7 @@ CTileBuffer* CPSChannelProcs::PoolBuffer(int32_t index, bool* inUse)
 
 CTileBuffer* CPSChannelProcs::ScratchBuffer(int32_t slot)
 {
-    return g_scratch.at(static_cast<size_t>(slot));
+    return g_scratch.At(static_cast<size_t>(slot));
 }
 
 // ---- rectangle operations ----

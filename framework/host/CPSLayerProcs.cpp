@@ -25,7 +25,7 @@ namespace {
 constexpr int16_t kMemoryFull = -108;
 
 TileBufferService<CPSLayerProcs, CTileBufferPlus> g_pool;
-std::array<CTileBufferPlus*, 3> g_slots{};
+TileBufferSlots<CTileBufferPlus, 3> g_slots;
 
 // Runs a transfer built on a walk; anything thrown on the way is -108, after the walk
 // has handed its buffers back.
@@ -98,21 +98,15 @@ CTileBufferPlus* CPSLayerProcs::EnsureStaticTileBuffer(StaticSlot slot, CNewData
                                                        const VRect& bounds, int32_t depth, int32_t planes,
                                                        bool interleaved)
 {
-    CTileBufferPlus*& held = g_slots.at(static_cast<size_t>(slot));
-    if (held && Fits(*held, bounds, depth, planes, interleaved))
-        return held;
-    delete held;
-    held = nullptr;
-    held = new CTileBufferPlus(controller, bounds, depth, planes, interleaved);
-    return held;
+    return g_slots.Ensure(
+        static_cast<size_t>(slot),
+        [&](const CTileBufferPlus& held) { return Fits(held, bounds, depth, planes, interleaved); },
+        [&] { return std::make_unique<CTileBufferPlus>(controller, bounds, depth, planes, interleaved); });
 }
 
 void CPSLayerProcs::FreeStaticTileBuffers()
 {
-    for (CTileBufferPlus*& held : g_slots) {
-        delete held;
-        held = nullptr;
-    }
+    g_slots.FreeAll();
 }
 
 int32_t CPSLayerProcs::PoolCount()
@@ -127,7 +121,7 @@ CTileBufferPlus* CPSLayerProcs::PoolBuffer(int32_t index, bool* inUse)
 
 CTileBufferPlus* CPSLayerProcs::StaticTileBuffer(StaticSlot slot)
 {
-    return g_slots.at(static_cast<size_t>(slot));
+    return g_slots.At(static_cast<size_t>(slot));
 }
 
 // ---- transfers through image operations ----

@@ -11,6 +11,8 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NException.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -193,4 +195,38 @@ public:
 private:
     Owner* m_owner = nullptr;
     TileBufferRegistry<Buffer>* m_registry = nullptr;
+};
+
+// A pixel service's held buffers, one a slot, kept from call to call and made again
+// only when a request no longer fits the one held. Trivially destructible like
+// TileBufferService: the buffers live until FreeAll.
+template <class Buffer, size_t Slots> class TileBufferSlots
+{
+public:
+    constexpr TileBufferSlots() = default;
+
+    // The slot's buffer when fits(buffer) holds; else the held one is deleted and
+    // make() (a new buffer) takes its place. Throws std::out_of_range for a slot
+    // outside the array, and what make throws, with the slot left empty.
+    template <class Fits, class Make> Buffer* Ensure(size_t slot, const Fits& fits, const Make& make)
+    {
+        Buffer*& held = m_held.at(slot);
+        if (held && fits(*held))
+            return held;
+        delete held;
+        held = nullptr;
+        held = make().release();
+        return held;
+    }
+    void FreeAll()
+    {
+        for (Buffer*& held : m_held) {
+            delete held;
+            held = nullptr;
+        }
+    }
+    Buffer* At(size_t slot) const { return m_held.at(slot); }
+
+private:
+    std::array<Buffer*, Slots> m_held{};
 };
