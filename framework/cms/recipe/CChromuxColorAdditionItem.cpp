@@ -46,16 +46,6 @@ uint16_t* CChromuxColorAdditionItem::GetTable3()
     return m_table3.get();
 }
 
-uint16_t CChromuxColorAdditionItem::Table2At(uint16_t v) const
-{
-    return m_table2[v];
-}
-
-uint16_t CChromuxColorAdditionItem::Table1At(uint16_t v) const
-{
-    return m_table1[v];
-}
-
 void CChromuxColorAdditionItem::SetColour(int32_t colour)
 {
     m_colour = colour;

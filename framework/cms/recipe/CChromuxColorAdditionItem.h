@@ -28,8 +28,6 @@ public:
     // falling linearly to 0 at full ink.
     virtual void BuildTable3(int32_t amount);
     virtual uint16_t* GetTable3();
-    virtual uint16_t Table2At(uint16_t v) const;
-    virtual uint16_t Table1At(uint16_t v) const;
     virtual void SetColour(int32_t colour);
     virtual int32_t GetColour() const;
     // Copies min(count, 16) values; the others keep theirs.

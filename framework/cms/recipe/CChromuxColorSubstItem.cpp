@@ -90,16 +90,6 @@ mu::Parser* CChromuxColorSubstItem::GetParser() const
     return m_formula.get();
 }
 
-uint16_t CChromuxColorSubstItem::Table2At(uint16_t v) const
-{
-    return m_table2[v];
-}
-
-uint16_t CChromuxColorSubstItem::Table1At(uint16_t v) const
-{
-    return m_table1[v];
-}
-
 void CChromuxColorSubstItem::SetGray(int32_t gray)
 {
     m_gray = gray;

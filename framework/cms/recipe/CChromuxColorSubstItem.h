@@ -49,8 +49,6 @@ public:
     virtual void SetFormula(const std::string& text);
     // Null after Release.
     virtual mu::Parser* GetParser() const;
-    virtual uint16_t Table2At(uint16_t v) const;
-    virtual uint16_t Table1At(uint16_t v) const;
     virtual void SetGray(int32_t gray);
     virtual int32_t GetGray() const;
     // Defines a recipe variable for the formula; the parser keeps `value`'s

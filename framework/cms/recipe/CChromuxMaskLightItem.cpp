@@ -29,13 +29,3 @@ void CChromuxMaskLightItem::BuildTable1(int32_t p1, int32_t)
 {
     chromux::DrawLightRamp(m_table1.get(), p1);
 }
-
-uint16_t CChromuxMaskLightItem::Table2At(uint16_t v) const
-{
-    return m_table2[v];
-}
-
-uint16_t CChromuxMaskLightItem::Table1At(uint16_t v) const
-{
-    return m_table1[v];
-}

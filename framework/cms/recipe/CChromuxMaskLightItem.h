@@ -22,6 +22,4 @@ public:
     // Table 1: 65535 where the source carries at most p1 percent ink, falling
     // linearly to 0 at knee(p1) percent ink; entries beyond keep what they held.
     virtual void BuildTable1(int32_t p1, int32_t ignored);
-    virtual uint16_t Table2At(uint16_t v) const;
-    virtual uint16_t Table1At(uint16_t v) const;
 };

@@ -63,3 +63,11 @@ uint16_t* CChromuxTransformation::GetTable1()
 {
     return m_table1.get();
 }
+uint16_t CChromuxTransformation::Table2At(uint16_t v) const
+{
+    return m_table2[v];
+}
+uint16_t CChromuxTransformation::Table1At(uint16_t v) const
+{
+    return m_table1[v];
+}

@@ -27,6 +27,9 @@ public:
     virtual int32_t GetValue2() const;
     virtual uint16_t* GetTable2();
     virtual uint16_t* GetTable1();
+    // Entry v of a table, for the separators' per-pixel steps.
+    virtual uint16_t Table2At(uint16_t v) const;
+    virtual uint16_t Table1At(uint16_t v) const;
 
 protected:
     std::unique_ptr<uint16_t[]> m_table1;
