@@ -7,6 +7,7 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "platform/base/Utf.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,13 @@ constexpr uint32_t kDescriptionBuffer = 4096;
 bool HasName(const char* name)
 {
     return name && *name;
+}
+
+// An RGB colour as the bytes a drawing converts: red, green and blue high bytes, 255.
+std::array<uint8_t, 4> RGBBytes(const NRGBColor& color)
+{
+    return {NRGBColor::HighByte(color.red), NRGBColor::HighByte(color.green), NRGBColor::HighByte(color.blue),
+            255};
 }
 
 // The conversion every drawing makes: relative colorimetric with black-point compensation,
@@ -103,42 +111,39 @@ int16_t CPSCMMDraw::ImageModeToColorType(int16_t mode) const
     return ColorTypeOfImageMode(mode);
 }
 
-void CPSCMMDraw::DrawColor(const uint8_t color[4], int16_t type, const Rect16& rect, cairo_t* context,
-                           const char* profile)
+void CPSCMMDraw::DrawOnMonitor(const uint8_t color[4], int16_t type, const Rect16& rect, cairo_t* context,
+                               const char* profile, DisplayFunction display)
 {
     if (!color)
         return;
     uint8_t copy[4];
     std::memcpy(copy, color, 4);
     const uint32_t options = ColorToMonitor(copy, &type, profile);
-    DisplayColor(copy, type, rect, options, context);
+    (this->*display)(copy, type, rect, options, context);
+}
+
+void CPSCMMDraw::DrawColor(const uint8_t color[4], int16_t type, const Rect16& rect, cairo_t* context,
+                           const char* profile)
+{
+    DrawOnMonitor(color, type, rect, context, profile, &CPSCMMDraw::DisplayColor);
 }
 
 void CPSCMMDraw::DrawColorMasked(const uint8_t color[4], int16_t type, const Rect16& rect, cairo_t* context,
                                  const char* profile)
 {
-    if (!color)
-        return;
-    uint8_t copy[4];
-    std::memcpy(copy, color, 4);
-    const uint32_t options = ColorToMonitor(copy, &type, profile);
-    DisplayColorMasked(copy, type, rect, options, context);
+    DrawOnMonitor(color, type, rect, context, profile, &CPSCMMDraw::DisplayColorMasked);
 }
 
 void CPSCMMDraw::DrawRGBColor(const NRGBColor& color, const Rect16& rect, cairo_t* context,
                               const char* profile)
 {
-    const uint8_t bytes[4] = {NRGBColor::HighByte(color.red), NRGBColor::HighByte(color.green),
-                              NRGBColor::HighByte(color.blue), 255};
-    DrawColor(bytes, kColorRGB, rect, context, profile);
+    DrawColor(RGBBytes(color).data(), kColorRGB, rect, context, profile);
 }
 
 void CPSCMMDraw::DrawRGBColorMasked(const NRGBColor& color, const Rect16& rect, cairo_t* context,
                                     const char* profile)
 {
-    const uint8_t bytes[4] = {NRGBColor::HighByte(color.red), NRGBColor::HighByte(color.green),
-                              NRGBColor::HighByte(color.blue), 255};
-    DrawColorMasked(bytes, kColorRGB, rect, context, profile);
+    DrawColorMasked(RGBBytes(color).data(), kColorRGB, rect, context, profile);
 }
 
 void CPSCMMDraw::DrawColorPair(const uint8_t color1[4], int16_t type1, const uint8_t color2[4], int16_t type2,

@@ -74,6 +74,13 @@ public:
     const std::string& GetMonitorProfileName() const { return m_monitorProfile; }
 
 private:
+    using DisplayFunction = void (CPSDraw::*)(const uint8_t color[4], int16_t type, const Rect16& rect,
+                                              uint32_t options, cairo_t* context);
+    // A copy of the colour to the monitor, then to display (plain or masked) with the
+    // options the conversion gave; nothing for a null colour.
+    void DrawOnMonitor(const uint8_t color[4], int16_t type, const Rect16& rect, cairo_t* context,
+                       const char* profile, DisplayFunction display);
+
     bool m_firstOption = false;
     bool m_secondOption = false;
     std::string m_monitorProfile;
