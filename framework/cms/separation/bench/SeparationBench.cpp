@@ -107,6 +107,30 @@ private:
     int32_t m_count = 1;
 };
 
+// The strip runners and libvips with one worker, or all (0) of them.
+void UseWorkers(int32_t workers)
+{
+    SetStripWorkerCountForTesting(workers);
+    vips_concurrency_set(workers == 1 ? 1 : std::min(StripWorkerCount(), kMaxStripWorkers));
+}
+
+// Pixels a run covers, as items and as a rate.
+void CountPixels(benchmark::State& state, int64_t pixels)
+{
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations() * pixels) / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+
+// Both source kinds, with 1 worker and with all.
+void KernelArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "workers"})
+        ->ArgsProduct({{0, 1}, {1, 0}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+}
+
 // Arg 0: source kind; arg 1: 1 worker or all (0).
 void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnchor& anchor)
 {
@@ -117,8 +141,7 @@ void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnc
     TestImage destination(kSide, kSide, 1);
     std::memset(destination.pixels.data(), 200, destination.pixels.size());
     const VRect area{0, 0, kSide, kSide};
-    SetStripWorkerCountForTesting(workers);
-    vips_concurrency_set(workers == 1 ? 1 : std::min(StripWorkerCount(), kMaxStripWorkers));
+    UseWorkers(workers);
     bool failed = false;
     tvrk::bench::SideBySide(
         state,
@@ -131,9 +154,7 @@ void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnc
     SetStripWorkerCountForTesting(0);
     if (failed)
         state.SkipWithError("a run failed");
-    state.SetItemsProcessed(state.iterations() * kPixels);
-    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kPixels) / 1e6,
-                                                    benchmark::Counter::kIsRate);
+    CountPixels(state, kPixels);
 }
 
 void ChannelKernel(benchmark::State& state)
@@ -147,11 +168,7 @@ void ChannelKernel(benchmark::State& state)
     static const VipsAnchor anchor(10, 1);
     RunKernel(state, *filter, anchor);
 }
-BENCHMARK(ChannelKernel)
-    ->ArgNames({"kind", "workers"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(ChannelKernel)->Apply(KernelArgs);
 
 void BlackKernel(benchmark::State& state)
 {
@@ -163,11 +180,7 @@ void BlackKernel(benchmark::State& state)
     static const VipsAnchor anchor(7, 3);
     RunKernel(state, *filter, anchor);
 }
-BENCHMARK(BlackKernel)
-    ->ArgNames({"kind", "workers"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BlackKernel)->Apply(KernelArgs);
 
 // A filter of the tag on a coloured item, in mode 0.
 template <int32_t First, int32_t Count> void ColourKernel(benchmark::State& state, uint32_t tag)
@@ -198,26 +211,10 @@ void LabKernel(benchmark::State& state)
 {
     ColourKernel<3, 3>(state, CSepFilterLAB::kType);
 }
-BENCHMARK(HSBKernel)
-    ->ArgNames({"kind", "workers"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(HSLKernel)
-    ->ArgNames({"kind", "workers"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(WhiteKernel)
-    ->ArgNames({"kind", "workers"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(LabKernel)
-    ->ArgNames({"kind", "workers"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(HSBKernel)->Apply(KernelArgs);
+BENCHMARK(HSLKernel)->Apply(KernelArgs);
+BENCHMARK(WhiteKernel)->Apply(KernelArgs);
+BENCHMARK(LabKernel)->Apply(KernelArgs);
 
 // Arg 0: radius; arg 1: 1 worker or all (0).
 void MedianKernel(benchmark::State& state)
@@ -243,8 +240,7 @@ void MedianKernel(benchmark::State& state)
     const VRect sourceArea{0, 0, kMedianSide, kMedianSide};
     VipsImage* image = vips_image_new_from_memory(source.pixels.data(), source.pixels.size(), kMedianSide,
                                                   kMedianSide, 1, VIPS_FORMAT_UCHAR);
-    SetStripWorkerCountForTesting(workers);
-    vips_concurrency_set(workers == 1 ? 1 : std::min(StripWorkerCount(), kMaxStripWorkers));
+    UseWorkers(workers);
     bool failed = false;
     tvrk::bench::SideBySide(
         state,
@@ -264,10 +260,7 @@ void MedianKernel(benchmark::State& state)
     g_object_unref(image);
     if (failed)
         state.SkipWithError("a run failed");
-    const int64_t pixels = int64_t{side} * side;
-    state.SetItemsProcessed(state.iterations() * pixels);
-    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations() * pixels) / 1e6,
-                                                    benchmark::Counter::kIsRate);
+    CountPixels(state, int64_t{side} * side);
 }
 BENCHMARK(MedianKernel)
     ->ArgNames({"radius", "workers"})
