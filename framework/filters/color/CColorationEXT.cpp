@@ -7,20 +7,13 @@
 #include "framework/cms/CStRipSettingsList.h"
 #include "framework/cms/FourCharCode.h"
 #include "framework/filters/BoundedText.h"
+#include "framework/filters/color/ColorationFolder.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr int32_t kItemSize = static_cast<int32_t>(sizeof(CColorationItemEXT*));
-
-NPath FolderPath(const NPath& folder)
-{
-    NPath path(folder);
-    if (!path.IsEmpty())
-        path.MakeDirectory();
-    return path;
-}
 
 bool CopyOut(std::string_view text, char* buffer, size_t capacity)
 {
@@ -350,8 +343,8 @@ void CColorationEXT::Init(CColorations* owner, int16_t profileColorSpace, const 
                           const NPath& folder, const NPath& secondFolder)
 {
     m_owner = owner;
-    m_folder = FolderPath(folder);
-    m_secondFolder = FolderPath(secondFolder);
+    m_folder = ColorationFolder(folder);
+    m_secondFolder = ColorationFolder(secondFolder);
     std::memset(m_name, 0, sizeof m_name);
     m_profile = std::make_unique<CProfileInfo>(owner);
     m_profile->SetName(profileName == nullptr ? "" : profileName);

@@ -1,5 +1,7 @@
 #include "framework/filters/color/CColorationItem.h"
 
+#include "framework/filters/color/CColoration.h"
+
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
 #include "framework/cms/ColorRamp.h"
@@ -228,16 +230,17 @@ int16_t CColorationItem::GetColorSpace() const
     return m_colorSpace;
 }
 
-bool CColorationItem::OwnerProfileName(char*, size_t) const
+bool CColorationItem::OwnerProfileName(char* buffer, size_t capacity) const
 {
-    // A coloration holds no profile records of its own yet: the item's own name applies.
-    return false;
+    if (m_owner == nullptr || m_owner->GetProfileColorSpace() != m_colorSpace)
+        return false;
+    m_owner->GetProfileName(buffer, capacity);
+    return true;
 }
 
 std::optional<TRipInkSet> CColorationItem::OwnerRipInkSet() const
 {
-    // A coloration holds no RIP setting of its own yet: there is no ink set to name inks by.
-    return std::nullopt;
+    return m_owner != nullptr ? m_owner->GetRipInkSet() : std::nullopt;
 }
 
 void CColorationItem::GetProfileName(char* buffer, size_t capacity) const
@@ -688,57 +691,30 @@ void CColorationItem::SetMethod(int16_t method)
 
 // ---- info block ---------------------------------------------------------------------------
 
-int16_t CColorationItem::AllocBlock(Block& block, int32_t size)
-{
-    if (m_allocator == nullptr || size < 0)
-        return -50;
-    MemoryHandle handle = m_allocator->NewHandle(size);
-    void* data = handle == nullptr ? nullptr : m_allocator->LockHandle(handle, 0);
-    if (data == nullptr) {
-        if (handle != nullptr)
-            m_allocator->DisposeHandle(handle);
-        return m_allocator->GetFailureCode();
-    }
-    DisposeBlock(block);
-    block.handle = handle;
-    block.data = static_cast<uint8_t*>(data);
-    block.size = size;
-    return 0;
-}
-
-void CColorationItem::DisposeBlock(Block& block)
-{
-    if (block.handle != nullptr && m_allocator != nullptr) {
-        m_allocator->UnlockHandle(block.handle);
-        m_allocator->DisposeHandle(block.handle);
-    }
-    block = Block{};
-}
-
 int16_t CColorationItem::AllocInfoBlock(int32_t size)
 {
-    return AllocBlock(m_info, size);
+    return m_info.Allocate(m_allocator, size);
 }
 
 int16_t CColorationItem::AllocBuildBlock(int32_t size)
 {
-    return AllocBlock(m_built, size);
+    return m_built.Allocate(m_allocator, size);
 }
 
 void CColorationItem::DisposeInfoBlock()
 {
-    DisposeBlock(m_info);
+    m_info.Dispose();
 }
 
 void CColorationItem::DisposeBuildBlock()
 {
-    DisposeBlock(m_built);
+    m_built.Dispose();
 }
 
 const uint8_t* CColorationItem::GetInfoBlock(int32_t& size) const
 {
-    size = m_info.size;
-    return m_info.data;
+    size = m_info.Size();
+    return m_info.Data();
 }
 
 std::string CColorationItem::FormatInkLevelList(const TInkLevelBlock& levels, const TRipInkSet* inkSet,
@@ -769,15 +745,16 @@ const uint8_t* CColorationItem::BuildInfoBlock(int32_t& size)
 {
     const bool withInks = m_extension.GetRipFlag() != 0 && m_owner != nullptr;
     const int32_t expected =
-        (m_info.data != nullptr ? m_info.size : 4) + static_cast<int32_t>(InfoRecordSize(5, 4)) +
+        (m_info.Data() != nullptr ? m_info.Size() : 4) + static_cast<int32_t>(InfoRecordSize(5, 4)) +
         static_cast<int32_t>(InfoRecordSize(8, sizeof(TColorationGradient))) +
         static_cast<int32_t>(InfoRecordSize(7, 33)) + static_cast<int32_t>(InfoRecordSize(7, 64)) +
         (withInks ? static_cast<int32_t>(InfoRecordSize(9, 256)) : 0);
     if (AllocBuildBlock(expected) != 0)
         return nullptr;
     std::string block = NewInfoBlock();
-    if (m_info.data != nullptr && m_info.size > 4)
-        block.append(reinterpret_cast<const char*>(m_info.data) + 4, static_cast<size_t>(m_info.size - 4));
+    if (m_info.Data() != nullptr && m_info.Size() > 4)
+        block.append(reinterpret_cast<const char*>(m_info.Data()) + 4,
+                     static_cast<size_t>(m_info.Size() - 4));
     const uint8_t space = static_cast<uint8_t>(m_colorSpace);
     AppendInfoRecord(block, static_cast<uint8_t>(kInfoColor + space), "Color", m_gradient.entries[0], 4);
     uint8_t gradient[sizeof(TColorationGradient)];
@@ -801,18 +778,18 @@ const uint8_t* CColorationItem::BuildInfoBlock(int32_t& size)
     AppendInfoRecord(block, kInfoText, "Channel", channel, sizeof channel);
     FinishInfoBlock(block);
     // The kept block was made here, so its size is its total length; the two sums agree.
-    const int32_t written = std::min<int32_t>(static_cast<int32_t>(block.size()), m_built.size);
-    std::memcpy(m_built.data, block.data(), static_cast<size_t>(written));
+    const int32_t written = std::min<int32_t>(static_cast<int32_t>(block.size()), m_built.Size());
+    std::memcpy(m_built.Data(), block.data(), static_cast<size_t>(written));
     size = written;
-    return m_built.data;
+    return m_built.Data();
 }
 
 const uint8_t* CColorationItem::FindInfoRecord(std::string_view key, uint32_t& length, uint8_t& type) const
 {
-    if (m_info.data == nullptr)
+    if (m_info.Data() == nullptr)
         return nullptr;
     std::vector<ColorationInfoRecord> records;
-    ReadInfoRecords(m_info.data, static_cast<size_t>(m_info.size), records);
+    ReadInfoRecords(m_info.Data(), static_cast<size_t>(m_info.Size()), records);
     for (const ColorationInfoRecord& record : records) {
         if (record.key == key) {
             length = record.length;
@@ -859,7 +836,7 @@ int16_t CColorationItem::MergeInfoBlock(const uint8_t* data, int32_t size, std::
     const int16_t result = AllocInfoBlock(static_cast<int32_t>(block.size()));
     if (result != 0)
         return result;
-    std::memcpy(m_info.data, block.data(), block.size());
+    std::memcpy(m_info.Data(), block.data(), block.size());
     return 0;
 }
 
@@ -873,8 +850,8 @@ int16_t CColorationItem::SetInfoRecord(const void* data, uint32_t length, std::s
     if (data == nullptr && length > 0)
         return -50;
     std::vector<ColorationInfoRecord> records;
-    if (m_info.data != nullptr)
-        ReadInfoRecords(m_info.data, static_cast<size_t>(m_info.size), records);
+    if (m_info.Data() != nullptr)
+        ReadInfoRecords(m_info.Data(), static_cast<size_t>(m_info.Size()), records);
     const uint8_t normalised = NormaliseInfoRecordType(type, length);
     std::string block = NewInfoBlock();
     bool replaced = false;
@@ -892,7 +869,7 @@ int16_t CColorationItem::SetInfoRecord(const void* data, uint32_t length, std::s
     const int16_t result = AllocInfoBlock(static_cast<int32_t>(block.size()));
     if (result != 0)
         return result;
-    std::memcpy(m_info.data, block.data(), block.size());
+    std::memcpy(m_info.Data(), block.data(), block.size());
     return 0;
 }
 
@@ -900,82 +877,37 @@ int16_t CColorationItem::SetInfoRecord(const void* data, uint32_t length, std::s
 
 bool CColorationItem::HasSourceRecord() const
 {
-    return m_sourceRecord != nullptr;
+    return m_source.Has();
 }
 
 int16_t CColorationItem::GetSourceRecord(HostMemoryHandle record) const
 {
-    if (m_sourceRecord == nullptr)
-        return 1;
-    if (record == nullptr || GetMemoryHandleSize(record) < kSourceRecordSize)
-        return -50;
-    void* target = LockMemoryHandle(record);
-    const void* source = LockMemoryHandle(m_sourceRecord);
-    std::memcpy(target, source, kSourceRecordSize);
-    UnlockMemoryHandle(m_sourceRecord);
-    UnlockMemoryHandle(record);
-    return 0;
+    return m_source.Get(record);
 }
 
 CArbitraryMap* CColorationItem::GetSourceMap() const
 {
-    return m_sourceMap.get();
+    return m_source.GetMap();
 }
 
 void CColorationItem::GetSourceName(unsigned char name[64]) const
 {
-    std::memcpy(name, m_sourceName, sizeof m_sourceName);
-}
-
-HostMemoryHandle CColorationItem::CopySourceRecord(HostMemoryHandle record, uint8_t bytes[264])
-{
-    HostMemoryHandle copy = NewMemoryHandle(kSourceRecordSize);
-    if (copy == nullptr)
-        return nullptr;
-    std::memcpy(bytes, LockMemoryHandle(record), kSourceRecordSize);
-    UnlockMemoryHandle(record);
-    std::memcpy(LockMemoryHandle(copy), bytes, kSourceRecordSize);
-    UnlockMemoryHandle(copy);
-    return copy;
+    m_source.GetName(name);
 }
 
 int16_t CColorationItem::SetSourceRecord(HostMemoryHandle record)
 {
-    if (record == nullptr || GetMemoryHandleSize(record) < kSourceRecordSize)
-        return -50;
-    uint8_t bytes[kSourceRecordSize];
-    HostMemoryHandle copy = CopySourceRecord(record, bytes);
-    if (copy == nullptr)
-        return -108;
-    if (m_sourceRecord != nullptr)
-        DisposeMemoryHandle(m_sourceRecord);
-    m_sourceRecord = copy;
-    return LoadSourceFile(bytes);
+    return m_source.Set(record, m_allocator);
 }
 
 void CColorationItem::ClearSourceRecord()
 {
-    if (m_sourceRecord != nullptr)
-        DisposeMemoryHandle(m_sourceRecord);
-    m_sourceRecord = nullptr;
-    m_sourceMap.reset();
-    std::memset(m_sourceName, 0, sizeof m_sourceName);
+    m_source.Clear();
 }
 
 int16_t CColorationItem::LoadSourceFile(const uint8_t record[264])
 {
-    if (!m_sourceMap)
-        m_sourceMap = std::make_unique<CArbitraryMap>(m_allocator);
-    // The path is exactly the bytes its length byte counts (at most the 255 the record holds).
-    const std::string pathBytes(reinterpret_cast<const char*>(record) + 9, record[8]);
-    const NPath path(pathBytes);
-    m_sourceMap->FreeStorage();
-    const int16_t result = m_sourceMap->ReadFromFile(path);
-    if (result == 0) {
-        const std::string fileName = path.GetFileName().GetUtf8();
-        StorePrefixedText(m_sourceName, sizeof m_sourceName, 63, fileName);
-    }
-    return result;
+    return m_source.Load(record, m_allocator);
 }
 
 // ---- forwarded to the extension ----------------------------------------------------------
@@ -1122,9 +1054,7 @@ void CColorationItem::Init(CMemoryController* allocator, int16_t channel, const 
 {
     m_owner = owner;
     m_allocator = allocator;
-    m_sourceMap.reset();
-    m_sourceRecord = nullptr;
-    std::memset(m_sourceName, 0, sizeof m_sourceName);
+    m_source.Clear();
     m_stateFlag = 1;
     m_markMode = 0;
     m_selected = 0;
@@ -1146,8 +1076,6 @@ void CColorationItem::Init(CMemoryController* allocator, int16_t channel, const 
     SetName(name);
     SetChannelNumber(channel);
     UpdateSRGBCache(true);
-    m_info = Block{};
-    m_built = Block{};
     m_version = kVersion;
 }
 
@@ -1162,15 +1090,7 @@ void CColorationItem::CopyFrom(const CColorationItem& source)
 {
     CopyMarks(source);
     m_allocator = source.m_allocator;
-    ClearSourceRecord();
-    if (source.m_sourceRecord != nullptr) {
-        uint8_t bytes[kSourceRecordSize];
-        HostMemoryHandle copy = CopySourceRecord(source.m_sourceRecord, bytes);
-        if (copy != nullptr) {
-            m_sourceRecord = copy;
-            LoadSourceFile(bytes);
-        }
-    }
+    m_source.CopyFrom(source.m_source, m_allocator);
     m_stateFlag = source.m_stateFlag;
     m_markMode = source.m_markMode;
     m_selected = source.m_selected;
@@ -1194,21 +1114,15 @@ void CColorationItem::CopyFrom(const CColorationItem& source)
     SetChannelNumber(source.GetChannelNumber());
     DisposeInfoBlock();
     DisposeBuildBlock();
-    if (source.m_info.data != nullptr && AllocInfoBlock(source.m_info.size) == 0)
-        std::memcpy(m_info.data, source.m_info.data, static_cast<size_t>(source.m_info.size));
+    if (source.m_info.Data() != nullptr && AllocInfoBlock(source.m_info.Size()) == 0)
+        std::memcpy(m_info.Data(), source.m_info.Data(), static_cast<size_t>(source.m_info.Size()));
     m_version = source.m_version;
 }
 
 bool CColorationItem::IsEqualTo(const CColorationItem& other) const
 {
-    if ((m_sourceRecord != nullptr) != (other.m_sourceRecord != nullptr))
+    if (!m_source.IsEqual(other.m_source))
         return false;
-    if (m_sourceRecord != nullptr) {
-        const CArbitraryMap* a = m_sourceMap.get();
-        const CArbitraryMap* b = other.m_sourceMap.get();
-        if ((a == nullptr) != (b == nullptr) || (a != nullptr && !a->IsEqual(*b)))
-            return false;
-    }
     if (m_stateFlag != other.m_stateFlag || m_markMode != other.m_markMode ||
         m_selected != other.m_selected || m_opacity != other.m_opacity || m_method != other.m_method ||
         m_colorSpace != other.m_colorSpace)
@@ -1225,14 +1139,14 @@ bool CColorationItem::IsEqualTo(const CColorationItem& other) const
     }
     if (!m_extension.IsEqual(other.m_extension))
         return false;
-    if ((m_info.data == nullptr) != (other.m_info.data == nullptr))
+    if ((m_info.Data() == nullptr) != (other.m_info.Data() == nullptr))
         return false;
-    if (m_info.data == nullptr)
+    if (m_info.Data() == nullptr)
         return true;
     std::vector<ColorationInfoRecord> mine;
     std::vector<ColorationInfoRecord> theirs;
-    ReadInfoRecords(m_info.data, static_cast<size_t>(m_info.size), mine);
-    ReadInfoRecords(other.m_info.data, static_cast<size_t>(other.m_info.size), theirs);
+    ReadInfoRecords(m_info.Data(), static_cast<size_t>(m_info.Size()), mine);
+    ReadInfoRecords(other.m_info.Data(), static_cast<size_t>(other.m_info.Size()), theirs);
     if (mine.size() != theirs.size())
         return false;
     for (const ColorationInfoRecord& record : mine) {

@@ -11,7 +11,9 @@
 // error. Items are used on the host's thread only.
 
 #include "framework/filters/MemoryHandles.h"
+#include "framework/filters/color/AllocatorBlock.h"
 #include "framework/filters/color/CColorationItemEXT.h"
+#include "framework/filters/color/ColorationSourceRecord.h"
 #include "framework/filters/color/TColorationGradient.h"
 #include "framework/filters/color/TRipInkSet.h"
 #include "libs/geometric/CMarker.h"
@@ -233,27 +235,14 @@ private:
         uint8_t stale;
     };
 
-    // A block of the allocator, kept locked while held.
-    struct Block
-    {
-        MemoryHandle handle = nullptr;
-        uint8_t* data = nullptr;
-        int32_t size = 0;
-    };
-
     void UpdateCache(ConvertedRamp& cache, int16_t target, bool forced, const char* profile, bool keepNumbers,
                      int32_t intent, uint8_t blackPoint);
     // The ramp with opacity of a cache, converted from the item's space like its ramp.
     void BuildOpacityRamp(ConvertedRamp& cache, int16_t target, const char* current, const char* profile,
                           bool keepNumbers, int32_t intent, uint8_t blackPoint);
     void MarkStale();
-    // A new handle with the first 264 bytes of record (also copied into bytes); null
-    // without memory.
-    static HostMemoryHandle CopySourceRecord(HostMemoryHandle record, uint8_t bytes[264]);
     uint8_t AdjustColors(int32_t last, const void* change,
                          void (*adjust)(uint8_t rgb[3], const void* change));
-    int16_t AllocBlock(Block& block, int32_t size);
-    void DisposeBlock(Block& block);
     // The RIP ink set of the owning coloration, when there is one.
     std::optional<TRipInkSet> OwnerRipInkSet() const;
     // The owning coloration's profile name when its profile is in the item's space.
@@ -261,9 +250,7 @@ private:
 
     CColoration* m_owner = nullptr;
     CMemoryController* m_allocator = nullptr;
-    std::unique_ptr<CArbitraryMap> m_sourceMap;
-    HostMemoryHandle m_sourceRecord = nullptr;
-    uint8_t m_sourceName[64] = {};
+    ColorationSourceRecord m_source;
     uint8_t m_stateFlag = 1;
     int32_t m_markMode = 0;
     uint8_t m_selected = 0;
@@ -275,8 +262,8 @@ private:
     uint8_t m_viaLab = 0;
     int16_t m_opacity = 255;
     int16_t m_method = kMethodMultiply;
-    Block m_info;
-    Block m_built;
+    AllocatorBlock m_info;
+    AllocatorBlock m_built;
     uint8_t m_ownOpacity[256][4] = {};
     uint8_t m_ownOpacityKeys[256] = {};
     uint8_t m_srgbStale = 1;

@@ -3,6 +3,7 @@
 #include "framework/cms/FourCharCode.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/filters/SharedImageRegistry.h"
+#include "framework/filters/color/ColorationFolder.h"
 #include "libs/geometric/LengthUnits.h"
 
 #include <cmath>
@@ -10,14 +11,6 @@
 #include <limits>
 
 namespace {
-
-NPath FolderPath(const NPath& folder)
-{
-    NPath path(folder);
-    if (!path.IsEmpty())
-        path.MakeDirectory();
-    return path;
-}
 
 // A converted length as a whole number of pixels, truncated and held to 32 bits.
 int32_t TruncatedPixels(double value)
@@ -332,8 +325,8 @@ void CColorationItemEXT::Init(CMemoryController* allocator, int16_t channel, con
 {
     m_owner = owner;
     m_allocator = allocator;
-    m_baseFolder = FolderPath(baseFolder);
-    m_secondBaseFolder = FolderPath(secondBaseFolder);
+    m_baseFolder = ColorationFolder(baseFolder);
+    m_secondBaseFolder = ColorationFolder(secondBaseFolder);
     SetName(name);
     m_channel = channel;
     std::memset(m_profileName, 0, sizeof m_profileName);

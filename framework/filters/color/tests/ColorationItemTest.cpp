@@ -4,6 +4,7 @@
 
 #include "framework/filters/ColorationInfoRecords.h"
 #include "framework/filters/MemoryHandles.h"
+#include "framework/filters/color/CColoration.h"
 #include "framework/filters/color/CColorationItem.h"
 #include "framework/filters/color/tests/ColorationTestHelpers.h"
 #include "libs/utilities/CArbitraryMap.h"
@@ -459,8 +460,8 @@ TEST_F(ItemTest, BuiltInfoBlockSizeIsTheBytesWritten)
         for (int variant = 0; variant < 3; ++variant) {
             // 0: no RIP flag; 1: RIP flag, no owner; 2: RIP flag and an owner (InkLevels).
             item->SetRipFlag(variant == 0 ? 0 : 1);
-            CColorationItem owned(*item,
-                                  variant == 2 ? reinterpret_cast<CColoration*>(&m_allocator) : nullptr);
+            CColoration coloration(&m_allocator, nullptr, 0, "", NPath());
+            CColorationItem owned(*item, variant == 2 ? &coloration : nullptr);
             int32_t size = -1;
             const uint8_t* block = owned.BuildInfoBlock(size);
             ASSERT_NE(block, nullptr);

@@ -1,0 +1,799 @@
+#include "framework/filters/color/CColoration.h"
+
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/ColorRamp.h"
+#include "framework/cms/FourCharCode.h"
+#include "framework/filters/BoundedText.h"
+#include "framework/filters/ColorationInfoRecords.h"
+#include "framework/filters/color/CColorations.h"
+#include "framework/filters/color/ColorationFolder.h"
+#include "libs/utilities/CDataContainer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kPointerSize = static_cast<int32_t>(sizeof(CColorationItem*));
+
+std::time_t SystemClock()
+{
+    return std::time(nullptr);
+}
+
+CColoration::Clock g_clock = SystemClock;
+
+void StoreProfileName(char field[65], const char* name)
+{
+    const std::string_view text = name == nullptr ? std::string_view{} : std::string_view{name};
+    std::memset(field, 0, 65);
+    if (text.size() <= 64)
+        std::memcpy(field, text.data(), text.size());
+}
+
+void CopyProfileName(const char field[65], char* buffer, size_t capacity)
+{
+    if (buffer == nullptr || capacity == 0)
+        return;
+    const std::string_view text = ReadFieldText(field, 65);
+    const size_t n = text.size() < capacity ? text.size() : 0;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+void AppendWord(std::string& block, const char* key, uint8_t type, uint32_t word)
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                              static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+    AppendInfoRecord(block, type, key, bytes, 4);
+}
+
+} // namespace
+
+void CColoration::SetClock(Clock clock)
+{
+    g_clock = clock != nullptr ? clock : SystemClock;
+}
+
+CColoration::CColoration(CMemoryController* allocator, CColorations* owner, int16_t profileColorSpace,
+                         const char* profileName, const NPath& folder)
+    : CList(allocator, kPointerSize),
+      m_extension(allocator, nullptr, profileColorSpace, profileName, folder, NPath())
+{
+    Init(owner, folder);
+}
+
+CColoration::CColoration(const CColoration& source, CColorations* owner)
+    : CList(source.GetController(), kPointerSize), CMarker(), m_extension(source.m_extension, nullptr)
+{
+    Init(owner, source.m_folder);
+    operator=(source);
+}
+
+CColoration::~CColoration()
+{
+    Clear();
+}
+
+uint32_t CColoration::GetType() const
+{
+    return FourCharCode("Colo");
+}
+
+CColorations* CColoration::GetOwner() const
+{
+    return m_owner;
+}
+
+std::string CColoration::GetFolder() const
+{
+    return m_folder.GetBytesWithBOM();
+}
+
+CColoration& CColoration::operator=(const CColoration& other)
+{
+    if (this != &other) {
+        Clear();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+bool CColoration::IsEqual(const CColoration& other) const
+{
+    return this == &other || IsEqualTo(other);
+}
+
+// ---- items ----------------------------------------------------------------------------
+
+CColorationItem* CColoration::GetItemAt(int32_t index) const
+{
+    CColorationItem* item = nullptr;
+    return GetItem(index, &item) ? item : nullptr;
+}
+
+CColorationItem* CColoration::FindItemByChannel(int16_t channel) const
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (CColorationItem* item = GetItemAt(i); item != nullptr && item->GetChannelNumber() == channel)
+            return item;
+    return nullptr;
+}
+
+CColorationItem* CColoration::FindItemByName(const unsigned char* name) const
+{
+    const std::string_view wanted = PrefixedView(name);
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        CColorationItem* item = GetItemAt(i);
+        if (item == nullptr)
+            continue;
+        unsigned char itemName[33];
+        item->GetName(itemName);
+        if (ReadPrefixedText(itemName, sizeof itemName) == wanted)
+            return item;
+    }
+    return nullptr;
+}
+
+void CColoration::SetItemsMarkMode(int32_t mode)
+{
+    ChangeItems([mode](CColorationItem& item) { item.SetMarkMode(mode); });
+}
+
+template <class Change> void CColoration::ChangeItems(Change change)
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (CColorationItem* item = GetItemAt(i))
+            change(*item);
+}
+
+CColorationItem* CColoration::AddItem(const CColorationItem* source)
+{
+    std::unique_ptr<CColorationItem> item =
+        source != nullptr ? std::make_unique<CColorationItem>(*source, this)
+                          : std::make_unique<CColorationItem>(GetController(), 0, nullptr, this, m_folder);
+    CColorationItem* pointer = item.get();
+    if (AddItems(&pointer, 1) < 0)
+        return nullptr;
+    return item.release();
+}
+
+void CColoration::DeleteItem(CColorationItem* item)
+{
+    const int32_t index = item == nullptr ? -1 : IndexOf(&item);
+    if (index < 0)
+        return;
+    RemoveItems(index, 1);
+    delete item;
+}
+
+void CColoration::DeleteAllItems()
+{
+    const int32_t count = GetCount();
+    for (int32_t i = 0; i < count; ++i)
+        delete GetItemAt(i);
+    RemoveItems(0, count);
+}
+
+uint8_t CColoration::GetOwnerFlag() const
+{
+    return m_owner != nullptr ? m_owner->GetFlag() : 0;
+}
+
+void CColoration::AdjustHSL(int32_t hue, int32_t saturation, int32_t lightness)
+{
+    ChangeItems([&](CColorationItem& item) {
+        item.AdjustHSL(hue, saturation, lightness);
+        item.DisposeInfoBlock();
+    });
+}
+
+void CColoration::ShiftHue(int32_t hue)
+{
+    ChangeItems([&](CColorationItem& item) {
+        item.ShiftHue(hue);
+        item.DisposeInfoBlock();
+    });
+}
+
+void CColoration::AdjustSaturation(int32_t saturation)
+{
+    ChangeItems([&](CColorationItem& item) {
+        item.AdjustSaturation(saturation);
+        item.DisposeInfoBlock();
+    });
+}
+
+void CColoration::AdjustLightness(int32_t lightness)
+{
+    ChangeItems([&](CColorationItem& item) {
+        item.AdjustLightness(lightness);
+        item.DisposeInfoBlock();
+    });
+}
+
+// ---- name, texts and settings -----------------------------------------------------------
+
+void CColoration::GetName(unsigned char name[33]) const
+{
+    m_extension.GetName(name);
+}
+
+void CColoration::SetName(const unsigned char* name)
+{
+    m_extension.SetName(name);
+}
+
+bool CColoration::GetLabel(char* buffer, size_t capacity) const
+{
+    return m_extension.GetLabel(buffer, capacity);
+}
+
+int32_t CColoration::SetLabel(const char* label)
+{
+    return m_extension.SetLabel(label);
+}
+
+void CColoration::ClearLabel()
+{
+    m_extension.ClearLabel();
+}
+
+void CColoration::GetComments(unsigned char comments[256]) const
+{
+    std::memcpy(comments, m_comments, sizeof m_comments);
+}
+
+void CColoration::SetComments(const unsigned char* comments)
+{
+    StorePrefixedText(m_comments, sizeof m_comments, kCommentsLength, PrefixedView(comments));
+}
+
+void CColoration::SetFlag1(uint8_t value)
+{
+    m_flag1 = value;
+}
+
+void CColoration::ClearFlag1()
+{
+    m_flag1 = 0;
+}
+
+uint8_t CColoration::GetFlag1() const
+{
+    return m_flag1;
+}
+
+void CColoration::SetFlag2(uint8_t value)
+{
+    m_flag2 = value;
+}
+
+uint8_t CColoration::GetFlag2() const
+{
+    return m_flag2;
+}
+
+int32_t CColoration::GetValue1() const
+{
+    return m_values[0];
+}
+
+void CColoration::SetValue1(int32_t value)
+{
+    m_values[0] = value;
+}
+
+int32_t CColoration::GetValue2() const
+{
+    return m_values[1];
+}
+
+void CColoration::SetValue2(int32_t value)
+{
+    m_values[1] = value;
+}
+
+int32_t CColoration::GetValue3()
+{
+    if (m_values[2] == 255)
+        m_values[2] = 102;
+    return m_values[2];
+}
+
+void CColoration::SetValue3(int32_t value)
+{
+    m_values[2] = value == 255 ? 254 : value;
+}
+
+int32_t CColoration::GetValue4() const
+{
+    return m_values[3];
+}
+
+void CColoration::SetValue4(int32_t value)
+{
+    m_values[3] = value;
+}
+
+int32_t CColoration::GetValue5() const
+{
+    return m_values[4];
+}
+
+void CColoration::SetValue5(int32_t value)
+{
+    m_values[4] = value;
+}
+
+int32_t CColoration::GetValue6() const
+{
+    return m_values[5];
+}
+
+void CColoration::SetValue6(int32_t value)
+{
+    m_values[5] = value;
+}
+
+int32_t CColoration::GetValue7() const
+{
+    return m_values[6];
+}
+
+void CColoration::SetValue7(int32_t value)
+{
+    m_values[6] = value;
+}
+
+CDataContainer* CColoration::GetDataContainer() const
+{
+    return m_container.get();
+}
+
+int32_t CColoration::GetFlags() const
+{
+    return m_flags;
+}
+
+void CColoration::SetFlags(int32_t flags)
+{
+    m_flags = flags;
+}
+
+const std::string& CColoration::GetText() const
+{
+    return m_text;
+}
+
+void CColoration::SetText(const std::string& text)
+{
+    m_text = text;
+}
+
+// ---- info block and source record ----------------------------------------------------------
+
+const uint8_t* CColoration::BuildInfoBlock(int32_t& size)
+{
+    const int32_t expected = 4 + static_cast<int32_t>(InfoRecordSize(16, 33) + InfoRecordSize(10, 256) +
+                                                      InfoRecordSize(6, 4) + InfoRecordSize(6, 4));
+    if (AllocInfoBlock(expected) != 0)
+        return nullptr;
+    std::string block = NewInfoBlock();
+    unsigned char name[33];
+    m_extension.GetName(name);
+    AppendInfoRecord(block, kInfoText, "__ColorationName", name, sizeof name);
+    AppendInfoRecord(block, kInfoText, "__Comments", m_comments, sizeof m_comments);
+    const std::time_t now = g_clock();
+    std::tm local{};
+    localtime_r(&now, &local);
+    const uint32_t date = (static_cast<uint32_t>(local.tm_year + 1900) & 0x7FFFFF) |
+                          (static_cast<uint32_t>(local.tm_mon + 1) << 23) |
+                          (static_cast<uint32_t>(local.tm_mday) << 27);
+    const uint32_t time = static_cast<uint32_t>(local.tm_hour) | (static_cast<uint32_t>(local.tm_min) << 20) |
+                          (static_cast<uint32_t>(std::min(local.tm_sec, 59)) << 26);
+    AppendWord(block, "__Date", kInfoDate, date);
+    AppendWord(block, "__Time", kInfoTime, time);
+    FinishInfoBlock(block);
+    std::memcpy(m_info.Data(), block.data(),
+                std::min<size_t>(block.size(), static_cast<size_t>(m_info.Size())));
+    size = m_info.Size();
+    return m_info.Data();
+}
+
+int16_t CColoration::AllocInfoBlock(int32_t size)
+{
+    return m_info.Allocate(GetController(), size);
+}
+
+void CColoration::DisposeInfoBlock()
+{
+    m_info.Dispose();
+}
+
+bool CColoration::HasSourceRecord() const
+{
+    return m_source.Has();
+}
+
+int16_t CColoration::GetSourceRecord(HostMemoryHandle record) const
+{
+    return m_source.Get(record);
+}
+
+CArbitraryMap* CColoration::GetSourceMap() const
+{
+    return m_source.GetMap();
+}
+
+void CColoration::GetSourceName(unsigned char name[64]) const
+{
+    m_source.GetName(name);
+}
+
+int16_t CColoration::SetSourceRecord(HostMemoryHandle record)
+{
+    return m_source.Set(record, GetController());
+}
+
+void CColoration::ClearSourceRecord()
+{
+    m_source.Clear();
+}
+
+int16_t CColoration::LoadSourceFile(const uint8_t record[264])
+{
+    return m_source.Load(record, GetController());
+}
+
+// ---- profiles ----------------------------------------------------------------------------
+
+int16_t CColoration::GetProfileColorSpace() const
+{
+    return m_extension.GetProfileColorSpace();
+}
+
+void CColoration::GetProfileName(char* buffer, size_t capacity) const
+{
+    m_extension.GetProfileName(buffer, capacity);
+}
+
+int32_t CColoration::GetRenderingIntent() const
+{
+    return m_extension.GetRenderingIntent();
+}
+
+int8_t CColoration::GetBlackPointCompensation() const
+{
+    return m_extension.GetBlackPointCompensation();
+}
+
+uint8_t CColoration::GetPreserveColors() const
+{
+    return m_extension.GetPreserveColors();
+}
+
+void CColoration::SetPreserveColors(uint8_t value)
+{
+    m_extension.SetPreserveColors(value);
+}
+
+void CColoration::SetProfile(int16_t colorSpace, const char* name, uint8_t preserveColors, int32_t intent,
+                             int8_t blackPointCompensation)
+{
+    m_extension.SetProfile(colorSpace, name, preserveColors, intent, blackPointCompensation);
+}
+
+void CColoration::ChangeProfile(int16_t colorSpace, const char* name, uint8_t preserveColors, int32_t intent,
+                                int8_t blackPointCompensation)
+{
+    ChangeItems([&](CColorationItem& item) {
+        if (item.GetOwnProfileFlag() != 0 || (preserveColors != 0 && item.GetColorSpace() == colorSpace))
+            return;
+        item.ConvertGradient(colorSpace, name, false, intent, static_cast<uint8_t>(blackPointCompensation));
+        item.DisposeInfoBlock();
+    });
+    SetProfile(colorSpace, name, preserveColors, intent, blackPointCompensation);
+}
+
+bool CColoration::AreSRGBGradientsCurrent()
+{
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (CColorationItem* item = GetItemAt(i); item != nullptr && item->GetSRGBGradient(false) == nullptr)
+            return false;
+    return true;
+}
+
+void CColoration::ConvertToSRGB()
+{
+    ChangeItems([](CColorationItem& item) {
+        const TColorationGradient* srgb = item.GetSRGBGradient(false);
+        if (srgb == nullptr)
+            return;
+        const TColorationGradient gradient = *srgb;
+        item.SetGradient(gradient, 0, CColorationItem::kSRGBProfile, true);
+        item.UpdateSRGBCache(true);
+        item.SetOwnProfileFlag(0);
+    });
+    SetProfile(0, CColorationItem::kSRGBProfile, 0, -1, -1);
+}
+
+void CColoration::ApplyProfileToItems()
+{
+    char profile[65] = {};
+    GetProfileName(profile, sizeof profile);
+    const int16_t space = GetProfileColorSpace();
+    ChangeItems([&](CColorationItem& item) {
+        item.ConvertGradient(space, profile, true, -1, 255);
+        item.SetOwnProfileFlag(0);
+    });
+}
+
+CColorationEXT* CColoration::GetExtension()
+{
+    return &m_extension;
+}
+
+const CColorationEXT* CColoration::GetExtension() const
+{
+    return &m_extension;
+}
+
+int32_t CColoration::GetProofRenderingIntent() const
+{
+    return m_extension.GetProofRenderingIntent();
+}
+
+void CColoration::SetProofRenderingIntent(int32_t intent)
+{
+    m_extension.SetProofRenderingIntent(intent);
+}
+
+int8_t CColoration::GetProofBlackPointCompensation() const
+{
+    return m_extension.GetProofBlackPointCompensation();
+}
+
+void CColoration::SetProofBlackPointCompensation(int8_t value)
+{
+    m_extension.SetProofBlackPointCompensation(value);
+}
+
+void CColoration::GetProofProfileName(char* buffer, size_t capacity) const
+{
+    m_extension.GetProofProfileName(buffer, capacity);
+}
+
+void CColoration::SetProofProfileName(const char* name)
+{
+    m_extension.SetProofProfileName(name);
+}
+
+int8_t CColoration::GetProofWhitePaper() const
+{
+    return m_extension.GetProofWhitePaper();
+}
+
+void CColoration::SetProofWhitePaper(int8_t value)
+{
+    m_extension.SetProofWhitePaper(value);
+}
+
+int8_t CColoration::GetProofBlackInk() const
+{
+    return m_extension.GetProofBlackInk();
+}
+
+void CColoration::SetProofBlackInk(int8_t value)
+{
+    m_extension.SetProofBlackInk(value);
+}
+
+uint8_t CColoration::GetProofActive() const
+{
+    return m_extension.GetProofActive();
+}
+
+void CColoration::SetProofActive(uint8_t value)
+{
+    m_extension.SetProofActive(value);
+}
+
+void CColoration::SetGamutColor(const uint8_t color[3])
+{
+    m_extension.SetGamutColor(color);
+}
+
+void CColoration::GetGamutColor(uint8_t color[3]) const
+{
+    m_extension.GetGamutColor(color);
+}
+
+void CColoration::SetShowGamut(uint8_t value)
+{
+    m_extension.SetShowGamut(value);
+}
+
+uint8_t CColoration::GetShowGamut() const
+{
+    return m_extension.GetShowGamut();
+}
+
+// ---- RIP settings ---------------------------------------------------------------------------
+
+uint8_t CColoration::GetRipFlag() const
+{
+    return m_extension.GetRipFlag();
+}
+
+void CColoration::SetRipFlag(uint8_t flag)
+{
+    m_extension.SetRipFlag(flag);
+    if (flag == 0)
+        ChangeItems([](CColorationItem& item) { item.SetRipFlag(0); });
+}
+
+bool CColoration::GetRipSettingName(char* buffer, size_t capacity) const
+{
+    return m_extension.GetRipSettingName(buffer, capacity);
+}
+
+void CColoration::ApplyRipSetting(const char* settingName, const TRipInkSet& inkSet)
+{
+    const int32_t inks = std::clamp<int32_t>(inkSet.count, 0, TInkLevelBlock::kMaxInks);
+    char profile[65] = {};
+    GetProfileName(profile, sizeof profile);
+    ChangeItems([&](CColorationItem& item) {
+        TInkLevelBlock levels{};
+        std::memset(levels.ids, TInkLevelBlock::kNoInk, sizeof levels.ids);
+        if (item.GetRipFlag() != 0) {
+            TInkLevelBlock saved;
+            item.CopyInkLevels(saved);
+            for (int32_t n = 0; n < inks; ++n) {
+                levels.ids[n] = inkSet.ids != nullptr ? inkSet.ids[n] : TInkLevelBlock::kNoInk;
+                for (int i = 0; i < saved.UsedCount(); ++i)
+                    if (saved.ids[i] == levels.ids[n]) {
+                        levels.levels[n] = saved.levels[i];
+                        break;
+                    }
+            }
+            levels.count = static_cast<uint16_t>(inks);
+            item.SetInkLevels(levels);
+            if (inkSet.noColors == 0 && inkSet.colors != nullptr) {
+                uint32_t product[3] = {255, 255, 255};
+                static const uint8_t kWhite[4] = {255, 255, 255, 0};
+                for (int32_t n = 0; n < inks; ++n) {
+                    uint8_t mixed[4];
+                    InterpolateColor4(inkSet.colors[n], kWhite, levels.levels[n], mixed, 256);
+                    for (int k = 0; k < 3; ++k)
+                        product[k] = (product[k] * mixed[k] + 255) >> 8;
+                }
+                const uint8_t color[4] = {static_cast<uint8_t>(product[0]), static_cast<uint8_t>(product[1]),
+                                          static_cast<uint8_t>(product[2]), 0};
+                item.SetColor(color, item.GetColorSpace(), profile, true);
+            }
+        } else {
+            levels.count = static_cast<uint16_t>(inks);
+            // The identifiers past the count mean nothing: they stay 255.
+            if (inkSet.ids != nullptr && inks > 0)
+                std::memcpy(levels.ids, inkSet.ids, static_cast<size_t>(inks));
+            item.SetInkLevels(levels);
+        }
+    });
+    m_extension.SetRipSettingName(settingName);
+}
+
+void CColoration::ClearRipSetting()
+{
+    m_extension.SetRipFlag(0);
+    m_extension.ClearRipSettingName();
+}
+
+std::optional<TRipInkSet> CColoration::GetRipInkSet() const
+{
+    return m_extension.GetRipInkSet();
+}
+
+void CColoration::SetRGBProfileName(const char* name)
+{
+    StoreProfileName(m_rgbProfile, name);
+}
+
+void CColoration::GetRGBProfileName(char* buffer, size_t capacity) const
+{
+    CopyProfileName(m_rgbProfile, buffer, capacity);
+}
+
+void CColoration::SetCMYKProfileName(const char* name)
+{
+    StoreProfileName(m_cmykProfile, name);
+}
+
+void CColoration::GetCMYKProfileName(char* buffer, size_t capacity) const
+{
+    CopyProfileName(m_cmykProfile, buffer, capacity);
+}
+
+// ---- lifetime ------------------------------------------------------------------------------
+
+void CColoration::Init(CColorations* owner, const NPath& folder)
+{
+    m_owner = owner;
+    m_folder = ColorationFolder(folder);
+    m_source.Clear();
+    m_extension.SetName(nullptr);
+    std::memset(m_comments, 0, sizeof m_comments);
+    m_flag1 = m_flag2 = 0;
+    const int32_t values[7] = {255, 255, 102, 0, 255, 2295, 1};
+    std::memcpy(m_values, values, sizeof m_values);
+    m_info.Dispose();
+    m_container = std::make_unique<CDataContainer>(GetController(), "");
+    m_text.clear();
+    m_version = kVersion;
+    m_flags = 0;
+    NString rgb, cmyk;
+    GetWorkingProfileName(0, rgb);
+    GetWorkingProfileName(2, cmyk);
+    StoreProfileName(m_rgbProfile, rgb.GetUtf8().c_str());
+    StoreProfileName(m_cmykProfile, cmyk.GetUtf8().c_str());
+}
+
+void CColoration::Clear()
+{
+    DisposeInfoBlock();
+    ClearSourceRecord();
+    m_container.reset();
+    DeleteAllItems();
+    Reset();
+}
+
+void CColoration::CopyFrom(const CColoration& source)
+{
+    CopyMarks(source);
+    m_folder = source.m_folder;
+    m_source.CopyFrom(source.m_source, GetController());
+    unsigned char name[33];
+    source.GetName(name);
+    m_extension.SetName(name);
+    std::memcpy(m_comments, source.m_comments, sizeof m_comments);
+    m_flag1 = source.m_flag1;
+    m_flag2 = source.m_flag2;
+    std::memcpy(m_values, source.m_values, sizeof m_values);
+    if (m_values[2] == 255)
+        m_values[2] = 102;
+    DisposeInfoBlock();
+    if (source.m_info.Data() != nullptr && AllocInfoBlock(source.m_info.Size()) == 0)
+        std::memcpy(m_info.Data(), source.m_info.Data(), static_cast<size_t>(source.m_info.Size()));
+    m_container = source.m_container ? std::make_unique<CDataContainer>(*source.m_container)
+                                     : std::make_unique<CDataContainer>(GetController(), "");
+    for (int32_t i = 0; i < source.GetCount(); ++i)
+        AddItem(source.GetItemAt(i));
+    m_text = source.m_text;
+    m_version = source.m_version;
+    m_flags = source.m_flags;
+    StoreProfileName(m_rgbProfile, std::string(ReadFieldText(source.m_rgbProfile, 65)).c_str());
+    StoreProfileName(m_cmykProfile, std::string(ReadFieldText(source.m_cmykProfile, 65)).c_str());
+    m_extension = source.m_extension;
+}
+
+bool CColoration::IsEqualTo(const CColoration& other) const
+{
+    if (!(m_folder == other.m_folder) || !m_source.IsEqual(other.m_source) ||
+        ReadPrefixedText(m_comments, sizeof m_comments) !=
+            ReadPrefixedText(other.m_comments, sizeof other.m_comments) ||
+        m_flag1 != other.m_flag1 || m_flag2 != other.m_flag2 ||
+        std::memcmp(m_values, other.m_values, sizeof m_values) != 0)
+        return false;
+    if ((m_container == nullptr) != (other.m_container == nullptr) ||
+        (m_container != nullptr && !m_container->IsEqual(*other.m_container)))
+        return false;
+    if (GetCount() != other.GetCount())
+        return false;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const CColorationItem* a = GetItemAt(i);
+        const CColorationItem* b = other.GetItemAt(i);
+        if (a == nullptr || b == nullptr || !a->IsEqual(*b))
+            return false;
+    }
+    return m_flags == other.m_flags && m_extension.IsEqual(other.m_extension);
+}
