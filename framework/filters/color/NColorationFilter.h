@@ -91,6 +91,18 @@ public:
     // Closes the transforms and the engine and lets the channel filters go.
     void ReleaseTransforms();
 
+    // The mixer: every pixel of source (ink amounts, 8 or 16 bits) becomes the mixture
+    // of the channel filters' colours in destination (the working depth and space).
+    // 0, -101/-102 for other widths/heights, -103 for a source depth other than 8 or
+    // 16 (nothing written), -999 for anything else. Reads the filter, never writes it.
+    static int32_t MixRect(NColorationFilter& filter, NImageDesc* source, NImageDesc* second,
+                           NImageDesc* destination);
+    // Channels before the first ink channel of the source the mixer reads. It lives in
+    // the filter, not in the channel filters that copies share, so that bands running at
+    // once never write a shared object.
+    int32_t GetChannelOffset() const { return m_channelOffset; }
+    void SetChannelOffset(int32_t offset) { m_channelOffset = offset; }
+
     const ChannelFilters& GetChannelFilters() const { return m_channelFilters; }
     int32_t GetChannelFilterCount() const { return static_cast<int32_t>(m_channelFilters.size()); }
     int32_t GetOutputType() const { return m_outputType; }
@@ -258,4 +270,5 @@ private:
     void* m_hostUserData = nullptr;
     bool m_opsOwned = true;
     bool m_sharesChannelFilters = false;
+    int32_t m_channelOffset = 0;
 };
