@@ -168,6 +168,14 @@ public:
     // Host properties of the filter record's property procedures.
     bool WatchSuspended() const { return m_watchSuspended; }
     void SetWatchSuspended(bool s) { m_watchSuspended = s; }
+    // The abort test of the UI-hooks suite: false until it has been asked calls times
+    // (from then on true); a negative count never cancels. For tests of cancelled work.
+    void SetCancelAfter(int32_t calls)
+    {
+        m_cancelAfter = calls;
+        m_abortTests = 0;
+    }
+    bool TestAbort() { return m_cancelAfter >= 0 && ++m_abortTests > m_cancelAfter; }
 
     // Debug builds check that suites run on the thread that made the host.
     void CheckThread() const;
@@ -207,6 +215,8 @@ private:
     std::unique_ptr<PluginHost> m_modules;
     std::vector<std::pair<std::string, int32_t>> m_acquired;
     bool m_watchSuspended = false;
+    int32_t m_cancelAfter = -1;
+    int32_t m_abortTests = 0;
     int m_playDepth = 0;
     std::pair<int32_t, int32_t> m_previousTile{256, 256};
     std::thread::id m_thread;

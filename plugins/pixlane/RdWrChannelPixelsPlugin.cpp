@@ -1,6 +1,10 @@
 #include "plugins/pixlane/RdWrChannelPixelsPlugin.h"
 
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
+#include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
+#include "plugins/pixlane/RepeatChannelTransfer.h"
 
 #include <cstring>
 
@@ -107,10 +111,11 @@ void RdWrChannelPixelsPlugin::Dispatch()
     switch (m_frame.Command()) {
     case kInfo:
         return Info();
+    case kReadWrite:
+        return ReadWrite();
     case kRead:
     case kWrite:
-    case kReadWrite:
-        // The pixel transfers are not part of this module yet.
+        // These transfers are not part of this module yet.
         m_frame.KeepError(psapi::kPSNotImplementedErr);
         return;
     default:
@@ -144,6 +149,147 @@ void RdWrChannelPixelsPlugin::Info()
                 break;
         }
         std::memcpy(selection + list.maskOffset, &mask, sizeof mask);
+    }
+}
+
+void RdWrChannelPixelsPlugin::DefaultRepeat(VRapport& record)
+{
+    record = VRapport{};
+    record.tileType = 1;
+    record.offsetNum = 1;
+    record.offsetDen = 1;
+}
+
+uint8_t RdWrChannelPixelsPlugin::FillValue(int16_t channelType, int16_t mode, const uint8_t fills[4])
+{
+    switch (channelType) {
+    case psapi::kChannelGreen:
+    case psapi::kChannelMagenta:
+    case psapi::kChannelA:
+        return fills[1];
+    case psapi::kChannelBlue:
+    case psapi::kChannelYellow:
+    case psapi::kChannelB:
+        return fills[2];
+    case psapi::kChannelBlack:
+        return mode == psapi::kImageModeCMYK || mode == psapi::kImageModeCMYK16 ? fills[3] : fills[0];
+    case psapi::kChannelRed:
+    case psapi::kChannelCyan:
+    case psapi::kChannelL:
+    case psapi::kChannelDuotone:
+    case psapi::kChannelIndex:
+    case psapi::kChannelBitmap:
+        return fills[0];
+    case psapi::kChannelTransparency:
+    case psapi::kChannelLayerMask:
+        return 0;
+    default:
+        // Masks, alpha, selection and spot channels, and types this table does not
+        // know (treated like an unspecified channel).
+        return 255;
+    }
+}
+
+void RdWrChannelPixelsPlugin::ReadWrite()
+{
+    const FilterRecord& record = m_frame.Record();
+    const ReadImageDocumentDesc* document = record.documentInfo;
+    VRapport repeat{};
+    if (m_repeat)
+        std::memcpy(&repeat, m_repeat, sizeof repeat);
+    else
+        DefaultRepeat(repeat);
+    // The tile is 'From'; the repeat area (the record's second rectangle) is 'T   '.
+    repeat.tileTop = m_from.top;
+    repeat.tileLeft = m_from.left;
+    repeat.tileBottom = m_from.bottom;
+    repeat.tileRight = m_from.right;
+    const int32_t area[4] = {m_to.top, m_to.left, m_to.bottom, m_to.right};
+    std::memcpy(reinterpret_cast<uint8_t*>(&repeat) + 40, area, sizeof area);
+
+    Repeat display{};
+    uint8_t fills[4] = {255, 255, 255, 255};
+    int16_t gapV = 0;
+    int16_t gapH = 0;
+    int32_t walkOrder = -1;
+    int32_t blend = FourCC("Nrml");
+    if (m_display) {
+        std::memcpy(&display, m_display, sizeof display);
+        gapV = display.value1;
+        gapH = display.value2;
+        walkOrder = display.value3;
+        std::memcpy(fills, display.color, sizeof fills);
+        blend = display.blendMode;
+    }
+    if (blend != FourCC("Nrml") && blend != FourCC("Mltp"))
+        return; // nothing moves for a blend mode this helper does not have
+    if (gapV < 0 || gapH < 0) {
+        // Overlapping tiles are blended; that work is not part of this module yet.
+        m_frame.KeepError(psapi::kPSNotImplementedErr);
+        return;
+    }
+    if (!document)
+        return;
+    if (!m_channelPorts)
+        m_channelPorts = std::make_unique<HelperSuite<PSChannelPortsSuite3>>(kPSChannelPortsSuite,
+                                                                             kPSChannelPortsSuiteVersion);
+    std::unique_ptr<RepeatChannelTransfer> transfer;
+    try {
+        transfer =
+            std::make_unique<RepeatChannelTransfer>(**m_channelPorts, *m_uiHooks, repeat, gapV, gapH,
+                                                    walkOrder, m_from, m_to, m_offset, document->depth);
+    } catch (const NException& e) {
+        m_frame.KeepError(e.GetCode() != 0 ? e.GetCode() : psapi::kPSMemFullErr);
+        return;
+    }
+    const bool gaps = gapV != 0 || gapH != 0;
+    const int16_t mode = record.imageMode;
+    const auto move = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list) {
+        if (!c.port || !c.writePort)
+            return;
+        RepeatChannelTransfer::Kind kind = RepeatChannelTransfer::Kind::Copy;
+        bool fill = gaps;
+        uint8_t value = FillValue(c.channelType, mode, fills);
+        if (list == &ReadImageDocumentDesc::targetTransparency) {
+            // Transparency starts cleared; with gaps the greater coverage wins.
+            fill = true;
+            value = 0;
+            kind = gaps ? RepeatChannelTransfer::Kind::Max : RepeatChannelTransfer::Kind::Copy;
+        } else if (list == &ReadImageDocumentDesc::alphaChannels ||
+                   list == &ReadImageDocumentDesc::selection) {
+            value = 255;
+        }
+        m_frame.KeepError(transfer->Channel(c.port, c.writePort, kind, fill, value));
+    };
+    if (m_channelName) {
+        // The first channel of that name, target lists first; merged lists are never written.
+        for (const ChannelList& list : kChannelLists)
+            for (const ReadChannelDesc* c = document->*list.list; c; c = c->next)
+                if (c->name && std::strcmp(c->name, m_channelName.get()) == 0) {
+                    move(*c, list.list);
+                    goto moved;
+                }
+    moved:;
+    } else {
+        for (int32_t l = 0; l < kChannelListCount; ++l) {
+            const ChannelList& list = kChannelLists[l];
+            if (list.list == &ReadImageDocumentDesc::mergedCompositeChannels ||
+                list.list == &ReadImageDocumentDesc::mergedTransparency)
+                continue;
+            int32_t i = 0;
+            for (const ReadChannelDesc* c = document->*list.list; c && i < kMaskBits; c = c->next, ++i)
+                if (m_masks[l] & (uint64_t(1) << i))
+                    move(*c, list.list);
+        }
+    }
+    if (m_moveOrigin && record.propertyProcs && record.propertyProcs->setPropertyProc) {
+        // The rulers' origin moves to the destination's top-left corner (16.16 fixed point).
+        const auto set = [&](uint32_t key, int32_t value) {
+            m_frame.KeepError(record.propertyProcs->setPropertyProc(
+                FourCC("8BIM"), key, 0, intptr_t(-int64_t(value) * 65536), nullptr));
+        };
+        set(FourCC("rorH"), m_to.left);
+        set(FourCC("rorV"), m_to.top);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+struct VRapport;
+
 class RdWrChannelPixelsPlugin
 {
 public:
@@ -34,15 +36,23 @@ public:
     };
     static const ChannelList kChannelLists[kChannelListCount];
 
+    // The two-rectangle repeat record the transfers start from: the caller's copy, or
+    // the defaults (drop by column, shift 1/1, no wrap) without one.
+    static void DefaultRepeat(VRapport& record);
+
 private:
     bool ReadRequest(helper::HelperRequestReader& request);
     bool ReadTransferRequest(helper::HelperRequestReader& request);
     void Dispatch();
     void Info();
+    void ReadWrite();
+    // The fill value of a channel type (the document's mode decides black's).
+    static uint8_t FillValue(int16_t channelType, int16_t mode, const uint8_t fills[4]);
 
     helper::HelperFrame m_frame;
     helper::HelperSuite<PSBufferSuite1> m_buffers;
     helper::HelperSuite<PSUIHooksSuite1> m_uiHooks;
+    std::unique_ptr<helper::HelperSuite<PSChannelPortsSuite3>> m_channelPorts; // on first use
     int64_t m_hostVersion = 0;
 
     void* m_pointer = nullptr;

@@ -19,7 +19,8 @@ namespace {
 
 uint8_t TestAbort()
 {
-    return 0;
+    Host* host = Host::Current();
+    return host && host->TestAbort() ? 1 : 0;
 }
 
 // Bytes of one sample as 8 bits: 16-bit modes hold 0..32768.

@@ -116,6 +116,30 @@ private:
     psapi::ActionDescriptor m_d;
 };
 
+// A channel-pixels transfer request with every key, as the callers send it: the seven
+// masks with only the target composite one set.
+inline Request TransferRequest(const char* command, const void* layerPort, const void* repeat,
+                               const void* display, VRect from, VRect to, uint64_t composite)
+{
+    return Request(command)
+        .Address("Pntr", layerPort)
+        .Address("Rapp", repeat)
+        .Address("RapD", display)
+        .Address("Prgs", nullptr)
+        .Rect("From", from)
+        .Rect("T   ", to)
+        .Boolean("DOrg", false)
+        .Boolean("CrCh", false)
+        .Point("DOff", 0, 0)
+        .Integer64("CMCm", composite)
+        .Integer64("CMLM", 0)
+        .Integer64("CMTr", 0)
+        .Integer64("CMMC", 0)
+        .Integer64("CMMT", 0)
+        .Integer64("CMAC", 0)
+        .Integer64("CMSl", 0);
+}
+
 // What a play gave back.
 struct Answer
 {

@@ -27,26 +27,9 @@ using helpertest::Request;
 
 constexpr VRect kFrom{0, 0, 8, 8};
 
-// A transfer request with every key, as the callers send it.
 Request Transfer(const char* command, const void* pointer)
 {
-    return Request(command)
-        .Address("Pntr", pointer)
-        .Address("Rapp", nullptr)
-        .Address("RapD", nullptr)
-        .Address("Prgs", nullptr)
-        .Rect("From", kFrom)
-        .Rect("T   ", kFrom)
-        .Boolean("DOrg", false)
-        .Boolean("CrCh", false)
-        .Point("DOff", 0, 0)
-        .Integer64("CMCm", 0x7)
-        .Integer64("CMLM", 0)
-        .Integer64("CMTr", 0)
-        .Integer64("CMMC", 0)
-        .Integer64("CMMT", 0)
-        .Integer64("CMAC", 0)
-        .Integer64("CMSl", 0);
+    return helpertest::TransferRequest(command, pointer, nullptr, nullptr, kFrom, kFrom, 0x7);
 }
 
 class Pixlane : public ::testing::Test
@@ -128,27 +111,31 @@ TEST_F(Pixlane, CompleteTransferRequestsAreUnderstood)
     {
         const char* what;
         Request request;
+        int32_t error;
     };
+    // 'Read' and 'Writ' are not in this module yet and say so.
     const Case cases[] = {
-        {"every key", Transfer("Read", &port)},
-        {"a channel name instead of the masks", Transfer("Writ", &port)
-                                                    .Erase("CMCm")
-                                                    .Erase("CMLM")
-                                                    .Erase("CMTr")
-                                                    .Erase("CMMC")
-                                                    .Erase("CMMT")
-                                                    .Erase("CMAC")
-                                                    .Erase("CMSl")
-                                                    .String("ChnN", "Alpha 1")},
-        {"without the optional keys", Transfer("Read", &port).Erase("Prgs").Erase("DOrg").Erase("CrCh")},
-        {"RdWr never uses its address", Transfer("RdWr", nullptr)},
+        {"every key", Transfer("Read", &port), psapi::kPSNotImplementedErr},
+        {"a channel name instead of the masks",
+         Transfer("Writ", &port)
+             .Erase("CMCm")
+             .Erase("CMLM")
+             .Erase("CMTr")
+             .Erase("CMMC")
+             .Erase("CMMT")
+             .Erase("CMAC")
+             .Erase("CMSl")
+             .String("ChnN", "Alpha 1"),
+         psapi::kPSNotImplementedErr},
+        {"without the optional keys", Transfer("Read", &port).Erase("Prgs").Erase("DOrg").Erase("CrCh"),
+         psapi::kPSNotImplementedErr},
+        {"RdWr never uses its address", Transfer("RdWr", nullptr), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Answer a = Play(c.request);
         EXPECT_EQ(a.result, "OK  ");
-        // The pixel work itself is not in this module yet, and says so.
-        EXPECT_EQ(a.error, psapi::kPSNotImplementedErr);
+        EXPECT_EQ(a.error, c.error);
     }
 }
 

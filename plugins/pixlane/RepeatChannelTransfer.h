@@ -1,0 +1,54 @@
+#pragma once
+// One repeat transfer of Pixlane: a source region ('From') of channels, cached in a
+// scratch port of the document's depth (its content rolled by the repeat's wrap
+// offsets), written repeatedly over the repeat area ('T   ') into destination channels
+// at (offset + step - area's top-left), tile by tile through the channel pixel service.
+//
+// Channel results: 0, the first host status of the channel's work (its transfer ends
+// there), or -128 when the abort test answered cancel after a step. The scratch port is
+// disposed with the object.
+
+#include "framework/host/CPSChannelProcs.h"
+#include "libs/geometric/CRepeater.h"
+#include "libs/rapport/VRapport.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/PSSuites.h"
+
+#include <cstdint>
+
+class RepeatChannelTransfer
+{
+public:
+    enum class Kind {
+        Copy, // the repeated pieces replace the destination's pixels
+        Max   // the greater of the repeated piece and the destination wins
+    };
+
+    // record: the repeat (tile = from, wrap offsets at originV/originH); gaps between
+    // tiles; walkOrder < 0 keeps the repeater's. Throws (NException) when the scratch
+    // port cannot be made.
+    RepeatChannelTransfer(const PSChannelPortsSuite3& ports, const PSUIHooksSuite1& hooks,
+                          const VRapport& record, int16_t gapV, int16_t gapH, int32_t walkOrder,
+                          const VRect& from, const VRect& to, VPoint offset, int32_t depth);
+    ~RepeatChannelTransfer();
+    RepeatChannelTransfer(const RepeatChannelTransfer&) = delete;
+    RepeatChannelTransfer& operator=(const RepeatChannelTransfer&) = delete;
+
+    // Caches source's 'From', fills the destination over (0, 0, area height, area width)
+    // with value when fill is set, then walks the repeat.
+    int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value);
+
+private:
+    int16_t Cache(PIChannelPort source);
+
+    const PSChannelPortsSuite3& m_ports;
+    const PSUIHooksSuite1& m_hooks;
+    CNewDataController m_controller;
+    CRepeater m_repeater;
+    VRect m_from;
+    VRect m_to;
+    VPoint m_offset;
+    int32_t m_wrapV;
+    int32_t m_wrapH;
+    PIChannelPort m_scratch = nullptr;
+};

@@ -1,0 +1,249 @@
+// Pixlane's 'RdWr' in the host: a region of a generated document repeated over the
+// document, checked pixel by pixel against a plain loop that places every pixel from the
+// repeat's definition (drop or brick, gaps, wrap of the tile's content).
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
+#include "platform/host/suites/HostSuites.h"
+#include "plugins/helperframe/tests/HelperProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using helpertest::Answer;
+using helpertest::kPixlane;
+using helpertest::Request;
+using tvrk::host::Document;
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+constexpr VRect kFrom{8, 4, 20, 14}; // a 10 x 12 tile
+constexpr VRect kTo{0, 0, kHeight, kWidth};
+
+struct Layout
+{
+    const char* what;
+    uint8_t byRow; // 1 brick, 0 drop
+    int32_t num, den;
+    int16_t gapV, gapH;
+    int32_t wrapV, wrapH;
+};
+
+// Where the repeat puts the tile's pixels: the source position for destination (y, x),
+// or false for a gap.
+bool Expected(const Layout& s, int32_t y, int32_t x, int32_t& sy, int32_t& sx)
+{
+    const int32_t h = kFrom.bottom - kFrom.top, w = kFrom.right - kFrom.left;
+    const int32_t stepV = h + s.gapV, stepH = w + s.gapH;
+    const auto floorDiv = [](int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    int32_t column, row, ty, tx;
+    if (s.byRow) {
+        row = floorDiv(y, stepV);
+        ty = y - row * stepV;
+        const int32_t shifted = x - row * (stepH * s.num / s.den);
+        column = floorDiv(shifted, stepH);
+        tx = shifted - column * stepH;
+    } else {
+        column = floorDiv(x, stepH);
+        tx = x - column * stepH;
+        const int32_t shifted = y - column * (stepV * s.num / s.den);
+        row = floorDiv(shifted, stepV);
+        ty = shifted - row * stepV;
+    }
+    if (ty >= h || tx >= w)
+        return false;
+    sy = kFrom.top + (ty + s.wrapV) % h;
+    sx = kFrom.left + (tx + s.wrapH) % w;
+    return true;
+}
+
+class RepeatTransfer : public ::testing::Test
+{
+protected:
+    void Start(int16_t mode, int depth = 8)
+    {
+        ASSERT_NO_FATAL_FAILURE(m_probe.Start({PIXLANE_MODULE}, mode, kWidth, kHeight, depth));
+        const uint32_t top = depth == 16 ? 32768 : 255;
+        for (auto& c : m_probe.Doc().MutableChannels())
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    c.plane.Set(x, y,
+                                (uint32_t(x) * 7 + uint32_t(y) * 131 + uint32_t(c.channelType) * 50) % top);
+        m_before.clear();
+        for (const auto& c : m_probe.Doc().Channels())
+            m_before.push_back(Samples(c.plane));
+    }
+    void TearDown() override { m_probe.Stop(); }
+
+    static std::vector<uint32_t> Samples(const tvrk::host::TiledPlane& p)
+    {
+        std::vector<uint32_t> v;
+        for (int32_t y = 0; y < p.Height(); ++y)
+            for (int32_t x = 0; x < p.Width(); ++x)
+                v.push_back(p.Get(x, y));
+        return v;
+    }
+
+    Request RdWr(const VRapport& repeat, const Repeat& display, uint64_t composite = 0x7)
+    {
+        return helpertest::TransferRequest("RdWr", nullptr, &repeat, &display, kFrom, kTo, composite);
+    }
+
+    static VRapport RepeatOf(const Layout& s)
+    {
+        VRapport r{};
+        r.tileType = s.byRow;
+        r.offsetNum = s.num;
+        r.offsetDen = s.den;
+        r.originV = s.wrapV;
+        r.originH = s.wrapH;
+        return r;
+    }
+    static Repeat DisplayOf(const Layout& s, int32_t blend = FourCC("Nrml"))
+    {
+        Repeat d{};
+        d.value1 = s.gapV;
+        d.value2 = s.gapH;
+        d.value3 = 0;
+        const uint8_t fills[4] = {11, 22, 33, 44};
+        std::memcpy(d.color, fills, 4);
+        d.blendMode = blend;
+        return d;
+    }
+
+    // Every channel against the plain loop; fill is the gap value of a channel index.
+    void ExpectRepeat(const Layout& s, const std::function<uint32_t(size_t)>& fill, size_t channels)
+    {
+        const auto& all = m_probe.Doc().Channels();
+        for (size_t i = 0; i < channels; ++i) {
+            int mismatches = 0;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    int32_t sy = 0, sx = 0;
+                    const uint32_t want =
+                        Expected(s, y, x, sy, sx) ? m_before[i][size_t(sy * kWidth + sx)] : fill(i);
+                    if (all[i].plane.Get(x, y) != want && mismatches++ < 3)
+                        ADD_FAILURE() << "channel " << i << " at (" << x << ", " << y
+                                      << "): " << all[i].plane.Get(x, y) << ", expected " << want;
+                }
+            EXPECT_EQ(mismatches, 0) << "channel " << i;
+        }
+    }
+
+    helpertest::HelperProbe m_probe;
+    std::vector<std::vector<uint32_t>> m_before;
+};
+
+const Layout kSetups[] = {
+    {"plain repeat", 0, 0, 1, 0, 0, 0, 0},
+    {"half drop", 0, 1, 2, 0, 0, 0, 0},
+    {"half brick", 1, 1, 2, 0, 0, 0, 0},
+    {"third drop with gaps", 0, 1, 3, 3, 2, 0, 0},
+    {"half brick with gaps", 1, 1, 2, 2, 4, 0, 0},
+    {"drop with a wrap of the tile's content", 0, 1, 2, 0, 0, 5, 3},
+};
+
+TEST_F(RepeatTransfer, DropAndBrickAgainstThePlainLoop)
+{
+    for (const Layout& s : kSetups) {
+        SCOPED_TRACE(s.what);
+        ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+        const VRapport repeat = RepeatOf(s);
+        const Repeat display = DisplayOf(s);
+        const Answer a = m_probe.Play(kPixlane, RdWr(repeat, display));
+        EXPECT_EQ(a.result, "OK  ");
+        EXPECT_EQ(a.error, 0);
+        // Gaps show the fill value of each channel: red 0, green 1, blue 2.
+        ExpectRepeat(
+            s, [](size_t i) { return uint32_t(11 * (i + 1)); }, 3);
+        m_probe.Stop();
+    }
+}
+
+TEST_F(RepeatTransfer, CmykBlackTakesTheFourthFillValue)
+{
+    const Layout s{"gaps", 0, 0, 1, 2, 2, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kCMYK));
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    EXPECT_EQ(m_probe.Play(kPixlane, RdWr(repeat, display, 0xF)).error, 0);
+    ExpectRepeat(
+        s, [](size_t i) { return uint32_t(11 * (i + 1)); }, 4);
+}
+
+TEST_F(RepeatTransfer, SixteenBitChannelsKeepEveryBit)
+{
+    const Layout s{"half drop", 0, 1, 2, 0, 0, 2, 1};
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB, 16));
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    EXPECT_EQ(m_probe.Play(kPixlane, RdWr(repeat, display)).error, 0);
+    ExpectRepeat(
+        s, [](size_t) { return 0u; }, 3);
+}
+
+TEST_F(RepeatTransfer, NothingMovesForAnUnknownBlendOrChannelName)
+{
+    const Layout s{"half drop", 0, 1, 2, 0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const VRapport repeat = RepeatOf(s);
+    const Repeat unknown = DisplayOf(s, FourCC("Scrn"));
+    Answer a = m_probe.Play(kPixlane, RdWr(repeat, unknown));
+    EXPECT_EQ(a.result, "OK  ");
+    EXPECT_EQ(a.error, 0);
+    const Repeat display = DisplayOf(s);
+    Request named = RdWr(repeat, display);
+    for (const char* key : {"CMCm", "CMLM", "CMTr", "CMMC", "CMMT", "CMAC", "CMSl"})
+        named.Erase(key);
+    a = m_probe.Play(kPixlane, named.String("ChnN", "No Such Channel"));
+    EXPECT_EQ(a.result, "OK  ");
+    EXPECT_EQ(a.error, 0);
+    for (size_t i = 0; i < m_before.size(); ++i)
+        EXPECT_EQ(Samples(m_probe.Doc().Channels()[i].plane), m_before[i]) << i;
+
+    // A name that exists moves that channel only.
+    a = m_probe.Play(kPixlane, named.String("ChnN", m_probe.Doc().Channels()[1].name.c_str()));
+    EXPECT_EQ(a.error, 0);
+    EXPECT_EQ(Samples(m_probe.Doc().Channels()[0].plane), m_before[0]);
+    EXPECT_NE(Samples(m_probe.Doc().Channels()[1].plane), m_before[1]);
+    EXPECT_EQ(Samples(m_probe.Doc().Channels()[2].plane), m_before[2]);
+}
+
+TEST_F(RepeatTransfer, ACancelStopsEachChannelAndIsReported)
+{
+    const Layout s{"plain repeat", 0, 0, 1, 0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    m_probe.Host().SetCancelAfter(0);
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    const Answer a = m_probe.Play(kPixlane, RdWr(repeat, display));
+    EXPECT_EQ(a.result, "OK  ");
+    EXPECT_EQ(a.error, psapi::kPSUserCanceledErr);
+    // Each channel got its first piece and no more: the last tile of the walk is untouched.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(m_probe.Doc().Channels()[i].plane.Get(kWidth - 1, kHeight - 1),
+                  m_before[i][size_t((kHeight - 1) * kWidth + kWidth - 1)])
+            << i;
+}
+
+TEST_F(RepeatTransfer, TheRulerOriginMovesToTheDestination)
+{
+    const Layout s{"plain repeat", 0, 0, 1, 0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    const VRect to{10, 20, kHeight, kWidth};
+    ASSERT_EQ(m_probe.Play(kPixlane, RdWr(repeat, display).Rect("T   ", to).Boolean("DOrg", true)).error, 0);
+    const PropertyProcs* p = tvrk::host::suites::GetPropertyProcs();
+    intptr_t h = 0, v = 0;
+    ASSERT_EQ(p->getPropertyProc(FourCC("8BIM"), FourCC("rorH"), 0, &h, nullptr), 0);
+    ASSERT_EQ(p->getPropertyProc(FourCC("8BIM"), FourCC("rorV"), 0, &v, nullptr), 0);
+    EXPECT_EQ(h, -20 * 65536);
+    EXPECT_EQ(v, -10 * 65536);
+}
+
+} // namespace
