@@ -104,6 +104,8 @@ void NColorationFilter::Reset()
     m_productionMode = 0;
     m_productionDarken = false;
     m_sourceTransform = nullptr;
+    m_hostConverts = false;
+    m_channelOffset = 0;
     m_sourceFormat = m_workFormat = 8;
     m_sourceDepth = m_sourceChannels = m_sourceColorChannels = 0;
     m_convertedDepth = m_convertedChannels = m_workColorChannels = 0;
@@ -137,6 +139,7 @@ void NColorationFilter::ReleaseTransforms()
     // Filters shared with copies live on in the copies that still hold them.
     m_channelFilters.clear();
     colorcmm::CloseTransform(&m_sourceTransform, nullptr);
+    m_hostConverts = false;
     colorcmm::CloseTransform(&m_resultTransform, nullptr);
     m_workProfile.reset();
     m_engineVersion = 0;
@@ -598,6 +601,8 @@ int32_t NColorationFilter::CopyFrom(const NColorationFilter& other, bool shareCh
     m_productionDarken = other.m_productionDarken;
     m_sourceTransform =
         other.m_sourceTransform != nullptr ? jovCMM_DuplicateTransform(other.m_sourceTransform) : nullptr;
+    m_hostConverts = other.m_hostConverts;
+    m_channelOffset = other.m_channelOffset;
     m_sourceFormat = other.m_sourceFormat;
     m_workFormat = other.m_workFormat;
     m_sourceDepth = other.m_sourceDepth;

@@ -22,6 +22,7 @@
 #include "libs/color/HostCallback.h"
 #include "libs/color/NInkChannelFilter.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/NMutex.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
 #include "platform/colorengine/Chromux.h"
@@ -97,6 +98,40 @@ public:
     // 16 (nothing written), -999 for anything else. Reads the filter, never writes it.
     static int32_t MixRect(NColorationFilter& filter, NImageDesc* source, NImageDesc* second,
                            NImageDesc* destination);
+
+    // Renders the prepared coloration from source into destination (same width and
+    // height): builds the stage list from the prepared state and runs it. 0, the first
+    // stage's non-zero status, -1 when a stage image cannot be had, -999 for anything
+    // else. One filter object serves one band at a time (see README.md).
+    int32_t Apply(NImageDesc& source, NImageDesc& destination);
+
+    // The stages Apply chains; each reads input (and second) and writes output.
+    using StageOp = int32_t (*)(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                NImageDesc* output);
+    static int32_t StageCmykRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                 NImageDesc* output);
+    static int32_t InterleaveRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                  NImageDesc* output);
+    static int32_t ConvertSourceRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                     NImageDesc* output);
+    static int32_t FillWhiteRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                 NImageDesc* output);
+    static int32_t ConvertResultRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                     NImageDesc* output);
+    static int32_t ConvertDepthRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                    NImageDesc* output);
+    static int32_t EngineRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                              NImageDesc* output);
+    static int32_t InkFilterRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                                 NImageDesc* output);
+    static int32_t CopyRect(NColorationFilter& filter, NImageDesc* input, NImageDesc* second,
+                            NImageDesc* output);
+    // The one process-wide lock of the host's colour-conversion callback (messages 101
+    // and 102): the host's callback runs for one band at a time across all filters.
+    static NMutex& HostConversionMutex();
+    // Host message codes of the source conversion.
+    static constexpr int kHostMessageDescribe = 101;
+    static constexpr int kHostMessageRow = 102;
     // Channels before the first ink channel of the source the mixer reads. It lives in
     // the filter, not in the channel filters that copies share, so that bands running at
     // once never write a shared object.
@@ -271,4 +306,6 @@ private:
     bool m_opsOwned = true;
     bool m_sharesChannelFilters = false;
     int32_t m_channelOffset = 0;
+    // The host took over the row conversions of the source (it answered message 101).
+    bool m_hostConverts = false;
 };
