@@ -1,5 +1,9 @@
 #include "plugins/pixlane/RdWrChannelPixelsPlugin.h"
 
+#include "framework/host/CPILayerPort.h"
+#include "libs/geometric/CProportionalVRects.h"
+#include "libs/geometric/CRepeater.h"
+#include "libs/geometric/CRepeaterIterator.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "libs/utilities/NException.h"
@@ -114,8 +118,9 @@ void RdWrChannelPixelsPlugin::Dispatch()
     case kReadWrite:
         return ReadWrite();
     case kRead:
+        return Read();
     case kWrite:
-        // These transfers are not part of this module yet.
+        // This transfer is not part of this module yet.
         m_frame.KeepError(psapi::kPSNotImplementedErr);
         return;
     default:
@@ -291,6 +296,134 @@ void RdWrChannelPixelsPlugin::ReadWrite()
         set(FourCC("rorH"), m_to.left);
         set(FourCC("rorV"), m_to.top);
     }
+}
+
+const PSChannelPortsSuite3& RdWrChannelPixelsPlugin::ChannelPorts()
+{
+    if (!m_channelPorts)
+        m_channelPorts = std::make_unique<HelperSuite<PSChannelPortsSuite3>>(kPSChannelPortsSuite,
+                                                                             kPSChannelPortsSuiteVersion);
+    return **m_channelPorts;
+}
+
+int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
+                                             const VRapport& repeat, PIChannelPort source,
+                                             PIChannelPort destination)
+{
+    CNewDataController controller;
+    const CProportionalVRects mapping(m_from, m_to);
+    const int32_t th = repeat.tileBottom - repeat.tileTop;
+    const int32_t tw = repeat.tileRight - repeat.tileLeft;
+    CRepeaterIterator walk(repeater);
+    VRect tilePart{};
+    VRect placed{};
+    for (bool more = walk.Begin(m_from, tilePart, placed, 1.0); more; more = walk.Next(tilePart, placed)) {
+        // The tile's content rolled by the wrap: a destination position shows the source
+        // at that position plus the wrap, modulo the tile (the whole document).
+        RepeatChannelTransfer::Piece pieces[4];
+        const int32_t n =
+            RepeatChannelTransfer::RollPieces(tilePart, repeat.originV, repeat.originH, th, tw, pieces);
+        for (int32_t i = 0; i < n; ++i) {
+            const VRect& piece = pieces[i].source;
+            const VRect part{placed.top + pieces[i].place.v, placed.left + pieces[i].place.h,
+                             placed.top + pieces[i].place.v + (piece.bottom - piece.top),
+                             placed.left + pieces[i].place.h + (piece.right - piece.left)};
+            VRect target{};
+            mapping.MapRect(target, part);
+            target.top += m_offset.v;
+            target.bottom += m_offset.v;
+            target.left += m_offset.h;
+            target.right += m_offset.h;
+            if (target.bottom <= target.top || target.right <= target.left)
+                continue;
+            if (const int16_t err = CPSChannelProcs::CopyChannelRectScaled(
+                    &ports, &controller, source, destination, piece, target, nullptr))
+                return err;
+        }
+        if (m_uiHooks->TestAbort())
+            return psapi::kPSUserCanceledErr;
+    }
+    return 0;
+}
+
+void RdWrChannelPixelsPlugin::Read()
+{
+    const FilterRecord& record = m_frame.Record();
+    const ReadImageDocumentDesc* document = record.documentInfo;
+    auto* layerPort = static_cast<CPILayerPort*>(m_pointer);
+    VRapport repeat{};
+    if (m_repeat)
+        std::memcpy(&repeat, m_repeat, sizeof repeat);
+    else
+        DefaultRepeat(repeat);
+    // The tile is the whole document.
+    const bool big = m_hostVersion >= 0x80000 && record.bigDocumentData;
+    repeat.tileTop = 0;
+    repeat.tileLeft = 0;
+    repeat.tileBottom = big ? record.bigDocumentData->wholeSize32.v : record.wholeSize.v;
+    repeat.tileRight = big ? record.bigDocumentData->wholeSize32.h : record.wholeSize.h;
+    CRepeater repeater(repeat, 0, 0);
+    if (m_display) {
+        Repeat display{};
+        std::memcpy(&display, m_display, sizeof display);
+        repeater.SetWalkOrder(display.value3);
+    }
+    repeater.SetOriginH(m_offset.h);
+    repeater.SetOriginV(m_offset.v);
+    if (!document)
+        return;
+    const PSChannelPortsSuite3& ports = ChannelPorts();
+
+    // The caller's port for a document channel: made anew or looked up.
+    const auto portFor = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list,
+                             int32_t position) -> CPIChannelPort* {
+        const bool merged = list == &ReadImageDocumentDesc::mergedCompositeChannels ||
+                            list == &ReadImageDocumentDesc::mergedTransparency;
+        const int32_t marker = merged ? -1 : 0;
+        if (list == &ReadImageDocumentDesc::alphaChannels)
+            return m_createChannels ? layerPort->AddChannel(c.channelType, c.name, int32_t(c.alphaID))
+                                    : layerPort->GetAlphaChannelAt(position);
+        return m_createChannels ? layerPort->AddChannel(c.channelType, c.name, marker)
+                                : layerPort->FindChannelByType(c.channelType, marker);
+    };
+    const auto read = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list,
+                          int32_t position) {
+        CPIChannelPort* port = portFor(c, list, position);
+        if (!port || !port->GetHostPort()) {
+            m_frame.KeepError(psapi::kPSMemFullErr);
+            return false;
+        }
+        m_frame.KeepError(ReadChannel(ports, repeater, repeat, c.port, port->GetHostPort()));
+        return true;
+    };
+    // The lists in the order the reads take them.
+    static constexpr ReadChannelDesc* ReadImageDocumentDesc::*kReadOrder[] = {
+        &ReadImageDocumentDesc::targetCompositeChannels,
+        &ReadImageDocumentDesc::targetLayerMask,
+        &ReadImageDocumentDesc::targetTransparency,
+        &ReadImageDocumentDesc::alphaChannels,
+        &ReadImageDocumentDesc::mergedCompositeChannels,
+        &ReadImageDocumentDesc::mergedTransparency,
+        &ReadImageDocumentDesc::selection};
+    if (m_channelName) {
+        for (auto list : kReadOrder) {
+            int32_t position = 0;
+            for (const ReadChannelDesc* c = document->*list; c; c = c->next, ++position)
+                if (c->name && std::strcmp(c->name, m_channelName.get()) == 0) {
+                    read(*c, list, position);
+                    return;
+                }
+        }
+        return;
+    }
+    for (int32_t l = 0; l < kChannelListCount; ++l) {
+        int32_t i = 0;
+        for (const ReadChannelDesc* c = document->*kChannelLists[l].list; c && i < kMaskBits;
+             c = c->next, ++i)
+            if ((m_masks[l] & (uint64_t(1) << i)) && !read(*c, kChannelLists[l].list, i))
+                return; // a port that can be neither found nor made ends the command
+    }
+    layerPort->SetMode(record.imageMode);
 }
 
 TVRK_HELPER_ENTRY_POINTS(RdWrChannelPixelsPlugin)

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct VRapport;
+class CRepeater;
 
 class RdWrChannelPixelsPlugin
 {
@@ -46,6 +47,12 @@ private:
     void Dispatch();
     void Info();
     void ReadWrite();
+    void Read();
+    // Reads 'From' of one document channel, walked over the repeat of the whole
+    // document, scaled onto 'T   ' and moved by 'DOff', into the caller's host port.
+    int16_t ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater, const VRapport& repeat,
+                        PIChannelPort source, PIChannelPort destination);
+    const PSChannelPortsSuite3& ChannelPorts();
     // The fill value of a channel type (the document's mode decides black's).
     static uint8_t FillValue(int16_t channelType, int16_t mode, const uint8_t fills[4]);
 

@@ -5,6 +5,8 @@
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int16_t kCancelled = psapi::kPSUserCanceledErr;
@@ -34,32 +36,55 @@ RepeatChannelTransfer::~RepeatChannelTransfer()
         m_ports.Dispose(&m_scratch);
 }
 
+int32_t RepeatChannelTransfer::RollPieces(const VRect& rect, int32_t shiftV, int32_t shiftH, int32_t th,
+                                          int32_t tw, Piece pieces[4])
+{
+    if (th <= 0 || tw <= 0 || rect.bottom <= rect.top || rect.right <= rect.left)
+        return 0;
+    const auto mod = [](int64_t a, int64_t b) { return int32_t(((a % b) + b) % b); };
+    // Along one axis: the rectangle [a, b) moved by shift, cut where it passes the tile's end.
+    struct Span
+    {
+        int32_t from, to, place;
+    };
+    const auto spans = [&](int32_t a, int32_t b, int32_t shift, int32_t size, Span out[2]) {
+        const int32_t start = mod(int64_t(a) + shift, size);
+        const int32_t length = std::min(b - a, size);
+        const int32_t first = std::min(length, size - start);
+        out[0] = Span{start, start + first, 0};
+        out[1] = Span{0, length - first, first};
+        return length - first > 0 ? 2 : 1;
+    };
+    Span rows[2], columns[2];
+    const int32_t nr = spans(rect.top, rect.bottom, shiftV, th, rows);
+    const int32_t nc = spans(rect.left, rect.right, shiftH, tw, columns);
+    int32_t n = 0;
+    for (int32_t r = 0; r < nr; ++r)
+        for (int32_t c = 0; c < nc; ++c)
+            pieces[n++] = Piece{VRect{rows[r].from, columns[c].from, rows[r].to, columns[c].to},
+                                VPoint{rows[r].place, columns[c].place}};
+    return n;
+}
+
 int16_t RepeatChannelTransfer::Cache(PIChannelPort source)
 {
     if (m_wrapV == 0 && m_wrapH == 0)
         return CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, source, m_scratch, m_from,
                                                 m_from.left, m_from.top, nullptr);
     // The tile's content rolled by the wrap offsets: scratch position p shows the
-    // source at p + wrap, both taken modulo the tile, so the tile is cut at most once
-    // across and once down into four pieces.
+    // source at p + wrap, modulo the tile.
     const int32_t h = m_from.bottom - m_from.top;
     const int32_t w = m_from.right - m_from.left;
-    if (h <= 0 || w <= 0)
-        return 0;
-    const int32_t wrapV = ((m_wrapV % h) + h) % h;
-    const int32_t wrapH = ((m_wrapH % w) + w) % w;
-    const int32_t rows[2][3] = {{wrapV, h, 0}, {0, wrapV, h - wrapV}}; // source from, to, place
-    const int32_t columns[2][3] = {{wrapH, w, 0}, {0, wrapH, w - wrapH}};
-    for (const auto& r : rows)
-        for (const auto& c : columns) {
-            if (r[0] >= r[1] || c[0] >= c[1])
-                continue;
-            const VRect part{m_from.top + r[0], m_from.left + c[0], m_from.top + r[1], m_from.left + c[1]};
-            if (const int16_t err =
-                    CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, source, m_scratch, part,
-                                                     m_from.left + c[2], m_from.top + r[2], nullptr))
-                return err;
-        }
+    Piece pieces[4];
+    const int32_t n = RollPieces(VRect{0, 0, h, w}, m_wrapV, m_wrapH, h, w, pieces);
+    for (int32_t i = 0; i < n; ++i) {
+        const VRect part{m_from.top + pieces[i].source.top, m_from.left + pieces[i].source.left,
+                         m_from.top + pieces[i].source.bottom, m_from.left + pieces[i].source.right};
+        if (const int16_t err = CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, source, m_scratch,
+                                                                 part, m_from.left + pieces[i].place.h,
+                                                                 m_from.top + pieces[i].place.v, nullptr))
+            return err;
+    }
     return 0;
 }
 

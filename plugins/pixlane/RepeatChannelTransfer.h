@@ -34,6 +34,17 @@ public:
     RepeatChannelTransfer(const RepeatChannelTransfer&) = delete;
     RepeatChannelTransfer& operator=(const RepeatChannelTransfer&) = delete;
 
+    // A rectangle of a repeated tile cut where its content, rolled by (shiftV, shiftH)
+    // modulo the tile (th x tw at 0, 0), wraps: piece i reads source[i] (inside the tile)
+    // and lands at rect's top-left + place[i]. Answers the number of pieces (at most 4).
+    struct Piece
+    {
+        VRect source;
+        VPoint place; // v, h from the rectangle's top-left
+    };
+    static int32_t RollPieces(const VRect& rect, int32_t shiftV, int32_t shiftH, int32_t th, int32_t tw,
+                              Piece pieces[4]);
+
     // Caches source's 'From', fills the destination over (0, 0, area height, area width)
     // with value when fill is set, then walks the repeat.
     int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value);

@@ -106,16 +106,16 @@ TEST_F(Pixlane, RequestsAreRefusedAtTheirFirstMissingKey)
 
 TEST_F(Pixlane, CompleteTransferRequestsAreUnderstood)
 {
-    int port = 0;
+    int port = 0; // never reached
     struct Case
     {
         const char* what;
         Request request;
         int32_t error;
     };
-    // 'Read' and 'Writ' are not in this module yet and say so.
+    // 'Writ' is not in this module yet and says so.
     const Case cases[] = {
-        {"every key", Transfer("Read", &port), psapi::kPSNotImplementedErr},
+        {"every key", Transfer("Writ", &port), psapi::kPSNotImplementedErr},
         {"a channel name instead of the masks",
          Transfer("Writ", &port)
              .Erase("CMCm")
@@ -127,7 +127,7 @@ TEST_F(Pixlane, CompleteTransferRequestsAreUnderstood)
              .Erase("CMSl")
              .String("ChnN", "Alpha 1"),
          psapi::kPSNotImplementedErr},
-        {"without the optional keys", Transfer("Read", &port).Erase("Prgs").Erase("DOrg").Erase("CrCh"),
+        {"without the optional keys", Transfer("Writ", &port).Erase("Prgs").Erase("DOrg").Erase("CrCh"),
          psapi::kPSNotImplementedErr},
         {"RdWr never uses its address", Transfer("RdWr", nullptr), 0},
     };

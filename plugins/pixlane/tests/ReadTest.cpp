@@ -1,0 +1,138 @@
+// Pixlane's 'Read' in the host: document channels copied into the caller's layer port,
+// through the framework's channel-pixels caller as the plug-ins call it, and through
+// hand-built requests for the offset and the wrap of the tile's content.
+#include "framework/host/AutoPluginMain.h"
+#include "framework/host/CPILayerPort.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "libs/rapport/VRapport.h"
+#include "plugins/helperframe/tests/HelperProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using helpertest::kPixlane;
+using tvrk::host::Document;
+
+constexpr int32_t kWidth = 40;
+constexpr int32_t kHeight = 30;
+
+class PixlaneRead : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(m_probe.Start({PIXLANE_MODULE}, Document::kRGB, kWidth, kHeight));
+        sSPBasic = m_probe.Host().BasicSuite();
+        for (auto& c : m_probe.Doc().MutableChannels())
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    c.plane.Set(x, y, uint32_t(x * 5 + y * 17 + c.channelType * 40) & 0xFF);
+        const void* suite = nullptr;
+        ASSERT_EQ(sSPBasic->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite), 0);
+        m_ports = static_cast<const PSChannelPortsSuite3*>(suite);
+    }
+    void TearDown() override
+    {
+        sSPBasic->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+        ReleaseShellSuites();
+        sSPBasic = nullptr;
+        m_probe.Stop();
+    }
+
+    uint8_t Pixel(CPIChannelPort* c, int32_t x, int32_t y)
+    {
+        uint8_t value = 0;
+        VRect r{y, x, y + 1, x + 1};
+        PixelMemoryDesc d{&value, 8, 8, 0, 8};
+        EXPECT_EQ(m_ports->ReadPixelsFromLevel(c->GetHostPort(), 0, &r, &d), 0);
+        return value;
+    }
+    uint32_t Document(size_t channel, int32_t x, int32_t y)
+    {
+        return m_probe.Doc().Channels()[channel].plane.Get(x, y);
+    }
+
+    helpertest::HelperProbe m_probe;
+    const PSChannelPortsSuite3* m_ports = nullptr;
+};
+
+TEST_F(PixlaneRead, TheCallerReadsARegionIntoPortsItMakes)
+{
+    const VRect from{4, 6, 14, 26}; // 20 x 10
+    const VRect to{0, 0, 10, 20};
+    CPILayerPort layer(m_ports, psapi::kImageModeRGB, "read", 8);
+    ASSERT_EQ(layer.SetRect(to), 0);
+    ASSERT_EQ(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kRead, &layer, nullptr, nullptr,
+                                                    from, to, false, 0x7, 0, 0, 0, 0, 0, 0, true, nullptr),
+              0);
+    EXPECT_EQ(layer.GetMode(), psapi::kImageModeRGB);
+    for (int16_t type : {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue}) {
+        CPIChannelPort* c = layer.FindChannelByType(type, 0);
+        ASSERT_NE(c, nullptr) << type;
+        int mismatches = 0;
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                mismatches += Pixel(c, x, y) != Document(size_t(type - 1), x + from.left, y + from.top);
+        EXPECT_EQ(mismatches, 0) << type;
+    }
+}
+
+TEST_F(PixlaneRead, OffsetAndWrapMoveWhatIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t wrapV, wrapH;
+        int32_t offsetH, offsetV;
+    };
+    const Case cases[] = {
+        {"offset", 0, 0, 3, 2},
+        {"wrap of the document's content", 7, 11, 0, 0},
+    };
+    const VRect from{0, 0, 10, 12};
+    const VRect to{0, 0, 10, 12};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPILayerPort layer(m_ports, psapi::kImageModeRGB, "read", 8);
+        ASSERT_EQ(layer.SetRect(VRect{0, 0, 20, 20}), 0);
+        ASSERT_NE(layer.AddChannel(psapi::kChannelGreen, "Green", 0), nullptr);
+        VRapport repeat{};
+        repeat.tileType = 1;
+        repeat.offsetNum = 1;
+        repeat.offsetDen = 1;
+        repeat.originV = c.wrapV;
+        repeat.originH = c.wrapH;
+        const auto request = helpertest::TransferRequest("Read", &layer, &repeat, nullptr, from, to, 0x2)
+                                 .Point("DOff", c.offsetH, c.offsetV);
+        const auto answer = m_probe.Play(kPixlane, request);
+        EXPECT_EQ(answer.result, "OK  ");
+        EXPECT_EQ(answer.error, 0);
+        CPIChannelPort* green = layer.FindChannelByType(psapi::kChannelGreen, 0);
+        int mismatches = 0;
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                // 'DOff' moves both the repeat's origin (the document as the tile) and
+                // where the pixels land.
+                mismatches += Pixel(green, x + c.offsetH, y + c.offsetV) !=
+                              Document(1, (x + c.wrapH - c.offsetH + kWidth) % kWidth,
+                                       (y + c.wrapV - c.offsetV + kHeight) % kHeight);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST_F(PixlaneRead, APortThatCannotBeFoundEndsTheRead)
+{
+    CPILayerPort layer(m_ports, psapi::kImageModeRGB, "read", 8);
+    ASSERT_EQ(layer.SetRect(VRect{0, 0, 10, 10}), 0);
+    const auto request = helpertest::TransferRequest("Read", &layer, nullptr, nullptr, VRect{0, 0, 10, 10},
+                                                     VRect{0, 0, 10, 10}, 0x7);
+    const auto answer = m_probe.Play(kPixlane, request);
+    EXPECT_EQ(answer.result, "OK  ");
+    EXPECT_EQ(answer.error, psapi::kPSMemFullErr);
+}
+
+} // namespace
