@@ -8,6 +8,10 @@
 #include "framework/filters/color/CColorations.h"
 #include "framework/filters/color/ColorationFolder.h"
 #include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/CSerializer.h"
+#include "libs/utilities/CStreamUndo.h"
+#include "platform/base/ByteReader.h"
+#include "platform/base/FileFormatError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,12 +65,14 @@ CColoration::CColoration(CMemoryController* allocator, CColorations* owner, int1
       m_extension(allocator, nullptr, profileColorSpace, profileName, folder, NPath())
 {
     Init(owner, folder);
+    m_undo = std::make_unique<CStreamUndo>(allocator, 20);
 }
 
 CColoration::CColoration(const CColoration& source, CColorations* owner)
     : CList(source.GetController(), kPointerSize), CMarker(), m_extension(source.m_extension, nullptr)
 {
     Init(owner, source.m_folder);
+    m_undo = std::make_unique<CStreamUndo>(source.GetController(), 20);
     operator=(source);
 }
 
@@ -102,6 +108,272 @@ CColoration& CColoration::operator=(const CColoration& other)
 bool CColoration::IsEqual(const CColoration& other) const
 {
     return this == &other || IsEqualTo(other);
+}
+
+// ---- stream ---------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kSelectionBytes = 512;
+}
+
+int32_t CColoration::GetFlattenedSize() const
+{
+    int32_t items = 0;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        items += GetItemAt(i)->GetFlattenedSize();
+    const int32_t container = m_container ? static_cast<int32_t>(m_container->GetFlattenedSize()) : 4;
+    return 1327 + (m_source.Has() ? ColorationSourceRecord::kSize : 0) + items + 2 * container;
+}
+
+int16_t CColoration::Flatten(uint8_t* buffer) const
+{
+    std::memset(buffer, 0, static_cast<size_t>(GetFlattenedSize()));
+    unsigned char* cursor = buffer;
+    CSerializer out(&cursor);
+    unsigned char name[33];
+    m_extension.GetName(name);
+    out.WriteInt32(kVersion).WriteBytes(name, sizeof name);
+    if (m_source.Has()) {
+        uint8_t record[ColorationSourceRecord::kSize];
+        m_source.CopyBytes(record);
+        out.WriteInt32(ColorationSourceRecord::kSize).WriteBytes(record, ColorationSourceRecord::kSize);
+    } else {
+        out.WriteInt32(0);
+    }
+    out.WriteInt16(static_cast<int16_t>(GetCount()));
+    uint8_t selection[kSelectionBytes] = {};
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const CColorationItem* item = GetItemAt(i);
+        int32_t length = 0;
+        const int16_t result = item->Flatten(cursor, length);
+        if (result != 0)
+            return result;
+        out.Skip(length);
+        if (item->IsSelected() != 0 && i < kSelectionBytes * 8)
+            selection[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    }
+    out.WriteBytes(m_comments, sizeof m_comments);
+    if (m_container) {
+        const int32_t size = static_cast<int32_t>(m_container->GetFlattenedSize());
+        out.WriteInt32(size);
+        m_container->Flatten(cursor);
+        out.Skip(size);
+    } else {
+        out.WriteInt32(4).WriteInt32(0);
+    }
+    out.WriteInt32(m_values[0]).WriteInt32(m_values[1]).WriteInt32(m_values[2]).WriteInt32(m_values[4]);
+    out.WriteInt32(m_values[5]).WriteInt32(m_values[6]).WriteInt32(m_values[3]);
+    out.WriteUInt8(m_flag1).WriteBytes(selection, sizeof selection).WriteInt32(m_flags);
+    return 0;
+}
+
+int16_t CColoration::Unflatten(const uint8_t* buffer, size_t available)
+{
+    if (buffer == nullptr || available < 4)
+        return -1;
+    try {
+        tvrk::base::ByteReader in(buffer, available, 0, "coloration", "block");
+        const int32_t version = in.S32();
+        if (version != 0x10000 && version != kVersion) {
+            m_version = version;
+            return 0;
+        }
+        m_text.clear();
+        m_version = version;
+        m_extension.SetName(in.Take(33));
+        const uint32_t sourceSize = in.U32();
+        if (sourceSize != 0 && sourceSize != static_cast<uint32_t>(ColorationSourceRecord::kSize))
+            in.Fail("a source record is 0 or 264 bytes");
+        m_source.Clear();
+        if (sourceSize != 0)
+            m_source.SetBytes(in.Take(sourceSize), GetController());
+        const int16_t count = in.S16();
+        if (count < 0)
+            in.Fail("negative item count");
+        DeleteAllItems();
+        Reset();
+        int16_t result = 0;
+        for (int16_t i = 0; i < count && result == 0; ++i) {
+            auto item = std::make_unique<CColorationItem>(GetController(), 0, nullptr, this, m_folder);
+            int32_t length = 0;
+            result = item->Unflatten(buffer + in.Position(), static_cast<size_t>(in.Remaining()), length);
+            if (result != 0)
+                break;
+            CColorationItem* pointer = item.get();
+            if (AddItems(&pointer, 1) < 0)
+                return -108;
+            item.release();
+            in.Skip(static_cast<uint64_t>(length));
+        }
+        if (result != 0)
+            return result;
+        const uint8_t* comments = in.Take(sizeof m_comments);
+        StorePrefixedText(m_comments, sizeof m_comments, kCommentsLength,
+                          ReadPrefixedText(comments, sizeof m_comments));
+        const uint32_t containerSize = in.U32();
+        const uint8_t* container = in.Take(containerSize);
+        if (!m_container)
+            m_container = std::make_unique<CDataContainer>(GetController(), "");
+        result = m_container->Unflatten(container, static_cast<int32_t>(containerSize));
+        if (version == kVersion) {
+            const int32_t v1 = in.S32(), v2 = in.S32(), v3 = in.S32(), v5 = in.S32(), v6 = in.S32(),
+                          v7 = in.S32(), v4 = in.S32();
+            const int32_t values[7] = {v1, v2, v3, v4, v5, v6, v7};
+            std::memcpy(m_values, values, sizeof m_values);
+            m_flag1 = in.U8();
+            const uint8_t* selection = in.Take(kSelectionBytes);
+            for (int32_t i = 0; i < GetCount() && i < kSelectionBytes * 8; ++i)
+                if ((selection[i / 8] & (0x80 >> (i % 8))) != 0)
+                    GetItemAt(i)->SetSelected(1);
+            m_flags = in.S32();
+        }
+        return result;
+    } catch (const tvrk::base::FileFormatError&) {
+        return -1;
+    }
+}
+
+int32_t CColoration::GetFlattenedSizeWithExtension() const
+{
+    return GetFlattenedSize() + m_extension.GetFlattenedSize() + 2 +
+           CColorationItemEXT::kFlatSize * GetCount();
+}
+
+int16_t CColoration::FlattenWithExtension(uint8_t* buffer) const
+{
+    int16_t result = Flatten(buffer);
+    if (result != 0)
+        return result;
+    uint8_t* position = buffer + GetFlattenedSize();
+    result = m_extension.Flatten(position);
+    if (result != 0)
+        return result;
+    position += m_extension.GetFlattenedSize();
+    const uint16_t count = static_cast<uint16_t>(GetCount());
+    position[0] = static_cast<uint8_t>(count >> 8);
+    position[1] = static_cast<uint8_t>(count);
+    position += 2;
+    for (int32_t i = 0; i < GetCount() && result == 0; ++i) {
+        result = GetItemAt(i)->GetExtension()->Flatten(position);
+        position += CColorationItemEXT::kFlatSize;
+    }
+    return result;
+}
+
+int16_t CColoration::UnflattenWithExtension(const uint8_t* buffer, size_t available)
+{
+    int16_t result = Unflatten(buffer, available);
+    if (result != 0)
+        return result;
+    size_t position = static_cast<size_t>(GetFlattenedSize());
+    if (position > available)
+        return -1;
+    result = m_extension.Unflatten(buffer + position, available - position);
+    if (result != 0)
+        return result;
+    position += static_cast<size_t>(m_extension.GetFlattenedSize());
+    if (available < position + 2)
+        return -1;
+    const uint16_t count = static_cast<uint16_t>((buffer[position] << 8) | buffer[position + 1]);
+    position += 2;
+    for (int32_t i = 0; i < count && result == 0; ++i) {
+        if (CColorationItem* item = GetItemAt(i))
+            result = item->GetExtension()->Unflatten(buffer + position, available - position);
+        position += CColorationItemEXT::kFlatSize;
+    }
+    return result;
+}
+
+MemoryHandle CColoration::StoreState() const
+{
+    CMemoryController* controller = m_undo->GetController();
+    const int32_t size = GetFlattenedSizeWithExtension();
+    MemoryHandle handle = controller != nullptr ? controller->NewHandle(size) : nullptr;
+    if (handle == nullptr)
+        return nullptr;
+    void* bytes = controller->LockHandle(handle, 0);
+    if (bytes == nullptr || FlattenWithExtension(static_cast<uint8_t*>(bytes)) != 0) {
+        if (bytes != nullptr)
+            controller->UnlockHandle(handle);
+        controller->DisposeHandle(handle);
+        return nullptr;
+    }
+    controller->UnlockHandle(handle);
+    return handle;
+}
+
+int16_t CColoration::RestoreState(MemoryHandle state)
+{
+    CMemoryController* controller = m_undo->GetController();
+    const int32_t size = controller->GetHandleSize(state);
+    void* bytes = controller->LockHandle(state, 0);
+    const int16_t result = bytes == nullptr ? -108
+                                            : UnflattenWithExtension(static_cast<const uint8_t*>(bytes),
+                                                                     static_cast<size_t>(size));
+    if (bytes != nullptr)
+        controller->UnlockHandle(state);
+    controller->DisposeHandle(state);
+    return result;
+}
+
+int16_t CColoration::SaveUndoState(bool clearRedo)
+{
+    MemoryHandle state = StoreState();
+    if (state == nullptr)
+        return -108;
+    return m_undo->PushUndo(state, clearRedo);
+}
+
+void CColoration::DropUndo()
+{
+    m_undo->DropUndo();
+}
+
+int16_t CColoration::Undo()
+{
+    if (!m_undo->CanUndo())
+        return 1;
+    MemoryHandle current = StoreState();
+    if (current == nullptr)
+        return -108;
+    MemoryHandle previous = nullptr;
+    m_undo->Undo(current, &previous);
+    if (previous == nullptr) {
+        m_undo->GetController()->DisposeHandle(current);
+        return -108;
+    }
+    return RestoreState(previous);
+}
+
+int16_t CColoration::Redo()
+{
+    if (!m_undo->CanRedo())
+        return 1;
+    MemoryHandle current = StoreState();
+    if (current == nullptr)
+        return -108;
+    MemoryHandle next = nullptr;
+    m_undo->Redo(current, &next);
+    if (next == nullptr) {
+        m_undo->GetController()->DisposeHandle(current);
+        return -108;
+    }
+    return RestoreState(next);
+}
+
+void CColoration::ClearRedo()
+{
+    m_undo->ClearRedo();
+}
+
+bool CColoration::CanUndo() const
+{
+    return m_undo->CanUndo();
+}
+
+bool CColoration::CanRedo() const
+{
+    return m_undo->CanRedo();
 }
 
 // ---- items ----------------------------------------------------------------------------

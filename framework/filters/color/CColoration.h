@@ -22,6 +22,7 @@
 
 class CColorations;
 class CDataContainer;
+class CStreamUndo;
 
 class CColoration : public CList, public CMarker
 {
@@ -46,6 +47,30 @@ public:
     virtual std::string GetFolder() const;
     virtual CColoration& operator=(const CColoration& other);
     virtual bool IsEqual(const CColoration& other) const;
+
+    // The coloration block (version 0x20000 written; 0x10000 and 0x20000 read):
+    // 1327 + H + the item blocks + 2C bytes, C the flattened data container, whose last C
+    // bytes are written as zeros. Unflatten reads from available bytes and checks every
+    // count and length before it uses it: -1 for a block that does not hold (the items
+    // read before stay); another version changes only the version field.
+    int32_t GetFlattenedSize() const override;
+    virtual int16_t Flatten(uint8_t* buffer) const;
+    virtual int16_t Unflatten(const uint8_t* buffer, size_t available);
+    // The coloration block, the extension block, the item count (uint16) and one item
+    // extension block per item: what the undo history keeps.
+    virtual int32_t GetFlattenedSizeWithExtension() const;
+    virtual int16_t FlattenWithExtension(uint8_t* buffer) const;
+    virtual int16_t UnflattenWithExtension(const uint8_t* buffer, size_t available);
+
+    // Undo history of 20 states (a 21st drops the oldest). Undo and Redo answer 1 when
+    // there is nothing to go to, -108 without memory, else the result of the read.
+    virtual int16_t SaveUndoState(bool clearRedo);
+    virtual void DropUndo();
+    virtual int16_t Undo();
+    virtual int16_t Redo();
+    virtual void ClearRedo();
+    virtual bool CanUndo() const;
+    virtual bool CanRedo() const;
 
     // Items (0-based index), in list order.
     CColorationItem* GetItemAt(int32_t index) const;
@@ -181,6 +206,9 @@ public:
 
 private:
     void DeleteAllItems();
+    // The state as a handle of the undo history's allocator; null without memory.
+    MemoryHandle StoreState() const;
+    int16_t RestoreState(MemoryHandle state);
     template <class Change> void ChangeItems(Change change);
 
     CColorations* m_owner = nullptr;
@@ -191,6 +219,7 @@ private:
     uint8_t m_comments[256] = {};
     AllocatorBlock m_info;
     std::unique_ptr<CDataContainer> m_container;
+    std::unique_ptr<CStreamUndo> m_undo;
     NPath m_folder;
     std::string m_text;
     int32_t m_version = kVersion;

@@ -8,6 +8,9 @@
 #include "framework/cms/FourCharCode.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/filters/color/ColorationFolder.h"
+#include "libs/utilities/CSerializer.h"
+#include "platform/base/ByteReader.h"
+#include "platform/base/FileFormatError.h"
 
 #include <cstring>
 
@@ -45,6 +48,91 @@ CColorationEXT::CColorationEXT(const CColorationEXT& source, CColorations* owner
 CColorationEXT::~CColorationEXT()
 {
     ClearItems();
+}
+
+int32_t CColorationEXT::GetFlattenedSize() const
+{
+    return 3216 + CColorationItemEXT::kFlatSize * GetCount();
+}
+
+int16_t CColorationEXT::Flatten(uint8_t* buffer) const
+{
+    std::memset(buffer, 0, static_cast<size_t>(GetFlattenedSize()));
+    unsigned char* cursor = buffer;
+    CSerializer out(&cursor);
+    out.WriteInt32(kVersion).WriteBytes(m_name, sizeof m_name);
+    m_profile->Flatten(cursor);
+    out.Skip(static_cast<int>(CProfileInfo::kFlatSize));
+    m_proofing->Flatten(cursor);
+    out.Skip(static_cast<int>(CProofingInfo::kFlatSize));
+    out.WriteUInt8(0).WriteUInt16(static_cast<uint16_t>(GetCount()));
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        GetItemAt(i)->Flatten(cursor);
+        out.Skip(CColorationItemEXT::kFlatSize);
+    }
+    out.WriteBytes(m_label, 32).WriteUInt8(m_ripFlag).WriteBytes(m_ripSettingName, sizeof m_ripSettingName);
+    return 0;
+}
+
+int16_t CColorationEXT::Unflatten(const uint8_t* buffer, size_t available)
+{
+    constexpr size_t kHead = 2192;
+    constexpr size_t kTail = 97; // label, RIP flag and setting name; the reserved bytes are not read
+    constexpr size_t kItem = CColorationItemEXT::kFlatSize;
+    if (buffer == nullptr || available < 4)
+        return -1;
+    try {
+        tvrk::base::ByteReader in(buffer, available, 0, "coloration extension", "block");
+        const int32_t version = in.S32();
+        if (version != kVersion) {
+            m_version = version;
+            return 0;
+        }
+        if (available < kHead)
+            return -1;
+        m_version = version;
+        StorePrefixedText(m_name, sizeof m_name, kNameLength, ReadPrefixedText(in.Take(33), 33));
+        m_profile->Unflatten(in.Take(CProfileInfo::kFlatSize));
+        m_proofing->Unflatten(in.Take(CProofingInfo::kFlatSize));
+        in.Skip(1);
+        const uint16_t count = in.U16();
+        ClearItems();
+        size_t position = kHead;
+        size_t stepBack = 0;
+        for (uint16_t i = 0; i < count; ++i) {
+            if (available - position < kItem)
+                return -1;
+            auto item = std::make_unique<CColorationItemEXT>(GetController(), 0, nullptr, this, m_folder,
+                                                             m_secondFolder);
+            const int16_t result = item->Unflatten(buffer + position, available - position);
+            if (result != 0)
+                return result;
+            CColorationItemEXT* pointer = item.get();
+            if (AddItems(&pointer, 1) < 0)
+                return -108;
+            item.release();
+            position += kItem;
+            // An older writer's blocks are 256 bytes shorter: the next block's version word
+            // is then 256 bytes back.
+            if (stepBack == 0 && i + 1 < count && available - position >= 4) {
+                tvrk::base::ByteReader next(buffer + position, 4, position, "coloration extension", "item");
+                if (next.U32() != static_cast<uint32_t>(CColorationItemEXT::kVersion))
+                    stepBack = 256;
+            }
+            position -= stepBack;
+        }
+        if (available - position < kTail)
+            return -1;
+        tvrk::base::ByteReader tail(buffer + position, kTail, position, "coloration extension", "tail");
+        StoreFieldText(m_label, sizeof m_label, kLabelLength,
+                       ReadFieldText(reinterpret_cast<const char*>(tail.Take(32)), 32));
+        m_ripFlag = tail.U8();
+        StoreFieldText(m_ripSettingName, sizeof m_ripSettingName, kRipNameLength,
+                       ReadFieldText(reinterpret_cast<const char*>(tail.Take(64)), 64));
+    } catch (const tvrk::base::FileFormatError&) {
+        return -1;
+    }
+    return 0;
 }
 
 uint32_t CColorationEXT::GetType() const

@@ -34,6 +34,15 @@ public:
     CColorationEXT(const CColorationEXT&) = delete;
     ~CColorationEXT() override;
 
+    // The stream block (version 0x10000): 3216 + 2161 bytes per item extension. Unflatten
+    // reads from available bytes: -1 when the block does not hold (the item extensions
+    // read before stay); another version changes only the version field. Item extension
+    // blocks of an older writer, 256 bytes shorter, are found by the version word that
+    // must follow a block and read through a step back of 256 bytes.
+    int32_t GetFlattenedSize() const override;
+    virtual int16_t Flatten(uint8_t* buffer) const;
+    virtual int16_t Unflatten(const uint8_t* buffer, size_t available);
+
     virtual uint32_t GetType() const;
     virtual CColorations* GetOwner() const;
     // The folder as bytes with their encoding mark.

@@ -10,6 +10,9 @@
 #include "framework/filters/BoundedText.h"
 #include "framework/filters/ColorationInfoRecords.h"
 #include "libs/utilities/CArbitraryMap.h"
+#include "libs/utilities/CSerializer.h"
+#include "platform/base/ByteReader.h"
+#include "platform/base/FileFormatError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +224,149 @@ CColorationItem& CColorationItem::operator=(const CColorationItem& other)
 bool CColorationItem::IsEqual(const CColorationItem& other) const
 {
     return this == &other || IsEqualTo(other);
+}
+
+// ---- stream -------------------------------------------------------------------------
+
+int32_t CColorationItem::GetFlattenedSizeForVersion(int32_t version) const
+{
+    const int32_t variable =
+        (m_source.Has() ? kSourceRecordSize : 0) + (m_info.Data() != nullptr ? m_info.Size() : 0);
+    if (version == 0x10000)
+        return 1558 + variable;
+    if (version == 0x20000)
+        return 2583 + variable;
+    return 0;
+}
+
+int32_t CColorationItem::GetFlattenedSize() const
+{
+    return GetFlattenedSizeForVersion(kVersion);
+}
+
+int16_t CColorationItem::Flatten(uint8_t* buffer, int32_t& length) const
+{
+    unsigned char* cursor = buffer;
+    CSerializer out(&cursor);
+    unsigned char name[33];
+    m_extension.GetName(name);
+    out.WriteInt32(kVersion).WriteInt16(m_extension.GetChannelNumber()).WriteBytes(name, sizeof name);
+    uint8_t gradient[sizeof(TColorationGradient)];
+    std::memcpy(gradient, &m_gradient, sizeof gradient);
+    out.WriteBytes(gradient, sizeof gradient)
+        .WriteInt16(m_colorSpace)
+        .WriteInt16(m_opacity)
+        .WriteInt16(m_method);
+    out.WriteUInt8(m_stateFlag);
+    if (m_source.Has()) {
+        uint8_t record[kSourceRecordSize];
+        m_source.CopyBytes(record);
+        out.WriteInt32(kSourceRecordSize).WriteBytes(record, kSourceRecordSize);
+    } else {
+        out.WriteInt32(0);
+    }
+    const int32_t infoSize = m_info.Data() != nullptr ? m_info.Size() : 0;
+    out.WriteInt32(infoSize);
+    if (infoSize > 0)
+        out.WriteBytes(m_info.Data(), infoSize);
+    length = static_cast<int32_t>(cursor - buffer);
+    return 0;
+}
+
+int16_t CColorationItem::Unflatten(const uint8_t* buffer, size_t available, int32_t& length)
+{
+    length = 0;
+    if (buffer == nullptr || available < 4)
+        return -1;
+    const uint8_t* name = nullptr;
+    const uint8_t* gradient = nullptr;
+    const uint8_t* record = nullptr;
+    const uint8_t* info = nullptr;
+    int16_t channel = 0, space = 0, opacity = 0, method = 0;
+    uint8_t state = 0, selected = 0;
+    uint32_t infoSize = 0;
+    int32_t version = 0;
+    size_t consumed = 0;
+    try {
+        tvrk::base::ByteReader in(buffer, available, 0, "coloration item", "block");
+        version = in.S32();
+        if (version != 0x10000 && version != 0x20000) {
+            m_version = version;
+            length = 4;
+            return 0;
+        }
+        channel = in.S16();
+        name = in.Take(33);
+        gradient = in.Take(sizeof(TColorationGradient));
+        space = in.S16();
+        opacity = in.S16();
+        method = in.S16();
+        state = in.U8();
+        const uint32_t sourceSize = in.U32();
+        if (sourceSize != 0 && sourceSize != static_cast<uint32_t>(kSourceRecordSize))
+            in.Fail("a source record is 0 or 264 bytes");
+        record = sourceSize != 0 ? in.Take(sourceSize) : nullptr;
+        infoSize = in.U32();
+        if (infoSize > static_cast<uint32_t>(INT32_MAX))
+            in.Fail("info block too long");
+        info = infoSize != 0 ? in.Take(infoSize) : nullptr;
+        if (version == 0x20000) {
+            selected = in.U8();
+            in.Skip(1024);
+        }
+        consumed = static_cast<size_t>(in.Position());
+    } catch (const tvrk::base::FileFormatError&) {
+        return -1;
+    }
+    // Everything is there: the item takes it.
+    int16_t result = 0;
+    if (info != nullptr) {
+        result = SetInfoBlock(info, static_cast<int32_t>(infoSize));
+        if (result != 0)
+            return result;
+    } else {
+        DisposeInfoBlock();
+    }
+    m_version = version;
+    std::memcpy(&m_gradient, gradient, sizeof m_gradient);
+    m_colorSpace = space;
+    m_opacity = std::clamp<int16_t>(opacity, 0, 255);
+    m_method = method;
+    m_stateFlag = state;
+    m_source.Clear();
+    if (record != nullptr)
+        m_source.SetBytes(record, m_allocator); // a file that does not load is no error
+    if (version == 0x20000)
+        m_selected = selected;
+    BuildColorRamp(&m_gradient.entries[0][0], m_gradient.keys, 256, m_colorSpace);
+    SetGradient(m_gradient, m_colorSpace, nullptr, false);
+    SetName(name);
+    SetChannelNumber(channel);
+    length = static_cast<int32_t>(consumed);
+    return 0;
+}
+
+int32_t CColorationItem::GetFlattenedSizeWithExtension() const
+{
+    return GetFlattenedSize() + m_extension.GetFlattenedSize();
+}
+
+int16_t CColorationItem::FlattenWithExtension(uint8_t* buffer) const
+{
+    int32_t length = 0;
+    const int16_t result = Flatten(buffer, length);
+    if (result != 0)
+        return result;
+    return m_extension.Flatten(buffer + length);
+}
+
+int16_t CColorationItem::UnflattenWithExtension(const uint8_t* buffer, size_t available)
+{
+    int32_t length = 0;
+    const int16_t result = Unflatten(buffer, available, length);
+    if (result != 0)
+        return result;
+    return m_extension.Unflatten(buffer + length, available - static_cast<size_t>(length));
 }
 
 // ---- colour -------------------------------------------------------------------------

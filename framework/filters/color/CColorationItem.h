@@ -56,6 +56,20 @@ public:
     virtual CColorationItem& operator=(const CColorationItem& other);
     virtual bool IsEqual(const CColorationItem& other) const;
 
+    // The item block (version 0x10000 written; 0x10000 and 0x20000 read): 1558 + H + I
+    // bytes, H the source record (0 or 264) and I the kept info block; 0x20000 blocks add
+    // the selected byte and 1024 reserved bytes. Unflatten reads from available bytes and
+    // checks every length first: -1 (nothing changed) when the block does not hold; a
+    // block of another version changes only the version field (length 4).
+    virtual int32_t GetFlattenedSizeForVersion(int32_t version) const;
+    virtual int32_t GetFlattenedSize() const;
+    virtual int16_t Flatten(uint8_t* buffer, int32_t& length) const;
+    virtual int16_t Unflatten(const uint8_t* buffer, size_t available, int32_t& length);
+    // The item block, then the extension's 2161 bytes.
+    virtual int32_t GetFlattenedSizeWithExtension() const;
+    virtual int16_t FlattenWithExtension(uint8_t* buffer) const;
+    virtual int16_t UnflattenWithExtension(const uint8_t* buffer, size_t available);
+
     // Colour and adjustments.
     virtual int16_t GetColorSpace() const;
     // The own profile name (own-profile flag 1), the coloration's when the flag is 0 and

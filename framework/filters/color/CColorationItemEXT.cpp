@@ -5,6 +5,9 @@
 #include "framework/filters/SharedImageRegistry.h"
 #include "framework/filters/color/ColorationFolder.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/CSerializer.h"
+#include "platform/base/ByteReader.h"
+#include "platform/base/FileFormatError.h"
 
 #include <cmath>
 #include <cstring>
@@ -72,6 +75,89 @@ CColorationItemEXT& CColorationItemEXT::operator=(const CColorationItemEXT& othe
 bool CColorationItemEXT::IsEqual(const CColorationItemEXT& other) const
 {
     return this == &other || IsEqualTo(other);
+}
+
+int32_t CColorationItemEXT::GetFlattenedSize() const
+{
+    return kFlatSize;
+}
+
+int16_t CColorationItemEXT::Flatten(uint8_t* buffer) const
+{
+    std::memset(buffer, 0, kFlatSize);
+    unsigned char* cursor = buffer;
+    CSerializer out(&cursor);
+    out.WriteInt32(kVersion).WriteInt16(m_channel).WriteBytes(m_name, sizeof m_name);
+    out.WriteBytes(m_profileName, 64).WriteInt32(m_ownProfile);
+    // The texture path as a length-prefixed UTF-8 text: empty when it does not fit.
+    const std::string path = m_texturePath.GetUtf8();
+    uint8_t pathField[256] = {};
+    if (path.size() <= 255) {
+        pathField[0] = static_cast<uint8_t>(path.size());
+        std::memcpy(pathField + 1, path.data(), path.size());
+    }
+    out.WriteBytes(pathField, sizeof pathField).WriteInt32(m_textureMode);
+    out.WriteDouble(m_textureWidth).WriteDouble(m_textureHeight);
+    out.WriteInt16(static_cast<int16_t>(m_widthUnit)).WriteInt16(static_cast<int16_t>(m_heightUnit));
+    out.WriteDouble(m_textureScale).WriteInt32(m_transparency).WriteUInt8(m_rip.ripFlag);
+    // The ink count is little-endian on every host; identifiers and levels are bytes.
+    const uint16_t count = m_rip.inkLevels.count;
+    out.WriteUInt8(static_cast<uint8_t>(count & 0xFF)).WriteUInt8(static_cast<uint8_t>(count >> 8));
+    out.WriteBytes(m_rip.inkLevels.ids, 32).WriteBytes(m_rip.inkLevels.levels, 32);
+    out.WriteBytes(m_text, sizeof m_text);
+    return 0;
+}
+
+int16_t CColorationItemEXT::Unflatten(const uint8_t* buffer, size_t available)
+{
+    if (buffer == nullptr || available < 4)
+        return -1;
+    tvrk::base::ByteReader in(buffer, available, 0, "coloration item extension", "block");
+    const int32_t version = in.S32();
+    if (version != kVersion) {
+        m_version = version;
+        return 0;
+    }
+    if (available < static_cast<size_t>(kFlatSize))
+        return -1;
+    m_version = version;
+    m_channel = in.S16();
+    StorePrefixedText(m_name, sizeof m_name, kNameLength, ReadPrefixedText(in.Take(33), 33));
+    StoreFieldText(m_profileName, sizeof m_profileName, kProfileNameLength,
+                   ReadFieldText(reinterpret_cast<const char*>(in.Take(64)), 64));
+    m_ownProfile = in.S32();
+    ReleaseTexture();
+    std::string_view path = ReadPrefixedText(in.Take(256), 256);
+    if (!path.empty() && path.front() == '$')
+        path.remove_prefix(1);
+    m_texturePath = NPath(std::string(path), NString::kEncodingUTF8);
+    m_textureMode = in.S32();
+    m_textureWidth = in.F64();
+    m_textureHeight = in.F64();
+    m_widthUnit = in.S16();
+    m_heightUnit = in.S16();
+    m_textureScale = in.F64();
+    if (m_textureScale == 0.0)
+        m_textureScale = 1.0;
+    m_transparency = in.S32();
+    m_rip.ripFlag = in.U8();
+    const uint8_t low = in.U8();
+    m_rip.inkLevels.count = static_cast<uint16_t>(low | (in.U8() << 8));
+    std::memcpy(m_rip.inkLevels.ids, in.Take(32), 32);
+    std::memcpy(m_rip.inkLevels.levels, in.Take(32), 32);
+    StoreFieldText(m_text, sizeof m_text, kTextLength,
+                   ReadFieldText(reinterpret_cast<const char*>(in.Take(256)), 256));
+    // A relative path without a base folder is taken from the second base folder.
+    if (HasTexture() && m_texturePath.IsRelative() && !HasTextureBase()) {
+        if (m_secondBaseFolder.IsEmpty()) {
+            m_texturePath = NPath();
+        } else {
+            NPath joined(m_secondBaseFolder);
+            joined.Append(m_texturePath);
+            m_texturePath = joined.GetAbsolute();
+        }
+    }
+    return 0;
 }
 
 void CColorationItemEXT::GetProfileName(char* buffer, size_t capacity) const

@@ -40,6 +40,15 @@ public:
     virtual CColorationItemEXT& operator=(const CColorationItemEXT& other);
     virtual bool IsEqual(const CColorationItemEXT& other) const;
 
+    // The stream block: always 2161 bytes, version 0x10000, big-endian but for the ink
+    // count, which is little-endian. Unflatten reads from available bytes: -1 (nothing
+    // changed) when the block is not all there; a block of another version changes only
+    // the version field (4 bytes must be there for it).
+    static constexpr int32_t kFlatSize = 2161;
+    virtual int32_t GetFlattenedSize() const;
+    virtual int16_t Flatten(uint8_t* buffer) const;
+    virtual int16_t Unflatten(const uint8_t* buffer, size_t available);
+
     // Copies the own profile name into buffer (cut to capacity - 1 bytes).
     virtual void GetProfileName(char* buffer, size_t capacity) const;
     // Names longer than 64 bytes leave the profile name empty; sets the own-profile flag.

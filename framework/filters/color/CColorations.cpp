@@ -3,6 +3,7 @@
 #include "framework/cms/FourCharCode.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/filters/color/ColorationFolder.h"
+#include "libs/utilities/CSerializer.h"
 
 #include <cstring>
 #include <memory>
@@ -46,6 +47,42 @@ CColoration* CColorations::GetColorationAt(int32_t index) const
 {
     CColoration* coloration = nullptr;
     return GetItem(index, &coloration) ? coloration : nullptr;
+}
+
+int32_t CColorations::GetFlattenedSize() const
+{
+    return kHeaderSize;
+}
+
+int16_t CColorations::FlattenTo(uint8_t* buffer, int32_t& length) const
+{
+    std::memset(buffer, 0, kHeaderSize);
+    unsigned char* cursor = buffer;
+    CSerializer(&cursor).WriteInt32(kVersion).WriteBytes(m_name, sizeof m_name).WriteUInt8(m_flagToStore);
+    length = kHeaderSize;
+    return 0;
+}
+
+int16_t CColorations::UnflattenFrom(const uint8_t* buffer, size_t available, int32_t& length)
+{
+    length = 0;
+    if (buffer == nullptr || available < 4)
+        return -1;
+    const int32_t version = static_cast<int32_t>((uint32_t(buffer[0]) << 24) | (uint32_t(buffer[1]) << 16) |
+                                                 (uint32_t(buffer[2]) << 8) | uint32_t(buffer[3]));
+    if (version == 0 || version == kVersion) {
+        if (available < static_cast<size_t>(kHeaderSize))
+            return -1;
+        m_version = kVersion;
+        StorePrefixedText(m_name, sizeof m_name, kNameLength, ReadPrefixedText(buffer + 4, 33));
+        m_flag = buffer[37];
+        length = kHeaderSize;
+    } else {
+        m_version = version;
+        length = 4;
+    }
+    m_flagToStore = m_flag;
+    return 0;
 }
 
 int32_t CColorations::Compare(int32_t i, int32_t j)

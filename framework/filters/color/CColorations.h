@@ -23,6 +23,15 @@ public:
     CColorations(const CColorations&) = delete;
     ~CColorations() override;
 
+    // The set header: 1028 bytes, version 0x10000, the name and the flag to store. A
+    // header of version 0 reads as 0x10000; another version is read for its version word
+    // only (length 4). -1 when the bytes are not there. Either way the flag to store
+    // becomes the flag.
+    static constexpr int32_t kHeaderSize = 1028;
+    int32_t GetFlattenedSize() const override;
+    virtual int16_t FlattenTo(uint8_t* buffer, int32_t& length) const;
+    virtual int16_t UnflattenFrom(const uint8_t* buffer, size_t available, int32_t& length);
+
     // By name, upper-cased in ASCII and compared as unsigned bytes: -1, 0 or 1.
     int32_t Compare(int32_t i, int32_t j) override;
     virtual uint32_t GetType() const;

@@ -59,6 +59,28 @@ int16_t ColorationSourceRecord::Set(HostMemoryHandle record, CMemoryController* 
     return Load(bytes, allocator);
 }
 
+int16_t ColorationSourceRecord::SetBytes(const uint8_t record[264], CMemoryController* allocator)
+{
+    HostMemoryHandle copy = NewMemoryHandle(kSize);
+    if (copy == nullptr)
+        return -108;
+    std::memcpy(LockMemoryHandle(copy), record, kSize);
+    UnlockMemoryHandle(copy);
+    if (m_handle != nullptr)
+        DisposeMemoryHandle(m_handle);
+    m_handle = copy;
+    return Load(record, allocator);
+}
+
+void ColorationSourceRecord::CopyBytes(uint8_t record[264]) const
+{
+    std::memset(record, 0, kSize);
+    if (m_handle == nullptr)
+        return;
+    std::memcpy(record, LockMemoryHandle(m_handle), kSize);
+    UnlockMemoryHandle(m_handle);
+}
+
 void ColorationSourceRecord::CopyFrom(const ColorationSourceRecord& other, CMemoryController* allocator)
 {
     Clear();

@@ -29,6 +29,10 @@ public:
     // -50 for a null or shorter handle, -108 without memory (the former record stays);
     // otherwise the result of Load.
     int16_t Set(HostMemoryHandle record, CMemoryController* allocator);
+    // The same from the 264 bytes of a stream.
+    int16_t SetBytes(const uint8_t record[264], CMemoryController* allocator);
+    // Copies the 264 bytes out (zeros without a record).
+    void CopyBytes(uint8_t record[264]) const;
     // Takes a copy of another record (nothing when it has none or there is no memory).
     void CopyFrom(const ColorationSourceRecord& other, CMemoryController* allocator);
     void Clear();
