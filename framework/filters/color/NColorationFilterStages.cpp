@@ -59,6 +59,26 @@ uint32_t Rescale(uint32_t v, int32_t from, int32_t to)
     return from == 16 ? v >> 8 : v * 257u;
 }
 
+// The host hands 16-bit samples on 0..32768 (formats 39 RGB, 40 CMYK stored as
+// 32768 - ink, 41 Lab); the stages that copy samples themselves bring them to 0..65535.
+bool OnHostScale(const NImageDesc& image)
+{
+    return image.kind >= 3 && image.depth == 16 &&
+           (image.format == 39 || image.format == 40 || image.format == 41);
+}
+
+uint32_t FromHostScale(uint32_t v)
+{
+    return v >= 32768 ? 65535u : (v * 65535u + 16384u) / 32768u;
+}
+
+// A sample of image at the usual scale of its depth.
+uint32_t ScaledSample(const NImageDesc& image, int32_t row, int32_t column, int32_t sample)
+{
+    const uint32_t v = Sample(image, row, column, sample);
+    return OnHostScale(image) ? FromHostScale(v) : v;
+}
+
 int32_t CheckSize(const NImageDesc& a, const NImageDesc& b)
 {
     if (a.width != b.width)
@@ -275,7 +295,7 @@ int32_t NColorationFilter::StageCmykRect(NColorationFilter&, NImageDesc* in, NIm
     for (int32_t r = 0; r < in->height; ++r)
         for (int32_t c = 0; c < in->width; ++c)
             for (int32_t k = 0; k < channels; ++k) {
-                const uint32_t v = Rescale(Sample(*in, r, c, k), in->depth, out->depth);
+                const uint32_t v = Rescale(ScaledSample(*in, r, c, k), in->depth, out->depth);
                 Store(*out, r, c, k, k < 4 ? full - v : v);
             }
     return 0;
@@ -293,7 +313,7 @@ int32_t NColorationFilter::InterleaveRect(NColorationFilter& filter, NImageDesc*
     if (!IsShallow(in->depth) || !IsShallow(out->depth))
         return kErrDepth;
     const int32_t format = filter.m_sourceFormat;
-    if (format == 26 || format == 28 || format == 29) {
+    if (format == 26 || format == 28 || format == 29 || format == 41) {
         const int to = out->depth == 8 ? 26 : 27;
         for (int32_t r = 0; r < in->height; ++r)
             if (int status =
@@ -304,7 +324,7 @@ int32_t NColorationFilter::InterleaveRect(NColorationFilter& filter, NImageDesc*
     for (int32_t r = 0; r < in->height; ++r)
         for (int32_t c = 0; c < in->width; ++c)
             for (int32_t k = 0; k < out->channels; ++k)
-                Store(*out, r, c, k, Rescale(Sample(*in, r, c, k), in->depth, out->depth));
+                Store(*out, r, c, k, Rescale(ScaledSample(*in, r, c, k), in->depth, out->depth));
     return 0;
 }
 
@@ -436,7 +456,7 @@ int32_t NColorationFilter::ConvertSourceRect(NColorationFilter& filter, NImageDe
                 Store(*out, r, c, k, Sample(convertedDesc, 0, c, k));
             for (int32_t k = workColor; k < out->channels; ++k)
                 Store(*out, r, c, k,
-                      Rescale(Sample(*in, r, c, sourceColor + k - workColor), in->depth, out->depth));
+                      Rescale(ScaledSample(*in, r, c, sourceColor + k - workColor), in->depth, out->depth));
         }
     }
     return 0;

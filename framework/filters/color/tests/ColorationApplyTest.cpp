@@ -425,3 +425,63 @@ TEST(NColorationFilterApply, RefusalsOfTheInkFiltersAndOfImagesTooLarge)
     EXPECT_EQ(filter.Apply(source, huge), -1);
     EXPECT_EQ(byte, 0x33);
 }
+
+TEST(NColorationFilterApply, HostSixteenBitSourcesMatchEightBitOnes)
+{
+    // White, black and a mid grey on the host's 16-bit scale (0..32768, format 39)
+    // render as the same colours on its 8-bit scale, interleaved and planar.
+    auto coloration = Coloration(kSpaceRGB, {{"CopySource", "Y"}, {"UseSourceProfile", "N"}});
+    coloration->AddItem(Item(3, "Multiply", {120, 60, 200}), false);
+    const uint32_t host16[3] = {32768, 0, 16384};
+    const uint32_t host8[3] = {255, 0, 128};
+    for (const bool planar : {false, true}) {
+        NColorationFilter filter8;
+        NColorationFilter filter16;
+        ASSERT_EQ(filter8.Setup(*coloration, nullptr, 1, 8, 0, kAll), 0);
+        ASSERT_EQ(filter16.Setup(*coloration, nullptr, 1, 16, 0, kAll), 0);
+        Image source8(3, 1, 4, 8);
+        Image source16(3, 1, 4, 16);
+        for (int32_t c = 0; c < 3; ++c) {
+            for (int32_t k = 0; k < 3; ++k) {
+                source8.Set(0, c, k, host8[c]);
+                source16.Set(0, c, k, host16[c]);
+            }
+            source8.Set(0, c, 3, 255); // no ink
+            source16.Set(0, c, 3, 32768);
+        }
+        source8.desc.kind = source16.desc.kind = 3;
+        source8.desc.format = 8;
+        source16.desc.format = 39;
+        NImageDesc s8 = source8.desc;
+        NImageDesc s16 = source16.desc;
+        std::vector<uint8_t> planes8;
+        std::vector<uint8_t> planes16;
+        if (planar) {
+            // The same samples one plane after another.
+            planes8.resize(source8.bytes.size());
+            planes16.resize(source16.bytes.size());
+            for (int32_t c = 0; c < 3; ++c)
+                for (int32_t k = 0; k < 4; ++k) {
+                    planes8[static_cast<size_t>(k * 3 + c)] = static_cast<uint8_t>(source8.At(0, c, k));
+                    const uint16_t v = static_cast<uint16_t>(source16.At(0, c, k));
+                    std::memcpy(&planes16[static_cast<size_t>(k * 3 + c) * 2], &v, 2);
+                }
+            s8.data = planes8.data();
+            s16.data = planes16.data();
+            s8.columnStep = 1;
+            s8.sampleStep = 3;
+            s16.columnStep = 2;
+            s16.sampleStep = 6;
+        }
+        Image out8(3, 1, 3, 8, 0);
+        Image out16(3, 1, 3, 16, 0);
+        ASSERT_EQ(filter8.Apply(s8, out8.desc), 0) << planar;
+        ASSERT_EQ(filter16.Apply(s16, out16.desc), 0) << planar;
+        for (int32_t c = 0; c < 3; ++c)
+            for (int32_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(static_cast<int>(out16.At(0, c, k) >> 8), static_cast<int>(out8.At(0, c, k)), 1)
+                    << (planar ? "planar " : "interleaved ") << c << "," << k;
+        EXPECT_GE(out8.At(0, 0, 0), 254u);
+        EXPECT_LE(out8.At(0, 1, 0), 1u);
+    }
+}
