@@ -116,13 +116,10 @@ void RdWrChannelPixelsPlugin::Dispatch()
     case kInfo:
         return Info();
     case kReadWrite:
+    case kWrite:
         return ReadWrite();
     case kRead:
         return Read();
-    case kWrite:
-        // This transfer is not part of this module yet.
-        m_frame.KeepError(psapi::kPSNotImplementedErr);
-        return;
     default:
         m_frame.SetResult(kResultUnknown);
     }
@@ -249,8 +246,27 @@ void RdWrChannelPixelsPlugin::ReadWrite()
     }
     const bool gaps = gapV != 0 || gapH != 0;
     const int16_t mode = record.imageMode;
-    const auto move = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list) {
-        if (!c.port || !c.writePort)
+    // The source of a document channel: the channel itself ('RdWr'), or the caller's
+    // matching channel port ('Writ'; none skips the channel).
+    const bool fromCaller = m_frame.Command() == kWrite;
+    auto* layerPort = static_cast<CPILayerPort*>(m_pointer);
+    const auto sourceOf = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list,
+                              int32_t position) -> PIChannelPort {
+        if (!fromCaller)
+            return c.port;
+        CPIChannelPort* port = nullptr;
+        if (m_channelName)
+            port = layerPort->FindChannelByName(m_channelName.get(), 0);
+        else if (list == &ReadImageDocumentDesc::alphaChannels)
+            port = layerPort->GetAlphaChannelAt(position);
+        else
+            port = layerPort->FindChannelByType(c.channelType, 0);
+        return port ? port->GetHostPort() : nullptr;
+    };
+    const auto move = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list,
+                          int32_t position) {
+        const PIChannelPort source = sourceOf(c, list, position);
+        if (!source || !c.writePort)
             return;
         RepeatChannelTransfer::Kind kind = RepeatChannelTransfer::Kind::Copy;
         bool fill = gaps;
@@ -264,16 +280,18 @@ void RdWrChannelPixelsPlugin::ReadWrite()
                    list == &ReadImageDocumentDesc::selection) {
             value = 255;
         }
-        m_frame.KeepError(transfer->Channel(c.port, c.writePort, kind, fill, value));
+        m_frame.KeepError(transfer->Channel(source, c.writePort, kind, fill, value));
     };
     if (m_channelName) {
         // The first channel of that name, target lists first; merged lists are never written.
-        for (const ChannelList& list : kChannelLists)
-            for (const ReadChannelDesc* c = document->*list.list; c; c = c->next)
+        for (const ChannelList& list : kChannelLists) {
+            int32_t position = 0;
+            for (const ReadChannelDesc* c = document->*list.list; c; c = c->next, ++position)
                 if (c->name && std::strcmp(c->name, m_channelName.get()) == 0) {
-                    move(*c, list.list);
+                    move(*c, list.list, position);
                     goto moved;
                 }
+        }
     moved:;
     } else {
         for (int32_t l = 0; l < kChannelListCount; ++l) {
@@ -284,7 +302,7 @@ void RdWrChannelPixelsPlugin::ReadWrite()
             int32_t i = 0;
             for (const ReadChannelDesc* c = document->*list.list; c && i < kMaskBits; c = c->next, ++i)
                 if (m_masks[l] & (uint64_t(1) << i))
-                    move(*c, list.list);
+                    move(*c, list.list, i);
         }
     }
     if (m_moveOrigin && record.propertyProcs && record.propertyProcs->setPropertyProc) {

@@ -54,7 +54,7 @@ protected:
 TEST_F(Pixlane, RequestsAreRefusedAtTheirFirstMissingKey)
 {
     std::array<uint8_t, 200> record{};
-    int port = 0; // never reached: the transfers refuse first or are not run
+    int port = 0; // 'RdWr' reads its address but never uses it: the transfers refuse first or are not run
     struct Case
     {
         const char* what;
@@ -106,16 +106,15 @@ TEST_F(Pixlane, RequestsAreRefusedAtTheirFirstMissingKey)
 
 TEST_F(Pixlane, CompleteTransferRequestsAreUnderstood)
 {
-    int port = 0; // never reached
+    int port = 0; // 'RdWr' reads its address but never uses it
     struct Case
     {
         const char* what;
         Request request;
         int32_t error;
     };
-    // 'Writ' is not in this module yet and says so.
     const Case cases[] = {
-        {"every key", Transfer("Writ", &port), psapi::kPSNotImplementedErr},
+        {"every key", Transfer("RdWr", &port), 0},
         {"a channel name instead of the masks",
          Transfer("Writ", &port)
              .Erase("CMCm")
@@ -126,9 +125,8 @@ TEST_F(Pixlane, CompleteTransferRequestsAreUnderstood)
              .Erase("CMAC")
              .Erase("CMSl")
              .String("ChnN", "Alpha 1"),
-         psapi::kPSNotImplementedErr},
-        {"without the optional keys", Transfer("Writ", &port).Erase("Prgs").Erase("DOrg").Erase("CrCh"),
-         psapi::kPSNotImplementedErr},
+         0},
+        {"without the optional keys", Transfer("RdWr", &port).Erase("Prgs").Erase("DOrg").Erase("CrCh"), 0},
         {"RdWr never uses its address", Transfer("RdWr", nullptr), 0},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Pixlane's 'RdWr' in the host: a region of a generated document repeated over the
 // document, checked pixel by pixel against a plain loop that places every pixel from the
 // repeat's definition (drop or brick, gaps, wrap of the tile's content).
+#include "framework/host/CPILayerPort.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/host/suites/HostSuites.h"
@@ -116,7 +117,8 @@ protected:
     }
 
     // Every channel against the plain loop; fill is the gap value of a channel index.
-    void ExpectRepeat(const Layout& s, const std::function<uint32_t(size_t)>& fill, size_t channels)
+    void ExpectRepeat(const Layout& s, const std::function<uint32_t(size_t)>& fill, size_t channels,
+                      uint32_t sourceXor = 0)
     {
         const auto& all = m_probe.Doc().Channels();
         for (size_t i = 0; i < channels; ++i) {
@@ -124,8 +126,9 @@ protected:
             for (int32_t y = 0; y < kHeight; ++y)
                 for (int32_t x = 0; x < kWidth; ++x) {
                     int32_t sy = 0, sx = 0;
-                    const uint32_t want =
-                        Expected(s, y, x, sy, sx) ? m_before[i][size_t(sy * kWidth + sx)] : fill(i);
+                    const uint32_t want = Expected(s, y, x, sy, sx)
+                                              ? m_before[i][size_t(sy * kWidth + sx)] ^ sourceXor
+                                              : fill(i);
                     if (all[i].plane.Get(x, y) != want && mismatches++ < 3)
                         ADD_FAILURE() << "channel " << i << " at (" << x << ", " << y
                                       << "): " << all[i].plane.Get(x, y) << ", expected " << want;
@@ -244,6 +247,60 @@ TEST_F(RepeatTransfer, TheRulerOriginMovesToTheDestination)
     ASSERT_EQ(p->getPropertyProc(FourCC("8BIM"), FourCC("rorV"), 0, &v, nullptr), 0);
     EXPECT_EQ(h, -20 * 65536);
     EXPECT_EQ(v, -10 * 65536);
+}
+
+TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const void* suite = nullptr;
+    ASSERT_EQ(
+        m_probe.Host().BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite),
+        0);
+    const auto* ports = static_cast<const PSChannelPortsSuite3*>(suite);
+    {
+        // The caller's port over 'From', holding the document's pixels there with their
+        // bits flipped, so what lands in the document shows where it came from.
+        CPILayerPort layer(ports, psapi::kImageModeRGB, "write", 8);
+        ASSERT_EQ(layer.SetRect(kFrom), 0);
+        for (int16_t type : {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue}) {
+            CPIChannelPort* c = layer.AddChannel(type, "", 0);
+            ASSERT_NE(c, nullptr);
+            std::vector<uint8_t> bytes;
+            for (int32_t y = kFrom.top; y < kFrom.bottom; ++y)
+                for (int32_t x = kFrom.left; x < kFrom.right; ++x)
+                    bytes.push_back(uint8_t(m_before[size_t(type - 1)][size_t(y * kWidth + x)] ^ 0x55));
+            VRect r = kFrom;
+            const int32_t width = kFrom.right - kFrom.left;
+            PixelMemoryDesc d{bytes.data(), width * 8, 8, 0, 8};
+            ASSERT_EQ(ports->WritePixelsToBaseLevel(c->GetHostPort(), &r, &d), 0);
+        }
+        const Layout s{"half drop with gaps", 0, 1, 2, 2, 4, 3, 1};
+        const VRapport repeat = RepeatOf(s);
+        const Repeat display = DisplayOf(s);
+        const Answer a = m_probe.Play(
+            kPixlane, helpertest::TransferRequest("Writ", &layer, &repeat, &display, kFrom, kTo, 0x7));
+        EXPECT_EQ(a.result, "OK  ");
+        EXPECT_EQ(a.error, 0);
+        ExpectRepeat(
+            s, [](size_t i) { return uint32_t(11 * (i + 1)); }, 3, 0x55);
+
+        // A document channel the caller has no port for is left alone.
+        layer.DeleteColorChannels();
+        ASSERT_NE(layer.AddChannel(psapi::kChannelGreen, "", 0), nullptr);
+        auto& channels = m_probe.Doc().MutableChannels();
+        for (size_t i = 0; i < 3; ++i)
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    channels[i].plane.Set(x, y, m_before[i][size_t(y * kWidth + x)]);
+        EXPECT_EQ(m_probe
+                      .Play(kPixlane,
+                            helpertest::TransferRequest("Writ", &layer, &repeat, &display, kFrom, kTo, 0x7))
+                      .error,
+                  0);
+        EXPECT_EQ(Samples(m_probe.Doc().Channels()[0].plane), m_before[0]);
+        EXPECT_NE(Samples(m_probe.Doc().Channels()[1].plane), m_before[1]);
+    }
+    m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
 }
 
 } // namespace
