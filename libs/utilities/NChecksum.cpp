@@ -3,64 +3,39 @@
 #include <Poco/Checksum.h>
 
 #include <algorithm>
-
-namespace {
+#include <memory>
 
 // Our numbering and POCO's agree on 0 and 1; anything else has no meaning.
-Poco::Checksum::Type ToPocoType(uint32_t type)
+NChecksum::State NChecksum::Make(uint32_t type)
 {
-    return type == NChecksum::kAdler32 ? Poco::Checksum::TYPE_ADLER32 : Poco::Checksum::TYPE_CRC32;
+    auto checksum = std::make_unique<Poco::Checksum>(type == kAdler32 ? Poco::Checksum::TYPE_ADLER32
+                                                                      : Poco::Checksum::TYPE_CRC32);
+    auto* pending = new char8_t[kBuffer];
+    return {checksum.release(), pending};
 }
 
-} // namespace
-
-NChecksum::NChecksum() : NChecksum(kCRC32) {}
-
-NChecksum::NChecksum(uint32_t type)
-    : checksum_(std::make_unique<Poco::Checksum>(ToPocoType(type))), type_(type)
+void NChecksum::Destroy(Poco::Checksum* checksum, char8_t* pending)
 {
+    delete checksum;
+    delete[] pending;
 }
 
-NChecksum::~NChecksum() = default;
-
-void NChecksum::Update(const std::string& bytes)
+// Poco's update only runs zlib's checksum over the bytes: nothing in it throws.
+size_t NChecksum::Feed(Poco::Checksum& checksum, const char8_t* pending, size_t count, const char* data,
+                       size_t size) noexcept
 {
-    if (bytes.size() <= Room()) {
-        Gather(bytes.data(), bytes.size());
-        return;
-    }
-    Flush();
-    // Strings past 4 GiB go in pieces the checksum's length can hold.
-    for (size_t done = 0; done < bytes.size();) {
-        const size_t piece = std::min<size_t>(bytes.size() - done, 1u << 30);
-        checksum_->update(bytes.data() + done, static_cast<unsigned>(piece));
+    if (count > 0)
+        checksum.update(reinterpret_cast<const char*>(pending), static_cast<unsigned>(count));
+    // Pieces past 4 GiB go in pieces the checksum's length can hold.
+    for (size_t done = 0; done < size;) {
+        const size_t piece = std::min<size_t>(size - done, 1u << 30);
+        checksum.update(data + done, static_cast<unsigned>(piece));
         done += piece;
     }
+    return 0;
 }
 
-void NChecksum::UpdateDirect(const char* data, int32_t length)
+uint32_t NChecksum::Value(const Poco::Checksum& checksum)
 {
-    if (data == nullptr || length <= 0)
-        return;
-    Flush();
-    checksum_->update(data, static_cast<unsigned>(length));
-}
-
-void NChecksum::Flush() const
-{
-    if (m_pendingCount == 0)
-        return;
-    checksum_->update(reinterpret_cast<const char*>(m_pending.data()), static_cast<unsigned>(m_pendingCount));
-    m_pendingCount = 0;
-}
-
-uint32_t NChecksum::GetValue() const
-{
-    Flush();
-    return checksum_->checksum();
-}
-
-int32_t NChecksum::GetType() const
-{
-    return type_ <= kCRC32 ? static_cast<int32_t>(type_) : -1;
+    return checksum.checksum();
 }
