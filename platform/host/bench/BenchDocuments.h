@@ -79,4 +79,18 @@ inline void WriteRgbTiff(const std::string& path, int32_t side, uint16_t compres
     TIFFClose(t);
 }
 
+// The document's composite (RGB 8-bit) as an uncompressed TIFF: the anchors' file.
+inline void WriteCompositeTiff(const Document& doc, const std::string& path)
+{
+    const int32_t side = doc.Width();
+    std::vector<uint8_t> planes(size_t(side) * 3);
+    WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
+        for (size_t c = 0; c < 3; ++c)
+            doc.Channels()[c].plane.ReadRow(y, 0, side, planes.data() + c * size_t(side));
+        for (size_t x = 0; x < size_t(side); ++x)
+            for (size_t c = 0; c < 3; ++c)
+                line[x * 3 + c] = planes[c * size_t(side) + x];
+    });
+}
+
 } // namespace tvrk::host::bench

@@ -42,19 +42,6 @@ std::string TempFile(const char* name)
     return (std::filesystem::path(dir != nullptr ? dir : "/tmp") / name).string();
 }
 
-void WriteTiff(const Document& doc, const std::string& path)
-{
-    const int32_t side = doc.Width();
-    std::vector<uint8_t> planes(size_t(side) * 3);
-    bench::WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
-        for (size_t c = 0; c < 3; ++c)
-            doc.Channels()[c].plane.ReadRow(y, 0, side, planes.data() + c * size_t(side));
-        for (size_t x = 0; x < size_t(side); ++x)
-            for (size_t c = 0; c < 3; ++c)
-                line[x * 3 + c] = planes[c * size_t(side) + x];
-    });
-}
-
 void BM_SavePsdVsLibtiff(benchmark::State& state)
 {
     const Document& doc = LayeredDocument();
@@ -67,7 +54,10 @@ void BM_SavePsdVsLibtiff(benchmark::State& state)
         [&] {
             peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] { PsdWriter::Save(doc, psd, options); }));
         },
-        [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { WriteTiff(doc, tiff); })); });
+        [&] {
+            anchorPeak = std::max(anchorPeak,
+                                  tvrk::bench::PeakMiBAdded([&] { bench::WriteCompositeTiff(doc, tiff); }));
+        });
     state.counters["MB"] = double(std::filesystem::file_size(psd)) / 1e6;
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
@@ -95,7 +85,7 @@ void BM_CodePsdVsLibtiff(benchmark::State& state)
             peak = std::max(peak, tvrk::bench::PeakMiBAdded(
                                       [&] { benchmark::DoNotOptimize(PsdWriter::Write(doc).data()); }));
         },
-        [&] { WriteTiff(doc, tiff); });
+        [&] { bench::WriteCompositeTiff(doc, tiff); });
     state.counters["peak_MiB"] = peak;
     std::filesystem::remove(tiff);
 }

@@ -47,7 +47,7 @@ void Saved(Document& doc, const std::string& path)
 
 std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
 {
-    // TIFF goes to libtiff by name; only the layered files are read whole here.
+    // TIFF goes to libtiff by name; layered files are read a section at a time.
     std::vector<uint8_t> head(8, 0);
     size_t got = 0;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -60,8 +60,7 @@ std::unique_ptr<Document> DocumentFile::Open(const std::string& path)
     if (TiffReader::Sniff(head.data(), got)) {
         doc = TiffReader::Read(path);
     } else if (PsdReader::Sniff(head.data(), got)) {
-        const std::vector<uint8_t> bytes = base::AtomicFile::ReadAll(path);
-        doc = PsdReader::Read(bytes.data(), bytes.size());
+        doc = PsdReader::ReadFile(path);
     } else {
         throw base::FileFormatError("document", "header", 0,
                                     "\"" + path + "\" is neither a PSD, PSB nor TIFF file");

@@ -5,8 +5,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -130,57 +132,90 @@ void Predict(uint8_t* buf, int32_t width, int32_t height, int depth, size_t rowB
     }
 }
 
-// RLE rows of several planes: the table of coded lengths of every row, then the rows.
-void DecodeRLE(base::ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes,
-               bool adoptFill)
+// Channel data is read in pieces of about this many bytes, so that decoding a channel
+// holds a piece of it, never the whole.
+constexpr uint64_t kPiece = uint64_t(1) << 20;
+
+// The table of coded row lengths of the planes, checked against what follows it.
+std::vector<uint64_t> ReadRowLengths(PsdRange& r, bool psb, const std::vector<TiledPlane*>& planes)
 {
-    std::vector<uint64_t> lengths;
-    uint64_t total = 0;
+    uint64_t rows = 0;
     for (TiledPlane* p : planes)
-        for (int32_t y = 0; y < p->Height(); ++y) {
-            const uint64_t n = psb ? r.U32() : r.U16();
-            lengths.push_back(n);
-            total += n;
-        }
+        rows += uint64_t(p->Height());
+    const uint64_t field = psb ? 4 : 2;
+    std::vector<uint8_t> hold;
+    // Fewer bytes than the table needs fail at the first length that is not there, as
+    // reading the lengths one by one would.
+    base::ByteReader table = r.Window(rows * field, hold);
+    std::vector<uint64_t> lengths;
+    lengths.reserve(size_t(std::min<uint64_t>(rows, table.Remaining() / field)));
+    uint64_t total = 0;
+    for (uint64_t k = 0; k < rows; ++k) {
+        lengths.push_back(psb ? table.U32() : table.U16());
+        total += lengths.back();
+    }
+    r.Skip(rows * field);
     if (total > r.Remaining())
         r.Fail("run-length rows declare " + std::to_string(total) + " bytes, " +
                std::to_string(r.Remaining()) + " remain");
-    std::vector<uint8_t> row, scratch;
-    size_t k = 0;
-    for (TiledPlane* p : planes) {
-        const size_t rb = PsdChannelCodec::RowBytes(p->Width(), depth);
-        row.resize(rb);
-        PlaneRowWriter out(*p, adoptFill);
-        for (int32_t y = 0; y < p->Height(); ++y, ++k) {
-            const uint64_t at = r.Offset();
-            const uint8_t* src = r.Take(lengths[k]);
-            if (!PackBits::Decode(src, size_t(lengths[k]), row.data(), rb))
+    return lengths;
+}
+
+// A plane's run-length rows (lengths[0..height)), read a piece at a time.
+void DecodeRleRows(PsdRange& r, int depth, const uint64_t* lengths, TiledPlane& p, bool adoptFill)
+{
+    const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
+    std::vector<uint8_t> row(rb), scratch, hold;
+    PlaneRowWriter out(p, adoptFill);
+    for (int32_t y = 0; y < p.Height();) {
+        // Whole rows up to a piece (at least one row).
+        int32_t y1 = y;
+        uint64_t bytes = 0;
+        while (y1 < p.Height() && (y1 == y || bytes + lengths[y1] <= kPiece))
+            bytes += lengths[y1++];
+        uint64_t at = r.Offset();
+        const uint8_t* src = r.Take(bytes, hold);
+        for (; y < y1; ++y) {
+            const size_t n = size_t(lengths[y]);
+            if (!PackBits::Decode(src, n, row.data(), rb))
                 r.FailAt(at, "run-length row " + std::to_string(y) + " does not decode to " +
                                  std::to_string(rb) + " bytes");
-            PsdChannelCodec::StoreRow(row.data(), depth, p->Width(), out, y, scratch);
+            PsdChannelCodec::StoreRow(row.data(), depth, p.Width(), out, y, scratch);
+            src += n;
+            at += n;
         }
     }
 }
 
-void DecodeRaw(base::ByteReader& r, int depth, TiledPlane& p, bool adoptFill)
+void CheckRaw(PsdRange& r, int depth, const TiledPlane& p)
 {
     const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
     if (uint64_t(rb) * uint64_t(p.Height()) > r.Remaining())
         r.Fail("raw channel needs " + std::to_string(uint64_t(rb) * uint64_t(p.Height())) + " bytes, " +
                std::to_string(r.Remaining()) + " remain");
-    std::vector<uint8_t> scratch;
-    PlaneRowWriter out(p, adoptFill);
-    for (int32_t y = 0; y < p.Height(); ++y)
-        PsdChannelCodec::StoreRow(r.Take(rb), depth, p.Width(), out, y, scratch);
 }
 
-// Inflates the rows of the planes one after the other, a row at a time, so that no
-// buffer of the whole channel is needed.
-void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict,
-               const std::vector<TiledPlane*>& planes, bool adoptFill)
+void DecodeRaw(PsdRange& r, int depth, TiledPlane& p, bool adoptFill)
+{
+    CheckRaw(r, depth, p);
+    const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
+    const int32_t rowsPerPiece = int32_t(std::max<uint64_t>(1, kPiece / std::max<size_t>(rb, 1)));
+    std::vector<uint8_t> scratch, hold;
+    PlaneRowWriter out(p, adoptFill);
+    for (int32_t y = 0; y < p.Height();) {
+        const int32_t y1 = y + std::min(rowsPerPiece, p.Height() - y);
+        const uint8_t* src = r.Take(uint64_t(rb) * uint64_t(y1 - y), hold);
+        for (; y < y1; ++y, src += rb)
+            PsdChannelCodec::StoreRow(src, depth, p.Width(), out, y, scratch);
+    }
+}
+
+// Inflates the rows of the planes one after the other, a row at a time, from the rest of
+// the range read a piece at a time, so that no buffer of the whole channel is needed.
+void DecodeZip(PsdRange& r, int depth, bool predict, const std::vector<TiledPlane*>& planes, bool adoptFill)
 {
     const uint64_t at = r.Offset();
-    const uint8_t* src = r.Take(compressed);
+    const uint64_t compressed = r.Remaining();
     uint64_t size = 0;
     for (const TiledPlane* p : planes)
         size += uint64_t(PsdChannelCodec::RowBytes(p->Width(), depth)) * uint64_t(p->Height());
@@ -196,8 +231,15 @@ void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict
         z_stream* z;
         ~End() { inflateEnd(z); }
     } end{&z};
-    z.next_in = const_cast<Bytef*>(src);
-    uint64_t inLeft = compressed;
+    std::vector<uint8_t> hold;
+    // More input once the last piece is used up.
+    auto feed = [&] {
+        if (z.avail_in == 0 && !r.AtEnd()) {
+            const uint64_t piece = std::min(r.Remaining(), kPiece);
+            z.next_in = const_cast<Bytef*>(r.Take(piece, hold));
+            z.avail_in = uInt(piece);
+        }
+    };
     std::vector<uint8_t> row, scratch;
     uint64_t produced = 0;
     for (TiledPlane* p : planes) {
@@ -208,11 +250,7 @@ void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict
             z.next_out = row.data();
             z.avail_out = uInt(rb);
             while (z.avail_out > 0) {
-                if (z.avail_in == 0 && inLeft > 0) {
-                    const uInt chunk = uInt(inLeft > (1u << 30) ? (1u << 30) : inLeft);
-                    z.avail_in = chunk;
-                    inLeft -= chunk;
-                }
+                feed();
                 const int rc = inflate(&z, Z_NO_FLUSH);
                 if (rc == Z_STREAM_END && z.avail_out > 0)
                     break;
@@ -220,7 +258,7 @@ void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict
                     r.FailAt(at, "deflated data is damaged after " +
                                      std::to_string(produced + rb - z.avail_out) + " bytes" +
                                      (z.msg ? std::string(": ") + z.msg : std::string()));
-                if (rc == Z_BUF_ERROR && z.avail_in == 0 && inLeft == 0)
+                if (rc == Z_BUF_ERROR && z.avail_in == 0 && r.AtEnd())
                     break;
             }
             if (z.avail_out > 0)
@@ -235,11 +273,7 @@ void DecodeZip(base::ByteReader& r, uint64_t compressed, int depth, bool predict
     // Every row is there; the stream must end here, with its check value intact.
     uint8_t extra;
     for (;;) {
-        if (z.avail_in == 0 && inLeft > 0) {
-            const uInt chunk = uInt(inLeft > (1u << 30) ? (1u << 30) : inLeft);
-            z.avail_in = chunk;
-            inLeft -= chunk;
-        }
+        feed();
         z.next_out = &extra;
         z.avail_out = 1;
         const int rc = inflate(&z, Z_NO_FLUSH);
@@ -297,7 +331,7 @@ bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb
 
 } // namespace
 
-void PsdChannelCodec::DecodeChannel(base::ByteReader& r, int depth, bool psb, TiledPlane& plane)
+void PsdChannelCodec::DecodeChannel(PsdRange r, int depth, bool psb, TiledPlane& plane)
 {
     const uint16_t compression = r.U16();
     if (plane.IsEmpty())
@@ -306,34 +340,54 @@ void PsdChannelCodec::DecodeChannel(base::ByteReader& r, int depth, bool psb, Ti
     case kRaw:
         DecodeRaw(r, depth, plane, true);
         break;
-    case kRLE:
-        DecodeRLE(r, depth, psb, {&plane}, true);
+    case kRLE: {
+        const std::vector<uint64_t> lengths = ReadRowLengths(r, psb, {&plane});
+        DecodeRleRows(r, depth, lengths.data(), plane, true);
         break;
+    }
     case kZip:
     case kZipPredict:
-        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, {&plane}, true);
+        DecodeZip(r, depth, compression == kZipPredict && depth != 1, {&plane}, true);
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));
     }
 }
 
-void PsdChannelCodec::DecodeImage(base::ByteReader& r, int depth, bool psb,
-                                  const std::vector<TiledPlane*>& planes)
+void PsdChannelCodec::DecodeImage(PsdRange& r, int depth, bool psb, const std::vector<TiledPlane*>& planes,
+                                  const std::function<void(std::function<void()>)>& queue)
 {
     const uint16_t compression = r.U16();
     switch (compression) {
     case kRaw:
-        for (TiledPlane* p : planes)
-            DecodeRaw(r, depth, *p, false);
+        for (TiledPlane* p : planes) {
+            CheckRaw(r, depth, *p);
+            const uint64_t bytes = uint64_t(RowBytes(p->Width(), depth)) * uint64_t(p->Height());
+            queue([rows = r.Sub(bytes, r.Section()), depth, p]() mutable {
+                DecodeRaw(rows, depth, *p, false);
+            });
+        }
         break;
-    case kRLE:
-        DecodeRLE(r, depth, psb, planes, false);
+    case kRLE: {
+        auto lengths = std::make_shared<const std::vector<uint64_t>>(ReadRowLengths(r, psb, planes));
+        size_t k = 0;
+        for (TiledPlane* p : planes) {
+            uint64_t bytes = 0;
+            for (int32_t y = 0; y < p->Height(); ++y)
+                bytes += (*lengths)[k + size_t(y)];
+            queue([rows = r.Sub(bytes, r.Section()), depth, p, lengths, k]() mutable {
+                DecodeRleRows(rows, depth, lengths->data() + k, *p, false);
+            });
+            k += size_t(p->Height());
+        }
         break;
+    }
     case kZip:
     case kZipPredict:
         // The merged image holds one deflated stream of every plane.
-        DecodeZip(r, r.Remaining(), depth, compression == kZipPredict && depth != 1, planes, false);
+        queue([rest = r.Sub(r.Remaining(), r.Section()), depth,
+               predict = compression == kZipPredict && depth != 1,
+               planes]() mutable { DecodeZip(rest, depth, predict, planes, false); });
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));

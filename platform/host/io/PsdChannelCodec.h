@@ -4,9 +4,9 @@
 // without prediction. Converts between the files' samples and the host's (16-bit
 // 0..65535 <-> 0..32768; bitmap bits, 1 = black, <-> 0 / 255).
 
-#include "platform/base/ByteReader.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/host/doc/TiledPlane.h"
+#include "platform/host/io/PsdRange.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,15 +21,19 @@ public:
 
     static size_t RowBytes(int32_t width, int depth);
 
-    // One layer channel: its compression field and data, which the reader holds whole.
-    // Every sample of the plane is written, so it takes the fill value of its first.
-    static void DecodeChannel(base::ByteReader& r, int depth, bool psb, TiledPlane& plane);
+    // One layer channel: its compression field and data (all of r), read a piece at a
+    // time. Every sample of the plane is written, so it takes the fill value of its first.
+    static void DecodeChannel(PsdRange r, int depth, bool psb, TiledPlane& plane);
     static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
                               std::vector<uint8_t>& out);
 
     // The merged image: one compression field for every plane, each plane's rows
-    // following the previous plane's (RLE: every row length first).
-    static void DecodeImage(base::ByteReader& r, int depth, bool psb, const std::vector<TiledPlane*>& planes);
+    // following the previous plane's (RLE: every row length first). The field and the
+    // table of row lengths are read and checked here; decoding the rows is handed to
+    // queue, in file order, as jobs that may run on other threads (one a plane; one for
+    // all planes when deflated, which is one stream).
+    static void DecodeImage(PsdRange& r, int depth, bool psb, const std::vector<TiledPlane*>& planes,
+                            const std::function<void(std::function<void()>)>& queue);
     static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,
                             uint16_t compression, base::ByteWriter& w);
 

@@ -6,12 +6,21 @@
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdChannelCodec.h"
 #include "platform/host/io/PsdFormat.h"
+#include "platform/host/io/PsdRange.h"
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 #include "platform/host/io/TextCodec.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,26 +44,141 @@ bool Is(const std::array<char, 4>& key, const char* s)
     return std::memcmp(key.data(), s, 4) == 0;
 }
 
+// Four bytes as a key or signature.
+template <class Reader> std::array<char, 4> Tag(Reader& r)
+{
+    const uint32_t v = r.U32();
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+bool IsLayerBlock(const std::array<char, 4>& key)
+{
+    return Is(key, "Lr16") || Is(key, "Lr32") || Is(key, "Layr");
+}
+
+// The decoding of the channels, gathered while the file's structure is read and run
+// when it is all read: on every core for a large document, in file order otherwise.
+// Layer channels decode into planes of their own, which take their places in the
+// layers only once every job is done (a channel named twice in a record is decoded
+// twice, and the later one wins, as it would one after the other). The error a file
+// gives is the one it would give read from start to end: the first job in file order
+// that fails, or, when the structure fails, a job before that point that does.
+class DecodeJobs
+{
+public:
+    explicit DecodeJobs(bool parallel) : m_parallel(parallel) {}
+
+    void Add(std::function<void()> job) { m_jobs.push_back(std::move(job)); }
+    // A plane for a job to decode into, which becomes *place after the jobs run.
+    TiledPlane& Stage(TiledPlane plane, TiledPlane* place)
+    {
+        m_staged.push_back({std::move(plane), place});
+        return m_staged.back().plane;
+    }
+    // Runs every job, then places the staged planes; throws the first job's error.
+    void Run()
+    {
+        RunJobs();
+        for (Staged& s : m_staged)
+            *s.place = std::move(s.plane);
+        m_staged.clear();
+    }
+    // The structure failed with failure after the jobs added so far: a job that fails
+    // comes first in the file.
+    [[noreturn]] void Fail(std::exception_ptr failure)
+    {
+        RunJobs();
+        std::rethrow_exception(failure);
+    }
+
+private:
+    struct Staged
+    {
+        TiledPlane plane;
+        TiledPlane* place;
+    };
+
+    void RunJobs()
+    {
+        std::vector<std::function<void()>> jobs = std::move(m_jobs);
+        m_jobs.clear();
+        const size_t threads =
+            m_parallel ? std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())) : 1;
+        if (threads <= 1) {
+            for (auto& job : jobs)
+                job();
+            return;
+        }
+        std::vector<std::exception_ptr> errors(jobs.size());
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> firstFailed{jobs.size()};
+        auto work = [&] {
+            for (;;) {
+                const size_t i = next.fetch_add(1);
+                // Jobs after one that failed cannot give the error: skipped.
+                if (i >= jobs.size() || i > firstFailed.load())
+                    return;
+                try {
+                    jobs[i]();
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                    size_t seen = firstFailed.load();
+                    while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (size_t t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+        for (const std::exception_ptr& e : errors)
+            if (e)
+                std::rethrow_exception(e);
+    }
+
+    bool m_parallel;
+    std::vector<std::function<void()>> m_jobs;
+    std::deque<Staged> m_staged;
+};
+
 // Additional-information blocks until fewer than a block header remains (the rest is padding).
-std::vector<LayerInfoBlock> ReadInfoBlocks(base::ByteReader& r, bool psb,
-                                           std::vector<uint64_t>* offsets = nullptr)
+// Read from a file range, blocks that hold a layer information section are not read
+// but handed back as ranges in layerRanges (their data stays empty).
+template <class Reader>
+std::vector<LayerInfoBlock> ReadInfoBlocks(Reader& r, bool psb, std::vector<uint64_t>* offsets = nullptr,
+                                           std::vector<std::optional<PsdRange>>* layerRanges = nullptr)
 {
     std::vector<LayerInfoBlock> out;
     while (r.Remaining() >= 12) {
         const uint64_t at = r.Offset();
         LayerInfoBlock b;
-        std::memcpy(b.signature.data(), r.Take(4), 4);
+        b.signature = Tag(r);
         if (!Is(b.signature, "8BIM") && !Is(b.signature, "8B64"))
             r.FailAt(at, "additional information without its \"8BIM\" signature");
-        std::memcpy(b.key.data(), r.Take(4), 4);
+        b.key = Tag(r);
         const uint64_t len = r.Length(psb && PsdFormat::IsWideKey(b.key.data()));
         if (len > r.Remaining())
             r.FailAt(at, "'" + std::string(b.key.begin(), b.key.end()) + "' declares " + std::to_string(len) +
                              " bytes, " + std::to_string(r.Remaining()) + " remain");
         if (offsets)
             offsets->push_back(r.Offset());
-        const uint8_t* p = r.Take(len);
-        b.data.assign(p, p + len);
+        if constexpr (std::is_same_v<Reader, PsdRange>) {
+            if (layerRanges != nullptr && IsLayerBlock(b.key)) {
+                layerRanges->push_back(r.Sub(len, "layer information"));
+            } else {
+                const uint8_t* p = r.Take(len, b.data);
+                if (p != b.data.data())
+                    b.data.assign(p, p + len);
+                if (layerRanges != nullptr)
+                    layerRanges->push_back(std::nullopt);
+            }
+        } else {
+            const uint8_t* p = r.Take(len);
+            b.data.assign(p, p + len);
+        }
         if (len % 2 != 0 && !r.AtEnd() && !r.Peek4("8BIM") && !r.Peek4("8B64"))
             r.Skip(1);
         out.push_back(std::move(b));
@@ -138,8 +262,7 @@ struct ChannelEntry
 
 // Groups nest: from the bottom up, an end marker opens a group that a start marker
 // (which carries the group's name) closes.
-void CheckGroups(const base::ByteReader& li, const std::vector<DocLayer>& layers,
-                 const std::vector<uint64_t>& at)
+void CheckGroups(const PsdRange& li, const std::vector<DocLayer>& layers, const std::vector<uint64_t>& at)
 {
     std::vector<size_t> open;
     for (size_t k = 0; k < layers.size(); ++k) {
@@ -157,7 +280,7 @@ void CheckGroups(const base::ByteReader& li, const std::vector<DocLayer>& layers
                                        ") has no group start above it");
 }
 
-std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, bool& mergedAlpha)
+std::vector<DocLayer> ReadLayerInfo(PsdRange& li, const Context& cx, bool& mergedAlpha, DecodeJobs& jobs)
 {
     std::vector<DocLayer> layers;
     if (li.AtEnd())
@@ -196,7 +319,7 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
         if (!li.Peek4("8BIM"))
             li.Fail("blend mode without its \"8BIM\" signature");
         li.Skip(4);
-        std::memcpy(l.blendMode.data(), li.Take(4), 4);
+        l.blendMode = Tag(li);
         l.opacity = li.U8();
         l.clipping = li.U8() != 0;
         const uint8_t flags = li.U8();
@@ -205,7 +328,8 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
         l.visible = (flags & 2) == 0;
         l.pixelDataIrrelevant = (flags & 0x08) != 0 && (flags & 0x10) != 0;
         const uint32_t extraLen = li.U32();
-        base::ByteReader e = li.Sub(extraLen, "extra data of layer record " + std::to_string(k));
+        std::vector<uint8_t> extra;
+        base::ByteReader e = li.Load(extraLen, extra, "extra data of layer record " + std::to_string(k));
         const uint32_t maskLen = e.U32();
         base::ByteReader m = e.Sub(maskLen, "mask data of layer record " + std::to_string(k));
         if (maskLen >= 18) {
@@ -267,29 +391,28 @@ std::vector<DocLayer> ReadLayerInfo(base::ByteReader& li, const Context& cx, boo
         };
         for (const ChannelEntry& e : entries[size_t(k)]) {
             const std::string section = "channel " + std::to_string(e.id) + " of layer " + std::to_string(k);
-            base::ByteReader c = li.Sub(e.length, section);
+            PsdRange c = li.Sub(e.length, section);
             if (e.length < 2)
                 c.Fail("channel data of " + std::to_string(e.length) + " bytes has no compression field");
+            auto decode = [&](TiledPlane plane, TiledPlane* place) {
+                TiledPlane& p = jobs.Stage(std::move(plane), place);
+                jobs.Add([c, &cx, &p] { PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p); });
+            };
             if (e.id >= 0 && e.id < cx.comps) {
-                TiledPlane p(w, h, bytes, 0);
-                PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
-                l.colorPlanes[size_t(e.id)] = std::move(p);
+                decode(TiledPlane(w, h, bytes, 0), &l.colorPlanes[size_t(e.id)]);
                 have[size_t(e.id)] = true;
             } else if (e.id == -1) {
-                TiledPlane p(w, h, bytes, 0);
-                PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
-                l.transparency = std::move(p);
+                decode(TiledPlane(w, h, bytes, 0), &l.transparency);
                 haveTransparency = true;
             } else if (e.id == -2 && l.mask.present) {
-                TiledPlane p(l.mask.bounds.Width(), l.mask.bounds.Height(), bytes, 0);
-                PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p);
-                l.mask.plane = std::move(p);
+                decode(TiledPlane(l.mask.bounds.Width(), l.mask.bounds.Height(), bytes, 0), &l.mask.plane);
                 haveMask = true;
             } else {
                 RawLayerChannel raw;
                 raw.id = e.id;
-                const uint8_t* b = c.Take(c.Remaining());
-                raw.bytes.assign(b, b + e.length);
+                const uint8_t* b = c.Take(c.Remaining(), raw.bytes);
+                if (b != raw.bytes.data())
+                    raw.bytes.assign(b, b + e.length);
                 l.rawChannels.push_back(std::move(raw));
             }
         }
@@ -332,11 +455,16 @@ bool PsdReader::Sniff(const uint8_t* data, size_t size)
     return size >= 4 && std::memcmp(data, "8BPS", 4) == 0;
 }
 
-std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
+namespace {
+
+// From this many pixels on, the channels are decoded on every core.
+constexpr uint64_t kParallelPixels = uint64_t(1) << 20;
+
+std::unique_ptr<Document> ReadFrom(const PsdSource& source)
 {
-    base::ByteReader r(data, size, 0, kFormat, "header");
+    PsdRange r(source, 0, source.Size(), kFormat, "header");
     if (!r.Peek4("8BPS"))
-        r.Fail(size < 4 ? "truncated: too short for a signature" : "no \"8BPS\" signature");
+        r.Fail(source.Size() < 4 ? "truncated: too short for a signature" : "no \"8BPS\" signature");
     r.Skip(4);
     const uint16_t version = r.U16();
     if (version != 1 && version != 2)
@@ -366,84 +494,97 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     auto doc = std::make_unique<Document>(int16_t(mode), int32_t(width), int32_t(height), depth);
     Context cx{doc.get(), psb, depth, comps, maxSide};
 
-    // Colour mode data
-    {
-        r.SetSection("colour mode data");
-        const uint32_t len = r.U32();
-        base::ByteReader cm = r.Sub(len, "colour mode data");
-        if (mode == Document::kIndexed) {
-            if (len < 768)
-                cm.Fail("colour table of " + std::to_string(len) + " bytes (768 needed)");
-            const uint8_t* p = cm.Take(768);
-            doc->SetPalette(std::vector<uint8_t>(p, p + 768));
-        } else if (mode == Document::kDuotone) {
-            const uint8_t* p = cm.Take(len);
-            doc->SetDuotoneData(std::vector<uint8_t>(p, p + len));
-        }
-    }
-    // Image resources
-    r.SetSection("image resources");
-    const uint32_t resLen = r.U32();
-    base::ByteReader rr = r.Sub(resLen, "image resources");
+    // What the jobs decode into lives out here, where a failure of the structure still
+    // finds it while the jobs before it run.
+    DecodeJobs jobs(uint64_t(width) * height >= kParallelPixels);
     std::vector<uint64_t> offsets;
-    const ImageResourceBlock resources = ResourceBlockCodec::Decode(rr, &offsets);
-    // Layers and masks
-    r.SetSection("layer and mask information");
-    const uint64_t lmLen = r.Length(psb);
-    base::ByteReader lm = r.Sub(lmLen, "layer and mask information");
+    ImageResourceBlock resources;
     std::vector<DocLayer> layers;
     bool haveLayers = false;
     bool mergedAlpha = false;
-    if (!lm.AtEnd()) {
-        const uint64_t liLen = lm.Length(psb);
-        base::ByteReader li = lm.Sub(liLen, "layer information");
-        layers = ReadLayerInfo(li, cx, mergedAlpha);
-        haveLayers = liLen > 0;
-        // Some writers end the section with fewer bytes than a global layer mask's
-        // length field (ImageMagick leaves 3): that is no global mask; the section's
-        // length still bounds every read.
-        if (lm.Remaining() >= 4) {
-            lm.SetSection("global layer mask information");
-            const uint32_t gl = lm.U32();
-            lm.Skip(gl);
-            lm.SetSection("additional layer information");
-            std::vector<uint64_t> offsets;
-            std::vector<LayerInfoBlock> blocks = ReadInfoBlocks(lm, psb, &offsets);
-            bool layerBlock = false;
-            for (size_t i = 0; i < blocks.size(); ++i) {
-                LayerInfoBlock& b = blocks[i];
-                if (Is(b.key, "Lr16") || Is(b.key, "Lr32") || Is(b.key, "Layr")) {
-                    // Two sets of layers leave the document in doubt: refused, not chosen.
-                    if (layerBlock || !layers.empty())
-                        throw base::FileFormatError(kFormat, "additional layer information",
-                                                    int64_t(offsets[i]) - (psb ? 16 : 12),
-                                                    "a second layer information block '" +
-                                                        std::string(b.key.begin(), b.key.end()) + "'");
-                    layerBlock = true;
-                    base::ByteReader inner(b.data.data(), b.data.size(), offsets[i], kFormat,
-                                           "layer information");
-                    layers = ReadLayerInfo(inner, cx, mergedAlpha);
-                    haveLayers = true;
-                } else {
-                    doc->GlobalLayerInfo().push_back(std::move(b));
+    std::vector<DocChannel> chans;
+    try {
+        // Colour mode data
+        {
+            r.SetSection("colour mode data");
+            const uint32_t len = r.U32();
+            std::vector<uint8_t> hold;
+            base::ByteReader cm = r.Load(len, hold, "colour mode data");
+            if (mode == Document::kIndexed) {
+                if (len < 768)
+                    cm.Fail("colour table of " + std::to_string(len) + " bytes (768 needed)");
+                const uint8_t* p = cm.Take(768);
+                doc->SetPalette(std::vector<uint8_t>(p, p + 768));
+            } else if (mode == Document::kDuotone) {
+                const uint8_t* p = cm.Take(len);
+                doc->SetDuotoneData(std::vector<uint8_t>(p, p + len));
+            }
+        }
+        // Image resources
+        {
+            r.SetSection("image resources");
+            const uint32_t resLen = r.U32();
+            std::vector<uint8_t> hold;
+            base::ByteReader rr = r.Load(resLen, hold, "image resources");
+            resources = ResourceBlockCodec::Decode(rr, &offsets);
+        }
+        // Layers and masks
+        r.SetSection("layer and mask information");
+        const uint64_t lmLen = r.Length(psb);
+        PsdRange lm = r.Sub(lmLen, "layer and mask information");
+        if (!lm.AtEnd()) {
+            const uint64_t liLen = lm.Length(psb);
+            PsdRange li = lm.Sub(liLen, "layer information");
+            layers = ReadLayerInfo(li, cx, mergedAlpha, jobs);
+            haveLayers = liLen > 0;
+            // Some writers end the section with fewer bytes than a global layer mask's
+            // length field (ImageMagick leaves 3): that is no global mask; the section's
+            // length still bounds every read.
+            if (lm.Remaining() >= 4) {
+                lm.SetSection("global layer mask information");
+                const uint32_t gl = lm.U32();
+                lm.Skip(gl);
+                lm.SetSection("additional layer information");
+                std::vector<uint64_t> blockOffsets;
+                std::vector<std::optional<PsdRange>> layerRanges;
+                std::vector<LayerInfoBlock> blocks = ReadInfoBlocks(lm, psb, &blockOffsets, &layerRanges);
+                bool layerBlock = false;
+                for (size_t i = 0; i < blocks.size(); ++i) {
+                    LayerInfoBlock& b = blocks[i];
+                    if (IsLayerBlock(b.key)) {
+                        // Two sets of layers leave the document in doubt: refused, not chosen.
+                        if (layerBlock || !layers.empty())
+                            throw base::FileFormatError(kFormat, "additional layer information",
+                                                        int64_t(blockOffsets[i]) - (psb ? 16 : 12),
+                                                        "a second layer information block '" +
+                                                            std::string(b.key.begin(), b.key.end()) + "'");
+                        layerBlock = true;
+                        layers = ReadLayerInfo(*layerRanges[i], cx, mergedAlpha, jobs);
+                        haveLayers = true;
+                    } else {
+                        doc->GlobalLayerInfo().push_back(std::move(b));
+                    }
                 }
             }
         }
+        // Merged image
+        r.SetSection("image data");
+        std::vector<TiledPlane*> planes;
+        chans.reserve(channels);
+        for (int i = 0; i < channels; ++i) {
+            chans.push_back(Document::FileChannel(int16_t(mode), i, int32_t(width), int32_t(height), depth));
+            // Paper is what an empty canvas merges to: those tiles then take no memory.
+            if (i < comps)
+                chans.back().plane.Fill(doc->PaperValue(i));
+        }
+        for (auto& c : chans)
+            planes.push_back(&c.plane);
+        PsdChannelCodec::DecodeImage(r, depth, psb, planes,
+                                     [&](std::function<void()> job) { jobs.Add(std::move(job)); });
+    } catch (...) {
+        jobs.Fail(std::current_exception());
     }
-    // Merged image
-    r.SetSection("image data");
-    std::vector<DocChannel> chans;
-    std::vector<TiledPlane*> planes;
-    chans.reserve(channels);
-    for (int i = 0; i < channels; ++i) {
-        chans.push_back(Document::FileChannel(int16_t(mode), i, int32_t(width), int32_t(height), depth));
-        // Paper is what an empty canvas merges to: those tiles then take no memory.
-        if (i < comps)
-            chans.back().plane.Fill(doc->PaperValue(i));
-    }
-    for (auto& c : chans)
-        planes.push_back(&c.plane);
-    PsdChannelCodec::DecodeImage(r, depth, psb, planes);
+    jobs.Run();
     // A negative layer count stores the merged transparency as the first extra channel;
     // the model recomputes it, so it is dropped.
     if (haveLayers && mergedAlpha && channels > comps)
@@ -474,6 +615,20 @@ std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
     doc->SetCompositeStale(!realMerged && haveLayers && !doc->Layers().empty());
     doc->SetDirty(false);
     return doc;
+}
+
+} // namespace
+
+std::unique_ptr<Document> PsdReader::Read(const uint8_t* data, size_t size)
+{
+    const PsdSource source(data, size);
+    return ReadFrom(source);
+}
+
+std::unique_ptr<Document> PsdReader::ReadFile(const std::string& path)
+{
+    const PsdSource source(path);
+    return ReadFrom(source);
 }
 
 } // namespace tvrk::host
