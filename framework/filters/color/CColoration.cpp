@@ -116,6 +116,18 @@ namespace {
 constexpr int32_t kSelectionBytes = 512;
 }
 
+void CColoration::WriteContainer(CSerializer& out, unsigned char*& cursor) const
+{
+    if (!m_container) {
+        out.WriteInt32(4).WriteInt32(0);
+        return;
+    }
+    const int32_t size = static_cast<int32_t>(m_container->GetFlattenedSize());
+    out.WriteInt32(size);
+    m_container->Flatten(cursor);
+    out.Skip(size);
+}
+
 int32_t CColoration::GetFlattenedSize() const
 {
     int32_t items = 0;
@@ -133,13 +145,7 @@ int16_t CColoration::Flatten(uint8_t* buffer) const
     unsigned char name[33];
     m_extension.GetName(name);
     out.WriteInt32(kVersion).WriteBytes(name, sizeof name);
-    if (m_source.Has()) {
-        uint8_t record[ColorationSourceRecord::kSize];
-        m_source.CopyBytes(record);
-        out.WriteInt32(ColorationSourceRecord::kSize).WriteBytes(record, ColorationSourceRecord::kSize);
-    } else {
-        out.WriteInt32(0);
-    }
+    m_source.Write(out);
     out.WriteInt16(static_cast<int16_t>(GetCount()));
     uint8_t selection[kSelectionBytes] = {};
     for (int32_t i = 0; i < GetCount(); ++i) {
@@ -153,14 +159,7 @@ int16_t CColoration::Flatten(uint8_t* buffer) const
             selection[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
     }
     out.WriteBytes(m_comments, sizeof m_comments);
-    if (m_container) {
-        const int32_t size = static_cast<int32_t>(m_container->GetFlattenedSize());
-        out.WriteInt32(size);
-        m_container->Flatten(cursor);
-        out.Skip(size);
-    } else {
-        out.WriteInt32(4).WriteInt32(0);
-    }
+    WriteContainer(out, cursor);
     out.WriteInt32(m_values[0]).WriteInt32(m_values[1]).WriteInt32(m_values[2]).WriteInt32(m_values[4]);
     out.WriteInt32(m_values[5]).WriteInt32(m_values[6]).WriteInt32(m_values[3]);
     out.WriteUInt8(m_flag1).WriteBytes(selection, sizeof selection).WriteInt32(m_flags);
@@ -181,12 +180,10 @@ int16_t CColoration::Unflatten(const uint8_t* buffer, size_t available)
         m_text.clear();
         m_version = version;
         m_extension.SetName(in.Take(33));
-        const uint32_t sourceSize = in.U32();
-        if (sourceSize != 0 && sourceSize != static_cast<uint32_t>(ColorationSourceRecord::kSize))
-            in.Fail("a source record is 0 or 264 bytes");
+        const uint8_t* record = ColorationSourceRecord::Take(in);
         m_source.Clear();
-        if (sourceSize != 0)
-            m_source.SetBytes(in.Take(sourceSize), GetController());
+        if (record != nullptr)
+            m_source.SetBytes(record, GetController());
         const int16_t count = in.S16();
         if (count < 0)
             in.Fail("negative item count");
@@ -282,6 +279,123 @@ int16_t CColoration::UnflattenWithExtension(const uint8_t* buffer, size_t availa
         position += CColorationItemEXT::kFlatSize;
     }
     return result;
+}
+
+int32_t CColoration::GetLegacyFlattenedSize() const
+{
+    int32_t items = 0;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        items += GetItemAt(i)->GetLegacySize60();
+    const int32_t container = m_container ? static_cast<int32_t>(m_container->GetFlattenedSize()) : 4;
+    return 299 + (m_source.Has() ? ColorationSourceRecord::kSize : 0) + items + container;
+}
+
+int16_t CColoration::FlattenLegacy(uint8_t* buffer, int32_t& version)
+{
+    std::memset(buffer, 0, static_cast<size_t>(GetLegacyFlattenedSize()));
+    unsigned char* cursor = buffer;
+    CSerializer out(&cursor);
+    unsigned char name[33];
+    m_extension.GetName(name);
+    out.WriteBytes(name, sizeof name);
+    m_source.Write(out);
+    out.WriteInt16(static_cast<int16_t>(GetCount()));
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        CColorationItem* item = GetItemAt(i);
+        const int32_t size = item->GetLegacySize60();
+        int32_t itemVersion = 0;
+        item->FlattenLegacy(cursor, itemVersion);
+        out.Skip(size);
+    }
+    out.WriteBytes(m_comments, sizeof m_comments);
+    WriteContainer(out, cursor);
+    m_version = 60;
+    version = 60;
+    return 0;
+}
+
+int16_t CColoration::UnflattenLegacy(const uint8_t* buffer, size_t length, int32_t version)
+{
+    if (buffer == nullptr)
+        return -1;
+    if (version == 20) {
+        const size_t count = length / 41;
+        size_t position = 0;
+        for (size_t i = 0; i < count && position + 41 <= length; ++i) {
+            CColorationItem* item = GetItemAt(static_cast<int32_t>(i));
+            if (item == nullptr)
+                continue; // a missing item is passed over
+            int32_t consumed = 0;
+            const int16_t result = item->UnflattenLegacy(buffer + position, length - position, 20, consumed);
+            if (result != 0)
+                return result;
+            position += 41;
+        }
+        return 0;
+    }
+    const bool known = version == 30 || version == 40 || version == 50 || version == 51 || version == 52 ||
+                       version == 60 || version == 61;
+    if (!known)
+        return 0;
+    try {
+        tvrk::base::ByteReader in(buffer, length, 0, "legacy coloration", "record");
+        m_extension.SetName(in.Take(33));
+        const uint8_t* record = ColorationSourceRecord::Take(in);
+        m_source.Clear();
+        if (record != nullptr)
+            m_source.SetBytes(record, GetController());
+        const int16_t count = in.S16();
+        for (int16_t i = 0; i < count && !in.AtEnd(); ++i) {
+            CColorationItem* item = GetItemAt(i);
+            std::unique_ptr<CColorationItem> temporary;
+            if (item == nullptr) {
+                temporary = std::make_unique<CColorationItem>(GetController(), CColorationItemEXT::kNoChannel,
+                                                              nullptr, this, m_folder);
+                item = temporary.get();
+            }
+            int32_t consumed = 0;
+            const int16_t result = item->UnflattenLegacy(
+                buffer + in.Position(), static_cast<size_t>(in.Remaining()), version, consumed);
+            if (result != 0)
+                return result;
+            in.Skip(static_cast<uint64_t>(consumed));
+        }
+        int16_t result = 0;
+        if (version == 51 || version == 52 || version == 60 || version == 61) {
+            const uint8_t* comments = in.Take(sizeof m_comments);
+            StorePrefixedText(m_comments, sizeof m_comments, kCommentsLength,
+                              ReadPrefixedText(comments, sizeof m_comments));
+        }
+        if (version == 60 || version == 61) {
+            const uint32_t size = in.U32();
+            const uint8_t* container = in.Take(size);
+            if (!m_container)
+                m_container = std::make_unique<CDataContainer>(GetController(), "");
+            result = m_container->Unflatten(container, static_cast<int32_t>(size));
+        }
+        return result;
+    } catch (const tvrk::base::FileFormatError&) {
+        return -1;
+    }
+}
+
+int32_t CColoration::GetLegacyItemCount(const uint8_t* buffer, size_t length, int32_t version) const
+{
+    if (buffer == nullptr)
+        return 0;
+    if (version == 20)
+        return static_cast<int32_t>(length / 41);
+    if (version < 30 || version > 61)
+        return 0;
+    try {
+        tvrk::base::ByteReader in(buffer, length, 0, "legacy coloration", "record");
+        in.Skip(33);
+        const uint32_t sourceSize = in.U32();
+        in.Skip(sourceSize);
+        return in.S16();
+    } catch (const tvrk::base::FileFormatError&) {
+        return 0;
+    }
 }
 
 MemoryHandle CColoration::StoreState() const

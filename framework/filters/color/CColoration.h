@@ -23,6 +23,7 @@
 class CColorations;
 class CDataContainer;
 class CStreamUndo;
+class CSerializer;
 
 class CColoration : public CList, public CMarker
 {
@@ -61,6 +62,17 @@ public:
     virtual int32_t GetFlattenedSizeWithExtension() const;
     virtual int16_t FlattenWithExtension(uint8_t* buffer) const;
     virtual int16_t UnflattenWithExtension(const uint8_t* buffer, size_t available);
+
+    // Legacy coloration records (no version word; the caller names the version and the
+    // bytes there are). FlattenLegacy writes version 60 (299 + H + the items' version-60
+    // records + C bytes); UnflattenLegacy reads versions 20 to 61 into the items there
+    // are (-1 when a record does not hold; another version reads nothing);
+    // GetLegacyItemCount tells how many items a caller makes first (0 when the bytes do
+    // not hold the count).
+    virtual int32_t GetLegacyFlattenedSize() const;
+    virtual int16_t FlattenLegacy(uint8_t* buffer, int32_t& version);
+    virtual int16_t UnflattenLegacy(const uint8_t* buffer, size_t length, int32_t version);
+    virtual int32_t GetLegacyItemCount(const uint8_t* buffer, size_t length, int32_t version) const;
 
     // Undo history of 20 states (a 21st drops the oldest). Undo and Redo answer 1 when
     // there is nothing to go to, -108 without memory, else the result of the read.
@@ -206,6 +218,8 @@ public:
 
 private:
     void DeleteAllItems();
+    // The data container's length (big-endian) and flattened form at cursor.
+    void WriteContainer(CSerializer& out, unsigned char*& cursor) const;
     // The state as a handle of the undo history's allocator; null without memory.
     MemoryHandle StoreState() const;
     int16_t RestoreState(MemoryHandle state);

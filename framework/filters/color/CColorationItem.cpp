@@ -258,17 +258,8 @@ int16_t CColorationItem::Flatten(uint8_t* buffer, int32_t& length) const
         .WriteInt16(m_opacity)
         .WriteInt16(m_method);
     out.WriteUInt8(m_stateFlag);
-    if (m_source.Has()) {
-        uint8_t record[kSourceRecordSize];
-        m_source.CopyBytes(record);
-        out.WriteInt32(kSourceRecordSize).WriteBytes(record, kSourceRecordSize);
-    } else {
-        out.WriteInt32(0);
-    }
-    const int32_t infoSize = m_info.Data() != nullptr ? m_info.Size() : 0;
-    out.WriteInt32(infoSize);
-    if (infoSize > 0)
-        out.WriteBytes(m_info.Data(), infoSize);
+    m_source.Write(out);
+    WriteInfoBlock(out);
     length = static_cast<int32_t>(cursor - buffer);
     return 0;
 }
@@ -302,10 +293,7 @@ int16_t CColorationItem::Unflatten(const uint8_t* buffer, size_t available, int3
         opacity = in.S16();
         method = in.S16();
         state = in.U8();
-        const uint32_t sourceSize = in.U32();
-        if (sourceSize != 0 && sourceSize != static_cast<uint32_t>(kSourceRecordSize))
-            in.Fail("a source record is 0 or 264 bytes");
-        record = sourceSize != 0 ? in.Take(sourceSize) : nullptr;
+        record = ColorationSourceRecord::Take(in);
         infoSize = in.U32();
         if (infoSize > static_cast<uint32_t>(INT32_MAX))
             in.Fail("info block too long");
@@ -343,6 +331,137 @@ int16_t CColorationItem::Unflatten(const uint8_t* buffer, size_t available, int3
     SetName(name);
     SetChannelNumber(channel);
     length = static_cast<int32_t>(consumed);
+    return 0;
+}
+
+void CColorationItem::WriteInfoBlock(CSerializer& out) const
+{
+    const int32_t infoSize = m_info.Data() != nullptr ? m_info.Size() : 0;
+    out.WriteInt32(infoSize);
+    if (infoSize > 0)
+        out.WriteBytes(m_info.Data(), infoSize);
+}
+
+int32_t CColorationItem::GetLegacySize30() const
+{
+    return 46 + (m_source.Has() ? kSourceRecordSize : 0);
+}
+
+int32_t CColorationItem::GetLegacySize40() const
+{
+    return GetLegacySize30() + 2;
+}
+
+int32_t CColorationItem::GetLegacySize50() const
+{
+    return 1092 + (m_source.Has() ? kSourceRecordSize : 0) + (m_info.Data() != nullptr ? m_info.Size() : 0);
+}
+
+int32_t CColorationItem::GetLegacySize60() const
+{
+    return GetLegacySize50() + 480;
+}
+
+int32_t CColorationItem::GetLegacySize61() const
+{
+    return GetLegacySize60() + 2;
+}
+
+int16_t CColorationItem::FlattenLegacy(uint8_t* buffer, int32_t& version)
+{
+    std::memset(buffer, 0, static_cast<size_t>(GetLegacySize60()));
+    unsigned char* cursor = buffer;
+    CSerializer out(&cursor);
+    const int16_t channel = m_extension.GetChannelNumber();
+    unsigned char name[33] = {};
+    if (channel != CColorationItemEXT::kNoChannel)
+        m_extension.GetName(name);
+    out.WriteInt16(channel).WriteBytes(name, sizeof name).WriteBytes(m_rgb.ramp, sizeof m_rgb.ramp);
+    out.WriteBytes(m_gradient.keys, sizeof m_gradient.keys)
+        .WriteBytes(m_gradient.tail, sizeof m_gradient.tail);
+    out.WriteInt16(m_opacity).WriteInt16(m_method).WriteUInt8(m_stateFlag);
+    m_source.Write(out);
+    WriteInfoBlock(out);
+    m_version = 60;
+    version = 60;
+    return 0;
+}
+
+int16_t CColorationItem::UnflattenLegacy(const uint8_t* buffer, size_t available, int32_t version,
+                                         int32_t& length)
+{
+    length = 0;
+    const bool known = version == 20 || version == 30 || version == 40 || version == 50 || version == 51 ||
+                       version == 52 || version == 60 || version == 61;
+    if (!known)
+        return -50;
+    if (buffer == nullptr)
+        return -1;
+    int16_t channel = -1, opacity = 0, method = 0, space = 0;
+    uint8_t state = m_stateFlag;
+    const uint8_t* name = nullptr;
+    const uint8_t* color = nullptr;
+    const uint8_t* gradient = nullptr;
+    const uint8_t* record = nullptr;
+    const uint8_t* info = nullptr;
+    uint32_t infoSize = 0;
+    size_t consumed = 0;
+    try {
+        tvrk::base::ByteReader in(buffer, available, 0, "legacy coloration item", "record");
+        if (version >= 40)
+            channel = in.S16();
+        name = in.Take(33);
+        if (version <= 40) {
+            color = in.Take(4);
+        } else if (version <= 51) {
+            color = in.Take(1024);
+        } else {
+            gradient = in.Take(sizeof(TColorationGradient));
+            if (version == 61)
+                space = in.S16();
+        }
+        opacity = in.S16();
+        method = in.S16();
+        if (version >= 30) {
+            state = in.U8();
+            record = ColorationSourceRecord::Take(in);
+        }
+        if (version >= 50) {
+            infoSize = in.U32();
+            if (infoSize > static_cast<uint32_t>(INT32_MAX))
+                in.Fail("info block too long");
+            info = infoSize != 0 ? in.Take(infoSize) : nullptr;
+            in.Skip(20);
+        }
+        consumed = static_cast<size_t>(in.Position());
+    } catch (const tvrk::base::FileFormatError&) {
+        return -1;
+    }
+    if (version >= 50) {
+        const int16_t result = info != nullptr ? SetInfoBlock(info, static_cast<int32_t>(infoSize)) : 0;
+        if (result != 0)
+            return result;
+        if (info == nullptr)
+            DisposeInfoBlock();
+    }
+    m_opacity = std::clamp<int16_t>(opacity, 0, 255);
+    m_method = version == 20 ? static_cast<int16_t>(method + 1) : method;
+    if (version >= 30) {
+        m_stateFlag = state;
+        m_source.Clear();
+        if (record != nullptr)
+            m_source.SetBytes(record, m_allocator); // a file that does not load is no error
+    }
+    if (color != nullptr) {
+        SetColor(color, kColorRGB, nullptr, false);
+    } else {
+        std::memcpy(&m_gradient, gradient, sizeof m_gradient);
+        BuildColorRamp(&m_gradient.entries[0][0], m_gradient.keys, 256, space);
+        SetGradient(m_gradient, space, nullptr, false);
+    }
+    SetName(name);
+    SetChannelNumber(channel);
+    length = version == 20 ? 41 : static_cast<int32_t>(consumed);
     return 0;
 }
 

@@ -26,6 +26,7 @@
 #include <string_view>
 
 class CArbitraryMap;
+class CSerializer;
 class CColoration;
 
 class CColorationItem : public CMarker
@@ -65,6 +66,19 @@ public:
     virtual int32_t GetFlattenedSize() const;
     virtual int16_t Flatten(uint8_t* buffer, int32_t& length) const;
     virtual int16_t Unflatten(const uint8_t* buffer, size_t available, int32_t& length);
+    // Legacy item records (no version word; the caller names the version): sizes for
+    // versions 30, 40, 50/51, 52/60 and 61; FlattenLegacy writes version 60 (the RGB ramp
+    // as last built) and sets the item's version to 60; UnflattenLegacy reads versions
+    // 20 to 61 from available bytes (-1 when the record is not all there, -50 for
+    // another version) and reports the bytes consumed.
+    virtual int32_t GetLegacySize30() const;
+    virtual int32_t GetLegacySize40() const;
+    virtual int32_t GetLegacySize50() const;
+    virtual int32_t GetLegacySize60() const;
+    virtual int32_t GetLegacySize61() const;
+    virtual int16_t FlattenLegacy(uint8_t* buffer, int32_t& version);
+    virtual int16_t UnflattenLegacy(const uint8_t* buffer, size_t available, int32_t version,
+                                    int32_t& length);
     // The item block, then the extension's 2161 bytes.
     virtual int32_t GetFlattenedSizeWithExtension() const;
     virtual int16_t FlattenWithExtension(uint8_t* buffer) const;
@@ -255,6 +269,8 @@ private:
     void BuildOpacityRamp(ConvertedRamp& cache, int16_t target, const char* current, const char* profile,
                           bool keepNumbers, int32_t intent, uint8_t blackPoint);
     void MarkStale();
+    // The kept info block's length (big-endian) and bytes.
+    void WriteInfoBlock(CSerializer& out) const;
     uint8_t AdjustColors(int32_t last, const void* change,
                          void (*adjust)(uint8_t rgb[3], const void* change));
     // The RIP ink set of the owning coloration, when there is one.

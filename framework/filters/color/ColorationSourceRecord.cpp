@@ -2,7 +2,9 @@
 
 #include "framework/filters/BoundedText.h"
 #include "libs/utilities/CArbitraryMap.h"
+#include "libs/utilities/CSerializer.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/ByteReader.h"
 
 #include <cstring>
 #include <string>
@@ -70,6 +72,25 @@ int16_t ColorationSourceRecord::SetBytes(const uint8_t record[264], CMemoryContr
         DisposeMemoryHandle(m_handle);
     m_handle = copy;
     return Load(record, allocator);
+}
+
+const uint8_t* ColorationSourceRecord::Take(tvrk::base::ByteReader& in)
+{
+    const uint32_t size = in.U32();
+    if (size != 0 && size != static_cast<uint32_t>(kSize))
+        in.Fail("a source record is 0 or 264 bytes");
+    return size != 0 ? in.Take(size) : nullptr;
+}
+
+void ColorationSourceRecord::Write(CSerializer& out) const
+{
+    if (m_handle == nullptr) {
+        out.WriteInt32(0);
+        return;
+    }
+    uint8_t record[kSize];
+    CopyBytes(record);
+    out.WriteInt32(kSize).WriteBytes(record, kSize);
 }
 
 void ColorationSourceRecord::CopyBytes(uint8_t record[264]) const

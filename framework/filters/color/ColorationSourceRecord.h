@@ -11,6 +11,10 @@
 #include <memory>
 
 class CArbitraryMap;
+class CSerializer;
+namespace tvrk::base {
+class ByteReader;
+}
 class CMemoryController;
 
 class ColorationSourceRecord
@@ -31,6 +35,11 @@ public:
     int16_t Set(HostMemoryHandle record, CMemoryController* allocator);
     // The same from the 264 bytes of a stream.
     int16_t SetBytes(const uint8_t record[264], CMemoryController* allocator);
+    // Reads a record's length and the record from a stream: the record's bytes, or null
+    // for length 0; any length but 0 and 264 fails the reader.
+    static const uint8_t* Take(tvrk::base::ByteReader& in);
+    // Writes the record's length (0 or 264, big-endian) and the record.
+    void Write(CSerializer& out) const;
     // Copies the 264 bytes out (zeros without a record).
     void CopyBytes(uint8_t record[264]) const;
     // Takes a copy of another record (nothing when it has none or there is no memory).
