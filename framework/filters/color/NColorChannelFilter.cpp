@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/filters/color/ColorationMixFunctions.h"
 #include "framework/filters/color/ColorationOpTables.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColorationItem.h"
@@ -215,6 +216,7 @@ int32_t NColorChannelFilter::SetupBody(const NColorationItem& item, NProfile* ch
     m_readCode16 = codes.read16;
     m_inkCode8 = codes.ink8;
     m_inkCode16 = codes.ink16;
+    StoreFunctions();
     m_kernelTable = m_table.GetData();
     if (m_tableDepth == 32) {
         float* values = static_cast<float*>(m_table.GetData());
@@ -261,8 +263,19 @@ void NColorChannelFilter::SetIdleOperations()
     m_inkCode8 = colorationops::kIdleReadInkCodes.ink8;
     m_inkCode16 = colorationops::kIdleReadInkCodes.ink16;
     m_methodCode = 0;
+    StoreFunctions();
+    // An idle filter colours nothing: its kernel is empty.
     m_kernel = nullptr;
     m_kernelTable = nullptr;
+}
+
+void NColorChannelFilter::StoreFunctions()
+{
+    m_read8 = colorationmix::ReadFunction(m_readCode8);
+    m_read16 = colorationmix::ReadFunction(m_readCode16);
+    m_ink8 = colorationmix::InkFunction(m_inkCode8);
+    m_ink16 = colorationmix::InkFunction(m_inkCode16);
+    m_kernel = colorationmix::KernelFunction(m_methodCode);
 }
 
 void NColorChannelFilter::SetKernel(MixKernelOp kernel)

@@ -96,6 +96,8 @@ private:
     int32_t BuildTable(const NColorationItem& item, NProfile* chain, int32_t chainCount, int32_t cmmOption,
                        bool chainEndsInXYZ, TransformHandle* transformOut);
     void SetIdleOperations();
+    // The function of each chosen code, beside it.
+    void StoreFunctions();
 
     int32_t m_methodKind = 0;
     int32_t m_channelNo = 0;

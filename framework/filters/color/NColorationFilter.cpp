@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/filters/color/ColorationMixFunctions.h"
 #include "libs/color/ColorEngineCalls.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
@@ -446,6 +447,9 @@ int32_t NColorationFilter::PrepareTransforms(NColoration& coloration, int16_t de
     m_baseOpCode = ops.base;
     m_finishOpCode = ops.finish;
     m_backgroundOpCode = ops.background;
+    m_baseOp = colorationmix::BaseFunction(m_baseOpCode);
+    m_finishOp = colorationmix::FinishFunction(m_finishOpCode);
+    m_backgroundOp = colorationmix::BackgroundFunction(m_backgroundOpCode);
     m_workChannels = ops.workChannels;
     return 0;
 }

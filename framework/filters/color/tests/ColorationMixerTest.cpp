@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/filters/color/ColorationMixFunctions.h"
 #include "framework/filters/color/ColorationMixKernels.h"
 #include "framework/filters/color/NColorationFilter.h"
 #include "framework/filters/color/tests/ColorationFixtures.h"
@@ -303,4 +304,53 @@ TEST(ColorationMixer, MixRectRendersAPreparedColoration)
     source.channels = 0;
     ASSERT_EQ(NColorationFilter::MixRect(filter, &source, nullptr, &destination), 0);
     EXPECT_EQ(out, std::vector<uint8_t>(12, 255));
+}
+
+TEST(ColorationMixer, StoredFunctionsDoWhatTheirCodesDo)
+{
+    // The same render with every channel filter's kernel and ink operation called
+    // through the stored function (code -1, as a host that installs its own stores).
+    for (const char* simulation : {"Methods", "Production", "ProductionPigment"}) {
+        auto coloration = Coloration(kSpaceRGB, {{"SimulationType", simulation}, {"MaxInk", "400"}});
+        coloration->AddItem(Item(0, "Multiply", {50, 200, 120}), false);
+        coloration->AddItem(Item(1, "Pigment", {180, 90, 240}, {{"Transparency", "200"}}), false);
+        coloration->AddItem(Item(2, "Add", {220, 40, 90}), false);
+        coloration->AddItem(Item(-2, "Corrosion", {20, 20, 200}), false);
+        NColorationFilter inline_;
+        ASSERT_EQ(inline_.Setup(*coloration, nullptr, 1, 8, 0, 0x7), 0);
+        EXPECT_NE(inline_.GetBaseOp(), nullptr);
+        EXPECT_NE(inline_.GetBackgroundOp(), nullptr);
+        NColorationFilter stored(inline_, false);
+        for (const auto& channel : stored.GetChannelFilters()) {
+            ASSERT_NE(channel->GetKernel(), nullptr);
+            ASSERT_NE(channel->GetInk8(), nullptr);
+            channel->SetKernel(channel->GetKernel());
+            channel->SetInkOp(channel->GetInk8());
+            EXPECT_EQ(channel->GetMethodCode(), -1);
+        }
+        std::vector<uint8_t> inks(64 * 3);
+        for (size_t i = 0; i < inks.size(); ++i)
+            inks[i] = static_cast<uint8_t>((i * 37) % 256);
+        NImageDesc source;
+        source.width = 64;
+        source.height = 1;
+        source.depth = 8;
+        source.channels = 3;
+        source.sampleStep = 1;
+        source.columnStep = 3;
+        source.rowStep = 192;
+        source.data = inks.data();
+        std::vector<uint8_t> a(192, 0);
+        std::vector<uint8_t> b(192, 1);
+        NImageDesc destination = source;
+        destination.data = a.data();
+        ASSERT_EQ(NColorationFilter::MixRect(inline_, &source, nullptr, &destination), 0);
+        destination.data = b.data();
+        ASSERT_EQ(NColorationFilter::MixRect(stored, &source, nullptr, &destination), 0);
+        EXPECT_EQ(a, b) << simulation;
+    }
+    EXPECT_EQ(KernelFunction(43), nullptr);
+    EXPECT_EQ(ReadFunction(-1), nullptr);
+    EXPECT_EQ(InkFunction(12), nullptr);
+    EXPECT_NE(FinishFunction(20), nullptr);
 }
