@@ -56,12 +56,7 @@ int16_t CSepFilterChannel::WriteToStream(uint8_t* buffer, int32_t* written) cons
         CSerializer out(&cursor);
         out.WriteInt32(kVersion).WriteInt32(m_intensity).WriteInt32(m_channel);
         out.WriteBytes(m_channelName, kNameField);
-        const int16_t curve = WriteSepCurve(cursor, *m_levels);
-        if (curve != 0)
-            return curve;
-        out.WriteInt32(GetMarks());
-        WriteSepZeros(out, kReserved);
-        return 0;
+        return WriteCurveAndMarks(cursor, *m_levels, kReserved);
     });
 }
 
@@ -74,12 +69,7 @@ int16_t CSepFilterChannel::ReadFromStream(const uint8_t* buffer, int32_t length,
         m_intensity = in.S32();
         m_channel = in.S32();
         std::memcpy(m_channelName, in.Take(kNameField), kNameField);
-        const int16_t curve = ReadSepCurve(in, *m_levels);
-        if (curve != 0)
-            return curve;
-        SetMarks(in.S32());
-        in.Skip(kReserved);
-        return 0;
+        return ReadCurveAndMarks(in, *m_levels, kReserved);
     });
 }
 

@@ -56,12 +56,7 @@ int16_t CSepFilterMedian::WriteToStream(uint8_t* buffer, int32_t* written) const
     return WriteWithBase(buffer, written, [&](unsigned char*& cursor) -> int16_t {
         CSerializer out(&cursor);
         out.WriteInt32(kVersion).WriteInt32(m_plane).WriteInt32(m_radius);
-        const int16_t code = WriteSepCurve(cursor, *m_levels);
-        if (code != 0)
-            return code;
-        out.WriteInt32(GetMarks());
-        WriteSepZeros(out, kReserved);
-        return 0;
+        return WriteCurveAndMarks(cursor, *m_levels, kReserved);
     });
 }
 
@@ -73,12 +68,7 @@ int16_t CSepFilterMedian::ReadFromStream(const uint8_t* buffer, int32_t length, 
             return 0;
         m_plane = in.S32();
         m_radius = in.S32();
-        const int16_t code = ReadSepCurve(in, *m_levels);
-        if (code != 0)
-            return code;
-        SetMarks(in.S32());
-        in.Skip(kReserved);
-        return 0;
+        return ReadCurveAndMarks(in, *m_levels, kReserved);
     });
 }
 

@@ -52,12 +52,7 @@ int16_t CSepFilterSeparation::WriteToStream(uint8_t* buffer, int32_t* written) c
     return WriteWithBase(buffer, written, [&](unsigned char*& cursor) -> int16_t {
         CSerializer out(&cursor);
         out.WriteInt32(kVersion).WriteInt32(m_intensity).WriteInt32(m_sourceItem);
-        const int16_t code = WriteSepCurve(cursor, *m_levels);
-        if (code != 0)
-            return code;
-        out.WriteInt32(GetMarks());
-        WriteSepZeros(out, kReserved);
-        return 0;
+        return WriteCurveAndMarks(cursor, *m_levels, kReserved);
     });
 }
 
@@ -70,12 +65,7 @@ int16_t CSepFilterSeparation::ReadFromStream(const uint8_t* buffer, int32_t leng
                                 return 0;
                             m_intensity = in.S32();
                             m_sourceItem = in.S32();
-                            const int16_t code = ReadSepCurve(in, *m_levels);
-                            if (code != 0)
-                                return code;
-                            SetMarks(in.S32());
-                            in.Skip(kReserved);
-                            return 0;
+                            return ReadCurveAndMarks(in, *m_levels, kReserved);
                         });
 }
 

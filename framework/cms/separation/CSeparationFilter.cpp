@@ -151,3 +151,26 @@ int16_t CSeparationFilter::SetKernelParameters(const void* block)
     m_kernel->SetParameters(block);
     return 0;
 }
+
+int16_t CSeparationFilter::WriteCurveAndMarks(unsigned char*& cursor, const CCurveBezier& curve,
+                                              int32_t reserved) const
+{
+    const int16_t code = WriteSepCurve(cursor, curve);
+    if (code != 0)
+        return code;
+    CSerializer out(&cursor);
+    out.WriteInt32(GetMarks());
+    WriteSepZeros(out, reserved);
+    return 0;
+}
+
+int16_t CSeparationFilter::ReadCurveAndMarks(tvrk::base::ByteReader& in, CCurveBezier& curve,
+                                             int32_t reserved)
+{
+    const int16_t code = ReadSepCurve(in, curve);
+    if (code != 0)
+        return code;
+    SetMarks(in.S32());
+    in.Skip(static_cast<uint64_t>(reserved));
+    return 0;
+}

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+class CCurveBezier;
 class CCurveLevel;
 class CSeparationIF;
 class CSeparationItem;
@@ -113,6 +114,11 @@ protected:
             return 0;
         });
     }
+
+    // The tail most filter records end with: one curve's record, the mark word
+    // and reserved zero bytes.
+    int16_t WriteCurveAndMarks(unsigned char*& cursor, const CCurveBezier& curve, int32_t reserved) const;
+    int16_t ReadCurveAndMarks(tvrk::base::ByteReader& in, CCurveBezier& curve, int32_t reserved);
 
     // The owner item's contrast and plain-ink flag (255 and false without one).
     double OwnerContrast() const;

@@ -1,6 +1,8 @@
 #include "framework/cms/separation/SepFilterFactory.h"
 
+#include "framework/cms/separation/CSepFilterCMY.h"
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
 #include "framework/cms/separation/CSepFilterHSB.h"
 #include "framework/cms/separation/CSepFilterHSL.h"
 #include "framework/cms/separation/CSepFilterK.h"
@@ -72,15 +74,10 @@ Colored(uint32_t tag, std::unique_ptr<CSeparationFilter> (*makeNew)(CMemoryContr
     return SepFilterClass{tag, makeNew, &MakeNew<Filter>, &MakeCopy<Filter>};
 }
 
-constexpr SepFilterClass NotBuilt(uint32_t tag)
-{
-    return SepFilterClass{tag, nullptr, nullptr, nullptr};
-}
-
 // Every tag an item's record may hold, in the order of the item's tag table.
 const SepFilterClass kClasses[] = {
-    NotBuilt(FourCC("sCID")),
-    NotBuilt(FourCC("sCMY")),
+    Plain<CSepFilterColorIndexed>(CSepFilterColorIndexed::kType),
+    Plain<CSepFilterCMY>(CSepFilterCMY::kType),
     Plain<CSepFilterChannel>(CSepFilterChannel::kType),
     Colored<CSepFilterHSB>(CSepFilterHSB::kType, &NewHSB),
     Colored<CSepFilterHSL>(CSepFilterHSL::kType, &NewHSL),

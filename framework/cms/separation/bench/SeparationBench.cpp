@@ -5,26 +5,37 @@
 // table) with as many threads. The median with radius 1, 2 and 5 over one plane
 // of a 1024 x 1024 image, one call and in bands, beside libvips' median of the
 // same plane. A separation item with 8 filters written and read back beside a
-// memcpy of its record.
+// memcpy of its record. The CMY kernel beside libvips over planes 0-2; the
+// indexed-colour kernel (one call per tile by design) with a 256-colour palette
+// on the noisy image and on flat artwork, beside the same libvips table run on
+// one thread. A 31-item separation's undo snapshot beside a memcpy of its
+// record, and its ".spt" file loaded beside a plain read of the file.
 
 #include "framework/cms/separation/CMedianIF.h"
+#include "framework/cms/separation/CSepFilterCMY.h"
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
 #include "framework/cms/separation/CSepFilterHSB.h"
 #include "framework/cms/separation/CSepFilterHSL.h"
 #include "framework/cms/separation/CSepFilterK.h"
 #include "framework/cms/separation/CSepFilterLAB.h"
 #include "framework/cms/separation/CSepFilterW.h"
+#include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationIF.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/StripRunners.h"
+#include "framework/filters/color/CColorIndexed.h"
 #include "framework/filters/tests/TestImages.h"
+#include "libs/geometric/WholeFile.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -131,13 +142,12 @@ void KernelArgs(benchmark::internal::Benchmark* b)
         ->UseManualTime();
 }
 
-// Arg 0: source kind; arg 1: 1 worker or all (0).
-void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnchor& anchor)
+// A filter's kernel over the whole source through the strip runner, beside the
+// libvips anchor.
+void RunKernelOn(benchmark::State& state, CSeparationFilter& filter, const VipsAnchor& anchor,
+                 TestImage& source, int32_t kind, int32_t workers)
 {
-    const int32_t kind = static_cast<int32_t>(state.range(0));
-    const int32_t workers = static_cast<int32_t>(state.range(1));
     filter.PrepareFilter(&kind);
-    TestImage& source = Analysis();
     TestImage destination(kSide, kSide, 1);
     std::memset(destination.pixels.data(), 200, destination.pixels.size());
     const VRect area{0, 0, kSide, kSide};
@@ -155,6 +165,13 @@ void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnc
     if (failed)
         state.SkipWithError("a run failed");
     CountPixels(state, kPixels);
+}
+
+// Arg 0: source kind; arg 1: 1 worker or all (0).
+void RunKernel(benchmark::State& state, CSeparationFilter& filter, const VipsAnchor& anchor)
+{
+    RunKernelOn(state, filter, anchor, Analysis(), static_cast<int32_t>(state.range(0)),
+                static_cast<int32_t>(state.range(1)));
 }
 
 void ChannelKernel(benchmark::State& state)
@@ -298,5 +315,108 @@ void ItemRecord(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ItemRecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void CMYKernel(benchmark::State& state)
+{
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    item.SetContrast(30);
+    auto* filter = static_cast<CSepFilterCMY*>(item.AddNewFilter(CSepFilterCMY::kType));
+    filter->SetCyan(80);
+    filter->SetMagenta(-40);
+    filter->SetYellow(25);
+    static const VipsAnchor anchor(0, 3);
+    RunKernel(state, *filter, anchor);
+}
+BENCHMARK(CMYKernel)->Apply(KernelArgs);
+
+// Arg 0: 0 the noisy image, 1 flat artwork (runs of 64 equal pixels, 16 colours).
+void IndexedKernel(benchmark::State& state)
+{
+    static TestImage flat = [] {
+        TestImage made(kSide, kSide, kPlanes);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    made.At(x, y, p) = static_cast<uint8_t>(((x / 64 + y / 64) % 16) * 16 + p * 40);
+        return made;
+    }();
+    TestImage& source = state.range(0) == 0 ? Analysis() : flat;
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    CColorIndexed palette(&controller);
+    for (int32_t i = 0; i < 256; ++i) {
+        const uint8_t c[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7),
+                              static_cast<uint8_t>(i * 13), 0};
+        palette.NewItem(nullptr)->SetColorBytes(c);
+    }
+    auto* filter = static_cast<CSepFilterColorIndexed*>(item.AddNewFilter(CSepFilterColorIndexed::kType));
+    filter->SetPalette(&palette);
+    for (int32_t i = 0; i < 256; i += 3)
+        filter->GetSelectedColors()->NewItem(palette.GetItemAt(i))->SetIndex(i);
+    static const VipsAnchor anchor(0, 3);
+    RunKernelOn(state, *filter, anchor, source, 0, 1);
+}
+BENCHMARK(IndexedKernel)->ArgName("flat")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// 31 items of three filters each.
+void FurnishSeparation(CSeparation& separation)
+{
+    const uint32_t tags[] = {CSepFilterHSL::kType, CSepFilterK::kType, CSepFilterCMY::kType};
+    for (int32_t i = 0; i < CSeparation::kMaxItems; ++i) {
+        CSeparationItem* item = separation.AddItem(nullptr);
+        const uint8_t c[4] = {static_cast<uint8_t>(i * 8), static_cast<uint8_t>(255 - i * 8), 90, 0};
+        item->SetColor(c, 0);
+        for (const uint32_t tag : tags)
+            item->AddNewFilter(tag);
+    }
+}
+
+void SaveUndoState(benchmark::State& state)
+{
+    CNewDataController controller;
+    CSeparation separation(&controller);
+    FurnishSeparation(separation);
+    std::vector<uint8_t> bytes(static_cast<size_t>(separation.GetStreamSize()));
+    std::vector<uint8_t> copy(bytes.size());
+    separation.WriteToStream(bytes.data(), nullptr);
+    bool failed = false;
+    tvrk::bench::SideBySide(
+        state, [&] { failed |= separation.SaveUndoState(true) != 0; },
+        [&] {
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            benchmark::DoNotOptimize(copy.data());
+        });
+    if (failed)
+        state.SkipWithError("a snapshot failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SaveUndoState)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void LoadFromFile(benchmark::State& state)
+{
+    CNewDataController controller;
+    CSeparation separation(&controller);
+    FurnishSeparation(separation);
+    const std::string path = "tvrk_separation_bench.spt";
+    bool failed = separation.SaveToFile(path.c_str()) != 0;
+    std::vector<uint8_t> raw(static_cast<size_t>(separation.GetStreamSize()));
+    CSeparation loaded(&controller);
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            failed |=
+                loaded.LoadFromFile(path.c_str(), {}, -1) != 0 || loaded.GetCount() != CSeparation::kMaxItems;
+        },
+        [&] {
+            failed |= ReadFileAtPath(raw.data(), static_cast<int32_t>(raw.size()), path.c_str()) != 0;
+            benchmark::DoNotOptimize(raw.data());
+        });
+    std::remove(path.c_str());
+    if (failed)
+        state.SkipWithError("a load failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LoadFromFile)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(SeparationItemTest, ColourModels)
 TEST_F(SeparationItemTest, Filters)
 {
     CSeparationItem item(&m_controller, nullptr);
-    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sStd"), FourCC("sCMY"), FourCC("sCID")})
+    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sStd")})
         EXPECT_EQ(item.AddNewFilter(tag), nullptr) << tag;
     CSeparationFilter base(&item);
     EXPECT_EQ(item.AddFilterCopy(&base), nullptr);
@@ -305,10 +305,9 @@ TEST_F(SeparationItemTest, UnknownTagsAreSkippedBySize)
     CSeparationItem item(&m_controller, nullptr);
     Furnish(item);
     std::vector<uint8_t> bytes = Record(item);
-    // Put an entry of an unknown tag (and one of a class not built here) in
-    // front of the two stored filters.
+    // Put two entries of unknown tags in front of the two stored filters.
     std::vector<uint8_t> entries;
-    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sCMY")}) {
+    for (uint32_t tag : {FourCC("sXYZ"), FourCC("sZZZ")}) {
         std::vector<uint8_t> entry(8 + 13, 0x5A);
         PutInt32(entry, 0, static_cast<int32_t>(tag));
         PutInt32(entry, 4, 13);
