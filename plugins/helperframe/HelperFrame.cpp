@@ -71,6 +71,18 @@ int64_t ReadHostVersion(const FilterRecord& record)
     return int64_t(value);
 }
 
+int32_t SetRulerOrigin(const FilterRecord& record, int32_t h, int32_t v)
+{
+    if (!record.propertyProcs || !record.propertyProcs->setPropertyProc)
+        return 0;
+    const auto set = [&](uint32_t key, int32_t value) {
+        return record.propertyProcs->setPropertyProc(kHostSignature, key, 0, intptr_t(int64_t(value) * 65536),
+                                                     nullptr);
+    };
+    const int32_t err = set(FourCC("rorH"), h);
+    return err != 0 ? err : set(FourCC("rorV"), v);
+}
+
 HelperFrame::HelperFrame()
     : m_record(g_filterRecord), m_descriptors(kPSActionDescriptorSuite, kPSActionDescriptorSuiteVersion)
 {

@@ -305,15 +305,9 @@ void RdWrChannelPixelsPlugin::ReadWrite()
                     move(*c, list.list, i);
         }
     }
-    if (m_moveOrigin && record.propertyProcs && record.propertyProcs->setPropertyProc) {
-        // The rulers' origin moves to the destination's top-left corner (16.16 fixed point).
-        const auto set = [&](uint32_t key, int32_t value) {
-            m_frame.KeepError(record.propertyProcs->setPropertyProc(
-                FourCC("8BIM"), key, 0, intptr_t(-int64_t(value) * 65536), nullptr));
-        };
-        set(FourCC("rorH"), m_to.left);
-        set(FourCC("rorV"), m_to.top);
-    }
+    // The rulers' origin moves to the destination's top-left corner.
+    if (m_moveOrigin)
+        m_frame.KeepError(SetRulerOrigin(record, -m_to.left, -m_to.top));
 }
 
 const PSChannelPortsSuite3& RdWrChannelPixelsPlugin::ChannelPorts()

@@ -130,7 +130,8 @@ protected:
                      .Integer("RsId", 0);
              },
              [this] { return m_probe.Doc().Resources().Count(FourCC("Tst1")) != 0; }},
-            {"Repixa", helpertest::kRepixa, [] { return Request("RpNO"); }, [] { return false; }},
+            {"Repixa", helpertest::kRepixa, [] { return Request("RpNO").Address("Rapp", nullptr); },
+             [] { return false; }},
         };
     }
 
@@ -197,9 +198,6 @@ TEST_F(HelperEntry, AFailingDescriptorCallEndsTheRunWithoutAnAnswer)
 {
     for (const Helper& h : Helpers()) {
         for (const Fault& f : kFaults) {
-            // Repixa reads no address before it answers.
-            if (std::strcmp(h.name, "Repixa") == 0 && std::strcmp(f.what, "GetFloat") == 0)
-                continue;
             SCOPED_TRACE(::testing::Message() << h.name << ", failing " << f.what);
             g_descriptors = *psapi::GetActionDescriptorSuite();
             f.apply(g_descriptors);
