@@ -175,7 +175,7 @@ TEST(ColorationLegacy, Version60WrittenAndRead)
     back.GetName(backName);
     EXPECT_EQ(FromPascal(backName), "Old");
 
-    for (size_t n = 0; n < bytes.size(); n += (n < 80 || n > bytes.size() - 300 ? 1 : 37)) {
+    for (size_t n = 0; n < bytes.size(); ++n) {
         CColoration target(&allocator, nullptr, 0, "", NPath());
         target.AddItem(nullptr);
         ASSERT_EQ(target.UnflattenLegacy(bytes.data(), n, 60), -1) << n;

@@ -6,11 +6,13 @@
 #include "framework/filters/color/CColorations.h"
 #include "framework/filters/color/tests/ColorationTestHelpers.h"
 #include "libs/utilities/CDataContainer.h"
+#include "platform/cmm/tests/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,45 @@ TEST_F(StreamTest, ItemBlocks)
     EXPECT_TRUE(untouched->IsEqual(*copy));
 }
 
+TEST_F(StreamTest, ItemBlockWithSourceRecordAndInfoBlock)
+{
+    const std::string folder = cmmtest::TempRoot() + "/stream-sources";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/ramp.map";
+    cmmtest::WriteFile(file, std::vector<unsigned char>(256, 3));
+    HostMemoryHandle record = NewMemoryHandle(264);
+    auto* bytes = static_cast<uint8_t*>(LockMemoryHandle(record));
+    std::memcpy(bytes, "8 bytes!", 8);
+    bytes[8] = static_cast<uint8_t>(file.size());
+    std::memcpy(bytes + 9, file.data(), file.size());
+    UnlockMemoryHandle(record);
+
+    auto item = MakeItem(3, "Source");
+    ASSERT_EQ(item->SetSourceRecord(record), 0);
+    ASSERT_EQ(item->SetInfoRecord("\x03"
+                                  "abc",
+                                  4, "Name", 19),
+              0);
+    const int32_t infoSize = 4 + 4 + 4 + 6;
+    ASSERT_EQ(item->GetFlattenedSize(), 1558 + 264 + infoSize);
+    Bytes8 block(static_cast<size_t>(item->GetFlattenedSize()));
+    int32_t length = 0;
+    ASSERT_EQ(item->Flatten(block.data(), length), 0);
+    EXPECT_EQ(U32(block, 1550), 264u);
+    EXPECT_EQ(std::memcmp(&block[1554], bytes, 264), 0);
+    EXPECT_EQ(U32(block, 1554 + 264), static_cast<uint32_t>(infoSize));
+    EXPECT_EQ(U32(block, 1558 + 264), static_cast<uint32_t>(infoSize)); // the info block's own total
+
+    auto back = MakeItem(0, "");
+    ASSERT_EQ(back->Unflatten(block.data(), block.size(), length), 0);
+    EXPECT_EQ(length, static_cast<int32_t>(block.size()));
+    EXPECT_TRUE(back->HasSourceRecord());
+    EXPECT_TRUE(back->IsEqual(*item));
+    for (size_t n = 0; n < block.size(); ++n)
+        ASSERT_EQ(back->Unflatten(block.data(), n, length), -1) << n;
+    DisposeMemoryHandle(record);
+}
+
 TEST_F(StreamTest, ItemExtensionBlocks)
 {
     const std::string name = Pascal("Cyan");
@@ -237,6 +278,10 @@ TEST_F(StreamTest, ColorationExtensionBlocks)
     extension.SetRipSettingName("Setting");
     for (int16_t channel : {1, 2, 3})
         extension.AddItem(nullptr)->SetChannelNumber(channel);
+    CColorationEXT two(&m_allocator, nullptr, 0, "", NPath(), NPath());
+    two.AddItem(nullptr);
+    two.AddItem(nullptr);
+    EXPECT_EQ(two.GetFlattenedSize(), 7538);
     ASSERT_EQ(extension.GetFlattenedSize(), 3216 + 3 * 2161);
     Bytes8 bytes(static_cast<size_t>(extension.GetFlattenedSize()));
     ASSERT_EQ(extension.Flatten(bytes.data()), 0);
@@ -268,8 +313,8 @@ TEST_F(StreamTest, ColorationExtensionBlocks)
     ASSERT_EQ(fromOlder.Unflatten(older.data(), older.size()), 0);
     EXPECT_TRUE(fromOlder.IsEqual(extension));
 
-    // Truncations: refused (the header and tail at every length, the items at a sample).
-    for (size_t n = 0; n < bytes.size() - 927; n += (n < 2200 || n > tail - 8 ? 1 : 97)) {
+    // Every truncation up to the reserved bytes is refused.
+    for (size_t n = 0; n < bytes.size() - 927; ++n) {
         CColorationEXT target(&m_allocator, nullptr, 0, "", NPath(), NPath());
         ASSERT_EQ(target.Unflatten(bytes.data(), n), -1) << n;
     }
@@ -314,7 +359,7 @@ TEST_F(StreamTest, ColorationBlocksAndExtensions)
 
     // Truncations up to the flags are refused; the items read before a fault stay.
     const size_t needed = values + 33 + 512;
-    for (size_t n = 0; n < needed; n += (n < 60 || n > comments - 8 ? 1 : 61)) {
+    for (size_t n = 0; n < needed; ++n) {
         CColoration target(&m_allocator, nullptr, 0, "", NPath());
         ASSERT_EQ(target.Unflatten(bytes.data(), n), -1) << n;
     }
