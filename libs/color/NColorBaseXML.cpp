@@ -304,11 +304,35 @@ ProfileHandle NColorBaseXML::GetProfileHandleByChecksum(uint32_t /*checksum*/)
 
 void NColorBaseXML::UpdateChecksum(NChecksum& /*sum*/) const {}
 
+namespace {
+
+// Leaves the container without a document (loading nothing does that).
+void DropDocument(NXML& store)
+{
+    try {
+        std::istringstream none;
+        store.LoadStream(none);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 void NColorBaseXML::WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes)
 {
     try {
+        if (attributes.size() == 0) {
+            // The bare element gives nothing to read, write or copy but itself,
+            // and most records have no defaults: they keep no document (and no
+            // name pool) for it.
+            if (m_defaults.GetNamePool() != nullptr)
+                DropDocument(m_defaults);
+            m_bareDefaults = true;
+            return;
+        }
+        m_bareDefaults = false;
         const std::string tag = GetTagName();
-        m_defaults.CreateDocument(tag);
+        m_defaults.CreateDocument(tag, static_cast<unsigned long>(attributes.size()) + 1);
         for (const auto& [name, value] : attributes)
             m_defaults.SetAttribute(tag, name, value);
     } catch (...) {
@@ -335,14 +359,9 @@ void NColorBaseXML::AppendChildXML(NXML& out,
 
 void NColorBaseXML::DropStores()
 {
-    // Loading nothing leaves a container without a document.
-    for (NXML* store : {&m_record, &m_defaults}) {
-        try {
-            std::istringstream none;
-            store->LoadStream(none);
-        } catch (...) {
-        }
-    }
+    DropDocument(m_record);
+    DropDocument(m_defaults);
+    m_bareDefaults = false;
 }
 
 bool NColorBaseXML::TakeChildren(const std::string& name, const std::function<void(const NXML&)>& take)
@@ -375,7 +394,14 @@ void NColorBaseXML::CopyXML(const NColorBaseXML& other)
         return;
     try {
         m_record.Assign(other.m_record);
-        m_defaults.Assign(other.m_defaults);
+        if (other.m_defaults.GetNamePool() != nullptr) {
+            m_defaults.Assign(other.m_defaults);
+            m_bareDefaults = false;
+        } else if (other.m_bareDefaults) {
+            // Copying the bare element replaced ours with a store that holds nothing.
+            DropDocument(m_defaults);
+            m_bareDefaults = true;
+        }
     } catch (...) {
     }
 }

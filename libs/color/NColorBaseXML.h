@@ -124,6 +124,9 @@ protected:
     NXML m_defaults;
 
 private:
+    // The defaults are the record's bare element, kept as no document at all: it
+    // only matters when the record is copied over one that has defaults.
+    bool m_bareDefaults = false;
     // A same-value test: both missing is equal, one missing differs.
     template <typename Equal>
     bool SameValue(const std::string& key, const NColorBaseXML& other, Equal equal) const;

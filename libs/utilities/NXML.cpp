@@ -41,8 +41,14 @@ namespace {
 
 // POCO's name pool is a fixed table that refuses a name once it is full, so a
 // document gets a pool with room for its names and grows it when an edit
-// brings more.
-constexpr unsigned long kNamePoolBuckets = 1021;
+// brings more. Pools are sized from what the document holds: a record of a
+// few names must not pay for a table of a thousand (every table entry is
+// built and freed with the document, which made small records costly).
+constexpr unsigned long kSmallestPool = 31;
+// The size every loaded text was once given at least; a text whose names do
+// not fit the pool sized from its count gets at least this on the second try,
+// so nothing that loaded before is refused now.
+constexpr unsigned long kSecondTryPool = 1021;
 // Every element name occurrence in a text starts with '<' and every attribute
 // has '=', so their count bounds the distinct names; a first try with a
 // modest pool spares a large settings file of few names the full table.
@@ -51,7 +57,7 @@ constexpr unsigned long kFirstTryNames = 2048;
 unsigned long PoolSizeFor(unsigned long names)
 {
     // Linear probing stays short at half load; odd sizes spread the hash.
-    return std::max(kNamePoolBuckets, 2 * names + 1);
+    return std::max(kSmallestPool, 2 * names + 1);
 }
 
 unsigned long NameBound(const std::string& text)
@@ -92,11 +98,22 @@ void DropIndentation(Node* root)
     }
 }
 
+// No one listens to the DOM's mutation events of these documents, and POCO
+// builds one event per node of every subtree inserted or removed unless they
+// are suspended: a document copy or an edit pays for them for nothing.
+AutoPtr<Document> NewDocument(NamePool* pool)
+{
+    AutoPtr<Document> document = new Document(pool);
+    document->suspendEvents();
+    return document;
+}
+
 AutoPtr<Document> ParseWithPool(const std::string& text, unsigned long poolSize)
 {
     AutoPtr<NamePool> pool = new NamePool(poolSize);
     Poco::XML::DOMParser parser(pool);
     AutoPtr<Document> document = parser.parseMemory(text.data(), text.size());
+    document->suspendEvents();
     DropIndentation(document);
     return document;
 }
@@ -106,13 +123,16 @@ AutoPtr<Document> ParseSized(std::istream& stream, unsigned long* poolSize)
     const std::string text(std::istreambuf_iterator<char>(stream), {});
     const unsigned long bound = NameBound(text);
     *poolSize = PoolSizeFor(std::min(bound, kFirstTryNames));
+    // The bound misses names a document type declaration brings (its default
+    // attributes); those documents get the larger second try.
+    const unsigned long last = std::max(kSecondTryPool, 2 * bound + 1);
     try {
         return ParseWithPool(text, *poolSize);
     } catch (const Poco::PoolOverflowException&) {
-        if (bound <= kFirstTryNames)
+        if (*poolSize >= last)
             throw;
     }
-    *poolSize = PoolSizeFor(bound);
+    *poolSize = last;
     return ParseWithPool(text, *poolSize);
 }
 
@@ -280,7 +300,7 @@ Element* NXML::FindNode(const std::string& key) const
 void NXML::ReplaceDocumentWithCopyOf(const Element* element, const NXML& owner)
 {
     m_document = nullptr;
-    AutoPtr<Document> document = new Document(owner.GetNamePool());
+    AutoPtr<Document> document = NewDocument(owner.GetNamePool());
     AutoPtr<Node> copy = document->importNode(const_cast<Element*>(element), true);
     document->appendChild(copy);
     m_namePoolSize = owner.m_namePoolSize;
@@ -292,7 +312,7 @@ Node* NXML::GrowNamePool(const Node* anchor)
     const std::vector<size_t> path = PathOf(anchor);
     const unsigned long size = PoolSizeFor(m_namePoolSize);
     AutoPtr<NamePool> pool = new NamePool(size);
-    AutoPtr<Document> document = new Document(pool);
+    AutoPtr<Document> document = NewDocument(pool);
     for (Node* child = m_document->firstChild(); child != nullptr; child = child->nextSibling()) {
         // A document type cannot be copied into another document; only a
         // parsed file has one, and a parsed file's pool has room already.
@@ -395,11 +415,17 @@ bool NXML::LoadStream(std::istream& stream)
 
 int NXML::CreateDocument(const std::string& rootName)
 {
+    return CreateDocument(rootName, 1);
+}
+
+int NXML::CreateDocument(const std::string& rootName, unsigned long names)
+{
     m_document = nullptr;
     try {
-        AutoPtr<NamePool> pool = new NamePool(kNamePoolBuckets);
-        AutoPtr<Document> document = new Document(pool);
-        m_namePoolSize = kNamePoolBuckets;
+        const unsigned long size = PoolSizeFor(names);
+        AutoPtr<NamePool> pool = new NamePool(size);
+        AutoPtr<Document> document = NewDocument(pool);
+        m_namePoolSize = size;
         AutoPtr<Element> root = document->createElement(rootName);
         document->appendChild(root);
         m_document = document;

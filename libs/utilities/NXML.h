@@ -65,6 +65,9 @@ public:
     virtual NXML& Assign(const NXML& other);
     virtual Poco::XML::NamePool* GetNamePool() const;
     virtual bool SetValueCDATA(const std::string& key, const std::string& value);
+    // A document whose name pool has room for about `names` names at first
+    // (the root's counted); it grows when edits bring more.
+    int CreateDocument(const std::string& rootName, unsigned long names);
 
     NXML& operator=(const NXML& other) { return Assign(other); }
 

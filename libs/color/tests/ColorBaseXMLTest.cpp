@@ -2,6 +2,7 @@
 // tests, child records and what a foreign or broken text leaves behind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "libs/color/NColorBaseXML.h"
@@ -23,6 +24,21 @@ public:
         m_defaults.SetAttribute("Sample", "Mode", "Fast");
     }
     std::string GetTagName() const override { return "Sample"; }
+};
+
+// A record whose defaults are its bare element, and one with listed defaults.
+class BareRecord : public NColorBaseXML
+{
+public:
+    BareRecord() { WriteDefaults({}); }
+    std::string GetTagName() const override { return "Bare"; }
+};
+
+class ListedRecord : public NColorBaseXML
+{
+public:
+    ListedRecord() { WriteDefaults({{"Mode", "Fast"}, {"Size", "2"}}); }
+    std::string GetTagName() const override { return "Listed"; }
 };
 
 std::string Attr(const NColorBaseXML& record, const std::string& key)
@@ -211,4 +227,42 @@ TEST(ColorBaseXML, BaseAddsNothingToAChecksumAndKnowsNoProfiles)
     EXPECT_EQ(fed.GetValue(), untouched.GetValue());
     EXPECT_EQ(record.GetWorkingProfileHandle(1), nullptr);
     EXPECT_EQ(record.GetProfileHandleByChecksum(1), nullptr);
+}
+
+// Defaults are copied with the record: bare defaults replace listed ones like
+// any other, and a record that has none leaves the target's alone.
+TEST(ColorBaseXML, CopiesCarryTheDefaultsOfTheSource)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(NColorBaseXML&)> copyInto;
+        const char* mode;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"bare over listed", [](NColorBaseXML& r) { r.CopyXML(BareRecord()); }, "unset", "<Listed/>"},
+        {"listed over listed", [](NColorBaseXML& r) { r.CopyXML(ListedRecord()); }, "Fast",
+         "<Listed Mode=\"Fast\" Size=\"2\"/>"},
+        {"none over listed", [](NColorBaseXML& r) { r.CopyXML(NColorBaseXML()); }, "Fast",
+         "<Listed Mode=\"Fast\" Size=\"2\"/>"},
+        {"bare, then none", [](NColorBaseXML& r) { r.CopyXML(BareRecord()), r.CopyXML(NColorBaseXML()); },
+         "unset", "<Listed/>"},
+        {"sample over listed", [](NColorBaseXML& r) { r.CopyXML(SampleRecord()); }, "Fast",
+         "<Listed Mode=\"Fast\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListedRecord record;
+        c.copyInto(record);
+        EXPECT_EQ(Attr(record, "Mode"), c.mode);
+        EXPECT_EQ(Text(record.GetXML()), c.written);
+    }
+    BareRecord bare;
+    EXPECT_EQ(Attr(bare, "Mode"), "unset");
+    EXPECT_EQ(Text(bare.GetXML()), "<Bare/>");
+    NXML child;
+    EXPECT_FALSE(bare.GetChildXML("Mode", child));
+    bare.SetCString("Mode", "Slow");
+    EXPECT_EQ(Text(BareRecord(bare).GetXML()), "<Bare Mode=\"Slow\"/>");
 }

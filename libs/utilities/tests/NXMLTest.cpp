@@ -367,3 +367,28 @@ TEST(NXML, EditsBeyondTheFirstNameTable)
     ASSERT_NE(xml.AddElement("E", &attributes, nullptr), nullptr);
     EXPECT_EQ(xml.CountElements(), 2u);
 }
+
+// A document type's default attributes bring names the text itself does not
+// show; such a document loads all the same, with the defaults in place.
+TEST(NXML, NamesBroughtByTheDocumentType)
+{
+    // 1,020 defaults and the root fill the largest table such a short text
+    // gets; one more is refused as it always was.
+    for (int defaults : {3, 40, 1020, 1021}) {
+        SCOPED_TRACE(defaults);
+        std::string text = "<!DOCTYPE R [<!ATTLIST R";
+        for (int i = 0; i < defaults; ++i)
+            text += " d" + std::to_string(i) + " CDATA \"" + std::to_string(i) + "\"";
+        text += ">]><R/>";
+        NXML xml;
+        const bool loaded = xml.FromString(text);
+        ASSERT_EQ(loaded, defaults <= 1020);
+        if (!loaded)
+            continue;
+        std::string value;
+        EXPECT_TRUE(xml.GetRootAttribute("d" + std::to_string(defaults - 1), &value));
+        EXPECT_EQ(value, std::to_string(defaults - 1));
+        EXPECT_TRUE(xml.SetValue("R.Added", "x"));
+        EXPECT_EQ(ValueAt(xml, "R.Added"), "Added=x");
+    }
+}
