@@ -1,9 +1,11 @@
-// Pixlane's 'RdWr' end to end through the host (request, filter call, channel ports) on a
-// 4096 x 4096 8-bit CMYK document: a 512 x 512 tile with a half drop repeated over the
-// whole document, beside memcpy of the same bytes (every channel written once).
+// Pixlane end to end through the host (request, filter call, channel ports) on a
+// 4096 x 4096 8-bit CMYK document, beside memcpy of the bytes each writes: 'RdWr' of a
+// 512 x 512 tile with a half drop over the whole document (every channel written once),
+// and 'Read' of the whole document scaled to one quarter into the caller's ports.
+#include "framework/host/AutoPluginMain.h"
+#include "framework/host/CPILayerPort.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
-#include "platform/base/bench/SideBySide.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/modules/PluginHost.h"
@@ -11,12 +13,18 @@
 #include "platform/psapi/ActionSuites.h"
 #include "platform/psapi/Address.h"
 #include "platform/psapi/PSCodes.h"
+#include "plugins/helperframe/bench/PlayBesideMemcpy.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
+
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
 
 namespace {
 
@@ -56,24 +64,18 @@ void PutRect(psapi::ActionDescriptor& d, DescriptorKeyID key, VRect r)
     s.PutObject(&d, key, FourCC("Rctn"), &o);
 }
 
-void RdWr(benchmark::State& state)
+// A transfer request with the composite mask 0xF (the four CMYK channels).
+psapi::ActionDescriptor Transfer(DescriptorEnumID command, const void* port, const VRapport* repeat,
+                                 const Repeat* display, VRect from, VRect to)
 {
-    Bench& b = Shared();
     const auto& s = *psapi::GetActionDescriptorSuite();
-    VRapport repeat{};
-    repeat.offsetNum = 1;
-    repeat.offsetDen = 2;
-    Repeat display{};
-    display.value1 = display.value2 = int16_t(state.range(0));
-    std::memset(display.color, 255, 4);
-    display.blendMode = FourCC("Nrml");
     psapi::ActionDescriptor request;
-    s.PutEnumerated(&request, FourCC("Cmd "), FourCC("TCmd"), FourCC("RdWr"));
-    s.PutFloat(&request, FourCC("Pntr"), psapi::AddressToDouble(nullptr));
-    s.PutFloat(&request, FourCC("Rapp"), psapi::AddressToDouble(&repeat));
-    s.PutFloat(&request, FourCC("RapD"), psapi::AddressToDouble(&display));
-    PutRect(request, FourCC("From"), VRect{0, 0, kTile, kTile});
-    PutRect(request, FourCC("T   "), VRect{0, 0, kSize, kSize});
+    s.PutEnumerated(&request, FourCC("Cmd "), FourCC("TCmd"), command);
+    s.PutFloat(&request, FourCC("Pntr"), psapi::AddressToDouble(port));
+    s.PutFloat(&request, FourCC("Rapp"), psapi::AddressToDouble(repeat));
+    s.PutFloat(&request, FourCC("RapD"), psapi::AddressToDouble(display));
+    PutRect(request, FourCC("From"), from);
+    PutRect(request, FourCC("T   "), to);
     psapi::ActionDescriptor offset;
     s.PutInteger(&offset, FourCC("Hrzn"), 0);
     s.PutInteger(&offset, FourCC("Vrtc"), 0);
@@ -82,29 +84,59 @@ void RdWr(benchmark::State& state)
     for (DescriptorKeyID key :
          {FourCC("CMLM"), FourCC("CMTr"), FourCC("CMMC"), FourCC("CMMT"), FourCC("CMAC"), FourCC("CMSl")})
         s.PutInteger64(&request, key, 0);
-    DescriptorTypeID event = 0;
-    const void* suite = nullptr;
-    b.host->BasicSuite()->AcquireSuite(kPSActionControlSuite, kPSActionControlSuiteVersion, &suite);
-    const auto* control = static_cast<const PSActionControlSuite6*>(suite);
-    control->StringIDToTypeID("TvrkRdWrChannelPixels_UniqueString", &event);
+    return request;
+}
 
-    const size_t bytes = size_t(kSize) * kSize * 4;
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    tvrk::bench::SideBySide(
-        state,
-        [&] {
-            PIActionDescriptor result = nullptr;
-            control->Play(&result, event, &request, psapi::kDialogSilent);
-            s.Free(result);
-        },
-        [&] {
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-        });
-    b.host->BasicSuite()->ReleaseSuite(kPSActionControlSuite, kPSActionControlSuiteVersion);
+// Plays the request on every iteration beside memcpy of bytes bytes.
+void PlayBeside(benchmark::State& state, psapi::ActionDescriptor& request, size_t bytes)
+{
+    helperbench::PlayBesideMemcpy(state, *Shared().host, "TvrkRdWrChannelPixels_UniqueString", request,
+                                  bytes);
+}
+
+// Pixels of the document the command covers, per second of its own time.
+void CountPixels(benchmark::State& state)
+{
     state.counters["Mpixel/s"] = benchmark::Counter(double(kSize) * kSize * double(state.iterations()) / 1e6,
                                                     benchmark::Counter::kIsRate);
 }
+
+void RdWr(benchmark::State& state)
+{
+    VRapport repeat{};
+    repeat.offsetNum = 1;
+    repeat.offsetDen = 2;
+    Repeat display{};
+    display.value1 = display.value2 = int16_t(state.range(0));
+    std::memset(display.color, 255, 4);
+    display.blendMode = FourCC("Nrml");
+    psapi::ActionDescriptor request = Transfer(FourCC("RdWr"), nullptr, &repeat, &display,
+                                               VRect{0, 0, kTile, kTile}, VRect{0, 0, kSize, kSize});
+    PlayBeside(state, request, size_t(kSize) * kSize * 4);
+    CountPixels(state);
+}
 BENCHMARK(RdWr)->Arg(0)->Arg(8)->ArgName("gap")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void ReadQuarter(benchmark::State& state)
+{
+    Bench& b = Shared();
+    const void* suite = nullptr;
+    b.host->BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite);
+    constexpr int32_t kQuarter = kSize / 2; // a quarter of the pixels
+    {
+        CPILayerPort layer(static_cast<const PSChannelPortsSuite3*>(suite), psapi::kImageModeCMYK, "read", 8);
+        layer.SetRect(VRect{0, 0, kQuarter, kQuarter});
+        for (int16_t type :
+             {psapi::kChannelCyan, psapi::kChannelMagenta, psapi::kChannelYellow, psapi::kChannelBlack})
+            layer.AddChannel(type, "", 0);
+        psapi::ActionDescriptor request =
+            Transfer(FourCC("Read"), &layer, nullptr, nullptr, VRect{0, 0, kSize, kSize},
+                     VRect{0, 0, kQuarter, kQuarter});
+        PlayBeside(state, request, size_t(kQuarter) * kQuarter * 4);
+    }
+    b.host->BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+    CountPixels(state);
+}
+BENCHMARK(ReadQuarter)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
