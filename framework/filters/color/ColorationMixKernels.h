@@ -12,6 +12,10 @@
 
 #include "framework/filters/color/MixState.h"
 
+// The pixel loop inlines the per-code dispatch: a call per channel and pixel would cost
+// more than the operation.
+#define COLORATION_MIX_INLINE inline __attribute__((always_inline))
+
 namespace colorationmix {
 
 // One working pixel: sample k lies step bytes after sample k - 1.
@@ -54,7 +58,7 @@ struct Working
 
 // ---- read: the source sample becomes a level ----------------------------------------
 
-inline uint32_t Read(int32_t code, uint32_t v, const int32_t* lut)
+COLORATION_MIX_INLINE uint32_t Read(int32_t code, uint32_t v, const int32_t* lut)
 {
     if (lut == nullptr)
         return v;
@@ -74,7 +78,7 @@ inline uint32_t Read(int32_t code, uint32_t v, const int32_t* lut)
 
 // ---- ink: depth change and ink limit -------------------------------------------------
 
-inline void InkLimit8(Working& w, uint32_t F, uint32_t S, uint32_t L)
+COLORATION_MIX_INLINE void InkLimit8(Working& w, uint32_t F, uint32_t S, uint32_t L)
 {
     if (w.level == 255)
         return;
@@ -85,7 +89,7 @@ inline void InkLimit8(Working& w, uint32_t F, uint32_t S, uint32_t L)
     w.inkSum += q;
 }
 
-inline void InkLimit16(Working& w, uint32_t F, uint32_t S, uint32_t L)
+COLORATION_MIX_INLINE void InkLimit16(Working& w, uint32_t F, uint32_t S, uint32_t L)
 {
     if (w.level == 65535)
         return;
@@ -98,7 +102,7 @@ inline void InkLimit16(Working& w, uint32_t F, uint32_t S, uint32_t L)
 }
 
 // Returns false for a code outside the inline range.
-inline bool Ink(int32_t code, Working& w, uint32_t F, uint32_t S, uint32_t L)
+COLORATION_MIX_INLINE bool Ink(int32_t code, Working& w, uint32_t F, uint32_t S, uint32_t L)
 {
     switch (code) {
     case 0:
@@ -147,7 +151,7 @@ enum class Method { Multiply, Add, Pigment, Corrosion };
 
 // The Pigment step toward the full-ink colour: a signed double rounded by adding 0.5
 // and truncating toward zero; the subtraction wraps in the sample's width.
-template <typename T> inline T PigmentToward(uint32_t out, uint32_t c0, uint32_t level)
+template <typename T> COLORATION_MIX_INLINE T PigmentToward(uint32_t out, uint32_t c0, uint32_t level)
 {
     constexpr uint32_t full = Full<T>();
     const double moved = (static_cast<double>(static_cast<int32_t>(out) - static_cast<int32_t>(c0)) *
@@ -156,7 +160,7 @@ template <typename T> inline T PigmentToward(uint32_t out, uint32_t c0, uint32_t
     return static_cast<T>(out - static_cast<uint32_t>(static_cast<int32_t>(std::trunc(moved))));
 }
 
-template <typename T> inline T OpacityBlend(uint32_t out, uint32_t p, double op)
+template <typename T> COLORATION_MIX_INLINE T OpacityBlend(uint32_t out, uint32_t p, double op)
 {
     return static_cast<T>(static_cast<uint32_t>(std::trunc(out * (1.0 - op) + p * op)));
 }
@@ -190,7 +194,8 @@ inline void AccumulatePigment(MixState& state, const T* c0, int channels, uint32
 
 // RGB (3 channels, light values) and CMYK (4 channels, ink values).
 template <typename T, bool Cmyk>
-inline void ColourRGBOrCMYK(Method method, Working& w, Pixel<T> out, const T* table, double opacity)
+COLORATION_MIX_INLINE void ColourRGBOrCMYK(Method method, Working& w, Pixel<T> out, const T* table,
+                                           double opacity)
 {
     constexpr uint32_t full = Full<T>();
     constexpr uint32_t R = full;
@@ -246,7 +251,7 @@ inline void ColourRGBOrCMYK(Method method, Working& w, Pixel<T> out, const T* ta
 
 // The a/b rule of Lab: the colour's chroma offset in full where the pixel is neutral,
 // less the further it already is from neutral (signed product, arithmetic shift).
-template <typename T> inline T LabChroma(uint32_t x, uint32_t cx)
+template <typename T> COLORATION_MIX_INLINE T LabChroma(uint32_t x, uint32_t cx)
 {
     constexpr int32_t n = static_cast<int32_t>(Neutral<T>());
     constexpr int32_t one = 1 << Shift<T>();
@@ -256,7 +261,7 @@ template <typename T> inline T LabChroma(uint32_t x, uint32_t cx)
 }
 
 template <typename T>
-inline void ColourLab(Method method, Working& w, Pixel<T> out, const T* table, double opacity)
+COLORATION_MIX_INLINE void ColourLab(Method method, Working& w, Pixel<T> out, const T* table, double opacity)
 {
     constexpr uint32_t full = Full<T>();
     constexpr uint32_t s = Shift<T>();
@@ -289,8 +294,8 @@ inline void ColourLab(Method method, Working& w, Pixel<T> out, const T* table, d
 }
 
 // 5 to 12 ink channels at 16 bits, ink values.
-inline void ColourInks(Method method, Working& w, Pixel<uint16_t> out, const uint16_t* table,
-                       int32_t channels)
+COLORATION_MIX_INLINE void ColourInks(Method method, Working& w, Pixel<uint16_t> out, const uint16_t* table,
+                                      int32_t channels)
 {
     if (w.level == 65535 || channels <= 0)
         return;
@@ -323,7 +328,7 @@ inline void ColourInks(Method method, Working& w, Pixel<uint16_t> out, const uin
 }
 
 // XYZ floating point relative to white.
-inline void ColourXYZ(Method method, Working& w, Pixel<float> out, const float* table)
+COLORATION_MIX_INLINE void ColourXYZ(Method method, Working& w, Pixel<float> out, const float* table)
 {
     if (w.level == 65535)
         return;
@@ -351,8 +356,8 @@ inline void ColourXYZ(Method method, Working& w, Pixel<float> out, const float* 
 }
 
 // Runs a method code on the working pixel; false for a code outside the inline range.
-inline bool Colour(int32_t code, Working& w, uint8_t* pixel, int32_t step, const void* table, double opacity,
-                   int32_t tableChannels)
+COLORATION_MIX_INLINE bool Colour(int32_t code, Working& w, uint8_t* pixel, int32_t step, const void* table,
+                                  double opacity, int32_t tableChannels)
 {
     const Method methods4[4] = {Method::Multiply, Method::Add, Method::Pigment, Method::Corrosion};
     switch (code) {

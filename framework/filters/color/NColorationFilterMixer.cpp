@@ -1,4 +1,5 @@
 // NColorationFilter::MixRect: the per-pixel mixer over the prepared channel filters.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -47,6 +48,11 @@ void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& chann
     const MixBackgroundOp backgroundOp = filter.GetBackgroundOp();
     const int32_t backgroundChannels = channels.empty() ? 0 : channels.front().tableChannels;
     const int32_t step = destination.sampleStep;
+    const int32_t productionMode = filter.GetProductionMode();
+    const int32_t productionDarken = filter.GetProductionDarken() ? 1 : 0;
+    const int32_t predominantCount = std::clamp<int32_t>(workChannels, 4, 16);
+    // One record for the whole call: clearing all of it per pixel cost a tenth of the mix.
+    Working w;
     for (int32_t row = 0; row < destination.height; ++row) {
         const uint8_t* sourceRow =
             static_cast<const uint8_t*>(source.data) + static_cast<std::ptrdiff_t>(row) * source.rowStep;
@@ -55,9 +61,19 @@ void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& chann
         for (int32_t column = 0; column < destination.width; ++column) {
             const uint8_t* sourcePixel = sourceRow + static_cast<std::ptrdiff_t>(column) * source.columnStep;
             uint8_t* pixel = destinationRow + static_cast<std::ptrdiff_t>(column) * destination.columnStep;
-            Working w;
-            w.state.productionMode = filter.GetProductionMode();
-            w.state.productionDarken = filter.GetProductionDarken() ? 1 : 0;
+            // The per-pixel values start afresh; the base step sets the rest.
+            w.level = 0;
+            w.coverage = 0;
+            w.inkSum = 0;
+            w.backgroundTable = nullptr;
+            w.state.productionMode = productionMode;
+            w.state.productionDarken = productionDarken;
+            w.state.darkestLightness = 0;
+            w.state.pigmentWeight = 0;
+            for (int32_t& value : w.state.pigmentColor)
+                value = 0;
+            for (int32_t k = 0; k < predominantCount; ++k)
+                w.predominant[k] = 0;
             const colorationmix::SourcePixel sourceView{sourcePixel, source.sampleStep, SourceDepth};
             if (static_cast<uint32_t>(baseCode) > 16) {
                 if (baseOp != nullptr)
