@@ -81,6 +81,37 @@ TEST_F(PixlaneRead, TheCallerReadsARegionIntoPortsItMakes)
     }
 }
 
+TEST_F(PixlaneRead, WhatTheCallerReadItWritesBackElsewhere)
+{
+    // Read a region through the caller, then write it back through the caller as a
+    // repeat of that region over the document (no gaps): every pixel is the region's.
+    const VRect from{4, 6, 14, 26};
+    const VRect region{0, 0, 10, 20};
+    CPILayerPort layer(m_ports, psapi::kImageModeRGB, "copy", 8);
+    ASSERT_EQ(layer.SetRect(region), 0);
+    ASSERT_EQ(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kRead, &layer, nullptr, nullptr,
+                                                    from, region, false, 0x7, 0, 0, 0, 0, 0, 0, true,
+                                                    nullptr),
+              0);
+    std::vector<uint32_t> before;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            before.push_back(Document(0, x, y));
+    VRapport repeat{};
+    repeat.offsetDen = 1;
+    const VRect whole{0, 0, kHeight, kWidth};
+    ASSERT_EQ(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, &layer, &repeat, nullptr,
+                                                    region, whole, false, 0x1, 0, 0, 0, 0, 0, 0, false,
+                                                    nullptr),
+              0);
+    int mismatches = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            mismatches +=
+                Document(0, x, y) != before[size_t((from.top + y % 10) * kWidth + from.left + x % 20)];
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(PixlaneRead, OffsetAndWrapMoveWhatIsRead)
 {
     struct Case
