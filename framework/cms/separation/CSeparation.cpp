@@ -69,17 +69,30 @@ private:
     uint8_t* m_bytes;
 };
 
+std::vector<const CSeparation*>& Live()
+{
+    static std::vector<const CSeparation*> live;
+    return live;
+}
+
 } // namespace
+
+const std::vector<const CSeparation*>& CSeparation::LiveSeparations()
+{
+    return Live();
+}
 
 CSeparation::CSeparation(CMemoryController* controller)
     : CSortableList(controller, static_cast<int32_t>(sizeof(CSeparationItem*))),
       m_undo(std::make_unique<CStreamUndo>(controller, kUndoCapacity))
 {
     ResetHeader();
+    Live().push_back(this);
 }
 
 CSeparation::~CSeparation()
 {
+    std::erase(Live(), this);
     m_undo.reset();
     DeleteAllItems();
 }

@@ -118,6 +118,10 @@ public:
     void RebindChannelFilters(const std::vector<std::string>& names, int32_t skipIndex);
     void ResetForwardSeparationLinks();
 
+    // Every separation that exists in this process (host thread only): a drop
+    // uses a dragged address only when it is an item or filter of one of them.
+    static const std::vector<const CSeparation*>& LiveSeparations();
+
     // The number a name sorts by (64 bits, saturating).
     static int64_t NameNumber(const std::string& name);
     // H, S, L of an item's colour bytes as they are.

@@ -34,7 +34,8 @@ uint8_t RunCMY(const SepCMYParams& p, uint8_t r, uint8_t g, uint8_t b, uint8_t d
 {
     CSeparationCMYIF kernel;
     kernel.SetParameters(&p);
-    TestImage source = OnePixel({{0, r}, {1, g}, {2, b}}, planes);
+    TestImage source =
+        planes > 2 ? OnePixel({{0, r}, {1, g}, {2, b}}, planes) : OnePixel({{0, r}, {1, g}}, planes);
     return RunOnePixel(kernel, source, d);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// The filter list of a separation item seen as marked entries. A filter's
+// drag data is one 'pFIL' "FilterData" flavour carrying its address; the list
+// takes no drops.
+
+#include "framework/cms/separation/CListMarked.h"
+
+class CSeparationItem;
+
+class CSeparationFilterMarked : public CListMarked
+{
+public:
+    explicit CSeparationFilterMarked(CSeparationItem* item);
+    ~CSeparationFilterMarked() override;
+
+    int16_t AddDragData(int32_t index, CDataContainer& drag) override;
+    bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+
+protected:
+    CMarker* MarkerAt(int32_t index) const override;
+};
