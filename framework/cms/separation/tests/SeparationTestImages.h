@@ -11,12 +11,14 @@
 // An analysis image of planes 0..10 (document channel 3 at plane 10).
 inline constexpr int32_t kAnalysisPlanes = 11;
 
-// One pixel: the analysis planes given, all others 0.
+// One pixel: the analysis planes given, all others 0. An image of fewer planes (to
+// show a kernel leaving a short source alone) drops the values it has no plane for.
 inline TestImage OnePixel(std::initializer_list<std::pair<int32_t, uint8_t>> planes, int32_t planeCount = 11)
 {
     TestImage image(1, 1, planeCount);
     for (const auto& [plane, value] : planes)
-        image.At(0, 0, plane) = value;
+        if (plane < planeCount)
+            image.At(0, 0, plane) = value;
     return image;
 }
 
