@@ -1,5 +1,7 @@
 #include "libs/color/NColorBaseXML.h"
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include <Poco/DOM/Element.h>
@@ -81,6 +83,19 @@ void NColorBaseXML::FillXML(NXML& out) const
         const std::string tag = GetTagName();
         if (out.GetNamePool() == nullptr && out.CreateDocument(tag) != 0)
             return;
+        if (m_defaults.GetNamePool() == nullptr) {
+            if (m_defaultList == nullptr)
+                return;
+            for (const auto& [name, value] : *m_defaultList) {
+                std::string present;
+                if (out.GetRootAttribute(name, &present))
+                    continue;
+                // The text takes the same way as when it is read from a document.
+                const NString fallback(value, m_defaults.GetEncoding());
+                out.SetAttribute(tag, name, fallback.GetStdString(NString::kEncodingUTF8));
+            }
+            return;
+        }
         const NAttributeList* defaults = m_defaults.GetRootAttributes();
         if (defaults == nullptr)
             return;
@@ -122,7 +137,7 @@ bool NColorBaseXML::GetString(const std::string& key, NString& out) const
 {
     try {
         std::string value;
-        if (!m_record.GetRootAttribute(key, &value) && !m_defaults.GetRootAttribute(key, &value))
+        if (!m_record.GetRootAttribute(key, &value) && !GetDefault(key, &value))
             return false;
         out = NString(value, NString::kEncodingUTF8);
         return true;
@@ -321,22 +336,38 @@ void DropDocument(NXML& store)
 void NColorBaseXML::WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes)
 {
     try {
-        if (attributes.size() == 0) {
-            // The bare element gives nothing to read, write or copy but itself,
-            // and most records have no defaults: they keep no document (and no
-            // name pool) for it.
-            if (m_defaults.GetNamePool() != nullptr)
-                DropDocument(m_defaults);
-            m_bareDefaults = true;
-            return;
+        // Most records have defaults, so a document each (with its name pool)
+        // made them costly; the list answers everything the defaults are asked.
+        auto list = std::make_shared<DefaultList>();
+        list->reserve(attributes.size());
+        for (const auto& [name, value] : attributes) {
+            // A name given twice keeps its first spelling and takes the last value.
+            auto same = std::find_if(list->begin(), list->end(), [&](const auto& entry) {
+                return Poco::icompare(entry.first, name) == 0;
+            });
+            if (same != list->end())
+                same->second = value;
+            else
+                list->emplace_back(name, value);
         }
-        m_bareDefaults = false;
-        const std::string tag = GetTagName();
-        m_defaults.CreateDocument(tag, static_cast<unsigned long>(attributes.size()) + 1);
-        for (const auto& [name, value] : attributes)
-            m_defaults.SetAttribute(tag, name, value);
+        if (m_defaults.GetNamePool() != nullptr)
+            DropDocument(m_defaults);
+        m_defaultList = std::move(list);
     } catch (...) {
     }
+}
+
+bool NColorBaseXML::GetDefault(const std::string& key, std::string* value) const
+{
+    if (m_defaults.GetNamePool() != nullptr || m_defaultList == nullptr)
+        return m_defaults.GetRootAttribute(key, value);
+    for (const auto& [name, text] : *m_defaultList) {
+        if (Poco::icompare(name, key) == 0) {
+            *value = text;
+            return true;
+        }
+    }
+    return false;
 }
 
 void NColorBaseXML::ReadXMLText(const void* text, uint32_t length)
@@ -361,7 +392,7 @@ void NColorBaseXML::DropStores()
 {
     DropDocument(m_record);
     DropDocument(m_defaults);
-    m_bareDefaults = false;
+    m_defaultList.reset();
 }
 
 bool NColorBaseXML::TakeChildren(const std::string& name, const std::function<void(const NXML&)>& take)
@@ -396,11 +427,10 @@ void NColorBaseXML::CopyXML(const NColorBaseXML& other)
         m_record.Assign(other.m_record);
         if (other.m_defaults.GetNamePool() != nullptr) {
             m_defaults.Assign(other.m_defaults);
-            m_bareDefaults = false;
-        } else if (other.m_bareDefaults) {
-            // Copying the bare element replaced ours with a store that holds nothing.
+            m_defaultList.reset();
+        } else if (other.m_defaultList != nullptr) {
             DropDocument(m_defaults);
-            m_bareDefaults = true;
+            m_defaultList = other.m_defaultList;
         }
     } catch (...) {
     }
@@ -429,6 +459,7 @@ bool NColorBaseXML::GetChildXML(const std::string& name, NXML& out) const
         std::string key = ChildKey(m_record, tag, name);
         if (!key.empty())
             return m_record.GetNode(key, &out, -1);
+        // Listed defaults have no children.
         key = ChildKey(m_defaults, tag, name);
         return !key.empty() && m_defaults.GetNode(key, &out, -1);
     } catch (...) {

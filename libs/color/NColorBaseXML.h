@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "libs/color/ColorCMM.h"
 #include "libs/utilities/NBaseObject.h"
@@ -89,7 +91,9 @@ public:
     static bool IsTruthWord(const std::string& text);
 
 protected:
-    // The defaults store becomes the record's element with these attributes.
+    // The defaults become the record's element with these attributes. They are
+    // kept as a list, not in m_defaults: a class that edits m_defaults itself
+    // writes its whole document there instead.
     void WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes);
     // Parses the text and reads it with SetXML (the caller's override when called
     // from a derived constructor); text that is not XML leaves the record alone.
@@ -124,9 +128,14 @@ protected:
     NXML m_defaults;
 
 private:
-    // The defaults are the record's bare element, kept as no document at all: it
-    // only matters when the record is copied over one that has defaults.
-    bool m_bareDefaults = false;
+    using DefaultList = std::vector<std::pair<std::string, std::string>>;
+    // The defaults' value of key (matched without regard to case).
+    bool GetDefault(const std::string& key, std::string* value) const;
+
+    // The defaults WriteDefaults gave, shared by copies (never changed once
+    // made). A document in m_defaults, which a class may write itself, takes
+    // their place.
+    std::shared_ptr<const DefaultList> m_defaultList;
     // A same-value test: both missing is equal, one missing differs.
     template <typename Equal>
     bool SameValue(const std::string& key, const NColorBaseXML& other, Equal equal) const;

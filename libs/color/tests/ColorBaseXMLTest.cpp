@@ -41,6 +41,14 @@ public:
     std::string GetTagName() const override { return "Listed"; }
 };
 
+// A name given twice, in another letter case.
+class TwiceListedRecord : public NColorBaseXML
+{
+public:
+    TwiceListedRecord() { WriteDefaults({{"Mode", "Fast"}, {"Size", "2"}, {"MODE", "Slow"}}); }
+    std::string GetTagName() const override { return "Twice"; }
+};
+
 std::string Attr(const NColorBaseXML& record, const std::string& key)
 {
     NString value("unset");
@@ -265,4 +273,11 @@ TEST(ColorBaseXML, CopiesCarryTheDefaultsOfTheSource)
     EXPECT_FALSE(bare.GetChildXML("Mode", child));
     bare.SetCString("Mode", "Slow");
     EXPECT_EQ(Text(BareRecord(bare).GetXML()), "<Bare Mode=\"Slow\"/>");
+    // The first spelling with the last value, wherever the defaults are read.
+    TwiceListedRecord twice;
+    EXPECT_EQ(Attr(twice, "mode"), "Slow");
+    EXPECT_EQ(Text(twice.GetXML()), "<Twice Mode=\"Slow\" Size=\"2\"/>");
+    NAttributeList attributes;
+    ASSERT_TRUE(twice.GetXML().GetAttributes("Twice", &attributes));
+    EXPECT_EQ(attributes, (NAttributeList{{"Mode", "Slow"}, {"Size", "2"}}));
 }
