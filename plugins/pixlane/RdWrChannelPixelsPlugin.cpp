@@ -1,5 +1,10 @@
 #include "plugins/pixlane/RdWrChannelPixelsPlugin.h"
 
+#include "framework/filters/CMultiplyIC.h"
+#include "framework/filters/CMultiplyTransColorIC.h"
+#include "framework/filters/CNormalIC.h"
+#include "framework/filters/CNormalTransColorIC.h"
+#include "framework/filters/CompositionParams.h"
 #include "framework/host/CPILayerPort.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/CRepeater.h"
@@ -11,6 +16,7 @@
 #include "plugins/pixlane/RepeatChannelTransfer.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -225,11 +231,6 @@ void RdWrChannelPixelsPlugin::ReadWrite()
     }
     if (blend != FourCC("Nrml") && blend != FourCC("Mltp"))
         return; // nothing moves for a blend mode this helper does not have
-    if (gapV < 0 || gapH < 0) {
-        // Overlapping tiles are blended; that work is not part of this module yet.
-        m_frame.KeepError(psapi::kPSNotImplementedErr);
-        return;
-    }
     if (!document)
         return;
     if (!m_channelPorts)
@@ -245,7 +246,20 @@ void RdWrChannelPixelsPlugin::ReadWrite()
         return;
     }
     const bool gaps = gapV != 0 || gapH != 0;
+    const bool overlap = gapV < 0 || gapH < 0;
     const int16_t mode = record.imageMode;
+    const bool multiply = blend == FourCC("Mltp");
+    CNormalIC normal;
+    CMultiplyIC product;
+    CImageComposition& colour = multiply ? static_cast<CImageComposition&>(product) : normal;
+    // A transparent-colour composition keyed to one value, made for each use.
+    CNormalTransColorIC normalKeyed;
+    CMultiplyTransColorIC productKeyed;
+    const auto keyed = [&](uint8_t key) -> CImageComposition& {
+        CImageComposition& c = multiply ? static_cast<CImageComposition&>(productKeyed) : normalKeyed;
+        static_cast<TTransColorParams*>(c.GetParameters())->transparentColor[0] = key;
+        return c;
+    };
     // The source of a document channel: the channel itself ('RdWr'), or the caller's
     // matching channel port ('Writ'; none skips the channel).
     const bool fromCaller = m_frame.Command() == kWrite;
@@ -263,15 +277,63 @@ void RdWrChannelPixelsPlugin::ReadWrite()
             port = layerPort->FindChannelByType(c.channelType, 0);
         return port ? port->GetHostPort() : nullptr;
     };
+    // The mask of overlapping tiles: the document's (or, for 'Writ', the caller's)
+    // transparency, else one made from where the composite channels differ from their
+    // fill values, when composite channels or layer masks are to blend.
+    PIChannelPort mask = nullptr;
+    if (overlap) {
+        if (fromCaller) {
+            CPIChannelPort* t = layerPort->FindChannelByType(psapi::kChannelTransparency, 0);
+            if (!t)
+                t = layerPort->FindChannelByType(psapi::kChannelTransparency, -1);
+            mask = t ? t->GetHostPort() : nullptr;
+        } else {
+            for (const ChannelList& list : kChannelLists)
+                for (const ReadChannelDesc* c = document->*list.list; c && !mask; c = c->next)
+                    if (c->channelType == psapi::kChannelTransparency)
+                        mask = c->port;
+        }
+        const bool blends = m_masks[0] != 0 || m_masks[1] != 0; // 'CMCm', 'CMLM'
+        if (!mask && blends) {
+            std::vector<PIChannelPort> composite;
+            std::vector<uint8_t> keys;
+            int32_t i = 0;
+            for (const ReadChannelDesc* c = document->targetCompositeChannels; c; c = c->next, ++i) {
+                const PIChannelPort port = sourceOf(*c, &ReadImageDocumentDesc::targetCompositeChannels, i);
+                if (!port)
+                    continue;
+                composite.push_back(port);
+                // The first four channels take fill values 0 to 3, further ones 255.
+                keys.push_back(i < 4 ? fills[i] : 255);
+            }
+            try {
+                m_frame.KeepError(
+                    transfer->BuildColorMask(composite.data(), keys.data(), int32_t(composite.size())));
+            } catch (const NException& e) {
+                m_frame.KeepError(e.GetCode() != 0 ? e.GetCode() : psapi::kPSMemFullErr);
+                return;
+            }
+            mask = transfer->Mask();
+        }
+        transfer->SetMask(mask);
+    }
     const auto move = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list,
                           int32_t position) {
         const PIChannelPort source = sourceOf(c, list, position);
         if (!source || !c.writePort)
             return;
         RepeatChannelTransfer::Kind kind = RepeatChannelTransfer::Kind::Copy;
+        CImageComposition* composition = nullptr;
         bool fill = gaps;
         uint8_t value = FillValue(c.channelType, mode, fills);
-        if (list == &ReadImageDocumentDesc::targetTransparency) {
+        const bool colourRow = c.channelType <= psapi::kChannelBitmap || c.channelType > psapi::kChannelSpot;
+        if (m_channelName) {
+            if (overlap) {
+                kind = colourRow && mask ? RepeatChannelTransfer::Kind::MaskedBlend
+                                         : RepeatChannelTransfer::Kind::Blend;
+                composition = colourRow ? &colour : &keyed(value);
+            }
+        } else if (list == &ReadImageDocumentDesc::targetTransparency) {
             // Transparency starts cleared; with gaps the greater coverage wins.
             fill = true;
             value = 0;
@@ -279,8 +341,16 @@ void RdWrChannelPixelsPlugin::ReadWrite()
         } else if (list == &ReadImageDocumentDesc::alphaChannels ||
                    list == &ReadImageDocumentDesc::selection) {
             value = 255;
+            if (overlap) {
+                kind = RepeatChannelTransfer::Kind::Blend;
+                composition = &keyed(255);
+            }
+        } else if (overlap && mask) {
+            // Composite channels and layer masks blend where the tiles overlap.
+            kind = RepeatChannelTransfer::Kind::MaskedBlend;
+            composition = list == &ReadImageDocumentDesc::targetLayerMask ? &keyed(value) : &colour;
         }
-        m_frame.KeepError(transfer->Channel(source, c.writePort, kind, fill, value));
+        m_frame.KeepError(transfer->Channel(source, c.writePort, kind, fill, value, composition));
     };
     if (m_channelName) {
         // The first channel of that name, target lists first; merged lists are never written.

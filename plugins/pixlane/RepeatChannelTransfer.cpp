@@ -1,6 +1,8 @@
 #include "plugins/pixlane/RepeatChannelTransfer.h"
 
 #include "framework/filters/CMaxIC.h"
+#include "framework/filters/color/CFillColorIF.h"
+#include "framework/filters/color/CTransparentColorIF.h"
 #include "libs/geometric/CRepeaterIterator.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
@@ -18,7 +20,7 @@ RepeatChannelTransfer::RepeatChannelTransfer(const PSChannelPortsSuite3& ports, 
                                              int32_t walkOrder, const VRect& from, const VRect& to,
                                              VPoint offset, int32_t depth)
     : m_ports(ports), m_hooks(hooks), m_repeater(record, gapV, gapH), m_from(from), m_to(to),
-      m_offset(offset), m_wrapV(record.originV), m_wrapH(record.originH)
+      m_offset(offset), m_wrapV(record.originV), m_wrapH(record.originH), m_depth(depth)
 {
     if (walkOrder >= 0)
         m_repeater.SetWalkOrder(walkOrder);
@@ -34,6 +36,31 @@ RepeatChannelTransfer::~RepeatChannelTransfer()
 {
     if (m_scratch)
         m_ports.Dispose(&m_scratch);
+    if (m_maskScratch)
+        m_ports.Dispose(&m_maskScratch);
+}
+
+int16_t RepeatChannelTransfer::BuildColorMask(const PIChannelPort* channels, const uint8_t* fills,
+                                              int32_t count)
+{
+    if (const SPErr err = m_ports.New(&m_maskScratch, &m_from, 8, 1); err != 0 || !m_maskScratch)
+        throw NException("no scratch port for the colour mask",
+                         err != 0 ? int32_t(err) : psapi::kPSMemFullErr);
+    m_mask = m_maskScratch;
+    CFillColorIF clear;
+    if (const int16_t err =
+            CPSChannelProcs::FilterChannelRect(&m_ports, &m_controller, m_maskScratch, m_maskScratch, m_from,
+                                               m_from.left, m_from.top, clear, nullptr))
+        return err;
+    for (int32_t i = 0; i < count; ++i) {
+        CTransparentColorIF key;
+        static_cast<uint8_t*>(key.GetParameters())[0] = fills[i];
+        if (const int16_t err =
+                CPSChannelProcs::FilterChannelRect(&m_ports, &m_controller, channels[i], m_maskScratch,
+                                                   m_from, m_from.left, m_from.top, key, nullptr))
+            return err;
+    }
+    return 0;
 }
 
 int32_t RepeatChannelTransfer::RollPieces(const VRect& rect, int32_t shiftV, int32_t shiftH, int32_t th,
@@ -89,8 +116,12 @@ int16_t RepeatChannelTransfer::Cache(PIChannelPort source)
 }
 
 int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill,
-                                       uint8_t value)
+                                       uint8_t value, CImageComposition* composition)
 {
+    if ((kind == Kind::Blend || kind == Kind::MaskedBlend) && !composition)
+        return psapi::kPSParamErr;
+    if (kind == Kind::MaskedBlend && !m_mask)
+        kind = Kind::Blend;
     if (const int16_t err = Cache(source))
         return err;
     if (fill) {
@@ -109,12 +140,29 @@ int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort desti
                          m_from.left + tilePart.right};
         const int32_t h = m_offset.h + placed.left - m_to.left;
         const int32_t v = m_offset.v + placed.top - m_to.top;
-        const int16_t err =
-            kind == Kind::Copy
-                ? CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, m_scratch, destination, part, h,
-                                                   v, nullptr)
-                : CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, m_scratch, destination,
+        // Compositions take the destination as the lower source, at the place.
+        const VRect place{v, h, v + (part.bottom - part.top), h + (part.right - part.left)};
+        int16_t err = 0;
+        switch (kind) {
+        case Kind::Copy:
+            err = CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, m_scratch, destination, part, h,
+                                                   v, nullptr);
+            break;
+        case Kind::Max:
+            err = CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, m_scratch, destination,
                                                        destination, part, h, v, h, v, max, nullptr);
+            break;
+        case Kind::Blend:
+            err = CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, destination, m_scratch,
+                                                       destination, place, part.left, part.top, h, v,
+                                                       *composition, nullptr);
+            break;
+        case Kind::MaskedBlend:
+            err = CPSChannelProcs::ComposeChannelRectsMasked(&m_ports, &m_controller, destination, nullptr,
+                                                             m_scratch, m_mask, destination, place, part.left,
+                                                             part.top, h, v, *composition, nullptr);
+            break;
+        }
         if (err != 0)
             return err;
         if (m_hooks.TestAbort())

@@ -16,12 +16,16 @@
 
 #include <cstdint>
 
+class CImageComposition;
+
 class RepeatChannelTransfer
 {
 public:
     enum class Kind {
-        Copy, // the repeated pieces replace the destination's pixels
-        Max   // the greater of the repeated piece and the destination wins
+        Copy,       // the repeated pieces replace the destination's pixels
+        Max,        // the greater of the repeated piece and the destination wins
+        Blend,      // the piece over the destination through the composition
+        MaskedBlend // as Blend, the piece's coverage read from the mask port
     };
 
     // record: the repeat (tile = from, wrap offsets at originV/originH); gaps between
@@ -47,7 +51,17 @@ public:
 
     // Caches source's 'From', fills the destination over (0, 0, area height, area width)
     // with value when fill is set, then walks the repeat.
-    int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value);
+    // Blend and MaskedBlend compose through composition (the destination is the lower
+    // source, the piece the upper) with the mask port given to SetMask.
+    int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value,
+                    CImageComposition* composition = nullptr);
+    void SetMask(PIChannelPort mask) { m_mask = mask; }
+    PIChannelPort Mask() const { return m_mask; }
+
+    // A mask over 'From' made here: 255 where any of the channels differs from its fill
+    // value, 0 where all of them equal theirs (the background showing through). Throws
+    // (NException) when the port cannot be made; answers the first channel error.
+    int16_t BuildColorMask(const PIChannelPort* channels, const uint8_t* fills, int32_t count);
 
 private:
     int16_t Cache(PIChannelPort source);
@@ -62,4 +76,7 @@ private:
     int32_t m_wrapV;
     int32_t m_wrapH;
     PIChannelPort m_scratch = nullptr;
+    PIChannelPort m_mask = nullptr;
+    PIChannelPort m_maskScratch = nullptr; // owned when BuildColorMask made it
+    int32_t m_depth = 8;
 };

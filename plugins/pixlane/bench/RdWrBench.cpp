@@ -117,6 +117,36 @@ void RdWr(benchmark::State& state)
 }
 BENCHMARK(RdWr)->Arg(0)->Arg(8)->ArgName("gap")->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void WriteOverlapping(benchmark::State& state)
+{
+    // The caller's 512 x 512 tile written over the document with tiles overlapping by 8
+    // pixels: blended through the colour mask made from the caller's channels.
+    Bench& b = Shared();
+    const void* suite = nullptr;
+    b.host->BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite);
+    {
+        CPILayerPort layer(static_cast<const PSChannelPortsSuite3*>(suite), psapi::kImageModeCMYK, "write",
+                           8);
+        layer.SetRect(VRect{0, 0, kTile, kTile});
+        for (int16_t type :
+             {psapi::kChannelCyan, psapi::kChannelMagenta, psapi::kChannelYellow, psapi::kChannelBlack})
+            layer.AddChannel(type, "", 0);
+        VRapport repeat{};
+        repeat.offsetNum = 1;
+        repeat.offsetDen = 2;
+        Repeat display{};
+        display.value1 = display.value2 = -8;
+        std::memset(display.color, 255, 4);
+        display.blendMode = FourCC("Nrml");
+        psapi::ActionDescriptor request = Transfer(FourCC("Writ"), &layer, &repeat, &display,
+                                                   VRect{0, 0, kTile, kTile}, VRect{0, 0, kSize, kSize});
+        PlayBeside(state, request, size_t(kSize) * kSize * 4);
+    }
+    b.host->BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+    CountPixels(state);
+}
+BENCHMARK(WriteOverlapping)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void ReadQuarter(benchmark::State& state)
 {
     Bench& b = Shared();

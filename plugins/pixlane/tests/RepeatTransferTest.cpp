@@ -137,6 +137,23 @@ protected:
         }
     }
 
+    // The caller's red, green and blue ports over 'From' with the document's pixels there,
+    // their bits flipped by flip (so what lands in the document shows where it came from).
+    void FillCaller(CPILayerPort& layer, const PSChannelPortsSuite3& ports, uint8_t flip)
+    {
+        for (int16_t type : {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue}) {
+            CPIChannelPort* c = layer.AddChannel(type, "", 0);
+            ASSERT_NE(c, nullptr);
+            std::vector<uint8_t> bytes;
+            for (int32_t y = kFrom.top; y < kFrom.bottom; ++y)
+                for (int32_t x = kFrom.left; x < kFrom.right; ++x)
+                    bytes.push_back(uint8_t(m_before[size_t(type - 1)][size_t(y * kWidth + x)] ^ flip));
+            VRect r = kFrom;
+            PixelMemoryDesc d{bytes.data(), (kFrom.right - kFrom.left) * 8, 8, 0, 8};
+            ASSERT_EQ(ports.WritePixelsToBaseLevel(c->GetHostPort(), &r, &d), 0);
+        }
+    }
+
     helpertest::HelperProbe m_probe;
     std::vector<std::vector<uint32_t>> m_before;
 };
@@ -249,6 +266,100 @@ TEST_F(RepeatTransfer, TheRulerOriginMovesToTheDestination)
     EXPECT_EQ(v, -10 * 65536);
 }
 
+TEST_F(RepeatTransfer, OverlappingTilesBlendThroughTheColourMask)
+{
+    // Where every channel of a tile pixel holds its fill value, the pixel is background
+    // and the tile below shows through; elsewhere the later tile of the walk (columns
+    // left to right, each top to bottom) covers the earlier one.
+    for (const Layout& s : {Layout{"overlaps", 0, 0, 1, -3, -2, 0, 0},
+                            Layout{"overlaps on a half drop", 0, 1, 2, -2, -4, 0, 0}}) {
+        SCOPED_TRACE(s.what);
+        m_probe.Stop();
+        ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+        const uint8_t fills[3] = {11, 22, 33};
+        auto& channels = m_probe.Doc().MutableChannels();
+        for (size_t i = 0; i < 3; ++i)
+            for (int32_t y = kFrom.top + 2; y < kFrom.top + 6; ++y)
+                for (int32_t x = kFrom.left + 1; x < kFrom.left + 5; ++x) {
+                    channels[i].plane.Set(x, y, fills[i]);
+                    m_before[i][size_t(y * kWidth + x)] = fills[i];
+                }
+        const VRapport repeat = RepeatOf(s);
+        const Repeat display = DisplayOf(s);
+        const Answer a = m_probe.Play(kPixlane, RdWr(repeat, display));
+        EXPECT_EQ(a.result, "OK  ");
+        EXPECT_EQ(a.error, 0);
+
+        const int32_t h = kFrom.bottom - kFrom.top, w = kFrom.right - kFrom.left;
+        const int32_t stepV = h + s.gapV, stepH = w + s.gapH, drop = s.num * stepV / s.den;
+        std::vector<std::vector<uint32_t>> want(3, std::vector<uint32_t>(size_t(kWidth * kHeight)));
+        for (size_t i = 0; i < 3; ++i)
+            std::fill(want[i].begin(), want[i].end(), fills[i]);
+        for (int32_t column = -4; column <= kWidth / stepH + 1; ++column)
+            for (int32_t row = -12; row <= kHeight / stepV + 8; ++row)
+                for (int32_t ty = 0; ty < h; ++ty)
+                    for (int32_t tx = 0; tx < w; ++tx) {
+                        const int32_t y = column * drop + row * stepV + ty, x = column * stepH + tx;
+                        if (y < 0 || y >= kHeight || x < 0 || x >= kWidth)
+                            continue;
+                        const size_t from = size_t((kFrom.top + ty) * kWidth + kFrom.left + tx);
+                        bool background = true;
+                        for (size_t i = 0; i < 3; ++i)
+                            background = background && m_before[i][from] == fills[i];
+                        if (!background)
+                            for (size_t i = 0; i < 3; ++i)
+                                want[i][size_t(y * kWidth + x)] = m_before[i][from];
+                    }
+        for (size_t i = 0; i < 3; ++i) {
+            const auto got = Samples(m_probe.Doc().Channels()[i].plane);
+            int mismatches = 0;
+            for (size_t p = 0; p < got.size(); ++p)
+                if (got[p] != want[i][p] && mismatches++ < 3)
+                    ADD_FAILURE() << "channel " << i << " at (" << p % kWidth << ", " << p / kWidth
+                                  << "): " << got[p] << ", expected " << want[i][p];
+            EXPECT_EQ(mismatches, 0) << "channel " << i;
+        }
+    }
+}
+
+TEST_F(RepeatTransfer, WritingOverlapsFromTheCallerBlendsAsInsideTheDocument)
+{
+    // The caller holds the document's 'From' without transparency: its colour mask is
+    // made from its own channels, so 'Writ' leaves what 'RdWr' leaves.
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const Layout s{"overlaps", 0, 1, 2, -3, -2, 0, 0};
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    const void* suite = nullptr;
+    ASSERT_EQ(
+        m_probe.Host().BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite),
+        0);
+    const auto* ports = static_cast<const PSChannelPortsSuite3*>(suite);
+    std::vector<std::vector<uint32_t>> written;
+    {
+        CPILayerPort layer(ports, psapi::kImageModeRGB, "write", 8);
+        ASSERT_EQ(layer.SetRect(kFrom), 0);
+        ASSERT_NO_FATAL_FAILURE(FillCaller(layer, *ports, 0));
+        EXPECT_EQ(m_probe
+                      .Play(kPixlane,
+                            helpertest::TransferRequest("Writ", &layer, &repeat, &display, kFrom, kTo, 0x7))
+                      .error,
+                  0);
+        for (size_t i = 0; i < 3; ++i)
+            written.push_back(Samples(m_probe.Doc().Channels()[i].plane));
+        EXPECT_NE(written[0], m_before[0]);
+    }
+    m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+    auto& channels = m_probe.Doc().MutableChannels();
+    for (size_t i = 0; i < 3; ++i)
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                channels[i].plane.Set(x, y, m_before[i][size_t(y * kWidth + x)]);
+    EXPECT_EQ(m_probe.Play(kPixlane, RdWr(repeat, display)).error, 0);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Samples(m_probe.Doc().Channels()[i].plane), written[i]) << i;
+}
+
 TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
 {
     ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
@@ -262,18 +373,7 @@ TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
         // bits flipped, so what lands in the document shows where it came from.
         CPILayerPort layer(ports, psapi::kImageModeRGB, "write", 8);
         ASSERT_EQ(layer.SetRect(kFrom), 0);
-        for (int16_t type : {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue}) {
-            CPIChannelPort* c = layer.AddChannel(type, "", 0);
-            ASSERT_NE(c, nullptr);
-            std::vector<uint8_t> bytes;
-            for (int32_t y = kFrom.top; y < kFrom.bottom; ++y)
-                for (int32_t x = kFrom.left; x < kFrom.right; ++x)
-                    bytes.push_back(uint8_t(m_before[size_t(type - 1)][size_t(y * kWidth + x)] ^ 0x55));
-            VRect r = kFrom;
-            const int32_t width = kFrom.right - kFrom.left;
-            PixelMemoryDesc d{bytes.data(), width * 8, 8, 0, 8};
-            ASSERT_EQ(ports->WritePixelsToBaseLevel(c->GetHostPort(), &r, &d), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(FillCaller(layer, *ports, 0x55));
         const Layout s{"half drop with gaps", 0, 1, 2, 2, 4, 3, 1};
         const VRapport repeat = RepeatOf(s);
         const Repeat display = DisplayOf(s);
