@@ -71,6 +71,26 @@ bool CLayoutBody::SetAttribute(const std::string& key, const char* value, int32_
         }
         return true;
     }
+    if (key == "BEGINCHAR=" || key == "ENDCHAR=" || key == "SEPARATORCHAR=") {
+        // Decimal codes split at commas, empty tokens skipped; a set holds 15
+        // characters, so further codes are dropped.
+        LayoutCharSet set{};
+        int32_t at = 0;
+        while (at < length && set[0] < 15) {
+            int first = 0, last = 0;
+            if (!ScanDelimitedToken(value + at, length - at, &first, &last, ",", 1))
+                break;
+            set[++set[0]] = static_cast<uint8_t>(LayoutValueToInt(value + at + first, last - first + 1));
+            at += last + 1;
+        }
+        if (key == "BEGINCHAR=")
+            SetBeginChars(set);
+        else if (key == "ENDCHAR=")
+            SetEndChars(set);
+        else
+            SetSeparatorChars(set);
+        return true;
+    }
     return CLayoutContainer::SetAttribute(key, value, length, baseFolder);
 }
 

@@ -1,7 +1,9 @@
 #include "framework/layout/CLayoutContainer.h"
 
 #include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutItem.h"
+#include "framework/layout/CLayoutRepeat.h"
 #include "framework/layout/CLayoutTextItem.h"
 #include "libs/geometric/CScopeSearch.h"
 #include "libs/geometric/TextScanners.h"
@@ -148,9 +150,20 @@ int32_t CLayoutContainer::GetNestingDepth() const
 
 int16_t CLayoutContainer::Parse(char* text, int32_t length, const char* baseFolder)
 {
+    bool tooDeep = false;
+    const int16_t children = ParseChildTags(text, length, baseFolder, m_children, tooDeep);
+    if (children != 0)
+        return children;
+    const int16_t own = CLayoutElement::Parse(text, length, baseFolder);
+    return tooDeep ? -50 : own;
+}
+
+int16_t CLayoutContainer::ParseChildTags(char* text, int32_t length, const char* baseFolder,
+                                         std::vector<std::unique_ptr<CLayoutElement>>& into, bool& tooDeep)
+{
     // A hostile template cannot nest containers without end: past the limit the
     // child tags are skipped and the parse reports -50.
-    const bool tooDeep = GetNestingDepth() > kLayoutMaxNesting;
+    tooDeep = GetNestingDepth() > kLayoutMaxNesting;
     CScopeSearch pairs;
     pairs.SetText(text, length);
     pairs.SetDelimiters('<', '>');
@@ -161,6 +174,9 @@ int16_t CLayoutContainer::Parse(char* text, int32_t length, const char* baseFold
         std::unique_ptr<CLayoutElement> child;
         if (!tooDeep) {
             switch (ClassifyChild(childText, childLength)) {
+            case ChildTag::Repeat:
+                child = std::make_unique<CLayoutRepeat>(m_controller, this);
+                break;
             case ChildTag::Item:
                 child = std::make_unique<CLayoutItem>(m_controller, this);
                 break;
@@ -170,9 +186,15 @@ int16_t CLayoutContainer::Parse(char* text, int32_t length, const char* baseFold
             case ChildTag::Field:
                 child = std::make_unique<CLayoutFieldItem>(m_controller, this);
                 break;
+            case ChildTag::FilterColor:
+                child = std::make_unique<CLayoutFilterColorItem>(m_controller, this);
+                break;
+            case ChildTag::Gradient:
+                child = std::make_unique<CLayoutGradientItem>(m_controller, this);
+                break;
             default:
-                // Repeated cells and the colour, gradient and image items come with
-                // their own elements; until then their tags are skipped like unknown ones.
+                // Image items come with their own element; until then their tags
+                // are skipped like unknown ones.
                 break;
             }
         }
@@ -180,12 +202,11 @@ int16_t CLayoutContainer::Parse(char* text, int32_t length, const char* baseFold
             const int16_t result = child->Parse(childText, childLength, baseFolder);
             if (result != 0)
                 return result;
-            m_children.push_back(std::move(child));
+            into.push_back(std::move(child));
         }
         Blank(childText, 0, childLength);
     }
-    const int16_t own = CLayoutElement::Parse(text, length, baseFolder);
-    return tooDeep ? -50 : own;
+    return 0;
 }
 
 void CLayoutContainer::Draw(NDrawer* drawer, double scale)
@@ -397,10 +418,155 @@ int32_t CLayoutContainer::MapIndex(int32_t entry) const
 void CLayoutContainer::CopyContainer(const CLayoutContainer& other)
 {
     CopyFrom(other, true);
+    m_inheritChars = other.m_inheritChars;
     m_beginChars = other.m_beginChars;
     m_endChars = other.m_endChars;
     m_separatorChars = other.m_separatorChars;
     DeleteChildren();
     for (const auto& child : other.m_children)
         m_children.emplace_back(child->Clone(this));
+}
+
+namespace {
+
+const CLayoutContainer* InheritFrom(const CLayoutElement* parent)
+{
+    return parent && IsContainerKind(parent->GetKind()) ? static_cast<const CLayoutContainer*>(parent)
+                                                        : nullptr;
+}
+
+bool IsTextChild(const CLayoutElement* child)
+{
+    const uint32_t kind = child->GetKind();
+    return kind == kLayoutKindText || kind == kLayoutKindField;
+}
+
+// The child's text filled or cut to its MAXLENGTH, without the mark.
+std::string ExportedText(const CLayoutElement* child)
+{
+    std::string text = static_cast<const CLayoutTextItem*>(child)->GetFilledText();
+    return text.substr(std::min<size_t>(3, text.size()));
+}
+
+// The first start position in [from, from + 256) where the bytes of the set lie
+// wholly inside the text; an empty set matches at from. -1 for none.
+int32_t FindWithin(const uint8_t* text, int32_t length, int32_t from, const uint8_t* key, int32_t keyLength)
+{
+    if (keyLength == 0)
+        return from <= length ? from : -1;
+    const int32_t lastStart = std::min<int64_t>(static_cast<int64_t>(from) + 255, length - keyLength);
+    for (int32_t p = from; p <= lastStart; ++p)
+        if (std::memcmp(text + p, key, static_cast<size_t>(keyLength)) == 0)
+            return p;
+    return -1;
+}
+
+} // namespace
+
+LayoutCharSet CLayoutContainer::CharsInForce(LayoutCharSet CLayoutContainer::*set) const
+{
+    const CLayoutContainer* parent = m_inheritChars ? InheritFrom(m_parent) : nullptr;
+    return parent ? parent->CharsInForce(set) : this->*set;
+}
+
+void CLayoutContainer::SetOwnChars(LayoutCharSet CLayoutContainer::*set, const LayoutCharSet& chars)
+{
+    this->*set = chars;
+    (this->*set)[0] = std::min<uint8_t>(chars[0], 15);
+    m_inheritChars = false;
+}
+
+int32_t CLayoutContainer::GetTextLength() const
+{
+    const int32_t frame = GetBeginChars()[0] + GetEndChars()[0] + GetSeparatorChars()[0];
+    int32_t total = 0;
+    for (const auto& child : m_children) {
+        if (IsTextChild(child.get()))
+            total += frame + static_cast<int32_t>(ExportedText(child.get()).size());
+        else if (child->GetKind() == kLayoutKindRepeat)
+            total += static_cast<const CLayoutContainer&>(*child).GetTextLength();
+    }
+    return total;
+}
+
+int16_t CLayoutContainer::ExportText(uint8_t* buffer, int32_t size) const
+{
+    if (size < GetTextLength() || (!buffer && size > 0))
+        return -50;
+    const LayoutCharSet begin = GetBeginChars(), end = GetEndChars(), separator = GetSeparatorChars();
+    uint8_t* out = buffer;
+    const auto put = [&out](const void* bytes, size_t n) {
+        if (n > 0)
+            std::memcpy(out, bytes, n);
+        out += n;
+    };
+    int16_t result = 0;
+    for (const auto& child : m_children) {
+        if (IsTextChild(child.get())) {
+            const std::string text = ExportedText(child.get());
+            put(begin.data() + 1, begin[0]);
+            put(text.data(), text.size());
+            put(end.data() + 1, end[0]);
+            put(separator.data() + 1, separator[0]);
+        } else if (child->GetKind() == kLayoutKindRepeat) {
+            const auto& repeat = static_cast<const CLayoutContainer&>(*child);
+            const int32_t n = repeat.GetTextLength();
+            result = repeat.ExportText(out, n);
+            out += n;
+        }
+    }
+    return result;
+}
+
+int16_t CLayoutContainer::ImportText(const uint8_t* text, int32_t length)
+{
+    if (!text || length < 0)
+        length = 0;
+    int32_t position = 0;
+    return ImportTextAt(text, length, position);
+}
+
+int16_t CLayoutContainer::ImportTextAt(const uint8_t* text, int32_t length, int32_t& position)
+{
+    const LayoutCharSet begin = GetBeginChars(), end = GetEndChars(), separator = GetSeparatorChars();
+    uint8_t terminator[30];
+    std::memcpy(terminator, end.data() + 1, end[0]);
+    std::memcpy(terminator + end[0], separator.data() + 1, separator[0]);
+    const int32_t terminatorLength = end[0] + separator[0];
+    int16_t result = 0;
+    bool badText = false;
+    for (const auto& child : m_children) {
+        if (child->GetKind() == kLayoutKindRepeat) {
+            result = static_cast<CLayoutContainer&>(*child).ImportTextAt(text, length, position);
+            continue;
+        }
+        if (!IsTextChild(child.get()))
+            continue;
+        auto& item = static_cast<CLayoutTextItem&>(*child);
+        const int32_t found = FindWithin(text, length, position, begin.data() + 1, begin[0]);
+        if (found < 0)
+            continue;
+        const int32_t valueStart = found + begin[0];
+        int32_t valueEnd = 0;
+        int32_t next = 0;
+        if (terminatorLength == 0) {
+            // Without a terminator a value is as wide as its export.
+            valueEnd = std::min<int64_t>(static_cast<int64_t>(valueStart) + std::max(item.GetMaxLength(), 0),
+                                         length);
+            next = valueEnd;
+        } else {
+            valueEnd = FindWithin(text, length, valueStart, terminator, terminatorLength);
+            if (valueEnd < 0)
+                continue; // the child keeps its text and the next one searches from here
+            next = valueEnd + terminatorLength;
+        }
+        const std::string value(reinterpret_cast<const char*>(text) + valueStart,
+                                static_cast<size_t>(valueEnd - valueStart));
+        if (tvrk::base::Utf::IsValidUtf8(value))
+            item.SetTrimmedText(AddBOM(value, NString::kEncodingUTF8).c_str());
+        else
+            badText = true;
+        position = next;
+    }
+    return badText && result == 0 ? -50 : result;
 }

@@ -58,12 +58,30 @@ public:
     void GetChildValue(int32_t index, LayoutChildValue& value) const;
     void DeleteChildren();
 
-    const LayoutCharSet& GetBeginChars() const { return m_beginChars; }
-    void SetBeginChars(const LayoutCharSet& chars) { m_beginChars = chars; }
-    const LayoutCharSet& GetEndChars() const { return m_endChars; }
-    void SetEndChars(const LayoutCharSet& chars) { m_endChars = chars; }
-    const LayoutCharSet& GetSeparatorChars() const { return m_separatorChars; }
-    void SetSeparatorChars(const LayoutCharSet& chars) { m_separatorChars = chars; }
+    // The sets in force: the parent container's while the inherit flag is set
+    // (a BODY's parent is the layout root, so inheriting stops at the sections).
+    LayoutCharSet GetBeginChars() const { return CharsInForce(&CLayoutContainer::m_beginChars); }
+    LayoutCharSet GetEndChars() const { return CharsInForce(&CLayoutContainer::m_endChars); }
+    LayoutCharSet GetSeparatorChars() const { return CharsInForce(&CLayoutContainer::m_separatorChars); }
+    // A length byte above 15 keeps 15 characters; each setter clears the inherit flag.
+    void SetBeginChars(const LayoutCharSet& chars) { SetOwnChars(&CLayoutContainer::m_beginChars, chars); }
+    void SetEndChars(const LayoutCharSet& chars) { SetOwnChars(&CLayoutContainer::m_endChars, chars); }
+    void SetSeparatorChars(const LayoutCharSet& chars)
+    {
+        SetOwnChars(&CLayoutContainer::m_separatorChars, chars);
+    }
+
+    // Text export: each TEXT and FIELD child's text filled to its MAXLENGTH, as
+    // UTF-8, between the begin and end characters and followed by the separator
+    // characters; a REPEAT child adds its instances' texts at its place.
+    int32_t GetTextLength() const;
+    // Writes exactly GetTextLength bytes (no terminating zero); -50 and nothing
+    // written when size is smaller. 0, or the last REPEAT child's code.
+    int16_t ExportText(uint8_t* buffer, int32_t size) const;
+    // Reads the values back in child order from length bytes, never beyond them.
+    // 0, the last REPEAT child's code, or -50 when a value was not UTF-8 (that
+    // child keeps its text).
+    int16_t ImportText(const uint8_t* text, int32_t length);
 
     int16_t PutChildToContainer(int32_t index, CDataContainer* data, int32_t flags);
     bool CanChildTakeFromContainer(int32_t index, CDataContainer* data, int32_t flags, int32_t value);
@@ -78,6 +96,13 @@ public:
 
 protected:
     void ResetContainer();
+    // Creates the elements of the child tags into the list and blanks the tags;
+    // the first child's parse error. tooDeep: the nesting limit skipped them.
+    int16_t ParseChildTags(char* text, int32_t length, const char* baseFolder,
+                           std::vector<std::unique_ptr<CLayoutElement>>& into, bool& tooDeep);
+    int16_t ImportTextAt(const uint8_t* text, int32_t length, int32_t& position);
+    LayoutCharSet CharsInForce(LayoutCharSet CLayoutContainer::*set) const;
+    void SetOwnChars(LayoutCharSet CLayoutContainer::*set, const LayoutCharSet& chars);
 
     std::vector<std::unique_ptr<CLayoutElement>> m_children;
     bool m_inheritChars = true;

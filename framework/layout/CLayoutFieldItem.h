@@ -52,6 +52,7 @@ public:
     // Texts come out with their mark (EF BB BF) and go in with or without one.
     std::string GetName() const;
     const std::string& GetNameUTF8() const { return m_name; }
+    const std::string& GetCaptionUTF8() const { return m_caption; }
     void SetName(const char* name);
     uint8_t GetFieldType() const { return m_fieldType; }
     // 6 is stored as 8 and 7 as 9.
@@ -83,7 +84,8 @@ public:
     // '/', '.', '-' or ':' (day/month/year, hours:minutes:seconds), anything else
     // clears the value.
     void SetValueFromText(const char* text);
-    void ClearValue();
+    // Colour and gradient items clear their own values.
+    virtual void ClearValue();
     bool GetBoolean() const;
     void SetBoolean(bool value);
     uint8_t GetChar() const;

@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         body->GetChildValue(i, value);
         body->SetChildValue(i, value);
     }
+    std::string text(static_cast<size_t>(body->GetTextLength()), '\0');
+    body->ExportText(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+    body->ImportText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
     copy.SetScale(2.0);
     copy.SetScale(1.0);
     return 0;

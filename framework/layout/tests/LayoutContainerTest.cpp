@@ -45,8 +45,9 @@ TEST_F(LayoutContainer, ChildrenAreTakenFirstSoTheBodysKeysNeverMatchInsideThem)
     EXPECT_EQ(body->GetWidth(1), 136);
     EXPECT_EQ(body->GetHeight(1), 31);
     EXPECT_TRUE(body->IsTopAuto()) << "the children's TOP was blanked before BODY's keys were searched";
-    ASSERT_EQ(body->GetChildCount(), 1);
-    auto* name = static_cast<CLayoutFieldItem*>(body->GetChild(0));
+    ASSERT_EQ(body->GetChildCount(), 2);
+    EXPECT_EQ(body->GetChild(0)->GetKind(), kLayoutKindFilterColor);
+    auto* name = static_cast<CLayoutFieldItem*>(body->GetChild(1));
     EXPECT_EQ(name->GetTop(1), 9);
     EXPECT_STREQ(name->GetFontName(), "Arial") << "Geneva draws in Arial";
 }
@@ -183,7 +184,7 @@ TEST_F(LayoutContainer, CopiesCloneTheChildren)
 {
     auto layout = Parse(std::string(kSeparacion) + "<HEADER MARGIN_LEFT=\"3\" <TEXT STRING=\"h\">>");
     CLayout copy(*layout, nullptr);
-    ASSERT_EQ(copy.GetBody()->GetChildCount(), 1);
+    ASSERT_EQ(copy.GetBody()->GetChildCount(), 2);
     EXPECT_NE(copy.GetBody()->GetChild(0), layout->GetBody()->GetChild(0));
     EXPECT_EQ(copy.GetBody()->GetChild(0)->GetParent(), copy.GetBody());
     EXPECT_EQ(copy.GetHeader()->GetMarginLeft(1), 3);

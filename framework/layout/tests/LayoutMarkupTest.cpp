@@ -43,9 +43,10 @@ TEST_F(LayoutMarkup, TheIndexedColorTemplate)
     EXPECT_EQ(layout->GetTitle(), std::string(kMark) + "Indexed Color");
     EXPECT_EQ(layout->GetBody()->GetWidth(1), 15) << "a space between '=' and the quote";
     EXPECT_EQ(layout->GetBody()->GetHeight(1), 15);
-    // The colour item comes with its own element; its tag is skipped meanwhile and
-    // does not leak its WIDTH into the body's.
-    EXPECT_EQ(layout->GetBody()->GetChildCount(), 0);
+    // The colour item's tag is blanked and does not leak its WIDTH into the body's.
+    ASSERT_EQ(layout->GetBody()->GetChildCount(), 1);
+    EXPECT_EQ(layout->GetBody()->GetChild(0)->GetKind(), kLayoutKindFilterColor);
+    EXPECT_EQ(layout->GetBody()->GetChild(0)->GetWidth(1), 11);
 }
 
 TEST_F(LayoutMarkup, QuirksThatAreContract)
