@@ -139,7 +139,17 @@ TEST(NTexture, TextAndFactoryGiveRecordsWithTheDefaults)
     EXPECT_EQ(Value(read, "Scale"), "100.0");
 
     // Bytes that are no XML, or are cut short, leave a record of defaults.
-    for (const std::string& bad : {std::string("<Texture Path=\"x"), std::string("not xml"), std::string()}) {
+    const std::string hostile[] = {
+        std::string("<Texture Path=\"x"),    // cut inside a value
+        std::string("<Texture Path=\"x\"/"), // cut before the end of the tag
+        std::string("not xml"),
+        std::string(),
+        std::string("<Texture Path=\"a\" Path=\"b\"/>"),         // a key given twice
+        std::string("<Texture Path=\"a") + '\0' + "b\"/>",       // a NUL byte inside
+        std::string("<Texture Scale=\"100\"></Textur>"),         // mismatched end tag
+        std::string("\xEF\xBB\xBF<Texture Path=\"\xFF\xFE\"/>"), // bytes that are no UTF-8
+    };
+    for (const std::string& bad : hostile) {
         const NTexture broken(bad.data(), static_cast<uint32_t>(bad.size()));
         EXPECT_TRUE(broken.IsEmpty()) << bad;
         EXPECT_EQ(Value(broken, "RepeatMode"), "Infinite") << bad;
