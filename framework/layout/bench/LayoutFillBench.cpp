@@ -1,13 +1,13 @@
-// Filling cells from separation items and rebuilding a large REPEAT, each beside
+// Filling cells from a separation's items and rebuilding a large REPEAT, each beside
 // memcpy of the bytes the cells show (what a view would copy if the values were
 // kept ready-made), in cells per second.
+#include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldItem.h"
-#include "framework/layout/CLayoutFillData.h"
+#include "framework/layout/CLayoutFillFromSeparation.h"
 #include "framework/layout/CLayoutRepeat.h"
-#include "framework/layout/LayoutSeparationExchange.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/bench/SideBySide.h"
 
@@ -33,36 +33,20 @@ std::string TwelveFields()
     return text + ">";
 }
 
-class FillFromItems : public CLayoutFillData
-{
-public:
-    explicit FillFromItems(std::vector<std::unique_ptr<CSeparationItem>>& items) : m_items(items) {}
-    void SetSource(void*) override {}
-    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t) override
-    {
-        if (record < 0 || record >= static_cast<int32_t>(m_items.size()) || !child)
-            return false;
-        ExchangeSeparationItem(*m_items[static_cast<size_t>(record)], child, direction, 0, "");
-        return true;
-    }
-
-private:
-    std::vector<std::unique_ptr<CSeparationItem>>& m_items;
-};
-
 void BM_FillContainer(benchmark::State& state)
 {
     CNewDataController controller;
     CLayout layout(&controller, nullptr);
     layout.ParseTemplate(TwelveFields(), nullptr);
-    std::vector<std::unique_ptr<CSeparationItem>> items;
+    CSeparation separation(&controller);
+    separation.SetColorSpace(0, "");
     for (int i = 0; i < kItems; ++i) {
-        items.push_back(std::make_unique<CSeparationItem>(&controller, nullptr));
-        items.back()->SetName(("Ink " + std::to_string(i)).c_str());
+        CSeparationItem* item = separation.AddItem(nullptr);
+        item->SetName(("Ink " + std::to_string(i)).c_str());
         const uint8_t color[4] = {static_cast<uint8_t>(i * 8), 40, 200, 0};
-        items.back()->SetColor(color, 0);
+        item->SetColor(color, 0);
     }
-    FillFromItems source(items);
+    CLayoutFillFromSeparation source(&separation);
     std::vector<uint8_t> from(kCellBytes * kItems, 7), to(kCellBytes * kItems);
     tvrk::bench::SideBySide(
         state,

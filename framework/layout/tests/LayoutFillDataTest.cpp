@@ -2,13 +2,14 @@
 // types and colour conversions, the filter source, and the field-type functions.
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFillFromSepItem.h"
+#include "framework/layout/CLayoutFillFromSeparation.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/LayoutFieldTypes.h"
-#include "framework/layout/LayoutSeparationExchange.h"
 #include "libs/utilities/CNewDataController.h"
 
 #include <gtest/gtest.h>
@@ -50,31 +51,18 @@ public:
     std::vector<Call> calls;
 };
 
-// The separation's item list as a data source, built from the item exchange the
-// separation source uses, so the walk and the keys are seen together.
-class FillFromItems : public CLayoutFillData
+// A separation of the working type and profile, and the source that counts the
+// children it is handed.
+class CountingSource : public CLayoutFillFromSeparation
 {
 public:
-    FillFromItems(std::vector<CSeparationItem*> items, int16_t type, std::string profile)
-        : m_items(std::move(items)), m_type(type), m_profile(std::move(profile))
-    {
-    }
-    void SetSource(void*) override {}
-    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t) override
+    CountingSource(CSeparation* separation) : CLayoutFillFromSeparation(separation) {}
+    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t index) override
     {
         ++calls;
-        if (record < 0 || record >= static_cast<int32_t>(m_items.size()) || !child)
-            return false;
-        ExchangeSeparationItem(*m_items[static_cast<size_t>(record)], child, direction, m_type,
-                               m_profile.c_str());
-        return true;
+        return CLayoutFillFromSeparation::FillItem(record, child, direction, index);
     }
     int calls = 0;
-
-private:
-    std::vector<CSeparationItem*> m_items;
-    int16_t m_type;
-    std::string m_profile;
 };
 
 class LayoutFillData : public ::testing::Test
@@ -86,8 +74,16 @@ protected:
         EXPECT_EQ(layout->ParseTemplate(text, nullptr), 0);
         return layout;
     }
+    CSeparation& Separation(int16_t type, const char* profile, int items)
+    {
+        separation.SetColorSpace(type, profile);
+        for (int i = 0; i < items; ++i)
+            separation.AddItem(nullptr);
+        return separation;
+    }
     CNewDataController controller;
     RecordingConverter converter;
+    CSeparation separation{&controller};
 };
 
 std::string ColorOf(const CLayoutFilterColorItem& item, int16_t* space = nullptr, std::string* name = nullptr)
@@ -133,13 +129,16 @@ TEST_F(LayoutFillData, SeparacionShowsTheItemsColourConvertedAndItsName)
     auto layout = Parse(kSeparacion);
     CLayoutBody* body = layout->GetBody();
     ASSERT_EQ(body->GetChildCount(), 2);
-    CSeparationItem lab(&controller, nullptr), rgb(&controller, nullptr);
+    CSeparation& sep = Separation(0, "sRGB", 2);
+    CSeparationItem& lab = *sep.GetSepItem(0);
+    CSeparationItem& rgb = *sep.GetSepItem(1);
     const uint8_t labColor[4] = {50, 128, 128, 0}, rgbColor[4] = {10, 20, 30, 0};
     lab.SetColor(labColor, 3);
     lab.SetName("Tinta");
     rgb.SetColor(rgbColor, 0);
     rgb.SetName("Azul");
-    FillFromItems source({&lab, &rgb}, 0, "sRGB");
+    converter.calls.clear();
+    CLayoutFillFromSeparation source(&sep);
     auto* chip = static_cast<CLayoutFilterColorItem*>(body->GetChild(0));
     auto* name = static_cast<CLayoutFieldItem*>(body->GetChild(1));
 
@@ -169,11 +168,11 @@ TEST_F(LayoutFillData, KeysActOnlyForTheirTypeAndIgnoreCase)
               "<FIELD NAME=\"OPACITY\" TYPE=\"8\"><TEXT STRING=\"label\">>");
     CLayoutBody* body = layout->GetBody();
     ASSERT_EQ(body->GetChildCount(), 4);
-    CSeparationItem item(&controller, nullptr);
+    CSeparationItem& item = *Separation(0, "", 1).GetSepItem(0);
     item.SetName("Rojo");
     item.SetOpacity(77);
     item.SetEnabled(true);
-    FillFromItems source({&item}, 0, "");
+    CountingSource source(&separation);
     ASSERT_TRUE(source.FillContainer(0, body, 0));
     EXPECT_EQ(source.calls, 4) << "the TEXT child is handed over too";
     auto field = [&](int i) { return static_cast<CLayoutFieldItem*>(body->GetChild(i)); };
@@ -196,8 +195,9 @@ TEST_F(LayoutFillData, StoringConvertsOnlyAColourOfAnotherTypeOrProfile)
     CLayoutBody* body = layout->GetBody();
     auto* chip = static_cast<CLayoutFilterColorItem*>(body->GetChild(0));
     static_cast<CLayoutFieldItem*>(body->GetChild(1))->SetCString("Nuevo");
-    CSeparationItem item(&controller, nullptr);
-    FillFromItems source({&item}, 2, "Coated");
+    CSeparationItem& item = *Separation(2, "Coated", 1).GetSepItem(0);
+    CLayoutFillFromSeparation source(&separation);
+    converter.calls.clear();
     const uint8_t cmyk[4] = {9, 8, 7, 6};
     uint8_t stored[4];
 
@@ -229,10 +229,10 @@ TEST_F(LayoutFillData, GradientsTravelAsTheItemsRampAndMarks)
     auto* gradient = static_cast<CLayoutGradientItem*>(layout->GetBody()->GetChild(0));
     ASSERT_NE(gradient, nullptr);
     EXPECT_EQ(gradient->GetFieldType(), 135);
-    CSeparationItem item(&controller, nullptr);
+    CSeparationItem& item = *Separation(0, "", 1).GetSepItem(0);
     const uint8_t green[4] = {0, 200, 0, 0};
     item.SetColor(green, 0);
-    FillFromItems source({&item}, 0, "");
+    CLayoutFillFromSeparation source(&separation);
     ASSERT_TRUE(source.FillContainer(0, layout->GetBody(), 0));
     std::vector<uint8_t> data(kLayoutGradient8Bytes);
     int16_t space = -1;
@@ -260,14 +260,16 @@ TEST_F(LayoutFillData, ARecordPastTheEndStopsAtTheFirstChildAfterClearingIt)
     const uint8_t red[4] = {255, 0, 0, 0};
     chip->SetColor8(red, 0, nullptr, nullptr, nullptr);
     name->SetCString("kept");
-    CSeparationItem item(&controller, nullptr);
-    FillFromItems source({&item}, 0, "");
+    Separation(0, "", 1);
+    CountingSource source(&separation);
     EXPECT_FALSE(source.FillContainer(1, body, 0));
     EXPECT_EQ(source.calls, 1);
     EXPECT_EQ(ColorOf(*chip), "255,255,255,0") << "cleared before the source refused";
     EXPECT_EQ(chip->GetFieldType(), 128);
     EXPECT_EQ(name->GetTextUTF8(), "kept");
     EXPECT_FALSE(source.FillContainer(0, nullptr, 0));
+    CLayoutFillFromSeparation none;
+    EXPECT_FALSE(none.FillContainer(0, body, 0));
 
     name->SetCString("x");
     source.ClearContainer(body);
