@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 using Poco::AutoPtr;
@@ -163,7 +164,7 @@ Node* FollowPath(Node* node, const std::vector<size_t>& path)
     return node;
 }
 
-bool SameNameNoCase(const std::string& a, const std::string& b)
+bool SameNameNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -184,6 +185,31 @@ std::vector<std::string> Tokens(const std::string& key)
 {
     const Poco::StringTokenizer tokens(key, ".", Poco::StringTokenizer::TOK_TRIM);
     return std::vector<std::string>(tokens.begin(), tokens.end());
+}
+
+bool IsKeyBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Calls visit with each name of a dotted key, trimmed of blanks as Tokens
+// trims them, skipping the empty ones; nothing is copied (a key lookup is the
+// most frequent call of the records).
+template <class Visit> void ForEachKeyName(std::string_view key, Visit visit)
+{
+    for (size_t start = 0;;) {
+        const size_t dot = key.find('.', start);
+        std::string_view name = key.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        while (!name.empty() && IsKeyBlank(name.front()))
+            name.remove_prefix(1);
+        while (!name.empty() && IsKeyBlank(name.back()))
+            name.remove_suffix(1);
+        if (!name.empty())
+            visit(name);
+        if (dot == std::string_view::npos)
+            return;
+        start = dot + 1;
+    }
 }
 
 // The key's names as written between the dots, the empty ones kept.
@@ -280,9 +306,7 @@ Element* NXML::FindNode(const std::string& key) const
     if (m_document.isNull())
         return nullptr;
     Element* current = nullptr;
-    for (const std::string& token : Tokens(key)) {
-        if (token.empty())
-            continue;
+    ForEachKeyName(key, [&](std::string_view token) {
         const Node* start = current != nullptr ? static_cast<const Node*>(current) : m_document.get();
         // Only direct children can match, so the scan never walks deeper.
         Element* found = nullptr;
@@ -293,7 +317,7 @@ Element* NXML::FindNode(const std::string& key) const
             }
         }
         current = found; // a miss restarts the next name from the document
-    }
+    });
     return current;
 }
 
@@ -872,16 +896,22 @@ bool NXML::GetRootAttribute(const std::string& name, std::string* value) const
     if (value == nullptr)
         return false;
     value->clear();
-    NAttributeList attributes;
-    if (!CollectAttributes(Root(), &attributes))
+    const Element* root = Root();
+    if (root == nullptr || !root->hasAttributes())
         return false;
-    for (const auto& [attrName, attrValue] : attributes) {
-        if (SameNameNoCase(attrName, name)) {
-            *value = attrValue;
-            return true;
-        }
-    }
-    return false;
+    // The first match in document order; read in place, as records ask this
+    // for every value they read.
+    Poco::XML::NamedNodeMap* map = root->attributes();
+    const Node* match = nullptr;
+    for (const Node* attribute = map->item(0); attribute != nullptr && match == nullptr;
+         attribute = attribute->nextSibling())
+        if (SameNameNoCase(attribute->nodeName(), name))
+            match = attribute;
+    map->release();
+    if (match == nullptr)
+        return false;
+    *value = match->nodeValue();
+    return true;
 }
 
 bool NXML::AddText(const std::string& value, Element* element)

@@ -4,6 +4,8 @@
 #include "platform/base/bench/SideBySide.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
 #include <Poco/Util/XMLConfiguration.h>
 #include <benchmark/benchmark.h>
 
@@ -96,3 +98,108 @@ static void BM_XMLLoadStream1MiB(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_XMLLoadStream1MiB)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A coloration item as the records hold it: an element with attributes, a
+// child with a text value and a child with a grandchild.
+const char* const kItem =
+    "<Item ChannelName=\"Channel 3\" ChannelNo=\"3\" Opacity=\"100\">"
+    "<Gradient MaxIndex=\"255\" Space=\"RGB\">10,245,0@0.00;200,55,255@255.00</Gradient>"
+    "<InkLevels><Head ID=\"1\" Level=\"60\"/></InkLevels></Item>";
+
+} // namespace
+
+// The record operations a colorations file is loaded with, each beside POCO doing
+// the same DOM work (the anchor): a new record document of a root and three
+// attributes beside a POCO document of its default name pool; a child element
+// copied out into a record of its own beside POCO's deep import into a new
+// document; a value read by name ignoring case beside Element::getAttribute.
+static void BM_XMLNewRecordVsPoco(benchmark::State& state)
+{
+    tvrk::bench::SideBySide(
+        state,
+        [] {
+            for (int i = 0; i < 100; ++i) {
+                NXML record;
+                record.CreateDocument("Head");
+                record.SetAttributes("Head", {{"ID", "0"}, {"Level", "0"}, {"Name", ""}});
+                benchmark::DoNotOptimize(record.IsEmpty());
+            }
+        },
+        [] {
+            for (int i = 0; i < 100; ++i) {
+                Poco::AutoPtr<Poco::XML::Document> document = new Poco::XML::Document;
+                Poco::AutoPtr<Poco::XML::Element> root = document->createElement("Head");
+                document->appendChild(root);
+                root->setAttribute("ID", "0");
+                root->setAttribute("Level", "0");
+                root->setAttribute("Name", "");
+                benchmark::DoNotOptimize(root->hasAttributes());
+            }
+        });
+    state.SetLabel("100 records; anchor: POCO documents");
+}
+BENCHMARK(BM_XMLNewRecordVsPoco)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+static void BM_XMLChildCopyVsPocoImport(benchmark::State& state)
+{
+    std::string text = "<Coloration>";
+    for (int i = 0; i < 12; ++i)
+        text += kItem;
+    text += "</Coloration>";
+    NXML coloration;
+    coloration.FromString(text);
+    Poco::XML::Element* items = coloration.FindNode("Coloration");
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (int i = 0; i < 12; ++i) {
+                NXML item;
+                coloration.GetNode("Coloration", &item, i);
+                benchmark::DoNotOptimize(item.IsEmpty());
+            }
+        },
+        [&] {
+            Poco::XML::Node* item = items->firstChild();
+            for (int i = 0; i < 12; ++i, item = item->nextSibling()) {
+                Poco::AutoPtr<Poco::XML::Document> document =
+                    new Poco::XML::Document(&items->ownerDocument()->namePool());
+                Poco::AutoPtr<Poco::XML::Node> copy = document->importNode(item, true);
+                document->appendChild(copy);
+                benchmark::DoNotOptimize(copy->hasChildNodes());
+            }
+        });
+    state.SetLabel("12 items; anchor: POCO importNode");
+}
+BENCHMARK(BM_XMLChildCopyVsPocoImport)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+static void BM_XMLRecordValueVsPocoAttribute(benchmark::State& state)
+{
+    NXML item;
+    item.FromString(kItem);
+    Poco::XML::Element* root = item.FindNode("Item");
+    const std::vector<std::string> names = {"ChannelName", "ChannelNo", "Opacity", "Missing"};
+    size_t found = 0;
+    size_t anchorFound = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                for (const std::string& name : names) {
+                    std::string value;
+                    found += item.GetRootAttribute(name, &value) ? value.size() : 0;
+                }
+            benchmark::DoNotOptimize(found);
+        },
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                for (const std::string& name : names)
+                    anchorFound += root->getAttribute(name).size();
+            benchmark::DoNotOptimize(anchorFound);
+        });
+    if (found != anchorFound)
+        state.SkipWithError("the two sides read different values");
+    state.SetLabel("400 reads; anchor: Element::getAttribute");
+}
+BENCHMARK(BM_XMLRecordValueVsPocoAttribute)->Unit(benchmark::kMicrosecond)->UseManualTime();
