@@ -1,5 +1,6 @@
 #include "plugins/helperframe/HelperFrame.h"
 
+#include "framework/cms/CStProgress.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -69,6 +70,13 @@ int64_t ReadHostVersion(const FilterRecord& record)
     if (record.propertyProcs->getPropertyProc(kHostSignature, kPropertyVersion, 0, &value, nullptr) != 0)
         return 0;
     return int64_t(value);
+}
+
+void ReportProgress(void* reporter, int32_t done, int32_t total)
+{
+    // A virtual call on the caller's object: the calling module reports it as it shows it.
+    if (reporter)
+        static_cast<CStProgress*>(reporter)->SetProgress(double(done), double(total));
 }
 
 int32_t SetRulerOrigin(const FilterRecord& record, int32_t h, int32_t v)

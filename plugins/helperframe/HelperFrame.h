@@ -39,6 +39,10 @@ bool BeginHelperCall(int16_t selector, void* block);
 // procedures or does not answer.
 int64_t ReadHostVersion(const FilterRecord& record);
 
+// Reports progress to the caller's reporter (a CStProgress of the calling module, whose
+// address arrived in 'Prgs'); none does nothing. done of total, counted in channels.
+void ReportProgress(void* reporter, int32_t done, int32_t total);
+
 // Moves the rulers' origin: the host properties '8BIM' 'rorH' and 'rorV' set to h and v
 // pixels as 16.16 fixed point. Answers the first failure (0 without property procedures).
 int32_t SetRulerOrigin(const FilterRecord& record, int32_t h, int32_t v);

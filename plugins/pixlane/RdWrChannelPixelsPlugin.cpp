@@ -41,6 +41,15 @@ constexpr DescriptorEnumID kReadWrite = FourCC("RdWr");
 // Bits of a mask: one per channel, at most 64; further channels take none.
 constexpr int32_t kMaskBits = 64;
 
+// The channels of a list that a mask selects (at most 64).
+int32_t SelectedChannels(const ReadChannelDesc* list, uint64_t mask)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; list && i < kMaskBits; list = list->next, ++i)
+        n += int32_t((mask >> i) & 1);
+    return n;
+}
+
 void PutInt16(uint8_t* record, size_t offset, int16_t value)
 {
     std::memcpy(record + offset, &value, sizeof value);
@@ -352,6 +361,9 @@ void RdWrChannelPixelsPlugin::ReadWrite()
         }
         m_frame.KeepError(transfer->Channel(source, c.writePort, kind, fill, value, composition));
     };
+    // Progress counts the selected channels of the five writable lists (a named one: 1).
+    int32_t total = 0;
+    int32_t done = 0;
     if (m_channelName) {
         // The first channel of that name, target lists first; merged lists are never written.
         for (const ChannelList& list : kChannelLists) {
@@ -359,20 +371,30 @@ void RdWrChannelPixelsPlugin::ReadWrite()
             for (const ReadChannelDesc* c = document->*list.list; c; c = c->next, ++position)
                 if (c->name && std::strcmp(c->name, m_channelName.get()) == 0) {
                     move(*c, list.list, position);
+                    ReportProgress(m_progress, 1, 1);
                     goto moved;
                 }
         }
     moved:;
     } else {
+        const auto writable = [](const ChannelList& list) {
+            return list.list != &ReadImageDocumentDesc::mergedCompositeChannels &&
+                   list.list != &ReadImageDocumentDesc::mergedTransparency;
+        };
+        for (int32_t l = 0; l < kChannelListCount; ++l)
+            if (writable(kChannelLists[l]))
+                total += SelectedChannels(document->*kChannelLists[l].list, m_masks[l]);
+        ReportProgress(m_progress, 0, total);
         for (int32_t l = 0; l < kChannelListCount; ++l) {
             const ChannelList& list = kChannelLists[l];
-            if (list.list == &ReadImageDocumentDesc::mergedCompositeChannels ||
-                list.list == &ReadImageDocumentDesc::mergedTransparency)
+            if (!writable(list))
                 continue;
             int32_t i = 0;
             for (const ReadChannelDesc* c = document->*list.list; c && i < kMaskBits; c = c->next, ++i)
-                if (m_masks[l] & (uint64_t(1) << i))
+                if (m_masks[l] & (uint64_t(1) << i)) {
                     move(*c, list.list, i);
+                    ReportProgress(m_progress, ++done, total);
+                }
         }
     }
     // The rulers' origin moves to the destination's top-left corner.
@@ -492,18 +514,27 @@ void RdWrChannelPixelsPlugin::Read()
             int32_t position = 0;
             for (const ReadChannelDesc* c = document->*list; c; c = c->next, ++position)
                 if (c->name && std::strcmp(c->name, m_channelName.get()) == 0) {
-                    read(*c, list, position);
+                    if (read(*c, list, position))
+                        ReportProgress(m_progress, 1, 1);
                     return;
                 }
         }
         return;
     }
+    int32_t total = 0;
+    for (int32_t l = 0; l < kChannelListCount; ++l)
+        total += SelectedChannels(document->*kChannelLists[l].list, m_masks[l]);
+    ReportProgress(m_progress, 0, total);
+    int32_t done = 0;
     for (int32_t l = 0; l < kChannelListCount; ++l) {
         int32_t i = 0;
         for (const ReadChannelDesc* c = document->*kChannelLists[l].list; c && i < kMaskBits;
              c = c->next, ++i)
-            if ((m_masks[l] & (uint64_t(1) << i)) && !read(*c, kChannelLists[l].list, i))
-                return; // a port that can be neither found nor made ends the command
+            if (m_masks[l] & (uint64_t(1) << i)) {
+                if (!read(*c, kChannelLists[l].list, i))
+                    return; // a port that can be neither found nor made ends the command
+                ReportProgress(m_progress, ++done, total);
+            }
     }
     layerPort->SetMode(record.imageMode);
 }

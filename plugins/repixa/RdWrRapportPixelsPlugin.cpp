@@ -233,16 +233,27 @@ void RdWrRapportPixelsPlugin::Move()
             for (const ReadChannelDesc* c = document->*l.list; c; c = c->next)
                 if (c->name && std::strcmp(c->name, m_channelName.get()) == 0) {
                     m_frame.KeepError(moveChannel(*c, false));
+                    ReportProgress(m_progress, 1, 1);
                     goto moved;
                 }
     moved:;
     } else {
+        int32_t total = 0;
         for (int32_t l = 0; l < 5; ++l) {
             int32_t i = 0;
             for (const ReadChannelDesc* c = document->*kLists[l].list; c && i < 64; c = c->next, ++i)
-                if (m_masks[l] & (uint64_t(1) << i))
+                total += int32_t((m_masks[l] >> i) & 1);
+        }
+        ReportProgress(m_progress, 0, total);
+        int32_t done = 0;
+        for (int32_t l = 0; l < 5; ++l) {
+            int32_t i = 0;
+            for (const ReadChannelDesc* c = document->*kLists[l].list; c && i < 64; c = c->next, ++i)
+                if (m_masks[l] & (uint64_t(1) << i)) {
                     m_frame.KeepError(moveChannel(
                         *c, !roll && kLists[l].list == &ReadImageDocumentDesc::targetTransparency));
+                    ReportProgress(m_progress, ++done, total);
+                }
         }
     }
     // The rulers' origin follows the content: the offset less the wrap.

@@ -1,6 +1,7 @@
 // Pixlane's 'RdWr' in the host: a region of a generated document repeated over the
 // document, checked pixel by pixel against a plain loop that places every pixel from the
 // repeat's definition (drop or brick, gaps, wrap of the tile's content).
+#include "framework/cms/CStProgress.h"
 #include "framework/host/CPILayerPort.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
@@ -231,6 +232,26 @@ TEST_F(RepeatTransfer, NothingMovesForAnUnknownBlendOrChannelName)
     EXPECT_EQ(Samples(m_probe.Doc().Channels()[0].plane), m_before[0]);
     EXPECT_NE(Samples(m_probe.Doc().Channels()[1].plane), m_before[1]);
     EXPECT_EQ(Samples(m_probe.Doc().Channels()[2].plane), m_before[2]);
+}
+
+// The caller's progress reporter: what it was told, in order.
+class RecordedProgress : public CStProgress
+{
+public:
+    RecordedProgress() : CStProgress(false) {}
+    void SetProgress(double done, double total) override { steps.emplace_back(done, total); }
+    std::vector<std::pair<double, double>> steps;
+};
+
+TEST_F(RepeatTransfer, ProgressCountsTheSelectedChannels)
+{
+    const Layout s{"half drop", 0, 1, 2, 0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    RecordedProgress progress;
+    EXPECT_EQ(m_probe.Play(kPixlane, RdWr(repeat, display, 0x5).Address("Prgs", &progress)).error, 0);
+    EXPECT_EQ(progress.steps, (std::vector<std::pair<double, double>>{{0, 2}, {1, 2}, {2, 2}}));
 }
 
 TEST_F(RepeatTransfer, ACancelStopsEachChannelAndIsReported)
