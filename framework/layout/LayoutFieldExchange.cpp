@@ -1,0 +1,616 @@
+#include "framework/layout/LayoutFieldExchange.h"
+
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/filters/color/CColoration.h"
+#include "framework/filters/color/CColorationItem.h"
+#include "framework/filters/color/TColorationGradient.h"
+#include "framework/layout/CLayoutFieldDocument.h"
+#include "framework/layout/CLayoutGradientItem.h"
+#include "framework/layout/CLayoutRepeat.h"
+#include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/NString.h"
+#include "platform/base/Utf.h"
+
+#include <cstring>
+
+namespace {
+
+std::time_t (*g_clock)() = nullptr;
+
+std::time_t Now()
+{
+    return g_clock ? g_clock() : std::time(nullptr);
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+std::string FromLengthPrefixed(const unsigned char* text, size_t capacity)
+{
+    const size_t n = std::min<size_t>(text[0], capacity - 1);
+    return std::string(reinterpret_cast<const char*>(text) + 1, n);
+}
+
+std::vector<unsigned char> ToLengthPrefixed(const std::string& text)
+{
+    const size_t n = tvrk::base::Utf::Utf8Cut(text, 255);
+    std::vector<unsigned char> out(n + 1);
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out.data() + 1, text.data(), n);
+    return out;
+}
+
+CLayoutFieldItem* AsField(CLayoutElement* item)
+{
+    const uint32_t kind = item->GetKind();
+    if (kind != kLayoutKindField && kind != kLayoutKindFilterColor && kind != kLayoutKindGradient)
+        return nullptr;
+    return static_cast<CLayoutFieldItem*>(item);
+}
+
+void SetText(CLayoutFieldItem& field, const std::string& text)
+{
+    field.SetCString(AddBOM(text, NString::kEncodingUTF8).c_str());
+}
+
+// A number shown with the item's own format, or with the given one.
+void SetNumber(CLayoutFieldItem& field, double value, const char* format)
+{
+    if (!field.HasOwnFormat())
+        field.SetFormat(format);
+    field.SetDouble(value);
+}
+
+void SetDateOrTime(CLayoutFieldItem& field, bool date)
+{
+    const std::time_t now = Now();
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (date)
+        field.SetDate(PackFieldDate(static_cast<uint32_t>(local.tm_mday),
+                                    static_cast<uint32_t>(local.tm_mon + 1), local.tm_year + 1900));
+    else
+        field.SetTime(PackFieldTime(static_cast<uint32_t>(local.tm_hour), static_cast<uint32_t>(local.tm_min),
+                                    static_cast<uint32_t>(std::min(local.tm_sec, 59))));
+}
+
+int16_t FillDocumentName(CLayoutFieldItem& field, const CLayoutFieldDocument& document, bool baseName)
+{
+    char name[256] = {};
+    const int16_t result = document.GetName(name);
+    if (result != 0)
+        return result;
+    name[255] = '\0';
+    if (baseName)
+        SetText(field, NPath(NString(name, NString::kEncodingUTF8)).GetBaseName().GetUtf8());
+    else
+        SetText(field, name);
+    return 0;
+}
+
+std::string ColorationName(const CColoration& coloration)
+{
+    unsigned char name[33] = {};
+    coloration.GetName(name);
+    return FromLengthPrefixed(name, sizeof name);
+}
+
+std::string ColorationComments(const CColoration& coloration)
+{
+    unsigned char comments[256] = {};
+    coloration.GetComments(comments);
+    return FromLengthPrefixed(comments, sizeof comments);
+}
+
+int32_t CountActive(const CColoration& coloration, int32_t from)
+{
+    int32_t count = 0;
+    for (int32_t i = from; i < coloration.GetCount(); ++i)
+        if (const CColorationItem* item = coloration.GetItemAt(i); item && item->GetEffectiveMethod() != 1)
+            ++count;
+    return count;
+}
+
+int16_t FillGeneral(CLayoutFieldItem& field, const std::string& name, const LayoutFieldSources& sources)
+{
+    if (name == "DocumentName")
+        return sources.document ? FillDocumentName(field, *sources.document, false) : 0;
+    if (name == "ColorationName" || name == "Comments") {
+        if (sources.coloration)
+            SetText(field, name == "Comments" ? ColorationComments(*sources.coloration)
+                                              : ColorationName(*sources.coloration));
+        return 0;
+    }
+    if (name == "Date" || name == "Time") {
+        SetDateOrTime(field, name == "Date");
+        return 0;
+    }
+    if (sources.document) {
+        char value[256] = {};
+        if (sources.document->GetProperty(name.c_str(), value) == 0) {
+            value[255] = '\0';
+            SetText(field, value);
+        }
+    }
+    return 0;
+}
+
+int16_t FillDocument(CLayoutFieldItem& field, const std::string& name, const CLayoutFieldDocument& document)
+{
+    if (name == "Name" || name == "BaseName")
+        return FillDocumentName(field, document, name == "BaseName");
+    double value = 0, resolution = 0;
+    const bool width = name.ends_with("Width");
+    if (name == "PixWidth" || name == "PixHeight") {
+        const int16_t result = width ? document.GetWidth(value) : document.GetHeight(value);
+        if (result == 0)
+            field.SetLong(static_cast<int32_t>(value));
+        return result;
+    }
+    static const std::pair<const char*, int32_t> kUnits[] = {{"Mm", kLengthMillimetres},
+                                                             {"Cm", kLengthCentimetres},
+                                                             {"Mt", kLengthMetres},
+                                                             {"Inch", kLengthInches},
+                                                             {"Pt", kLengthPoints}};
+    for (const auto& [prefix, unit] : kUnits) {
+        if (name == std::string(prefix) + "Width" || name == std::string(prefix) + "Height") {
+            int16_t result = width ? document.GetWidth(value) : document.GetHeight(value);
+            if (result == 0)
+                result = document.GetResolution(resolution);
+            if (result == 0)
+                SetNumber(field, ConvertUnitValue(value, resolution, 0, kLengthPixels, unit), "%.2f");
+            return result;
+        }
+    }
+    if (name == "InchHRes" || name == "InchVRes" || name == "CmHRes" || name == "CmVRes") {
+        const int16_t result = document.GetResolution(resolution);
+        if (result == 0)
+            SetNumber(field, name.starts_with("Cm") ? resolution / 2.54 : resolution, "%.3f");
+        return result;
+    }
+    if (name == "RappOffset" || name == "RappDir") {
+        uint8_t direction = 0;
+        double offset = 0;
+        int32_t denominator = 0;
+        int16_t result = document.GetRepeat(direction, offset, denominator);
+        if (result != 0)
+            return result;
+        if (name == "RappDir") {
+            field.SetBoolean(direction != 0);
+        } else if (denominator != 0) {
+            SetText(field, std::to_string(static_cast<int64_t>(offset)) + "/" + std::to_string(denominator));
+            field.ShowSuffix(false);
+        } else {
+            result = document.GetResolution(resolution);
+            if (result != 0)
+                return result;
+            SetNumber(field, ConvertUnitValue(offset, resolution, 0, kLengthPixels, kLengthCentimetres),
+                      "%.2f");
+            field.ShowSuffix(true);
+        }
+    }
+    return 0;
+}
+
+std::string InfoText(const CColorationItem& item, const char* key)
+{
+    uint32_t length = 0;
+    uint8_t type = 0;
+    const uint8_t* data = item.FindInfoRecord(key, length, type);
+    if (!data || length == 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data) + 1, std::min<uint32_t>(data[0], length - 1));
+}
+
+void FillItemColor(CLayoutElement& target, const CColorationItem& item, bool gradient)
+{
+    char profile[256] = {};
+    item.GetProfileName(profile, sizeof profile);
+    const int16_t space = item.GetColorSpace();
+    if (gradient) {
+        if (auto* g = dynamic_cast<CLayoutGradientItem*>(&target))
+            if (const TColorationGradient* data = item.GetGradient())
+                g->SetGradient8(&data->entries[0][0], space, profile);
+        return;
+    }
+    if (auto* c = dynamic_cast<CLayoutFilterColorItem*>(&target);
+        c && target.GetKind() == kLayoutKindFilterColor) {
+        uint8_t color[4];
+        item.GetColor(color);
+        c->SetColor8(color, space, profile, nullptr, nullptr);
+    }
+}
+
+int16_t FillColorationItem(CLayoutFieldItem& field, std::string name, const CColoration& coloration)
+{
+    const int32_t n = SplitIndexPrefix(name, true);
+    const CColorationItem* item = n >= 0 && n < coloration.GetCount() ? coloration.GetItemAt(n) : nullptr;
+    if (!item)
+        return 0; // not an item of this coloration: skipped
+    if (name == "Index")
+        field.SetLong(n);
+    else if (name == "Color")
+        FillItemColor(field, *item, false);
+    else if (name == "Gradient")
+        FillItemColor(field, *item, true);
+    else if (name == "ChannelName") {
+        unsigned char channel[33] = {};
+        item->GetName(channel);
+        SetText(field, FromLengthPrefixed(channel, sizeof channel));
+    } else if (name == "ChannelNo")
+        field.SetShort(item->GetChannelNumber());
+    else if (name == "ColorName")
+        SetText(field, InfoText(*item, "Name"));
+    else if (name == "ColorCode")
+        SetText(field, InfoText(*item, "Code"));
+    else if (name == "Active")
+        field.SetBoolean(item->GetEffectiveMethod() != 1);
+    else if (name == "Opacity")
+        field.SetShort(item->GetOpacity());
+    else if (name == "Method")
+        field.SetShort(item->GetEffectiveMethod());
+    else if (name == "Comments") {
+        char text[256] = {};
+        item->GetText(text, sizeof text);
+        SetText(field, text);
+    }
+    return 0;
+}
+
+int16_t FillColoration(CLayoutFieldItem& field, std::string name, const CColoration& coloration)
+{
+    if (StripItemPrefix(name, true) == 0)
+        return FillColorationItem(field, name, coloration);
+    const int32_t count = coloration.GetCount();
+    if (name == "Name")
+        SetText(field, ColorationName(coloration));
+    else if (name == "Comments")
+        SetText(field, ColorationComments(coloration));
+    else if (name == "Location") {
+        static const char* const kLocations[] = {"Embeded", "Local", "Remote"};
+        const uint8_t location = coloration.GetOwnerFlag();
+        SetText(field, location < 3 ? kLocations[location] : "");
+    } else if (name == "CountItems")
+        field.SetLong(count);
+    else if (name == "CountActiveItems")
+        field.SetLong(CountActive(coloration, 0));
+    else if (name == "CountNoBackgItems")
+        field.SetLong(count - 1);
+    else if (name == "CountActiveNoBackgItems")
+        field.SetLong(CountActive(coloration, 1));
+    else if (name == "ColorSpace") {
+        const int16_t space = coloration.GetProfileColorSpace();
+        SetText(field, space == 0 ? "RGB" : space == 2 ? "CMYK" : space == 3 ? "LAB" : "");
+    } else if (name == "ColorProfile") {
+        char profile[256] = {};
+        coloration.GetProfileName(profile, sizeof profile);
+        NString resolved;
+        ResolveProfileNameC(profile, coloration.GetProfileColorSpace(), resolved);
+        SetText(field, resolved.GetUtf8());
+    }
+    return 0;
+}
+
+void FillSystem(CLayoutFieldItem& field, const std::string& name)
+{
+    if (name == "Date" || name == "Time") {
+        SetDateOrTime(field, name == "Date");
+        return;
+    }
+    static const std::pair<const char*, int16_t> kProfiles[] = {
+        {"RGBProfile", 0}, {"CMYKProfile", 2}, {"LabProfile", 3}};
+    for (const auto& [key, type] : kProfiles) {
+        if (name == key) {
+            NString profile;
+            GetWorkingProfileName(type, profile);
+            SetText(field, profile.GetUtf8());
+        }
+    }
+}
+
+uint32_t StoreType(int32_t scope)
+{
+    return scope == kLayoutScopeUserDocument     ? kLayoutUserDocumentStore
+           : scope == kLayoutScopeUserColoration ? kLayoutUserColorationStore
+                                                 : kLayoutUserSystemStore;
+}
+
+CDataContainer* StoreOf(int32_t scope, const LayoutFieldSources& sources)
+{
+    return scope == kLayoutScopeUserDocument     ? sources.documentValues
+           : scope == kLayoutScopeUserColoration ? sources.colorationValues
+                                                 : sources.systemValues;
+}
+
+// The ordinal of the user value (0 for none) and the name it is kept under.
+int32_t FindUserValue(CDataContainer& store, int32_t scope, const std::string& name, std::string& keptAs)
+{
+    const uint32_t type = StoreType(scope);
+    keptAs = name;
+    int32_t ordinal = store.FindRecordByName(type, 1, name.c_str());
+    if (ordinal == 0 && scope == kLayoutScopeUserColoration) {
+        keptAs = "__USR_CLR_" + name;
+        ordinal = store.FindRecordByName(type, 1, keptAs.c_str());
+    }
+    return ordinal;
+}
+
+int16_t FillUserValue(CLayoutFieldItem& field, int32_t scope, const std::string& name,
+                      const LayoutFieldSources& sources)
+{
+    CDataContainer* store = StoreOf(scope, sources);
+    if (!store)
+        return 0;
+    std::string keptAs;
+    const int32_t ordinal = FindUserValue(*store, scope, name, keptAs);
+    if (ordinal == 0)
+        return 0; // not found: the item stays as it is
+    unsigned char value[256] = {};
+    uint32_t length = sizeof value;
+    const int16_t result = store->GetRecordData(StoreType(scope), 1, ordinal, value, &length);
+    if (result != 0)
+        return result == CDataContainer::kNotFound ? 0 : result;
+    if (length == 0)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(value) + 1,
+                           std::min<uint32_t>(value[0], length - 1));
+    if (tvrk::base::Utf::IsValidUtf8(text))
+        field.SetValueFromText(AddBOM(text, NString::kEncodingUTF8).c_str());
+    return 0;
+}
+
+int16_t StoreUserValue(const CLayoutFieldItem& field, int32_t scope, const std::string& name,
+                       const LayoutFieldSources& sources)
+{
+    CDataContainer* store = StoreOf(scope, sources);
+    if (!store)
+        return 0;
+    std::string keptAs;
+    const int32_t ordinal = FindUserValue(*store, scope, name, keptAs);
+    const std::vector<unsigned char> value = ToLengthPrefixed(field.GetTextUTF8());
+    const uint32_t size = static_cast<uint32_t>(value.size());
+    if (ordinal != 0)
+        return store->ReplaceRecord(StoreType(scope), 1, keptAs.c_str(), value.data(), size, ordinal);
+    return store->AddRecord(StoreType(scope), 1, name.c_str(), value.data(), size);
+}
+
+void StoreColorationItem(CLayoutFieldItem& field, std::string name, CColoration& coloration)
+{
+    const int32_t n = SplitIndexPrefix(name, true);
+    CColorationItem* item = n >= 0 && n < coloration.GetCount() ? coloration.GetItemAt(n) : nullptr;
+    if (!item)
+        return;
+    if (name == "Color" && field.GetKind() == kLayoutKindFilterColor) {
+        uint8_t color[4];
+        int16_t space = 0;
+        char profile[256] = {};
+        static_cast<CLayoutFilterColorItem&>(field).GetColor8(color, space, profile, sizeof profile);
+        item->SetColor(color, space, profile, profile[0] != '\0');
+        item->SetOpacity(255);
+    } else if (name == "Gradient" && field.GetKind() == kLayoutKindGradient) {
+        TColorationGradient gradient{};
+        if (const TColorationGradient* current = item->GetGradient())
+            gradient = *current;
+        int16_t space = 0;
+        char profile[256] = {};
+        static_cast<CLayoutGradientItem&>(field).GetGradient8(&gradient.entries[0][0], space, profile,
+                                                              sizeof profile);
+        item->SetGradient(gradient, space, profile, profile[0] != '\0');
+        item->SetOpacity(255);
+    } else if (name == "ChannelName") {
+        item->SetName(ToLengthPrefixed(field.GetTextUTF8()).data());
+    } else if (name == "ChannelNo") {
+        item->SetChannelNumber(field.GetShort());
+    } else if (name == "Opacity") {
+        item->SetOpacity(field.GetShort());
+    } else if (name == "Method") {
+        item->SetMethod(field.GetShort());
+    } else if (name == "Active") {
+        // Switching off is method 1; switching on keeps a method that already
+        // shows, and brings an item that was off back with the default method.
+        if (!field.GetBoolean())
+            item->SetMethod(CColorationItem::kMethodNone);
+        else if (item->GetMethod() == CColorationItem::kMethodNone)
+            item->SetMethod(CColorationItem::kMethodMultiply);
+    } else if (name == "ColorName" || name == "ColorCode") {
+        const std::vector<unsigned char> text = ToLengthPrefixed(field.GetTextUTF8());
+        item->SetInfoRecord(text.data(), static_cast<uint32_t>(text.size()),
+                            name == "ColorName" ? "Name" : "Code", 19);
+    } else if (name == "Comments") {
+        item->SetText(field.GetTextUTF8().c_str());
+    }
+}
+
+void StoreColoration(CLayoutFieldItem& field, std::string name, CColoration& coloration)
+{
+    if (StripItemPrefix(name, true) == 0) {
+        StoreColorationItem(field, name, coloration);
+        return;
+    }
+    if (name == "Name" || name == "ColorationName")
+        coloration.SetName(ToLengthPrefixed(field.GetTextUTF8()).data());
+    else if (name == "Comments")
+        coloration.SetComments(ToLengthPrefixed(field.GetTextUTF8()).data());
+}
+
+// The data item with its bare name and scope; null for other elements.
+CLayoutFieldItem* ScopedField(CLayoutElement* item, std::string& name, int32_t& scope)
+{
+    CLayoutFieldItem* field = AsField(item);
+    if (field) {
+        name = field->GetNameUTF8();
+        scope = ParseNameScopePrefix(name, true);
+    }
+    return field;
+}
+
+template <class ItemStep>
+int16_t Walk(CLayoutContainer* container, const LayoutFieldSources& sources, bool fill, ItemStep step)
+{
+    if (!container)
+        return -109;
+    for (int32_t i = 0; i < container->GetChildCount(); ++i) {
+        CLayoutElement* child = container->GetChild(i);
+        if (!child)
+            continue;
+        int16_t result = 0;
+        if (child->GetKind() == kLayoutKindRepeat) {
+            auto& repeat = static_cast<CLayoutRepeat&>(*child);
+            if (fill)
+                result = repeat.SetCount(RepeatCountFromName(repeat, sources));
+            if (result == 0)
+                result = Walk(&repeat, sources, fill, step);
+        } else if (AsField(child)) {
+            result = step(child, sources);
+        }
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t ParseNameScopePrefix(std::string& name, bool strip)
+{
+    if (!StartsWith(name, "__"))
+        return kLayoutScopeNone;
+    static const std::pair<const char*, int32_t> kScopes[] = {
+        {"USR_DOC_", kLayoutScopeUserDocument}, {"USR_CLR_", kLayoutScopeUserColoration},
+        {"USR_SYS_", kLayoutScopeUserSystem},   {"DOC_", kLayoutScopeDocument},
+        {"CLR_", kLayoutScopeColoration},       {"SYS_", kLayoutScopeSystem},
+    };
+    size_t cut = 2;
+    int32_t scope = kLayoutScopeGeneral;
+    for (const auto& [prefix, s] : kScopes) {
+        if (name.compare(2, std::strlen(prefix), prefix) == 0) {
+            cut += std::strlen(prefix);
+            scope = s;
+            break;
+        }
+    }
+    if (strip)
+        name.erase(0, cut);
+    return scope;
+}
+
+int32_t StripItemPrefix(std::string& name, bool strip)
+{
+    if (!StartsWith(name, "ITM_"))
+        return -1;
+    if (strip)
+        name.erase(0, 4);
+    return 0;
+}
+
+int32_t SplitIndexPrefix(std::string& name, bool strip)
+{
+    const size_t underscore = name.find('_');
+    if (underscore == std::string::npos || underscore == 0)
+        return -1;
+    int64_t value = 0;
+    for (size_t i = 0; i < underscore; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        value = value * 10 + (name[i] - '0');
+        if (value > INT32_MAX)
+            return -1;
+    }
+    if (strip)
+        name.erase(0, underscore + 1);
+    return static_cast<int32_t>(value);
+}
+
+void AppendCStringToLengthPrefixed(uint8_t text[256], const char* append)
+{
+    const std::string joined =
+        std::string(reinterpret_cast<const char*>(text) + 1, text[0]) + (append ? append : "");
+    const size_t n = tvrk::base::Utf::Utf8Cut(joined, 255);
+    std::memcpy(text + 1, joined.data(), n);
+    text[0] = static_cast<uint8_t>(n);
+}
+
+void SetLayoutFieldClock(std::time_t (*clock)())
+{
+    g_clock = clock;
+}
+
+int32_t RepeatCountFromName(const CLayoutRepeat& repeat, const LayoutFieldSources& sources)
+{
+    std::string name = repeat.GetNameUTF8();
+    const int32_t scope = ParseNameScopePrefix(name, false);
+    if (scope == kLayoutScopeColoration)
+        return sources.coloration ? sources.coloration->GetCount() : repeat.GetCount();
+    if (scope >= kLayoutScopeUserDocument && scope <= kLayoutScopeUserSystem)
+        return repeat.GetCount();
+    return 1;
+}
+
+int16_t FillLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources)
+{
+    if (!item)
+        return -109;
+    std::string name;
+    int32_t scope = 0;
+    CLayoutFieldItem* field = ScopedField(item, name, scope);
+    if (!field)
+        return 0;
+    switch (scope) {
+    case kLayoutScopeGeneral:
+        return FillGeneral(*field, name, sources);
+    case kLayoutScopeDocument:
+        return sources.document ? FillDocument(*field, name, *sources.document) : 0;
+    case kLayoutScopeColoration:
+        return sources.coloration ? FillColoration(*field, name, *sources.coloration) : 0;
+    case kLayoutScopeSystem:
+        FillSystem(*field, name);
+        return 0;
+    case kLayoutScopeUserDocument:
+    case kLayoutScopeUserColoration:
+    case kLayoutScopeUserSystem:
+        return FillUserValue(*field, scope, name, sources);
+    default:
+        return 0;
+    }
+}
+
+int16_t StoreLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources)
+{
+    if (!item)
+        return -109;
+    std::string name;
+    int32_t scope = 0;
+    CLayoutFieldItem* field = ScopedField(item, name, scope);
+    if (!field)
+        return 0;
+    switch (scope) {
+    case kLayoutScopeGeneral:
+        if (sources.coloration && (name == "ColorationName" || name == "Comments"))
+            StoreColoration(*field, name, *sources.coloration);
+        return 0;
+    case kLayoutScopeColoration:
+        if (sources.coloration)
+            StoreColoration(*field, name, *sources.coloration);
+        return 0;
+    case kLayoutScopeUserDocument:
+    case kLayoutScopeUserColoration:
+    case kLayoutScopeUserSystem:
+        return StoreUserValue(*field, scope, name, sources);
+    default:
+        return 0;
+    }
+}
+
+int16_t FillLayoutFields(CLayoutContainer* container, const LayoutFieldSources& sources)
+{
+    return Walk(container, sources, true, FillLayoutItem);
+}
+
+int16_t StoreLayoutFields(CLayoutContainer* container, const LayoutFieldSources& sources)
+{
+    return Walk(container, sources, false, StoreLayoutItem);
+}
