@@ -206,37 +206,46 @@ std::string InfoText(const CColorationItem& item, const char* key)
     return std::string(reinterpret_cast<const char*>(data) + 1, std::min<uint32_t>(data[0], length - 1));
 }
 
-void FillItemColor(CLayoutElement& target, const CColorationItem& item, bool gradient)
+// "Color" and "Gradient" show the item as it prints at its opacity; the "Full"
+// forms show the full-ink colour and gradient.
+void FillItemColor(CLayoutElement& target, CColorationItem& item, bool gradient, bool full)
 {
     char profile[256] = {};
     item.GetProfileName(profile, sizeof profile);
     const int16_t space = item.GetColorSpace();
+    const TColorationGradient* stored = item.GetGradient();
     if (gradient) {
-        if (auto* g = dynamic_cast<CLayoutGradientItem*>(&target))
-            if (const TColorationGradient* data = item.GetGradient())
-                g->SetGradient8(&data->entries[0][0], space, profile);
+        auto* g = dynamic_cast<CLayoutGradientItem*>(&target);
+        if (!g || !stored)
+            return;
+        TColorationGradient shown = *stored;
+        if (!full)
+            std::memcpy(shown.entries, item.GetGradientWithOpacity(), sizeof shown.entries);
+        g->SetGradient8(&shown.entries[0][0], space, profile);
         return;
     }
-    if (auto* c = dynamic_cast<CLayoutFilterColorItem*>(&target);
-        c && target.GetKind() == kLayoutKindFilterColor) {
-        uint8_t color[4];
+    if (target.GetKind() != kLayoutKindFilterColor)
+        return;
+    uint8_t color[4];
+    if (full)
         item.GetColor(color);
-        c->SetColor8(color, space, profile, nullptr, nullptr);
-    }
+    else
+        item.GetOpacityColor(color);
+    static_cast<CLayoutFilterColorItem&>(target).SetColor8(color, space, profile, nullptr, nullptr);
 }
 
 int16_t FillColorationItem(CLayoutFieldItem& field, std::string name, const CColoration& coloration)
 {
     const int32_t n = SplitIndexPrefix(name, true);
-    const CColorationItem* item = n >= 0 && n < coloration.GetCount() ? coloration.GetItemAt(n) : nullptr;
+    CColorationItem* item = n >= 0 && n < coloration.GetCount() ? coloration.GetItemAt(n) : nullptr;
     if (!item)
         return 0; // not an item of this coloration: skipped
     if (name == "Index")
         field.SetLong(n);
-    else if (name == "Color")
-        FillItemColor(field, *item, false);
-    else if (name == "Gradient")
-        FillItemColor(field, *item, true);
+    else if (name == "Color" || name == "FullColor")
+        FillItemColor(field, *item, false, name == "FullColor");
+    else if (name == "Gradient" || name == "FullGradient")
+        FillItemColor(field, *item, true, name == "FullGradient");
     else if (name == "ChannelName") {
         unsigned char channel[33] = {};
         item->GetName(channel);
@@ -384,13 +393,17 @@ void StoreColorationItem(CLayoutFieldItem& field, std::string name, CColoration&
     CColorationItem* item = n >= 0 && n < coloration.GetCount() ? coloration.GetItemAt(n) : nullptr;
     if (!item)
         return;
+    const bool full = name.starts_with("Full");
+    if (full)
+        name.erase(0, 4);
     if (name == "Color" && field.GetKind() == kLayoutKindFilterColor) {
         uint8_t color[4];
         int16_t space = 0;
         char profile[256] = {};
         static_cast<CLayoutFilterColorItem&>(field).GetColor8(color, space, profile, sizeof profile);
         item->SetColor(color, space, profile, profile[0] != '\0');
-        item->SetOpacity(255);
+        if (!full)
+            item->SetOpacity(255);
     } else if (name == "Gradient" && field.GetKind() == kLayoutKindGradient) {
         TColorationGradient gradient{};
         if (const TColorationGradient* current = item->GetGradient())
@@ -400,7 +413,10 @@ void StoreColorationItem(CLayoutFieldItem& field, std::string name, CColoration&
         static_cast<CLayoutGradientItem&>(field).GetGradient8(&gradient.entries[0][0], space, profile,
                                                               sizeof profile);
         item->SetGradient(gradient, space, profile, profile[0] != '\0');
-        item->SetOpacity(255);
+        if (!full)
+            item->SetOpacity(255);
+    } else if (full) {
+        return;
     } else if (name == "ChannelName") {
         item->SetName(ToLengthPrefixed(field.GetTextUTF8()).data());
     } else if (name == "ChannelNo") {

@@ -7,7 +7,7 @@
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldDocument.h"
-#include "framework/layout/CLayoutFilterColorItem.h"
+#include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutRepeat.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -254,16 +255,42 @@ TEST_F(LayoutFieldExchange, ColorationFields)
     EXPECT_EQ(Filled("<FIELD NAME=\"__CLR_ITM_5_Index\" STRING=\"kept\">"), "kept") << "no item 5";
     EXPECT_EQ(Filled("<FIELD NAME=\"__CLR_ITM_99999999999_Index\" STRING=\"kept\">"), "kept");
 
-    uint8_t color[4] = {10, 20, 30, 0};
+    uint8_t color[4] = {10, 20, 30, 0}, atOpacity[4];
     third->SetColor(color, 0, "", false);
-    CLayoutBody* body = Body("<FILTERCOLOR NAME=\"__CLR_ITM_3_Color\">");
+    third->SetOpacity(100);
+    third->GetOpacityColor(atOpacity);
+    ASSERT_NE(std::memcmp(atOpacity, color, 4), 0)
+        << "the fixture needs a colour that differs at its opacity";
+    CLayoutBody* body =
+        Body("<FILTERCOLOR NAME=\"__CLR_ITM_3_Color\"><FILTERCOLOR NAME=\"__CLR_ITM_3_FullColor\">"
+             "<GRADIENT NAME=\"__CLR_ITM_3_FullGradient\">");
     ASSERT_EQ(FillLayoutFields(body, sources), 0);
     int16_t space = -1;
     char profile[256];
     uint8_t shown[4];
     static_cast<CLayoutFilterColorItem*>(body->GetChild(0))->GetColor8(shown, space, profile, sizeof profile);
-    EXPECT_EQ(std::memcmp(shown, color, 4), 0);
+    EXPECT_EQ(std::memcmp(shown, atOpacity, 4), 0) << "Color is the item at its opacity";
     EXPECT_EQ(space, 0);
+    static_cast<CLayoutFilterColorItem*>(body->GetChild(1))->GetColor8(shown, space, profile, sizeof profile);
+    EXPECT_EQ(std::memcmp(shown, color, 4), 0) << "FullColor is the full-ink colour";
+    std::vector<uint8_t> gradient(kLayoutGradient8Bytes);
+    static_cast<CLayoutGradientItem*>(body->GetChild(2))
+        ->GetGradient8(gradient.data(), space, profile, sizeof profile);
+    EXPECT_EQ(std::memcmp(gradient.data(), third->GetGradient(), gradient.size()), 0);
+
+    // Storing the full colour keeps the opacity; storing the colour makes it opaque.
+    const uint8_t blue[4] = {0, 0, 200, 0};
+    static_cast<CLayoutFilterColorItem*>(body->GetChild(1))->SetColor8(blue, 0, nullptr, nullptr, nullptr);
+    static_cast<CLayoutFilterColorItem*>(body->GetChild(0))->SetName("Other");
+    static_cast<CLayoutFilterColorItem*>(body->GetChild(2))->SetName("Other");
+    ASSERT_EQ(StoreLayoutFields(body, sources), 0);
+    third->GetColor(shown);
+    EXPECT_EQ(std::memcmp(shown, blue, 4), 0);
+    EXPECT_EQ(third->GetOpacity(), 100);
+    static_cast<CLayoutFilterColorItem*>(body->GetChild(0))->SetName("__CLR_ITM_3_Color");
+    static_cast<CLayoutFilterColorItem*>(body->GetChild(1))->SetName("Other");
+    ASSERT_EQ(StoreLayoutFields(body, sources), 0);
+    EXPECT_EQ(third->GetOpacity(), 255);
 
     sources.coloration = nullptr;
     EXPECT_EQ(Filled("<FIELD NAME=\"__CLR_Name\" STRING=\"no source\">"), "no source");
