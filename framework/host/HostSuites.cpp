@@ -4,6 +4,7 @@
 #include "platform/psapi/PSCodes.h"
 
 #include <cstring>
+#include <dlfcn.h>
 
 const SPBasicSuite* sSPBasic = nullptr;
 const PSColorSpaceSuite1* sPSColorSpace = nullptr;
@@ -19,6 +20,7 @@ SuiteTableEntry g_suiteTable[] = {
 };
 
 SuiteHolder g_shellPlugins{nullptr, kSPPluginsSuiteVersion, kSPPluginsSuite};
+SuiteHolder g_uiHooks{nullptr, kPSUIHooksSuiteVersion, kPSUIHooksSuite};
 
 } // namespace
 
@@ -96,9 +98,32 @@ SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec)
     return err;
 }
 
+uint32_t GetHostTickCount()
+{
+    if (const SPErr err = AcquireSuiteInto(g_uiHooks))
+        throw static_cast<uint32_t>(err);
+    return static_cast<const PSUIHooksSuite1*>(g_uiHooks.suite)->TickCount();
+}
+
+void* GetPluginInstance()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&GetPluginInstance), &info))
+        return nullptr;
+    // The handle of an already loaded object, without loading anything.
+    void* handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    // Code linked into the executable itself (the tests) is not found by its name.
+    if (!handle)
+        handle = dlopen(nullptr, RTLD_LAZY);
+    if (handle)
+        dlclose(handle); // the module stays loaded: this only drops our extra reference
+    return handle;
+}
+
 void ReleaseShellSuites()
 {
     ReleaseAcquiredSuite(g_shellPlugins);
+    ReleaseAcquiredSuite(g_uiHooks);
     ReleaseCommandSuites();
 }
 

@@ -60,7 +60,13 @@ const SPPluginsSuite5* ShellPluginsSuite();
 // The plug-in's file record through the shell's holder: 0 or the host's answer;
 // raises as ShellPluginsSuite does. The path is always terminated.
 SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec);
-// Releases the shell's holder and the command suites (CommandSuites.h).
+// The host's clock in ticks of 1/60 second, through "Photoshop UIHooks Suite for
+// Plug-ins" acquired on first use; raises 'Parm' (uint32_t) without a basic suite and
+// the host's code when the acquisition fails.
+uint32_t GetHostTickCount();
+// The handle of the running module (the shared object this code is linked into).
+void* GetPluginInstance();
+// Releases the shell's holders and the command suites (CommandSuites.h).
 void ReleaseShellSuites();
 
 // Copies the plug-in file's path into the buffer: false, with the buffer unchanged, on a

@@ -1,0 +1,382 @@
+// The progress window driven by calls, on a stand-in host clock: the time estimate,
+// the cancel request, the window as the current reporter and tester, the bar, the
+// logo companion and the key strokes of commander dialogs.
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStTestAbort.h"
+#include "framework/cms/ColorArithmetic.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/HostSuites.h"
+#include "framework/panes/CommanderDialog.h"
+#include "framework/panes/DialogPlacement.h"
+#include "framework/panes/GlobalDataController.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/ProgressBarPane.h"
+#include "framework/panes/ProgressDialog.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/utilities/CCommander.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <wx/control.h>
+#include <wx/dialog.h>
+
+namespace {
+
+using namespace panetest;
+
+// The host clock the dialogs read, set by the tests.
+uint32_t gTicks = 0;
+int gUIHooksAcquired = 0;
+SPErr gUIHooksError = 0;
+const SPBasicSuite* gRealBasic = nullptr;
+
+uint32_t Ticks()
+{
+    return gTicks;
+}
+
+const PSUIHooksSuite1 kClockSuite = {nullptr, &Ticks, nullptr, nullptr, nullptr};
+
+SPErr Acquire(const char* name, int32_t version, const void** suite)
+{
+    if (std::strcmp(name, kPSUIHooksSuite) == 0) {
+        ++gUIHooksAcquired;
+        if (gUIHooksError)
+            return gUIHooksError;
+        *suite = &kClockSuite;
+        return 0;
+    }
+    return gRealBasic->AcquireSuite(name, version, suite);
+}
+
+SPErr Release(const char* name, int32_t version)
+{
+    if (std::strcmp(name, kPSUIHooksSuite) == 0)
+        return 0;
+    return gRealBasic->ReleaseSuite(name, version);
+}
+
+SPBasicSuite gClockBasic{};
+
+const char kBareResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxDialog" name="ProgressBare">
+    <style>wxBORDER_NONE</style>
+    <size>424,154</size>
+    <object class="wxStaticText" name="1"><pos>12,82</pos><size>320,12</size></object>
+    <object class="wxStaticText" name="2"><pos>22,136</pos><size>380,12</size></object>
+  </object>
+</resource>
+)";
+
+bool LoadProgressResources()
+{
+    std::ifstream file(PANES_PROGRESS_XRC, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return admtest::LoadResourceText("progress", text.str()) &&
+           admtest::LoadResourceText("bare", kBareResources);
+}
+
+int32_t Workspace(_t_ADMRect* rect)
+{
+    *rect = {0, 0, 1280, 1024};
+    return 1;
+}
+
+bool OneMonitor(Rect16& rect)
+{
+    rect = {0, 0, 0, 0};
+    return false;
+}
+
+std::string Pascal(const std::string& text)
+{
+    return std::string(1, char(text.size())) + text;
+}
+
+class ProgressTest : public admtest::AssertionFixture
+{
+protected:
+    void SetUp() override
+    {
+        AssertionFixture::SetUp();
+        ASSERT_TRUE(LoadProgressResources());
+        ReleaseShellSuites();
+        gRealBasic = sSPBasic;
+        gClockBasic = *sSPBasic;
+        gClockBasic.AcquireSuite = &Acquire;
+        gClockBasic.ReleaseSuite = &Release;
+        sSPBasic = &gClockBasic;
+        gTicks = 1000;
+        gUIHooksAcquired = 0;
+        gUIHooksError = 0;
+        SetPlacementScreenQueries(&Workspace, &OneMonitor);
+    }
+
+    void TearDown() override
+    {
+        m_progress.reset();
+        ReleaseShellSuites();
+        sSPBasic = gRealBasic;
+        SetPlacementScreenQueries(nullptr, nullptr);
+        EXPECT_EQ(GetPanelHolderCount(), 0) << "the bar is gone with its dialog";
+        AssertionFixture::TearDown();
+    }
+
+    ProgressDialog& Open(int32_t id = kProgressDialogID, const char* name = nullptr)
+    {
+        m_progress = std::make_unique<ProgressDialog>();
+        EXPECT_NE(m_progress->Create(TestPlugin(), name, id, 0, 0, nullptr), nullptr);
+        return *m_progress;
+    }
+
+    std::string Text(int32_t id) { return GetItemTextUTF8(sADMDialog.GetItem(m_progress->GetDialog(), id)); }
+    bool Shown(int32_t id)
+    {
+        return sADMItem.IsVisible(sADMDialog.GetItem(m_progress->GetDialog(), id)) != 0;
+    }
+
+    // At the given tick after the timing started, the time item's text.
+    std::string TimeAt(uint32_t start, uint32_t after, double done, double total)
+    {
+        m_progress->ShowProgress();
+        gTicks = start;
+        m_progress->SetProgress(done, total);
+        gTicks = start + after;
+        m_progress->SetProgress(done, total);
+        return Text(6);
+    }
+
+    HostScope m_host;
+    DPIScope m_dpi{&DPI96};
+    std::unique_ptr<ProgressDialog> m_progress;
+};
+
+TEST(RemainingTime, FormatsHoursMinutesAndSecondsOfTheEstimate)
+{
+    struct Case
+    {
+        double done;
+        double total;
+        uint32_t elapsed;
+        const char* text;
+    } cases[] = {
+        {25, 100, 1200, "00:01:00\n"},         {50, 100, 600, "00:00:10\n"},
+        {0, 100, 6000, "00:00:00\n"},          {100, 100, 6000, "00:00:00\n"},
+        {1, 2, 50u * 3600 * 60, "02:00:00\n"}, // 50 hours: the hours wrap at a day
+        {1, 2, 3661 * 60 + 59, "01:01:01\n"},  // 3661.98 seconds truncate toward zero
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RemainingTimeText(c.done, c.total, c.elapsed), c.text)
+            << c.done << "/" << c.total << " " << c.elapsed;
+}
+
+TEST_F(ProgressTest, EstimateAppearsAfterFiveSecondsAndRestartsWhenDone)
+{
+    ProgressDialog& dialog = Open();
+    EXPECT_EQ(TimeAt(1000, 1200, 25, 100), "00:01:00\n");
+
+    // Nothing up to and at 300 ticks; the first call after a reset only starts.
+    EXPECT_EQ(TimeAt(5000, 300, 25, 100), "");
+    gTicks += 1;
+    dialog.SetProgress(25, 100);
+    EXPECT_EQ(Text(6), "00:00:15\n"); // 4 x 301 - 301 ticks
+
+    // done = total clears the text and starts the timing again at once.
+    dialog.SetProgress(100, 100);
+    EXPECT_EQ(Text(6), "");
+    gTicks += 1200;
+    dialog.SetProgress(25, 100);
+    EXPECT_EQ(Text(6), "00:01:00\n");
+
+    // A clock that wraps past 2^32 between the two calls.
+    EXPECT_EQ(TimeAt(0xFFFFFF00u, 1200, 25, 100), "00:01:00\n");
+    EXPECT_EQ(gUIHooksAcquired, 1) << "the clock suite is acquired once";
+}
+
+TEST_F(ProgressTest, ClockFailuresReachTheCaller)
+{
+    ProgressDialog& dialog = Open();
+    dialog.ShowProgress();
+    gUIHooksError = -9999;
+    EXPECT_THROW(
+        try { dialog.SetProgress(1, 2); } catch (uint32_t code) {
+            EXPECT_EQ(code, uint32_t(-9999));
+            throw;
+        },
+        uint32_t);
+    sSPBasic = nullptr;
+    EXPECT_THROW(
+        try { GetHostTickCount(); } catch (uint32_t code) {
+            EXPECT_EQ(code, uint32_t(psapi::kErrParm));
+            throw;
+        },
+        uint32_t);
+    sSPBasic = &gClockBasic;
+}
+
+TEST_F(ProgressTest, CurrentReporterAndTesterReachTheWindow)
+{
+    ProgressDialog& dialog = Open();
+    EXPECT_FALSE(Shown(1)) << "the progress items wait for the start";
+    EXPECT_EQ(Text(2), "Press 'Esc' to cancel.");
+    PushProgress(&dialog);
+    PushTestAbort(&dialog);
+
+    StProgressShow();
+    EXPECT_TRUE(Shown(1));
+    EXPECT_TRUE(Shown(5));
+    EXPECT_TRUE(Shown(6));
+    const std::string message = Pascal("Leyendo capas");
+    StProgressSetText(reinterpret_cast<const uint8_t*>(message.c_str()));
+    EXPECT_EQ(Text(1), "Leyendo capas");
+    const std::string detail = Pascal("Capa 2");
+    StProgressSetSubText(reinterpret_cast<const uint8_t*>(detail.c_str()));
+    EXPECT_EQ(Text(2), "Capa 2");
+    StProgressSetInt(2, 3);
+    ASSERT_NE(dialog.GetBar(), nullptr);
+    EXPECT_EQ(dialog.GetBar()->GetValue(), 2);
+    EXPECT_EQ(dialog.GetBar()->GetTotal(), 3);
+    EXPECT_TRUE(dialog.GetBar()->IsRunning());
+
+    // Escape twice before one test is one cancel request.
+    jovADMTracker escape;
+    escape.action = kADMKeyDownAction;
+    escape.virtualKey = 27;
+    EXPECT_EQ(dialog.Track(&escape), 1);
+    EXPECT_EQ(dialog.Track(&escape), 1);
+    EXPECT_TRUE(StTestAbort());
+    EXPECT_FALSE(StTestAbort());
+    escape.virtualKey = 'A';
+    EXPECT_EQ(dialog.Track(&escape), 0);
+    EXPECT_FALSE(StTestAbort());
+
+    StProgressHide();
+    EXPECT_FALSE(Shown(1));
+    EXPECT_FALSE(Shown(6));
+    EXPECT_FALSE(dialog.GetBar()->IsRunning());
+    PopTestAbort();
+    PopProgress();
+}
+
+TEST_F(ProgressTest, DialogWithoutBarOrTimeItemStillReports)
+{
+    ProgressDialog& dialog = Open(0, "ProgressBare");
+    dialog.ShowProgress();
+    dialog.SetProgress(1, 4);
+    gTicks += 1200;
+    dialog.SetProgress(2, 4);
+    EXPECT_EQ(dialog.GetBar(), nullptr);
+    EXPECT_EQ(gUIHooksAcquired, 0) << "no time item, no clock";
+    dialog.SetMessageText("sin barra");
+    EXPECT_EQ(Text(1), "sin barra");
+}
+
+TEST_F(ProgressTest, ProgressWindowFillsTheWorkspaceAndTheLogoWindowHidesOnOneMonitor)
+{
+    ProgressDialog& dialog = Open();
+    _t_ADMRect bounds{};
+    sADMDialog.GetBoundsRect(dialog.GetDialog(), &bounds);
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.top, 0);
+    EXPECT_EQ(bounds.right, 1280);
+    EXPECT_EQ(bounds.bottom, 1024);
+    // The content is centred: the message item moved by ((1280 - 424) / 2, (1024 - 154) / 2).
+    _t_ADMRect message{};
+    sADMItem.GetBoundsRect(sADMDialog.GetItem(dialog.GetDialog(), 1), &message);
+    EXPECT_EQ(message.left, 12 + 428);
+    EXPECT_EQ(message.top, 82 + 435);
+
+    ProgressDisplay2Dialog logo;
+    ASSERT_NE(logo.Create(TestPlugin(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr), nullptr);
+    sADMDialog.GetBoundsRect(logo.GetDialog(), &bounds);
+    EXPECT_EQ(bounds.left, 30000);
+    EXPECT_EQ(bounds.top, 30000);
+}
+
+TEST(ProgressBar, WidthRoundsHalfAwayFromZeroAndTotalZeroIsFull)
+{
+    struct Case
+    {
+        double done;
+        double total;
+        int32_t width;
+    } cases[] = {{0, 0, 100}, {5, 0, 100}, {2, 3, 67}, {1, 3, 33}, {1, 8, 13}, {0, 8, 0}, {8, 8, 100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressBarWidth(100, c.done, c.total), c.width) << c.done << "/" << c.total;
+}
+
+TEST(ProgressBar, GelRowsOfTheOriginalPanelColour)
+{
+    HostScope host;
+    // Panel colour 20 in the original look is B7 CD F9: hue 155 and saturation 67 by
+    // the hexcone rule, so the lower half runs from saturation 134 to 44.
+    uint8_t c1[3];
+    uint8_t c2[3];
+    HSVByteToRGB(155, 134, 249, c1[0], c1[1], c1[2]);
+    HSVByteToRGB(155, 44, 249, c2[0], c2[1], c2[2]);
+    auto lower = [&](int i, int k) {
+        const float from = float(c1[k] << 8);
+        return uint16_t(int32_t(from + float(i) * ((float(c2[k] << 8) - from) / 3.0f)));
+    };
+    const _t_ADMRect rect{0, 0, 10, 6};
+    const _t_ADMRGBColor rows[6] = {
+        {47103, 52735, 63999},
+        {43963, 50977, 63999},
+        {40823, 49219, 63999},
+        {uint16_t(c1[0] << 8), uint16_t(c1[1] << 8), uint16_t(c1[2] << 8)},
+        {lower(1, 0), lower(1, 1), lower(1, 2)},
+        {lower(2, 0), lower(2, 1), lower(2, 2)},
+    };
+    for (int y = 0; y < 6; ++y) {
+        const _t_ADMRGBColor got = GelBarRowColor(rect, y);
+        EXPECT_EQ(got.red, rows[y].red) << "row " << y;
+        EXPECT_EQ(got.green, rows[y].green) << "row " << y;
+        EXPECT_EQ(got.blue, rows[y].blue) << "row " << y;
+    }
+}
+
+// Records the commands it is offered.
+class CommandRecorder : public CCommander
+{
+public:
+    CommandRecorder() : CCommander(GetGlobalDataController()) {}
+    bool ObeyCommand(uint32_t command, void*) override
+    {
+        commands.push_back(command);
+        return true;
+    }
+    std::vector<uint32_t> commands;
+};
+
+TEST_F(ProgressTest, CommanderDialogOffersUnhandledKeyStrokes)
+{
+    EXPECT_EQ(KeyStrokeCommand(0x41, 0x00010020), 0x00410020u);
+    EXPECT_EQ(KeyStrokeCommand(0x53, 0x40), 0x00530040u);
+
+    CommanderDialog dialog;
+    ASSERT_NE(dialog.Create(TestPlugin(), TestDialogName(), 0, 0, 0, nullptr), nullptr);
+    jovADMTracker tracker;
+    tracker.action = kADMButtonDownAction;
+    EXPECT_EQ(dialog.Track(&tracker), 0) << "no commander yet, and not a key";
+    CommandRecorder recorder;
+    EXPECT_EQ(dialog.Track(&tracker), 0);
+    tracker.action = kADMKeyDownAction;
+    tracker.virtualKey = 0x41;
+    tracker.modifiers = 0x00010020;
+    EXPECT_EQ(dialog.Track(&tracker), 1);
+    EXPECT_EQ(recorder.commands, (std::vector<uint32_t>{0x00410020u}));
+}
+
+} // namespace
+
+TEST(PluginInstance, IsTheLoadedObjectOfTheRunningCode)
+{
+    EXPECT_NE(GetPluginInstance(), nullptr);
+}
