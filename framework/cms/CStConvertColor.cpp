@@ -185,7 +185,7 @@ bool CStConvertColor::Color8To16(const uint8_t c[4], uint16_t out[4], int16_t ty
     return true;
 }
 
-bool CStConvertColor::Color16To8(const uint16_t c[4], uint8_t out[4], int16_t type)
+void Color16To8ByRule(const uint16_t c[4], uint8_t out[4], int16_t type)
 {
     switch (type) {
     case kColorRGB:
@@ -210,6 +210,11 @@ bool CStConvertColor::Color16To8(const uint16_t c[4], uint8_t out[4], int16_t ty
             out[i] = static_cast<uint8_t>(c[i] >> 8);
         break;
     }
+}
+
+bool CStConvertColor::Color16To8(const uint16_t c[4], uint8_t out[4], int16_t type)
+{
+    Color16To8ByRule(c, out, type);
     return true;
 }
 

@@ -15,6 +15,12 @@
 
 struct TImageRect;
 
+// The base converter's rule from four 16-bit values to 4 bytes: RGB and CMYK the high
+// bytes, HSB the hue in degrees (0..360, kept as its low byte) and the high bytes of S
+// and B, Lab L x 255 / 10000 and (a + 12800) / 100 from signed hundredths, gray 255 -
+// v x 255 / 10000 (integer divisions).
+void Color16To8ByRule(const uint16_t color[4], uint8_t out[4], int16_t type);
+
 class CStConvertColor
 {
 public:

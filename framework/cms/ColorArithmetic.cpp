@@ -93,7 +93,9 @@ void Color16ToComponents(const uint16_t values[4], float c[4], int16_t space)
 
 void ComponentsToColor16(const float c[4], uint16_t values[4], int16_t space)
 {
-    auto store = [](double x) { return static_cast<uint16_t>(Round(x) & 0xFFFF); };
+    // Limited to 0..65535 after rounding: a component just above white must not wrap
+    // to a near-black value.
+    auto store = [](double x) { return static_cast<uint16_t>(std::clamp<int64_t>(Round(x), 0, 65535)); };
     if (space == 0 || space == 1) {
         for (int i = 0; i < 3; ++i)
             values[i] = store(static_cast<double>(c[i]) * 65535);

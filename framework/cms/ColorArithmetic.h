@@ -21,8 +21,8 @@ void Color8ToComponents(const uint8_t bytes[4], float components[4], int16_t spa
 // Four 16-bit values to floats: spaces 0 and 1 three values / 65535; space 3 L = v x 100
 // / 65535, a = v / 257 - 128, b likewise; any other space four values / 65535.
 void Color16ToComponents(const uint16_t values[4], float components[4], int16_t space);
-// Floats to four 16-bit values, the inverse of Color16ToComponents, rounded and kept in
-// 16 bits without limiting (components outside their ranges wrap).
+// Floats to four 16-bit values, the inverse of Color16ToComponents, rounded and limited
+// to 0..65535 (components outside their ranges give the nearest end, never a wrapped value).
 void ComponentsToColor16(const float components[4], uint16_t values[4], int16_t space);
 
 // HSV bytes to RGB by the six-sector formula (fractions dropped); hue 255 is hue 0.

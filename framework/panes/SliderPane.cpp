@@ -71,50 +71,22 @@ void SliderPane::Notify(jovADMNotifier* notifier)
 
 void SliderPane::ListenToMessage(int32_t message, void* parameter)
 {
-    if (!parameter)
-        return;
-    if (message == m_moveMessage || message == m_resizeMessage) {
-        int32_t h = 0, v = 0;
-        ReadPanePoint(parameter, h, v);
-        if (message == m_moveMessage)
-            MoveBy(h, v);
-        if (message == m_resizeMessage)
-            ResizeBy(h, v);
-    }
-    if (message == m_enableMessage)
-        sADMItem.Enable(m_item, *static_cast<const uint8_t*>(parameter));
-    const int32_t value = message == m_enableMessage ? 0 : *static_cast<const int32_t*>(parameter);
-    if (message == m_setValueMessage)
-        sADMItem.SetIntValue(m_item, value);
-    if (message == m_valueChangedMessage) {
-        sADMItem.SetIntValue(m_item, value);
+    int32_t value = 0;
+    if (m_messages.Obey(*this, m_item, message, parameter, value))
         Broadcast(value);
-    }
-    if (message == m_setMinimumMessage)
-        sADMItem.SetMinIntValue(m_item, value);
-    if (message == m_setMaximumMessage)
-        sADMItem.SetMaxIntValue(m_item, value);
 }
 
 void SliderPane::Broadcast(int32_t value)
 {
-    BroadcastQuietly(m_valueChangedMessage, &value);
+    BroadcastQuietly(m_messages.setAndReport, &value);
 }
 
 void SliderPane::CopyValues(SliderPane* source)
 {
-    m_moveMessage = source->m_moveMessage;
-    m_resizeMessage = source->m_resizeMessage;
-    m_enableMessage = source->m_enableMessage;
-    m_setValueMessage = source->m_setValueMessage;
-    m_valueChangedMessage = source->m_valueChangedMessage;
-    m_setMinimumMessage = source->m_setMinimumMessage;
-    m_setMaximumMessage = source->m_setMaximumMessage;
+    m_messages = source->m_messages;
 }
 
 void SliderPane::ChangeMessage(int32_t oldMessage, int32_t newMessage)
 {
-    for (int32_t* field : {&m_moveMessage, &m_resizeMessage, &m_enableMessage, &m_setValueMessage,
-                           &m_valueChangedMessage, &m_setMinimumMessage, &m_setMaximumMessage})
-        RenumberMessage(*field, oldMessage, newMessage);
+    m_messages.Change(oldMessage, newMessage);
 }

@@ -3,6 +3,7 @@
 // the user moves it to, intermediate steps included, and obeys the value, limit,
 // enable, move and resize messages.
 
+#include "framework/panes/IntValueMessages.h"
 #include "framework/panes/ItemADMPane.h"
 
 class SliderPane : public ItemADMPane
@@ -26,11 +27,5 @@ public:
 
 protected:
     uint8_t m_firstTime = 1;
-    int32_t m_moveMessage = kPaneMoveBy;
-    int32_t m_resizeMessage = kPaneResizeBy;
-    int32_t m_enableMessage = kPaneEnable;
-    int32_t m_setValueMessage = kPaneSetValueQuietly;
-    int32_t m_valueChangedMessage = kPaneValueChanged;
-    int32_t m_setMinimumMessage = kPaneSetMinimum;
-    int32_t m_setMaximumMessage = kPaneSetMaximum;
+    IntValueMessages m_messages;
 };

@@ -64,11 +64,23 @@ TEST(ColorArithmetic, BytesAndWordsToComponentsAndBack)
     EXPECT_FLOAT_EQ(f[1], 0.2f);
     EXPECT_FLOAT_EQ(f[3], 128 / 255.0f);
 
-    // Beyond the range the words wrap: 1.5 x 65535 = 98302.5 -> 98303 -> 32767.
-    const float big[4] = {1.5f, -0.00001f, 0, 0};
+    // Beyond the range the words stop at the ends instead of wrapping: 1.0001 x 65535
+    // rounds to 65542, which would be 6 (near black) in 16 bits; -0.66 rounds to -1.
+    const float big[4] = {1.0001f, -0.00001f, 1.5f, 0};
     ComponentsToColor16(big, w, 0);
-    EXPECT_EQ(w[0], 32767);
-    EXPECT_EQ(w[1], 65535) << "-0.66 rounds to -1";
+    EXPECT_EQ(w[0], 65535);
+    EXPECT_EQ(w[1], 0);
+    EXPECT_EQ(w[2], 65535);
+    const float edge[4] = {1.0f, 0.5f, 0.2f, 0};
+    ComponentsToColor16(edge, w, 0);
+    EXPECT_EQ(w[0], 65535) << "the last value inside";
+    EXPECT_EQ(w[1], 32768) << "32767.5: the half rounds up";
+    EXPECT_EQ(w[2], 13107);
+    const float labBeyond[4] = {100.01f, -128.5f, 127.5f, 0};
+    ComponentsToColor16(labBeyond, w, 3);
+    EXPECT_EQ(w[0], 65535);
+    EXPECT_EQ(w[1], 0);
+    EXPECT_EQ(w[2], 65535);
 }
 
 TEST(ColorArithmetic, HsvBytesToRgb)

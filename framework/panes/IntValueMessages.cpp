@@ -1,0 +1,41 @@
+#include "framework/panes/IntValueMessages.h"
+
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/panes/ItemADMPane.h"
+
+void IntValueMessages::Change(int32_t oldMessage, int32_t newMessage)
+{
+    for (int32_t* field : {&move, &resize, &enable, &setValue, &setAndReport, &setMinimum, &setMaximum})
+        RenumberMessage(*field, oldMessage, newMessage);
+}
+
+bool IntValueMessages::Obey(ItemADMPane& pane, wxControl* item, int32_t message, void* parameter,
+                            int32_t& reported) const
+{
+    if (!parameter)
+        return false;
+    if (message == move || message == resize) {
+        int32_t h = 0, v = 0;
+        ReadPanePoint(parameter, h, v);
+        if (message == move)
+            pane.MoveBy(h, v);
+        if (message == resize)
+            pane.ResizeBy(h, v);
+    }
+    if (message == enable)
+        sADMItem.Enable(item, *static_cast<const uint8_t*>(parameter));
+    const int32_t value = message == enable ? 0 : *static_cast<const int32_t*>(parameter);
+    if (message == setValue)
+        sADMItem.SetIntValue(item, value);
+    bool report = false;
+    if (message == setAndReport) {
+        sADMItem.SetIntValue(item, value);
+        reported = value;
+        report = true;
+    }
+    if (message == setMinimum)
+        sADMItem.SetMinIntValue(item, value);
+    if (message == setMaximum)
+        sADMItem.SetMaxIntValue(item, value);
+    return report;
+}
