@@ -1,6 +1,7 @@
 #include "framework/cms/CPSDraw.h"
 
 #include "framework/cms/ColorType.h"
+#include "framework/cms/CurrentPort.h"
 #include "libs/geometric/TImageRect.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -136,7 +137,11 @@ void CPSDraw::Display(const PSPixelMap& map, int32_t row, int32_t column, cairo_
     if (!m_display)
         return;
     // What the host answers changes nothing here: drawing reports no failure.
-    m_display(&map, &map.bounds, row, column, context ? context : m_defaultContext);
+    // Without a context of the call or of the drawer, the painter drawing now.
+    cairo_t* target = context ? context : m_defaultContext;
+    if (!target)
+        target = GetCurrentPort();
+    m_display(&map, &map.bounds, row, column, target);
 }
 
 void CPSDraw::DisplayColor(const uint8_t color[4], int16_t type, const Rect16& rect, uint32_t options,

@@ -37,11 +37,13 @@ void CLayoutFilterColorItem::CopyColorValues(const CLayoutFilterColorItem& other
     CopyFieldValues(other);
     m_color = other.m_color;
     m_colorName = other.m_colorName;
+    m_marked = other.m_marked;
 }
 
 void CLayoutFilterColorItem::ResetColor()
 {
     ClearValue();
+    m_marked = false;
     ShowCaption(true);
 }
 

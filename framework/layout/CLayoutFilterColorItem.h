@@ -34,6 +34,9 @@ public:
     void SetColor8(const uint8_t color[4], int16_t space, const char* name, const void* conversion,
                    const void* proofing);
     const std::string& GetColorName() const { return m_colorName; }
+    // A list view marks the chip of a marked entry; clearing the value leaves it.
+    void SetMarked(bool marked) { m_marked = marked; }
+    bool IsMarked() const { return m_marked; }
     void CopyColorValues(const CLayoutFilterColorItem& other);
 
 protected:
@@ -41,4 +44,5 @@ protected:
 
     std::array<uint8_t, 4> m_color{};
     std::string m_colorName;
+    bool m_marked = false;
 };

@@ -1,0 +1,12 @@
+#include "framework/layout/CPIRuleVDrawerGW.h"
+
+#include "framework/cms/CurrentPort.h"
+#include "framework/layout/RulerTicks.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
+
+int16_t CPIRuleVDrawerGW::DrawContent(const VRect& rect, NDrawer* drawer, const void* params)
+{
+    SetCurrentPort(jovADMDrawerSuite5().GetPortRef(drawer));
+    DrawRuler(rect, drawer, *static_cast<const RulerPainterParams*>(params), true);
+    return 0;
+}
