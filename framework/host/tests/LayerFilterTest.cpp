@@ -1,0 +1,493 @@
+// Layer filter stages and chains over the host's channel-ports suite: the tile loop of a
+// stage (whole tiles, valid tiles skipped, failures part-way, progress, messages), the
+// one-tile walks, the chain's backward and forward passes with inactive stages, the
+// invalidations that follow a change, a whole-document render of a two-stage chain and
+// the pull of a stage's source into caller memory.
+
+#include "framework/cms/CStProgress.h"
+#include "framework/filters/CImageFilter.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/CPILayerPort.h"
+#include "framework/host/tests/LayerPortsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace tvrk::porttest {
+namespace {
+
+using host::ChannelPorts;
+
+// Operations on 8-bit RGB tiles by document position: a reader writes the pattern, the
+// others invert or add to what they read. One call per tile (no bands), recorded.
+class TileFilter : public CImageFilter
+{
+public:
+    enum Kind { kPattern, kInvert, kAddOne };
+    explicit TileFilter(Kind kind) : m_kind(kind) {}
+
+    std::vector<VRect> tiles; // document rectangles handed over
+    int failOnCall = -1;
+    std::vector<uint8_t> parameters;
+
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        const VRect& b = destination->Bounds;
+        tiles.push_back(
+            VRect{b.top + area->top, b.left + area->left, b.top + area->bottom, b.left + area->right});
+        if (int(tiles.size()) - 1 == failOnCall)
+            return -4321;
+        for (int32_t r = area->top; r < area->bottom; ++r)
+            for (int32_t c = area->left; c < area->right; ++c)
+                for (int32_t k = 0; k <= destination->LastChannel; ++k) {
+                    uint8_t* d = At(*destination, r, c, k);
+                    const uint8_t s = source ? *At(*source, r, c, k) : 0;
+                    if (m_kind == kPattern)
+                        *d = uint8_t(Pattern(b.left + c, b.top + r, k, 1));
+                    else if (m_kind == kInvert)
+                        *d = uint8_t(~s);
+                    else
+                        *d = uint8_t(s + 1);
+                }
+        return 0;
+    }
+    bool CanFilterInBands() override { return false; }
+    void SetParameters(const void* params) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(params);
+        parameters.assign(bytes, bytes + 4);
+    }
+
+private:
+    Kind m_kind;
+};
+
+// A reader: its source is not the stage before it, so it answers an empty source.
+class ReaderStage : public CPILayerFilterItem
+{
+public:
+    using CPILayerFilterItem::CPILayerFilterItem;
+    int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
+                           double* sourceScale, double* pixelCount, const VRect& rect,
+                           const ChannelSelection& selection, int32_t mode, double scale,
+                           const ChannelSelection& defaults, int32_t id) override
+    {
+        const int16_t result =
+            CPILayerFilterItem::DescribeSource(sourceRect, sourceSelection, sourceMode, sourceScale,
+                                               pixelCount, rect, selection, mode, scale, defaults, id);
+        *sourceRect = VRect{};
+        return result;
+    }
+    int16_t GetOutputColorType() const override { return colorType; }
+    int16_t colorType = -1;
+};
+
+// Counts the progress reports.
+class ProgressCounter : public CStProgress
+{
+public:
+    ProgressCounter() : CStProgress(false) { PushProgress(this); }
+    ~ProgressCounter() override { PopProgress(); }
+    void SetProgress(double done, double total) override { reports.push_back({done, total}); }
+    std::vector<std::pair<double, double>> reports;
+};
+
+ChannelSelection Request()
+{
+    // The render's request: composite and transparency inherited, the rest none.
+    ChannelSelection s = EmptyChannelSelection();
+    s.mask[kChannelListComposite] = InheritMask;
+    s.mask[kChannelListTransparency] = InheritMask;
+    return s;
+}
+
+class LayerFilterTest : public LayerPortsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayerPortsFixture::SetUp();
+        ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{128, 128});
+    }
+
+    // A view of the stage over rect, prepared for RGB.
+    int32_t Prepare(CPILayerFilter& stage, const VRect& rect)
+    {
+        const int32_t id = stage.AddView(nullptr, -2);
+        bool changed = false;
+        const ChannelSelection rgb = Composite(0b111);
+        EXPECT_EQ(stage.PullPixels(rect, rect, rgb, kRgb, 1.0, &rgb, 8, &changed, id), 0);
+        return id;
+    }
+
+    std::vector<uint8_t> Expected(const VRect& rect, int kind) const
+    {
+        const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+        std::vector<uint8_t> out(size_t(w) * size_t(h) * 3);
+        for (int32_t k = 0; k < 3; ++k)
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const auto p = uint8_t(Pattern(x + rect.left, y + rect.top, k, 1));
+                    out[size_t(k) * size_t(w) * size_t(h) + size_t(y) * size_t(w) + size_t(x)] =
+                        kind == 0   ? p
+                        : kind == 1 ? uint8_t(~p)
+                        : kind == 2 ? uint8_t(p + 1)
+                                    : uint8_t(~p + 1);
+                }
+        return out;
+    }
+
+    ChannelSelection m_rgb = Composite(0b111);
+};
+
+TEST_F(LayerFilterTest, StageProcessesWholeTilesClippedToTheView)
+{
+    TileFilter pattern(TileFilter::kPattern);
+    ReaderStage stage(m_suite, &m_controller, &pattern);
+    const int32_t id = Prepare(stage, VRect{0, 0, 300, 300});
+    bool computed = false;
+    // Parts of four tiles: the four whole tiles.
+    ASSERT_EQ(
+        stage.ProcessViewRect(nullptr, VRect{100, 100, 200, 200}, nullptr, &computed, nullptr, nullptr, id),
+        0);
+    EXPECT_TRUE(computed);
+    ASSERT_EQ(pattern.tiles.size(), 4u);
+    EXPECT_TRUE(VRectEquals(pattern.tiles[0], VRect{0, 0, 128, 128}));
+    EXPECT_TRUE(VRectEquals(pattern.tiles[1], VRect{0, 128, 128, 256}));
+    EXPECT_TRUE(VRectEquals(pattern.tiles[3], VRect{128, 128, 256, 256}));
+    EXPECT_FALSE(stage.IsViewTileDirty(1, 1, id));
+    EXPECT_TRUE(stage.IsViewTileDirty(2, 1, id));
+    EXPECT_FALSE(stage.IsBusy());
+
+    // The corner tile is clipped to the view.
+    pattern.tiles.clear();
+    ASSERT_EQ(
+        stage.ProcessViewRect(nullptr, VRect{290, 290, 300, 300}, nullptr, &computed, nullptr, nullptr, id),
+        0);
+    ASSERT_EQ(pattern.tiles.size(), 1u);
+    EXPECT_TRUE(VRectEquals(pattern.tiles[0], VRect{256, 256, 300, 300}));
+    EXPECT_EQ(Sample(*stage.GetViewPort(id), 299, 298, 2), uint8_t(Pattern(299, 298, 2, 1)));
+
+    // Everything valid: nothing computed, progress still reported for every tile.
+    stage.SetViewRectDirty(false, id, nullptr);
+    pattern.tiles.clear();
+    ProgressCounter progress;
+    double count = 0, total = 90000;
+    ASSERT_EQ(stage.ProcessViewRect(nullptr, VRect{0, 0, 300, 300}, nullptr, &computed, &count, &total, id),
+              0);
+    EXPECT_FALSE(computed);
+    EXPECT_TRUE(pattern.tiles.empty());
+    ASSERT_EQ(progress.reports.size(), 9u);
+    EXPECT_EQ(progress.reports.back().first, 90000);
+    EXPECT_EQ(count, 90000);
+}
+
+TEST_F(LayerFilterTest, StageRefusalsAndFailuresPartWay)
+{
+    TileFilter pattern(TileFilter::kPattern);
+    ReaderStage stage(m_suite, &m_controller, &pattern);
+    bool computed = false, changed = false;
+    VRect r{};
+    ChannelSelection s{};
+    int32_t m = 0;
+    double sc = 0, n = 0;
+    EXPECT_EQ(stage.ProcessViewRect(nullptr, VRect{0, 0, 10, 10}, nullptr, &computed, nullptr, nullptr, 999),
+              -109);
+    EXPECT_EQ(stage.PullPixels(r, r, m_rgb, kRgb, 1.0, nullptr, 8, &changed, 999), -109);
+    EXPECT_EQ(stage.DescribeSource(&r, &s, &m, &sc, &n, r, m_rgb, kRgb, 1.0, m_rgb, 999), -109);
+    EXPECT_EQ(stage.GetViewPort(999), nullptr);
+    EXPECT_FALSE(stage.IsViewTileDirty(0, 0, 999));
+
+    // A view without a rectangle.
+    const int32_t empty = stage.AddView(nullptr, -2);
+    EXPECT_EQ(
+        stage.ProcessViewRect(nullptr, VRect{0, 0, 10, 10}, nullptr, &computed, nullptr, nullptr, empty),
+        -2036);
+    EXPECT_FALSE(stage.IsBusy());
+
+    // The third tile fails: the first two stay valid, the failing one dirty.
+    const int32_t id = Prepare(stage, VRect{0, 0, 256, 384});
+    pattern.failOnCall = 2;
+    EXPECT_EQ(stage.ProcessViewRect(nullptr, VRect{0, 0, 256, 384}, nullptr, &computed, nullptr, nullptr, id),
+              -4321);
+    EXPECT_FALSE(stage.IsViewTileDirty(0, 0, id));
+    EXPECT_FALSE(stage.IsViewTileDirty(1, 0, id));
+    EXPECT_TRUE(stage.IsViewTileDirty(2, 0, id));
+    EXPECT_TRUE(stage.IsViewTileDirty(0, 1, id));
+    EXPECT_FALSE(stage.IsBusy());
+}
+
+TEST_F(LayerFilterTest, OneTileWalksEndWithAZeroCursor)
+{
+    TileFilter pattern(TileFilter::kPattern);
+    ReaderStage stage(m_suite, &m_controller, &pattern);
+    const VRect area{0, 0, 256, 256};
+    const int32_t id = Prepare(stage, area);
+    VRect unused{};
+    EXPECT_EQ(stage.ProcessNextDirtyTile(area, &unused, nullptr, 999), -109);
+    EXPECT_EQ(stage.ProcessNextTile(area, &unused, nullptr, 999), -108);
+
+    // ProcessNextTile visits each tile once, row by row.
+    VRect cursor{};
+    std::vector<VRect> visited;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(stage.ProcessNextTile(area, &cursor, nullptr, id), 0);
+        visited.push_back(cursor);
+    }
+    EXPECT_TRUE(VRectEquals(visited[1], VRect{0, 128, 128, 256}));
+    EXPECT_TRUE(VRectEquals(visited[2], VRect{128, 0, 256, 128}));
+    EXPECT_EQ(pattern.tiles.size(), 4u);
+    ASSERT_EQ(stage.ProcessNextTile(area, &cursor, nullptr, id), 0);
+    EXPECT_TRUE(VRectEquals(cursor, VRect{}));
+
+    // ProcessNextDirtyTile passes over valid tiles to the dirty one.
+    stage.SetTileDirty(true, 1, 1, id);
+    pattern.tiles.clear();
+    ASSERT_EQ(stage.ProcessNextDirtyTile(area, &cursor, nullptr, id), 0);
+    EXPECT_TRUE(VRectEquals(cursor, VRect{128, 128, 256, 256}));
+    ASSERT_EQ(pattern.tiles.size(), 1u);
+    ASSERT_EQ(stage.ProcessNextDirtyTile(area, &cursor, nullptr, id), 0);
+    EXPECT_TRUE(VRectEquals(cursor, VRect{}));
+    // All valid from an empty cursor: 0, cursor zero, nothing computed.
+    ASSERT_EQ(stage.ProcessNextDirtyTile(area, &cursor, nullptr, id), 0);
+    EXPECT_TRUE(VRectEquals(cursor, VRect{}));
+    EXPECT_EQ(pattern.tiles.size(), 1u);
+}
+
+TEST_F(LayerFilterTest, ActivationAndMessages)
+{
+    TileFilter pattern(TileFilter::kPattern);
+    ReaderStage stage(m_suite, &m_controller, &pattern);
+    const int32_t id = Prepare(stage, VRect{0, 0, 256, 256});
+    stage.SetActive(false);
+    EXPECT_FALSE(stage.IsViewActive(id));
+    stage.SetViewActive(false, id);
+    EXPECT_FALSE(stage.IsActive());
+    stage.SetViewActive(true, id);
+    EXPECT_TRUE(stage.IsActive());
+    stage.SetViewActive(false, id);
+    EXPECT_TRUE(stage.IsActive()); // false leaves the stage's flag
+    EXPECT_FALSE(stage.IsViewActive(id));
+
+    uint8_t clean = 0;
+    stage.ListenToMessage(CPILayerFilter::kInvalidateViews, &clean);
+    EXPECT_FALSE(stage.ViewNeedsRect(id, nullptr));
+    uint8_t params[4] = {1, 2, 3, 4};
+    stage.ListenToMessage(CPILayerFilter::kParametersChanged, params);
+    EXPECT_EQ(pattern.parameters, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(stage.ViewNeedsRect(id, nullptr));
+}
+
+TEST_F(LayerFilterTest, EmptyChain)
+{
+    CPILayerFilterCTNR chain(m_suite, &m_controller, nullptr);
+    EXPECT_EQ(chain.GetFilterType(), CPILayerFilterCTNR::kFilterType);
+    EXPECT_EQ(chain.AddView(nullptr, -2), -2);
+    EXPECT_EQ(chain.GetViewPort(-2), nullptr);
+    bool computed = true;
+    EXPECT_EQ(chain.ProcessViewRect(nullptr, VRect{0, 0, 10, 10}, nullptr, &computed, nullptr, nullptr, -2),
+              0);
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(chain.GetOutputColorTypeBefore(0), -1);
+}
+
+class ChainTest : public LayerFilterTest
+{
+protected:
+    ChainTest()
+        : m_reader(m_suite, &m_controller, &m_pattern), m_invert(m_suite, &m_controller, &m_invertFilter),
+          m_addOne(m_suite, &m_controller, &m_addFilter), m_chain(m_suite, &m_controller, &m_rgb)
+    {
+    }
+
+    // The render a command makes of a whole document at a scale.
+    int16_t Render(int32_t id, const VRect& document, double* total = nullptr)
+    {
+        bool changed = false, computed = false;
+        if (const int16_t result =
+                m_chain.PullPixels(document, document, Request(), kRgb, 0.5, &m_rgb, 8, &changed, id))
+            return result;
+        double count = 0, zero = 0;
+        return m_chain.ProcessViewRect(nullptr, document, &m_rgb, &computed, &count, total ? total : &zero,
+                                       id);
+    }
+
+    TileFilter m_pattern{TileFilter::kPattern}, m_invertFilter{TileFilter::kInvert},
+        m_addFilter{TileFilter::kAddOne};
+    ReaderStage m_reader;
+    CPILayerFilterItem m_invert, m_addOne;
+    CPILayerFilterCTNR m_chain;
+};
+
+TEST_F(ChainTest, WholeDocumentRenderOfTwoStages)
+{
+    ASSERT_EQ(m_chain.AddStage(&m_reader), 0);
+    ASSERT_EQ(m_chain.AddStage(&m_invert), 1);
+    EXPECT_EQ(m_invert.GetContainer(), &m_chain);
+    const int32_t id = m_chain.AddView(nullptr, -2);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(m_reader.HasView(id));
+    EXPECT_TRUE(m_invert.HasView(id));
+
+    const VRect document{0, 0, 200, 300};
+    double total = 0;
+    ASSERT_EQ(Render(id, document, &total), 0);
+    // The total was summed before processing: each stage's aligned, clipped area.
+    EXPECT_EQ(total, 2.0 * 200 * 300);
+    EXPECT_EQ(m_chain.GetViewPort(id), m_invert.GetViewPort(id));
+    EXPECT_EQ(Dump(*m_chain.GetViewPort(id), m_rgb, document), Expected(document, 1));
+    EXPECT_FALSE(m_chain.IsBusy());
+
+    // Up to date: a second pass computes nothing.
+    m_pattern.tiles.clear();
+    m_invertFilter.tiles.clear();
+    bool computed = true;
+    double count = 0, given = 7;
+    ASSERT_EQ(m_chain.ProcessViewRect(nullptr, document, nullptr, &computed, &count, &given, id), 0);
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(given, 7); // a non-zero total is left as given
+    EXPECT_TRUE(m_pattern.tiles.empty());
+    EXPECT_TRUE(m_invertFilter.tiles.empty());
+
+    // A tile made dirty in the reader only: the later stage recomputes too, tile by tile.
+    m_reader.SetTileDirty(true, 1, 0, id);
+    m_invert.SetTileDirty(true, 1, 0, id);
+    ASSERT_EQ(m_chain.ProcessViewRect(nullptr, document, nullptr, &computed, &count, &given, id), 0);
+    EXPECT_TRUE(computed);
+    EXPECT_EQ(m_pattern.tiles.size(), 1u);
+    EXPECT_EQ(m_invertFilter.tiles.size(), 1u);
+
+    m_chain.DeleteView(id);
+    EXPECT_FALSE(m_chain.HasView(id));
+}
+
+TEST_F(ChainTest, InactiveStageIsBypassed)
+{
+    m_chain.AddStage(&m_reader);
+    m_chain.AddStage(&m_invert);
+    m_chain.AddStage(&m_addOne);
+    const int32_t id = m_chain.AddView(nullptr, -2);
+    const VRect document{0, 0, 130, 140};
+    ASSERT_EQ(Render(id, document), 0);
+    EXPECT_EQ(Dump(*m_chain.GetViewPort(id), m_rgb, document), Expected(document, 3));
+
+    m_chain.SetStageViewActive(false, &m_invert, id);
+    EXPECT_TRUE(m_addOne.ViewNeedsRect(id, nullptr));
+    ASSERT_EQ(Render(id, document), 0);
+    EXPECT_EQ(Dump(*m_chain.GetViewPort(id), m_rgb, document), Expected(document, 2));
+}
+
+TEST_F(ChainTest, ChangesInvalidateTheStagesAfter)
+{
+    m_chain.AddStage(&m_reader);
+    m_chain.AddStage(&m_invert);
+    m_chain.AddStage(&m_addOne);
+    const int32_t id = m_chain.AddView(nullptr, -2);
+    const VRect document{0, 0, 256, 256};
+    ASSERT_EQ(Render(id, document), 0);
+
+    // After the last stage: nothing.
+    m_chain.SetTileDirtyAfter(true, &m_addOne, 0, 0, id);
+    for (CPILayerFilter* s :
+         {(CPILayerFilter*)&m_reader, (CPILayerFilter*)&m_invert, (CPILayerFilter*)&m_addOne})
+        EXPECT_FALSE(s->ViewNeedsRect(id, nullptr));
+    m_chain.InvalidateViewsAfter(true, &m_reader, nullptr);
+    EXPECT_FALSE(m_reader.ViewNeedsRect(id, nullptr));
+    EXPECT_TRUE(m_invert.ViewNeedsRect(id, nullptr));
+    EXPECT_TRUE(m_addOne.ViewNeedsRect(id, nullptr));
+    ASSERT_EQ(Render(id, document), 0);
+
+    // Removing the second of three invalidates the former third.
+    EXPECT_EQ(m_chain.RemoveStage(1), &m_invert);
+    EXPECT_EQ(m_chain.RemoveStage(5), nullptr);
+    EXPECT_EQ(m_chain.GetStageCount(), 2);
+    EXPECT_FALSE(m_reader.ViewNeedsRect(id, nullptr));
+    EXPECT_TRUE(m_addOne.ViewNeedsRect(id, nullptr));
+    EXPECT_EQ(m_chain.GetNextStage(&m_reader), &m_addOne);
+    EXPECT_EQ(m_chain.GetPreviousStage(&m_reader), nullptr);
+    EXPECT_EQ(m_chain.GetNextStage(&m_invert), nullptr);
+}
+
+TEST_F(ChainTest, OutputColorTypes)
+{
+    m_reader.colorType = 3;
+    m_chain.AddStage(&m_reader);
+    m_chain.AddStage(&m_invert);
+    EXPECT_EQ(m_chain.GetOutputColorTypeBefore(0), -1);
+    EXPECT_EQ(m_chain.GetOutputColorTypeBefore(1), 3);
+    EXPECT_EQ(m_chain.GetOutputColorTypeBefore(m_chain.GetStageCount()), 3);
+    EXPECT_EQ(m_chain.GetOutputColorType(), 3);
+    m_reader.SetActive(false);
+    EXPECT_EQ(m_chain.GetOutputColorType(), -1);
+}
+
+// Tries to grow its chain while the chain walks its stages.
+class GrowingStage : public CPILayerFilterItem
+{
+public:
+    using CPILayerFilterItem::CPILayerFilterItem;
+    int16_t Finish(int32_t) override
+    {
+        added = GetContainer()->AddStage(this);
+        removed = GetContainer()->RemoveStage(0);
+        return 0;
+    }
+    int32_t added = 0;
+    CPILayerFilter* removed = this;
+};
+
+TEST_F(ChainTest, StagesCannotBeAddedDuringAWalk)
+{
+    GrowingStage growing(m_suite, &m_controller, &m_invertFilter);
+    m_chain.AddStage(&m_reader);
+    m_chain.AddStage(&growing);
+    const int32_t id = m_chain.AddView(nullptr, -2);
+    ASSERT_EQ(Render(id, VRect{0, 0, 64, 64}), 0);
+    EXPECT_EQ(growing.added, -1);
+    EXPECT_EQ(growing.removed, nullptr);
+    EXPECT_EQ(m_chain.GetStageCount(), 2);
+    EXPECT_EQ(m_chain.AddStage(&m_addOne), 2); // after the walk
+}
+
+TEST_F(ChainTest, PullFromSourceReadsWhatTheStagesBeforeDeliver)
+{
+    m_chain.AddStage(&m_reader);
+    m_chain.AddStage(&m_invert);
+    const int32_t id = m_chain.AddView(nullptr, -2);
+    const VRect document{0, 0, 150, 170};
+    ASSERT_EQ(Render(id, document), 0);
+
+    // Into caller memory: the reader's output, not the inverting stage's.
+    const VRect rect{10, 20, 140, 160};
+    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    std::vector<uint8_t> memory(size_t(w) * size_t(h) * 3, 0);
+    TImageRect target{};
+    target.Kind = 3;
+    target.Depth = 8;
+    target.Bounds = VRect{0, 0, h, w};
+    target.LastChannel = 2;
+    target.ColumnStep = 1;
+    target.RowStep = w;
+    target.PlaneStep = w * h;
+    target.Data = memory.data();
+    ChannelSelection request = Request();
+    request.mask[kChannelListTransparency] = 0;
+    ASSERT_EQ(m_invert.PullFromSource(target, rect, request, id), 0);
+    EXPECT_EQ(memory, Expected(rect, 0));
+
+    // The first stage has no source; a stage outside a chain, or an unknown view, neither.
+    EXPECT_EQ(m_reader.PullFromSource(target, rect, request, id), -109);
+    EXPECT_EQ(m_invert.PullFromSource(target, rect, request, 999), -109);
+    m_reader.SetViewActive(false, id);
+    EXPECT_EQ(m_invert.PullFromSource(target, rect, request, id), -109);
+    CPILayerFilterItem alone(m_suite, &m_controller, nullptr);
+    const int32_t own = alone.AddView(nullptr, -2);
+    EXPECT_EQ(alone.PullFromSource(target, rect, request, own), -109);
+}
+
+} // namespace
+} // namespace tvrk::porttest
