@@ -99,6 +99,29 @@ void DropIndentation(Node* root)
     }
 }
 
+// Joins text that follows text into one node, as a parser reads it.
+void JoinAdjacentText(Node* root)
+{
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+            if (child->nodeType() == Node::ELEMENT_NODE) {
+                pending.push_back(child);
+                continue;
+            }
+            if (child->nodeType() != Node::TEXT_NODE)
+                continue;
+            for (Node* next = child->nextSibling(); next != nullptr && next->nodeType() == Node::TEXT_NODE;
+                 next = child->nextSibling()) {
+                static_cast<Poco::XML::Text*>(child)->appendData(next->nodeValue());
+                node->removeChild(next);
+            }
+        }
+    }
+}
+
 // No one listens to the DOM's mutation events of these documents, and POCO
 // builds one event per node of every subtree inserted or removed unless they
 // are suspended: a document copy or an edit pays for them for nothing.
@@ -348,6 +371,38 @@ Node* NXML::GrowNamePool(const Node* anchor)
     m_document = document;
     m_namePoolSize = size;
     return FollowPath(document, path);
+}
+
+void NXML::AdoptCopyOf(const Element* element)
+{
+    // A pool of the subtree's own size, counted first: POCO's copy of a
+    // subtree leaves a part behind when the pool overflows midway.
+    unsigned long names = 0;
+    std::vector<const Node*> pending{element};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node->nodeType() != Node::ELEMENT_NODE)
+            continue;
+        ++names;
+        Poco::XML::NamedNodeMap* map = node->attributes();
+        names += map->length();
+        map->release();
+        for (const Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+            pending.push_back(child);
+    }
+    m_document = nullptr;
+    const unsigned long size = PoolSizeFor(names);
+    AutoPtr<NamePool> pool = new NamePool(size);
+    AutoPtr<Document> document = NewDocument(pool);
+    AutoPtr<Node> copy = document->importNode(const_cast<Element*>(element), true);
+    document->appendChild(copy);
+    // As a text read in: text split over several nodes joined into one, then
+    // blanks between child elements dropped.
+    JoinAdjacentText(document);
+    DropIndentation(document);
+    m_namePoolSize = size;
+    m_document = document;
 }
 
 void NXML::AddNamesOf(const Node* subtree)
@@ -1003,6 +1058,16 @@ void NXML::CopyNodeInto(const Node* node, NDataContainer& target)
 {
     if (node == nullptr)
         throw JovSAXParseException(std::string(), 0);
+    auto* xml = dynamic_cast<NXML*>(&target);
+    if (xml != nullptr && node->nodeType() == Node::ELEMENT_NODE) {
+        try {
+            xml->AdoptCopyOf(static_cast<const Element*>(node));
+            return;
+        } catch (...) {
+            throw JovRuntimeException("Unkwnon error", 0);
+        }
+    }
+    // Other nodes (a whole document, say) and other containers go through text.
     try {
         std::ostringstream text;
         Poco::XML::DOMWriter writer;

@@ -89,6 +89,8 @@ private:
     Poco::XML::Element* Root() const;
     // The copy shares the owner's name pool.
     void ReplaceDocumentWithCopyOf(const Poco::XML::Element* element, const NXML& owner);
+    // The document becomes a copy of the element in a name pool of its own.
+    void AdoptCopyOf(const Poco::XML::Element* element);
     // Moves the document into a name pool twice the size; answers the node at
     // the anchor's place in the new document.
     Poco::XML::Node* GrowNamePool(const Poco::XML::Node* anchor);

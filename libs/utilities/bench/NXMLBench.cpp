@@ -203,3 +203,35 @@ static void BM_XMLRecordValueVsPocoAttribute(benchmark::State& state)
     state.SetLabel("400 reads; anchor: Element::getAttribute");
 }
 BENCHMARK(BM_XMLRecordValueVsPocoAttribute)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// A node copied into a container of its own (a document with its own name
+// pool) beside POCO's deep import into a new document of its default pool.
+static void BM_XMLNodeCopyIntoVsPocoImport(benchmark::State& state)
+{
+    std::string text = "<Coloration>";
+    for (int i = 0; i < 12; ++i)
+        text += kItem;
+    text += "</Coloration>";
+    NXML coloration;
+    coloration.FromString(text);
+    Poco::XML::Element* items = coloration.FindNode("Coloration");
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (Poco::XML::Node* item = items->firstChild(); item != nullptr; item = item->nextSibling()) {
+                NXML copy;
+                NXML::CopyNodeInto(item, copy);
+                benchmark::DoNotOptimize(copy.IsEmpty());
+            }
+        },
+        [&] {
+            for (Poco::XML::Node* item = items->firstChild(); item != nullptr; item = item->nextSibling()) {
+                Poco::AutoPtr<Poco::XML::Document> document = new Poco::XML::Document;
+                Poco::AutoPtr<Poco::XML::Node> copy = document->importNode(item, true);
+                document->appendChild(copy);
+                benchmark::DoNotOptimize(copy->hasChildNodes());
+            }
+        });
+    state.SetLabel("12 items; anchor: POCO importNode into new documents");
+}
+BENCHMARK(BM_XMLNodeCopyIntoVsPocoImport)->Unit(benchmark::kMicrosecond)->UseManualTime();

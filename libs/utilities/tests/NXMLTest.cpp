@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/DOM/Element.h>
 #include <Poco/SAX/SAXException.h>
 
 #include <algorithm>
@@ -391,4 +392,56 @@ TEST(NXML, NamesBroughtByTheDocumentType)
         EXPECT_TRUE(xml.SetValue("R.Added", "x"));
         EXPECT_EQ(ValueAt(xml, "R.Added"), "Added=x");
     }
+}
+
+// A node copied into a container of its own reads and writes as the same
+// node printed and read back did: values with blanks, CDATA, comments,
+// attributes, nesting and mixed content. A carriage return written as a
+// character reference stays one (reading the printed text turned it into a
+// line feed).
+TEST(NXML, NodeCopiedIntoAContainer)
+{
+    struct Case
+    {
+        const char* source;
+        const char* key;
+        const char* written;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"<R><A x=\" a  b \" y=\"&lt;&amp;&quot;&gt;\"/></R>", "R.A",
+         "<A x=\" a  b \" y=\"&lt;&amp;&quot;&gt;\"/>", ""},
+        {"<R><V>  two  words  </V></R>", "R.V", "<V>  two  words  </V>", "  two  words  "},
+        {"<R><B>   </B></R>", "R.B", "<B>   </B>", "   "},
+        {"<R><C><![CDATA[ <raw> & ]]></C></R>", "R.C", "<C><![CDATA[ <raw> & ]]></C>", " <raw> & "},
+        {"<R><N a=\"1\"><!-- note --><K>1</K><L b=\"2\"><M/></L><?pi data?></N></R>", "R.N",
+         "<N a=\"1\"><!-- note --><K>1</K><L b=\"2\"><M/></L><?pi data?></N>", ""},
+        {"<R><T>a&#9;b&#10;c</T></R>", "R.T", "<T>a\tb\nc</T>", "a\tb\nc"},
+        {"<R><X>head<Y/>tail</X></R>", "R.X", "<X>head<Y/>tail</X>", "head"},
+        {"<R><T>a&#13;b</T></R>", "R.T", "<T>a\rb</T>", "a\rb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const NXML source = Parse(c.source);
+        const std::string before = source.ToString(0);
+        NXML target = Parse("<Old><Kept/></Old>");
+        NXML::CopyNodeInto(source.FindNode(c.key), target);
+        EXPECT_EQ(target.ToString(0), c.written);
+        EXPECT_EQ(target.GetRootValue(), c.value);
+        // The copy is a document of its own: editing it leaves the source alone.
+        EXPECT_TRUE(target.SetAttribute(target.GetRootName(), "New", "1"));
+        EXPECT_EQ(source.ToString(0), before);
+    }
+    // Text added in pieces reads as one value; blanks added between child
+    // elements are dropped like the indentation of a file.
+    NXML built = Parse("<R><P/><Q><K/></Q></R>");
+    ASSERT_TRUE(built.AddText("one ", built.FindNode("R.P")));
+    ASSERT_TRUE(built.AddText("two", built.FindNode("R.P")));
+    ASSERT_TRUE(built.AddText("  ", built.FindNode("R.Q")));
+    NXML copy;
+    NXML::CopyNodeInto(built.FindNode("R.P"), copy);
+    EXPECT_EQ(copy.GetRootValue(), "one two");
+    NXML::CopyNodeInto(built.FindNode("R.Q"), copy);
+    EXPECT_EQ(copy.ToString(0), "<Q><K/></Q>");
+    EXPECT_THROW(NXML::CopyNodeInto(nullptr, copy), JovSAXParseException);
 }
