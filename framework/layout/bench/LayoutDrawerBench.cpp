@@ -19,6 +19,13 @@
 #include <memory>
 #include <vector>
 
+// fontconfig keeps its font cache for the life of the process; LeakSanitizer would
+// report it when the sanitizer build's smoke pass ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 constexpr int kColumns = 20;
