@@ -299,12 +299,21 @@ ItemPane* GroupPane::Clone()
     if (!m_dialog || !m_dialog->GetDialog())
         return copy;
     wxDialog* dialog = m_dialog->GetDialog();
-    ForEachItem([&](int32_t, wxControl* item) {
+    // The copy of the frame item becomes the clone's frame, hidden like the original,
+    // so the clone keeps the same extent and shows no stray frame.
+    ForEachItem([&](int32_t oldID, wxControl* item) {
         _t_ADMRect r{};
         sADMItem.GetBoundsRect(item, &r);
         const int32_t id = FindHighestItemID(dialog) + 1;
-        if (sADMDialog.CreateItem(dialog, id, sADMItem.GetItemType(item), &r, nullptr, nullptr, 0))
-            copy->AddItemID(id);
+        wxControl* made =
+            sADMDialog.CreateItem(dialog, id, sADMItem.GetItemType(item), &r, nullptr, nullptr, 0);
+        if (!made)
+            return;
+        copy->AddItemID(id);
+        if (oldID == m_frameItemID) {
+            copy->m_frameItemID = id;
+            sADMItem.Show(made, 0);
+        }
     });
     return copy;
 }

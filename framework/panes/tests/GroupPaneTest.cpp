@@ -216,4 +216,22 @@ TEST_F(GroupPanes, ACloneCopiesMembersAndPlainItemsUnderNewIDs)
     EXPECT_EQ(r0.bottom, r1.bottom);
     delete cloned->GetPane(0);
     delete button;
+
+    // A framed group's clone has the frame's copy as its hidden frame.
+    Place(kPopupID, 60, 70, 160, 170);
+    GroupPane framed(dialog.get(), kPopupID);
+    framed.AddItemID(kStaticID);
+    std::unique_ptr<ItemPane> framedCopy(framed.Clone());
+    auto* second = dynamic_cast<GroupPane*>(framedCopy.get());
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->CountItemIDs(), 2);
+    wxControl* frameCopy = sADMDialog.GetItem(dialog->GetDialog(), second->GetItemID(0));
+    ASSERT_NE(frameCopy, nullptr);
+    EXPECT_FALSE(sADMItem.IsVisible(frameCopy));
+    PaneRect r{};
+    second->GetBounds(r);
+    EXPECT_TRUE((r == PaneRect{70, 60, 170, 160}));
+    second->Show(true);
+    EXPECT_FALSE(sADMItem.IsVisible(frameCopy));
+    EXPECT_TRUE(sADMItem.IsVisible(sADMDialog.GetItem(dialog->GetDialog(), second->GetItemID(1))));
 }
