@@ -7,6 +7,9 @@
 #include <limits>
 
 namespace {
+// Sizes that cannot describe an array (negative, or more than int32 bytes).
+constexpr int16_t kBadSize = -50;
+
 // rows · cols · size, or -1 when negative or beyond int32.
 int64_t CellBytes(int64_t rows, int64_t cols, int64_t size)
 {
@@ -50,6 +53,9 @@ CArray2D::CArray2D(CMemoryController* controller) : m_controller(controller) {}
 CArray2D::CArray2D(CMemoryController* controller, int32_t rows, int32_t cols, int32_t elementSize)
     : m_controller(controller)
 {
+    // Sizes that cannot describe an array leave it empty rather than half set.
+    if (CellBytes(rows, cols, elementSize) < 0)
+        return;
     Init(controller, elementSize);
     Allocate(rows, cols);
 }
@@ -116,7 +122,9 @@ void CArray2D::FreeStorage()
 int16_t CArray2D::Allocate(int32_t rows, int32_t cols)
 {
     const int64_t needed = CellBytes(rows, cols, m_elementSize);
-    if (needed < 0 || !m_controller)
+    if (needed < 0)
+        return kBadSize;
+    if (!m_controller)
         return -108;
     const int64_t current = CellBytes(m_rows, m_cols, m_elementSize);
     if (needed == 0 || (m_storage && current >= needed)) {
@@ -128,14 +136,18 @@ int16_t CArray2D::Allocate(int32_t rows, int32_t cols)
     if (!fresh)
         return Failure();
     if (m_storage) {
+        bool locked = false;
         {
             const HandleLock from(m_controller, m_storage);
             const HandleLock to(m_controller, fresh);
-            if (!from.Data() || !to.Data()) {
-                m_controller->DisposeHandle(fresh);
-                return -108;
-            }
-            std::memcpy(to.Data(), from.Data(), static_cast<size_t>(current));
+            locked = from.Data() && to.Data();
+            if (locked)
+                std::memcpy(to.Data(), from.Data(), static_cast<size_t>(current));
+        }
+        // Disposed only once both locks are gone.
+        if (!locked) {
+            m_controller->DisposeHandle(fresh);
+            return -108;
         }
         m_controller->DisposeHandle(m_storage);
     }
@@ -149,47 +161,86 @@ int16_t CArray2D::Resize(int32_t rows, int32_t cols, int32_t elementSize, bool k
 {
     if (rows == m_rows && cols == m_cols && elementSize == m_elementSize)
         return 0;
-    if (rows < 0 || cols < 0 || elementSize < 0)
-        return -108;
+    const int64_t needed = CellBytes(rows, cols, elementSize);
+    if (needed < 0)
+        return kBadSize;
     const bool holdsCells = m_rows != 0 && m_cols != 0 && m_elementSize != 0;
     if (holdsCells && (rows == 0 || cols == 0 || elementSize == 0))
         return 0;
+    // Cells of one size cannot be read as cells of another: refused, nothing lost.
+    if (holdsCells && elementSize != m_elementSize)
+        return kBadSize;
     if (IsLocked())
         return -108;
-    if (!holdsCells || elementSize != m_elementSize) {
-        // A new element size starts the array afresh: its cells would not fit.
+    if (!holdsCells) {
+        if (!m_controller)
+            return -108;
+        // Nothing to keep: check that the storage comes before dropping the old handle.
+        MemoryHandle fresh = needed > 0 ? m_controller->NewHandle(static_cast<int32_t>(needed)) : nullptr;
+        if (needed > 0 && !fresh)
+            return Failure();
         FreeStorage();
         Init(m_controller, elementSize);
-        return Allocate(rows, cols);
+        m_storage = fresh;
+        m_rows = rows;
+        m_cols = cols;
+        return 0;
     }
     if (!keep)
         return Allocate(rows, cols);
-    const int64_t needed = CellBytes(rows, cols, elementSize);
-    if (needed < 0)
-        return -108;
     MemoryHandle fresh = m_controller->NewHandle(static_cast<int32_t>(needed));
     if (!fresh)
         return Failure();
+    bool locked = false;
     {
         const HandleLock from(m_controller, m_storage);
         const HandleLock to(m_controller, fresh);
-        if (!from.Data() || !to.Data()) {
-            m_controller->DisposeHandle(fresh);
-            return -108;
+        locked = from.Data() && to.Data();
+        if (locked) {
+            // Whole rows at a time, and only the bytes no row covers are zeroed:
+            // the hot path of growing large tile maps.
+            const size_t size = static_cast<size_t>(elementSize);
+            const size_t newRow = static_cast<size_t>(cols) * size;
+            const size_t oldRow = static_cast<size_t>(m_cols) * size;
+            const size_t rowBytes = std::min(newRow, oldRow);
+            const int32_t keptRows = std::min(rows, m_rows);
+            for (int32_t r = 0; r < keptRows; ++r) {
+                unsigned char* at = to.Data() + static_cast<size_t>(r) * newRow;
+                std::memcpy(at, from.Data() + static_cast<size_t>(r) * oldRow, rowBytes);
+                std::memset(at + rowBytes, 0, newRow - rowBytes);
+            }
+            std::memset(to.Data() + static_cast<size_t>(keptRows) * newRow, 0,
+                        static_cast<size_t>(needed) - static_cast<size_t>(keptRows) * newRow);
         }
-        std::memset(to.Data(), 0, static_cast<size_t>(needed));
-        const size_t rowBytes =
-            static_cast<size_t>(std::min(cols, m_cols)) * static_cast<size_t>(elementSize);
-        for (int32_t r = 0; r < std::min(rows, m_rows); ++r)
-            std::memcpy(to.Data() + static_cast<size_t>(r) * static_cast<size_t>(cols) * elementSize,
-                        from.Data() + static_cast<size_t>(r) * static_cast<size_t>(m_cols) * elementSize,
-                        rowBytes);
+    }
+    // Disposed only once both locks are gone.
+    if (!locked) {
+        m_controller->DisposeHandle(fresh);
+        return -108;
     }
     m_controller->DisposeHandle(m_storage);
     m_storage = fresh;
     m_rows = rows;
     m_cols = cols;
     return 0;
+}
+
+void CArray2D::Fill(const void* element)
+{
+    auto* data = static_cast<unsigned char*>(Lock());
+    if (!data)
+        return;
+    const auto size = static_cast<size_t>(m_elementSize);
+    const int32_t count = GetCount();
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(data + static_cast<size_t>(i) * size, element, size);
+    Unlock();
+}
+
+bool CArray2D::RowPtr(int32_t row, void*& pointer) const
+{
+    pointer = PtrAt(row, 0);
+    return pointer != nullptr;
 }
 
 int32_t CArray2D::GetCount() const
@@ -314,8 +365,10 @@ int16_t CArray2D::Write(unsigned char** cursor) const
 
 int16_t CArray2D::Read(unsigned char** cursor, int32_t length, int32_t expectedElementSize)
 {
-    if (length < 12 || IsLocked())
+    if (IsLocked())
         return -108;
+    if (length < 12)
+        return kBadSize;
     unsigned char* peek = *cursor;
     int rows = 0;
     int cols = 0;
@@ -323,8 +376,9 @@ int16_t CArray2D::Read(unsigned char** cursor, int32_t length, int32_t expectedE
     CSerializer(&peek).ReadInt32(rows).ReadInt32(cols).ReadInt32(size);
     const int64_t bytes = CellBytes(rows, cols, size);
     const bool sizeOk = expectedElementSize > 0 ? size == expectedElementSize : size > 0;
+    // Everything is checked before the array gives up its own cells.
     if (!sizeOk || bytes < 0 || bytes > int64_t{length} - 12)
-        return -108;
+        return kBadSize;
     CArray2D fresh(m_controller);
     fresh.Init(m_controller, size);
     const int16_t result = fresh.Allocate(rows, cols);
@@ -393,6 +447,34 @@ void CArray2DIterator::ResetTo(int32_t index)
     else
         m_current = index;
     Advance();
+}
+
+void CArray2DIterator::StepBack()
+{
+    if (m_current == -2)
+        m_current = m_array.GetCount() - 1;
+    else if (m_current >= 0)
+        --m_current;
+    Advance();
+}
+
+bool CArray2DIterator::Next(void* destination)
+{
+    m_current = m_next;
+    Advance();
+    return m_current >= 0 && m_array.GetAtIndex(m_current, destination);
+}
+
+bool CArray2DIterator::Previous(void* destination)
+{
+    StepBack();
+    return m_current >= 0 && m_array.GetAtIndex(m_current, destination);
+}
+
+void* CArray2DIterator::PreviousPtr()
+{
+    StepBack();
+    return m_current < 0 ? nullptr : m_array.PtrAtIndex(m_current);
 }
 
 void* CArray2DIterator::NextPtr()

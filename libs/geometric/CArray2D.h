@@ -28,10 +28,13 @@ public:
     virtual CArray2D& operator=(const CArray2D& other);
     virtual CMemoryController* GetController() const;
     virtual void GetSize(int32_t& rows, int32_t& cols) const;
-    // Same size: 0. An array with cells keeps itself when r, c or e is 0; with
-    // keep (and the same element size) the overlapping cells keep their places,
-    // otherwise the storage is reallocated for the new size.
+    // Same size: 0. An array with cells keeps itself when r, c or e is 0 and
+    // refuses another element size (-50); with keep the overlapping cells keep
+    // their places, otherwise the bytes keep their positions (Allocate).
+    // Negative sizes or more than int32 bytes: -50, nothing changes.
     virtual int16_t Resize(int32_t rows, int32_t cols, int32_t elementSize, bool keep);
+    // Copies one element into every cell; nothing when the storage cannot be locked.
+    virtual void Fill(const void* element);
     virtual int32_t GetCount() const;
     virtual bool SetAtIndex(int32_t index, const void* source);
     virtual bool SetAt(int32_t row, int32_t col, const void* source);
@@ -40,6 +43,8 @@ public:
     // Null outside the array or while it is not locked.
     virtual void* PtrAtIndex(int32_t index) const;
     virtual void* PtrAt(int32_t row, int32_t col) const;
+    // Only while locked: the address of cell (row, 0).
+    virtual bool RowPtr(int32_t row, void*& pointer) const;
     virtual void* Lock() const;
     virtual void Unlock() const;
     virtual bool IsLocked() const;
@@ -49,9 +54,10 @@ public:
     virtual int16_t Write(unsigned char** cursor) const;
     // From a block of length bytes at *cursor: rows and columns not negative, the
     // element size expectedElementSize (any positive size when 0), the cells
-    // inside the block. -108 otherwise, with the array and cursor unchanged.
+    // inside the block. -50 otherwise, with the array and cursor unchanged.
     virtual int16_t Read(unsigned char** cursor, int32_t length, int32_t expectedElementSize);
     virtual void Init(CMemoryController* controller, int32_t elementSize);
+    // Bytes keep their positions, not their cells. -50 for sizes that cannot be.
     virtual int16_t Allocate(int32_t rows, int32_t cols);
     virtual void FreeStorage();
     virtual int16_t CopyFrom(const CArray2D& other);
@@ -77,12 +83,17 @@ class CArray2DIterator
 {
 public:
     CArray2DIterator(const CArray2D& array, int32_t start);
-    // The next cell in the locked array, null past the end.
+    // Copy the next (previous) cell out; false past either end.
+    bool Next(void* destination);
+    bool Previous(void* destination);
+    // The next (previous) cell in the locked array, null outside.
     void* NextPtr();
+    void* PreviousPtr();
     void ResetTo(int32_t index);
 
 private:
     void Advance();
+    void StepBack();
 
     const CArray2D& m_array;
     int32_t m_current = -1;

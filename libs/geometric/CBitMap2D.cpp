@@ -3,7 +3,8 @@
 CBitMap2D::CBitMap2D(CMemoryController* controller) : CArray2D(controller) {}
 
 CBitMap2D::CBitMap2D(CMemoryController* controller, int32_t rows, int32_t bits)
-    : CArray2D(controller, rows, WordsFor(bits), 4), m_bits(bits)
+    : CArray2D(controller, rows < 0 || bits < 0 ? 0 : rows, bits < 0 ? 0 : WordsFor(bits), 4),
+      m_bits(rows < 0 || bits < 0 ? 0 : bits)
 {
 }
 
@@ -39,8 +40,17 @@ int16_t CBitMap2D::Resize(int32_t, int32_t, int32_t, bool)
 
 int16_t CBitMap2D::SetSize(int32_t rows, int32_t bits)
 {
-    m_bits = bits;
-    return CArray2D::Resize(rows, WordsFor(bits), 4, true);
+    // A negative width would mask to a word count of gigabytes.
+    if (rows < 0 || bits < 0)
+        return -50;
+    const int16_t result = CArray2D::Resize(rows, WordsFor(bits), 4, true);
+    int32_t keptRows = 0;
+    int32_t words = 0;
+    CArray2D::GetSize(keptRows, words);
+    // A zero size leaves a filled map as it was, and its width with it.
+    if (result == 0 && keptRows == rows && words == WordsFor(bits))
+        m_bits = bits;
+    return result;
 }
 
 void CBitMap2D::Fill(bool flag)

@@ -22,7 +22,8 @@ public:
     // The array's own resize would change the word layout behind the bit width: refused (1).
     int16_t Resize(int32_t rows, int32_t cols, int32_t elementSize, bool keep) override;
 
-    // Keeps the bits that stay inside both sizes in place; the controller's code on failure.
+    // Keeps the bits that stay inside both sizes in place; the controller's code on
+    // failure; negative rows or bits: -50, nothing changes.
     virtual int16_t SetSize(int32_t rows, int32_t bits);
     // Every word all ones (flag set) or zero; nothing when the storage cannot be locked.
     virtual void Fill(bool flag);

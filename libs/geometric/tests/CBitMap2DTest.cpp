@@ -68,3 +68,50 @@ TEST(CBitMap2D, SetSizeKeepsBitsAndFillCoversEveryWord)
     EXPECT_EQ(bits, 70);
     EXPECT_TRUE(copy.GetBit(3, 0));
 }
+
+TEST(CBitMap2D, WordsPerRowAndRefusedSizes)
+{
+    CNewDataController controller;
+    struct Case
+    {
+        int32_t bits, words;
+    };
+    for (const Case c : {Case{1, 1}, Case{32, 1}, Case{33, 2}, Case{64, 2}, Case{65, 3}}) {
+        SCOPED_TRACE(c.bits);
+        CBitMap2D map(&controller, 2, c.bits);
+        EXPECT_EQ(map.GetCount(), 2 * c.words);
+        map.Fill(true);
+        EXPECT_TRUE(map.GetBit(1, c.words * 32 - 1)) << "last bit of the last word";
+        EXPECT_FALSE(map.GetBit(1, c.words * 32)) << "first bit past the last word";
+        map.Fill(false);
+        EXPECT_FALSE(map.GetBit(1, c.words * 32 - 1));
+        EXPECT_FALSE(map.SetBit(0, c.words * 32, true));
+    }
+
+    CBitMap2D map(&controller, 2, 33);
+    map.Fill(false);
+    ASSERT_TRUE(map.SetBit(1, 32, true));
+    struct Refused
+    {
+        int32_t rows, bits;
+    };
+    for (const Refused r : {Refused{-1, 33}, Refused{2, -1}, Refused{-1, -1}, Refused{65536, 65536 * 32}}) {
+        SCOPED_TRACE(testing::Message() << r.rows << "," << r.bits);
+        EXPECT_EQ(map.SetSize(r.rows, r.bits), -50);
+        int32_t rows = 0, bits = 0;
+        map.GetSize(rows, bits);
+        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(bits, 33);
+        EXPECT_TRUE(map.GetBit(1, 32));
+    }
+    EXPECT_EQ(map.SetSize(0, 40), 0) << "a zero size leaves a filled map alone";
+    int32_t rows = 0, bits = 0;
+    map.GetSize(rows, bits);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(bits, 33);
+
+    CBitMap2D negative(&controller, 3, -1);
+    negative.GetSize(rows, bits);
+    EXPECT_EQ(negative.GetCount(), 0) << "a negative width asks for nothing";
+    EXPECT_EQ(bits, 0);
+}

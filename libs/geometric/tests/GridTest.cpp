@@ -409,7 +409,7 @@ TEST(CGridSelection, SelectionsPasteAndFlatForm)
     Point16 node{};
     back.GetNode(4, 2, node);
     EXPECT_EQ(node.v, 20);
-    EXPECT_EQ(back.Unflatten(block.data(), size - 1), -108) << "a truncated block";
+    EXPECT_EQ(back.Unflatten(block.data(), size - 1), -50) << "a truncated block: the array's code";
     back.GetSize(rows, cols);
     EXPECT_EQ(rows, 5) << "kept";
 
