@@ -19,7 +19,9 @@ constexpr int32_t kPaneClicked = 18150;            // param: null
 constexpr int32_t kPaneSelectEntryQuietly = 18200; // param: int32 index
 constexpr int32_t kPaneEntryChosen = 18201;        // param: int32 index
 constexpr int32_t kPaneSetMenuID = 18265;          // param: int32 id
-constexpr int32_t kPaneFillMenu = 18266;           // param: int32, MakeMenuRange
+constexpr int32_t kPaneSetTabs = 18263;            // param: TabPaneInfo*
+constexpr int32_t kPaneTabPane = 18264;            // param: ItemPane* of the current tab, or null
+constexpr int32_t kPaneFillMenu = 18266;           // param: int32, MakeMenuRange (a tab's value)
 
 // The param of the move and resize messages: read as one 32-bit value, v in the
 // low and h in the high 16 bits.
