@@ -47,3 +47,17 @@ inline int16_t RequestSameArea(VRect& sourceBounds, ChannelSelection& sourceChan
     sourceMode = 3;
     return 0;
 }
+
+// The caller's area, channels and mode as given, with the composite and alpha planes
+// inherited: for filters that mix every plane of the pixels they are handed.
+inline int16_t RequestGivenWithCompositeAndAlpha(VRect& sourceBounds, ChannelSelection& sourceChannels,
+                                                 int32_t& sourceMode, const VRect& bounds,
+                                                 const ChannelSelection& channels, int32_t mode)
+{
+    sourceBounds = bounds;
+    sourceMode = mode;
+    sourceChannels = channels;
+    sourceChannels.mask[kChannelListComposite] = InheritMask;
+    sourceChannels.mask[kChannelListAlpha] = InheritMask;
+    return 0;
+}

@@ -24,12 +24,8 @@ int16_t CColorSamplerIF::GetSourceRequest(VRect& sourceBounds, ChannelSelection&
                                           int32_t& sourceMode, const VRect& bounds,
                                           const ChannelSelection& channels, int32_t mode)
 {
-    sourceBounds = bounds;
-    sourceMode = mode;
-    sourceChannels = channels;
-    sourceChannels.mask[kChannelListComposite] = InheritMask;
-    sourceChannels.mask[kChannelListAlpha] = InheritMask;
-    return 0;
+    return RequestGivenWithCompositeAndAlpha(sourceBounds, sourceChannels, sourceMode, bounds, channels,
+                                             mode);
 }
 
 int16_t CColorSamplerIF::FilterTile(const TImageRect* source, const TImageRect* destination,
