@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -19,18 +20,29 @@ bool UseDecimalCommaLocale()
     for (const char* name : candidates)
         if (std::setlocale(LC_NUMERIC, name))
             return true;
-    static std::string folder;
-    if (folder.empty()) {
+    // The compiled locale is removed when the test process ends.
+    struct Folder
+    {
+        std::string path;
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    if (folder.path.empty()) {
         char pattern[] = "/tmp/admlocaleXXXXXX";
         if (!mkdtemp(pattern))
             return false;
-        folder = pattern;
+        folder.path = pattern;
         const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+            "localedef -i de_DE -f UTF-8 '" + folder.path + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return false;
     }
-    setenv("LOCPATH", folder.c_str(), 1);
+    setenv("LOCPATH", folder.path.c_str(), 1);
     const bool ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     unsetenv("LOCPATH");
     return ok;
