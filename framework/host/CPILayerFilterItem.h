@@ -83,6 +83,11 @@ public:
     // The layout flags handed to the transfers for the input and output buffers.
     void SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved);
 
+protected:
+    // The view the id names, or null. area is rect aligned outward to whole tiles of the
+    // view's grid and clipped to the view; pixelCount its width times height.
+    CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;
+
 private:
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,
                         const ChannelSelection& defaults);

@@ -9,6 +9,7 @@
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/CPILayerPort.h"
+#include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 
 #include <gtest/gtest.h>
@@ -67,21 +68,10 @@ private:
 };
 
 // A reader: its source is not the stage before it, so it answers an empty source.
-class ReaderStage : public CPILayerFilterItem
+class ReaderStage : public InPlaceSourceStage
 {
 public:
-    using CPILayerFilterItem::CPILayerFilterItem;
-    int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
-                           double* sourceScale, double* pixelCount, const VRect& rect,
-                           const ChannelSelection& selection, int32_t mode, double scale,
-                           const ChannelSelection& defaults, int32_t id) override
-    {
-        const int16_t result =
-            CPILayerFilterItem::DescribeSource(sourceRect, sourceSelection, sourceMode, sourceScale,
-                                               pixelCount, rect, selection, mode, scale, defaults, id);
-        *sourceRect = VRect{};
-        return result;
-    }
+    using InPlaceSourceStage::InPlaceSourceStage;
     int16_t GetOutputColorType() const override { return colorType; }
     int16_t colorType = -1;
 };

@@ -1,0 +1,360 @@
+// The two colour-conversion stages: what they ask of the stage before them and what their
+// views hold, the HSLB planes of known pixels rendered through a chain, the profile
+// stage's settings and parameter block, and one conversion through the colour
+// converter over the colour-management library.
+
+#include "framework/cms/CPSCMMConvertColor.h"
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/host/CPILayerCConvertHSLBColorSpace.h"
+#include "framework/host/CPILayerConvertColorProfile.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerView.h"
+#include "framework/host/tests/InPlaceSourceStage.h"
+#include "framework/host/tests/LayerPortsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tvrk::porttest {
+namespace {
+
+using host::ChannelPorts;
+using Pixel = std::array<uint8_t, 3>;
+
+// Writes pixels[x % count] into every pixel of column x, in place (no source).
+class PixelRowFilter : public CImageFilter
+{
+public:
+    explicit PixelRowFilter(std::vector<Pixel> pixels) : m_pixels(std::move(pixels)) {}
+    int16_t FilterTile(const TImageRect*, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        const VRect& b = destination->Bounds;
+        for (int32_t r = area->top; r < area->bottom; ++r)
+            for (int32_t c = area->left; c < area->right; ++c)
+                for (int32_t k = 0; k <= destination->LastChannel && k < 3; ++k)
+                    *At(*destination, r, c, k) = m_pixels[size_t(b.left + c) % m_pixels.size()][size_t(k)];
+        return 0;
+    }
+
+private:
+    std::vector<Pixel> m_pixels;
+};
+
+class ColorStagesTest : public LayerPortsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayerPortsFixture::SetUp();
+        ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{128, 128});
+    }
+
+    // A view of a lone stage prepared for a request.
+    int32_t PrepareView(CPILayerFilter& stage, const VRect& rect, const ChannelSelection& request,
+                        int32_t mode, int16_t* result = nullptr)
+    {
+        const int32_t id = stage.AddView(nullptr, -2);
+        bool changed = false;
+        const int16_t r = stage.PullPixels(rect, rect, request, mode, 1.0, &m_rgb, 8, &changed, id);
+        if (result)
+            *result = r;
+        else
+            EXPECT_EQ(r, 0);
+        return id;
+    }
+
+    // Prepares and computes the chain's view of the document.
+    int16_t Render(CPILayerFilterCTNR& chain, int32_t id, const VRect& document, int32_t mode)
+    {
+        bool changed = false, computed = false;
+        if (const int16_t result = chain.PullPixels(document, document, Composite(InheritMask), mode, 1.0,
+                                                    &m_rgb, 8, &changed, id))
+            return result;
+        return chain.ProcessViewRect(nullptr, document, &m_rgb, &computed, nullptr, nullptr, id);
+    }
+
+    static const CPILayerView& ViewOf(const CPILayerFilterItem& stage, int32_t id)
+    {
+        return *stage.GetViewList()->GetView(id);
+    }
+
+    ChannelSelection m_rgb = Composite(0b111);
+};
+
+TEST_F(ColorStagesTest, HSLBStageTurnsKnownPixelsIntoFourPlanes)
+{
+    struct Case
+    {
+        Pixel rgb;
+        std::array<uint8_t, 4> hslb;
+    };
+    const Case cases[] = {
+        {{0, 200, 100}, {106, 255, 100, 200}},
+        {{240, 200, 40}, {34, 221, 140, 240}}, // lightness above half: saturation over 510 - sum
+        {{255, 0, 0}, {0, 255, 127, 255}},
+        {{90, 90, 90}, {0, 0, 90, 90}}, // grey: no hue, no saturation
+        {{0, 0, 0}, {0, 0, 0, 0}},
+        {{255, 255, 255}, {0, 0, 255, 255}},
+    };
+    std::vector<Pixel> pixels;
+    for (const Case& c : cases)
+        pixels.push_back(c.rgb);
+    PixelRowFilter filter(pixels);
+    InPlaceSourceStage source(m_suite, &m_controller, &filter);
+    CPILayerCConvertHSLBColorSpace hslb(m_suite, &m_controller);
+    CPILayerFilterCTNR chain(m_suite, &m_controller, &m_rgb);
+    ASSERT_EQ(chain.AddStage(&source), 0);
+    ASSERT_EQ(chain.AddStage(&hslb), 1);
+    const int32_t id = chain.AddView(nullptr, -2);
+    // Two rows across a tile edge, so that more than one tile is converted.
+    const VRect document{127, 0, 129, int32_t(std::size(cases)) + 128};
+    ASSERT_EQ(Render(chain, id, document, kRgb), 0);
+
+    EXPECT_EQ(ViewOf(source, id).GetMode(), kRgb);
+    EXPECT_EQ(ViewOf(source, id).GetSelection()->mask[kChannelListComposite], 0b111u);
+    EXPECT_EQ(ViewOf(hslb, id).GetMode(), 4);
+    EXPECT_EQ(ViewOf(hslb, id).GetSelection()->mask[kChannelListComposite], 0xFu);
+    const CPILayerPort& port = *chain.GetViewPort(id);
+    for (int32_t y : {127, 128})
+        for (int32_t x = 0; x < document.right; ++x) {
+            const Case& c = cases[size_t(x) % std::size(cases)];
+            for (int32_t k = 0; k < 4; ++k)
+                ASSERT_EQ(Sample(port, x, y, k), c.hslb[size_t(k)])
+                    << "pixel " << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]) << " plane "
+                    << k << " at " << x << "," << y;
+        }
+}
+
+TEST_F(ColorStagesTest, HSLBStageAsksForRGBAndHoldsFourPlanes)
+{
+    CPILayerCConvertHSLBColorSpace stage(m_suite, &m_controller);
+    VRect sourceRect{1, 1, 1, 1};
+    ChannelSelection sourceSelection = Composite(5, 5);
+    int32_t sourceMode = 0;
+    double sourceScale = 0, count = 0;
+    EXPECT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
+                                   VRect{0, 0, 10, 10}, m_rgb, kRgb, 1.0, m_rgb, 12345),
+              -109);
+
+    // Whatever was asked (here RGB with transparency), the view holds four planes.
+    const int32_t id = PrepareView(stage, VRect{0, 0, 200, 300}, Composite(0b111, 1), kRgb);
+    EXPECT_EQ(ViewOf(stage, id).GetMode(), 4);
+    const ChannelSelection held = *ViewOf(stage, id).GetSelection();
+    EXPECT_EQ(held.mask[kChannelListComposite], 0xFu);
+    for (int32_t k = 1; k < kChannelListCount; ++k)
+        EXPECT_EQ(held.mask[k], 0u) << k;
+
+    // Part of the first tile: the whole tile, from RGB with the composite inherited.
+    ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
+                                   VRect{10, 10, 20, 30}, *ViewOf(stage, id).GetSelection(), 4, 0.5, m_rgb,
+                                   id),
+              0);
+    EXPECT_TRUE(VRectEquals(sourceRect, VRect{0, 0, 128, 128}));
+    EXPECT_EQ(count, 128.0 * 128.0);
+    EXPECT_EQ(sourceScale, 0.5);
+    EXPECT_EQ(sourceMode, kRgb);
+    EXPECT_EQ(sourceSelection.mode, -1);
+    EXPECT_EQ(sourceSelection.mask[kChannelListComposite], InheritMask);
+    for (int32_t k = 1; k < kChannelListCount; ++k)
+        EXPECT_EQ(sourceSelection.mask[k], 0u) << k;
+}
+
+TEST_F(ColorStagesTest, ProfileStageAsksForThePlanesOfItsSourceType)
+{
+    struct Case
+    {
+        int16_t type;
+        int32_t mode;
+        uint64_t mask;
+    };
+    const Case cases[] = {{0, 3, 7}, {2, 4, 15}, {3, 9, 7}, {4, 1, 1}, {1, -1, 0}, {5, -1, 0}, {-1, -1, 0}};
+    for (const uint64_t transparency : {uint64_t{0}, uint64_t{1}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "type " << c.type << ", transparency " << transparency);
+            CPILayerConvertColorProfile stage(m_suite, &m_controller);
+            stage.SetSourceColorType(c.type);
+            const int32_t id = PrepareView(stage, VRect{0, 0, 100, 100}, Composite(7, transparency), kRgb);
+            VRect sourceRect{};
+            ChannelSelection sourceSelection = Composite(0xFF, 0xFF);
+            sourceSelection.map[3] = 9;
+            int32_t sourceMode = 99;
+            double sourceScale = 0, count = 0;
+            ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
+                                           VRect{5, 5, 10, 10}, m_rgb, kRgb, 2.0, m_rgb, id),
+                      0);
+            EXPECT_TRUE(VRectEquals(sourceRect, VRect{0, 0, 100, 100}));
+            EXPECT_EQ(count, 100.0 * 100.0);
+            EXPECT_EQ(sourceScale, 2.0);
+            EXPECT_EQ(sourceMode, c.type);
+            EXPECT_EQ(sourceSelection.mode, c.mode);
+            EXPECT_EQ(sourceSelection.mask[kChannelListComposite], c.mask);
+            EXPECT_EQ(sourceSelection.mask[kChannelListTransparency], transparency);
+            for (int32_t k = 2; k < kChannelListCount; ++k)
+                EXPECT_EQ(sourceSelection.mask[k], 0u) << k;
+            EXPECT_EQ(sourceSelection.map[3], 0);
+        }
+}
+
+TEST_F(ColorStagesTest, ProfileStageDeliversRGBCMYKOrLabOnly)
+{
+    struct Case
+    {
+        int32_t mode;
+        int16_t result;
+        uint64_t mask;
+    };
+    const Case cases[] = {{3, 0, 7},   {4, 0, 15},   {9, 0, 7},  {1, -50, 0},
+                          {0, -50, 0}, {-1, -50, 0}, {5, -50, 0}};
+    for (const uint64_t transparency : {uint64_t{0}, uint64_t{2}, InheritMask})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", transparency " << transparency);
+            CPILayerConvertColorProfile stage(m_suite, &m_controller);
+            ChannelSelection request = Composite(0b1, transparency);
+            request.mask[kChannelListAlpha] = 3;
+            int16_t result = 0;
+            const int32_t id = PrepareView(stage, VRect{0, 0, 64, 64}, request, c.mode, &result);
+            EXPECT_EQ(result, c.result);
+            const CPILayerView& view = ViewOf(stage, id);
+            if (c.result != 0) {
+                EXPECT_EQ(view.GetLayerPort(), nullptr); // refused before the view was touched
+                continue;
+            }
+            EXPECT_EQ(view.GetMode(), c.mode);
+            EXPECT_EQ(view.GetSelection()->mask[kChannelListComposite], c.mask);
+            EXPECT_EQ(view.GetSelection()->mask[kChannelListTransparency], transparency != 0 ? 1u : 0u);
+            EXPECT_EQ(view.GetSelection()->mask[kChannelListAlpha], 0u);
+        }
+}
+
+TEST_F(ColorStagesTest, ProfileStageSettingsAndTheirParameterBlock)
+{
+    CPILayerConvertColorProfile stage(m_suite, &m_controller);
+    NString name("x");
+    EXPECT_EQ(stage.GetOutputColorType(), 0);
+    EXPECT_EQ(stage.GetRenderingIntent(), -1);
+    EXPECT_EQ(stage.GetBlackPointCompensation(), 255);
+    EXPECT_EQ(stage.GetSourceColorType(), 0);
+    EXPECT_TRUE(stage.GetDestinationProfileName(name));
+    EXPECT_TRUE(name.IsEmpty());
+    name = "x";
+    EXPECT_TRUE(stage.GetSourceProfileName(name));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_NE(stage.GetImageFilter(), nullptr);
+
+    stage.SetDestinationColorType(3);
+    stage.SetRenderingIntent(2);
+    stage.SetBlackPointCompensation(0);
+    stage.SetSourceColorType(4);
+    stage.SetDestinationProfileName(NString("Generic Lab Profile"));
+    stage.SetSourceProfileName(NString("Generic Gray Profile"));
+    EXPECT_EQ(stage.GetOutputColorType(), 3);
+    EXPECT_EQ(stage.GetRenderingIntent(), 2);
+    EXPECT_EQ(stage.GetBlackPointCompensation(), 0);
+    EXPECT_EQ(stage.GetSourceColorType(), 4);
+    stage.GetDestinationProfileName(name);
+    EXPECT_EQ(name.GetStdString(), "Generic Lab Profile");
+    stage.GetSourceProfileName(name);
+    EXPECT_EQ(name.GetStdString(), "Generic Gray Profile");
+
+    // The parameter block the filter is handed.
+    CConvertColorProfileIF::Parameters block;
+    std::memset(static_cast<void*>(&block), 0xAB, sizeof block);
+    ASSERT_TRUE(stage.FillParameterBlock(block));
+    EXPECT_EQ(block.m_sourceSpace, 4);
+    EXPECT_EQ(block.m_destinationSpace, 3);
+    EXPECT_STREQ(block.m_sourceProfile, "Generic Gray Profile");
+    EXPECT_STREQ(block.m_destinationProfile, "Generic Lab Profile");
+    EXPECT_EQ(block.m_intent, 2);
+    EXPECT_EQ(block.m_blackPoint, 0);
+    EXPECT_EQ(block.m_reserved, 0);
+    EXPECT_EQ(stage.ApplyParameters(m_rgb, 0), 0);
+
+    stage.ResetRenderingIntent();
+    stage.ResetBlackPointCompensation();
+    EXPECT_EQ(stage.GetRenderingIntent(), -1);
+    EXPECT_EQ(stage.GetBlackPointCompensation(), 255);
+}
+
+TEST_F(ColorStagesTest, ProfileNamesThatDoNotFitAreRefused)
+{
+    CPILayerConvertColorProfile stage(m_suite, &m_controller);
+    CConvertColorProfileIF::Parameters block;
+    // The fields hold 255 bytes and the terminator; a longer name is refused, not cut.
+    struct Case
+    {
+        size_t sourceLength, destinationLength;
+        bool fits;
+    };
+    const Case cases[] = {
+        {255, 0, true}, {0, 255, true}, {256, 0, false}, {0, 256, false}, {300, 300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sourceLength << " and " << c.destinationLength << " bytes");
+        stage.SetSourceProfileName(NString(std::string(c.sourceLength, 's')));
+        stage.SetDestinationProfileName(NString(std::string(c.destinationLength, 'd')));
+        EXPECT_EQ(stage.FillParameterBlock(block), c.fits);
+        EXPECT_EQ(stage.ApplyParameters(m_rgb, 0), c.fits ? 0 : -108);
+        if (c.fits) {
+            EXPECT_EQ(std::string(block.m_sourceProfile), std::string(c.sourceLength, 's'));
+            EXPECT_EQ(std::string(block.m_destinationProfile), std::string(c.destinationLength, 'd'));
+        }
+    }
+}
+
+// Through the converter the plug-ins install, over the colour-management library.
+class ColorStagesConversionTest : public ColorStagesTest
+{
+protected:
+    void SetUp() override
+    {
+        ColorStagesTest::SetUp();
+        InitColorSettingsDefaults();
+    }
+    CStPrefColorSettings m_settings;
+    CStProfileList m_lists{false};
+    CPSCMMConvertColor m_converter{nullptr};
+};
+
+TEST_F(ColorStagesConversionTest, GreysOfSRGBBecomeNeutralLab)
+{
+    const std::vector<Pixel> greys = {
+        {0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {200, 200, 200}, {255, 255, 255}};
+    PixelRowFilter filter(greys);
+    InPlaceSourceStage source(m_suite, &m_controller, &filter);
+    CPILayerConvertColorProfile convert(m_suite, &m_controller);
+    convert.SetSourceColorType(0);
+    convert.SetSourceProfileName(NString("Generic sRGB Profile"));
+    convert.SetDestinationColorType(3);
+    convert.SetDestinationProfileName(NString("Generic Lab Profile"));
+    CPILayerFilterCTNR chain(m_suite, &m_controller, &m_rgb);
+    chain.AddStage(&source);
+    chain.AddStage(&convert);
+    const int32_t id = chain.AddView(nullptr, -2);
+    const VRect document{0, 0, 3, int32_t(greys.size())};
+    ASSERT_EQ(Render(chain, id, document, 9), 0);
+    EXPECT_EQ(chain.GetOutputColorType(), 3);
+    const CPILayerPort& port = *chain.GetViewPort(id);
+    int previous = -1;
+    for (int32_t x = 0; x < document.right; ++x) {
+        const int lightness = Sample(port, x, 1, 0);
+        EXPECT_GT(lightness, previous) << x;
+        previous = lightness;
+        EXPECT_NEAR(Sample(port, x, 1, 1), 128, 1) << x;
+        EXPECT_NEAR(Sample(port, x, 1, 2), 128, 1) << x;
+    }
+    EXPECT_LE(Sample(port, 0, 0, 0), 2);
+    EXPECT_GE(Sample(port, 4, 0, 0), 253);
+
+    // A name that does not fit stops the chain before anything is converted.
+    convert.SetDestinationProfileName(NString(std::string(256, 'd')));
+    convert.InvalidateViews(true, nullptr);
+    EXPECT_EQ(Render(chain, id, document, 9), -108);
+    EXPECT_FALSE(chain.IsBusy());
+}
+
+} // namespace
+} // namespace tvrk::porttest
