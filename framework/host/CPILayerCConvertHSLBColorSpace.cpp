@@ -20,14 +20,11 @@ int16_t CPILayerCConvertHSLBColorSpace::DescribeSource(VRect* sourceRect, Channe
                                                        int32_t* sourceMode, double* sourceScale,
                                                        double* pixelCount, const VRect& rect,
                                                        const ChannelSelection&, int32_t, double scale,
-                                                       const ChannelSelection&, int32_t id)
+                                                       const ChannelSelection&, int32_t)
 {
-    if (!AlignToView(id, rect, sourceRect, pixelCount))
-        return -109;
-    *sourceSelection = EmptyChannelSelection();
+    DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
     sourceSelection->mask[kChannelListComposite] = InheritMask;
     *sourceMode = kRGBMode;
-    *sourceScale = scale;
     return 0;
 }
 

@@ -14,8 +14,9 @@ public:
     CPILayerCConvertHSLBColorSpace(const PSChannelPortsSuite3* suite, CNewDataController* controller);
     ~CPILayerCConvertHSLBColorSpace() override;
 
-    // The destination tile from the RGB planes before it: selection mode -1 with the
-    // composite mask inherited, nothing else; mode 3. -109 without a view.
+    // The same rectangle from the RGB planes before it, for any view: selection mode -1
+    // with the composite mask inherited, nothing else; mode 3; the rectangle's area as
+    // the pixel count. Always 0.
     int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
                            double* sourceScale, double* pixelCount, const VRect& rect,
                            const ChannelSelection& selection, int32_t mode, double scale,

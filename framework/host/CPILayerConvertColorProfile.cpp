@@ -1,7 +1,6 @@
 #include "framework/host/CPILayerConvertColorProfile.h"
 
 #include "framework/cms/ColorType.h"
-#include "framework/host/CPILayerView.h"
 
 #include <cstring>
 #include <string>
@@ -42,13 +41,10 @@ int16_t CPILayerConvertColorProfile::GetOutputColorType() const
 int16_t CPILayerConvertColorProfile::DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection,
                                                     int32_t* sourceMode, double* sourceScale,
                                                     double* pixelCount, const VRect& rect,
-                                                    const ChannelSelection&, int32_t, double scale,
-                                                    const ChannelSelection&, int32_t id)
+                                                    const ChannelSelection& selection, int32_t, double scale,
+                                                    const ChannelSelection&, int32_t)
 {
-    const CPILayerView* view = AlignToView(id, rect, sourceRect, pixelCount);
-    if (!view)
-        return -109;
-    *sourceSelection = EmptyChannelSelection();
+    DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
     switch (m_sourceColorType) {
     case kColorRGB:
         sourceSelection->mode = kRGBMode;
@@ -69,10 +65,8 @@ int16_t CPILayerConvertColorProfile::DescribeSource(VRect* sourceRect, ChannelSe
     default:
         break;
     }
-    sourceSelection->mask[kChannelListTransparency] =
-        view->GetSelection()->mask[kChannelListTransparency] != 0 ? 1 : 0;
+    sourceSelection->mask[kChannelListTransparency] = selection.mask[kChannelListTransparency] != 0 ? 1 : 0;
     *sourceMode = m_sourceColorType;
-    *sourceScale = scale;
     return 0;
 }
 

@@ -29,10 +29,11 @@ public:
 
     // The destination colour type.
     int16_t GetOutputColorType() const override;
-    // The destination tile in the planes of the source colour type (RGB and Lab mode 3
+    // The same rectangle in the planes of the source colour type (RGB and Lab mode 3
     // and 9 with three planes, CMYK mode 4 with four, gray mode 1 with one, any other
-    // type mode -1 and none), with the transparency plane when the view holds one; the
-    // mode value is the source colour type. -109 without a view.
+    // type mode -1 and none), with the transparency plane when the incoming request
+    // has any; the mode value is the source colour type and the pixel count the
+    // rectangle's area. Always 0, for any view.
     int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
                            double* sourceScale, double* pixelCount, const VRect& rect,
                            const ChannelSelection& selection, int32_t mode, double scale,

@@ -84,9 +84,11 @@ public:
     void SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved);
 
 protected:
-    // The view the id names, or null. area is rect aligned outward to whole tiles of the
-    // view's grid and clipped to the view; pixelCount its width times height.
-    CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;
+    // The request of a stage that needs of its source exactly the pixels it makes, for
+    // any view: the rectangle as given, its area as the pixel count (0 when empty), the
+    // scale as given and an empty selection for the stage to fill in.
+    static void DescribeSameArea(VRect* sourceRect, ChannelSelection* sourceSelection, double* sourceScale,
+                                 double* pixelCount, const VRect& rect, double scale);
 
 private:
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,

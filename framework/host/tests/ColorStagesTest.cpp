@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -95,7 +98,10 @@ TEST_F(ColorStagesTest, HSLBStageTurnsKnownPixelsIntoFourPlanes)
     };
     const Case cases[] = {
         {{0, 200, 100}, {106, 255, 100, 200}},
+        {{200, 0, 100}, {233, 255, 100, 200}}, // a negative hue value raised by 1530, truncated toward 0
         {{240, 200, 40}, {34, 221, 140, 240}}, // lightness above half: saturation over 510 - sum
+        {{200, 200, 50}, {42, 153, 125, 200}}, // red and green share the maximum: either rule, one hue
+        {{50, 200, 200}, {127, 153, 125, 200}},
         {{255, 0, 0}, {0, 255, 127, 255}},
         {{90, 90, 90}, {0, 0, 90, 90}}, // grey: no hue, no saturation
         {{0, 0, 0}, {0, 0, 0, 0}},
@@ -133,35 +139,48 @@ TEST_F(ColorStagesTest, HSLBStageTurnsKnownPixelsIntoFourPlanes)
 TEST_F(ColorStagesTest, HSLBStageAsksForRGBAndHoldsFourPlanes)
 {
     CPILayerCConvertHSLBColorSpace stage(m_suite, &m_controller);
-    VRect sourceRect{1, 1, 1, 1};
-    ChannelSelection sourceSelection = Composite(5, 5);
-    int32_t sourceMode = 0;
-    double sourceScale = 0, count = 0;
-    EXPECT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
-                                   VRect{0, 0, 10, 10}, m_rgb, kRgb, 1.0, m_rgb, 12345),
-              -109);
-
-    // Whatever was asked (here RGB with transparency), the view holds four planes.
-    const int32_t id = PrepareView(stage, VRect{0, 0, 200, 300}, Composite(0b111, 1), kRgb);
-    EXPECT_EQ(ViewOf(stage, id).GetMode(), 4);
-    const ChannelSelection held = *ViewOf(stage, id).GetSelection();
+    // Whatever was asked (here RGB with transparency), the view holds four planes; the
+    // rectangles, scale and depth go to the view unchanged.
+    const int32_t id = stage.AddView(nullptr, -2);
+    const VRect requestRect{3, 4, 50, 60}, viewRect{0, 0, 200, 300};
+    bool changed = false;
+    ASSERT_EQ(
+        stage.PullPixels(requestRect, viewRect, Composite(0b111, 1), kRgb, 0.5, &m_rgb, 8, &changed, id), 0);
+    const CPILayerView& view = ViewOf(stage, id);
+    EXPECT_EQ(view.GetMode(), 4);
+    const ChannelSelection held = *view.GetSelection();
+    EXPECT_EQ(held.mode, 4);
     EXPECT_EQ(held.mask[kChannelListComposite], 0xFu);
     for (int32_t k = 1; k < kChannelListCount; ++k)
         EXPECT_EQ(held.mask[k], 0u) << k;
+    EXPECT_TRUE(VRectEquals(view.GetRequestRect(), requestRect));
+    EXPECT_TRUE(VRectEquals(view.GetRect(), viewRect));
+    EXPECT_EQ(view.GetScale(), 0.5);
+    EXPECT_EQ(view.GetDepth(), 8);
+    EXPECT_EQ(stage.PullPixels(requestRect, viewRect, m_rgb, kRgb, 1.0, &m_rgb, 8, &changed, id + 1), -109)
+        << "no view serves the id";
 
-    // Part of the first tile: the whole tile, from RGB with the composite inherited.
-    ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
-                                   VRect{10, 10, 20, 30}, *ViewOf(stage, id).GetSelection(), 4, 0.5, m_rgb,
-                                   id),
-              0);
-    EXPECT_TRUE(VRectEquals(sourceRect, VRect{0, 0, 128, 128}));
-    EXPECT_EQ(count, 128.0 * 128.0);
-    EXPECT_EQ(sourceScale, 0.5);
-    EXPECT_EQ(sourceMode, kRgb);
-    EXPECT_EQ(sourceSelection.mode, -1);
-    EXPECT_EQ(sourceSelection.mask[kChannelListComposite], InheritMask);
-    for (int32_t k = 1; k < kChannelListCount; ++k)
-        EXPECT_EQ(sourceSelection.mask[k], 0u) << k;
+    // The rectangle as given, from RGB with the composite inherited, for a view or none;
+    // the pixel count is its area and the scale passes through.
+    for (const int32_t viewId : {id, id + 1}) {
+        VRect sourceRect{1, 1, 1, 1};
+        ChannelSelection sourceSelection = Composite(5, 5);
+        sourceSelection.map[7] = 3;
+        int32_t sourceMode = 0;
+        double sourceScale = 0, count = 0;
+        ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
+                                       VRect{10, 10, 20, 30}, Composite(0xFF, 1), 4, 0.5, m_rgb, viewId),
+                  0);
+        EXPECT_TRUE(VRectEquals(sourceRect, VRect{10, 10, 20, 30}));
+        EXPECT_EQ(count, 200.0);
+        EXPECT_EQ(sourceScale, 0.5);
+        EXPECT_EQ(sourceMode, kRgb);
+        EXPECT_EQ(sourceSelection.mode, -1);
+        EXPECT_EQ(sourceSelection.mask[kChannelListComposite], InheritMask);
+        for (int32_t k = 1; k < kChannelListCount; ++k)
+            EXPECT_EQ(sourceSelection.mask[k], 0u) << k;
+        EXPECT_EQ(sourceSelection.map[7], 0);
+    }
 }
 
 TEST_F(ColorStagesTest, ProfileStageAsksForThePlanesOfItsSourceType)
@@ -173,31 +192,152 @@ TEST_F(ColorStagesTest, ProfileStageAsksForThePlanesOfItsSourceType)
         uint64_t mask;
     };
     const Case cases[] = {{0, 3, 7}, {2, 4, 15}, {3, 9, 7}, {4, 1, 1}, {1, -1, 0}, {5, -1, 0}, {-1, -1, 0}};
-    for (const uint64_t transparency : {uint64_t{0}, uint64_t{1}})
+    // The transparency word follows the incoming request's, whatever the view holds.
+    for (const uint64_t transparency : {uint64_t{0}, uint64_t{1}, uint64_t{2}, InheritMask})
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "type " << c.type << ", transparency " << transparency);
             CPILayerConvertColorProfile stage(m_suite, &m_controller);
             stage.SetSourceColorType(c.type);
-            const int32_t id = PrepareView(stage, VRect{0, 0, 100, 100}, Composite(7, transparency), kRgb);
+            const int32_t id =
+                PrepareView(stage, VRect{0, 0, 100, 100}, Composite(7, transparency == 0 ? 1 : 0), kRgb);
             VRect sourceRect{};
             ChannelSelection sourceSelection = Composite(0xFF, 0xFF);
             sourceSelection.map[3] = 9;
             int32_t sourceMode = 99;
             double sourceScale = 0, count = 0;
             ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
-                                           VRect{5, 5, 10, 10}, m_rgb, kRgb, 2.0, m_rgb, id),
+                                           VRect{5, 5, 15, 25}, Composite(7, transparency), kRgb, 2.0, m_rgb,
+                                           id),
                       0);
-            EXPECT_TRUE(VRectEquals(sourceRect, VRect{0, 0, 100, 100}));
-            EXPECT_EQ(count, 100.0 * 100.0);
+            EXPECT_TRUE(VRectEquals(sourceRect, VRect{5, 5, 15, 25}));
+            EXPECT_EQ(count, 200.0);
             EXPECT_EQ(sourceScale, 2.0);
             EXPECT_EQ(sourceMode, c.type);
             EXPECT_EQ(sourceSelection.mode, c.mode);
             EXPECT_EQ(sourceSelection.mask[kChannelListComposite], c.mask);
-            EXPECT_EQ(sourceSelection.mask[kChannelListTransparency], transparency);
+            EXPECT_EQ(sourceSelection.mask[kChannelListTransparency], transparency != 0 ? 1u : 0u);
             for (int32_t k = 2; k < kChannelListCount; ++k)
                 EXPECT_EQ(sourceSelection.mask[k], 0u) << k;
             EXPECT_EQ(sourceSelection.map[3], 0);
         }
+    CPILayerConvertColorProfile viewless(m_suite, &m_controller);
+    VRect sourceRect{};
+    ChannelSelection sourceSelection{};
+    int32_t sourceMode = 0;
+    double sourceScale = 0, count = 0;
+    EXPECT_EQ(viewless.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count,
+                                      VRect{0, 0, 10, 20}, m_rgb, kRgb, 1.0, m_rgb, 777),
+              0)
+        << "no view is needed";
+    EXPECT_EQ(count, 200.0);
+}
+
+// Both stages keep every default of the ordinary stage but the ones they override.
+TEST_F(ColorStagesTest, InheritedDefaults)
+{
+    CPILayerCConvertHSLBColorSpace hslb(m_suite, &m_controller);
+    CPILayerConvertColorProfile profile(m_suite, &m_controller);
+    CPILayerFilterCTNR chain(m_suite, &m_controller, &m_rgb);
+    int data = 0;
+    struct Row
+    {
+        const char* operation;
+        std::function<bool(CPILayerFilterItem&)> holds;
+    };
+    const Row rows[] = {
+        {"GetFilterType is 'LyFl'", [](CPILayerFilterItem& s) { return s.GetFilterType() == 0x4C79466C; }},
+        {"GetPortsSuite", [&](CPILayerFilterItem& s) { return s.GetPortsSuite() == m_suite; }},
+        {"GetController", [&](CPILayerFilterItem& s) { return s.GetController() == &m_controller; }},
+        {"GetOutputSelection is null",
+         [](CPILayerFilterItem& s) { return s.GetOutputSelection() == nullptr; }},
+        {"GetAuxiliaryRecord is null",
+         [](CPILayerFilterItem& s) { return s.GetAuxiliaryRecord() == nullptr; }},
+        {"GetOutputProfileName: empty text, false",
+         [](CPILayerFilterItem& s) {
+             char text[8] = "xxxxxxx";
+             return !s.GetOutputProfileName(text, sizeof text) && text[0] == '\0';
+         }},
+        {"IsBusy / SetBusy",
+         [](CPILayerFilterItem& s) {
+             const bool before = s.IsBusy();
+             s.SetBusy(true);
+             const bool set = s.IsBusy();
+             s.SetBusy(false);
+             return !before && set && !s.IsBusy();
+         }},
+        {"GetContainer / SetContainer",
+         [&](CPILayerFilterItem& s) {
+             const bool before = s.GetContainer() == nullptr;
+             s.SetContainer(&chain);
+             const bool set = s.GetContainer() == &chain;
+             s.SetContainer(nullptr);
+             return before && set && s.GetContainer() == nullptr;
+         }},
+        {"GetFilterData is null; SetFilterData and SetStageFlag do nothing",
+         [&](CPILayerFilterItem& s) {
+             s.SetFilterData(&data);
+             s.SetStageFlag(true);
+             return s.GetFilterData() == nullptr && s.GetContainer() == nullptr && !s.IsBusy();
+         }},
+        {"GetOutputProfile is null", [](CPILayerFilterItem& s) { return s.GetOutputProfile() == nullptr; }},
+        {"GetViewList", [](CPILayerFilterItem& s) { return s.GetViewList() != nullptr; }},
+    };
+    for (CPILayerFilterItem* stage :
+         {static_cast<CPILayerFilterItem*>(&hslb), static_cast<CPILayerFilterItem*>(&profile)})
+        for (const Row& row : rows)
+            EXPECT_TRUE(row.holds(*stage)) << row.operation << (stage == &hslb ? " (HSLB)" : " (profile)");
+    // The output colour type: none for the HSLB stage, the destination type for the other.
+    EXPECT_EQ(hslb.GetOutputColorType(), -1);
+    EXPECT_EQ(profile.GetOutputColorType(), 0);
+    EXPECT_NE(dynamic_cast<CConvertHSLBColorSpaceIF*>(hslb.GetImageFilter()), nullptr);
+    EXPECT_NE(dynamic_cast<CConvertColorProfileIF*>(profile.GetImageFilter()), nullptr);
+}
+
+// Counts the filters alive and deleted.
+class CountingFilter : public CImageFilter
+{
+public:
+    CountingFilter() { ++s_alive; }
+    ~CountingFilter() override
+    {
+        --s_alive;
+        ++s_deleted;
+    }
+    static inline int s_alive = 0;
+    static inline int s_deleted = 0;
+};
+
+class CountingStage : private OwnedImageFilter<CountingFilter>, public CPILayerFilterItem
+{
+public:
+    CountingStage(const PSChannelPortsSuite3* suite, CNewDataController* controller)
+        : CPILayerFilterItem(suite, controller, m_ownedFilter.get())
+    {
+    }
+};
+
+static_assert(std::is_base_of_v<OwnedImageFilter<CConvertHSLBColorSpaceIF>, CPILayerCConvertHSLBColorSpace>,
+              "the HSLB stage owns its filter the one way");
+static_assert(std::is_base_of_v<OwnedImageFilter<CConvertColorProfileIF>, CPILayerConvertColorProfile>,
+              "the profile stage owns its filter the one way");
+
+TEST_F(ColorStagesTest, DestroyingAStageDeletesItsFilterOnce)
+{
+    CountingFilter::s_alive = CountingFilter::s_deleted = 0;
+    {
+        CountingStage stage(m_suite, &m_controller);
+        EXPECT_EQ(CountingFilter::s_alive, 1);
+        EXPECT_NE(dynamic_cast<CountingFilter*>(stage.GetImageFilter()), nullptr)
+            << "the stage's processing object";
+        EXPECT_GE(stage.AddView(nullptr, -2), 0);
+    }
+    EXPECT_EQ(CountingFilter::s_alive, 0);
+    EXPECT_EQ(CountingFilter::s_deleted, 1);
+    // Through the base: the same, once.
+    std::unique_ptr<CPILayerFilter> stage = std::make_unique<CountingStage>(m_suite, &m_controller);
+    stage.reset();
+    EXPECT_EQ(CountingFilter::s_deleted, 2);
+    EXPECT_EQ(CountingFilter::s_alive, 0);
 }
 
 TEST_F(ColorStagesTest, ProfileStageDeliversRGBCMYKOrLabOnly)
