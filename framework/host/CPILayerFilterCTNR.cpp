@@ -1,6 +1,7 @@
 #include "framework/host/CPILayerFilterCTNR.h"
 
 #include "framework/host/CPILayerPort.h"
+#include "framework/host/StageBusyScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,19 +19,6 @@ public:
 
 private:
     const CList& m_list;
-};
-
-// Busy for the length of a walk, cleared on every path.
-class BusyScope
-{
-public:
-    explicit BusyScope(CPILayerFilter& stage) : m_stage(stage) { m_stage.SetBusy(true); }
-    ~BusyScope() { m_stage.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    CPILayerFilter& m_stage;
 };
 
 // What a stage that is skipped in the backward pass answers.
@@ -463,7 +451,7 @@ int16_t CPILayerFilterCTNR::ProcessRange(int32_t end, CPILayerPort* source, cons
                                          double* progressCount, double* progressTotal, int32_t id)
 {
     try {
-        const BusyScope busy(*this);
+        const StageBusyScope busy(*this);
         if (computed)
             *computed = false;
         const ChannelSelection reference = DefaultsFor(defaults);

@@ -231,17 +231,15 @@ int16_t CPILayerFilterItem::DescribeSource(VRect* sourceRect, ChannelSelection* 
                                            const VRect& rect, const ChannelSelection& selection, int32_t mode,
                                            double scale, const ChannelSelection& defaults, int32_t id)
 {
-    const CPILayerView* view = m_views->GetView(id);
-    if (!view)
+    VRect area{};
+    if (!AlignToView(id, rect, &area, pixelCount))
         return -109;
     ChannelSelection wanted = selection;
     for (int32_t k = 0; k < kChannelListCount; ++k)
         if (wanted.mask[k] == InheritMask)
             wanted.mask[k] = defaults.mask[k];
     std::memcpy(wanted.map, defaults.map, sizeof wanted.map);
-    const VRect area = AlignedArea(*view, rect);
     *sourceScale = scale;
-    *pixelCount = Area(area);
     if (m_filter) {
         try {
             return m_filter->MapRequest(*sourceRect, *sourceSelection, *sourceMode, area, wanted, mode);
@@ -263,6 +261,17 @@ void CPILayerFilterItem::DescribeSameArea(VRect* sourceRect, ChannelSelection* s
     *sourceSelection = EmptyChannelSelection();
     *sourceScale = scale;
     *pixelCount = Area(rect);
+}
+
+CPILayerView* CPILayerFilterItem::AlignToView(int32_t id, const VRect& rect, VRect* area,
+                                              double* pixelCount) const
+{
+    CPILayerView* view = m_views->GetView(id);
+    if (!view)
+        return nullptr;
+    *area = AlignedArea(*view, rect);
+    *pixelCount = Area(*area);
+    return view;
 }
 
 int16_t CPILayerFilterItem::ApplyParameters(const ChannelSelection&, int32_t)

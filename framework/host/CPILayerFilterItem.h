@@ -89,6 +89,9 @@ protected:
     // scale as given and an empty selection for the stage to fill in.
     static void DescribeSameArea(VRect* sourceRect, ChannelSelection* sourceSelection, double* sourceScale,
                                  double* pixelCount, const VRect& rect, double scale);
+    // The view the id names, or null. area is rect aligned outward to whole tiles of the
+    // view's grid and clipped to the view; pixelCount its width times height.
+    CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;
 
 private:
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,

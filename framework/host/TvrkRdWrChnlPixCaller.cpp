@@ -39,6 +39,11 @@ int32_t Transfer(DescriptorEnumID command, CPILayerPort* layerPort, VRapport* re
 
 } // namespace
 
+bool TvrkRdWrChnlPixCaller::IsCallRunning()
+{
+    return g_channelPixelsCallRunning;
+}
+
 int32_t TvrkRdWrChnlPixCaller::CallHelper(DescriptorEnumID command, void* address)
 {
     HelperCallGuard guard(g_channelPixelsCallRunning);

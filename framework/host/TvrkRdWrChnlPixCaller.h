@@ -31,6 +31,10 @@ public:
     static constexpr DescriptorEnumID kReadWriteD = FourCC("RdWD");
     static constexpr DescriptorEnumID kWriteD = FourCC("WriD");
 
+    // Whether a channel-pixels call of this module is running (a call now would be
+    // refused with -36).
+    static bool IsCallRunning();
+
     // 'Cmd ' and 'Pntr' only ('Info' with the address of a ChannelSelection).
     static int32_t CallHelper(DescriptorEnumID command, void* address);
 

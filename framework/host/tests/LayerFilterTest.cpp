@@ -11,6 +11,7 @@
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tests/ProgressCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,6 @@ public:
     using InPlaceSourceStage::InPlaceSourceStage;
     int16_t GetOutputColorType() const override { return colorType; }
     int16_t colorType = -1;
-};
-
-// Counts the progress reports.
-class ProgressCounter : public CStProgress
-{
-public:
-    ProgressCounter() : CStProgress(false) { PushProgress(this); }
-    ~ProgressCounter() override { PopProgress(); }
-    void SetProgress(double done, double total) override { reports.push_back({done, total}); }
-    std::vector<std::pair<double, double>> reports;
 };
 
 ChannelSelection Request()
