@@ -21,6 +21,7 @@ SuiteTableEntry g_suiteTable[] = {
 
 SuiteHolder g_shellPlugins{nullptr, kSPPluginsSuiteVersion, kSPPluginsSuite};
 SuiteHolder g_uiHooks{nullptr, kPSUIHooksSuiteVersion, kPSUIHooksSuite};
+SuiteHolder g_channelPorts{nullptr, kPSChannelPortsSuiteVersion, kPSChannelPortsSuite};
 
 } // namespace
 
@@ -98,6 +99,13 @@ SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec)
     return err;
 }
 
+const PSChannelPortsSuite3* ShellChannelPortsSuite()
+{
+    if (const SPErr err = AcquireSuiteInto(g_channelPorts))
+        throw static_cast<uint32_t>(err);
+    return static_cast<const PSChannelPortsSuite3*>(g_channelPorts.suite);
+}
+
 uint32_t GetHostTickCount()
 {
     if (const SPErr err = AcquireSuiteInto(g_uiHooks))
@@ -124,6 +132,7 @@ void ReleaseShellSuites()
 {
     ReleaseAcquiredSuite(g_shellPlugins);
     ReleaseAcquiredSuite(g_uiHooks);
+    ReleaseAcquiredSuite(g_channelPorts);
     ReleaseCommandSuites();
 }
 

@@ -60,6 +60,9 @@ const SPPluginsSuite5* ShellPluginsSuite();
 // The plug-in's file record through the shell's holder: 0 or the host's answer;
 // raises as ShellPluginsSuite does. The path is always terminated.
 SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec);
+// The shell's "Photoshop ChannelPorts Suite for Plug-ins" holder, acquired when first
+// needed (the eyedropper reads through it); raises as ShellPluginsSuite does.
+const PSChannelPortsSuite3* ShellChannelPortsSuite();
 // The host's clock in ticks of 1/60 second, through "Photoshop UIHooks Suite for
 // Plug-ins" acquired on first use; raises 'Parm' (uint32_t) without a basic suite and
 // the host's code when the acquisition fails.

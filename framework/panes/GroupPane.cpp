@@ -1,8 +1,8 @@
 #include "framework/panes/GroupPane.h"
 
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/GlobalDataController.h"
 #include "framework/panes/BaseADMDialog.h"
-#include "framework/panes/GlobalDataController.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemADMPane.h"
 #include "libs/utilities/CList.h"

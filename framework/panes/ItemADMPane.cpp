@@ -1,7 +1,7 @@
 #include "framework/panes/ItemADMPane.h"
 
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/panes/GlobalDataController.h"
+#include "framework/host/GlobalDataController.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"

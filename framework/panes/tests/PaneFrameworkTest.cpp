@@ -4,7 +4,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/panes/GlobalDataController.h"
+#include "framework/host/GlobalDataController.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemADMPane.h"
 #include "libs/adm/jovADMTracker.h"

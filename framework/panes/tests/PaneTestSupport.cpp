@@ -2,8 +2,8 @@
 
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CommandSuites.h"
+#include "framework/host/GlobalDataController.h"
 #include "framework/host/HostSuites.h"
-#include "framework/panes/GlobalDataController.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"

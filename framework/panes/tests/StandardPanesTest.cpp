@@ -5,8 +5,8 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
-#include "framework/panes/GlobalDataController.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PictureMenuButtonPane.h"

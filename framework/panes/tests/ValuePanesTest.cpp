@@ -1,8 +1,8 @@
 // The value panes: the channel popup, the integer edit field beside a slider, the
 // integer static text, the parts slider and the framed picture.
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/GlobalDataController.h"
 #include "framework/panes/EditTextIntValuePane.h"
-#include "framework/panes/GlobalDataController.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PicturePane.h"
 #include "framework/panes/PopupChannelsPane.h"

@@ -1,4 +1,4 @@
-#include "framework/panes/GlobalDataController.h"
+#include "framework/host/GlobalDataController.h"
 
 #include "libs/utilities/CNewDataController.h"
 
