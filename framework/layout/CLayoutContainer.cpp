@@ -2,6 +2,7 @@
 
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
+#include "framework/layout/CLayoutImageItem.h"
 #include "framework/layout/CLayoutItem.h"
 #include "framework/layout/CLayoutRepeat.h"
 #include "framework/layout/CLayoutTextItem.h"
@@ -164,6 +165,8 @@ int16_t CLayoutContainer::ParseChildTags(char* text, int32_t length, const char*
     // A hostile template cannot nest containers without end: past the limit the
     // child tags are skipped and the parse reports -50.
     tooDeep = GetNestingDepth() > kLayoutMaxNesting;
+    // Pictures named by relative paths are found under the template's folder.
+    const NPath folder(baseFolder ? baseFolder : "");
     CScopeSearch pairs;
     pairs.SetText(text, length);
     pairs.SetDelimiters('<', '>');
@@ -187,14 +190,15 @@ int16_t CLayoutContainer::ParseChildTags(char* text, int32_t length, const char*
                 child = std::make_unique<CLayoutFieldItem>(m_controller, this);
                 break;
             case ChildTag::FilterColor:
-                child = std::make_unique<CLayoutFilterColorItem>(m_controller, this);
+                child = std::make_unique<CLayoutFilterColorItem>(m_controller, this, &folder);
                 break;
             case ChildTag::Gradient:
                 child = std::make_unique<CLayoutGradientItem>(m_controller, this);
                 break;
+            case ChildTag::Image:
+                child = std::make_unique<CLayoutImageItem>(m_controller, this, &folder);
+                break;
             default:
-                // Image items come with their own element; until then their tags
-                // are skipped like unknown ones.
                 break;
             }
         }

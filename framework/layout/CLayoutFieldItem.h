@@ -110,12 +110,13 @@ public:
     uint32_t GetTime() const { return 0; }
     void SetTime(uint32_t packed);
     std::string GetPath() const;
-    void SetPath(const char* path);
+    // Colour items also switch to picture content.
+    virtual void SetPath(const char* path);
 
-    int16_t PutToContainer(CDataContainer* data);
-    bool CanTakeFromContainer(CDataContainer* data, int32_t flags, int32_t value);
+    virtual int16_t PutToContainer(CDataContainer* data);
+    virtual bool CanTakeFromContainer(CDataContainer* data, int32_t flags, int32_t value);
     // The item number counts records of the field's data type from 1.
-    int16_t TakeFromContainer(CDataContainer* data, int32_t flags, int32_t value, int32_t itemNumber);
+    virtual int16_t TakeFromContainer(CDataContainer* data, int32_t flags, int32_t value, int32_t itemNumber);
 
     // The value text Draw shows: a path's last component, then the suffix.
     std::string GetDisplayText() const;

@@ -29,3 +29,7 @@ static_assert(offsetof(InkSchemeTable, shortNames) == 36, "short names at 36");
 static_assert(offsetof(InkSchemeTable, longNames) == 164, "long names at 164");
 static_assert(offsetof(InkSchemeTable, colors) == 2212, "colours at 2212");
 static_assert(offsetof(InkSchemeTable, positions) == 2340, "positions at 2340");
+
+// The empty table: no inks, the preview kind set to the mode byte, identifiers and
+// colours 0, names empty, every engine position kNoPosition.
+void ResetInkTable(InkSchemeTable& table, uint8_t mode);

@@ -276,6 +276,24 @@ int16_t CopyPixelRectTiled(const TImageRect& s, const TImageRect& d, const VRect
     if (Width(rs) == 1 && Height(rs) == 1) {
         const uint8_t* pixel = PixelAt(s, rs.left, rs.top);
         const int32_t channels = std::min(ChannelCount(s), count);
+        // Interleaved pixels whose every sample is written: the first row is built pixel
+        // by pixel, the others copied from it.
+        bool whole = channels == count && d.PlaneStep == sb && d.ColumnStep == count * sb;
+        for (int32_t k = 0; whole && k < count; ++k)
+            whole = PlaneOffset(d, d.FirstChannel + k) == k * sb;
+        if (whole) {
+            uint8_t* first = PixelAt(d, rd.left, rd.top);
+            for (int32_t x = rd.left; x < rd.right; ++x) {
+                uint8_t* to = PixelAt(d, x, rd.top);
+                for (int32_t k = 0; k < channels; ++k)
+                    std::memcpy(to + k * sb, pixel + PlaneOffset(s, s.FirstChannel + k),
+                                static_cast<size_t>(sb));
+            }
+            const size_t rowBytes = static_cast<size_t>(Width(rd)) * static_cast<size_t>(d.ColumnStep);
+            for (int32_t y = rd.top + 1; y < rd.bottom; ++y)
+                std::memcpy(PixelAt(d, rd.left, y), first, rowBytes);
+            return 0;
+        }
         for (int32_t y = rd.top; y < rd.bottom; ++y)
             for (int32_t x = rd.left; x < rd.right; ++x) {
                 uint8_t* to = PixelAt(d, x, y);

@@ -4,6 +4,7 @@
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutTextItem.h"
+#include "framework/layout/tests/LayoutTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
@@ -28,10 +29,7 @@ class LayoutItems : public ::testing::Test
 protected:
     CLayoutElement* ParseOne(const std::string& childTag)
     {
-        layout = std::make_unique<CLayout>(&controller, nullptr);
-        EXPECT_EQ(layout->ParseTemplate("<BODY WIDTH=\"40\" HEIGHT=\"20\" " + childTag + ">", nullptr), 0);
-        EXPECT_EQ(layout->GetBody()->GetChildCount(), 1) << childTag;
-        return layout->GetBody()->GetChild(0);
+        return ParseOneChild(&controller, layout, childTag);
     }
     CLayoutTextItem* Text(const std::string& attributes)
     {

@@ -1,4 +1,5 @@
 #include "libs/color/ColorSpaces.h"
+#include "libs/color/InkSchemeTable.h"
 #include "libs/color/NGradient.h"
 #include "libs/color/NInkLevels.h"
 #include "libs/color/NInkScheme.h"
@@ -361,4 +362,19 @@ TEST_F(InkSchemeTest, OutputProfilesBesideTheFile)
     const NInkScheme bare(Parse(text), nullptr, 0);
     EXPECT_EQ(bare.GetProfileHandle(false), nullptr);
     std::filesystem::remove_all(folder);
+}
+
+TEST(InkSchemeTableTest, ResetEmptiesEveryFieldAndKeepsTheMode)
+{
+    InkSchemeTable table;
+    std::memset(&table, 0x5A, sizeof table);
+    ResetInkTable(table, 4);
+    EXPECT_EQ(table.count, 0);
+    EXPECT_EQ(table.kind, 4);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&table);
+    // Everything before the positions is zero (ids, names, colours), every position 255.
+    for (size_t i = offsetof(InkSchemeTable, ids); i < offsetof(InkSchemeTable, positions); ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+    for (uint8_t p : table.positions)
+        ASSERT_EQ(p, InkSchemeTable::kNoPosition);
 }
