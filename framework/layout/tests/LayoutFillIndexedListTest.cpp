@@ -8,10 +8,12 @@
 #include "framework/layout/CLayoutFillFromColorIndexedList.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutIconItem.h"
+#include "framework/layout/LayoutFieldTypes.h"
 #include "libs/utilities/CNewDataController.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -154,7 +156,10 @@ TEST_F(IndexedListFill, ColourListStoresOnlyColourEdits)
         entry.SetColorBytes(reset);
         auto chip = Element<CLayoutGradientItem>(c.name, 0);
         const uint8_t bytes[4] = {200, 150, 100, 50};
-        chip->SetColor8(bytes, 0, nullptr, nullptr, nullptr);
+        // The item holds its colour in the space its type names, so the bytes are set in
+        // that space (a Lab kind reads them back as Lab).
+        const auto space = static_cast<int16_t>(std::max(FieldTypeSpaceIndex(c.editKind), 0));
+        chip->SetColor8(bytes, space, nullptr, nullptr, nullptr);
         chip->SetFieldType(c.editKind);
         EXPECT_TRUE(fill.FillItem(0, chip.get(), 1, 0));
         const Color expected = c.stored ? edited : Color{1, 2, 3, 4};
