@@ -230,7 +230,8 @@ endfunction()
 # only its entry points, named with its kind's extension, placed in build/plugins.
 # Beside it the build writes its package folder's string table "<name>.pkg/module.strings":
 # the framework's texts (framework/panes/resources/module.strings), then the STRINGS files;
-# and the framework's pictures (framework/host/resources/images) into "<name>.pkg/images".
+# and the framework's pictures (framework/host/resources/images and
+# framework/panes/resources/images) into "<name>.pkg/images".
 function(tvrk_plugin_module target)
   cmake_parse_arguments(A "" "KIND;OUTPUT_NAME" "SOURCES;LIBS;RESOURCES;STRINGS" ${ARGN})
   set(ext_automation .8li)
@@ -258,9 +259,11 @@ function(tvrk_plugin_module target)
     cmake_path(ABSOLUTE_PATH _file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND _strings "${_file}")
   endforeach()
-  # The framework's pictures (the preview components' cursors) go into the package's
-  # "images" folder, where the dialog manager looks for a module's pictures.
-  file(GLOB _pictures CONFIGURE_DEPENDS "${TVRK_ROOT}/framework/host/resources/images/*.png")
+  # The framework's pictures (the cursors of the preview components and of the colour
+  # picker's panes) go into the package's "images" folder, where the dialog manager looks
+  # for a module's pictures.
+  file(GLOB _pictures CONFIGURE_DEPENDS "${TVRK_ROOT}/framework/host/resources/images/*.png"
+    "${TVRK_ROOT}/framework/panes/resources/images/*.png")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/images"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_pictures}

@@ -3,6 +3,7 @@
 
 #include "libs/adm/ADMRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CContainerMarked;
@@ -52,3 +53,39 @@ struct CheckColumnPainterParams
     int32_t gapV = 0;
     double scale = 1; // panel resolution / 72
 };
+
+// One channel of the colour field: fixed at its value, or running from `from` to `to`
+// across (role 1) or down (role 2) the field. Other roles play no part.
+struct SpectrumChannel
+{
+    uint8_t value = 0;
+    int32_t role = 0;
+    uint8_t from = 0;
+    uint8_t to = 0;
+};
+
+constexpr int32_t kSpectrumFixed = 0;
+constexpr int32_t kSpectrumHorizontal = 1;
+constexpr int32_t kSpectrumVertical = 2;
+
+// Longest profile name a spectrum record carries; a longer one is taken as none.
+constexpr size_t kSpectrumProfileLength = 256;
+
+struct SpectrumPainterParams
+{
+    char profileName[kSpectrumProfileLength + 1] = {}; // of the picker's colour space
+    int32_t mode = 0;                                  // 0 RGB, 1 HSB, 2 CMYK, 3 Lab
+    SpectrumChannel channels[4];                       // one per byte of a pixel
+};
+
+struct SliderPainterParams
+{
+    uint8_t startColour[3] = {};
+    uint8_t endColour[3] = {};
+    char profileName[kSpectrumProfileLength + 1] = {};
+    int16_t mode = 0;
+};
+
+// Copies a profile name into a spectrum record: empty when null or longer than the
+// record holds.
+void SetSpectrumProfileName(char (&target)[kSpectrumProfileLength + 1], const char* name);

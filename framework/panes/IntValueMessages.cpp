@@ -14,14 +14,7 @@ bool IntValueMessages::Obey(ItemADMPane& pane, wxControl* item, int32_t message,
 {
     if (!parameter)
         return false;
-    if (message == move || message == resize) {
-        int32_t h = 0, v = 0;
-        ReadPanePoint(parameter, h, v);
-        if (message == move)
-            pane.MoveBy(h, v);
-        if (message == resize)
-            pane.ResizeBy(h, v);
-    }
+    pane.FollowGeometryMessage(message, parameter, move, resize);
     if (message == enable)
         sADMItem.Enable(item, *static_cast<const uint8_t*>(parameter));
     const int32_t value = message == enable ? 0 : *static_cast<const int32_t*>(parameter);

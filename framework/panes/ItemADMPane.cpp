@@ -162,3 +162,16 @@ void ItemADMPane::FollowPress(jovADMTracker* tracker, uint8_t& pressed)
         sADMItem.Invalidate(m_item);
     }
 }
+
+_t_ADMRect ItemADMPane::LocalRect() const
+{
+    _t_ADMRect local{};
+    sADMItem.GetLocalRect(m_item, &local);
+    return local;
+}
+
+void ItemADMPane::UpdateAndInvalidate()
+{
+    sADMItem.Update(m_item, false);
+    sADMItem.Invalidate(m_item);
+}

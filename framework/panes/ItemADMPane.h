@@ -44,6 +44,10 @@ protected:
     // True for the pre-selection notifier that ends a pane's first time.
     static bool IsPreSelection(jovADMNotifier* notifier);
     static bool IsUserChanged(jovADMNotifier* notifier);
+    // The item's own rectangle (0, 0 at its top left).
+    _t_ADMRect LocalRect() const;
+    // Draws the item now and marks it for the next paint as well.
+    void UpdateAndInvalidate();
     // Stores the pressed state a tracked mouse event gives (a left-button press)
     // and redraws the item when it changed.
     void FollowPress(jovADMTracker* tracker, uint8_t& pressed);

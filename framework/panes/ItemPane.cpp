@@ -32,14 +32,24 @@ bool ItemPane::IsTarget(ItemPane* pane)
 
 void ItemPane::ListenToMessage(int32_t message, void* parameter)
 {
-    if ((message != kPaneMoveBy && message != kPaneResizeBy) || !parameter)
-        return;
+    FollowGeometryMessage(message, parameter, kPaneMoveBy, kPaneResizeBy);
+}
+
+bool ItemPane::FollowGeometryMessage(int32_t message, const void* parameter, int32_t moveMessage,
+                                     int32_t resizeMessage)
+{
+    if (message != moveMessage && message != resizeMessage)
+        return false;
+    if (!parameter)
+        return true;
     int32_t h = 0, v = 0;
     ReadPanePoint(parameter, h, v);
-    if (message == kPaneMoveBy)
+    // One number may be given both meanings: both then apply.
+    if (message == moveMessage)
         MoveBy(h, v);
-    else
+    if (message == resizeMessage)
         ResizeBy(h, v);
+    return true;
 }
 
 void ItemPane::BroadcastQuietly(int32_t message, void* parameter)

@@ -35,6 +35,10 @@ public:
 
     // 18101 moves and 18102 resizes by the PanePoint of the param.
     void ListenToMessage(int32_t message, void* parameter) override;
+    // Moves (moveMessage) or resizes (resizeMessage) by the PanePoint of the param;
+    // true when the message was either, whether or not a param came with it.
+    bool FollowGeometryMessage(int32_t message, const void* parameter, int32_t moveMessage,
+                               int32_t resizeMessage);
 
     // Broadcasts with this pane's own listening off, so that a message its owner
     // relays back to it during the broadcast is not taken in again.

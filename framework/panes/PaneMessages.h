@@ -22,6 +22,12 @@ constexpr int32_t kPaneSetMenuID = 18265;          // param: int32 id
 constexpr int32_t kPaneSetTabs = 18263;            // param: TabPaneInfo*
 constexpr int32_t kPaneTabPane = 18264;            // param: ItemPane* of the current tab, or null
 constexpr int32_t kPaneFillMenu = 18266;           // param: int32, MakeMenuRange (a tab's value)
+// The colour picker's messages.
+constexpr int32_t kPaneSliderTracking = 18060;   // param: int32 value while the button is held
+constexpr int32_t kPaneSpectrumPoint = 18300;    // param: PanePoint (v = row, h = column, 0..255)
+constexpr int32_t kPaneColorChanged = 18301;     // param: ColorSpec[2], the live colour and the display
+constexpr int32_t kPaneColorChosen = 18302;      // param: ColorSpec, the chosen colour
+constexpr int32_t kPaneSpectrumReleased = 18303; // param: null
 
 // The param of the move and resize messages: read as one 32-bit value, v in the
 // low and h in the high 16 bits.

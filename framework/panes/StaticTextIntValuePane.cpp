@@ -27,14 +27,7 @@ void StaticTextIntValuePane::ListenToMessage(int32_t message, void* parameter)
 {
     if (!parameter)
         return;
-    if (message == m_moveMessage || message == m_resizeMessage) {
-        int32_t h = 0, v = 0;
-        ReadPanePoint(parameter, h, v);
-        if (message == m_moveMessage)
-            MoveBy(h, v);
-        if (message == m_resizeMessage)
-            ResizeBy(h, v);
-    }
+    FollowGeometryMessage(message, parameter, m_moveMessage, m_resizeMessage);
     if (message == m_setTextMessage)
         sADMItem.SetIntValue(m_item, *static_cast<const int32_t*>(parameter));
 }

@@ -68,16 +68,7 @@ void StaticTextPane::Draw(NDrawer* drawer)
 
 void StaticTextPane::ListenToMessage(int32_t message, void* parameter)
 {
-    if (message == m_moveMessage || message == m_resizeMessage) {
-        if (!parameter)
-            return;
-        int32_t h = 0, v = 0;
-        ReadPanePoint(parameter, h, v);
-        if (message == m_moveMessage)
-            MoveBy(h, v);
-        if (message == m_resizeMessage)
-            ResizeBy(h, v);
-    }
+    FollowGeometryMessage(message, parameter, m_moveMessage, m_resizeMessage);
     if (message == m_setTextMessage && parameter)
         sADMItem.SetText(m_item, static_cast<const char*>(parameter));
 }
