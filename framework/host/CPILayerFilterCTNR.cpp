@@ -2,24 +2,12 @@
 
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/StageBusyScope.h"
+#include "libs/utilities/CListLock.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// Holds the stage list's lock for a walk: insertions and removals are refused meanwhile.
-class WalkLock
-{
-public:
-    explicit WalkLock(const CList& list) : m_list(list) { m_list.Lock(); }
-    ~WalkLock() { m_list.Unlock(); }
-    WalkLock(const WalkLock&) = delete;
-    WalkLock& operator=(const WalkLock&) = delete;
-
-private:
-    const CList& m_list;
-};
 
 // What a stage that is skipped in the backward pass answers.
 struct SourceValues
@@ -137,7 +125,7 @@ CPILayerFilter* CPILayerFilterCTNR::RemoveStage(int32_t index)
     if (!stage || m_stages.IsLocked())
         return nullptr;
     m_stages.RemoveItems(index, 1);
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = index; i < m_stages.GetCount(); ++i) {
         CPILayerFilter* later = GetStage(i);
         if (later->IsActive())
@@ -148,7 +136,7 @@ CPILayerFilter* CPILayerFilterCTNR::RemoveStage(int32_t index)
 
 int32_t CPILayerFilterCTNR::AddView(CListener* listener, int32_t id)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         id = GetStage(i)->AddView(listener, id);
     return id;
@@ -156,7 +144,7 @@ int32_t CPILayerFilterCTNR::AddView(CListener* listener, int32_t id)
 
 void CPILayerFilterCTNR::DeleteView(int32_t id)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         GetStage(i)->DeleteView(id);
 }
@@ -171,21 +159,21 @@ bool CPILayerFilterCTNR::HasView(int32_t id) const
 
 void CPILayerFilterCTNR::PurgeView(int32_t id)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         GetStage(i)->PurgeView(id);
 }
 
 void CPILayerFilterCTNR::BroadcastViewChanged(int32_t id, bool flag)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         GetStage(i)->BroadcastViewChanged(id, flag);
 }
 
 void CPILayerFilterCTNR::SetTileDirty(bool dirty, int32_t column, int32_t row, int32_t id)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsViewActive(id))
             GetStage(i)->SetTileDirty(dirty, column, row, id);
@@ -198,7 +186,7 @@ void CPILayerFilterCTNR::SetTileDirtyInAllViews(bool dirty, int32_t column, int3
 
 void CPILayerFilterCTNR::SetViewRectDirty(bool dirty, int32_t id, const VRect* rect)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsViewActive(id))
             GetStage(i)->SetViewRectDirty(dirty, id, rect);
@@ -223,14 +211,14 @@ bool CPILayerFilterCTNR::ViewNeedsRect(int32_t id, const VRect* rect) const
 
 void CPILayerFilterCTNR::AddViewChannels(const ChannelSelection& selection)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         GetStage(i)->AddViewChannels(selection);
 }
 
 void CPILayerFilterCTNR::RemoveViewChannels(const ChannelSelection& selection)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         GetStage(i)->RemoveViewChannels(selection);
 }
@@ -238,7 +226,7 @@ void CPILayerFilterCTNR::RemoveViewChannels(const ChannelSelection& selection)
 void CPILayerFilterCTNR::SetViewActive(bool active, int32_t id)
 {
     {
-        const WalkLock lock(m_stages);
+        const CListLock lock(m_stages);
         for (int32_t i = 0; i < m_stages.GetCount(); ++i)
             GetStage(i)->SetViewActive(active, id);
     }
@@ -249,7 +237,7 @@ void CPILayerFilterCTNR::SetViewActive(bool active, int32_t id)
 void CPILayerFilterCTNR::SetActive(bool active)
 {
     {
-        const WalkLock lock(m_stages);
+        const CListLock lock(m_stages);
         for (int32_t i = 0; i < m_stages.GetCount(); ++i)
             GetStage(i)->SetActive(active);
     }
@@ -268,7 +256,7 @@ bool CPILayerFilterCTNR::IsActive() const
 
 void CPILayerFilterCTNR::SetTileSize(VPoint size)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = 0; i < m_stages.GetCount(); ++i)
         GetStage(i)->SetTileSize(size);
 }
@@ -307,7 +295,7 @@ bool CPILayerFilterCTNR::IsBusy() const
 
 void CPILayerFilterCTNR::SetStageFlag(bool flag)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = m_stages.GetCount() - 1; i >= 0; --i)
         GetStage(i)->SetStageFlag(flag);
 }
@@ -319,7 +307,7 @@ int16_t CPILayerFilterCTNR::DescribeSource(VRect* sourceRect, ChannelSelection* 
 {
     SourceValues current{rect, selection, mode, scale, 0};
     double total = 0;
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = m_stages.GetCount() - 1; i >= 0; --i) {
         CPILayerFilter* stage = GetStage(i);
         if (!stage->IsViewActive(id))
@@ -386,7 +374,7 @@ int16_t CPILayerFilterCTNR::PullRange(int32_t end, const VRect& requestRect, con
     try {
         if (changed)
             *changed = false;
-        const WalkLock lock(m_stages);
+        const CListLock lock(m_stages);
         end = std::min(end, m_stages.GetCount());
         ChannelSelection reference = m_defaults;
         if (defaults && ChannelSelectionIsSet(*defaults)) {
@@ -455,7 +443,7 @@ int16_t CPILayerFilterCTNR::ProcessRange(int32_t end, CPILayerPort* source, cons
         if (computed)
             *computed = false;
         const ChannelSelection reference = DefaultsFor(defaults);
-        const WalkLock lock(m_stages);
+        const CListLock lock(m_stages);
         end = std::min(end, m_stages.GetCount());
         const bool sumTotal = progressTotal && *progressTotal == 0;
 
@@ -532,7 +520,7 @@ int32_t CPILayerFilterCTNR::StartAt(const CPILayerFilter* stage, bool after) con
 void CPILayerFilterCTNR::SetTileDirtyFrom(bool dirty, CPILayerFilter* stage, int32_t column, int32_t row,
                                           int32_t id)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsActive())
             GetStage(i)->SetTileDirty(dirty, column, row, id);
@@ -541,7 +529,7 @@ void CPILayerFilterCTNR::SetTileDirtyFrom(bool dirty, CPILayerFilter* stage, int
 void CPILayerFilterCTNR::SetTileDirtyInAllViewsFrom(bool dirty, CPILayerFilter* stage, int32_t column,
                                                     int32_t row)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsActive())
             GetStage(i)->SetTileDirtyInAllViews(dirty, column, row);
@@ -550,7 +538,7 @@ void CPILayerFilterCTNR::SetTileDirtyInAllViewsFrom(bool dirty, CPILayerFilter* 
 void CPILayerFilterCTNR::SetViewRectDirtyFrom(bool dirty, CPILayerFilter* stage, int32_t id,
                                               const VRect* rect)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsActive())
             GetStage(i)->SetViewRectDirty(dirty, id, rect);
@@ -558,7 +546,7 @@ void CPILayerFilterCTNR::SetViewRectDirtyFrom(bool dirty, CPILayerFilter* stage,
 
 void CPILayerFilterCTNR::InvalidateViewsFrom(bool dirty, CPILayerFilter* stage, const VRect* rect)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsActive())
             GetStage(i)->InvalidateViews(dirty, rect);
@@ -567,7 +555,7 @@ void CPILayerFilterCTNR::InvalidateViewsFrom(bool dirty, CPILayerFilter* stage, 
 void CPILayerFilterCTNR::SetTileDirtyAfter(bool dirty, CPILayerFilter* stage, int32_t column, int32_t row,
                                            int32_t id)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsViewActive(id))
             GetStage(i)->SetTileDirty(dirty, column, row, id);
@@ -576,7 +564,7 @@ void CPILayerFilterCTNR::SetTileDirtyAfter(bool dirty, CPILayerFilter* stage, in
 void CPILayerFilterCTNR::SetTileDirtyInAllViewsAfter(bool dirty, CPILayerFilter* stage, int32_t column,
                                                      int32_t row)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsActive())
             GetStage(i)->SetTileDirtyInAllViews(dirty, column, row);
@@ -585,7 +573,7 @@ void CPILayerFilterCTNR::SetTileDirtyInAllViewsAfter(bool dirty, CPILayerFilter*
 void CPILayerFilterCTNR::SetViewRectDirtyAfter(bool dirty, CPILayerFilter* stage, int32_t id,
                                                const VRect* rect)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsViewActive(id))
             GetStage(i)->SetViewRectDirty(dirty, id, rect);
@@ -593,7 +581,7 @@ void CPILayerFilterCTNR::SetViewRectDirtyAfter(bool dirty, CPILayerFilter* stage
 
 void CPILayerFilterCTNR::InvalidateViewsAfter(bool dirty, CPILayerFilter* stage, const VRect* rect)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
         if (GetStage(i)->IsActive())
             GetStage(i)->InvalidateViews(dirty, rect);
@@ -601,7 +589,7 @@ void CPILayerFilterCTNR::InvalidateViewsAfter(bool dirty, CPILayerFilter* stage,
 
 void CPILayerFilterCTNR::SetTileSizeAfter(VPoint size, CPILayerFilter* stage)
 {
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
         GetStage(i)->SetTileSize(size);
 }
@@ -656,7 +644,7 @@ void CPILayerFilterCTNR::SetStageViewActive(bool active, CPILayerFilter* stage, 
     const int32_t index = IndexOfStage(stage);
     if (index < 0)
         return;
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     stage->SetViewActive(active, id);
     stage->SetViewRectDirty(true, id, nullptr);
     for (int32_t i = index + 1; i < m_stages.GetCount(); ++i)
@@ -669,7 +657,7 @@ void CPILayerFilterCTNR::SetStageActive(bool active, CPILayerFilter* stage)
     const int32_t index = IndexOfStage(stage);
     if (index < 0)
         return;
-    const WalkLock lock(m_stages);
+    const CListLock lock(m_stages);
     stage->SetActive(active);
     stage->InvalidateViews(true, nullptr);
     for (int32_t i = index + 1; i < m_stages.GetCount(); ++i)

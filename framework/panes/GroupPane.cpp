@@ -6,6 +6,7 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemADMPane.h"
 #include "libs/utilities/CList.h"
+#include "libs/utilities/CListLock.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,19 +14,6 @@
 namespace {
 
 constexpr int32_t kGrowStep = 20;
-
-// Holds a list locked for the length of a walk.
-class ListLock
-{
-public:
-    explicit ListLock(const CList& list) : m_list(list) { m_list.Lock(); }
-    ~ListLock() { m_list.Unlock(); }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-
-private:
-    const CList& m_list;
-};
 
 void Unite(PaneRect& sum, const PaneRect& r, bool& first)
 {
@@ -139,7 +127,7 @@ template <typename F> void GroupPane::ForEachPane(F&& f)
         return;
     std::vector<ItemPane*> panes;
     {
-        ListLock lock(*m_panes);
+        CListLock lock(*m_panes);
         for (int32_t i = 0; i < m_panes->GetCount(); ++i)
             panes.push_back(GetPane(i));
     }
@@ -154,7 +142,7 @@ template <typename F> void GroupPane::ForEachItem(F&& f)
         return;
     std::vector<int32_t> ids;
     {
-        ListLock lock(*m_itemIDs);
+        CListLock lock(*m_itemIDs);
         for (int32_t i = 0; i < m_itemIDs->GetCount(); ++i)
             ids.push_back(GetItemID(i));
     }

@@ -3,6 +3,8 @@
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/adm/jovADMTracker.h"
@@ -152,6 +154,18 @@ bool ItemADMPane::IsPreSelection(jovADMNotifier* notifier)
 bool ItemADMPane::IsUserChanged(jovADMNotifier* notifier)
 {
     return jovADMNotifierSuite2().IsNotifierType(notifier, kADMUserChangedNotifier) != 0;
+}
+
+bool ItemADMPane::GetChosenEntry(jovADMNotifier* notifier, int32_t& index)
+{
+    if (!IsUserChanged(notifier))
+        return false;
+    jovADMList* list = sADMItem.GetList(m_item);
+    jovADMEntry* active = list ? jovADMListSuite().GetActiveEntry(list) : nullptr;
+    if (!active)
+        return false;
+    index = jovADMEntrySuite().GetIndex(active);
+    return true;
 }
 
 void ItemADMPane::FollowPress(jovADMTracker* tracker, uint8_t& pressed)

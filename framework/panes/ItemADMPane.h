@@ -48,6 +48,9 @@ protected:
     _t_ADMRect LocalRect() const;
     // Draws the item now and marks it for the next paint as well.
     void UpdateAndInvalidate();
+    // The index of the entry a user's menu choice made active; false for any other
+    // notification or without an active entry.
+    bool GetChosenEntry(jovADMNotifier* notifier, int32_t& index);
     // Stores the pressed state a tracked mouse event gives (a left-button press)
     // and redraws the item when it changed.
     void FollowPress(jovADMTracker* tracker, uint8_t& pressed);

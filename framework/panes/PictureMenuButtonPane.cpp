@@ -3,7 +3,6 @@
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
-#include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 
 PictureMenuButtonPane::PictureMenuButtonPane(wxControl* item, int32_t normalPicture, int32_t pressedPicture,
@@ -65,10 +64,9 @@ void PictureMenuButtonPane::Notify(jovADMNotifier* notifier)
         m_firstTime = 0;
         sADMItem.Activate(m_item, 0);
     }
-    if (IsUserChanged(notifier))
-        if (jovADMList* list = sADMItem.GetList(m_item))
-            if (jovADMEntry* active = jovADMListSuite().GetActiveEntry(list))
-                Broadcast(jovADMEntrySuite().GetIndex(active));
+    int32_t index = 0;
+    if (GetChosenEntry(notifier, index))
+        Broadcast(index);
 }
 
 void PictureMenuButtonPane::ListenToMessage(int32_t message, void* parameter)

@@ -67,8 +67,11 @@ void SetWindowBoundsRect(wxWindow* window, const _t_ADMRect& rect)
 
 void SetWindowPosition(wxWindow* window, int32_t h, int32_t v)
 {
-    if (window)
-        window->Move(h, v);
+    // -1 is a place like any other (the toolkit's Move reads it as "unchanged").
+    if (window) {
+        const wxSize size = window->GetSize();
+        window->SetSize(h, v, size.GetWidth(), size.GetHeight(), wxSIZE_ALLOW_MINUS_ONE);
+    }
 }
 
 void ResizeWindow(wxWindow* window, int32_t width, int32_t height)

@@ -33,6 +33,19 @@ const char kResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <object class="jovCustomCtrl" name="7"><pos>150,10</pos><size>24,24</size></object>
     <object class="wxRadioButton" name="8"><label>Other</label><pos>150,70</pos><size>120,20</size></object>
   </object>
+  <object class="wxDialog" name="PaneDrag">
+    <title>Drag</title>
+    <size>320,260</size>
+    <object class="jovCustomCtrl" name="20"><pos>10,10</pos><size>100,40</size></object>
+    <object class="jovCustomCtrl" name="21"><pos>10,60</pos><size>100,40</size></object>
+    <object class="jovCustomCtrl" name="22"><pos>50,80</pos><size>100,40</size></object>
+    <object class="jovCustomCtrl" name="0"><pos>0,0</pos><size>1,1</size></object>
+  </object>
+  <object class="wxDialog" name="PaneDragOther">
+    <title>Drag other</title>
+    <size>320,260</size>
+    <object class="jovCustomCtrl" name="20"><pos>10,10</pos><size>100,40</size></object>
+  </object>
   <object class="wxDialog" name="PaneGap">
     <title>Gap</title>
     <object class="wxCheckBox" name="9"><label>Nine</label><pos>10,40</pos><size>120,20</size></object>
@@ -128,6 +141,18 @@ const char* TestDialogName()
 {
     EXPECT_TRUE(admtest::LoadResourceText("panes", kResources));
     return "PaneTest";
+}
+
+const char* DragDialogName()
+{
+    EXPECT_TRUE(admtest::LoadResourceText("panes", kResources));
+    return "PaneDrag";
+}
+
+const char* OtherDragDialogName()
+{
+    EXPECT_TRUE(admtest::LoadResourceText("panes", kResources));
+    return "PaneDragOther";
 }
 
 const char* GapDialogName()

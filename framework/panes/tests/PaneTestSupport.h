@@ -79,6 +79,10 @@ private:
 
 // Loads the test resources once; the dialog's name.
 const char* TestDialogName();
+// Drag dialogs: items 20, 21 and 22 (21 and 22 overlap) over item 0; the other
+// has item 20 at the same place and no item 0.
+const char* DragDialogName();
+const char* OtherDragDialogName();
 // A dialog without an item 1 (its items are 5 and 9).
 const char* GapDialogName();
 

@@ -93,6 +93,9 @@ TEST_F(WindowHelpersTest, BoundsAndLocalRects)
     EXPECT_EQ(child->GetRect(), wxRect(5, 6, 20, 30));
     SetWindowPosition(child, 7, 8);
     EXPECT_EQ(child->GetPosition(), wxPoint(7, 8));
+    SetWindowPosition(child, -1, -1);
+    EXPECT_EQ(child->GetRect(), wxRect(-1, -1, 20, 30)) << "-1 is a place, not \"unchanged\"";
+    SetWindowPosition(child, 7, 8);
     ResizeWindow(child, 12, 13);
     EXPECT_EQ(child->GetRect(), wxRect(7, 8, 12, 13));
 }
