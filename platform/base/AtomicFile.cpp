@@ -6,6 +6,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace tvrk::base {
@@ -70,8 +71,40 @@ void SyncAndClose(int fd, const std::string& temp)
     Throw(error, "cannot complete", temp);
 }
 
+// A large file being replaced is held open, so that the rename does not wait while
+// the system frees it: its last close does that, on a thread of its own. Only plain
+// files are opened (never following a link, never waiting on a pipe).
+class OldFile
+{
+public:
+    explicit OldFile(const std::string& path)
+    {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLarge)
+            m_fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~OldFile()
+    {
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+        } catch (...) {
+            ::close(m_fd); // no thread to be had
+        }
+    }
+    OldFile(const OldFile&) = delete;
+    OldFile& operator=(const OldFile&) = delete;
+
+private:
+    // Below this, freeing the file costs less than starting a thread.
+    static constexpr off_t kLarge = off_t(16) << 20;
+    int m_fd = -1;
+};
+
 void Commit(const std::string& temp, const std::string& path)
 {
+    const OldFile old(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());

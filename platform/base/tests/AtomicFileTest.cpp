@@ -73,6 +73,32 @@ TEST_F(AtomicFileTest, ReplacesAFileAndKeepsItsPermissions)
     EXPECT_EQ(Entries(), std::vector<std::string>{"f"});
 }
 
+// What stands at the target is replaced whatever it is: a large file (whose freeing
+// is left to the system after the save), a pipe nobody writes to (never waited on)
+// or a link (replaced itself; what it names is left alone).
+TEST_F(AtomicFileTest, ReplacesLargeFilesPipesAndLinks)
+{
+    for (const uintmax_t size : {uintmax_t(16) << 20, (uintmax_t(16) << 20) - 1}) {
+        std::ofstream(Path("large")) << "old";
+        fs::resize_file(Path("large"), size);
+        AtomicFile::WriteWith(Path("large"), [](const std::string& temp) { std::ofstream(temp) << "small"; });
+        EXPECT_EQ(Text("large"), "small") << size;
+    }
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    AtomicFile::Write(Path("pipe"), std::string_view("now a file"));
+    EXPECT_EQ(Text("pipe"), "now a file");
+    EXPECT_TRUE(fs::is_regular_file(Path("pipe")));
+
+    std::ofstream(Path("target")) << "kept";
+    fs::resize_file(Path("target"), uintmax_t(20) << 20);
+    fs::create_symlink(Path("target"), Path("link"));
+    AtomicFile::Write(Path("link"), std::string_view("replaces the link"));
+    EXPECT_FALSE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(Text("link"), "replaces the link");
+    EXPECT_EQ(fs::file_size(Path("target")), uintmax_t(20) << 20);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"large", "link", "pipe", "target"}));
+}
+
 TEST_F(AtomicFileTest, AFailedSaveLeavesTheOldFileAndNoTemporary)
 {
     std::ofstream(Path("keep")) << "old content";

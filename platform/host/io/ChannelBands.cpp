@@ -80,6 +80,9 @@ void ChannelBands::Work()
             if (m_stop || m_error || m_next >= m_bands.size())
                 return;
             i = m_next++;
+            // A slot the writer freed wakes one worker; the next one is passed on.
+            if (m_next < m_bands.size() && m_next < m_taken + m_window)
+                m_work.notify_one();
         }
         CodedBand coded;
         std::exception_ptr error;
@@ -89,17 +92,19 @@ void ChannelBands::Work()
         } catch (...) {
             error = std::current_exception();
         }
+        bool writerWaits = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (error && !m_error)
                 m_error = error;
             m_coded[i] = std::move(coded);
             m_done[i] = 1;
+            writerWaits = m_writerWaitsFor == i;
         }
         if (error)
             NotifyAll();
-        else
-            m_ready.notify_all();
+        else if (writerWaits)
+            m_ready.notify_one();
     }
 }
 
@@ -126,14 +131,18 @@ void ChannelBands::Code(size_t i, CodedBand& coded)
 void ChannelBands::Hand(size_t i, const uint8_t* data, size_t size)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_roomWaiters;
     m_room.wait(lock, [&] { return m_stop || m_error || HasRoom(i); });
+    --m_roomWaiters;
     if (m_stop || m_error)
         throw Stopped{};
     m_pieces[i].waiting.emplace_back(data, data + size);
     m_pieces[i].bytes += size;
     m_waitingBytes += size;
+    const bool writerWaits = m_writerWaitsFor == i;
     lock.unlock();
-    m_ready.notify_all();
+    if (writerWaits)
+        m_ready.notify_one();
 }
 
 bool ChannelBands::HasRoom(size_t i) const
@@ -145,7 +154,7 @@ bool ChannelBands::TakePiece(size_t i, std::vector<uint8_t>& piece)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Pieces& p = m_pieces[i];
-    m_ready.wait(lock, [&] { return !p.waiting.empty() || m_done[i] != 0 || m_error; });
+    WaitFor(lock, i, [&] { return !p.waiting.empty() || m_done[i] != 0 || m_error; });
     if (m_error)
         std::rethrow_exception(m_error);
     const bool more = !p.waiting.empty();
@@ -155,30 +164,44 @@ bool ChannelBands::TakePiece(size_t i, std::vector<uint8_t>& piece)
         p.waiting.pop_front();
         p.bytes -= piece.size();
         m_waitingBytes -= piece.size();
+        const bool roomWaiters = full && m_roomWaiters > 0;
         lock.unlock();
-        if (full)
+        if (roomWaiters)
             m_room.notify_all();
         return true;
     }
-    m_taken = i + 1; // drained and done
-    lock.unlock();
-    m_work.notify_all();
-    m_room.notify_all();
+    Advance(lock, i);
     return false;
 }
 
 CodedBand ChannelBands::Take(size_t i)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_ready.wait(lock, [&] { return m_done[i] != 0 || m_error; });
+    WaitFor(lock, i, [&] { return m_done[i] != 0 || m_error; });
     if (m_error)
         std::rethrow_exception(m_error);
     CodedBand out = std::move(m_coded[i]);
-    m_taken = i + 1;
-    lock.unlock();
-    m_work.notify_all();
-    m_room.notify_all();
+    Advance(lock, i);
     return out;
+}
+
+template <class Ready> void ChannelBands::WaitFor(std::unique_lock<std::mutex>& lock, size_t i, Ready ready)
+{
+    m_writerWaitsFor = i;
+    m_ready.wait(lock, ready);
+    m_writerWaitsFor = kNobody;
+}
+
+void ChannelBands::Advance(std::unique_lock<std::mutex>& lock, size_t i)
+{
+    m_taken = i + 1;
+    // The window moved by one band: one worker may start another. A deflating
+    // worker may have been waiting for its band to become the one being written.
+    const bool roomWaiters = m_roomWaiters > 0;
+    lock.unlock();
+    m_work.notify_one();
+    if (roomWaiters)
+        m_room.notify_all();
 }
 
 } // namespace tvrk::host

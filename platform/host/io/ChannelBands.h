@@ -69,6 +69,10 @@ private:
     // for is always being coded, and its own pieces never wait for others.
     void Hand(size_t i, const uint8_t* data, size_t size);
     bool HasRoom(size_t i) const;
+    // The writer sleeps until ready(), saying it waits for band i.
+    template <class Ready> void WaitFor(std::unique_lock<std::mutex>& lock, size_t i, Ready ready);
+    // Band i is taken: the window moves on (unlocks).
+    void Advance(std::unique_lock<std::mutex>& lock, size_t i);
     void NotifyAll();
 
     std::vector<ChannelBand> m_bands;
@@ -84,6 +88,11 @@ private:
     std::condition_variable m_room;  // room for deflated pieces
     size_t m_next = 0;
     size_t m_taken = 0;
+    // Wake-ups go only to a thread that waits for what changed: waking every worker
+    // for each band taken costs more than coding it on a virtual machine.
+    static constexpr size_t kNobody = ~size_t(0);
+    size_t m_writerWaitsFor = kNobody; // the band the writer sleeps on
+    size_t m_roomWaiters = 0;          // deflating workers sleeping for room
     bool m_stop = false;
     std::exception_ptr m_error;
     std::vector<std::thread> m_workers;

@@ -12,6 +12,8 @@ namespace {
 
 // Large enough that the disk sees few, long writes; small beside a document.
 constexpr size_t kBufferBytes = size_t(1) << 20;
+// Pieces from this size on are written without passing through the buffer.
+constexpr size_t kDirectBytes = size_t(64) << 10;
 
 } // namespace
 
@@ -27,9 +29,11 @@ void SaveTarget::Put(const void* data, size_t size)
         m_memory->insert(m_memory->end(), bytes, bytes + size);
         return;
     }
-    if (m_buffer.size() + size > kBufferBytes) {
+    // Large pieces (coded bands) go to the file as they are: copying them into the
+    // buffer first would cost as much again as the write.
+    if (size >= kDirectBytes || m_buffer.size() + size > kBufferBytes) {
         Flush();
-        if (size >= kBufferBytes) {
+        if (size >= kDirectBytes) {
             WriteAt(m_flushed, bytes, size);
             m_flushed += size;
             return;
