@@ -100,14 +100,15 @@ const TiledPlane::Tile* TiledPlane::TileAt(int32_t tx, int32_t ty) const
     return tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)].get();
 }
 
-uint8_t* TiledPlane::WritableTile(int32_t tx, int32_t ty)
+uint8_t* TiledPlane::WritableTile(int32_t tx, int32_t ty, bool overwritten)
 {
     if (tiles_.empty())
         tiles_.assign(size_t(tilesX_) * size_t(tilesY_), nullptr);
     auto& slot = tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)];
     if (!slot) {
         slot = std::make_shared<Tile>(size_t(tileW_) * size_t(tileH_) * size_t(bytes_));
-        FillSamples(slot->data(), bytes_, fill_, size_t(tileW_) * size_t(tileH_));
+        if (!overwritten)
+            FillSamples(slot->data(), bytes_, fill_, size_t(tileW_) * size_t(tileH_));
     } else if (slot.use_count() > 1) {
         slot = std::make_shared<Tile>(*slot);
     }
@@ -182,7 +183,10 @@ void TiledPlane::WriteRows(int32_t y, int32_t rows, const void* src)
                 if (onlyFill)
                     continue;
             }
-            uint8_t* t = WritableTile(tx, ty);
+            // Rows covering every row the tile holds of the plane write all of it
+            // (the columns are all of its columns within the plane).
+            const bool whole = y0 == ty * tileH_ && y1 == std::min(height_, (ty + 1) * tileH_);
+            uint8_t* t = WritableTile(tx, ty, whole);
             for (int32_t r = y0; r < y1; ++r)
                 std::memcpy(t + size_t(r % tileH_) * size_t(tileW_) * bytes,
                             in + size_t(r - y) * rowBytes + at, len);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace tvrk::host {
@@ -51,9 +53,27 @@ public:
     size_t AllocatedTiles() const;
 
 private:
-    using Tile = std::vector<uint8_t>;
+    // Tile memory is not cleared when it is made: a new tile is filled, or written
+    // whole, right away (clearing it first doubled the cost of opening a document).
+    template <class T> struct Uncleared : std::allocator<T>
+    {
+        template <class U> struct rebind
+        {
+            using other = Uncleared<U>;
+        };
+        Uncleared() = default;
+        template <class U> Uncleared(const Uncleared<U>&) noexcept {}
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Tile = std::vector<uint8_t, Uncleared<uint8_t>>;
     const Tile* TileAt(int32_t tx, int32_t ty) const;
-    uint8_t* WritableTile(int32_t tx, int32_t ty);
+    // overwritten: the caller writes every sample of a new tile at once, so it is not
+    // filled first.
+    uint8_t* WritableTile(int32_t tx, int32_t ty, bool overwritten = false);
     void InitGrid();
 
     int32_t width_ = 0;
