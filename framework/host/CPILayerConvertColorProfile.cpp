@@ -1,13 +1,12 @@
 #include "framework/host/CPILayerConvertColorProfile.h"
 
-#include "framework/cms/ColorType.h"
+#include "framework/host/ColorTypePlanes.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr int32_t kGrayMode = 1;
 constexpr int32_t kRGBMode = 3;
 constexpr int32_t kCMYKMode = 4;
 constexpr int32_t kLabMode = 9;
@@ -45,26 +44,9 @@ int16_t CPILayerConvertColorProfile::DescribeSource(VRect* sourceRect, ChannelSe
                                                     const ChannelSelection&, int32_t)
 {
     DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
-    switch (m_sourceColorType) {
-    case kColorRGB:
-        sourceSelection->mode = kRGBMode;
-        sourceSelection->mask[kChannelListComposite] = 0x7;
-        break;
-    case kColorCMYK:
-        sourceSelection->mode = kCMYKMode;
-        sourceSelection->mask[kChannelListComposite] = 0xF;
-        break;
-    case kColorLab:
-        sourceSelection->mode = kLabMode;
-        sourceSelection->mask[kChannelListComposite] = 0x7;
-        break;
-    case kColorGray:
-        sourceSelection->mode = kGrayMode;
-        sourceSelection->mask[kChannelListComposite] = 0x1;
-        break;
-    default:
-        break;
-    }
+    const ColorTypePlanes planes = PlanesOfColorType(m_sourceColorType);
+    sourceSelection->mode = planes.mode;
+    sourceSelection->mask[kChannelListComposite] = planes.compositeMask;
     sourceSelection->mask[kChannelListTransparency] = selection.mask[kChannelListTransparency] != 0 ? 1 : 0;
     *sourceMode = m_sourceColorType;
     return 0;

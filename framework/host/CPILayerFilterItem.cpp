@@ -336,41 +336,52 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
             return -109;
         if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
             return -2036;
-        if (computed)
-            *computed = false;
         const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
-        VPoint origin{}, size{};
-        view->GetTileOrigin(&origin);
-        view->GetTileSize(&size);
-        const VRect area = AlignedArea(*view, rect);
-        if (VRectIsEmpty(area))
-            return 0;
-        const WalkScope scope(*this, *view->GetTileMap());
-        VRect tile{};
-        int32_t column = 0, row = 0;
-        RectFirstTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row);
-        bool more = !VRectIsEmpty(tile);
-        while (more) {
-            if (view->IsTileDirty(column, row)) {
-                const int16_t result = ProcessTile(*view, id, source, tile, reference);
-                if (result != 0)
-                    return result;
-                view->SetTileDirty(false, column, row);
-                if (computed)
-                    *computed = true;
-            }
-            if (progressCount && progressTotal) {
-                *progressCount += Area(tile);
-                StProgressSet(*progressCount, *progressTotal);
-            }
-            if (StTestAbort())
-                return -108;
-            more = RectNextTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row, true);
-        }
-        return 0;
+        return WalkDirtyTiles(*view, rect, computed, progressCount, progressTotal,
+                              [&](const VRect& tile, int32_t column, int32_t row) -> int16_t {
+                                  const int16_t result = ProcessTile(*view, id, source, tile, reference);
+                                  if (result == 0)
+                                      view->SetTileDirty(false, column, row);
+                                  return result;
+                              });
     } catch (...) {
         return -108;
     }
+}
+
+int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed,
+                                           double* progressCount, double* progressTotal, const TileStep& step)
+{
+    if (computed)
+        *computed = false;
+    VPoint origin{}, size{};
+    view.GetTileOrigin(&origin);
+    view.GetTileSize(&size);
+    const VRect area = AlignedArea(view, rect);
+    if (VRectIsEmpty(area))
+        return 0;
+    const WalkScope scope(*this, *view.GetTileMap());
+    VRect tile{};
+    int32_t column = 0, row = 0;
+    RectFirstTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row);
+    bool more = !VRectIsEmpty(tile);
+    while (more) {
+        if (view.IsTileDirty(column, row)) {
+            const int16_t result = step(tile, column, row);
+            if (result != 0)
+                return result;
+            if (computed)
+                *computed = true;
+        }
+        if (progressCount && progressTotal) {
+            *progressCount += Area(tile);
+            StProgressSet(*progressCount, *progressTotal);
+        }
+        if (StTestAbort())
+            return -108;
+        more = RectNextTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row, true);
+    }
+    return 0;
 }
 
 int16_t CPILayerFilterItem::Finish(int32_t)

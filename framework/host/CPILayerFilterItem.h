@@ -13,6 +13,8 @@
 #include "framework/host/CPILayerViewCTNR.h"
 #include "libs/geometric/TImageRect.h"
 
+#include <functional>
+
 class CImageFilter;
 
 class CPILayerFilterItem : public CPILayerFilter
@@ -68,6 +70,8 @@ public:
     virtual void* GetOutputProfile() const;
     virtual CImageFilter* GetImageFilter() const;
     virtual CPILayerViewCTNR* GetViewList() const;
+    bool IsSourceInterleaved() const { return m_sourceInterleaved; }
+    bool IsDestinationInterleaved() const { return m_destinationInterleaved; }
 
     // The pixels the stages before this one in its chain deliver for rect, read into the
     // caller's record (the rectangle's top-left at the record's data origin). The
@@ -92,6 +96,15 @@ protected:
     // The view the id names, or null. area is rect aligned outward to whole tiles of the
     // view's grid and clipped to the view; pixelCount its width times height.
     CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;
+    // One step of a tile walk: brings the tile (grid column and row) up to date; 0 or the
+    // code that ends the walk.
+    using TileStep = std::function<int16_t(const VRect& tile, int32_t column, int32_t row)>;
+    // The tile loop of ProcessViewRect: the rectangle widened to whole tiles and clipped to
+    // the view, walked row by row with the stage busy and the tile map locked; step runs on
+    // every tile the map does not mark valid, progress goes after each tile and a cancel
+    // ends the walk with -108. computed tells whether a step ran.
+    int16_t WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
+                           double* progressTotal, const TileStep& step);
 
 private:
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,

@@ -1,0 +1,346 @@
+// The two combination stages over the host's channel ports: the pre-combination stage's
+// request and analysis planes, and the combination stage's item planes, composite copy,
+// transparency and inversion computed from test separations, its requests, its messages
+// and the invalidation of the items that read a changed one.
+
+#include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterSeparation.h"
+#include "framework/host/CPILayerKalidor.h"
+#include "framework/host/CPILayerPreKalidor.h"
+#include "framework/host/CPILayerViewPlus.h"
+#include "framework/host/tests/SeparationStageSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace tvrk::porttest {
+namespace {
+
+constexpr VRect kDocument{0, 0, 130, 140}; // crosses a tile edge both ways
+
+class CombinationStagesTest : public SeparationStageFixture
+{
+protected:
+    // A pattern source of the given composite planes followed by a combination stage.
+    struct Chain
+    {
+        Chain(CombinationStagesTest& t, CSeparation* separation)
+            : source(t.m_suite, &t.m_controller, &pattern), kalidor(t.m_suite, &t.m_controller, separation),
+              chain(t.m_suite, &t.m_controller, nullptr)
+        {
+            EXPECT_EQ(chain.AddStage(&source), 0);
+            EXPECT_EQ(chain.AddStage(&kalidor), 1);
+            id = chain.AddView(nullptr, -2);
+        }
+        CPILayerPort& Port() const { return *kalidor.GetViewPort(id); }
+        CPILayerViewPlus& View() const
+        {
+            return static_cast<CPILayerViewPlus&>(*kalidor.GetViewList()->GetView(id));
+        }
+
+        PatternFilter pattern;
+        InPlaceSourceStage source;
+        CPILayerKalidor kalidor;
+        CPILayerFilterCTNR chain;
+        int32_t id = -1;
+    };
+
+    static ChannelSelection AlphaPlane(int32_t i) { return ListMask(kChannelListAlpha, uint64_t{1} << i); }
+};
+
+TEST_F(CombinationStagesTest, WithoutItemsTheCompositeComesWithAWhiteTransparencyAndPlaneZero)
+{
+    const auto empty = MakeSeparation(0);
+    for (CSeparation* separation : {static_cast<CSeparation*>(nullptr), empty.get()}) {
+        SCOPED_TRACE(separation ? "empty separation" : "no separation");
+        Chain c(*this, separation);
+        ASSERT_EQ(Render(c.chain, c.id, kDocument, Composite(0b111)), 0);
+        const ChannelSelection held = *c.View().GetSelection();
+        EXPECT_EQ(held.mask[kChannelListComposite], 0b111u);
+        EXPECT_EQ(held.mask[kChannelListTransparency], 1u);
+        EXPECT_EQ(held.mask[kChannelListAlpha], 1u);
+        EXPECT_EQ(Dump(c.Port(), Composite(0b111), kDocument),
+                  Dump(*c.source.GetViewPort(c.id), Composite(0b111), kDocument));
+        const std::vector<uint8_t> white(size_t(130 * 140), 255);
+        EXPECT_EQ(Plane(c.Port(), kChannelListTransparency, 0, kDocument), white);
+        EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 0, kDocument), white);
+        EXPECT_FALSE(c.kalidor.ViewNeedsRect(c.id, nullptr)) << "every tile computed";
+    }
+}
+
+TEST_F(CombinationStagesTest, OnlyEnabledItemsHavePlanesAndItemsPastTheLastChannelNone)
+{
+    struct Case
+    {
+        int32_t items;
+        std::vector<int32_t> disabled;
+        uint64_t mask;
+    };
+    const Case cases[] = {
+        {3, {1}, 0b101},
+        {3, {0, 1, 2}, 0},
+        {40, {}, (uint64_t{1} << 40) - 1},
+        // Items 56 to 59 have no alpha channel to own: no bit, no shift past 63.
+        {60, {}, (uint64_t{1} << 56) - 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.items << " items");
+        const auto separation = MakeSeparation(k.items);
+        for (int32_t i : k.disabled)
+            separation->GetSepItem(i)->SetEnabled(false);
+        Chain c(*this, separation.get());
+        const VRect small{0, 0, 4, 4};
+        bool changed = false;
+        ASSERT_EQ(
+            c.chain.PullPixels(small, small, Composite(InheritMask), kRgb, 1.0, nullptr, 8, &changed, c.id),
+            0);
+        EXPECT_EQ(c.View().GetSelection()->mask[kChannelListAlpha], k.mask);
+        EXPECT_EQ(c.View().GetDepth(), 8);
+        if (k.mask == 0b101) {
+            // Plane 1 has a channel (the list runs to the highest plane) without storage:
+            // nothing is ever written into it.
+            bool computed = false;
+            ASSERT_EQ(c.chain.ProcessViewRect(nullptr, small, nullptr, &computed, nullptr, nullptr, c.id), 0);
+            ASSERT_NE(c.Port().GetAlphaChannelAt(1), nullptr);
+            EXPECT_EQ(c.Port().GetAlphaChannelAt(1)->GetHostPort(), nullptr);
+            EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 0, small), std::vector<uint8_t>(16, 255));
+            EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 2, small), std::vector<uint8_t>(16, 255));
+        } else if (k.items == 60) {
+            bool computed = false;
+            ASSERT_EQ(c.chain.ProcessViewRect(nullptr, small, nullptr, &computed, nullptr, nullptr, c.id), 0);
+            EXPECT_EQ(ChannelCount(c.Port(), kChannelListAlpha), 56);
+        }
+    }
+    EXPECT_EQ(CPILayerKalidor::ItemBit(55), uint64_t{1} << 55);
+    EXPECT_EQ(CPILayerKalidor::ItemBit(56), 0u);
+    EXPECT_EQ(CPILayerKalidor::ItemBit(-1), 0u);
+}
+
+TEST_F(CombinationStagesTest, ItemPlanesComeFromTheirFiltersAndMakeTheTransparency)
+{
+    // Item 0 takes analysis plane 7 through a channel filter, item 1 has no filter (all
+    // white), item 2 takes item 0's plane through a separation filter.
+    const auto separation = MakeSeparation(3);
+    auto* channel =
+        static_cast<CSepFilterChannel*>(separation->GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType));
+    ASSERT_NE(channel, nullptr);
+    channel->SetChannel(0);
+    auto* reads = static_cast<CSepFilterSeparation*>(
+        separation->GetSepItem(2)->AddNewFilter(CSepFilterSeparation::kType));
+    ASSERT_NE(reads, nullptr);
+    reads->SetSourceItem(0);
+
+    const ChannelSelection analysis = Composite(CPILayerPreKalidor::kAnalysisPlanes);
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert ? "inverted" : "plain");
+        Chain c(*this, separation.get());
+        int32_t id = c.id;
+        c.kalidor.ListenToMessage(invert ? 16127 : 16126, &id);
+        EXPECT_EQ(c.kalidor.GetInvert(), invert);
+        ASSERT_EQ(Render(c.chain, c.id, kDocument, analysis), 0);
+
+        std::vector<uint8_t> plane7(size_t(130 * 140)), transparency(plane7.size());
+        for (int32_t y = 0; y < 130; ++y)
+            for (int32_t x = 0; x < 140; ++x) {
+                const auto v = uint8_t(Pattern(x, y, 7, 0));
+                plane7[size_t(y * 140 + x)] = v;
+                const uint8_t opaque = v == 255 ? 255 : 0;
+                transparency[size_t(y * 140 + x)] = invert ? uint8_t(255 - opaque) : opaque;
+            }
+        EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 0, kDocument), plane7);
+        EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 1, kDocument), std::vector<uint8_t>(plane7.size(), 255));
+        EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 2, kDocument), plane7);
+        EXPECT_EQ(Plane(c.Port(), kChannelListTransparency, 0, kDocument), transparency);
+        EXPECT_EQ(Dump(c.Port(), analysis, kDocument),
+                  Dump(*c.source.GetViewPort(c.id), analysis, kDocument));
+    }
+}
+
+TEST_F(CombinationStagesTest, ViewMessagesSetActivationViewValuesAndTheInvertFlag)
+{
+    const auto separation = MakeSeparation(1);
+    CPILayerKalidor stage(m_suite, &m_controller, separation.get());
+    for (int32_t id : {3, 1024, 2000})
+        ASSERT_EQ(stage.AddView(nullptr, id), id);
+    auto send = [&](int32_t message, int32_t id) { stage.ListenToMessage(message, &id); };
+
+    send(16125, 3);
+    EXPECT_FALSE(stage.IsViewActive(3));
+    send(16127, 3);
+    EXPECT_TRUE(stage.IsViewActive(3));
+    EXPECT_TRUE(stage.GetInvert());
+    EXPECT_EQ(stage.GetViewValue(3), 0);
+    send(16131, 1024);
+    EXPECT_EQ(stage.GetViewValue(1024), 1);
+    EXPECT_FALSE(stage.GetInvert()) << "any other message of the range clears it";
+    send(16127, 3);
+    // An id past 1024 is activated but stores nothing.
+    send(16125, 2000);
+    send(16131, 2000);
+    EXPECT_TRUE(stage.IsViewActive(2000));
+    EXPECT_EQ(stage.GetViewValue(2000), 0);
+    EXPECT_TRUE(stage.GetInvert());
+    send(16126, 1024);
+    EXPECT_FALSE(stage.GetInvert());
+    EXPECT_EQ(stage.GetViewValue(1024), 0);
+
+    // A null parameter names no view; the current item is whatever 16113 names.
+    stage.ListenToMessage(16126, nullptr);
+    stage.ListenToMessage(16113, separation->GetSepItem(0));
+    EXPECT_EQ(stage.GetCurrentItem(), separation->GetSepItem(0));
+}
+
+TEST_F(CombinationStagesTest, AChangedItemInvalidatesTheItemsThatReadIt)
+{
+    // Item 2 reads item 0, item 4 reads item 2, item 3 reads item 1.
+    const auto separation = MakeSeparation(5);
+    const std::array<std::pair<int32_t, int32_t>, 3> links{{{2, 0}, {4, 2}, {3, 1}}};
+    for (const auto& [item, reads] : links)
+        static_cast<CSepFilterSeparation*>(
+            separation->GetSepItem(item)->AddNewFilter(CSepFilterSeparation::kType))
+            ->SetSourceItem(reads);
+    Chain c(*this, separation.get());
+    CPILayerFilterItem after(m_suite, &m_controller, nullptr);
+    ASSERT_EQ(c.chain.AddStage(&after), 2);
+    ASSERT_EQ(after.AddView(nullptr, c.id), c.id);
+    const VRect small{0, 0, 8, 8};
+
+    struct Case
+    {
+        const char* what;
+        int32_t message;
+        int32_t item; // the parameter; -1 null
+        int32_t current;
+        std::array<bool, 5> dirty;
+    };
+    const Case cases[] = {
+        {"item 0 changed", 16120, 0, -1, {true, false, true, false, true}},
+        {"item 2 changed", 16123, 2, -1, {false, false, true, false, true}},
+        {"current item 1 edited", 16301, -1, 1, {false, true, false, true, false}},
+        {"no current item", 16692, -1, -1, {false, false, false, false, false}},
+        {"current item 4 changed, nothing reads it", 16120, -1, 4, {false, false, false, false, true}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(Render(c.chain, c.id, small, Composite(0b111)), 0);
+        ASSERT_FALSE(after.ViewNeedsRect(c.id, nullptr));
+        c.kalidor.ListenToMessage(16113, k.current < 0 ? nullptr : separation->GetSepItem(k.current));
+        c.kalidor.ListenToMessage(k.message, k.item < 0 ? nullptr : separation->GetSepItem(k.item));
+        bool any = false;
+        for (int32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(c.View().TileHasDirtyChannels(0, 0, AlphaPlane(i)), k.dirty[size_t(i)]) << "item " << i;
+            any = any || k.dirty[size_t(i)];
+        }
+        EXPECT_EQ(after.ViewNeedsRect(c.id, nullptr), any) << "the chain is told after a change";
+        EXPECT_FALSE(c.View().TileHasDirtyChannels(0, 0, Composite(InheritMask)));
+    }
+    // An item of another separation is no item of this stage.
+    const auto other = MakeSeparation(1);
+    ASSERT_EQ(Render(c.chain, c.id, small, Composite(0b111)), 0);
+    c.kalidor.ListenToMessage(16120, other->GetSepItem(0));
+    EXPECT_FALSE(after.ViewNeedsRect(c.id, nullptr));
+}
+
+TEST_F(CombinationStagesTest, ItemMessagesAddAndRemoveChannelsAndInvalidateEverything)
+{
+    const auto separation = MakeSeparation(2);
+    Chain c(*this, separation.get());
+    const VRect small{0, 0, 8, 8};
+    ASSERT_EQ(Render(c.chain, c.id, small, Composite(0b111)), 0);
+    c.kalidor.ListenToMessage(16116, separation->GetSepItem(1));
+    EXPECT_EQ(c.View().GetSelection()->mask[kChannelListAlpha], 0b1u);
+    EXPECT_TRUE(c.View().TileHasDirtyChannels(0, 0, ListMask(kChannelListTransparency, 1)));
+    c.kalidor.ListenToMessage(16117, separation->GetSepItem(1));
+    EXPECT_EQ(c.View().GetSelection()->mask[kChannelListAlpha], 0b11u);
+    EXPECT_TRUE(c.View().TileHasDirtyChannels(0, 0, AlphaPlane(1)));
+    ASSERT_EQ(Render(c.chain, c.id, small, Composite(0b111)), 0);
+    c.kalidor.ListenToMessage(16115, nullptr);
+    EXPECT_TRUE(c.kalidor.ViewNeedsRect(c.id, nullptr));
+}
+
+TEST_F(CombinationStagesTest, RefusalsOfTheCombinationStage)
+{
+    CPILayerKalidor stage(m_suite, &m_controller, nullptr);
+    bool computed = true;
+    EXPECT_EQ(stage.ProcessViewRect(nullptr, kDocument, nullptr, &computed, nullptr, nullptr, 7), -109)
+        << "no view";
+    const int32_t id = stage.AddView(nullptr, -2);
+    EXPECT_EQ(stage.ProcessViewRect(nullptr, kDocument, nullptr, &computed, nullptr, nullptr, id), -2036)
+        << "a view never prepared";
+    bool changed = false;
+    const ChannelSelection defaults = Composite(0b111);
+    ASSERT_EQ(
+        stage.PullPixels(kDocument, kDocument, Composite(InheritMask), kRgb, 1.0, &defaults, 8, &changed, id),
+        0);
+    EXPECT_EQ(stage.ProcessViewRect(nullptr, kDocument, nullptr, &computed, nullptr, nullptr, id), -109)
+        << "no source port";
+    EXPECT_EQ(stage.GetOutputColorType(), 0);
+
+    // A failing host read ends the render with the host's code; the tile stays dirty.
+    Chain c(*this, nullptr);
+    host::ChannelPorts::FailCall("ReadPixelsFromLevel", 1, -25);
+    EXPECT_EQ(Render(c.chain, c.id, VRect{0, 0, 8, 8}, Composite(0b111)), -25);
+    EXPECT_TRUE(c.kalidor.ViewNeedsRect(c.id, nullptr));
+}
+
+TEST_F(CombinationStagesTest, PreCombinationAsksForThePlanesOfTheDefaultsColourType)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t mode;
+        uint64_t mask;
+    };
+    const Case cases[] = {{0, 3, 7}, {2, 4, 15}, {3, 9, 7}, {4, 1, 1}, {1, -1, 0}, {5, -1, 0}, {-1, -1, 0}};
+    CPILayerPreKalidor stage(m_suite, &m_controller);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "colour type " << k.type);
+        ChannelSelection defaults = Composite(0b1111, 1);
+        defaults.mode = k.type;
+        VRect sourceRect{};
+        ChannelSelection sourceSelection = Composite(5, 5);
+        int32_t sourceMode = 0;
+        double scale = 0, count = 0;
+        ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &scale, &count,
+                                       VRect{10, 10, 20, 30}, Composite(1), 3, 0.5, defaults, 99),
+                  0);
+        EXPECT_TRUE(VRectEquals(sourceRect, VRect{10, 10, 20, 30}));
+        EXPECT_EQ(count, 200.0);
+        EXPECT_EQ(scale, 0.5);
+        EXPECT_EQ(sourceMode, k.type);
+        EXPECT_EQ(sourceSelection.mode, k.mode);
+        EXPECT_EQ(sourceSelection.mask[kChannelListComposite], k.mask);
+        EXPECT_EQ(sourceSelection.mask[kChannelListTransparency], InheritMask);
+        EXPECT_EQ(sourceSelection.mask[kChannelListAlpha], InheritMask);
+        EXPECT_EQ(sourceSelection.mask[kChannelListLayerMask], 0u);
+    }
+
+    // Rendered after an RGB source: ten planes, the first three the source's.
+    PatternFilter pattern;
+    InPlaceSourceStage source(m_suite, &m_controller, &pattern);
+    CPILayerFilterCTNR chain(m_suite, &m_controller, nullptr);
+    ASSERT_EQ(chain.AddStage(&source), 0);
+    ASSERT_EQ(chain.AddStage(&stage), 1);
+    const int32_t id = chain.AddView(nullptr, -2);
+    ChannelSelection defaults = Composite(0b111);
+    defaults.mask[kChannelListAlpha] = 0b1;
+    ASSERT_EQ(Render(chain, id, kDocument, defaults), 0);
+    const ChannelSelection held = *stage.GetViewList()->GetView(id)->GetSelection();
+    EXPECT_EQ(held.mask[kChannelListComposite], CPILayerPreKalidor::kAnalysisPlanes);
+    EXPECT_EQ(held.mask[kChannelListAlpha], 0b1u);
+    EXPECT_EQ(Dump(*stage.GetViewPort(id), Composite(0b111), kDocument),
+              Dump(*source.GetViewPort(id), Composite(0b111), kDocument));
+
+    // View messages only.
+    int32_t view = id;
+    stage.ListenToMessage(16125, &view);
+    EXPECT_FALSE(stage.IsViewActive(id));
+    stage.ListenToMessage(16129, &view);
+    EXPECT_TRUE(stage.IsViewActive(id));
+}
+
+} // namespace
+} // namespace tvrk::porttest
