@@ -52,10 +52,15 @@ int16_t CPIDrawerGW::Render(const VRect& rect, const void* params, const _t_ADMR
 
 int16_t CPIDrawerGW::DrawToPort(int16_t h, int16_t v, NDrawer* target)
 {
-    if (!m_image || !target)
+    return PainterDrawImage(m_image, h, v, target);
+}
+
+int16_t PainterDrawImage(NOffscreen* image, int16_t h, int16_t v, NDrawer* target)
+{
+    if (!image || !target)
         return 0;
     const _t_ADMPoint at{h, v};
-    jovADMDrawerSuite5().DrawADMImage(target, m_image, &at);
+    jovADMDrawerSuite5().DrawADMImage(target, image, &at);
     return 0;
 }
 

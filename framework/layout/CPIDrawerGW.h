@@ -41,6 +41,8 @@ _t_ADMRect PainterADMRect(int32_t top, int32_t left, int32_t bottom, int32_t rig
 void PainterLine(NDrawer* drawer, int32_t h0, int32_t v0, int32_t h1, int32_t v1);
 void PainterFill(NDrawer* drawer, const _t_ADMRGBColor& colour, int32_t top, int32_t left, int32_t bottom,
                  int32_t right);
+// Copies an image to (h, v) of the target; nothing without an image or target. 0.
+int16_t PainterDrawImage(NOffscreen* image, int16_t h, int16_t v, NDrawer* target);
 
 class PainterOriginScope
 {
