@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr size_t kBufferBytes = size_t(1) << 20;
 // Pieces from this size on are written without passing through the buffer.
 constexpr size_t kDirectBytes = size_t(64) << 10;
+// Written bytes handed to the disk at a time.
+constexpr uint64_t kWritebackBytes = uint64_t(16) << 20;
 
 } // namespace
 
@@ -36,6 +39,7 @@ void SaveTarget::Put(const void* data, size_t size)
         if (size >= kDirectBytes) {
             WriteAt(m_flushed, bytes, size);
             m_flushed += size;
+            StartWriteback();
             return;
         }
     }
@@ -90,6 +94,19 @@ void SaveTarget::Flush()
     WriteAt(m_flushed, m_buffer.data(), m_buffer.size());
     m_flushed += m_buffer.size();
     m_buffer.clear();
+    StartWriteback();
+}
+
+void SaveTarget::StartWriteback()
+{
+    // The disk starts on what is written while the rest is coded, so that the sync
+    // at the end of the save finds little left to do. Only a hint: its failure is
+    // the sync's to report.
+    if (m_flushed - m_writebackFrom < kWritebackBytes)
+        return;
+    ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_flushed - m_writebackFrom),
+                      SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_flushed;
 }
 
 void SaveTarget::WriteAt(uint64_t pos, const uint8_t* data, size_t size)

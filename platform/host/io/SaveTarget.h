@@ -30,12 +30,14 @@ public:
     void Flush();
 
 private:
+    void StartWriteback();
     void WriteAt(uint64_t pos, const uint8_t* data, size_t size);
 
     std::vector<uint8_t>* m_memory = nullptr;
     int m_fd = -1;
     std::string m_name;
     uint64_t m_flushed = 0;
+    uint64_t m_writebackFrom = 0; // bytes before it were handed to the disk
     std::vector<uint8_t> m_buffer;
 };
 
