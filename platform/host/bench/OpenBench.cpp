@@ -15,6 +15,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -76,15 +77,19 @@ void ReadTiff(const std::string& path)
 void BM_OpenPsdVsLibtiff(benchmark::State& state)
 {
     const Files& files = TheFiles();
-    double peak = 0, anchorPeak = 0;
+    double peak = 0, anchorPeak = 0, openSeconds = 0;
     int32_t side = 0;
     tvrk::bench::SideBySide(
         state,
         [&] {
-            peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] {
-                                const auto doc = DocumentFile::Open(files.psd);
-                                side = doc->Width();
-                            }));
+            peak = std::max(
+                peak, tvrk::bench::PeakMiBAdded([&] {
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto doc = DocumentFile::Open(files.psd);
+                    openSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    side = doc->Width();
+                }));
         },
         [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { ReadTiff(files.tiff); })); });
     // Three layers of four channels and the three-channel composite.
@@ -94,6 +99,10 @@ void BM_OpenPsdVsLibtiff(benchmark::State& state)
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.counters["doc_MiB"] = doc;
     state.counters["over_doc_MiB"] = peak - doc;
+    // The time is the open and the freeing of the document together, as the anchor's
+    // is its read and the freeing of its buffer; this is the open alone.
+    state.counters["open_only_ms"] =
+        state.iterations() > 0 ? openSeconds * 1e3 / double(state.iterations()) : 0;
 }
 BENCHMARK(BM_OpenPsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);
 
