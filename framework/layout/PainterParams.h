@@ -2,11 +2,14 @@
 // The parameter records the panes hand to the painters' Render.
 
 #include "libs/adm/ADMRecords.h"
+#include "platform/psapi/PSTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class CContainerMarked;
+class CCurveBezier;
+class NOffscreen;
 struct SPPlugin;
 
 struct HistogramPainterParams
@@ -89,3 +92,29 @@ struct SliderPainterParams
 // Copies a profile name into a spectrum record: empty when null or longer than the
 // record holds.
 void SetSpectrumProfileName(char (&target)[kSpectrumProfileLength + 1], const char* name);
+
+// The tone-curve painters. The curve's records are read as CurveAxes.h says.
+struct LevelCurvePainterParams
+{
+    CCurveBezier* curve = nullptr;
+    VRect strokeRect{}; // pixels; stroked points are clamped to it
+    double xScale = 1;  // pixels per curve unit across
+    double yScale = 1;  // and down
+    int32_t redLevel = 0;
+    int32_t greenLevel = -1; // -1: no marker
+    int32_t blueLevel = -1;
+    NOffscreen* backdrop = nullptr; // drawn first, or null
+    _t_ADMRGBColor curveColour{};
+};
+
+struct HueCurvePainterParams
+{
+    CCurveBezier* curve = nullptr;
+    VRect strokeRect{}; // the hue pane passes -255 .. 765 hue steps across, so that the copies show
+    double xScale = 1;
+    double yScale = 1;
+    int32_t redHue = 0;
+    int32_t greenHue = -1;          // -1: no marker
+    NOffscreen* backdrop = nullptr; // 256 hue steps wide, drawn twice, or null
+    _t_ADMRGBColor curveColour{};
+};

@@ -159,29 +159,42 @@ int32_t RasterCurve(const CCurve& curve, CurveForm form, CurveSample* out, int32
     return e + 1;
 }
 
-int32_t PolylineCurve(const CCurve& curve, CurveForm form, CurveSample* out, int32_t capacity, int32_t steps,
-                      const VRect& clip, float scaleV, float scaleH)
+void WalkCurvePieces(const CCurve& curve, CurveForm form, int32_t steps, const VRect& clip, float scaleV,
+                     float scaleH, const std::function<bool(int32_t, int64_t, const CurveSample&)>& visit)
 {
     const LockedPoints locked(curve);
     const int32_t n = locked.Count();
     const BezierPoint* points = locked.Points();
-    int32_t count = 0;
-    for (int32_t i = 0; i + 1 < n && count < capacity; ++i) {
+    for (int32_t i = 0; i + 1 < n; ++i) {
         const BezierPoint& p = points[i];
         const BezierPoint& q = points[i + 1];
         const PieceWalk walk{p, q, form, clip, scaleV, scaleH};
         const float step =
             steps > 0 ? 1.0f / static_cast<float>(steps)
                       : StepFor(std::max(std::llabs(int64_t{q.v} - p.v), std::llabs(int64_t{q.h} - p.h)));
-        // The first point of a piece replaces the last of the one before: they coincide.
-        if (i > 0 && count > 0)
-            --count;
-        for (int64_t k = 0; count < capacity; ++k) {
+        for (int64_t k = 0;; ++k) {
             const float s = static_cast<float>(k) * step;
             if (!(s <= 1.001f))
                 break;
-            out[count++] = walk.At(s);
+            if (!visit(i, k, walk.At(s)))
+                return;
         }
     }
+}
+
+int32_t PolylineCurve(const CCurve& curve, CurveForm form, CurveSample* out, int32_t capacity, int32_t steps,
+                      const VRect& clip, float scaleV, float scaleH)
+{
+    int32_t count = 0;
+    if (capacity <= 0)
+        return 0;
+    WalkCurvePieces(curve, form, steps, clip, scaleV, scaleH,
+                    [&](int32_t piece, int64_t k, const CurveSample& sample) {
+                        // The first point of a piece replaces the last of the one before: they coincide.
+                        if (piece > 0 && k == 0 && count > 0)
+                            --count;
+                        out[count++] = sample;
+                        return count < capacity;
+                    });
     return count;
 }

@@ -11,6 +11,7 @@
 #include "framework/layout/CPIRuleVDrawerGW.h"
 #include "framework/layout/PainterParams.h"
 #include "framework/layout/RulerTicks.h"
+#include "framework/layout/tests/PainterPixels.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMImageSuite2.h"
 #include "libs/geometric/CMarker.h"
@@ -36,21 +37,6 @@ namespace {
 
 constexpr _t_ADMRGBColor kBackground{0x2000, 0x3000, 0x4000}; // dark: white labels
 constexpr _t_ADMRGBColor kLine{0xFF00, 0, 0};
-
-// 8-bit (r, g, b, a) of a pixel of an offscreen.
-std::array<int, 4> Pixel(NOffscreen* image, int32_t h, int32_t v)
-{
-    const uint8_t* p = image->LockPixels() + v * image->GetRowBytes() + h * 4;
-    std::array<int, 4> rgba{p[2], p[1], p[0], p[3]};
-    image->UnlockPixels();
-    return rgba;
-}
-
-bool Is(NOffscreen* image, int32_t h, int32_t v, const _t_ADMRGBColor& c)
-{
-    const auto px = Pixel(image, h, v);
-    return px[0] == c.red >> 8 && px[1] == c.green >> 8 && px[2] == c.blue >> 8 && px[3] == 255;
-}
 
 // Entries of a checkable list: their marks are the kinds the painters ask for.
 struct Entry : CMarker

@@ -190,12 +190,14 @@ void NDrawer::DrawLine(const NDrawerPoint& from, const NDrawerPoint& to, int32_t
     cairo_set_line_width(cr, 1.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     // Through the pixel centres, ending half a pixel short of the last point,
-    // so that the last pixel is not drawn.
+    // so that the last pixel is not drawn. The rasteriser takes a pixel whose
+    // centre lies inside the stroke, so the stroke begins a quarter pixel before
+    // the first centre: a line running up or left keeps its first pixel.
     const double x0 = from.h + 0.5, y0 = from.v + 0.5;
     const double dx = static_cast<double>(to.h) - from.h, dy = static_cast<double>(to.v) - from.v;
     const double length = std::max(std::fabs(dx), std::fabs(dy));
     const double keep = (length - 0.5) / length;
-    cairo_move_to(cr, x0, y0);
+    cairo_move_to(cr, x0 - dx / length * 0.25, y0 - dy / length * 0.25);
     cairo_line_to(cr, x0 + dx * keep, y0 + dy * keep);
     cairo_stroke(cr);
 }

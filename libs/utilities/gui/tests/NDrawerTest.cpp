@@ -155,6 +155,34 @@ TEST(NDrawer, ShapesStayInsideTheirBoxes)
     EXPECT_EQ(PixelAt(c.offscreen, 5, 5), 0xFFFF0000u);
 }
 
+TEST(NDrawer, LinesKeepTheirFirstPixelAndLeaveTheLastInEveryDirection)
+{
+    struct Case
+    {
+        NDrawerPoint from, to;
+        std::vector<int32_t> box;
+    };
+    // Points are (v, h); boxes (left, top, right, bottom).
+    const Case cases[] = {
+        {{10, 10}, {10, 11}, {10, 10, 11, 11}}, // one pixel right
+        {{10, 10}, {10, 9}, {10, 10, 11, 11}},  // one pixel left
+        {{10, 10}, {11, 10}, {10, 10, 11, 11}}, // one pixel down
+        {{10, 10}, {9, 10}, {10, 10, 11, 11}},  // one pixel up
+        {{10, 10}, {9, 9}, {10, 10, 11, 11}},   // one pixel up and left
+        {{10, 10}, {4, 10}, {10, 5, 11, 11}},   // up: rows 10 .. 5
+        {{10, 10}, {10, 3}, {4, 10, 11, 11}},   // left: columns 10 .. 4
+        {{10, 10}, {10, 16}, {10, 10, 16, 11}}, // right: columns 10 .. 15
+        {{10, 10}, {10, 10}, {-1, -1, -1, -1}}, // no length: nothing
+    };
+    for (const Case& k : cases) {
+        Canvas c(30, 20);
+        c.drawer->SetForeColor(kRed);
+        c.drawer->DrawLine(k.from, k.to, 1);
+        EXPECT_EQ(PaintedBox(c.offscreen), k.box)
+            << "(" << k.from.h << ", " << k.from.v << ") to (" << k.to.h << ", " << k.to.v << ")";
+    }
+}
+
 TEST(NDrawer, FontSizeFollowsTheVerticalScale)
 {
     Canvas c(4, 4);

@@ -1,0 +1,14 @@
+#pragma once
+// The level curve over its backdrop: vertical red, green and blue markers at input
+// levels (coinciding markers stack: red over the whole height, green over the
+// lower half, blue over the lower half or quarter), the stroked curve and a 7 x 7
+// dot on each record's out control (none for free-hand curves).
+
+#include "framework/layout/CPIDrawerGW.h"
+
+class CPICurveLevelDrawerGW : public CPIDrawerGW
+{
+protected:
+    // params: LevelCurvePainterParams.
+    int16_t DrawContent(const VRect& rect, NDrawer* drawer, const void* params) override;
+};
