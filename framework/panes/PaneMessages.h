@@ -77,3 +77,13 @@ inline void SplitMenuRange(int32_t range, int16_t& first, int16_t& last)
     first = static_cast<int16_t>(static_cast<uint32_t>(range) & 0xFFFF);
     last = static_cast<int16_t>(static_cast<uint32_t>(range) >> 16);
 }
+
+// The tone-curve editors (CurvePane and its kinds).
+constexpr int32_t kPaneCurve = 18260;         // param: CCurveBezier* to edit, or null; sent when an edit ends
+constexpr int32_t kPaneCurveInput = 18261;    // param: int32 input read-out
+constexpr int32_t kPaneCurveOutput = 18262;   // param: int32 output read-out
+constexpr int32_t kPaneCurveHueShift = 18081; // param: int32 hue steps the hue curve is scrolled by
+constexpr int32_t kPaneCurveRedLevel = 18083; // param: int32 input level of the red marker
+constexpr int32_t kPaneCurveGreenLevel = 18085; // param: int32 input level of the green marker (-1 none)
+constexpr int32_t kPaneCurveBlueLevel = 18087;  // param: int32 input level of the blue marker (-1 none)
+constexpr int32_t kPaneCurveMarkerHue = 18085;  // param: int32 hue of the hue curve's marker (-1 none)

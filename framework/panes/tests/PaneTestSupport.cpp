@@ -86,6 +86,9 @@ SPPlugin* TestPlugin()
         strings << "\"16090\" = \"Uno\"\n\"16091\" = \"Dos\"\n\"16092\" = \"-\"\n\"16093\" = \"Tres\"\n"
                    "\"16094\" = \"Cuatro\"\n\"16095\" = \"Fuera\"\n";
         strings.close();
+        // The framework's pictures, as every module's package folder has them.
+        fs::copy(PANES_IMAGES_DIR, folder / "PaneTest.pkg" / "images",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         auto* p = reinterpret_cast<SPPlugin*>(&sPluginToken);
         SPPlatformFileSpecification spec{};
         const std::string path = (folder / "PaneTest.8li").string();
@@ -212,6 +215,15 @@ void Recorder::ListenToMessage(int32_t message, void* parameter)
     else if (parameter)
         std::memcpy(&value, parameter, 4);
     heard.emplace_back(message, value);
+    params.push_back(parameter);
+}
+
+int Recorder::Count(int32_t message) const
+{
+    int n = 0;
+    for (const auto& [m, value] : heard)
+        n += m == message;
+    return n;
 }
 
 } // namespace panetest

@@ -134,6 +134,10 @@ public:
     void ListenToMessage(int32_t message, void* parameter) override;
     // (message, value): the byte or 32-bit value the param pointed to (-1 for null).
     std::vector<std::pair<int32_t, int32_t>> heard;
+    // The params as given.
+    std::vector<void*> params;
+    // How often the message was heard.
+    int Count(int32_t message) const;
     // What the param is read as: 1 byte or 4.
     int valueBytes = 4;
 };
