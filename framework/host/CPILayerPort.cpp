@@ -620,6 +620,11 @@ CPIChannelPort* CPILayerPort::FindChannelByName(const char* name, int32_t index)
     return nullptr;
 }
 
+CPIChannelPort* CPILayerPort::GetChannelList(int32_t list) const
+{
+    return list >= 0 && list < kChannelListCount ? m_lists[list] : nullptr;
+}
+
 CPIChannelPort* CPILayerPort::FindChannelByType(int16_t channelType, int32_t index) const
 {
     const int32_t list = ListOf(channelType, index);

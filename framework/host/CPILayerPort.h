@@ -88,6 +88,8 @@ public:
     // The type and name of the colour channel at a position in this port's mode; type 0
     // and an empty name past the mode's table.
     void ColorChannelInfo(int32_t position, int16_t* channelType, const char** name) const;
+    // The first channel of one of the seven lists (ChannelListIndex), or null.
+    CPIChannelPort* GetChannelList(int32_t list) const;
     // Added to an alpha channel's position to give its channel index.
     int32_t ColorChannelBase() const;
     // The bit a colour channel sets in the composite or merged composite mask.

@@ -7,6 +7,7 @@
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/CPILayerViewPlus.h"
 #include "framework/host/bench/BenchHost.h"
+#include "framework/host/bench/MemcpyAnchor.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"
@@ -32,17 +33,6 @@ ChannelSelection Rgb()
     return s;
 }
 
-struct Copy
-{
-    explicit Copy(size_t bytes) : from(bytes, 1), to(bytes) {}
-    void operator()()
-    {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-    }
-    std::vector<uint8_t> from, to;
-};
-
 void PerTile(benchmark::State& state)
 {
     state.counters["ns_per_tile"] = benchmark::Counter(
@@ -63,7 +53,7 @@ void BM_ProcessViewRectAllValid(benchmark::State& state)
         return;
     }
     stage.SetViewRectDirty(false, id, nullptr);
-    Copy anchor(size_t(kTiles) / 8);
+    MemcpyAnchor anchor(size_t(kTiles) / 8);
     tvrk::bench::SideBySide(
         state,
         [&] {
@@ -90,7 +80,7 @@ void BM_NeedsUpdate(benchmark::State& state)
         return;
     }
     view.SetRectDirty(false, nullptr);
-    Copy anchor(size_t(kTiles) / 8);
+    MemcpyAnchor anchor(size_t(kTiles) / 8);
     tvrk::bench::SideBySide(
         state, [&] { benchmark::DoNotOptimize(view.NeedsUpdate(nullptr)); }, anchor);
     PerTile(state);
@@ -113,7 +103,7 @@ void BM_SetRectChannelsDirty(benchmark::State& state)
     ChannelSelection green = EmptyChannelSelection();
     green.mask[kChannelListComposite] = 0b010;
     bool dirty = false;
-    Copy anchor(size_t(kTiles) * sizeof(ChannelSelection));
+    MemcpyAnchor anchor(size_t(kTiles) * sizeof(ChannelSelection));
     tvrk::bench::SideBySide(
         state,
         [&] {

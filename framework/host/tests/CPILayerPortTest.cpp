@@ -35,22 +35,7 @@ std::vector<CPIChannelPort*> Channels(CPIChannelPort* head)
 
 CPIChannelPort* Head(const CPILayerPort& port, int32_t list)
 {
-    switch (list) {
-    case kChannelListComposite:
-        return port.GetColorChannels();
-    case kChannelListTransparency:
-        return port.GetTransparencyChannels();
-    case kChannelListLayerMask:
-        return port.GetLayerMaskChannels();
-    case kChannelListMergedComposite:
-        return port.GetMergedColorChannels();
-    case kChannelListMergedTransparency:
-        return port.GetMergedTransparencyChannels();
-    case kChannelListAlpha:
-        return port.GetAlphaChannels();
-    default:
-        return port.GetSelectionChannels();
-    }
+    return port.GetChannelList(list);
 }
 
 std::vector<std::string> Names(CPIChannelPort* head)

@@ -64,11 +64,12 @@ protected:
 
     // Prepares and computes the chain's view over the document.
     int16_t Render(CPILayerFilterCTNR& chain, int32_t id, const VRect& document,
-                   const ChannelSelection& defaults, int32_t mode = kRgb)
+                   const ChannelSelection& defaults, int32_t mode = kRgb,
+                   const ChannelSelection& request = Composite(InheritMask))
     {
         bool changed = false, computed = false;
-        if (const int16_t result = chain.PullPixels(document, document, Composite(InheritMask), mode, 1.0,
-                                                    &defaults, 8, &changed, id))
+        if (const int16_t result =
+                chain.PullPixels(document, document, request, mode, 1.0, &defaults, 8, &changed, id))
             return result;
         return chain.ProcessViewRect(nullptr, document, &defaults, &computed, nullptr, nullptr, id);
     }

@@ -1,0 +1,145 @@
+// The repeater and combination stages over the host's channel ports, in MPixel/s of the
+// view they compute (counter mpixel_per_s), each beside a memcpy of the bytes the stage
+// writes for the same view (counter x_anchor):
+// - the repeater rendering a 4096 x 4096 RGB view from a 300 x 200 tile, edge to edge
+//   and with spacing -20 blended by multiplication (through the transparency it makes);
+// - the combination stage computing a 2048 x 2048 view of eight items, each with an HSL
+//   separation filter, from a ten-plane analysis image.
+
+#include "framework/cms/separation/CSepFilterHSL.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/host/CPILayerKalidor.h"
+#include "framework/host/CPILayerPort.h"
+#include "framework/host/CPILayerRepeater.h"
+#include "framework/host/CPSChannelProcs.h"
+#include "framework/host/CPSLayerProcs.h"
+#include "framework/host/bench/BenchHost.h"
+#include "framework/host/bench/MemcpyAnchor.h"
+#include "libs/rapport/RepeatRecords.h"
+#include "platform/base/bench/SideBySide.h"
+#include "platform/host/suites/HostSuites.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+ChannelSelection Composite(uint64_t mask)
+{
+    ChannelSelection s = EmptyChannelSelection();
+    s.mask[kChannelListComposite] = mask;
+    return s;
+}
+
+// The services a plug-in holds from start-up, over the host's channel ports on their own
+// tile grid.
+struct Services
+{
+    Services() : layerProcs(&controller), channelProcs(&controller) { BenchHost(); }
+    const PSChannelPortsSuite3* suite = tvrk::host::suites::GetChannelPortsSuite();
+    CNewDataController controller;
+    CPSLayerProcs layerProcs;
+    CPSChannelProcs channelProcs;
+};
+
+// A port of the composite planes over rect, each plane a gradient of its own.
+std::unique_ptr<CPILayerPort> PaintedPort(const Services& s, const VRect& rect, uint64_t planes)
+{
+    auto port = std::make_unique<CPILayerPort>(s.suite, 3, "source", 8);
+    port->SetChannels(Composite(planes));
+    port->SetRect(rect);
+    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    std::vector<uint8_t> plane(size_t(w) * size_t(h));
+    int32_t k = 0;
+    for (CPIChannelPort* c = port->GetColorChannels(); c;
+         c = static_cast<CPIChannelPort*>(c->GetNext()), ++k) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t(x * 3 + y * 5 + k * 40);
+        PixelMemoryDesc d{plane.data(), w * 8, 8, 0, 8};
+        VRect r = rect;
+        s.suite->WritePixelsToBaseLevel(c->GetHostPort(), &r, &d);
+    }
+    return port;
+}
+
+void MPixels(benchmark::State& state, double pixels)
+{
+    state.counters["mpixel_per_s"] =
+        benchmark::Counter(pixels * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RepeaterProcessViewRect(benchmark::State& state)
+{
+    const int16_t spacing = static_cast<int16_t>(state.range(0));
+    constexpr int32_t kSide = 4096;
+    const VRect view{0, 0, kSide, kSide};
+    Services s;
+    const auto source = PaintedPort(s, VRect{0, 0, 200, 300}, 0b111);
+    CPILayerRepeater stage(s.suite, &s.controller);
+    VRapport repeat{};
+    rapport::ResetVRapport(&repeat, 300, 200, 300);
+    stage.SetRepeatInfo(repeat);
+    Repeat display{};
+    rapport::ResetRepeat(&display, 72.0);
+    display.value1 = spacing;
+    display.value2 = spacing;
+    display.blendMode = spacing < 0 ? FourCC("Mltp") : FourCC("Nrml");
+    stage.SetRepeatDisplay(display);
+    const int32_t id = stage.AddView(nullptr, -2);
+    const ChannelSelection rgb = Composite(0b111);
+    bool changed = false;
+    if (stage.PullPixels(view, view, rgb, 3, 1.0, &rgb, 8, &changed, id) != 0) {
+        state.SkipWithError("the view could not be prepared");
+        return;
+    }
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            stage.SetViewRectDirty(true, id, nullptr);
+            bool computed = false;
+            if (stage.ProcessViewRect(source.get(), view, &rgb, &computed, nullptr, nullptr, id) != 0)
+                state.SkipWithError("the render failed");
+        },
+        MemcpyAnchor(size_t(kSide) * kSide * 3));
+    MPixels(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_RepeaterProcessViewRect)->Arg(0)->Arg(-20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KalidorProcessViewRect(benchmark::State& state)
+{
+    constexpr int32_t kSide = 2048;
+    constexpr int32_t kItems = 8;
+    const VRect view{0, 0, kSide, kSide};
+    Services s;
+    const auto source = PaintedPort(s, view, 0x3FF);
+    CSeparation separation(&s.controller);
+    for (int32_t i = 0; i < kItems; ++i)
+        separation.AddItem(nullptr)->AddNewFilter(CSepFilterHSL::kType);
+    CPILayerKalidor stage(s.suite, &s.controller, &separation);
+    const int32_t id = stage.AddView(nullptr, -2);
+    const ChannelSelection analysis = Composite(0x3FF);
+    bool changed = false;
+    if (stage.PullPixels(view, view, analysis, 3, 1.0, &analysis, 8, &changed, id) != 0) {
+        state.SkipWithError("the view could not be prepared");
+        return;
+    }
+    // The composite copy, the transparency and one plane per item.
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            stage.InvalidateViews(true, nullptr);
+            bool computed = false;
+            if (stage.ProcessViewRect(source.get(), view, &analysis, &computed, nullptr, nullptr, id) != 0)
+                state.SkipWithError("the render failed");
+        },
+        MemcpyAnchor(size_t(kSide) * kSide * (10 + 1 + kItems)));
+    MPixels(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_KalidorProcessViewRect)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
