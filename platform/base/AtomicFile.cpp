@@ -1,13 +1,17 @@
 #include "platform/base/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tvrk::base {
 
@@ -71,6 +75,60 @@ void SyncAndClose(int fd, const std::string& temp)
     Throw(error, "cannot complete", temp);
 }
 
+// Closes of large replaced files run on threads of their own. The threads are joined
+// before this copy of the code goes away (process exit, or the unloading of the module
+// that links it), so none can be left running code that is no longer mapped.
+class PendingCloses
+{
+public:
+    void Add(int fd)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Reap();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        try {
+            m_closes.push_back({std::thread([fd, done] {
+                                    ::close(fd);
+                                    done->store(true);
+                                }),
+                                done});
+        } catch (...) {
+            ::close(fd); // no thread to be had
+        }
+    }
+    ~PendingCloses()
+    {
+        for (Close& c : m_closes)
+            c.thread.join();
+    }
+
+private:
+    struct Close
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void Reap()
+    {
+        for (auto it = m_closes.begin(); it != m_closes.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = m_closes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::mutex m_mutex;
+    std::vector<Close> m_closes;
+};
+
+PendingCloses& Closes()
+{
+    static PendingCloses closes;
+    return closes;
+}
+
 // A large file being replaced is held open, so that the rename does not wait while
 // the system frees it: its last close does that, on a thread of its own. Only plain
 // files are opened (never following a link, never waiting on a pipe).
@@ -88,9 +146,9 @@ public:
         if (m_fd < 0)
             return;
         try {
-            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            Closes().Add(m_fd);
         } catch (...) {
-            ::close(m_fd); // no thread to be had
+            ::close(m_fd); // no memory to note the close in
         }
     }
     OldFile(const OldFile&) = delete;
