@@ -3,6 +3,9 @@
 // the child info record (what is under a point, or the field of a name) and the
 // child value record (a child's value for editing, copy and paste).
 
+#include "libs/color/InkSchemeTable.h"
+#include "libs/color/NInkLevels.h"
+
 #include <cstdint>
 
 struct LayoutChildInfo
@@ -24,11 +27,14 @@ struct LayoutChildValue
 {
     char text[256] = {};    // the value of a text-like field, zero-terminated
     uint8_t color[16] = {}; // a colour child's value
+    // A gradient child's value: 256 entries in the field type's storage (4 bytes,
+    // 4 x 16-bit or 4 floats each), then 256 stop bytes (255 marks a stop).
+    uint8_t gradient[4576] = {};
     char colorName[256] = {};
     uint8_t extraPresent = 0;
     uint8_t secondInks = 0;
-    uint8_t inkSelection[66] = {};
-    uint8_t inkTable[2372] = {};
+    InkLevelTable inkSelection{};
+    InkSchemeTable inkTable{};
     int32_t sourceNumber = 0;
     int16_t sourceIndex = 0;
     char sourceText[256] = {};

@@ -30,10 +30,9 @@ std::vector<FramePaneUse>& FramePanes()
     return uses;
 }
 
-int32_t Pack(const wxPoint& p)
+int32_t PackPanePoint(const wxPoint& p)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(p.y)) |
-                                static_cast<uint32_t>(static_cast<uint16_t>(p.x)) << 16);
+    return ::PackPanePoint(p.x, p.y);
 }
 
 bool Contains(const PaneRect& r, const wxPoint& p)
@@ -149,7 +148,7 @@ void DragAndDropADMPane::BeginDrag()
         wxPoint(static_cast<int16_t>(m_pressPointInDialog.x), static_cast<int16_t>(m_pressPointInDialog.y));
     PaneRect bounds{};
     GetBounds(bounds);
-    const int32_t point = Pack(wxPoint(m_lastCursor.x - bounds.left, m_lastCursor.y - bounds.top));
+    const int32_t point = PackPanePoint(wxPoint(m_lastCursor.x - bounds.left, m_lastCursor.y - bounds.top));
 
     CDataContainer* dragData = GetDragData();
     if (!dragData)
@@ -184,7 +183,7 @@ void DragAndDropADMPane::EndDrag()
     m_dragging = 0;
     ParkFeedback();
     if (DragAndDropADMPane* target = m_dropTarget) {
-        const int32_t point = Pack(m_lastCursor);
+        const int32_t point = PackPanePoint(m_lastCursor);
         target->DragLeave();
         if (IsDragPaneRegistered(target))
             target->ReceiveDrop(this, GetDragData(), m_modifiers, point);
@@ -269,7 +268,7 @@ void DragAndDropADMPane::HitTest(const wxPoint& cursor)
         candidate->GetBounds(bounds);
         if (!Contains(bounds, at))
             continue;
-        const int32_t point = Pack(wxPoint(at.x - bounds.left, at.y - bounds.top));
+        const int32_t point = PackPanePoint(wxPoint(at.x - bounds.left, at.y - bounds.top));
         if (candidate->CanAcceptDrag(this, dragData, m_modifiers, point)) {
             found = candidate;
             m_dropTarget = found; // as far as reached, should a later hook throw

@@ -48,6 +48,14 @@ inline void ReadPanePoint(const void* parameter, int32_t& h, int32_t& v)
     h = static_cast<int16_t>(packed >> 16);
 }
 
+// A point packed for the move and resize messages and the drag hooks: v in the low
+// and h in the high 16 bits.
+inline int32_t PackPanePoint(int32_t h, int32_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(v)) |
+                                static_cast<uint32_t>(static_cast<uint16_t>(h)) << 16);
+}
+
 // Pane bounds: 16-bit top, left, bottom, right.
 struct PaneRect
 {

@@ -41,7 +41,8 @@ int32_t CContainerMarked::PreviousMarked(int32_t index, int32_t bits) const
     return -1;
 }
 
-int16_t CContainerMarked::AddDragData(int32_t, CDataContainer&)
+int16_t CContainerMarked::AddDragData(int32_t, CDataContainer&, int32_t, const unsigned char*, int32_t,
+                                      int32_t*, unsigned char*)
 {
     return 0;
 }
@@ -51,7 +52,7 @@ bool CContainerMarked::CanAcceptDrop(int32_t, CDataContainer&, int32_t)
     return false;
 }
 
-int16_t CContainerMarked::ReceiveDrop(int32_t, CDataContainer&, int32_t)
+int16_t CContainerMarked::ReceiveDrop(int32_t, CDataContainer&, int32_t, const unsigned char*)
 {
     return 0;
 }

@@ -45,12 +45,19 @@ public:
     virtual int32_t NextMarked(int32_t index, int32_t bits) const;
     virtual int32_t PreviousMarked(int32_t index, int32_t bits) const;
 
-    // Drag flavours of the entry at index into drag; 0 here.
-    virtual int16_t AddDragData(int32_t index, CDataContainer& drag);
+    // Drag flavours of the entry at index into drag; 0 here. A view that drags one
+    // element of a cell also hands the modifiers, the element's data name
+    // (length-prefixed), a reserved value and the element's gradient part and its
+    // label; the separation wrappers do not use them.
+    virtual int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
+                                const unsigned char* name = nullptr, int32_t reserved = 0,
+                                int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr);
     // False here.
     virtual bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags);
-    // 0 here.
-    virtual int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags);
+    // 0 here. flags are the drop's modifiers; name is the data name of the element
+    // dropped on (length-prefixed), null for the whole entry.
+    virtual int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                                const unsigned char* name = nullptr);
 
     virtual int16_t SaveUndoState(bool clearRedo);
     virtual void DropUndoState();

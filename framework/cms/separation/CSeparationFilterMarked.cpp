@@ -13,7 +13,8 @@ CMarker* CSeparationFilterMarked::MarkerAt(int32_t index) const
     return static_cast<CSeparationFilter*>(EntryAt(index));
 }
 
-int16_t CSeparationFilterMarked::AddDragData(int32_t index, CDataContainer& drag)
+int16_t CSeparationFilterMarked::AddDragData(int32_t index, CDataContainer& drag, int32_t,
+                                             const unsigned char*, int32_t, int32_t*, unsigned char*)
 {
     const auto* filter = static_cast<CSeparationFilter*>(EntryAt(index));
     if (!filter)
@@ -26,7 +27,7 @@ bool CSeparationFilterMarked::CanAcceptDrop(int32_t, CDataContainer&, int32_t)
     return false;
 }
 
-int16_t CSeparationFilterMarked::ReceiveDrop(int32_t, CDataContainer&, int32_t)
+int16_t CSeparationFilterMarked::ReceiveDrop(int32_t, CDataContainer&, int32_t, const unsigned char*)
 {
     return 0;
 }

@@ -154,7 +154,8 @@ CMarker* CSeparationMarked::MarkerAt(int32_t index) const
     return static_cast<CSeparationItem*>(EntryAt(index));
 }
 
-int16_t CSeparationMarked::AddDragData(int32_t index, CDataContainer& drag)
+int16_t CSeparationMarked::AddDragData(int32_t index, CDataContainer& drag, int32_t, const unsigned char*,
+                                       int32_t, int32_t*, unsigned char*)
 {
     CSeparation* separation = Separation();
     if (!separation)
@@ -192,7 +193,8 @@ bool CSeparationMarked::CanAcceptDrop(int32_t index, CDataContainer& drag, int32
     return false;
 }
 
-int16_t CSeparationMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags)
+int16_t CSeparationMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                                       const unsigned char*)
 {
     CSeparation* separation = Separation();
     CSeparationItem* item = separation ? separation->GetSepItem(index) : nullptr;

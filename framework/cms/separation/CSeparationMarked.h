@@ -38,9 +38,12 @@ public:
     explicit CSeparationMarked(CSeparation* separation);
     ~CSeparationMarked() override;
 
-    int16_t AddDragData(int32_t index, CDataContainer& drag) override;
+    int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
+                        const unsigned char* name = nullptr, int32_t reserved = 0,
+                        int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr) override;
     bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
-    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                        const unsigned char* name = nullptr) override;
 
     int16_t SaveUndoState(bool clearRedo) override;
     void DropUndoState() override;

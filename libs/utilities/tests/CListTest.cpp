@@ -3,6 +3,7 @@
 #include "libs/utilities/CListIterator.h"
 #include "libs/utilities/CSerializer.h"
 #include "libs/utilities/CSortableList.h"
+#include "libs/utilities/CSortableListOfLongs.h"
 
 #include "libs/utilities/tests/TestController.h"
 
@@ -383,6 +384,19 @@ TEST_F(CListTest, ExchangeSort)
     IntList one(&controller);
     one.AddItems(values, 1);
     EXPECT_EQ(one.Sort(), 0);
+}
+
+TEST_F(CListTest, ListOfLongsSortsTheExtremesInOrder)
+{
+    // Subtracting would overflow for these pairs and put them the wrong way round.
+    CSortableListOfLongs list(&controller);
+    const int32_t values[] = {INT32_MAX, 0, INT32_MIN, -1, INT32_MAX - 1, INT32_MIN + 1, 5, 5};
+    list.AddItems(values, 8);
+    EXPECT_EQ(list.Sort(), 0);
+    EXPECT_EQ(Items(list),
+              (std::vector<int32_t>{INT32_MIN, INT32_MIN + 1, -1, 0, 5, 5, INT32_MAX - 1, INT32_MAX}));
+    EXPECT_EQ(list.GetItemSize(), 4);
+    EXPECT_EQ(list.Compare(0, 0), 0);
 }
 
 TEST_F(CListTest, FIFOIsABoundedStack)
