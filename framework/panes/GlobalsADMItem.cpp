@@ -182,3 +182,13 @@ void SetPanelScreenDPIQuery(double (*query)())
 {
     Globals().dpiQuery = query;
 }
+
+void ColorPanelItem(wxControl* item)
+{
+    jovADMItemSuite::SetFont(item, ADMFont(2));
+    const char* type = sADMItem.GetItemType(item);
+    if (type && std::strcmp(type, "ADM Text Edit Type") == 0)
+        return;
+    sADMItem.SetItemForegroundColour(item, *GetPanelColor(29));
+    sADMItem.SetItemBackgroundColour(item, *GetPanelColor(1));
+}

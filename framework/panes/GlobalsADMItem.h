@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class wxControl;
 class wxDialog;
 
 // One holder of the panel globals for its lifetime.
@@ -32,6 +33,9 @@ _t_ADMRealMatrix GetPanelMatrix();
 void SetPanelMatrix(const _t_ADMRealMatrix& matrix);
 // 72, the resolution of the panes' offscreens.
 float GetPanelResolution();
+// The standard look of a dialog's item: font 2 and, unless it is a text edit, the
+// panel's text colour (entry 29) on its background (entry 1).
+void ColorPanelItem(wxControl* item);
 // The largest item id of the dialog, at least 1.
 int32_t FindHighestItemID(wxDialog* dialog);
 

@@ -41,16 +41,6 @@ void MakeBorderless(wxDialog* dialog)
             (dialog->GetWindowStyleFlag() & ~(wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU)) | wxBORDER_NONE);
 }
 
-void ColorItem(wxControl* item)
-{
-    jovADMItemSuite::SetFont(item, kProgressFont);
-    const char* type = sADMItem.GetItemType(item);
-    if (type && std::strcmp(type, "ADM Text Edit Type") == 0)
-        return;
-    sADMItem.SetItemForegroundColour(item, *GetPanelColor(29));
-    sADMItem.SetItemBackgroundColour(item, *GetPanelColor(1));
-}
-
 void MoveItemBy(wxControl* item, int32_t dh, int32_t dv)
 {
     if (dh == 0 && dv == 0)
@@ -110,7 +100,7 @@ int32_t ProgressDialog::Init()
         offset = FillRect(m_dialog, workspace);
     for (wxControl* item = sADMDialog.GetItem(m_dialog, 1); item;
          item = sADMDialog.GetNextItem(m_dialog, item)) {
-        ColorItem(item);
+        ColorPanelItem(item);
         MoveItemBy(item, offset.h, offset.v);
     }
     if (wxControl* logo = sADMDialog.GetItem(m_dialog, kLogoItem))
@@ -209,7 +199,7 @@ void ProgressDialog::Reset()
     const GlobalsADMItem globals;
     for (wxControl* item = sADMDialog.GetItem(m_dialog, 1); item;
          item = sADMDialog.GetNextItem(m_dialog, item))
-        ColorItem(item);
+        ColorPanelItem(item);
     for (const int32_t id : {kMessageItem, kDetailItem, kBarItem})
         if (wxControl* item = sADMDialog.GetItem(m_dialog, id))
             sADMItem.Show(item, 1);
