@@ -19,6 +19,7 @@ namespace {
 
 int32_t g_quality = 0;
 int32_t g_engineOption = 0;
+int32_t g_renderingIntent = 0;
 
 constexpr int kGamutCheck = 0x100;
 constexpr int kBlackPoint = 1, kPaperWhite = 2, kBlackInk = 4;
@@ -97,6 +98,16 @@ int32_t GetCMMEngineOption()
 void SetCMMEngineOption(int32_t option)
 {
     g_engineOption = option;
+}
+
+int32_t GetCMMRenderingIntent()
+{
+    return g_renderingIntent;
+}
+
+void SetCMMRenderingIntent(int32_t intent)
+{
+    g_renderingIntent = intent;
 }
 
 uint32_t WorldKey(const char* sourceName, const char* destinationName, const char* proofName, int32_t intent,

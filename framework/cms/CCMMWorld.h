@@ -110,6 +110,9 @@ int32_t GetCMMQuality();
 void SetCMMQuality(int32_t quality);
 int32_t GetCMMEngineOption();
 void SetCMMEngineOption(int32_t option);
+// The rendering intent the coloration renders with (0 perceptual until set).
+int32_t GetCMMRenderingIntent();
+void SetCMMRenderingIntent(int32_t intent);
 
 // The world's key: the CRC-32 of its arguments as text, with the engine option.
 uint32_t WorldKey(const char* sourceName, const char* destinationName, const char* proofName, int32_t intent,

@@ -29,6 +29,7 @@ public:
     decltype(&jovCMM_CreateProfileColorTrans2) m_createProfileColorTrans2 = &jovCMM_CreateProfileColorTrans2;
     decltype(&jovCMM_ConvertColors) m_convertColors = &jovCMM_ConvertColors;
     decltype(&jovCMM_CloseTransform) m_closeTransform = &jovCMM_CloseTransform;
+    decltype(&jovCMM_ConvertPS) m_convertPS = &jovCMM_ConvertPS;
 
     // The table every call goes through (process-wide, host thread only).
     static CMMLibrary& Calls();

@@ -318,9 +318,7 @@ int16_t CPILayerFilterItem::ProcessTile(CPILayerView& view, int32_t id, CPILayer
     if (!source)
         return -109;
     if (!m_filter)
-        return CPSLayerProcs::CopyLayerTiles(GetPortsSuite(), controller, *source, sourceSelection,
-                                             destination, destinationSelection, sourceRect, tile.left,
-                                             tile.top);
+        return TransferTile(*source, sourceSelection, destination, destinationSelection, sourceRect, tile);
     return CPSLayerProcs::FilterLayerToLayer(
         GetPortsSuite(), controller, *source, sourceSelection, destination, destinationSelection, sourceRect,
         tile.left, tile.top, m_sourceInterleaved, m_destinationInterleaved, *m_filter);
@@ -373,11 +371,7 @@ int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect
             if (computed)
                 *computed = true;
         }
-        if (progressCount && progressTotal) {
-            *progressCount += Area(tile);
-            StProgressSet(*progressCount, *progressTotal);
-        }
-        if (StTestAbort())
+        if (AdvanceProgress(Area(tile), progressCount, progressTotal))
             return -108;
         more = RectNextTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row, true);
     }
@@ -403,6 +397,34 @@ void CPILayerFilterItem::SetViewsRectChannelsDirty(bool dirty, const ChannelSele
     for (int32_t i = 0; i < m_views->GetCount(); ++i)
         if (auto* view = AsPlus(m_views->ViewAt(i)))
             view->SetRectChannelsDirty(dirty, selection, rect);
+}
+
+int16_t CPILayerFilterItem::TransferTile(CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                         CPILayerPort& destination,
+                                         const ChannelSelection& destinationSelection,
+                                         const VRect& sourceRect, const VRect& tile)
+{
+    return CPSLayerProcs::CopyLayerTiles(GetPortsSuite(), GetController(), source, sourceSelection,
+                                         destination, destinationSelection, sourceRect, tile.left, tile.top);
+}
+
+bool CPILayerFilterItem::AdvanceProgress(double pixels, double* progressCount, double* progressTotal)
+{
+    if (progressCount && progressTotal) {
+        *progressCount += pixels;
+        StProgressSet(*progressCount, *progressTotal);
+    }
+    return StTestAbort();
+}
+
+void CPILayerFilterItem::SetImageFilter(CImageFilter* filter)
+{
+    m_filter = filter;
+}
+
+int32_t CPILayerFilterItem::GetPreProfileValue() const
+{
+    return 0;
 }
 
 void* CPILayerFilterItem::GetOutputProfile() const

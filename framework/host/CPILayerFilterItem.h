@@ -81,6 +81,9 @@ public:
     // without an owner chain, an active stage before this one or a view.
     virtual int16_t PullFromSource(const TImageRect& target, const VRect& rect,
                                    const ChannelSelection& selection, int32_t id);
+    // What a stage that keeps extra colour channels ahead of its ink channels tells the
+    // coloration stage after it; 0 for every other stage.
+    virtual int32_t GetPreProfileValue() const;
 
     void ListenToMessage(int32_t message, void* parameter) override;
 
@@ -88,6 +91,17 @@ public:
     void SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved);
 
 protected:
+    // Adds pixels to the progress count and reports it (when both are given): true when
+    // the user asked to cancel.
+    static bool AdvanceProgress(double pixels, double* progressCount, double* progressTotal);
+    // Replaces the image filter (null: none); it stays the caller's.
+    void SetImageFilter(CImageFilter* filter);
+    // One tile of a stage without an image filter whose source is not empty: a copy of
+    // the source area into the tile.
+    virtual int16_t TransferTile(CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                 CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                 const VRect& sourceRect, const VRect& tile);
+
     // The request of a stage that needs of its source exactly the pixels it makes, for
     // any view: the rectangle as given, its area as the pixel count (0 when empty), the
     // scale as given and an empty selection for the stage to fill in.

@@ -2,8 +2,6 @@
 
 #include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CMMSpaces.h"
-#include "framework/cms/CStProgress.h"
-#include "framework/cms/CStTestAbort.h"
 #include "framework/host/CPILayerView.h"
 #include "framework/host/StageBusyScope.h"
 #include "libs/geometric/CProportionalVRects.h"
@@ -149,11 +147,7 @@ int16_t CPILayerReader::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
             if (computed)
                 *computed = true;
         }
-        if (progressCount && progressTotal) {
-            *progressCount += pixels;
-            StProgressSet(*progressCount, *progressTotal);
-        }
-        if (StTestAbort())
+        if (AdvanceProgress(pixels, progressCount, progressTotal))
             return -108;
         return 0;
     } catch (...) {

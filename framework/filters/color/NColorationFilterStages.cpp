@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/filters/color/HostSampleScale.h"
 #include "framework/filters/color/NColorationFilter.h"
 #include "libs/color/ColorEngineCalls.h"
 #include "libs/color/ColorSpaces.h"
@@ -65,11 +66,6 @@ bool OnHostScale(const NImageDesc& image)
 {
     return image.kind >= 3 && image.depth == 16 &&
            (image.format == 39 || image.format == 40 || image.format == 41);
-}
-
-uint32_t FromHostScale(uint32_t v)
-{
-    return v >= 32768 ? 65535u : (v * 65535u + 16384u) / 32768u;
 }
 
 // A sample of image at the usual scale of its depth.

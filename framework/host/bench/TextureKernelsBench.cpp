@@ -1,0 +1,174 @@
+// The coloration's per-pixel hot paths, in ns per pixel (counter ns_per_pixel):
+// - the six texture kernels over 2048 x 2048 pixels, each sampling a 300 x 200 texture
+//   of four planes repeated as a brick shifted by a third, everywhere ("Infinite"),
+//   beside a memcpy of the destination's bytes;
+// - the coloration stage's tile render at 16 bits in RGB, Lab and CMYK over 512 x 512
+//   pixels: the coloration filter, then one colour-management call per pixel into the
+//   host's stored form, beside LittleCMS converting as many 16-bit RGB pixels.
+// The per-pixel library call is the expected bottleneck of the second: read its share
+// here before changing anything.
+
+#include "framework/filters/color/NColorationFilter.h"
+#include "framework/host/CPILayerNColoration.h"
+#include "framework/host/TextureKernels.h"
+#include "framework/host/TextureSlot.h"
+#include "framework/host/bench/MemcpyAnchor.h"
+#include "libs/color/ColorSpaces.h"
+#include "libs/color/NColor.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NGradient.h"
+#include "platform/base/bench/SideBySide.h"
+
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 2048;
+constexpr int32_t kTextureWidth = 300;
+constexpr int32_t kTextureHeight = 200;
+
+void PerPixel(benchmark::State& state, double pixels)
+{
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+struct Kernel
+{
+    int32_t space, depth;
+};
+constexpr Kernel kKernels[] = {{1, 8}, {3, 8}, {4, 8}, {1, 16}, {3, 16}, {4, 16}};
+
+void BM_TextureKernel(benchmark::State& state)
+{
+    const Kernel k = kKernels[state.range(0)];
+    const int32_t planes = k.space == 4 ? 4 : 3;
+    const int32_t bytes = k.depth / 8;
+    std::vector<uint8_t> texture(size_t(kTextureWidth) * kTextureHeight * 4);
+    for (size_t i = 0; i < texture.size(); ++i)
+        texture[i] = uint8_t(i * 7 + i / 300);
+    auto slot = std::make_unique<TextureSlot>();
+    TImageRect& t = slot->texture;
+    t.Kind = 3;
+    t.Depth = 8;
+    t.Bounds = VRect{0, 0, kTextureHeight, kTextureWidth};
+    t.LastChannel = 3;
+    t.ColumnStep = 1;
+    t.RowStep = kTextureWidth;
+    t.PlaneStep = kTextureWidth * kTextureHeight;
+    t.Data = texture.data();
+    slot->repeat.tileType = 1; // brick: rows shifted sideways
+    slot->repeat.offsetNum = 1;
+    slot->repeat.offsetDen = 3;
+    slot->repeat.tileBottom = kTextureHeight;
+    slot->repeat.tileRight = kTextureWidth;
+    slot->repeatMode = 0;
+    slot->opacity = 200;
+    slot->sampler.Init(&slot->texture, &slot->repeat);
+    const MixKernelOp kernel = SelectTextureKernel(k.space, k.depth);
+    // Planar destination, one plane after the other.
+    const size_t planeBytes = size_t(kSide) * kSide * size_t(bytes);
+    std::vector<uint8_t> image(planeBytes * size_t(planes), 0x40);
+    MemcpyAnchor anchor(image.size());
+    MixState mix;
+    mix.productionMode = 1;
+    int32_t predominant[16] = {};
+    const void* background = nullptr;
+    const uint32_t coverage = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x) {
+                    uint32_t level = uint32_t(x + y) % 255u;
+                    kernel(&level, &coverage, image.data() + (size_t(y) * kSide + size_t(x)) * size_t(bytes),
+                           int32_t(planeBytes), predominant, &mix, 1.0, 0, slot.get(), &background, x, y);
+                }
+            benchmark::DoNotOptimize(image.data());
+        },
+        anchor);
+    PerPixel(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_TextureKernel)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kTile = 512;
+
+void BM_ColorationTile16(benchmark::State& state)
+{
+    const int32_t space = int32_t(state.range(0));
+    const int32_t planes = space == kSpaceCMYK ? 4 : 3;
+    auto coloration = std::make_unique<NColoration>(space, NString(""), space, nullptr);
+    const uint8_t black[4] = {0, 128, 128, 255};
+    const uint8_t rgbBlack[4] = {0, 0, 0, 0};
+    for (int channel = 0; channel < 3; ++channel) {
+        auto* item = new NColorationItem(space, nullptr);
+        item->SetString("ChannelNo", NString(std::to_string(channel)));
+        item->SetCString("Method", "Multiply");
+        item->SetGradient(NGradient(256,
+                                    NColor(space, ChannelCountOfSpace(space),
+                                           space == kSpaceLab   ? black
+                                           : space == kSpaceRGB ? rgbBlack
+                                                                : black),
+                                    false, nullptr));
+        coloration->AddItem(item, false);
+    }
+    NColorationFilter filter;
+    if (filter.Setup(*coloration, nullptr, space, 16, 0, 1) != 0) {
+        state.SkipWithError("coloration set-up failed");
+        return;
+    }
+    // Interleaved tiles as the layer transfer hands them: three ink channels in, the
+    // coloration's planes out.
+    std::vector<uint16_t> inks(size_t(kTile) * kTile * 3), out(size_t(kTile) * kTile * size_t(planes));
+    auto describe = [](TImageRect& r, void* data, int32_t channels) {
+        r = TImageRect{};
+        r.Kind = 3;
+        r.Depth = 16;
+        r.Bounds = VRect{0, 0, kTile, kTile};
+        r.LastChannel = int16_t(channels - 1);
+        r.ColumnStep = 2 * channels;
+        r.RowStep = 2 * channels * kTile;
+        r.PlaneStep = 2;
+        r.Data = static_cast<uint8_t*>(data);
+    };
+    TImageRect source{}, destination{};
+    describe(source, inks.data(), 3);
+    describe(destination, out.data(), planes);
+    CPILayerNColoration::TileContext context;
+    context.filter = &filter;
+
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
+    std::vector<uint16_t> from(size_t(kTile) * kTile * 3), to(from.size());
+    for (size_t i = 0; i < from.size(); ++i)
+        from[i] = uint16_t(i * 97);
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (size_t i = 0; i < inks.size(); ++i)
+                inks[i] = uint16_t((i * 131) % 32769);
+            benchmark::DoNotOptimize(
+                CPILayerNColoration::RenderTile(&source, &destination, nullptr, nullptr, &context));
+        },
+        [&] {
+            cmsDoTransform(transform, from.data(), to.data(), cmsUInt32Number(kTile * kTile));
+            benchmark::DoNotOptimize(to.data());
+        });
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    PerPixel(state, double(kTile) * kTile);
+}
+BENCHMARK(BM_ColorationTile16)
+    ->Arg(kSpaceRGB)
+    ->Arg(kSpaceLab)
+    ->Arg(kSpaceCMYK)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
