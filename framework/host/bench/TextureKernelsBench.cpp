@@ -5,8 +5,8 @@
 // - the coloration stage's tile render at 16 bits in RGB, Lab and CMYK over 512 x 512
 //   pixels: the coloration filter, then one colour-management call per pixel into the
 //   host's stored form, beside LittleCMS converting as many 16-bit RGB pixels.
-// The per-pixel library call is the expected bottleneck of the second: read its share
-// here before changing anything.
+// The per-pixel library call is the expected bottleneck of the second: BM_HostFormConversion16
+// times it alone, so its share can be read before anything is changed.
 
 #include "framework/filters/color/NColorationFilter.h"
 #include "framework/host/CPILayerNColoration.h"
@@ -19,6 +19,7 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
 #include "platform/base/bench/SideBySide.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -170,5 +171,32 @@ BENCHMARK(BM_ColorationTile16)
     ->Arg(kSpaceCMYK)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The per-pixel conversion alone, as the tile render makes it (16-bit RGB into the host's
+// form, one library call per pixel), beside LittleCMS converting the same pixels in one
+// call: its share of BM_ColorationTile16.
+void BM_HostFormConversion16(benchmark::State& state)
+{
+    std::vector<uint16_t> pixels(size_t(kTile) * kTile * 3), out(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint16_t(i * 97);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (size_t i = 0; i < pixels.size(); i += 3)
+                jovCMM_ConvertPS(&pixels[i], 9, &out[i], 39, 1);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(kTile * kTile));
+            benchmark::DoNotOptimize(out.data());
+        });
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    PerPixel(state, double(kTile) * kTile);
+}
+BENCHMARK(BM_HostFormConversion16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
