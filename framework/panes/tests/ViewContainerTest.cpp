@@ -14,6 +14,7 @@
 #include "framework/panes/DragCursorSource.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/GroupPane.h"
 #include "framework/panes/ViewContainerCheckPaneDD.h"
 #include "framework/panes/ViewContainerPaneDD.h"
 #include "libs/geometric/CMarker.h"
@@ -436,6 +437,39 @@ TEST_F(ViewContainers, DrawingBorderBackgroundAndAnOutstandingEdit)
         EXPECT_EQ(flags & 2, 2u);
         EXPECT_EQ(target.Pixel(0, 50), 0xFFFF0000u);
     }
+}
+
+TEST_F(ViewContainers, TheSelectionIsGreyWhileAnotherPaneIsTheTarget)
+{
+    ViewContainerPaneDD* pane = Make(3, 100);
+    pane->SetSelectionColor(_t_ADMRGBColor{0, 65535, 0});
+    pane->Init();
+    GroupPane group(dialog.get());
+    group.AddPane(pane);
+    group.SetTarget(&group);
+    model->Mark(0, 1);
+    auto probe = [&] {
+        OffscreenDrawer target(200, 100);
+        pane->Draw(target.drawer);
+        return target.Pixel(22, 10);
+    };
+    const uint32_t grey = probe();
+    EXPECT_TRUE(IsGray(grey)) << "not the target: the selection in grey";
+    EXPECT_NE(Green(grey), 0);
+    heard.Clear();
+    Click(pane, 2);
+    ASSERT_FALSE(heard.messages.empty());
+    EXPECT_EQ(heard.messages.front(), 18104) << "a click makes the container the target";
+    model->Unmark(CContainerMarked::kAllEntries, 1);
+    model->Mark(0, 1);
+    const uint32_t green = probe();
+    EXPECT_EQ(Red(green), 0);
+    EXPECT_EQ(Green(green), 255);
+    heard.Clear();
+    group.SetTarget(&group);
+    EXPECT_EQ(heard.messages, (std::vector<int32_t>{18105}));
+    group.RemovePane(pane);
+    pane->SetSuperPane(nullptr);
 }
 
 // --- Selection ----------------------------------------------------------------------
