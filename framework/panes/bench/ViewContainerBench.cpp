@@ -1,5 +1,5 @@
-// The list view on a dialog item: drawing a container of 10,000 entries scrolled to
-// its end (cells drawn per second), beside a plain cairo fill of the same item area;
+// The list view on a dialog item: drawing a container of 10,000 entries at the top
+// and scrolled to its end (cells drawn per second), beside a plain cairo fill of the same item area;
 // and a Shift-click that selects the range over all 10,000 entries (single selection
 // off), read beside a memcpy of the 40,000 bytes of marks the range sets (the setup
 // clicks of each round are not timed, so the two run as separate cases).
@@ -122,14 +122,16 @@ void ButtonUp(wxControl* item, int32_t x, int32_t y, bool shift)
     item->GetEventHandler()->ProcessEvent(event);
 }
 
-void BM_DrawScrolledToTheEnd(benchmark::State& state)
+// The same window of cells at the top and at the end: the cost must not grow with
+// the entries before the window.
+void DrawScrolledTo(benchmark::State& state, int32_t position)
 {
     Bench& b = TheBench();
     if (!b.ready) {
         state.SkipWithError("no display");
         return;
     }
-    b.container->ScrollToCell(kEntries - 1);
+    b.container->ScrollToCell(position);
     NOffscreen target(kWidth, kHeight);
     NDrawer* drawer = target.GetDrawer();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
@@ -148,6 +150,16 @@ void BM_DrawScrolledToTheEnd(benchmark::State& state)
     cairo_surface_destroy(surface);
     target.ReleaseDrawer(drawer);
     b.container->ScrollToCell(0);
+}
+void BM_DrawAtTheTop(benchmark::State& state)
+{
+    DrawScrolledTo(state, 0);
+}
+BENCHMARK(BM_DrawAtTheTop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DrawScrolledToTheEnd(benchmark::State& state)
+{
+    DrawScrolledTo(state, kEntries - 1);
 }
 BENCHMARK(BM_DrawScrolledToTheEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
