@@ -85,6 +85,9 @@ void GroupPane::RemovePane(ItemPane* pane)
 {
     if (m_panes)
         m_panes->RemoveItem(&pane);
+    // A pane taken out may outlive the group: it must not keep pointing at it.
+    if (pane && pane->GetSuperPane() == this)
+        pane->SetSuperPane(nullptr);
 }
 
 void GroupPane::RemoveItemID(int32_t id)

@@ -185,6 +185,25 @@ TEST_F(GroupPanes, TheOutermostGroupKeepsTheTargetAndMembersHearItsMessages)
     delete second;
 }
 
+TEST_F(GroupPanes, APaneTakenOutOfAGroupOutlivesIt)
+{
+    auto* member = new CountingPane(dialog->Item(kButtonID), nullptr);
+    auto* group = new GroupPane(dialog.get());
+    group->AddPane(member);
+    EXPECT_EQ(member->GetSuperPane(), group);
+    group->RemovePane(member);
+    EXPECT_EQ(member->GetSuperPane(), nullptr);
+    EXPECT_EQ(group->CountPanes(), 0);
+    delete group;
+
+    // Target questions are answered by the pane alone now, not sent to the deleted
+    // group (the sanitizer build reports a use after free if they are).
+    member->SetTarget(member);
+    EXPECT_EQ(member->GetTarget(), nullptr);
+    EXPECT_TRUE(member->IsTarget(member));
+    delete member;
+}
+
 TEST_F(GroupPanes, ACloneCopiesMembersAndPlainItemsUnderNewIDs)
 {
     // The dialog manager here creates no push or radio buttons at run time, so the
