@@ -14,6 +14,7 @@
 #include "framework/panes/ScrollBarVPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "platform/psapi/PSTypes.h"
 
@@ -141,8 +142,17 @@ TEST_F(PreviewCompanions, ScrollBarReportsEveryThumbPositionAndObeysRenumberedMe
     Send(bar, kPreviewMaximumH, 1000000);
     for (int position : {10, 20, 30})
         SendScroll(bar.GetItem(), wxEVT_SCROLL_THUMBTRACK, position);
+    // A move with the button held, as the dialog manager tracks it, reports too; a plain move does not.
+    wxMouseState mouse;
+    jovADMTracker tracker;
+    tracker.handler = bar.GetItem();
+    tracker.pointSource = &mouse;
+    tracker.action = kADMMouseMoveAction;
+    bar.Track(&tracker);
+    tracker.action = kADMMouseMovedDownAction;
+    bar.Track(&tracker);
     const std::vector<std::pair<int32_t, int32_t>> expected = {
-        {kPreviewScrollH, 10}, {kPreviewScrollH, 20}, {kPreviewScrollH, 30}};
+        {kPreviewScrollH, 10}, {kPreviewScrollH, 20}, {kPreviewScrollH, 30}, {kPreviewScrollH, 30}};
     EXPECT_EQ(heard.heard, expected);
 
     // 18020 renumbered from the move message: it moves the bar and sets its value.
