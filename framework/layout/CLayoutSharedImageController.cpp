@@ -1,7 +1,18 @@
 #include "framework/layout/CLayoutSharedImageController.h"
 
+#include "framework/cms/ColorDrawing.h"
+#include "framework/host/CPIFileSharedList.h"
+#include "framework/host/CPIImageRectSharedList.h"
+#include "framework/host/CPILayerFileSharedReader.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerPort.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/SharedLists.h"
+#include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NChecksum.h"
+#include "libs/utilities/NFile.h"
 #include "libs/utilities/NString.h"
+#include "libs/utilities/gui/NDrawer.h"
 
 #include <algorithm>
 
@@ -48,7 +59,10 @@ CLayoutSharedImageController::CLayoutSharedImageController(CMemoryController* co
         SetBaseFolder(*baseFolder);
 }
 
-CLayoutSharedImageController::~CLayoutSharedImageController() = default;
+CLayoutSharedImageController::~CLayoutSharedImageController()
+{
+    ReleaseChain();
+}
 
 CLayoutSharedImageController&
 CLayoutSharedImageController::operator=(const CLayoutSharedImageController& other)
@@ -58,10 +72,86 @@ CLayoutSharedImageController::operator=(const CLayoutSharedImageController& othe
     return *this;
 }
 
-void CLayoutSharedImageController::Draw(NDrawer*, const Rect16&, double)
+void CLayoutSharedImageController::Draw(NDrawer* drawer, const Rect16& rect, double scale)
 {
-    // The shared picture cache is installed by the framework extensions of the plug-ins
-    // that have one; this build of the framework has none to draw through.
+    // A picture that cannot be drawn leaves its rectangle empty: nothing is reported.
+    try {
+        DrawShared(drawer, rect, scale);
+    } catch (...) {
+    }
+}
+
+bool CLayoutSharedImageController::Init(CPIFileSharedList* files)
+{
+    ReleaseChain();
+    // Raises the host's code when the suite cannot be had.
+    const PSChannelPortsSuite3* suite = ShellChannelPortsSuite();
+    auto* controller = dynamic_cast<CNewDataController*>(m_controller);
+    auto chain = std::make_unique<CPILayerFilterCTNR>(suite, controller, nullptr);
+    auto reader = std::make_unique<CPILayerFileSharedReader>(files, suite, controller);
+    if (chain->AddStage(reader.get()) < 0)
+        return false;
+    reader->SetActive(true);
+    m_chain = std::move(chain);
+    m_reader = std::move(reader);
+    m_files = files;
+    return true;
+}
+
+void CLayoutSharedImageController::ReleaseChain()
+{
+    if (m_chain)
+        for (int32_t i = m_chain->GetStageCount() - 1; i >= 0; --i)
+            m_chain->RemoveStage(i);
+    // The file is let go only while its list is still the installed one: a list the
+    // plug-in already took down is gone with everything it held.
+    if (m_reader && m_files == GetSharedFileList())
+        m_reader->SetFilePath(NPath());
+    m_chain.reset();
+    m_reader.reset();
+    m_files = nullptr;
+}
+
+void CLayoutSharedImageController::DrawShared(NDrawer* drawer, const Rect16& rect, double scale)
+{
+    CPIFileSharedList* files = GetSharedFileList();
+    CPIImageRectSharedList* rectangles = GetImageRectSharedList();
+    if (!drawer || !files || !rectangles)
+        return;
+    if ((!m_chain || m_files != files) && !Init(files))
+        return;
+    auto* reader = dynamic_cast<CPILayerFileSharedReader*>(m_chain->GetStage(0));
+    if (!reader || reader->SetFilePath(m_fullPath) != 0)
+        return;
+    if (!NFile(m_fullPath).Exists())
+        return;
+    CPILayerPort* image = reader->GetSharedImage();
+    if (!image)
+        return;
+
+    CPIImageRectKey key;
+    key.identifier = PictureKey(m_fullPath);
+    key.bounds = image->GetRect();
+    if (const ChannelSelection* channels = reader->GetOutputSelection())
+        key.request = *channels;
+    key.mode = image->GetMode();
+    key.scale = PictureScale(m_mode, m_factor, scale, rect.right - rect.left, rect.bottom - rect.top,
+                             key.bounds.right - key.bounds.left, key.bounds.bottom - key.bounds.top);
+    if (rectangles->Acquire(key) != 0)
+        return;
+    // Released on every path from here, the drawing's own failures included.
+    struct Held
+    {
+        CPIImageRectSharedList* list;
+        const CPIImageRectKey& key;
+        ~Held() { list->Release(key); }
+    } held{rectangles, key};
+    CPIImageRectSharedRecord record;
+    if (rectangles->Render(key, *m_chain, record) != 0)
+        return;
+    const VRect& out = record.pixels.Bounds;
+    const Point32 at = CenteredCorner(rect, out.right - out.left, out.bottom - out.top);
+    StDrawImageRect(&record.pixels, static_cast<int16_t>(key.mode), at.h, at.v, drawer->GetHDC(), nullptr);
 }
 
 void CLayoutSharedImageController::Reset()
@@ -74,6 +164,9 @@ void CLayoutSharedImageController::Reset()
 void CLayoutSharedImageController::ClearPath()
 {
     m_fullPath = NPath();
+    // The shared file is let go with the path.
+    if (m_reader && m_files == GetSharedFileList())
+        m_reader->SetFilePath(NPath());
 }
 
 int16_t CLayoutSharedImageController::SetPath(const char* text)

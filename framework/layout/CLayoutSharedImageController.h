@@ -1,9 +1,12 @@
 #pragma once
 // The picture of a shared-image, colour or gradient item: the file named by PATH
 // (colon paths converted, relative paths under the base folder), the RATE mode and a
-// picture factor. The picture is drawn through the process's shared picture cache, so
-// that many items showing one file share one decoded copy; while no cache is installed
-// in the process the controller draws nothing.
+// picture factor. The picture is drawn through the process's shared lists (the shared
+// files and the rendered-rectangle cache, SharedLists.h), so that many items showing one
+// file share one decoded copy. The controller renders through a chain of its own whose
+// only stage reads the shared file; the chain is built at the first draw, over the
+// host's channel-ports suite. Without the lists, the suite, the file or the cache's
+// rendering the controller draws nothing and reports nothing.
 //
 // Rate modes: 0 the drawing scale times the factor (RATE as a percentage), 1 "S", 2 "R",
 // 3 "F" (fit the whole picture, the default), 4 "Z" (cover the rectangle). No mode
@@ -13,9 +16,13 @@
 #include "libs/utilities/NPath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CMemoryController;
+class CPILayerFileSharedReader;
+class CPILayerFilterCTNR;
+class CPIFileSharedList;
 class NDrawer;
 
 // A layout path to a file path: a leading byte-order mark dropped, a ':' at character
@@ -32,7 +39,8 @@ public:
     CLayoutSharedImageController(const CLayoutSharedImageController&) = delete;
     CLayoutSharedImageController& operator=(const CLayoutSharedImageController& other);
 
-    // The picture centred in the rectangle (top, left, bottom, right).
+    // The picture centred in the rectangle (top, left, bottom, right). Every cache entry
+    // acquired is released before it returns.
     virtual void Draw(NDrawer* drawer, const Rect16& rect, double scale);
     // No path, factor 1, mode 3.
     void Reset();
@@ -56,9 +64,19 @@ public:
     static Point32 CenteredCorner(const Rect16& rect, int32_t outputWidth, int32_t outputHeight);
     // The cache key of a file: CRC-32 of its absolute path's bytes with their mark.
     static uint32_t PictureKey(const NPath& path);
+    bool HasChain() const { return m_chain != nullptr; }
 
 private:
+    // The chain and its reader on the file list; false (nothing built) when the host's
+    // channel-ports suite cannot be had.
+    bool Init(CPIFileSharedList* files);
+    void ReleaseChain();
+    void DrawShared(NDrawer* drawer, const Rect16& rect, double scale);
+
     CMemoryController* m_controller; // not owned
+    std::unique_ptr<CPILayerFileSharedReader> m_reader;
+    std::unique_ptr<CPILayerFilterCTNR> m_chain;
+    CPIFileSharedList* m_files = nullptr; // the list the reader was built on
     NPath m_fullPath;
     NPath m_baseFolder;
     double m_factor = 1.0;
