@@ -324,7 +324,10 @@ protected:
         namespace fs = std::filesystem;
         m_folder = fs::temp_directory_path() / ("painters-checks-" + std::to_string(::getpid()));
         fs::create_directories(m_folder / "Painters.pkg" / "images");
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        // A handler added here is removed again: a host started by another test of the
+        // program may have ended wx's own clean-up already.
+        m_addedPng = !wxImage::FindHandler(wxBITMAP_TYPE_PNG);
+        if (m_addedPng)
             wxImage::AddHandler(new wxPNGHandler);
         // Two solid pictures: unchecked blue, checked green.
         const std::pair<int, std::array<unsigned char, 3>> pictures[] = {{300, {0, 0, 0xFF}},
@@ -344,9 +347,12 @@ protected:
     {
         jovADMBasicSuite4::m_pluginFileSpec.erase(Plugin());
         std::filesystem::remove_all(m_folder);
+        if (m_addedPng)
+            wxImage::RemoveHandler(wxImage::FindHandler(wxBITMAP_TYPE_PNG)->GetName());
     }
     static SPPlugin* Plugin() { return reinterpret_cast<SPPlugin*>(0x8612); }
     std::filesystem::path m_folder;
+    bool m_addedPng = false;
 };
 
 constexpr _t_ADMRGBColor kSelected{0x8000, 0x8000, 0};
