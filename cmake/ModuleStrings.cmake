@@ -1,7 +1,8 @@
 # Writes a plug-in's string table: the framework's fragment, then the module's own
 # files, into OUT (the module's "<name>.pkg/module.strings"). Later keys win when the
 # table is read, so a module may give a framework number a text of its own.
-#   cmake -DOUT=<file> -DFILES=<file;file...> -P ModuleStrings.cmake
+#   cmake -DOUT=<file> -DFILES=<file|file...> -P ModuleStrings.cmake
+string(REPLACE "|" ";" FILES "${FILES}")
 set(_text "")
 foreach(_file IN LISTS FILES)
   file(READ "${_file}" _part)

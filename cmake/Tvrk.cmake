@@ -269,7 +269,8 @@ function(tvrk_plugin_module target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_pictures}
             "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/images"
     VERBATIM)
-  string(REPLACE ";" "\\;" _strings_arg "${_strings}")
+  # A ';' does not survive the build tool's command line: the list travels joined by '|'.
+  string(REPLACE ";" "|" _strings_arg "${_strings}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DOUT=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/module.strings"
             "-DFILES=${_strings_arg}" -P "${TVRK_ROOT}/cmake/ModuleStrings.cmake"

@@ -1,0 +1,228 @@
+#include "plugins/kalidor/KalidorAutoPlugin.h"
+
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostDocumentSizeLimit.h"
+#include "framework/host/HostSuites.h"
+#include "framework/host/PSApplicationProperties.h"
+#include "framework/host/SampleUtilities.h"
+#include "plugins/kalidor/KalidorRun.h"
+#include "plugins/kalidor/KalidorServices.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+constexpr const char* kDialogResource = "KalidorAutoUI";
+constexpr int32_t kDialogResourceID = 16000;
+// Hosts from this version on open documents of up to 300000 pixels a side.
+constexpr int32_t kNewerHostVersion = 9 << 16;
+
+// The result the history procedure leaves for DoIt.
+int32_t g_historyResult = 0;
+
+void SetDocumentSizeLimitFromHost()
+{
+    int32_t version = 0;
+    if (PSGetHostVersion(&version) == 0 && version < kNewerHostVersion)
+        SetHostDocumentSizeLimit(kOlderHostDocumentSizeLimit);
+    else
+        SetHostDocumentSizeLimit(kNewerHostDocumentSizeLimit);
+}
+
+// The host's UI hooks for the length of one command.
+class UIHooks
+{
+public:
+    UIHooks()
+    {
+        if (!sSPBasic)
+            throw static_cast<uint32_t>(kResultParameter);
+        const void* suite = nullptr;
+        if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
+            throw static_cast<uint32_t>(err);
+        m_suite = static_cast<const PSUIHooksSuite1*>(suite);
+    }
+    ~UIHooks() { sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion); }
+    UIHooks(const UIHooks&) = delete;
+    UIHooks& operator=(const UIHooks&) = delete;
+    const PSUIHooksSuite1* operator->() const { return m_suite; }
+
+private:
+    const PSUIHooksSuite1* m_suite = nullptr;
+};
+
+} // namespace
+
+KalidorAutoPlugin* CreateKalidorAutoPlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) KalidorAutoPlugin(plugin);
+}
+
+KalidorAutoPlugin::KalidorAutoPlugin(SPPlugin* plugin)
+    : AutomationWXPlugin(plugin), m_run(std::make_unique<KalidorRun>(*this))
+{
+}
+
+KalidorAutoPlugin::~KalidorAutoPlugin() = default;
+
+void KalidorAutoPlugin::GetProductNameText(std::string& out)
+{
+    out = std::string(kBom) + "Cv Kalidor";
+}
+
+void KalidorAutoPlugin::GetFullProductNameText(std::string& out)
+{
+    out = std::string(kBom) + "jov KalidorPro";
+}
+
+int32_t KalidorAutoPlugin::InitData()
+{
+    m_playOption = kPlayWithDialog;
+    m_generationMode = kGenerateSeparation;
+    return 0;
+}
+
+int32_t KalidorAutoPlugin::ReadScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    if (!parameters)
+        return m_result;
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    if (suite && parameters->descriptor) {
+        uint8_t has = 0;
+        m_result = suite->HasKey(parameters->descriptor, kGenerationModeKey, &has);
+        if (m_result == 0 && has) {
+            DescriptorEnumTypeID type = 0;
+            DescriptorEnumID value = 0;
+            m_result = suite->GetEnumerated(parameters->descriptor, kGenerationModeKey, &type, &value);
+            if (m_result == 0)
+                m_generationMode = value;
+        }
+    }
+    m_playOption = parameters->playInfo;
+    return m_result;
+}
+
+int32_t KalidorAutoPlugin::WriteScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    if (!parameters || !suite)
+        return m_result = kResultParameter;
+    PIActionDescriptor descriptor = nullptr;
+    m_result = suite->Make(&descriptor);
+    if (m_result != 0)
+        return m_result;
+    m_result = suite->PutEnumerated(descriptor, kGenerationModeKey, kGenerationModeType, m_generationMode);
+    if (m_result != 0) {
+        suite->Free(descriptor);
+        return m_result;
+    }
+    parameters->descriptor = descriptor;
+    parameters->recordInfo = 0;
+    return m_result;
+}
+
+SPErr KalidorAutoPlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    ReadScriptParams(message);
+
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    PIActionReference reference = nullptr;
+    if (const SPErr err = references.Make(&reference))
+        throw static_cast<uint32_t>(err);
+    struct FreeReference
+    {
+        const PSActionReferenceSuite3& suite;
+        PIActionReference reference;
+        ~FreeReference() { suite.Free(reference); }
+    } freeReference{references, reference};
+    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
+        throw static_cast<uint32_t>(err);
+
+    const ASZStringSuite1& zstrings = RequireZStringSuite();
+    ASZString name = nullptr;
+    {
+        UIHooks hooks;
+        // A failure here ends the command with the host's code; the object stays, so the
+        // services of "Reload" serve the next command.
+        if (const SPErr err = hooks->GetPluginName(message ? message->d.self : PluginRef(), &name))
+            return m_result = err;
+    }
+    struct ReleaseName
+    {
+        const ASZStringSuite1& suite;
+        ASZString name;
+        ~ReleaseName()
+        {
+            if (name)
+                suite.Release(name);
+        }
+    } releaseName{zstrings, name};
+
+    g_historyResult = 0;
+    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, DoItHistoryProc, this, name))
+        return m_result = err;
+    m_result = g_historyResult;
+    g_historyResult = 0;
+    if (m_result == 0)
+        WriteScriptParams(message);
+    return m_result;
+}
+
+SPErr KalidorAutoPlugin::DoItHistoryProc(void* data)
+{
+    try {
+        if (!data) {
+            g_historyResult = kResultParameter;
+            throw kResultParameter;
+        }
+        g_historyResult = static_cast<KalidorAutoPlugin*>(data)->RunCombination();
+    } catch (KalidorAutoPlugin* raised) {
+        g_historyResult = raised ? raised->Result() : kResultParameter;
+    } catch (int32_t code) {
+        g_historyResult = code;
+    } catch (uint32_t code) {
+        g_historyResult = static_cast<int32_t>(code);
+    } catch (...) {
+        g_historyResult = kResultUnknownError;
+    }
+    return g_historyResult;
+}
+
+int32_t KalidorAutoPlugin::RunCombination()
+{
+    return m_run->Execute();
+}
+
+SPErr KalidorAutoPlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    if (result == 0)
+        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
+    SetDocumentSizeLimitFromHost();
+    if (!m_services)
+        m_services.reset(new (std::nothrow) KalidorServices);
+    if (m_services)
+        m_services->Start();
+    return result;
+}
+
+SPErr KalidorAutoPlugin::Unload(PSActionsPlugInMessage* message)
+{
+    m_run->Release();
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+SPErr KalidorAutoPlugin::About(PSActionsPlugInMessage* message)
+{
+    InitData();
+    return AutomationWXPlugin::About(message);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The application object of the combinations plug-in. It lives from the first host
+// call to "Unload": "Reload" sets up the services every command shares
+// (KalidorServices) and "Unload" tears them down; "Do It" reads the recorded
+// generation mode, runs the combination inside one history state of the target
+// document (KalidorRun) and writes the mode back only when the command succeeded, so
+// a cancelled or failed command records nothing.
+//
+// Errors inside a command travel as thrown 32-bit integers (host and helper codes,
+// -128 cancelled, 'Parm', 'fbar' for anything else) and end as the command's result.
+
+#include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class KalidorRun;
+class KalidorServices;
+
+// What a command generates, recorded under 'kGnM' of the enumeration 'tGnM'.
+using GenerationMode = uint32_t;
+constexpr GenerationMode kGenerateSeparation = FourCC("MSep");
+constexpr GenerationMode kGenerateColoration = FourCC("MCol");
+constexpr GenerationMode kGenerateHybrid = FourCC("MHyb");
+constexpr DescriptorKeyID kGenerationModeKey = FourCC("kGnM");
+constexpr DescriptorEnumTypeID kGenerationModeType = FourCC("tGnM");
+
+// The command's code for an error of an unknown kind, and for a missing argument.
+constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
+constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
+constexpr int32_t kResultCancelled = -128;
+
+class KalidorAutoPlugin : public AutomationWXPlugin, public TvrkRdWrRsrcCaller, public TvrkRdWrChnlPixCaller
+{
+public:
+    // The dialog play option that shows the dialogs.
+    static constexpr int32_t kPlayWithDialog = 1;
+
+    explicit KalidorAutoPlugin(SPPlugin* plugin);
+    ~KalidorAutoPlugin() override;
+
+    SPErr DoIt(PSActionsPlugInMessage* message) override;
+    // "Reload": the shell's start-up, the dialog resource (its result is the selector's),
+    // then the profile list, the shared services and the preferences file.
+    SPErr InitLocale(PSActionsPlugInMessage* message) override;
+    SPErr Unload(PSActionsPlugInMessage* message) override;
+    SPErr About(PSActionsPlugInMessage* message) override;
+
+    int32_t InitData();
+    int32_t ReadScriptParams(PSActionsPlugInMessage* message);
+    int32_t WriteScriptParams(PSActionsPlugInMessage* message);
+
+    // The procedure the host runs inside the suspended history state: the run's result,
+    // or the code of what it threw.
+    static SPErr DoItHistoryProc(void* data);
+
+    // The identity texts, UTF-8 behind the byte-order mark EF BB BF.
+    static void GetProductNameText(std::string& out);
+    static void GetFullProductNameText(std::string& out);
+
+    int32_t Result() const { return m_result; }
+    void SetResult(int32_t result) { m_result = result; }
+    int32_t PlayOption() const { return m_playOption; }
+    GenerationMode GetGenerationMode() const { return m_generationMode; }
+    void SetGenerationMode(GenerationMode mode) { m_generationMode = mode; }
+
+    // The running command's data (empty outside "Do It").
+    KalidorRun& Run() { return *m_run; }
+    KalidorServices* Services() const { return m_services.get(); }
+
+    // The combination run itself; a subclass in the tests replaces parts of it.
+    virtual int32_t RunCombination();
+
+protected:
+    std::unique_ptr<KalidorRun> m_run;
+
+private:
+    int32_t m_result = 0;
+    int32_t m_playOption = kPlayWithDialog;
+    GenerationMode m_generationMode = kGenerateSeparation;
+    std::unique_ptr<KalidorServices> m_services;
+};
+
+// The factory the shell's entry calls on the first host call; null when memory runs out.
+KalidorAutoPlugin* CreateKalidorAutoPlugin(SPPlugin* plugin);

@@ -1,0 +1,84 @@
+#include "plugins/kalidor/tests/KalidorTestSupport.h"
+
+#include "framework/host/AutoPluginMain.h"
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
+#include "platform/host/toolkit/HostToolkit.h"
+#include "plugins/kalidor/KalidorAutoPlugin.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+// This test program is also a plug-in on the shell (the in-process tests of the
+// plug-in's parts); its application object is the plug-in's.
+AutomationWXPlugin* CreatePluginObject(SPPlugin* plugin)
+{
+    return CreateKalidorAutoPlugin(plugin);
+}
+
+namespace kalidortest {
+
+const std::string& ConfigHome()
+{
+    return shelltest::ConfigHome();
+}
+
+const std::string& HomeFolder()
+{
+    static const std::string home = [] {
+        const std::string path = ConfigHome() + "/home";
+        std::filesystem::create_directories(path);
+        setenv("HOME", path.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        return path;
+    }();
+    return home;
+}
+
+void KalidorHost::Start(bool withHelpers)
+{
+    HomeFolder();
+    ASSERT_TRUE(tvrk::host::HostToolkit::Start(false, &m_alerts));
+    m_host = std::make_unique<tvrk::host::Host>();
+    if (withHelpers) {
+        ASSERT_TRUE(m_host->Modules().LoadModule(PIXLANE_MODULE));
+        ASSERT_TRUE(m_host->Modules().LoadModule(RESOVA_MODULE));
+    }
+    ASSERT_TRUE(m_host->Modules().LoadModule(KALIDOR_MODULE));
+    for (const auto& m : m_host->PluginMessages())
+        ADD_FAILURE() << m;
+    m_module = m_host->Modules().FindByUniqueString("Tvrk Cv Kalidor");
+    ASSERT_NE(m_module, nullptr);
+}
+
+void KalidorHost::Stop()
+{
+    if (m_host)
+        m_host->Modules().UnloadAll();
+    m_host.reset();
+    m_module = nullptr;
+    tvrk::host::HostToolkit::Stop();
+}
+
+PlayResult KalidorHost::Play(int32_t option, uint32_t mode)
+{
+    PlayResult r;
+    psapi::ActionDescriptor descriptor;
+    if (mode) {
+        psapi::ActionValue value(FourCC("enum"));
+        value.code = kGenerationModeType;
+        value.enumValue = mode;
+        descriptor.Put(kGenerationModeKey, value);
+    }
+    r.result = m_host->Play(m_host->Modules().EventOf(*m_module), &descriptor, option, &r.answer);
+    return r;
+}
+
+std::string KalidorHost::TakeAlerts()
+{
+    std::string text = m_alerts.str();
+    m_alerts.str({});
+    return text;
+}
+
+} // namespace kalidortest
