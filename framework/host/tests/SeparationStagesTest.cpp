@@ -7,15 +7,20 @@
 #include "framework/host/CPILayerSepColorSampler.h"
 #include "framework/host/CPILayerSepColoration.h"
 #include "framework/host/CPILayerSepCurve.h"
+#include "framework/host/CPILayerSepNColoration.h"
 #include "framework/host/tests/SeparationStageSupport.h"
+#include "libs/color/ColorCMM.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NGradient.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -26,6 +31,31 @@ constexpr VRect kDocument{0, 0, 130, 140};
 class SeparationStagesTest : public SeparationStageFixture
 {
 protected:
+    // A profile record over one of the colour-management library's built-in profiles.
+    struct Profile
+    {
+        explicit Profile(const char* alias)
+            : handle(colorcmm::LoadProfileFromFile(alias)), record(handle, 0, nullptr)
+        {
+        }
+        ~Profile() { colorcmm::CloseProfile(&handle); }
+        ProfileHandle handle;
+        NProfile record;
+    };
+
+    static int ItemInt(const NColoration& coloration, int32_t index, const char* key)
+    {
+        int value = -1;
+        EXPECT_TRUE(coloration.GetItemAt(index)->GetInt(key, value)) << key;
+        return value;
+    }
+    static std::string ItemText(const NColoration& coloration, int32_t index, const char* key)
+    {
+        NString value;
+        coloration.GetItemAt(index)->GetString(key, value);
+        return value.GetStdString(NString::kEncodingUTF8);
+    }
+
     // A lone stage inside a chain, with a plain stage after it, both with one view.
     struct InChain
     {
@@ -50,6 +80,8 @@ protected:
         CPILayerFilterCTNR chain;
         int32_t viewId;
     };
+
+    Profile m_srgb{"@sRGB"};
 };
 
 TEST_F(SeparationStagesTest, ColourStagesAskForOneExtraChannelPerItem)
@@ -112,6 +144,10 @@ TEST_F(SeparationStagesTest, LevelsAreTruncatedInTheColorationRecordAndRoundedIn
         CPILayerSepColorSampler sampler(m_suite, &m_controller, separation.get());
         ASSERT_EQ(sampler.ApplyParameters(Composite(0b111), 0), 0);
         EXPECT_EQ(sampler.GetParameters().opacities[0], c.rounded);
+        CPILayerSepNColoration coloration2(m_suite, &m_controller, separation.get(), m_srgb.record);
+        coloration2.ApplyParameters(Composite(0b111), 0);
+        ASSERT_EQ(coloration2.GetOwnColoration().GetItemCount(), 1u);
+        EXPECT_EQ(ItemInt(coloration2.GetOwnColoration(), 0, "Opacity"), c.rounded);
     }
 }
 
@@ -347,6 +383,132 @@ TEST_F(SeparationStagesTest, ASeparationIsRenderedThroughItsItemRamps)
     for (size_t i = 0; i < n; i += 37)
         for (size_t k = 0; k < 3; ++k)
             ASSERT_EQ(out[k * n + i], ramp[plane0[i] * 4 + k]) << "pixel " << i << " plane " << k;
+}
+
+TEST_F(SeparationStagesTest, TheColorationStageRebuildsItsColorationFromTheSeparation)
+{
+    CPILayerSepNColoration none(m_suite, &m_controller, nullptr, m_srgb.record);
+    EXPECT_EQ(none.ApplyParameters(Composite(0b111), 0), -108);
+
+    const auto separation = MakeSeparation(3);
+    separation->GetSepItem(1)->SetEnabled(false);
+    CPILayerSepNColoration stage(m_suite, &m_controller, separation.get(), m_srgb.record);
+    EXPECT_EQ(stage.GetColoration(), &stage.GetOwnColoration());
+    struct Case
+    {
+        int32_t message;
+        int32_t documentMode;
+        std::array<int, 2> channels;
+        const char* method;
+        const char* copySource;
+    };
+    const Case cases[] = {
+        {16128, 3, {0, 2}, "Multiply", "N"},
+        // Over the composite of a CMYK document: the channels follow its four.
+        {16129, 4, {4, 6}, "Pigment", "Y"},
+        {16129, 3, {3, 5}, "Pigment", "Y"},
+        {16129, 7, {0, 2}, "Pigment", "Y"},
+        {16130, 4, {0, 2}, "Multiply", "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.message << " in mode " << c.documentMode);
+        int32_t id = 12;
+        stage.ListenToMessage(c.message, &id);
+        ChannelSelection defaults = Composite(0b1111);
+        defaults.mode = c.documentMode;
+        stage.ApplyParameters(defaults, id);
+        const NColoration& coloration = stage.GetOwnColoration();
+        ASSERT_EQ(coloration.GetItemCount(), 2u) << "the disabled item has no coloration item";
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(ItemInt(coloration, i, "ChannelNo"), c.channels[size_t(i)]);
+            EXPECT_EQ(ItemText(coloration, i, "Method"), c.method);
+            EXPECT_EQ(ItemInt(coloration, i, "Opacity"), 255);
+        }
+        NString copy;
+        coloration.GetString("CopySource", copy);
+        EXPECT_EQ(copy.GetStdString(NString::kEncodingUTF8), c.copySource);
+        if (c.message == 16130) {
+            EXPECT_TRUE(coloration.GetItemAt(0)->GetGradient().IsEqual(stage.GetBlackGradient()));
+        }
+
+        // Display mode 1 asks for the defaults' colour channels in RGB mode.
+        VRect sourceRect{};
+        ChannelSelection sourceSelection{};
+        int32_t sourceMode = 0;
+        double scale = 0, pixels = 0;
+        ASSERT_EQ(stage.DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &scale, &pixels,
+                                       VRect{0, 0, 4, 4}, Composite(1), 3, 1.0, defaults, id),
+                  0);
+        const bool over = c.message == 16129;
+        EXPECT_EQ(sourceMode, over ? 3 : 7);
+        EXPECT_EQ(sourceSelection.mask[kChannelListComposite], over ? 0b1111u : 0u);
+        EXPECT_EQ(sourceSelection.mask[kChannelListAlpha], 0b111u);
+    }
+    // The item's gradient has a stop at each key entry of its ramp.
+    stage.GetState().SetMode(0, 0);
+    stage.ApplyParameters(Composite(0b111), 0);
+    EXPECT_EQ(stage.GetOwnColoration().GetItemAt(0)->GetGradient().GetStops().size(), 2u);
+
+    struct ModeCase
+    {
+        int32_t mode;
+        int32_t composite;
+    };
+    for (const ModeCase& m : {ModeCase{1, 1},
+                              {2, 1},
+                              {10, 1},
+                              {4, 4},
+                              {3, 3},
+                              {5, 3},
+                              {6, 3},
+                              {9, 3},
+                              {11, 3},
+                              {7, 0},
+                              {8, 0},
+                              {12, 0},
+                              {-1, 0}})
+        EXPECT_EQ(CPILayerSepNColoration::CompositeChannelsOfMode(m.mode), m.composite) << m.mode;
+}
+
+TEST_F(SeparationStagesTest, SeparationsRenderThroughTheColorationStage)
+{
+    for (const int32_t items : {1, 0}) {
+        SCOPED_TRACE(::testing::Message() << items << " items");
+        const auto separation = MakeSeparation(items);
+        PatternFilter pattern;
+        InPlaceSourceStage source(m_suite, &m_controller, &pattern);
+        CPILayerSepNColoration stage(m_suite, &m_controller, separation.get(), m_srgb.record);
+        CPILayerFilterCTNR chain(m_suite, &m_controller, nullptr);
+        ASSERT_EQ(chain.AddStage(&source), 0);
+        ASSERT_EQ(chain.AddStage(&stage), 1);
+        const int32_t id = chain.AddView(nullptr, -2);
+        ASSERT_EQ(Render(chain, id, kDocument, Composite(0b111)), 0);
+        EXPECT_EQ(stage.GetOwnColoration().GetItemCount(), size_t(items));
+        EXPECT_FALSE(stage.ViewNeedsRect(id, nullptr));
+        // Where the item's channel holds no ink (255) the paper stays white; the red item's
+        // full ink takes the green and blue away. Without items every pixel is the
+        // coloration filter's background of an empty coloration, whatever the channel holds.
+        const std::vector<uint8_t> ink = Plane(*source.GetViewPort(id), kChannelListAlpha, 0, kDocument);
+        const std::vector<uint8_t> out = Dump(*stage.GetViewPort(id), Composite(0b111), kDocument);
+        const size_t n = ink.size();
+        bool sawInk = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (items == 0) {
+                ASSERT_EQ(out[i], out[0]) << i;
+                ASSERT_EQ(out[n + i], out[n]) << i;
+                ASSERT_EQ(out[2 * n + i], out[2 * n]) << i;
+            } else if (ink[i] == 255) {
+                ASSERT_EQ(out[i], 255) << i;
+                ASSERT_EQ(out[n + i], 255) << i;
+                ASSERT_EQ(out[2 * n + i], 255) << i;
+            } else if (ink[i] == 0) {
+                sawInk = true;
+                EXPECT_GT(out[i], 200) << i;
+                EXPECT_LT(out[n + i], 60) << i;
+            }
+        }
+        EXPECT_EQ(sawInk, items == 1);
+    }
 }
 
 } // namespace
