@@ -56,6 +56,15 @@ int16_t ComponentSpace(int32_t component)
     return -1;
 }
 
+bool SpectrumAxes(int32_t component, int& across, int& down)
+{
+    if (component < 0 || component > 8)
+        return false;
+    across = kFieldLayouts[component].markerX;
+    down = kFieldLayouts[component].markerY;
+    return true;
+}
+
 bool ReadColorMessage(const void* parameter, uint8_t bytes[4], int16_t& space,
                       char (&profile)[kSpectrumProfileLength + 1])
 {

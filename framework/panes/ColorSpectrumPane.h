@@ -61,6 +61,9 @@ protected:
 // The colour space of a picker component: HSB for 0 to 2, RGB for 3 to 5, Lab for 6 to
 // 8; -1 for any other.
 int16_t ComponentSpace(int32_t component);
+// The channels of the component's space that run across and down its field (the ring's
+// x and 255 - y); false for a component outside 0..8.
+bool SpectrumAxes(int32_t component, int& across, int& down);
 // The first record of a colour message as 4 bytes, its space and profile; false when it
 // has no colour.
 bool ReadColorMessage(const void* parameter, uint8_t bytes[4], int16_t& space,

@@ -5,15 +5,21 @@
 #include "framework/host/GlobalDataController.h"
 #include "framework/host/HostSuites.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneText.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 namespace panetest {
 
@@ -224,6 +230,96 @@ int Recorder::Count(int32_t message) const
     for (const auto& [m, value] : heard)
         n += m == message;
     return n;
+}
+
+namespace {
+
+// A step waiting for a modal run that was not open when it was queued.
+struct ModalWaiter
+{
+    wxDialog* before;
+    std::function<void(wxDialog*)> step;
+    int idleRounds;
+};
+
+std::vector<ModalWaiter>& Waiters()
+{
+    static std::vector<ModalWaiter> waiters;
+    return waiters;
+}
+
+// Steps are run from the application's idle event, not from queued calls: a yield inside
+// a click (the dialog manager commits a text being edited) processes every queued call
+// again and again, but sends idle only once, before the run waited for has started.
+void RunWaitingSteps(wxIdleEvent& event)
+{
+    event.Skip();
+    auto& waiters = Waiters();
+    if (waiters.empty())
+        return;
+    wxDialog* dialog = ModalDialog();
+    for (size_t i = 0; i < waiters.size(); ++i) {
+        if (dialog && dialog != waiters[i].before) {
+            const auto step = waiters[i].step;
+            waiters.erase(waiters.begin() + static_cast<std::ptrdiff_t>(i));
+            step(dialog); // may run further modal loops, with idle events of their own
+            break;
+        }
+        if (++waiters[i].idleRounds > 100000) {
+            ADD_FAILURE() << "no modal run started";
+            waiters.erase(waiters.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (!Waiters().empty())
+        event.RequestMore();
+}
+
+} // namespace
+
+wxDialog* ModalDialog()
+{
+    wxDialog* found = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            found = dialog;
+    return found;
+}
+
+void WhenModal(std::function<void(wxDialog*)> step)
+{
+    static bool bound = false;
+    if (!bound) {
+        wxTheApp->Bind(wxEVT_IDLE, &RunWaitingSteps);
+        bound = true;
+    }
+    Waiters().push_back({ModalDialog(), std::move(step), 0});
+}
+
+BaseADMDialog* DialogObjectOf(wxDialog* dialog)
+{
+    return static_cast<BaseADMDialog*>(sADMDialog.GetUserData(dialog));
+}
+
+std::string ItemText(wxDialog* dialog, int32_t id)
+{
+    return GetItemTextUTF8(sADMDialog.GetItem(dialog, id));
+}
+
+void Click(wxDialog* dialog, int32_t id, int eventType)
+{
+    wxControl* item = sADMDialog.GetItem(dialog, id);
+    const wxEventType type = eventType ? wxEventType(eventType) : wxEventType(wxEVT_BUTTON);
+    wxCommandEvent event(type, item->GetId());
+    event.SetEventObject(item);
+    item->GetEventHandler()->ProcessEvent(event);
+}
+
+void Type(wxDialog* dialog, int32_t id, const std::string& text)
+{
+    wxControl* item = sADMDialog.GetItem(dialog, id);
+    SetItemTextUTF8(item, text);
+    Click(dialog, id, wxEVT_TEXT_ENTER);
 }
 
 } // namespace panetest

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,6 +126,26 @@ inline bool IsGray(uint32_t p)
 {
     return Red(p) == Green(p) && Green(p) == Blue(p);
 }
+
+// Modal runs driven by calls queued on the application.
+// The modal dialog of the innermost run, or null.
+wxDialog* ModalDialog();
+// Runs the step once a modal run that was not open when it was asked for has started
+// (from the application's idle event).
+void WhenModal(std::function<void(wxDialog*)> step);
+// The dialog object of a dialog-manager dialog, as the class asked for (or null).
+BaseADMDialog* DialogObjectOf(wxDialog* dialog);
+template <class T> T* DialogObject(wxDialog* dialog)
+{
+    return dynamic_cast<T*>(DialogObjectOf(dialog));
+}
+// An item's text, unmarked.
+std::string ItemText(wxDialog* dialog, int32_t id);
+// A command event of the item (a click by default) as the dialog manager reports it:
+// the dialog's notification for the item.
+void Click(wxDialog* dialog, int32_t id, int eventType = 0);
+// A typed entry: the edit's text, then the entry key.
+void Type(wxDialog* dialog, int32_t id, const std::string& text);
 
 // Records every message it hears.
 class Recorder : public CListener

@@ -55,59 +55,6 @@ TEST(IntToDecimal, WritesTheTerminatorOnlyWhenTheWholeTextFits)
     }
 }
 
-// The modal dialog of the innermost run, or null.
-wxDialog* ModalDialog()
-{
-    wxDialog* found = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-            found = dialog;
-    return found;
-}
-
-// Queued calls may also run inside a click (the dialog manager yields to commit a text
-// being edited), before the run they wait for has started: such a call queues itself
-// again, a bounded number of times.
-void QueueUntilNewModal(wxDialog* before, std::function<void(wxDialog*)> step, int tries)
-{
-    wxTheApp->CallAfter([before, step, tries] {
-        wxDialog* dialog = ModalDialog();
-        if (dialog && dialog != before) {
-            step(dialog);
-            return;
-        }
-        if (tries > 0)
-            QueueUntilNewModal(before, step, tries - 1);
-        else
-            ADD_FAILURE() << "no modal run started";
-    });
-}
-
-// Runs the step once the next modal run has started (a call queued on the application).
-void WhenModal(std::function<void(wxDialog*)> step)
-{
-    QueueUntilNewModal(ModalDialog(), std::move(step), 10000);
-}
-
-template <class T> T* Object(wxDialog* dialog)
-{
-    return dynamic_cast<T*>(static_cast<BaseADMDialog*>(sADMDialog.GetUserData(dialog)));
-}
-
-std::string Text(wxDialog* dialog, int32_t id)
-{
-    return GetItemTextUTF8(sADMDialog.GetItem(dialog, id));
-}
-
-// A click as the dialog manager reports it: the dialog's notification for the item.
-void Click(wxDialog* dialog, int32_t id, wxEventType type = wxEVT_BUTTON)
-{
-    wxControl* item = sADMDialog.GetItem(dialog, id);
-    wxCommandEvent event(type, item->GetId());
-    event.SetEventObject(item);
-    item->GetEventHandler()->ProcessEvent(event);
-}
-
 class SpectrometerDialogs : public DialogTest
 {
 protected:
@@ -167,15 +114,15 @@ TEST_F(SpectrometerDialogs, TripleReadingsCountAverageAndAdvance)
                         {0, {1, 1, 1, 0}, 3},  {0, {2, 2, 2, 0}, 3},  {0, {3, 3, 3, 0}, 3}};
     std::vector<std::string> counters;
     WhenModal([&](wxDialog* dialog) {
-        auto* spot = Object<UPSMeasureSpotSpectrometerDialog>(dialog);
+        auto* spot = DialogObject<UPSMeasureSpotSpectrometerDialog>(dialog);
         ASSERT_NE(spot, nullptr);
         EXPECT_EQ(spot->GetReadingsPerColor(), 3) << "5 readings count as 3";
         EXPECT_EQ(GetSpectrometerDialogOpen(), 1);
         for (int i = 0; i < 3; ++i) {
-            counters.push_back(Text(dialog, 4) + "|" + Text(dialog, 5));
+            counters.push_back(ItemText(dialog, 4) + "|" + ItemText(dialog, 5));
             Click(dialog, 1);
         }
-        counters.push_back(Text(dialog, 4) + "|" + Text(dialog, 5));
+        counters.push_back(ItemText(dialog, 4) + "|" + ItemText(dialog, 5));
         // The instrument's button takes the next readings at the poll.
         instrument.buttonPresses = 3;
         for (int i = 0; i < 3; ++i)
@@ -199,14 +146,14 @@ TEST_F(SpectrometerDialogs, StatusLineShowsWhatWentWrongAndFailedReadingsAreTake
     instrument.spots = {{-7, {}, 3}, {-8, {}, 3}, {0, {50, 0, 0, 0}, 3}, {0, {50, 0, 0, 0}, 3}};
     std::vector<std::string> seen;
     WhenModal([&](wxDialog* dialog) {
-        EXPECT_EQ(Text(dialog, 5), "") << "one colour: no colour counter";
+        EXPECT_EQ(ItemText(dialog, 5), "") << "one colour: no colour counter";
         for (int i = 0; i < 3; ++i) {
             Click(dialog, 1);
-            seen.push_back(Text(dialog, 6) + "|" + Text(dialog, 4) + "|" + Text(dialog, 5));
+            seen.push_back(ItemText(dialog, 6) + "|" + ItemText(dialog, 4) + "|" + ItemText(dialog, 5));
         }
         // A conversion with no converter fails: the colour is stored as read, the run goes
         // on, and a further reading has nowhere to go.
-        auto* spot = Object<UPSMeasureSpotSpectrometerDialog>(dialog);
+        auto* spot = DialogObject<UPSMeasureSpotSpectrometerDialog>(dialog);
         EXPECT_EQ(spot->GetColorIndex(), 1);
         const size_t asked = instrument.spotTypes.size();
         Click(dialog, 1);
@@ -233,9 +180,9 @@ TEST_F(SpectrometerDialogs, StripsOfTooFewColoursDoNotCountAndCancelIsReportedTo
     WhenModal([&](wxDialog* dialog) {
         EXPECT_FALSE(StTestAbort());
         Click(dialog, 1);
-        seen.push_back(Text(dialog, 6) + "|" + Text(dialog, 4) + "|" + Text(dialog, 5));
+        seen.push_back(ItemText(dialog, 6) + "|" + ItemText(dialog, 4) + "|" + ItemText(dialog, 5));
         Click(dialog, 1);
-        seen.push_back(Text(dialog, 6) + "|" + Text(dialog, 4) + "|" + Text(dialog, 5));
+        seen.push_back(ItemText(dialog, 6) + "|" + ItemText(dialog, 4) + "|" + ItemText(dialog, 5));
         Click(dialog, 2);
         EXPECT_TRUE(StTestAbort()) << "the installed tester reports the cancel";
     });
@@ -285,7 +232,7 @@ TEST_F(SpectrometerDialogs, CalibrationEndsWhenTheInstrumentCalibratesAndStaysOp
         instrument.buttonPresses = 3;
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(UPSCalibrateSpectrometerDialog::TimerProc(dialog, nullptr), 1);
-            seen.push_back(Text(dialog, 6));
+            seen.push_back(ItemText(dialog, 6));
         }
         EXPECT_EQ(UPSCalibrateSpectrometerDialog::TimerProc(dialog, nullptr), 0);
     });
@@ -317,10 +264,12 @@ TEST_F(SpectrometerDialogs, ConfigurationRunsTheSpotReadingsInsideItsOwnRun)
         int32_t readings = 0, open = 0;
         WhenModal([&](wxDialog* config) {
             WhenModal([&](wxDialog* spot) {
-                readings = Object<UPSMeasureSpotSpectrometerDialog>(spot)->GetReadingsPerColor();
+                readings = DialogObject<UPSMeasureSpotSpectrometerDialog>(spot)->GetReadingsPerColor();
                 open = GetSpectrometerDialogOpen();
                 Click(spot, 2);
             });
+            // With a text focused the click yields (to commit it) before the spot run starts.
+            sADMDialog.GetItem(config, 7)->SetFocus();
             Click(config, 1);
         });
         EXPECT_EQ(ConfigureSpotMeasurement(TestPlugin(), colors, 32, 1, 3, c.mode), kSpectrometerCancelled);
