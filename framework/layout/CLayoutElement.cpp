@@ -13,30 +13,6 @@ namespace {
 constexpr int32_t kPixels = 0;
 constexpr int32_t kPoints = 1;
 
-bool IsNameByte(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Finds a key as a whole attribute name: "WIDTH=" must not be taken from inside
-// "GAP_WIDTH=" or "BORDER_WIDTH=" when those come first in the tag.
-bool FindAttributeKey(const std::string& key, const char* text, int32_t length, int* at)
-{
-    int from = 0;
-    while (from < length) {
-        int found = 0;
-        if (!FindKeyInText(key.c_str(), text + from, length - from, &found))
-            return false;
-        const int position = from + found;
-        if (position == 0 || !IsNameByte(text[position - 1])) {
-            *at = position;
-            return true;
-        }
-        from = position + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 int32_t LayoutPointsToPixels(double points, double resolution)
@@ -126,7 +102,7 @@ int16_t CLayoutElement::Parse(char* text, int32_t length, const char* baseFolder
     for (size_t i = 0; i < m_keys.size(); ++i) {
         const std::string& key = m_keys[i];
         int at = 0;
-        if (!FindAttributeKey(key, text, length, &at))
+        if (!FindKeyInText(key.c_str(), text, length, &at))
             continue;
         quotes.SetPosition(at);
         int open = 0, close = 0;

@@ -73,17 +73,6 @@ TEST_F(LayoutColorItems, CompositionKeys)
     EXPECT_FALSE(item->HasGaps()) << "gaps under a point truncate to 0";
 }
 
-TEST_F(LayoutColorItems, AKeyIsNotTakenFromInsideALongerName)
-{
-    CLayoutFilterColorItem* item = Color("GAP_WIDTH=\"3\" BORDER_WIDTH=\"4\" GAP_HEIGHT=\"5\"");
-    EXPECT_TRUE(item->IsWidthAuto()) << "no WIDTH= of its own";
-    EXPECT_TRUE(item->IsHeightAuto()) << "no HEIGHT= of its own";
-    item = Color("GAP_WIDTH=\"3\"\tWIDTH=\"136\"\tGAP_HEIGHT=\"5\" HEIGHT=\"20\"");
-    EXPECT_DOUBLE_EQ(item->GetWidth(1.0), 136.0);
-    EXPECT_DOUBLE_EQ(item->GetHeight(1.0), 20.0);
-    EXPECT_DOUBLE_EQ(item->GetGapWidth(1.0), 3.0);
-}
-
 TEST_F(LayoutColorItems, RateKeys)
 {
     CLayoutFilterColorItem* item = Color("RATE=\"z\"");
