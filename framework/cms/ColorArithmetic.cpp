@@ -151,14 +151,22 @@ void HSVFloatToRGB(double h, double s, double v, uint8_t rgb[3])
         rgb[i] = static_cast<uint8_t>(std::lround(out[i] * 255));
 }
 
+void HSLToRGBUnit(double h, double s, double l, double rgb[3])
+{
+    const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
+    const double m1 = 2 * l - m2;
+    rgb[0] = HueToValue(m1, m2, h + 1.0 / 3.0);
+    rgb[1] = HueToValue(m1, m2, h);
+    rgb[2] = HueToValue(m1, m2, h - 1.0 / 3.0);
+}
+
 void HSLToRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t& r, uint8_t& g, uint8_t& b)
 {
-    const double L = l / 255.0, S = s / 255.0, H = h / 255.0;
-    const double m2 = L <= 0.5 ? L * (1 + S) : L + S - L * S;
-    const double m1 = 2 * L - m2;
-    r = LowByte(HueToValue(m1, m2, H + 1.0 / 3.0) * 255);
-    g = LowByte(HueToValue(m1, m2, H) * 255);
-    b = LowByte(HueToValue(m1, m2, H - 1.0 / 3.0) * 255);
+    double rgb[3];
+    HSLToRGBUnit(h / 255.0, s / 255.0, l / 255.0, rgb);
+    r = LowByte(rgb[0] * 255);
+    g = LowByte(rgb[1] * 255);
+    b = LowByte(rgb[2] * 255);
 }
 
 void RGBToXYZ(uint8_t r, uint8_t g, uint8_t b, double& x, double& y, double& z)

@@ -31,6 +31,9 @@ void HSVByteToRGB(uint8_t h, uint8_t s, uint8_t v, uint8_t& r, uint8_t& g, uint8
 // from zero; a hue of 1 is hue 0.
 void HSVFloatToRGB(double h, double s, double v, uint8_t rgb[3]);
 // RGBToHSB and RGBToHSL8 live in libs/color/HueArithmetic.h.
+// HSL components 0..1 to RGB components 0..1 (the hue-to-RGB ramp at h + 1/3, h and
+// h - 1/3), before any rounding.
+void HSLToRGBUnit(double h, double s, double l, double rgb[3]);
 // HSL bytes to RGB bytes in doubles, rounded.
 void HSLToRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t& r, uint8_t& g, uint8_t& b);
 // sRGB bytes to XYZ on the scale 100 (IEC 61966-2-1).

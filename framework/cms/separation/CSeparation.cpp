@@ -28,22 +28,6 @@ namespace {
 constexpr int32_t kReserved = 991;
 constexpr int32_t kHueReach = 42;
 
-// A curve sampled into its table, then rebuilt from the table by the preset of
-// table edits when the curve is edited through its table (mode 1).
-void SampleThenRebuild(CCurveBezier& curve, int32_t tablePreset)
-{
-    int32_t samples[256];
-    SampleCurve(curve, 256, 100, samples);
-    if (curve.GetMode() == 1)
-        curve.SetPreset(tablePreset, CurvePresetParameters{});
-}
-
-void ApplyPreset(CCurveBezier& curve, int32_t preset, const CurvePresetParameters& p, int32_t tablePreset)
-{
-    curve.SetPreset(preset, p);
-    SampleThenRebuild(curve, tablePreset);
-}
-
 // A lock held while a handle's bytes are read or written.
 class HandleBytes
 {
@@ -434,18 +418,18 @@ void CSeparation::AutoAdjustFilters(int32_t tolerance)
             if (type == CSepFilterHSL::kType) {
                 auto* hsl = static_cast<CSepFilterHSL*>(filter);
                 item->SetContrast(l);
-                ApplyPreset(*hsl->GetHueCurve(), same ? 1 : 4, window, 5);
+                ApplyCurvePreset(*hsl->GetHueCurve(), same ? 1 : 4, window, 5);
                 if (different)
-                    ApplyPreset(*hsl->GetLightCurve(), 5,
+                    ApplyCurvePreset(*hsl->GetLightCurve(), 5,
                                 CurvePresetParameters{l, l - 1, l + 1, l - 1, l + 1}, 6);
             } else if (type == CSepFilterK::kType) {
                 auto* black = static_cast<CSepFilterK*>(filter);
                 const int32_t k = l > 0 ? 255 : 5;
-                ApplyPreset(*black->GetLightCurve(), 5, CurvePresetParameters{0, 0, k, 0, k}, 6);
-                ApplyPreset(*black->GetSaturationCurve(), 5, CurvePresetParameters{0, 0, 5, 0, 5}, 6);
+                ApplyCurvePreset(*black->GetLightCurve(), 5, CurvePresetParameters{0, 0, k, 0, k}, 6);
+                ApplyCurvePreset(*black->GetSaturationCurve(), 5, CurvePresetParameters{0, 0, 5, 0, 5}, 6);
             } else if (type == CSepFilterW::kType) {
                 auto* white = static_cast<CSepFilterW*>(filter);
-                ApplyPreset(*white->GetLightCurve(), 5, CurvePresetParameters{255, 250, 255, 250, 255}, 6);
+                ApplyCurvePreset(*white->GetLightCurve(), 5, CurvePresetParameters{255, 250, 255, 250, 255}, 6);
             }
         }
     }

@@ -20,6 +20,16 @@ void SampleCurve(CCurveBezier& curve, int32_t positionMax, int32_t valueMax, int
         samples[i] = out[i].h;
 }
 
+void ApplyCurvePreset(CCurveBezier& curve, int32_t preset, const CurvePresetParameters& parameters,
+                      int32_t tablePreset)
+{
+    curve.SetPreset(preset, parameters);
+    int32_t samples[256];
+    SampleCurve(curve, 256, 100, samples);
+    if (curve.GetMode() == 1)
+        curve.SetPreset(tablePreset, CurvePresetParameters{});
+}
+
 void PercentTable(const int32_t samples[256], bool inverted, uint8_t table[256])
 {
     for (int32_t i = 0; i < 256; ++i) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class CCurveBezier;
+struct CurvePresetParameters;
 
 // The 8-bit scaled product of two channel values, with an arithmetic shift.
 inline int32_t Scale255(int32_t x, int32_t y)
@@ -36,6 +37,10 @@ int32_t PercentToAmount(int32_t percent);
 // value clamped to valueMax); positions the curve leaves out read 0. Also
 // refreshes the curve's own table.
 void SampleCurve(CCurveBezier& curve, int32_t positionMax, int32_t valueMax, int32_t samples[256]);
+// Shapes a curve by a preset, samples it into its table and, when the curve is
+// edited through its table (mode 1), rebuilds it from the table by tablePreset.
+void ApplyCurvePreset(CCurveBezier& curve, int32_t preset, const CurvePresetParameters& parameters,
+                      int32_t tablePreset);
 // table[i] = round(clamp(samples[i], 0, 100) x 2.55), and the same subtracted
 // from 255 when inverted.
 void PercentTable(const int32_t samples[256], bool inverted, uint8_t table[256]);

@@ -1,0 +1,84 @@
+#include "plugins/kalidor/SepItemValues.h"
+
+#include "framework/cms/ColorArithmetic.h"
+#include "framework/panes/ColorSpec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Half away from zero of a / b for b > 0.
+int32_t RoundedQuotient(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
+}
+
+uint8_t ClampByte(int64_t v)
+{
+    return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+}
+
+} // namespace
+
+int32_t ContrastToLevel(int32_t contrast)
+{
+    return 255 - RoundedQuotient(int64_t(contrast) * 255, 100);
+}
+
+int32_t LevelToContrast(int32_t level)
+{
+    return 100 - RoundedQuotient(int64_t(level) * 100, 255);
+}
+
+bool PickedColorToBytes(const ColorSpec& spec, uint8_t bytes[4])
+{
+    if (!spec.data)
+        return false;
+    if (spec.kind < kColorSpecDepth || spec.depth == 8) {
+        std::memcpy(bytes, spec.data, 4);
+        return true;
+    }
+    if (spec.depth == 16) {
+        const auto* v = static_cast<const uint16_t*>(spec.data);
+        switch (spec.space) {
+        case 1: // HSB: the hue onto the 8-bit circle, the others by their high bytes
+            bytes[0] = static_cast<uint8_t>(uint32_t(v[0]) * 255 / 65535);
+            bytes[1] = static_cast<uint8_t>(v[1] >> 8);
+            bytes[2] = static_cast<uint8_t>(v[2] >> 8);
+            bytes[3] = static_cast<uint8_t>(v[3] >> 8);
+            return true;
+        case 3: { // Lab in hundredths, a and b signed
+            const auto* s = static_cast<const int16_t*>(spec.data);
+            bytes[0] = ClampByte(int64_t(s[0]) * 255 / 10000);
+            bytes[1] = ClampByte((int64_t(s[1]) + 12800) / 100);
+            bytes[2] = ClampByte((int64_t(s[2]) + 12800) / 100);
+            bytes[3] = 0;
+            return true;
+        }
+        case 4: { // grey as the ink's lightness in hundredths
+            const auto* s = static_cast<const int16_t*>(spec.data);
+            bytes[0] = ClampByte(255 - int64_t(s[0]) * 255 / 10000);
+            bytes[1] = bytes[2] = bytes[3] = 0;
+            return true;
+        }
+        default:
+            for (int32_t i = 0; i < 4; ++i)
+                bytes[i] = static_cast<uint8_t>(v[i] >> 8);
+            return true;
+        }
+    }
+    if (spec.depth == 32) {
+        float c[4];
+        std::memcpy(c, spec.data, sizeof c);
+        ColorFloatToBytes(c, bytes, spec.space);
+        return true;
+    }
+    return false;
+}
+
+const char* PickedColorProfileName(const ColorSpec& spec)
+{
+    return std::memchr(spec.profileName, 0, sizeof spec.profileName) ? spec.profileName : "";
+}

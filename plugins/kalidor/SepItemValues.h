@@ -1,0 +1,24 @@
+#pragma once
+// Small conversions of the separation editor that several dialogs and panes share.
+
+#include <cstdint>
+
+struct ColorSpec;
+
+// The item level of a contrast in per cent: 255 - round(contrast x 255 / 100), halves
+// away from zero (100 gives 0, 1 gives 252).
+int32_t ContrastToLevel(int32_t contrast);
+// The contrast in per cent of an item level: 100 - round(level x 100 / 255), halves
+// away from zero.
+int32_t LevelToContrast(int32_t level);
+
+// A picked colour as four 8-bit bytes of its colour type. Records with fewer than four
+// entries or of depth 8: their first four bytes. Depth 16: RGB, CMYK, HSL and XYZ keep
+// the high byte of each component; HSB takes its hue as v x 255 / 65535 (the 8-bit hue
+// circle) and the high bytes of the others; Lab gives L x 255 / 10000 and (a + 12800) /
+// 100, (b + 12800) / 100 from hundredths; grey gives 255 - L x 255 / 10000. Depth 32:
+// ColorFloatToBytes. False (bytes untouched) without data or for another depth.
+bool PickedColorToBytes(const ColorSpec& spec, uint8_t bytes[4]);
+// The record's profile name, or an empty text when the name does not end inside its
+// 256 bytes.
+const char* PickedColorProfileName(const ColorSpec& spec);

@@ -1,0 +1,96 @@
+#include "plugins/kalidor/SepItemValues.h"
+
+#include "framework/cms/ColorArithmetic.h"
+#include "framework/panes/ColorSpec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(ContrastLevel, EndsTiesAndBack)
+{
+    struct Case
+    {
+        int contrast, level;
+    };
+    // 2 x 255 / 100 = 5.1; 50 -> 127.5 rounds away to 128; 1 -> 2.55 -> 3.
+    const Case toLevel[] = {{100, 0}, {1, 252}, {0, 255}, {50, 127}, {2, 250}};
+    for (const Case& c : toLevel)
+        EXPECT_EQ(ContrastToLevel(c.contrast), c.level) << c.contrast;
+    // 255 -> 0; 0 -> 100; 51 x 100 / 255 = 20; 127.5 is no level, but 1.275 x ... :
+    // level 128 -> 50.196 -> 50; level 127 -> 49.8 -> 50; level 1 -> 0.39 -> 0.
+    const Case toContrast[] = {{0, 255}, {100, 0}, {80, 51}, {50, 128}, {50, 127}, {100, 1}};
+    for (const Case& c : toContrast)
+        EXPECT_EQ(LevelToContrast(c.level), c.contrast) << c.level;
+    for (int contrast = 1; contrast <= 100; ++contrast)
+        EXPECT_EQ(LevelToContrast(ContrastToLevel(contrast)), contrast);
+}
+
+ColorSpec Spec(int16_t space, int16_t depth, void* data)
+{
+    ColorSpec s;
+    s.kind = kColorSpecDepth;
+    s.space = space;
+    s.depth = depth;
+    s.data = data;
+    return s;
+}
+
+std::vector<int> Bytes(const ColorSpec& spec)
+{
+    uint8_t b[4] = {9, 9, 9, 9};
+    EXPECT_TRUE(PickedColorToBytes(spec, b));
+    return {b[0], b[1], b[2], b[3]};
+}
+
+TEST(PickedColor, DepthsAndSpaces)
+{
+    uint8_t eight[4] = {1, 2, 3, 4};
+    EXPECT_EQ(Bytes(Spec(0, 8, eight)), (std::vector<int>{1, 2, 3, 4}));
+    ColorSpec bytesKind = Spec(0, 16, eight);
+    bytesKind.kind = kColorSpecBytesWithInks;
+    EXPECT_EQ(Bytes(bytesKind), (std::vector<int>{1, 2, 3, 4}));
+
+    uint16_t rgb[4] = {0xFFFF, 0x80FF, 0x00FF, 0x1234};
+    EXPECT_EQ(Bytes(Spec(0, 16, rgb)), (std::vector<int>{255, 128, 0, 0x12}));
+    EXPECT_EQ(Bytes(Spec(2, 16, rgb)), (std::vector<int>{255, 128, 0, 0x12}));
+
+    int16_t lab[4] = {10000, -12800, 12700, 0};
+    EXPECT_EQ(Bytes(Spec(3, 16, lab)), (std::vector<int>{255, 0, 255, 0}));
+    int16_t grey[4] = {10000, 0, 0, 0};
+    EXPECT_EQ(Bytes(Spec(4, 16, grey))[0], 0);
+    grey[0] = 0;
+    EXPECT_EQ(Bytes(Spec(4, 16, grey))[0], 255);
+
+    // HSB: a hue above 255 degrees stays on the 8-bit circle.
+    uint16_t hsb[4] = {uint16_t(300 * 65535 / 360), 0xFF00, 0x8000, 0};
+    EXPECT_EQ(Bytes(Spec(1, 16, hsb)), (std::vector<int>{212, 255, 128, 0}));
+    uint16_t fullHue[4] = {65535, 0, 0, 0};
+    EXPECT_EQ(Bytes(Spec(1, 16, fullHue))[0], 255);
+
+    float f[4] = {1.0f, 0.5f, 0.0f, 0.0f};
+    uint8_t expected[4] = {};
+    ColorFloatToBytes(f, expected, 0);
+    EXPECT_EQ(Bytes(Spec(0, 32, f)), (std::vector<int>{expected[0], expected[1], expected[2], 9}));
+
+    uint8_t untouched[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(PickedColorToBytes(Spec(0, 12, rgb), untouched));
+    EXPECT_FALSE(PickedColorToBytes(Spec(0, 8, nullptr), untouched));
+    EXPECT_EQ(untouched[0], 7);
+}
+
+TEST(PickedColor, ProfileNameMustEndInsideItsField)
+{
+    ColorSpec spec;
+    std::strcpy(spec.profileName, "sRGB");
+    EXPECT_STREQ(PickedColorProfileName(spec), "sRGB");
+    std::memset(spec.profileName, 'x', sizeof spec.profileName);
+    EXPECT_STREQ(PickedColorProfileName(spec), "");
+    spec.profileName[255] = 0;
+    EXPECT_EQ(std::strlen(PickedColorProfileName(spec)), 255u);
+}
+
+} // namespace
