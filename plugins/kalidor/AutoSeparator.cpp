@@ -311,7 +311,8 @@ int32_t AutoSeparator::Separate(int32_t tolerance, std::vector<AutoSepCluster>& 
             int32_t lightCount = FindPeaks(satRun.lightness, false, lights);
             // The bands are judged on the lightness of the whole hue band.
             lightCount = MergePeaks(bandRun.lightness, lights, lightCount, threshold, kPeakLightness);
-            lightCount = MergeClosePeaks(bandRun.lightness, lights, lightCount, threshold, kPeakLightness, 16);
+            lightCount =
+                MergeClosePeaks(bandRun.lightness, lights, lightCount, threshold, kPeakLightness, 16);
             lightCount = LimitPeaks(bandRun.lightness, lights, lightCount, intensities, kPeakLightness,
                                     BandDistance(lights, lightCount, intensities));
 
@@ -375,7 +376,8 @@ void AutoSeparator::BuildAutoSeparations(const std::vector<AutoSepCluster>& clus
     }
 }
 
-void AutoSeparator::ShapeFilter(CSeparationItem* item, CSeparationFilter* filter, const AutoSepCluster& c) const
+void AutoSeparator::ShapeFilter(CSeparationItem* item, CSeparationFilter* filter,
+                                const AutoSepCluster& c) const
 {
     const CurvePresetParameters light{c.lightness.peak, c.lightness.start, PlusOneBelow255(c.lightness.end),
                                       c.previousLightness.start, PlusOneBelow255(c.nextLightness.end)};
@@ -402,14 +404,15 @@ void AutoSeparator::ShapeFilter(CSeparationItem* item, CSeparationFilter* filter
             else
                 previous -= 255;
         }
-        ApplyCurvePreset(*hsl->GetHueCurve(), 4, CurvePresetParameters{c.hue.peak, start, end, previous, next},
-                         5);
+        ApplyCurvePreset(*hsl->GetHueCurve(), 4,
+                         CurvePresetParameters{c.hue.peak, start, end, previous, next}, 5);
         ApplyCurvePreset(*hsl->GetLightCurve(), 5, light, 6);
         ApplyCurvePreset(*hsl->GetSaturationCurve(), 5, saturation, 6);
         if (!item->IsPlainInk()) {
             const int32_t x = m_options.overprint ? c.previousLightness.end : c.previousLightness.peak;
             ApplyCurvePreset(*hsl->GetLevelCurve(), 2,
-                             CurvePresetParameters{std::max(247 - c.lightness.end, 0), std::max(247 - x, 0)}, 6);
+                             CurvePresetParameters{std::max(247 - c.lightness.end, 0), std::max(247 - x, 0)},
+                             6);
         }
         break;
     }
@@ -498,9 +501,9 @@ int32_t AutoSeparator::AddPaletteSeparations(const uint8_t* red, const uint8_t* 
         CSeparationItem* item = NewAutoItemFromRGB(r, g, b);
         if (!item)
             return kOutOfMemory;
-        item->SetName((m_names.autoPrefix + "-" + std::to_string(r) + "," + std::to_string(g) + "," +
-                       std::to_string(b))
-                          .c_str());
+        item->SetName(
+            (m_names.autoPrefix + "-" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b))
+                .c_str());
         item->SetPlainInk(true);
         auto* filter = static_cast<CSepFilterColorIndexed*>(AddIndexedFilter(item));
         CColorIndexed* chosen = filter ? filter->GetSelectedColors() : nullptr;

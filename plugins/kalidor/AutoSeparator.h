@@ -80,7 +80,8 @@ public:
     // Plain-ink mode: 0, or -108 when an item, filter or colour cannot be made (also
     // at 31 items); the items made before stay.
     // The palette: count entries of the red, green and blue tables (256 each).
-    int32_t AddPaletteSeparations(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t count);
+    int32_t AddPaletteSeparations(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                                  int32_t count);
     void RebuildSeparations();
 
     // The clusters' items, in order, until the separation holds 31.

@@ -86,7 +86,8 @@ int32_t ChainHistogramRun::RunHistogram(const MaskedHistogramRequest& request, T
         ChannelSelection asked = EmptyChannelSelection();
         asked.mask[kChannelListComposite] = InheritMask;
         bool changed = false, computed = false;
-        if (int16_t e = m_chain.PullPixels(area, area, asked, m_pixels.mode, scale, &m_pixels, 8, &changed, m_run))
+        if (int16_t e =
+                m_chain.PullPixels(area, area, asked, m_pixels.mode, scale, &m_pixels, 8, &changed, m_run))
             return e;
         if (int16_t e = m_chain.ProcessViewRect(nullptr, area, &m_pixels, &computed, nullptr, nullptr, m_run))
             return e;

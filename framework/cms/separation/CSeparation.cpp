@@ -421,7 +421,7 @@ void CSeparation::AutoAdjustFilters(int32_t tolerance)
                 ApplyCurvePreset(*hsl->GetHueCurve(), same ? 1 : 4, window, 5);
                 if (different)
                     ApplyCurvePreset(*hsl->GetLightCurve(), 5,
-                                CurvePresetParameters{l, l - 1, l + 1, l - 1, l + 1}, 6);
+                                     CurvePresetParameters{l, l - 1, l + 1, l - 1, l + 1}, 6);
             } else if (type == CSepFilterK::kType) {
                 auto* black = static_cast<CSepFilterK*>(filter);
                 const int32_t k = l > 0 ? 255 : 5;
@@ -429,7 +429,8 @@ void CSeparation::AutoAdjustFilters(int32_t tolerance)
                 ApplyCurvePreset(*black->GetSaturationCurve(), 5, CurvePresetParameters{0, 0, 5, 0, 5}, 6);
             } else if (type == CSepFilterW::kType) {
                 auto* white = static_cast<CSepFilterW*>(filter);
-                ApplyCurvePreset(*white->GetLightCurve(), 5, CurvePresetParameters{255, 250, 255, 250, 255}, 6);
+                ApplyCurvePreset(*white->GetLightCurve(), 5, CurvePresetParameters{255, 250, 255, 250, 255},
+                                 6);
             }
         }
     }

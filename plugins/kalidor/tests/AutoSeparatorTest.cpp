@@ -129,7 +129,10 @@ struct Fixture
             names.push_back(separation.GetSepItem(i)->Name());
         return names;
     }
-    uint32_t FilterKind(int32_t item) const { return separation.GetSepItem(item)->GetFilter(0)->GetFilterType(); }
+    uint32_t FilterKind(int32_t item) const
+    {
+        return separation.GetSepItem(item)->GetFilter(0)->GetFilterType();
+    }
 
     CNewDataController controller;
     FakeRun run;
@@ -140,15 +143,16 @@ struct Fixture
 // Black (L 2), white (L 253) and two chromatic areas; 100 x 100 pixels in all.
 std::vector<Area> FourAreas()
 {
-    return {{0, 0, 2, 2, 3000}, {0, 0, 253, 253, 2000}, {20, 200, 128, 220, 2500}, {170, 200, 100, 180, 2500}};
+    return {
+        {0, 0, 2, 2, 3000}, {0, 0, 253, 253, 2000}, {20, 200, 128, 220, 2500}, {170, 200, 100, 180, 2500}};
 }
 
 TEST(AutoSeparate, BlackWhiteAndOneItemPerColourArea)
 {
     Fixture f(FourAreas());
     ASSERT_EQ(f.separator.AutoSeparate(2), 0);
-    EXPECT_EQ(f.ItemNames(),
-              (std::vector<std::string>{"Auto-Black 33%", "Auto-White 22%", "Auto-20-197 25%", "Auto-170-197 25%"}));
+    EXPECT_EQ(f.ItemNames(), (std::vector<std::string>{"Auto-Black 33%", "Auto-White 22%", "Auto-20-197 25%",
+                                                       "Auto-170-197 25%"}));
     EXPECT_EQ(f.FilterKind(0), CSepFilterK::kType);
     EXPECT_EQ(f.FilterKind(1), CSepFilterW::kType);
     EXPECT_EQ(f.FilterKind(2), CSepFilterHSL::kType);
@@ -199,7 +203,8 @@ TEST(AutoSeparate, WhiteAndBlackNeedTwoLightnessPeaks)
         Fixture f(FourAreas());
         f.separator.Options().separateWhite = 0;
         ASSERT_EQ(f.separator.AutoSeparate(2), 0);
-        EXPECT_EQ(f.ItemNames(), (std::vector<std::string>{"Auto-Black 33%", "Auto-20-197 25%", "Auto-170-197 25%"}));
+        EXPECT_EQ(f.ItemNames(),
+                  (std::vector<std::string>{"Auto-Black 33%", "Auto-20-197 25%", "Auto-170-197 25%"}));
         EXPECT_EQ(f.run.requests[0].lightnessUpper, 255);
     }
     {
@@ -228,7 +233,8 @@ TEST(AutoSeparate, EmptyAndSingleColourImagesGiveNoItems)
 
 TEST(AutoSeparate, GreyClusterFromLowSaturation)
 {
-    Fixture f({{0, 0, 2, 2, 3000}, {0, 0, 253, 253, 2000}, {40, 1, 128, 128, 2000}, {170, 200, 100, 180, 3000}});
+    Fixture f(
+        {{0, 0, 2, 2, 3000}, {0, 0, 253, 253, 2000}, {40, 1, 128, 128, 2000}, {170, 200, 100, 180, 3000}});
     ASSERT_EQ(f.separator.AutoSeparate(2), 0);
     const std::vector<std::string> names = f.ItemNames();
     ASSERT_GE(names.size(), 3u);
@@ -284,10 +290,10 @@ TEST(AutoSeparate, RunErrorsEndBeforeAnyItem)
         int expected;
     };
     const Case cases[] = {
-        {1, -43, false, true, -43},    // the run over all hues
+        {1, -43, false, true, -43},     // the run over all hues
         {4, 20304, false, true, 20304}, // a later run
-        {3, 0, true, true, -108},      // an exception
-        {-1, 0, false, false, -108},   // no run reserved
+        {3, 0, true, true, -108},       // an exception
+        {-1, 0, false, false, -108},    // no run reserved
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failAt);
@@ -320,7 +326,9 @@ TEST(BuildAutoSeparations, SharesLimitAndCurves)
         int count;
         const char* name;
     };
-    const ShareCase shares[] = {{1, "Auto-30-170 1%"}, {6993, "Auto-30-170 1%"}, {6994, "Auto-30-170 2%"},
+    const ShareCase shares[] = {{1, "Auto-30-170 1%"},
+                                {6993, "Auto-30-170 1%"},
+                                {6994, "Auto-30-170 2%"},
                                 {699392, "Auto-30-170 100%"}};
     std::vector<AutoSepCluster> clusters;
     for (const ShareCase& s : shares) {
@@ -377,13 +385,14 @@ TEST(AutoItemColor, CentreColours)
         int r, g, b;
     };
     const Case cases[] = {
-        {0, 0, 128, 128, 128, 128}, {0, 255, 128, 255, 1, 1},   {85, 255, 128, 1, 255, 1},
+        {0, 0, 128, 128, 128, 128}, {0, 255, 128, 255, 1, 1},     {85, 255, 128, 1, 255, 1},
         {170, 255, 128, 1, 1, 255}, {0, 255, 255, 255, 255, 255}, {0, 255, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         uint8_t rgb[3];
         AutoItemColor(c.h, c.s, c.l, rgb);
-        EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{c.r, c.g, c.b})) << c.h << "," << c.s << "," << c.l;
+        EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{c.r, c.g, c.b}))
+            << c.h << "," << c.s << "," << c.l;
     }
 }
 

@@ -1,6 +1,7 @@
 // The automatic separation over a document of the host: the masked histogram run as a
 // chain that reads the document through the channel-pixels helper, and AutoSeparate on
 // top of it with the list's default options.
+#include "plugins/kalidor/ChainHistogramRun.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/AutomationWXPlugin.h"
@@ -10,7 +11,6 @@
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 #include "plugins/kalidor/AutoSeparator.h"
-#include "plugins/kalidor/ChainHistogramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,7 @@ struct Stripe
     int32_t columns;
     std::array<uint8_t, 3> rgb;
 };
-const Stripe kStripes[] = {
-    {20, {3, 3, 3}}, {10, {252, 252, 252}}, {15, {200, 40, 40}}, {15, {40, 60, 200}}};
+const Stripe kStripes[] = {{20, {3, 3, 3}}, {10, {252, 252, 252}}, {15, {200, 40, 40}}, {15, {40, 60, 200}}};
 constexpr int32_t kWidth = 60;
 constexpr int32_t kHeight = 40;
 // The document is analysed at 40 x 27: a stripe of 15 columns is 10 x 27 pixels there.
