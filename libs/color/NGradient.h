@@ -149,9 +149,10 @@ public:
     int GetTable16(void* table);
     int GetTableFloat(void* table);
     // The tables as the colour pickers show them: a CMYK ramp inverted into the host's
-    // convention (255 - v, 1 - v; 255 is no ink). A ramp of 65,536 levels is read
+    // convention (255 - v, 65535 - v, 1 - v; the maximum is no ink). A ramp of 65,536 levels is read
     // through a 256-level copy, so this gradient keeps its levels.
     int GetPreviewTable8(void* table);
+    int GetPreviewTable16(void* table);
     int GetPreviewTableFloat(void* table);
     int FillValuesHSB(void* buffer, double weight);
     int FillValuesLCH(void* buffer, double weight);

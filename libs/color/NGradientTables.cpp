@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -262,7 +263,8 @@ template <typename T> int ReadPreviewTable(NGradient& ramp, void* table, int (NG
     if (result == 0 && ramp.GetSpace() == kSpaceCMYK) {
         T* entries = static_cast<T*>(table);
         for (int i = 0; i < 256 * 4; ++i)
-            entries[i] = static_cast<T>(std::is_same_v<T, float> ? 1.0f - entries[i] : 255 - entries[i]);
+            entries[i] = static_cast<T>(
+                std::is_same_v<T, float> ? 1.0f - entries[i] : std::numeric_limits<T>::max() - entries[i]);
     }
     return result;
 }
@@ -272,6 +274,11 @@ template <typename T> int ReadPreviewTable(NGradient& ramp, void* table, int (NG
 int NGradient::GetPreviewTable8(void* table)
 {
     return ReadPreviewTable<uint8_t>(*this, table, &NGradient::GetTable8);
+}
+
+int NGradient::GetPreviewTable16(void* table)
+{
+    return ReadPreviewTable<uint16_t>(*this, table, &NGradient::GetTable16);
 }
 
 int NGradient::GetPreviewTableFloat(void* table)

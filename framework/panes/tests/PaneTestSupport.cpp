@@ -322,6 +322,35 @@ void Type(wxDialog* dialog, int32_t id, const std::string& text)
     Click(dialog, id, wxEVT_TEXT_ENTER);
 }
 
+void MouseAt(wxControl* item, int eventType, int32_t x, int32_t y)
+{
+    const wxEventType type = wxEventType(eventType);
+    wxMouseEvent event(type);
+    event.SetEventObject(item);
+    event.SetId(item->GetId());
+    event.m_x = x;
+    event.m_y = y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_MOTION;
+    item->GetEventHandler()->ProcessEvent(event);
+}
+
+void PressAndRelease(wxControl* item, int32_t x, int32_t y)
+{
+    MouseAt(item, wxEVT_LEFT_DOWN, x, y);
+    MouseAt(item, wxEVT_LEFT_UP, x, y);
+}
+
+void SendKey(wxWindow* target, int key)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.m_rawCode = static_cast<uint32_t>(key);
+    event.SetEventObject(target);
+    event.SetId(target->GetId());
+    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
 } // namespace panetest
 
 #include "framework/host/AutoPluginMain.h"

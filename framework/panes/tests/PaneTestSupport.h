@@ -22,6 +22,7 @@ class NDrawer;
 class NOffscreen;
 class wxControl;
 class wxDialog;
+class wxWindow;
 struct SPPlugin;
 
 namespace panetest {
@@ -146,6 +147,13 @@ std::string ItemText(wxDialog* dialog, int32_t id);
 void Click(wxDialog* dialog, int32_t id, int eventType = 0);
 // A typed entry: the edit's text, then the entry key.
 void Type(wxDialog* dialog, int32_t id, const std::string& text);
+// A mouse event at an item-local point.
+void MouseAt(wxControl* item, int eventType, int32_t x, int32_t y);
+// A left button pressed and released there (the press captures the mouse).
+void PressAndRelease(wxControl* item, int32_t x, int32_t y);
+// A key as the toolkit hands it to the dialog's character hook: sent to the window
+// with the focus and passed up to the dialog.
+void SendKey(wxWindow* target, int key);
 
 // Records every message it hears.
 class Recorder : public CListener

@@ -108,6 +108,44 @@ TEST_F(ColorationItemTablesTest, PreviewOfA65536LevelRampReadsACopy)
     EXPECT_EQ(ramp.GetLevels(), 65536u);
 }
 
+TEST_F(ColorationItemTablesTest, SixteenBitPreviewTableInvertsCmykAtEveryLevelCount)
+{
+    // 256 entries of four 16-bit channels, then the stop bytes; a CMYK ramp comes back
+    // as 65535 minus the ink, from 256 and from 65,536 levels alike.
+    for (uint32_t levels : {256u, 65536u}) {
+        NGradient ramp = CmykRamp(levels);
+        std::array<uint16_t, 256 * 4 + 128> table{};
+        table.fill(0x5A5A);
+        ASSERT_EQ(ramp.GetPreviewTable16(table.data()), 0) << levels;
+        EXPECT_EQ(ramp.GetLevels(), levels) << "read through a copy";
+        EXPECT_EQ(std::vector<uint16_t>(table.begin(), table.begin() + 4),
+                  std::vector<uint16_t>({65535, 65535, 65535, 65535}))
+            << levels;
+        EXPECT_EQ(std::vector<uint16_t>(table.begin() + 255 * 4, table.begin() + 256 * 4),
+                  std::vector<uint16_t>({0, 0, 0, 0}))
+            << levels;
+        const uint16_t middle = table[128 * 4];
+        EXPECT_GT(middle, 0) << levels;
+        EXPECT_LT(middle, 65535) << levels;
+        const auto* stops = reinterpret_cast<const uint8_t*>(table.data() + 1024);
+        EXPECT_EQ(stops[0], 255) << levels;
+        EXPECT_EQ(stops[1], 0) << levels;
+        EXPECT_EQ(stops[254], 0) << levels;
+        EXPECT_EQ(stops[255], 255) << levels;
+    }
+
+    // Another space is read as it is stored; the 8-bit table holds the same ramp.
+    const uint8_t red[3] = {255, 0, 0};
+    NGradient rgb(256, NColor(kSpaceRGB, 3, red), false, nullptr);
+    std::array<uint16_t, 256 * 4 + 128> table{};
+    ASSERT_EQ(rgb.GetPreviewTable16(table.data()), 0);
+    std::array<uint8_t, 256 * 4 + 256> bytes{};
+    ASSERT_EQ(rgb.GetPreviewTable8(bytes.data()), 0);
+    EXPECT_EQ(std::vector<uint16_t>(table.begin(), table.begin() + 3), std::vector<uint16_t>({65535, 0, 0}));
+    for (int i = 0; i < 256 * 3; i += 37)
+        EXPECT_EQ(table[i / 3 * 4 + i % 3] >> 8, bytes[i / 3 * 4 + i % 3]) << i;
+}
+
 TEST_F(ColorationItemTablesTest, GradientFromTableTakesStopsWhereTheMaskIsSet)
 {
     NColorationItem item;
