@@ -85,8 +85,11 @@ public:
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         Reap();
-        auto done = std::make_shared<std::atomic<bool>>(false);
         try {
+            // Room first: a thread already started cannot be dropped when the list
+            // fails to grow (a joinable thread destroyed ends the process).
+            m_closes.reserve(m_closes.size() + 1);
+            auto done = std::make_shared<std::atomic<bool>>(false);
             m_closes.push_back({std::thread([fd, done] {
                                     ::close(fd);
                                     done->store(true);
