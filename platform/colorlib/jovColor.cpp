@@ -72,8 +72,14 @@ jovColorGradient jovColor_CreateGradient(int steps, const float* color, int spac
     if (!gradient)
         return nullptr;
     gradient->space = space;
-    if (name)
-        gradient->name = name;
+    try {
+        if (name)
+            gradient->name = name;
+    } catch (...) {
+        // No exception leaves a C call: no room for the name is no gradient.
+        delete gradient;
+        return nullptr;
+    }
     const int last = JOVCOLOR_GRADIENT_STEPS - 1;
     for (int i = 0; i <= last; ++i) {
         const double t = static_cast<double>(i) / last;

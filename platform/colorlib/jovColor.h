@@ -52,8 +52,8 @@ JOVCOLOR_API void jovColor_DefaultTGradientType(unsigned char* stops, int count)
 
 /* A gradient of steps entries from the colour (four floats) of the given library space:
  * entry 0 the colour, the last entry the paper colour of the space, linear in between,
- * stops at both ends. Null for a step count other than 256, a null colour or an unknown
- * space code. name may be null; flags is reserved (callers pass 0). */
+ * stops at both ends. Null for a step count other than 256, a null colour, an unknown
+ * space code, or memory that runs out. name may be null; flags is reserved (callers pass 0). */
 JOVCOLOR_API jovColorGradient jovColor_CreateGradient(int steps, const float* color, int space,
                                                       const char* name, int flags);
 
