@@ -281,7 +281,9 @@ void DragAndDropADMPane::HitTest(const wxPoint& cursor)
     }
     if (old && old != found && IsDragPaneRegistered(old))
         old->DragLeave();
-    m_dropTarget = found;
+    // A hook may have destroyed the pane found: its destructor forgot it as a target
+    // already, and it must not come back here.
+    m_dropTarget = found && IsDragPaneRegistered(found) ? found : nullptr;
 }
 
 CDataContainer* DragAndDropADMPane::NewDragItem(CDataContainer* dragData)

@@ -19,6 +19,7 @@
 #include "libs/utilities/tests/TestController.h"
 
 #include <cairo.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <wx/app.h>
@@ -78,10 +79,13 @@ public:
     {
         ++enters;
         DragAndDropADMPane::DragEnter(s, d, m, p);
+        if (enterHook)
+            enterHook(); // may destroy this pane: nothing of it is used after
     }
     void DragLeave() override { ++leaves; }
 
     bool accept = true;
+    std::function<void()> enterHook;
     int32_t extraItems = 0;
     std::vector<bool> results;
     int32_t addedAt = -1;
@@ -320,6 +324,21 @@ TEST_F(DragAndDrop, DeactivationAbandonsTheDragWithoutADropAndParksTheFeedback)
     EXPECT_EQ(source->GetFramePane()->GetSnapshot(), nullptr);
     Release(source, 30, 72);
     EXPECT_EQ(target->drops, 0);
+}
+
+TEST_F(DragAndDrop, ATargetItsOwnHookDestroysIsNoTargetAfterwards)
+{
+    TestPane* source = Pane(20, 1, true, false);
+    TestPane* target = Pane(21, 2, false, true);
+    target->enterHook = [&] { panes.erase(panes.begin() + 1); };
+    Press(source, 40, 20);
+    MoveTo(source, 30, 70); // starts the drag
+    MoveTo(source, 30, 71); // the first step enters the target, which goes
+    ASSERT_EQ(panes.size(), 1u);
+    EXPECT_EQ(source->GetDropTarget(), nullptr);
+    // The drop and the leave find no target to call.
+    Release(source, 30, 71);
+    EXPECT_FALSE(source->IsDragging());
 }
 
 TEST_F(DragAndDrop, AnotherDialogsPaneIsATargetOnlyWhereItLiesOnTheScreen)
