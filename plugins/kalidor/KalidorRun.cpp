@@ -1,28 +1,192 @@
 #include "plugins/kalidor/KalidorRun.h"
 
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStTestAbort.h"
+#include "framework/cms/ColorRamp.h"
+#include "framework/cms/separation/CColorIndexedMarked.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationFilter.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/cms/separation/CSeparationMarked.h"
+#include "framework/filters/CHistogramHSLBIF.h"
+#include "framework/filters/color/CColorIndexed.h"
+#include "framework/filters/color/CColorIndexedItem.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/CPIEyedropperComponent.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/CPILayerKalidor.h"
+#include "framework/host/CPILayerPreKalidor.h"
+#include "framework/host/CPILayerReader.h"
+#include "framework/host/CPILayerSepCurve.h"
+#include "framework/host/CPILayerSepNColoration.h"
+#include "framework/host/CPIPreviewComponentCTNR.h"
 #include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
 #include "framework/host/PSApplicationProperties.h"
 #include "framework/host/PSChannelCommands.h"
 #include "framework/host/PSLayerTargeting.h"
+#include "framework/host/SampleUtilities.h"
+#include "framework/host/StageMessages.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutFillFromColorIndexedIntensityList.h"
+#include "framework/layout/CLayoutFillFromColorIndexedList.h"
+#include "framework/layout/CLayoutFillFromSepItem.h"
+#include "framework/layout/CLayoutFillFromSeparation.h"
+#include "framework/layout/CLayoutIconItem.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/ItemTextFunctions.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/ProgressDialog.h"
+#include "libs/color/NProfile.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
+#include "plugins/kalidor/KalidorPreferences.h"
+#include "plugins/kalidor/KalidorServices.h"
+#include "plugins/kalidor/MaskedHistogramRun.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
+constexpr const char* kBom = "\xEF\xBB\xBF";
+constexpr const char* kFamilyFolder = "Corvana";
+constexpr const char* kAutosaveFolder = "Autosave";
+constexpr const char* kAutosaveExtension = "spt";
+constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
+constexpr ResType kSeparationResource = FourCC("Sep ");
+// The ramp kernels of the run: curved ramps at power 1.
+constexpr int16_t kRampMode = 4;
+constexpr double kRampCurvePower = 1.0;
+// A result name keeps its first 63 bytes.
+constexpr size_t kDocumentNameCapacity = 256;
+
 std::string Unmarked(std::string text)
 {
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    if (text.rfind(kBom, 0) == 0)
         text.erase(0, 3);
     return text;
 }
 
+// Throws a non-zero status as the run's error.
+void Check(int32_t status)
+{
+    if (status != 0)
+        throw status;
+}
+
+// The layout markup: attributes separated by tabs, the body's width written with a
+// blank after the equals sign, the elements nested inside the body's brackets.
+std::string Element(const char* tag, std::initializer_list<std::pair<const char*, const char*>> attributes,
+                    bool blankWidth)
+{
+    std::string text = std::string("<") + tag;
+    for (const auto& [key, value] : attributes) {
+        text += "\t\t";
+        text += key;
+        text += std::strcmp(key, "WIDTH") == 0 && blankWidth ? "= \"" : "=\"";
+        text += value;
+        text += "\"";
+    }
+    return text + "\t>";
+}
+
+std::string Template(const char* title, const char* width, const char* height,
+                     std::initializer_list<std::string> elements)
+{
+    std::string text = std::string("<TITLE\tSTRING=\"") + title + "\"><BODY\tWIDTH= \"" + width +
+                       "\"\tHEIGHT=\"" + height + "\"\t";
+    bool first = true;
+    for (const std::string& e : elements) {
+        if (!first)
+            text += "\t";
+        text += e;
+        first = false;
+    }
+    text += ">";
+    text.push_back('\0');
+    return text;
+}
+
+std::string ExtensionReplaced(const std::string& name, const char* extension)
+{
+    const size_t dot = name.rfind('.');
+    const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return base + "." + extension;
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// folder/name/ (made when missing with create), or empty on any failure.
+std::string Subfolder(const std::string& folder, const std::string& name, bool create)
+{
+    if (folder.empty() || name.empty())
+        return {};
+    try {
+        const std::string path = WithSeparator(folder) + name;
+        if (create)
+            std::filesystem::create_directories(path);
+        return std::filesystem::is_directory(path) ? WithSeparator(path) : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+// Pushes a progress window as the current receiver and abort tester, popping both on
+// every way out.
+class ProgressScope
+{
+public:
+    explicit ProgressScope(ProgressUI* progress) : m_progress(progress)
+    {
+        if (!m_progress)
+            return;
+        PushProgress(m_progress);
+        PushTestAbort(m_progress);
+    }
+    ~ProgressScope()
+    {
+        if (!m_progress)
+            return;
+        PopTestAbort();
+        PopProgress();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    ProgressUI* m_progress;
+};
+
 } // namespace
 
-KalidorRun::~KalidorRun() = default;
+KalidorRun::KalidorRun(KalidorAutoPlugin& plugin) : m_plugin(plugin) {}
+
+KalidorRun::~KalidorRun()
+{
+    Release();
+}
+
+// ---- computations ------------------------------------------------------------------------
 
 int32_t KalidorRun::ChannelOffset(const ChannelSelection& selection)
 {
@@ -30,6 +194,188 @@ int32_t KalidorRun::ChannelOffset(const ChannelSelection& selection)
         return -1;
     return std::popcount(uint32_t(selection.mask[kChannelListComposite]));
 }
+
+void KalidorRun::SmoothHistogram(double* values, int32_t count, bool circular)
+{
+    static constexpr double kWeights[7] = {0.25, 0.5, 0.75, 1.0, 0.75, 0.5, 0.25};
+    if (!values || count <= 0)
+        return;
+    const std::vector<double> in(values, values + count);
+    for (int32_t i = 0; i < count; ++i) {
+        double sum = 0;
+        double weights = 0;
+        for (int32_t d = -3; d <= 3; ++d) {
+            int32_t j = i + d;
+            if (circular)
+                j = ((j % count) + count) % count;
+            else if (j < 0 || j >= count)
+                continue;
+            sum += kWeights[d + 3] * in[size_t(j)];
+            weights += kWeights[d + 3];
+        }
+        values[i] = sum / weights;
+    }
+}
+
+VRect KalidorRun::AnalysisRect(int32_t width, int32_t height, double* scale)
+{
+    const int32_t m = std::min({width, height, kAnalysisSizeLimit});
+    const double s = width > 0 && height > 0 ? double(m) / double(std::max(width, height)) : 1.0;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!AnalysisSize(width, height, w, h) && width > 0 && height > 0) {
+        // A very long, thin image would lose its short side to rounding: keep one pixel.
+        w = std::max(1, int32_t(std::lround(width * s)));
+        h = std::max(1, int32_t(std::lround(height * s)));
+    }
+    if (scale)
+        *scale = s;
+    return VRect{0, 0, h, w};
+}
+
+std::string KalidorRun::ResultName(const char* prefix, const std::string& title)
+{
+    std::string text = std::string(prefix) + title;
+    text.resize(std::max(text.size() + 1, kDocumentNameCapacity));
+    MakeDocumentName(text.data(), text.size(), true);
+    return std::string(text.c_str());
+}
+
+std::string KalidorRun::AutosaveFileName(const std::string& title)
+{
+    // The title is the document's, chosen outside the plug-in: it must not lead the
+    // autosave (which the run later deletes) out of the autosave folder.
+    std::string name = title;
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    return ExtensionReplaced(name, kAutosaveExtension);
+}
+
+// ---- folders and the autosave file ---------------------------------------------------
+
+std::string KalidorRun::GetFamilyDocumentsFolder(const std::string& name, bool create)
+{
+    return Subfolder(NPath::GetDocumentsFolder().GetStdString(), name, create);
+}
+
+std::string KalidorRun::GetAutosaveFolder(const std::string& family, const std::string& name, bool create)
+{
+    return Subfolder(GetFamilyDocumentsFolder(family, create), name, create);
+}
+
+void KalidorRun::SetAutosavePath(const std::string& folder, const std::string& title)
+{
+    const std::string name = AutosaveFileName(title);
+    autosavePath = folder.empty() || name.empty() ? std::string() : WithSeparator(folder) + name;
+    autosaveBusy = false;
+}
+
+void KalidorRun::OfferAutosaveRecovery(wxWindow* parent)
+{
+    std::error_code ec;
+    if (autosavePath.empty() || !separation || !std::filesystem::is_regular_file(autosavePath, ec))
+        return;
+    if (!AskYesNo(kalidor_keys::kRecoverAutosave, parent))
+        return;
+    separation->DeleteAllItems();
+    separation->LoadFromFile(autosavePath.c_str(), ChannelNames(), channelOffset);
+}
+
+void KalidorRun::SeparationAutosave()
+{
+    if (autosaveBusy || autosavePath.empty() || !separation)
+        return;
+    autosaveBusy = true;
+    separation->SaveToFile(autosavePath.c_str());
+    autosaveBusy = false;
+}
+
+void KalidorRun::DeleteAutosaveFile()
+{
+    std::error_code ec;
+    if (!autosavePath.empty() && std::filesystem::is_regular_file(autosavePath, ec))
+        std::filesystem::remove(autosavePath, ec);
+}
+
+bool KalidorRun::SeparationChangedSinceLoad() const
+{
+    if (!separation)
+        return false;
+    std::vector<uint8_t> now(size_t(std::max(separation->GetStreamSize(), 0)));
+    int32_t written = 0;
+    if (separation->WriteToStream(now.data(), &written) != 0)
+        return true;
+    now.resize(size_t(written));
+    return now != separationSnapshot;
+}
+
+// ---- pictures and templates ---------------------------------------------------------
+
+cairo_surface_t* KalidorRun::GetPluginImage(const char* name, const char* type) const
+{
+    return sADMBasic.GetImageResource(m_plugin.PluginRef(), name, type, 1.0f, 1.0f);
+}
+
+void KalidorRun::ReleasePluginImage(cairo_surface_t* picture)
+{
+    if (picture)
+        sADMBasic.ReleaseImageResource(picture);
+}
+
+const std::string& KalidorRun::LayoutTemplate(Template which)
+{
+    static const std::string separation = ::Template("Separacion.lyt", "136", "31",
+                                                     {Element("FILTERCOLOR",
+                                                              {{"NAME", "ColorBase"},
+                                                               {"TOP", "5"},
+                                                               {"LEFT", "2"},
+                                                               {"WIDTH", "20"},
+                                                               {"HEIGHT", "20"},
+                                                               {"BORDER_COLOR", "#808080"},
+                                                               {"BORDER_WIDTH", "1"},
+                                                               {"BORDER_HEIGHT", "1"}},
+                                                              true),
+                                                      Element("FIELD",
+                                                              {{"STRING", "S-"},
+                                                               {"NAME", "Name"},
+                                                               {"TOP", "9"},
+                                                               {"LEFT", "28"},
+                                                               {"WIDTH", "90"},
+                                                               {"HEIGHT", "12"},
+                                                               {"FONT_NAME", "Geneva"},
+                                                               {"FONT_SIZE", "10"}},
+                                                              true)});
+    static const std::string filter = ::Template("Filtro separacion.lyt", "74", "31",
+                                                 {Element("FIELD",
+                                                          {{"STRING", "F-"},
+                                                           {"NAME", "Name"},
+                                                           {"TOP", "10"},
+                                                           {"LEFT", "2"},
+                                                           {"WIDTH", "60"},
+                                                           {"HEIGHT", "12"},
+                                                           {"FONT_NAME", "Geneva"},
+                                                           {"FONT_SIZE", "10"}},
+                                                          true)});
+    static const std::string indexed = ::Template(
+        "Indexed Color", "15", "15",
+        {Element("FILTERCOLOR",
+                 {{"NAME", "ColorBase"}, {"TOP", "2"}, {"LEFT", "2"}, {"WIDTH", "11"}, {"HEIGHT", "11"}},
+                 false)});
+    switch (which) {
+    case Template::Separation:
+        return separation;
+    case Template::SeparationFilter:
+        return filter;
+    case Template::IndexedColor:
+    default:
+        return indexed;
+    }
+}
+
+// ---- what talks to the user ----------------------------------------------------------
 
 void KalidorRun::ShowMessage(int32_t key)
 {
@@ -44,20 +390,92 @@ int32_t KalidorRun::AskQuestion(int32_t key)
     return answer;
 }
 
+bool KalidorRun::AskYesNo(int32_t key, wxWindow* parent)
+{
+    const std::string text = AlertMessageText(GetPluginString(m_plugin.PluginRef(), key));
+    return sADMBasic.YesNoAlert(text.c_str(), parent) == 1;
+}
+
+void KalidorRun::ShowErrorNumber(int32_t key, int32_t number)
+{
+    // The texts mark their line break as the two characters "\n".
+    std::string text = GetPluginString(m_plugin.PluginRef(), key);
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    sADMBasic.ErrorAlert(AlertMessageText(text + FormatItemNumber(number, 0, 32)).c_str(), nullptr);
+}
+
+int32_t KalidorRun::RunMainDialog()
+{
+    // The main dialog is not part of this module yet: a command with its dialog ends as
+    // cancelled and changes nothing.
+    return kDialogCancel;
+}
+
+// ---- the document's stored data and the results ---------------------------------
+
+void KalidorRun::ReadDocumentSeparation()
+{
+    const int32_t width = int32_t(documentInfo.width);
+    const int32_t height = int32_t(documentInfo.height);
+    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&repeatInfo, width, height, kRepeatSizeLimit, true, nullptr));
+    Check(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&repeatDisplay, documentInfo.resolution,
+                                                uint32_t(documentInfo.mode), true));
+    int32_t size = 0;
+    if (TvrkRdWrRsrcCaller::GetResourceSize(&size, kSeparationResource, 1) != 0 || size <= 0)
+        return;
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    int32_t length = size;
+    Check(TvrkRdWrRsrcCaller::ReadResource(bytes.data(), &length, kSeparationResource, 1));
+    separation->LoadFromBuffer(bytes.data(), std::min(length, size), ChannelNames(), channelOffset);
+}
+
+void KalidorRun::StoreSeparationInDocument()
+{
+    throw int32_t(psapi::kErrNotImplemented);
+}
+
+int32_t KalidorRun::GenerateSeparationDocument(bool)
+{
+    return psapi::kErrNotImplemented;
+}
+
+int32_t KalidorRun::GenerateColorationDocument()
+{
+    return psapi::kErrNotImplemented;
+}
+
+// ---- the steps -----------------------------------------------------------------------------
+
+CNewDataController* KalidorRun::Controller()
+{
+    if (KalidorServices* services = m_plugin.Services())
+        if (CNewDataController* controller = services->DataController())
+            return controller;
+    if (!m_ownController)
+        m_ownController = std::make_unique<CNewDataController>();
+    return m_ownController.get();
+}
+
+std::vector<std::string> KalidorRun::ChannelNames() const
+{
+    std::vector<std::string> names;
+    for (const PSChannelInfo& channel : channelList)
+        names.push_back(Unmarked(channel.name));
+    return names;
+}
+
 void KalidorRun::ReadDocument()
 {
     char16_t title[256] = {};
-    if (const SPErr err = PSGetDocumentTitle(title, 256))
-        throw static_cast<int32_t>(err);
+    Check(PSGetDocumentTitle(title, 256));
     documentTitle = tvrk::base::Utf::Utf16ToUtf8(title);
-    if (documentTitle.size() > 255)
-        documentTitle.resize(tvrk::base::Utf::Utf8Cut(documentTitle, 255));
+    documentTitle.resize(tvrk::base::Utf::Utf8Cut(documentTitle, 255));
     documentIndex = PSFindDocumentByTitle(documentTitle.c_str());
     if (documentIndex == -1)
         throw kResultParameter;
     gCurrentDocumentIndex = documentIndex;
-    if (const SPErr err = PSReadDocumentInfo(documentInfo))
-        throw static_cast<int32_t>(err);
+    Check(PSReadDocumentInfo(documentInfo));
 }
 
 bool KalidorRun::DocumentIsUsable()
@@ -70,11 +488,9 @@ bool KalidorRun::DocumentIsUsable()
         ShowMessage(kalidor_keys::kNot8Bits);
         return false;
     }
-    if (const SPErr err = PSGetLayerListEx(documentInfo.layerCount, layerList))
-        throw static_cast<int32_t>(err);
+    Check(PSGetLayerListEx(documentInfo.layerCount, layerList));
     m_layersRead = true;
-    if (const SPErr err = PSGetChannelList(documentInfo.channelCount, channelList))
-        throw static_cast<int32_t>(err);
+    Check(PSGetChannelList(documentInfo.channelCount, channelList));
     int32_t targets = 0;
     bool otherKind = false;
     for (const PSLayerInfo& layer : layerList) {
@@ -92,6 +508,322 @@ bool KalidorRun::DocumentIsUsable()
     return true;
 }
 
+void KalidorRun::OpenProgress()
+{
+    if (!HasToolkitDisplay())
+        return;
+    progressDialog = std::make_unique<ProgressDialog>();
+    if (!progressDialog->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr)) {
+        progressDialog.reset();
+        return;
+    }
+    PushProgress(progressDialog.get());
+    PushTestAbort(progressDialog.get());
+    m_progressPushed = true;
+    progressDialog2 = std::make_unique<ProgressDisplay2Dialog>();
+    if (!progressDialog2->Create(m_plugin.PluginRef(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
+        progressDialog2.reset();
+}
+
+void KalidorRun::ReadColorSettings()
+{
+    Check(
+        PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), workingRGB, workingCMYK));
+    workingRGB = Unmarked(workingRGB);
+    workingCMYK = Unmarked(workingCMYK);
+    workingLab = kLabWorkingProfile;
+    SetRGBProfileName(workingRGB.c_str());
+    SetCMYKProfileName(workingCMYK.c_str());
+    SetLabProfileName(workingLab.c_str());
+    SetRampMode(kRampMode);
+    SetRampCurvePower(kRampCurvePower);
+}
+
+void KalidorRun::ReadSourceProfile()
+{
+    sourceProfile.Reset();
+    hasEmbeddedProfile = false;
+    PSHandle handle = nullptr;
+    Check(TvrkRdWrRsrcCaller::CallHelper(TvrkRdWrRsrcCaller::kReadProfile, &handle, true));
+    if (!handle)
+        return;
+    const PSHandleSuite2& handles = RequireHandleSuite();
+    struct DisposeHandle
+    {
+        const PSHandleSuite2& suite;
+        PSHandle handle;
+        ~DisposeHandle() { suite.Dispose(handle); }
+    } dispose{handles, handle};
+    void* data = nullptr;
+    uint8_t oldLock = 0;
+    handles.SetLock(handle, 1, &data, &oldLock);
+    const int32_t size = handles.GetSize(handle);
+    TProfileEntry entry;
+    if (data && size > 0 && GetProfileInfoFromBuffer(data, uint32_t(size), entry, nullptr)) {
+        sourceProfile = entry;
+        AddProfileToList(entry, false);
+        hasEmbeddedProfile = true;
+    }
+    handles.SetLock(handle, 0, nullptr, &oldLock);
+}
+
+void KalidorRun::PrepareSeparation()
+{
+    if (separation->Name().empty()) {
+        std::string name = documentTitle;
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot != 0)
+            name.resize(dot);
+        name.resize(tvrk::base::Utf::Utf8Cut(name, 255));
+        std::vector<uint8_t> pascal(name.size() + 1);
+        pascal[0] = uint8_t(name.size());
+        std::memcpy(pascal.data() + 1, name.data(), name.size());
+        separation->SetName(pascal.data());
+    }
+    if (hasEmbeddedProfile)
+        separation->SetColorSpace(sourceProfile.m_space, sourceProfile.m_name.c_str());
+    for (int32_t i = 0; i < separation->GetCount(); ++i) {
+        CSeparationItem* item = separation->GetSepItem(i);
+        item->RemoveMarks(1);
+        for (int32_t f = 0; f < item->GetCount(); ++f)
+            item->GetFilter(f)->RemoveMarks(1);
+    }
+    separation->RebindChannelFilters(ChannelNames(), channelOffset);
+    separation->ResetForwardSeparationLinks();
+    separationSnapshot.assign(size_t(std::max(separation->GetStreamSize(), 0)), 0);
+    int32_t written = 0;
+    Check(separation->WriteToStream(separationSnapshot.data(), &written));
+    separationSnapshot.resize(size_t(written));
+}
+
+void KalidorRun::BuildChains()
+{
+    CNewDataController* controller = Controller();
+    const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
+    mainChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &pixelInfo);
+    histogramChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &pixelInfo);
+    indexedChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &pixelInfo);
+
+    reader = std::make_unique<CPILayerReader>(ports, controller);
+    reader->SetRepeatInfo(repeatInfo);
+    reader->SetRepeatDisplay(repeatDisplay);
+    if (hasEmbeddedProfile)
+        reader->SetSourceProfile(sourceProfile.m_space, sourceProfile.m_name.c_str());
+    AddStage(*mainChain, reader.get(), true);
+    preKalidorStage = std::make_unique<CPILayerPreKalidor>(ports, controller);
+    preKalidorIndex = AddStage(*mainChain, preKalidorStage.get(), false);
+    kalidorStage = std::make_unique<CPILayerKalidor>(ports, controller, separation.get());
+    kalidorIndex = AddStage(*mainChain, kalidorStage.get(), false);
+    sepCurveStage = std::make_unique<CPILayerSepCurve>(ports, controller);
+    sepCurveStage->ListenToMessage(StageMessages::kLoadCurve, const_cast<char*>(productionCurvePath.c_str()));
+    sepCurveIndex = AddStage(*mainChain, sepCurveStage.get(), false);
+    const NProfile profile(NString(sourceProfile.m_name), colorManagementOption, nullptr);
+    sepColorationStage =
+        std::make_unique<CPILayerSepNColoration>(ports, controller, separation.get(), profile);
+    sepColorationIndex = AddStage(*mainChain, sepColorationStage.get(), false);
+
+    histogramFilter = std::make_unique<CHistogramHSLBIF>();
+    histogramStage = std::make_unique<CPILayerFilterItem>(ports, controller, histogramFilter.get());
+    AddStage(*histogramChain, reader.get(), true);
+    AddStage(*histogramChain, histogramStage.get(), true);
+
+    indexedFilter = std::make_unique<CSeparationColorIndexedIF>(true);
+    indexedStage = std::make_unique<CPILayerFilterItem>(ports, controller, indexedFilter.get());
+    AddStage(*indexedChain, reader.get(), true);
+    AddStage(*indexedChain, indexedStage.get(), true);
+}
+
+int32_t KalidorRun::AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active)
+{
+    const int32_t index = chain.AddStage(stage);
+    if (index < 0)
+        throw int32_t(psapi::kPSMemFullErr);
+    chain.SetStageActiveAt(active, index);
+    return index;
+}
+
+void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale)
+{
+    chainHandle = chain.AddView(nullptr, -2);
+    if (chainHandle < 0) {
+        chainHandle = -1;
+        throw int32_t(psapi::kPSMemFullErr);
+    }
+    struct ClosePass
+    {
+        CPILayerFilterCTNR& chain;
+        int32_t& handle;
+        ~ClosePass()
+        {
+            chain.DeleteView(handle);
+            handle = -1;
+        }
+    } close{chain, chainHandle};
+    ChannelSelection request{};
+    request.mode = pixelInfo.mode;
+    request.mask[kChannelListComposite] = 0x7;
+    bool changed = false;
+    bool computed = false;
+    Check(chain.PullPixels(rect, rect, request, pixelInfo.mode, scale, &pixelInfo, 8, &changed, chainHandle));
+    Check(chain.ProcessViewRect(nullptr, rect, &pixelInfo, &computed, nullptr, nullptr, chainHandle));
+}
+
+void KalidorRun::ComputeHistograms()
+{
+    double scale = 1.0;
+    const VRect rect = AnalysisRect(int32_t(documentInfo.width), int32_t(documentInfo.height), &scale);
+    histogramFilter->Reset();
+    RunPass(*histogramChain, rect, scale);
+    if (const auto* result = static_cast<const THistogramHSLB*>(histogramFilter->GetParameters()))
+        analysis.histograms = *result;
+}
+
+void KalidorRun::ComputeIndexedColors()
+{
+    const VRect rect{0, 0, int32_t(documentInfo.height), int32_t(documentInfo.width)};
+    RunPass(*indexedChain, rect, 1.0);
+    if (const auto* result = static_cast<const SepIndexedParams*>(indexedFilter->GetParameters()))
+        analysis.indexed = *result;
+}
+
+void KalidorRun::BuildPaletteLists()
+{
+    const SepIndexedParams& colors = analysis.indexed;
+    const int32_t count = std::clamp(colors.paletteCount, 0, int32_t(CSeparationColorIndexedIF::kPaletteMax));
+    CColorIndexedItem item(Controller(), nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t r = colors.red[i], g = colors.green[i], b = colors.blue[i];
+        const uint8_t bytes[4] = {r, g, b, 0};
+        item.SetColorBytes(bytes);
+        item.SetIndex((std::max({r, g, b}) + std::min({r, g, b})) / 2);
+        item.SetThreshold(0);
+        item.SetStep(1);
+        item.SetGain(1);
+        item.SetIntensity(100);
+        if (!paletteList->NewItem(&item) || !intensityList->NewItem(&item))
+            throw int32_t(psapi::kPSMemFullErr);
+    }
+    paletteList->Sort();
+    intensityList->Sort();
+}
+
+void KalidorRun::BuildPreviews()
+{
+    CNewDataController* controller = Controller();
+    sourcePreview = std::make_unique<CPIPreviewComponentCTNR>(controller);
+    separationPreview = std::make_unique<CPIPreviewComponentCTNR>(controller);
+    static constexpr std::array<int32_t, 5> kEvents = {
+        CPIEyedropperComponent::kSampleCode, CPIEyedropperComponent::kDownCode,
+        CPIEyedropperComponent::kDragCode, CPIEyedropperComponent::kUpCode,
+        CPIEyedropperComponent::kDoubleClickCode};
+    for (CPIPreviewComponentCTNR* preview : {sourcePreview.get(), separationPreview.get()}) {
+        auto onReader = std::make_unique<CPIEyedropperComponent>();
+        onReader->SetStage(reader.get());
+        for (size_t k = 0; k < kSourceDropperCodes.size(); ++k)
+            onReader->ReplaceMessageCode(kEvents[k], kSourceDropperCodes[k]);
+        auto onSeparation = std::make_unique<CPIEyedropperComponent>();
+        onSeparation->SetStage(kalidorStage.get());
+        for (size_t k = 0; k < kSeparationDropperCodes.size(); ++k)
+            onSeparation->ReplaceMessageCode(kEvents[k], kSeparationDropperCodes[k]);
+        if (preview->AddComponent(onReader.get(), false, true) < 0 ||
+            preview->AddComponent(onSeparation.get(), false, true) < 0)
+            throw int32_t(psapi::kPSMemFullErr);
+        eyedroppers.push_back(std::move(onReader));
+        eyedroppers.push_back(std::move(onSeparation));
+    }
+}
+
+void KalidorRun::LoadPictures()
+{
+    selectPicture = GetPluginImage(kSelectPicture, "png");
+    // The panel globals read the screen: without a display the dark pictures serve.
+    std::optional<GlobalsADMItem> globals;
+    if (HasToolkitDisplay())
+        globals.emplace();
+    const int32_t brightness = globals ? GetPanelBrightness() : 0;
+    const bool light = brightness == 2 || brightness == 3;
+    padlockClosed = GetPluginImage(light ? "PadlockClose_lightGray" : "PadlockClose_darkGray", "png");
+    padlockOpen = GetPluginImage(light ? "PadlockOpen_lightGray" : "PadlockOpen_darkGray", "png");
+}
+
+void KalidorRun::BuildLayouts()
+{
+    CNewDataController* controller = Controller();
+    const Template kinds[4] = {Template::Separation, Template::SeparationFilter, Template::IndexedColor,
+                               Template::IndexedColor};
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        layouts[i] = std::make_unique<CLayout>(controller, nullptr);
+        Check(layouts[i]->ParseTemplate(LayoutTemplate(kinds[i]), nullptr));
+    }
+    CLayoutBody* body = layouts[3]->GetBody();
+    if (!body)
+        throw int32_t(psapi::kPSNilHandleErr);
+    auto icon = std::make_unique<CLayoutIconItem>(controller, body);
+    icon->SetName(kSelectIconName);
+    icon->SetIcon(selectPicture);
+    // Centred in the cell, at 72 units to the inch.
+    const int32_t width = int32_t(body->GetWidth(1.0));
+    const int32_t height = int32_t(body->GetHeight(1.0));
+    icon->SetLeft(width / 2 - 1, 1.0);
+    icon->SetTop(height / 2 - 1, 1.0);
+    icon->SetWidth(3, 1.0);
+    icon->SetHeight(3, 1.0);
+    selectIcon = icon.get();
+    body->AddChild(icon.release());
+
+    separationFill = std::make_unique<CLayoutFillFromSeparation>(separation.get());
+    sepItemFill = std::make_unique<CLayoutFillFromSepItem>();
+    paletteFill = std::make_unique<CLayoutFillFromColorIndexedList>(paletteList.get());
+    intensityFill = std::make_unique<CLayoutFillFromColorIndexedIntensityList>(intensityList.get());
+}
+
+void KalidorRun::MakeResultNames()
+{
+    static constexpr const char* kPrefixes[3] = {"S-", "H-", "C-"};
+    for (size_t i = 0; i < resultNames.size(); ++i)
+        resultNames[i] = ResultName(kPrefixes[i], documentTitle);
+    resultDocumentIndex = 0;
+}
+
+int32_t KalidorRun::Generate()
+{
+    switch (m_plugin.GetGenerationMode()) {
+    case kGenerateColoration:
+        return GenerateColorationDocument();
+    case kGenerateHybrid:
+        return GenerateSeparationDocument(true);
+    default:
+        return GenerateSeparationDocument(false);
+    }
+}
+
+int32_t KalidorRun::Finish()
+{
+    if (m_plugin.PlayOption() != KalidorAutoPlugin::kPlayWithDialog) {
+        Check(Generate());
+        return 0;
+    }
+    switch (RunMainDialog()) {
+    case kDialogOK:
+        StoreSeparationInDocument();
+        return 0;
+    case kDialogCancel:
+        return kResultCancelled;
+    case kDialogMake: {
+        StoreSeparationInDocument();
+        const int32_t result = Generate();
+        if (result != 0)
+            ShowErrorNumber(m_plugin.GetGenerationMode() == kGenerateSeparation
+                                ? kalidor_keys::kMakeSeparationFailed
+                                : kalidor_keys::kMakeColorationFailed,
+                            result);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
 int32_t KalidorRun::Execute()
 {
     Release();
@@ -101,6 +833,7 @@ int32_t KalidorRun::Execute()
         KalidorRun& run;
         ~CleanUpOnExit() { run.CleanUp(); }
     } cleanUp{*this};
+
     // The dialog manager keeps the title's address, not a copy.
     static const std::string title = [] {
         std::string product;
@@ -112,15 +845,67 @@ int32_t KalidorRun::Execute()
     ReadDocument();
     if (!DocumentIsUsable())
         return 0;
-    if (const int32_t err = TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo))
-        throw err;
+    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo));
     channelOffset = ChannelOffset(pixelInfo);
-    return 0;
+    productionCurvePath = kalidor_prefs::GetProductionCurvePath();
+    colorManagementOption = 1;
+    OpenProgress();
+    ReadColorSettings();
+    ReadSourceProfile();
+
+    std::string folder = GetAutosaveFolder(kFamilyFolder, kAutosaveFolder, true);
+    if (folder.empty()) {
+        SPPlatformFileSpecification plugin{};
+        if (QueryPluginFile(m_plugin.PluginRef(), plugin) == 0 && plugin.path[0])
+            folder = WithSeparator(std::filesystem::path(plugin.path).parent_path().string());
+    }
+    separation = std::make_unique<CSeparation>(Controller());
+    ReadDocumentSeparation();
+    SetAutosavePath(folder, documentTitle);
+    OfferAutosaveRecovery(nullptr);
+    PrepareSeparation();
+
+    separationMarked = std::make_unique<CSeparationMarked>(separation.get());
+    paletteList = std::make_unique<CColorIndexed>(Controller());
+    intensityList = std::make_unique<CColorIndexed>(Controller());
+    paletteMarked = std::make_unique<CColorIndexedMarked>(paletteList.get());
+    intensityMarked = std::make_unique<CColorIndexedMarked>(intensityList.get());
+    BuildChains();
+
+    ComputeHistograms();
+    SmoothHistogram(analysis.histograms.hue, 256, true);
+    SmoothHistogram(analysis.histograms.saturation, 256, false);
+    SmoothHistogram(analysis.histograms.lightness, 256, false);
+    SmoothHistogram(analysis.histograms.brightness, 256, false);
+    {
+        std::unique_ptr<ProgressDialog> progress;
+        if (HasToolkitDisplay()) {
+            progress = std::make_unique<ProgressDialog>();
+            if (!progress->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
+                progress.reset();
+        }
+        if (progress) {
+            progress->SetMessageText("");
+            progress->ShowProgress();
+        }
+        const ProgressScope scope(progress.get());
+        ComputeIndexedColors();
+        if (progress)
+            progress->HideProgress();
+    }
+    indexedIndex = AddStage(*mainChain, indexedStage.get(), false);
+    BuildPaletteLists();
+    BuildPreviews();
+    LoadPictures();
+    BuildLayouts();
+    MakeResultNames();
+    return Finish();
 }
 
 void KalidorRun::CleanUp() noexcept
 {
     try {
+        DeleteAutosaveFile();
         if (m_layersRead) {
             PSRestoreLayerLocks(layerList);
             PSApplyChannelVisibility(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), ListSuite(),
@@ -134,7 +919,60 @@ void KalidorRun::CleanUp() noexcept
 
 void KalidorRun::Release()
 {
+    if (m_progressPushed) {
+        PopTestAbort();
+        PopProgress();
+        m_progressPushed = false;
+    }
+    progressDialog2.reset();
+    progressDialog.reset();
+    // Users before what they use: the previews and chains hold stages, the stages and
+    // fills hold the separation and the lists, the icon holds a picture.
+    sourcePreview.reset();
+    separationPreview.reset();
+    eyedroppers.clear();
+    mainChain.reset();
+    histogramChain.reset();
+    indexedChain.reset();
+    indexedStage.reset();
+    indexedFilter.reset();
+    histogramStage.reset();
+    histogramFilter.reset();
+    sepColorationStage.reset();
+    sepCurveStage.reset();
+    kalidorStage.reset();
+    preKalidorStage.reset();
+    reader.reset();
+    preKalidorIndex = kalidorIndex = sepCurveIndex = sepColorationIndex = indexedIndex = -1;
+    chainHandle = -1;
+    separationFill.reset();
+    sepItemFill.reset();
+    paletteFill.reset();
+    intensityFill.reset();
+    for (auto& layout : layouts)
+        layout.reset();
+    selectIcon = nullptr;
+    for (cairo_surface_t** picture : {&selectPicture, &padlockClosed, &padlockOpen}) {
+        ReleasePluginImage(*picture);
+        *picture = nullptr;
+    }
+    separationMarked.reset();
+    paletteMarked.reset();
+    intensityMarked.reset();
+    paletteList.reset();
+    intensityList.reset();
+    separation.reset();
+    separationSnapshot.clear();
+    autosavePath.clear();
+    autosaveBusy = false;
     m_layersRead = false;
     layerList.clear();
     channelList.clear();
+    sourceProfile.Reset();
+    hasEmbeddedProfile = false;
+    analysis = KalidorAnalysis{};
+    for (std::string& name : resultNames)
+        name.clear();
+    resultDocumentIndex = 0;
+    m_ownController.reset();
 }

@@ -1,19 +1,63 @@
 #pragma once
 // The data and the steps of one combination command, owned by the plug-in object: the
-// target document's description, the checks that stop a command on a document the
-// plug-in cannot separate, and the clean-up that runs however the command ends.
-// Everything here is reset when a command starts and released when it ends.
+// target document's description and checks, the stored separation and its autosave
+// file, the analysis of the image (hue, saturation, lightness and brightness histograms
+// on an image reduced to at most 1024 pixels a side, the indexed colours at full size),
+// the three layer filter chains (main, histogram, indexed colours), the palette lists,
+// the previews' eyedroppers, the four layout templates, the pictures and the names of
+// the result documents, and what the command then does: the main dialog, or the direct
+// generation when the command is replayed without dialogs.
+//
+// Everything is reset when a command starts and released when it ends, also when a step
+// throws: the owning members go in one clean-up, in an order that frees the users of an
+// object before the object (chains before stages, stages before the separation).
+// Errors travel as thrown 32-bit codes.
 
+#include "framework/cms/TProfileEntry.h"
+#include "framework/cms/separation/CSeparationColorIndexedIF.h"
+#include "framework/filters/THistogramHSLB.h"
 #include "framework/host/PSChannelProperties.h"
 #include "framework/host/PSDocumentProperties.h"
 #include "framework/host/PSLayerProperties.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSTypes.h"
 
+#include <cairo.h>
+
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CColorIndexed;
+class CColorIndexedMarked;
+class CHistogramHSLBIF;
+class CLayout;
+class CLayoutFillFromColorIndexedIntensityList;
+class CLayoutFillFromColorIndexedList;
+class CLayoutFillFromSepItem;
+class CLayoutFillFromSeparation;
+class CLayoutIconItem;
+class CNewDataController;
+class CPIEyedropperComponent;
+class CPILayerFilter;
+class CPILayerFilterCTNR;
+class CPILayerFilterItem;
+class CPILayerKalidor;
+class CPILayerPreKalidor;
+class CPILayerReader;
+class CPILayerSepCurve;
+class CPILayerSepNColoration;
+class CPIPreviewComponentCTNR;
+class CSeparation;
+class CSeparationMarked;
 class KalidorAutoPlugin;
+class ProgressDialog;
+class ProgressDisplay2Dialog;
+class wxWindow;
 
 // String keys of the run's alerts.
 namespace kalidor_keys {
@@ -26,13 +70,39 @@ inline constexpr int32_t kTargetNotPixelLayer = 16007;
 inline constexpr int32_t kRecoverAutosave = 16391;
 } // namespace kalidor_keys
 
+// The analysis the filter view groups read: the histogram filter's result, then the
+// indexed-colour filter's.
+struct KalidorAnalysis
+{
+    THistogramHSLB histograms;
+    SepIndexedParams indexed;
+};
+
 class KalidorRun
 {
 public:
     static constexpr int32_t kRGBMode = 0x52474243; // 'RGBC'
     static constexpr int32_t kPixelLayer = 1;
+    // The largest repeat the run reads from a document, in pixels a side.
+    static constexpr int32_t kRepeatSizeLimit = 300000;
+    // The histograms are computed on an image no larger than this a side.
+    static constexpr int32_t kAnalysisSizeLimit = 1024;
+    // Answers of the main dialog.
+    static constexpr int32_t kDialogOK = 1;
+    static constexpr int32_t kDialogCancel = 2;
+    static constexpr int32_t kDialogMake = 36;
+    // Message numbers of the previews' eyedroppers: on the reader for its sample, down,
+    // drag, up and double-click events, on the combination stage for the first four.
+    static constexpr std::array<int32_t, 5> kSourceDropperCodes = {16240, 16241, 16242, 16243, 16244};
+    static constexpr std::array<int32_t, 4> kSeparationDropperCodes = {16245, 16246, 16247, 16248};
+    static constexpr const char* kSelectIconName = "SeparationSelect";
+    static constexpr const char* kSelectPicture = "16020";
 
-    explicit KalidorRun(KalidorAutoPlugin& plugin) : m_plugin(plugin) {}
+    // The layout templates of the dialogs' list views, as parsed (with their zero byte).
+    enum class Template { Separation, SeparationFilter, IndexedColor };
+    static const std::string& LayoutTemplate(Template which);
+
+    explicit KalidorRun(KalidorAutoPlugin& plugin);
     virtual ~KalidorRun();
     KalidorRun(const KalidorRun&) = delete;
     KalidorRun& operator=(const KalidorRun&) = delete;
@@ -44,12 +114,59 @@ public:
     // Frees what a command made; harmless when nothing is held.
     void Release();
 
+    // ---- computations ----------------------------------------------------------------
     // Count of the composite channels before the transparency channel when the
     // selection has one (bit 0 of its second list), else -1.
     static int32_t ChannelOffset(const ChannelSelection& selection);
+    // Triangular smoothing over seven bins (weights 0.25 .. 1 .. 0.25), wrapping at the
+    // ends when circular, else leaving out the bins past an end from both sums.
+    static void SmoothHistogram(double* values, int32_t count, bool circular);
+    // The rectangle the histograms are computed on, and its scale: both sides scaled
+    // by min(m / width, m / height) with m = min(width, height, 1024), each at least one
+    // pixel.
+    static VRect AnalysisRect(int32_t width, int32_t height, double* scale);
+    // prefix + title as a document name: without the title's extension, or its first
+    // 63 bytes when the whole is 64 bytes or longer (cut on a character boundary).
+    static std::string ResultName(const char* prefix, const std::string& title);
+    // The autosave file name of a document title: one file-name component (separators
+    // and NUL replaced) with its extension replaced by "spt"; empty for a title that
+    // names no file ("", "." or "..").
+    static std::string AutosaveFileName(const std::string& title);
 
-    // ---- the target document (read by the dialogs and the storage of results) ----
-    std::string documentTitle; // UTF-8, no mark
+    // ---- folders and the autosave file -------------------------------------------------
+    // The user's documents folder followed by name and a separator, made when missing
+    // with create; empty on any failure.
+    static std::string GetFamilyDocumentsFolder(const std::string& name, bool create);
+    static std::string GetAutosaveFolder(const std::string& family, const std::string& name, bool create);
+    void SetAutosavePath(const std::string& folder, const std::string& title);
+    // Asks whether to recover the autosave file of the title when there is one; on yes
+    // the separation is loaded from it.
+    void OfferAutosaveRecovery(wxWindow* parent);
+    // Saves the separation to the autosave file unless a save is running.
+    void SeparationAutosave();
+    void DeleteAutosaveFile();
+    bool SeparationChangedSinceLoad() const;
+
+    // ---- the analysis ------------------------------------------------------------------
+    void ComputeHistograms();
+    void ComputeIndexedColors();
+
+    // ---- the document's stored data and the results ------------------------------------
+    // The repeat description, its display settings and the separation stored in the
+    // document ('Sep ' 1).
+    void ReadDocumentSeparation();
+    virtual void StoreSeparationInDocument();
+    virtual int32_t GenerateSeparationDocument(bool hybrid);
+    virtual int32_t GenerateColorationDocument();
+
+    // A picture of the plug-in's package ("images/<name>.<type>"), or null.
+    cairo_surface_t* GetPluginImage(const char* name, const char* type) const;
+    static void ReleasePluginImage(cairo_surface_t* picture);
+
+    KalidorAutoPlugin& Plugin() const { return m_plugin; }
+
+    // ---- the target document -----------------------------------------------------------
+    std::string documentTitle; // UTF-8, no mark, at most 255 bytes
     int32_t documentIndex = 0;
     PSDocumentInfo documentInfo;
     std::vector<PSLayerInfo> layerList;
@@ -57,18 +174,95 @@ public:
     ChannelSelection pixelInfo{};
     int32_t channelOffset = -1;
     int32_t rulerUnits = 0;
+    VRapport repeatInfo{};
+    Repeat repeatDisplay{};
+
+    // ---- colour ------------------------------------------------------------------------
+    TProfileEntry sourceProfile; // the document's embedded profile, when hasEmbeddedProfile
+    bool hasEmbeddedProfile = false;
+    std::string workingRGB, workingCMYK, workingLab;
+    std::string productionCurvePath;
+    int32_t colorManagementOption = 0;
+
+    // ---- separation and lists ----------------------------------------------------------
+    std::unique_ptr<CSeparation> separation;
+    std::vector<uint8_t> separationSnapshot;
+    std::unique_ptr<CSeparationMarked> separationMarked;
+    std::unique_ptr<CColorIndexed> paletteList, intensityList;
+    std::unique_ptr<CColorIndexedMarked> paletteMarked, intensityMarked;
+    std::string autosavePath;
+    bool autosaveBusy = false;
+
+    // ---- chains and stages -------------------------------------------------------------
+    std::unique_ptr<CPILayerFilterCTNR> mainChain, histogramChain, indexedChain;
+    std::unique_ptr<CPILayerReader> reader;
+    std::unique_ptr<CPILayerPreKalidor> preKalidorStage;
+    std::unique_ptr<CPILayerKalidor> kalidorStage;
+    std::unique_ptr<CPILayerSepCurve> sepCurveStage;
+    std::unique_ptr<CPILayerSepNColoration> sepColorationStage;
+    std::unique_ptr<CHistogramHSLBIF> histogramFilter;
+    std::unique_ptr<CPILayerFilterItem> histogramStage;
+    std::unique_ptr<CSeparationColorIndexedIF> indexedFilter;
+    std::unique_ptr<CPILayerFilterItem> indexedStage;
+    // Positions of the stages in mainChain (-1 while a stage is not in it): reader,
+    // pre-combination, combination, production curve, coloration, indexed colours.
+    int32_t preKalidorIndex = -1, kalidorIndex = -1, sepCurveIndex = -1, sepColorationIndex = -1,
+            indexedIndex = -1;
+    int32_t chainHandle = -1;
+    KalidorAnalysis analysis{};
+
+    // ---- dialog material ---------------------------------------------------------------
+    std::unique_ptr<CPIPreviewComponentCTNR> sourcePreview, separationPreview;
+    std::vector<std::unique_ptr<CPIEyedropperComponent>> eyedroppers;
+    // "Separacion.lyt", "Filtro separacion.lyt" and two "Indexed Color" (the second with
+    // the selection icon).
+    std::array<std::unique_ptr<CLayout>, 4> layouts;
+    CLayoutIconItem* selectIcon = nullptr; // in layouts[3]
+    std::unique_ptr<CLayoutFillFromSeparation> separationFill;
+    std::unique_ptr<CLayoutFillFromSepItem> sepItemFill;
+    std::unique_ptr<CLayoutFillFromColorIndexedList> paletteFill;
+    std::unique_ptr<CLayoutFillFromColorIndexedIntensityList> intensityFill;
+    cairo_surface_t* selectPicture = nullptr;
+    cairo_surface_t* padlockClosed = nullptr;
+    cairo_surface_t* padlockOpen = nullptr;
+    std::array<std::string, 3> resultNames; // "S-", "H-", "C-" + title
+    int32_t resultDocumentIndex = 0;
+    std::unique_ptr<ProgressDialog> progressDialog;
+    std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
 
 protected:
-    // The steps a test replaces: the alerts and the question of a command.
+    // What talks to the user; the tests replace them.
     virtual void ShowMessage(int32_t key);
     virtual int32_t AskQuestion(int32_t key);
+    virtual bool AskYesNo(int32_t key, wxWindow* parent);
+    virtual void ShowErrorNumber(int32_t key, int32_t number);
+    // The main dialog: 1 OK, 2 Cancel, 36 Make.
+    virtual int32_t RunMainDialog();
 
 private:
-    // 0 to go on; otherwise the run stops with result 0 (the user was told why).
     bool DocumentIsUsable();
     void ReadDocument();
+    void ReadColorSettings();
+    void ReadSourceProfile();
+    void PrepareSeparation();
+    void BuildChains();
+    void BuildPaletteLists();
+    void BuildPreviews();
+    void LoadPictures();
+    void BuildLayouts();
+    void MakeResultNames();
+    int32_t Finish();
+    int32_t Generate();
+    void OpenProgress();
+    static int32_t AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active);
+    // Prepares and runs one pass of a chain over rect at scale.
+    void RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale);
+    std::vector<std::string> ChannelNames() const;
+    CNewDataController* Controller();
     void CleanUp() noexcept;
 
     KalidorAutoPlugin& m_plugin;
+    std::unique_ptr<CNewDataController> m_ownController;
     bool m_layersRead = false;
+    bool m_progressPushed = false;
 };

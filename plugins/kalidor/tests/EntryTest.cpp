@@ -70,14 +70,14 @@ TEST_F(KalidorEntry, DocumentChecksStopWithResultZero)
         int16_t mode;
         int depth;
         std::function<void(Document&)> layers;
-        const char* alert; // a piece of the alert's text; null: none
+        const char* alert; // a piece of the alert's text; null: the document passes
     };
     auto twoTargets = [](Document& d) {
         const int32_t a = d.AddLayer("a", {0, 0, 8, 8}).id;
         const int32_t b = d.AddLayer("b", {0, 0, 8, 8}).id;
         d.TargetLayerIds() = {a, b};
     };
-    auto oneTarget = [](Document& d) { d.TargetLayerIds() = {d.AddLayer("a", {0, 0, 8, 8}).id}; };
+    auto oneTarget = [](Document& d) { d.TargetLayerIds() = {d.AddLayer("a", {0, 0, 12, 16}).id}; };
     auto textTarget = [](Document& d) {
         tvrk::host::DocLayer& layer = d.AddLayer("t", {0, 0, 8, 8});
         layer.kind = 3;
@@ -100,12 +100,16 @@ TEST_F(KalidorEntry, DocumentChecksStopWithResultZero)
             c.layers(*m_host.Host().FindDocument(id)->doc);
         m_host.TakeAlerts();
         const auto played = m_host.Play(0);
-        EXPECT_EQ(played.result, 0);
         const std::string alerts = m_host.TakeAlerts();
-        if (c.alert)
+        if (c.alert) {
+            EXPECT_EQ(played.result, 0);
             EXPECT_NE(alerts.find(c.alert), std::string::npos) << alerts;
-        else
+        } else {
+            // A document that passes goes on to the generation, which the result documents
+            // bring.
+            EXPECT_EQ(played.result, psapi::kErrNotImplemented);
             EXPECT_EQ(alerts, "");
+        }
         m_host.Host().CloseDocument(id);
     }
 }

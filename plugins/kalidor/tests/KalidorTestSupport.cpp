@@ -1,20 +1,16 @@
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
 
-#include "framework/host/AutoPluginMain.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovPopupCtrlXmlHandler.h"
 #include "platform/host/toolkit/HostToolkit.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 
+#include <wx/xrc/xmlres.h>
+
 #include <cstdlib>
 #include <filesystem>
-
-// This test program is also a plug-in on the shell (the in-process tests of the
-// plug-in's parts); its application object is the plug-in's.
-AutomationWXPlugin* CreatePluginObject(SPPlugin* plugin)
-{
-    return CreateKalidorAutoPlugin(plugin);
-}
 
 namespace kalidortest {
 
@@ -79,6 +75,29 @@ std::string KalidorHost::TakeAlerts()
     std::string text = m_alerts.str();
     m_alerts.str({});
     return text;
+}
+
+void InProcess::SetUp()
+{
+    ASSERT_NO_FATAL_FAILURE(m_host.Start(true));
+    sSPBasic = m_host.Host().BasicSuite();
+    m_ref = m_host.Module()->Ref();
+    SPPlatformFileSpecification spec{};
+    ASSERT_EQ(QueryPluginFile(m_ref, spec), 0);
+    jovADMBasicSuite4::SetPluginFileSpec(m_ref, spec);
+    static const bool loaded = [] {
+        wxXmlResource::Get()->AddHandler(new jovPopupCtrlXmlHandler);
+        wxXmlResource::Get()->InitAllHandlers();
+        return wxXmlResource::Get()->Load(KALIDOR_XRC);
+    }();
+    ASSERT_TRUE(loaded);
+}
+
+void InProcess::TearDown()
+{
+    ReleaseShellSuites();
+    sSPBasic = nullptr;
+    m_host.Stop();
 }
 
 } // namespace kalidortest

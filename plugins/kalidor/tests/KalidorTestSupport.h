@@ -46,4 +46,17 @@ private:
     std::ostringstream m_alerts;
 };
 
+// The in-process tests: this program is the plug-in, with the module loaded in the host
+// only for its reference (its file, package texts and pictures) and the module's dialog
+// resource loaded into this program's resource loader.
+class InProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    KalidorHost m_host;
+    SPPlugin* m_ref = nullptr;
+};
+
 } // namespace kalidortest

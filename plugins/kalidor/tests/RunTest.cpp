@@ -1,11 +1,37 @@
-// The combination run's own computations.
+// The combination run: its computations on hand-made values, its templates byte for
+// byte, and whole runs in process (this program is the plug-in, with the real helpers and
+// the module's package loaded in the host), looked at from inside the main dialog's place
+// and after a failure in the middle of the run.
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStTestAbort.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/filters/color/CColorIndexed.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/HostSuites.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutIconItem.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/doc/Document.h"
+#include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorRun.h"
+#include "plugins/kalidor/tests/KalidorTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
 
 namespace {
 
-TEST(KalidorRun, ChannelOffset)
+namespace fs = std::filesystem;
+using tvrk::host::Document;
+
+TEST(KalidorRunValues, ChannelOffset)
 {
     struct Case
     {
@@ -25,6 +51,387 @@ TEST(KalidorRun, ChannelOffset)
         s.mask[kChannelListTransparency] = c.transparency;
         EXPECT_EQ(KalidorRun::ChannelOffset(s), c.offset) << std::hex << c.composite << " " << c.transparency;
     }
+}
+
+TEST(KalidorRunValues, SmoothHistogramWrapsOnlyWhenCircular)
+{
+    // One count at bin 0: circular smoothing spreads it over 253..3, clamped smoothing
+    // only over 0..3 with the weights renormalised at the end.
+    std::vector<double> circular(256, 0.0), clamped(256, 0.0);
+    circular[0] = clamped[0] = 4.0;
+    KalidorRun::SmoothHistogram(circular.data(), 256, true);
+    KalidorRun::SmoothHistogram(clamped.data(), 256, false);
+    const double full = 4.0; // sum of the seven weights
+    EXPECT_DOUBLE_EQ(circular[0], 4.0 * 1.0 / full);
+    EXPECT_DOUBLE_EQ(circular[255], 4.0 * 0.75 / full);
+    EXPECT_DOUBLE_EQ(circular[253], 4.0 * 0.25 / full);
+    EXPECT_DOUBLE_EQ(circular[252], 0.0);
+    EXPECT_DOUBLE_EQ(circular[3], 4.0 * 0.25 / full);
+    EXPECT_NEAR(std::accumulate(circular.begin(), circular.end(), 0.0), 4.0, 1e-12)
+        << "nothing lost at the wrap";
+    // Bin 0 sees bins 0..3 (weights 1, .75, .5, .25); bin 2 sees -1..5 without -1.
+    EXPECT_DOUBLE_EQ(clamped[0], 4.0 * 1.0 / 2.5);
+    EXPECT_DOUBLE_EQ(clamped[1], 4.0 * 0.75 / 3.25);
+    EXPECT_DOUBLE_EQ(clamped[2], 4.0 * 0.5 / 3.75);
+    EXPECT_DOUBLE_EQ(clamped[3], 4.0 * 0.25 / 4.0);
+    EXPECT_DOUBLE_EQ(clamped[255], 0.0);
+    // A flat table stays flat either way.
+    std::vector<double> flat(256, 7.0);
+    KalidorRun::SmoothHistogram(flat.data(), 256, false);
+    for (double v : flat)
+        EXPECT_DOUBLE_EQ(v, 7.0);
+}
+
+TEST(KalidorRunValues, AnalysisRect)
+{
+    struct Case
+    {
+        int32_t width, height, w, h;
+        double scale;
+    };
+    const Case cases[] = {
+        {2000, 1500, 1024, 768, 0.512}, // the limit
+        {200, 100, 100, 50, 0.5},       // the smaller side below the limit is the limit
+        {500, 300, 300, 180, 0.6},
+        {1024, 1024, 1024, 1024, 1.0},
+        {1025, 1025, 1024, 1024, 1024.0 / 1025},
+        {100, 100, 100, 100, 1.0},
+        {1, 5000, 1, 1, 1.0 / 5000}, // the short side keeps one pixel
+    };
+    for (const Case& c : cases) {
+        double scale = 0;
+        const VRect r = KalidorRun::AnalysisRect(c.width, c.height, &scale);
+        EXPECT_EQ(r.right, c.w) << c.width << "x" << c.height;
+        EXPECT_EQ(r.bottom, c.h) << c.width << "x" << c.height;
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+    }
+}
+
+TEST(KalidorRunValues, ResultNames)
+{
+    const std::string sixtyTwo(62, 'a');
+    // "é" is two bytes: the cut at 63 bytes must not split it.
+    const std::string accented = std::string(60, 'b') + "\xC3\xA9\xC3\xA9.psd";
+    const std::pair<std::string, std::string> cases[] = {
+        {"design.psd", "S-design"},
+        {"design", "S-design"},
+        {"my.design.tif", "S-my.design"},
+        {sixtyTwo, "S-" + std::string(61, 'a')},
+        {accented, "S-" + std::string(60, 'b')},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(KalidorRun::ResultName("S-", title), name) << title;
+    EXPECT_EQ(KalidorRun::ResultName("C-", "x.psd"), "C-x");
+}
+
+TEST(KalidorRunValues, AutosaveFileNameStaysOneComponent)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"design.psd", "design.spt"},
+        {"design", "design.spt"},
+        {"../../etc/passwd.psd", ".._.._etc_passwd.spt"},
+        {"/tmp/x.psd", "_tmp_x.spt"},
+        {std::string("a\0b.psd", 7), "a_b.spt"},
+        {".", ""},
+        {"..", ""},
+        {"", ""},
+        {".hidden", ".hidden.spt"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(KalidorRun::AutosaveFileName(title), name) << title;
+}
+
+// The templates as the list views store them.
+std::string Assembled(const char* text)
+{
+    return std::string(text) + std::string(1, '\0');
+}
+
+TEST(KalidorRunValues, LayoutTemplatesByteForByte)
+{
+    const std::string separation = Assembled(
+        "<TITLE\tSTRING=\"Separacion.lyt\"><BODY\tWIDTH= \"136\"\tHEIGHT=\"31\"\t"
+        "<FILTERCOLOR\t\tNAME=\"ColorBase\"\t\tTOP=\"5\"\t\tLEFT=\"2\"\t\tWIDTH= \"20\"\t\tHEIGHT=\"20\"\t\t"
+        "BORDER_COLOR=\"#808080\"\t\tBORDER_WIDTH=\"1\"\t\tBORDER_HEIGHT=\"1\"\t>\t"
+        "<FIELD\t\tSTRING=\"S-\"\t\tNAME=\"Name\"\t\tTOP=\"9\"\t\tLEFT=\"28\"\t\tWIDTH= "
+        "\"90\"\t\tHEIGHT=\"12\"\t\t"
+        "FONT_NAME=\"Geneva\"\t\tFONT_SIZE=\"10\"\t>>");
+    const std::string filter =
+        Assembled("<TITLE\tSTRING=\"Filtro separacion.lyt\"><BODY\tWIDTH= \"74\"\tHEIGHT=\"31\"\t"
+                  "<FIELD\t\tSTRING=\"F-\"\t\tNAME=\"Name\"\t\tTOP=\"10\"\t\tLEFT=\"2\"\t\tWIDTH= "
+                  "\"60\"\t\tHEIGHT=\"12\"\t\t"
+                  "FONT_NAME=\"Geneva\"\t\tFONT_SIZE=\"10\"\t>>");
+    const std::string indexed = Assembled(
+        "<TITLE\tSTRING=\"Indexed Color\"><BODY\tWIDTH= \"15\"\tHEIGHT=\"15\"\t"
+        "<FILTERCOLOR\t\tNAME=\"ColorBase\"\t\tTOP=\"2\"\t\tLEFT=\"2\"\t\tWIDTH=\"11\"\t\tHEIGHT=\"11\"\t>>");
+    EXPECT_EQ(separation.size(), 319u);
+    EXPECT_EQ(filter.size(), 186u);
+    EXPECT_EQ(indexed.size(), 138u);
+    EXPECT_EQ(KalidorRun::LayoutTemplate(KalidorRun::Template::Separation), separation);
+    EXPECT_EQ(KalidorRun::LayoutTemplate(KalidorRun::Template::SeparationFilter), filter);
+    EXPECT_EQ(KalidorRun::LayoutTemplate(KalidorRun::Template::IndexedColor), indexed);
+}
+
+// ---- whole runs in process ------------------------------------------------------------------
+
+// A run whose main dialog is a probe: it looks at the run's data, then answers or throws.
+class ProbeRun : public KalidorRun
+{
+public:
+    using KalidorRun::KalidorRun;
+    std::function<int32_t(KalidorRun&)> dialog;
+    std::vector<int32_t> messages;
+    int32_t yesNoAsked = 0;
+    bool yesNoAnswer = false;
+
+protected:
+    void ShowMessage(int32_t key) override { messages.push_back(key); }
+    int32_t AskQuestion(int32_t key) override
+    {
+        messages.push_back(key);
+        return 0;
+    }
+    bool AskYesNo(int32_t key, wxWindow*) override
+    {
+        messages.push_back(key);
+        ++yesNoAsked;
+        return yesNoAnswer;
+    }
+    int32_t RunMainDialog() override { return dialog ? dialog(*this) : kDialogCancel; }
+};
+
+class ProbePlugin : public KalidorAutoPlugin
+{
+public:
+    explicit ProbePlugin(SPPlugin* ref) : KalidorAutoPlugin(ref)
+    {
+        auto run = std::make_unique<ProbeRun>(*this);
+        probe = run.get();
+        m_run = std::move(run);
+    }
+    ProbeRun* probe = nullptr;
+};
+
+class KalidorRunInProcess : public kalidortest::InProcess
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        m_app = wxApp::GetInstance();
+        m_plugin = std::make_unique<ProbePlugin>(m_ref);
+        wxApp::SetInstance(m_app);
+    }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        wxApp::SetInstance(m_app);
+        InProcess::TearDown();
+    }
+
+    // A document of width x height with a colour ramp, the target.
+    int32_t MakeDocument(int32_t width, int32_t height, const std::string& title)
+    {
+        const int32_t id = m_host.Host().NewDocument(Document::kRGB, width, height, 8, 72.0, title);
+        return id;
+    }
+
+    // Runs the command with play option option; the run's own result or thrown code.
+    int32_t Run(int32_t option, uint32_t mode = kGenerateSeparation)
+    {
+        PIActionParameters parameters{};
+        parameters.playInfo = option;
+        PSActionsPlugInMessage message{};
+        message.actionParameters = &parameters;
+        m_plugin->InitData();
+        m_plugin->ReadScriptParams(&message);
+        m_plugin->SetGenerationMode(mode);
+        try {
+            return m_plugin->Run().Execute();
+        } catch (int32_t code) {
+            return code;
+        } catch (uint32_t code) {
+            return int32_t(code);
+        }
+    }
+
+    std::string AutosaveFile(const std::string& name)
+    {
+        return kalidortest::HomeFolder() + "/Documents/Corvana/Autosave/" + name;
+    }
+
+    // Nothing of a run is left once it ended.
+    void ExpectReleased(const KalidorRun& run)
+    {
+        EXPECT_EQ(run.separation, nullptr);
+        EXPECT_EQ(run.mainChain, nullptr);
+        EXPECT_EQ(run.histogramChain, nullptr);
+        EXPECT_EQ(run.indexedChain, nullptr);
+        EXPECT_EQ(run.reader, nullptr);
+        EXPECT_EQ(run.kalidorStage, nullptr);
+        EXPECT_EQ(run.paletteList, nullptr);
+        EXPECT_EQ(run.sourcePreview, nullptr);
+        EXPECT_TRUE(run.eyedroppers.empty());
+        for (const auto& layout : run.layouts)
+            EXPECT_EQ(layout, nullptr);
+        EXPECT_EQ(run.selectPicture, nullptr);
+        EXPECT_EQ(run.progressDialog, nullptr);
+        EXPECT_EQ(CurrentProgress(), nullptr);
+        EXPECT_EQ(CurrentTestAbort(), nullptr);
+        EXPECT_TRUE(CSeparation::LiveSeparations().empty());
+    }
+
+    wxAppConsole* m_app = nullptr;
+    std::unique_ptr<ProbePlugin> m_plugin;
+};
+
+TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
+{
+    MakeDocument(200, 100, "ramp.psd");
+    bool seen = false;
+    m_plugin->probe->dialog = [&](KalidorRun& run) {
+        seen = true;
+        EXPECT_EQ(run.documentTitle, "ramp.psd");
+        EXPECT_EQ(run.documentInfo.width, 200);
+        EXPECT_EQ(run.channelOffset, -1) << "a flat RGB document has no transparency";
+        // The histograms ran on the reduced image: 100 x 50 pixels.
+        EXPECT_EQ(run.analysis.histograms.count, 100 * 50);
+        EXPECT_GE(run.analysis.indexed.paletteCount, 1);
+        EXPECT_EQ(run.paletteList->GetCount(), run.analysis.indexed.paletteCount);
+        EXPECT_EQ(run.intensityList->GetCount(), run.paletteList->GetCount());
+        EXPECT_EQ(run.separation->Name(), "ramp") << "an unnamed separation takes the title";
+        EXPECT_EQ(run.mainChain->GetStageCount(), 6);
+        EXPECT_TRUE(run.mainChain->IsStageActiveAt(0)) << "the reader";
+        EXPECT_EQ(run.preKalidorIndex, 1);
+        EXPECT_EQ(run.indexedIndex, 5);
+        for (int32_t i : {run.preKalidorIndex, run.kalidorIndex, run.sepCurveIndex, run.sepColorationIndex,
+                          run.indexedIndex}) {
+            EXPECT_GT(i, 0);
+            EXPECT_FALSE(run.mainChain->IsStageActiveAt(i));
+        }
+        EXPECT_EQ(run.eyedroppers.size(), 4u);
+        for (const auto& layout : run.layouts)
+            EXPECT_NE(layout, nullptr);
+        EXPECT_NE(run.selectPicture, nullptr) << "picture 16020 of the package";
+        EXPECT_NE(run.padlockClosed, nullptr);
+        EXPECT_NE(run.padlockOpen, nullptr);
+        if (run.selectIcon) {
+            EXPECT_EQ(run.selectIcon->GetNameUTF8(), "SeparationSelect");
+            EXPECT_DOUBLE_EQ(run.selectIcon->GetLeft(1.0), 6);
+            EXPECT_DOUBLE_EQ(run.selectIcon->GetTop(1.0), 6);
+            EXPECT_DOUBLE_EQ(run.selectIcon->GetWidth(1.0), 3);
+        } else {
+            ADD_FAILURE() << "no selection icon";
+        }
+        EXPECT_EQ(run.resultNames[0], "S-ramp");
+        EXPECT_EQ(run.resultNames[1], "H-ramp");
+        EXPECT_EQ(run.resultNames[2], "C-ramp");
+        EXPECT_FALSE(run.SeparationChangedSinceLoad());
+        EXPECT_EQ(run.autosavePath, AutosaveFile("ramp.spt"));
+        run.SeparationAutosave();
+        EXPECT_TRUE(fs::exists(AutosaveFile("ramp.spt")));
+        return KalidorRun::kDialogCancel;
+    };
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(fs::exists(AutosaveFile("ramp.spt"))) << "the autosave goes when the run ends";
+    EXPECT_TRUE(m_plugin->probe->messages.empty());
+    ExpectReleased(*m_plugin->probe);
+}
+
+TEST_F(KalidorRunInProcess, AFailureInTheMiddleReleasesEverything)
+{
+    MakeDocument(64, 48, "fails.psd");
+    m_plugin->probe->dialog = [&](KalidorRun& run) -> int32_t {
+        run.SeparationAutosave();
+        throw int32_t(-108);
+    };
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), -108);
+    EXPECT_FALSE(fs::exists(AutosaveFile("fails.spt")));
+    ExpectReleased(*m_plugin->probe);
+    // The object serves the next command.
+    m_plugin->probe->dialog = nullptr;
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    ExpectReleased(*m_plugin->probe);
+}
+
+TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
+{
+    MakeDocument(32, 32, "saved.psd");
+    fs::remove(AutosaveFile("saved.spt"));
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(m_plugin->probe->yesNoAsked, 0);
+
+    // A file left by an interrupted run: asked, declined, and the file goes at the end.
+    {
+        CNewDataController controller;
+        CSeparation saved(&controller);
+        saved.AddItem(nullptr);
+        saved.AddItem(nullptr);
+        fs::create_directories(fs::path(AutosaveFile("saved.spt")).parent_path());
+        ASSERT_EQ(saved.SaveToFile(AutosaveFile("saved.spt").c_str()), 0);
+    }
+    int32_t items = -1;
+    m_plugin->probe->dialog = [&](KalidorRun& run) {
+        items = run.separation->GetCount();
+        return KalidorRun::kDialogCancel;
+    };
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(m_plugin->probe->yesNoAsked, 1);
+    EXPECT_EQ(items, 0) << "declined: the document's (empty) separation stays";
+    EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
+
+    // Accepted: the separation comes from the file.
+    {
+        CNewDataController controller;
+        CSeparation saved(&controller);
+        saved.AddItem(nullptr);
+        saved.AddItem(nullptr);
+        ASSERT_EQ(saved.SaveToFile(AutosaveFile("saved.spt").c_str()), 0);
+    }
+    m_plugin->probe->yesNoAnswer = true;
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(items, 2);
+    EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
+}
+
+TEST_F(KalidorRunInProcess, AutosaveFolderFallsBackToThePluginFolder)
+{
+    // A documents folder that cannot be made: a file stands where "Documents" would be.
+    const std::string documents = kalidortest::HomeFolder() + "/Documents";
+    const std::string moved = documents + ".away";
+    fs::remove_all(moved);
+    if (fs::exists(documents))
+        fs::rename(documents, moved);
+    std::ofstream(documents) << "not a folder";
+    MakeDocument(16, 16, "fallback.psd");
+    std::string path;
+    m_plugin->probe->dialog = [&](KalidorRun& run) {
+        path = run.autosavePath;
+        return KalidorRun::kDialogCancel;
+    };
+    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    fs::remove(documents);
+    if (fs::exists(moved))
+        fs::rename(moved, documents);
+    EXPECT_EQ(path, fs::path(KALIDOR_MODULE).parent_path().string() + "/fallback.spt");
+}
+
+TEST_F(KalidorRunInProcess, ReplayedWithoutDialogsGeneratesDirectly)
+{
+    MakeDocument(16, 16, "replay.psd");
+    bool dialog = false;
+    m_plugin->probe->dialog = [&](KalidorRun&) {
+        dialog = true;
+        return KalidorRun::kDialogOK;
+    };
+    // The result documents are not built yet: the generation's code comes back.
+    for (uint32_t mode : {kGenerateSeparation, kGenerateColoration, kGenerateHybrid})
+        EXPECT_EQ(Run(0, mode), psapi::kErrNotImplemented);
+    EXPECT_FALSE(dialog);
+    ExpectReleased(*m_plugin->probe);
 }
 
 } // namespace
