@@ -82,7 +82,11 @@ int32_t CPILayerFilterItem::GetFilterType() const
 
 int32_t CPILayerFilterItem::AddView(CListener* listener, int32_t id)
 {
-    id = m_views->NewView(listener, id);
+    return AdoptView(m_views->NewView(listener, id));
+}
+
+int32_t CPILayerFilterItem::AdoptView(int32_t id)
+{
     if (CPILayerView* view = m_views->GetView(id)) {
         view->SetActive(m_active);
         if (m_tileSize.v != 0 && m_tileSize.h != 0)

@@ -91,6 +91,9 @@ public:
     void SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved);
 
 protected:
+    // The view with the id (as the view list answered it) takes the stage's activity and
+    // tile size; the id is handed back. Every way of adding a view ends here.
+    int32_t AdoptView(int32_t id);
     // Adds pixels to the progress count and reports it (when both are given): true when
     // the user asked to cancel.
     static bool AdvanceProgress(double pixels, double* progressCount, double* progressTotal);

@@ -96,7 +96,7 @@ int32_t CPILayerKalidor::AddView(CListener* listener, int32_t id)
         return -1;
     if (listener)
         view->AddListener(listener);
-    return GetViewList()->AddView(view, id);
+    return AdoptView(GetViewList()->AddView(view, id));
 }
 
 int16_t CPILayerKalidor::GetOutputColorType() const

@@ -193,6 +193,20 @@ TEST_F(CombinationStagesTest, ViewMessagesSetActivationViewValuesAndTheInvertFla
     EXPECT_EQ(stage.GetCurrentItem(), separation->GetSepItem(0));
 }
 
+TEST_F(CombinationStagesTest, AViewAddedLaterTakesTheStagesActivityAndTileSize)
+{
+    const auto separation = MakeSeparation(1);
+    CPILayerKalidor stage(m_suite, &m_controller, separation.get());
+    stage.SetTileSize(VPoint{32, 64});
+    stage.SetActive(false);
+    ASSERT_EQ(stage.AddView(nullptr, 5), 5);
+    EXPECT_FALSE(stage.IsViewActive(5)) << "a stage switched off stays off for its new views";
+    VPoint size{};
+    stage.GetViewList()->GetView(5)->GetTileSize(&size);
+    EXPECT_EQ(size.v, 32);
+    EXPECT_EQ(size.h, 64);
+}
+
 TEST_F(CombinationStagesTest, AChangedItemInvalidatesTheItemsThatReadIt)
 {
     // Item 2 reads item 0, item 4 reads item 2, item 3 reads item 1.
