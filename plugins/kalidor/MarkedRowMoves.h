@@ -1,0 +1,13 @@
+#pragma once
+// Moving the selected rows of a marked list (separation items or the filters of an item)
+// to the start, one up, one down or to the end, as both lists of the separation editor do.
+
+#include <cstdint>
+
+class CContainerMarked;
+
+enum class RowMove : int32_t { ToStart, Up, Down, ToEnd };
+
+// The position the last moved row reached, or -1 when nothing moved (no selection, the
+// first row selected for Up, the last for Down, or every row already in place).
+int32_t MoveSelectedRows(CContainerMarked& model, RowMove move);

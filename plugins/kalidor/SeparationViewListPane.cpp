@@ -1,0 +1,718 @@
+#include "plugins/kalidor/SeparationViewListPane.h"
+
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/cms/separation/CSeparationMarked.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/EyedropperSample.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/DragRegistry.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/PopupFunctions.h"
+#include "framework/panes/StdContextualPopup.h"
+#include "libs/utilities/gui/FileDialogs.h"
+#include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/KalidorPreferences.h"
+#include "plugins/kalidor/MarkedRowMoves.h"
+#include "plugins/kalidor/SeparationNames.h"
+#include "plugins/kalidor/SeparationUndoStep.h"
+#include "plugins/kalidor/SeparationViewMenus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <wx/control.h>
+#include <wx/dialog.h>
+
+namespace {
+
+using Msg = KalidorMessages;
+using UndoStep = SeparationUndoStep<CSeparationMarked>;
+
+constexpr int32_t kSel = CContainerMarked::kSelected;
+constexpr int32_t kShift = 0x20;
+constexpr int32_t kCtrl = 0x40;
+constexpr int32_t kAlt = 0x80;
+constexpr int32_t kModifierMask = kShift | kCtrl | kAlt;
+
+constexpr uint16_t kHomeKey = 4;
+constexpr uint16_t kEndKey = 5;
+constexpr uint16_t kRightKey = 29;
+constexpr uint16_t kUpKey = 30;
+constexpr uint16_t kDownKey = 31;
+
+constexpr int32_t kDeleteQuestion = 16004;
+constexpr char kFileType[] = "spt";
+
+// The first four bytes of the sample (the eyedropper's record holds room for every channel).
+void SampleBytes(const EyedropperSample& sample, uint8_t out[4])
+{
+    std::memset(out, 0, 4);
+    if (sample.values)
+        std::memcpy(out, sample.values, 4);
+}
+
+// The name without path separators or NUL, so a stored name can only suggest a file name.
+std::string FileNameOf(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out.push_back(c == '/' || c == '\\' || c == '\0' ? '_' : c);
+    return out;
+}
+
+std::string WithoutMark(std::string path)
+{
+    if (path.rfind("\xEF\xBB\xBF", 0) == 0)
+        path.erase(0, 3);
+    return path;
+}
+
+FileDialogFilter SeparationFileFilter()
+{
+    FileDialogFilter filter{};
+    std::strcpy(filter.description, "Separaciones (*.spt)");
+    std::strcpy(filter.extension, kFileType);
+    return filter;
+}
+
+} // namespace
+
+SeparationViewListPane::SeparationViewListPane(wxControl* item, CMemoryController* controller,
+                                               CSeparationMarked* data, CLayout* layout,
+                                               CLayoutFillData* fill, const Texts& texts,
+                                               std::vector<std::string> channelNames, int32_t skipIndex)
+    : ViewContainerCheckPaneDD(item, controller, data, layout, fill, CContainerMarked::kEnabled, nullptr),
+      CCommander(controller), m_data(data), m_texts(texts), m_channelNames(std::move(channelNames)),
+      m_skipIndex(skipIndex)
+{
+    // Several items can be selected (Shift ranges, Ctrl toggles).
+    SetSingleSelection(false);
+    // The list's own message numbers, so the editor's panes can tell its scroll, edit
+    // and check messages from those of the filter list.
+    for (int32_t i = 0; i < 10; ++i)
+        RemapMessage(18020 + i, Msg::kSepScrollFirst + i);
+    RemapMessage(18201, Msg::kSepCurrentItem);
+    RemapMessage(18204, Msg::kSepEditRequest);
+    RemapMessage(18075, Msg::kSepCellEdited);
+    RemapMessage(18206, Msg::kSepItemChecked);
+    RemapMessage(18207, Msg::kSepItemUnchecked);
+}
+
+SeparationViewListPane::~SeparationViewListPane() = default;
+
+CSeparation* SeparationViewListPane::GetSeparation() const
+{
+    return m_data ? static_cast<CSeparation*>(m_data->GetContainer()) : nullptr;
+}
+
+CSeparationItem* SeparationViewListPane::ItemAt(int32_t row) const
+{
+    CSeparation* separation = GetSeparation();
+    return separation && row >= 0 ? separation->GetSepItem(row) : nullptr;
+}
+
+int32_t SeparationViewListPane::Init()
+{
+    const int32_t result = ViewContainerCheckPaneDD::Init();
+    Quietly(Msg::kSepCurrentItem, nullptr);
+    return result;
+}
+
+// --- notifications ------------------------------------------------------------------
+
+void SeparationViewListPane::NotifySelection()
+{
+    CSeparationItem* item = nullptr;
+    int32_t row = -1;
+    if (m_data && m_data->CountMarked(kSel) == 1) {
+        item = ItemAt(m_data->FirstMarked(kSel));
+        row = item ? 0 : -1;
+    }
+    Quietly(Msg::kSepCurrentItem, item);
+    Quietly(Msg::kFilterSelectRow, &row);
+}
+
+void SeparationViewListPane::BroadcastCellSelected(int32_t)
+{
+    NotifySelection();
+}
+
+void SeparationViewListPane::BroadcastCellDeselected(int32_t)
+{
+    NotifySelection();
+}
+
+void SeparationViewListPane::BroadcastCellMoved(int32_t cell)
+{
+    if (ItemAt(cell))
+        Quietly(Msg::kSepChanged, GetSeparation());
+}
+
+void SeparationViewListPane::BroadcastChecked(int32_t row)
+{
+    if (CSeparationItem* item = ItemAt(row)) {
+        item->SetEnabled(true);
+        Quietly(Msg::kSepItemChecked, item);
+    }
+}
+
+void SeparationViewListPane::BroadcastUnchecked(int32_t row)
+{
+    if (CSeparationItem* item = ItemAt(row)) {
+        item->SetEnabled(false);
+        Quietly(Msg::kSepItemUnchecked, item);
+    }
+}
+
+void SeparationViewListPane::CheckRow(int32_t row)
+{
+    if (ItemAt(row))
+        BroadcastChecked(row);
+}
+
+void SeparationViewListPane::UncheckRow(int32_t row)
+{
+    if (ItemAt(row))
+        BroadcastUnchecked(row);
+}
+
+void SeparationViewListPane::CloseEditor()
+{
+    if (m_editOutstanding)
+        Quietly(Msg::kSepCloseEditor, nullptr);
+}
+
+void SeparationViewListPane::Redraw()
+{
+    sADMItem.Invalidate(m_item);
+}
+
+void SeparationViewListPane::SelectOnly(int32_t row)
+{
+    m_data->Unmark(CContainerMarked::kAllEntries, kSel);
+    if (row >= 0)
+        m_data->Mark(row, kSel);
+    m_anchor = row;
+    NotifySelection();
+    if (row >= 0)
+        MakeCellVisible(row);
+    Redraw();
+}
+
+// --- in-place editing ---------------------------------------------------------------
+
+void SeparationViewListPane::BroadcastItemEdit(ViewCellRecord& record)
+{
+    // The colour chip is edited by the colour editor of the group; the name here.
+    if (std::strcmp(record.element.dataName, "Name") == 0 && ItemAt(record.cell))
+        ViewContainerCheckPaneDD::BroadcastItemEdit(record);
+}
+
+void SeparationViewListPane::BroadcastCellChanged(ViewCellRecord& record)
+{
+    CSeparationItem* item = ItemAt(record.cell);
+    if (!item)
+        return;
+    if (std::strcmp(record.element.dataName, "ColorBase") == 0) {
+        Quietly(Msg::kSepItemColor, item);
+    } else if (std::strcmp(record.element.dataName, "Name") == 0) {
+        item->SetName(record.value.text);
+        Redraw();
+    }
+}
+
+// --- undo ---------------------------------------------------------------------------
+
+int16_t SeparationViewListPane::Undo()
+{
+    return AnnounceHistoryStep(ViewContainerCheckPaneDD::Undo());
+}
+
+int16_t SeparationViewListPane::Redo()
+{
+    return AnnounceHistoryStep(ViewContainerCheckPaneDD::Redo());
+}
+
+int16_t SeparationViewListPane::AnnounceHistoryStep(int16_t result)
+{
+    // A failed step has beeped already and changes nothing.
+    if (result == 0) {
+        Quietly(Msg::kSepCurrentItem, ItemAt(m_data->FirstMarked(kSel)));
+        Quietly(Msg::kSepUndone, nullptr);
+        Quietly(Msg::kSepChanged, GetSeparation());
+    }
+    return result;
+}
+
+// --- commands -----------------------------------------------------------------------
+
+bool SeparationViewListPane::IsCommandEnabled(int32_t command) const
+{
+    const CSeparation* separation = GetSeparation();
+    if (!separation)
+        return false;
+    const int32_t count = separation->GetCount();
+    const bool selection = m_data->CountMarked(kSel) > 0;
+    const bool room = count < CSeparation::kMaxItems;
+    switch (command) {
+    case kNew:
+        return room;
+    case kDuplicate:
+        return selection && room;
+    case kDelete:
+    case kToStart:
+    case kUp:
+    case kDown:
+    case kToEnd:
+        return selection;
+    case kUndo:
+        return separation->CanUndo();
+    case kRedo:
+        return separation->CanRedo();
+    case kSave:
+        return count > 0;
+    default:
+        return true;
+    }
+}
+
+void SeparationViewListPane::RunCommand(int32_t command)
+{
+    if (!GetSeparation())
+        return;
+    switch (command) {
+    case kNew:
+        NewItem();
+        break;
+    case kDuplicate:
+        Duplicate();
+        break;
+    case kDelete:
+        Delete();
+        break;
+    case kUndo:
+        CloseEditor();
+        Undo();
+        break;
+    case kRedo:
+        CloseEditor();
+        Redo();
+        break;
+    case kToStart:
+    case kUp:
+    case kDown:
+    case kToEnd:
+        Move(command);
+        break;
+    case kLoad:
+        Load();
+        break;
+    case kSave:
+        Save();
+        break;
+    default:
+        break;
+    }
+}
+
+bool SeparationViewListPane::NameTaken(std::string_view name) const
+{
+    const CSeparation* separation = GetSeparation();
+    for (int32_t i = 0; i < separation->GetCount(); ++i)
+        if (const CSeparationItem* item = separation->GetSepItem(i); item && item->Name() == name)
+            return true;
+    return false;
+}
+
+CSeparationItem* SeparationViewListPane::AppendNewItem()
+{
+    CSeparation* separation = GetSeparation();
+    if (separation->GetCount() >= CSeparation::kMaxItems)
+        return nullptr;
+    CSeparationItem* item = separation->AddItem(nullptr);
+    if (item)
+        item->SetName((m_texts.newName + "-" + std::to_string(separation->GetCount())).c_str());
+    return item;
+}
+
+void SeparationViewListPane::ShowAddedItem(CSeparationItem* item)
+{
+    const int32_t last = GetSeparation()->GetCount() - 1;
+    m_data->Unmark(CContainerMarked::kAllEntries, kSel);
+    m_data->Mark(last, kSel);
+    m_anchor = last;
+    NotifySelection();
+    if (!item->IsEnabled())
+        CheckRow(last);
+    Quietly(Msg::kSepItemAdded, item);
+    UpdateScrollBars();
+    MakeCellVisible(last);
+    Redraw();
+}
+
+void SeparationViewListPane::NewItem()
+{
+    CloseEditor();
+    UndoStep step(m_data, true);
+    CSeparationItem* item = AppendNewItem();
+    if (!item)
+        return;
+    step.Commit();
+    ShowAddedItem(item);
+}
+
+void SeparationViewListPane::Duplicate()
+{
+    CloseEditor();
+    CSeparation* separation = GetSeparation();
+    UndoStep step(m_data, false);
+    std::vector<CSeparationItem*> sources;
+    for (int32_t r = m_data->FirstMarked(kSel); r != -1; r = m_data->NextMarked(r, kSel))
+        sources.push_back(ItemAt(r));
+    CSeparationItem* lastCopy = nullptr;
+    for (CSeparationItem* source : sources) {
+        if (!source || separation->GetCount() >= CSeparation::kMaxItems)
+            break;
+        const std::string name = MakeDuplicateName(source->Name(), m_texts.copyWord,
+                                                   [this](std::string_view n) { return NameTaken(n); });
+        CSeparationItem* copy = separation->AddItem(source);
+        if (!copy)
+            break;
+        m_data->Unmark(separation->GetCount() - 1, kSel);
+        copy->SetName(name.c_str());
+        lastCopy = copy;
+    }
+    if (!lastCopy)
+        return;
+    step.Commit();
+    ShowAddedItem(lastCopy);
+}
+
+void SeparationViewListPane::Delete()
+{
+    if (m_data->CountMarked(kSel) == 0)
+        return;
+    SPPlugin* plugin = sADMItem.GetPluginRef(m_item);
+    if (AskQuestionResource(plugin, kDeleteQuestion, sADMItem.GetDialog(m_item)) != 1)
+        return;
+    CSeparation* separation = GetSeparation();
+    UndoStep step(m_data, true);
+    for (int32_t r = m_data->LastMarked(kSel); r != -1; r = m_data->PreviousMarked(r, kSel)) {
+        CSeparationItem* item = ItemAt(r);
+        if (!item)
+            continue;
+        Quietly(Msg::kSepItemDeleting, item);
+        separation->RemoveItem(item);
+        delete item;
+    }
+    step.Commit();
+    m_anchor = -1;
+    NotifySelection();
+    UpdateScrollBars();
+    Redraw();
+}
+
+void SeparationViewListPane::Move(int32_t command)
+{
+    static constexpr RowMove kMoves[] = {RowMove::ToStart, RowMove::Up, RowMove::Down, RowMove::ToEnd};
+    UndoStep step(m_data, false);
+    const int32_t reached = MoveSelectedRows(*m_data, kMoves[command - kToStart]);
+    if (reached < 0)
+        return;
+    step.Commit();
+    Quietly(Msg::kSepChanged, GetSeparation());
+    UpdateScrollBars();
+    MakeCellVisible(reached);
+    Redraw();
+}
+
+int16_t SeparationViewListPane::LoadFile(const std::string& path)
+{
+    CSeparation* separation = GetSeparation();
+    UndoStep step(m_data, false);
+    // A file that cannot be read must leave the list as it was: read into a copy first and
+    // take its items only when the whole file was good (a reader stopped by a bad record
+    // keeps the records before it).
+    CSeparation loaded(m_controller);
+    loaded.CopyFrom(*separation);
+    const int16_t result = loaded.LoadFromFile(path.c_str(), m_channelNames, m_skipIndex);
+    if (result != 0)
+        return result;
+    separation->DeleteAllItems();
+    separation->CopyFrom(loaded);
+    step.Commit();
+    SetModel(m_data);
+    Quietly(Msg::kSepChanged, separation);
+    m_anchor = -1;
+    m_data->Unmark(CContainerMarked::kAllEntries, kSel);
+    NotifySelection();
+    ScrollToCell(0);
+    UpdateScrollBars();
+    Redraw();
+    return 0;
+}
+
+void SeparationViewListPane::Load()
+{
+    CloseEditor();
+    const FileDialogFilter filter = SeparationFileFilter();
+    std::string path;
+    if (RunOpenFileDialog(sADMItem.GetDialog(m_item), nullptr, path, &filter, 1, 1, nullptr) != 0)
+        return;
+    // A failed load is left unreported here: the list and its history stay as they were.
+    LoadFile(WithoutMark(path));
+}
+
+void SeparationViewListPane::Save()
+{
+    CloseEditor();
+    CSeparation* separation = GetSeparation();
+    const FileDialogFilter filter = SeparationFileFilter();
+    std::string path = FileNameOf(separation->Name()) + "." + kFileType;
+    if (RunSaveFileDialog(sADMItem.GetDialog(m_item), nullptr, path, &filter, 1, 1, nullptr) != 0)
+        return;
+    separation->SaveToFile(WithoutMark(path).c_str());
+}
+
+// --- picked colours -----------------------------------------------------------------
+
+void SeparationViewListPane::PickedColor(const EyedropperSample& sample, bool doubleClick)
+{
+    const int32_t modifiers = sample.modifiers & kModifierMask;
+    uint8_t color[4];
+    SampleBytes(sample, color);
+    if (doubleClick) {
+        if (modifiers != 0)
+            return;
+        UndoStep step(m_data, true);
+        CSeparationItem* item = AppendNewItem();
+        if (!item)
+            return;
+        item->SetColor(color, sample.colorType);
+        step.Commit();
+        ShowAddedItem(item);
+        const int32_t filter = kalidor_prefs::GetDefaultFilter();
+        if (filter >= kalidor_prefs::kFilterFirst) {
+            int32_t command = filter;
+            Quietly(Msg::kFilterCommand, &command);
+        }
+        Redraw();
+        return;
+    }
+    const bool shift = modifiers & kShift, ctrl = modifiers & kCtrl, alt = modifiers & kAlt;
+    if (shift && !ctrl) {
+        // The filter list adds the colour to its selected filters (or takes it away with Alt).
+        Quietly(Msg::kFilterPick, const_cast<EyedropperSample*>(&sample));
+        return;
+    }
+    std::vector<int32_t> rows;
+    for (int32_t r = m_data->FirstMarked(kSel); r != -1; r = m_data->NextMarked(r, kSel))
+        rows.push_back(r);
+    if ((!ctrl && !alt) || rows.empty())
+        return;
+    UndoStep step(m_data, false);
+    if (ctrl && !shift) {
+        for (int32_t r : rows)
+            if (CSeparationItem* item = ItemAt(r)) {
+                item->SetColor(color, sample.colorType);
+                Quietly(Msg::kSepItemColor, item);
+            }
+    }
+    if (alt) {
+        // The colour's lightness through the colour services (a scratch item converts it).
+        CSeparationItem scratch(m_controller, nullptr);
+        scratch.SetColor(color, sample.colorType);
+        uint8_t rgb[4];
+        scratch.GetColorRGB(rgb);
+        const int32_t largest = std::max({rgb[0], rgb[1], rgb[2]});
+        const int32_t smallest = std::min({rgb[0], rgb[1], rgb[2]});
+        const int32_t lightness = (largest + smallest) / 2;
+        for (int32_t r : rows)
+            if (CSeparationItem* item = ItemAt(r)) {
+                item->SetContrast(lightness);
+                Quietly(Msg::kSepItemLevel, item);
+            }
+    }
+    step.Commit();
+    Redraw();
+}
+
+// --- messages and keys --------------------------------------------------------------
+
+void SeparationViewListPane::ListenToMessage(int32_t message, void* parameter)
+{
+    switch (message) {
+    case Msg::kSepCommand:
+        if (parameter)
+            RunCommand(*static_cast<const int32_t*>(parameter));
+        break;
+    case Msg::kSepNameEdited:
+        if (parameter) {
+            auto& record = *static_cast<ViewCellRecord*>(parameter);
+            m_editOutstanding = false;
+            if (record.changeFlags != 0 && ItemAt(record.cell)) {
+                UndoStep step(m_data, true);
+                BroadcastCellChanged(record);
+                step.Commit();
+            }
+            Redraw();
+        }
+        break;
+    case Msg::kSepItemColor:
+        Redraw();
+        Quietly(Msg::kSepItemColor, parameter);
+        break;
+    case Msg::kSepRedraw:
+        Redraw();
+        break;
+    case Msg::kImagePickDrag:
+        break;
+    case Msg::kImagePickRelease:
+    case Msg::kImagePickDoubleRelease:
+        if (parameter)
+            PickedColor(*static_cast<const EyedropperSample*>(parameter),
+                        message == Msg::kImagePickDoubleRelease);
+        break;
+    default:
+        ViewContainerCheckPaneDD::ListenToMessage(message, parameter);
+        break;
+    }
+}
+
+bool SeparationViewListPane::ObeyCommand(uint32_t command, void* parameter)
+{
+    if (!GetSeparation())
+        return CCommander::ObeyCommand(command, parameter);
+    const uint16_t key = uint16_t(command >> 16);
+    const int32_t modifiers = int32_t(command & 0xFFFF) & kModifierMask;
+    const int32_t count = GetSeparation()->GetCount();
+    auto runQuietly = [this](int32_t index) {
+        const bool was = listening;
+        listening = false;
+        RunCommand(index);
+        listening = was;
+    };
+    if ((key == kHomeKey || key == kEndKey) && modifiers == kCtrl) {
+        runQuietly(key == kHomeKey ? kToStart : kToEnd);
+        return true;
+    }
+    if (key == kRightKey) {
+        Quietly(Msg::kSepRightArrow, nullptr);
+        return true;
+    }
+    if (key == kUpKey || key == kDownKey) {
+        if (modifiers & kAlt)
+            return CCommander::ObeyCommand(command, parameter);
+        if (modifiers == kCtrl) {
+            runQuietly(key == kUpKey ? kUp : kDown);
+            return true;
+        }
+        int32_t row = -1;
+        if (key == kUpKey) {
+            const int32_t first = m_data->FirstMarked(kSel);
+            row = first == -1 ? count - 1 : first - 1;
+        } else {
+            const int32_t last = m_data->LastMarked(kSel);
+            row = last == -1 ? 0 : last + 1;
+        }
+        if (row < 0 || row >= count)
+            return CCommander::ObeyCommand(command, parameter);
+        SelectOnly(row);
+        return true;
+    }
+    const bool digit = (key >= '1' && key <= '9') || (key >= 225 && key <= 233);
+    if (digit && (modifiers & kCtrl)) {
+        const int32_t row = key >= 225 ? key - 225 : key - '1';
+        if (row >= count)
+            return true;
+        SelectOnly(row);
+        if (modifiers & kAlt)
+            for (int32_t r = m_data->FirstMarked(CContainerMarked::kEnabled); r != -1;
+                 r = m_data->NextMarked(r, CContainerMarked::kEnabled))
+                if (r != row)
+                    UncheckRow(r);
+        if (!ItemAt(row)->IsEnabled())
+            CheckRow(row);
+        Redraw();
+        return true;
+    }
+    return CCommander::ObeyCommand(command, parameter);
+}
+
+// --- context menu -------------------------------------------------------------------
+
+void SeparationViewListPane::BroadcastCellContext(ViewCellRecord& record)
+{
+    if (!GetSeparation())
+        return;
+    // The selection follows the click before the menu opens.
+    if (!ItemAt(record.cell)) {
+        if (m_data->CountMarked(kSel) > 0)
+            SelectOnly(-1);
+    } else if (!m_data->IsMarked(record.cell, kSel)) {
+        SelectOnly(record.cell);
+    }
+    StdContextualPopup menu(sADMItem.GetDialog(m_item));
+    FillListMenu(menu.GetList(), sADMItem.GetPluginRef(m_item), ListMenu::Separation,
+                 [this](int32_t index) { return IsCommandEnabled(index); });
+    _t_ADMRect bounds{};
+    sADMItem.GetBoundsRect(m_item, &bounds);
+    const int32_t chosen = menu.Display(bounds.left + record.contextH, bounds.top + record.contextV);
+    if (chosen >= 0)
+        RunCommand(chosen);
+}
+
+// --- drops --------------------------------------------------------------------------
+
+bool SeparationViewListPane::ReceiveDrop(DragAndDropADMPane* source, CDataContainer* dragData,
+                                         int32_t modifiers, int32_t point)
+{
+    const bool onRow =
+        (m_dropKind == kDropOnElement || m_dropKind == kDropOnCell) && ItemAt(m_dropRecord.cell);
+    if (!onRow)
+        return ViewContainerCheckPaneDD::ReceiveDrop(source, dragData, modifiers, point);
+    const bool fromHere = source == this;
+    const bool shift = modifiers & kShift, ctrl = modifiers & kCtrl;
+    if (fromHere && !shift && !ctrl)
+        return ViewContainerCheckPaneDD::ReceiveDrop(source, dragData, modifiers, point);
+    // The dragged entry must be a container of this process's drag data; the merge itself
+    // uses only addresses of live items and filters.
+    CDataContainer* dragged = GetDragItem(dragData, 1);
+    if (!dragged)
+        return false;
+    const int32_t row = m_dropRecord.cell;
+    CSeparationItem* target = ItemAt(row);
+    UndoStep step(m_data, true);
+    if (m_data->ReceiveDrop(row, *dragged, modifiers) != 0)
+        return false;
+    step.Commit();
+    m_data->Unmark(CContainerMarked::kAllEntries, kSel);
+    if (!shift) {
+        Redraw();
+        return false;
+    }
+    CSeparation* separation = GetSeparation();
+    if (fromHere && ctrl) {
+        // A move: the dragged item leaves its old row.
+        if (CSeparationItem* moved = ItemAt(m_dragRecord.cell); moved && moved != target) {
+            Quietly(Msg::kSepItemDeleting, moved);
+            separation->RemoveItem(moved);
+            delete moved;
+        }
+    }
+    int32_t targetRow = -1;
+    for (int32_t i = 0; i < separation->GetCount(); ++i)
+        if (separation->GetSepItem(i) == target)
+            targetRow = i;
+    if (targetRow >= 0) {
+        m_data->Mark(targetRow, kSel);
+        m_anchor = targetRow;
+        NotifySelection();
+        if (!target->IsEnabled())
+            CheckRow(targetRow);
+    }
+    Quietly(Msg::kSepCellEdited, nullptr);
+    UpdateScrollBars();
+    Redraw();
+    return true;
+}
