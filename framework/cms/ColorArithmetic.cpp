@@ -189,7 +189,9 @@ void XYZToRGB8(float x, float y, float z, uint8_t& r, uint8_t& g, uint8_t& b)
     uint8_t* out[3] = {&r, &g, &b};
     for (int i = 0; i < 3; ++i) {
         const float v = c[i] > 0.0031308f ? 1.055f * std::pow(c[i], 0.41666666f) - 0.055f : 12.92f * c[i];
-        *out[i] = ClampByte(std::trunc(static_cast<double>(v) * 255 + 0.5));
+        // A colour far outside every gamut (or a failed Lab decode) can reach here as NaN;
+        // it gives 0 rather than an undefined conversion.
+        *out[i] = std::isnan(v) ? 0 : ClampByte(std::trunc(static_cast<double>(v) * 255 + 0.5));
     }
 }
 

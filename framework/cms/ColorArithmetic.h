@@ -30,7 +30,7 @@ void HSVByteToRGB(uint8_t h, uint8_t s, uint8_t v, uint8_t& r, uint8_t& g, uint8
 // HSV components 0..1 to RGB bytes by the six-sector formula, each x 255 rounded half away
 // from zero; a hue of 1 is hue 0.
 void HSVFloatToRGB(double h, double s, double v, uint8_t rgb[3]);
-// RGBToHSB and RGBToHSL8 live in libs/color/HueArithmetic.h.
+// RGBToHSB, RGBToHSL and RGBToHSL8 live in libs/color/HueArithmetic.h.
 // HSL components 0..1 to RGB components 0..1 (the hue-to-RGB ramp at h + 1/3, h and
 // h - 1/3), before any rounding.
 void HSLToRGBUnit(double h, double s, double l, double rgb[3]);
@@ -39,7 +39,7 @@ void HSLToRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t& r, uint8_t& g, uint8_t& 
 // sRGB bytes to XYZ on the scale 100 (IEC 61966-2-1).
 void RGBToXYZ(uint8_t r, uint8_t g, uint8_t b, double& x, double& y, double& z);
 // XYZ (scale 100) to sRGB bytes: single-precision matrix and companding, x 255 + 0.5,
-// clamped to 0..255.
+// clamped to 0..255; a channel that comes out NaN gives 0.
 void XYZToRGB8(float x, float y, float z, uint8_t& r, uint8_t& g, uint8_t& b);
 // XYZ (scale 100) to Lab bytes with the D65 white 95.047, 100, 108.883.
 void XYZToLab8(double x, double y, double z, uint8_t& l, uint8_t& a, uint8_t& b);

@@ -21,7 +21,9 @@ public:
     void RecomputeControls() override;
     // Input in hue degrees (0 .. 359) of an input of the first period, output 100 - v.
     void BroadcastPosition(int32_t h, int32_t v) override;
-    // The hue shift and the marker hue, each less 128.
+    // The hue shift (the base colour's marker) and the marker hue (the current colour's),
+    // each stored as (hue + 128) mod 255 and answered less 128: the hue modulo 255 in
+    // -128 .. 126; the marker hue answers -129 while there is no marker.
     virtual int32_t GetHueShift();
     virtual int32_t GetMarkerHue();
 

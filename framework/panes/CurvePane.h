@@ -42,6 +42,9 @@ public:
     virtual void GetCurveArea(VRect& area);
     // Derives the anchors and in controls of every record from the dots.
     virtual void RecomputeControls() = 0;
+    // The message numbers of a pane of the same kind (its clone's source).
+    virtual void CopyValues(CurvePane* source);
+    // The image drawn behind the curve (borrowed), and the curve being edited (null for none).
     virtual void SetBackdrop(NOffscreen* image);
     virtual NOffscreen* GetBackdrop();
     virtual CCurveBezier* GetCurve();
@@ -51,8 +54,6 @@ public:
     virtual void ChangeMessage(int32_t oldMessage, int32_t newMessage);
     // Broadcasts the input and then the output read-out of (h, v) in curve units.
     virtual void BroadcastPosition(int32_t h, int32_t v) = 0;
-    // The message numbers of a pane of the same kind (its clone's source).
-    virtual void CopyValues(CurvePane* source);
 
     double GetScaleX() const { return m_sx; }
     double GetScaleY() const { return m_sy; }

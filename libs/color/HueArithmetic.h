@@ -4,8 +4,7 @@
 // (framework/filters) share. Pure functions, no profiles, no state.
 //
 // Hue, saturation, brightness and lightness bytes run 0..255; a hue of 255 is the
-// colour of hue 0. Integer division truncates. RGBToHSL8 is defined here, inline,
-// because the histograms call it for every pixel.
+// colour of hue 0. Integer division truncates.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,28 +15,37 @@
 void RGBToHSB(uint8_t r, uint8_t g, uint8_t b, uint8_t& h, uint8_t& s, uint8_t& v);
 void RGBToHSB(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& v);
 
-// HSL bytes of RGB bytes in integers (hue on a 0..255 circle, lightness (max + min) / 2).
-// Grey (max = min) gives hue and saturation 0; any other colour a saturation of at least
-// 1. Where two components share the maximum, blue's hue formula wins over green's and
-// green's over red's.
-inline void RGBToHSL8(uint8_t r, uint8_t g, uint8_t b, uint8_t& h, uint8_t& s, uint8_t& l)
+// HSL of RGB in integers (hue on a 0..255 circle, lightness (max + min) / 2). Grey
+// (max = min) gives hue and saturation 0; any other colour a saturation of at least 1.
+// Where two components share the maximum, blue's hue formula wins over green's and
+// green's over red's. Defined here, inline, because the histograms call the byte form
+// for every pixel; the byte form is this arithmetic on bytes.
+inline void RGBToHSL(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l)
 {
     const int32_t mx = std::max({r, g, b});
     const int32_t mn = std::min({r, g, b});
     const int32_t sum = mx + mn;
-    l = static_cast<uint8_t>(sum / 2);
-    if (mx == mn) {
-        h = s = 0;
+    l = sum >> 1;
+    h = s = 0;
+    if (mx == mn)
         return;
-    }
     const int32_t diff = mx - mn;
-    s = static_cast<uint8_t>(diff * 255 / (sum < 256 ? sum : 510 - sum));
-    int32_t h6 = (g - b) * 255 / diff;
+    s = diff * 255 / (sum < 256 ? sum : 510 - sum);
+    int32_t m = 0;
+    if (r == mx)
+        m = (g - b) * 255 / diff;
     if (g == mx)
-        h6 = (b - r) * 255 / diff + 510;
+        m = (b - r) * 255 / diff + 510;
     if (b == mx)
-        h6 = (r - g) * 255 / diff + 1020;
-    if (h6 < 0)
-        h6 += 1530;
-    h = static_cast<uint8_t>(h6 / 6);
+        m = (r - g) * 255 / diff + 1020;
+    h = (m < 0 ? m + 1530 : m) / 6;
+}
+
+inline void RGBToHSL8(uint8_t r, uint8_t g, uint8_t b, uint8_t& h, uint8_t& s, uint8_t& l)
+{
+    int32_t hh = 0, ss = 0, ll = 0;
+    RGBToHSL(int32_t{r}, int32_t{g}, int32_t{b}, hh, ss, ll);
+    h = static_cast<uint8_t>(hh);
+    s = static_cast<uint8_t>(ss);
+    l = static_cast<uint8_t>(ll);
 }

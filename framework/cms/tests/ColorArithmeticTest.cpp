@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -114,6 +115,15 @@ TEST(ColorArithmetic, RgbToHsbAndHsl)
         {{200, 100, 50}, {14, 191, 200}, {14, 153, 125}},
         {{90, 90, 90}, {0, 0, 90}, {0, 0, 90}},
         {{255, 0, 255}, {212, 255, 255}, {212, 255, 127}}, // red and blue share the maximum: blue wins in HSL
+        {{255, 255, 0}, {42, 255, 255}, {42, 255, 127}},   // red and green tie: green's formula
+        {{0, 255, 255}, {127, 255, 255}, {127, 255, 127}}, // green and blue tie: blue's formula
+        // One colour per sextant, each term divided on its own: (max - x) x 255 / diff = 170.
+        {{100, 200, 50}, {70, 191, 200}, {70, 153, 125}},   // green max, blue min: (170 + 255) / 6
+        {{50, 200, 100}, {99, 191, 200}, {99, 153, 125}},   // green max, red min: (765 - 170) / 6
+        {{50, 100, 200}, {155, 191, 200}, {155, 153, 125}}, // blue max, red min: (170 + 765) / 6
+        {{100, 50, 200}, {184, 191, 200}, {184, 153, 125}}, // blue max, green min: (1275 - 170) / 6
+        {{200, 50, 100}, {240, 191, 200}, {240, 153, 125}}, // red max, green min: (170 + 1275) / 6
+        {{10, 20, 30}, {148, 170, 30}, {148, 127, 20}},     // dark: HSL divides by max + min
     };
     for (const auto& c : cases) {
         uint8_t h, s, v;
@@ -125,6 +135,9 @@ TEST(ColorArithmetic, RgbToHsbAndHsl)
         uint8_t l;
         RGBToHSL8(uint8_t(c.rgb[0]), uint8_t(c.rgb[1]), uint8_t(c.rgb[2]), h, s, l);
         EXPECT_EQ((B3{h, s, l}), c.hsl) << c.rgb[0] << "," << c.rgb[1] << "," << c.rgb[2];
+        int32_t L;
+        RGBToHSL(c.rgb[0], c.rgb[1], c.rgb[2], H, S, L);
+        EXPECT_EQ((B3{H, S, L}), c.hsl) << "the integer form is the byte form's arithmetic";
     }
 }
 
@@ -162,6 +175,17 @@ TEST(ColorArithmetic, LabXyzAndSrgb)
     EXPECT_EQ((B3{r, g, b}), (B3{0, 0, 0}));
     XYZToRGB8(-5, 0, 200, r, g, b);
     EXPECT_EQ(r, 0) << "negative channels clamp to 0";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    XYZToRGB8(nan, 50, 50, r, g, b);
+    EXPECT_EQ((B3{r, g, b}), (B3{0, 0, 0})) << "a NaN component gives 0, never an undefined byte";
+    XYZToRGB8(1e30f, 1e30f, 1e30f, r, g, b);
+    EXPECT_EQ(g, 255) << "far beyond white clamps to 255";
+    // Middle grey through the whole Lab -> XYZ -> sRGB chain.
+    LabToXYZ(128, 128, 128, x, y, z);
+    XYZToRGB8(x, y, z, r, g, b);
+    EXPECT_EQ(r, g);
+    EXPECT_EQ(g, b);
+    EXPECT_NEAR(r, 119, 1);
 
     double X, Y, Z;
     RGBToXYZ(255, 255, 255, X, Y, Z);

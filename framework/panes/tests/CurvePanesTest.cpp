@@ -645,6 +645,33 @@ TEST_F(CurvePanes, HuePencilWrapsRoundTheCircle)
     EXPECT_EQ(pane.GetSelected(), -1);
 }
 
+TEST_F(CurvePanes, HueMarkersBackdropAndCurveAccessors)
+{
+    CurveHue256Pane hue(UserItem(), nullptr);
+    CurveLevelPane level(UserItem(), nullptr);
+    owner.AddListener(&hue);
+    EXPECT_EQ(hue.GetMarkerHue(), -129) << "no marker yet";
+    EXPECT_EQ(hue.GetHueShift(), -128);
+    EXPECT_EQ(hue.GetCurve(), nullptr);
+    EXPECT_EQ(level.GetCurve(), nullptr);
+    // Markers hold (hue + 128) mod 255: hue 0 sits at 128, hue 200 at 73, and the
+    // answers come back as the hue modulo 255 in -128 .. 126.
+    for (const auto& [stored, answer] : {std::pair{128, 0}, {73, -55}, {254, 126}, {0, -128}}) {
+        int32_t value = stored;
+        owner.BroadcastMessage(kPaneCurveMarkerHue, &value);
+        EXPECT_EQ(hue.GetMarkerHue(), answer) << stored;
+        owner.BroadcastMessage(kPaneCurveHueShift, &value);
+        EXPECT_EQ(hue.GetHueShift(), answer) << stored;
+    }
+    auto* image = reinterpret_cast<NOffscreen*>(&owner);
+    level.SetBackdrop(image);
+    hue.SetBackdrop(image);
+    EXPECT_EQ(level.GetBackdrop(), image);
+    EXPECT_EQ(hue.GetBackdrop(), image);
+    level.SetBackdrop(nullptr);
+    hue.SetBackdrop(nullptr);
+}
+
 TEST_F(CurvePanes, MessagesRenumberingCursorsAndClones)
 {
     CurveLevelPane level(UserItem(), nullptr);

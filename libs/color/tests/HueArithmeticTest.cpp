@@ -39,6 +39,9 @@ TEST(HueArithmetic, EndsAndTies)
         uint8_t l = 0;
         RGBToHSL8(uint8_t(c.rgb[0]), uint8_t(c.rgb[1]), uint8_t(c.rgb[2]), h, s, l);
         EXPECT_EQ((B3{h, s, l}), c.hsl) << c.rgb[0] << "," << c.rgb[1] << "," << c.rgb[2];
+        int32_t L = -1;
+        RGBToHSL(c.rgb[0], c.rgb[1], c.rgb[2], H, S, L);
+        EXPECT_EQ((B3{H, S, L}), c.hsl) << c.rgb[0] << "," << c.rgb[1] << "," << c.rgb[2] << " (int32)";
     }
 }
 
