@@ -85,6 +85,18 @@ public:
     static constexpr int32_t kMagentaComponent = 16302;
     static constexpr int32_t kYellowComponent = 16303;
 
+    // --- Numbers of the filter being edited (value: the new number) -------------------
+    // The filter's intensity in percent.
+    static constexpr int32_t kFilterIntensity = 16200;
+    // The median filter's radius and the Lab filter's colour tolerance.
+    static constexpr int32_t kMedianRadius = 16685;
+    static constexpr int32_t kLabTolerance = 16691;
+    // The intensity percentage for the selected palette colours of an indexed-colour filter.
+    static constexpr int32_t kPaletteIntensity = 16662;
+    // The palette list selected a row (the row's palette colour) / counted its selected rows.
+    static constexpr int32_t kPaletteRowSelected = 16670;
+    static constexpr int32_t kPaletteSelectionCount = 16671;
+
     // --- Eyedroppers (value: the picked-colour record) -------------------------------
     // Image preview: every event, press, drag, release, release of a double click.
     static constexpr int32_t kImagePickEvent = 16240;

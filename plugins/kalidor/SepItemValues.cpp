@@ -1,6 +1,7 @@
 #include "plugins/kalidor/SepItemValues.h"
 
 #include "framework/cms/ColorArithmetic.h"
+#include "framework/cms/ColorConversion.h"
 #include "framework/panes/ColorSpec.h"
 
 #include <algorithm>
@@ -81,4 +82,17 @@ bool PickedColorToBytes(const ColorSpec& spec, uint8_t bytes[4])
 const char* PickedColorProfileName(const ColorSpec& spec)
 {
     return std::memchr(spec.profileName, 0, sizeof spec.profileName) ? spec.profileName : "";
+}
+
+bool ReduceSampleTo8(const ColorSpec& spec, uint8_t bytes[4], bool toRGB)
+{
+    uint8_t reduced[4];
+    if (!PickedColorToBytes(spec, reduced))
+        return false;
+    // A colour the converter cannot take to RGB is no colour for the panes: they would
+    // read another type's bytes as RGB.
+    if (toRGB && spec.space != 0 && !StConvertColor8(reduced, ColorConversionArgs(spec.space, 0)))
+        return false;
+    std::memcpy(bytes, reduced, 4);
+    return true;
 }

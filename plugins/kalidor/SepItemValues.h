@@ -19,6 +19,11 @@ int32_t LevelToContrast(int32_t level);
 // 100, (b + 12800) / 100 from hundredths; grey gives 255 - L x 255 / 10000. Depth 32:
 // ColorFloatToBytes. False (bytes untouched) without data or for another depth.
 bool PickedColorToBytes(const ColorSpec& spec, uint8_t bytes[4]);
+// The rule by which every pane of the filter editor turns an eyedropper sample into an
+// 8-bit colour: the picked colour's bytes, then, when toRGB is set and the colour type
+// is not RGB, those bytes converted to RGB by the current converter. False (bytes
+// untouched) when the picked colour has no bytes or the converter refuses the conversion.
+bool ReduceSampleTo8(const ColorSpec& spec, uint8_t bytes[4], bool toRGB = true);
 // The record's profile name, or an empty text when the name does not end inside its
 // 256 bytes.
 const char* PickedColorProfileName(const ColorSpec& spec);

@@ -1,5 +1,6 @@
 #include "plugins/kalidor/SepItemValues.h"
 
+#include "framework/cms/CStConvertColor.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/panes/ColorSpec.h"
 
@@ -79,6 +80,49 @@ TEST(PickedColor, DepthsAndSpaces)
     uint8_t untouched[4] = {7, 7, 7, 7};
     EXPECT_FALSE(PickedColorToBytes(Spec(0, 12, rgb), untouched));
     EXPECT_FALSE(PickedColorToBytes(Spec(0, 8, nullptr), untouched));
+    EXPECT_EQ(untouched[0], 7);
+}
+
+TEST(ReduceSample, DepthsColourTypesAndOldRecords)
+{
+    uint8_t lab8[4] = {255, 128, 128, 0};
+    uint8_t out[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(ReduceSampleTo8(Spec(3, 8, lab8), out)) << "no converter: no RGB";
+    EXPECT_EQ(out[0], 9);
+    EXPECT_TRUE(ReduceSampleTo8(Spec(3, 8, lab8), out, false)) << "the chip keeps the sample's own type";
+    EXPECT_EQ((std::vector<int>{out[0], out[1], out[2]}), (std::vector<int>{255, 128, 128}));
+
+    CStConvertColor converter; // the formula converter becomes the current one
+    struct Case
+    {
+        const char* what;
+        ColorSpec spec;
+        std::vector<int> rgb;
+    };
+    uint8_t red8[4] = {255, 0, 0, 7};
+    uint8_t hsbRed[4] = {0, 255, 255, 0};
+    int16_t lab16[4] = {10000, 0, 0, 0};
+    uint16_t rgb16[4] = {0xFFFF, 0x80FF, 0x00FF, 0};
+    float rgb32[4] = {1.0f, 0.5f, 0.0f, 0.0f};
+    ColorSpec old = Spec(0, 16, red8);
+    old.kind = kColorSpecBytes; // an older record: its bytes, whatever its depth says
+    const Case cases[] = {
+        {"8-bit RGB as it is", Spec(0, 8, red8), {255, 0, 0, 7}},
+        {"8-bit HSB to RGB", Spec(1, 8, hsbRed), {255, 0, 0}},
+        {"8-bit Lab white", Spec(3, 8, lab8), {255, 255, 255}},
+        {"16-bit Lab white", Spec(3, 16, lab16), {255, 255, 255}},
+        {"16-bit RGB high bytes", Spec(0, 16, rgb16), {255, 128, 0, 0}},
+        {"32-bit RGB", Spec(0, 32, rgb32), {255, 128, 0}},
+        {"old record", old, {255, 0, 0, 7}},
+    };
+    for (const Case& c : cases) {
+        uint8_t b[4] = {};
+        ASSERT_TRUE(ReduceSampleTo8(c.spec, b)) << c.what;
+        const std::vector<int> got(b, b + c.rgb.size());
+        EXPECT_EQ(got, c.rgb) << c.what;
+    }
+    uint8_t untouched[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(ReduceSampleTo8(Spec(0, 12, rgb16), untouched)) << "a depth without a rule";
     EXPECT_EQ(untouched[0], 7);
 }
 

@@ -1,0 +1,98 @@
+#include "plugins/kalidor/SepFilterValue.h"
+
+#include "framework/cms/separation/CSepFilterCMY.h"
+#include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
+#include "framework/cms/separation/CSepFilterHSB.h"
+#include "framework/cms/separation/CSepFilterHSL.h"
+#include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSepFilterLAB.h"
+#include "framework/cms/separation/CSepFilterMedian.h"
+#include "framework/cms/separation/CSepFilterSeparation.h"
+#include "framework/cms/separation/CSepFilterW.h"
+#include "framework/cms/separation/CSeparationItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool SepFilterValue::Carries(const CSeparationFilter* filter) const
+{
+    return filter && std::find(kinds.begin(), kinds.end(), filter->GetFilterType()) != kinds.end();
+}
+
+namespace {
+
+// A number read and written through a member pair of one filter class. Every kind reached
+// here was checked by Carries, so the cast holds; a failed cast still reads 0 and writes
+// nothing rather than trusting that.
+template <class Filter, auto Get, auto Set> SepFilterValue Member(std::vector<uint32_t> kinds)
+{
+    return {std::move(kinds),
+            [](const CSeparationFilter& f) {
+                const auto* t = dynamic_cast<const Filter*>(&f);
+                return t ? static_cast<int32_t>((t->*Get)()) : 0;
+            },
+            [](CSeparationFilter& f, int32_t v) {
+                if (auto* t = dynamic_cast<Filter*>(&f))
+                    (t->*Set)(v);
+            }};
+}
+
+} // namespace
+
+SepFilterValue SepFilterValue::Intensity()
+{
+    return Member<CSepFilterWithLevels, &CSepFilterWithLevels::GetIntensity,
+                  &CSepFilterWithLevels::SetIntensity>(
+        {CSepFilterColorIndexed::kType, CSepFilterCMY::kType, CSepFilterChannel::kType, CSepFilterHSB::kType,
+         CSepFilterHSL::kType, CSepFilterK::kType, CSepFilterLAB::kType, CSepFilterSeparation::kType,
+         CSepFilterW::kType});
+}
+
+SepFilterValue SepFilterValue::Cyan()
+{
+    return Member<CSepFilterCMY, &CSepFilterCMY::GetCyan, &CSepFilterCMY::SetCyan>({CSepFilterCMY::kType});
+}
+
+SepFilterValue SepFilterValue::Magenta()
+{
+    return Member<CSepFilterCMY, &CSepFilterCMY::GetMagenta, &CSepFilterCMY::SetMagenta>(
+        {CSepFilterCMY::kType});
+}
+
+SepFilterValue SepFilterValue::Yellow()
+{
+    return Member<CSepFilterCMY, &CSepFilterCMY::GetYellow, &CSepFilterCMY::SetYellow>(
+        {CSepFilterCMY::kType});
+}
+
+SepFilterValue SepFilterValue::Tolerance()
+{
+    // The tolerance is kept as a float; the slider shows it rounded.
+    return {{CSepFilterLAB::kType},
+            [](const CSeparationFilter& f) {
+                const auto* l = dynamic_cast<const CSepFilterLAB*>(&f);
+                return l ? static_cast<int32_t>(std::lround(l->GetTolerance())) : 0;
+            },
+            [](CSeparationFilter& f, int32_t v) {
+                if (auto* l = dynamic_cast<CSepFilterLAB*>(&f))
+                    l->SetTolerance(static_cast<float>(v));
+            }};
+}
+
+SepFilterValue SepFilterValue::Radius()
+{
+    return Member<CSepFilterMedian, &CSepFilterMedian::GetRadius, &CSepFilterMedian::SetRadius>(
+        {CSepFilterMedian::kType});
+}
+
+CSeparation* OwnerSeparation(const CSeparationFilter* filter)
+{
+    CSeparationItem* item = filter ? filter->GetItem() : nullptr;
+    return item ? item->GetSeparation() : nullptr;
+}
+
+int PercentFromPaletteIntensity(int intensity)
+{
+    return static_cast<int>(std::lround((255 - intensity) * 100 / 255.0));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One numeric setting of a separation filter as the editor's sliders and fields see it:
+// the filter kinds that carry it, how to read it and how to write it. A pane bound to a
+// filter of another kind neither shows nor writes the setting.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class CSeparationFilter;
+class CSeparation;
+
+struct SepFilterValue
+{
+    std::vector<uint32_t> kinds;
+    int32_t (*read)(const CSeparationFilter& filter) = nullptr;
+    void (*write)(CSeparationFilter& filter, int32_t value) = nullptr;
+
+    // The filter is given and of one of the kinds.
+    bool Carries(const CSeparationFilter* filter) const;
+
+    // The settings of the filter editor.
+    static SepFilterValue Intensity();
+    static SepFilterValue Cyan();
+    static SepFilterValue Magenta();
+    static SepFilterValue Yellow();
+    static SepFilterValue Tolerance();
+    static SepFilterValue Radius();
+};
+
+// The separation that owns the filter's item (null for none): the undo target of the
+// panes that edit the filter.
+CSeparation* OwnerSeparation(const CSeparationFilter* filter);
+
+// The palette slider's percentage of a palette colour's intensity (0..255, 0 is full
+// ink): round((255 - intensity) x 100 / 255), halves away from zero.
+int PercentFromPaletteIntensity(int intensity);
