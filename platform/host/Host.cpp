@@ -65,6 +65,18 @@ void Host::CheckThread() const
 
 // ---- documents ---------------------------------------------------------------------------------
 
+void HostDocument::TargetComponents()
+{
+    targetChannels.clear();
+    const auto& channels = doc->Channels();
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (channels[i].IsComponent())
+            targetChannels.push_back(int(i));
+    if (targetChannels.empty())
+        for (size_t i = 0; i < channels.size(); ++i)
+            targetChannels.push_back(int(i));
+}
+
 int32_t Host::AddDocument(std::unique_ptr<Document> doc)
 {
     if (!doc)
@@ -74,13 +86,10 @@ int32_t Host::AddDocument(std::unique_ptr<Document> doc)
     doc->SetId(id);
     if (doc->Title().empty())
         doc->SetTitle("Untitled-" + std::to_string(m_untitled++));
-    const auto& channels = doc->Channels();
-    for (size_t i = 0; i < channels.size(); ++i)
-        if (channels[i].IsComponent())
-            hd->targetChannels.push_back(int(i));
     if (doc->TargetLayerIds().empty() && !doc->Layers().empty())
         doc->TargetLayerIds().push_back(doc->Layers().back().id);
     hd->doc = std::move(doc);
+    hd->TargetComponents();
     m_documents.push_back(std::move(hd));
     m_targetId = id;
     return id;

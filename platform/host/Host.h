@@ -36,6 +36,9 @@ struct HostDocument
     // Target channels, as indexes into the document's channel list (all components
     // after opening).
     std::vector<int> targetChannels;
+    // Targets every component channel; a document without components (multichannel)
+    // targets all its channels, so that it always has a target channel.
+    void TargetComponents();
     // Name of the history state an event records (empty: the event's own name).
     std::string pendingStateName;
 };

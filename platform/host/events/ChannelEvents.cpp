@@ -137,9 +137,7 @@ bool DeleteChannel(EventContext& ctx, const ObjectRef& ref)
     channels.erase(channels.begin() + ref.index);
     RemoveIndex(hd.targetChannels, ref.index);
     if (hd.targetChannels.empty())
-        for (size_t i = 0; i < channels.size(); ++i)
-            if (channels[i].IsComponent())
-                hd.targetChannels.push_back(int(i));
+        hd.TargetComponents();
     return true;
 }
 
@@ -192,8 +190,13 @@ bool SelectChannel(EventContext& ctx, const ObjectRef& ref)
     const bool extend = OptBool(ctx.in, FourCC("Extd")).value_or(false);
     if (!extend)
         hd.targetChannels.clear();
-    if (std::find(hd.targetChannels.begin(), hd.targetChannels.end(), ref.index) == hd.targetChannels.end())
-        hd.targetChannels.push_back(ref.index);
+    const auto& channels = hd.doc->Channels();
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const bool named = ref.composite ? channels[i].IsComponent() : int(i) == ref.index;
+        if (named &&
+            std::find(hd.targetChannels.begin(), hd.targetChannels.end(), int(i)) == hd.targetChannels.end())
+            hd.targetChannels.push_back(int(i));
+    }
     return true;
 }
 

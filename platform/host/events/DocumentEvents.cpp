@@ -354,10 +354,7 @@ bool ConvertMode(EventContext& ctx)
         DocumentReshape::Mode(doc, mode);
     if (depth)
         DocumentReshape::Depth(doc, *depth);
-    hd.targetChannels.clear();
-    for (size_t i = 0; i < doc.Channels().size(); ++i)
-        if (doc.Channels()[i].IsComponent())
-            hd.targetChannels.push_back(int(i));
+    hd.TargetComponents();
     return true;
 }
 

@@ -60,6 +60,13 @@ int ResolveChannel(HostDocument& hd, const psapi::ReferencePart& p, ObjectRef& r
             r.kind = ObjectRef::Kind::LayerMask;
             return ObjectRefResolver::TargetLayer(*hd.doc);
         }
+        if (p.value == FourCC("RGB ") || p.value == FourCC("CMYK") || p.value == FourCC("Lab ")) {
+            r.composite = true;
+            for (size_t i = 0; i < channels.size(); ++i)
+                if (channels[i].IsComponent())
+                    return int(i);
+            return -1;
+        }
         // A component by its channel code ('Rd  ', 'Cyn ', 'Blck', 'Lght', ...).
         {
             static const std::pair<DescriptorEnumID, int16_t> codes[] = {

@@ -39,7 +39,10 @@ struct ObjectRef
     // A reference to the class alone ('Clss' form: "a new one of these").
     bool classOnly = false;
     DescriptorEnumID ordinal = 0; // the ordinal of the innermost part, when it had one
-    std::string name;             // a snapshot's name
+    // A channel reference to the composite ('RGB ', 'CMYK', 'Lab '): every component
+    // channel at once (index: the first of them).
+    bool composite = false;
+    std::string name; // a snapshot's name
 };
 
 class ObjectRefResolver

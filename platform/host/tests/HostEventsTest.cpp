@@ -337,6 +337,15 @@ TEST_F(HostEvents, ChannelCommands)
              return With({RefKey(kNull, Ref({p}))});
          },
          [](Host& h) { EXPECT_EQ(h.TargetDocument()->targetChannels, std::vector<int>{1}); }},
+        {"select the composite by its code: every component", FourCC("slct"),
+         [] {
+             psapi::ReferencePart p = Part(psapi::kFormEnumerated, FourCC("Chnl"), FourCC("RGB "));
+             p.enumType = FourCC("Chnl");
+             return With({RefKey(kNull, Ref({p}))});
+         },
+         [](Host& h) {
+             EXPECT_EQ(h.TargetDocument()->targetChannels, (std::vector<int>{0, 1, 2}));
+         }},
         {"hide a channel by index", FourCC("Hd  "),
          [] { return With({RefList(kNull, {Ref({Index(FourCC("Chnl"), 5)})})}); },
          [](Host& h) { EXPECT_FALSE(Doc(h).Channels()[4].visible); }},

@@ -282,6 +282,49 @@ TEST_F(HostSuites, SuspendHistoryGivesOneState)
     EXPECT_EQ(call.control->SuspendHistory(&layer, ThreeChanges, &call, nullptr), psapi::kPSWrongTypeErr);
 }
 
+// A command that makes a document and changes it inside a history state of its own,
+// while the state of the document it was started on is still open.
+struct NestedCall
+{
+    Host* host;
+    SuspendCall changes;
+    int32_t made = 0;
+};
+
+SPErr MakeAndChange(void* p)
+{
+    auto* call = static_cast<NestedCall*>(p);
+    call->made = call->host->NewDocument(Document::kRGB, 8, 8, 8, 72.0, "S-made");
+    psapi::ActionReference r = Ref({Ordinal(FourCC("Dcmn"))}); // the new target
+    ASZString name = psapi::ZString::Make(u"Inner");
+    const SPErr err = call->changes.control->SuspendHistory(&r, ThreeChanges, &call->changes, name);
+    name->Release();
+    return err;
+}
+
+TEST_F(HostSuites, SuspendHistoryNestsOnAnotherDocument)
+{
+    ASSERT_EQ(Play(FourCC("CnvM"), With8()), 0);
+    HostDocument& source = *host.TargetDocument();
+    const size_t before = source.history.StateCount();
+    NestedCall call{&host, SuspendCall{suites::GetActionControlSuite()}};
+    psapi::ActionReference r = Ref({Ordinal(FourCC("Dcmn"))});
+    ASZString name = psapi::ZString::Make(u"Outer");
+    ASSERT_EQ(call.changes.control->SuspendHistory(&r, MakeAndChange, &call, name), 0);
+    name->Release();
+    EXPECT_EQ(call.changes.plays, 3);
+    ASSERT_EQ(source.history.StateCount(), before + 1);
+    EXPECT_EQ(source.history.StateName(before), "Outer");
+    EXPECT_EQ(source.doc->Depth(), 8) << "the inner changes went to the new document";
+    HostDocument* made = host.FindDocument(call.made);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->doc->Depth(), 16);
+    ASSERT_EQ(made->history.StateCount(), 1u);
+    EXPECT_EQ(made->history.StateName(0), "Inner");
+    EXPECT_TRUE(made->pendingStateName.empty());
+    EXPECT_TRUE(source.pendingStateName.empty());
+}
+
 TEST_F(HostSuites, ColorSpaceConversionsThroughTheWorkingProfiles)
 {
     const PSColorSpaceSuite1* cs = suites::GetColorSpaceSuite();

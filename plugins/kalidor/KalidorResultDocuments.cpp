@@ -1,0 +1,371 @@
+#include "plugins/kalidor/KalidorResultDocuments.h"
+
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerPreKalidor.h"
+#include "framework/host/CommandSuites.h"
+#include "framework/host/PSChannelCommands.h"
+#include "framework/host/PSDescriptorUtilities.h"
+#include "framework/host/PSDocumentCommands.h"
+#include "framework/host/SeparationListLock.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/panes/ProgressUI.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
+#include "libs/utilities/NXML.h"
+#include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
+#include "plugins/kalidor/KalidorResultColoration.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DescriptorClassID kChannel = FourCC("Chnl");
+constexpr ResType kColorationType = FourCC("XCM ");
+constexpr int32_t kUnknownError = int32_t(FourCC("fbar"));
+constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
+
+void Check(SPErr err)
+{
+    if (err != 0)
+        throw int32_t(err);
+}
+
+PSControl Control()
+{
+    return &RequireActionControlSuite();
+}
+PSDescriptors Descriptors()
+{
+    return &RequireDescriptorSuite();
+}
+PSReferences References()
+{
+    return &RequireReferenceSuite();
+}
+
+// The wrap offsets of a repeat description: two 32-bit integers at byte 56.
+constexpr size_t kWrapOffset = 56;
+int32_t WrapAt(const VRapport& repeat, size_t at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&repeat) + at, sizeof value);
+    return value;
+}
+
+} // namespace
+
+KalidorResultDocuments::KalidorResultDocuments(const KalidorGenerationInput& input) : m_in(input) {}
+
+void KalidorResultDocuments::Progress(int32_t key, const std::string& more)
+{
+    std::string text = m_in.text ? m_in.text(key) : std::string();
+    if (!more.empty())
+        text += " " + more;
+    if (m_in.progress)
+        m_in.progress->SetMessageText(text.c_str());
+}
+
+void KalidorResultDocuments::BeginPass(bool combination, bool coloration)
+{
+    m_view = m_in.chain->AddView(nullptr, -2);
+    if (m_view < 0) {
+        m_view = -1;
+        throw int32_t(psapi::kPSMemFullErr);
+    }
+    if (m_in.progress)
+        m_in.progress->Reset();
+    const auto set = [&](int32_t stage, bool on) {
+        if (stage >= 0)
+            m_in.chain->SetStageViewActiveAt(on, stage, m_view);
+    };
+    set(m_in.preStage, true);
+    set(m_in.kalidorStage, combination);
+    set(m_in.curveStage, false);
+    set(m_in.colorationStage, coloration);
+}
+
+void KalidorResultDocuments::RunPass(int32_t mode)
+{
+    const int32_t height = int32_t(m_in.documentInfo.height);
+    const int32_t width = int32_t(m_in.documentInfo.width);
+    const VRect whole{0, 0, height, width};
+    // The analysis image passes on whole: the combination stage's filters read its ten
+    // planes through the combination stage's view, whose planes the defaults give.
+    ChannelSelection defaults = m_in.pixelInfo;
+    defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
+    ChannelSelection request = EmptyChannelSelection();
+    request.mode = mode;
+    request.mask[kChannelListComposite] = InheritMask;
+    bool changed = false;
+    Check(m_in.chain->PullPixels(whole, whole, request, mode, 1.0, &defaults, 8, &changed, m_view));
+    bool computed = false;
+    Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, nullptr, nullptr, m_view));
+}
+
+void KalidorResultDocuments::EndPass()
+{
+    if (m_view >= 0)
+        m_in.chain->DeleteView(m_view);
+    m_view = -1;
+}
+
+void KalidorResultDocuments::FindResultDocument()
+{
+    const int32_t index = PSFindDocumentByTitle(m_in.resultName.c_str());
+    if (index < 0)
+        throw kParameterError;
+    m_resultIndex = index;
+    // The new document is the host's target now: selecting the source again must play.
+    gCurrentDocumentIndex = index;
+}
+
+void KalidorResultDocuments::MakeSeparationDocument(bool hybrid)
+{
+    const int32_t height = int32_t(m_in.documentInfo.height);
+    const int32_t width = int32_t(m_in.documentInfo.width);
+    if (hybrid) {
+        m_spec = {FourCC("RGBC"), 3};
+        Check(PSDuplicateDocument(Control(), Descriptors(), References(), m_in.resultName.c_str()));
+        FindResultDocument();
+        for (const PSChannelInfo& channel : m_in.channels) {
+            if (!channel.isAlpha)
+                continue;
+            Check(PSSelectByName(Control(), Descriptors(), References(), kChannel, channel.name, false));
+            Check(PSDeleteTargetChannel(Control(), Descriptors(), References()));
+        }
+        return;
+    }
+    m_spec = {FourCC("Mlth"), 0};
+    Check(PSMakeDocument(Control(), Descriptors(), width, height, float(m_in.documentInfo.resolution),
+                         psapi::kModeClassGrayscale, FourCC("Wht "), 8, m_in.resultName.c_str(), nullptr));
+    FindResultDocument();
+    Check(PSConvertMode(Control(), Descriptors(), psapi::kModeClassMultichannel));
+    Check(PSMakeChannel(Control(), Descriptors(), nullptr, nullptr, 0, 0, nullptr, nullptr));
+    Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, 1, false));
+    Check(PSDeleteTargetChannel(Control(), Descriptors(), References()));
+}
+
+void KalidorResultDocuments::MakeColorationDocument()
+{
+    const char* profile = m_in.sourceProfileName.empty() ? nullptr : m_in.sourceProfileName.c_str();
+    Check(PSMakeDocument(Control(), Descriptors(), int32_t(m_in.documentInfo.width),
+                         int32_t(m_in.documentInfo.height), float(m_in.documentInfo.resolution),
+                         psapi::kModeClassRGB, FourCC("Wht "), 8, m_in.resultName.c_str(), profile));
+    FindResultDocument();
+}
+
+void KalidorResultDocuments::SuspendHistory(SPErr (*proc)(void*))
+{
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    PIActionReference reference = nullptr;
+    Check(references.Make(&reference));
+    struct FreeReference
+    {
+        const PSActionReferenceSuite3& suite;
+        PIActionReference reference;
+        ~FreeReference() { suite.Free(reference); }
+    } freeReference{references, reference};
+    Check(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
+
+    const ASZStringSuite1& zstrings = RequireZStringSuite();
+    const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(m_in.historyName);
+    ASZString name = nullptr;
+    Check(zstrings.MakeFromUnicode(wide.c_str(), wide.size(), &name));
+    struct ReleaseName
+    {
+        const ASZStringSuite1& suite;
+        ASZString name;
+        ~ReleaseName() { suite.Release(name); }
+    } releaseName{zstrings, name};
+    Check(RequireActionControlSuite().SuspendHistory(reference, proc, this, name));
+}
+
+void KalidorResultDocuments::CloseResultDocument()
+{
+    if (m_resultIndex == 0)
+        return;
+    // Best effort: the document is half made and goes without saving.
+    if (PSSelectDocument(m_resultIndex) == 0)
+        PSCloseDocument(Control(), Descriptors());
+    m_resultIndex = 0;
+}
+
+void KalidorResultDocuments::Finish()
+{
+    const SPErr selected = PSSelectDocument(m_in.documentIndex);
+    if (m_in.progress)
+        m_in.progress->Stop();
+    EndPass();
+    Check(selected);
+}
+
+void KalidorResultDocuments::Generate(bool combination, bool coloration, const std::function<void()>& body)
+{
+    m_resultIndex = 0;
+    BeginPass(combination, coloration);
+    try {
+        Check(PSSelectDocument(m_in.documentIndex));
+    } catch (...) {
+        EndPass();
+        throw;
+    }
+    try {
+        body();
+    } catch (...) {
+        // Reported inside the result document's history state, or before the document
+        // was complete: the half-made document goes.
+        CloseResultDocument();
+    }
+    Finish();
+}
+
+void KalidorResultDocuments::GenerateSeparationDocument(bool hybrid)
+{
+    m_hybrid = hybrid;
+    Generate(false, false, [&] {
+        Progress(kTextMakingDocument);
+        RunPass(m_in.pixelInfo.mode);
+        MakeSeparationDocument(hybrid);
+        SuspendHistory(SeparationHistoryProc);
+        if (hybrid)
+            Check(PSSelectByEnum(Control(), Descriptors(), References(), kChannel, kChannel, FourCC("RGB "),
+                                 false));
+    });
+}
+
+void KalidorResultDocuments::GenerateColorationDocument()
+{
+    m_hybrid = false;
+    Generate(true, true, [&] {
+        Progress(kTextRendering);
+        RunPass(m_in.pixelInfo.mode);
+        // The item planes are done with: the coloration stage holds the image now.
+        if (CPILayerFilter* stage = m_in.chain->GetStage(m_in.kalidorStage))
+            stage->PurgeView(m_view);
+        MakeColorationDocument();
+        SuspendHistory(ColorationHistoryProc);
+    });
+}
+
+SPErr KalidorResultDocuments::Write(void (KalidorResultDocuments::*body)(), bool hybrid, int32_t alertKey)
+{
+    m_writeResult = 0;
+    try {
+        (this->*body)();
+        WriteResultResources(hybrid);
+    } catch (int32_t code) {
+        m_writeResult = code;
+    } catch (uint32_t code) {
+        m_writeResult = int32_t(code);
+    } catch (...) {
+        m_writeResult = kUnknownError;
+    }
+    if (m_writeResult != 0 && m_writeResult != kStoppedByUser && m_in.errorAlert)
+        m_in.errorAlert(alertKey, m_writeResult);
+    return m_writeResult;
+}
+
+SPErr KalidorResultDocuments::SeparationHistoryProc(void* data)
+{
+    auto& self = *static_cast<KalidorResultDocuments*>(data);
+    return self.Write(&KalidorResultDocuments::WriteSeparationChannels, self.m_hybrid, kAlertSeparation);
+}
+
+SPErr KalidorResultDocuments::ColorationHistoryProc(void* data)
+{
+    auto& self = *static_cast<KalidorResultDocuments*>(data);
+    return self.Write(&KalidorResultDocuments::WriteColorationPixels, false, kAlertColoration);
+}
+
+void KalidorResultDocuments::WriteSeparationChannels()
+{
+    SeparationListLock items(m_in.separation);
+    const DescriptorEnumID indication = FourCC("MskA");
+    int32_t enabled = 0;
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        const CSeparationItem& item = *items.At(i);
+        if (!item.IsEnabled())
+            continue;
+        const KalidorChannelSpec spec = KalidorResultColoration::ChannelSpec(item);
+        Progress(kTextChannel, spec.name);
+        const int32_t count = int32_t(spec.components.size());
+        const PSColorComponent* components = spec.components.empty() ? nullptr : spec.components.data();
+        if (enabled == 0 && m_spec.leadingChannels == 0)
+            Check(PSSetChannelOptions(Control(), Descriptors(), References(), spec.name.c_str(),
+                                      &spec.opacity, spec.colorClass, count, components, &indication));
+        else
+            Check(PSMakeChannel(Control(), Descriptors(), spec.name.c_str(), &spec.opacity, spec.colorClass,
+                                count, components, &indication));
+        ++enabled;
+    }
+
+    // The channels take the image as it lies: the copy's wrap is cleared and the target
+    // moved by the source's wrap instead.
+    VRapport repeat = m_in.repeatInfo;
+    std::memset(reinterpret_cast<uint8_t*>(&repeat) + kWrapOffset, 0, 8);
+    const int32_t height = int32_t(m_in.documentInfo.height);
+    const int32_t width = int32_t(m_in.documentInfo.width);
+    const VRect first{0, 0, height, width};
+    const int32_t down = WrapAt(m_in.repeatInfo, kWrapOffset);
+    const int32_t right = WrapAt(m_in.repeatInfo, kWrapOffset + 4);
+    const VRect second{first.top + down, first.left + right, first.bottom + down, first.right + right};
+
+    m_in.chain->SetStageViewActiveAt(true, m_in.kalidorStage, m_view);
+    Progress(kTextRendering);
+    RunPass(7);
+    // The combination stage keeps the plane of each enabled item, in list order, among
+    // the alpha channels of its view: the k-th of them goes to the k-th new channel.
+    CPILayerPort* port = WritingPort();
+    Repeat display = m_in.repeatDisplay;
+    for (int32_t k = 1; k <= enabled; ++k) {
+        Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel,
+                              uint32_t(k + m_spec.leadingChannels), false));
+        Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
+                                                    first, second, false, 0, 0, 0, 0, 0,
+                                                    uint64_t(1) << (k - 1), 0, true, nullptr));
+    }
+    for (int32_t k = 1; k <= enabled; ++k)
+        Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, uint32_t(k), k > 1));
+}
+
+CPILayerPort* KalidorResultDocuments::WritingPort()
+{
+    Progress(kTextWriting);
+    if (m_in.progress)
+        m_in.progress->UpdateProgress(1, 1);
+    CPILayerPort* port = m_in.chain->GetViewPort(m_view);
+    if (!port)
+        throw int32_t(psapi::kPSNilHandleErr);
+    return port;
+}
+
+void KalidorResultDocuments::WriteColorationPixels()
+{
+    CPILayerPort* port = WritingPort();
+    const VRect whole{0, 0, int32_t(m_in.documentInfo.height), int32_t(m_in.documentInfo.width)};
+    VRapport repeat = m_in.repeatInfo;
+    Repeat display = m_in.repeatDisplay;
+    Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display, whole,
+                                                whole, false, InheritMask, 0, 0, 0, 0, 0, 0, true, nullptr));
+}
+
+void KalidorResultDocuments::WriteResultResources(bool hybrid)
+{
+    const KalidorResultColoration::Texts texts{m_in.text ? m_in.text(kTextColorationName) : std::string(),
+                                               m_in.text ? m_in.text(kTextNoChannel) : std::string()};
+    NColorations set(kSpaceRGB);
+    set.AddColoration(KalidorResultColoration::Build(*m_in.separation, hybrid, m_in.pixelInfo.mode,
+                                                     m_in.sourceProfileName, m_in.colorOption, texts)
+                          .release(),
+                      false);
+    const NXML document = set.GetXMLDocument(NColorations::kSaveAll, 0);
+    Check(TvrkRdWrRsrcCaller::WriteStreamResource(document, kColorationType));
+    VRapport repeat = m_in.repeatInfo;
+    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&repeat));
+    Repeat display = m_in.repeatDisplay;
+    Check(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&display));
+}

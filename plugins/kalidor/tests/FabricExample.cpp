@@ -1,0 +1,100 @@
+#include "plugins/kalidor/tests/FabricExample.h"
+
+#include "framework/cms/separation/CSepFilterHSL.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <stdexcept>
+
+namespace kalidortest {
+
+namespace {
+// The areas take the upper three quarters; the gradient the rest.
+constexpr int32_t kAreaRows = kFabricSize * 3 / 4;
+constexpr uint8_t kAreas[4][3] = {{205, 38, 42}, {36, 150, 70}, {40, 66, 190}, {235, 205, 60}};
+} // namespace
+
+const std::vector<FabricInk>& FabricInks()
+{
+    static const std::vector<FabricInk> inks = {
+        {"Rojo", {205, 38, 42}, 100}, {"Verde", {36, 150, 70}, 80}, {"Azul", {40, 66, 190}, 50}};
+    return inks;
+}
+
+void BuildFabricSeparation(CSeparation& separation)
+{
+    const uint8_t name[] = {4, 'T', 'e', 'l', 'a'};
+    separation.SetName(name);
+    for (const FabricInk& ink : FabricInks()) {
+        CSeparationItem* item = separation.AddItem(nullptr);
+        if (!item)
+            throw std::runtime_error("the separation refused an item");
+        const uint8_t color[4] = {ink.rgb[0], ink.rgb[1], ink.rgb[2], 0};
+        item->SetColor(color, 0);
+        item->SetName(ink.name);
+        item->SetOpacity(ink.opacity);
+        // A new hue filter starts from the item's colour: a notch around its hue.
+        if (!item->AddNewFilter(CSepFilterHSL::kType))
+            throw std::runtime_error("no hue and lightness filter");
+    }
+}
+
+std::vector<uint8_t> FabricSeparationRecord()
+{
+    CNewDataController controller;
+    CSeparation separation(&controller);
+    BuildFabricSeparation(separation);
+    std::vector<uint8_t> bytes(static_cast<size_t>(separation.GetStreamSize()));
+    int32_t written = 0;
+    if (separation.WriteToStream(bytes.data(), &written) != 0)
+        throw std::runtime_error("the separation did not write its record");
+    bytes.resize(static_cast<size_t>(written));
+    return bytes;
+}
+
+void FabricPixel(int32_t x, int32_t y, uint8_t rgb[3])
+{
+    if (y < kAreaRows) {
+        const uint8_t* area = kAreas[(y < kAreaRows / 2 ? 0 : 2) + (x < kFabricSize / 2 ? 0 : 1)];
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = area[c];
+        return;
+    }
+    // From a light beige on the left to a dark brown on the right.
+    constexpr uint8_t from[3] = {240, 225, 200};
+    constexpr uint8_t to[3] = {70, 45, 30};
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = static_cast<uint8_t>((from[c] * (kFabricSize - 1 - x) + to[c] * x + (kFabricSize - 1) / 2) /
+                                      (kFabricSize - 1));
+}
+
+int32_t MakeFabricDocument(tvrk::host::Host& host)
+{
+    using tvrk::host::Document;
+    const int32_t id = host.NewDocument(Document::kRGB, kFabricSize, kFabricSize, 8, 150.0, "fabric.psd");
+    Document& doc = *host.FindDocument(id)->doc;
+    auto& channels = doc.MutableChannels();
+    std::vector<uint8_t> rows[3];
+    for (auto& row : rows)
+        row.resize(kFabricSize);
+    for (int32_t y = 0; y < kFabricSize; ++y) {
+        for (int32_t x = 0; x < kFabricSize; ++x) {
+            uint8_t rgb[3];
+            FabricPixel(x, y, rgb);
+            for (int c = 0; c < 3; ++c)
+                rows[c][size_t(x)] = rgb[c];
+        }
+        for (int c = 0; c < 3; ++c)
+            channels[size_t(c)].plane.WriteRow(y, 0, kFabricSize, rows[c].data());
+    }
+    // Documents store a resource type with its characters reversed.
+    doc.Resources().Add(__builtin_bswap32(FourCC("Sep ")), FabricSeparationRecord());
+    return id;
+}
+
+} // namespace kalidortest

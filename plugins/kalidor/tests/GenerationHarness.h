@@ -1,0 +1,56 @@
+#pragma once
+// The combinations command's generation in process, without the rest of the run: a host
+// with the real helpers loaded and one document open, this program as the calling
+// plug-in, and what the run reads of the document and builds of its main chain (reader,
+// analysis, combination, production curve and coloration stages) gathered into the
+// generation's input.
+
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerKalidor.h"
+#include "framework/host/CPILayerPreKalidor.h"
+#include "framework/host/CPILayerReader.h"
+#include "framework/host/CPILayerSepCurve.h"
+#include "framework/host/CPILayerSepNColoration.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/Host.h"
+#include "plugins/kalidor/KalidorResultDocuments.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kalidortest {
+
+class GenerationHarness
+{
+public:
+    // Loads the helpers, makes the document (the function answers its id) and reads it
+    // as the run does; the first failing code, else 0.
+    int32_t Start(const std::function<int32_t(tvrk::host::Host&)>& makeDocument);
+    void Stop();
+    ~GenerationHarness() { Stop(); }
+
+    // The input of a generation of the given mode ('MSep', 'MHyb', 'MCol').
+    KalidorGenerationInput Input(uint32_t mode);
+
+    tvrk::host::Host& Host() { return *m_host; }
+    CSeparation& Separation() { return *m_separation; }
+    CPILayerFilterCTNR& Chain() { return *m_chain; }
+    const std::string& Title() const { return m_title; }
+
+private:
+    std::unique_ptr<tvrk::host::Host> m_host;
+    CNewDataController m_controller;
+    std::unique_ptr<CSeparation> m_separation;
+    std::unique_ptr<CPILayerReader> m_reader;
+    std::unique_ptr<CPILayerPreKalidor> m_pre;
+    std::unique_ptr<CPILayerKalidor> m_kalidor;
+    std::unique_ptr<CPILayerSepCurve> m_curve;
+    std::unique_ptr<CPILayerSepNColoration> m_coloration;
+    std::unique_ptr<CPILayerFilterCTNR> m_chain;
+    KalidorGenerationInput m_input;
+    std::string m_title;
+};
+
+} // namespace kalidortest

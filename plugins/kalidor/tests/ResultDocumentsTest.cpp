@@ -1,0 +1,306 @@
+// The three result documents made in process from the example document, through the
+// real helpers: their mode, channels, coloration and repeat resources, their pixels
+// against the same chain rendered here, and what a failure while writing leaves.
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/host/CPILayerPort.h"
+#include "framework/host/HostSuites.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/psapi/PSCodes.h"
+#include "plugins/kalidor/tests/FabricExample.h"
+#include "plugins/kalidor/tests/GenerationHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tvrk::host::Document;
+using tvrk::host::HostDocument;
+
+// Pixels of the red, green, blue and yellow areas of the example and of its gradient.
+struct Probe
+{
+    int32_t x, y;
+};
+constexpr Probe kProbes[] = {{100, 100}, {400, 100}, {100, 300}, {400, 300}, {30, 480}, {480, 480}};
+
+std::string Attr(const NColorBaseXML& record, const char* key)
+{
+    NString value;
+    return record.GetString(key, value) ? value.GetStdString() : std::string("<none>");
+}
+
+class ResultDocuments : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(m_harness.Start(kalidortest::MakeFabricDocument), 0); }
+
+    HostDocument* Find(const std::string& title)
+    {
+        for (size_t i = 0; i < m_harness.Host().DocumentCount(); ++i)
+            if (HostDocument* d = m_harness.Host().DocumentAt(i); d->doc->Title() == title)
+                return d;
+        return nullptr;
+    }
+    KalidorGenerationInput Input(const std::string& mode)
+    {
+        const uint32_t code = mode == "MCol"   ? FourCC("MCol")
+                              : mode == "MHyb" ? FourCC("MHyb")
+                                               : FourCC("MSep");
+        KalidorGenerationInput in = m_harness.Input(code);
+        in.text = [this](int32_t key) {
+            if (key == m_failAt)
+                throw m_failure;
+            return "text " + std::to_string(key);
+        };
+        in.errorAlert = [this](int32_t key, int32_t number) { m_alerts.push_back({key, number}); };
+        return in;
+    }
+    // The coloration stored in a document as 'XCM ', parsed back.
+    std::unique_ptr<NColorations> Coloration(const Document& doc)
+    {
+        const auto* r = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+        if (!r)
+            return nullptr;
+        const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*r);
+        auto set = std::make_unique<NColorations>(kSpaceRGB);
+        if (set->LoadBuffer(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()),
+                            NColorations::kLoadAll, nullptr, nullptr, kSpaceRGB) != 0 ||
+            set->GetColorationCount() != 1)
+            return nullptr;
+        return set;
+    }
+    // One sample of a view port's channel list at a position in it.
+    uint8_t Sample(const CPILayerPort& port, int32_t list, int32_t position, int32_t x, int32_t y)
+    {
+        ChannelSelection one = EmptyChannelSelection();
+        one.mask[list] = uint64_t(1) << position;
+        PIChannelPort host[1] = {};
+        int32_t count = 0, transparencyAt = -1;
+        EXPECT_EQ(port.CollectHostPorts(one, host, 1, &count, &transparencyAt), 0);
+        EXPECT_EQ(count, 1);
+        uint8_t value = 0;
+        VRect r{y, x, y + 1, x + 1};
+        PixelMemoryDesc d{&value, 8, 8, 0, 8};
+        EXPECT_EQ(ShellChannelPortsSuite()->ReadPixelsFromLevel(host[0], 0, &r, &d), 0);
+        return value;
+    }
+    // Renders the whole example through the main chain with the given stages on, in a
+    // view of its own, and calls check with the chain's output port.
+    template <class Check> void Render(bool combination, bool coloration, Check check)
+    {
+        KalidorGenerationInput in = m_harness.Input(FourCC("MSep"));
+        CPILayerFilterCTNR& chain = m_harness.Chain();
+        const int32_t view = chain.AddView(nullptr, -2);
+        ASSERT_GE(view, 0);
+        chain.SetStageViewActiveAt(combination, in.kalidorStage, view);
+        chain.SetStageViewActiveAt(false, in.curveStage, view);
+        chain.SetStageViewActiveAt(coloration, in.colorationStage, view);
+        const VRect whole{0, 0, kalidortest::kFabricSize, kalidortest::kFabricSize};
+        ChannelSelection defaults = in.pixelInfo;
+        defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
+        ChannelSelection request = EmptyChannelSelection();
+        request.mask[kChannelListComposite] = InheritMask;
+        bool changed = false, computed = false;
+        ASSERT_EQ(chain.PullPixels(whole, whole, request, 3, 1.0, &defaults, 8, &changed, view), 0);
+        ASSERT_EQ(chain.ProcessViewRect(nullptr, whole, &defaults, &computed, nullptr, nullptr, view), 0);
+        check(*chain.GetViewPort(view));
+        chain.DeleteView(view);
+    }
+    void ExpectSourceSelectedAlone(size_t documents)
+    {
+        EXPECT_EQ(m_harness.Host().DocumentCount(), documents);
+        ASSERT_NE(m_harness.Host().TargetDocument(), nullptr);
+        EXPECT_EQ(m_harness.Host().TargetDocument()->doc->Title(), "fabric.psd");
+    }
+
+    kalidortest::GenerationHarness m_harness;
+    std::vector<std::pair<int32_t, int32_t>> m_alerts;
+    int32_t m_failAt = 0;
+    int32_t m_failure = 0;
+};
+
+TEST_F(ResultDocuments, SeparationDocumentHoldsOneChannelPerEnabledItem)
+{
+    KalidorResultDocuments generation(Input("MSep"));
+    generation.GenerateSeparationDocument(false);
+    EXPECT_TRUE(m_alerts.empty());
+    ExpectSourceSelectedAlone(2);
+    HostDocument* made = Find("S-fabric.psd");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(generation.ResultDocumentIndex(), 2);
+    const Document& doc = *made->doc;
+    EXPECT_EQ(doc.Mode(), Document::kMultichannel);
+    EXPECT_EQ(doc.Depth(), 8);
+    ASSERT_EQ(doc.Channels().size(), 3u);
+    const auto& inks = kalidortest::FabricInks();
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(inks[i].name);
+        const auto& channel = doc.Channels()[i];
+        EXPECT_EQ(channel.name, inks[i].name);
+        EXPECT_EQ(channel.opacity, inks[i].opacity);
+        EXPECT_EQ(channel.color.space, 0) << "an RGB channel colour";
+    }
+    // The channels and resources are written in one history state named after the product.
+    ASSERT_GE(made->history.StateCount(), 1u);
+    EXPECT_EQ(made->history.StateName(made->history.StateCount() - 1), "Cv Kalidor");
+
+    const auto set = Coloration(doc);
+    ASSERT_NE(set, nullptr);
+    const NColoration& coloration = *set->GetColorationAt(0);
+    ASSERT_EQ(coloration.GetItemCount(), 4u);
+    EXPECT_EQ(Attr(*coloration.GetItemAt(0), "Method"), "Disable");
+    for (int32_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(Attr(*coloration.GetItemAt(i), "ChannelName"), inks[size_t(i - 1)].name);
+        EXPECT_EQ(Attr(*coloration.GetItemAt(i), "ChannelNo"), std::to_string(i - 1));
+        EXPECT_EQ(Attr(*coloration.GetItemAt(i), "Method"), "Multiply");
+    }
+    EXPECT_NE(doc.Resources().Find(__builtin_bswap32(FourCC("VRap")), 1), nullptr)
+        << "the repeat description";
+
+    // Each channel holds its item's plane as the chain renders it.
+    Render(true, false, [&](const CPILayerPort& port) {
+        for (int32_t k = 0; k < 3; ++k)
+            for (const Probe& p : kProbes)
+                EXPECT_EQ(doc.Channels()[size_t(k)].plane.Get(p.x, p.y),
+                          Sample(port, kChannelListAlpha, k, p.x, p.y))
+                    << "item " << k << " at " << p.x << ", " << p.y;
+    });
+    // Each ink lies on its own area and on no other colour's (255 is no ink).
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t area = 0; area < 3; ++area) {
+            const uint32_t value = doc.Channels()[k].plane.Get(kProbes[area].x, kProbes[area].y);
+            if (area == k)
+                EXPECT_LT(value, 160u) << inks[k].name << " on its own area";
+            else
+                EXPECT_EQ(value, 255u) << inks[k].name << " on area " << area;
+        }
+}
+
+TEST_F(ResultDocuments, HybridCopyKeepsTheColourChannelsAndLosesItsAlphaChannels)
+{
+    m_harness.Stop();
+    ASSERT_EQ(m_harness.Start([](tvrk::host::Host& host) {
+        const int32_t id = kalidortest::MakeFabricDocument(host);
+        host.FindDocument(id)->doc->AddChannel("Mascara", FourCC("MskA"), tvrk::host::DocColor{}, 50, 0);
+        return id;
+    }),
+              0);
+    KalidorResultDocuments generation(Input("MHyb"));
+    generation.GenerateSeparationDocument(true);
+    EXPECT_TRUE(m_alerts.empty());
+    ExpectSourceSelectedAlone(2);
+    HostDocument* made = Find("H-fabric.psd");
+    ASSERT_NE(made, nullptr);
+    const Document& doc = *made->doc;
+    const Document& source = *Find("fabric.psd")->doc;
+    EXPECT_EQ(doc.Mode(), Document::kRGB);
+    std::vector<std::string> names;
+    for (const auto& c : doc.Channels())
+        names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Red", "Green", "Blue", "Rojo", "Verde", "Azul"}));
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_TRUE(doc.Channels()[c].plane.SameSamples(source.Channels()[c].plane))
+            << "colour channel " << c;
+
+    const auto set = Coloration(doc);
+    ASSERT_NE(set, nullptr);
+    const NColoration& coloration = *set->GetColorationAt(0);
+    ASSERT_EQ(coloration.GetItemCount(), 4u);
+    EXPECT_EQ(Attr(coloration, "CopySource"), "Y");
+    for (int32_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(Attr(*coloration.GetItemAt(i), "ChannelNo"), std::to_string(i + 2)) << "after R, G and B";
+        EXPECT_EQ(Attr(*coloration.GetItemAt(i), "Method"), "Pigment");
+    }
+    Render(true, false, [&](const CPILayerPort& port) {
+        for (int32_t k = 0; k < 3; ++k)
+            for (const Probe& p : kProbes)
+                EXPECT_EQ(doc.Channels()[size_t(3 + k)].plane.Get(p.x, p.y),
+                          Sample(port, kChannelListAlpha, k, p.x, p.y));
+    });
+}
+
+TEST_F(ResultDocuments, ColorationDocumentIsTheChainsOutput)
+{
+    KalidorResultDocuments generation(Input("MCol"));
+    generation.GenerateColorationDocument();
+    EXPECT_TRUE(m_alerts.empty());
+    ExpectSourceSelectedAlone(2);
+    HostDocument* made = Find("C-fabric.psd");
+    ASSERT_NE(made, nullptr);
+    const Document& doc = *made->doc;
+    EXPECT_EQ(doc.Mode(), Document::kRGB);
+    ASSERT_EQ(doc.Channels().size(), 3u);
+    ASSERT_NE(Coloration(doc), nullptr);
+    Render(true, true, [&](const CPILayerPort& port) {
+        for (int32_t c = 0; c < 3; ++c)
+            for (const Probe& p : kProbes)
+                EXPECT_EQ(doc.Channels()[size_t(c)].plane.Get(p.x, p.y),
+                          Sample(port, kChannelListComposite, c, p.x, p.y))
+                    << "channel " << c << " at " << p.x << ", " << p.y;
+    });
+}
+
+TEST_F(ResultDocuments, NoEnabledItemGivesOneDefaultChannelAndTheBackgroundItem)
+{
+    for (int32_t i = 0; i < m_harness.Separation().GetCount(); ++i)
+        m_harness.Separation().GetSepItem(i)->SetEnabled(false);
+    KalidorResultDocuments generation(Input("MSep"));
+    generation.GenerateSeparationDocument(false);
+    EXPECT_TRUE(m_alerts.empty());
+    HostDocument* made = Find("S-fabric.psd");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->doc->Mode(), Document::kMultichannel);
+    EXPECT_EQ(made->doc->Channels().size(), 1u);
+    const auto set = Coloration(*made->doc);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetColorationAt(0)->GetItemCount(), 1u);
+}
+
+// A failure while the result document is written: one alert with its number (none for
+// a pass the user stopped), the half-made document closed, the source selected again,
+// and the generation ends normally.
+TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
+{
+    struct Case
+    {
+        const char* mode;
+        int32_t failAt;
+        int32_t failure;
+        int32_t alertKey; // 0: no alert
+    };
+    const Case cases[] = {
+        {"MSep", KalidorResultDocuments::kTextChannel, -36, KalidorResultDocuments::kAlertSeparation},
+        {"MHyb", KalidorResultDocuments::kTextWriting, -108, KalidorResultDocuments::kAlertSeparation},
+        {"MCol", KalidorResultDocuments::kTextWriting, -36, KalidorResultDocuments::kAlertColoration},
+        {"MCol", KalidorResultDocuments::kTextColorationName, int32_t(FourCC("Parm")),
+         KalidorResultDocuments::kAlertColoration},
+        {"MSep", KalidorResultDocuments::kTextWriting, KalidorResultDocuments::kStoppedByUser, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " failing at " + std::to_string(c.failAt));
+        m_alerts.clear();
+        m_failAt = c.failAt;
+        m_failure = c.failure;
+        KalidorResultDocuments generation(Input(c.mode));
+        if (std::string(c.mode) == "MCol")
+            generation.GenerateColorationDocument();
+        else
+            generation.GenerateSeparationDocument(std::string(c.mode) == "MHyb");
+        EXPECT_EQ(generation.WriteResult(), c.failure);
+        EXPECT_EQ(generation.ResultDocumentIndex(), 0);
+        if (c.alertKey)
+            EXPECT_EQ(m_alerts, (std::vector<std::pair<int32_t, int32_t>>{{c.alertKey, c.failure}}));
+        else
+            EXPECT_TRUE(m_alerts.empty());
+        ExpectSourceSelectedAlone(1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The separation a document keeps, stored and read through the real resources helper
+// in the host: this test program is the calling plug-in, and the document's resources
+// are looked at directly.
+#include "framework/cms/separation/CSepFilterSeparation.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/host/AutoPluginMain.h"
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/base/ByteWriter.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/modules/PluginHost.h"
+#include "plugins/kalidor/KalidorSeparationStorage.h"
+#include "plugins/kalidor/tests/FabricExample.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Documents store a resource type with its characters reversed.
+const uint32_t kStoredType = __builtin_bswap32(FourCC("Sep "));
+
+Bytes RecordOf(const CSeparation& separation)
+{
+    Bytes bytes(size_t(separation.GetStreamSize()));
+    int32_t written = 0;
+    EXPECT_EQ(separation.WriteToStream(bytes.data(), &written), 0);
+    bytes.resize(size_t(written));
+    return bytes;
+}
+
+class SeparationStorage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_host = std::make_unique<tvrk::host::Host>();
+        ASSERT_TRUE(m_host->Modules().LoadModule(RESOVA_MODULE));
+        m_host->NewDocument(tvrk::host::Document::kRGB, 64, 48, 8, 72.0, "stored");
+        sSPBasic = m_host->BasicSuite();
+    }
+    void TearDown() override
+    {
+        ReleaseShellSuites();
+        sSPBasic = nullptr;
+        if (m_host)
+            m_host->Modules().UnloadAll();
+        m_host.reset();
+    }
+
+    tvrk::host::ImageResourceBlock& Resources() { return m_host->TargetDocument()->doc->Resources(); }
+    void Put(const Bytes& bytes) { Resources().Add(kStoredType, bytes); }
+    int32_t Count() { return Resources().Count(kStoredType); }
+    Bytes Stored(int32_t index = 1)
+    {
+        const auto* r = Resources().Find(kStoredType, index);
+        return r ? tvrk::host::ImageResourceBlock::PayloadOf(*r) : Bytes{};
+    }
+    // A separation of one item named "kept", so that a refused read shows it unchanged.
+    void MakeKept(CSeparation& separation)
+    {
+        CSeparationItem* item = separation.AddItem(nullptr);
+        ASSERT_NE(item, nullptr);
+        item->SetName("kept");
+    }
+
+    std::unique_ptr<tvrk::host::Host> m_host;
+    CNewDataController m_controller;
+};
+
+TEST_F(SeparationStorage, StoredSeparationReadsBackAndReplacesEveryOlderOne)
+{
+    Put({1, 2, 3});
+    Put({4, 5, 6});
+    CSeparation fabric(&m_controller);
+    kalidortest::BuildFabricSeparation(fabric);
+    ASSERT_EQ(KalidorSeparationStorage::Store(fabric), 0);
+    ASSERT_EQ(Count(), 1) << "writing removes every older separation";
+    EXPECT_EQ(Stored(), RecordOf(fabric));
+
+    CSeparation read(&m_controller);
+    MakeKept(read);
+    ASSERT_EQ(KalidorSeparationStorage::Read(read), 0);
+    EXPECT_EQ(RecordOf(read), RecordOf(fabric));
+    ASSERT_EQ(read.GetCount(), 3);
+    EXPECT_EQ(read.GetSepItem(0)->GetSeparation(), &read);
+
+    // Stored again, the document still holds one.
+    ASSERT_EQ(KalidorSeparationStorage::Store(read), 0);
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(SeparationStorage, NoStoredSeparationLeavesTheSeparationAlone)
+{
+    CSeparation empty(&m_controller);
+    ASSERT_EQ(KalidorSeparationStorage::Read(empty), 0);
+    EXPECT_EQ(empty.GetCount(), 0);
+    CSeparation kept(&m_controller);
+    MakeKept(kept);
+    ASSERT_EQ(KalidorSeparationStorage::Read(kept), 0);
+    EXPECT_EQ(kept.GetCount(), 1);
+}
+
+// Records cut short or with counts beyond their bytes: the reader's -36, the separation
+// and the document as they were.
+TEST_F(SeparationStorage, TruncatedOrCraftedRecordsAreRefusedAndChangeNothing)
+{
+    const Bytes whole = kalidortest::FabricSeparationRecord();
+    constexpr size_t kCountAt = size_t(CSeparation::kHeaderSize) - 4;
+    const auto withCount = [&](int32_t count, size_t keep) {
+        Bytes b(whole.begin(), whole.begin() + ptrdiff_t(keep));
+        const uint32_t v = uint32_t(count);
+        for (int i = 0; i < 4; ++i)
+            b[kCountAt + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+        return b;
+    };
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"half a version", Bytes(whole.begin(), whole.begin() + 2)},
+        {"the header without its count", Bytes(whole.begin(), whole.begin() + ptrdiff_t(kCountAt))},
+        {"three items announced, none there", Bytes(whole.begin(), whole.begin() + CSeparation::kHeaderSize)},
+        {"the last byte missing", Bytes(whole.begin(), whole.end() - 1)},
+        {"one item more than the bytes hold", withCount(4, whole.size())},
+        {"a huge count", withCount(0x7FFFFFFF, whole.size())},
+        {"a negative count", withCount(-1, whole.size())},
+        {"an item's record cut inside its filters",
+         Bytes(whole.begin(), whole.begin() + CSeparation::kHeaderSize + CSeparationItem::kRecordSize + 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Resources().Remove(kStoredType, 0);
+        Put(c.bytes);
+        CSeparation kept(&m_controller);
+        MakeKept(kept);
+        EXPECT_EQ(KalidorSeparationStorage::Read(kept), -36);
+        ASSERT_EQ(kept.GetCount(), 1);
+        EXPECT_EQ(kept.GetSepItem(0)->Name(), "kept");
+        EXPECT_EQ(Stored(), c.bytes) << "the document keeps what it had";
+    }
+    // The whole record, for contrast, reads.
+    Resources().Remove(kStoredType, 0);
+    Put(whole);
+    CSeparation read(&m_controller);
+    EXPECT_EQ(KalidorSeparationStorage::Read(read), 0);
+    EXPECT_EQ(read.GetCount(), 3);
+}
+
+// A separation-driven filter may follow only an item before its own: a stored one that
+// names its own or a later item is reset, so it can neither loop nor index past the list.
+TEST_F(SeparationStorage, DrivenFiltersNamingTheirOwnOrALaterItemAreReset)
+{
+    CSeparation stored(&m_controller);
+    kalidortest::BuildFabricSeparation(stored);
+    const int32_t sources[3] = {0, 0, 7}; // item 0 names itself, item 2 an item that does not exist
+    for (int32_t i = 0; i < 3; ++i) {
+        auto* driven = static_cast<CSepFilterSeparation*>(
+            stored.GetSepItem(i)->AddNewFilter(CSepFilterSeparation::kType));
+        ASSERT_NE(driven, nullptr);
+        driven->SetSourceItem(sources[i]);
+    }
+    Put(RecordOf(stored));
+    CSeparation read(&m_controller);
+    ASSERT_EQ(KalidorSeparationStorage::Read(read), 0);
+    const auto source = [&](int32_t item) {
+        CSeparationItem* it = read.GetSepItem(item);
+        return static_cast<CSepFilterSeparation*>(it->GetFilter(it->GetCount() - 1))->GetSourceItem();
+    };
+    EXPECT_EQ(source(0), -1);
+    EXPECT_EQ(source(1), 0) << "an earlier item stays";
+    EXPECT_EQ(source(2), -1);
+}
+
+} // namespace
