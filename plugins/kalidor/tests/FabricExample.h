@@ -21,7 +21,8 @@ namespace kalidortest {
 
 inline constexpr int32_t kFabricSize = 512;
 
-// The three inks: name, RGB colour, opacity in per cent.
+// The inks: name, RGB colour, opacity in per cent. The example keeps the first three;
+// the benchmark's larger document all four.
 struct FabricInk
 {
     const char* name;
@@ -30,13 +31,15 @@ struct FabricInk
 };
 const std::vector<FabricInk>& FabricInks();
 
-// Fills an empty separation with the three inks.
-void BuildFabricSeparation(CSeparation& separation);
+inline constexpr int32_t kFabricInks = 3;
+
+// Fills an empty separation with the first inks.
+void BuildFabricSeparation(CSeparation& separation, int32_t inks = kFabricInks);
 // The separation's stream record, as the document stores it.
-std::vector<uint8_t> FabricSeparationRecord();
-// The colour of a pixel of the example.
-void FabricPixel(int32_t x, int32_t y, uint8_t rgb[3]);
+std::vector<uint8_t> FabricSeparationRecord(int32_t inks = kFabricInks);
+// The colour of a pixel of the example, or of the same design at another size.
+void FabricPixel(int32_t x, int32_t y, uint8_t rgb[3], int32_t size = kFabricSize);
 // Makes the example document in the host (title "fabric.psd") and answers its id.
-int32_t MakeFabricDocument(tvrk::host::Host& host);
+int32_t MakeFabricDocument(tvrk::host::Host& host, int32_t size = kFabricSize, int32_t inks = kFabricInks);
 
 } // namespace kalidortest

@@ -39,7 +39,11 @@ std::string Attr(const NColorBaseXML& record, const char* key)
 class ResultDocuments : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(m_harness.Start(kalidortest::MakeFabricDocument), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(
+            m_harness.Start([](tvrk::host::Host& host) { return kalidortest::MakeFabricDocument(host); }), 0);
+    }
 
     HostDocument* Find(const std::string& title)
     {
@@ -139,7 +143,7 @@ TEST_F(ResultDocuments, SeparationDocumentHoldsOneChannelPerEnabledItem)
     EXPECT_EQ(doc.Mode(), Document::kMultichannel);
     EXPECT_EQ(doc.Depth(), 8);
     ASSERT_EQ(doc.Channels().size(), 3u);
-    const auto& inks = kalidortest::FabricInks();
+    const auto& inks = kalidortest::FabricInks(); // the first three
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(inks[i].name);
         const auto& channel = doc.Channels()[i];
