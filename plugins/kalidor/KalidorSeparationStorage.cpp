@@ -7,7 +7,8 @@
 #include <new>
 #include <vector>
 
-int32_t KalidorSeparationStorage::Read(CSeparation& separation)
+int32_t KalidorSeparationStorage::Read(CSeparation& separation, const std::vector<std::string>& channelNames,
+                                       int32_t skipIndex)
 {
     int32_t size = 0;
     int32_t status = TvrkRdWrRsrcCaller::GetResourceSize(&size, kType, kIndex);
@@ -27,12 +28,15 @@ int32_t KalidorSeparationStorage::Read(CSeparation& separation)
         return code;
     separation.DeleteAllItems();
     separation.CopyFrom(loaded);
+    separation.RebindChannelFilters(channelNames, skipIndex);
     separation.ResetForwardSeparationLinks();
     return 0;
 }
 
 int32_t KalidorSeparationStorage::ReadDocument(const PSDocumentInfo& document, VRapport& repeat,
-                                               Repeat& display, CSeparation& separation)
+                                               Repeat& display, CSeparation& separation,
+                                               const std::vector<std::string>& channelNames,
+                                               int32_t skipIndex)
 {
     if (const int32_t status = TvrkRdWrRsrcCaller::ReadRepeatInfo(
             &repeat, int32_t(document.width), int32_t(document.height), kRepeatLimit, true, nullptr))
@@ -40,7 +44,7 @@ int32_t KalidorSeparationStorage::ReadDocument(const PSDocumentInfo& document, V
     if (const int32_t status = TvrkRdWrRsrcCaller::ReadRepeatDisplay(&display, document.resolution,
                                                                      uint32_t(document.mode), true))
         return status;
-    return Read(separation);
+    return Read(separation, channelNames, skipIndex);
 }
 
 int32_t KalidorSeparationStorage::Store(const CSeparation& separation)

@@ -1,5 +1,6 @@
 #include "plugins/kalidor/tests/GenerationHarness.h"
 
+#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
@@ -9,6 +10,8 @@
 #include "platform/base/Utf.h"
 #include "platform/host/modules/PluginHost.h"
 #include "plugins/kalidor/KalidorSeparationStorage.h"
+
+#include <cstring>
 
 namespace kalidortest {
 
@@ -37,8 +40,13 @@ int32_t GenerationHarness::Start(const std::function<int32_t(tvrk::host::Host&)>
     if (const int32_t err = TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &in.pixelInfo))
         return err;
     m_separation = std::make_unique<CSeparation>(&m_controller);
-    if (const int32_t err = KalidorSeparationStorage::ReadDocument(in.documentInfo, in.repeatInfo,
-                                                                   in.repeatDisplay, *m_separation))
+    // The document's channel names, without the mark of the text.
+    std::vector<std::string> names;
+    for (const PSChannelInfo& channel : in.channels)
+        names.push_back(
+            std::string(channel.name).substr(std::strncmp(channel.name, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0));
+    if (const int32_t err = KalidorSeparationStorage::ReadDocument(
+            in.documentInfo, in.repeatInfo, in.repeatDisplay, *m_separation, names, -1))
         return err;
 
     const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
@@ -71,6 +79,49 @@ KalidorGenerationInput GenerationHarness::Input(uint32_t mode)
                                                          : "S-") +
                     m_title;
     return in;
+}
+
+int32_t GenerationHarness::Render(bool combination, bool coloration,
+                                  const std::function<void(const CPILayerPort&)>& check)
+{
+    KalidorGenerationInput& in = m_input;
+    const int32_t view = m_chain->AddView(nullptr, -2);
+    if (view < 0)
+        return -108;
+    m_chain->SetStageViewActiveAt(combination, in.kalidorStage, view);
+    m_chain->SetStageViewActiveAt(false, in.curveStage, view);
+    m_chain->SetStageViewActiveAt(coloration, in.colorationStage, view);
+    const VRect whole{0, 0, int32_t(in.documentInfo.height), int32_t(in.documentInfo.width)};
+    // As the generation asks: the ten analysis planes through the chain's defaults.
+    ChannelSelection defaults = in.pixelInfo;
+    defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
+    ChannelSelection request = EmptyChannelSelection();
+    request.mask[kChannelListComposite] = InheritMask;
+    bool changed = false, computed = false;
+    int32_t result =
+        m_chain->PullPixels(whole, whole, request, in.pixelInfo.mode, 1.0, &defaults, 8, &changed, view);
+    if (result == 0)
+        result = m_chain->ProcessViewRect(nullptr, whole, &defaults, &computed, nullptr, nullptr, view);
+    if (result == 0)
+        check(*m_chain->GetViewPort(view));
+    m_chain->DeleteView(view);
+    return result;
+}
+
+uint8_t GenerationHarness::Sample(const CPILayerPort& port, int32_t list, int32_t position, int32_t x,
+                                  int32_t y)
+{
+    ChannelSelection one = EmptyChannelSelection();
+    one.mask[list] = uint64_t(1) << position;
+    PIChannelPort host[1] = {};
+    int32_t count = 0, transparencyAt = -1;
+    if (port.CollectHostPorts(one, host, 1, &count, &transparencyAt) != 0 || count != 1)
+        return 0;
+    uint8_t value = 0;
+    VRect r{y, x, y + 1, x + 1};
+    PixelMemoryDesc d{&value, 8, 8, 0, 8};
+    ShellChannelPortsSuite()->ReadPixelsFromLevel(host[0], 0, &r, &d);
+    return value;
 }
 
 void GenerationHarness::Stop()

@@ -34,6 +34,13 @@ public:
     // The input of a generation of the given mode ('MSep', 'MHyb', 'MCol').
     KalidorGenerationInput Input(uint32_t mode);
 
+    // Renders the whole document through the main chain in a view of its own, with the
+    // combination and coloration stages on or off, and calls check with the chain's
+    // output port; the first failing code, else 0.
+    int32_t Render(bool combination, bool coloration, const std::function<void(const CPILayerPort&)>& check);
+    // One 8-bit sample of a port's channel list at a position in it (0 when unreadable).
+    static uint8_t Sample(const CPILayerPort& port, int32_t list, int32_t position, int32_t x, int32_t y);
+
     tvrk::host::Host& Host() { return *m_host; }
     CSeparation& Separation() { return *m_separation; }
     CPILayerFilterCTNR& Chain() { return *m_chain; }

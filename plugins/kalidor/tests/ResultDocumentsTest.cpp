@@ -3,7 +3,6 @@
 // against the same chain rendered here, and what a failure while writing leaves.
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/CPILayerPort.h"
-#include "framework/host/HostSuites.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
@@ -80,42 +79,13 @@ protected:
             return nullptr;
         return set;
     }
-    // One sample of a view port's channel list at a position in it.
     uint8_t Sample(const CPILayerPort& port, int32_t list, int32_t position, int32_t x, int32_t y)
     {
-        ChannelSelection one = EmptyChannelSelection();
-        one.mask[list] = uint64_t(1) << position;
-        PIChannelPort host[1] = {};
-        int32_t count = 0, transparencyAt = -1;
-        EXPECT_EQ(port.CollectHostPorts(one, host, 1, &count, &transparencyAt), 0);
-        EXPECT_EQ(count, 1);
-        uint8_t value = 0;
-        VRect r{y, x, y + 1, x + 1};
-        PixelMemoryDesc d{&value, 8, 8, 0, 8};
-        EXPECT_EQ(ShellChannelPortsSuite()->ReadPixelsFromLevel(host[0], 0, &r, &d), 0);
-        return value;
+        return kalidortest::GenerationHarness::Sample(port, list, position, x, y);
     }
-    // Renders the whole example through the main chain with the given stages on, in a
-    // view of its own, and calls check with the chain's output port.
-    template <class Check> void Render(bool combination, bool coloration, Check check)
+    void Render(bool combination, bool coloration, const std::function<void(const CPILayerPort&)>& check)
     {
-        KalidorGenerationInput in = m_harness.Input(FourCC("MSep"));
-        CPILayerFilterCTNR& chain = m_harness.Chain();
-        const int32_t view = chain.AddView(nullptr, -2);
-        ASSERT_GE(view, 0);
-        chain.SetStageViewActiveAt(combination, in.kalidorStage, view);
-        chain.SetStageViewActiveAt(false, in.curveStage, view);
-        chain.SetStageViewActiveAt(coloration, in.colorationStage, view);
-        const VRect whole{0, 0, kalidortest::kFabricSize, kalidortest::kFabricSize};
-        ChannelSelection defaults = in.pixelInfo;
-        defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
-        ChannelSelection request = EmptyChannelSelection();
-        request.mask[kChannelListComposite] = InheritMask;
-        bool changed = false, computed = false;
-        ASSERT_EQ(chain.PullPixels(whole, whole, request, 3, 1.0, &defaults, 8, &changed, view), 0);
-        ASSERT_EQ(chain.ProcessViewRect(nullptr, whole, &defaults, &computed, nullptr, nullptr, view), 0);
-        check(*chain.GetViewPort(view));
-        chain.DeleteView(view);
+        ASSERT_EQ(m_harness.Render(combination, coloration, check), 0);
     }
     void ExpectSourceSelectedAlone(size_t documents)
     {

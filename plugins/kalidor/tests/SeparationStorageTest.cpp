@@ -1,6 +1,7 @@
 // The separation a document keeps, stored and read through the real resources helper
 // in the host: this test program is the calling plug-in, and the document's resources
 // are looked at directly.
+#include "framework/cms/separation/CSepFilterChannel.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
@@ -31,6 +32,9 @@ AutomationWXPlugin* CreatePluginObject(SPPlugin*)
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The channels of the test's document.
+const std::vector<std::string> kChannels = {"Red", "Green", "Blue"};
 
 // Documents store a resource type with its characters reversed.
 const uint32_t kStoredType = __builtin_bswap32(FourCC("Sep "));
@@ -95,7 +99,7 @@ TEST_F(SeparationStorage, StoredSeparationReadsBackAndReplacesEveryOlderOne)
 
     CSeparation read(&m_controller);
     MakeKept(read);
-    ASSERT_EQ(KalidorSeparationStorage::Read(read), 0);
+    ASSERT_EQ(KalidorSeparationStorage::Read(read, kChannels, -1), 0);
     EXPECT_EQ(RecordOf(read), RecordOf(fabric));
     ASSERT_EQ(read.GetCount(), 3);
     EXPECT_EQ(read.GetSepItem(0)->GetSeparation(), &read);
@@ -108,11 +112,11 @@ TEST_F(SeparationStorage, StoredSeparationReadsBackAndReplacesEveryOlderOne)
 TEST_F(SeparationStorage, NoStoredSeparationLeavesTheSeparationAlone)
 {
     CSeparation empty(&m_controller);
-    ASSERT_EQ(KalidorSeparationStorage::Read(empty), 0);
+    ASSERT_EQ(KalidorSeparationStorage::Read(empty, kChannels, -1), 0);
     EXPECT_EQ(empty.GetCount(), 0);
     CSeparation kept(&m_controller);
     MakeKept(kept);
-    ASSERT_EQ(KalidorSeparationStorage::Read(kept), 0);
+    ASSERT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), 0);
     EXPECT_EQ(kept.GetCount(), 1);
 }
 
@@ -152,7 +156,7 @@ TEST_F(SeparationStorage, TruncatedOrCraftedRecordsAreRefusedAndChangeNothing)
         Put(c.bytes);
         CSeparation kept(&m_controller);
         MakeKept(kept);
-        EXPECT_EQ(KalidorSeparationStorage::Read(kept), -36);
+        EXPECT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), -36);
         ASSERT_EQ(kept.GetCount(), 1);
         EXPECT_EQ(kept.GetSepItem(0)->Name(), "kept");
         EXPECT_EQ(Stored(), c.bytes) << "the document keeps what it had";
@@ -161,13 +165,15 @@ TEST_F(SeparationStorage, TruncatedOrCraftedRecordsAreRefusedAndChangeNothing)
     Resources().Remove(kStoredType, 0);
     Put(whole);
     CSeparation read(&m_controller);
-    EXPECT_EQ(KalidorSeparationStorage::Read(read), 0);
+    EXPECT_EQ(KalidorSeparationStorage::Read(read, kChannels, -1), 0);
     EXPECT_EQ(read.GetCount(), 3);
 }
 
-// A separation-driven filter may follow only an item before its own: a stored one that
+// Filters that point at other things are fixed up after reading: a channel filter is
+// bound to the document channel of its stored name (else of its stored index, else to
+// none), and a separation-driven filter may follow only an item before its own: one that
 // names its own or a later item is reset, so it can neither loop nor index past the list.
-TEST_F(SeparationStorage, DrivenFiltersNamingTheirOwnOrALaterItemAreReset)
+TEST_F(SeparationStorage, FiltersArePointedAtWhatTheDocumentHas)
 {
     CSeparation stored(&m_controller);
     kalidortest::BuildFabricSeparation(stored);
@@ -178,16 +184,32 @@ TEST_F(SeparationStorage, DrivenFiltersNamingTheirOwnOrALaterItemAreReset)
         ASSERT_NE(driven, nullptr);
         driven->SetSourceItem(sources[i]);
     }
+    struct Bound
+    {
+        const char* name;
+        int32_t index;
+    };
+    const Bound bound[] = {{"Blue", 0}, {"Gone", 1}, {"Gone", 5}};
+    for (int32_t i = 0; i < 3; ++i) {
+        auto* channel =
+            static_cast<CSepFilterChannel*>(stored.GetSepItem(i)->AddNewFilter(CSepFilterChannel::kType));
+        ASSERT_NE(channel, nullptr);
+        uint8_t name[33] = {uint8_t(std::strlen(bound[i].name))};
+        std::memcpy(name + 1, bound[i].name, name[0]);
+        channel->SetChannelName(name);
+        channel->SetChannel(bound[i].index);
+    }
     Put(RecordOf(stored));
     CSeparation read(&m_controller);
-    ASSERT_EQ(KalidorSeparationStorage::Read(read), 0);
-    const auto source = [&](int32_t item) {
-        CSeparationItem* it = read.GetSepItem(item);
-        return static_cast<CSepFilterSeparation*>(it->GetFilter(it->GetCount() - 1))->GetSourceItem();
-    };
-    EXPECT_EQ(source(0), -1);
-    EXPECT_EQ(source(1), 0) << "an earlier item stays";
-    EXPECT_EQ(source(2), -1);
+    ASSERT_EQ(KalidorSeparationStorage::Read(read, kChannels, -1), 0);
+    const auto filter = [&](int32_t item, int32_t at) { return read.GetSepItem(item)->GetFilter(at); };
+    EXPECT_EQ(static_cast<CSepFilterSeparation*>(filter(0, 1))->GetSourceItem(), -1);
+    EXPECT_EQ(static_cast<CSepFilterSeparation*>(filter(1, 1))->GetSourceItem(), 0)
+        << "an earlier item stays";
+    EXPECT_EQ(static_cast<CSepFilterSeparation*>(filter(2, 1))->GetSourceItem(), -1);
+    EXPECT_EQ(static_cast<CSepFilterChannel*>(filter(0, 2))->GetChannel(), 2) << "by its name";
+    EXPECT_EQ(static_cast<CSepFilterChannel*>(filter(1, 2))->GetChannel(), 1) << "by its index";
+    EXPECT_EQ(static_cast<CSepFilterChannel*>(filter(2, 2))->GetChannel(), -1) << "neither exists";
 }
 
 } // namespace
