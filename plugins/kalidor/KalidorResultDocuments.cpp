@@ -86,6 +86,7 @@ void KalidorResultDocuments::BeginPass(bool combination, bool coloration)
     set(m_in.kalidorStage, combination);
     set(m_in.curveStage, false);
     set(m_in.colorationStage, coloration);
+    set(m_in.indexedStage, false);
 }
 
 void KalidorResultDocuments::RunPass(int32_t mode)

@@ -39,6 +39,7 @@ struct KalidorGenerationInput
     int32_t kalidorStage = -1;
     int32_t curveStage = -1;
     int32_t colorationStage = -1;
+    int32_t indexedStage = -1; // off in a generation's pass
 
     CSeparation* separation = nullptr;
     ChannelSelection pixelInfo{};
