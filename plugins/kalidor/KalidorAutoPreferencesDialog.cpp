@@ -13,6 +13,7 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "plugins/kalidor/KalidorDialogLook.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 
 #include <wx/dialog.h>
@@ -20,21 +21,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int32_t kDialogFont = 2;
-constexpr uint32_t kPanelTextColor = 29;
-constexpr uint32_t kPanelBackground = 1;
-constexpr uint32_t kPanelLine = 14;
-
-void StyleItem(wxControl* item)
-{
-    sADMItem.SetFont(item, ADMFont(kDialogFont));
-    const char* type = sADMItem.GetItemType(item);
-    if (type && std::strcmp(type, "ADM Text Edit Type") == 0)
-        return;
-    sADMItem.SetItemForegroundColour(item, *GetPanelColor(kPanelTextColor));
-    sADMItem.SetItemBackgroundColour(item, *GetPanelColor(kPanelBackground));
-}
 
 int32_t SelectedIndex(wxControl* item)
 {
@@ -69,16 +55,12 @@ int32_t KalidorAutoPreferencesDialog::Init()
     m_curvePath = kalidor_prefs::GetProductionCurvePath();
 
     ScaleDialogToScreen(m_dialog);
-    sADMDialog.SetFont(m_dialog, kDialogFont);
-    for (wxControl* item = sADMDialog.GetItem(m_dialog, kOK); item;
-         item = sADMDialog.GetNextItem(m_dialog, item))
-        StyleItem(item);
+    StyleDialogItems(m_dialog);
     for (int32_t id : {kPickerLabel, kFilterLabel, kCurveLabel})
         if (wxControl* item = sADMDialog.GetItem(m_dialog, id))
             sADMItem.SetJustify(item, ADMJustify(2));
     for (int32_t id : {kColorRule, kProductionRule, kButtonRule})
-        if (wxControl* item = sADMDialog.GetItem(m_dialog, id))
-            sADMItem.SetItemBackgroundColour(item, *GetPanelColor(kPanelLine));
+        StyleSeparatorLine(sADMDialog.GetItem(m_dialog, id));
     FitItemToTextAndAlignNext(sADMDialog.GetItem(m_dialog, kColorTitle),
                               sADMDialog.GetItem(m_dialog, kColorRule));
     FitItemToTextAndAlignNext(sADMDialog.GetItem(m_dialog, kProductionTitle),
@@ -110,7 +92,7 @@ int32_t KalidorAutoPreferencesDialog::Init()
     if (wxControl* cancel = sADMDialog.GetItem(m_dialog, kCancel))
         m_cancelPane = new PushButtonPane(cancel, nullptr);
     RestoreDialogBounds(m_dialog, kalidor_prefs::kPreferencesPosition);
-    sADMDialog.SetDialogBackgroundColour(m_dialog, *GetPanelColor(kPanelBackground));
+    SetPanelBackground(m_dialog);
     return BaseADMDialog::Init();
 }
 
