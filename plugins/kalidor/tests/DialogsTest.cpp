@@ -7,12 +7,16 @@
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/CHistogramHSLBIF.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/panes/ColorSpec.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/PushButtonPane.h"
+#include "framework/panes/SpectrometerDialogs.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/panes/tests/ScriptedSpectrometer.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/kalidor/ChannelChangeColor.h"
 #include "plugins/kalidor/KalidorGenerateDialog.h"
 #include "plugins/kalidor/SepAutomaticSliderIntensityPane.h"
 #include "plugins/kalidor/SepHistogramPane.h"
@@ -25,6 +29,8 @@
 
 #include <wx/dialog.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,10 +56,13 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        std::ifstream file(KALIDOR_XRC, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(admtest::LoadResourceText("kalidor", text.str()));
+        int n = 0;
+        for (const char* path : {KALIDOR_XRC, SPECTROMETER_XRC}) {
+            std::ifstream file(path, std::ios::binary);
+            std::stringstream text;
+            text << file.rdbuf();
+            ASSERT_TRUE(admtest::LoadResourceText("kalidor" + std::to_string(n++), text.str()));
+        }
         const auto folder =
             std::filesystem::temp_directory_path() / ("tvrk-kalidor-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
@@ -344,6 +353,187 @@ TEST_F(KalidorDialogs, IntensitySliderWritesItsBoundValueOnly)
         pane.Broadcast(0);
         EXPECT_EQ(intensities, 0);
     }
+}
+
+// The picker of the colour-change tests: it sends the scripted live records to its
+// listener, then answers with the scripted result and colour.
+struct ScriptedPicker
+{
+    static inline std::vector<ColorSpec> live;
+    static inline int32_t result = 0;
+    static inline uint8_t chosen[4] = {};
+    static inline int16_t chosenType = 0;
+    static inline int runs = 0;
+    static int32_t Run(SPPlugin*, uint8_t color[4], int16_t* type, char profile[256], CListener* listener)
+    {
+        ++runs;
+        for (ColorSpec& spec : live)
+            listener->ListenToMessage(ChannelChangeColor::kPickedColorMessage, &spec);
+        if (result == 0) {
+            std::memcpy(color, chosen, 4);
+            *type = chosenType;
+            profile[0] = '\0';
+        }
+        return result;
+    }
+};
+
+class ColorChange : public KalidorDialogs
+{
+protected:
+    void SetUp() override
+    {
+        KalidorDialogs::SetUp();
+        ChannelChangeColor::SetPicker(&ScriptedPicker::Run);
+        ScriptedPicker::live.clear();
+        ScriptedPicker::result = 0;
+        ScriptedPicker::runs = 0;
+        item = separation.AddItem(nullptr);
+        SetItemColor({10, 20, 30, 0}, 0);
+    }
+    void TearDown() override
+    {
+        ChannelChangeColor::SetPicker(nullptr);
+        KalidorDialogs::TearDown();
+    }
+    void SetItemColor(std::array<uint8_t, 4> color, int16_t type) { item->SetColor(color.data(), type); }
+    std::vector<int> ItemColor() const
+    {
+        uint8_t c[4];
+        item->GetColor(c);
+        return {c[0], c[1], c[2], c[3]};
+    }
+
+    CNewDataController controller;
+    CSeparation separation{&controller};
+    CSeparationItem* item = nullptr;
+    Recorder heard;
+};
+
+TEST_F(ColorChange, TheSameColourChangesNothingAndBadTypesAreRefused)
+{
+    ChannelChangeColor c(nullptr, item);
+    c.AddListener(&heard);
+    const uint8_t same[4] = {10, 20, 30, 99};
+    c.SetColor(same, 0, "");
+    c.SetColor(same, 0, nullptr);
+    EXPECT_TRUE(heard.params.empty()) << "the bytes RGB uses, the type and the empty profile match";
+    const uint8_t other[4] = {11, 20, 30, 0};
+    c.SetColor(other, 7, "");
+    c.SetColor(other, -1, "");
+    EXPECT_TRUE(heard.params.empty());
+    EXPECT_EQ(ItemColor(), (std::vector<int>{10, 20, 30, 0}));
+    c.SetColor(other, 0, "");
+    EXPECT_EQ(ItemColor(), (std::vector<int>{11, 20, 30, 0}));
+    ASSERT_EQ(heard.params.size(), 1u);
+    EXPECT_EQ(heard.heard[0].first, 16122);
+    EXPECT_EQ(heard.params[0], item);
+}
+
+TEST_F(ColorChange, LiveRecordsReachTheItemAtEveryDepth)
+{
+    uint8_t rgb8[4] = {1, 2, 3, 4};
+    uint16_t rgb16[4] = {0x1200, 0x34FF, 0xFF00, 0};
+    int16_t lab16[4] = {5000, -12800, 100, 0};
+    int16_t grey16[4] = {10000, 0, 0, 0};
+    uint16_t hsb16[4] = {uint16_t(300 * 65535 / 360), 0xFFFF, 0x8000, 0};
+    float rgb32[4] = {0.0f, 0.5f, 1.0f, 0.0f};
+    struct Case
+    {
+        int16_t space, depth;
+        void* data;
+        std::vector<int> expected; // the bytes the type uses
+    };
+    const Case cases[] = {
+        {0, 8, rgb8, {1, 2, 3}}, {0, 16, rgb16, {0x12, 0x34, 0xFF}}, {3, 16, lab16, {127, 0, 129}},
+        {4, 16, grey16, {0}},    {1, 16, hsb16, {212, 255, 128}},    {0, 32, rgb32, {0, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "space " << c.space << " depth " << c.depth);
+        SetItemColor({200, 200, 200, 0}, c.space);
+        ColorSpec spec;
+        spec.kind = kColorSpecDepth;
+        spec.space = c.space;
+        spec.depth = c.depth;
+        spec.data = c.data;
+        ScriptedPicker::live = {spec};
+        ScriptedPicker::result = 2;
+        ChannelChangeColor colour(nullptr, item);
+        std::vector<int> seen;
+        Recorder live;
+        colour.AddListener(&live);
+        EXPECT_EQ(colour.ChooseColor(TestPlugin(), 0), 2);
+        // The live change reached the item, then the cancel put the colour back.
+        ASSERT_EQ(live.Count(16122), 2);
+        EXPECT_EQ(item->GetColorType(), c.space);
+        EXPECT_EQ(ItemColor()[0], 200) << "restored";
+        // Told again without the cancel, the record's bytes stay.
+        colour.ListenToMessage(ChannelChangeColor::kPickedColorMessage, &spec);
+        const std::vector<int> now = ItemColor();
+        EXPECT_EQ(std::vector<int>(now.begin(), now.begin() + int(c.expected.size())), c.expected);
+    }
+}
+
+TEST_F(ColorChange, ChosenColourIsKeptAndACancelRestoresAndAnnounces)
+{
+    ScriptedPicker::chosen[0] = 90;
+    ScriptedPicker::chosen[1] = 80;
+    ScriptedPicker::chosen[2] = 70;
+    ScriptedPicker::chosenType = 0;
+    ChannelChangeColor chosen(nullptr, item);
+    Recorder told;
+    chosen.AddListener(&told);
+    EXPECT_EQ(chosen.ChooseColor(TestPlugin(), 0), 0);
+    EXPECT_EQ(ItemColor(), (std::vector<int>{90, 80, 70, 0}));
+    EXPECT_EQ(told.Count(16122), 1);
+
+    ScriptedPicker::result = -128;
+    ChannelChangeColor cancelled(nullptr, item);
+    Recorder cancel;
+    cancelled.AddListener(&cancel);
+    EXPECT_EQ(cancelled.ChooseColor(TestPlugin(), 0), -128);
+    EXPECT_EQ(ItemColor(), (std::vector<int>{90, 80, 70, 0}));
+    EXPECT_EQ(cancel.Count(16122), 1) << "announced although nothing changed";
+}
+
+TEST_F(ColorChange, AltMeasuresWithAReadyInstrument)
+{
+    spectrotest::ScriptedSpectrometer instrument;
+    SetItemColor({0, 128, 128, 0}, 3);
+    instrument.spots.push_back({0, {50, 10, -10, 0}, 3});
+    WhenModal([&](wxDialog* d) { Click(d, 1); });
+    ChannelChangeColor measured(nullptr, item);
+    EXPECT_EQ(measured.ChooseColor(TestPlugin(), ChannelChangeColor::kAltModifier), 0);
+    EXPECT_EQ(ScriptedPicker::runs, 0);
+    EXPECT_EQ(instrument.spotTypes, (std::vector<int16_t>{3}));
+    EXPECT_EQ(ItemColor(), (std::vector<int>{128, 138, 118, 0}));
+
+    // Without a ready instrument Alt runs the picker.
+    instrument.state = 0;
+    ScriptedPicker::result = 2;
+    ChannelChangeColor picked(nullptr, item);
+    EXPECT_EQ(picked.ChooseColor(TestPlugin(), ChannelChangeColor::kAltModifier), 2);
+    EXPECT_EQ(ScriptedPicker::runs, 1);
+}
+
+TEST_F(ColorChange, AnInstrumentNotReadyIsCalibratedFirstAndACancelStops)
+{
+    spectrotest::ScriptedSpectrometer instrument;
+    instrument.acceptedModes.clear();
+    bool calibrationShown = false;
+    WhenModal([&](wxDialog* d) {
+        calibrationShown = true;
+        Click(d, 2);
+    });
+    ChannelChangeColor change(nullptr, item);
+    Recorder told;
+    change.AddListener(&told);
+    const int32_t result = change.ChooseColor(TestPlugin(), ChannelChangeColor::kAltModifier);
+    EXPECT_TRUE(calibrationShown);
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(instrument.spotTypes.empty()) << "no measurement after a failed calibration";
+    EXPECT_EQ(ItemColor(), (std::vector<int>{10, 20, 30, 0}));
+    EXPECT_EQ(told.Count(16122), 1);
 }
 
 } // namespace
