@@ -11,6 +11,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 #include "plugins/kalidor/AutoSeparator.h"
+#include "plugins/kalidor/tests/AreaHistogramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -85,25 +86,16 @@ protected:
     }
 
     // The document's histogram as the combination run keeps it, smoothed.
-    THistogramHSLB ImageHistogram() const
+    static THistogramHSLB ImageHistogram()
     {
-        THistogramHSLB block{};
+        std::vector<kalidortest::Area> areas;
         for (const Stripe& s : kStripes) {
             uint8_t h, sat, l;
             RGBToHSL8(s.rgb[0], s.rgb[1], s.rgb[2], h, sat, l);
-            const double n = double(s.columns) * kHeight * kAnalysedShare;
-            block.count += int32_t(n);
-            if (sat > 0)
-                block.hue[h] += n;
-            block.saturation[sat] += n;
-            block.lightness[l] += n;
-            block.brightness[std::max({s.rgb[0], s.rgb[1], s.rgb[2]})] += n;
+            areas.push_back({h, sat, l, std::max({s.rgb[0], s.rgb[1], s.rgb[2]}),
+                             int(s.columns * kHeight * kAnalysedShare)});
         }
-        SmoothHistogramTable(block.hue, true);
-        SmoothHistogramTable(block.saturation, false);
-        SmoothHistogramTable(block.lightness, false);
-        SmoothHistogramTable(block.brightness, false);
-        return block;
+        return kalidortest::ImageHistogram(areas);
     }
 
     helpertest::HelperProbe m_probe;
