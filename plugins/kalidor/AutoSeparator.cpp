@@ -56,23 +56,25 @@ int32_t KindIndex(uint32_t kind)
 
 } // namespace
 
-void SmoothHistogramTable(double values[256], bool circular)
+void SmoothHistogramTable(double* values, int32_t count, bool circular)
 {
     static constexpr double kWeights[7] = {0.25, 0.5, 0.75, 1.0, 0.75, 0.5, 0.25};
-    double in[256];
-    std::copy(values, values + 256, in);
-    for (int32_t i = 0; i < 256; ++i) {
-        double sum = 0, weight = 0;
+    if (!values || count <= 0)
+        return;
+    const std::vector<double> in(values, values + count);
+    for (int32_t i = 0; i < count; ++i) {
+        double sum = 0;
+        double weights = 0;
         for (int32_t d = -3; d <= 3; ++d) {
             int32_t j = i + d;
             if (circular)
-                j &= 0xFF;
-            else if (j < 0 || j > 255)
+                j = ((j % count) + count) % count;
+            else if (j < 0 || j >= count)
                 continue;
-            sum += kWeights[d + 3] * in[j];
-            weight += kWeights[d + 3];
+            sum += kWeights[d + 3] * in[size_t(j)];
+            weights += kWeights[d + 3];
         }
-        values[i] = sum / weight;
+        values[i] = sum / weights;
     }
 }
 
@@ -80,10 +82,10 @@ namespace {
 
 void SmoothBlock(THistogramHSLB& block)
 {
-    SmoothHistogramTable(block.hue, true);
-    SmoothHistogramTable(block.saturation, false);
-    SmoothHistogramTable(block.lightness, false);
-    SmoothHistogramTable(block.brightness, false);
+    SmoothHistogramTable(block.hue, 256, true);
+    SmoothHistogramTable(block.saturation, 256, false);
+    SmoothHistogramTable(block.lightness, 256, false);
+    SmoothHistogramTable(block.brightness, 256, false);
 }
 
 SepBand BandOf(const SepPeak& p)
@@ -488,14 +490,13 @@ bool AutoSeparator::HasColorFilter(const CSeparationItem* item)
     return false;
 }
 
-int32_t AutoSeparator::AddPaletteSeparations(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
-                                             int32_t count)
+int32_t AutoSeparator::AddPaletteSeparations(const SepIndexedParams& palette)
 {
-    if (!m_separation || !red || !green || !blue)
+    if (!m_separation)
         return kOutOfMemory;
-    count = std::clamp(count, 0, 256);
+    const int32_t count = std::clamp(palette.paletteCount, 0, 256);
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t r = red[i], g = green[i], b = blue[i];
+        const uint8_t r = palette.red[i], g = palette.green[i], b = palette.blue[i];
         if (r == 255 && g == 255 && b == 255 && !m_options.separateWhite)
             continue;
         CSeparationItem* item = NewAutoItemFromRGB(r, g, b);

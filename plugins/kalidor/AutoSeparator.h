@@ -16,6 +16,7 @@
 // sorts the chromatic items by hue, fits the hue and black filters of the items made
 // by hand to their neighbours and puts the achromatic items last.
 
+#include "framework/cms/separation/CSeparationColorIndexedIF.h"
 #include "framework/filters/THistogramHSLB.h"
 #include "plugins/kalidor/AutoSeparationOptions.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
@@ -79,9 +80,8 @@ public:
     int32_t AutoSeparate(int32_t tolerance);
     // Plain-ink mode: 0, or -108 when an item, filter or colour cannot be made (also
     // at 31 items); the items made before stay.
-    // The palette: count entries of the red, green and blue tables (256 each).
-    int32_t AddPaletteSeparations(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
-                                  int32_t count);
+    // The palette of the indexed-colour analysis: its red, green and blue tables.
+    int32_t AddPaletteSeparations(const SepIndexedParams& palette);
     void RebuildSeparations();
 
     // The clusters' items, in order, until the separation holds 31.
@@ -125,4 +125,4 @@ void AutoItemColor(int32_t hue, int32_t saturation, int32_t lightness, uint8_t r
 // The histogram smoothing: each bin the weighted mean of the seven around it (0.25 ..
 // 1 .. 0.25), from the unsmoothed values; the hue circle wraps, the other tables leave
 // out the taps beyond their ends.
-void SmoothHistogramTable(double values[256], bool circular);
+void SmoothHistogramTable(double* values, int32_t count, bool circular);

@@ -49,6 +49,7 @@
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
+#include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 #include "plugins/kalidor/KalidorServices.h"
@@ -197,24 +198,7 @@ int32_t KalidorRun::ChannelOffset(const ChannelSelection& selection)
 
 void KalidorRun::SmoothHistogram(double* values, int32_t count, bool circular)
 {
-    static constexpr double kWeights[7] = {0.25, 0.5, 0.75, 1.0, 0.75, 0.5, 0.25};
-    if (!values || count <= 0)
-        return;
-    const std::vector<double> in(values, values + count);
-    for (int32_t i = 0; i < count; ++i) {
-        double sum = 0;
-        double weights = 0;
-        for (int32_t d = -3; d <= 3; ++d) {
-            int32_t j = i + d;
-            if (circular)
-                j = ((j % count) + count) % count;
-            else if (j < 0 || j >= count)
-                continue;
-            sum += kWeights[d + 3] * in[size_t(j)];
-            weights += kWeights[d + 3];
-        }
-        values[i] = sum / weights;
-    }
+    SmoothHistogramTable(values, count, circular);
 }
 
 VRect KalidorRun::AnalysisRect(int32_t width, int32_t height, double* scale)

@@ -39,6 +39,6 @@ public:
 };
 
 // The size at which the document is analysed: each side, truncated to whole pixels,
-// times min(width, height, 1024) / max(width, height), rounded to the nearest pixel.
-// False (0 x 0) for a document without pixels.
+// times min(width, height, 1024) / max(width, height), rounded to the nearest pixel and
+// kept at one pixel at least. False (0 x 0) for a document without pixels.
 bool AnalysisSize(double width, double height, int32_t& scaledWidth, int32_t& scaledHeight);

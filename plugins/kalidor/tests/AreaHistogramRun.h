@@ -83,10 +83,10 @@ inline THistogramHSLB ImageHistogram(const std::vector<Area>& areas)
         block.lightness[a.l] += a.pixels;
         block.brightness[a.b] += a.pixels;
     }
-    SmoothHistogramTable(block.hue, true);
-    SmoothHistogramTable(block.saturation, false);
-    SmoothHistogramTable(block.lightness, false);
-    SmoothHistogramTable(block.brightness, false);
+    SmoothHistogramTable(block.hue, 256, true);
+    SmoothHistogramTable(block.saturation, 256, false);
+    SmoothHistogramTable(block.lightness, 256, false);
+    SmoothHistogramTable(block.brightness, 256, false);
     return block;
 }
 

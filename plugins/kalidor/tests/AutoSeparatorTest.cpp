@@ -325,14 +325,21 @@ TEST(AutoItemColor, CentreColours)
 
 TEST(AddPaletteSeparations, OneIndexedItemPerColour)
 {
-    uint8_t red[256] = {255, 200, 10}, green[256] = {255, 100, 20}, blue[256] = {255, 0, 30};
+    SepIndexedParams palette{};
+    const uint8_t colours[3][3] = {{255, 255, 255}, {200, 100, 0}, {10, 20, 30}};
+    for (int i = 0; i < 3; ++i) {
+        palette.red[i] = colours[i][0];
+        palette.green[i] = colours[i][1];
+        palette.blue[i] = colours[i][2];
+    }
+    palette.paletteCount = 3;
     for (uint8_t white : {0, 1}) {
         SCOPED_TRACE(int(white));
         Fixture f({});
         CColorIndexed source(&f.controller);
         f.separator.SetIndexedColorSource(&source);
         f.separator.Options().separateWhite = white;
-        ASSERT_EQ(f.separator.AddPaletteSeparations(red, green, blue, 3), 0);
+        ASSERT_EQ(f.separator.AddPaletteSeparations(palette), 0);
         std::vector<std::string> expected = {"Auto-200,100,0", "Auto-10,20,30"};
         if (white)
             expected.insert(expected.begin(), "Auto-255,255,255");
@@ -359,17 +366,20 @@ TEST(AddPaletteSeparations, OneIndexedItemPerColour)
     // Only white, white off: nothing.
     Fixture f({});
     f.separator.Options().separateWhite = 0;
-    EXPECT_EQ(f.separator.AddPaletteSeparations(red, green, blue, 1), 0);
+    palette.paletteCount = 1;
+    EXPECT_EQ(f.separator.AddPaletteSeparations(palette), 0);
     EXPECT_EQ(f.separation.GetCount(), 0);
 }
 
 TEST(AddPaletteSeparations, StopsAtThirtyOneItems)
 {
-    uint8_t red[256] = {1, 2, 3}, green[256] = {}, blue[256] = {};
+    SepIndexedParams palette{};
+    palette.red[0] = 1, palette.red[1] = 2, palette.red[2] = 3;
+    palette.paletteCount = 3;
     Fixture f({});
     for (int i = 0; i < 30; ++i)
         f.separation.AddItem(nullptr);
-    EXPECT_EQ(f.separator.AddPaletteSeparations(red, green, blue, 3), -108);
+    EXPECT_EQ(f.separator.AddPaletteSeparations(palette), -108);
     EXPECT_EQ(f.separation.GetCount(), 31);
 }
 
