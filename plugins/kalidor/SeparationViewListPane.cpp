@@ -5,18 +5,12 @@
 #include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/EyedropperSample.h"
-#include "framework/panes/AlertFunctions.h"
 #include "framework/panes/DragRegistry.h"
-#include "framework/panes/PaneText.h"
-#include "framework/panes/PopupFunctions.h"
-#include "framework/panes/StdContextualPopup.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/KalidorPreferences.h"
-#include "plugins/kalidor/MarkedRowMoves.h"
 #include "plugins/kalidor/SeparationNames.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
-#include "plugins/kalidor/SeparationViewMenus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,16 +23,7 @@ using Msg = KalidorMessages;
 using UndoStep = SeparationUndoStep<CSeparationMarked>;
 
 constexpr int32_t kSel = CContainerMarked::kSelected;
-constexpr int32_t kShift = 0x20;
-constexpr int32_t kCtrl = 0x40;
-constexpr int32_t kAlt = 0x80;
-constexpr int32_t kModifierMask = kShift | kCtrl | kAlt;
-
-constexpr uint16_t kHomeKey = 4;
-constexpr uint16_t kEndKey = 5;
-constexpr uint16_t kRightKey = 29;
-constexpr uint16_t kUpKey = 30;
-constexpr uint16_t kDownKey = 31;
+constexpr int32_t kModifierMask = 0x20 | 0x40 | 0x80;
 
 constexpr int32_t kDeleteQuestion = 16004;
 constexpr char kFileType[] = "spt";
@@ -81,21 +66,11 @@ SeparationViewListPane::SeparationViewListPane(wxControl* item, CMemoryControlle
                                                CSeparationMarked* data, CLayout* layout,
                                                CLayoutFillData* fill, const Texts& texts,
                                                std::vector<std::string> channelNames, int32_t skipIndex)
-    : ViewContainerCheckPaneDD(item, controller, data, layout, fill, CContainerMarked::kEnabled, nullptr),
-      CCommander(controller), m_data(data), m_texts(texts), m_channelNames(std::move(channelNames)),
-      m_skipIndex(skipIndex)
+    : SeparationEditorListPane(item, controller, data, layout, fill, ListMenu::Separation,
+                               {Msg::kSepScrollFirst, Msg::kSepCurrentItem, Msg::kSepEditRequest,
+                                Msg::kSepCellEdited, Msg::kSepItemChecked, Msg::kSepItemUnchecked}),
+      m_data(data), m_texts(texts), m_channelNames(std::move(channelNames)), m_skipIndex(skipIndex)
 {
-    // Several items can be selected (Shift ranges, Ctrl toggles).
-    SetSingleSelection(false);
-    // The list's own message numbers, so the editor's panes can tell its scroll, edit
-    // and check messages from those of the filter list.
-    for (int32_t i = 0; i < 10; ++i)
-        RemapMessage(18020 + i, Msg::kSepScrollFirst + i);
-    RemapMessage(18201, Msg::kSepCurrentItem);
-    RemapMessage(18204, Msg::kSepEditRequest);
-    RemapMessage(18075, Msg::kSepCellEdited);
-    RemapMessage(18206, Msg::kSepItemChecked);
-    RemapMessage(18207, Msg::kSepItemUnchecked);
 }
 
 SeparationViewListPane::~SeparationViewListPane() = default;
@@ -130,16 +105,6 @@ void SeparationViewListPane::NotifySelection()
     }
     Quietly(Msg::kSepCurrentItem, item);
     Quietly(Msg::kFilterSelectRow, &row);
-}
-
-void SeparationViewListPane::BroadcastCellSelected(int32_t)
-{
-    NotifySelection();
-}
-
-void SeparationViewListPane::BroadcastCellDeselected(int32_t)
-{
-    NotifySelection();
 }
 
 void SeparationViewListPane::BroadcastCellMoved(int32_t cell)
@@ -180,23 +145,6 @@ void SeparationViewListPane::CloseEditor()
 {
     if (m_editOutstanding)
         Quietly(Msg::kSepCloseEditor, nullptr);
-}
-
-void SeparationViewListPane::Redraw()
-{
-    sADMItem.Invalidate(m_item);
-}
-
-void SeparationViewListPane::SelectOnly(int32_t row)
-{
-    m_data->Unmark(CContainerMarked::kAllEntries, kSel);
-    if (row >= 0)
-        m_data->Mark(row, kSel);
-    m_anchor = row;
-    NotifySelection();
-    if (row >= 0)
-        MakeCellVisible(row);
-    Redraw();
 }
 
 // --- in-place editing ---------------------------------------------------------------
@@ -390,40 +338,20 @@ void SeparationViewListPane::Duplicate()
 
 void SeparationViewListPane::Delete()
 {
-    if (m_data->CountMarked(kSel) == 0)
-        return;
-    SPPlugin* plugin = sADMItem.GetPluginRef(m_item);
-    if (AskQuestionResource(plugin, kDeleteQuestion, sADMItem.GetDialog(m_item)) != 1)
-        return;
     CSeparation* separation = GetSeparation();
-    UndoStep step(m_data, true);
-    for (int32_t r = m_data->LastMarked(kSel); r != -1; r = m_data->PreviousMarked(r, kSel)) {
-        CSeparationItem* item = ItemAt(r);
-        if (!item)
-            continue;
-        Quietly(Msg::kSepItemDeleting, item);
-        separation->RemoveItem(item);
-        delete item;
-    }
-    step.Commit();
-    m_anchor = -1;
-    NotifySelection();
-    UpdateScrollBars();
-    Redraw();
+    DeleteSelected(kDeleteQuestion, [this, separation](int32_t row) {
+        if (CSeparationItem* item = ItemAt(row)) {
+            Quietly(Msg::kSepItemDeleting, item);
+            separation->RemoveItem(item);
+            delete item;
+        }
+    });
 }
 
 void SeparationViewListPane::Move(int32_t command)
 {
     static constexpr RowMove kMoves[] = {RowMove::ToStart, RowMove::Up, RowMove::Down, RowMove::ToEnd};
-    UndoStep step(m_data, false);
-    const int32_t reached = MoveSelectedRows(*m_data, kMoves[command - kToStart]);
-    if (reached < 0)
-        return;
-    step.Commit();
-    Quietly(Msg::kSepChanged, GetSeparation());
-    UpdateScrollBars();
-    MakeCellVisible(reached);
-    Redraw();
+    MoveSelected(kMoves[command - kToStart]);
 }
 
 int16_t SeparationViewListPane::LoadFile(const std::string& path)
@@ -547,16 +475,7 @@ void SeparationViewListPane::ListenToMessage(int32_t message, void* parameter)
             RunCommand(*static_cast<const int32_t*>(parameter));
         break;
     case Msg::kSepNameEdited:
-        if (parameter) {
-            auto& record = *static_cast<ViewCellRecord*>(parameter);
-            m_editOutstanding = false;
-            if (record.changeFlags != 0 && ItemAt(record.cell)) {
-                UndoStep step(m_data, true);
-                BroadcastCellChanged(record);
-                step.Commit();
-            }
-            Redraw();
-        }
+        ApplyNameEdit(parameter);
         break;
     case Msg::kSepItemColor:
         Redraw();
@@ -586,14 +505,8 @@ bool SeparationViewListPane::ObeyCommand(uint32_t command, void* parameter)
     const uint16_t key = uint16_t(command >> 16);
     const int32_t modifiers = int32_t(command & 0xFFFF) & kModifierMask;
     const int32_t count = GetSeparation()->GetCount();
-    auto runQuietly = [this](int32_t index) {
-        const bool was = listening;
-        listening = false;
-        RunCommand(index);
-        listening = was;
-    };
     if ((key == kHomeKey || key == kEndKey) && modifiers == kCtrl) {
-        runQuietly(key == kHomeKey ? kToStart : kToEnd);
+        RunCommandQuietly(key == kHomeKey ? kToStart : kToEnd);
         return true;
     }
     if (key == kRightKey) {
@@ -604,7 +517,7 @@ bool SeparationViewListPane::ObeyCommand(uint32_t command, void* parameter)
         if (modifiers & kAlt)
             return CCommander::ObeyCommand(command, parameter);
         if (modifiers == kCtrl) {
-            runQuietly(key == kUpKey ? kUp : kDown);
+            RunCommandQuietly(key == kUpKey ? kUp : kDown);
             return true;
         }
         int32_t row = -1;
@@ -637,29 +550,6 @@ bool SeparationViewListPane::ObeyCommand(uint32_t command, void* parameter)
         return true;
     }
     return CCommander::ObeyCommand(command, parameter);
-}
-
-// --- context menu -------------------------------------------------------------------
-
-void SeparationViewListPane::BroadcastCellContext(ViewCellRecord& record)
-{
-    if (!GetSeparation())
-        return;
-    // The selection follows the click before the menu opens.
-    if (!ItemAt(record.cell)) {
-        if (m_data->CountMarked(kSel) > 0)
-            SelectOnly(-1);
-    } else if (!m_data->IsMarked(record.cell, kSel)) {
-        SelectOnly(record.cell);
-    }
-    StdContextualPopup menu(sADMItem.GetDialog(m_item));
-    FillListMenu(menu.GetList(), sADMItem.GetPluginRef(m_item), ListMenu::Separation,
-                 [this](int32_t index) { return IsCommandEnabled(index); });
-    _t_ADMRect bounds{};
-    sADMItem.GetBoundsRect(m_item, &bounds);
-    const int32_t chosen = menu.Display(bounds.left + record.contextH, bounds.top + record.contextV);
-    if (chosen >= 0)
-        RunCommand(chosen);
 }
 
 // --- drops --------------------------------------------------------------------------

@@ -10,8 +10,7 @@
 // A checked row is an enabled item. Rows are the separation's items in order (row 0 the
 // first item).
 
-#include "framework/panes/ViewContainerCheckPaneDD.h"
-#include "libs/utilities/CCommander.h"
+#include "plugins/kalidor/SeparationEditorListPane.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +21,7 @@ class CSeparationItem;
 class CSeparationMarked;
 struct EyedropperSample;
 
-class SeparationViewListPane : public ViewContainerCheckPaneDD, public CCommander
+class SeparationViewListPane : public SeparationEditorListPane
 {
 public:
     // Commands of the separation menu (the value of the command message is the index).
@@ -63,39 +62,34 @@ public:
     int16_t Undo() override;
     int16_t Redo() override;
 
-    // Selection notifications: the item of the one selected row, else none.
-    void BroadcastCellSelected(int32_t cell) override;
-    void BroadcastCellDeselected(int32_t cell) override;
     void BroadcastItemEdit(ViewCellRecord& record) override;
     void BroadcastCellChanged(ViewCellRecord& record) override;
-    void BroadcastCellContext(ViewCellRecord& record) override;
     void BroadcastCellMoved(int32_t cell) override;
     void BroadcastChecked(int32_t row) override;
     void BroadcastUnchecked(int32_t row) override;
 
     // Runs a command of the separation menu.
-    void RunCommand(int32_t command);
+    void RunCommand(int32_t command) override;
     // Loads a separation file into the list as one undo step; the file's error code, and
     // nothing changed (list and history) when it failed.
     int16_t LoadFile(const std::string& path);
     // Which menu entries are enabled now (index as in Command).
-    bool IsCommandEnabled(int32_t command) const;
+    bool IsCommandEnabled(int32_t command) const override;
 
     CSeparation* GetSeparation() const;
     CSeparationMarked* GetData() const { return m_data; }
     CSeparationItem* ItemAt(int32_t row) const;
 
 protected:
-    void NotifySelection();
-    // Makes row the only selected row, notifies, scrolls to it and redraws.
-    void SelectOnly(int32_t row);
+    // The item of the one selected row, else none.
+    void NotifySelection() override;
+    CSeparation* UndoSeparation() const override { return GetSeparation(); }
     // Marks the row checked and its item enabled, telling the listeners.
     void CheckRow(int32_t row);
     void UncheckRow(int32_t row);
     void CloseEditor();
     // After undo or redo: the current item, the step and the whole separation go out.
     int16_t AnnounceHistoryStep(int16_t result);
-    void Redraw();
 
 private:
     void NewItem();

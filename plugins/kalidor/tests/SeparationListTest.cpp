@@ -4,6 +4,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
 #include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
@@ -18,6 +19,7 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/SepItemViewListPane.h"
 #include "plugins/kalidor/SeparationViewListPane.h"
 #include "plugins/kalidor/SeparationViewMenus.h"
 
@@ -513,6 +515,139 @@ TEST_F(SeparationList, MenuLabelsAndEnabling)
     // Save needs an item.
     separation->DeleteAllItems();
     EXPECT_FALSE(pane->IsCommandEnabled(SeparationViewListPane::kSave));
+}
+
+} // namespace
+
+namespace {
+
+class FilterList : public SeparationList
+{
+protected:
+    void SetUp() override
+    {
+        SeparationList::SetUp();
+        Add({"a", "b"});
+        const _t_ADMRect r{220, 10, 320, 300};
+        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
+        wxControl* item =
+            sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
+        filters = std::make_unique<SepItemViewListPane>(
+            item, &controller, layout.get(), &fill,
+            std::array<std::string, 10>{"HSL", "HSB", "CMY", "Negro", "Blanco", "Canal", "Sep.", "Indx.",
+                                        "Mediana", "Lab"},
+            "Copia");
+        filters->AddListener(&heard);
+        filters->Init();
+        ShowItem(0);
+    }
+    void TearDown() override
+    {
+        filters.reset();
+        SeparationList::TearDown();
+    }
+    void ShowItem(int32_t row)
+    {
+        filters->ListenToMessage(Msg::kSepCurrentItem, row < 0 ? nullptr : separation->GetSepItem(row));
+    }
+    void FilterCommand(int32_t index) { filters->ListenToMessage(Msg::kFilterCommand, &index); }
+    std::vector<std::string> FilterNames(int32_t row = 0) const
+    {
+        std::vector<std::string> out;
+        const CSeparationItem* item = separation->GetSepItem(row);
+        for (int32_t i = 0; i < item->GetCount(); ++i)
+            out.push_back(item->GetFilter(i)->Name());
+        return out;
+    }
+    void SelectFilters(const std::vector<int32_t>& rows)
+    {
+        CContainerMarked* model = filters->GetModel();
+        model->Unmark(CContainerMarked::kAllEntries, 1);
+        for (int32_t r : rows)
+            model->Mark(r, 1);
+    }
+
+    std::unique_ptr<SepItemViewListPane> filters;
+};
+
+TEST_F(FilterList, ShowsTheCurrentItemAndPassesItOn)
+{
+    heard.Clear();
+    ShowItem(1);
+    EXPECT_EQ(filters->GetShownItem(), separation->GetSepItem(1));
+    EXPECT_EQ(heard.Last(Msg::kSepCurrentItem), separation->GetSepItem(1));
+    ShowItem(-1);
+    EXPECT_EQ(filters->GetShownItem(), nullptr);
+    for (int32_t c : {0, 4, 12})
+        EXPECT_FALSE(filters->IsCommandEnabled(c)) << "no item shown: every entry off";
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    EXPECT_EQ(separation->GetSepItem(0)->GetCount(), 0);
+}
+
+TEST_F(FilterList, AddedFiltersTakeTheLowestFreeName)
+{
+    heard.Clear();
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    FilterCommand(SepItemViewListPane::kAddLab);
+    EXPECT_EQ(FilterNames(), (std::vector<std::string>{"HSL-1", "HSL-2", "Lab-1"}));
+    EXPECT_EQ(separation->GetSepItem(0)->GetFilter(2)->GetFilterType(), FourCC("sLAB"));
+    EXPECT_EQ(heard.Last(Msg::kFilterCurrent), separation->GetSepItem(0)->GetFilter(2));
+    SelectFilters({0});
+    {
+        QuestionHook yes(wxID_YES);
+        FilterCommand(SepItemViewListPane::kDelete);
+    }
+    EXPECT_EQ(heard.Count(Msg::kFilterDeleting), 1);
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    EXPECT_EQ(FilterNames(), (std::vector<std::string>{"HSL-2", "Lab-1", "HSL-1"}));
+    EXPECT_EQ(UndoSteps(), 5) << "four adds and a delete";
+}
+
+TEST_F(FilterList, SelectionDuplicateMoves)
+{
+    for (int i = 0; i < 3; ++i)
+        FilterCommand(SepItemViewListPane::kAddHsb);
+    heard.Clear();
+    SelectFilters({0, 1});
+    filters->BroadcastCellSelected(1);
+    EXPECT_EQ(heard.Last(Msg::kFilterCurrent), nullptr) << "two filters: none is edited";
+    // Duplicates named by the shared rule, the last copy selected and checked.
+    FilterCommand(SepItemViewListPane::kDuplicate);
+    EXPECT_EQ(FilterNames(),
+              (std::vector<std::string>{"HSB-1", "HSB-2", "HSB-3", "HSB-1 Copia", "HSB-2 Copia"}));
+    EXPECT_EQ(Marked(1), std::vector<int32_t>{}) << "the separation list's marks are not touched";
+    // Alt+Up from the first row wraps to the last.
+    ASSERT_EQ(separation->Undo(), 0);
+    ShowItem(0);
+    SelectFilters({0});
+    EXPECT_TRUE(Key(30, 0x80));
+    EXPECT_EQ(filters->GetModel()->FirstMarked(1), 2);
+    EXPECT_TRUE(Key(31, 0x80)) << "at the last row: taken, nothing moves";
+    EXPECT_EQ(filters->GetModel()->FirstMarked(1), 2);
+    FilterCommand(SepItemViewListPane::kToStart);
+    EXPECT_EQ(FilterNames(), (std::vector<std::string>{"HSB-3", "HSB-1", "HSB-2"}));
+    // A blocked move leaves no step: one undo takes back the move to the start.
+    FilterCommand(SepItemViewListPane::kUp);
+    ASSERT_EQ(separation->Undo(), 0);
+    EXPECT_EQ(FilterNames(), (std::vector<std::string>{"HSB-1", "HSB-2", "HSB-3"}));
+}
+
+TEST_F(FilterList, PasteIntoAnotherItem)
+{
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    FilterCommand(SepItemViewListPane::kAddBlack);
+    SelectFilters({0, 1});
+    FilterCommand(SepItemViewListPane::kCopy);
+    EXPECT_EQ(filters->ClipboardCount(), 2);
+    ShowItem(1);
+    FilterCommand(SepItemViewListPane::kPaste);
+    FilterCommand(SepItemViewListPane::kPaste);
+    EXPECT_EQ(FilterNames(1), (std::vector<std::string>{"HSL-1", "Negro-1", "HSL-1", "Negro-1"}));
+    EXPECT_EQ(filters->ClipboardCount(), 2) << "the clipboard keeps its filters";
+    EXPECT_EQ(FilterNames(0).size(), 2u);
+    ASSERT_EQ(separation->Undo(), 0);
+    EXPECT_EQ(separation->GetSepItem(1)->GetCount(), 2);
 }
 
 } // namespace
