@@ -2,6 +2,7 @@
 
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
+#include "framework/host/EyedropperSample.h"
 #include "framework/panes/ColorSpec.h"
 
 #include <algorithm>
@@ -84,14 +85,36 @@ const char* PickedColorProfileName(const ColorSpec& spec)
     return std::memchr(spec.profileName, 0, sizeof spec.profileName) ? spec.profileName : "";
 }
 
+bool ColorBytesToRGB(uint8_t bytes[4], int16_t type)
+{
+    if (type == 0)
+        return true;
+    uint8_t c[4];
+    std::memcpy(c, bytes, 4);
+    if (!StConvertColor8(c, ColorConversionArgs(type, 0)))
+        return false;
+    std::memcpy(bytes, c, 4);
+    return true;
+}
+
+// A colour the converter cannot take to RGB is no colour for the panes: they would read
+// another type's bytes as RGB.
 bool ReduceSampleTo8(const ColorSpec& spec, uint8_t bytes[4], bool toRGB)
 {
     uint8_t reduced[4];
-    if (!PickedColorToBytes(spec, reduced))
+    if (!PickedColorToBytes(spec, reduced) || (toRGB && !ColorBytesToRGB(reduced, spec.space)))
         return false;
-    // A colour the converter cannot take to RGB is no colour for the panes: they would
-    // read another type's bytes as RGB.
-    if (toRGB && spec.space != 0 && !StConvertColor8(reduced, ColorConversionArgs(spec.space, 0)))
+    std::memcpy(bytes, reduced, 4);
+    return true;
+}
+
+bool ReduceSampleTo8(const EyedropperSample& sample, uint8_t bytes[4], bool toRGB)
+{
+    if (!sample.values)
+        return false;
+    uint8_t reduced[4];
+    std::memcpy(reduced, sample.values, 4);
+    if (toRGB && !ColorBytesToRGB(reduced, sample.colorType))
         return false;
     std::memcpy(bytes, reduced, 4);
     return true;

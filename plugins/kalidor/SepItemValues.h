@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ColorSpec;
+struct EyedropperSample;
 
 // The item level of a contrast in per cent: 255 - round(contrast x 255 / 100), halves
 // away from zero (100 gives 0, 1 gives 252).
@@ -24,6 +25,12 @@ bool PickedColorToBytes(const ColorSpec& spec, uint8_t bytes[4]);
 // is not RGB, those bytes converted to RGB by the current converter. False (bytes
 // untouched) when the picked colour has no bytes or the converter refuses the conversion.
 bool ReduceSampleTo8(const ColorSpec& spec, uint8_t bytes[4], bool toRGB = true);
+// The same for a sample of the previews' eyedroppers, whose record carries one byte per
+// channel: its first four bytes, then RGB as above.
+bool ReduceSampleTo8(const EyedropperSample& sample, uint8_t bytes[4], bool toRGB = true);
+// Four bytes of the colour type to RGB in place with the current converter (nothing to do
+// for RGB); false, bytes untouched, when the converter refuses.
+bool ColorBytesToRGB(uint8_t bytes[4], int16_t type);
 // The record's profile name, or an empty text when the name does not end inside its
 // 256 bytes.
 const char* PickedColorProfileName(const ColorSpec& spec);

@@ -97,9 +97,7 @@ protected:
     }
     wxControl* UserItem(int32_t width = 260, int32_t height = 105)
     {
-        const _t_ADMRect r{20, 30, 20 + width, 30 + height};
-        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
-        return sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
+        return AddUserItem(dialog->GetDialog(), 20, 30, 20 + width, 30 + height);
     }
 
     // A mouse event at (x, y) of the curve area (item pixels less 2).

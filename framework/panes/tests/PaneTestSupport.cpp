@@ -353,6 +353,17 @@ void SendKey(wxWindow* target, int key)
 
 } // namespace panetest
 
+namespace panetest {
+
+wxControl* AddUserItem(wxDialog* dialog, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const _t_ADMRect r{left, top, right, bottom};
+    const int32_t id = FindHighestItemID(dialog) + 1;
+    return sADMDialog.CreateItem(dialog, id, "ADM User Type", &r, nullptr, nullptr, 0);
+}
+
+} // namespace panetest
+
 #include "framework/host/AutoPluginMain.h"
 
 // The pane tests run no plug-in entry point; the shell they link asks for one.

@@ -88,6 +88,9 @@ const char* OtherDragDialogName();
 // A dialog without an item 1 (its items are 5 and 9).
 const char* GapDialogName();
 
+// A new user item of the dialog at (left, top, right, bottom), numbered after its highest item.
+wxControl* AddUserItem(wxDialog* dialog, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 // A test on an open test dialog of a host with the given brightness, at 96 pixels
 // per inch; toolkit assertions fail the test.
 class DialogTest : public admtest::AssertionFixture

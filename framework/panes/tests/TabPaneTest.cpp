@@ -56,9 +56,7 @@ class TabPanes : public DialogTest
 protected:
     wxControl* UserItem(int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
-        const _t_ADMRect r{left, top, right, bottom};
-        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
-        return sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
+        return AddUserItem(dialog->GetDialog(), left, top, right, bottom);
     }
     static void MouseUp(wxControl* item, int32_t x, int32_t y)
     {

@@ -24,6 +24,7 @@
 #include "plugins/kalidor/SepFilterSliderIntensityPane.h"
 #include "plugins/kalidor/SepFilterSliderMedianPane.h"
 #include "plugins/kalidor/SepFilterValue.h"
+#include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
 
@@ -96,14 +97,9 @@ protected:
     }
     int Value(wxControl* control) { return sADMItem.GetIntValue(control); }
     bool Enabled(wxControl* control) { return sADMItem.IsEnabled(control) != 0; }
-    // The undo states on the separation: undone one by one, then all redone again.
     int UndoStates()
     {
-        int n = 0;
-        while (separation.CanUndo() && separation.Undo() == 0)
-            ++n;
-        for (int i = 0; i < n; ++i)
-            separation.Redo();
+        const int n = UndoStateCount(separation);
         Refetch();
         return n;
     }

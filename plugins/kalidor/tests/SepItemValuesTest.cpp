@@ -2,6 +2,7 @@
 
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/ColorArithmetic.h"
+#include "framework/host/EyedropperSample.h"
 #include "framework/panes/ColorSpec.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,18 @@ TEST(ReduceSample, DepthsColourTypesAndOldRecords)
     uint8_t untouched[4] = {7, 7, 7, 7};
     EXPECT_FALSE(ReduceSampleTo8(Spec(0, 12, rgb16), untouched)) << "a depth without a rule";
     EXPECT_EQ(untouched[0], 7);
+
+    // The previews' eyedropper record: its channel bytes, then RGB.
+    EyedropperSample sample;
+    EXPECT_FALSE(ReduceSampleTo8(sample, untouched)) << "no sample yet";
+    EXPECT_EQ(untouched[0], 7);
+    sample.values = lab8;
+    sample.colorType = 3;
+    uint8_t b[4] = {};
+    ASSERT_TRUE(ReduceSampleTo8(sample, b));
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2]}), (std::vector<int>{255, 255, 255}));
+    ASSERT_TRUE(ReduceSampleTo8(sample, b, false));
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2]}), (std::vector<int>{255, 128, 128}));
 }
 
 TEST(PickedColor, ProfileNameMustEndInsideItsField)
