@@ -27,6 +27,8 @@ constexpr DescriptorClassID kChannel = FourCC("Chnl");
 constexpr ResType kColorationType = FourCC("XCM ");
 constexpr int32_t kUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
+// A title as marked UTF-8 with its terminator.
+constexpr int32_t kTitleCapacity = 1024;
 
 void Check(SPErr err)
 {
@@ -116,7 +118,17 @@ void KalidorResultDocuments::EndPass()
 
 void KalidorResultDocuments::FindResultDocument()
 {
-    const int32_t index = PSFindDocumentByTitle(m_in.resultName.c_str());
+    // The newest document of that title: an earlier result of the same name may still be
+    // open, and must neither be written nor closed.
+    int32_t index = -1;
+    for (int32_t i = PSCountDocuments(); i >= 1 && index < 0; --i) {
+        char title[kTitleCapacity] = {};
+        if (PSGetDocumentTitleByIndex(uint32_t(i), title, kTitleCapacity) != 0)
+            continue;
+        const char* plain = std::strncmp(title, "\xEF\xBB\xBF", 3) == 0 ? title + 3 : title;
+        if (m_in.resultName == plain)
+            index = i;
+    }
     if (index < 0)
         throw kParameterError;
     m_resultIndex = index;

@@ -52,6 +52,8 @@
 #include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorPreferences.h"
+#include "plugins/kalidor/KalidorResultDocuments.h"
+#include "plugins/kalidor/KalidorSeparationStorage.h"
 #include "plugins/kalidor/KalidorServices.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
 
@@ -69,7 +71,6 @@ constexpr const char* kFamilyFolder = "Corvana";
 constexpr const char* kAutosaveFolder = "Autosave";
 constexpr const char* kAutosaveExtension = "spt";
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
-constexpr ResType kSeparationResource = FourCC("Sep ");
 // The ramp kernels of the run: curved ramps at power 1.
 constexpr int16_t kRampMode = 4;
 constexpr double kRampCurvePower = 1.0;
@@ -400,33 +401,70 @@ int32_t KalidorRun::RunMainDialog()
 
 void KalidorRun::ReadDocumentSeparation()
 {
-    const int32_t width = int32_t(documentInfo.width);
-    const int32_t height = int32_t(documentInfo.height);
-    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&repeatInfo, width, height, kRepeatSizeLimit, true, nullptr));
-    Check(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&repeatDisplay, documentInfo.resolution,
-                                                uint32_t(documentInfo.mode), true));
-    int32_t size = 0;
-    if (TvrkRdWrRsrcCaller::GetResourceSize(&size, kSeparationResource, 1) != 0 || size <= 0)
-        return;
-    std::vector<uint8_t> bytes(size_t(size), 0);
-    int32_t length = size;
-    Check(TvrkRdWrRsrcCaller::ReadResource(bytes.data(), &length, kSeparationResource, 1));
-    separation->LoadFromBuffer(bytes.data(), std::min(length, size), ChannelNames(), channelOffset);
+    Check(KalidorSeparationStorage::ReadDocument(documentInfo, repeatInfo, repeatDisplay, *separation,
+                                                 ChannelNames(), channelOffset));
 }
 
 void KalidorRun::StoreSeparationInDocument()
 {
-    throw int32_t(psapi::kErrNotImplemented);
+    Check(KalidorSeparationStorage::Store(*separation));
 }
 
-int32_t KalidorRun::GenerateSeparationDocument(bool)
+namespace {
+
+// What a generation reads of the run, but for the plug-in's texts and alerts.
+KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string& resultName)
 {
-    return psapi::kErrNotImplemented;
+    KalidorGenerationInput in;
+    in.chain = run.mainChain.get();
+    in.preStage = run.preKalidorIndex;
+    in.kalidorStage = run.kalidorIndex;
+    in.curveStage = run.sepCurveIndex;
+    in.colorationStage = run.sepColorationIndex;
+    in.indexedStage = run.indexedIndex;
+    in.separation = run.separation.get();
+    in.pixelInfo = run.pixelInfo;
+    in.documentInfo = run.documentInfo;
+    in.channels = run.channelList;
+    in.documentIndex = run.documentIndex;
+    in.resultName = resultName;
+    std::string product;
+    KalidorAutoPlugin::GetProductNameText(product);
+    in.historyName = Unmarked(product);
+    in.repeatInfo = run.repeatInfo;
+    in.repeatDisplay = run.repeatDisplay;
+    in.sourceProfileName = run.hasEmbeddedProfile ? run.sourceProfile.m_name : std::string();
+    in.colorOption = run.colorManagementOption;
+    in.progress = run.progressDialog.get();
+    return in;
+}
+
+} // namespace
+
+int32_t KalidorRun::MakeResultDocument(uint32_t mode)
+{
+    const size_t name = mode == kGenerateColoration ? 2 : mode == kGenerateHybrid ? 1 : 0;
+    KalidorGenerationInput in = GenerationInput(*this, resultNames[name]);
+    in.text = [this](int32_t key) { return Unmarked(GetPluginString(m_plugin.PluginRef(), key)); };
+    in.errorAlert = [this](int32_t key, int32_t number) { ShowErrorNumber(key, number); };
+    KalidorResultDocuments generation(in);
+    resultDocumentIndex = 0;
+    if (mode == kGenerateColoration)
+        generation.GenerateColorationDocument();
+    else
+        generation.GenerateSeparationDocument(mode == kGenerateHybrid);
+    resultDocumentIndex = generation.ResultDocumentIndex();
+    return 0;
+}
+
+int32_t KalidorRun::GenerateSeparationDocument(bool hybrid)
+{
+    return MakeResultDocument(hybrid ? kGenerateHybrid : kGenerateSeparation);
 }
 
 int32_t KalidorRun::GenerateColorationDocument()
 {
-    return psapi::kErrNotImplemented;
+    return MakeResultDocument(kGenerateColoration);
 }
 
 // ---- the steps -----------------------------------------------------------------------------

@@ -253,6 +253,9 @@ private:
     void MakeResultNames();
     int32_t Finish();
     int32_t Generate();
+    // The result document of a generation mode from the main chain ('MSep', 'MHyb',
+    // 'MCol'); 0 also after a failure the generation reported itself.
+    int32_t MakeResultDocument(uint32_t mode);
     void OpenProgress();
     static int32_t AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active);
     // Prepares and runs one pass of a chain over rect at scale.

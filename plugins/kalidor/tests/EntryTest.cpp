@@ -105,12 +105,13 @@ TEST_F(KalidorEntry, DocumentChecksStopWithResultZero)
             EXPECT_EQ(played.result, 0);
             EXPECT_NE(alerts.find(c.alert), std::string::npos) << alerts;
         } else {
-            // A document that passes goes on to the generation, which the result documents
-            // bring.
-            EXPECT_EQ(played.result, psapi::kErrNotImplemented);
+            // A document that passes goes on to the generation.
+            EXPECT_EQ(played.result, 0);
             EXPECT_EQ(alerts, "");
         }
-        m_host.Host().CloseDocument(id);
+        // The checked document and what the command made of it.
+        while (m_host.Host().DocumentCount() > 0)
+            m_host.Host().CloseDocument(m_host.Host().DocumentAt(0)->doc->Id());
     }
 }
 

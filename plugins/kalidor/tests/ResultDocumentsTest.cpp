@@ -239,9 +239,12 @@ TEST_F(ResultDocuments, NoEnabledItemGivesOneDefaultChannelAndTheBackgroundItem)
 
 // A failure while the result document is written: one alert with its number (none for
 // a pass the user stopped), the half-made document closed, the source selected again,
-// and the generation ends normally.
+// and the generation ends normally. An earlier result of the same title stays as it is.
 TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
 {
+    KalidorResultDocuments(Input("MSep")).GenerateSeparationDocument(false);
+    ASSERT_NE(Find("S-fabric.psd"), nullptr);
+    const Document& earlier = *Find("S-fabric.psd")->doc;
     struct Case
     {
         const char* mode;
@@ -273,7 +276,9 @@ TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
             EXPECT_EQ(m_alerts, (std::vector<std::pair<int32_t, int32_t>>{{c.alertKey, c.failure}}));
         else
             EXPECT_TRUE(m_alerts.empty());
-        ExpectSourceSelectedAlone(1);
+        ExpectSourceSelectedAlone(2);
+        EXPECT_EQ(earlier.Channels().size(), 3u);
+        EXPECT_EQ(earlier.Channels()[0].name, "Rojo");
     }
 }
 

@@ -427,10 +427,55 @@ TEST_F(KalidorRunInProcess, ReplayedWithoutDialogsGeneratesDirectly)
         dialog = true;
         return KalidorRun::kDialogOK;
     };
-    // The result documents are not built yet: the generation's code comes back.
-    for (uint32_t mode : {kGenerateSeparation, kGenerateColoration, kGenerateHybrid})
-        EXPECT_EQ(Run(0, mode), psapi::kErrNotImplemented);
+    const std::pair<uint32_t, const char*> modes[] = {
+        {kGenerateSeparation, "S-replay"}, {kGenerateColoration, "C-replay"}, {kGenerateHybrid, "H-replay"}};
+    for (size_t i = 0; i < std::size(modes); ++i) {
+        EXPECT_EQ(Run(0, modes[i].first), 0);
+        ASSERT_EQ(m_host.Host().DocumentCount(), i + 2);
+        EXPECT_EQ(m_host.Host().DocumentAt(i + 1)->doc->Title(), modes[i].second);
+        EXPECT_EQ(m_host.Host().TargetDocument()->doc->Title(), "replay.psd")
+            << "the source is selected again";
+    }
     EXPECT_FALSE(dialog);
+    ExpectReleased(*m_plugin->probe);
+}
+
+// The dialog's answers: OK stores the separation in the document, Make stores it and
+// generates; a replay stores nothing.
+TEST_F(KalidorRunInProcess, OkAndMakeStoreTheSeparation)
+{
+    const int32_t id = MakeDocument(16, 16, "store.psd");
+    Document& doc = *m_host.Host().FindDocument(id)->doc;
+    const uint32_t stored = __builtin_bswap32(FourCC("Sep "));
+    ASSERT_EQ(Run(0), 0);
+    EXPECT_EQ(doc.Resources().Count(stored), 0);
+    int32_t answer = KalidorRun::kDialogOK;
+    m_plugin->probe->dialog = [&](KalidorRun& run) {
+        run.separation->AddItem(nullptr);
+        return answer;
+    };
+    ASSERT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), 0);
+    EXPECT_EQ(doc.Resources().Count(stored), 1);
+    const size_t documents = m_host.Host().DocumentCount();
+    answer = KalidorRun::kDialogMake;
+    ASSERT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), 0);
+    EXPECT_EQ(doc.Resources().Count(stored), 1) << "the older separation is replaced";
+    EXPECT_EQ(m_host.Host().DocumentCount(), documents + 1);
+    ExpectReleased(*m_plugin->probe);
+}
+
+// A stored separation that does not read ends the command with the reader's code and
+// makes nothing.
+TEST_F(KalidorRunInProcess, UnreadableStoredSeparationEndsTheCommand)
+{
+    const int32_t id = MakeDocument(16, 16, "crafted.psd");
+    Document& doc = *m_host.Host().FindDocument(id)->doc;
+    std::vector<uint8_t> crafted(1040, 0);
+    crafted[1] = 1;       // version 0x10000
+    crafted[1028] = 0x7F; // an item count far beyond the bytes
+    doc.Resources().Add(__builtin_bswap32(FourCC("Sep ")), crafted);
+    EXPECT_EQ(Run(0), -36);
+    EXPECT_EQ(m_host.Host().DocumentCount(), 1u);
     ExpectReleased(*m_plugin->probe);
 }
 

@@ -1,0 +1,238 @@
+// The combinations command end to end: the tvrk program runs the plug-in on the example
+// document with its recorded parameters, as README shows, and saves the result
+// document; its report, its coloration and a few pixels of each channel are checked
+// against the same chain run here, and the descriptor the command recorded replays to
+// the same report. Runs with a display (Xvfb): the progress dialogs are real windows.
+#include "framework/host/AutoPluginMain.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/io/DocumentFile.h"
+#include "platform/psapi/PSCodes.h"
+#include "plugins/kalidor/tests/GenerationHarness.h"
+
+#include <Poco/JSON/Parser.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The in-process chain here needs the shell's host suites, not a plug-in object.
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Poco::JSON::Array;
+using Poco::JSON::Object;
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& arg)
+{
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = fs::temp_directory_path() / ("tvrk-kalidor-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        // Under the sanitizers the program's GTK start keeps process-lifetime
+        // allocations that LeakSanitizer would report, as in the GUI tests' own mains.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // The README's relative paths, from a folder of the test's own.
+        fs::create_directory_symlink(TVRK_BUILD_DIR, m_dir / "build");
+        fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", m_dir / "examples");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs a command line in the test's folder.
+    Outcome Run(const std::vector<std::string>& args)
+    {
+        std::string line = "cd " + Quoted(m_dir.string()) + " &&";
+        for (const std::string& a : args)
+            line += " " + Quoted(a);
+        line += " >" + Quoted((m_dir / "stdout").string()) + " 2>" + Quoted((m_dir / "stderr").string());
+        Outcome o;
+        const int raw = std::system(line.c_str());
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = Slurp(m_dir / "stdout");
+        o.err = Slurp(m_dir / "stderr");
+        return o;
+    }
+    Object::Ptr Info(const std::string& path)
+    {
+        const Outcome o = Run({"build/bin/tvrk", "info", path, "--json"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        return Poco::JSON::Parser().parse(o.out).extract<Object::Ptr>();
+    }
+
+    fs::path m_dir;
+};
+
+std::vector<std::string> ChannelNames(const Object::Ptr& info)
+{
+    std::vector<std::string> names;
+    const Array::Ptr channels = info->getArray("channels");
+    for (size_t i = 0; i < channels->size(); ++i)
+        names.push_back(channels->getObject(unsigned(i))->getValue<std::string>("name"));
+    return names;
+}
+
+bool HasResource(const Object::Ptr& info, const std::string& stored)
+{
+    const Array::Ptr resources = info->getArray("resources");
+    for (size_t i = 0; i < resources->size(); ++i)
+        if (resources->getObject(unsigned(i))->getValue<std::string>("type") == stored)
+            return true;
+    return false;
+}
+
+// README's two steps, exactly: the separation document of the example.
+TEST_F(EndToEnd, ReadmeCommandMakesTheSeparationDocument)
+{
+    const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
+    const Outcome run =
+        Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
+             "Tvrk Cv Kalidor", "--params", "examples/kalidor/msep.json", "--save-created", "out"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
+    const Outcome shown = Run({"build/bin/tvrk", "info", "out/S-fabric.psd"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("multichannel 8-bit"), std::string::npos) << shown.out;
+
+    const Object::Ptr info = Info("out/S-fabric.psd");
+    EXPECT_EQ(info->getValue<std::string>("mode"), "multichannel");
+    EXPECT_EQ(info->getValue<int>("depth"), 8);
+    EXPECT_EQ(ChannelNames(info), (std::vector<std::string>{"Rojo", "Verde", "Azul"}));
+    // The first channel's colour: RGB 205, 38, 42 on the host's 16-bit scale.
+    const Array::Ptr color = info->getArray("channels")->getObject(0)->getArray("color");
+    EXPECT_EQ(color->getElement<int>(0), 0);
+    EXPECT_EQ(color->getElement<int>(1), 205 * 257);
+    EXPECT_EQ(color->getElement<int>(2), 38 * 257);
+    EXPECT_EQ(color->getElement<int>(3), 42 * 257);
+    EXPECT_TRUE(HasResource(info, " MCX")) << "the coloration 'XCM '";
+    EXPECT_TRUE(HasResource(info, "paRV")) << "the source's repeat description 'VRap'";
+    EXPECT_EQ(Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd"), before)
+        << "the example is left as it was";
+}
+
+// Each mode: the document it makes, its coloration parsed back, a few pixels of each
+// channel against the chain run here, and the recorded descriptor replayed.
+TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
+{
+    struct Case
+    {
+        const char* params;
+        const char* saved;
+        const char* mode;
+        std::vector<std::string> channels;
+        const char* method; // of the separation items in the coloration
+        int32_t firstSeparationChannel;
+    };
+    const std::vector<Case> cases = {
+        {"msep.json", "S-fabric.psd", "multichannel", {"Rojo", "Verde", "Azul"}, "Multiply", 0},
+        {"mhyb.json", "H-fabric.psd", "rgb", {"Red", "Green", "Blue", "Rojo", "Verde", "Azul"}, "Pigment", 3},
+        {"mcol.json", "C-fabric.psd", "rgb", {"Red", "Green", "Blue"}, "Multiply", -1},
+    };
+    kalidortest::GenerationHarness here;
+    ASSERT_EQ(here.Start([](tvrk::host::Host& host) {
+        return host.OpenDocument(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
+    }),
+              0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        const std::string params = std::string("examples/kalidor/") + c.params;
+        const Outcome run = Run({"build/bin/tvrk", "--plugins", "build/plugins", "run",
+                                 "examples/kalidor/fabric.psd", "--unique", "Tvrk Cv Kalidor", "--params",
+                                 params, "--result", "recorded.json", "--save-created", "first"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::string saved = std::string("first/") + c.saved;
+        const Object::Ptr info = Info(saved);
+        EXPECT_EQ(info->getValue<std::string>("mode"), c.mode);
+        EXPECT_EQ(ChannelNames(info), c.channels);
+
+        // The coloration as the result document keeps it.
+        const std::unique_ptr<tvrk::host::Document> file =
+            tvrk::host::DocumentFile::Open((m_dir / saved).string());
+        const tvrk::host::Document& doc = *file;
+        const auto* xcm = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+        ASSERT_NE(xcm, nullptr);
+        const std::vector<uint8_t> xml = tvrk::host::ImageResourceBlock::PayloadOf(*xcm);
+        NColorations set(kSpaceRGB);
+        ASSERT_EQ(set.LoadBuffer(reinterpret_cast<const char*>(xml.data()), uint32_t(xml.size()),
+                                 NColorations::kLoadAll, nullptr, nullptr, kSpaceRGB),
+                  0);
+        ASSERT_EQ(set.GetColorationCount(), 1u);
+        const NColoration& coloration = *set.GetColorationAt(0);
+        ASSERT_EQ(coloration.GetItemCount(), 4u);
+        for (int32_t i = 1; i < 4; ++i) {
+            NString value;
+            ASSERT_TRUE(coloration.GetItemAt(i)->GetString("Method", value));
+            EXPECT_EQ(value.GetStdString(), c.method);
+        }
+
+        // A few pixels of each channel, as the chain renders them here.
+        const bool coloured = c.firstSeparationChannel < 0;
+        ASSERT_EQ(here.Render(
+                      true, coloured,
+                      [&](const CPILayerPort& port) {
+                          for (const auto& [x, y] : {std::pair{100, 100}, {400, 100}, {100, 300}, {480, 480}})
+                              for (int32_t k = 0; k < 3; ++k) {
+                                  const size_t channel = size_t(coloured ? k : c.firstSeparationChannel + k);
+                                  EXPECT_EQ(doc.Channels()[channel].plane.Get(x, y),
+                                            kalidortest::GenerationHarness::Sample(
+                                                port, coloured ? kChannelListComposite : kChannelListAlpha, k,
+                                                x, y))
+                                      << "channel " << channel << " at " << x << ", " << y;
+                              }
+                      }),
+                  0);
+
+        // The recorded descriptor replays to the same document.
+        const Outcome replay =
+            Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
+                 "--unique", "Tvrk Cv Kalidor", "--params", "recorded.json", "--save-created", "again"});
+        ASSERT_EQ(replay.status, 0) << replay.out << replay.err;
+        Object::Ptr again = Info(std::string("again/") + c.saved);
+        std::ostringstream a, b;
+        info->stringify(a);
+        again->stringify(b);
+        EXPECT_EQ(a.str(), b.str());
+        fs::remove_all(m_dir / "first");
+        fs::remove_all(m_dir / "again");
+    }
+}
+
+} // namespace
