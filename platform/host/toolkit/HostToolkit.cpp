@@ -5,7 +5,10 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -39,6 +42,10 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log)
         if (!wxEntryStart(wxArgc, static_cast<wxChar**>(nullptr))) {
             return false;
         }
+        // Plug-ins log their set-up details at debug level; a user of the host sees them
+        // only when asking for them (TVRK_DEBUG=1).
+        const char* debug = std::getenv("TVRK_DEBUG");
+        wxLog::SetLogLevel(debug && *debug && std::strcmp(debug, "0") != 0 ? wxLOG_Debug : wxLOG_Info);
         wxTheApp->CallOnInit();
         g_startedHere = true;
     }
