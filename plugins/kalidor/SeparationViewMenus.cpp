@@ -81,8 +81,18 @@ void FillListMenu(jovADMList* list, SPPlugin* plugin, ListMenu menu,
         const std::string label = GetPluginString(plugin, e.text);
         const std::string key = e.key ? std::string(e.key) : GetPluginString(plugin, e.keyString);
         ListInsertEntryText(list, plugin, label.c_str(), i, key.c_str(), e.modifiers);
-        if (enabled && !enabled(i))
-            if (jovADMEntry* entry = lists.IndexEntry(list, i))
-                jovADMEntrySuite().Enable(entry, 0);
     }
+    if (enabled)
+        EnableListMenuEntries(list, enabled);
+}
+
+void EnableListMenuEntries(jovADMList* list, const std::function<bool(int32_t)>& enabled)
+{
+    if (!list || !enabled)
+        return;
+    jovADMListSuite lists;
+    jovADMEntrySuite entries;
+    for (int32_t i = 0; i < lists.NumberOfEntries(list); ++i)
+        if (jovADMEntry* entry = lists.IndexEntry(list, i); entry && !entries.IsSeparator(entry))
+            entries.Enable(entry, enabled(i) ? 1 : 0);
 }

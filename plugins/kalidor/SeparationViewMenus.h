@@ -23,3 +23,6 @@ enum class ListMenu { Separation, Filter };
 // is disabled (separators stay as they are).
 void FillListMenu(jovADMList* list, SPPlugin* plugin, ListMenu menu,
                   const std::function<bool(int32_t)>& enabled);
+// Enables every entry for which enabled answers true and disables the others (separators
+// are left alone).
+void EnableListMenuEntries(jovADMList* list, const std::function<bool(int32_t)>& enabled);

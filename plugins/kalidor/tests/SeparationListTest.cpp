@@ -19,7 +19,10 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/SepItemNewBtnPane.h"
 #include "plugins/kalidor/SepItemViewListPane.h"
+#include "plugins/kalidor/SeparationContrastBtnPane.h"
+#include "plugins/kalidor/SeparationNewBtnPane.h"
 #include "plugins/kalidor/SeparationViewListPane.h"
 #include "plugins/kalidor/SeparationViewMenus.h"
 
@@ -648,6 +651,132 @@ TEST_F(FilterList, PasteIntoAnotherItem)
     EXPECT_EQ(FilterNames(0).size(), 2u);
     ASSERT_EQ(separation->Undo(), 0);
     EXPECT_EQ(separation->GetSepItem(1)->GetCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<bool> EntriesEnabled(wxControl* item)
+{
+    jovADMListSuite lists;
+    jovADMEntrySuite entries;
+    jovADMList* list = sADMItem.GetList(item);
+    std::vector<bool> out;
+    for (int32_t i = 0; i < lists.NumberOfEntries(list); ++i)
+        out.push_back(entries.IsEnabled(lists.IndexEntry(list, i)) != 0);
+    return out;
+}
+
+class Buttons : public FilterList
+{
+protected:
+    wxControl* NewItem()
+    {
+        const _t_ADMRect r{10, 310, 34, 334};
+        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
+        return sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
+    }
+};
+
+TEST_F(Buttons, NewSeparationButtonMenuAndKeys)
+{
+    SeparationNewBtnPane button(NewItem(), &controller, 1, 2, 3);
+    button.SetList(pane.get());
+    button.AddListener(pane.get());
+    button.AddListener(&heard);
+    const std::vector<std::string> labels = [&] {
+        jovADMListSuite lists;
+        std::vector<std::string> out;
+        jovADMList* list = sADMItem.GetList(button.GetItem());
+        for (int32_t i = 0; i < lists.NumberOfEntries(list); ++i)
+            out.push_back(GetEntryTextUTF8(lists.IndexEntry(list, i)));
+        return out;
+    }();
+    ASSERT_EQ(labels.size(), 17u);
+    EXPECT_EQ(labels[1], "Ctrl+D - Duplicar");
+    EXPECT_EQ(labels[10], "Ctrl+Final - Mover al final");
+    EXPECT_EQ(labels[16], "Ctrl+Shift+M - Reconstruir separaciones");
+
+    // Two items, none selected, nothing to undo.
+    Select({});
+    button.UpdateEntries();
+    std::vector<bool> on = EntriesEnabled(button.GetItem());
+    for (int32_t i : {0, 12, 13, 15, 16})
+        EXPECT_TRUE(on[size_t(i)]) << i;
+    for (int32_t i : {1, 2, 4, 5, 7, 8, 9, 10})
+        EXPECT_FALSE(on[size_t(i)]) << i;
+    // Keys: each sends the command to the list, which runs it.
+    heard.Clear();
+    EXPECT_TRUE(Key('N', 0x40));
+    EXPECT_EQ(heard.Count(Msg::kSepCommand), 1);
+    EXPECT_EQ(separation->GetCount(), 3);
+    button.UpdateEntries();
+    on = EntriesEnabled(button.GetItem());
+    EXPECT_TRUE(on[1] && on[2] && on[4]) << "a selected item and an undo step";
+    EXPECT_FALSE(Key('S', 0x40 | 0x80)) << "Ctrl+Alt+S is not the button's";
+    EXPECT_FALSE(Key(127, 0x80));
+    // 31 items: new and duplicate off.
+    Add(std::vector<std::string>(28, "x"));
+    button.UpdateEntries();
+    on = EntriesEnabled(button.GetItem());
+    EXPECT_FALSE(on[0]);
+    EXPECT_FALSE(on[1]);
+}
+
+TEST_F(Buttons, NewFilterButtonFollowsTheItemAndTheFilter)
+{
+    SepItemNewBtnPane button(NewItem(), &controller, 1, 2, 3);
+    button.SetList(filters.get());
+    button.Init();
+    filters->AddListener(&button);
+    button.AddListener(filters.get());
+    EXPECT_FALSE(sADMItem.IsEnabled(button.GetItem())) << "no item yet";
+    ShowItem(0);
+    EXPECT_TRUE(sADMItem.IsEnabled(button.GetItem()));
+    // Keys add filters; the last one added is the one being edited.
+    EXPECT_TRUE(Key('L', 0x40 | 0x80));
+    EXPECT_TRUE(Key('b', 0x40 | 0x80));
+    EXPECT_EQ(FilterNames(), (std::vector<std::string>{"HSL-1", "HSB-1"}));
+    EXPECT_EQ(button.GetCurrentFilter(), separation->GetSepItem(0)->GetFilter(1));
+    button.UpdateEntries();
+    std::vector<bool> on = EntriesEnabled(button.GetItem());
+    EXPECT_TRUE(on[0] && on[1] && on[3] && on[6]);
+    EXPECT_FALSE(on[4]) << "empty clipboard";
+    // Two filters selected: none is current, and the filter entries go off.
+    SelectFilters({0, 1});
+    filters->BroadcastCellSelected(1);
+    EXPECT_EQ(button.GetCurrentFilter(), nullptr);
+    EXPECT_TRUE(Key('C', 0x40)) << "copy";
+    EXPECT_EQ(filters->ClipboardCount(), 2);
+    button.UpdateEntries();
+    on = EntriesEnabled(button.GetItem());
+    for (int32_t i : {0, 1, 3, 6, 7, 8, 9})
+        EXPECT_FALSE(on[size_t(i)]) << i;
+    EXPECT_TRUE(on[4]);
+    EXPECT_TRUE(on[12]);
+    EXPECT_TRUE(Key('C', 0x40 | 0x80)) << "Ctrl+Alt+C adds a CMY filter";
+    EXPECT_EQ(FilterNames().back(), "CMY-1");
+    ShowItem(-1);
+    EXPECT_FALSE(sADMItem.IsEnabled(button.GetItem()));
+}
+
+TEST_F(Buttons, ContrastButtonOnlyWithOneItem)
+{
+    SeparationContrastBtnPane button(NewItem(), 1, 2, 3);
+    button.Init();
+    pane->AddListener(&button);
+    button.AddListener(&heard);
+    EXPECT_FALSE(sADMItem.IsEnabled(button.GetItem()));
+    Select({1});
+    pane->BroadcastCellSelected(1);
+    EXPECT_TRUE(sADMItem.IsEnabled(button.GetItem()));
+    Select({0, 1});
+    pane->BroadcastCellSelected(0);
+    EXPECT_FALSE(sADMItem.IsEnabled(button.GetItem()));
+    heard.Clear();
+    button.Broadcast();
+    EXPECT_EQ(heard.Codes(), std::vector<int32_t>{Msg::kSepContrast});
 }
 
 } // namespace
