@@ -44,3 +44,16 @@ int32_t MoveSelectedRows(CContainerMarked& model, RowMove move)
     }
     return reached;
 }
+
+int32_t RowBeyondSelection(const CContainerMarked& model, bool up, int32_t count)
+{
+    int32_t row;
+    if (up) {
+        const int32_t first = model.FirstMarked(CContainerMarked::kSelected);
+        row = first == -1 ? count - 1 : first - 1;
+    } else {
+        const int32_t last = model.LastMarked(CContainerMarked::kSelected);
+        row = last == -1 ? 0 : last + 1;
+    }
+    return row >= 0 && row < count ? row : -1;
+}

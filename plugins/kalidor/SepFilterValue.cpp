@@ -11,6 +11,7 @@
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSepFilterW.h"
 #include "framework/cms/separation/CSeparationItem.h"
+#include "framework/filters/color/CColorIndexed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,4 +96,31 @@ CSeparation* OwnerSeparation(const CSeparationFilter* filter)
 int PercentFromPaletteIntensity(int intensity)
 {
     return static_cast<int>(std::lround((255 - intensity) * 100 / 255.0));
+}
+
+int PaletteIntensityFromPercent(int percent)
+{
+    return 255 - static_cast<int>(std::lround(percent * 255 / 100.0));
+}
+
+int NearestPaletteRow(const CColorIndexed& palette, uint8_t r, uint8_t g, uint8_t b)
+{
+    int32_t best = kFarColorDistance;
+    int found = -1;
+    for (int32_t row = 0; row < palette.GetCount(); ++row) {
+        const CColorIndexedItem* entry = palette.GetItemAt(row);
+        if (!entry)
+            continue;
+        uint8_t c[4];
+        entry->GetColorBytes(c);
+        const int32_t dr = c[0] - r, dg = c[1] - g, db = c[2] - b;
+        const int32_t distance = dr * dr + dg * dg + db * db;
+        if (distance == 0)
+            return row;
+        if (distance < best) {
+            best = distance;
+            found = row;
+        }
+    }
+    return found;
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+class CColorIndexed;
 class CSeparationFilter;
 class CSeparation;
 
@@ -35,3 +36,12 @@ CSeparation* OwnerSeparation(const CSeparationFilter* filter);
 // The palette slider's percentage of a palette colour's intensity (0..255, 0 is full
 // ink): round((255 - intensity) x 100 / 255), halves away from zero.
 int PercentFromPaletteIntensity(int intensity);
+// 255 - round(percent x 255 / 100), halves away from zero: 100 gives 0 (full ink), 0
+// gives 255, 50 gives 127.
+int PaletteIntensityFromPercent(int percent);
+
+// The row whose first three colour bytes are nearest to (r, g, b) by squared distance: an
+// exact match is returned at once, the first row wins ties, and a distance of
+// kFarColorDistance or more never wins. -1 for none.
+constexpr int32_t kFarColorDistance = 200000;
+int NearestPaletteRow(const CColorIndexed& palette, uint8_t r, uint8_t g, uint8_t b);

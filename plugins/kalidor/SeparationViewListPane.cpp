@@ -520,15 +520,8 @@ bool SeparationViewListPane::ObeyCommand(uint32_t command, void* parameter)
             RunCommandQuietly(key == kUpKey ? kUp : kDown);
             return true;
         }
-        int32_t row = -1;
-        if (key == kUpKey) {
-            const int32_t first = m_data->FirstMarked(kSel);
-            row = first == -1 ? count - 1 : first - 1;
-        } else {
-            const int32_t last = m_data->LastMarked(kSel);
-            row = last == -1 ? 0 : last + 1;
-        }
-        if (row < 0 || row >= count)
+        const int32_t row = RowBeyondSelection(*m_data, key == kUpKey, count);
+        if (row < 0)
             return CCommander::ObeyCommand(command, parameter);
         SelectOnly(row);
         return true;
