@@ -91,6 +91,11 @@ public:
     // The median filter's radius and the Lab filter's colour tolerance.
     static constexpr int32_t kMedianRadius = 16685;
     static constexpr int32_t kLabTolerance = 16691;
+    // The filter's mode (the entry index), its channel (a record of the entry index and the
+    // name) and its source item (the entry index) were chosen.
+    static constexpr int32_t kFilterMode = 16201;
+    static constexpr int32_t kFilterChannel = 16451;
+    static constexpr int32_t kSourceItem = 16551;
     // The intensity percentage for the selected palette colours of an indexed-colour filter.
     static constexpr int32_t kPaletteIntensity = 16662;
     // The palette list selected a row (the row's palette colour) / counted its selected rows.

@@ -114,20 +114,9 @@ public:
         }
     }
 
-    virtual int16_t BeginChange(bool clearRedo)
-    {
-        return m_undoTarget ? m_undoTarget->SaveUndoState(clearRedo) : 0;
-    }
-    virtual void CancelChange()
-    {
-        if (m_undoTarget)
-            m_undoTarget->DropUndoState();
-    }
-    virtual void CommitChange()
-    {
-        if (m_undoTarget)
-            m_undoTarget->ClearRedo();
-    }
+    virtual int16_t BeginChange(bool clearRedo) { return BeginSepChange(m_undoTarget, clearRedo); }
+    virtual void CancelChange() { CancelSepChange(m_undoTarget); }
+    virtual void CommitChange() { CommitSepChange(m_undoTarget); }
 
     CSeparationFilter* GetFilter() const { return m_filter; }
 

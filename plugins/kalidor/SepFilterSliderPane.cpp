@@ -68,17 +68,15 @@ void SepFilterSliderPane::Broadcast(int32_t value)
 
 int16_t SepFilterSliderPane::BeginChange(bool clearRedo)
 {
-    return m_undoTarget ? m_undoTarget->SaveUndoState(clearRedo) : 0;
+    return BeginSepChange(m_undoTarget, clearRedo);
 }
 
 void SepFilterSliderPane::CancelChange()
 {
-    if (m_undoTarget)
-        m_undoTarget->DropUndoState();
+    CancelSepChange(m_undoTarget);
 }
 
 void SepFilterSliderPane::CommitChange()
 {
-    if (m_undoTarget)
-        m_undoTarget->ClearRedo();
+    CommitSepChange(m_undoTarget);
 }

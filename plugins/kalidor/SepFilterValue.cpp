@@ -10,6 +10,7 @@
 #include "framework/cms/separation/CSepFilterMedian.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSepFilterW.h"
+#include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/color/CColorIndexed.h"
 
@@ -91,6 +92,23 @@ CSeparation* OwnerSeparation(const CSeparationFilter* filter)
 {
     CSeparationItem* item = filter ? filter->GetItem() : nullptr;
     return item ? item->GetSeparation() : nullptr;
+}
+
+int16_t BeginSepChange(CSeparation* separation, bool clearRedo)
+{
+    return separation ? separation->SaveUndoState(clearRedo) : 0;
+}
+
+void CancelSepChange(CSeparation* separation)
+{
+    if (separation)
+        separation->DropUndoState();
+}
+
+void CommitSepChange(CSeparation* separation)
+{
+    if (separation)
+        separation->ClearRedo();
 }
 
 int PercentFromPaletteIntensity(int intensity)

@@ -33,6 +33,13 @@ struct SepFilterValue
 // panes that edit the filter.
 CSeparation* OwnerSeparation(const CSeparationFilter* filter);
 
+// The undo steps of the panes that edit a filter: a state pushed before a change (the redo
+// list kept or cleared), dropped again when nothing changed, or kept by clearing the redo
+// list. Nothing happens without a separation.
+int16_t BeginSepChange(CSeparation* separation, bool clearRedo);
+void CancelSepChange(CSeparation* separation);
+void CommitSepChange(CSeparation* separation);
+
 // The palette slider's percentage of a palette colour's intensity (0..255, 0 is full
 // ink): round((255 - intensity) x 100 / 255), halves away from zero.
 int PercentFromPaletteIntensity(int intensity);
