@@ -569,6 +569,9 @@ void ViewContainerPaneDD::ListenToMessage(int32_t message, void* parameter)
             ScrollBy(0, position - m_scrollV);
     } else if (message == m_messages.cellChanged) {
         auto& record = *static_cast<ViewCellRecord*>(parameter);
+        // The edit is over before a Tab asks for the next one, which an editor may take
+        // at once, inside this call.
+        m_editOutstanding = false;
         if (m_layout && m_filler && record.changeFlags != 0) {
             if (CLayoutContainer* body = Body()) {
                 SaveUndoState(true);
@@ -583,7 +586,6 @@ void ViewContainerPaneDD::ListenToMessage(int32_t message, void* parameter)
             }
         }
         sADMItem.Invalidate(m_item);
-        m_editOutstanding = false;
     }
 }
 

@@ -96,44 +96,14 @@ InkLevelTable Levels(const InkSchemeTable& inks)
     return levels;
 }
 
-// Keeps a copy of every chosen colour (the record lives only during the broadcast).
-class ChosenColors : public CListener
-{
-public:
-    ChosenColors() : CListener(GetGlobalDataController()) {}
-    void ListenToMessage(int32_t message, void* parameter) override
-    {
-        if (message == kPaneColorChanged)
-            ++live;
-        if (message != kPaneColorChosen)
-            return;
-        const auto* spec = static_cast<const ColorSpec*>(parameter);
-        specs.push_back(*spec);
-        std::array<uint8_t, 4> bytes{};
-        std::memcpy(bytes.data(), spec->data, 4);
-        colors.push_back(bytes);
-    }
-    std::vector<ColorSpec> specs;
-    std::vector<std::array<uint8_t, 4>> colors;
-    int live = 0;
-};
-
 class InkPicker : public DialogTest
 {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        std::ifstream file(PANES_INK_PICKER_XRC, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(admtest::LoadResourceText("inkpicker", text.str()));
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("tvrk-inkpicker-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        prefPath = (folder / "InkPicker.xprf").string();
-        std::filesystem::remove(prefPath);
-        prefs = std::make_unique<CStPrefFileXML>(NPath(prefPath));
+        ASSERT_TRUE(LoadResourceFile("inkpicker", PANES_INK_PICKER_XRC));
+        prefs = std::make_unique<PrefsScope>("InkPicker");
     }
     void TearDown() override
     {
@@ -153,8 +123,7 @@ protected:
         return {r.right - r.left, r.bottom - r.top};
     }
 
-    std::string prefPath;
-    std::unique_ptr<CStPrefFileXML> prefs;
+    std::unique_ptr<PrefsScope> prefs;
     const uint8_t white[4] = {255, 255, 255, 0};
     int16_t rgb = 0;
 };
@@ -235,7 +204,7 @@ TEST_F(InkPicker, TypedLevelsMixTheColourBroadcastAndCancelKeepsThem)
     InkSchemeTable inks = Inks(2);
     InkLevelTable levels = Levels(inks);
     levels.levels[1] = 10;
-    ChosenColors heard;
+    ColorSpecRecorder heard(kPaneColorChosen);
     ColorInkDialog ink(white, &rgb, nullptr, &heard, nullptr, nullptr, &inks, &levels, true, false);
     std::vector<std::string> texts;
     std::array<uint8_t, 4> mixed{};
@@ -324,7 +293,7 @@ TEST_F(InkPicker, PickerWithoutTypingGivesBackTheOpeningColour)
     InkLevelTable levels = Levels(inks);
     const uint8_t opening[4] = {10, 20, 30, 0};
     for (bool typed : {false, true}) {
-        ChosenColors heard;
+        ColorSpecRecorder heard(kPaneColorChosen);
         ColorInkDialog ink(opening, &rgb, nullptr, &heard, nullptr, nullptr, &inks, &levels, true, false);
         EXPECT_EQ(Run(ink,
                       [&](wxDialog* d, ColorInkDialog*) {
@@ -353,7 +322,7 @@ TEST_F(InkPicker, ComputeNowMixesAndAnnouncesAtOnceAndTheInitialSwatchRestores)
     InkSchemeTable inks = Inks(2);
     InkLevelTable levels = Levels(inks);
     levels.levels[1] = 255;
-    ChosenColors heard;
+    ColorSpecRecorder heard(kPaneColorChosen);
     ColorInkDialog ink(white, &rgb, nullptr, &heard, nullptr, nullptr, &inks, &levels, true, true);
     EXPECT_EQ(int(heard.specs.size()), 1) << "announced while constructed";
     EXPECT_EQ(ink.GetColor()[0], 255);

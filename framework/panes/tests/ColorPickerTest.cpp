@@ -186,33 +186,13 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        std::ifstream file(PANES_COLOR_PICKER_XRC, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(admtest::LoadResourceText("colorpicker", text.str()));
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("tvrk-picker-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        m_prefPath = (folder / "Picker.xprf").string();
-        std::filesystem::remove(m_prefPath);
-        m_prefs = std::make_unique<CStPrefFileXML>(NPath(m_prefPath));
-        SetPlacementScreenQueries(&Workspace, &NoMonitor);
+        ASSERT_TRUE(LoadResourceFile("colorpicker", PANES_COLOR_PICKER_XRC));
+        m_prefs = std::make_unique<PrefsScope>("Picker");
     }
     void TearDown() override
     {
         m_prefs.reset();
-        SetPlacementScreenQueries(nullptr, nullptr);
         DialogTest::TearDown();
-    }
-    static int32_t Workspace(_t_ADMRect* rect)
-    {
-        *rect = {0, 0, 1280, 1024};
-        return 1;
-    }
-    static bool NoMonitor(Rect16& rect)
-    {
-        rect = {0, 0, 0, 0};
-        return false;
     }
     // Runs the picker with the steps and answers how the run ended.
     int32_t Run(ColorPickerDialog& picker, std::function<void(wxDialog*)> steps)
@@ -245,8 +225,8 @@ protected:
     painttest::PassThroughDrawer drawer;
     RecordingConverter converter;
     Recorder heard;
-    std::string m_prefPath;
-    std::unique_ptr<CStPrefFileXML> m_prefs;
+    std::unique_ptr<PrefsScope> m_prefs;
+    ScreenScope m_screens;
 };
 
 TEST_F(ColorPickerRuns, LayoutAtScaleOneWithAndWithoutTheDeviceButton)

@@ -1,9 +1,11 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
+#include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/host/HostSuites.h"
+#include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "libs/utilities/gui/NDrawer.h"
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -320,6 +323,78 @@ void Type(wxDialog* dialog, int32_t id, const std::string& text)
     wxControl* item = sADMDialog.GetItem(dialog, id);
     SetItemTextUTF8(item, text);
     Click(dialog, id, wxEVT_TEXT_ENTER);
+}
+
+bool LoadResourceFile(const std::string& name, const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return admtest::LoadResourceText(name, text.str());
+}
+
+wxControl* NewDialogItem(wxDialog* dialog, const char* type, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom)
+{
+    const _t_ADMRect r{left, top, right, bottom};
+    return sADMDialog.CreateItem(dialog, FindHighestItemID(dialog) + 1, type, &r, nullptr, nullptr, 0);
+}
+
+PrefsScope::PrefsScope(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tvrk-prefs-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / (name + ".xprf");
+    fs::remove(path);
+    m_prefs = std::make_unique<CStPrefFileXML>(NPath(path.string()));
+}
+
+PrefsScope::~PrefsScope() = default;
+
+namespace {
+
+int32_t TestWorkspace(_t_ADMRect* rect)
+{
+    *rect = {0, 0, 1280, 1024};
+    return 1;
+}
+
+bool NoSecondaryMonitor(Rect16& rect)
+{
+    rect = {0, 0, 0, 0};
+    return false;
+}
+
+} // namespace
+
+ScreenScope::ScreenScope()
+{
+    SetPlacementScreenQueries(&TestWorkspace, &NoSecondaryMonitor);
+}
+
+ScreenScope::~ScreenScope()
+{
+    SetPlacementScreenQueries(nullptr, nullptr);
+}
+
+ColorSpecRecorder::ColorSpecRecorder(int32_t message)
+    : CListener(GetGlobalDataController()), m_message(message)
+{
+}
+
+void ColorSpecRecorder::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message == 18301)
+        ++live;
+    if (message != m_message || !parameter)
+        return;
+    const auto* spec = static_cast<const ColorSpec*>(parameter);
+    specs.push_back(*spec);
+    std::array<uint8_t, 4> bytes{};
+    if (spec->data)
+        std::memcpy(bytes.data(), spec->data, 4);
+    colors.push_back(bytes);
 }
 
 void MouseAt(wxControl* item, int eventType, int32_t x, int32_t y)

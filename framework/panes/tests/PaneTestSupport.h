@@ -5,12 +5,14 @@
 #pragma once
 
 #include "framework/panes/BaseADMDialog.h"
+#include "framework/panes/ColorSpec.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/CListener.h"
 #include "platform/host/Host.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class CStPrefFileXML;
 class NDrawer;
 class NOffscreen;
 class wxControl;
@@ -150,6 +153,47 @@ std::string ItemText(wxDialog* dialog, int32_t id);
 void Click(wxDialog* dialog, int32_t id, int eventType = 0);
 // A typed entry: the edit's text, then the entry key.
 void Type(wxDialog* dialog, int32_t id, const std::string& text);
+// Loads a dialog resource file once under the name.
+bool LoadResourceFile(const std::string& name, const char* path);
+// A new item of the type at (left, top, right, bottom) with the next free id.
+wxControl* NewDialogItem(wxDialog* dialog, const char* type, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom);
+// A fresh preferences file of the test's own in the temporary folder, the current one
+// for the scope's life.
+class PrefsScope
+{
+public:
+    explicit PrefsScope(const std::string& name);
+    ~PrefsScope();
+    PrefsScope(const PrefsScope&) = delete;
+    PrefsScope& operator=(const PrefsScope&) = delete;
+
+private:
+    std::unique_ptr<CStPrefFileXML> m_prefs;
+};
+// The placement sees one 1280 x 1024 workspace and no secondary monitor while it lives.
+class ScreenScope
+{
+public:
+    ScreenScope();
+    ~ScreenScope();
+    ScreenScope(const ScreenScope&) = delete;
+    ScreenScope& operator=(const ScreenScope&) = delete;
+};
+// Keeps a copy of every colour record of one message (the record lives only during the
+// broadcast) and its first 4 data bytes; counts the live colour (18301).
+class ColorSpecRecorder : public CListener
+{
+public:
+    explicit ColorSpecRecorder(int32_t message);
+    void ListenToMessage(int32_t message, void* parameter) override;
+    std::vector<ColorSpec> specs;
+    std::vector<std::array<uint8_t, 4>> colors;
+    int live = 0;
+
+private:
+    int32_t m_message;
+};
 // A mouse event at an item-local point.
 void MouseAt(wxControl* item, int eventType, int32_t x, int32_t y);
 // A left button pressed and released there (the press captures the mouse).
