@@ -26,6 +26,7 @@ public:
 
     void SetMenuButton(TabMenuButtonPane* pane) { m_menuButton = pane; }
     int32_t GetCurrentTab() const { return m_current; }
+    int32_t GetTabCount() const { return m_tabs.count; }
     void SelectTab(int32_t index);
     // Item-local rectangles of the tabs as the last draw laid them out.
     const _t_ADMRect& TabRect(int32_t index) const { return m_tabRects[index]; }
