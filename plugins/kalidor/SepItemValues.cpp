@@ -34,6 +34,24 @@ int32_t LevelToContrast(int32_t level)
     return 100 - RoundedQuotient(int64_t(level) * 100, 255);
 }
 
+std::string FormatInkReadout(const uint8_t* channelValues, const bool* enabled, int count)
+{
+    // 0 is full ink; the per-cent values are summed after rounding, as the read-out shows
+    // them, so the total can exceed 100 when several inks overlap.
+    auto inkPercent = [](uint8_t value) { return RoundedQuotient(int64_t(255 - value) * 100, 255); };
+    uint8_t strongest = 255;
+    int64_t total = 0;
+    if (channelValues && enabled) {
+        for (int i = 0; i < count; ++i) {
+            if (!enabled[i])
+                continue;
+            strongest = std::min(strongest, channelValues[i]);
+            total += inkPercent(channelValues[i]);
+        }
+    }
+    return std::to_string(inkPercent(strongest)) + " / " + std::to_string(total) + "%";
+}
+
 bool PickedColorToBytes(const ColorSpec& spec, uint8_t bytes[4])
 {
     if (!spec.data)

@@ -2,6 +2,7 @@
 // Small conversions of the separation editor that several dialogs and panes share.
 
 #include <cstdint>
+#include <string>
 
 struct ColorSpec;
 struct EyedropperSample;
@@ -12,6 +13,14 @@ int32_t ContrastToLevel(int32_t contrast);
 // The contrast in per cent of an item level: 100 - round(level x 100 / 255), halves
 // away from zero.
 int32_t LevelToContrast(int32_t level);
+
+// The ink read-out of one pixel over the separation items, in item order: the strongest
+// ink (the lowest channel value among enabled items, none enabled counting as 255) and
+// the total ink, the sum over enabled items of round((255 - value) x 100 / 255), each
+// term rounded half away from zero. The text is "strongest / total%" with the strongest
+// value in per cent the same way, e.g. "100 / 150%" for enabled items at 0 and 128.
+// A count of 0 or less, or null arrays, read as no enabled item ("0 / 0%").
+std::string FormatInkReadout(const uint8_t* channelValues, const bool* enabled, int count);
 
 // A picked colour as four 8-bit bytes of its colour type. Records with fewer than four
 // entries or of depth 8: their first four bytes. Depth 16: RGB, CMYK, HSL and XYZ keep

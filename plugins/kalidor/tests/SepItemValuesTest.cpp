@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,6 +30,43 @@ TEST(ContrastLevel, EndsTiesAndBack)
         EXPECT_EQ(LevelToContrast(c.level), c.contrast) << c.level;
     for (int contrast = 1; contrast <= 100; ++contrast)
         EXPECT_EQ(LevelToContrast(ContrastToLevel(contrast)), contrast);
+}
+
+TEST(InkReadout, StrongestAndTotalOfEnabledItems)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> values;
+        std::vector<int> enabled; // 0 or 1 per item
+        const char* text;
+    };
+    // (255 - v) x 100 / 255 never lands on a half (it is 20k / 51), so the rounding is
+    // pinned by the nearest values on either side: 14 x 100 / 255 = 5.490 gives 5 and
+    // 37 x 100 / 255 = 14.510 gives 15. Each term is rounded before the sum: three at
+    // 5.490 total 15, where rounding the exact sum (16.47) would give 16.
+    const Case cases[] = {
+        {"no item", {}, {}, "0 / 0%"},
+        {"none enabled", {0, 10}, {0, 0}, "0 / 0%"},
+        {"two enabled, full and half ink", {0, 128}, {1, 1}, "100 / 150%"},
+        {"disabled items count for nothing", {0, 128, 200}, {0, 1, 0}, "50 / 50%"},
+        {"just below a half", {241}, {1}, "5 / 5%"},
+        {"just above a half", {218}, {1}, "15 / 15%"},
+        {"sum of rounded terms", {241, 241, 241}, {1, 1, 1}, "5 / 15%"},
+        {"no ink", {255, 255}, {1, 1}, "0 / 0%"},
+        {"strongest is the lowest value", {200, 3, 90}, {1, 1, 1}, "99 / 186%"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<bool[]> enabled(new bool[c.enabled.size() + 1]);
+        for (size_t i = 0; i < c.enabled.size(); ++i)
+            enabled[i] = c.enabled[i] != 0;
+        EXPECT_EQ(FormatInkReadout(c.values.data(), enabled.get(), int(c.values.size())), c.text) << c.what;
+    }
+    // Nothing to read: no arrays or a negative count.
+    const uint8_t value = 0;
+    const bool on = true;
+    EXPECT_EQ(FormatInkReadout(nullptr, nullptr, 3), "0 / 0%");
+    EXPECT_EQ(FormatInkReadout(&value, &on, -1), "0 / 0%");
 }
 
 ColorSpec Spec(int16_t space, int16_t depth, void* data)
