@@ -5,6 +5,7 @@
 
 #include "platform/host/events/StringIds.h"
 #include "platform/host/tvrk/TvrkApp.h"
+#include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/psapi/DescriptorJson.h"
 
 #include <Poco/JSON/Object.h>
@@ -258,6 +259,15 @@ TEST_F(TvrkCommands, HostileCommandLines)
         {"--host-version", "8.x.1", "plugins"},
         {"--host-version", "1.2.3.4", "plugins"},
         {"--bogus", "plugins"},
+        {"--answer", "16000", "plugins"},
+        {"--answer", "=1", "plugins"},
+        {"--answer", "16000=", "plugins"},
+        {"--answer", "16000=0", "plugins"},
+        {"--answer", "0=1", "plugins"},
+        {"--answer", "16000=1=2", "plugins"},
+        {"--answer", "x=1", "plugins"},
+        {"--answer", "16000=2147483648", "plugins"},
+        {"--answer"},
         {"new", "x.psd"},
         {"new", "x.psd", "--size", "0x5"},
         {"new", "x.psd", "--size", "10"},
@@ -284,6 +294,19 @@ TEST_F(TvrkCommands, HostileCommandLines)
         const Outcome o = Tvrk(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_NE(o.err.find("tvrk: "), std::string::npos);
+    }
+}
+
+TEST(TvrkOptions, AnswersKeepTheirOrderUpToTheLargestNumbers)
+{
+    const cli::TvrkOptions o =
+        cli::ParseCommandLine({"--answer", "16000=36", "--answer", "16001=1", "--answer",
+                               "2147483647=2147483647", "--answer", "1=1", "plugins"});
+    ASSERT_EQ(o.answers.size(), 4u);
+    const std::pair<int32_t, int32_t> expected[] = {{16000, 36}, {16001, 1}, {INT32_MAX, INT32_MAX}, {1, 1}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(o.answers[i].resource, expected[i].first) << i;
+        EXPECT_EQ(o.answers[i].item, expected[i].second) << i;
     }
 }
 

@@ -28,7 +28,7 @@ std::unique_ptr<HeadlessDialogHook> g_hook;
 
 } // namespace
 
-bool HostToolkit::Start(bool dialogs, std::ostream* log)
+bool HostToolkit::Start(bool dialogs, std::ostream* log, const std::vector<DialogAnswer>& answers)
 {
     if (!IsRunning()) {
         int argc = 0;
@@ -49,10 +49,14 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log)
         wxTheApp->CallOnInit();
         g_startedHere = true;
     }
-    if (!dialogs && !g_hook) {
-        g_hook = std::make_unique<HeadlessDialogHook>(log ? *log : std::cerr);
+    if ((!dialogs || !answers.empty()) && !g_hook) {
+        g_hook = std::make_unique<HeadlessDialogHook>(log ? *log : std::cerr, !dialogs);
         g_hook->Register();
+    } else if (g_hook && !dialogs) {
+        g_hook->SetAnswerAll(true);
     }
+    if (g_hook)
+        g_hook->AddAnswers(answers);
     return true;
 }
 

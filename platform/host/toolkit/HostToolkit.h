@@ -7,9 +7,14 @@
 //
 // Without dialogs the host installs a modal-dialog hook: every modal dialog (the dialog
 // manager's alerts and questions among them) answers with its cancel or "No" button at
-// once and writes its text to the given stream.
+// once and writes its text to the given stream. Answers given in advance go through the
+// same hook, with or without dialogs: the next dialog made from the answer's resource
+// ends with its item once it is shown.
+
+#include "platform/host/toolkit/DialogAnswer.h"
 
 #include <ostream>
+#include <vector>
 
 namespace tvrk::host {
 
@@ -17,8 +22,10 @@ class HostToolkit
 {
 public:
     // Starts the toolkit when it is not running (false when there is no display). With
-    // dialogs off the modal-dialog hook is installed; it writes to log (null: stderr).
-    static bool Start(bool dialogs, std::ostream* log = nullptr);
+    // dialogs off or answers given the modal-dialog hook is installed; it writes to log
+    // (null: stderr).
+    static bool Start(bool dialogs, std::ostream* log = nullptr,
+                      const std::vector<DialogAnswer>& answers = {});
     // Removes the hook and, when Start started the toolkit, cleans it up.
     static void Stop();
     static bool IsRunning();

@@ -149,7 +149,9 @@ public:
         HostSettings settings = Settings();
         const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
         if (m_toolkit && display && !m_folders.empty())
-            m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err);
+            m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err, m_o.answers);
+        if (!m_o.answers.empty() && !m_toolkitStarted)
+            m_err << "tvrk: --answer unused: plug-in dialogs need a display and plug-in folders\n";
         m_host = std::make_unique<Host>(settings);
         if (m_toolkitStarted && settings.dialogs)
             m_host->SetDialogs(std::make_unique<WxHostDialogs>());

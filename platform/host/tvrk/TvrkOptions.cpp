@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tvrk::host::cli {
@@ -58,7 +59,20 @@ const char* UsageText()
            "  script FILE.json\n"
            "  convert IN OUT\n"
            "global options: --plugins DIR (repeatable), --settings FILE, --dialogs none|host|all,\n"
-           "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --out-dir DIR\n";
+           "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --out-dir DIR,\n"
+           "  --answer ID=ITEM (repeatable: the next modal dialog made from resource ID\n"
+           "    ends with item ITEM once it is shown, as if that button were pressed)\n";
+}
+
+DialogAnswer ParseAnswer(const std::string& text)
+{
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        throw UsageError("--answer wants ID=ITEM (dialog resource and item numbers), not \"" + text + "\"");
+    DialogAnswer a;
+    a.resource = ToInt("--answer", text.substr(0, eq), 1, INT32_MAX);
+    a.item = ToInt("--answer", text.substr(eq + 1), 1, INT32_MAX);
+    return a;
 }
 
 void ParseVersion(const std::string& text, int32_t& major, int32_t& minor, int32_t& fix)
@@ -119,6 +133,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
             o.eventLog = value();
         else if (a == "--out-dir")
             o.outDir = value();
+        else if (a == "--answer")
+            o.answers.push_back(ParseAnswer(value()));
         else if (a == "--json")
             o.json = true;
         else if (a == "--mode")

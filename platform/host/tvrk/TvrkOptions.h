@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/toolkit/DialogAnswer.h"
+
 namespace tvrk::host::cli {
 
 class UsageError : public std::runtime_error
@@ -26,6 +28,7 @@ struct TvrkOptions
     std::optional<int32_t> tileSize;
     std::string eventLog;
     std::string outDir;
+    std::vector<DialogAnswer> answers; // --answer ID=ITEM, in the order given
 
     // The command and what follows it.
     std::string command; // plugins, info, new, run, play, script, convert
@@ -55,6 +58,9 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text printed with a usage error.
 const char* UsageText();
+
+// "16000=1" -> dialog resource 16000 ended with item 1; throws UsageError.
+DialogAnswer ParseAnswer(const std::string& text);
 
 // "8.5.0" or "8.5" -> major, minor, fix; throws UsageError.
 void ParseVersion(const std::string& text, int32_t& major, int32_t& minor, int32_t& fix);

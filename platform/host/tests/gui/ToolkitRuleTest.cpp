@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
+#include <functional>
 #include <sstream>
+#include <string>
 
 namespace tvrk::host {
 namespace {
@@ -75,6 +79,74 @@ TEST(ToolkitRule, WithoutDialogsModalDialogsAnswerAtOnce)
     EXPECT_NE(log.str().find("Overwrite the plate?"), std::string::npos);
     EXPECT_NE(log.str().find("Cv Test"), std::string::npos);
     HostToolkit::Stop();
+}
+
+// A dialog as one made from resource 'name': OK (1, affirmative), Cancel (2, escape),
+// Make (36, runs 'onMake') and an inert button 7 that ends nothing.
+struct ResourceDialog : wxDialog
+{
+    ResourceDialog(const char* name, std::function<void(wxDialog&)> onMake = {})
+        : wxDialog(nullptr, wxID_ANY, "Editor", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                   name)
+    {
+        for (int id : {1, 2, 36, 7})
+            new wxButton(this, id, std::to_string(id), wxPoint(0, 30 * (id % 8)));
+        SetAffirmativeId(1);
+        SetEscapeId(2);
+        Bind(
+            wxEVT_BUTTON,
+            [this, onMake](wxCommandEvent&) {
+                if (onMake)
+                    onMake(*this);
+                EndModal(36);
+            },
+            36);
+        Bind(
+            wxEVT_BUTTON, [](wxCommandEvent&) {}, 7);
+    }
+};
+
+TEST(ToolkitRule, AnswersEndTheNextDialogOfTheirResourceOnceShown)
+{
+    for (const bool dialogs : {false, true}) {
+        SCOPED_TRACE(dialogs ? "with dialogs" : "without dialogs");
+        std::ostringstream log;
+        ASSERT_TRUE(HostToolkit::Start(dialogs, &log,
+                                       {{16000, 36}, {16001, 1}, {16000, 1}, {16001, 7}, {16001, 99}}));
+        // Make opens the generation dialog, answered in turn, before it ends its own.
+        int nested = 0;
+        bool shownWhenPressed = false;
+        ResourceDialog editor("16000", [&](wxDialog& self) {
+            shownWhenPressed = self.IsShown();
+            ResourceDialog generate("16001");
+            nested = generate.ShowModal();
+        });
+        EXPECT_EQ(editor.ShowModal(), 36);
+        EXPECT_EQ(nested, 1) << "the nested dialog's own answer";
+        EXPECT_TRUE(shownWhenPressed);
+        struct Case
+        {
+            const char* name;
+            int result;
+        };
+        const Case cases[] = {
+            {"16000", 1},  // the second answer of 16000: OK through the dialog's own handling
+            {"16001", 2},  // 7 ends nothing: refused, cancelled by the escape button
+            {"16001", 99}, // no such item: the dialog ends with the number itself
+        };
+        for (const Case& c : cases) {
+            ResourceDialog d(c.name);
+            EXPECT_EQ(d.ShowModal(), c.result) << c.name;
+        }
+        EXPECT_NE(log.str().find("dialog 16001 stayed open after item 7; cancelled"), std::string::npos)
+            << log.str();
+        if (!dialogs) {
+            // Answers used up: the next dialog is cancelled at once, as every unanswered one.
+            ResourceDialog spent("16000");
+            EXPECT_EQ(spent.ShowModal(), wxID_CANCEL);
+        }
+        HostToolkit::Stop();
+    }
 }
 
 // Stands in for the user: every modal dialog ends with the given button.
