@@ -1,6 +1,7 @@
 // The mode and separation popups of the filter editor, bound to filters of a test
 // separation through the filter list's message.
 #include "framework/cms/separation/CSepFilterCMY.h"
+#include "framework/cms/separation/CSepFilterChannel.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
@@ -14,6 +15,7 @@
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/SepFilterChannelPopupPane.h"
 #include "plugins/kalidor/SepFilterModePopupPane.h"
 #include "plugins/kalidor/SepFilterSeparationPopupPane.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
@@ -34,6 +36,7 @@ const char kResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <object class="wxDialog" name="FilterPopups">
     <size>300,120</size>
     <object class="wxChoice" name="114"><pos>10,10</pos><size>160,22</size></object>
+    <object class="wxChoice" name="96"><pos>10,70</pos><size>160,22</size></object>
   </object>
 </resource>
 )";
@@ -136,6 +139,54 @@ TEST_F(FilterPopups, TheModePopupRecordsAndReportsTheChosenMode)
     EXPECT_EQ(UndoStateCount(separation), 1);
     const std::vector<std::pair<int32_t, int32_t>> reports = {{M::kSetReadout, 1}, {M::kFilterMode, 0}};
     EXPECT_EQ(heard.heard, reports);
+}
+
+TEST_F(FilterPopups, TheChannelPopupSkipsTheExcludedChannel)
+{
+    // Document channels 0, 1, 3 and 4: channel 2 is the one the page leaves out.
+    const std::vector<PopupChannelRecord> channels = {{"Cian"}, {"Magenta"}, {"Negro"}, {"Plata"}};
+    SepFilterChannelPopupPane popup(page.Item(96), &channels, 2);
+    owner.AddListener(&popup);
+    popup.AddListener(&heard);
+    wxControl* item = popup.GetItem();
+    EXPECT_FALSE(sADMItem.IsEnabled(item));
+    ASSERT_EQ(jovADMListSuite().NumberOfEntries(sADMItem.GetList(item)), 6);
+    EXPECT_EQ(GetEntryTextUTF8(Entry(item, 0)), "Ninguno");
+
+    auto* filter =
+        static_cast<CSepFilterChannel*>(separation.GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType));
+    filter->SetChannel(3);
+    owner.BroadcastMessage(M::kFilterCurrent, filter);
+    EXPECT_TRUE(sADMItem.IsEnabled(item));
+    EXPECT_EQ(Active(item), 4) << "document channel 3 is the list's third name";
+    EXPECT_EQ(GetEntryTextUTF8(Entry(item, 4)), "Negro");
+
+    auto name = [&] {
+        uint8_t field[CSepFilterChannel::kNameField] = {};
+        filter->GetChannelName(field);
+        return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+    };
+    Choose(item, 5);
+    EXPECT_EQ(filter->GetChannel(), 4);
+    EXPECT_EQ(name(), "Plata");
+    Choose(item, 3);
+    EXPECT_EQ(filter->GetChannel(), 1) << "before the excluded channel";
+    Choose(item, 3);
+    Choose(item, 0);
+    EXPECT_EQ(filter->GetChannel(), -1);
+    EXPECT_EQ(name(), "");
+    EXPECT_EQ(UndoStateCount(separation), 3) << "the same channel and name again record nothing";
+    const std::vector<std::pair<int32_t, int32_t>> reports = {{M::kSetReadout, 2},
+                                                              {M::kFilterChannel, 5},
+                                                              {M::kFilterChannel, 3},
+                                                              {M::kFilterChannel, 3},
+                                                              {M::kFilterChannel, 0}};
+    EXPECT_EQ(heard.heard, reports);
+
+    filter = static_cast<CSepFilterChannel*>(separation.GetSepItem(0)->GetFilter(0)); // rebuilt by the count
+    filter->SetChannel(9);
+    owner.BroadcastMessage(M::kFilterCurrent, filter);
+    EXPECT_EQ(Active(item), 0) << "a channel beyond the list shows none";
 }
 
 } // namespace
