@@ -35,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -74,6 +75,8 @@ protected:
     void TearDown() override
     {
         m_prefs.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(m_prefPath).parent_path(), ec);
         SetPlacementScreenQueries(nullptr, nullptr);
         DialogTest::TearDown();
     }
