@@ -90,9 +90,20 @@ struct Resolved
 {
     const TiledPlane* read = nullptr;
     VRect bounds{};
+    // What a read may cover: a layer's planes are read over the whole document too, and
+    // outside the layer they hold its never-painted value, so that a read of the
+    // document's area delivers every pixel it asks for.
+    VRect readable{};
+    uint32_t empty = 0;
     VPoint planeOrigin{}; // document position of the plane's first sample
     int32_t depth = 8;
 };
+
+VRect Union(const VRect& a, const VRect& b)
+{
+    return VRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                 std::max(a.right, b.right)};
+}
 
 Resolved Resolve(PIChannelPortRec& p, bool forWrite)
 {
@@ -104,6 +115,7 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
     if (p.scratch) {
         r.read = &p.storage;
         r.bounds = p.bounds;
+        r.readable = p.bounds;
         r.planeOrigin = p.planeOrigin;
         r.depth = p.depth;
         return r;
@@ -137,12 +149,15 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
             throw HostError(psapi::kPSIndexRangeErr, "the layer has no such component");
         r.read = &l.colorPlanes[size_t(p.index)];
         r.bounds = l.bounds.ToVRect();
+        r.readable = Union(r.bounds, whole);
+        r.empty = doc.PaperValue(p.index);
         break;
     }
     case ChannelPorts::Plane::LayerTransparency: {
         DocLayer& l = layer();
         r.read = &l.transparency;
         r.bounds = l.bounds.ToVRect();
+        r.readable = Union(r.bounds, whole);
         break;
     }
     case ChannelPorts::Plane::LayerMask: {
@@ -151,6 +166,8 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
             throw HostError(psapi::kPSIndexRangeErr, "the layer has no user mask");
         r.read = &l.mask.plane;
         r.bounds = l.mask.bounds.ToVRect();
+        r.readable = Union(r.bounds, whole);
+        r.empty = l.mask.defaultColor;
         break;
     }
     case ChannelPorts::Plane::Selection: {
@@ -164,6 +181,8 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
         break;
     }
     }
+    if (VRectIsEmpty(r.readable))
+        r.readable = r.bounds;
     r.planeOrigin = VPoint{r.bounds.top, r.bounds.left};
     if (forWrite)
         doc.SetDirty(true);
@@ -218,6 +237,30 @@ void Gather(const uint8_t* in, ptrdiff_t step, uint8_t* row, int32_t count, int 
     bytes == 1   ? GatherN<1>(in, step, row, count)
     : bytes == 2 ? GatherN<2>(in, step, row, count)
                  : GatherN<4>(in, step, row, count);
+}
+
+// count samples of document row y from column x; the part outside the plane gets the
+// port's empty value.
+void ReadSamples(const Resolved& r, int32_t y, int32_t x, int32_t count, uint8_t* out)
+{
+    const int bytes = r.depth / 8;
+    const int32_t py = y - r.planeOrigin.v;
+    const int32_t px = x - r.planeOrigin.h;
+    const int32_t first = std::clamp(-px, 0, count);
+    const int32_t last = std::clamp(r.read->Width() - px, first, count);
+    if (py >= 0 && py < r.read->Height() && first == 0 && last == count) {
+        r.read->ReadRow(py, px, count, out);
+        return;
+    }
+    const uint8_t e8 = uint8_t(r.empty);
+    const uint16_t e16 = uint16_t(r.empty);
+    const void* empty = bytes == 1   ? static_cast<const void*>(&e8)
+                        : bytes == 2 ? static_cast<const void*>(&e16)
+                                     : static_cast<const void*>(&r.empty);
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(out + size_t(i) * size_t(bytes), empty, size_t(bytes));
+    if (py >= 0 && py < r.read->Height() && last > first)
+        r.read->ReadRow(py, px + first, last - first, out + size_t(first) * size_t(bytes));
 }
 
 // ---- the suite ------------------------------------------------------------------------------
@@ -327,7 +370,7 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
             return psapi::kPSParamErr;
         const Resolved r = Resolve(*port, false);
         CheckMemory(dest, r.depth);
-        if (!Inside(*rect, r.bounds))
+        if (!Inside(*rect, r.readable))
             return psapi::kPSParamErr;
         const int32_t w = rect->right - rect->left;
         const int bytes = r.depth / 8;
@@ -336,11 +379,10 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
         std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
             if (packed) {
-                r.read->ReadRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w,
-                                At(dest, y - rect->top, 0));
+                ReadSamples(r, y, rect->left, w, At(dest, y - rect->top, 0));
                 continue;
             }
-            r.read->ReadRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w, row.data());
+            ReadSamples(r, y, rect->left, w, row.data());
             Scatter(row.data(), At(dest, y - rect->top, 0), dest->colBits / 8, w, bytes);
         }
         return psapi::kNoErr;
@@ -392,7 +434,7 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
         CheckMemory(dest, r.depth);
         const VRect& src = scaling->sourceRect;
         const VRect& dst = scaling->destinationRect;
-        if (!Inside(src, r.bounds) || VRectIsEmpty(dst))
+        if (!Inside(src, r.readable) || VRectIsEmpty(dst))
             return psapi::kPSParamErr;
         const int64_t sw = src.right - src.left, sh = src.bottom - src.top;
         const int64_t dw = int64_t(dst.right) - dst.left, dh = int64_t(dst.bottom) - dst.top;
@@ -405,8 +447,7 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
         for (int64_t y = 0; y < dh; ++y) {
             const int64_t sy = (2 * y + 1) * sh / (2 * dh);
             if (sy != loaded) {
-                r.read->ReadRow(int32_t(src.top + sy - r.planeOrigin.v), src.left - r.planeOrigin.h,
-                                int32_t(sw), row.data());
+                ReadSamples(r, int32_t(src.top + sy), src.left, int32_t(sw), row.data());
                 loaded = sy;
             }
             for (int64_t x = 0; x < dw; ++x) {

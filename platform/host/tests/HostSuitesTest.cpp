@@ -160,8 +160,32 @@ TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
     ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &r, &m), 0);
     EXPECT_EQ(Target().Layers()[2].colorPlanes[1].Get(0, 0), 999u);
     EXPECT_TRUE(Target().IsDirty());
-    VRect outside{0, 0, 1, 1};
-    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &outside, &m), psapi::kPSParamErr);
+    // Around the layer, inside the document, the layer reads as never painted: paper for
+    // its colour, 0 for its transparency; past the document, and for writes outside the
+    // layer, the port refuses.
+    const uint32_t paper = Target().PaperValue(1);
+    const DocLayer& l = Target().Layers()[2];
+    std::vector<uint16_t> row(3, 1);
+    const PixelMemoryDesc three{row.data(), 48, 16, 0, 16};
+    VRect across{3, 3, 4, 6}; // one pixel left of the layer, two inside
+    ASSERT_EQ(ports->ReadPixelsFromLevel(port, 0, &across, &three), 0);
+    EXPECT_EQ(row, (std::vector<uint16_t>{uint16_t(paper), uint16_t(l.colorPlanes[1].Get(0, 0)),
+                                          uint16_t(l.colorPlanes[1].Get(1, 0))}));
+    PIChannelPort alpha =
+        ChannelPorts::Make(docId, ChannelPorts::Plane::LayerTransparency, motif.id, 0, true);
+    VRect corner{0, 0, 1, 1};
+    v = 7;
+    ASSERT_EQ(ports->ReadPixelsFromLevel(alpha, 0, &corner, &m), 0);
+    EXPECT_EQ(v, 0);
+    const PSScaling scaled{{0, 0, 2, 2}, {0, 0, 1, 1}};
+    v = 7;
+    VRect delivered{};
+    ASSERT_EQ(ports->ReadScaledPixels(port, &delivered, &scaled, &m), 0);
+    EXPECT_EQ(v, paper);
+    VRect lastInside{29, 39, 30, 40}, pastDocument{29, 39, 30, 41};
+    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &lastInside, &m), 0);
+    EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &pastDocument, &m), psapi::kPSParamErr);
+    EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &corner, &m), psapi::kPSParamErr);
 }
 
 TEST_F(HostSuites, ScaledReadsTakeTheSampleUnderEachCentre)

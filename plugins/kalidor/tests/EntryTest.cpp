@@ -78,6 +78,7 @@ TEST_F(KalidorEntry, DocumentChecksStopWithResultZero)
         d.TargetLayerIds() = {a, b};
     };
     auto oneTarget = [](Document& d) { d.TargetLayerIds() = {d.AddLayer("a", {0, 0, 12, 16}).id}; };
+    auto smallTarget = [](Document& d) { d.TargetLayerIds() = {d.AddLayer("a", {2, 4, 10, 12}).id}; };
     auto textTarget = [](Document& d) {
         tvrk::host::DocLayer& layer = d.AddLayer("t", {0, 0, 8, 8});
         layer.kind = 3;
@@ -91,6 +92,7 @@ TEST_F(KalidorEntry, DocumentChecksStopWithResultZero)
          "no es una capa de p\xC3\xADxeles"},
         {"no layers", Document::kRGB, 8, nullptr, nullptr},
         {"one target layer", Document::kRGB, 8, oneTarget, nullptr},
+        {"one target layer smaller than the document", Document::kRGB, 8, smallTarget, nullptr},
     };
     ASSERT_NO_FATAL_FAILURE(m_host.Start(true));
     for (const Case& c : cases) {

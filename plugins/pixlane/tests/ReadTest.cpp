@@ -155,6 +155,49 @@ TEST_F(PixlaneRead, OffsetAndWrapMoveWhatIsRead)
     }
 }
 
+TEST_F(PixlaneRead, ALayerSmallerThanTheDocumentReadsEmptyAroundItself)
+{
+    // An 8 x 8 layer at (5, 3): the document's whole area is read; outside the layer
+    // the colour channels read as paper and the transparency as 0.
+    const tvrk::host::PixelRect bounds{3, 5, 11, 13};
+    tvrk::host::DocLayer& motif = m_probe.Doc().AddLayer("motif", bounds);
+    for (size_t k = 0; k < motif.colorPlanes.size(); ++k)
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                motif.colorPlanes[k].Set(x, y, uint32_t(x * 7 + y * 11 + int32_t(k) * 50) & 0xFF);
+    motif.transparency.Fill(255);
+    m_probe.Doc().TargetLayerIds() = {motif.id};
+    const tvrk::host::DocLayer layer = motif;
+
+    const VRect whole{0, 0, kHeight, kWidth};
+    CPILayerPort port(m_ports, psapi::kImageModeRGB, "read", 8);
+    ASSERT_EQ(port.SetRect(whole), 0);
+    ASSERT_EQ(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kRead, &port, nullptr, nullptr,
+                                                    whole, whole, false, 0x7, 0, 0x1, 0, 0, 0, 0, true,
+                                                    nullptr),
+              0);
+    const auto inside = [&](int32_t x, int32_t y) {
+        return y >= bounds.top && y < bounds.bottom && x >= bounds.left && x < bounds.right;
+    };
+    for (int16_t type :
+         {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue, psapi::kChannelTransparency}) {
+        CPIChannelPort* c = port.FindChannelByType(type, 0);
+        ASSERT_NE(c, nullptr) << type;
+        const bool alpha = type == psapi::kChannelTransparency;
+        int mismatches = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const tvrk::host::TiledPlane& plane =
+                    alpha ? layer.transparency : layer.colorPlanes[size_t(type - 1)];
+                const uint32_t expected = inside(x, y) ? plane.Get(x - bounds.left, y - bounds.top)
+                                          : alpha      ? 0u
+                                                       : 255u;
+                mismatches += Pixel(c, x, y) != expected;
+            }
+        EXPECT_EQ(mismatches, 0) << type;
+    }
+}
+
 TEST_F(PixlaneRead, APortThatCannotBeFoundEndsTheRead)
 {
     CPILayerPort layer(m_ports, psapi::kImageModeRGB, "read", 8);
