@@ -22,6 +22,7 @@ SuiteTableEntry g_suiteTable[] = {
 SuiteHolder g_shellPlugins{nullptr, kSPPluginsSuiteVersion, kSPPluginsSuite};
 SuiteHolder g_uiHooks{nullptr, kPSUIHooksSuiteVersion, kPSUIHooksSuite};
 SuiteHolder g_channelPorts{nullptr, kPSChannelPortsSuiteVersion, kPSChannelPortsSuite};
+SuiteHolder g_properties{nullptr, kPSPropertySuiteVersion, kPSPropertySuite};
 
 } // namespace
 
@@ -106,6 +107,14 @@ const PSChannelPortsSuite3* ShellChannelPortsSuite()
     return static_cast<const PSChannelPortsSuite3*>(g_channelPorts.suite);
 }
 
+SPErr SetHostProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t value)
+{
+    if (const SPErr err = AcquireSuiteInto(g_properties))
+        throw static_cast<uint32_t>(err);
+    return static_cast<const PSPropertySuite1*>(g_properties.suite)
+        ->setPropertyProc(signature, key, index, value, nullptr);
+}
+
 uint32_t GetHostTickCount()
 {
     if (const SPErr err = AcquireSuiteInto(g_uiHooks))
@@ -133,6 +142,7 @@ void ReleaseShellSuites()
     ReleaseAcquiredSuite(g_shellPlugins);
     ReleaseAcquiredSuite(g_uiHooks);
     ReleaseAcquiredSuite(g_channelPorts);
+    ReleaseAcquiredSuite(g_properties);
     ReleaseCommandSuites();
 }
 

@@ -63,6 +63,10 @@ SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec);
 // The shell's "Photoshop ChannelPorts Suite for Plug-ins" holder, acquired when first
 // needed (the eyedropper reads through it); raises as ShellPluginsSuite does.
 const PSChannelPortsSuite3* ShellChannelPortsSuite();
+// Sets a simple host property (signature, key, index, value) through "Photoshop Property
+// Suite for Plug-ins", acquired on first use: the host's answer; raises as
+// ShellPluginsSuite does when the suite cannot be acquired.
+SPErr SetHostProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t value);
 // The host's clock in ticks of 1/60 second, through "Photoshop UIHooks Suite for
 // Plug-ins" acquired on first use; raises 'Parm' (uint32_t) without a basic suite and
 // the host's code when the acquisition fails.

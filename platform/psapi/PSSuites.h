@@ -352,6 +352,16 @@ struct PSUIHooksSuite1
     SPErr (*GetPluginName)(SPPlugin* plugin, ASZString* name);
 };
 
+// ---- host properties ------------------------------------------------------------------------------
+// The filter record's property procedures, offered to every kind of plug-in.
+constexpr const char* kPSPropertySuite = "Photoshop Property Suite for Plug-ins";
+constexpr int32_t kPSPropertySuiteVersion = 1;
+struct PSPropertySuite1
+{
+    GetPropertyProc getPropertyProc;
+    SetPropertyProc setPropertyProc;
+};
+
 // ---- document resources ---------------------------------------------------------------------------
 constexpr const char* kPSResourceSuite = "Photoshop Resource Suite for Plug-ins";
 constexpr int32_t kPSResourceSuiteVersion = 3;

@@ -863,6 +863,9 @@ int32_t KalidorRun::Execute()
         return Unmarked(product);
     }();
     sADMBasic.SetAlertTitle(title.c_str());
+    // The host's busy cursor stays suspended while the run works; its answer changes
+    // nothing, only a missing suite ends the run.
+    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
     rulerUnits = PSGetRulerUnits();
     ReadDocument();
     if (!DocumentIsUsable())

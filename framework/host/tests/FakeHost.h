@@ -1,7 +1,7 @@
 #pragma once
 // A basic suite for in-process shell tests: it hands out the "SP Plug-ins Suite" with
-// a settable plug-in path and a settable colour-space suite, counts acquisitions and
-// releases, and refuses every other suite.
+// a settable plug-in path, a settable colour-space suite and a property suite that keeps
+// the last property set, counts acquisitions and releases, and refuses every other suite.
 #include "framework/host/tests/TestConfigHome.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSSuites.h"
@@ -18,6 +18,10 @@ struct FakeHost
     std::string path = "/plug-ins/Shell.8li";
     SPErr pathError = 0;
     bool colorSpaceFails = false;
+    // The last property set: signature, key, index, value.
+    uint32_t propertySignature = 0, propertyKey = 0;
+    int32_t propertyIndex = -1;
+    intptr_t propertyValue = 0;
     int acquired = 0;
     int released = 0;
 };
@@ -40,6 +44,17 @@ inline SPErr FakeFileSpec(SPPlugin*, SPPlatformFileSpecification* file)
 inline const SPPluginsSuite5 kFakePlugins = {FakeFileSpec};
 inline const PSColorSpaceSuite1 kFakeColorSpace = {};
 
+inline PSErr FakeSetProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t value, PSHandle)
+{
+    Fake().propertySignature = signature;
+    Fake().propertyKey = key;
+    Fake().propertyIndex = index;
+    Fake().propertyValue = value;
+    return index == 0 ? 0 : psapi::kPSParamErr;
+}
+
+inline const PSPropertySuite1 kFakeProperties = {nullptr, FakeSetProperty};
+
 inline SPErr FakeAcquire(const char* name, int32_t version, const void** suite)
 {
     *suite = nullptr;
@@ -47,6 +62,8 @@ inline SPErr FakeAcquire(const char* name, int32_t version, const void** suite)
         *suite = &kFakePlugins;
     else if (std::string(name) == kPSColorSpaceSuite && !Fake().colorSpaceFails)
         *suite = &kFakeColorSpace;
+    else if (std::string(name) == kPSPropertySuite && version == kPSPropertySuiteVersion)
+        *suite = &kFakeProperties;
     if (!*suite)
         return psapi::kErrSuiteNotFound;
     ++Fake().acquired;

@@ -87,6 +87,24 @@ TEST_F(Suites, APluginPathFitsOnlyWithItsTerminator)
     EXPECT_FALSE(GetPluginPathText(nullptr, buffer, sizeof buffer));
 }
 
+TEST_F(Suites, HostPropertiesAreSetThroughThePropertySuite)
+{
+    ReleaseShellSuites();
+    Fake().acquired = Fake().released = 0;
+    EXPECT_EQ(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1), 0);
+    EXPECT_EQ(Fake().propertySignature, FourCC("8BIM"));
+    EXPECT_EQ(Fake().propertyKey, FourCC("wtch"));
+    EXPECT_EQ(Fake().propertyIndex, 0);
+    EXPECT_EQ(Fake().propertyValue, 1);
+    EXPECT_EQ(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 1, 0), psapi::kPSParamErr)
+        << "the host's answer is returned";
+    EXPECT_EQ(Fake().acquired, 1) << "the suite is acquired once and kept";
+    ReleaseShellSuites();
+    EXPECT_EQ(Fake().released, 1);
+    sSPBasic = nullptr;
+    EXPECT_THROW(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1), uint32_t) << "no basic suite: 'Parm'";
+}
+
 TEST(ShellFunctions, IntersectADMRect)
 {
     struct Case

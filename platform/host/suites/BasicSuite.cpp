@@ -44,6 +44,7 @@ const SuiteEntry kSuites[] = {
     {kPSAliasSuite, kPSAliasSuiteVersion, [] { return static_cast<const void*>(psapi::GetAliasSuite()); }},
     {kPSUIHooksSuite, kPSUIHooksSuiteVersion, [] { return static_cast<const void*>(GetUIHooksSuite()); }},
     {kPSResourceSuite, kPSResourceSuiteVersion, [] { return static_cast<const void*>(GetResourceSuite()); }},
+    {kPSPropertySuite, kPSPropertySuiteVersion, [] { return static_cast<const void*>(GetPropertySuite()); }},
 };
 
 const SuiteEntry* Find(const char* name, int32_t version)

@@ -17,6 +17,8 @@ const PSResourceSuite3* GetResourceSuite();
 // The filter record's property procedures: the host properties 'vers', 'wtch', 'rorH'
 // and 'rorV' of signature '8BIM'.
 const PropertyProcs* GetPropertyProcs();
+// The same two procedures as the property suite of every plug-in.
+const PSPropertySuite1* GetPropertySuite();
 // The display procedure of the UI hooks and of the filter record.
 PSErr DisplayPixels(const PSPixelMap* source, const VRect* sourceRect, int32_t destinationRow,
                     int32_t destinationColumn, void* platformContext);

@@ -1,5 +1,5 @@
-// The filter record's property procedures: the host properties of signature '8BIM' that
-// the helper filters read and set.
+// The host properties of signature '8BIM' that the helper filters read and set through
+// their filter record, and automation plug-ins through the property suite.
 #include "platform/host/suites/HostSuites.h"
 #include "platform/host/suites/SuiteGuard.h"
 
@@ -82,12 +82,18 @@ PSErr SetProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t simp
 }
 
 const PropertyProcs kProcs = {kPropertyProcsVersion, kPropertyProcsCount, GetProperty, SetProperty};
+const PSPropertySuite1 kSuite = {GetProperty, SetProperty};
 
 } // namespace
 
 const PropertyProcs* GetPropertyProcs()
 {
     return &kProcs;
+}
+
+const PSPropertySuite1* GetPropertySuite()
+{
+    return &kSuite;
 }
 
 } // namespace tvrk::host::suites

@@ -481,16 +481,37 @@ TEST_F(HostSuites, ResourcesBuffersAndHostProperties)
     uint32_t huge = 0xFFFFFFFF;
     EXPECT_EQ(buf->New(&huge, 0xFFFFFFF0), nullptr);
 
-    const PropertyProcs* props = suites::GetPropertyProcs();
-    intptr_t v = 0;
-    ASSERT_EQ(props->getPropertyProc(FourCC("8BIM"), FourCC("vers"), 0, &v, nullptr), 0);
-    EXPECT_EQ(v, 0x00040000);
-    ASSERT_EQ(props->setPropertyProc(FourCC("8BIM"), FourCC("wtch"), 0, 1, nullptr), 0);
-    EXPECT_TRUE(host.WatchSuspended());
-    ASSERT_EQ(props->setPropertyProc(FourCC("8BIM"), FourCC("rorH"), 0, intptr_t(-10 * 65536), nullptr), 0);
-    EXPECT_EQ(Target().RulerOrigin().h, -10.0);
-    EXPECT_NE(props->getPropertyProc(FourCC("8BIM"), FourCC("Zzzz"), 0, &v, nullptr), 0);
-    EXPECT_NE(props->getPropertyProc(FourCC("Zzzz"), FourCC("vers"), 0, &v, nullptr), 0);
+    // The properties answer the same through a filter's record and through the property
+    // suite that every plug-in acquires by name.
+    const void* suite = nullptr;
+    ASSERT_EQ(host.BasicSuite()->AcquireSuite(kPSPropertySuite, kPSPropertySuiteVersion, &suite), 0);
+    const auto* propertySuite = static_cast<const PSPropertySuite1*>(suite);
+    const PropertyProcs* record = suites::GetPropertyProcs();
+    const struct
+    {
+        const char* way;
+        GetPropertyProc get;
+        SetPropertyProc set;
+    } ways[] = {{"filter record", record->getPropertyProc, record->setPropertyProc},
+                {"property suite", propertySuite->getPropertyProc, propertySuite->setPropertyProc}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        host.SetWatchSuspended(false);
+        intptr_t v = 0;
+        ASSERT_EQ(w.get(FourCC("8BIM"), FourCC("vers"), 0, &v, nullptr), 0);
+        EXPECT_EQ(v, 0x00040000);
+        ASSERT_EQ(w.set(FourCC("8BIM"), FourCC("wtch"), 0, 1, nullptr), 0);
+        EXPECT_TRUE(host.WatchSuspended());
+        ASSERT_EQ(w.get(FourCC("8BIM"), FourCC("wtch"), 0, &v, nullptr), 0);
+        EXPECT_EQ(v, 1);
+        EXPECT_NE(w.set(FourCC("8BIM"), FourCC("wtch"), 1, 0, nullptr), 0);
+        EXPECT_TRUE(host.WatchSuspended());
+        ASSERT_EQ(w.set(FourCC("8BIM"), FourCC("rorH"), 0, intptr_t(-10 * 65536), nullptr), 0);
+        EXPECT_EQ(Target().RulerOrigin().h, -10.0);
+        EXPECT_NE(w.get(FourCC("8BIM"), FourCC("Zzzz"), 0, &v, nullptr), 0);
+        EXPECT_NE(w.get(FourCC("Zzzz"), FourCC("vers"), 0, &v, nullptr), 0);
+    }
+    host.BasicSuite()->ReleaseSuite(kPSPropertySuite, kPSPropertySuiteVersion);
 }
 
 } // namespace

@@ -290,9 +290,11 @@ protected:
 TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
 {
     MakeDocument(200, 100, "ramp.psd");
+    m_host.Host().SetWatchSuspended(false);
     bool seen = false;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
         seen = true;
+        EXPECT_TRUE(m_host.Host().WatchSuspended()) << "the run suspends the host's busy cursor";
         EXPECT_EQ(run.documentTitle, "ramp.psd");
         EXPECT_EQ(run.documentInfo.width, 200);
         EXPECT_EQ(run.channelOffset, -1) << "a flat RGB document has no transparency";
