@@ -1,5 +1,6 @@
 #include "framework/host/CPILayerPreKalidor.h"
 
+#include "framework/cms/CPSDraw.h"
 #include "framework/host/ColorTypePlanes.h"
 #include "framework/host/StageMessages.h"
 
@@ -16,7 +17,10 @@ int16_t CPILayerPreKalidor::DescribeSource(VRect* sourceRect, ChannelSelection* 
                                            const ChannelSelection& defaults, int32_t)
 {
     DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
-    const ColorTypePlanes planes = PlanesOfColorType(defaults.mode);
+    const ColorTypePlanes planes =
+        PlanesOfColorType(defaults.mode >= INT16_MIN && defaults.mode <= INT16_MAX
+                              ? CPSDraw::ColorTypeOfImageMode(static_cast<int16_t>(defaults.mode))
+                              : -1);
     sourceSelection->mode = planes.mode;
     sourceSelection->mask[kChannelListComposite] = planes.compositeMask;
     sourceSelection->mask[kChannelListTransparency] = InheritMask;

@@ -16,9 +16,11 @@ public:
     CPILayerPreKalidor(const PSChannelPortsSuite3* suite, CNewDataController* controller);
     ~CPILayerPreKalidor() override;
 
-    // The same rectangle, for any view, in the planes of the colour type the defaults'
-    // mode names (read as a framework colour type, ColorTypePlanes.h), with the
-    // transparency and alpha channels inherited; the mode value is that colour type.
+    // The same rectangle, for any view, in the planes of the defaults' mode, with the
+    // transparency and alpha channels inherited; the mode value is the defaults' mode.
+    // The defaults are the document's information record, so their mode is the host's
+    // image mode (RGB 3, CMYK 4, Lab 9, grey 1), as for every other stage of the chain;
+    // any other mode asks for no plane.
     int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
                            double* sourceScale, double* pixelCount, const VRect& rect,
                            const ChannelSelection& selection, int32_t mode, double scale,

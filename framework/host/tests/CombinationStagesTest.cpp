@@ -300,20 +300,22 @@ TEST_F(CombinationStagesTest, RefusalsOfTheCombinationStage)
     EXPECT_TRUE(c.kalidor.ViewNeedsRect(c.id, nullptr));
 }
 
-TEST_F(CombinationStagesTest, PreCombinationAsksForThePlanesOfTheDefaultsColourType)
+TEST_F(CombinationStagesTest, PreCombinationAsksForThePlanesOfTheDefaultsImageMode)
 {
+    // The defaults hold the host's image mode, as the helper's information record does.
     struct Case
     {
-        int32_t type;
+        int32_t imageMode;
         int32_t mode;
         uint64_t mask;
     };
-    const Case cases[] = {{0, 3, 7}, {2, 4, 15}, {3, 9, 7}, {4, 1, 1}, {1, -1, 0}, {5, -1, 0}, {-1, -1, 0}};
+    const Case cases[] = {{3, 3, 7},  {4, 4, 15}, {9, 9, 7},   {1, 1, 1},        {0, -1, 0},  {2, -1, 0},
+                          {6, -1, 0}, {5, -1, 0}, {-1, -1, 0}, {0x10003, -1, 0}, {13, -1, 0}, {7, -1, 0}};
     CPILayerPreKalidor stage(m_suite, &m_controller);
     for (const Case& k : cases) {
-        SCOPED_TRACE(::testing::Message() << "colour type " << k.type);
+        SCOPED_TRACE(::testing::Message() << "image mode " << k.imageMode);
         ChannelSelection defaults = Composite(0b1111, 1);
-        defaults.mode = k.type;
+        defaults.mode = k.imageMode;
         VRect sourceRect{};
         ChannelSelection sourceSelection = Composite(5, 5);
         int32_t sourceMode = 0;
@@ -324,7 +326,7 @@ TEST_F(CombinationStagesTest, PreCombinationAsksForThePlanesOfTheDefaultsColourT
         EXPECT_TRUE(VRectEquals(sourceRect, VRect{10, 10, 20, 30}));
         EXPECT_EQ(count, 200.0);
         EXPECT_EQ(scale, 0.5);
-        EXPECT_EQ(sourceMode, k.type);
+        EXPECT_EQ(sourceMode, k.imageMode);
         EXPECT_EQ(sourceSelection.mode, k.mode);
         EXPECT_EQ(sourceSelection.mask[kChannelListComposite], k.mask);
         EXPECT_EQ(sourceSelection.mask[kChannelListTransparency], InheritMask);
@@ -340,6 +342,7 @@ TEST_F(CombinationStagesTest, PreCombinationAsksForThePlanesOfTheDefaultsColourT
     ASSERT_EQ(chain.AddStage(&stage), 1);
     const int32_t id = chain.AddView(nullptr, -2);
     ChannelSelection defaults = Composite(0b111);
+    defaults.mode = psapi::kImageModeRGB;
     defaults.mask[kChannelListAlpha] = 0b1;
     ASSERT_EQ(Render(chain, id, kDocument, defaults), 0);
     const ChannelSelection held = *stage.GetViewList()->GetView(id)->GetSelection();

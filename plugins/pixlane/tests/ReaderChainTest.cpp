@@ -1,12 +1,15 @@
-// A chain that shows a document, end to end: the framework's reader stage reads an RGB
+// Chains that show a document, end to end: the framework's reader stage reads an RGB
 // document of the host through Pixlane's 'Read', and the HSLB stage after it turns the
-// pixels into hue, saturation, lightness and brightness planes.
+// pixels into hue, saturation, lightness and brightness planes, or the pre-combination
+// stage into its analysis planes.
 #include "framework/host/CPILayerCConvertHSLBColorSpace.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerPort.h"
+#include "framework/host/CPILayerPreKalidor.h"
 #include "framework/host/CPILayerReader.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/HostSuites.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +81,31 @@ protected:
         return value;
     }
 
+    // The reader (the whole document as its repeat tile), then the stage, and one pass
+    // over the whole document asking for the composite planes with the defaults.
+    void Show(CPILayerReader& reader, CPILayerFilter& stage, CPILayerFilterCTNR& chain,
+              const ChannelSelection& defaults, uint64_t composite, int32_t* id)
+    {
+        VRapport repeat{};
+        repeat.offsetDen = 1;
+        repeat.tileBottom = kHeight;
+        repeat.tileRight = kWidth;
+        reader.SetRepeatInfo(repeat);
+        ASSERT_EQ(chain.AddStage(&reader), 0);
+        ASSERT_EQ(chain.AddStage(&stage), 1);
+        *id = chain.AddView(nullptr, -2);
+        ASSERT_GE(*id, 0);
+        const VRect document{0, 0, kHeight, kWidth};
+        ChannelSelection request = EmptyChannelSelection();
+        request.mask[kChannelListComposite] = composite;
+        bool changed = false, computed = false;
+        ASSERT_EQ(chain.PullPixels(document, document, request, psapi::kImageModeRGB, 1.0, &defaults, 8,
+                                   &changed, *id),
+                  0);
+        ASSERT_EQ(chain.ProcessViewRect(nullptr, document, &defaults, &computed, nullptr, nullptr, *id), 0);
+        EXPECT_TRUE(computed);
+    }
+
     helpertest::HelperProbe m_probe;
     const PSChannelPortsSuite3* m_ports = nullptr;
     CNewDataController m_controller;
@@ -91,24 +119,8 @@ TEST_F(ReaderChain, ReaderAndHSLBStageShowTheDocumentsPlanes)
     CPILayerReader reader(m_ports, &m_controller);
     CPILayerCConvertHSLBColorSpace hslb(m_ports, &m_controller);
     CPILayerFilterCTNR chain(m_ports, &m_controller, &rgb);
-    VRapport repeat{};
-    repeat.offsetDen = 1;
-    repeat.tileBottom = kHeight;
-    repeat.tileRight = kWidth;
-    reader.SetRepeatInfo(repeat);
-    ASSERT_EQ(chain.AddStage(&reader), 0);
-    ASSERT_EQ(chain.AddStage(&hslb), 1);
-    const int32_t id = chain.AddView(nullptr, -2);
-    ASSERT_GE(id, 0);
-
-    const VRect document{0, 0, kHeight, kWidth};
-    ChannelSelection request = EmptyChannelSelection();
-    request.mask[kChannelListComposite] = InheritMask;
-    bool changed = false, computed = false;
-    ASSERT_EQ(chain.PullPixels(document, document, request, psapi::kImageModeRGB, 1.0, &rgb, 8, &changed, id),
-              0);
-    ASSERT_EQ(chain.ProcessViewRect(nullptr, document, &rgb, &computed, nullptr, nullptr, id), 0);
-    EXPECT_TRUE(computed);
+    int32_t id = -1;
+    ASSERT_NO_FATAL_FAILURE(Show(reader, hslb, chain, rgb, InheritMask, &id));
     EXPECT_FALSE(reader.ViewNeedsRect(id, nullptr));
 
     const CPILayerPort& read = *reader.GetViewPort(id);
@@ -125,6 +137,41 @@ TEST_F(ReaderChain, ReaderAndHSLBStageShowTheDocumentsPlanes)
     const uint8_t most = uint8_t(
         std::max({(x * 3 + y * 5) & 0xFF, (x * 3 + y * 5 + 60) & 0xFF, (x * 3 + y * 5 + 120) & 0xFF}));
     EXPECT_EQ(Sample(planes, x, y, 3), most);
+}
+
+TEST_F(ReaderChain, ThePreCombinationStageAnalysesAnRgbDocumentAsRgb)
+{
+    // The chain's defaults are the document's information record, as the combination
+    // run has it from the helper: its mode is the host's image mode.
+    ChannelSelection info = EmptyChannelSelection();
+    ASSERT_EQ(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &info), 0);
+    ASSERT_EQ(info.mode, psapi::kImageModeRGB);
+    CPILayerReader reader(m_ports, &m_controller);
+    CPILayerPreKalidor analysis(m_ports, &m_controller);
+    CPILayerFilterCTNR chain(m_ports, &m_controller, &info);
+    int32_t id = -1;
+    ASSERT_NO_FATAL_FAILURE(Show(reader, analysis, chain, info, 0x7, &id));
+    // What the stage asks of the reader: the document's three RGB planes.
+    VRect sourceRect{};
+    ChannelSelection source = EmptyChannelSelection();
+    int32_t sourceMode = 0;
+    double sourceScale = 0, count = 0;
+    const VRect document{0, 0, kHeight, kWidth};
+    ASSERT_EQ(analysis.DescribeSource(&sourceRect, &source, &sourceMode, &sourceScale, &count, document, info,
+                                      psapi::kImageModeRGB, 1.0, info, id),
+              0);
+    EXPECT_EQ(source.mode, psapi::kImageModeRGB);
+    EXPECT_EQ(source.mask[kChannelListComposite], 0x7u);
+    EXPECT_EQ(sourceMode, psapi::kImageModeRGB);
+    const CPILayerPort& planes = *chain.GetViewPort(id);
+    for (const KnownPixel& p : kKnown) {
+        SCOPED_TRACE(::testing::Message() << "pixel at " << p.x << "," << p.y);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(Sample(planes, p.x, p.y, k), p.rgb[size_t(k)]) << "plane " << k;
+        // Brightness and lightness planes follow the document's RGB.
+        EXPECT_EQ(Sample(planes, p.x, p.y, 8), p.hslb[3]);
+        EXPECT_EQ(Sample(planes, p.x, p.y, 9), p.hslb[2]);
+    }
 }
 
 } // namespace
