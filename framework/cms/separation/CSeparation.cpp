@@ -549,6 +549,17 @@ int16_t CSeparation::LoadFromFile(const char* path, const std::vector<std::strin
     }
     if (size > 0 && ReadFileAtPath(bytes.data(), size, path) != 0)
         return -1;
+    // A stream of another version reads as nothing, which suits a document's stored
+    // separation; a file the user picked that is no separation is refused instead of
+    // loading as an empty one.
+    try {
+        auto in = SepStreamReader(bytes.data(), size, "separation");
+        const int32_t version = in.S32();
+        if (version != 0 && version != kVersion)
+            return kSepStreamRefused;
+    } catch (...) {
+        return kSepStreamRefused;
+    }
     return LoadFromBuffer(bytes.data(), size, channelNames, skipIndex);
 }
 

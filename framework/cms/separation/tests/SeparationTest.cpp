@@ -451,6 +451,16 @@ TEST_F(SeparationTest, FilesRoundTripEveryFilter)
     EXPECT_EQ(s.SaveToFile((::testing::TempDir() + "missing-folder/x.spt").c_str()), -1);
     EXPECT_EQ(loaded.LoadFromFile((::testing::TempDir() + "missing.spt").c_str(), {}, -1), -1);
     EXPECT_EQ(loaded.GetCount(), 2);
+    // Files that are no separation (another version, too short for one) are refused and
+    // leave the separation as it was.
+    const std::string other = ::testing::TempDir() + "not-a-separation.spt";
+    for (const std::string& bytes :
+         {std::string("\x00\x00\x00\x07 not a separation", 22), std::string("ab")}) {
+        std::ofstream(other, std::ios::binary) << bytes;
+        EXPECT_EQ(loaded.LoadFromFile(other.c_str(), {}, -1), kSepStreamRefused) << bytes.size();
+        EXPECT_EQ(loaded.GetCount(), 2);
+    }
+    std::remove(other.c_str());
     std::remove(path.c_str());
     std::remove(again.c_str());
 }
