@@ -2,6 +2,7 @@
 
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
+#include "framework/layout/CLayoutItem.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
@@ -9,6 +10,11 @@
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/utilities/NRGBColor.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
+
+#include <cmath>
 
 ItemADMPane::ItemADMPane(wxControl* item, void* userData)
     : BaseADMItem(item, userData), ItemPane(GetGlobalDataController())
@@ -182,6 +188,26 @@ _t_ADMRect ItemADMPane::LocalRect() const
     _t_ADMRect local{};
     sADMItem.GetLocalRect(m_item, &local);
     return local;
+}
+
+void ItemADMPane::DrawLayoutItemOffscreen(NDrawer* drawer, CLayoutItem& layoutItem)
+{
+    float resolution = GetPanelResolution();
+    if (resolution <= 0.0f)
+        resolution = 72.0f;
+    const _t_ADMRect local = LocalRect();
+    const auto scaled = [&](int32_t length) {
+        return static_cast<int32_t>(std::lround(length * resolution / 72.0));
+    };
+    NOffscreen* offscreen = m_offscreen.GetOffscreen(scaled(local.right - local.left),
+                                                     scaled(local.bottom - local.top), resolution);
+    NDrawer* canvas = offscreen->GetDrawer();
+    canvas->Erase();
+    const _t_ADMRGBColor& text = *GetPanelColor(29); // the panel's text colour
+    layoutItem.SetForeColor(NRGBColor{text.red, text.green, text.blue});
+    layoutItem.Draw(canvas, resolution / 72.0);
+    offscreen->ReleaseDrawer(canvas);
+    m_offscreen.Draw(drawer, 0, 0, nullptr);
 }
 
 void ItemADMPane::UpdateAndInvalidate()

@@ -8,6 +8,8 @@
 #include "framework/panes/ItemADMOffscreen.h"
 #include "framework/panes/ItemPane.h"
 
+class CLayoutItem;
+
 class ItemADMPane : public BaseADMItem, public ItemPane, public GlobalsADMItem
 {
 public:
@@ -48,6 +50,10 @@ protected:
     _t_ADMRect LocalRect() const;
     // Draws the item now and marks it for the next paint as well.
     void UpdateAndInvalidate();
+    // Draws a layout item over the item's local rectangle into the pane's offscreen at the
+    // panel resolution, in the panel's text colour, and shows the offscreen at the
+    // drawer's origin: the panes whose text a layout item draws.
+    void DrawLayoutItemOffscreen(NDrawer* drawer, CLayoutItem& layoutItem);
     // The index of the entry a user's menu choice made active; false for any other
     // notification or without an active entry.
     bool GetChosenEntry(jovADMNotifier* notifier, int32_t& index);

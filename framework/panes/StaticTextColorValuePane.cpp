@@ -61,22 +61,7 @@ void StaticTextColorValuePane::Draw(NDrawer* drawer)
         Init();
     if (!sADMItem.IsVisible(m_item))
         return;
-    float resolution = GetPanelResolution();
-    if (resolution <= 0.0f)
-        resolution = 72.0f;
-    const _t_ADMRect local = LocalRect();
-    const auto scaled = [&](int32_t length) {
-        return static_cast<int32_t>(std::lround(length * resolution / 72.0));
-    };
-    NOffscreen* offscreen = m_offscreen.GetOffscreen(scaled(local.right - local.left),
-                                                     scaled(local.bottom - local.top), resolution);
-    NDrawer* canvas = offscreen->GetDrawer();
-    canvas->Erase();
-    const _t_ADMRGBColor& text = *GetPanelColor(29);
-    m_colorItem->SetForeColor(NRGBColor{text.red, text.green, text.blue});
-    m_colorItem->Draw(canvas, resolution / 72.0);
-    offscreen->ReleaseDrawer(canvas);
-    m_offscreen.Draw(drawer, 0, 0, nullptr);
+    DrawLayoutItemOffscreen(drawer, *m_colorItem);
 }
 
 ItemPane* StaticTextColorValuePane::Clone()
