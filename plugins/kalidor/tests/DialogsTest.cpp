@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/control.h>
 #include <wx/dialog.h>
 
 #include <array>
@@ -235,6 +237,14 @@ TEST_F(KalidorDialogs, ContrastAppliesAtOnceAndAnnouncesTheItem)
     EXPECT_EQ(dialog.contrast, 40);
     Run(dialog, SeparationContrastDialog::kDialogID, [&](wxDialog* d) {
         EXPECT_EQ(Value(d, SeparationContrastDialog::kField), 40);
+        // The field opens with the focus, and the dialog manager commits a text field
+        // that loses it, which another program's window can cause at any moment on a
+        // shared display: move the focus to OK first, so that only the steps below
+        // broadcast.
+        Item(d, SeparationContrastDialog::kOK)->SetFocus();
+        wxTheApp->Yield(true);
+        listener.heard.clear();
+        listener.params.clear();
         // Dragging only copies the value to the field.
         UserSets(d, SeparationContrastDialog::kSlider, 70, kADMIntermediateChangedNotifier);
         EXPECT_EQ(Value(d, SeparationContrastDialog::kField), 70);
