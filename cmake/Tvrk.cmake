@@ -119,8 +119,7 @@ function(_tvrk_runner_sources out subdir given libs)
   set(${out} "${sources}" PARENT_SCOPE)
 endfunction()
 
-# Runs a GUI test binary with a display: directly when DISPLAY is set (scripts/test
-# starts one Xvfb for the whole run), otherwise under its own xvfb-run.
+# Runs each wx GUI test binary on an Xvfb server of its own (see the script).
 set(TVRK_GUI_WRAPPER "${TVRK_ROOT}/cmake/run-gui-test")
 
 # tvrk_test(<name> [SOURCES f...] [LIBS t...] [GUI wx|qt] [NO_MAIN] [PROPERTIES p v...])
