@@ -16,11 +16,18 @@ void ColorProfilePane::Notify(jovADMNotifier* notifier)
 {
     if (!IsUserChanged(notifier))
         return;
+    PickShownColor();
+    Broadcast();
+}
+
+int16_t ColorProfilePane::PickShownColor()
+{
     ShownColor shown = ReadShownColor();
-    if (PickColor8(shown.bytes, &shown.space, shown.name, nullptr, this, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, 0, 0, nullptr, nullptr) == 0) {
+    const int16_t result = PickColor8(shown.bytes, &shown.space, shown.name, nullptr, this, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr);
+    if (result == 0) {
         SetColor8(shown.bytes, shown.space, nullptr, nullptr, nullptr);
         sADMItem.Invalidate(m_item);
     }
-    Broadcast();
+    return result;
 }

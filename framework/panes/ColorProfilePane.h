@@ -14,4 +14,9 @@ public:
 
     void Notify(jovADMNotifier* notifier) override;
     ItemPane* Clone() override;
+
+protected:
+    // Opens the colour-picking routine on the swatch's colour, this pane following it
+    // live, and keeps an accepted colour; the routine's result (0 when accepted).
+    int16_t PickShownColor();
 };

@@ -1,12 +1,16 @@
-// The mode and separation popups of the filter editor, bound to filters of a test
-// separation through the filter list's message.
+// The mode, separation and channel popups and the Lab reference-colour chip of the
+// filter editor, bound to filters of a test separation through the filter list's message.
+#include "framework/cms/CStConvertColor.h"
 #include "framework/cms/separation/CSepFilterCMY.h"
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterLAB.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/EyedropperSample.h"
 #include "framework/host/GlobalDataController.h"
+#include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMEntrySuite.h"
@@ -16,15 +20,19 @@
 #include "libs/utilities/CBroadcaster.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterChannelPopupPane.h"
+#include "plugins/kalidor/SepFilterColorProfilePane.h"
 #include "plugins/kalidor/SepFilterModePopupPane.h"
 #include "plugins/kalidor/SepFilterSeparationPopupPane.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 #include <wx/control.h>
+#include <wx/dialog.h>
 
 using namespace panetest;
 using M = KalidorMessages;
@@ -187,6 +195,156 @@ TEST_F(FilterPopups, TheChannelPopupSkipsTheExcludedChannel)
     filter->SetChannel(9);
     owner.BroadcastMessage(M::kFilterCurrent, filter);
     EXPECT_EQ(Active(item), 0) << "a channel beyond the list shows none";
+}
+
+// The Lab page's chip on a Lab filter whose reference colour lies far outside sRGB, with
+// the colour picker of the framework.
+class LabChip : public FilterPopups
+{
+protected:
+    void SetUp() override
+    {
+        FilterPopups::SetUp();
+        ASSERT_TRUE(LoadResourceFile("colorpicker", PANES_COLOR_PICKER_XRC));
+        prefs = std::make_unique<PrefsScope>("LabChip");
+        separation.SetColorSpace(0, "sRGB test");
+        chip = std::make_unique<SepFilterColorProfilePane>(
+            NewDialogItem(page.GetDialog(), "ADM User Type", 10, 100, 50, 120));
+        owner.AddListener(chip.get());
+        chip->AddListener(&colors);
+        chip->AddListener(&heard);
+        Lab()->SetReference(50, 100, 0);
+    }
+    void TearDown() override
+    {
+        chip.reset();
+        prefs.reset();
+        FilterPopups::TearDown();
+    }
+    // The item's Lab filter, taken again (undo and redo rebuild the filters).
+    CSepFilterLAB* Lab()
+    {
+        CSeparationItem* item = separation.GetSepItem(0);
+        if (!item->GetFilter(0))
+            item->AddNewFilter(CSepFilterLAB::kType);
+        return static_cast<CSepFilterLAB*>(item->GetFilter(0));
+    }
+    std::array<float, 3> Reference()
+    {
+        std::array<float, 3> lab{};
+        Lab()->GetReference(lab[0], lab[1], lab[2]);
+        return lab;
+    }
+    std::array<uint8_t, 4> Shown(std::string* profile = nullptr)
+    {
+        uint8_t c[4] = {};
+        int16_t space = -1;
+        char name[257] = {};
+        chip->GetColor8(c, space, name, sizeof name);
+        if (profile)
+            *profile = name;
+        return {c[0], c[1], c[2], uint8_t(space)};
+    }
+    void Release(std::array<uint8_t, 4> pixel, int32_t modifiers)
+    {
+        EyedropperSample sample;
+        sample.values = pixel.data();
+        sample.modifiers = modifiers;
+        owner.BroadcastMessage(M::kImagePickRelease, &sample);
+    }
+    // A click on the chip; the steps run in the picker, which one button then ends.
+    void PickWith(std::vector<std::string> hexColors, int32_t button)
+    {
+        bool shown = false;
+        WhenModal([&](wxDialog* d) {
+            shown = true;
+            for (const std::string& hex : hexColors)
+                Type(d, 43, hex);
+            Click(d, button);
+        });
+        sADMItem.SendNotify(chip->GetItem(), kADMUserChangedNotifier);
+        EXPECT_TRUE(shown) << "the colour picker opened";
+    }
+
+    CStConvertColor converter;
+    std::unique_ptr<PrefsScope> prefs;
+    std::unique_ptr<SepFilterColorProfilePane> chip;
+    ColorSpecRecorder colors{SepFilterColorProfilePane::kColorMessage};
+};
+
+// sRGB green in CIE L*a*b* (D65).
+constexpr std::array<float, 3> kGreenLab = {87.735f, -86.183f, 83.179f};
+constexpr std::array<float, 3> kBlueLab = {32.297f, 79.188f, -107.860f};
+
+void ExpectLab(const std::array<float, 3>& lab, const std::array<float, 3>& expected)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(lab[i], expected[i], 0.01) << "component " << i;
+}
+
+TEST_F(LabChip, BindingShowsTheReferenceColourInTheSeparationsProfile)
+{
+    EXPECT_FALSE(sADMItem.IsEnabled(chip->GetItem()));
+    Lab()->SetReference(100, 0, 0);
+    owner.BroadcastMessage(M::kFilterCurrent, Lab());
+    EXPECT_TRUE(sADMItem.IsEnabled(chip->GetItem()));
+    std::string profile;
+    EXPECT_EQ(Shown(&profile), (std::array<uint8_t, 4>{255, 255, 255, 0})) << "the D65 white, as RGB";
+    EXPECT_EQ(profile, "sRGB test");
+    EXPECT_TRUE(colors.specs.empty()) << "binding reports nothing";
+
+    auto* cmy = separation.GetSepItem(1)->AddNewFilter(CSepFilterCMY::kType);
+    owner.BroadcastMessage(M::kFilterCurrent, cmy);
+    EXPECT_FALSE(sADMItem.IsEnabled(chip->GetItem()));
+    Release({0, 255, 0, 0}, 32 | 64);
+    EXPECT_TRUE(colors.specs.empty()) << "no Lab filter, no pick";
+}
+
+TEST_F(LabChip, AShiftControlReleaseOverAPixelSetsTheReferenceColourWithOneUndoState)
+{
+    owner.BroadcastMessage(M::kFilterCurrent, Lab());
+    Release({0, 255, 0, 0}, 32);
+    Release({0, 255, 0, 0}, 64);
+    EXPECT_EQ(Reference(), (std::array<float, 3>{50, 100, 0})) << "Shift or Ctrl alone picks nothing";
+    EXPECT_TRUE(colors.specs.empty());
+
+    Release({0, 255, 0, 0}, 32 | 64);
+    ExpectLab(Reference(), kGreenLab);
+    EXPECT_EQ(Shown(), (std::array<uint8_t, 4>{0, 255, 0, 0}));
+    ASSERT_EQ(colors.colors.size(), 1u);
+    EXPECT_EQ(colors.colors[0], (std::array<uint8_t, 4>{0, 255, 0, 0}));
+    EXPECT_EQ(colors.specs[0].space, 0);
+    EXPECT_EQ(UndoStateCount(separation), 1);
+}
+
+TEST_F(LabChip, ManyLiveChangesOfThePickerMakeOneUndoState)
+{
+    owner.BroadcastMessage(M::kFilterCurrent, Lab());
+    PickWith({"FF0000", "00FF00", "0000FF"}, kColorPickerOk);
+    ExpectLab(Reference(), kBlueLab);
+    EXPECT_EQ(Shown(), (std::array<uint8_t, 4>{0, 0, 255, 0}));
+    ASSERT_GE(colors.colors.size(), 4u) << "every live change is passed on, then the chip reports";
+    EXPECT_EQ(colors.colors.back(), (std::array<uint8_t, 4>{0, 0, 255, 0}));
+    EXPECT_EQ(UndoStateCount(separation), 1);
+}
+
+TEST_F(LabChip, ACancelledPickerPutsTheReferenceColourBackExactly)
+{
+    owner.BroadcastMessage(M::kFilterCurrent, Lab());
+    const std::array<uint8_t, 4> before = Shown();
+    PickWith({"00FF00", "0000FF"}, kColorPickerCancel);
+    // The chip shows the colour clamped into sRGB; the filter keeps what it had.
+    EXPECT_EQ(Reference(), (std::array<float, 3>{50, 100, 0}));
+    EXPECT_EQ(Shown(), before);
+    ASSERT_FALSE(colors.colors.empty());
+    EXPECT_EQ(colors.colors.back(), before) << "the chip reports its colour after the run";
+    EXPECT_EQ(UndoStateCount(separation), 1) << "the first live change's state stays";
+
+    owner.BroadcastMessage(M::kFilterCurrent, Lab()); // the count rebuilt the filter
+    // Without a live change a cancel changes nothing and records nothing.
+    PickWith({}, kColorPickerCancel);
+    EXPECT_EQ(Reference(), (std::array<float, 3>{50, 100, 0}));
+    EXPECT_EQ(UndoStateCount(separation), 1);
 }
 
 } // namespace
