@@ -28,11 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 using namespace panetest;
 using M = KalidorMessages;
@@ -197,6 +199,41 @@ TEST_F(FilterPopups, TheChannelPopupSkipsTheExcludedChannel)
     EXPECT_EQ(Active(item), 0) << "a channel beyond the list shows none";
 }
 
+// Runs the step once the next modal run has started, looked for by a timer rather than in
+// idle time (a busy shared display may hold idle events back): a run not seen within
+// about 30 s fails the test, and a run the step leaves open is cancelled, so no test waits
+// for a dialog without end.
+class InNextModalRun : public wxTimer
+{
+public:
+    explicit InNextModalRun(std::function<void(wxDialog*)> step)
+        : m_step(std::move(step)), m_before(ModalDialog())
+    {
+        Start(20);
+    }
+    ~InNextModalRun() override { Stop(); }
+    void Notify() override
+    {
+        wxDialog* dialog = ModalDialog();
+        if (dialog && dialog != m_before) {
+            Stop();
+            ran = true;
+            m_step(dialog);
+            if (dialog->IsModal())
+                sADMDialog.EndModal(dialog, kColorPickerCancel, 1);
+        } else if (++m_polls > 1500) {
+            Stop();
+            ADD_FAILURE() << "no modal run started";
+        }
+    }
+    bool ran = false;
+
+private:
+    std::function<void(wxDialog*)> m_step;
+    wxDialog* m_before;
+    int m_polls = 0;
+};
+
 // The Lab page's chip on a Lab filter whose reference colour lies far outside sRGB, with
 // the colour picker of the framework.
 class LabChip : public FilterPopups
@@ -255,15 +292,13 @@ protected:
     // A click on the chip; the steps run in the picker, which one button then ends.
     void PickWith(std::vector<std::string> hexColors, int32_t button)
     {
-        bool shown = false;
-        WhenModal([&](wxDialog* d) {
-            shown = true;
+        InNextModalRun picker([&](wxDialog* d) {
             for (const std::string& hex : hexColors)
                 Type(d, 43, hex);
             Click(d, button);
         });
         sADMItem.SendNotify(chip->GetItem(), kADMUserChangedNotifier);
-        EXPECT_TRUE(shown) << "the colour picker opened";
+        EXPECT_TRUE(picker.ran) << "the colour picker opened";
     }
 
     CStConvertColor converter;
