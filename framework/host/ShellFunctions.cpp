@@ -1,5 +1,7 @@
 #include "framework/host/ShellFunctions.h"
 
+#include "framework/host/HostSuites.h"
+
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
@@ -61,6 +63,21 @@ std::string PluginCatalogFolder(const std::string& pluginPath)
     if (dot != std::string::npos && dot >= nameStart)
         folder = pluginPath.substr(0, dot + 1) + "pkg";
     return folder + "/locale";
+}
+
+bool FileNameHasB0(const std::string& pluginPath)
+{
+    const size_t slash = pluginPath.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = pluginPath.rfind('.');
+    const size_t nameEnd = dot != std::string::npos && dot >= nameStart ? dot : pluginPath.size();
+    return pluginPath.substr(nameStart, nameEnd - nameStart).find("B0") != std::string::npos;
+}
+
+bool PluginFileNameHasB0(SPPlugin* plugin)
+{
+    char path[4096] = {};
+    return GetPluginPathText(plugin, path, sizeof path) && FileNameHasB0(path);
 }
 
 void IntersectADMRect(_t_ADMRect& r, const _t_ADMRect& o)

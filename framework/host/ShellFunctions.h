@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+struct SPPlugin;
+
 // The maker's folder ("Tavorin Software") and the product family's ("Corvana") as
 // UTF-8 text marked with EF BB BF, as the path class takes it.
 void GetMakerNameText(NString& text);
@@ -23,6 +25,12 @@ void GetProductFamilyText(NString& text);
 // point in the file name counts: a file without an extension keeps its name, even
 // below a folder whose name holds a point.
 std::string PluginCatalogFolder(const std::string& pluginPath);
+
+// Whether the plug-in's file name, without folder and extension, holds "B0" (the
+// editions whose dialogs show the second logo). A plug-in whose path cannot be read has
+// no such name.
+bool FileNameHasB0(const std::string& pluginPath);
+bool PluginFileNameHasB0(SPPlugin* plugin);
 
 // Intersects r with o in place; rectangles that only touch keep the common edge,
 // rectangles that are apart become all zero.

@@ -47,9 +47,11 @@
 #include "libs/color/NProfile.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NFile.h"
+#include "libs/utilities/NLog.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
 #include "plugins/kalidor/AutoSeparator.h"
+#include "plugins/kalidor/KalidorAutoDialog.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 #include "plugins/kalidor/KalidorResultDocuments.h"
@@ -274,7 +276,10 @@ void KalidorRun::SeparationAutosave()
     if (autosaveBusy || autosavePath.empty() || !separation)
         return;
     autosaveBusy = true;
-    separation->SaveToFile(autosavePath.c_str());
+    // The file is replaced whole or not at all: a failed save keeps the previous one.
+    if (const int16_t code = separation->SaveToFile(autosavePath.c_str()); code != 0)
+        NLog::Warning("the separation could not be saved to " + autosavePath + " (" + std::to_string(code) +
+                      ")");
     autosaveBusy = false;
 }
 
@@ -392,9 +397,10 @@ void KalidorRun::ShowErrorNumber(int32_t key, int32_t number)
 
 int32_t KalidorRun::RunMainDialog()
 {
-    // The main dialog is not part of this module yet: a command with its dialog ends as
-    // cancelled and changes nothing.
-    return kDialogCancel;
+    std::unique_ptr<KalidorAutoDialog> dialog(new (std::nothrow) KalidorAutoDialog(*this));
+    if (!dialog)
+        throw int32_t(kMainDialogMemoryError);
+    return dialog->Modal(m_plugin.PluginRef(), nullptr, KalidorAutoDialog::kDialogID, 0, 0, nullptr);
 }
 
 // ---- the document's stored data and the results ---------------------------------

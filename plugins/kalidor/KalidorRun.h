@@ -91,6 +91,8 @@ public:
     static constexpr int32_t kDialogOK = 1;
     static constexpr int32_t kDialogCancel = 2;
     static constexpr int32_t kDialogMake = 36;
+    // Thrown when the main dialog cannot be made.
+    static constexpr int32_t kMainDialogMemoryError = -148;
     // Message numbers of the previews' eyedroppers: on the reader for its sample, down,
     // drag, up and double-click events, on the combination stage for the first four.
     static constexpr std::array<int32_t, 5> kSourceDropperCodes = {16240, 16241, 16242, 16243, 16244};
@@ -164,6 +166,8 @@ public:
     static void ReleasePluginImage(cairo_surface_t* picture);
 
     KalidorAutoPlugin& Plugin() const { return m_plugin; }
+    // The data controller the run's objects and the dialogs' panes live on.
+    CNewDataController* Controller();
 
     // ---- the target document -----------------------------------------------------------
     std::string documentTitle; // UTF-8, no mark, at most 255 bytes
@@ -261,7 +265,6 @@ private:
     // Prepares and runs one pass of a chain over rect at scale.
     void RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale);
     std::vector<std::string> ChannelNames() const;
-    CNewDataController* Controller();
     void CleanUp() noexcept;
 
     KalidorAutoPlugin& m_plugin;

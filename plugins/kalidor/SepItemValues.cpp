@@ -126,6 +126,22 @@ bool ReduceSampleTo8(const ColorSpec& spec, uint8_t bytes[4], bool toRGB)
     return true;
 }
 
+bool SampleColorSpec(const EyedropperSample& sample, ColorSpec& spec, uint8_t bytes[4])
+{
+    if (!sample.values)
+        return false;
+    std::memcpy(bytes, sample.values, 4);
+    spec = ColorSpec{};
+    spec.kind = kColorSpecBytes;
+    spec.data = bytes;
+    spec.space = sample.colorType;
+    spec.depth = 8;
+    static_assert(sizeof spec.profileName == sizeof sample.profileName);
+    std::memcpy(spec.profileName, sample.profileName, sizeof spec.profileName);
+    spec.profileName[sizeof spec.profileName - 1] = 0;
+    return true;
+}
+
 bool ReduceSampleTo8(const EyedropperSample& sample, uint8_t bytes[4], bool toRGB)
 {
     if (!sample.values)

@@ -37,6 +37,10 @@ bool ReduceSampleTo8(const ColorSpec& spec, uint8_t bytes[4], bool toRGB = true)
 // The same for a sample of the previews' eyedroppers, whose record carries one byte per
 // channel: its first four bytes, then RGB as above.
 bool ReduceSampleTo8(const EyedropperSample& sample, uint8_t bytes[4], bool toRGB = true);
+// An eyedropper sample as the 8-bit colour record the framework's colour panes take: its
+// first four channel bytes copied to bytes (which the record points to), its colour type
+// and its profile name. False without a sample.
+bool SampleColorSpec(const EyedropperSample& sample, ColorSpec& spec, uint8_t bytes[4]);
 // Four bytes of the colour type to RGB in place with the current converter (nothing to do
 // for RGB); false, bytes untouched, when the converter refuses.
 bool ColorBytesToRGB(uint8_t bytes[4], int16_t type);

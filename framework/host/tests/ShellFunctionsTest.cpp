@@ -148,6 +148,23 @@ TEST(ShellFunctions, CatalogueFolderReplacesOnlyTheFilesExtension)
         EXPECT_EQ(PluginCatalogFolder(c.plugin), c.folder) << c.plugin;
 }
 
+TEST(ShellFunctions, OnlyTheFileNameCountsForTheSecondLogo)
+{
+    struct Case
+    {
+        const char* plugin;
+        bool b0;
+    };
+    const Case cases[] = {
+        {"/p/Cv_KalidorB0.8li", true},  {"/p/B0/Cv_Kalidor.8li", false}, // a folder's name does not count
+        {"/p/Cv_Kalidor.B0", false},                                     // nor the extension
+        {"/p.B0/Kalidor", false},       {"B0", true},
+        {"/p/Cv_Kalidorb0.8li", false}, {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileNameHasB0(c.plugin), c.b0) << c.plugin;
+}
+
 TEST(ShellFunctions, FolderTextsAreMarkedUtf8AndProfileEntriesStartEmpty)
 {
     NString maker, family;

@@ -235,4 +235,69 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
     }
 }
 
+// The separation editor opened by a real command and ended by tvrk's answers, as a script
+// would: OK stores the separation in the document, Make with the generation dialog's OK
+// makes the same document as the command replayed without dialogs, Cancel on an
+// unchanged separation changes nothing. The panel event center is not among the built
+// plug-ins, so its alerts are answered without a user.
+class EditorEndToEnd : public EndToEnd
+{
+protected:
+    Outcome RunEditor(const std::string& doc, const std::vector<std::string>& answers,
+                      const std::vector<std::string>& tail)
+    {
+        // Bounded: a dialog left waiting fails the test instead of hanging it.
+        std::vector<std::string> args = {"timeout",   "120", "build/bin/tvrk", "--plugins", "build/plugins",
+                                         "--dialogs", "none"};
+        for (const std::string& a : answers) {
+            args.push_back("--answer");
+            args.push_back(a);
+        }
+        for (const char* a : {"run", doc.c_str(), "--unique", "Tvrk Cv Kalidor", "--dialog", "1"})
+            args.push_back(a);
+        args.insert(args.end(), tail.begin(), tail.end());
+        return Run(args);
+    }
+};
+
+TEST_F(EditorEndToEnd, OkStoresTheSeparationInTheDocument)
+{
+    ASSERT_EQ(
+        Run({"build/bin/tvrk", "new", "new.psd", "--mode", "rgb", "--depth", "8", "--size", "64x48"}).status,
+        0);
+    const Outcome run = RunEditor("new.psd", {"16000=1"}, {"--save", "out.psd"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
+    EXPECT_TRUE(HasResource(Info("out.psd"), " peS")) << "the separation 'Sep '";
+    EXPECT_FALSE(HasResource(Info("new.psd"), " peS"));
+}
+
+TEST_F(EditorEndToEnd, MakeGeneratesWhatTheSilentCommandGenerates)
+{
+    const Outcome made =
+        RunEditor("examples/kalidor/fabric.psd", {"16000=36", "16001=1"}, {"--save-created", "made"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    EXPECT_NE(made.err.find("dialog 16001 answered with item 1"), std::string::npos) << made.err;
+    const Outcome silent =
+        Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
+             "Tvrk Cv Kalidor", "--dialog", "2", "--save-created", "silent"});
+    ASSERT_EQ(silent.status, 0) << silent.out << silent.err;
+    ASSERT_TRUE(fs::exists(m_dir / "made/S-fabric.psd"));
+    std::ostringstream a, b;
+    Info("made/S-fabric.psd")->stringify(a);
+    Info("silent/S-fabric.psd")->stringify(b);
+    EXPECT_EQ(a.str(), b.str());
+}
+
+TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
+{
+    fs::copy_file(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd", m_dir / "fabric.psd");
+    const std::string before = Slurp(m_dir / "fabric.psd");
+    const Outcome run = RunEditor("fabric.psd", {"16000=2"}, {"--save", "fabric.psd"});
+    EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.err.find("guardar"), std::string::npos) << "no save question: " << run.err;
+    EXPECT_EQ(Slurp(m_dir / "fabric.psd"), before);
+}
+
 } // namespace

@@ -3,7 +3,10 @@
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
 #include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovCustomCtrlXmlHandler.h"
 #include "libs/adm/jovPopupCtrlXmlHandler.h"
+#include "libs/adm/jovTabCtrlXmlHandler.h"
+#include "libs/adm/jovTransparentTextXmlHandler.h"
 #include "platform/host/toolkit/HostToolkit.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 
@@ -31,10 +34,10 @@ const std::string& HomeFolder()
     return home;
 }
 
-void KalidorHost::Start(bool withHelpers)
+void KalidorHost::Start(bool withHelpers, bool dialogs)
 {
     HomeFolder();
-    ASSERT_TRUE(tvrk::host::HostToolkit::Start(false, &m_alerts));
+    ASSERT_TRUE(tvrk::host::HostToolkit::Start(dialogs, &m_alerts));
     m_host = std::make_unique<tvrk::host::Host>();
     if (withHelpers) {
         ASSERT_TRUE(m_host->Modules().LoadModule(PIXLANE_MODULE));
@@ -79,7 +82,7 @@ std::string KalidorHost::TakeAlerts()
 
 void InProcess::SetUp()
 {
-    ASSERT_NO_FATAL_FAILURE(m_host.Start(true));
+    ASSERT_NO_FATAL_FAILURE(m_host.Start(true, m_dialogs));
     sSPBasic = m_host.Host().BasicSuite();
     m_ref = m_host.Module()->Ref();
     SPPlatformFileSpecification spec{};
@@ -87,6 +90,9 @@ void InProcess::SetUp()
     jovADMBasicSuite4::SetPluginFileSpec(m_ref, spec);
     static const bool loaded = [] {
         wxXmlResource::Get()->AddHandler(new jovPopupCtrlXmlHandler);
+        wxXmlResource::Get()->AddHandler(new jovCustomCtrlXmlHandler);
+        wxXmlResource::Get()->AddHandler(new jovTabCtrlXmlHandler);
+        wxXmlResource::Get()->AddHandler(new jovTransparentTextXmlHandler);
         wxXmlResource::Get()->InitAllHandlers();
         return wxXmlResource::Get()->Load(KALIDOR_XRC);
     }();

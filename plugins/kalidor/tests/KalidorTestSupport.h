@@ -30,7 +30,8 @@ class KalidorHost
 {
 public:
     // Loads the module (and, with helpers, the channel-pixels and resources helpers).
-    void Start(bool withHelpers);
+    // Without dialogs every modal dialog is cancelled at once; with them the test answers.
+    void Start(bool withHelpers, bool dialogs = false);
     void Stop();
     tvrk::host::Host& Host() { return *m_host; }
     tvrk::host::PluginModule* Module() const { return m_module; }
@@ -57,6 +58,8 @@ protected:
 
     KalidorHost m_host;
     SPPlugin* m_ref = nullptr;
+    // Whether modal dialogs run (the test ends them) instead of being cancelled at once.
+    bool m_dialogs = false;
 };
 
 } // namespace kalidortest

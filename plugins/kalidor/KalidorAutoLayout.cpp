@@ -1,0 +1,115 @@
+#include "plugins/kalidor/KalidorAutoLayout.h"
+
+#include "framework/host/ShellFunctions.h"
+#include "framework/panes/ItemPane.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t Width(const _t_ADMRect& r)
+{
+    return r.right - r.left;
+}
+
+int32_t Height(const _t_ADMRect& r)
+{
+    return r.bottom - r.top;
+}
+
+int32_t Width(const PaneRect& r)
+{
+    return r.right - r.left;
+}
+
+int32_t Height(const PaneRect& r)
+{
+    return r.bottom - r.top;
+}
+
+int64_t Growth(const KalidorPaneMove& move)
+{
+    return int64_t(move.growWidth) * int64_t(move.growHeight);
+}
+
+} // namespace
+
+bool IsEmptyADMRect(const _t_ADMRect& rect)
+{
+    return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
+}
+
+KalidorDialogBounds ComputeDialogBounds(const _t_ADMRect& resourceBounds, const _t_ADMRect* workspace,
+                                        const _t_ADMRect* secondMonitor)
+{
+    KalidorDialogBounds b;
+    b.dialogRect = b.mainRect = resourceBounds;
+    if (!workspace)
+        return b;
+    b.mainRect = *workspace;
+    if (secondMonitor)
+        b.secondRect = *secondMonitor;
+    _t_ADMRect space = *workspace;
+    if (b.secondRect.bottom > space.bottom)
+        space.bottom = b.secondRect.bottom;
+    if (IsEmptyADMRect(b.secondRect)) {
+        b.dialogRect = *workspace;
+        return b;
+    }
+    b.dialogRect = {std::min(space.left, b.secondRect.left), space.top,
+                    std::max(space.right, b.secondRect.right), std::max(space.bottom, b.secondRect.bottom)};
+    for (_t_ADMRect* r : {&b.secondRect, &b.mainRect}) {
+        IntersectADMRect(*r, b.dialogRect);
+        if (IsEmptyADMRect(*r))
+            continue;
+        r->left -= b.dialogRect.left;
+        r->right -= b.dialogRect.left;
+        r->top -= space.top;
+        r->bottom -= space.top;
+    }
+    return b;
+}
+
+KalidorLayoutPlan PlanDialogLayout(const _t_ADMRect& W, const _t_ADMRect& S, const PaneRect& E,
+                                   const PaneRect& P1, const PaneRect& P2)
+{
+    KalidorLayoutPlan plan;
+    plan.edit.growHeight = Height(W) - Height(E);
+    if (IsEmptyADMRect(S)) {
+        const int32_t spare = Width(W) - Width(E) - Width(P1) - Width(P2) - 7;
+        const int32_t half = spare / 2; // toward zero
+        const int32_t first = spare - half;
+        const int32_t dh = Height(W) - Height(P1) + 1;
+        plan.preview1.growWidth = first;
+        plan.preview1.growHeight = dh;
+        plan.preview2.moveH = first;
+        plan.preview2.growWidth = half;
+        plan.preview2.growHeight = dh;
+    } else {
+        plan.edit.moveTo = true;
+        plan.edit.toH = W.left;
+        plan.edit.toV = W.top;
+        plan.preview1.growWidth = Width(W) - Width(E) - Width(P1) - 1;
+        plan.preview1.growHeight = Height(W) - Height(P1) + 1;
+        plan.preview1.moveTo = true;
+        plan.preview1.toH = W.left + Width(E);
+        plan.preview1.toV = W.top;
+        plan.preview2.growWidth = Width(S) - Width(P2) - 1;
+        plan.preview2.growHeight = Height(S) - Height(P2) + 1;
+        plan.preview2.moveTo = true;
+        plan.preview2.toH = S.left;
+        plan.preview2.toV = S.top;
+    }
+    plan.quietPreview = Growth(plan.preview1) < Growth(plan.preview2) ? 0 : 1;
+    return plan;
+}
+
+void ApplyPaneMove(ItemPane& pane, const KalidorPaneMove& move)
+{
+    if (move.growWidth != 0 || move.growHeight != 0)
+        pane.ResizeBy(move.growWidth, move.growHeight);
+    if (move.moveH != 0 || move.moveV != 0)
+        pane.MoveBy(move.moveH, move.moveV);
+    if (move.moveTo)
+        pane.MoveTo(move.toH, move.toV);
+}

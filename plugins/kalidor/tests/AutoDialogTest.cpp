@@ -1,0 +1,536 @@
+// The separation editor: where its window and columns go over faked screens, and whole
+// runs of the command in process that open the real dialog 16000 on a document of the
+// host and end it as a person would (buttons, keys, the save question, the generation
+// dialog), with the autosave timer, the stored preferences and the links between the
+// editor's panes and the run's eyedroppers.
+#include "framework/cms/CStPrefFileXML.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/CPIEyedropperComponent.h"
+#include "framework/panes/ColorProfilePane.h"
+#include "framework/panes/CommanderDialog.h"
+#include "framework/panes/DialogPlacement.h"
+#include "framework/panes/ItemPane.h"
+#include "framework/panes/StaticTextColorValuePane.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/utilities/CCommander.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/doc/Document.h"
+#include "plugins/kalidor/KalidorAutoDialog.h"
+#include "plugins/kalidor/KalidorAutoLayout.h"
+#include "plugins/kalidor/KalidorAutoPlugin.h"
+#include "plugins/kalidor/KalidorGenerateDialog.h"
+#include "plugins/kalidor/KalidorPreferences.h"
+#include "plugins/kalidor/KalidorRun.h"
+#include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/SeparationTextGrayPane.h"
+#include "plugins/kalidor/tests/KalidorTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvrk::host::Document;
+
+_t_ADMRect R(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return {left, top, right, bottom};
+}
+
+PaneRect P(int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    return {top, left, bottom, right};
+}
+
+bool Same(const _t_ADMRect& a, const _t_ADMRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Text(const _t_ADMRect& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+TEST(KalidorAutoLayout, WindowBoundsFromTheScreens)
+{
+    const _t_ADMRect resource = R(10, 20, 1534, 972);
+    const _t_ADMRect workspace = R(0, 30, 1920, 1050);
+    struct Case
+    {
+        const char* what;
+        bool haveWorkspace;
+        _t_ADMRect monitor;
+        _t_ADMRect dialog, main, second;
+    };
+    const Case cases[] = {
+        {"no workspace: the resource's place", false, R(1920, 0, 3200, 1024), resource, resource,
+         R(0, 0, 0, 0)},
+        {"one monitor: the workspace", true, R(0, 0, 0, 0), workspace, workspace, R(0, 0, 0, 0)},
+        {"a taller monitor on the right: the union from the workspace top", true, R(1920, 0, 3200, 1200),
+         R(0, 30, 3200, 1200), R(0, 0, 1920, 1020), R(1920, 0, 3200, 1170)},
+        {"a monitor on the left: both taken from the union's left", true, R(-1280, 100, 0, 900),
+         R(-1280, 30, 1920, 1050), R(1280, 0, 3200, 1020), R(0, 70, 1280, 870)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KalidorDialogBounds b =
+            ComputeDialogBounds(resource, c.haveWorkspace ? &workspace : nullptr, &c.monitor);
+        EXPECT_TRUE(Same(b.dialogRect, c.dialog)) << Text(b.dialogRect);
+        EXPECT_TRUE(Same(b.mainRect, c.main)) << Text(b.mainRect);
+        EXPECT_TRUE(Same(b.secondRect, c.second)) << Text(b.secondRect);
+    }
+}
+
+TEST(KalidorAutoLayout, ThePreviewsShareWhatTheLeftColumnLeaves)
+{
+    // The resource's columns: the left column 275 wide, two previews of 622 x 928.
+    const PaneRect edit = P(0, 0, 275, 625), p1 = P(278, 0, 900, 928), p2 = P(902, 0, 1524, 928);
+    struct Case
+    {
+        const char* what;
+        _t_ADMRect main, second;
+        int32_t first, half; // width growths of the previews
+        int32_t dh1, dh2;    // their height growths
+        int32_t moveH2;      // the second preview's move without a monitor
+        int32_t quiet;
+    };
+    const Case cases[] = {
+        // spare = 1600 - 275 - 622 - 622 - 7 = 74: 37 each.
+        {"even spare", R(0, 0, 1600, 1000), R(0, 0, 0, 0), 37, 37, 73, 73, 37, 1},
+        // spare 75: the odd pixel goes to the first preview.
+        {"odd spare", R(0, 0, 1601, 1000), R(0, 0, 0, 0), 38, 37, 73, 73, 38, 1},
+        // spare -7: the previews shrink, -4 and -3, still the first getting the rest.
+        {"narrow workspace", R(0, 0, 1519, 900), R(0, 0, 0, 0), -4, -3, -27, -27, -4, 1},
+        // With a monitor: the first preview fills the rest of the workspace, the second
+        // the monitor; the monitor's preview grows more, so the first stays quiet.
+        {"second monitor", R(0, 0, 1280, 1000), R(1280, 0, 3200, 1200), 1280 - 275 - 622 - 1, 1920 - 622 - 1,
+         1000 - 928 + 1, 1200 - 928 + 1, 0, 0},
+        // A small second monitor: the second preview grows less and stays quiet.
+        {"small second monitor", R(0, 0, 1920, 1000), R(1920, 0, 2720, 1000), 1920 - 275 - 622 - 1,
+         800 - 622 - 1, 73, 73, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KalidorLayoutPlan plan = PlanDialogLayout(c.main, c.second, edit, p1, p2);
+        EXPECT_EQ(plan.edit.growWidth, 0);
+        EXPECT_EQ(plan.edit.growHeight, (c.main.bottom - c.main.top) - 625)
+            << "the column as tall as the workspace";
+        EXPECT_EQ(plan.preview1.growWidth, c.first);
+        EXPECT_EQ(plan.preview2.growWidth, c.half);
+        EXPECT_EQ(plan.preview1.growHeight, c.dh1);
+        EXPECT_EQ(plan.preview2.growHeight, c.dh2);
+        EXPECT_EQ(plan.preview2.moveH, c.moveH2);
+        EXPECT_EQ(plan.quietPreview, c.quiet);
+        const bool monitor = !IsEmptyADMRect(c.second);
+        EXPECT_EQ(plan.edit.moveTo, monitor);
+        EXPECT_EQ(plan.preview1.moveTo, monitor);
+        EXPECT_EQ(plan.preview2.moveTo, monitor);
+        if (monitor) {
+            EXPECT_EQ(plan.preview1.toH, c.main.left + 275);
+            EXPECT_EQ(plan.preview1.toV, c.main.top);
+            EXPECT_EQ(plan.preview2.toH, c.second.left);
+            EXPECT_EQ(plan.preview2.toV, c.second.top);
+        }
+    }
+    // Equal growths: the second preview is the quiet one.
+    const PaneRect same = P(0, 0, 100, 100);
+    EXPECT_EQ(PlanDialogLayout(R(0, 0, 1000, 500), R(0, 0, 0, 0), edit, same, same).quietPreview, 1);
+    EXPECT_EQ(PlanDialogLayout(R(0, 0, 1000, 500), R(1000, 0, 1725, 500), edit, same, same).quietPreview, 1)
+        << "both grow by 624 x 401";
+}
+
+TEST(KalidorAutoLayout, PicturesFollowThePanelBrightness)
+{
+    for (int32_t brightness : {0, 1, 2, 3, 4, -1}) {
+        const bool dark = brightness == 2 || brightness == 3;
+        const KalidorPictureSet set = KalidorAutoDialog::PicturesForBrightness(brightness);
+        const int32_t base = dark ? 17000 : 16000;
+        EXPECT_EQ(set.newSeparation, (std::array<int32_t, 3>{base + 103, base + 104, base + 105}))
+            << brightness;
+        EXPECT_EQ(set.contrast[0], base + 106);
+        EXPECT_EQ(set.filterOptions[2], base + 111);
+        EXPECT_EQ(set.preferences[1], base + 113);
+        EXPECT_EQ(set.tabMenu, (std::array<int32_t, 3>{base + 300, base + 301, base + 302}));
+        EXPECT_EQ(set.separationListBase, dark ? 19000 : 18000);
+        EXPECT_EQ(set.filterListBase, dark ? 19002 : 18002);
+    }
+}
+
+// Answers message boxes (the save question, alerts) with a given button and lets every
+// other modal dialog run.
+class MessageBoxHook : public wxModalDialogHook
+{
+public:
+    MessageBoxHook() { Register(); }
+    ~MessageBoxHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        messages.push_back(box->GetMessage().utf8_string());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+    int answer = wxID_NO;
+    std::vector<std::string> messages;
+};
+
+// Ends every modal dialog still open after a minute, so that a step that never runs
+// fails the test instead of hanging it.
+class ModalWatchdog : public wxTimer
+{
+public:
+    ModalWatchdog() { StartOnce(60000); }
+    void Notify() override
+    {
+        ADD_FAILURE() << "a modal dialog was still open after a minute";
+        for (wxDialog* d = panetest::ModalDialog(); d; d = panetest::ModalDialog())
+            d->EndModal(wxID_CANCEL);
+    }
+};
+
+class ProbeRun : public KalidorRun
+{
+public:
+    using KalidorRun::KalidorRun;
+};
+
+class ProbePlugin : public KalidorAutoPlugin
+{
+public:
+    explicit ProbePlugin(SPPlugin* ref) : KalidorAutoPlugin(ref)
+    {
+        m_run = std::make_unique<ProbeRun>(*this);
+    }
+};
+
+int32_t TestWorkspace(_t_ADMRect* rect)
+{
+    *rect = {0, 0, 1600, 1000};
+    return 1;
+}
+
+_t_ADMRect gMonitor{};
+
+bool TestMonitor(Rect16& rect)
+{
+    rect = {int16_t(gMonitor.top), int16_t(gMonitor.left), int16_t(gMonitor.bottom), int16_t(gMonitor.right)};
+    return !IsEmptyADMRect(gMonitor);
+}
+
+class KalidorEditor : public kalidortest::InProcess
+{
+protected:
+    KalidorEditor() { m_dialogs = true; }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        m_app = wxApp::GetInstance();
+        m_plugin = std::make_unique<ProbePlugin>(m_ref);
+        wxApp::SetInstance(m_app);
+        gMonitor = {};
+        SetPlacementScreenQueries(&TestWorkspace, &TestMonitor);
+        std::error_code ec;
+        fs::remove(kalidortest::ConfigHome() + "/Tavorin Software/Cv Kalidor.xprf", ec);
+    }
+    void TearDown() override
+    {
+        SetPlacementScreenQueries(nullptr, nullptr);
+        m_plugin.reset();
+        wxApp::SetInstance(m_app);
+        InProcess::TearDown();
+    }
+
+    int32_t MakeDocument(const std::string& title)
+    {
+        return m_host.Host().NewDocument(Document::kRGB, 64, 48, 8, 72.0, title);
+    }
+
+    // Runs the command with its dialog; the steps run once the editor is open and the
+    // editor is cancelled afterwards if they left it open.
+    int32_t RunEditor(std::function<void(wxDialog*, KalidorAutoDialog&)> steps)
+    {
+        ModalWatchdog watchdog;
+        m_opened = false;
+        panetest::WhenModal([this, steps](wxDialog* d) {
+            auto* editor = panetest::DialogObject<KalidorAutoDialog>(d);
+            if (!editor) {
+                ADD_FAILURE() << "the modal dialog is not the editor";
+                d->EndModal(wxID_CANCEL);
+                return;
+            }
+            m_opened = true;
+            steps(d, *editor);
+            if (d->IsModal())
+                sADMDialog.EndModal(d, KalidorAutoDialog::kOK, 1);
+        });
+        PIActionParameters parameters{};
+        parameters.playInfo = KalidorAutoPlugin::kPlayWithDialog;
+        PSActionsPlugInMessage message{};
+        message.actionParameters = &parameters;
+        m_plugin->InitData();
+        m_plugin->ReadScriptParams(&message);
+        try {
+            return m_plugin->Run().Execute();
+        } catch (int32_t code) {
+            return code;
+        }
+    }
+
+    static void Press(wxDialog* d, int32_t id) { panetest::Click(d, id); }
+
+    wxAppConsole* m_app = nullptr;
+    std::unique_ptr<ProbePlugin> m_plugin;
+    MessageBoxHook m_boxes;
+    bool m_opened = false;
+};
+
+uint32_t StoredCode()
+{
+    return __builtin_bswap32(FourCC("Sep "));
+}
+
+TEST_F(KalidorEditor, OkKeepsTheSeparationAndTheWindowFillsTheWorkspace)
+{
+    const int32_t id = MakeDocument("ok.psd");
+    const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        _t_ADMRect bounds{};
+        sADMDialog.GetBoundsRect(d, &bounds);
+        EXPECT_TRUE(Same(editor.Bounds().dialogRect, R(0, 0, 1600, 1000)))
+            << Text(editor.Bounds().dialogRect);
+        EXPECT_TRUE(Same(bounds, R(0, 0, 1600, 1000))) << Text(bounds);
+        EXPECT_TRUE(IsEmptyADMRect(editor.Bounds().secondRect));
+        EXPECT_EQ(panetest::ItemText(d, KalidorAutoDialog::kVersionText), "v8.5");
+        EXPECT_EQ(sADMDialog.GetDefaultItemID(d), 0);
+        EXPECT_EQ(sADMDialog.GetCancelItemID(d), 0);
+        editor.Run().separation->AddItem(nullptr);
+        Press(d, KalidorAutoDialog::kOK);
+        EXPECT_FALSE(d->IsModal());
+    });
+    EXPECT_TRUE(m_opened);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), 1);
+    EXPECT_TRUE(m_boxes.messages.empty());
+}
+
+TEST_F(KalidorEditor, TheWindowSpansASecondMonitor)
+{
+    MakeDocument("wide.psd");
+    gMonitor = R(1600, 0, 2880, 1024);
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        _t_ADMRect bounds{};
+        sADMDialog.GetBoundsRect(d, &bounds);
+        EXPECT_TRUE(Same(bounds, R(0, 0, 2880, 1024))) << Text(bounds);
+        EXPECT_TRUE(Same(editor.Bounds().mainRect, R(0, 0, 1600, 1000)));
+        EXPECT_TRUE(Same(editor.Bounds().secondRect, R(1600, 0, 2880, 1024)));
+    });
+}
+
+TEST_F(KalidorEditor, CancelAsksOnlyAfterAChange)
+{
+    struct Case
+    {
+        const char* what;
+        bool change;
+        int answer;
+        int32_t result; // of the command
+        int asked;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"unchanged: closes without a question", false, wxID_YES, kResultCancelled, 0, false},
+        {"changed, No: cancelled", true, wxID_NO, kResultCancelled, 1, false},
+        {"changed, Yes: kept", true, wxID_YES, 0, 1, true},
+        {"changed, Cancel: the editor stays open", true, wxID_CANCEL, 0, 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = MakeDocument("cancel" + std::to_string(n++) + ".psd");
+        m_boxes.answer = c.answer;
+        m_boxes.messages.clear();
+        bool stayedOpen = false;
+        const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+            if (c.change)
+                editor.Run().separation->AddItem(nullptr);
+            Press(d, KalidorAutoDialog::kCancel);
+            stayedOpen = d->IsModal();
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(int(m_boxes.messages.size()), c.asked);
+        if (c.asked) {
+            EXPECT_NE(m_boxes.messages[0].find("guardar los cambios"), std::string::npos)
+                << m_boxes.messages[0];
+        }
+        EXPECT_EQ(stayedOpen, c.answer == wxID_CANCEL && c.change);
+        EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), c.stored ? 1 : 0);
+    }
+}
+
+TEST_F(KalidorEditor, MakeNeedsItemsAndTheGenerationDialogsOk)
+{
+    MakeDocument("make.psd");
+    const size_t documents = m_host.Host().DocumentCount();
+    m_plugin->SetGenerationMode(kGenerateSeparation);
+    int generationShown = 0;
+    const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        // Without an item nothing opens.
+        Press(d, KalidorAutoDialog::kMake);
+        EXPECT_TRUE(d->IsModal());
+        EXPECT_EQ(generationShown, 0);
+        editor.Run().separation->AddItem(nullptr);
+        // A cancelled generation dialog leaves the editor open.
+        panetest::WhenModal([&](wxDialog* g) {
+            ++generationShown;
+            EXPECT_EQ(sADMDialog.GetID(g), KalidorGenerateDialog::kDialogID);
+            Press(g, KalidorGenerateDialog::kColoration);
+            Press(g, KalidorGenerateDialog::kCancel);
+        });
+        Press(d, KalidorAutoDialog::kMake);
+        EXPECT_TRUE(d->IsModal());
+        EXPECT_EQ(m_plugin->GetGenerationMode(), kGenerateSeparation);
+        // Ctrl+M is Make too; OK ends the editor with 36 and the chosen mode.
+        panetest::WhenModal([&](wxDialog* g) {
+            ++generationShown;
+            Press(g, KalidorGenerateDialog::kColoration);
+            Press(g, KalidorGenerateDialog::kOK);
+        });
+        EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('M', KalidorAutoDialog::kCtrlKey), nullptr));
+        EXPECT_FALSE(d->IsModal());
+    });
+    EXPECT_EQ(generationShown, 2);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_plugin->GetGenerationMode(), kGenerateColoration);
+    EXPECT_EQ(m_host.Host().DocumentCount(), documents + 1) << "the coloration document";
+}
+
+TEST_F(KalidorEditor, OtherKeysAreNotClaimed)
+{
+    MakeDocument("keys.psd");
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        for (uint32_t command : {KeyStrokeCommand('M', 0), KeyStrokeCommand('Q', KalidorAutoDialog::kCtrlKey),
+                                 KeyStrokeCommand('Y', KalidorAutoDialog::kCtrlKey)})
+            EXPECT_FALSE(editor.ObeyCommand(command, nullptr)) << std::hex << command;
+        EXPECT_TRUE(d->IsModal());
+    });
+}
+
+TEST_F(KalidorEditor, AutosaveEveryThirtySecondsSkipsATickWhileSaving)
+{
+    MakeDocument("auto.psd");
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        KalidorRun& run = editor.Run();
+        ASSERT_NE(editor.AutosaveTimer(), nullptr);
+        EXPECT_EQ(editor.AutosaveTimer()->GetInterval(), 30000);
+        EXPECT_TRUE(editor.AutosaveTimer()->IsRunning());
+        ASSERT_FALSE(run.autosavePath.empty());
+        EXPECT_FALSE(fs::exists(run.autosavePath));
+        // A tick while a save runs writes nothing.
+        run.autosaveBusy = true;
+        EXPECT_EQ(KalidorAutoDialog::AutosaveTimerProc(d, editor.AutosaveTimer()), 1);
+        EXPECT_FALSE(fs::exists(run.autosavePath));
+        run.autosaveBusy = false;
+        run.separation->AddItem(nullptr);
+        EXPECT_EQ(KalidorAutoDialog::AutosaveTimerProc(d, editor.AutosaveTimer()), 1);
+        ASSERT_TRUE(fs::exists(run.autosavePath));
+        CSeparation read(run.Controller());
+        EXPECT_EQ(read.LoadFromFile(run.autosavePath.c_str(), {}, -1), 0);
+        EXPECT_EQ(read.GetCount(), 1);
+        EXPECT_FALSE(run.autosaveBusy);
+    });
+}
+
+TEST_F(KalidorEditor, TheSampleSizeComesFromAndGoesBackToThePreferences)
+{
+    MakeDocument("size.psd");
+    const panetest::PrefsScope prefs("KalidorEditorSampleSize");
+    PrefSetLong(kalidor_prefs::kDropperSize, 5);
+    RunEditor([&](wxDialog*, KalidorAutoDialog& editor) {
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(editor.Eyedropper(i)->GetSampleSize(), 5) << i;
+        ASSERT_NE(editor.GrayPane(), nullptr);
+        EXPECT_EQ(editor.GrayPane()->GetSampleSize(), 5);
+        // The read-out's menu tells every eyedropper.
+        int32_t size = 3;
+        editor.GrayPane()->BroadcastMessage(CPIEyedropperComponent::kSetSampleSize, &size);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(editor.Eyedropper(i)->GetSampleSize(), 3) << i;
+    });
+    EXPECT_EQ(kalidor_prefs::GetDropperSize(), 3);
+}
+
+// Who hears whom among the panes the editor made and the run's eyedroppers: every link
+// of the table and no other.
+TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
+{
+    MakeDocument("wires.psd");
+    RunEditor([&](wxDialog*, KalidorAutoDialog& editor) {
+        ASSERT_NE(editor.ProfilePane(), nullptr);
+        ASSERT_NE(editor.ValuePane(), nullptr);
+        ASSERT_NE(editor.GrayPane(), nullptr);
+        ASSERT_NE(editor.OptionsTab(), nullptr);
+        std::map<std::string, CBroadcaster*> broadcasters;
+        std::map<std::string, CListener*> listeners;
+        auto add = [&](const std::string& name, auto* object) {
+            broadcasters[name] = object;
+            listeners[name] = object;
+        };
+        for (int32_t i = 0; i < 4; ++i)
+            add("E" + std::to_string(i + 1), editor.Eyedropper(i));
+        add("profile", editor.ProfilePane());
+        add("value", editor.ValuePane());
+        add("gray", editor.GrayPane());
+        add("tabs", static_cast<ItemPane*>(editor.OptionsTab()));
+        const std::set<std::pair<std::string, std::string>> links = {
+            // {broadcaster, listener}
+            {"E1", "profile"}, {"E3", "profile"}, {"E1", "value"}, {"E3", "value"},
+            {"value", "E1"},   {"value", "E3"},   {"E2", "gray"},  {"E4", "gray"},
+            {"gray", "E1"},    {"gray", "E2"},    {"gray", "E3"},  {"gray", "E4"},
+        };
+        for (const auto& [bName, b] : broadcasters)
+            for (const auto& [lName, l] : listeners)
+                EXPECT_EQ(b->HasListener(l), links.count({bName, lName}) == 1) << bName << " -> " << lName;
+        // The chip is only a display.
+        EXPECT_FALSE(sADMItem.IsEnabled(editor.ProfilePane()->GetItem()));
+    });
+}
+
+// A sample of the source preview's eyedropper reaches the chip and the values as an
+// 8-bit RGB colour.
+TEST_F(KalidorEditor, TheSourceSampleShowsInTheChipAndTheValues)
+{
+    MakeDocument("sample.psd");
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        const uint8_t values[4] = {10, 200, 30, 0};
+        EyedropperSample sample;
+        sample.values = values;
+        sample.colorType = 0;
+        editor.Eyedropper(0)->BroadcastMessage(KalidorRun::kSourceDropperCodes[0], &sample);
+        uint8_t shown[4] = {};
+        int16_t space = -1;
+        char name[64] = {};
+        editor.ProfilePane()->GetColor8(shown, space, name, sizeof name);
+        EXPECT_EQ(shown[0], 10);
+        EXPECT_EQ(shown[1], 200);
+        EXPECT_EQ(shown[2], 30);
+        EXPECT_EQ(space, 0);
+        (void)d;
+    });
+}
+
+} // namespace
