@@ -1,4 +1,4 @@
-// The colour bars under the filter editor's curves on user items of a test dialog: the
+// The colour bars under the filter editor's curves on the items of the editor dialog: the
 // ramps they build from the separation item's colour, what they draw, and the padlock
 // that locks the bound filter's curve.
 #include "framework/cms/ColorArithmetic.h"
@@ -20,6 +20,7 @@
 #include "plugins/kalidor/SepGradientBaseLightPane.h"
 #include "plugins/kalidor/SepGradientBaseSaturaPane.h"
 #include "plugins/kalidor/SepSpectrumPane.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -51,8 +52,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        if (dialog && dialog->GetDialog())
-            dialog->GetDialog()->Show(); // hidden items draw nothing
+        ASSERT_TRUE(kalidortest::OpenEditorDialog(editor));
+        editor.GetDialog()->Show(); // hidden items draw nothing
         locked = Icon(0.0, 0.0, 1.0);
         unlocked = Icon(0.0, 1.0, 0.0);
         red = Item({255, 0, 0});
@@ -84,7 +85,9 @@ protected:
         item->SetColor(bytes, 0);
         return item;
     }
-    wxControl* Bar() { return AddUserItem(dialog->GetDialog(), 20, 30, 280, 52); }
+    // The bars of the editor dialog's pages, 260 x 22 each.
+    static constexpr int32_t kBrightnessBar = 104, kLightnessBar = 34, kSaturationBar = 121, kHueBar = 32;
+    wxControl* Bar(int32_t id) { return editor.Item(id); }
     static void DoubleClickAt(wxControl* item, int32_t x, int32_t y)
     {
         MouseAt(item, wxEVT_LEFT_DOWN, x, y);
@@ -93,6 +96,7 @@ protected:
         MouseAt(item, wxEVT_LEFT_UP, x, y);
     }
 
+    TestDialog editor;
     CBroadcaster owner{GetGlobalDataController()};
     CSeparation separation{GetGlobalDataController()};
     CSeparationItem* red = nullptr;
@@ -106,9 +110,9 @@ protected:
 
 TEST_F(FilterBars, RampsComeFromTheItemColourAndStayWithoutOne)
 {
-    SepGradientBaseBrightPane bright(Bar(), locked, unlocked);
-    SepGradientBaseLightPane light(Bar(), locked, unlocked);
-    SepGradientBaseSaturaPane satura(Bar(), locked, unlocked);
+    SepGradientBaseBrightPane bright(Bar(kBrightnessBar), locked, unlocked);
+    SepGradientBaseLightPane light(Bar(kLightnessBar), locked, unlocked);
+    SepGradientBaseSaturaPane satura(Bar(kSaturationBar), locked, unlocked);
     for (SepBarPane* p : {static_cast<SepBarPane*>(&bright), static_cast<SepBarPane*>(&light),
                           static_cast<SepBarPane*>(&satura)})
         owner.AddListener(p);
@@ -145,7 +149,7 @@ TEST_F(FilterBars, RampsComeFromTheItemColourAndStayWithoutOne)
 
 TEST_F(FilterBars, TheGradientIsDrawnColumnByColumnInsideItsFrame)
 {
-    SepGradientBaseBrightPane bright(Bar(), locked, unlocked);
+    SepGradientBaseBrightPane bright(Bar(kBrightnessBar), locked, unlocked);
     owner.AddListener(&bright);
     owner.BroadcastMessage(M::kSepCurrentItem, grey);
     OffscreenDrawer canvas(260, 22, 0xFFFF00FFu);
@@ -169,10 +173,10 @@ TEST_F(FilterBars, ThePadlockShowsAndTogglesTheBoundCurvesLock)
         CSeparationFilter* filter;
         CCurveBezier* curve;
     };
-    SepGradientBaseBrightPane bright(Bar(), locked, unlocked);
-    SepGradientBaseLightPane light(Bar(), locked, unlocked);
-    SepGradientBaseSaturaPane satura(Bar(), locked, unlocked);
-    SepSpectrumPane spectrum(Bar(), 16010, locked, unlocked);
+    SepGradientBaseBrightPane bright(Bar(kBrightnessBar), locked, unlocked);
+    SepGradientBaseLightPane light(Bar(kLightnessBar), locked, unlocked);
+    SepGradientBaseSaturaPane satura(Bar(kSaturationBar), locked, unlocked);
+    SepSpectrumPane spectrum(Bar(kHueBar), 16010, locked, unlocked);
     const Case cases[] = {
         {"brightness", &bright, hsb, hsb->GetBrightnessCurve()},
         {"lightness", &light, hsl, hsl->GetLightCurve()},
@@ -218,7 +222,7 @@ TEST_F(FilterBars, ThePadlockShowsAndTogglesTheBoundCurvesLock)
 
 TEST_F(FilterBars, TheSpectrumPutsTheItemsHueInTheMiddle)
 {
-    SepSpectrumPane spectrum(Bar(), 16010, locked, unlocked);
+    SepSpectrumPane spectrum(Bar(kHueBar), 16010, locked, unlocked);
     owner.AddListener(&spectrum);
     EXPECT_EQ(spectrum.GetHueShift(), 0);
     owner.BroadcastMessage(M::kSepCurrentItem, red);
@@ -239,7 +243,7 @@ TEST_F(FilterBars, TheSpectrumIsDrawnTwiceEndToEndFromTheShiftedHue)
         fs::temp_directory_path() / ("tvrk-panes-" + std::to_string(getpid())) / "PaneTest.pkg" / "images";
     fs::copy_file(fs::path(TVRK_TEST_DATA).parent_path().parent_path() / "resources" / "images" / "16010.png",
                   images / "16010.png", fs::copy_options::overwrite_existing);
-    SepSpectrumPane spectrum(Bar(), 16010, locked, unlocked);
+    SepSpectrumPane spectrum(Bar(kHueBar), 16010, locked, unlocked);
     owner.AddListener(&spectrum);
     owner.BroadcastMessage(M::kSepCurrentItem, red);
     OffscreenDrawer canvas(260, 22, 0xFFFF00FFu);

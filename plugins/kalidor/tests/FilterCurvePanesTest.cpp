@@ -1,4 +1,4 @@
-// The curve panes of the filter editor on user items of a test dialog, bound to filters
+// The curve panes of the filter editor on the items of the editor dialog, bound to filters
 // of a test separation through the filter list's message, with the separation's undo
 // history read after mouse edits and eyedropper samples.
 #include "framework/cms/CStConvertColor.h"
@@ -20,6 +20,7 @@
 #include "plugins/kalidor/SepFilterCurveBrightPane.h"
 #include "plugins/kalidor/SepFilterCurveHuePane.h"
 #include "plugins/kalidor/SepFilterCurveLevelPane.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        if (dialog && dialog->GetDialog())
-            dialog->GetDialog()->Show();
+        ASSERT_TRUE(kalidortest::OpenEditorDialog(editor));
+        editor.GetDialog()->Show();
         red = separation.AddItem(nullptr);
         const uint8_t redColour[4] = {255, 0, 0, 0};
         red->SetColor(redColour, 0);
@@ -53,10 +54,8 @@ protected:
         ASSERT_TRUE(hsb && median);
         histogram.assign(256, 1.0);
     }
-    wxControl* UserItem(int32_t width = 260, int32_t height = 105)
-    {
-        return AddUserItem(dialog->GetDialog(), 20, 30, 20 + width, 30 + height);
-    }
+    // The curves of the editor dialog's pages: hue and brightness 260 x 100, levels 244 x 244.
+    static constexpr int32_t kHueCurve = 101, kBrightnessCurve = 103, kLevelCurve = 37;
     static void Mouse(CurvePane& pane, wxEventType type, int32_t x, int32_t y)
     {
         wxControl* item = pane.GetItem();
@@ -82,6 +81,7 @@ protected:
         return n;
     }
 
+    TestDialog editor;
     CBroadcaster owner{GetGlobalDataController()};
     CSeparation separation{GetGlobalDataController()};
     CSeparationItem* red = nullptr;
@@ -95,8 +95,8 @@ protected:
 
 TEST_F(FilterCurves, MarkersFollowTheItemAndTheEyedropper)
 {
-    SepFilterCurveHuePane hue(UserItem(), 256, histogram.data());
-    SepFilterCurveBrightPane bright(UserItem(), 256, histogram.data());
+    SepFilterCurveHuePane hue(editor.Item(kHueCurve), 256, histogram.data());
+    SepFilterCurveBrightPane bright(editor.Item(kBrightnessCurve), 256, histogram.data());
     owner.AddListener(&hue);
     owner.AddListener(&bright);
     EXPECT_EQ(hue.GetMarkerHue(), -129) << "no current marker yet";
@@ -119,8 +119,8 @@ TEST_F(FilterCurves, MarkersFollowTheItemAndTheEyedropper)
 
 TEST_F(FilterCurves, BindingTakesTheCurveOfTheKind)
 {
-    SepFilterCurveHuePane hue(UserItem(), 256, histogram.data());
-    SepFilterCurveLevelPane levels(UserItem(173, 173));
+    SepFilterCurveHuePane hue(editor.Item(kHueCurve), 256, histogram.data());
+    SepFilterCurveLevelPane levels(editor.Item(kLevelCurve));
     owner.AddListener(&hue);
     owner.AddListener(&levels);
     EXPECT_EQ(levels.GetGreenLevel(), 0);
@@ -136,7 +136,7 @@ TEST_F(FilterCurves, BindingTakesTheCurveOfTheKind)
 
 TEST_F(FilterCurves, TheThirdMarkerIsTheSeparatedLevelOfTheFiltersItem)
 {
-    SepFilterCurveLevelPane levels(UserItem(173, 173));
+    SepFilterCurveLevelPane levels(editor.Item(kLevelCurve));
     owner.AddListener(&levels);
     std::vector<uint8_t> separated = {1, 2, 3, 4, 200, 60};
     EyedropperSample sample;
@@ -155,7 +155,7 @@ TEST_F(FilterCurves, TheThirdMarkerIsTheSeparatedLevelOfTheFiltersItem)
 
 TEST_F(FilterCurves, ShiftCtrlReleaseSelectsTheHuesAroundThePickedOne)
 {
-    SepFilterCurveHuePane hue(UserItem(), 256, histogram.data());
+    SepFilterCurveHuePane hue(editor.Item(kHueCurve), 256, histogram.data());
     owner.AddListener(&hue);
     owner.BroadcastMessage(M::kFilterCurrent, hsb);
     CCurveHue256 before(*hsb->GetHueCurve());
@@ -183,7 +183,7 @@ TEST_F(FilterCurves, ShiftCtrlReleaseSelectsTheHuesAroundThePickedOne)
 
 TEST_F(FilterCurves, EachMouseEditIsOneUndoStateOnlyWhenItChangesTheCurve)
 {
-    SepFilterCurveBrightPane bright(UserItem(), 256, histogram.data());
+    SepFilterCurveBrightPane bright(editor.Item(kBrightnessCurve), 256, histogram.data());
     owner.AddListener(&bright);
     owner.BroadcastMessage(M::kFilterCurrent, hsb);
     ASSERT_NE(bright.GetCurve(), nullptr);

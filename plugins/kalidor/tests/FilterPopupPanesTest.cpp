@@ -1,5 +1,6 @@
 // The mode, separation and channel popups and the Lab reference-colour chip of the
-// filter editor, bound to filters of a test separation through the filter list's message.
+// filter editor on the items of the editor dialog, bound to filters of a test separation
+// through the filter list's message.
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/separation/CSepFilterCMY.h"
 #include "framework/cms/separation/CSepFilterChannel.h"
@@ -23,6 +24,7 @@
 #include "plugins/kalidor/SepFilterColorProfilePane.h"
 #include "plugins/kalidor/SepFilterModePopupPane.h"
 #include "plugins/kalidor/SepFilterSeparationPopupPane.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
@@ -41,24 +43,14 @@ using M = KalidorMessages;
 
 namespace {
 
-const char kResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
-  <object class="wxDialog" name="FilterPopups">
-    <size>300,120</size>
-    <object class="wxChoice" name="114"><pos>10,10</pos><size>160,22</size></object>
-    <object class="wxChoice" name="96"><pos>10,70</pos><size>160,22</size></object>
-  </object>
-</resource>
-)";
-
 class FilterPopups : public DialogTest
 {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        ASSERT_TRUE(admtest::LoadResourceText("filterpopups", kResources));
-        ASSERT_NE(page.Create(TestPlugin(), "FilterPopups", 0, 0, 0, nullptr), nullptr);
+        // The filter pages' items: mode 114, channel 96, separation 116, Lab colour 146.
+        ASSERT_TRUE(kalidortest::OpenEditorDialog(page));
         for (const char* name : {"A", "B", "C", "D", "E"}) {
             CSeparationItem* item = separation.AddItem(nullptr);
             item->SetName(name);
@@ -87,12 +79,7 @@ protected:
 
 TEST_F(FilterPopups, TheSeparationPopupOffersOnlyTheItemsBeforeTheFiltersOwn)
 {
-    // A popup menu item of the dialog manager: its entries can be disabled one by one.
-    const _t_ADMRect r{10, 40, 170, 62};
-    wxControl* menu =
-        sADMDialog.CreateItem(page.GetDialog(), 116, "ADM Popup Menu Type", &r, nullptr, nullptr, 0);
-    ASSERT_NE(menu, nullptr);
-    SepFilterSeparationPopupPane popup(menu, &separation);
+    SepFilterSeparationPopupPane popup(page.Item(116), &separation);
     owner.AddListener(&popup);
     popup.AddListener(&heard);
     EXPECT_FALSE(sADMItem.IsEnabled(popup.GetItem()));
@@ -235,18 +222,16 @@ private:
 };
 
 // The Lab page's chip on a Lab filter whose reference colour lies far outside sRGB, with
-// the colour picker of the framework.
+// the colour picker the module's resource holds.
 class LabChip : public FilterPopups
 {
 protected:
     void SetUp() override
     {
         FilterPopups::SetUp();
-        ASSERT_TRUE(LoadResourceFile("colorpicker", PANES_COLOR_PICKER_XRC));
         prefs = std::make_unique<PrefsScope>("LabChip");
         separation.SetColorSpace(0, "sRGB test");
-        chip = std::make_unique<SepFilterColorProfilePane>(
-            NewDialogItem(page.GetDialog(), "ADM User Type", 10, 100, 50, 120));
+        chip = std::make_unique<SepFilterColorProfilePane>(page.Item(146));
         owner.AddListener(chip.get());
         chip->AddListener(&colors);
         chip->AddListener(&heard);

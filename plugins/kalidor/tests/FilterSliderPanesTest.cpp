@@ -1,5 +1,6 @@
-// The sliders and number fields of the filter editor, bound to filters of a separation
-// through the filter list's message and driven with the dialog manager's notifiers.
+// The sliders and number fields of the filter editor on the items of the editor dialog,
+// bound to filters of a separation through the filter list's message and driven with the
+// dialog manager's notifiers.
 #include "framework/cms/separation/CSepFilterCMY.h"
 #include "framework/cms/separation/CSepFilterLAB.h"
 #include "framework/cms/separation/CSepFilterMedian.h"
@@ -24,6 +25,7 @@
 #include "plugins/kalidor/SepFilterSliderIntensityPane.h"
 #include "plugins/kalidor/SepFilterSliderMedianPane.h"
 #include "plugins/kalidor/SepFilterValue.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
@@ -35,26 +37,6 @@ using namespace panetest;
 using M = KalidorMessages;
 
 namespace {
-
-// Items as the filter pages number them: intensity 52/53, cyan 40/46, median 136/137,
-// tolerance 143/144, palette 130/131.
-const char kResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
-  <object class="wxDialog" name="FilterSliders">
-    <size>400,300</size>
-    <object class="wxSlider" name="52"><pos>10,10</pos><size>150,20</size></object>
-    <object class="wxTextCtrl" name="53"><pos>170,10</pos><size>50,22</size></object>
-    <object class="wxSlider" name="40"><pos>10,40</pos><size>150,20</size></object>
-    <object class="wxTextCtrl" name="46"><pos>170,40</pos><size>50,22</size></object>
-    <object class="wxSlider" name="136"><pos>10,70</pos><size>150,20</size></object>
-    <object class="wxTextCtrl" name="137"><pos>170,70</pos><size>50,22</size></object>
-    <object class="wxSlider" name="143"><pos>10,100</pos><size>150,20</size></object>
-    <object class="wxTextCtrl" name="144"><pos>170,100</pos><size>50,22</size></object>
-    <object class="wxSlider" name="130"><pos>10,130</pos><size>150,20</size></object>
-    <object class="wxTextCtrl" name="131"><pos>170,130</pos><size>50,22</size></object>
-  </object>
-</resource>
-)";
 
 // Slider and field listen to each other and the owner hands both the filter.
 void Link(CBroadcaster& owner, ItemPane& slider, ItemPane& field)
@@ -71,8 +53,9 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        ASSERT_TRUE(admtest::LoadResourceText("filtersliders", kResources));
-        ASSERT_NE(page.Create(TestPlugin(), "FilterSliders", 0, 0, 0, nullptr), nullptr);
+        // The filter pages' items: intensity 52/53, cyan 40/46, median 136/137, tolerance
+        // 143/144, palette 130/131.
+        ASSERT_TRUE(kalidortest::OpenEditorDialog(page));
         item = separation.AddItem(nullptr);
         ASSERT_TRUE(item->AddNewFilter(CSepFilterCMY::kType) && item->AddNewFilter(CSepFilterMedian::kType) &&
                     item->AddNewFilter(CSepFilterLAB::kType));
