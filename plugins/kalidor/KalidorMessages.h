@@ -117,6 +117,18 @@ public:
     // A Shift click the separation list passes on to the filter list.
     static constexpr int32_t kFilterPick = 16249;
 
+    // --- What a preview shows (value: a record whose first 32 bits are the preview's id) -
+    // Chosen in a preview's options menu; the chain's stages keep one mode per preview.
+    static constexpr int32_t kViewOriginal = 16125;
+    static constexpr int32_t kViewUnseparatedColors = 16126;
+    static constexpr int32_t kViewSeparatedColors = 16127;
+    static constexpr int32_t kViewColor = 16128;
+    static constexpr int32_t kViewGray = 16129;
+    static constexpr int32_t kViewMask = 16130;
+    static constexpr int32_t kViewPlainMask = 16131;
+    // The production simulation of the preview was switched.
+    static constexpr int32_t kViewSimulate = 16132;
+
     // --- Others ----------------------------------------------------------------------
     // The curve stage loads the production curve: the path as text.
     static constexpr int32_t kLoadProductionCurve = 16601;

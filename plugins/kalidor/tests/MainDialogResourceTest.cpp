@@ -4,7 +4,7 @@
 // frame and small enough for the tab control's page area).
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/tests/PaneTestSupport.h"
-#include "libs/adm/tests/ADMTestSupport.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,7 @@
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -266,12 +264,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        std::ifstream file(KALIDOR_XRC, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(admtest::LoadResourceText("kalidor-main", text.str()));
         main = std::make_unique<TestDialog>();
-        ASSERT_NE(main->Create(TestPlugin(), nullptr, 16000, 0, 0, nullptr), nullptr);
+        ASSERT_TRUE(kalidortest::OpenEditorDialog(*main));
     }
     void TearDown() override
     {
