@@ -166,53 +166,89 @@ void TiledPlane::WriteRows(int32_t y, int32_t rows, const void* src)
     if (y < 0 || rows < 0 || rows > height_ - y)
         throw std::out_of_range("rows outside the plane");
     const auto* in = static_cast<const uint8_t*>(src);
-    const size_t bytes = size_t(bytes_);
-    const size_t rowBytes = size_t(width_) * bytes;
-    std::vector<uint8_t> fillRow(size_t(tileW_) * bytes);
-    FillSamples(fillRow.data(), bytes_, fill_, size_t(tileW_));
-    for (int32_t y0 = y; y0 < y + rows;) {
-        const int32_t ty = y0 / tileH_;
-        const int32_t y1 = std::min(y + rows, (ty + 1) * tileH_);
-        for (int32_t tx = 0; tx < tilesX_; ++tx) {
-            const size_t at = size_t(tx) * size_t(tileW_) * bytes;
-            const size_t len = size_t(std::min(tileW_, width_ - tx * tileW_)) * bytes;
-            if (!TileAt(tx, ty)) {
-                bool onlyFill = true;
-                for (int32_t r = y0; r < y1 && onlyFill; ++r)
-                    onlyFill = std::memcmp(in + size_t(r - y) * rowBytes + at, fillRow.data(), len) == 0;
-                if (onlyFill)
-                    continue;
-            }
-            // Rows covering every row the tile holds of the plane write all of it
-            // (the columns are all of its columns within the plane).
-            const bool whole = y0 == ty * tileH_ && y1 == std::min(height_, (ty + 1) * tileH_);
-            uint8_t* t = WritableTile(tx, ty, whole);
-            for (int32_t r = y0; r < y1; ++r)
-                std::memcpy(t + size_t(r % tileH_) * size_t(tileW_) * bytes,
-                            in + size_t(r - y) * rowBytes + at, len);
-        }
-        y0 = y1;
-    }
+    const size_t rowBytes = size_t(width_) * size_t(bytes_);
+    PlaneRowWriter out(*this, y, y + rows);
+    for (int32_t r = 0; r < rows; ++r)
+        out.Put(y + r, in + size_t(r) * rowBytes);
 }
 
-PlaneRowWriter::PlaneRowWriter(TiledPlane& plane, bool adoptFill)
-    : m_plane(plane), m_rowBytes(size_t(plane.Width()) * size_t(plane.BytesPerSample())),
-      m_band(m_rowBytes * size_t(std::min(plane.TileHeight(), plane.Height()))), m_adoptFill(adoptFill)
+PlaneRowWriter::PlaneRowWriter(TiledPlane& plane, bool adoptFill) : PlaneRowWriter(plane, 0, plane.Height())
 {
+    m_adoptFill = adoptFill;
+}
+
+PlaneRowWriter::PlaneRowWriter(TiledPlane& plane, int32_t y0, int32_t y1)
+    : m_plane(plane), m_rowBytes(size_t(plane.Width()) * size_t(plane.BytesPerSample())), m_next(y0),
+      m_end(y1), m_adoptFill(false), m_tiles(size_t(plane.tilesX_))
+{
+    if (y0 < 0 || y1 < y0 || y1 > plane.Height())
+        throw std::out_of_range("rows outside the plane");
+}
+
+PlaneRowWriter::~PlaneRowWriter()
+{
+    if (!m_whole)
+        return;
+    const TiledPlane& p = m_plane;
+    const int32_t bottom = std::min(p.height_, (m_rowTop / p.tileH_ + 1) * p.tileH_);
+    if (m_next >= bottom)
+        return;
+    // New tiles of this tile row were not filled: the rows not written take the fill.
+    const size_t at = size_t(m_next % p.tileH_) * size_t(p.tileW_);
+    for (uint8_t* t : m_tiles)
+        if (t != nullptr)
+            FillSamples(t + at * size_t(p.bytes_), p.bytes_, p.fill_,
+                        size_t(bottom - m_next) * size_t(p.tileW_));
+}
+
+void PlaneRowWriter::Prepare(TiledPlane& plane)
+{
+    if (plane.tiles_.empty())
+        plane.tiles_.assign(size_t(plane.tilesX_) * size_t(plane.tilesY_), nullptr);
+}
+
+void PlaneRowWriter::StartTileRow(int32_t y)
+{
+    TiledPlane& p = m_plane;
+    const int32_t ty = y / p.tileH_;
+    const int32_t bottom = std::min(p.height_, (ty + 1) * p.tileH_);
+    m_rowTop = y;
+    m_whole = y == ty * p.tileH_ && m_end >= bottom;
+    for (int32_t tx = 0; tx < p.tilesX_; ++tx)
+        m_tiles[size_t(tx)] = p.TileAt(tx, ty) != nullptr ? p.WritableTile(tx, ty) : nullptr;
+    m_fillRow.resize(size_t(p.tileW_) * size_t(p.bytes_));
+    FillSamples(m_fillRow.data(), p.bytes_, p.fill_, size_t(p.tileW_));
 }
 
 void PlaneRowWriter::Put(int32_t y, const void* samples)
 {
-    if (y != m_next || y >= m_plane.Height())
+    if (y != m_next || y >= m_end)
         throw std::logic_error("rows are written in order, each once");
-    std::memcpy(m_band.data() + size_t(y - m_bandStart) * m_rowBytes, samples, m_rowBytes);
-    ++m_next;
-    if (m_next % m_plane.TileHeight() == 0 || m_next == m_plane.Height()) {
-        if (m_adoptFill && m_bandStart == 0 && m_plane.AllocatedTiles() == 0)
-            m_plane.Fill(LoadSample(m_band.data(), m_plane.BytesPerSample()));
-        m_plane.WriteRows(m_bandStart, m_next - m_bandStart, m_band.data());
-        m_bandStart = m_next;
+    TiledPlane& p = m_plane;
+    const auto* in = static_cast<const uint8_t*>(samples);
+    if (m_adoptFill && y == 0 && p.AllocatedTiles() == 0)
+        p.Fill(LoadSample(in, p.bytes_));
+    if (m_rowTop < 0 || y % p.tileH_ == 0)
+        StartTileRow(y);
+    const size_t bytes = size_t(p.bytes_);
+    const size_t tileRowBytes = size_t(p.tileW_) * bytes;
+    const size_t at = size_t(y % p.tileH_) * tileRowBytes;
+    for (int32_t tx = 0; tx < p.tilesX_; ++tx) {
+        const size_t from = size_t(tx) * tileRowBytes;
+        const size_t len = std::min(tileRowBytes, m_rowBytes - from);
+        uint8_t*& t = m_tiles[size_t(tx)];
+        if (t == nullptr) {
+            if (std::memcmp(in + from, m_fillRow.data(), len) == 0)
+                continue;
+            t = p.WritableTile(tx, y / p.tileH_, m_whole);
+            // The rows above were skipped as fill; a tile made for a whole tile row
+            // is not filled first.
+            if (m_whole)
+                FillSamples(t, p.bytes_, p.fill_, size_t(y - m_rowTop) * size_t(p.tileW_));
+        }
+        std::memcpy(t + at, in + from, len);
     }
+    ++m_next;
 }
 
 uint32_t TiledPlane::Get(int32_t x, int32_t y) const

@@ -40,7 +40,7 @@ public:
     void ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const;
     void WriteRow(int32_t y, int32_t x, int32_t count, const void* src);
     // Whole rows [y, y + rows), packed one after another in src. A tile that holds no
-    // memory yet and would get only the fill value stays without memory.
+    // memory yet and would get only the fill value stays without memory (PlaneRowWriter).
     void WriteRows(int32_t y, int32_t rows, const void* src);
     // Sample as an unsigned integer (float samples as their bit pattern).
     uint32_t Get(int32_t x, int32_t y) const;
@@ -85,11 +85,14 @@ private:
     int32_t tilesX_ = 0;
     int32_t tilesY_ = 0;
     std::vector<std::shared_ptr<Tile>> tiles_;
+
+    friend class PlaneRowWriter;
 };
 
-// Takes a plane's rows in order, top to bottom, and writes them a band of tile rows at a
-// time (TiledPlane::WriteRows): a decoded file's tiles that hold only the fill value
-// take no memory, and no more than one band is held besides the tiles.
+// Takes a plane's rows in order, top to bottom, and copies each one straight into the
+// tiles of its tile row, while the row is fresh in the cache: a tile that has held only
+// the fill value so far gets no memory, so a decoded file's tiles that hold only the
+// fill value take none, and no band of rows is held besides the tiles.
 class PlaneRowWriter
 {
 public:
@@ -97,16 +100,35 @@ public:
     // it becomes the first sample's value (the colour a writer left under transparent
     // pixels, for instance), so that tiles of that value take no memory either.
     explicit PlaneRowWriter(TiledPlane& plane, bool adoptFill = false);
+    // Rows [y0, y1) only. Writers of different tile rows of one plane may write at once
+    // on different threads, once the plane is Prepare()d and while nothing else uses it.
+    PlaneRowWriter(TiledPlane& plane, int32_t y0, int32_t y1);
+    // A writer left before the end of a tile row leaves its rows below as fill.
+    ~PlaneRowWriter();
+    PlaneRowWriter(const PlaneRowWriter&) = delete;
+    PlaneRowWriter& operator=(const PlaneRowWriter&) = delete;
+
+    // Makes the plane ready for writers of its tile rows on several threads.
+    static void Prepare(TiledPlane& plane);
+
     // Row y (the plane's width of native-endian samples); y is the row after the last one.
     void Put(int32_t y, const void* samples);
 
 private:
+    void StartTileRow(int32_t y);
+
     TiledPlane& m_plane;
     size_t m_rowBytes;
-    std::vector<uint8_t> m_band;
-    int32_t m_bandStart = 0;
-    int32_t m_next = 0;
+    int32_t m_next;
+    int32_t m_end;
     bool m_adoptFill;
+    // The tile row being written: from row m_rowTop, whole (every row the tile row has
+    // in the plane, so new tiles are not filled first), and its tiles, null while the
+    // rows so far held only the fill value.
+    int32_t m_rowTop = -1;
+    bool m_whole = false;
+    std::vector<uint8_t*> m_tiles;
+    std::vector<uint8_t> m_fillRow; // one tile's width of the fill value
 };
 
 } // namespace tvrk::host

@@ -21,6 +21,39 @@ size_t PsdChannelCodec::RowBytes(int32_t width, int depth)
     return size_t(width) * size_t(depth / 8);
 }
 
+namespace {
+
+// Sample x of a file row on the host's scale, by depth.
+uint8_t BitSample(const uint8_t* f, int32_t x)
+{
+    return (f[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+}
+uint16_t WideSample(const uint8_t* f, int32_t x)
+{
+    return ScaleFileToHost16(uint16_t((f[2 * x] << 8) | f[2 * x + 1]));
+}
+uint32_t FloatSample(const uint8_t* f, int32_t x)
+{
+    return (uint32_t(f[4 * x]) << 24) | (uint32_t(f[4 * x + 1]) << 16) | (uint32_t(f[4 * x + 2]) << 8) |
+           uint32_t(f[4 * x + 3]);
+}
+
+uint32_t FirstSample(const uint8_t* f, int depth)
+{
+    switch (depth) {
+    case 1:
+        return BitSample(f, 0);
+    case 16:
+        return WideSample(f, 0);
+    case 32:
+        return FloatSample(f, 0);
+    default:
+        return f[0];
+    }
+}
+
+} // namespace
+
 void PsdChannelCodec::StoreRow(const uint8_t* f, int depth, int32_t w, PlaneRowWriter& out, int32_t y,
                                std::vector<uint8_t>& scratch)
 {
@@ -31,16 +64,15 @@ void PsdChannelCodec::StoreRow(const uint8_t* f, int depth, int32_t w, PlaneRowW
     scratch.resize(size_t(w) * 4);
     if (depth == 1) {
         for (int32_t x = 0; x < w; ++x)
-            scratch[size_t(x)] = (f[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+            scratch[size_t(x)] = BitSample(f, x);
     } else if (depth == 16) {
         auto* d = reinterpret_cast<uint16_t*>(scratch.data());
         for (int32_t x = 0; x < w; ++x)
-            d[x] = ScaleFileToHost16(uint16_t((f[2 * x] << 8) | f[2 * x + 1]));
+            d[x] = WideSample(f, x);
     } else {
         auto* d = reinterpret_cast<uint32_t*>(scratch.data());
         for (int32_t x = 0; x < w; ++x)
-            d[x] = (uint32_t(f[4 * x]) << 24) | (uint32_t(f[4 * x + 1]) << 16) |
-                   (uint32_t(f[4 * x + 2]) << 8) | uint32_t(f[4 * x + 3]);
+            d[x] = FloatSample(f, x);
     }
     out.Put(y, scratch.data());
 }
@@ -161,21 +193,22 @@ std::vector<uint64_t> ReadRowLengths(PsdRange& r, bool psb, const std::vector<Ti
     return lengths;
 }
 
-// A plane's run-length rows (lengths[0..height)), read a piece at a time.
-void DecodeRleRows(PsdRange& r, int depth, const uint64_t* lengths, TiledPlane& p, bool adoptFill)
+// Rows [y0, y1) of a plane from its run-length rows (row y coded in lengths[y] bytes;
+// r starts at row y0), read a piece at a time.
+void DecodeRleRows(PsdRange& r, int depth, const uint64_t* lengths, TiledPlane& p, int32_t y0, int32_t y1,
+                   PlaneRowWriter& out)
 {
     const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
     std::vector<uint8_t> row(rb), scratch, hold;
-    PlaneRowWriter out(p, adoptFill);
-    for (int32_t y = 0; y < p.Height();) {
+    for (int32_t y = y0; y < y1;) {
         // Whole rows up to a piece (at least one row).
-        int32_t y1 = y;
+        int32_t end = y;
         uint64_t bytes = 0;
-        while (y1 < p.Height() && (y1 == y || bytes + lengths[y1] <= kPiece))
-            bytes += lengths[y1++];
+        while (end < y1 && (end == y || bytes + lengths[end] <= kPiece))
+            bytes += lengths[end++];
         uint64_t at = r.Offset();
         const uint8_t* src = r.Take(bytes, hold);
-        for (; y < y1; ++y) {
+        for (; y < end; ++y) {
             const size_t n = size_t(lengths[y]);
             if (!PackBits::Decode(src, n, row.data(), rb))
                 r.FailAt(at, "run-length row " + std::to_string(y) + " does not decode to " +
@@ -195,18 +228,66 @@ void CheckRaw(PsdRange& r, int depth, const TiledPlane& p)
                std::to_string(r.Remaining()) + " remain");
 }
 
-void DecodeRaw(PsdRange& r, int depth, TiledPlane& p, bool adoptFill)
+// Rows [y0, y1) of a plane stored raw (r starts at row y0).
+void DecodeRaw(PsdRange& r, int depth, TiledPlane& p, int32_t y0, int32_t y1, PlaneRowWriter& out)
 {
-    CheckRaw(r, depth, p);
     const size_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
     const int32_t rowsPerPiece = int32_t(std::max<uint64_t>(1, kPiece / std::max<size_t>(rb, 1)));
     std::vector<uint8_t> scratch, hold;
-    PlaneRowWriter out(p, adoptFill);
-    for (int32_t y = 0; y < p.Height();) {
-        const int32_t y1 = y + std::min(rowsPerPiece, p.Height() - y);
-        const uint8_t* src = r.Take(uint64_t(rb) * uint64_t(y1 - y), hold);
-        for (; y < y1; ++y, src += rb)
+    for (int32_t y = y0; y < y1;) {
+        const int32_t end = y + std::min(rowsPerPiece, y1 - y);
+        const uint8_t* src = r.Take(uint64_t(rb) * uint64_t(end - y), hold);
+        for (; y < end; ++y, src += rb)
             PsdChannelCodec::StoreRow(src, depth, p.Width(), out, y, scratch);
+    }
+}
+
+using Queue = std::function<void(std::function<void()>)>;
+
+// The rows of one decoding job: whole tile rows, about a piece of samples or more. A
+// job fills its tiles while they are fresh in the cache, and the jobs of all planes
+// share the cores evenly, where a job a plane leaves most cores idle behind the last
+// planes on a busy machine.
+int32_t BandRows(const TiledPlane& p)
+{
+    const uint64_t rowBytes = std::max<uint64_t>(1, uint64_t(p.Width()) * uint64_t(p.BytesPerSample()));
+    const uint64_t tileRows = uint64_t(p.TileHeight());
+    const uint64_t rows = (kPiece + rowBytes - 1) / rowBytes;
+    return int32_t(std::min<uint64_t>(uint64_t(p.Height()), (rows + tileRows - 1) / tileRows * tileRows));
+}
+
+// Queues the decoding of a plane's run-length rows (row y coded in lengths[k + y]
+// bytes; r starts at row 0), a band of tile rows a job.
+void QueueRleBands(PsdRange& r, int depth, const std::shared_ptr<const std::vector<uint64_t>>& lengths,
+                   size_t k, TiledPlane& p, const Queue& queue)
+{
+    PlaneRowWriter::Prepare(p);
+    const int32_t band = BandRows(p);
+    for (int32_t y0 = 0; y0 < p.Height(); y0 += band) {
+        const int32_t y1 = std::min(p.Height(), y0 + band);
+        uint64_t bytes = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            bytes += (*lengths)[k + size_t(y)];
+        queue([rows = r.Sub(bytes, r.Section()), depth, &p, lengths, k, y0, y1]() mutable {
+            PlaneRowWriter out(p, y0, y1);
+            DecodeRleRows(rows, depth, lengths->data() + k, p, y0, y1, out);
+        });
+    }
+}
+
+// The same for a plane stored raw.
+void QueueRawBands(PsdRange& r, int depth, TiledPlane& p, const Queue& queue)
+{
+    CheckRaw(r, depth, p);
+    PlaneRowWriter::Prepare(p);
+    const uint64_t rb = PsdChannelCodec::RowBytes(p.Width(), depth);
+    const int32_t band = BandRows(p);
+    for (int32_t y0 = 0; y0 < p.Height(); y0 += band) {
+        const int32_t y1 = std::min(p.Height(), y0 + band);
+        queue([rows = r.Sub(rb * uint64_t(y1 - y0), r.Section()), depth, &p, y0, y1]() mutable {
+            PlaneRowWriter out(p, y0, y1);
+            DecodeRaw(rows, depth, p, y0, y1, out);
+        });
     }
 }
 
@@ -331,23 +412,38 @@ bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb
 
 } // namespace
 
-void PsdChannelCodec::DecodeChannel(PsdRange r, int depth, bool psb, TiledPlane& plane)
+void PsdChannelCodec::QueueChannel(PsdRange r, int depth, bool psb, TiledPlane& plane,
+                                   const std::function<void(std::function<void()>)>& queue)
 {
     const uint16_t compression = r.U16();
     if (plane.IsEmpty())
         return;
+    // Every sample of a layer channel is written, so it takes the fill value of its
+    // first, known before its bands are decoded at once.
+    std::vector<uint8_t> hold;
     switch (compression) {
-    case kRaw:
-        DecodeRaw(r, depth, plane, true);
+    case kRaw: {
+        CheckRaw(r, depth, plane);
+        plane.Fill(FirstSample(
+            r.Window(uint64_t(std::max(1, depth / 8)), hold).Take(size_t(std::max(1, depth / 8))), depth));
+        QueueRawBands(r, depth, plane, queue);
         break;
+    }
     case kRLE: {
-        const std::vector<uint64_t> lengths = ReadRowLengths(r, psb, {&plane});
-        DecodeRleRows(r, depth, lengths.data(), plane, true);
+        auto lengths = std::make_shared<const std::vector<uint64_t>>(ReadRowLengths(r, psb, {&plane}));
+        const size_t n = size_t((*lengths)[0]);
+        std::vector<uint8_t> row(RowBytes(plane.Width(), depth));
+        // A first row that does not decode fails in its band's job, in file order.
+        if (PackBits::Decode(r.Window(n, hold).Take(n), n, row.data(), row.size()))
+            plane.Fill(FirstSample(row.data(), depth));
+        QueueRleBands(r, depth, lengths, 0, plane, queue);
         break;
     }
     case kZip:
     case kZipPredict:
-        DecodeZip(r, depth, compression == kZipPredict && depth != 1, {&plane}, true);
+        queue([r, depth, predict = compression == kZipPredict && depth != 1, &plane]() mutable {
+            DecodeZip(r, depth, predict, {&plane}, true);
+        });
         break;
     default:
         r.Fail("unknown compression " + std::to_string(compression));
@@ -360,24 +456,14 @@ void PsdChannelCodec::DecodeImage(PsdRange& r, int depth, bool psb, const std::v
     const uint16_t compression = r.U16();
     switch (compression) {
     case kRaw:
-        for (TiledPlane* p : planes) {
-            CheckRaw(r, depth, *p);
-            const uint64_t bytes = uint64_t(RowBytes(p->Width(), depth)) * uint64_t(p->Height());
-            queue([rows = r.Sub(bytes, r.Section()), depth, p]() mutable {
-                DecodeRaw(rows, depth, *p, false);
-            });
-        }
+        for (TiledPlane* p : planes)
+            QueueRawBands(r, depth, *p, queue);
         break;
     case kRLE: {
         auto lengths = std::make_shared<const std::vector<uint64_t>>(ReadRowLengths(r, psb, planes));
         size_t k = 0;
         for (TiledPlane* p : planes) {
-            uint64_t bytes = 0;
-            for (int32_t y = 0; y < p->Height(); ++y)
-                bytes += (*lengths)[k + size_t(y)];
-            queue([rows = r.Sub(bytes, r.Section()), depth, p, lengths, k]() mutable {
-                DecodeRleRows(rows, depth, lengths->data() + k, *p, false);
-            });
+            QueueRleBands(r, depth, lengths, k, *p, queue);
             k += size_t(p->Height());
         }
         break;

@@ -21,17 +21,20 @@ public:
 
     static size_t RowBytes(int32_t width, int depth);
 
-    // One layer channel: its compression field and data (all of r), read a piece at a
-    // time. Every sample of the plane is written, so it takes the fill value of its first.
-    static void DecodeChannel(PsdRange r, int depth, bool psb, TiledPlane& plane);
+    // One layer channel: its compression field and data (all of r). The field, and the
+    // table of row lengths, are read and checked here; decoding the rows is handed to
+    // queue, in file order, as jobs that may run on other threads at once (a band of
+    // tile rows each; one for the whole channel when deflated, which is one stream).
+    // Every sample of the plane is written, so it takes the fill value of its first.
+    static void QueueChannel(PsdRange r, int depth, bool psb, TiledPlane& plane,
+                             const std::function<void(std::function<void()>)>& queue);
     static void EncodeChannel(const TiledPlane& plane, int depth, bool psb, uint16_t compression,
                               std::vector<uint8_t>& out);
 
     // The merged image: one compression field for every plane, each plane's rows
-    // following the previous plane's (RLE: every row length first). The field and the
-    // table of row lengths are read and checked here; decoding the rows is handed to
-    // queue, in file order, as jobs that may run on other threads (one a plane; one for
-    // all planes when deflated, which is one stream).
+    // following the previous plane's (RLE: every row length first), queued as a layer
+    // channel's are, each plane keeping its fill value (one job for all planes when
+    // deflated).
     static void DecodeImage(PsdRange& r, int depth, bool psb, const std::vector<TiledPlane*>& planes,
                             const std::function<void(std::function<void()>)>& queue);
     static void EncodeImage(const std::vector<const TiledPlane*>& planes, int depth, bool psb,

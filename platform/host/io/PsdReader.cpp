@@ -396,7 +396,8 @@ std::vector<DocLayer> ReadLayerInfo(PsdRange& li, const Context& cx, bool& merge
                 c.Fail("channel data of " + std::to_string(e.length) + " bytes has no compression field");
             auto decode = [&](TiledPlane plane, TiledPlane* place) {
                 TiledPlane& p = jobs.Stage(std::move(plane), place);
-                jobs.Add([c, &cx, &p] { PsdChannelCodec::DecodeChannel(c, cx.depth, cx.psb, p); });
+                PsdChannelCodec::QueueChannel(c, cx.depth, cx.psb, p,
+                                              [&](std::function<void()> job) { jobs.Add(std::move(job)); });
             };
             if (e.id >= 0 && e.id < cx.comps) {
                 decode(TiledPlane(w, h, bytes, 0), &l.colorPlanes[size_t(e.id)]);

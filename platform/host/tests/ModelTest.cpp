@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 namespace tvrk::host {
 namespace {
@@ -116,6 +117,46 @@ TEST(TiledPlane, BandsLeaveFillTilesUnallocated)
     EXPECT_THROW(again.Put(1, rows.data()), std::logic_error);
     again.Put(0, rows.data());
     EXPECT_THROW(again.Put(0, rows.data()), std::logic_error);
+}
+
+// Writers of different tile rows of a prepared plane, on threads at once, give what one
+// writer gives; a writer left in the middle of a tile row leaves the rows below as fill.
+TEST(TiledPlane, TileRowsWrittenOnThreadsAtOnce)
+{
+    std::vector<uint16_t> rows(10 * 7, 5);
+    rows[1 * 10 + 4] = 9; // tile row 0 (rows 0-1), its second row only
+    rows[3 * 10 + 0] = 7; // tile row 1
+    rows[6 * 10 + 9] = 8; // tile row 3: the bottom row, alone
+    auto row = [&](int32_t y) { return rows.data() + size_t(y) * 10; };
+    TiledPlane one(10, 7, 2, 5, 3, 2);
+    PlaneRowWriter whole(one);
+    for (int32_t y = 0; y < 7; ++y)
+        whole.Put(y, row(y));
+
+    TiledPlane many(10, 7, 2, 5, 3, 2);
+    PlaneRowWriter::Prepare(many);
+    std::vector<std::thread> threads;
+    for (int32_t y0 : {0, 2, 4, 6})
+        threads.emplace_back([&, y0] {
+            PlaneRowWriter band(many, y0, std::min(7, y0 + 2));
+            for (int32_t y = y0; y < std::min(7, y0 + 2); ++y)
+                band.Put(y, row(y));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_TRUE(many.SameSamples(one));
+    EXPECT_EQ(many.AllocatedTiles(), 3u);
+    EXPECT_EQ(one.AllocatedTiles(), 3u);
+    EXPECT_THROW(PlaneRowWriter(many, 6, 8), std::out_of_range);
+
+    TiledPlane left(10, 7, 2, 5, 3, 2);
+    {
+        PlaneRowWriter band(left, 2, 4);
+        band.Put(2, std::vector<uint16_t>(10, 6).data());
+    }
+    EXPECT_EQ(left.Get(0, 2), 6u);
+    EXPECT_EQ(left.Get(9, 3), 5u);
+    EXPECT_EQ(left.AllocatedTiles(), 4u);
 }
 
 TEST(PackBits, RoundTripsRunsAndLiterals)
