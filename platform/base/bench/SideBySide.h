@@ -11,23 +11,34 @@
 
 namespace tvrk::bench {
 
-template <class Ours, class Anchor> void SideBySide(benchmark::State& state, Ours ours, Anchor anchor)
+// The same, with before() run ahead of each side and left out of both times, so that
+// both start from the same state of the process.
+template <class Ours, class Anchor, class Before>
+void SideBySide(benchmark::State& state, Ours ours, Anchor anchor, Before before)
 {
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0;
     double anchorSeconds = 0;
     for (auto _ : state) {
+        before();
         const auto start = Clock::now();
         ours();
         const auto middle = Clock::now();
+        before();
+        const auto anchorStart = Clock::now();
         anchor();
         const auto end = Clock::now();
         const double own = std::chrono::duration<double>(middle - start).count();
         oursSeconds += own;
-        anchorSeconds += std::chrono::duration<double>(end - middle).count();
+        anchorSeconds += std::chrono::duration<double>(end - anchorStart).count();
         state.SetIterationTime(own);
     }
     state.counters["x_anchor"] = anchorSeconds > 0 ? oursSeconds / anchorSeconds : 0;
+}
+
+template <class Ours, class Anchor> void SideBySide(benchmark::State& state, Ours ours, Anchor anchor)
+{
+    SideBySide(state, ours, anchor, [] {});
 }
 
 } // namespace tvrk::bench

@@ -4,6 +4,13 @@
 // once. The side is TVRK_HOST_BENCH_SIDE pixels. peak_MiB and anchor_peak_MiB give the
 // most memory each open added to the process (the largest of the iterations), doc_MiB
 // the samples the opened document holds and over_doc_MiB what the open took beyond them.
+// With fresh_heap:1 the allocator hands its free memory back to the system (untimed)
+// before each side. Without it the anchor's buffer is mostly carved out of heap memory
+// that the setup and the earlier iterations left touched, so its read takes almost no
+// page faults (anchor_peak_MiB then counts only the file libtiff maps), where a program
+// opening a file faults its buffer in, at about 3 us a page on a virtual machine. The
+// document's tiles, allocated on the decoding threads' heaps, which are given back as
+// the document is freed, fault in each time either way.
 
 #include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
@@ -18,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -91,7 +99,11 @@ void BM_OpenPsdVsLibtiff(benchmark::State& state)
                     side = doc->Width();
                 }));
         },
-        [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { ReadTiff(files.tiff); })); });
+        [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { ReadTiff(files.tiff); })); },
+        [&] {
+            if (state.range(0) != 0)
+                malloc_trim(0);
+        });
     // Three layers of four channels and the three-channel composite.
     const double doc = double(side) * side * (3 * 4 + 3) / (1 << 20);
     state.counters["MB"] = double(std::filesystem::file_size(files.psd)) / 1e6;
@@ -104,6 +116,11 @@ void BM_OpenPsdVsLibtiff(benchmark::State& state)
     state.counters["open_only_ms"] =
         state.iterations() > 0 ? openSeconds * 1e3 / double(state.iterations()) : 0;
 }
-BENCHMARK(BM_OpenPsdVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPsdVsLibtiff)
+    ->ArgName("fresh_heap")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
