@@ -41,7 +41,8 @@ void SepFilterPaletteSliderIntensPane::ListenToMessage(int32_t message, void* pa
         const auto* colour = static_cast<const CColorIndexedItem*>(parameter);
         if (!colour)
             return;
-        int32_t value = PercentFromPaletteIntensity(colour->GetIntensity());
+        // The entry's ink intensity is its index; its "intensity" is the filter's percentage.
+        int32_t value = PercentFromPaletteIntensity(colour->GetIndex());
         sADMItem.SetIntValue(m_item, value);
         sADMItem.Enable(m_item, 1);
         BroadcastQuietly(KalidorMessages::kPaletteIntensity, &value);

@@ -230,7 +230,7 @@ TEST_F(FilterSliders, ThePaletteSliderFollowsTheListsSelection)
     EXPECT_EQ(sADMItem.GetMaxIntValue(palette.GetItem()), 100);
 
     CColorIndexedItem colour(GetGlobalDataController(), nullptr);
-    colour.SetIntensity(128);
+    colour.SetIndex(128); // its ink intensity; SetIntensity is the filter percentage
     owner.BroadcastMessage(M::kPaletteRowSelected, &colour);
     EXPECT_EQ(Value(palette.GetItem()), 50);
     EXPECT_TRUE(Enabled(palette.GetItem()));
