@@ -54,6 +54,12 @@ void SepFilterSeparationPopupPane::RebuildEntries(const CSeparationItem* exclude
 
 void SepFilterSeparationPopupPane::ListenToMessage(int32_t message, void* parameter)
 {
+    if (message == KalidorMessages::kSetPopup) {
+        // Like the channel popup, a set entry is chosen: it is written and reported.
+        if (parameter && SelectIndex(*static_cast<const int32_t*>(parameter)))
+            Broadcast(*static_cast<const int32_t*>(parameter));
+        return;
+    }
     if (message != KalidorMessages::kFilterCurrent) {
         PopupPane::ListenToMessage(message, parameter);
         return;
