@@ -10,10 +10,14 @@
 #include "framework/cms/separation/CSepFilterMedian.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSepFilterW.h"
+#include "framework/panes/PaneText.h"
 #include "framework/panes/TabPane.h"
 #include "plugins/kalidor/KalidorMessages.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 SepOptionsTabPane::SepOptionsTabPane(wxControl* tabItem, wxControl* menuItem,
                                      const std::array<TabPaneInfo, kSetCount>& sets, int32_t normalPicture,
@@ -27,6 +31,49 @@ SepOptionsTabPane::SepOptionsTabPane(wxControl* tabItem, wxControl* menuItem,
 }
 
 SepOptionsTabPane::~SepOptionsTabPane() = default;
+
+std::array<TabPaneInfo, SepOptionsTabPane::kSetCount> SepOptionsTabPane::MakeSets(const Pages& pages,
+                                                                                  SPPlugin* plugin)
+{
+    struct Tab
+    {
+        int32_t title;
+        ItemPane* page;
+        int16_t firstText, lastText;
+    };
+    const Tab level{0, pages.level, 16330, 16330};
+    const auto withTitle = [](Tab tab, int32_t title) {
+        tab.title = title;
+        return tab;
+    };
+    const std::array<std::vector<Tab>, kSetCount> tables{{
+        {{16100, pages.hsl, 16300, 16306}, {16101, pages.saturation, 16380, 16381}, withTitle(level, 16102)},
+        {{16103, pages.hsb, 16360, 16366}, {16101, pages.saturation, 16380, 16381}, withTitle(level, 16105)},
+        {{16106, pages.cmy, 16310, 16310}, withTitle(level, 16107)},
+        {{16108, pages.black, 16320, 16324}, withTitle(level, 16109)},
+        {{16110, pages.white, 16340, 16341}, withTitle(level, 16111)},
+        {{16112, pages.channel, 16350, 16350}, withTitle(level, 16113)},
+        {{16114, pages.separation, 16370, 16370}, withTitle(level, 16115)},
+        {{16116, pages.palette, 16370, 16370},
+         {16117, pages.paletteIntensity, 16370, 16370},
+         withTitle(level, 16118)},
+        {{16119, pages.lab, 16370, 16370}, withTitle(level, 16120)},
+        {{16121, pages.median, 16370, 16370}},
+    }};
+    std::array<TabPaneInfo, kSetCount> sets{};
+    for (size_t s = 0; s < sets.size(); ++s) {
+        TabPaneInfo& info = sets[s];
+        ClearTabPaneInfo(info);
+        for (const Tab& tab : tables[s]) {
+            const std::string title = GetPluginString(plugin, tab.title);
+            std::snprintf(info.titles[info.count], sizeof info.titles[0], "%s", title.c_str());
+            info.panes[info.count] = tab.page;
+            info.values[info.count] = MakeMenuRange(tab.firstText, tab.lastText);
+            ++info.count;
+        }
+    }
+    return sets;
+}
 
 int32_t SepOptionsTabPane::SetOfKind(uint32_t kind)
 {

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+struct SPPlugin;
+
 class SepOptionsTabPane : public TabMenuGroup
 {
 public:
@@ -28,6 +30,27 @@ public:
         kMedian,
         kSetCount
     };
+
+    // The page groups of the filter editor (borrowed; a missing page is null).
+    struct Pages
+    {
+        ItemPane* hsl = nullptr;
+        ItemPane* hsb = nullptr;
+        ItemPane* saturation = nullptr;
+        ItemPane* level = nullptr;
+        ItemPane* cmy = nullptr;
+        ItemPane* black = nullptr;
+        ItemPane* white = nullptr;
+        ItemPane* channel = nullptr;
+        ItemPane* separation = nullptr;
+        ItemPane* palette = nullptr;
+        ItemPane* paletteIntensity = nullptr;
+        ItemPane* lab = nullptr;
+        ItemPane* median = nullptr;
+    };
+    // The ten sets of the filter editor: each tab's title from the plug-in's texts and the
+    // range of texts its page menu is made of.
+    static std::array<TabPaneInfo, kSetCount> MakeSets(const Pages& pages, SPPlugin* plugin);
 
     // Every group named in any set is hidden. hideWhenEmpty is ignored: the strip always
     // hides when there is no filter.

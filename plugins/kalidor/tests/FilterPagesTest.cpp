@@ -1,0 +1,805 @@
+// The filter editor's pages on the module's own main dialog (resource 16000): every page
+// group, both palette lists and the tab strip made on its items and wired to a filter list
+// as the main dialog wires them; a separation item with one filter of every kind is walked
+// through the tabs, each page's menu is run through the tab menu button, and the filter and
+// the separation's undo history are read after each entry.
+#include "framework/panes/tests/PaneTestSupport.h"
+
+#include "framework/cms/separation/CColorIndexedMarked.h"
+#include "framework/cms/separation/CSepFilterCMY.h"
+#include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
+#include "framework/cms/separation/CSepFilterHSB.h"
+#include "framework/cms/separation/CSepFilterHSL.h"
+#include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSepFilterLAB.h"
+#include "framework/cms/separation/CSepFilterMedian.h"
+#include "framework/cms/separation/CSepFilterSeparation.h"
+#include "framework/cms/separation/CSepFilterW.h"
+#include "framework/cms/separation/CSepFilterWithLevels.h"
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/filters/THistogramHSLB.h"
+#include "framework/filters/color/CColorIndexed.h"
+#include "framework/filters/color/CColorIndexedItem.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/EyedropperSample.h"
+#include "framework/host/GlobalDataController.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFillData.h"
+#include "framework/panes/BaseADMDialog.h"
+#include "framework/panes/BaseADMItem.h"
+#include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneMessages.h"
+#include "framework/panes/TabMenuButtonPane.h"
+#include "framework/panes/TabPane.h"
+#include "libs/adm/jovADMListSuite.h"
+#include "libs/geometric/CCurveBright.h"
+#include "libs/geometric/CCurveHue256.h"
+#include "libs/geometric/CCurveLevel.h"
+#include "libs/geometric/CCurveLight.h"
+#include "libs/geometric/CCurveSaturation.h"
+#include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/SepFilterCMYViewGroup.h"
+#include "plugins/kalidor/SepFilterChannelViewGroup.h"
+#include "plugins/kalidor/SepFilterColorIndexedIntensityViewGroup.h"
+#include "plugins/kalidor/SepFilterColorIndexedViewGroup.h"
+#include "plugins/kalidor/SepFilterHSBViewGroup.h"
+#include "plugins/kalidor/SepFilterHSLViewGroup.h"
+#include "plugins/kalidor/SepFilterIntensityViewGroup.h"
+#include "plugins/kalidor/SepFilterKViewGroup.h"
+#include "plugins/kalidor/SepFilterLevelViewGroup.h"
+#include "plugins/kalidor/SepFilterMedianViewGroup.h"
+#include "plugins/kalidor/SepFilterSaturationViewGroup.h"
+#include "plugins/kalidor/SepFilterSeparationViewGroup.h"
+#include "plugins/kalidor/SepFilterValue.h"
+#include "plugins/kalidor/SepFilterWViewGroup.h"
+#include "plugins/kalidor/SepItemViewListPane.h"
+#include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/tests/UndoStateCount.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <wx/control.h>
+#include <wx/dialog.h>
+
+using namespace panetest;
+using M = KalidorMessages;
+
+namespace {
+
+struct NoFill : CLayoutFillData
+{
+    void SetSource(void*) override {}
+    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
+};
+
+const char kRow[] = "<BODY WIDTH=\"100\" HEIGHT=\"20\" "
+                    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"0\" TOP=\"0\" WIDTH=\"100\" HEIGHT=\"20\">>";
+const char kCell[] =
+    "<BODY WIDTH=\"15\" HEIGHT=\"15\" "
+    "<FIELD NAME=\"ColorBase\" TYPE=\"19\" LEFT=\"2\" TOP=\"2\" WIDTH=\"11\" HEIGHT=\"11\">>";
+
+// The filters of the edited item, one row each, in this order.
+enum Row : int32_t { kHSL, kHSB, kCMY, kBlack, kWhite, kChannel, kSeparation, kIndexed, kLab, kMedian };
+constexpr std::array<uint32_t, 10> kKinds{CSepFilterHSL::kType,        CSepFilterHSB::kType,
+                                          CSepFilterCMY::kType,        CSepFilterK::kType,
+                                          CSepFilterW::kType,          CSepFilterChannel::kType,
+                                          CSepFilterSeparation::kType, CSepFilterColorIndexed::kType,
+                                          CSepFilterLAB::kType,        CSepFilterMedian::kType};
+
+_t_ADMRect Bounds(wxControl* item)
+{
+    _t_ADMRect r{};
+    sADMItem.GetBoundsRect(item, &r);
+    return r;
+}
+
+// Every item a group holds: its plain items (the frame first) and its panes' items.
+std::vector<wxControl*> ItemsOf(SepFilterViewGroup& group)
+{
+    std::vector<wxControl*> items;
+    for (int32_t i = 0; i < group.CountItemIDs(); ++i)
+        items.push_back(group.Item(group.GetItemID(i)));
+    for (int32_t i = 0; i < group.CountPanes(); ++i)
+        if (auto* pane = dynamic_cast<BaseADMItem*>(group.GetPane(i)))
+            items.push_back(pane->GetItem());
+    return items;
+}
+
+// The module's dialog resource, loaded once, and the main dialog made from it.
+class MainDialogTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        static const bool loaded = [] {
+            std::ifstream file(KALIDOR_XRC, std::ios::binary);
+            std::stringstream text;
+            text << file.rdbuf();
+            return admtest::LoadResourceText("kalidor", text.str());
+        }();
+        ASSERT_TRUE(loaded);
+        main = std::make_unique<BaseADMDialog>();
+        ASSERT_NE(main->Create(TestPlugin(), nullptr, 16000, 0, 0, nullptr), nullptr);
+    }
+    void TearDown() override
+    {
+        pages.clear();
+        main.reset();
+        DialogTest::TearDown();
+    }
+    wxControl* Item(int32_t id) const { return sADMDialog.GetItem(main->GetDialog(), id); }
+    // All fourteen groups, in the main dialog's order.
+    void MakePages()
+    {
+        for (CColorIndexed* p : {&paletteA, &paletteB})
+            for (const std::array<uint8_t, 3>& c : kPalette) {
+                CColorIndexedItem* entry = p->NewItem(nullptr);
+                const uint8_t bytes[4] = {c[0], c[1], c[2], 0};
+                entry->SetColorBytes(bytes);
+                entry->SetIndexFromLightness();
+            }
+        ASSERT_EQ(cellLayout.ParseTemplate(kCell, nullptr), 0);
+        for (double& v : histograms.hue)
+            v = 1.0;
+        const SepFilterPageData data{&histograms, nullptr, nullptr};
+        BaseADMDialog* d = main.get();
+        intensity = Add(new SepFilterIntensityViewGroup(d));
+        hsl = Add(new SepFilterHSLViewGroup(d, data));
+        hsb = Add(new SepFilterHSBViewGroup(d, data));
+        cmy = Add(new SepFilterCMYViewGroup(d));
+        black = Add(new SepFilterKViewGroup(d, data));
+        white = Add(new SepFilterWViewGroup(d, data));
+        channel = Add(new SepFilterChannelViewGroup(d, &channels, -1));
+        sepPage = Add(new SepFilterSeparationViewGroup(d, &separation));
+        saturation = Add(new SepFilterSaturationViewGroup(d, data));
+        level = Add(new SepFilterLevelViewGroup(d));
+        palette = Add(new SepFilterColorIndexedViewGroup(
+            d, SepPaletteListSource{GetGlobalDataController(), &markedA, &cellLayout, &fill}));
+        paletteIntensity = Add(new SepFilterColorIndexedIntensityViewGroup(
+            d, SepPaletteListSource{GetGlobalDataController(), &markedB, &cellLayout, &fill}));
+        median = Add(new SepFilterMedianViewGroup(d));
+    }
+    template <class Group> Group* Add(Group* group)
+    {
+        pages.emplace_back(group);
+        return group;
+    }
+
+    std::unique_ptr<BaseADMDialog> main;
+    CSeparation separation{GetGlobalDataController()};
+    std::vector<PopupChannelRecord> channels{{"Rojo"}, {"Verde"}, {"Azul"}};
+    THistogramHSLB histograms{};
+    // Rows 0 and 2 share red.
+    static constexpr std::array<std::array<uint8_t, 3>, 4> kPalette{
+        {{255, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 0, 255}}};
+    CColorIndexed paletteA{GetGlobalDataController()}, paletteB{GetGlobalDataController()};
+    CColorIndexedMarked markedA{&paletteA}, markedB{&paletteB};
+    CLayout cellLayout{GetGlobalDataController(), nullptr};
+    NoFill fill;
+    std::vector<std::unique_ptr<SepFilterViewGroup>> pages;
+    SepFilterIntensityViewGroup* intensity = nullptr;
+    SepFilterHSLViewGroup* hsl = nullptr;
+    SepFilterHSBViewGroup* hsb = nullptr;
+    SepFilterCMYViewGroup* cmy = nullptr;
+    SepFilterKViewGroup* black = nullptr;
+    SepFilterWViewGroup* white = nullptr;
+    SepFilterChannelViewGroup* channel = nullptr;
+    SepFilterSeparationViewGroup* sepPage = nullptr;
+    SepFilterSaturationViewGroup* saturation = nullptr;
+    SepFilterLevelViewGroup* level = nullptr;
+    SepFilterColorIndexedViewGroup* palette = nullptr;
+    SepFilterColorIndexedIntensityViewGroup* paletteIntensity = nullptr;
+    SepFilterMedianViewGroup* median = nullptr;
+};
+
+using FilterPageGroups = MainDialogTest;
+
+TEST_F(FilterPageGroups, OnlyTheFrameStaysHiddenAndThePageKeepsItsLayoutWhereverItGoes)
+{
+    MakePages();
+    ASSERT_EQ(pages.size(), 13u);
+    for (auto& page : pages) {
+        SepFilterViewGroup& group = *page;
+        SCOPED_TRACE(group.GetFrameID());
+        const std::vector<wxControl*> items = ItemsOf(group);
+        ASSERT_GT(items.size(), 1u);
+        for (wxControl* item : items)
+            ASSERT_NE(item, nullptr) << "every item of the page is in the resource";
+        wxControl* frame = items[0];
+        const auto visible = [&](bool expected) {
+            EXPECT_FALSE(sADMItem.IsVisible(frame));
+            for (size_t i = 1; i < items.size(); ++i)
+                EXPECT_EQ(sADMItem.IsVisible(items[i]) != 0, expected) << sADMItem.GetID(items[i]);
+        };
+
+        EXPECT_TRUE(group.IsVisible());
+        visible(true);
+        group.Hide();
+        EXPECT_FALSE(group.IsVisible());
+        visible(false);
+        group.Show(true);
+        EXPECT_TRUE(group.IsVisible());
+        visible(true);
+
+        const _t_ADMRect frameBounds = Bounds(frame);
+        PaneRect bounds{};
+        group.GetBounds(bounds);
+        EXPECT_EQ(bounds.left, frameBounds.left);
+        EXPECT_EQ(bounds.top, frameBounds.top);
+        EXPECT_EQ(bounds.right, frameBounds.right);
+        EXPECT_EQ(bounds.bottom, frameBounds.bottom);
+
+        std::vector<_t_ADMRect> before;
+        for (wxControl* item : items)
+            before.push_back(Bounds(item));
+        group.MoveTo(frameBounds.left, frameBounds.top);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(Bounds(items[i]).left, before[i].left) << "a move to where the page is moves nothing";
+
+        // Under the tab strip, and far off the dialog as the main dialog parks its pages.
+        for (const auto& [h, v] : {std::pair{4, 314}, std::pair{-30000, -30000}}) {
+            group.MoveTo(h, v);
+            EXPECT_EQ(Bounds(frame).left, h);
+            EXPECT_EQ(Bounds(frame).top, v);
+            for (size_t i = 1; i < items.size(); ++i) {
+                const _t_ADMRect r = Bounds(items[i]);
+                EXPECT_EQ(r.left - h, before[i].left - frameBounds.left) << sADMItem.GetID(items[i]);
+                EXPECT_EQ(r.top - v, before[i].top - frameBounds.top) << sADMItem.GetID(items[i]);
+                EXPECT_EQ(r.right - r.left, before[i].right - before[i].left) << "pages are never resized";
+            }
+        }
+        group.ResizeBy(30, 30);
+        EXPECT_EQ(Bounds(frame).right - Bounds(frame).left, frameBounds.right - frameBounds.left);
+    }
+}
+
+TEST_F(FilterPageGroups, CaptionsAreRightJustifiedAndPaletteListsAreSixteenCellsAcross)
+{
+    MakePages();
+    for (int32_t caption : {57, 58, 61, 62, 105, 110, 125, 79, 87, 94, 43, 97, 117, 132, 135, 65, 54, 80})
+        EXPECT_EQ(Item(caption)->GetWindowStyle() & wxALIGN_RIGHT, wxALIGN_RIGHT) << caption;
+    EXPECT_EQ(Item(55)->GetWindowStyle() & wxALIGN_RIGHT, 0) << "a unit label keeps its own";
+    const std::array<SepFilterColorIndexedListPane*, 2> lists{palette->GetList(),
+                                                              paletteIntensity->GetList()};
+    for (SepFilterColorIndexedListPane* list : lists) {
+        EXPECT_EQ(list->GetColumns(), 16);
+        EXPECT_EQ(list->GetFillOrder(), 1) << "the cells run across, row after row";
+        const _t_ADMRect r = Bounds(list->GetItem());
+        EXPECT_EQ(r.right - r.left, std::lround(257 * GetPanelScaleX()));
+        EXPECT_EQ(r.bottom - r.top, std::lround(257 * GetPanelScaleY()));
+    }
+}
+
+TEST(FilterPagePresets, AReportedHueGoesRoundOnceWhenNegative)
+{
+    const struct
+    {
+        int32_t reported, preset;
+    } cases[] = {{-129, 126}, {-128, 127}, {-1, 254}, {0, 0}, {126, 126}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SepFilterViewGroup::PresetHue(c.reported), c.preset) << c.reported;
+}
+
+// Every page on the main dialog, wired to a filter list and a tab strip as the main dialog
+// wires them; the stand-in of the separation list tells the filter list which item to show
+// and which row to select, and a recorder stands in for the preview chain.
+class FilterPages : public MainDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        MainDialogTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(MakePages());
+        CSeparationItem* source = separation.AddItem(nullptr);
+        ASSERT_NE(source, nullptr);
+        CSeparationItem* item = separation.AddItem(nullptr);
+        const uint8_t red[4] = {255, 0, 0, 0};
+        item->SetColor(red, 0);
+        for (uint32_t kind : kKinds)
+            ASSERT_NE(item->AddNewFilter(kind), nullptr);
+
+        ASSERT_EQ(rowLayout.ParseTemplate(kRow, nullptr), 0);
+        filters = std::make_unique<SepItemViewListPane>(
+            Item(26), GetGlobalDataController(), &rowLayout, &fill,
+            std::array<std::string, 10>{"HSL", "HSB", "CMY", "Negro", "Blanco", "Canal", "Sep.", "Indx.",
+                                        "Mediana", "Lab"},
+            "Copia");
+        filters->Init();
+        for (auto& page : pages) {
+            page->Hide();
+            if (page.get() != intensity)
+                page->MoveTo(-30000, -30000);
+        }
+        SepOptionsTabPane::Pages sets;
+        sets.hsl = hsl;
+        sets.hsb = hsb;
+        sets.saturation = saturation;
+        sets.level = level;
+        sets.cmy = cmy;
+        sets.black = black;
+        sets.white = white;
+        sets.channel = channel;
+        sets.separation = sepPage;
+        sets.palette = palette;
+        sets.paletteIntensity = paletteIntensity;
+        sets.median = median;
+        tabs = std::make_unique<SepOptionsTabPane>(
+            Item(140), Item(139), SepOptionsTabPane::MakeSets(sets, TestPlugin()), 16300, 16301, 16302, true);
+        Wire();
+        ShowItem();
+    }
+    void TearDown() override
+    {
+        tabs.reset();
+        filters.reset();
+        MainDialogTest::TearDown();
+    }
+    void Wire()
+    {
+        // The curves and the bars under them hear both lists.
+        const std::vector<CListener*> curvesAndBars{hsl->GetHueCurve(),          hsl->GetToneCurve(),
+                                                    hsl->GetSpectrum(),          hsl->GetToneBar(),
+                                                    hsb->GetHueCurve(),          hsb->GetToneCurve(),
+                                                    hsb->GetSpectrum(),          hsb->GetToneBar(),
+                                                    black->GetLightCurve(),      black->GetLightBar(),
+                                                    black->GetSaturationCurve(), black->GetSaturationBar(),
+                                                    white->GetCurve(),           white->GetBar(),
+                                                    saturation->GetCurve(),      saturation->GetBar(),
+                                                    level->GetLevelCurve()};
+        std::vector<CListener*> hearFilterList{intensity,
+                                               intensity->GetSlider(),
+                                               intensity->GetField(),
+                                               intensity->GetModePopup(),
+                                               cmy->GetSlider(0),
+                                               cmy->GetSlider(1),
+                                               cmy->GetSlider(2),
+                                               channel->GetPopup(),
+                                               sepPage->GetPopup(),
+                                               median->GetSlider(),
+                                               median->GetField(),
+                                               palette->GetList(),
+                                               paletteIntensity->GetList(),
+                                               tabs.get(),
+                                               &chain};
+        hearFilterList.insert(hearFilterList.end(), curvesAndBars.begin(), curvesAndBars.end());
+        for (CListener* listener : hearFilterList)
+            filters->AddListener(listener);
+        median->GetSlider()->AddListener(median->GetField());
+        median->GetField()->AddListener(median->GetSlider());
+        palette->GetList()->AddListener(paletteIntensity->GetList());
+        paletteIntensity->GetList()->AddListener(palette->GetList());
+        intensity->GetSlider()->AddListener(paletteIntensity->GetList());
+        std::vector<CListener*> hearSeparationList{filters.get(), paletteIntensity->GetList()};
+        hearSeparationList.insert(hearSeparationList.end(), curvesAndBars.begin(), curvesAndBars.end());
+        for (CBroadcaster* sender : {&separationList, &eyedropper})
+            for (CListener* listener : hearSeparationList)
+                sender->AddListener(listener);
+        const std::vector<CBroadcaster*> chainHears{
+            intensity->GetSlider(), intensity->GetModePopup(),   hsl->GetHueCurve(),
+            hsl->GetToneCurve(),    hsb->GetHueCurve(),          hsb->GetToneCurve(),
+            cmy->GetSlider(0),      cmy->GetSlider(1),           cmy->GetSlider(2),
+            black->GetLightCurve(), black->GetSaturationCurve(), white->GetCurve(),
+            channel->GetPopup(),    sepPage->GetPopup(),         saturation->GetCurve(),
+            level->GetLevelCurve(), median->GetSlider(),         median->GetField(),
+            palette->GetList(),     paletteIntensity->GetList()};
+        for (CBroadcaster* sender : chainHears)
+            sender->AddListener(&chain);
+    }
+    CSeparationItem* EditedItem() const { return separation.GetSepItem(1); }
+    template <class Filter = CSeparationFilter> Filter* FilterAt(int32_t row) const
+    {
+        return static_cast<Filter*>(EditedItem()->GetFilter(row));
+    }
+    // The separation list makes the item current: the filter list shows its filters.
+    void ShowItem()
+    {
+        separationList.BroadcastMessage(M::kSepCurrentItem, EditedItem());
+        Select(m_row);
+    }
+    void Select(int32_t row)
+    {
+        m_row = row;
+        separationList.BroadcastMessage(M::kFilterSelectRow, &row);
+    }
+    // The steps on the undo history. Reading it rebuilds the items and filters, so the item
+    // is shown and its filter selected again afterwards, as the lists do after an undo.
+    int UndoSteps()
+    {
+        const int n = UndoStateCount(separation);
+        ShowItem();
+        return n;
+    }
+    void Undo()
+    {
+        ASSERT_EQ(separation.Undo(), 0);
+        ShowItem();
+    }
+    // The entry of the tab menu, chosen as the user chooses it.
+    void Choose(int32_t entry) { tabs->GetMenuButton()->BroadcastMessage(kPaneEntryChosen, &entry); }
+    int32_t MenuEntries() const
+    {
+        return jovADMListSuite().NumberOfEntries(sADMItem.GetList(tabs->GetMenuButton()->GetItem()));
+    }
+    TabPane* Tabs() const { return tabs->GetTabPane(); }
+
+    CLayout rowLayout{GetGlobalDataController(), nullptr};
+    std::unique_ptr<SepItemViewListPane> filters;
+    std::unique_ptr<SepOptionsTabPane> tabs;
+    CBroadcaster separationList{GetGlobalDataController()};
+    CBroadcaster eyedropper{GetGlobalDataController()};
+    Recorder chain;
+    // What the chain heard, in order.
+    std::vector<int32_t> Heard() const
+    {
+        std::vector<int32_t> codes;
+        for (const auto& [message, value] : chain.heard)
+            codes.push_back(message);
+        return codes;
+    }
+    void ClearChain()
+    {
+        chain.heard.clear();
+        chain.params.clear();
+    }
+    int32_t m_row = kHSL;
+};
+
+TEST_F(FilterPages, EachKindBringsItsPagesUnderTheStripAndHidesTheOthers)
+{
+    const int32_t strip = int32_t(std::lround(20.0 * GetPanelScaleY()));
+    const _t_ADMRect area = Bounds(Item(140));
+    const struct
+    {
+        Row row;
+        std::vector<SepFilterViewGroup*> tabs;
+        std::vector<int32_t> menuEntries;
+    } kinds[] = {
+        {kHSL, {hsl, saturation, level}, {7, 2, 1}},
+        {kHSB, {hsb, saturation, level}, {7, 2, 1}},
+        {kCMY, {cmy, level}, {1, 1}},
+        {kBlack, {black, level}, {5, 1}},
+        {kWhite, {white, level}, {2, 1}},
+        {kChannel, {channel, level}, {1, 1}},
+        {kSeparation, {sepPage, level}, {1, 1}},
+        {kIndexed, {palette, paletteIntensity, level}, {1, 1, 1}},
+        {kLab, {nullptr, level}, {1, 1}},
+        {kMedian, {median}, {1}},
+    };
+    for (const auto& kind : kinds) {
+        Select(kind.row);
+        SCOPED_TRACE(kind.row);
+        ASSERT_EQ(Tabs()->GetTabCount(), int32_t(kind.tabs.size()));
+        for (size_t tab = 0; tab < kind.tabs.size(); ++tab) {
+            Tabs()->SelectTab(int32_t(tab));
+            SepFilterViewGroup* shown = kind.tabs[tab];
+            if (!shown)
+                continue;
+            EXPECT_TRUE(shown->IsVisible()) << tab;
+            const _t_ADMRect frame = Bounds(shown->Item(shown->GetFrameID()));
+            EXPECT_EQ(frame.left, area.left) << tab;
+            EXPECT_EQ(frame.top, area.top + strip) << tab;
+            EXPECT_FALSE(sADMItem.IsVisible(shown->Item(shown->GetFrameID())));
+            for (auto& page : pages) {
+                if (page.get() != shown && page.get() != intensity) {
+                    EXPECT_FALSE(page->IsVisible()) << page->GetFrameID() << " behind tab " << tab;
+                }
+            }
+            EXPECT_EQ(MenuEntries(), kind.menuEntries[tab]) << "the page's menu texts, tab " << tab;
+        }
+        EXPECT_EQ(intensity->IsVisible(), kind.row != kMedian) << "the median filter has no intensity";
+    }
+    Select(kLab);
+    EXPECT_TRUE(intensity->IsVisible()) << "a Lab filter after the median shows the strip again";
+    Select(-1);
+    EXPECT_FALSE(intensity->IsVisible());
+}
+
+TEST_F(FilterPages, ReadOutsAnswerTheirOwnCurveOnly)
+{
+    const struct
+    {
+        CurvePane* curve;
+        int32_t code, input, output;
+    } rows[] = {
+        {hsl->GetHueCurve(), 16251, 59, 60},     {hsl->GetToneCurve(), 16254, 63, 64},
+        {hsb->GetHueCurve(), 16501, 107, 108},   {hsb->GetToneCurve(), 16504, 111, 112},
+        {black->GetLightCurve(), 16351, 77, 76}, {black->GetSaturationCurve(), 16354, 85, 84},
+        {white->GetCurve(), 16401, 92, 91},      {saturation->GetCurve(), 16651, 123, 122},
+        {level->GetLevelCurve(), 16211, 67, 68},
+    };
+    constexpr int32_t kUntouched = -999;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        for (const auto& other : rows)
+            for (int32_t id : {other.input, other.output})
+                sADMItem.SetIntValue(Item(id), kUntouched);
+        ClearChain();
+        row.curve->BroadcastPosition(128, 40);
+        row.curve->BroadcastCurve();
+        const std::vector<int32_t> expected{row.code + 1, row.code + 2, row.code};
+        EXPECT_EQ(Heard(), expected) << "the page's own codes, not the curve pane's";
+        EXPECT_NE(sADMItem.GetIntValue(Item(row.input)), kUntouched);
+        EXPECT_NE(sADMItem.GetIntValue(Item(row.output)), kUntouched);
+        for (const auto& other : rows)
+            if (&other != &row) {
+                for (int32_t id : {other.input, other.output})
+                    EXPECT_EQ(sADMItem.GetIntValue(Item(id)), kUntouched) << id;
+            }
+    }
+}
+
+TEST_F(FilterPages, SlidersAndFieldsOfAPageFollowEachOther)
+{
+    Select(kCMY);
+    auto* filter = FilterAt<CSepFilterCMY>(kCMY);
+    const int32_t cyan = 40, magentaField = 47;
+    sADMItem.SetIntValue(Item(cyan), 35); // the user moves the slider
+    cmy->GetSlider(0)->Broadcast(35);
+    EXPECT_EQ(filter->GetCyan(), 35);
+    EXPECT_EQ(sADMItem.GetIntValue(Item(46)), 35) << "the field follows its slider";
+    EXPECT_EQ(chain.Count(M::kCyanComponent), 1);
+    cmy->GetField(1)->Broadcast(-120);
+    EXPECT_EQ(filter->GetMagenta(), -120) << "a typed number goes through the slider into the filter";
+    EXPECT_EQ(sADMItem.GetIntValue(Item(41)), -120);
+    EXPECT_EQ(sADMItem.GetIntValue(Item(cyan)), 35) << "and reaches its own slider only";
+    (void)magentaField;
+
+    Select(kHSL);
+    intensity->GetField()->Broadcast(-80);
+    EXPECT_EQ(SepFilterValue::Intensity().read(*FilterAt(kHSL)), -80);
+    EXPECT_EQ(sADMItem.GetIntValue(Item(52)), -80);
+}
+
+TEST_F(FilterPages, CurvePagesRunTheirPresetsAsOneUndoStepEach)
+{
+    using Getter = std::function<CCurveBezier*()>;
+    const Getter hslHue = [&] { return FilterAt<CSepFilterHSL>(kHSL)->GetHueCurve(); };
+    const Getter hslLight = [&] { return FilterAt<CSepFilterHSL>(kHSL)->GetLightCurve(); };
+    const Getter hslSaturation = [&] { return FilterAt<CSepFilterHSL>(kHSL)->GetSaturationCurve(); };
+    const Getter hslLevel = [&] { return FilterAt<CSepFilterWithLevels>(kHSL)->GetLevelCurve(); };
+    const Getter hsbHue = [&] { return FilterAt<CSepFilterHSB>(kHSB)->GetHueCurve(); };
+    const Getter hsbBright = [&] { return FilterAt<CSepFilterHSB>(kHSB)->GetBrightnessCurve(); };
+    const Getter hsbSaturation = [&] { return FilterAt<CSepFilterHSB>(kHSB)->GetSaturationCurve(); };
+    const Getter kLight = [&] { return FilterAt<CSepFilterK>(kBlack)->GetLightCurve(); };
+    const Getter kSaturation = [&] { return FilterAt<CSepFilterK>(kBlack)->GetSaturationCurve(); };
+    const Getter wLight = [&] { return FilterAt<CSepFilterW>(kWhite)->GetLightCurve(); };
+    const Getter cmyLevel = [&] { return FilterAt<CSepFilterWithLevels>(kCMY)->GetLevelCurve(); };
+
+    // The image preview's eyedropper over green gives the hue curves their current marker
+    // (85); the red item gives them 0 as base.
+    std::array<uint8_t, 4> green{0, 255, 0, 0};
+    EyedropperSample sample;
+    sample.values = green.data();
+    eyedropper.BroadcastMessage(M::kImagePickPress, &sample);
+
+    const struct
+    {
+        Row row;
+        int32_t tab, entry;
+        const Getter* curve;
+        int32_t preset, value, tableEntries; // tableEntries 0: no rebuild
+        int32_t code;
+    } steps[] = {
+        {kHSL, 0, 1, &hslHue, 2, 0, 257, 16251},        {kHSL, 0, 0, &hslHue, 1, 0, 257, 16251},
+        {kHSL, 0, 2, &hslHue, 3, 0, 257, 16251},        {kHSL, 0, 3, &hslHue, 3, 85, 257, 16251},
+        {kHSL, 0, 6, &hslLight, 2, 0, 256, 16254},      {kHSL, 0, 5, &hslLight, 1, 0, 256, 16254},
+        {kHSL, 1, 1, &hslSaturation, 2, 0, 256, 16651}, {kHSL, 1, 0, &hslSaturation, 1, 0, 256, 16651},
+        {kHSL, 2, 0, &hslLevel, 1, 0, 0, 16211},        {kHSB, 0, 1, &hsbHue, 2, 0, 257, 16501},
+        {kHSB, 0, 3, &hsbHue, 3, 85, 257, 16501},       {kHSB, 0, 6, &hsbBright, 2, 0, 256, 16504},
+        {kHSB, 0, 5, &hsbBright, 1, 0, 256, 16504},     {kHSB, 1, 1, &hsbSaturation, 2, 0, 256, 16651},
+        {kBlack, 0, 1, &kLight, 2, 0, 256, 16351},      {kBlack, 0, 0, &kLight, 1, 0, 256, 16351},
+        {kBlack, 0, 4, &kSaturation, 2, 0, 256, 16354}, {kBlack, 0, 3, &kSaturation, 1, 0, 256, 16354},
+        {kWhite, 0, 1, &wLight, 2, 0, 256, 16401},      {kWhite, 0, 0, &wLight, 1, 0, 256, 16401},
+        {kCMY, 1, 0, &cmyLevel, 1, 0, 0, 16211},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << "row " << step.row << " tab " << step.tab << " entry " << step.entry);
+        Select(step.row);
+        Tabs()->SelectTab(step.tab);
+        CCurveBezier* curve = (*step.curve)();
+        if (step.tableEntries)
+            curve->SetMode(1); // drawn free hand: a preset takes it back to points
+        // The preset run by hand on the curve itself (it has the kind's presets), then put back.
+        const CCurveBezier backup(*curve);
+        curve->SetMode(0);
+        CurvePresetParameters parameters;
+        parameters.p0 = step.value;
+        curve->SetPreset(step.preset, parameters);
+        if (step.tableEntries)
+            SepFilterViewGroup::RebuildTable(*curve, step.tableEntries);
+        const CCurveBezier expected(*curve);
+        curve->CopyFrom(backup);
+        const bool changes = !curve->CList::IsEqual(expected) || curve->GetMode() != expected.GetMode();
+        const int before = UndoSteps();
+        ClearChain();
+        Choose(step.entry);
+        curve = (*step.curve)();
+        EXPECT_TRUE(curve->IsEqual(expected));
+        EXPECT_EQ(chain.Count(step.code), 1) << "the preview is asked again";
+        EXPECT_EQ(UndoSteps(), before + (changes ? 1 : 0));
+        Choose(step.entry);
+        EXPECT_EQ(UndoSteps(), before + (changes ? 1 : 0)) << "the same preset again changes nothing";
+        if (changes) {
+            Undo();
+            EXPECT_FALSE((*step.curve)()->IsEqual(expected)) << "one undo takes the preset back";
+        }
+    }
+
+    // The separators and entries past the menu do nothing.
+    Select(kHSL);
+    Tabs()->SelectTab(0);
+    const CCurveBezier hue(*hslHue());
+    const int before = UndoSteps();
+    ClearChain();
+    for (int32_t entry : {4, 7, -1})
+        Choose(entry);
+    EXPECT_TRUE(hslHue()->IsEqual(hue));
+    EXPECT_TRUE(chain.heard.empty());
+    EXPECT_EQ(UndoSteps(), before);
+}
+
+TEST_F(FilterPages, APageWithoutItsCurveStillRedrawsAndAsksThePreview)
+{
+    Select(kCMY); // no hue, tone or saturation curve
+    const int before = UndoSteps();
+    const struct
+    {
+        SepFilterViewGroup* page;
+        int32_t entry, code;
+    } cases[] = {
+        {hsl, 0, 16251}, {hsb, 5, 16504}, {black, 3, 16354}, {white, 1, 16401}, {saturation, 0, 16651}};
+    for (const auto& c : cases) {
+        ClearChain();
+        c.page->ListenToMessage(kPaneEntryChosen, const_cast<int32_t*>(&c.entry));
+        ASSERT_EQ(chain.Count(c.code), 1) << c.code;
+        EXPECT_EQ(chain.params[0], nullptr) << "no curve goes with it";
+    }
+    Select(kMedian);
+    ClearChain();
+    level->RunMenuEntry(0);
+    EXPECT_EQ(chain.Count(16211), 1) << "a median filter has no level curve";
+    EXPECT_EQ(UndoSteps(), before) << "nothing to undo";
+}
+
+TEST_F(FilterPages, TheComponentsRestoreIsOneUndoStepForAllThree)
+{
+    Select(kCMY);
+    auto* filter = FilterAt<CSepFilterCMY>(kCMY);
+    filter->SetCyan(10);
+    filter->SetMagenta(-20);
+    filter->SetYellow(30);
+    Select(kCMY);
+    const int before = UndoSteps();
+    ClearChain();
+    Choose(0);
+    filter = FilterAt<CSepFilterCMY>(kCMY);
+    EXPECT_EQ(filter->GetCyan(), 0);
+    EXPECT_EQ(filter->GetMagenta(), 0);
+    EXPECT_EQ(filter->GetYellow(), 0);
+    for (int32_t id : {40, 41, 42, 46, 47, 48})
+        EXPECT_EQ(sADMItem.GetIntValue(Item(id)), 0) << id;
+    EXPECT_EQ(chain.Count(M::kCyanComponent), 1);
+    EXPECT_EQ(chain.Count(M::kMagentaComponent), 1);
+    EXPECT_EQ(chain.Count(M::kYellowComponent), 1);
+    EXPECT_EQ(UndoSteps(), before + 1);
+    Undo();
+    filter = FilterAt<CSepFilterCMY>(kCMY);
+    EXPECT_EQ(filter->GetCyan(), 10);
+    EXPECT_EQ(filter->GetMagenta(), -20);
+    EXPECT_EQ(filter->GetYellow(), 30);
+
+    Choose(0);
+    Choose(0);
+    EXPECT_EQ(UndoSteps(), before + 1) << "components already at 0 leave no step";
+}
+
+TEST_F(FilterPages, PopupPagesRestoreTheirFirstEntry)
+{
+    FilterAt<CSepFilterChannel>(kChannel)->SetChannel(1);
+    FilterAt<CSepFilterSeparation>(kSeparation)->SetSourceItem(0);
+    const struct
+    {
+        Row row;
+        int32_t code;
+        std::function<int32_t()> value;
+    } cases[] = {
+        {kChannel, M::kFilterChannel, [&] { return FilterAt<CSepFilterChannel>(kChannel)->GetChannel(); }},
+        {kSeparation, M::kSourceItem,
+         [&] { return FilterAt<CSepFilterSeparation>(kSeparation)->GetSourceItem(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Select(c.row);
+        EXPECT_EQ(c.value(), c.row == kChannel ? 1 : 0);
+        const int before = UndoSteps();
+        ClearChain();
+        Choose(0);
+        EXPECT_EQ(c.value(), -1) << "none";
+        EXPECT_EQ(chain.Count(c.code), 1);
+        EXPECT_EQ(UndoSteps(), before + 1);
+        Choose(0);
+        EXPECT_EQ(UndoSteps(), before + 1) << "already none: no step";
+        Undo();
+        EXPECT_EQ(c.value(), c.row == kChannel ? 1 : 0);
+    }
+}
+
+TEST_F(FilterPages, PalettePagesRestoreColoursAndIntensities)
+{
+    Select(kIndexed);
+    // Red by the palette's first row: both red rows are one filter colour.
+    palette->GetList()->BroadcastCellSelected(0);
+    palette->GetList()->BroadcastCellSelected(3);
+    CColorIndexed* colours = FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors();
+    ASSERT_EQ(colours->GetCount(), 2);
+    colours->GetItemAt(0)->SetIndex(3);
+
+    Tabs()->SelectTab(1);
+    int before = UndoSteps();
+    ClearChain();
+    Choose(0);
+    colours = FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors();
+    EXPECT_EQ(colours->GetItemAt(0)->GetIndex(), 127) << "red's own lightness";
+    EXPECT_EQ(colours->GetItemAt(1)->GetIndex(), 127);
+    EXPECT_EQ(chain.Count(M::kIndexedColors), 1);
+    EXPECT_EQ(UndoSteps(), before) << "default intensities are no undo step";
+
+    Tabs()->SelectTab(0);
+    before = UndoSteps();
+    ClearChain();
+    Choose(0);
+    EXPECT_EQ(FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors()->GetCount(), 0);
+    EXPECT_EQ(chain.Count(M::kIndexedColors), 1);
+    EXPECT_EQ(UndoSteps(), before + 1);
+    Choose(0);
+    EXPECT_EQ(UndoSteps(), before + 1) << "nothing left to take out";
+    Undo();
+    EXPECT_EQ(FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors()->GetCount(), 2);
+}
+
+TEST_F(FilterPages, ThePaletteIntensityFieldSetsTheSelectedColours)
+{
+    Select(kIndexed);
+    palette->GetList()->BroadcastCellSelected(1); // green into the filter
+    Tabs()->SelectTab(1);
+    const int before = UndoSteps();
+    // The user picks green's row in the intensity list.
+    markedB.Mark(1, CContainerMarked::kSelected);
+    paletteIntensity->GetList()->BroadcastCellSelected(1);
+    EXPECT_EQ(sADMItem.GetIntValue(Item(130)), 50) << "green's own lightness 127 is 50 % on the slider";
+    EXPECT_EQ(UndoSteps(), before) << "picking a row changes no intensity";
+    markedB.Mark(1, CContainerMarked::kSelected);
+    paletteIntensity->GetList()->BroadcastCellSelected(1);
+    paletteIntensity->GetField()->Broadcast(100);
+    EXPECT_EQ(sADMItem.GetIntValue(Item(130)), 100) << "the slider follows the field";
+    EXPECT_EQ(FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors()->GetItemAt(0)->GetIndex(), 0)
+        << "100 % is full ink";
+    EXPECT_EQ(UndoSteps(), before + 1);
+}
+
+TEST_F(FilterPages, LabAndMedianPagesIgnoreTheirRestore)
+{
+    for (Row row : {kLab, kMedian}) {
+        Select(row);
+        const int before = UndoSteps();
+        ClearChain();
+        Choose(0);
+        EXPECT_TRUE(chain.heard.empty()) << row;
+        EXPECT_EQ(UndoSteps(), before) << row;
+    }
+}
+
+} // namespace
