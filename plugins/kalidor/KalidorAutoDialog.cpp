@@ -43,31 +43,6 @@ void Hears(CListener* listener, CBroadcaster* broadcaster)
 // The message of the reader eyedroppers' samples, which the sample chip and values take.
 constexpr int32_t kSourceSample = KalidorRun::kSourceDropperCodes[0];
 
-// One page of a tab: its title text, the group it shows and its menu's text range.
-struct TabPage
-{
-    int32_t title;
-    int16_t firstMenu, lastMenu;
-};
-
-// The pages of each filter kind's tab set, in the tab pane's set order.
-const std::array<std::vector<TabPage>, SepOptionsTabPane::kSetCount>& TabPages()
-{
-    static const std::array<std::vector<TabPage>, SepOptionsTabPane::kSetCount> pages = {{
-        {{16100, 16300, 16306}, {16101, 16380, 16381}, {16102, 16330, 16330}}, // HSL
-        {{16103, 16360, 16366}, {16101, 16380, 16381}, {16105, 16330, 16330}}, // HSB
-        {{16106, 16310, 16310}, {16107, 16330, 16330}},                        // CMY
-        {{16108, 16320, 16324}, {16109, 16330, 16330}},                        // black
-        {{16110, 16340, 16341}, {16111, 16330, 16330}},                        // white
-        {{16112, 16350, 16350}, {16113, 16330, 16330}},                        // channel
-        {{16114, 16370, 16370}, {16115, 16330, 16330}},                        // separation
-        {{16116, 16370, 16370}, {16117, 16370, 16370}, {16118, 16330, 16330}}, // palette
-        {{16119, 16370, 16370}, {16120, 16330, 16330}},                        // Lab
-        {{16121, 16370, 16370}},                                               // median
-    }};
-    return pages;
-}
-
 } // namespace
 
 KalidorAutoDialog::KalidorAutoDialog(KalidorRun& run)
@@ -197,19 +172,8 @@ void KalidorAutoDialog::CreateOptionsTab(const KalidorPictureSet& pictures)
     wxControl* menuItem = sADMDialog.GetItem(m_dialog, kTabMenu);
     if (!tabItem || !menuItem)
         return;
-    SPPlugin* plugin = sADMDialog.GetPluginRef(m_dialog);
-    std::array<TabPaneInfo, SepOptionsTabPane::kSetCount> sets{};
-    for (size_t s = 0; s < sets.size(); ++s) {
-        TabPaneInfo& info = sets[s];
-        ClearTabPaneInfo(info);
-        for (const TabPage& page : TabPages()[s]) {
-            const std::string title = GetPluginString(plugin, page.title);
-            std::snprintf(info.titles[info.count], sizeof info.titles[0], "%s", title.c_str());
-            info.panes[info.count] = nullptr;
-            info.values[info.count] = MakeMenuRange(page.firstMenu, page.lastMenu);
-            ++info.count;
-        }
-    }
+    // The page groups are not made yet: the sets name no page.
+    const auto sets = SepOptionsTabPane::MakeSets({}, sADMDialog.GetPluginRef(m_dialog));
     m_optionsTab = new SepOptionsTabPane(tabItem, menuItem, sets, pictures.tabMenu[0], pictures.tabMenu[1],
                                          pictures.tabMenu[2], true);
 }
