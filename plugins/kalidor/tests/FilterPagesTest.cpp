@@ -48,6 +48,7 @@
 #include "plugins/kalidor/SepFilterHSLViewGroup.h"
 #include "plugins/kalidor/SepFilterIntensityViewGroup.h"
 #include "plugins/kalidor/SepFilterKViewGroup.h"
+#include "plugins/kalidor/SepFilterLABViewGroup.h"
 #include "plugins/kalidor/SepFilterLevelViewGroup.h"
 #include "plugins/kalidor/SepFilterMedianViewGroup.h"
 #include "plugins/kalidor/SepFilterSaturationViewGroup.h"
@@ -170,6 +171,7 @@ protected:
         paletteIntensity = Add(new SepFilterColorIndexedIntensityViewGroup(
             d, SepPaletteListSource{GetGlobalDataController(), &markedB, &cellLayout, &fill}));
         median = Add(new SepFilterMedianViewGroup(d));
+        lab = Add(new SepFilterLABViewGroup(d));
     }
     template <class Group> Group* Add(Group* group)
     {
@@ -202,6 +204,7 @@ protected:
     SepFilterColorIndexedViewGroup* palette = nullptr;
     SepFilterColorIndexedIntensityViewGroup* paletteIntensity = nullptr;
     SepFilterMedianViewGroup* median = nullptr;
+    SepFilterLABViewGroup* lab = nullptr;
 };
 
 using FilterPageGroups = MainDialogTest;
@@ -209,7 +212,7 @@ using FilterPageGroups = MainDialogTest;
 TEST_F(FilterPageGroups, OnlyTheFrameStaysHiddenAndThePageKeepsItsLayoutWhereverItGoes)
 {
     MakePages();
-    ASSERT_EQ(pages.size(), 13u);
+    ASSERT_EQ(pages.size(), 14u);
     for (auto& page : pages) {
         SepFilterViewGroup& group = *page;
         SCOPED_TRACE(group.GetFrameID());
@@ -268,7 +271,8 @@ TEST_F(FilterPageGroups, OnlyTheFrameStaysHiddenAndThePageKeepsItsLayoutWherever
 TEST_F(FilterPageGroups, CaptionsAreRightJustifiedAndPaletteListsAreSixteenCellsAcross)
 {
     MakePages();
-    for (int32_t caption : {57, 58, 61, 62, 105, 110, 125, 79, 87, 94, 43, 97, 117, 132, 135, 65, 54, 80})
+    for (int32_t caption :
+         {57, 58, 61, 62, 105, 110, 125, 79, 87, 94, 43, 97, 117, 132, 142, 145, 135, 65, 54, 80})
         EXPECT_EQ(Item(caption)->GetWindowStyle() & wxALIGN_RIGHT, wxALIGN_RIGHT) << caption;
     EXPECT_EQ(Item(55)->GetWindowStyle() & wxALIGN_RIGHT, 0) << "a unit label keeps its own";
     const std::array<SepFilterColorIndexedListPane*, 2> lists{palette->GetList(),
@@ -335,6 +339,7 @@ protected:
         sets.palette = palette;
         sets.paletteIntensity = paletteIntensity;
         sets.median = median;
+        sets.lab = lab;
         tabs = std::make_unique<SepOptionsTabPane>(
             Item(140), Item(139), SepOptionsTabPane::MakeSets(sets, TestPlugin()), 16300, 16301, 16302, true);
         Wire();
@@ -378,6 +383,11 @@ protected:
             filters->AddListener(listener);
         median->GetSlider()->AddListener(median->GetField());
         median->GetField()->AddListener(median->GetSlider());
+        const std::array<ItemPane*, 3> labPanes{lab->GetSlider(), lab->GetField(), lab->GetChip()};
+        for (ItemPane* pane : labPanes) {
+            filters->AddListener(pane);
+            pane->AddListener(&chain);
+        }
         palette->GetList()->AddListener(paletteIntensity->GetList());
         paletteIntensity->GetList()->AddListener(palette->GetList());
         intensity->GetSlider()->AddListener(paletteIntensity->GetList());
@@ -474,7 +484,7 @@ TEST_F(FilterPages, EachKindBringsItsPagesUnderTheStripAndHidesTheOthers)
         {kChannel, {channel, level}, {1, 1}},
         {kSeparation, {sepPage, level}, {1, 1}},
         {kIndexed, {palette, paletteIntensity, level}, {1, 1, 1}},
-        {kLab, {nullptr, level}, {1, 1}},
+        {kLab, {lab, level}, {1, 1}},
         {kMedian, {median}, {1}},
     };
     for (const auto& kind : kinds) {
@@ -484,8 +494,6 @@ TEST_F(FilterPages, EachKindBringsItsPagesUnderTheStripAndHidesTheOthers)
         for (size_t tab = 0; tab < kind.tabs.size(); ++tab) {
             Tabs()->SelectTab(int32_t(tab));
             SepFilterViewGroup* shown = kind.tabs[tab];
-            if (!shown)
-                continue;
             EXPECT_TRUE(shown->IsVisible()) << tab;
             const _t_ADMRect frame = Bounds(shown->Item(shown->GetFrameID()));
             EXPECT_EQ(frame.left, area.left) << tab;
@@ -555,6 +563,12 @@ TEST_F(FilterPages, SlidersAndFieldsOfAPageFollowEachOther)
     EXPECT_EQ(sADMItem.GetIntValue(Item(41)), -120);
     EXPECT_EQ(sADMItem.GetIntValue(Item(cyan)), 35) << "and reaches its own slider only";
     (void)magentaField;
+
+    Select(kLab);
+    lab->GetField()->Broadcast(250);
+    EXPECT_FLOAT_EQ(FilterAt<CSepFilterLAB>(kLab)->GetTolerance(), 250.0f);
+    EXPECT_EQ(sADMItem.GetIntValue(Item(143)), 250);
+    EXPECT_TRUE(sADMItem.IsEnabled(Item(146))) << "the colour chip takes the Lab filter";
 
     Select(kHSL);
     intensity->GetField()->Broadcast(-80);
