@@ -7,6 +7,7 @@
 #include "libs/adm/tests/ADMTestSupport.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace kalidortest {
@@ -28,5 +29,24 @@ inline bool OpenEditorDialog(panetest::TestDialog& dialog)
     return LoadModuleDialogs() &&
            dialog.Create(panetest::TestPlugin(), nullptr, kEditorDialogID, 0, 0, nullptr) != nullptr;
 }
+
+// A test on the editor dialog (modeless, not shown) of a pane test host.
+class EditorDialogTest : public panetest::DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        panetest::DialogTest::SetUp();
+        main = std::make_unique<panetest::TestDialog>();
+        ASSERT_TRUE(OpenEditorDialog(*main));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        panetest::DialogTest::TearDown();
+    }
+
+    std::unique_ptr<panetest::TestDialog> main;
+};
 
 } // namespace kalidortest

@@ -57,6 +57,7 @@
 #include "plugins/kalidor/SepFilterWViewGroup.h"
 #include "plugins/kalidor/SepItemViewListPane.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <wx/control.h>
@@ -117,28 +116,14 @@ std::vector<wxControl*> ItemsOf(SepFilterViewGroup& group)
     return items;
 }
 
-// The module's dialog resource, loaded once, and the main dialog made from it.
-class MainDialogTest : public DialogTest
+// The pages made on the editor dialog.
+class MainDialogTest : public kalidortest::EditorDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        static const bool loaded = [] {
-            std::ifstream file(KALIDOR_XRC, std::ios::binary);
-            std::stringstream text;
-            text << file.rdbuf();
-            return admtest::LoadResourceText("kalidor", text.str());
-        }();
-        ASSERT_TRUE(loaded);
-        main = std::make_unique<BaseADMDialog>();
-        ASSERT_NE(main->Create(TestPlugin(), nullptr, 16000, 0, 0, nullptr), nullptr);
-    }
     void TearDown() override
     {
         pages.clear();
-        main.reset();
-        DialogTest::TearDown();
+        kalidortest::EditorDialogTest::TearDown();
     }
     wxControl* Item(int32_t id) const { return sADMDialog.GetItem(main->GetDialog(), id); }
     // All fourteen groups, in the main dialog's order.
@@ -179,7 +164,6 @@ protected:
         return group;
     }
 
-    std::unique_ptr<BaseADMDialog> main;
     CSeparation separation{GetGlobalDataController()};
     std::vector<PopupChannelRecord> channels{{"Rojo"}, {"Verde"}, {"Azul"}};
     THistogramHSLB histograms{};

@@ -258,26 +258,14 @@ const std::map<int32_t, std::vector<int32_t>>& Pages()
     return pages;
 }
 
-class MainDialogResource : public DialogTest
+class MainDialogResource : public kalidortest::EditorDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        main = std::make_unique<TestDialog>();
-        ASSERT_TRUE(kalidortest::OpenEditorDialog(*main));
-    }
-    void TearDown() override
-    {
-        main.reset();
-        DialogTest::TearDown();
-    }
     wxRect Bounds(int32_t id) const
     {
         wxControl* item = main->Item(id);
         return item ? item->GetRect() : wxRect();
     }
-    std::unique_ptr<TestDialog> main;
 };
 
 TEST_F(MainDialogResource, EveryItemHasItsKindSizeLabelAndTip)
