@@ -133,6 +133,7 @@ public:
     virtual void ShowContextMenu(const _t_ADMPoint& dialogPoint);
     virtual void UpdateScrollBars();
     void SetAnnounceOnInit(bool announce) { m_announceOnInit = announce; }
+    bool GetAnnounceOnInit() const { return m_announceOnInit; }
 
     // What the render steps work with; for the owner's and the tests' eyes.
     bool IsDirty() const { return m_dirty; }

@@ -1,15 +1,25 @@
 #include "plugins/kalidor/KalidorAutoDialog.h"
 
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/cms/separation/CColorIndexedMarked.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPIEyedropperComponent.h"
+#include "framework/host/CPILayerKalidor.h"
+#include "framework/host/CPILayerPreKalidor.h"
+#include "framework/host/CPILayerSepCurve.h"
+#include "framework/host/CPILayerSepNColoration.h"
 #include "framework/host/ShellFunctions.h"
+#include "framework/layout/CLayoutFillFromColorIndexedIntensityList.h"
+#include "framework/layout/CLayoutFillFromColorIndexedList.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/ColorProfilePane.h"
+#include "framework/panes/CurrentDrawerDisplay.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/PopupFunctions.h"
+#include "framework/panes/PreviewPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/StaticTextColorValuePane.h"
 #include "framework/panes/TabPaneInfo.h"
@@ -23,7 +33,23 @@
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 #include "plugins/kalidor/KalidorRun.h"
+#include "plugins/kalidor/SepFilterCMYViewGroup.h"
+#include "plugins/kalidor/SepFilterChannelViewGroup.h"
+#include "plugins/kalidor/SepFilterColorIndexedIntensityViewGroup.h"
+#include "plugins/kalidor/SepFilterColorIndexedViewGroup.h"
+#include "plugins/kalidor/SepFilterHSBViewGroup.h"
+#include "plugins/kalidor/SepFilterHSLViewGroup.h"
+#include "plugins/kalidor/SepFilterIntensityViewGroup.h"
+#include "plugins/kalidor/SepFilterKViewGroup.h"
+#include "plugins/kalidor/SepFilterLABViewGroup.h"
+#include "plugins/kalidor/SepFilterLevelViewGroup.h"
+#include "plugins/kalidor/SepFilterMedianViewGroup.h"
+#include "plugins/kalidor/SepFilterSaturationViewGroup.h"
+#include "plugins/kalidor/SepFilterSeparationViewGroup.h"
+#include "plugins/kalidor/SepFilterWViewGroup.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/SeparationPreviewGroup.h"
+#include "plugins/kalidor/SeparationPrewOptionsPane.h"
 #include "plugins/kalidor/SeparationTextGrayPane.h"
 
 #include <cctype>
@@ -128,6 +154,62 @@ void KalidorAutoDialog::StyleItems(const KalidorPictureSet&)
 
 void KalidorAutoDialog::CreatePanes(const KalidorPictureSet& pictures)
 {
+    CreatePreviews();
+    CreateSamplePanes();
+    CreateFilterGroups();
+    WireFilterGroups();
+    CreateOptionsTab(pictures);
+}
+
+void KalidorAutoDialog::CreatePreviews()
+{
+    auto item = [this](int32_t id) { return sADMDialog.GetItem(m_dialog, id); };
+    const PSDocumentInfo& doc = m_run.documentInfo;
+    const int32_t width = int32_t(doc.width), height = int32_t(doc.height);
+    const VRect document{0, 0, height, width};
+    // The previews ask for the chain's own output; the stages read the analysis planes
+    // the pre-combination stage makes, as the generation's pass does.
+    ChannelSelection view = EmptyChannelSelection();
+    view.mode = m_run.pixelInfo.mode;
+    ChannelSelection defaults = m_run.pixelInfo;
+    defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
+    const std::string profile = m_run.hasEmbeddedProfile ? m_run.sourceProfile.m_name : m_run.workingRGB;
+    m_drawTiles = kalidor_prefs::GetDrawTileEnable();
+    CPIPreviewComponentCTNR* tools[2] = {m_run.sourcePreview.get(), m_run.separationPreview.get()};
+    static constexpr int32_t kItems[2][8] = {{5, 6, 7, 8, 9, 10, 11, 56}, {12, 13, 14, 15, 16, 17, 18, 35}};
+    SeparationPreviewGroup** groups[2] = {&m_preview1, &m_preview2};
+    for (int32_t index = 0; index < 2; ++index) {
+        const int32_t* ids = kItems[index];
+        bool complete = true;
+        for (int32_t k = 0; k < 8; ++k)
+            complete = complete && item(ids[k]);
+        if (!complete || !m_run.mainChain)
+            continue;
+        const PreviewSPRGroup::Items items{item(ids[0]), item(ids[1]), item(ids[2]), item(ids[3]),
+                                           item(ids[4]), item(ids[5]), item(ids[6])};
+        auto* group = new SeparationPreviewGroup(items, item(ids[7]), index, document, view, view.mode,
+                                                 profile.c_str(), width, height, doc.resolution, defaults,
+                                                 &CurrentDrawerDisplay::Shared(), m_run.rulerUnits,
+                                                 m_run.mainChain.get(), tools[index]);
+        *groups[index] = group;
+        Hears(m_run.sepCurveStage.get(), group);
+        for (CListener* stage : Stages())
+            Hears(stage, group->GetOptions());
+    }
+    if (m_preview1 && m_preview2) {
+        Hears(m_preview1->GetPreviewPane(), m_preview2->GetPreviewPane());
+        Hears(m_preview2->GetPreviewPane(), m_preview1->GetPreviewPane());
+    }
+}
+
+std::array<CListener*, 4> KalidorAutoDialog::Stages() const
+{
+    return {m_run.preKalidorStage.get(), m_run.kalidorStage.get(), m_run.sepCurveStage.get(),
+            m_run.sepColorationStage.get()};
+}
+
+void KalidorAutoDialog::CreateSamplePanes()
+{
     CPIEyedropperComponent* e1 = Eyedropper(0);
     CPIEyedropperComponent* e2 = Eyedropper(1);
     CPIEyedropperComponent* e3 = Eyedropper(2);
@@ -162,8 +244,143 @@ void KalidorAutoDialog::CreatePanes(const KalidorPictureSet& pictures)
             dropper->SetSampleSize(sampleSize);
     if (m_grayPane)
         m_grayPane->SetSampleSize(sampleSize);
+}
 
-    CreateOptionsTab(pictures);
+void KalidorAutoDialog::CreateFilterGroups()
+{
+    auto has = [this](int32_t frame) { return sADMDialog.GetItem(m_dialog, frame) != nullptr; };
+    const SepFilterPageData data{&m_run.analysis.histograms, m_run.padlockClosed, m_run.padlockOpen};
+    FilterGroups& f = m_filters;
+    if (has(SepFilterIntensityViewGroup::kFrame))
+        f.intensity = new SepFilterIntensityViewGroup(this);
+    if (has(SepFilterHSLViewGroup::kItems.frame))
+        f.hsl = new SepFilterHSLViewGroup(this, data);
+    if (has(SepFilterHSBViewGroup::kItems.frame))
+        f.hsb = new SepFilterHSBViewGroup(this, data);
+    if (has(SepFilterCMYViewGroup::kFrame))
+        f.cmy = new SepFilterCMYViewGroup(this);
+    if (has(SepFilterKViewGroup::kFrame))
+        f.black = new SepFilterKViewGroup(this, data);
+    if (has(SepFilterWViewGroup::kFrame))
+        f.white = new SepFilterWViewGroup(this, data);
+    if (has(SepFilterChannelViewGroup::kFrame)) {
+        for (const std::string& name : m_run.ChannelNames())
+            m_channels.push_back(PopupChannelRecord{name});
+        f.channel = new SepFilterChannelViewGroup(this, &m_channels, m_run.channelOffset);
+    }
+    if (has(SepFilterSeparationViewGroup::kFrame))
+        f.separation = new SepFilterSeparationViewGroup(this, m_run.separation.get());
+    if (has(SepFilterSaturationViewGroup::kFrame))
+        f.saturation = new SepFilterSaturationViewGroup(this, data);
+    if (has(SepFilterLevelViewGroup::kFrame))
+        f.level = new SepFilterLevelViewGroup(this);
+    if (has(SepFilterColorIndexedViewGroup::kFrame) && m_run.paletteMarked && m_run.layouts[2])
+        f.indexed = new SepFilterColorIndexedViewGroup(
+            this, SepPaletteListSource{m_run.Controller(), m_run.paletteMarked.get(), m_run.layouts[2].get(),
+                                       m_run.paletteFill.get()});
+    if (has(SepFilterColorIndexedIntensityViewGroup::kFrame) && m_run.intensityMarked && m_run.layouts[3])
+        f.indexedIntensity = new SepFilterColorIndexedIntensityViewGroup(
+            this, SepPaletteListSource{m_run.Controller(), m_run.intensityMarked.get(),
+                                       m_run.layouts[3].get(), m_run.intensityFill.get()});
+    if (has(SepFilterMedianViewGroup::kFrame))
+        f.median = new SepFilterMedianViewGroup(this);
+    if (has(SepFilterLABViewGroup::kFrame))
+        f.lab = new SepFilterLABViewGroup(this);
+    // The pages wait off the dialog, hidden, until the tab strip brings one in; the
+    // intensity strip stays in its place.
+    for (ItemPane* page : AllFilterGroups()) {
+        if (!page)
+            continue;
+        page->Hide();
+        if (page != f.intensity)
+            page->MoveTo(-30000, -30000);
+    }
+}
+
+std::array<ItemPane*, 14> KalidorAutoDialog::AllFilterGroups() const
+{
+    const FilterGroups& f = m_filters;
+    return {f.intensity,        f.hsl,        f.hsb,        f.cmy,   f.black,   f.white,
+            f.channel,          f.separation, f.saturation, f.level, f.indexed, f.median,
+            f.indexedIntensity, f.lab};
+}
+
+void KalidorAutoDialog::WireFilterGroups()
+{
+    const FilterGroups& f = m_filters;
+    CListener* comb = m_run.kalidorStage.get();
+    CPIEyedropperComponent* e1 = Eyedropper(0);
+    CPIEyedropperComponent* e2 = Eyedropper(1);
+    CPIEyedropperComponent* e3 = Eyedropper(2);
+    CPIEyedropperComponent* e4 = Eyedropper(3);
+    // The combination stage recomputes on every edit; the curves mark the picked colours.
+    auto sampled = [&](ItemPane* pane) {
+        Hears(comb, pane);
+        Hears(pane, e1);
+        Hears(pane, e3);
+    };
+    if (f.intensity) {
+        Hears(comb, f.intensity->GetSlider());
+        Hears(comb, f.intensity->GetModePopup());
+    }
+    if (f.hsl) {
+        sampled(f.hsl->GetHueCurve());
+        sampled(f.hsl->GetToneCurve());
+    }
+    if (f.hsb) {
+        sampled(f.hsb->GetHueCurve());
+        sampled(f.hsb->GetToneCurve());
+    }
+    if (f.cmy)
+        for (int32_t component = 0; component < 3; ++component)
+            Hears(comb, f.cmy->GetSlider(component));
+    if (f.black) {
+        sampled(f.black->GetLightCurve());
+        sampled(f.black->GetSaturationCurve());
+    }
+    if (f.white)
+        sampled(f.white->GetCurve());
+    if (f.channel)
+        Hears(comb, f.channel->GetPopup());
+    if (f.separation)
+        Hears(comb, f.separation->GetPopup());
+    if (f.saturation)
+        sampled(f.saturation->GetCurve());
+    if (f.level) {
+        sampled(f.level->GetLevelCurve());
+        Hears(f.level->GetLevelCurve(), e2);
+        Hears(f.level->GetLevelCurve(), e4);
+    }
+    if (f.median) {
+        Hears(comb, f.median->GetSlider());
+        Hears(comb, f.median->GetField());
+        Hears(f.median->GetSlider(), f.median->GetField());
+        Hears(f.median->GetField(), f.median->GetSlider());
+    }
+    if (f.lab) {
+        Hears(comb, f.lab->GetSlider());
+        Hears(comb, f.lab->GetField());
+        Hears(comb, f.lab->GetChip());
+        Hears(f.lab->GetSlider(), f.lab->GetField());
+        Hears(f.lab->GetChip(), e1);
+        Hears(f.lab->GetChip(), e3);
+    }
+    // The two palette lists: each hears the source eyedroppers and the other list, and
+    // the stages redraw on their changes; the intensities follow the filter intensity.
+    ItemPane* palette = f.indexed ? f.indexed->GetList() : nullptr;
+    ItemPane* intensities = f.indexedIntensity ? f.indexedIntensity->GetList() : nullptr;
+    for (ItemPane* list : {palette, intensities}) {
+        if (!list)
+            continue;
+        Hears(list, e1);
+        Hears(list, e3);
+        for (CListener* stage : {Stages()[1], Stages()[2], Stages()[3]})
+            Hears(stage, list);
+    }
+    Hears(palette, intensities);
+    Hears(intensities, palette);
+    if (intensities && f.intensity)
+        Hears(intensities, f.intensity->GetSlider());
 }
 
 void KalidorAutoDialog::CreateOptionsTab(const KalidorPictureSet& pictures)
@@ -172,17 +389,67 @@ void KalidorAutoDialog::CreateOptionsTab(const KalidorPictureSet& pictures)
     wxControl* menuItem = sADMDialog.GetItem(m_dialog, kTabMenu);
     if (!tabItem || !menuItem)
         return;
-    // The page groups are not made yet: the sets name no page.
-    const auto sets = SepOptionsTabPane::MakeSets({}, sADMDialog.GetPluginRef(m_dialog));
+    const FilterGroups& f = m_filters;
+    SepOptionsTabPane::Pages pages;
+    pages.hsl = f.hsl;
+    pages.hsb = f.hsb;
+    pages.saturation = f.saturation;
+    pages.level = f.level;
+    pages.cmy = f.cmy;
+    pages.black = f.black;
+    pages.white = f.white;
+    pages.channel = f.channel;
+    pages.separation = f.separation;
+    pages.palette = f.indexed;
+    pages.paletteIntensity = f.indexedIntensity;
+    pages.lab = f.lab;
+    pages.median = f.median;
+    const auto sets = SepOptionsTabPane::MakeSets(pages, sADMDialog.GetPluginRef(m_dialog));
     m_optionsTab = new SepOptionsTabPane(tabItem, menuItem, sets, pictures.tabMenu[0], pictures.tabMenu[1],
                                          pictures.tabMenu[2], true);
 }
 
 void KalidorAutoDialog::LayOut()
 {
-    // The preview groups and the left column come with their own classes; until they
-    // exist only the window's bounds are set.
     m_plan = KalidorLayoutPlan{};
+    wxControl* column = sADMDialog.GetItem(m_dialog, kColumnFrame);
+    if (!column || !m_preview1 || !m_preview2)
+        return;
+    PreviewPane* panes[2] = {m_preview1->GetPreviewPane(), m_preview2->GetPreviewPane()};
+    // A view change of one preview while it is placed must not reach the other.
+    for (PreviewPane* pane : panes)
+        pane->listening = false;
+    PaneRect edit{}, first{}, second{};
+    _t_ADMRect columnRect{};
+    sADMItem.GetBoundsRect(column, &columnRect);
+    edit = {int16_t(columnRect.top), int16_t(columnRect.left), int16_t(columnRect.bottom),
+            int16_t(columnRect.right)};
+    m_preview1->GetBounds(first);
+    m_preview2->GetBounds(second);
+    m_plan = PlanDialogLayout(m_bounds.mainRect, m_bounds.secondRect, edit, first, second);
+    ApplyColumnMove(m_plan.edit);
+    ApplyPaneMove(*m_preview1, m_plan.preview1);
+    ApplyPaneMove(*m_preview2, m_plan.preview2);
+    for (PreviewPane* pane : panes)
+        pane->listening = true;
+    // Only the preview that grew more tells the other its first view.
+    panes[m_plan.quietPreview]->SetAnnounceOnInit(false);
+}
+
+void KalidorAutoDialog::ApplyColumnMove(const KalidorPaneMove& move)
+{
+    // Until the column is one group, its frame stands for it: it takes the workspace's
+    // height and goes where the column goes.
+    wxControl* column = sADMDialog.GetItem(m_dialog, kColumnFrame);
+    _t_ADMRect r{};
+    sADMItem.GetBoundsRect(column, &r);
+    r.bottom += move.growHeight;
+    r.right += move.growWidth;
+    if (move.moveTo) {
+        const int32_t dh = move.toH - r.left, dv = move.toV - r.top;
+        r = {r.left + dh, r.top + dv, r.right + dh, r.bottom + dv};
+    }
+    sADMItem.SetBoundsRect(column, &r);
 }
 
 ItemPane* KalidorAutoDialog::SeparationList() const
@@ -297,6 +564,7 @@ void KalidorAutoDialog::OnDestroy()
         sADMDialog.AbortTimer(m_dialog, m_autosaveTimer);
         m_autosaveTimer = nullptr;
     }
+    PrefSetBoolean(kalidor_prefs::kDrawTileEnable, m_drawTiles ? 1 : 0);
     if (CPIEyedropperComponent* e1 = Eyedropper(0))
         PrefSetLong(kalidor_prefs::kDropperSize, e1->GetSampleSize());
     DeletePanes();
@@ -308,12 +576,20 @@ void KalidorAutoDialog::DeletePanes()
         delete *button;
         *button = nullptr;
     }
+    // The previews store their modes.
+    delete m_preview1;
+    m_preview1 = nullptr;
+    delete m_preview2;
+    m_preview2 = nullptr;
     delete m_profilePane;
     m_profilePane = nullptr;
     delete m_valuePane;
     m_valuePane = nullptr;
     delete m_grayPane;
     m_grayPane = nullptr;
+    for (ItemPane* page : AllFilterGroups())
+        delete page;
+    m_filters = FilterGroups{};
     delete m_optionsTab;
     m_optionsTab = nullptr;
 }

@@ -21,14 +21,31 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class ColorProfilePane;
 class CPIEyedropperComponent;
 class ItemPane;
 class KalidorRun;
 class PushButtonPane;
+class SepFilterCMYViewGroup;
+class SepFilterChannelViewGroup;
+class SepFilterColorIndexedIntensityViewGroup;
+class SepFilterColorIndexedViewGroup;
+class SepFilterHSBViewGroup;
+class SepFilterHSLViewGroup;
+class SepFilterIntensityViewGroup;
+class SepFilterKViewGroup;
+class SepFilterLABViewGroup;
+class SepFilterLevelViewGroup;
+class SepFilterMedianViewGroup;
+class SepFilterSaturationViewGroup;
+class SepFilterSeparationViewGroup;
+class SepFilterWViewGroup;
 class SepOptionsTabPane;
+class SeparationPreviewGroup;
 class SeparationTextGrayPane;
+struct PopupChannelRecord;
 class StaticTextColorValuePane;
 class wxTimer;
 
@@ -65,6 +82,7 @@ public:
         kLine2 = 73,
         kTabs = 140,
         kTabMenu = 139,
+        kColumnFrame = 141,
     };
     // Modifier bits of a key command.
     static constexpr uint32_t kShiftKey = 0x20, kCtrlKey = 0x40, kAltKey = 0x80;
@@ -99,6 +117,28 @@ public:
     StaticTextColorValuePane* ValuePane() const { return m_valuePane; }
     SeparationTextGrayPane* GrayPane() const { return m_grayPane; }
     SepOptionsTabPane* OptionsTab() const { return m_optionsTab; }
+    SeparationPreviewGroup* Preview(int32_t index) const { return index == 0 ? m_preview1 : m_preview2; }
+
+    // The filter editor's pages (and the intensity strip above them); null where the
+    // dialog lacks a page's items.
+    struct FilterGroups
+    {
+        SepFilterIntensityViewGroup* intensity = nullptr;
+        SepFilterHSLViewGroup* hsl = nullptr;
+        SepFilterHSBViewGroup* hsb = nullptr;
+        SepFilterCMYViewGroup* cmy = nullptr;
+        SepFilterKViewGroup* black = nullptr;
+        SepFilterWViewGroup* white = nullptr;
+        SepFilterChannelViewGroup* channel = nullptr;
+        SepFilterSeparationViewGroup* separation = nullptr;
+        SepFilterSaturationViewGroup* saturation = nullptr;
+        SepFilterLevelViewGroup* level = nullptr;
+        SepFilterColorIndexedViewGroup* indexed = nullptr;
+        SepFilterColorIndexedIntensityViewGroup* indexedIntensity = nullptr;
+        SepFilterMedianViewGroup* median = nullptr;
+        SepFilterLABViewGroup* lab = nullptr;
+    };
+    const FilterGroups& Filters() const { return m_filters; }
     // E1 and E3 sample the reader in the first and second preview, E2 and E4 the
     // combination stage; null when the run has none.
     CPIEyedropperComponent* Eyedropper(int32_t index) const;
@@ -111,11 +151,20 @@ private:
     void PlaceOnScreens();
     void StyleItems(const KalidorPictureSet& pictures);
     void CreatePanes(const KalidorPictureSet& pictures);
+    void CreatePreviews();
+    void CreateSamplePanes();
+    void CreateFilterGroups();
+    void WireFilterGroups();
     void CreateOptionsTab(const KalidorPictureSet& pictures);
     void LayOut();
     void Cancel();
     void DeletePanes();
     ItemPane* SeparationList() const;
+    // The stages of the run's main chain that hear the editor: pre-combination,
+    // combination, production curve and coloration.
+    std::array<CListener*, 4> Stages() const;
+    std::array<ItemPane*, 14> AllFilterGroups() const;
+    void ApplyColumnMove(const KalidorPaneMove& move);
 
     KalidorRun& m_run;
     KalidorDialogBounds m_bounds;
@@ -124,6 +173,13 @@ private:
     StaticTextColorValuePane* m_valuePane = nullptr;
     SeparationTextGrayPane* m_grayPane = nullptr;
     SepOptionsTabPane* m_optionsTab = nullptr;
+    SeparationPreviewGroup* m_preview1 = nullptr;
+    SeparationPreviewGroup* m_preview2 = nullptr;
+    FilterGroups m_filters;
+    // The document's channels the channel page offers (the page borrows them).
+    std::vector<PopupChannelRecord> m_channels;
+    // The tile drawing preference as read at start; the previews do not draw tiles.
+    bool m_drawTiles = false;
     PushButtonPane* m_okPane = nullptr;
     PushButtonPane* m_cancelPane = nullptr;
     PushButtonPane* m_makePane = nullptr;

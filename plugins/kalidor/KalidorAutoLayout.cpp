@@ -110,6 +110,11 @@ void ApplyPaneMove(ItemPane& pane, const KalidorPaneMove& move)
         pane.ResizeBy(move.growWidth, move.growHeight);
     if (move.moveH != 0 || move.moveV != 0)
         pane.MoveBy(move.moveH, move.moveV);
-    if (move.moveTo)
-        pane.MoveTo(move.toH, move.toV);
+    if (move.moveTo) {
+        // The group's whole extent goes to the place (its sizes were computed from that
+        // extent), not only its main pane: a preview's rulers stay on the screen.
+        PaneRect bounds{};
+        pane.GetBounds(bounds);
+        pane.MoveBy(move.toH - bounds.left, move.toV - bounds.top);
+    }
 }

@@ -25,7 +25,8 @@ struct KalidorDialogBounds
 KalidorDialogBounds ComputeDialogBounds(const _t_ADMRect& resourceBounds, const _t_ADMRect* workspace,
                                         const _t_ADMRect* secondMonitor);
 
-// One pane's change: grown first, then moved by, then (when moveTo) moved to a place.
+// One pane's change: grown first, then moved by, then (when moveTo) moved so that the
+// top-left corner of its bounds is at a place.
 struct KalidorPaneMove
 {
     int32_t growWidth = 0, growHeight = 0;

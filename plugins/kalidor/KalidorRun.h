@@ -168,6 +168,8 @@ public:
     KalidorAutoPlugin& Plugin() const { return m_plugin; }
     // The data controller the run's objects and the dialogs' panes live on.
     CNewDataController* Controller();
+    // The document's channel names, unmarked.
+    std::vector<std::string> ChannelNames() const;
 
     // ---- the target document -----------------------------------------------------------
     std::string documentTitle; // UTF-8, no mark, at most 255 bytes
@@ -264,7 +266,6 @@ private:
     static int32_t AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active);
     // Prepares and runs one pass of a chain over rect at scale.
     void RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale);
-    std::vector<std::string> ChannelNames() const;
     void CleanUp() noexcept;
 
     KalidorAutoPlugin& m_plugin;

@@ -7,10 +7,15 @@
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPIEyedropperComponent.h"
+#include "framework/host/CPILayerKalidor.h"
+#include "framework/host/CPILayerPreKalidor.h"
+#include "framework/host/CPILayerSepCurve.h"
+#include "framework/host/CPILayerSepNColoration.h"
 #include "framework/panes/ColorProfilePane.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/ItemPane.h"
+#include "framework/panes/PreviewPane.h"
 #include "framework/panes/StaticTextColorValuePane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMNotifier.h"
@@ -23,7 +28,23 @@
 #include "plugins/kalidor/KalidorGenerateDialog.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 #include "plugins/kalidor/KalidorRun.h"
+#include "plugins/kalidor/SepFilterCMYViewGroup.h"
+#include "plugins/kalidor/SepFilterChannelViewGroup.h"
+#include "plugins/kalidor/SepFilterColorIndexedIntensityViewGroup.h"
+#include "plugins/kalidor/SepFilterColorIndexedViewGroup.h"
+#include "plugins/kalidor/SepFilterHSBViewGroup.h"
+#include "plugins/kalidor/SepFilterHSLViewGroup.h"
+#include "plugins/kalidor/SepFilterIntensityViewGroup.h"
+#include "plugins/kalidor/SepFilterKViewGroup.h"
+#include "plugins/kalidor/SepFilterLABViewGroup.h"
+#include "plugins/kalidor/SepFilterLevelViewGroup.h"
+#include "plugins/kalidor/SepFilterMedianViewGroup.h"
+#include "plugins/kalidor/SepFilterSaturationViewGroup.h"
+#include "plugins/kalidor/SepFilterSeparationViewGroup.h"
+#include "plugins/kalidor/SepFilterWViewGroup.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/SeparationPreviewGroup.h"
+#include "plugins/kalidor/SeparationPrewOptionsPane.h"
 #include "plugins/kalidor/SeparationTextGrayPane.h"
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
 
@@ -341,6 +362,93 @@ TEST_F(KalidorEditor, TheWindowSpansASecondMonitor)
     });
 }
 
+PaneRect Bounds(ItemPane* pane)
+{
+    PaneRect r{};
+    pane->GetBounds(r);
+    return r;
+}
+
+int32_t Width(const PaneRect& r)
+{
+    return r.right - r.left;
+}
+
+int32_t Height(const PaneRect& r)
+{
+    return r.bottom - r.top;
+}
+
+PaneRect ItemBounds(wxDialog* d, int32_t id)
+{
+    _t_ADMRect r{};
+    sADMItem.GetBoundsRect(sADMDialog.GetItem(d, id), &r);
+    return {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
+}
+
+// The column and the previews over the faked workspace (1600 x 1000), alone or beside a
+// second monitor.
+TEST_F(KalidorEditor, TheColumnAndThePreviewsFillTheScreens)
+{
+    MakeDocument("layout.psd");
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        const PaneRect edit = ItemBounds(d, KalidorAutoDialog::kColumnFrame);
+        const PaneRect first = Bounds(editor.Preview(0)), second = Bounds(editor.Preview(1));
+        EXPECT_EQ(Height(edit), 1000) << "the column as tall as the workspace";
+        EXPECT_EQ(Width(edit) + Width(first) + Width(second) + 7, 1600) << "the spare width shared";
+        EXPECT_EQ(Height(first), 1001);
+        EXPECT_EQ(Height(second), 1001);
+        const KalidorLayoutPlan& plan = editor.LayoutPlan();
+        EXPECT_GE(plan.preview1.growWidth - plan.preview2.growWidth, 0);
+        EXPECT_LE(plan.preview1.growWidth - plan.preview2.growWidth, 1) << "the odd pixel to the first";
+        EXPECT_EQ(plan.quietPreview, 1);
+        EXPECT_TRUE(editor.Preview(0)->GetPreviewPane()->GetAnnounceOnInit());
+        EXPECT_FALSE(editor.Preview(1)->GetPreviewPane()->GetAnnounceOnInit());
+    });
+    MakeDocument("layout2.psd");
+    gMonitor = R(1600, 0, 2880, 1024);
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        const PaneRect edit = ItemBounds(d, KalidorAutoDialog::kColumnFrame);
+        const PaneRect first = Bounds(editor.Preview(0)), second = Bounds(editor.Preview(1));
+        EXPECT_EQ(edit.left, 0);
+        EXPECT_EQ(edit.top, 0);
+        EXPECT_EQ(Height(edit), 1000);
+        EXPECT_EQ(first.left, Width(edit));
+        EXPECT_EQ(first.top, 0);
+        EXPECT_EQ(Width(first), 1600 - Width(edit) - 1) << "the rest of the workspace";
+        EXPECT_EQ(second.left, 1600);
+        EXPECT_EQ(second.top, 0);
+        EXPECT_EQ(Width(second), 1280 - 1) << "the whole second monitor";
+        EXPECT_EQ(Height(second), 1024 + 1);
+        EXPECT_EQ(editor.LayoutPlan().quietPreview, 0) << "the first grows less";
+        EXPECT_FALSE(editor.Preview(0)->GetPreviewPane()->GetAnnounceOnInit());
+        EXPECT_TRUE(editor.Preview(1)->GetPreviewPane()->GetAnnounceOnInit());
+    });
+}
+
+// The previews' modes come from the preferences (0 and 4 on a first run) and go back
+// when the editor closes, with the tile preference.
+TEST_F(KalidorEditor, PreviewModesAndTilesAreKeptBetweenRuns)
+{
+    const panetest::PrefsScope prefs("KalidorEditorModes");
+    MakeDocument("modes.psd");
+    RunEditor([&](wxDialog*, KalidorAutoDialog& editor) {
+        EXPECT_EQ(editor.Preview(0)->GetOptions()->GetMode(), 0);
+        EXPECT_EQ(editor.Preview(1)->GetOptions()->GetMode(), 4);
+    });
+    EXPECT_EQ(kalidor_prefs::GetSeparationPreviewMode(), 4);
+    EXPECT_FALSE(kalidor_prefs::GetDrawTileEnable());
+    PrefSetLong(kalidor_prefs::kSeparationPreviewMode, 5);
+    PrefSetBoolean(kalidor_prefs::kDrawTileEnable, 1);
+    const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        EXPECT_EQ(editor.Preview(1)->GetOptions()->GetMode(), 5);
+        Press(d, KalidorAutoDialog::kCancel);
+    });
+    EXPECT_EQ(result, kResultCancelled);
+    EXPECT_EQ(kalidor_prefs::GetSeparationPreviewMode(), 5) << "kept after Cancel too";
+    EXPECT_TRUE(kalidor_prefs::GetDrawTileEnable());
+}
+
 TEST_F(KalidorEditor, CancelAsksOnlyAfterAChange)
 {
     struct Case
@@ -474,8 +582,8 @@ TEST_F(KalidorEditor, TheSampleSizeComesFromAndGoesBackToThePreferences)
     EXPECT_EQ(kalidor_prefs::GetDropperSize(), 3);
 }
 
-// Who hears whom among the panes the editor made and the run's eyedroppers: every link
-// of the table and no other.
+// Who hears whom among the panes and groups the editor made, the run's chain stages and
+// its eyedroppers: every link of the table and no other.
 TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
 {
     MakeDocument("wires.psd");
@@ -484,9 +592,13 @@ TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
         ASSERT_NE(editor.ValuePane(), nullptr);
         ASSERT_NE(editor.GrayPane(), nullptr);
         ASSERT_NE(editor.OptionsTab(), nullptr);
+        ASSERT_NE(editor.Preview(0), nullptr);
+        ASSERT_NE(editor.Preview(1), nullptr);
+        KalidorRun& run = editor.Run();
         std::map<std::string, CBroadcaster*> broadcasters;
         std::map<std::string, CListener*> listeners;
         auto add = [&](const std::string& name, auto* object) {
+            ASSERT_NE(object, nullptr) << name;
             broadcasters[name] = object;
             listeners[name] = object;
         };
@@ -496,15 +608,117 @@ TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
         add("value", editor.ValuePane());
         add("gray", editor.GrayPane());
         add("tabs", static_cast<ItemPane*>(editor.OptionsTab()));
-        const std::set<std::pair<std::string, std::string>> links = {
+        add("pre", run.preKalidorStage.get());
+        add("comb", run.kalidorStage.get());
+        add("curve", run.sepCurveStage.get());
+        add("col", run.sepColorationStage.get());
+        for (int32_t i = 0; i < 2; ++i) {
+            const std::string n = std::to_string(i + 1);
+            add("preview" + n, static_cast<ItemPane*>(editor.Preview(i)));
+            add("options" + n, static_cast<ItemPane*>(editor.Preview(i)->GetOptions()));
+            add("pane" + n, static_cast<ItemPane*>(editor.Preview(i)->GetPreviewPane()));
+        }
+        const KalidorAutoDialog::FilterGroups& f = editor.Filters();
+        add("intensity", static_cast<ItemPane*>(f.intensity->GetSlider()));
+        add("intensityField", static_cast<ItemPane*>(f.intensity->GetField()));
+        add("mode", static_cast<ItemPane*>(f.intensity->GetModePopup()));
+        add("hslHue", static_cast<ItemPane*>(f.hsl->GetHueCurve()));
+        add("hslTone", static_cast<ItemPane*>(f.hsl->GetToneCurve()));
+        add("hslSpectrum", static_cast<ItemPane*>(f.hsl->GetSpectrum()));
+        add("hslBar", static_cast<ItemPane*>(f.hsl->GetToneBar()));
+        add("hsbHue", static_cast<ItemPane*>(f.hsb->GetHueCurve()));
+        add("hsbTone", static_cast<ItemPane*>(f.hsb->GetToneCurve()));
+        for (int32_t c = 0; c < 3; ++c)
+            add("cmy" + std::to_string(c), static_cast<ItemPane*>(f.cmy->GetSlider(c)));
+        add("kLight", static_cast<ItemPane*>(f.black->GetLightCurve()));
+        add("kLightBar", static_cast<ItemPane*>(f.black->GetLightBar()));
+        add("kSat", static_cast<ItemPane*>(f.black->GetSaturationCurve()));
+        add("wLight", static_cast<ItemPane*>(f.white->GetCurve()));
+        add("channel", static_cast<ItemPane*>(f.channel->GetPopup()));
+        add("sepPopup", static_cast<ItemPane*>(f.separation->GetPopup()));
+        add("sat", static_cast<ItemPane*>(f.saturation->GetCurve()));
+        add("level", static_cast<ItemPane*>(f.level->GetLevelCurve()));
+        add("palette", static_cast<ItemPane*>(f.indexed->GetList()));
+        add("intensities", static_cast<ItemPane*>(f.indexedIntensity->GetList()));
+        add("paletteSlider", static_cast<ItemPane*>(f.indexedIntensity->GetSlider()));
+        add("median", static_cast<ItemPane*>(f.median->GetSlider()));
+        add("medianField", static_cast<ItemPane*>(f.median->GetField()));
+        add("lab", static_cast<ItemPane*>(f.lab->GetSlider()));
+        add("labField", static_cast<ItemPane*>(f.lab->GetField()));
+        add("labChip", static_cast<ItemPane*>(f.lab->GetChip()));
+        std::set<std::pair<std::string, std::string>> links = {
             // {broadcaster, listener}
-            {"E1", "profile"}, {"E3", "profile"}, {"E1", "value"}, {"E3", "value"},
-            {"value", "E1"},   {"value", "E3"},   {"E2", "gray"},  {"E4", "gray"},
-            {"gray", "E1"},    {"gray", "E2"},    {"gray", "E3"},  {"gray", "E4"},
+            {"E1", "profile"},
+            {"E3", "profile"},
+            {"E1", "value"},
+            {"E3", "value"},
+            {"value", "E1"},
+            {"value", "E3"},
+            {"E2", "gray"},
+            {"E4", "gray"},
+            {"gray", "E1"},
+            {"gray", "E2"},
+            {"gray", "E3"},
+            {"gray", "E4"},
+            {"preview1", "curve"},
+            {"preview2", "curve"},
+            {"pane1", "pane2"},
+            {"pane2", "pane1"},
+            // The group hears its own options pane.
+            {"options1", "preview1"},
+            {"options2", "preview2"},
+            // The intensity strip and the pages.
+            {"intensity", "comb"},
+            {"mode", "comb"},
+            {"intensity", "intensities"},
+            {"cmy0", "comb"},
+            {"cmy1", "comb"},
+            {"cmy2", "comb"},
+            {"channel", "comb"},
+            {"sepPopup", "comb"},
+            {"E2", "level"},
+            {"E4", "level"},
+            {"median", "comb"},
+            {"medianField", "comb"},
+            {"median", "medianField"},
+            {"medianField", "median"},
+            {"lab", "comb"},
+            {"labField", "comb"},
+            {"labChip", "comb"},
+            {"labField", "lab"},
+            {"E1", "labChip"},
+            {"E3", "labChip"},
+            {"palette", "intensities"},
+            {"intensities", "palette"},
+            // Tied inside their groups: slider and field, the palette slider and its list.
+            {"intensity", "intensityField"},
+            {"intensityField", "intensity"},
+            {"lab", "labField"},
+            {"intensities", "paletteSlider"},
+            {"paletteSlider", "intensities"},
         };
+        // The curves tell the combination stage and mark the source eyedroppers' colours.
+        for (const char* curve :
+             {"hslHue", "hslTone", "hsbHue", "hsbTone", "kLight", "kSat", "wLight", "sat", "level"}) {
+            links.insert({curve, "comb"});
+            links.insert({"E1", curve});
+            links.insert({"E3", curve});
+        }
+        for (const char* list : {"palette", "intensities"})
+            for (const char* heard : {"E1", "E3"})
+                links.insert({heard, list});
+        for (const char* list : {"palette", "intensities"})
+            for (const char* stage : {"comb", "curve", "col"})
+                links.insert({list, stage});
+        for (const char* options : {"options1", "options2"})
+            for (const char* stage : {"pre", "comb", "curve", "col"})
+                links.insert({options, stage});
         for (const auto& [bName, b] : broadcasters)
-            for (const auto& [lName, l] : listeners)
+            for (const auto& [lName, l] : listeners) {
+                if (bName == lName || b == static_cast<void*>(nullptr))
+                    continue;
                 EXPECT_EQ(b->HasListener(l), links.count({bName, lName}) == 1) << bName << " -> " << lName;
+            }
         // The chip is only a display.
         EXPECT_FALSE(sADMItem.IsEnabled(editor.ProfilePane()->GetItem()));
     });
