@@ -53,10 +53,14 @@ void SepFilterCMYViewGroup::ResetComponents()
         sADMItem.SetIntValue(m_fields[i]->GetItem(), 0);
     }
     for (SepFilterSliderPane* slider : m_sliders) {
-        const bool writes = CmyFilter(slider->GetFilter()) != nullptr;
-        slider->Broadcast(0);
-        if (writes)
+        if (changes && CmyFilter(slider->GetFilter())) {
+            slider->Broadcast(0);
             slider->CancelChange();
+        } else {
+            // Nothing to write: the value is only reported, since a slider's own undo
+            // state would clear what can be redone.
+            slider->SliderPartsPane::Broadcast(0);
+        }
     }
     step.Finish(changes);
 }

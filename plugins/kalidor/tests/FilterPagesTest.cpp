@@ -704,6 +704,25 @@ TEST_F(FilterPages, TheComponentsRestoreIsOneUndoStepForAllThree)
     EXPECT_EQ(UndoSteps(), before + 1) << "components already at 0 leave no step";
 }
 
+TEST_F(FilterPages, AComponentsRestoreThatChangesNothingKeepsWhatCanBeRedone)
+{
+    Select(kCMY);
+    cmy->GetSlider(0)->Broadcast(10);
+    ASSERT_EQ(FilterAt<CSepFilterCMY>(kCMY)->GetCyan(), 10);
+    Undo();
+    ASSERT_EQ(FilterAt<CSepFilterCMY>(kCMY)->GetCyan(), 0);
+    ASSERT_TRUE(separation.CanRedo());
+    const int before = UndoSteps();
+    ClearChain();
+    Choose(0);
+    EXPECT_EQ(chain.Count(M::kCyanComponent), 1) << "the preview is asked again all the same";
+    EXPECT_EQ(UndoSteps(), before);
+    ASSERT_TRUE(separation.CanRedo());
+    ASSERT_EQ(separation.Redo(), 0);
+    ShowItem();
+    EXPECT_EQ(FilterAt<CSepFilterCMY>(kCMY)->GetCyan(), 10);
+}
+
 TEST_F(FilterPages, PopupPagesRestoreTheirFirstEntry)
 {
     FilterAt<CSepFilterChannel>(kChannel)->SetChannel(1);
