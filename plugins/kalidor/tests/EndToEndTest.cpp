@@ -77,10 +77,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // Runs a command line in the test's folder.
+    // Runs a command line in the test's folder, bounded: a dialog or alert left waiting on
+    // the display fails the test instead of hanging it.
     Outcome Run(const std::vector<std::string>& args)
     {
-        std::string line = "cd " + Quoted(m_dir.string()) + " &&";
+        std::string line = "cd " + Quoted(m_dir.string()) + " && timeout 120";
         for (const std::string& a : args)
             line += " " + Quoted(a);
         line += " >" + Quoted((m_dir / "stdout").string()) + " 2>" + Quoted((m_dir / "stderr").string());
@@ -246,9 +247,7 @@ protected:
     Outcome RunEditor(const std::string& doc, const std::vector<std::string>& answers,
                       const std::vector<std::string>& tail)
     {
-        // Bounded: a dialog left waiting fails the test instead of hanging it.
-        std::vector<std::string> args = {"timeout",   "120", "build/bin/tvrk", "--plugins", "build/plugins",
-                                         "--dialogs", "none"};
+        std::vector<std::string> args = {"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none"};
         for (const std::string& a : answers) {
             args.push_back("--answer");
             args.push_back(a);
