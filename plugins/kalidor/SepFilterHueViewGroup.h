@@ -22,7 +22,8 @@ public:
         int32_t hueCodes, toneCodes;
     };
     // Menu entries: 0/1 every hue selected/cleared, 2/3 the hues around the item's colour /
-    // the eyedropper's colour, 4 a separator, 5/6 every tone selected/cleared.
+    // the eyedropper's colour (nothing before the eyedropper has shown one), 4 a separator,
+    // 5/6 every tone selected/cleared.
     enum MenuEntry : int32_t {
         kSelectHues,
         kClearHues,
@@ -59,7 +60,9 @@ public:
             RunCurvePreset(m_hueCurve, 3, PresetHue(m_hueCurve->GetHueShift()), kHueTableEntries, true);
             break;
         case kSelectCurrentHue:
-            RunCurvePreset(m_hueCurve, 3, PresetHue(m_hueCurve->GetMarkerHue()), kHueTableEntries, true);
+            // Without a colour under the eyedropper (-129) there are no hues to select around.
+            if (const int32_t hue = m_hueCurve->GetMarkerHue(); hue >= -128)
+                RunCurvePreset(m_hueCurve, 3, PresetHue(hue), kHueTableEntries, true);
             break;
         case kSelectTones:
         case kClearTones:

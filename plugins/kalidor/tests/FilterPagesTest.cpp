@@ -649,6 +649,24 @@ TEST_F(FilterPages, CurvePagesRunTheirPresetsAsOneUndoStepEach)
     EXPECT_EQ(UndoSteps(), before);
 }
 
+TEST_F(FilterPages, HuesAroundTheEyedroppersColourNeedAColourUnderTheEyedropper)
+{
+    for (Row row : {kHSL, kHSB}) {
+        SCOPED_TRACE(row);
+        Select(row);
+        Tabs()->SelectTab(0);
+        CCurveBezier* hue = row == kHSL ? FilterAt<CSepFilterHSL>(row)->GetHueCurve()
+                                        : FilterAt<CSepFilterHSB>(row)->GetHueCurve();
+        const CCurveBezier before(*hue);
+        const int steps = UndoSteps();
+        Choose(SepFilterHSLViewGroup::kSelectCurrentHue);
+        hue = row == kHSL ? FilterAt<CSepFilterHSL>(row)->GetHueCurve()
+                          : FilterAt<CSepFilterHSB>(row)->GetHueCurve();
+        EXPECT_TRUE(hue->IsEqual(before)) << "no marker, no hues to select";
+        EXPECT_EQ(UndoSteps(), steps);
+    }
+}
+
 TEST_F(FilterPages, APageWithoutItsCurveStillRedrawsAndAsksThePreview)
 {
     Select(kCMY); // no hue, tone or saturation curve
