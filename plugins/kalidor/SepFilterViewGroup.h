@@ -144,8 +144,9 @@ void SepFilterViewGroup::RunCurvePreset(Pane* pane, int32_t preset, int32_t pres
                                         bool leaveFreeHand)
 {
     if (CCurveBezier* curve = pane->GetCurve()) {
-        // The pane's own undo forwarders: the separation that owns the bound filter.
-        pane->BeginChange(false);
+        // The pane's own undo forwarders: the separation that owns the bound filter. A state
+        // that could not be saved is not dropped below: that would drop an earlier step.
+        const bool saved = pane->BeginChange(false) == 0;
         const CCurveBezier before(*curve);
         if (leaveFreeHand && curve->GetMode() == 1)
             curve->SetMode(0);
@@ -156,10 +157,12 @@ void SepFilterViewGroup::RunCurvePreset(Pane* pane, int32_t preset, int32_t pres
             RebuildTable(*curve, tableEntries);
         // The table is derived from the points and not kept with the separation: a
         // preset that leaves points and mode as they were is no change.
-        if (curve->CList::IsEqual(before) && curve->GetMode() == before.GetMode())
-            pane->CancelChange();
-        else
+        if (curve->CList::IsEqual(before) && curve->GetMode() == before.GetMode()) {
+            if (saved)
+                pane->CancelChange();
+        } else {
             pane->CommitChange();
+        }
     }
     if (wxControl* item = pane->GetItem())
         sADMItem.Invalidate(item);

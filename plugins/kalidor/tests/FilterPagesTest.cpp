@@ -25,6 +25,7 @@
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/EyedropperSample.h"
 #include "framework/host/GlobalDataController.h"
+#include "framework/host/tests/CountingController.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/BaseADMDialog.h"
@@ -278,6 +279,29 @@ TEST(FilterPagePresets, AReportedHueGoesRoundOnceWhenNegative)
     } cases[] = {{-129, 126}, {-128, 127}, {-1, 254}, {0, 0}, {126, 126}};
     for (const auto& c : cases)
         EXPECT_EQ(SepFilterViewGroup::PresetHue(c.reported), c.preset) << c.reported;
+}
+
+TEST_F(FilterPageGroups, APresetWhoseUndoStateCouldNotBeSavedDropsNoEarlierStep)
+{
+    MakePages();
+    CountingController memory;
+    CSeparation own(&memory);
+    ASSERT_NE(own.AddItem(nullptr), nullptr);
+    ASSERT_NE(own.GetSepItem(0)->AddNewFilter(CSepFilterW::kType), nullptr);
+    const auto bind = [&] {
+        white->GetCurve()->ListenToMessage(M::kFilterCurrent, own.GetSepItem(0)->GetFilter(0));
+    };
+    bind();
+    white->RunMenuEntry(1);
+    white->RunMenuEntry(0);
+    const int steps = UndoStateCount(own);
+    ASSERT_GE(steps, 1);
+    bind(); // reading the history rebuilt the filter
+    // Only the separation's snapshot is refused: the same preset again changes nothing.
+    memory.refuseAbove = own.GetStreamSize() - 1;
+    white->RunMenuEntry(0);
+    memory.refuseAbove = INT32_MAX;
+    EXPECT_EQ(UndoStateCount(own), steps) << "the earlier step stays";
 }
 
 // Every page on the main dialog, wired to a filter list and a tab strip as the main dialog
