@@ -354,7 +354,10 @@ void Measure(benchmark::State& state, double rawBytes, const std::string& file, 
         state.ResumeTiming();
         body();
         state.PauseTiming();
-        const size_t grown = StatusBytes("VmHWM:") - start;
+        // An open that adds less than the process gives back meanwhile leaves the peak
+        // below the start: it grew by nothing.
+        const size_t high = StatusBytes("VmHWM:");
+        const size_t grown = high > start ? high - start : 0;
         peak = std::max(peak, grown);
         state.ResumeTiming();
     }
