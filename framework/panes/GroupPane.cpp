@@ -15,19 +15,6 @@ namespace {
 
 constexpr int32_t kGrowStep = 20;
 
-void Unite(PaneRect& sum, const PaneRect& r, bool& first)
-{
-    if (first) {
-        sum = r;
-        first = false;
-        return;
-    }
-    sum.top = std::min(sum.top, r.top);
-    sum.left = std::min(sum.left, r.left);
-    sum.bottom = std::max(sum.bottom, r.bottom);
-    sum.right = std::max(sum.right, r.right);
-}
-
 } // namespace
 
 GroupPane::GroupPane(BaseADMDialog* dialog) : ItemPane(GetGlobalDataController())
@@ -173,14 +160,15 @@ void GroupPane::GetBounds(PaneRect& bounds)
             return;
         PaneRect r{};
         pane->GetBounds(r);
-        Unite(bounds, r, first);
+        UnitePaneRect(bounds, r, first);
     });
     ForEachItem([&](int32_t, wxControl* item) {
         if (!sADMItem.IsVisible(item))
             return;
         _t_ADMRect r{};
         sADMItem.GetBoundsRect(item, &r);
-        Unite(bounds, PaneRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)}, first);
+        UnitePaneRect(bounds, PaneRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)},
+                      first);
     });
 }
 

@@ -3,6 +3,7 @@
 // (CBroadcaster::BroadcastMessage (message, param)). Each pane keeps the numbers
 // it obeys and sends in fields set to these defaults; owners renumber them.
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr int32_t kPaneSetValueQuietly = 18030;    // param: int32 value
@@ -65,6 +66,20 @@ struct PaneRect
     int16_t right;
 };
 static_assert(sizeof(PaneRect) == 8);
+
+// Grows sum to take in r; while first is set, r becomes the sum (and first is cleared).
+inline void UnitePaneRect(PaneRect& sum, const PaneRect& r, bool& first)
+{
+    if (first) {
+        sum = r;
+        first = false;
+        return;
+    }
+    sum.top = std::min(sum.top, r.top);
+    sum.left = std::min(sum.left, r.left);
+    sum.bottom = std::max(sum.bottom, r.bottom);
+    sum.right = std::max(sum.right, r.right);
+}
 
 // A message field renumbered by an owner: old becomes new.
 inline void RenumberMessage(int32_t& field, int32_t oldMessage, int32_t newMessage)

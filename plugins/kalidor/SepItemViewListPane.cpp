@@ -12,15 +12,23 @@
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/cms/separation/CSeparationItem.h"
+#include "framework/cms/separation/SepCurveDeltas.h"
 #include "framework/cms/separation/SepFilterFactory.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/EyedropperSample.h"
+#include "libs/color/HueArithmetic.h"
+#include "libs/geometric/CCurveBezier.h"
 #include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/SepFilterCurves.h"
+#include "plugins/kalidor/SepItemValues.h"
 #include "plugins/kalidor/SeparationNames.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <wx/control.h>
 #include <wx/dialog.h>
 
@@ -44,6 +52,67 @@ constexpr AddedKind kAdded[] = {
     {CSepFilterCMY::kType, 2},     {CSepFilterK::kType, 3},          {CSepFilterW::kType, 4},
     {CSepFilterChannel::kType, 5}, {CSepFilterSeparation::kType, 6}, {CSepFilterColorIndexed::kType, 7},
 };
+
+// The amount a picked colour adds to a curve's table at each distance from its value.
+constexpr uint8_t kPickProfile[] = {255, 255, 255, 255, 229, 191, 127, 63, 25};
+
+// The profile centred on a value, wrapping around the 256 positions.
+std::array<uint8_t, 256> PickProfile(int32_t centre)
+{
+    std::array<uint8_t, 256> profile{};
+    const int32_t reach = int32_t(std::size(kPickProfile)) - 1;
+    for (int32_t d = -reach; d <= reach; ++d)
+        profile[size_t((centre + d + 256) % 256)] = kPickProfile[std::abs(d)];
+    return profile;
+}
+
+// One curve a picked colour reaches: the filter's curve of an axis, the value the
+// colour has on it, the table rebuild of its kind and the message that reports it.
+struct PickedCurve
+{
+    SepCurveAxis axis;
+    int32_t value;
+    int32_t preset;
+    int32_t message;
+    int32_t slot; // which of the three reported curves it is
+};
+
+// The curves of a filter kind a picked colour reaches (none for the other kinds).
+std::vector<PickedCurve> PickedCurves(uint32_t kind, const uint8_t rgb[3])
+{
+    int32_t hslHue = 0, hslSat = 0, light = 0;
+    RGBToHSL(rgb[0], rgb[1], rgb[2], hslHue, hslSat, light);
+    // The hue of both models is the six-sector hue; the HSB saturation is 0 for black.
+    int32_t hsbHue = 0, hsbSat = 0, bright = 0;
+    RGBToHSB(int32_t{rgb[0]}, int32_t{rgb[1]}, int32_t{rgb[2]}, hsbHue, hsbSat, bright);
+    using A = SepCurveAxis;
+    if (kind == CSepFilterHSB::kType)
+        return {{A::kHue, hsbHue, 5, Msg::kHsbHueCurve, 0},
+                {A::kBrightness, bright, 5, Msg::kHsbBrightnessCurve, 1},
+                {A::kSaturation, hsbSat, 6, Msg::kSaturationCurve, 2}};
+    if (kind == CSepFilterHSL::kType)
+        return {{A::kHue, hslHue, 5, Msg::kHslHueCurve, 0},
+                {A::kLightness, light, 6, Msg::kHslLightnessCurve, 1},
+                {A::kSaturation, hslSat, 6, Msg::kSaturationCurve, 2}};
+    if (kind == CSepFilterK::kType)
+        return {{A::kLightness, light, 6, Msg::kBlackLightnessCurve, 0},
+                {A::kSaturation, hsbSat, 6, Msg::kBlackSaturationCurve, 1}};
+    if (kind == CSepFilterW::kType)
+        return {{A::kLightness, light, 6, Msg::kWhiteLightnessCurve, 0}};
+    return {};
+}
+
+// The curve in table mode, put there and rebuilt from its table when it was not; false
+// when it cannot be (its points are locked).
+bool InTableMode(CCurveBezier& curve, int32_t preset)
+{
+    if (curve.GetMode() == 1)
+        return true;
+    if (!curve.SetMode(1) || curve.GetMode() != 1)
+        return false;
+    curve.SetPreset(preset, CurvePresetParameters{});
+    return curve.GetMode() == 1;
+}
 
 } // namespace
 
@@ -120,7 +189,7 @@ void SepItemViewListPane::BroadcastCellChanged(ViewCellRecord& record)
     // A filter is renamed in place as the separation list renames its items.
     if (CSeparationFilter* filter = FilterAt(record.cell);
         filter && std::strcmp(record.element.dataName, "Name") == 0) {
-        filter->SetName(record.value.text);
+        filter->SetName(EditedText(record));
         Redraw();
     }
 }
@@ -289,9 +358,82 @@ void SepItemViewListPane::Add(int32_t command)
     CSeparationFilter* filter = m_shown->AddNewFilter(kind.tag);
     if (!filter)
         return;
+    if (kind.tag == CSepFilterColorIndexed::kType)
+        static_cast<CSepFilterColorIndexed*>(filter)->SetPalette(m_indexedSource);
     filter->SetName(MakeNewFilterName(kind.nameIndex).c_str());
     step.Commit();
     SelectLastRow();
+}
+
+// --- picked colours -----------------------------------------------------------------
+
+void SepItemViewListPane::AddPickedColor(const EyedropperSample& sample)
+{
+    uint8_t rgb[4];
+    if (!m_shown || !ReduceSampleTo8(sample, rgb))
+        return;
+    UndoStep step(Separation(), false);
+    const bool added = m_shown->GetCount() == 0;
+    if (added) {
+        CSeparationFilter* filter = m_shown->AddNewFilter(CSepFilterHSL::kType);
+        if (!filter)
+            return;
+        filter->SetName(MakeNewFilterName(0).c_str());
+        const int32_t row = m_shown->GetCount() - 1;
+        m_filters.Unmark(CContainerMarked::kAllEntries, kSel);
+        m_filters.Mark(row, kSel);
+        m_anchor = row;
+        NotifySelection();
+        UpdateScrollBars();
+        MakeCellVisible(row);
+        Redraw();
+    }
+    const int32_t sign = (sample.modifiers & kAlt) ? -1 : 1;
+    bool reached = false;
+    bool changed = false;
+    CCurveBezier* reported[3] = {};
+    int32_t messages[3] = {};
+    for (int32_t r = m_filters.FirstMarked(kSel); r != -1; r = m_filters.NextMarked(r, kSel)) {
+        CSeparationFilter* filter = FilterAt(r);
+        const std::vector<PickedCurve> curves =
+            filter ? PickedCurves(filter->GetFilterType(), rgb) : std::vector<PickedCurve>{};
+        if (curves.empty())
+            continue;
+        reached = true;
+        std::vector<std::pair<CCurveBezier*, const PickedCurve*>> usable;
+        for (const PickedCurve& c : curves) {
+            CCurveBezier* curve = SepFilterCurve(filter, c.axis);
+            // A locked curve is the user's own and stays as it is.
+            if (curve && !curve->IsActive() && InTableMode(*curve, c.preset))
+                usable.push_back({curve, &c});
+        }
+        // Taking a colour out of an HSB filter needs all three of its curves.
+        if (sign < 0 && filter->GetFilterType() == CSepFilterHSB::kType && usable.size() < curves.size())
+            continue;
+        for (const auto& [curve, c] : usable) {
+            const std::array<uint8_t, 256> profile = PickProfile(c->value);
+            // A table the profile leaves as it is (already full, or empty for a
+            // subtraction) is not rebuilt: the pick changes nothing there.
+            const uint8_t* table = curve->GetTable();
+            bool changes = false;
+            for (size_t i = 0; i < profile.size() && !changes; ++i)
+                changes = std::clamp(table[i] + sign * profile[i], 0, 255) != table[i];
+            if (!changes)
+                continue;
+            AddCurveDelta(curve, profile.data(), int32_t(profile.size()), sign, c->preset);
+            changed = true;
+            reported[c->slot] = curve;
+            messages[c->slot] = c->message;
+        }
+    }
+    // Nothing of the four kinds selected, or no table changed: no undo step.
+    if (!reached || !(changed || added))
+        return;
+    step.Commit();
+    for (int32_t i = 0; i < 3; ++i)
+        if (reported[i])
+            Quietly(messages[i], reported[i]);
+    Redraw();
 }
 
 // --- messages and keys --------------------------------------------------------------
@@ -332,6 +474,10 @@ void SepItemViewListPane::ListenToMessage(int32_t message, void* parameter)
         break;
     case Msg::kSepUndone:
         NotifySelection();
+        break;
+    case Msg::kFilterPick:
+        if (parameter)
+            AddPickedColor(*static_cast<const EyedropperSample*>(parameter));
         break;
     default:
         ViewContainerCheckPaneDD::ListenToMessage(message, parameter);

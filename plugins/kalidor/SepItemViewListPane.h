@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
+class CColorIndexed;
 class CSeparation;
 class CSeparationFilter;
 class CSeparationItem;
+struct EyedropperSample;
 
 class SepItemViewListPane : public SeparationEditorListPane
 {
@@ -65,6 +67,13 @@ public:
     // The duplicate rule of both lists, against the names of the item's filters.
     std::string MakeCopyName(const std::string& sourceName) const;
 
+    // The colour list new indexed-colour filters take (not owned).
+    void SetIndexedColorSource(CColorIndexed* source) { m_indexedSource = source; }
+    // A colour picked with Shift in the preview: added to the hue, lightness, brightness
+    // and saturation curves of the selected HSL, HSB, black and white filters (taken away
+    // with Alt), as one undo step; an item without filters gets an HSL filter first.
+    void AddPickedColor(const EyedropperSample& sample);
+
     CSeparationItem* GetShownItem() const { return m_shown; }
     CSeparationFilter* FilterAt(int32_t row) const;
     int32_t ClipboardCount() const { return int32_t(m_clipboard.size()); }
@@ -91,4 +100,5 @@ private:
     std::array<std::string, kKindNameCount> m_kindNames;
     std::string m_copyWord;
     std::vector<std::unique_ptr<CSeparationFilter>> m_clipboard;
+    CColorIndexed* m_indexedSource = nullptr;
 };

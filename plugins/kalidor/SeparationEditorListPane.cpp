@@ -8,6 +8,7 @@
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
 
+#include <cstring>
 #include <wx/control.h>
 #include <wx/dialog.h>
 
@@ -39,6 +40,12 @@ void SeparationEditorListPane::BroadcastCellSelected(int32_t)
 void SeparationEditorListPane::BroadcastCellDeselected(int32_t)
 {
     NotifySelection();
+}
+
+const char* SeparationEditorListPane::EditedText(const ViewCellRecord& record)
+{
+    const char* text = record.value.text;
+    return std::strncmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
 }
 
 void SeparationEditorListPane::Redraw()

@@ -51,6 +51,9 @@ protected:
     // The separation whose undo history the list's changes go to.
     virtual CSeparation* UndoSeparation() const = 0;
 
+    // The text of an edited cell without the UTF-8 mark the editors put before it.
+    static const char* EditedText(const ViewCellRecord& record);
+
     void Redraw();
     // Makes row the only selected row (-1: none), notifies, scrolls to it and redraws.
     void SelectOnly(int32_t row);

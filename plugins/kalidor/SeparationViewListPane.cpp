@@ -7,8 +7,14 @@
 #include "framework/host/EyedropperSample.h"
 #include "framework/panes/DragRegistry.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "plugins/kalidor/AutomaticSeparationParams.h"
+#include "plugins/kalidor/ChannelChangeColor.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/KalidorPreferences.h"
+#include "plugins/kalidor/MaskedHistogramRun.h"
+#include "plugins/kalidor/SepItemValues.h"
+#include "plugins/kalidor/SeparationAutomaticDialog.h"
+#include "plugins/kalidor/SeparationContrastDialog.h"
 #include "plugins/kalidor/SeparationNames.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
 
@@ -27,14 +33,6 @@ constexpr int32_t kModifierMask = 0x20 | 0x40 | 0x80;
 
 constexpr int32_t kDeleteQuestion = 16004;
 constexpr char kFileType[] = "spt";
-
-// The first four bytes of the sample (the eyedropper's record holds room for every channel).
-void SampleBytes(const EyedropperSample& sample, uint8_t out[4])
-{
-    std::memset(out, 0, 4);
-    if (sample.values)
-        std::memcpy(out, sample.values, 4);
-}
 
 // The name without path separators or NUL, so a stored name can only suggest a file name.
 std::string FileNameOf(const std::string& name)
@@ -69,8 +67,29 @@ SeparationViewListPane::SeparationViewListPane(wxControl* item, CMemoryControlle
     : SeparationEditorListPane(item, controller, data, layout, fill, ListMenu::Separation,
                                {Msg::kSepScrollFirst, Msg::kSepCurrentItem, Msg::kSepEditRequest,
                                 Msg::kSepCellEdited, Msg::kSepItemChecked, Msg::kSepItemUnchecked}),
-      m_data(data), m_texts(texts), m_channelNames(std::move(channelNames)), m_skipIndex(skipIndex)
+      m_data(data), m_texts(texts), m_channelNames(std::move(channelNames)), m_skipIndex(skipIndex),
+      m_auto(std::make_unique<AutoSeparator>(GetSeparation(), nullptr, THistogramHSLB{}, 0.0, 0.0,
+                                             texts.autoNames))
 {
+}
+
+void SeparationViewListPane::SetDocument(const DocumentAnalysis& document,
+                                         std::unique_ptr<MaskedHistogramRun> run)
+{
+    const AutoSeparationOptions options = m_auto->Options();
+    auto separator = std::make_unique<AutoSeparator>(GetSeparation(), run.get(), document.histograms,
+                                                     document.width, document.height, m_texts.autoNames);
+    separator->Options() = options;
+    separator->SetIndexedColorSource(m_indexedSource);
+    m_auto = std::move(separator);
+    m_run = std::move(run);
+    m_palette = document.palette;
+}
+
+void SeparationViewListPane::SetIndexedColorSource(CColorIndexed* source)
+{
+    m_indexedSource = source;
+    m_auto->SetIndexedColorSource(source);
 }
 
 SeparationViewListPane::~SeparationViewListPane() = default;
@@ -143,17 +162,38 @@ void SeparationViewListPane::UncheckRow(int32_t row)
 
 void SeparationViewListPane::CloseEditor()
 {
-    if (m_editOutstanding)
-        Quietly(Msg::kSepCloseEditor, nullptr);
+    if (!m_editOutstanding)
+        return;
+    Quietly(Msg::kSepCloseEditor, nullptr);
+    // The name editor commits what it holds; the list hears its answer and applies it
+    // before the command runs.
+    BroadcastMessage(GetMessages().endEdit, nullptr);
 }
 
 // --- in-place editing ---------------------------------------------------------------
 
 void SeparationViewListPane::BroadcastItemEdit(ViewCellRecord& record)
 {
-    // The colour chip is edited by the colour editor of the group; the name here.
-    if (std::strcmp(record.element.dataName, "Name") == 0 && ItemAt(record.cell))
+    CSeparationItem* item = ItemAt(record.cell);
+    if (!item)
+        return;
+    if (std::strcmp(record.element.dataName, "ColorBase") == 0)
+        ChangeItemColor(item, record.modifiers);
+    else if (std::strcmp(record.element.dataName, "Name") == 0)
         ViewContainerCheckPaneDD::BroadcastItemEdit(record);
+}
+
+void SeparationViewListPane::ChangeItemColor(CSeparationItem* item, int32_t modifiers)
+{
+    UndoStep step(m_data, false);
+    // The colour change announces the item (16122) to this list, which redraws and passes
+    // it on to the editor.
+    ChannelChangeColor change(GetSeparation(), item);
+    change.AddListener(this);
+    if (change.ChooseColor(sADMItem.GetPluginRef(m_item), modifiers) != 0)
+        return;
+    step.Commit();
+    Redraw();
 }
 
 void SeparationViewListPane::BroadcastCellChanged(ViewCellRecord& record)
@@ -164,7 +204,7 @@ void SeparationViewListPane::BroadcastCellChanged(ViewCellRecord& record)
     if (std::strcmp(record.element.dataName, "ColorBase") == 0) {
         Quietly(Msg::kSepItemColor, item);
     } else if (std::strcmp(record.element.dataName, "Name") == 0) {
-        item->SetName(record.value.text);
+        item->SetName(EditedText(record));
         Redraw();
     }
 }
@@ -257,6 +297,12 @@ void SeparationViewListPane::RunCommand(int32_t command)
         break;
     case kSave:
         Save();
+        break;
+    case kAutoSeparate:
+        AutoSeparate();
+        break;
+    case kRebuild:
+        Rebuild();
         break;
     default:
         break;
@@ -402,13 +448,129 @@ void SeparationViewListPane::Save()
     separation->SaveToFile(WithoutMark(path).c_str());
 }
 
+// --- automatic separation, rebuild and contrast -------------------------------------
+
+void SeparationViewListPane::AutoSeparate()
+{
+    CloseEditor();
+    AutomaticSeparationParams params = ParamsFromOptions(m_auto->Options(), m_palette.paletteCount);
+    SeparationAutomaticDialog dialog(params);
+    const int32_t answer =
+        dialog.Modal(sADMItem.GetPluginRef(m_item), nullptr, SeparationAutomaticDialog::kDialogID, 0, 0,
+                     sADMItem.GetDialog(m_item));
+    // Only an accepted dialog separates: a dialog that could not be shown is no consent.
+    if (answer != SeparationAutomaticDialog::kOK)
+        return;
+    OptionsFromParams(params, m_auto->Options());
+    if (m_auto->Options().mode == 0)
+        m_auto->Options().intensities = 0;
+    RunAutoSeparation();
+}
+
+int32_t SeparationViewListPane::RunAutoSeparation()
+{
+    SPPlugin* plugin = sADMItem.GetPluginRef(m_item);
+    UndoStep step(m_data, true);
+    RemoveAutomaticItems();
+    sADMBasic.SetCursor(m_item, plugin, "Photoshop Cursor Watch", "png", 0, 0);
+    const AutoSeparationOptions& options = m_auto->Options();
+    const int32_t result = options.mode == 0 ? m_auto->AddPaletteSeparations(m_palette)
+                                             : m_auto->AutoSeparate(options.tolerance);
+    sADMBasic.SetCursor(m_item, plugin, "Photoshop Cursor Arrow", "png", 0, 0);
+    // The removal of the earlier automatic items stays one step also when the separation
+    // failed: one undo brings them back.
+    step.Commit();
+    ShowRebuiltList();
+    return result;
+}
+
+void SeparationViewListPane::RemoveAutomaticItems()
+{
+    CSeparation* separation = GetSeparation();
+    for (int32_t row = separation->GetCount() - 1; row >= 0; --row)
+        if (CSeparationItem* item = ItemAt(row); item && item->IsAutomatic()) {
+            // Panes bound to the item or its filters let go of them first.
+            Quietly(Msg::kSepItemDeleting, item);
+            separation->RemoveItem(item);
+            delete item;
+        }
+    Quietly(Msg::kSepChanged, separation);
+    m_data->Unmark(CContainerMarked::kAllEntries, kSel);
+    m_anchor = -1;
+    NotifySelection();
+    UpdateScrollBars();
+    Redraw();
+}
+
+void SeparationViewListPane::RebuildSeparations()
+{
+    UndoStep step(m_data, true);
+    m_auto->RebuildSeparations();
+    step.Commit();
+    ShowRebuiltList();
+}
+
+void SeparationViewListPane::Rebuild()
+{
+    CloseEditor();
+    RebuildSeparations();
+}
+
+void SeparationViewListPane::ShowRebuiltList()
+{
+    SetModel(m_data);
+    UpdateScrollBars();
+    if (const int32_t count = GetSeparation()->GetCount(); count > 0)
+        MakeCellVisible(count - 1);
+    Redraw();
+    Quietly(Msg::kSepChanged, GetSeparation());
+}
+
+void SeparationViewListPane::Contrast()
+{
+    struct Saved
+    {
+        CSeparationItem* item;
+        int32_t level;
+        bool plainInk;
+    };
+    std::vector<Saved> saved;
+    for (int32_t r = m_data->FirstMarked(kSel); r != -1; r = m_data->NextMarked(r, kSel))
+        if (CSeparationItem* item = ItemAt(r))
+            saved.push_back({item, item->GetContrast(), item->IsPlainInk()});
+    CSeparationItem* last = saved.empty() ? nullptr : saved.back().item;
+
+    SeparationContrastDialog dialog;
+    dialog.contrast = LevelToContrast(last ? last->GetContrast() : 0);
+    dialog.plainInk = last && last->IsPlainInk() ? 1 : 0;
+    dialog.item = last;
+    dialog.target = this;
+    dialog.message = Msg::kSepItemLevel;
+    UndoStep step(m_data, false);
+    const int32_t answer = dialog.Modal(sADMItem.GetPluginRef(m_item), nullptr, m_contrastDialogID, 0, 0,
+                                        sADMItem.GetDialog(m_item));
+    if (answer != SeparationContrastDialog::kOK) {
+        // Cancelled: each item gets its own values back, not the last one's.
+        for (const Saved& s : saved) {
+            s.item->SetContrast(s.level);
+            s.item->SetPlainInk(s.plainInk);
+        }
+        Quietly(Msg::kSepItemLevel, last);
+        Redraw();
+        return;
+    }
+    step.Commit();
+    Redraw();
+}
+
 // --- picked colours -----------------------------------------------------------------
 
 void SeparationViewListPane::PickedColor(const EyedropperSample& sample, bool doubleClick)
 {
     const int32_t modifiers = sample.modifiers & kModifierMask;
-    uint8_t color[4];
-    SampleBytes(sample, color);
+    // The colour in the sample's own type: the items keep it so.
+    uint8_t color[4] = {};
+    ReduceSampleTo8(sample, color, false);
     if (doubleClick) {
         if (modifiers != 0)
             return;
@@ -473,6 +635,9 @@ void SeparationViewListPane::ListenToMessage(int32_t message, void* parameter)
     case Msg::kSepCommand:
         if (parameter)
             RunCommand(*static_cast<const int32_t*>(parameter));
+        break;
+    case Msg::kSepContrast:
+        Contrast();
         break;
     case Msg::kSepNameEdited:
         ApplyNameEdit(parameter);

@@ -9,16 +9,26 @@
 //
 // A checked row is an enabled item. Rows are the separation's items in order (row 0 the
 // first item).
+//
+// The automatic separation and the rebuild run here on the document's analysis (its
+// histograms and palette) and on the list's own masked histogram run over the document;
+// the contrast dialog and the colour chip's colour choice are run from here as well.
 
+#include "framework/cms/separation/CSeparationColorIndexedIF.h"
+#include "framework/filters/THistogramHSLB.h"
+#include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/SeparationEditorListPane.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CColorIndexed;
 class CSeparation;
 class CSeparationItem;
 class CSeparationMarked;
+class MaskedHistogramRun;
 struct EyedropperSample;
 
 class SeparationViewListPane : public SeparationEditorListPane
@@ -45,7 +55,21 @@ public:
     {
         std::string newName;  // base name of new items ("S" gives "S-1", "S-2", ...)
         std::string copyWord; // the word behind the name of a duplicate
+        // The names of the automatic separation's items and of the filters it adds.
+        AutoSeparationNames autoNames;
     };
+
+    // What the automatic separation reads of the document: its histograms (smoothed, as
+    // the combination run's analysis left them), its palette and its size in pixels.
+    struct DocumentAnalysis
+    {
+        THistogramHSLB histograms{};
+        SepIndexedParams palette{};
+        double width = 0;
+        double height = 0;
+    };
+
+    static constexpr int32_t kContrastDialogID = 16011;
 
     // channelNames and skipIndex re-bind the channel filters of a loaded separation to the
     // document's channels.
@@ -76,6 +100,21 @@ public:
     // Which menu entries are enabled now (index as in Command).
     bool IsCommandEnabled(int32_t command) const override;
 
+    // The document the automatic separation works on and the masked histogram run over
+    // it (owned; without one the automatic separation fails and changes nothing but its
+    // removal of the earlier automatic items). The options are kept.
+    void SetDocument(const DocumentAnalysis& document, std::unique_ptr<MaskedHistogramRun> run);
+    // The colour list new indexed-colour filters take (not owned).
+    void SetIndexedColorSource(CColorIndexed* source);
+    AutoSeparationOptions& AutoOptions() { return m_auto->Options(); }
+    // The contrast dialog for the selected items (resource id as given).
+    void SetContrastDialogID(int32_t id) { m_contrastDialogID = id; }
+    // The automatic separation with the current options, without its dialog: the
+    // earlier automatic items removed and the new ones made as one undo step; the
+    // separation's result code.
+    int32_t RunAutoSeparation();
+    void RebuildSeparations();
+
     CSeparation* GetSeparation() const;
     CSeparationMarked* GetData() const { return m_data; }
     CSeparationItem* ItemAt(int32_t row) const;
@@ -99,6 +138,16 @@ private:
     void Load();
     void Save();
     void PickedColor(const EyedropperSample& sample, bool doubleClick);
+    void AutoSeparate();
+    void Rebuild();
+    void Contrast();
+    // The colour chip's colour choice as one undo step (none when cancelled).
+    void ChangeItemColor(CSeparationItem* item, int32_t modifiers);
+    // Removes the items an automatic separation made, telling the editor.
+    void RemoveAutomaticItems();
+    // After the automatic separation or the rebuild: the rows read again, the last one
+    // shown and the whole separation announced.
+    void ShowRebuiltList();
     // Appends a default item named as the new command names it; null when the list is full.
     CSeparationItem* AppendNewItem();
     // Selects and checks the last row after an item was added, and shows it.
@@ -109,4 +158,9 @@ private:
     Texts m_texts;
     std::vector<std::string> m_channelNames;
     int32_t m_skipIndex;
+    SepIndexedParams m_palette{};
+    CColorIndexed* m_indexedSource = nullptr;
+    std::unique_ptr<MaskedHistogramRun> m_run;
+    std::unique_ptr<AutoSeparator> m_auto;
+    int32_t m_contrastDialogID = kContrastDialogID;
 };

@@ -47,13 +47,7 @@ const std::array<std::array<uint8_t, 3>, 8> kColours = {{{200, 40, 40},
 
 AutoSeparationNames Names()
 {
-    AutoSeparationNames n;
-    n.autoPrefix = "Auto";
-    n.whiteName = "White";
-    n.blackName = "Black";
-    n.greyName = "Grey";
-    n.kindNames = {"HSL", "HSB", "CMY", "K", "W", "Chn", "Sep", "Indx", "Med"};
-    return n;
+    return kalidortest::TestAutoNames();
 }
 
 void AutoSeparateAreas(benchmark::State& state)

@@ -70,6 +70,18 @@ private:
     std::vector<Area> m_areas;
 };
 
+// The names the tests give the automatic items and their filters.
+inline AutoSeparationNames TestAutoNames()
+{
+    AutoSeparationNames n;
+    n.autoPrefix = "Auto";
+    n.whiteName = "White";
+    n.blackName = "Black";
+    n.greyName = "Grey";
+    n.kindNames = {"HSL", "HSB", "CMY", "K", "W", "Chn", "Sep", "Indx", "Med"};
+    return n;
+}
+
 // The document's histogram of the areas as the combination run keeps it: hue only of
 // pixels with saturation, every table smoothed.
 inline THistogramHSLB ImageHistogram(const std::vector<Area>& areas)

@@ -32,13 +32,7 @@ using FakeRun = kalidortest::AreaHistogramRun;
 
 AutoSeparationNames Names()
 {
-    AutoSeparationNames n;
-    n.autoPrefix = "Auto";
-    n.whiteName = "White";
-    n.blackName = "Black";
-    n.greyName = "Grey";
-    n.kindNames = {"HSL", "HSB", "CMY", "K", "W", "Chn", "Sep", "Indx", "Med"};
-    return n;
+    return kalidortest::TestAutoNames();
 }
 
 struct Fixture

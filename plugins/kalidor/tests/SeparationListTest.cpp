@@ -3,6 +3,11 @@
 // labels and enabling. A listener records every broadcast.
 #include "framework/panes/tests/PaneTestSupport.h"
 
+#include "framework/cms/separation/CSepFilterCMY.h"
+#include "framework/cms/separation/CSepFilterHSB.h"
+#include "framework/cms/separation/CSepFilterHSL.h"
+#include "framework/cms/separation/CSepFilterK.h"
+#include "framework/cms/separation/CSepFilterW.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/cms/separation/CSeparationItem.h"
@@ -17,17 +22,30 @@
 #include "framework/panes/StdContextualPopup.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
+#include "libs/geometric/CCurveBezier.h"
+#include "libs/geometric/CCurveHue256.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/kalidor/ChannelChangeColor.h"
 #include "plugins/kalidor/KalidorMessages.h"
+#include "plugins/kalidor/SepFilterCurves.h"
 #include "plugins/kalidor/SepItemNewBtnPane.h"
+#include "plugins/kalidor/SepItemValues.h"
 #include "plugins/kalidor/SepItemViewListPane.h"
+#include "plugins/kalidor/SeparationAutomaticDialog.h"
 #include "plugins/kalidor/SeparationContrastBtnPane.h"
+#include "plugins/kalidor/SeparationContrastDialog.h"
 #include "plugins/kalidor/SeparationNewBtnPane.h"
 #include "plugins/kalidor/SeparationViewListPane.h"
 #include "plugins/kalidor/SeparationViewMenus.h"
+#include "plugins/kalidor/tests/AreaHistogramRun.h"
+#include "plugins/kalidor/tests/EditorTestSupport.h"
+#include "plugins/kalidor/tests/UndoStateCount.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -38,6 +56,8 @@
 #include <wx/modalhook.h>
 
 using namespace panetest;
+using kalidortest::LoadPluginDialogs;
+using kalidortest::WithModal;
 using Msg = KalidorMessages;
 
 namespace {
@@ -107,41 +127,28 @@ private:
     int m_answer;
 };
 
-struct NoFill : CLayoutFillData
-{
-    void SetSource(void*) override {}
-    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
-};
-
-const char kRow[] = "<BODY WIDTH=\"100\" HEIGHT=\"20\" "
-                    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"0\" TOP=\"0\" WIDTH=\"100\" HEIGHT=\"20\">>";
-
-class SeparationList : public DialogTest
+class SeparationList : public kalidortest::EditorDialogTest
 {
 protected:
+    SeparationList() : EditorDialogTest("seplist") {}
     void SetUp() override
     {
-        DialogTest::SetUp();
-        dialog->GetDialog()->Show();
-        wxTheApp->Yield(true);
-        separation = std::make_unique<CSeparation>(&controller);
-        data = std::make_unique<CSeparationMarked>(separation.get());
-        layout = std::make_unique<CLayout>(&controller, nullptr);
-        ASSERT_EQ(layout->ParseTemplate(kRow, nullptr), 0);
+        EditorDialogTest::SetUp();
         const _t_ADMRect r{10, 10, 210, 300};
         const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
         wxControl* item =
             sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
-        pane = std::make_unique<SeparationViewListPane>(item, &controller, data.get(), layout.get(), &fill,
-                                                        SeparationViewListPane::Texts{"S", "Copia"},
-                                                        std::vector<std::string>{}, -1);
+        pane = std::make_unique<SeparationViewListPane>(
+            item, &controller, data.get(), layout.get(), &fill,
+            SeparationViewListPane::Texts{"S", "Copia", kalidortest::TestAutoNames()},
+            std::vector<std::string>{}, -1);
         pane->AddListener(&heard);
         pane->Init();
     }
     void TearDown() override
     {
         pane.reset();
-        DialogTest::TearDown();
+        EditorDialogTest::TearDown();
     }
     void Add(const std::vector<std::string>& names)
     {
@@ -170,10 +177,6 @@ protected:
             data->Mark(r, 1);
     }
     void Command(int32_t index) { pane->ListenToMessage(Msg::kSepCommand, &index); }
-    static bool Key(uint16_t key, uint32_t modifiers)
-    {
-        return CCommander::DispatchCommand(KeyStrokeCommand(key, modifiers), nullptr);
-    }
     // Every step back until nothing is left to undo.
     int UndoSteps()
     {
@@ -183,11 +186,6 @@ protected:
         return steps;
     }
 
-    CNewDataController controller;
-    std::unique_ptr<CSeparation> separation;
-    std::unique_ptr<CSeparationMarked> data;
-    std::unique_ptr<CLayout> layout;
-    NoFill fill;
     Heard heard;
     std::unique_ptr<SeparationViewListPane> pane;
 };
@@ -520,6 +518,185 @@ TEST_F(SeparationList, MenuLabelsAndEnabling)
     EXPECT_FALSE(pane->IsCommandEnabled(SeparationViewListPane::kSave));
 }
 
+TEST_F(SeparationList, ContrastDialogCancelGivesEachItemItsOwnValues)
+{
+    Add({"a", "b", "c"});
+    separation->GetSepItem(0)->SetContrast(10);
+    separation->GetSepItem(2)->SetContrast(200);
+    Select({0, 2});
+    auto contrast = [&](int32_t percent, int32_t answer) {
+        int32_t shown = -1;
+        WithModal(
+            [&](wxDialog* d) {
+                auto* dialog = DialogObject<SeparationContrastDialog>(d);
+                ASSERT_NE(dialog, nullptr);
+                shown = dialog->contrast;
+                // What the slider or the plain-ink box does: the item changes at once.
+                dialog->contrast = percent;
+                dialog->plainInk = 1;
+                dialog->Apply();
+                sADMDialog.EndModal(d, answer, answer == SeparationContrastDialog::kCancel);
+            },
+            [&] { pane->ListenToMessage(Msg::kSepContrast, nullptr); });
+        return shown;
+    };
+    heard.Clear();
+    EXPECT_EQ(contrast(50, SeparationContrastDialog::kCancel), LevelToContrast(200))
+        << "the last selected item's";
+    EXPECT_EQ(separation->GetSepItem(0)->GetContrast(), 10);
+    EXPECT_EQ(separation->GetSepItem(2)->GetContrast(), 200);
+    EXPECT_FALSE(separation->GetSepItem(2)->IsPlainInk());
+    EXPECT_EQ(heard.Last(Msg::kSepItemLevel), separation->GetSepItem(2)) << "the restored item is announced";
+    EXPECT_FALSE(separation->CanUndo());
+    // OK keeps what the dialog did, as one step.
+    contrast(50, SeparationContrastDialog::kOK);
+    EXPECT_EQ(separation->GetSepItem(2)->GetContrast(), ContrastToLevel(50));
+    EXPECT_TRUE(separation->GetSepItem(2)->IsPlainInk());
+    ASSERT_EQ(separation->Undo(), 0);
+    EXPECT_EQ(separation->GetSepItem(2)->GetContrast(), 200);
+    EXPECT_FALSE(separation->CanUndo());
+}
+
+// Black, white and two colour areas on a 100 x 100 document.
+std::vector<kalidortest::Area> FourAreas()
+{
+    return {
+        {0, 0, 2, 2, 3000}, {0, 0, 253, 253, 2000}, {20, 200, 128, 220, 2500}, {170, 200, 100, 180, 2500}};
+}
+
+TEST_F(SeparationList, AutomaticSeparationReplacesTheEarlierAutomaticItems)
+{
+    auto run = std::make_unique<kalidortest::AreaHistogramRun>(FourAreas());
+    kalidortest::AreaHistogramRun* areas = run.get();
+    SeparationViewListPane::DocumentAnalysis document;
+    document.histograms = kalidortest::ImageHistogram(FourAreas());
+    document.width = document.height = 100;
+    document.palette.paletteCount = 40; // too many colours for plain ink
+    pane->SetDocument(document, std::move(run));
+    Add({"hand", "old"});
+    separation->GetSepItem(1)->SetAutomatic(true);
+    auto automatic = [&](int32_t button) {
+        WithModal([&](wxDialog* d) { Click(d, button); },
+                  [&] { Command(SeparationViewListPane::kAutoSeparate); });
+    };
+
+    automatic(SeparationAutomaticDialog::kCancel);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"hand", "old"}));
+    EXPECT_FALSE(separation->CanUndo());
+
+    heard.Clear();
+    automatic(SeparationAutomaticDialog::kOK);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"hand", "Auto-Black 33%", "Auto-White 22%",
+                                                 "Auto-20-197 25%", "Auto-170-197 25%"}));
+    EXPECT_EQ(pane->AutoOptions().mode, 1) << "the dialog chose gradients for a large palette";
+    EXPECT_EQ(heard.Count(Msg::kSepItemDeleting), 1);
+    EXPECT_EQ(heard.messages.back(), Msg::kSepChanged);
+    EXPECT_EQ(areas->reserved, areas->released);
+    // A failing run still takes out the automatic items, as one step of its own.
+    areas->failAt = int(areas->requests.size()) + 1;
+    areas->failCode = -36;
+    EXPECT_EQ(pane->RunAutoSeparation(), -36);
+    EXPECT_EQ(Names(), std::vector<std::string>{"hand"});
+    EXPECT_EQ(UndoSteps(), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"hand", "old"}));
+}
+
+TEST_F(SeparationList, AutomaticSeparationOfThePalette)
+{
+    SeparationViewListPane::DocumentAnalysis document;
+    const uint8_t colours[][3] = {{255, 255, 255}, {200, 10, 30}, {0, 90, 0}};
+    for (int i = 0; i < 3; ++i) {
+        document.palette.red[i] = colours[i][0];
+        document.palette.green[i] = colours[i][1];
+        document.palette.blue[i] = colours[i][2];
+    }
+    document.palette.paletteCount = 3;
+    pane->SetDocument(document, nullptr);
+    pane->AutoOptions().separateWhite = 0;
+    pane->AutoOptions().intensities = 3;
+    WithModal([&](wxDialog* d) { Click(d, SeparationAutomaticDialog::kOK); },
+              [&] { Command(SeparationViewListPane::kAutoSeparate); });
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Auto-200,10,30", "Auto-0,90,0"})) << "white left out";
+    EXPECT_EQ(pane->AutoOptions().intensities, 0) << "no bands in plain ink";
+    for (int32_t i = 0; i < separation->GetCount(); ++i) {
+        ASSERT_EQ(separation->GetSepItem(i)->GetCount(), 1);
+        EXPECT_EQ(separation->GetSepItem(i)->GetFilter(0)->GetFilterType(), FourCC("sCID"));
+        EXPECT_TRUE(separation->GetSepItem(i)->IsPlainInk());
+    }
+}
+
+TEST_F(SeparationList, RebuildGivesColourFiltersInOneStep)
+{
+    Add({"grey", "red", "own"});
+    const uint8_t grey[4] = {128, 128, 128, 0}, red[4] = {220, 20, 20, 0};
+    separation->GetSepItem(0)->SetColor(grey, 0);
+    separation->GetSepItem(1)->SetColor(red, 0);
+    separation->GetSepItem(2)->SetColor(red, 0);
+    separation->GetSepItem(2)->AddNewFilter(CSepFilterHSL::kType);
+    heard.Clear();
+    Command(SeparationViewListPane::kRebuild);
+    std::map<std::string, std::vector<uint32_t>> kinds;
+    for (int32_t i = 0; i < separation->GetCount(); ++i) {
+        const CSeparationItem* item = separation->GetSepItem(i);
+        for (int32_t f = 0; f < item->GetCount(); ++f)
+            kinds[item->Name()].push_back(item->GetFilter(f)->GetFilterType());
+    }
+    EXPECT_EQ(kinds["grey"], std::vector<uint32_t>{CSepFilterK::kType});
+    EXPECT_EQ(kinds["red"], std::vector<uint32_t>{CSepFilterHSL::kType});
+    EXPECT_EQ(kinds["own"], std::vector<uint32_t>{CSepFilterHSL::kType}) << "no second filter";
+    EXPECT_EQ(heard.Last(Msg::kSepChanged), separation.get());
+    EXPECT_EQ(UndoSteps(), 1);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(separation->GetSepItem(i)->GetCount(), 0);
+}
+
+// The colour picker as the test answers it.
+struct PickerAnswer
+{
+    static int32_t Run(SPPlugin*, uint8_t color[4], int16_t* type, char[256], CListener*)
+    {
+        ++calls;
+        if (result == 0) {
+            std::copy(chosen, chosen + 4, color);
+            *type = 0;
+        }
+        return result;
+    }
+    static inline int32_t result = 0;
+    static inline uint8_t chosen[4] = {};
+    static inline int calls = 0;
+};
+
+TEST_F(SeparationList, ColourChipChoiceIsOneStepOrNone)
+{
+    Add({"a", "b"});
+    ChannelChangeColor::SetPicker(&PickerAnswer::Run);
+    const uint8_t before[4] = {10, 20, 30, 0};
+    separation->GetSepItem(1)->SetColor(before, 0);
+    ViewCellRecord chip;
+    chip.cell = 1;
+    std::strcpy(chip.element.dataName, "ColorBase");
+    struct Case
+    {
+        int32_t result;
+        uint8_t expected[3];
+        bool step;
+    };
+    for (const Case& c : {Case{-128, {10, 20, 30}, false}, Case{0, {1, 2, 3}, true}}) {
+        PickerAnswer::result = c.result;
+        PickerAnswer::chosen[0] = 1, PickerAnswer::chosen[1] = 2, PickerAnswer::chosen[2] = 3;
+        heard.Clear();
+        pane->BroadcastItemEdit(chip);
+        uint8_t now[4];
+        separation->GetSepItem(1)->GetColor(now);
+        EXPECT_EQ(std::vector<int>(now, now + 3), std::vector<int>(c.expected, c.expected + 3)) << c.result;
+        EXPECT_EQ(separation->CanUndo(), c.step) << c.result;
+        EXPECT_EQ(heard.Last(Msg::kSepItemColor), separation->GetSepItem(1)) << "passed on to the editor";
+    }
+    EXPECT_EQ(PickerAnswer::calls, 2);
+    ChannelChangeColor::SetPicker(nullptr);
+}
+
 } // namespace
 
 namespace {
@@ -651,6 +828,126 @@ TEST_F(FilterList, PasteIntoAnotherItem)
     EXPECT_EQ(FilterNames(0).size(), 2u);
     ASSERT_EQ(separation->Undo(), 0);
     EXPECT_EQ(separation->GetSepItem(1)->GetCount(), 2);
+}
+
+// A picked colour's record as the eyedropper sends it.
+struct Pick
+{
+    explicit Pick(uint8_t r, uint8_t g, uint8_t b, int32_t modifiers)
+    {
+        bytes[0] = r, bytes[1] = g, bytes[2] = b;
+        sample.values = bytes;
+        sample.colorType = 0;
+        sample.modifiers = modifiers;
+    }
+    uint8_t bytes[EyedropperSample::kMaxChannels] = {};
+    EyedropperSample sample;
+};
+
+std::vector<int> Table(const CCurveBezier* curve)
+{
+    return std::vector<int>(curve->GetTable(), curve->GetTable() + 256);
+}
+
+// A curve edited through its table, every entry at one value.
+void FillTable(CCurveBezier* curve, uint8_t value)
+{
+    ASSERT_TRUE(curve->SetMode(1));
+    std::vector<uint8_t> table(CCurveBezier::kTableSize, value);
+    curve->SetTableBytes(table.data(), int32_t(table.size()));
+}
+
+TEST_F(FilterList, PickedColourAddsItsProfileAroundTheHue)
+{
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    CSeparationFilter* hsl = separation->GetSepItem(0)->GetFilter(0);
+    CCurveBezier* hue = SepFilterCurve(hsl, SepCurveAxis::kHue);
+    CCurveBezier* light = SepFilterCurve(hsl, SepCurveAxis::kLightness);
+    FillTable(hue, 0);
+    // (255, 20, 0) has the hue 3: the profile wraps past 255.
+    Pick pick(255, 20, 0, 0x20);
+    heard.Clear();
+    filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
+    std::vector<int> expected(256, 0);
+    const int profile[] = {25, 63, 127, 191, 229, 255, 255, 255, 255, 255, 255, 255, 229, 191, 127, 63, 25};
+    for (int i = 0; i < 17; ++i)
+        expected[size_t((3 - 8 + i + 256) % 256)] = profile[i];
+    EXPECT_EQ(Table(hue), expected);
+    EXPECT_EQ(heard.Last(Msg::kHslHueCurve), hue);
+    EXPECT_EQ(heard.Last(Msg::kHslLightnessCurve), light);
+    EXPECT_EQ(heard.Last(Msg::kSaturationCurve), SepFilterCurve(hsl, SepCurveAxis::kSaturation));
+    EXPECT_EQ(separation->GetSepItem(0)->GetCount(), 1);
+
+    // With Alt it is taken away again.
+    Pick alt(255, 20, 0, 0x20 | 0x80);
+    filters->ListenToMessage(Msg::kFilterPick, &alt.sample);
+    EXPECT_EQ(Table(hue), std::vector<int>(256, 0));
+
+    // A locked curve stays as it is; the others of the filter still change.
+    hue->Activate();
+    const std::vector<int> lightBefore = Table(light);
+    filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
+    EXPECT_EQ(Table(hue), std::vector<int>(256, 0));
+    EXPECT_NE(Table(light), lightBefore);
+}
+
+TEST_F(FilterList, PickedColoursThatChangeNothingLeaveNoStep)
+{
+    FilterCommand(SepItemViewListPane::kAddCmy);
+    FilterCommand(SepItemViewListPane::kAddWhite);
+    const int steps = UndoStateCount(*separation);
+    struct Case
+    {
+        std::vector<int32_t> selected;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{{0}, "a CMY filter only"}, Case{{1}, "a full white table"}, Case{{}, "nothing"}}) {
+        // Counting the steps rebuilt the filters (their tables from their points): the
+        // list shows them again.
+        ShowItem(0);
+        FillTable(SepFilterCurve(separation->GetSepItem(0)->GetFilter(1), SepCurveAxis::kLightness), 255);
+        SelectFilters(c.selected);
+        heard.Clear();
+        Pick pick(240, 240, 240, 0x20);
+        filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
+        EXPECT_EQ(heard.Count(Msg::kWhiteLightnessCurve), 0) << c.what;
+        EXPECT_EQ(UndoStateCount(*separation), steps) << c.what;
+    }
+}
+
+TEST_F(FilterList, PickedBlackReachesABlackFilter)
+{
+    FilterCommand(SepItemViewListPane::kAddBlack);
+    CSeparationFilter* black = separation->GetSepItem(0)->GetFilter(0);
+    CCurveBezier* light = SepFilterCurve(black, SepCurveAxis::kLightness);
+    CCurveBezier* saturation = SepFilterCurve(black, SepCurveAxis::kSaturation);
+    FillTable(light, 0);
+    FillTable(saturation, 0);
+    heard.Clear();
+    Pick pick(0, 0, 0, 0x20);
+    filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
+    // Lightness and saturation 0, no division by zero.
+    EXPECT_EQ(light->GetTable()[0], 255);
+    EXPECT_EQ(light->GetTable()[248], 25);
+    EXPECT_EQ(saturation->GetTable()[0], 255);
+    EXPECT_EQ(heard.Last(Msg::kBlackLightnessCurve), light);
+    EXPECT_EQ(heard.Last(Msg::kBlackSaturationCurve), saturation);
+}
+
+TEST_F(FilterList, PickedColourGivesAnItemWithoutFiltersAnHslFilter)
+{
+    Pick pick(20, 200, 40, 0x20);
+    heard.Clear();
+    filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
+    EXPECT_EQ(FilterNames(), std::vector<std::string>{"HSL-1"});
+    EXPECT_EQ(heard.Last(Msg::kFilterCurrent), separation->GetSepItem(0)->GetFilter(0));
+    EXPECT_EQ(UndoSteps(), 1) << "the new filter and its curves one step";
+    EXPECT_TRUE(FilterNames().empty());
+    // No item shown: nothing.
+    ShowItem(-1);
+    filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
+    EXPECT_EQ(separation->GetSepItem(0)->GetCount(), 0);
 }
 
 } // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// What the separation editor's GUI tests share: the plug-in's own dialogs loaded once and
+// a bounded modal run.
+#include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationMarked.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFillData.h"
+#include "framework/panes/CommanderDialog.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/utilities/CCommander.h"
+#include "libs/utilities/CNewDataController.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <wx/app.h>
+#include <wx/dialog.h>
+
+namespace kalidortest {
+
+// The plug-in's dialog resource (the editor opens its dialogs from it), loaded once.
+inline void LoadPluginDialogs()
+{
+    static const bool loaded = panetest::LoadResourceFile("kalidor", KALIDOR_XRC);
+    ASSERT_TRUE(loaded);
+}
+
+// Runs what start opens modally with the step inside the modal loop, then ends the dialog
+// with Cancel when the step left it open: a step never leaves a modal run waiting. A step
+// whose run never came does nothing when a later run starts; the test fails instead.
+inline void WithModal(std::function<void(wxDialog*)> step, const std::function<void()>& start)
+{
+    auto live = std::make_shared<bool>(true);
+    auto ran = std::make_shared<bool>(false);
+    panetest::WhenModal([live, ran, step](wxDialog* d) {
+        if (!*live)
+            return;
+        *ran = true;
+        step(d);
+        if (d->IsModal())
+            sADMDialog.EndModal(d, 2, 1);
+    });
+    start();
+    *live = false;
+    EXPECT_TRUE(*ran) << "no modal dialog was shown";
+}
+
+// A row template with only the name field, and a fill that leaves it as it is.
+struct NoFill : CLayoutFillData
+{
+    void SetSource(void*) override {}
+    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
+};
+inline constexpr char kNameRow[] = "<BODY WIDTH=\"100\" HEIGHT=\"20\" "
+                                   "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"0\" TOP=\"0\" WIDTH=\"100\" "
+                                   "HEIGHT=\"20\">>";
+
+// A shown test dialog, the plug-in's dialogs loaded, preferences of the test's own and an
+// empty separation with its marked wrapper and the row template.
+class EditorDialogTest : public panetest::DialogTest
+{
+protected:
+    explicit EditorDialogTest(std::string prefsName) : m_prefsName(std::move(prefsName)) {}
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        LoadPluginDialogs();
+        prefs = std::make_unique<panetest::PrefsScope>(m_prefsName);
+        dialog->GetDialog()->Show();
+        wxTheApp->Yield(true);
+        separation = std::make_unique<CSeparation>(&controller);
+        data = std::make_unique<CSeparationMarked>(separation.get());
+        layout = std::make_unique<CLayout>(&controller, nullptr);
+        ASSERT_EQ(layout->ParseTemplate(kNameRow, nullptr), 0);
+    }
+    void TearDown() override
+    {
+        prefs.reset();
+        DialogTest::TearDown();
+    }
+    // A key through the process's command chain, as the dialog offers it.
+    static bool Key(uint16_t key, uint32_t modifiers)
+    {
+        return CCommander::DispatchCommand(KeyStrokeCommand(key, modifiers), nullptr);
+    }
+
+    std::unique_ptr<panetest::PrefsScope> prefs;
+    CNewDataController controller;
+    std::unique_ptr<CSeparation> separation;
+    std::unique_ptr<CSeparationMarked> data;
+    std::unique_ptr<CLayout> layout;
+    NoFill fill;
+
+private:
+    std::string m_prefsName;
+};
+
+} // namespace kalidortest
