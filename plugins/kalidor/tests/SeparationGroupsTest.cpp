@@ -28,6 +28,7 @@
 #include "plugins/kalidor/SeparationViewGroup.h"
 #include "plugins/kalidor/tests/EditorTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,14 +49,7 @@ PaneRect Bounds(ItemPane* pane)
     return r;
 }
 
-_t_ADMRect ItemBounds(wxDialog* dialog, int32_t id)
-{
-    _t_ADMRect r{};
-    sADMItem.GetBoundsRect(sADMDialog.GetItem(dialog, id), &r);
-    return r;
-}
-
-// The left column's items at the places of the editor's dialog (ids as there).
+// The two list groups over the left column of the editor's dialog (16000).
 class LeftColumn : public kalidortest::EditorDialogTest
 {
 protected:
@@ -63,25 +57,14 @@ protected:
     void SetUp() override
     {
         EditorDialogTest::SetUp();
-        // Separation list, its scroll bar, its three buttons and its name field; then the
-        // filter list's; the read-outs and the two lines below them; the frame.
-        Make(20, "ADM User Type", {10, 20, 150, 200});
-        Make(21, "ADM Scrollbar Type", {150, 20, 166, 200});
-        for (int32_t id : {23, 24, 119})
-            Make(id, "ADM User Type", {10 + (id % 3) * 30, 205, 34 + (id % 3) * 30, 229});
-        Make(98, "ADM Text Edit Type", {-30000, -30000, -29984, -29984});
-        Make(26, "ADM User Type", {180, 20, 260, 200});
-        Make(27, "ADM Scrollbar Type", {260, 20, 276, 200});
-        Make(29, "ADM User Type", {180, 205, 196, 221});
-        Make(99, "ADM Text Edit Type", {-30000, -30000, -29984, -29984});
-        Make(30, "ADM User Type", {10, 240, 50, 260});
-        Make(25, "ADM User Type", {60, 240, 200, 260});
-        Make(72, "ADM Text Static Type", {10, 235, 270, 236});
-        Make(73, "ADM Text Static Type", {10, 265, 270, 266});
-        Make(141, "ADM User Type", {5, 5, 280, 300});
+        // The editor's own dialog, its items as the resource has them.
+        main = std::make_unique<TestDialog>();
+        ASSERT_NE(main->Create(TestPlugin(), nullptr, 16000, 0, 0, nullptr), nullptr);
+        main->GetDialog()->Show();
+        wxTheApp->Yield(true);
 
         SeparationViewGroup::Setup s;
-        s.dialog = dialog->GetDialog();
+        s.dialog = main->GetDialog();
         s.controller = &controller;
         s.data = data.get();
         s.layout = layout.get();
@@ -89,7 +72,7 @@ protected:
         s.texts = {"S", "Copia", {}};
         separationGroup = std::make_unique<SeparationViewGroup>(s);
         SepItemViewGroup::Setup f;
-        f.dialog = dialog->GetDialog();
+        f.dialog = main->GetDialog();
         f.controller = &controller;
         f.layout = layout.get();
         f.fill = &fill;
@@ -106,14 +89,18 @@ protected:
     {
         filterGroup.reset();
         separationGroup.reset();
+        main.reset();
         EditorDialogTest::TearDown();
     }
-    void Make(int32_t id, const char* type, _t_ADMRect r)
+    wxControl* Item(int32_t id) const { return sADMDialog.GetItem(main->GetDialog(), id); }
+    _t_ADMRect ItemBounds(int32_t id) const
     {
-        ASSERT_NE(sADMDialog.CreateItem(dialog->GetDialog(), id, type, &r, nullptr, nullptr, 0), nullptr)
-            << id;
+        _t_ADMRect r{};
+        sADMItem.GetBoundsRect(Item(id), &r);
+        return r;
     }
     Recorder heard;
+    std::unique_ptr<TestDialog> main;
     std::unique_ptr<SeparationViewGroup> separationGroup;
     std::unique_ptr<SepItemViewGroup> filterGroup;
 };
@@ -124,13 +111,13 @@ TEST_F(LeftColumn, MembersTalkToTheirListBothWays)
     // The new button's key reaches the list, and the list's new item enables the contrast
     // button (one current item) and shows the item in the filter list, whose button
     // follows.
-    EXPECT_FALSE(sADMItem.IsEnabled(sADMDialog.GetItem(dialog->GetDialog(), 24)));
-    EXPECT_FALSE(sADMItem.IsEnabled(sADMDialog.GetItem(dialog->GetDialog(), 29)));
+    EXPECT_FALSE(sADMItem.IsEnabled(Item(24)));
+    EXPECT_FALSE(sADMItem.IsEnabled(Item(29)));
     EXPECT_TRUE(Key('N', 0x40));
     ASSERT_EQ(separation->GetCount(), 1);
-    EXPECT_TRUE(sADMItem.IsEnabled(sADMDialog.GetItem(dialog->GetDialog(), 24)));
+    EXPECT_TRUE(sADMItem.IsEnabled(Item(24)));
     EXPECT_EQ(filterGroup->GetList()->GetShownItem(), separation->GetSepItem(0));
-    EXPECT_TRUE(sADMItem.IsEnabled(sADMDialog.GetItem(dialog->GetDialog(), 29)));
+    EXPECT_TRUE(sADMItem.IsEnabled(Item(29)));
     EXPECT_TRUE(Key('L', 0x40 | 0x80)) << "the filter button's key";
     EXPECT_EQ(separation->GetSepItem(0)->GetCount(), 1);
 
@@ -146,7 +133,7 @@ TEST_F(LeftColumn, MembersTalkToTheirListBothWays)
     };
     ASSERT_TRUE(edit(0));
     EXPECT_TRUE(separationGroup->GetNameEditor()->IsActive());
-    SetItemTextUTF8(sADMDialog.GetItem(dialog->GetDialog(), 98), "Rojo");
+    SetItemTextUTF8(Item(98), "Rojo");
     EXPECT_TRUE(Key('N', 0x40));
     EXPECT_FALSE(separationGroup->GetNameEditor()->IsActive());
     ASSERT_EQ(separation->GetCount(), 2);
@@ -156,12 +143,13 @@ TEST_F(LeftColumn, MembersTalkToTheirListBothWays)
     // Two items selected: no current item, the contrast button goes off.
     data->Mark(0, CContainerMarked::kSelected);
     list->BroadcastCellSelected(0);
-    EXPECT_FALSE(sADMItem.IsEnabled(sADMDialog.GetItem(dialog->GetDialog(), 24)));
+    EXPECT_FALSE(sADMItem.IsEnabled(Item(24)));
     EXPECT_EQ(filterGroup->GetList()->GetShownItem(), nullptr);
 }
 
 TEST_F(LeftColumn, ListGroupsFollowTheirListsEdges)
 {
+    const int32_t editorLeft = ItemBounds(98).left;
     for (EditorListGroup* group :
          std::initializer_list<EditorListGroup*>{separationGroup.get(), filterGroup.get()}) {
         SCOPED_TRACE(group == separationGroup.get() ? "separation" : "filters");
@@ -195,22 +183,23 @@ TEST_F(LeftColumn, ListGroupsFollowTheirListsEdges)
         EXPECT_FALSE(button->IsVisible());
     }
     // The name editors are never moved by their group.
-    EXPECT_EQ(ItemBounds(dialog->GetDialog(), 98).left, -30000);
+    EXPECT_EQ(ItemBounds(98).left, editorLeft);
 }
 
 TEST_F(LeftColumn, EditGroupGivesTheListsTheExtraHeight)
 {
-    PushButtonPane chip(sADMDialog.GetItem(dialog->GetDialog(), 30), nullptr);
-    PushButtonPane values(sADMDialog.GetItem(dialog->GetDialog(), 25), nullptr);
+    PushButtonPane chip(Item(30), nullptr);
+    PushButtonPane values(Item(25), nullptr);
     SeparationEditGroup::Members members;
     members.profileChip = &chip;
     members.valueText = &values;
     members.filterListGroup = filterGroup.get();
     members.separationGroup = separationGroup.get();
-    SeparationEditGroup edit(dialog.get(), members);
+    SeparationEditGroup edit(main.get(), members);
     const PaneRect list0 = Bounds(separationGroup->GetList()), filters0 = Bounds(filterGroup->GetList());
     const PaneRect button0 = Bounds(separationGroup->GetNewButton()), chip0 = Bounds(&chip);
-    const _t_ADMRect line0 = ItemBounds(dialog->GetDialog(), 73), ok0 = ItemBounds(dialog->GetDialog(), 1);
+    const _t_ADMRect line0 = ItemBounds(73), line72 = ItemBounds(72), ok0 = ItemBounds(1),
+                     frame0 = ItemBounds(141);
     edit.ResizeBy(40, 100);
     const PaneRect list1 = Bounds(separationGroup->GetList()), filters1 = Bounds(filterGroup->GetList());
     EXPECT_EQ(list1.bottom, list0.bottom + 100);
@@ -219,13 +208,23 @@ TEST_F(LeftColumn, EditGroupGivesTheListsTheExtraHeight)
     EXPECT_EQ(Bounds(separationGroup->GetNewButton()).top, button0.top + 100);
     EXPECT_EQ(Bounds(&chip).top, chip0.top + 100);
     EXPECT_EQ(Bounds(&values).left, Bounds(&values).left);
-    EXPECT_EQ(ItemBounds(dialog->GetDialog(), 73).top, line0.top + 100);
-    EXPECT_EQ(ItemBounds(dialog->GetDialog(), 72).top, 235 + 100);
-    EXPECT_EQ(ItemBounds(dialog->GetDialog(), 1).top, ok0.top) << "the buttons at the top stay";
+    EXPECT_EQ(ItemBounds(73).top, line0.top + 100);
+    EXPECT_EQ(ItemBounds(72).top, line72.top + 100);
+    EXPECT_EQ(ItemBounds(1).top, ok0.top) << "the buttons at the top stay";
+    // Grown, the column still holds its parts apart: the lists side by side under the
+    // dialog's buttons, each list's buttons under it, then the line and the read-outs.
+    const PaneRect newButton = Bounds(separationGroup->GetNewButton()),
+                   filterButton = Bounds(filterGroup->GetButton());
+    EXPECT_LE(ItemBounds(1).bottom, list1.top);
+    EXPECT_LE(Bounds(separationGroup->GetScrollBar()).right, filters1.left);
+    EXPECT_GE(newButton.top, list1.bottom);
+    EXPECT_GE(filterButton.top, filters1.bottom);
+    EXPECT_GE(ItemBounds(72).top, std::max(newButton.bottom, filterButton.bottom));
+    EXPECT_GE(Bounds(&chip).top, ItemBounds(72).bottom);
     // The frame stands for the column.
     PaneRect frame{};
     edit.GetBounds(frame);
-    EXPECT_EQ(frame.bottom, 300 + 100);
+    EXPECT_EQ(frame.bottom, frame0.bottom + 100);
     // Geometry messages reach the groups like every pane.
     const PanePoint down{20, 0};
     separationGroup->ListenToMessage(Msg::kMoveBy, const_cast<PanePoint*>(&down));
