@@ -58,6 +58,15 @@ FileDialogFilter SeparationFileFilter()
     return filter;
 }
 
+int16_t RunSeparationFileDialog(wxWindow* owner, std::string& path, bool save)
+{
+    const FileDialogFilter filter = SeparationFileFilter();
+    return save ? RunSaveFileDialog(owner, nullptr, path, &filter, 1, 1, nullptr)
+                : RunOpenFileDialog(owner, nullptr, path, &filter, 1, 1, nullptr);
+}
+
+SeparationViewListPane::FileChooser sFileChooser = nullptr;
+
 } // namespace
 
 SeparationViewListPane::SeparationViewListPane(wxControl* item, CMemoryController* controller,
@@ -426,12 +435,17 @@ int16_t SeparationViewListPane::LoadFile(const std::string& path)
     return 0;
 }
 
+void SeparationViewListPane::SetFileChooser(FileChooser chooser)
+{
+    sFileChooser = chooser;
+}
+
 void SeparationViewListPane::Load()
 {
     CloseEditor();
-    const FileDialogFilter filter = SeparationFileFilter();
     std::string path;
-    if (RunOpenFileDialog(sADMItem.GetDialog(m_item), nullptr, path, &filter, 1, 1, nullptr) != 0)
+    if ((sFileChooser ? sFileChooser : &RunSeparationFileDialog)(sADMItem.GetDialog(m_item), path, false) !=
+        0)
         return;
     // A failed load is left unreported here: the list and its history stay as they were.
     LoadFile(WithoutMark(path));
@@ -441,9 +455,8 @@ void SeparationViewListPane::Save()
 {
     CloseEditor();
     CSeparation* separation = GetSeparation();
-    const FileDialogFilter filter = SeparationFileFilter();
     std::string path = FileNameOf(separation->Name()) + "." + kFileType;
-    if (RunSaveFileDialog(sADMItem.GetDialog(m_item), nullptr, path, &filter, 1, 1, nullptr) != 0)
+    if ((sFileChooser ? sFileChooser : &RunSeparationFileDialog)(sADMItem.GetDialog(m_item), path, true) != 0)
         return;
     separation->SaveToFile(WithoutMark(path).c_str());
 }

@@ -29,6 +29,7 @@ class CSeparation;
 class CSeparationItem;
 class CSeparationMarked;
 class MaskedHistogramRun;
+class wxWindow;
 struct EyedropperSample;
 
 class SeparationViewListPane : public SeparationEditorListPane
@@ -94,6 +95,12 @@ public:
 
     // Runs a command of the separation menu.
     void RunCommand(int32_t command) override;
+    // How the list asks for the file to load or save: 0 with the chosen path (marked or
+    // not), else the dialog's code. Null restores the open and save dialogs; tests answer
+    // through it.
+    using FileChooser = int16_t (*)(wxWindow* owner, std::string& path, bool save);
+    static void SetFileChooser(FileChooser chooser);
+
     // Loads a separation file into the list as one undo step; the file's error code, and
     // nothing changed (list and history) when it failed.
     int16_t LoadFile(const std::string& path);

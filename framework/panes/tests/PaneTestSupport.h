@@ -38,6 +38,7 @@ public:
     ~HostScope();
     HostScope(const HostScope&) = delete;
     HostScope& operator=(const HostScope&) = delete;
+    tvrk::host::Host& Get() { return *m_host; }
 
 private:
     std::unique_ptr<tvrk::host::Host> m_host;

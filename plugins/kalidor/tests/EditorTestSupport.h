@@ -1,6 +1,6 @@
 #pragma once
-// What the separation editor's GUI tests share: the plug-in's own dialogs loaded once and
-// a bounded modal run.
+// What the separation editor's list tests share: the editor's dialog with a separation to
+// show, and a bounded modal run.
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
@@ -10,6 +10,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/kalidor/tests/EditorDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@
 #include <wx/dialog.h>
 
 namespace kalidortest {
-
-// The plug-in's dialog resource (the editor opens its dialogs from it), loaded once.
-inline void LoadPluginDialogs()
-{
-    static const bool loaded = panetest::LoadResourceFile("kalidor", KALIDOR_XRC);
-    ASSERT_TRUE(loaded);
-}
 
 // Runs what start opens modally with the step inside the modal loop, then ends the dialog
 // with Cancel when the step left it open: a step never leaves a modal run waiting. A step
@@ -58,18 +52,19 @@ inline constexpr char kNameRow[] = "<BODY WIDTH=\"100\" HEIGHT=\"20\" "
                                    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"0\" TOP=\"0\" WIDTH=\"100\" "
                                    "HEIGHT=\"20\">>";
 
-// A shown test dialog, the plug-in's dialogs loaded, preferences of the test's own and an
-// empty separation with its marked wrapper and the row template.
-class EditorDialogTest : public panetest::DialogTest
+// The editor's dialog (16000) shown, the plug-in's dialogs loaded, preferences of the
+// test's own and an empty separation with its marked wrapper and the row template. Panes
+// put on the editor's items go before TearDown.
+class EditorListsTest : public EditorDialogTest
 {
 protected:
-    explicit EditorDialogTest(std::string prefsName) : m_prefsName(std::move(prefsName)) {}
+    explicit EditorListsTest(std::string prefsName) : m_prefsName(std::move(prefsName)) {}
     void SetUp() override
     {
-        DialogTest::SetUp();
-        LoadPluginDialogs();
+        // The editor's dialog comes with the plug-in's others, which the lists open.
+        EditorDialogTest::SetUp();
         prefs = std::make_unique<panetest::PrefsScope>(m_prefsName);
-        dialog->GetDialog()->Show();
+        main->GetDialog()->Show();
         wxTheApp->Yield(true);
         separation = std::make_unique<CSeparation>(&controller);
         data = std::make_unique<CSeparationMarked>(separation.get());
@@ -78,9 +73,11 @@ protected:
     }
     void TearDown() override
     {
+        EditorDialogTest::TearDown();
         prefs.reset();
-        DialogTest::TearDown();
     }
+    // An item of the editor's dialog.
+    wxControl* Item(int32_t id) const { return sADMDialog.GetItem(main->GetDialog(), id); }
     // A key through the process's command chain, as the dialog offers it.
     static bool Key(uint16_t key, uint32_t modifiers)
     {

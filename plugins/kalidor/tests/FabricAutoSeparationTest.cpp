@@ -17,6 +17,7 @@
 #include "platform/host/modules/PluginHost.h"
 #include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/ChainHistogramRun.h"
+#include "plugins/kalidor/tests/FabricAnalysis.h"
 #include "plugins/kalidor/tests/FabricExample.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +42,8 @@ protected:
         const void* suite = nullptr;
         ASSERT_EQ(sSPBasic->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite), 0);
         m_ports = static_cast<const PSChannelPortsSuite3*>(suite);
-        m_pixels = EmptyChannelSelection();
-        m_pixels.mode = 3;
-        m_pixels.mask[kChannelListComposite] = 0x7;
-        m_repeat.offsetDen = 1;
-        m_repeat.tileBottom = kalidortest::kFabricSize;
-        m_repeat.tileRight = kalidortest::kFabricSize;
+        m_pixels = kalidortest::FabricPixels();
+        m_repeat = kalidortest::FabricRepeat();
     }
     void TearDown() override
     {
@@ -56,35 +53,7 @@ protected:
         m_host.reset();
     }
 
-    // The combination run's analysis: the histograms of the reduced document, smoothed.
-    THistogramHSLB Analyse()
-    {
-        CPILayerReader reader(m_ports, &m_controller);
-        reader.SetRepeatInfo(m_repeat);
-        CHistogramHSLBIF filter;
-        CPILayerFilterItem stage(m_ports, &m_controller, &filter);
-        CPILayerFilterCTNR chain(m_ports, &m_controller, &m_pixels);
-        chain.AddStage(&reader);
-        chain.AddStage(&stage);
-        reader.SetActive(true);
-        stage.SetActive(true);
-        const int32_t id = chain.AddView(nullptr, -2);
-        int32_t w = 0, h = 0;
-        EXPECT_TRUE(AnalysisSize(kalidortest::kFabricSize, kalidortest::kFabricSize, w, h));
-        const VRect area{0, 0, h, w};
-        ChannelSelection asked = EmptyChannelSelection();
-        asked.mask[kChannelListComposite] = InheritMask;
-        bool changed = false, computed = false;
-        EXPECT_EQ(chain.PullPixels(area, area, asked, m_pixels.mode, 1.0, &m_pixels, 8, &changed, id), 0);
-        EXPECT_EQ(chain.ProcessViewRect(nullptr, area, &m_pixels, &computed, nullptr, nullptr, id), 0);
-        chain.DeleteView(id);
-        while (chain.GetStageCount() > 0)
-            chain.RemoveStage(chain.GetStageCount() - 1);
-        THistogramHSLB block = *static_cast<const THistogramHSLB*>(filter.GetParameters());
-        for (double* table : {block.hue, block.saturation, block.lightness, block.brightness})
-            SmoothHistogramTable(table, 256, table == block.hue);
-        return block;
-    }
+    THistogramHSLB Analyse() { return kalidortest::AnalyseFabric(m_ports, m_controller); }
 
     std::unique_ptr<tvrk::host::Host> m_host;
     const PSChannelPortsSuite3* m_ports = nullptr;

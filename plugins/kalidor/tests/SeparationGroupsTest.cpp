@@ -6,7 +6,9 @@
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/GlobalDataController.h"
+#include "framework/host/HostSuites.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/LayoutKinds.h"
@@ -17,21 +19,31 @@
 #include "framework/panes/ScrollBarVPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "platform/host/modules/PluginHost.h"
+#include "plugins/kalidor/ChainHistogramRun.h"
 #include "plugins/kalidor/KalidorAutoPreferencesDialog.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 #include "plugins/kalidor/SepItemNewBtnPane.h"
 #include "plugins/kalidor/SepItemViewGroup.h"
+#include "plugins/kalidor/SeparationAutomaticDialog.h"
 #include "plugins/kalidor/SeparationEditGroup.h"
 #include "plugins/kalidor/SeparationNewBtnPane.h"
 #include "plugins/kalidor/SeparationPrefBtnPane.h"
 #include "plugins/kalidor/SeparationViewGroup.h"
+#include "plugins/kalidor/tests/AreaHistogramRun.h"
 #include "plugins/kalidor/tests/EditorTestSupport.h"
+#include "plugins/kalidor/tests/FabricAnalysis.h"
+#include "plugins/kalidor/tests/FabricExample.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/control.h>
@@ -50,26 +62,20 @@ PaneRect Bounds(ItemPane* pane)
 }
 
 // The two list groups over the left column of the editor's dialog (16000).
-class LeftColumn : public kalidortest::EditorDialogTest
+class LeftColumn : public kalidortest::EditorListsTest
 {
 protected:
-    LeftColumn() : EditorDialogTest("sepgroups") {}
+    LeftColumn() : EditorListsTest("sepgroups") {}
     void SetUp() override
     {
-        EditorDialogTest::SetUp();
-        // The editor's own dialog, its items as the resource has them.
-        main = std::make_unique<TestDialog>();
-        ASSERT_NE(main->Create(TestPlugin(), nullptr, 16000, 0, 0, nullptr), nullptr);
-        main->GetDialog()->Show();
-        wxTheApp->Yield(true);
-
+        EditorListsTest::SetUp();
         SeparationViewGroup::Setup s;
         s.dialog = main->GetDialog();
         s.controller = &controller;
         s.data = data.get();
         s.layout = layout.get();
         s.fill = &fill;
-        s.texts = {"S", "Copia", {}};
+        s.texts = {"S", "Copia", kalidortest::TestAutoNames()};
         separationGroup = std::make_unique<SeparationViewGroup>(s);
         SepItemViewGroup::Setup f;
         f.dialog = main->GetDialog();
@@ -89,10 +95,8 @@ protected:
     {
         filterGroup.reset();
         separationGroup.reset();
-        main.reset();
-        EditorDialogTest::TearDown();
+        EditorListsTest::TearDown();
     }
-    wxControl* Item(int32_t id) const { return sADMDialog.GetItem(main->GetDialog(), id); }
     _t_ADMRect ItemBounds(int32_t id) const
     {
         _t_ADMRect r{};
@@ -100,7 +104,6 @@ protected:
         return r;
     }
     Recorder heard;
-    std::unique_ptr<TestDialog> main;
     std::unique_ptr<SeparationViewGroup> separationGroup;
     std::unique_ptr<SepItemViewGroup> filterGroup;
 };
@@ -263,6 +266,139 @@ TEST_F(LeftColumn, PreferencesButtonSendsTheCurvePathOnOk)
     kalidortest::WithModal([&](wxDialog* d) { Click(d, KalidorAutoPreferencesDialog::kOK); },
                            [&] { separationGroup->GetPrefButton()->Broadcast(); });
     EXPECT_EQ(curve.paths.size(), 2u);
+}
+
+// Answers the list's file dialogs with one path, as a user who chose it, while it lives;
+// it keeps what the save dialog was offered.
+class FileAnswer
+{
+public:
+    explicit FileAnswer(std::string path)
+    {
+        Path() = std::move(path);
+        Offered().clear();
+        SeparationViewListPane::SetFileChooser(&Choose);
+    }
+    ~FileAnswer() { SeparationViewListPane::SetFileChooser(nullptr); }
+    static std::vector<std::string>& Offered()
+    {
+        static std::vector<std::string> offered;
+        return offered;
+    }
+
+private:
+    static std::string& Path()
+    {
+        static std::string path;
+        return path;
+    }
+    static int16_t Choose(wxWindow*, std::string& path, bool save)
+    {
+        Offered().push_back(save ? path : std::string());
+        path = Path();
+        return 0;
+    }
+};
+
+// The channel-ports suite of the test's host while it lives.
+class PortsScope
+{
+public:
+    PortsScope()
+    {
+        const void* suite = nullptr;
+        if (sSPBasic->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite) == 0)
+            ports = static_cast<const PSChannelPortsSuite3*>(suite);
+    }
+    ~PortsScope()
+    {
+        CPSLayerProcs::FreeStaticTileBuffers();
+        if (ports)
+            sSPBasic->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+    }
+    const PSChannelPortsSuite3* ports = nullptr;
+};
+
+// The separation editor's lists end to end on the bundled example: its stored separation,
+// the automatic separation through the lists' own run over the document (the options
+// dialog answered OK), a save, a load and an undo, through the keys and commands a user
+// gives.
+TEST_F(LeftColumn, FabricSeparatedSavedLoadedAndUndone)
+{
+    tvrk::host::Host& h = host.Get();
+    ASSERT_TRUE(h.Modules().LoadModule(PIXLANE_MODULE));
+    h.OpenDocument(KALIDOR_EXAMPLES "/fabric.psd");
+    ASSERT_NE(h.TargetDocument(), nullptr);
+    const tvrk::host::ImageResource* stored =
+        h.TargetDocument()->doc->Resources().Find(__builtin_bswap32(FourCC("Sep ")), 1);
+    ASSERT_NE(stored, nullptr);
+    const std::vector<uint8_t> record = tvrk::host::ImageResourceBlock::PayloadOf(*stored);
+    int32_t read = 0;
+    ASSERT_EQ(separation->ReadFromStream(record.data(), int32_t(record.size()), &read), 0);
+    SeparationViewListPane* list = separationGroup->GetList();
+    list->UpdateScrollBars();
+    std::vector<std::string> inks;
+    for (int32_t i = 0; i < kalidortest::kFabricInks; ++i)
+        inks.push_back(kalidortest::FabricInks()[size_t(i)].name);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < separation->GetCount(); ++i)
+            out.push_back(separation->GetSepItem(i)->Name());
+        return out;
+    };
+    ASSERT_EQ(names(), inks);
+
+    PortsScope ports;
+    ASSERT_NE(ports.ports, nullptr);
+    SeparationViewListPane::DocumentAnalysis analysis;
+    analysis.histograms = kalidortest::AnalyseFabric(ports.ports, controller);
+    analysis.width = analysis.height = kalidortest::kFabricSize;
+    auto run = std::make_unique<ChainHistogramRun>(ports.ports, &controller, kalidortest::FabricPixels(),
+                                                   kalidortest::kFabricSize, kalidortest::kFabricSize);
+    run->Reader().SetRepeatInfo(kalidortest::FabricRepeat());
+    list->SetDocument(analysis, std::move(run));
+    list->AutoOptions().mode = 1;
+
+    // Ctrl+Shift+A: the options dialog, answered OK. The inks made by hand stay first; one
+    // automatic item comes for each flat area of the design at least.
+    kalidortest::WithModal([](wxDialog* d) { Click(d, SeparationAutomaticDialog::kOK); },
+                           [&] { EXPECT_TRUE(Key('A', 0x40 | 0x20)); });
+    const std::vector<std::string> separated = names();
+    ASSERT_GE(separated.size(), inks.size() + 4);
+    EXPECT_EQ(std::vector<std::string>(separated.begin(), separated.begin() + 3), inks);
+    for (size_t i = inks.size(); i < separated.size(); ++i) {
+        EXPECT_EQ(separated[i].rfind("Auto-", 0), 0u) << separated[i];
+        EXPECT_TRUE(separation->GetSepItem(int32_t(i))->IsAutomatic());
+    }
+
+    // Ctrl+S saves to the file the dialog gives; a new item after it; Ctrl+O loads the file
+    // back, and one undo takes the load back.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tvrk-editor-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "fabric.spt").string();
+    {
+        FileAnswer answer(file);
+        EXPECT_TRUE(Key('S', 0x40));
+        EXPECT_EQ(FileAnswer::Offered(), std::vector<std::string>{separation->Name() + ".spt"})
+            << "the separation's stored name";
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(Key('N', 0x40));
+    std::vector<std::string> withNew = separated;
+    withNew.push_back("S-" + std::to_string(separated.size() + 1));
+    EXPECT_EQ(names(), withNew);
+    {
+        FileAnswer answer(file);
+        EXPECT_TRUE(Key('O', 0x40));
+        EXPECT_EQ(FileAnswer::Offered().size(), 1u);
+    }
+    EXPECT_EQ(names(), separated);
+    int32_t undo = SeparationViewListPane::kUndo;
+    list->ListenToMessage(Msg::kSepCommand, &undo);
+    EXPECT_EQ(names(), withNew);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 } // namespace

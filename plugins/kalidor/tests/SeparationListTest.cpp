@@ -56,7 +56,6 @@
 #include <wx/modalhook.h>
 
 using namespace panetest;
-using kalidortest::LoadPluginDialogs;
 using kalidortest::WithModal;
 using Msg = KalidorMessages;
 
@@ -127,19 +126,16 @@ private:
     int m_answer;
 };
 
-class SeparationList : public kalidortest::EditorDialogTest
+class SeparationList : public kalidortest::EditorListsTest
 {
 protected:
-    SeparationList() : EditorDialogTest("seplist") {}
+    SeparationList() : EditorListsTest("seplist") {}
     void SetUp() override
     {
-        EditorDialogTest::SetUp();
-        const _t_ADMRect r{10, 10, 210, 300};
-        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
-        wxControl* item =
-            sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
+        EditorListsTest::SetUp();
+        // The separation list's item of the editor's dialog.
         pane = std::make_unique<SeparationViewListPane>(
-            item, &controller, data.get(), layout.get(), &fill,
+            Item(20), &controller, data.get(), layout.get(), &fill,
             SeparationViewListPane::Texts{"S", "Copia", kalidortest::TestAutoNames()},
             std::vector<std::string>{}, -1);
         pane->AddListener(&heard);
@@ -148,7 +144,7 @@ protected:
     void TearDown() override
     {
         pane.reset();
-        EditorDialogTest::TearDown();
+        EditorListsTest::TearDown();
     }
     void Add(const std::vector<std::string>& names)
     {
@@ -708,12 +704,9 @@ protected:
     {
         SeparationList::SetUp();
         Add({"a", "b"});
-        const _t_ADMRect r{220, 10, 320, 300};
-        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
-        wxControl* item =
-            sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
+        // The filter list's item of the editor's dialog.
         filters = std::make_unique<SepItemViewListPane>(
-            item, &controller, layout.get(), &fill,
+            Item(26), &controller, layout.get(), &fill,
             std::array<std::string, 10>{"HSL", "HSB", "CMY", "Negro", "Blanco", "Canal", "Sep.", "Indx.",
                                         "Mediana", "Lab"},
             "Copia");
@@ -968,17 +961,12 @@ std::vector<bool> EntriesEnabled(wxControl* item)
 class Buttons : public FilterList
 {
 protected:
-    wxControl* NewItem()
-    {
-        const _t_ADMRect r{10, 310, 34, 334};
-        const int32_t id = FindHighestItemID(dialog->GetDialog()) + 1;
-        return sADMDialog.CreateItem(dialog->GetDialog(), id, "ADM User Type", &r, nullptr, nullptr, 0);
-    }
+    // The editor's buttons: new separation 23, contrast 24, new filter 29.
 };
 
 TEST_F(Buttons, NewSeparationButtonMenuAndKeys)
 {
-    SeparationNewBtnPane button(NewItem(), &controller, 1, 2, 3);
+    SeparationNewBtnPane button(Item(23), &controller, 1, 2, 3);
     button.SetList(pane.get());
     button.AddListener(pane.get());
     button.AddListener(&heard);
@@ -1023,7 +1011,7 @@ TEST_F(Buttons, NewSeparationButtonMenuAndKeys)
 
 TEST_F(Buttons, NewFilterButtonFollowsTheItemAndTheFilter)
 {
-    SepItemNewBtnPane button(NewItem(), &controller, 1, 2, 3);
+    SepItemNewBtnPane button(Item(29), &controller, 1, 2, 3);
     button.SetList(filters.get());
     button.Init();
     filters->AddListener(&button);
@@ -1060,7 +1048,7 @@ TEST_F(Buttons, NewFilterButtonFollowsTheItemAndTheFilter)
 
 TEST_F(Buttons, ContrastButtonOnlyWithOneItem)
 {
-    SeparationContrastBtnPane button(NewItem(), 1, 2, 3);
+    SeparationContrastBtnPane button(Item(24), 1, 2, 3);
     button.Init();
     pane->AddListener(&button);
     button.AddListener(&heard);
