@@ -181,6 +181,19 @@ void SeparationViewListPane::CloseEditor()
 
 // --- in-place editing ---------------------------------------------------------------
 
+void SeparationViewListPane::OpenNameEditor(int32_t row, bool outstanding)
+{
+    ViewCellRecord record;
+    // The row's first text field is its name.
+    if (!ItemAt(row) || !EditNextField(-1, row, 0, record))
+        return;
+    // A name being typed elsewhere is applied, not lost.
+    CloseEditor();
+    BroadcastItemEdit(record);
+    if (!outstanding)
+        m_editOutstanding = false;
+}
+
 void SeparationViewListPane::BroadcastItemEdit(ViewCellRecord& record)
 {
     CSeparationItem* item = ItemAt(record.cell);
@@ -661,6 +674,11 @@ void SeparationViewListPane::ListenToMessage(int32_t message, void* parameter)
         break;
     case Msg::kSepRedraw:
         Redraw();
+        break;
+    case Msg::kSepOpenEditor:
+    case Msg::kSepOpenEditorPlain:
+        OpenNameEditor(parameter ? *static_cast<const int32_t*>(parameter) : m_data->FirstMarked(kSel),
+                       message == Msg::kSepOpenEditor);
         break;
     case Msg::kImagePickDrag:
         break;

@@ -134,6 +134,9 @@ protected:
     void CheckRow(int32_t row);
     void UncheckRow(int32_t row);
     void CloseEditor();
+    // Opens the name editor over the row's name (-1: nothing); with outstanding clear the
+    // list does not wait for the editor's answer before its next command.
+    void OpenNameEditor(int32_t row, bool outstanding);
     // After undo or redo: the current item, the step and the whole separation go out.
     int16_t AnnounceHistoryStep(int16_t result);
 

@@ -143,6 +143,22 @@ TEST_F(LeftColumn, MembersTalkToTheirListBothWays)
     EXPECT_EQ(separation->GetSepItem(0)->Name(), "Rojo");
     EXPECT_EQ(separation->GetSepItem(1)->Name(), "S-2");
 
+    // Asked to open the editor of the selected row (no payload), then of row 0 by its
+    // record; a command applies what was typed.
+    data->Unmark(CContainerMarked::kAllEntries, CContainerMarked::kSelected);
+    data->Mark(1, CContainerMarked::kSelected);
+    list->ListenToMessage(Msg::kSepOpenEditor, nullptr);
+    ASSERT_TRUE(separationGroup->GetNameEditor()->IsActive());
+    EXPECT_EQ(separationGroup->GetNameEditor()->GetRecord().cell, 1);
+    SetItemTextUTF8(Item(98), "Verde");
+    int32_t first = 0;
+    list->ListenToMessage(Msg::kSepOpenEditor, &first);
+    EXPECT_EQ(separation->GetSepItem(1)->Name(), "Verde") << "the open edit ended first";
+    EXPECT_EQ(separationGroup->GetNameEditor()->GetRecord().cell, 0);
+    SetItemTextUTF8(Item(98), "Rosa");
+    EXPECT_TRUE(Key('N', 0x40));
+    EXPECT_EQ(separation->GetSepItem(0)->Name(), "Rosa");
+
     // Two items selected: no current item, the contrast button goes off.
     data->Mark(0, CContainerMarked::kSelected);
     list->BroadcastCellSelected(0);
