@@ -9,9 +9,12 @@
 #include "framework/host/CPILayerPreKalidor.h"
 #include "framework/host/CPILayerSepCurve.h"
 #include "framework/host/CPILayerSepNColoration.h"
+#include "framework/host/HostSuites.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/layout/CLayoutFillFromColorIndexedIntensityList.h"
 #include "framework/layout/CLayoutFillFromColorIndexedList.h"
+#include "framework/layout/CLayoutFillFromSepItem.h"
+#include "framework/layout/CLayoutFillFromSeparation.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/ColorProfilePane.h"
 #include "framework/panes/CurrentDrawerDisplay.h"
@@ -26,6 +29,7 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/kalidor/ChainHistogramRun.h"
 #include "plugins/kalidor/EyedropperColorPane.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorDialogLook.h"
@@ -47,10 +51,14 @@
 #include "plugins/kalidor/SepFilterSaturationViewGroup.h"
 #include "plugins/kalidor/SepFilterSeparationViewGroup.h"
 #include "plugins/kalidor/SepFilterWViewGroup.h"
+#include "plugins/kalidor/SepItemViewGroup.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/SeparationEditGroup.h"
+#include "plugins/kalidor/SeparationPrefBtnPane.h"
 #include "plugins/kalidor/SeparationPreviewGroup.h"
 #include "plugins/kalidor/SeparationPrewOptionsPane.h"
 #include "plugins/kalidor/SeparationTextGrayPane.h"
+#include "plugins/kalidor/SeparationViewGroup.h"
 
 #include <cctype>
 #include <cstdio>
@@ -158,7 +166,10 @@ void KalidorAutoDialog::CreatePanes(const KalidorPictureSet& pictures)
     CreateSamplePanes();
     CreateFilterGroups();
     WireFilterGroups();
+    CreateLists(pictures);
+    WireLists();
     CreateOptionsTab(pictures);
+    CreateEditGroup();
 }
 
 void KalidorAutoDialog::CreatePreviews()
@@ -383,6 +394,162 @@ void KalidorAutoDialog::WireFilterGroups()
         Hears(intensities, f.intensity->GetSlider());
 }
 
+void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
+{
+    SPPlugin* plugin = sADMDialog.GetPluginRef(m_dialog);
+    auto text = [plugin](int32_t id, int32_t size) { return GetPluginString(plugin, id, size); };
+    // The lists' words: the filter kinds' short names, the copy word, the prefix of
+    // automatic items and their white, black and grey names.
+    std::array<std::string, SepItemViewListPane::kKindNameCount> kindNames;
+    for (size_t k = 0; k < kindNames.size(); ++k)
+        kindNames[k] = text(int32_t(16080 + k), 64);
+    const std::string copyWord = text(16060, 64);
+    const std::string autoPrefix = text(16061, 64);
+    const std::string white = text(16066, 32), black = text(16067, 32), grey = text(16068, 32);
+
+    if (m_run.layouts[1] && m_run.sepItemFill) {
+        SepItemViewGroup::Setup setup;
+        setup.dialog = m_dialog;
+        setup.controller = m_run.Controller();
+        setup.layout = m_run.layouts[1].get();
+        setup.fill = m_run.sepItemFill.get();
+        setup.kindNames = kindNames;
+        setup.copyWord = copyWord;
+        setup.indexedColorSource = m_run.paletteList.get();
+        setup.buttonPictures = pictures.filterOptions;
+        m_itemGroup = new SepItemViewGroup(setup);
+    }
+    if (m_run.layouts[0] && m_run.separationFill && m_run.separationMarked) {
+        SeparationViewGroup::Setup setup;
+        setup.dialog = m_dialog;
+        setup.controller = m_run.Controller();
+        setup.data = m_run.separationMarked.get();
+        setup.layout = m_run.layouts[0].get();
+        setup.fill = m_run.separationFill.get();
+        setup.texts.newName = text(16070, 64);
+        setup.texts.copyWord = copyWord;
+        setup.texts.autoNames.autoPrefix = autoPrefix;
+        setup.texts.autoNames.whiteName = white;
+        setup.texts.autoNames.blackName = black;
+        setup.texts.autoNames.greyName = grey;
+        for (size_t k = 0; k < setup.texts.autoNames.kindNames.size(); ++k)
+            setup.texts.autoNames.kindNames[k] = kindNames[k];
+        setup.channelNames = m_run.ChannelNames();
+        setup.skipIndex = m_run.channelOffset;
+        setup.newPictures = pictures.newSeparation;
+        setup.contrastPictures = pictures.contrast;
+        setup.prefPictures = pictures.preferences;
+        m_separationGroup = new SeparationViewGroup(setup);
+        // The automatic separation works on the document's analysis and its own
+        // masked histogram run over the document.
+        SeparationViewListPane* list = m_separationGroup->GetList();
+        const double width = m_run.documentInfo.width, height = m_run.documentInfo.height;
+        SeparationViewListPane::DocumentAnalysis analysis;
+        analysis.histograms = m_run.analysis.histograms;
+        analysis.palette = m_run.analysis.indexed;
+        analysis.width = width;
+        analysis.height = height;
+        list->SetDocument(analysis,
+                          std::make_unique<ChainHistogramRun>(ShellChannelPortsSuite(), m_run.Controller(),
+                                                              m_run.pixelInfo, width, height));
+        list->SetIndexedColorSource(m_run.paletteList.get());
+    }
+}
+
+void KalidorAutoDialog::WireLists()
+{
+    const FilterGroups& f = m_filters;
+    ItemPane* filters = m_itemGroup ? m_itemGroup->GetList() : nullptr;
+    ItemPane* separations = m_separationGroup ? m_separationGroup->GetList() : nullptr;
+    const std::array<CListener*, 4> stages = Stages();
+    for (CListener* stage : {stages[1], stages[2], stages[3]}) {
+        Hears(stage, filters);
+        Hears(stage, separations);
+    }
+    Hears(filters, separations);
+    Hears(separations, filters);
+    Hears(separations, Eyedropper(0));
+    Hears(separations, Eyedropper(2));
+    Hears(m_grayPane, separations);
+    if (m_separationGroup) // the production curve chosen in the preferences
+        Hears(stages[2], m_separationGroup->GetPrefButton());
+
+    // The filter being edited goes to every page; the bars' padlocks come back to the
+    // filter list; the current item's colour goes to the curves and bars.
+    std::vector<ItemPane*> editFilter, lockFilter, showItem;
+    if (f.intensity) {
+        for (ItemPane* pane : std::initializer_list<ItemPane*>{
+                 f.intensity, f.intensity->GetSlider(), f.intensity->GetField(), f.intensity->GetModePopup()})
+            editFilter.push_back(pane);
+    }
+    auto hue = [&](auto* group) {
+        if (!group)
+            return;
+        for (ItemPane* pane : std::initializer_list<ItemPane*>{group->GetHueCurve(), group->GetToneCurve(),
+                                                               group->GetSpectrum(), group->GetToneBar()}) {
+            editFilter.push_back(pane);
+            showItem.push_back(pane);
+        }
+        lockFilter.push_back(group->GetSpectrum());
+        lockFilter.push_back(group->GetToneBar());
+    };
+    hue(f.hsl);
+    hue(f.hsb);
+    auto tone = [&](auto* group) {
+        if (!group)
+            return;
+        for (ItemPane* pane : std::initializer_list<ItemPane*>{group->GetCurve(), group->GetBar()}) {
+            editFilter.push_back(pane);
+            showItem.push_back(pane);
+        }
+        lockFilter.push_back(group->GetBar());
+    };
+    tone(f.white);
+    tone(f.saturation);
+    if (f.black) {
+        for (ItemPane* pane :
+             std::initializer_list<ItemPane*>{f.black->GetLightCurve(), f.black->GetLightBar(),
+                                              f.black->GetSaturationCurve(), f.black->GetSaturationBar()}) {
+            editFilter.push_back(pane);
+            showItem.push_back(pane);
+        }
+        lockFilter.push_back(f.black->GetLightBar());
+        lockFilter.push_back(f.black->GetSaturationBar());
+    }
+    if (f.level) {
+        editFilter.push_back(f.level->GetLevelCurve());
+        showItem.push_back(f.level->GetLevelCurve());
+    }
+    if (f.cmy)
+        for (int32_t component = 0; component < 3; ++component)
+            editFilter.push_back(f.cmy->GetSlider(component));
+    if (f.channel)
+        editFilter.push_back(f.channel->GetPopup());
+    if (f.separation)
+        editFilter.push_back(f.separation->GetPopup());
+    if (f.median) {
+        editFilter.push_back(f.median->GetSlider());
+        editFilter.push_back(f.median->GetField());
+    }
+    if (f.lab) {
+        editFilter.push_back(f.lab->GetSlider());
+        editFilter.push_back(f.lab->GetField());
+        editFilter.push_back(f.lab->GetChip());
+    }
+    if (f.indexed)
+        editFilter.push_back(f.indexed->GetList());
+    if (f.indexedIntensity) {
+        editFilter.push_back(f.indexedIntensity->GetList());
+        showItem.push_back(f.indexedIntensity->GetList());
+    }
+    for (ItemPane* pane : editFilter)
+        Hears(pane, filters);
+    for (ItemPane* pane : lockFilter)
+        Hears(filters, pane);
+    for (ItemPane* pane : showItem)
+        Hears(pane, separations);
+}
+
 void KalidorAutoDialog::CreateOptionsTab(const KalidorPictureSet& pictures)
 {
     wxControl* tabItem = sADMDialog.GetItem(m_dialog, kTabs);
@@ -407,27 +574,40 @@ void KalidorAutoDialog::CreateOptionsTab(const KalidorPictureSet& pictures)
     const auto sets = SepOptionsTabPane::MakeSets(pages, sADMDialog.GetPluginRef(m_dialog));
     m_optionsTab = new SepOptionsTabPane(tabItem, menuItem, sets, pictures.tabMenu[0], pictures.tabMenu[1],
                                          pictures.tabMenu[2], true);
+    if (m_itemGroup)
+        Hears(m_optionsTab, m_itemGroup->GetList());
+}
+
+void KalidorAutoDialog::CreateEditGroup()
+{
+    if (!sADMDialog.GetItem(m_dialog, kColumnFrame))
+        return;
+    SeparationEditGroup::Members members;
+    members.profileChip = m_profilePane;
+    members.valueText = m_valuePane;
+    members.inkText = m_grayPane;
+    members.intensityGroup = m_filters.intensity;
+    members.filterListGroup = m_itemGroup;
+    members.separationGroup = m_separationGroup;
+    members.optionTabs = m_optionsTab;
+    m_editGroup = new SeparationEditGroup(this, members);
 }
 
 void KalidorAutoDialog::LayOut()
 {
     m_plan = KalidorLayoutPlan{};
-    wxControl* column = sADMDialog.GetItem(m_dialog, kColumnFrame);
-    if (!column || !m_preview1 || !m_preview2)
+    if (!m_editGroup || !m_preview1 || !m_preview2)
         return;
     PreviewPane* panes[2] = {m_preview1->GetPreviewPane(), m_preview2->GetPreviewPane()};
     // A view change of one preview while it is placed must not reach the other.
     for (PreviewPane* pane : panes)
         pane->listening = false;
     PaneRect edit{}, first{}, second{};
-    _t_ADMRect columnRect{};
-    sADMItem.GetBoundsRect(column, &columnRect);
-    edit = {int16_t(columnRect.top), int16_t(columnRect.left), int16_t(columnRect.bottom),
-            int16_t(columnRect.right)};
+    m_editGroup->GetBounds(edit);
     m_preview1->GetBounds(first);
     m_preview2->GetBounds(second);
     m_plan = PlanDialogLayout(m_bounds.mainRect, m_bounds.secondRect, edit, first, second);
-    ApplyColumnMove(m_plan.edit);
+    ApplyPaneMove(*m_editGroup, m_plan.edit);
     ApplyPaneMove(*m_preview1, m_plan.preview1);
     ApplyPaneMove(*m_preview2, m_plan.preview2);
     for (PreviewPane* pane : panes)
@@ -436,25 +616,9 @@ void KalidorAutoDialog::LayOut()
     panes[m_plan.quietPreview]->SetAnnounceOnInit(false);
 }
 
-void KalidorAutoDialog::ApplyColumnMove(const KalidorPaneMove& move)
-{
-    // Until the column is one group, its frame stands for it: it takes the workspace's
-    // height and goes where the column goes.
-    wxControl* column = sADMDialog.GetItem(m_dialog, kColumnFrame);
-    _t_ADMRect r{};
-    sADMItem.GetBoundsRect(column, &r);
-    r.bottom += move.growHeight;
-    r.right += move.growWidth;
-    if (move.moveTo) {
-        const int32_t dh = move.toH - r.left, dv = move.toV - r.top;
-        r = {r.left + dh, r.top + dv, r.right + dh, r.bottom + dv};
-    }
-    sADMItem.SetBoundsRect(column, &r);
-}
-
 ItemPane* KalidorAutoDialog::SeparationList() const
 {
-    return nullptr;
+    return m_separationGroup ? m_separationGroup->GetList() : nullptr;
 }
 
 void KalidorAutoDialog::ListenToMessage(int32_t, void*) {}
@@ -576,7 +740,9 @@ void KalidorAutoDialog::DeletePanes()
         delete *button;
         *button = nullptr;
     }
-    // The previews store their modes.
+    // The column's group owns none of its panes; the previews store their modes.
+    delete m_editGroup;
+    m_editGroup = nullptr;
     delete m_preview1;
     m_preview1 = nullptr;
     delete m_preview2;
@@ -587,6 +753,10 @@ void KalidorAutoDialog::DeletePanes()
     m_valuePane = nullptr;
     delete m_grayPane;
     m_grayPane = nullptr;
+    delete m_separationGroup;
+    m_separationGroup = nullptr;
+    delete m_itemGroup;
+    m_itemGroup = nullptr;
     for (ItemPane* page : AllFilterGroups())
         delete page;
     m_filters = FilterGroups{};

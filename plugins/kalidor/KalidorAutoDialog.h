@@ -42,9 +42,12 @@ class SepFilterMedianViewGroup;
 class SepFilterSaturationViewGroup;
 class SepFilterSeparationViewGroup;
 class SepFilterWViewGroup;
+class SepItemViewGroup;
 class SepOptionsTabPane;
+class SeparationEditGroup;
 class SeparationPreviewGroup;
 class SeparationTextGrayPane;
+class SeparationViewGroup;
 struct PopupChannelRecord;
 class StaticTextColorValuePane;
 class wxTimer;
@@ -139,6 +142,9 @@ public:
         SepFilterLABViewGroup* lab = nullptr;
     };
     const FilterGroups& Filters() const { return m_filters; }
+    SepItemViewGroup* ItemGroup() const { return m_itemGroup; }
+    SeparationViewGroup* SeparationGroup() const { return m_separationGroup; }
+    SeparationEditGroup* EditGroup() const { return m_editGroup; }
     // E1 and E3 sample the reader in the first and second preview, E2 and E4 the
     // combination stage; null when the run has none.
     CPIEyedropperComponent* Eyedropper(int32_t index) const;
@@ -155,7 +161,10 @@ private:
     void CreateSamplePanes();
     void CreateFilterGroups();
     void WireFilterGroups();
+    void CreateLists(const KalidorPictureSet& pictures);
+    void WireLists();
     void CreateOptionsTab(const KalidorPictureSet& pictures);
+    void CreateEditGroup();
     void LayOut();
     void Cancel();
     void DeletePanes();
@@ -164,7 +173,6 @@ private:
     // combination, production curve and coloration.
     std::array<CListener*, 4> Stages() const;
     std::array<ItemPane*, 14> AllFilterGroups() const;
-    void ApplyColumnMove(const KalidorPaneMove& move);
 
     KalidorRun& m_run;
     KalidorDialogBounds m_bounds;
@@ -176,6 +184,9 @@ private:
     SeparationPreviewGroup* m_preview1 = nullptr;
     SeparationPreviewGroup* m_preview2 = nullptr;
     FilterGroups m_filters;
+    SepItemViewGroup* m_itemGroup = nullptr;
+    SeparationViewGroup* m_separationGroup = nullptr;
+    SeparationEditGroup* m_editGroup = nullptr;
     // The document's channels the channel page offers (the page borrows them).
     std::vector<PopupChannelRecord> m_channels;
     // The tile drawing preference as read at start; the previews do not draw tiles.

@@ -42,10 +42,16 @@
 #include "plugins/kalidor/SepFilterSaturationViewGroup.h"
 #include "plugins/kalidor/SepFilterSeparationViewGroup.h"
 #include "plugins/kalidor/SepFilterWViewGroup.h"
+#include "plugins/kalidor/SepItemViewGroup.h"
+#include "plugins/kalidor/SepItemViewListPane.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/SeparationEditGroup.h"
+#include "plugins/kalidor/SeparationPrefBtnPane.h"
 #include "plugins/kalidor/SeparationPreviewGroup.h"
 #include "plugins/kalidor/SeparationPrewOptionsPane.h"
 #include "plugins/kalidor/SeparationTextGrayPane.h"
+#include "plugins/kalidor/SeparationViewGroup.h"
+#include "plugins/kalidor/SeparationViewListPane.h"
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -392,7 +398,9 @@ TEST_F(KalidorEditor, TheColumnAndThePreviewsFillTheScreens)
 {
     MakeDocument("layout.psd");
     RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
-        const PaneRect edit = ItemBounds(d, KalidorAutoDialog::kColumnFrame);
+        ASSERT_NE(editor.EditGroup(), nullptr);
+        const PaneRect edit = Bounds(editor.EditGroup());
+        EXPECT_EQ(ItemBounds(d, KalidorAutoDialog::kColumnFrame).bottom, edit.bottom);
         const PaneRect first = Bounds(editor.Preview(0)), second = Bounds(editor.Preview(1));
         EXPECT_EQ(Height(edit), 1000) << "the column as tall as the workspace";
         EXPECT_EQ(Width(edit) + Width(first) + Width(second) + 7, 1600) << "the spare width shared";
@@ -407,8 +415,8 @@ TEST_F(KalidorEditor, TheColumnAndThePreviewsFillTheScreens)
     });
     MakeDocument("layout2.psd");
     gMonitor = R(1600, 0, 2880, 1024);
-    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
-        const PaneRect edit = ItemBounds(d, KalidorAutoDialog::kColumnFrame);
+    RunEditor([&](wxDialog*, KalidorAutoDialog& editor) {
+        const PaneRect edit = Bounds(editor.EditGroup());
         const PaneRect first = Bounds(editor.Preview(0)), second = Bounds(editor.Preview(1));
         EXPECT_EQ(edit.left, 0);
         EXPECT_EQ(edit.top, 0);
@@ -426,6 +434,28 @@ TEST_F(KalidorEditor, TheColumnAndThePreviewsFillTheScreens)
     });
 }
 
+// Ctrl+Z and Ctrl+Shift+Z reach the separation list as its undo and redo; Ctrl+Shift+M is
+// the new-separation button's (rebuild) and never opens the generation dialog.
+TEST_F(KalidorEditor, UndoRedoKeysReachTheSeparationList)
+{
+    MakeDocument("undo.psd");
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        ASSERT_NE(editor.SeparationGroup(), nullptr);
+        SeparationViewListPane* list = editor.SeparationGroup()->GetList();
+        CSeparation& separation = *editor.Run().separation;
+        list->RunCommand(SeparationViewListPane::kNew);
+        ASSERT_EQ(separation.GetCount(), 1);
+        const uint32_t ctrl = KalidorAutoDialog::kCtrlKey, shift = KalidorAutoDialog::kShiftKey;
+        EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('Z', ctrl), nullptr));
+        EXPECT_EQ(editor.Run().separation->GetCount(), 0) << "undone";
+        EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('Z', ctrl | shift), nullptr));
+        EXPECT_EQ(editor.Run().separation->GetCount(), 1) << "redone";
+        // A generation dialog opened here would wait for the watchdog and fail the test.
+        EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('M', ctrl | shift), nullptr));
+        EXPECT_TRUE(d->IsModal());
+    });
+}
+
 // The previews' modes come from the preferences (0 and 4 on a first run) and go back
 // when the editor closes, with the tile preference.
 TEST_F(KalidorEditor, PreviewModesAndTilesAreKeptBetweenRuns)
@@ -435,6 +465,11 @@ TEST_F(KalidorEditor, PreviewModesAndTilesAreKeptBetweenRuns)
     RunEditor([&](wxDialog*, KalidorAutoDialog& editor) {
         EXPECT_EQ(editor.Preview(0)->GetOptions()->GetMode(), 0);
         EXPECT_EQ(editor.Preview(1)->GetOptions()->GetMode(), 4);
+        // Ctrl+Y is never claimed, so both previews toggle the simulation together.
+        EXPECT_FALSE(
+            CCommander::DispatchCommand(KeyStrokeCommand('Y', KalidorAutoDialog::kCtrlKey), nullptr));
+        EXPECT_TRUE(editor.Preview(0)->GetOptions()->IsSimulating());
+        EXPECT_TRUE(editor.Preview(1)->GetOptions()->IsSimulating());
     });
     EXPECT_EQ(kalidor_prefs::GetSeparationPreviewMode(), 4);
     EXPECT_FALSE(kalidor_prefs::GetDrawTileEnable());
@@ -646,6 +681,17 @@ TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
         add("lab", static_cast<ItemPane*>(f.lab->GetSlider()));
         add("labField", static_cast<ItemPane*>(f.lab->GetField()));
         add("labChip", static_cast<ItemPane*>(f.lab->GetChip()));
+        add("intensityStrip", static_cast<ItemPane*>(f.intensity));
+        add("hsbSpectrum", static_cast<ItemPane*>(f.hsb->GetSpectrum()));
+        add("hsbBar", static_cast<ItemPane*>(f.hsb->GetToneBar()));
+        add("kSatBar", static_cast<ItemPane*>(f.black->GetSaturationBar()));
+        add("wBar", static_cast<ItemPane*>(f.white->GetBar()));
+        add("satBar", static_cast<ItemPane*>(f.saturation->GetBar()));
+        ASSERT_NE(editor.ItemGroup(), nullptr);
+        ASSERT_NE(editor.SeparationGroup(), nullptr);
+        add("filters", static_cast<ItemPane*>(editor.ItemGroup()->GetList()));
+        add("separations", static_cast<ItemPane*>(editor.SeparationGroup()->GetList()));
+        add("prefs", static_cast<ItemPane*>(editor.SeparationGroup()->GetPrefButton()));
         std::set<std::pair<std::string, std::string>> links = {
             // {broadcaster, listener}
             {"E1", "profile"},
@@ -710,6 +756,40 @@ TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
         for (const char* list : {"palette", "intensities"})
             for (const char* stage : {"comb", "curve", "col"})
                 links.insert({list, stage});
+        // The two lists: the stages and the tab strip hear them, they hear each other, the
+        // separation list hears the source eyedroppers, the curve stage the preferences.
+        for (const char* list : {"filters", "separations"})
+            for (const char* stage : {"comb", "curve", "col"})
+                links.insert({list, stage});
+        for (const auto& link : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"filters", "tabs"},
+                 {"filters", "separations"},
+                 {"separations", "filters"},
+                 {"separations", "gray"},
+                 {"E1", "separations"},
+                 {"E3", "separations"},
+                 {"prefs", "curve"},
+                 // The list and the buttons of its group hear each other.
+                 {"separations", "prefs"},
+                 {"prefs", "separations"}})
+            links.insert(link);
+        // The filter being edited reaches every page; the padlocks of the bars come back.
+        for (const char* page :
+             {"intensityStrip", "intensity", "intensityField", "mode",        "hslHue",      "hslTone",
+              "hslSpectrum",    "hslBar",    "hsbHue",         "hsbTone",     "hsbSpectrum", "hsbBar",
+              "cmy0",           "cmy1",      "cmy2",           "kLight",      "kLightBar",   "kSat",
+              "kSatBar",        "wLight",    "wBar",           "channel",     "sepPopup",    "sat",
+              "satBar",         "level",     "median",         "medianField", "lab",         "labField",
+              "labChip",        "palette",   "intensities"})
+            links.insert({"filters", page});
+        for (const char* bar :
+             {"hslSpectrum", "hslBar", "hsbSpectrum", "hsbBar", "kLightBar", "kSatBar", "wBar", "satBar"})
+            links.insert({bar, "filters"});
+        // The current item reaches the curves, the bars and the intensity list.
+        for (const char* pane : {"hslHue", "hslTone", "hslSpectrum", "hslBar", "hsbHue", "hsbTone",
+                                 "hsbSpectrum", "hsbBar", "kLight", "kLightBar", "kSat", "kSatBar", "wLight",
+                                 "wBar", "sat", "satBar", "level", "intensities"})
+            links.insert({"separations", pane});
         for (const char* options : {"options1", "options2"})
             for (const char* stage : {"pre", "comb", "curve", "col"})
                 links.insert({options, stage});
