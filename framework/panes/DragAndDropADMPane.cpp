@@ -295,6 +295,7 @@ CDataContainer* DragAndDropADMPane::NewDragItem(CDataContainer* dragData)
         delete item;
         return nullptr;
     }
+    RegisterDragItem(item);
     return item;
 }
 

@@ -6,12 +6,21 @@
 #include "libs/utilities/CListLock.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
 CList* sRegistry = nullptr;
 CDataContainer* sDragData = nullptr;
 CMemoryController* sController = nullptr;
+
+// The nested containers of drag items made in this process and not deleted yet: the
+// only addresses a drag item record is taken for.
+std::unordered_set<const CDataContainer*>& LiveItems()
+{
+    static std::unordered_set<const CDataContainer*> items;
+    return items;
+}
 
 DragAndDropADMPane* PaneAt(int32_t index)
 {
@@ -40,7 +49,14 @@ CDataContainer* GetDragItem(CDataContainer* dragData, int32_t n)
     uint32_t length = sizeof item;
     if (dragData->GetRecordData(kDragItemType, 0, n, &item, &length) != 0 || length != sizeof item)
         return nullptr;
-    return item;
+    // Drag data of another module or a stale drag holds addresses that are no item here.
+    return LiveItems().count(item) ? item : nullptr;
+}
+
+void RegisterDragItem(CDataContainer* item)
+{
+    if (item)
+        LiveItems().insert(item);
 }
 
 void SetDragDataController(CMemoryController* controller)
@@ -105,6 +121,9 @@ void DeleteDragItems(CDataContainer* dragData)
         return;
     const int32_t count = dragData->CountRecords(kDragItemType, 0);
     for (int32_t n = 1; n <= count; ++n)
-        delete GetDragItem(dragData, n);
+        if (CDataContainer* item = GetDragItem(dragData, n)) {
+            LiveItems().erase(item);
+            delete item;
+        }
     dragData->Clear();
 }

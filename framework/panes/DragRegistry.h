@@ -21,8 +21,11 @@ constexpr char kDragDataName[] = "DataContainerREG";
 // Null until the first pane is made and after the last has gone.
 CList* GetDragPaneRegistry();
 CDataContainer* GetDragData();
-// The nested container of drag item n (from 1), or null.
+// The nested container of drag item n (from 1), or null, also when the record names no
+// live drag item of this process (foreign or stale drag data is never dereferenced).
 CDataContainer* GetDragItem(CDataContainer* dragData, int32_t n);
+// Makes a new drag item's nested container live (the panes' NewDragItem does it).
+void RegisterDragItem(CDataContainer* item);
 // The controller the registry and the drag data are made on when the first pane
 // appears (the module's data controller unless set; null restores it).
 void SetDragDataController(CMemoryController* controller);

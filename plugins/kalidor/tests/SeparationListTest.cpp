@@ -18,12 +18,14 @@
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/CommanderDialog.h"
+#include "framework/panes/DragRegistry.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/geometric/CCurveBezier.h"
 #include "libs/geometric/CCurveHue256.h"
+#include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/ChannelChangeColor.h"
 #include "plugins/kalidor/KalidorMessages.h"
@@ -35,6 +37,7 @@
 #include "plugins/kalidor/SeparationContrastBtnPane.h"
 #include "plugins/kalidor/SeparationContrastDialog.h"
 #include "plugins/kalidor/SeparationNewBtnPane.h"
+#include "plugins/kalidor/SeparationViewGroup.h"
 #include "plugins/kalidor/SeparationViewListPane.h"
 #include "plugins/kalidor/SeparationViewMenus.h"
 #include "plugins/kalidor/tests/AreaHistogramRun.h"
@@ -138,6 +141,8 @@ protected:
             Item(20), &controller, data.get(), layout.get(), &fill,
             SeparationViewListPane::Texts{"S", "Copia", kalidortest::TestAutoNames()},
             std::vector<std::string>{}, -1);
+        // As the editor's group sets the list up: rows dragged and dropped on.
+        StyleEditorList(*pane);
         pane->AddListener(&heard);
         pane->Init();
     }
@@ -941,6 +946,55 @@ TEST_F(FilterList, PickedColourGivesAnItemWithoutFiltersAnHslFilter)
     ShowItem(-1);
     filters->ListenToMessage(Msg::kFilterPick, &pick.sample);
     EXPECT_EQ(separation->GetSepItem(0)->GetCount(), 0);
+}
+
+// Drops on a row of the separation list: filters from the filter list merge into the
+// row's item, the list's own item moved with Shift+Ctrl, anything else refused.
+TEST_F(FilterList, DropsOnASeparationRow)
+{
+    Add({"c"});
+    FilterCommand(SepItemViewListPane::kAddHsl);
+    const int steps = UndoStateCount(*separation);
+    ShowItem(0); // counting the steps rebuilt the items
+    auto drop = [&](DragAndDropADMPane* source, CDataContainer& data, int32_t modifiers, int32_t row) {
+        const int32_t point = int32_t(uint32_t(1 + 21 * row + 10) | uint32_t(60) << 16);
+        pane->DragEnter(source, &data, modifiers, point);
+        return pane->ReceiveDrop(source, &data, modifiers, point);
+    };
+
+    // A container of no list of this module: refused, nothing changes.
+    CDataContainer foreign(&controller, kDragDataName);
+    foreign.AddRecord(kDragItemType, 0, kDragDataName, "12345678", 8);
+    EXPECT_FALSE(drop(filters.get(), foreign, 0, 1));
+    EXPECT_EQ(UndoStateCount(*separation), steps);
+    ShowItem(0);
+
+    // The filter of item "a" dropped on "b" with Shift: merged as a copy, one undo step.
+    {
+        CDataContainer data(&controller, kDragDataName);
+        ASSERT_EQ(filters->GetModel()->AddDragData(0, *filters->NewDragItem(&data)), 0);
+        EXPECT_TRUE(drop(filters.get(), data, 0x20, 1));
+        DeleteDragItems(&data);
+    }
+    EXPECT_EQ(FilterNames(1), std::vector<std::string>{"HSL-1"});
+    EXPECT_EQ(FilterNames(0), std::vector<std::string>{"HSL-1"}) << "the source keeps its filter";
+    EXPECT_EQ(UndoStateCount(*separation), steps + 1);
+
+    // Item "a" dragged onto "c" with Shift and Ctrl: merged there and moved away from its row.
+    ShowItem(-1);
+    {
+        CDataContainer data(&controller, kDragDataName);
+        PaneRect frame{};
+        Select({0});
+        ASSERT_TRUE(pane->PrepareDrag(frame, &data, 0, int32_t(uint32_t(1 + 10) | uint32_t(60) << 16)));
+        heard.Clear();
+        EXPECT_TRUE(drop(pane.get(), data, 0x20 | 0x40, 2));
+        DeleteDragItems(&data);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(heard.Count(Msg::kSepItemDeleting), 1);
+    EXPECT_EQ(Marked(1), std::vector<int32_t>{1}) << "the target row selected";
+    EXPECT_EQ(heard.Last(Msg::kSepCurrentItem), separation->GetSepItem(1));
 }
 
 } // namespace
