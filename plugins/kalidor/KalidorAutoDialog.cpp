@@ -449,9 +449,12 @@ void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
         analysis.palette = m_run.analysis.indexed;
         analysis.width = width;
         analysis.height = height;
-        list->SetDocument(analysis,
-                          std::make_unique<ChainHistogramRun>(ShellChannelPortsSuite(), m_run.Controller(),
-                                                              m_run.pixelInfo, width, height));
+        auto histogramRun = std::make_unique<ChainHistogramRun>(ShellChannelPortsSuite(), m_run.Controller(),
+                                                                m_run.pixelInfo, width, height);
+        // The list's runs read the document as the run's own analysis did: the repeat.
+        histogramRun->Reader().SetRepeatInfo(m_run.repeatInfo);
+        histogramRun->Reader().SetRepeatDisplay(m_run.repeatDisplay);
+        list->SetDocument(analysis, std::move(histogramRun));
         list->SetIndexedColorSource(m_run.paletteList.get());
     }
 }
