@@ -133,6 +133,10 @@ int32_t KalidorAutoDialog::Init()
             sADMItem.Activate(item, 0);
         }
     SetPanelBackground(m_dialog);
+    // The editor has no close box, but a window manager's close request (Alt+F4) still
+    // comes: it is the Cancel button, so a changed separation is asked about instead of
+    // being dropped without a word.
+    m_dialog->Bind(wxEVT_CLOSE_WINDOW, &KalidorAutoDialog::OnCloseRequest, this);
     return CommanderDialog::Init();
 }
 
@@ -686,6 +690,16 @@ void KalidorAutoDialog::Cancel()
     }
 }
 
+void KalidorAutoDialog::OnCloseRequest(wxCloseEvent& event)
+{
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    Cancel();
+}
+
 void KalidorAutoDialog::Notify(jovADMNotifier* notifier)
 {
     jovADMNotifierSuite2 notifiers;
@@ -723,6 +737,7 @@ int KalidorAutoDialog::AutosaveTimerProc(wxDialog* dialog, wxTimer*)
 
 void KalidorAutoDialog::OnDestroy()
 {
+    m_dialog->Unbind(wxEVT_CLOSE_WINDOW, &KalidorAutoDialog::OnCloseRequest, this);
     for (PushButtonPane** button : {&m_okPane, &m_cancelPane, &m_makePane}) {
         delete *button;
         *button = nullptr;
@@ -760,9 +775,10 @@ void KalidorAutoDialog::DeletePanes()
     m_separationGroup = nullptr;
     delete m_itemGroup;
     m_itemGroup = nullptr;
+    // The tab strip holds the pages: it goes first, so that it never shows a deleted one.
+    delete m_optionsTab;
+    m_optionsTab = nullptr;
     for (ItemPane* page : AllFilterGroups())
         delete page;
     m_filters = FilterGroups{};
-    delete m_optionsTab;
-    m_optionsTab = nullptr;
 }

@@ -50,6 +50,7 @@ class SeparationTextGrayPane;
 class SeparationViewGroup;
 struct PopupChannelRecord;
 class StaticTextColorValuePane;
+class wxCloseEvent;
 class wxTimer;
 
 // The pictures of the editor's buttons and lists for one panel brightness.
@@ -167,6 +168,8 @@ private:
     void CreateEditGroup();
     void LayOut();
     void Cancel();
+    // A window manager's close request, taken as the Cancel button.
+    void OnCloseRequest(wxCloseEvent& event);
     void DeletePanes();
     ItemPane* SeparationList() const;
     // The stages of the run's main chain that hear the editor: pre-combination,

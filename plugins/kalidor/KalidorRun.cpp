@@ -400,7 +400,13 @@ int32_t KalidorRun::RunMainDialog()
     std::unique_ptr<KalidorAutoDialog> dialog(new (std::nothrow) KalidorAutoDialog(*this));
     if (!dialog)
         throw int32_t(kMainDialogMemoryError);
-    return dialog->Modal(m_plugin.PluginRef(), nullptr, KalidorAutoDialog::kDialogID, 0, 0, nullptr);
+    const int32_t answer =
+        dialog->Modal(m_plugin.PluginRef(), nullptr, KalidorAutoDialog::kDialogID, 0, 0, nullptr);
+    // No answer at all means the editor never opened: the command failed, it did not succeed
+    // with nothing to do.
+    if (answer == 0)
+        throw int32_t(kMainDialogMemoryError);
+    return answer;
 }
 
 // ---- the document's stored data and the results ---------------------------------

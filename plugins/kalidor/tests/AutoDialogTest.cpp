@@ -57,9 +57,11 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
 
 #include <filesystem>
 #include <functional>
@@ -306,6 +308,12 @@ protected:
             if (d->IsModal())
                 sADMDialog.EndModal(d, KalidorAutoDialog::kOK, 1);
         });
+        return RunCommand();
+    }
+
+    // Runs the command with its dialog.
+    int32_t RunCommand()
+    {
         PIActionParameters parameters{};
         parameters.playInfo = KalidorAutoPlugin::kPlayWithDialog;
         PSActionsPlugInMessage message{};
@@ -501,28 +509,50 @@ TEST_F(KalidorEditor, CancelAsksOnlyAfterAChange)
         {"changed, Yes: kept", true, wxID_YES, 0, 1, true},
         {"changed, Cancel: the editor stays open", true, wxID_CANCEL, 0, 1, true},
     };
+    // The Cancel button, and a window manager's close request (Alt+F4), which is the same.
+    const std::function<void(wxDialog*)> closers[] = {
+        [](wxDialog* d) { Press(d, KalidorAutoDialog::kCancel); },
+        [](wxDialog* d) { d->Close(); },
+    };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int32_t id = MakeDocument("cancel" + std::to_string(n++) + ".psd");
-        m_boxes.answer = c.answer;
-        m_boxes.messages.clear();
-        bool stayedOpen = false;
-        const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
-            if (c.change)
-                editor.Run().separation->AddItem(nullptr);
-            Press(d, KalidorAutoDialog::kCancel);
-            stayedOpen = d->IsModal();
-        });
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(int(m_boxes.messages.size()), c.asked);
-        if (c.asked) {
-            EXPECT_NE(m_boxes.messages[0].find("guardar los cambios"), std::string::npos)
-                << m_boxes.messages[0];
+    for (const auto& close : closers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(n < 4 ? "the Cancel button" : "a close request");
+            const int32_t id = MakeDocument("cancel" + std::to_string(n++) + ".psd");
+            m_boxes.answer = c.answer;
+            m_boxes.messages.clear();
+            bool stayedOpen = false;
+            const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+                if (c.change)
+                    editor.Run().separation->AddItem(nullptr);
+                close(d);
+                stayedOpen = d->IsModal();
+            });
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(int(m_boxes.messages.size()), c.asked);
+            if (c.asked) {
+                EXPECT_NE(m_boxes.messages[0].find("guardar los cambios"), std::string::npos)
+                    << m_boxes.messages[0];
+            }
+            EXPECT_EQ(stayedOpen, c.answer == wxID_CANCEL && c.change);
+            EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), c.stored ? 1 : 0);
         }
-        EXPECT_EQ(stayedOpen, c.answer == wxID_CANCEL && c.change);
-        EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), c.stored ? 1 : 0);
+}
+
+TEST_F(KalidorEditor, AnEditorThatCannotOpenFailsTheCommand)
+{
+    const int32_t id = MakeDocument("no-editor.psd");
+    // Without its dialog resource the editor cannot be made.
+    ASSERT_TRUE(wxXmlResource::Get()->Unload(KALIDOR_XRC));
+    int32_t result = 0;
+    {
+        const wxLogNull quiet; // the toolkit's own "no such resource" message
+        result = RunCommand();
     }
+    ASSERT_TRUE(wxXmlResource::Get()->Load(KALIDOR_XRC));
+    EXPECT_EQ(result, KalidorRun::kMainDialogMemoryError);
+    EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), 0);
 }
 
 TEST_F(KalidorEditor, MakeNeedsItemsAndTheGenerationDialogsOk)
