@@ -21,7 +21,6 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"
-#include "platform/host/doc/Document.h"
 #include "plugins/kalidor/KalidorAutoDialog.h"
 #include "plugins/kalidor/KalidorAutoLayout.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
@@ -71,7 +70,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvrk::host::Document;
 
 _t_ADMRect R(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
@@ -233,21 +231,6 @@ public:
     }
 };
 
-class ProbeRun : public KalidorRun
-{
-public:
-    using KalidorRun::KalidorRun;
-};
-
-class ProbePlugin : public KalidorAutoPlugin
-{
-public:
-    explicit ProbePlugin(SPPlugin* ref) : KalidorAutoPlugin(ref)
-    {
-        m_run = std::make_unique<ProbeRun>(*this);
-    }
-};
-
 int32_t TestWorkspace(_t_ADMRect* rect)
 {
     *rect = {0, 0, 1600, 1000};
@@ -262,16 +245,13 @@ bool TestMonitor(Rect16& rect)
     return !IsEmptyADMRect(gMonitor);
 }
 
-class KalidorEditor : public kalidortest::InProcess
+class KalidorEditor : public kalidortest::PluginInProcess<>
 {
 protected:
     KalidorEditor() { m_dialogs = true; }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
-        m_app = wxApp::GetInstance();
-        m_plugin = std::make_unique<ProbePlugin>(m_ref);
-        wxApp::SetInstance(m_app);
+        ASSERT_NO_FATAL_FAILURE(PluginInProcess::SetUp());
         gMonitor = {};
         SetPlacementScreenQueries(&TestWorkspace, &TestMonitor);
         std::error_code ec;
@@ -280,15 +260,10 @@ protected:
     void TearDown() override
     {
         SetPlacementScreenQueries(nullptr, nullptr);
-        m_plugin.reset();
-        wxApp::SetInstance(m_app);
-        InProcess::TearDown();
+        PluginInProcess::TearDown();
     }
 
-    int32_t MakeDocument(const std::string& title)
-    {
-        return m_host.Host().NewDocument(Document::kRGB, 64, 48, 8, 72.0, title);
-    }
+    int32_t MakeDocument(const std::string& title) { return PluginInProcess::MakeDocument(64, 48, title); }
 
     // Runs the command with its dialog; the steps run once the editor is open and the
     // editor is cancelled afterwards if they left it open.
@@ -311,26 +286,8 @@ protected:
         return RunCommand();
     }
 
-    // Runs the command with its dialog.
-    int32_t RunCommand()
-    {
-        PIActionParameters parameters{};
-        parameters.playInfo = KalidorAutoPlugin::kPlayWithDialog;
-        PSActionsPlugInMessage message{};
-        message.actionParameters = &parameters;
-        m_plugin->InitData();
-        m_plugin->ReadScriptParams(&message);
-        try {
-            return m_plugin->Run().Execute();
-        } catch (int32_t code) {
-            return code;
-        }
-    }
-
     static void Press(wxDialog* d, int32_t id) { panetest::Click(d, id); }
 
-    wxAppConsole* m_app = nullptr;
-    std::unique_ptr<ProbePlugin> m_plugin;
     MessageBoxHook m_boxes;
     bool m_opened = false;
 };

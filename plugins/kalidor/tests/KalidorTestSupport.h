@@ -5,14 +5,18 @@
 // of waiting for a user.
 #include "framework/host/tests/TestConfigHome.h"
 #include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/psapi/ActionDescriptor.h"
+#include "plugins/kalidor/KalidorAutoPlugin.h"
+#include "plugins/kalidor/KalidorRun.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 #include <string>
+#include <wx/app.h>
 
 namespace kalidortest {
 
@@ -60,6 +64,69 @@ protected:
     SPPlugin* m_ref = nullptr;
     // Whether modal dialogs run (the test ends them) instead of being cancelled at once.
     bool m_dialogs = false;
+};
+
+// The plug-in object of a test, its run one of the test's own kind.
+template <class RunType> class ProbePlugin : public KalidorAutoPlugin
+{
+public:
+    explicit ProbePlugin(SPPlugin* ref) : KalidorAutoPlugin(ref)
+    {
+        auto run = std::make_unique<RunType>(*this);
+        probe = run.get();
+        m_run = std::move(run);
+    }
+    RunType* probe = nullptr;
+};
+
+// Whole runs of the command in process through a plug-in object of the test's own. Making
+// the plug-in object replaces the toolkit's application object: the test's is put back.
+template <class RunType = KalidorRun> class PluginInProcess : public InProcess
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        m_app = wxApp::GetInstance();
+        m_plugin = std::make_unique<ProbePlugin<RunType>>(m_ref);
+        wxApp::SetInstance(m_app);
+    }
+    void TearDown() override
+    {
+        m_plugin.reset();
+        wxApp::SetInstance(m_app);
+        InProcess::TearDown();
+    }
+
+    // An RGB document of width x height, the target.
+    int32_t MakeDocument(int32_t width, int32_t height, const std::string& title)
+    {
+        return m_host.Host().NewDocument(tvrk::host::Document::kRGB, width, height, 8, 72.0, title);
+    }
+
+    // Runs the command with the play option and generation mode; the run's own result or
+    // the code it threw.
+    int32_t RunCommand(int32_t option = KalidorAutoPlugin::kPlayWithDialog,
+                       GenerationMode mode = kGenerateSeparation)
+    {
+        PIActionParameters parameters{};
+        parameters.playInfo = option;
+        PSActionsPlugInMessage message{};
+        message.actionParameters = &parameters;
+        m_plugin->InitData();
+        m_plugin->ReadScriptParams(&message);
+        m_plugin->SetGenerationMode(mode);
+        try {
+            return m_plugin->Run().Execute();
+        } catch (int32_t code) {
+            return code;
+        } catch (uint32_t code) {
+            return int32_t(code);
+        }
+    }
+
+    wxAppConsole* m_app = nullptr;
+    std::unique_ptr<ProbePlugin<RunType>> m_plugin;
 };
 
 } // namespace kalidortest

@@ -202,61 +202,9 @@ protected:
     int32_t RunMainDialog() override { return dialog ? dialog(*this) : kDialogCancel; }
 };
 
-class ProbePlugin : public KalidorAutoPlugin
-{
-public:
-    explicit ProbePlugin(SPPlugin* ref) : KalidorAutoPlugin(ref)
-    {
-        auto run = std::make_unique<ProbeRun>(*this);
-        probe = run.get();
-        m_run = std::move(run);
-    }
-    ProbeRun* probe = nullptr;
-};
-
-class KalidorRunInProcess : public kalidortest::InProcess
+class KalidorRunInProcess : public kalidortest::PluginInProcess<ProbeRun>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
-        m_app = wxApp::GetInstance();
-        m_plugin = std::make_unique<ProbePlugin>(m_ref);
-        wxApp::SetInstance(m_app);
-    }
-    void TearDown() override
-    {
-        m_plugin.reset();
-        wxApp::SetInstance(m_app);
-        InProcess::TearDown();
-    }
-
-    // A document of width x height with a colour ramp, the target.
-    int32_t MakeDocument(int32_t width, int32_t height, const std::string& title)
-    {
-        const int32_t id = m_host.Host().NewDocument(Document::kRGB, width, height, 8, 72.0, title);
-        return id;
-    }
-
-    // Runs the command with play option option; the run's own result or thrown code.
-    int32_t Run(int32_t option, uint32_t mode = kGenerateSeparation)
-    {
-        PIActionParameters parameters{};
-        parameters.playInfo = option;
-        PSActionsPlugInMessage message{};
-        message.actionParameters = &parameters;
-        m_plugin->InitData();
-        m_plugin->ReadScriptParams(&message);
-        m_plugin->SetGenerationMode(mode);
-        try {
-            return m_plugin->Run().Execute();
-        } catch (int32_t code) {
-            return code;
-        } catch (uint32_t code) {
-            return int32_t(code);
-        }
-    }
-
     std::string AutosaveFile(const std::string& name)
     {
         return kalidortest::HomeFolder() + "/Documents/Corvana/Autosave/" + name;
@@ -282,9 +230,6 @@ protected:
         EXPECT_EQ(CurrentTestAbort(), nullptr);
         EXPECT_TRUE(CSeparation::LiveSeparations().empty());
     }
-
-    wxAppConsole* m_app = nullptr;
-    std::unique_ptr<ProbePlugin> m_plugin;
 };
 
 TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
@@ -336,7 +281,7 @@ TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
         EXPECT_TRUE(fs::exists(AutosaveFile("ramp.spt")));
         return KalidorRun::kDialogCancel;
     };
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(fs::exists(AutosaveFile("ramp.spt"))) << "the autosave goes when the run ends";
     EXPECT_TRUE(m_plugin->probe->messages.empty());
@@ -350,12 +295,12 @@ TEST_F(KalidorRunInProcess, AFailureInTheMiddleReleasesEverything)
         run.SeparationAutosave();
         throw int32_t(-108);
     };
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), -108);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), -108);
     EXPECT_FALSE(fs::exists(AutosaveFile("fails.spt")));
     ExpectReleased(*m_plugin->probe);
     // The object serves the next command.
     m_plugin->probe->dialog = nullptr;
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     ExpectReleased(*m_plugin->probe);
 }
 
@@ -363,7 +308,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
 {
     MakeDocument(32, 32, "saved.psd");
     fs::remove(AutosaveFile("saved.spt"));
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     EXPECT_EQ(m_plugin->probe->yesNoAsked, 0);
 
     // A file left by an interrupted run: asked, declined, and the file goes at the end.
@@ -380,7 +325,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
         items = run.separation->GetCount();
         return KalidorRun::kDialogCancel;
     };
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     EXPECT_EQ(m_plugin->probe->yesNoAsked, 1);
     EXPECT_EQ(items, 0) << "declined: the document's (empty) separation stays";
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
@@ -394,7 +339,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
         ASSERT_EQ(saved.SaveToFile(AutosaveFile("saved.spt").c_str()), 0);
     }
     m_plugin->probe->yesNoAnswer = true;
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     EXPECT_EQ(items, 2);
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
 }
@@ -414,7 +359,7 @@ TEST_F(KalidorRunInProcess, AutosaveFolderFallsBackToThePluginFolder)
         path = run.autosavePath;
         return KalidorRun::kDialogCancel;
     };
-    EXPECT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     fs::remove(documents);
     if (fs::exists(moved))
         fs::rename(moved, documents);
@@ -432,7 +377,7 @@ TEST_F(KalidorRunInProcess, ReplayedWithoutDialogsGeneratesDirectly)
     const std::pair<uint32_t, const char*> modes[] = {
         {kGenerateSeparation, "S-replay"}, {kGenerateColoration, "C-replay"}, {kGenerateHybrid, "H-replay"}};
     for (size_t i = 0; i < std::size(modes); ++i) {
-        EXPECT_EQ(Run(0, modes[i].first), 0);
+        EXPECT_EQ(RunCommand(0, modes[i].first), 0);
         ASSERT_EQ(m_host.Host().DocumentCount(), i + 2);
         EXPECT_EQ(m_host.Host().DocumentAt(i + 1)->doc->Title(), modes[i].second);
         EXPECT_EQ(m_host.Host().TargetDocument()->doc->Title(), "replay.psd")
@@ -449,18 +394,18 @@ TEST_F(KalidorRunInProcess, OkAndMakeStoreTheSeparation)
     const int32_t id = MakeDocument(16, 16, "store.psd");
     Document& doc = *m_host.Host().FindDocument(id)->doc;
     const uint32_t stored = __builtin_bswap32(FourCC("Sep "));
-    ASSERT_EQ(Run(0), 0);
+    ASSERT_EQ(RunCommand(0), 0);
     EXPECT_EQ(doc.Resources().Count(stored), 0);
     int32_t answer = KalidorRun::kDialogOK;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
         run.separation->AddItem(nullptr);
         return answer;
     };
-    ASSERT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), 0);
+    ASSERT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), 0);
     EXPECT_EQ(doc.Resources().Count(stored), 1);
     const size_t documents = m_host.Host().DocumentCount();
     answer = KalidorRun::kDialogMake;
-    ASSERT_EQ(Run(KalidorAutoPlugin::kPlayWithDialog), 0);
+    ASSERT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), 0);
     EXPECT_EQ(doc.Resources().Count(stored), 1) << "the older separation is replaced";
     EXPECT_EQ(m_host.Host().DocumentCount(), documents + 1);
     ExpectReleased(*m_plugin->probe);
@@ -476,7 +421,7 @@ TEST_F(KalidorRunInProcess, UnreadableStoredSeparationEndsTheCommand)
     crafted[1] = 1;       // version 0x10000
     crafted[1028] = 0x7F; // an item count far beyond the bytes
     doc.Resources().Add(__builtin_bswap32(FourCC("Sep ")), crafted);
-    EXPECT_EQ(Run(0), -36);
+    EXPECT_EQ(RunCommand(0), -36);
     EXPECT_EQ(m_host.Host().DocumentCount(), 1u);
     ExpectReleased(*m_plugin->probe);
 }
