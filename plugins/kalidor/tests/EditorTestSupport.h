@@ -5,12 +5,12 @@
 #include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
-#include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/tests/EditorDialog.h"
+#include "plugins/kalidor/tests/LayoutRows.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +41,6 @@ inline void WithModal(std::function<void(wxDialog*)> step, const std::function<v
     *live = false;
     EXPECT_TRUE(*ran) << "no modal dialog was shown";
 }
-
-// A row template with only the name field, and a fill that leaves it as it is.
-struct NoFill : CLayoutFillData
-{
-    void SetSource(void*) override {}
-    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
-};
-inline constexpr char kNameRow[] = "<BODY WIDTH=\"100\" HEIGHT=\"20\" "
-                                   "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"0\" TOP=\"0\" WIDTH=\"100\" "
-                                   "HEIGHT=\"20\">>";
 
 // The editor's dialog (16000) shown, the plug-in's dialogs loaded, preferences of the
 // test's own and an empty separation with its marked wrapper and the row template. Panes

@@ -27,7 +27,6 @@
 #include "framework/host/GlobalDataController.h"
 #include "framework/host/tests/CountingController.h"
 #include "framework/layout/CLayout.h"
-#include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/BaseADMItem.h"
 #include "framework/panes/GlobalsADMItem.h"
@@ -59,6 +58,7 @@
 #include "plugins/kalidor/SepItemViewListPane.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
 #include "plugins/kalidor/tests/EditorDialog.h"
+#include "plugins/kalidor/tests/LayoutRows.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 
 #include <gtest/gtest.h>
@@ -75,20 +75,11 @@
 
 using namespace panetest;
 using M = KalidorMessages;
+using kalidortest::kColorCell;
+using kalidortest::kNameRow;
+using kalidortest::NoFill;
 
 namespace {
-
-struct NoFill : CLayoutFillData
-{
-    void SetSource(void*) override {}
-    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
-};
-
-const char kRow[] = "<BODY WIDTH=\"100\" HEIGHT=\"20\" "
-                    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"0\" TOP=\"0\" WIDTH=\"100\" HEIGHT=\"20\">>";
-const char kCell[] =
-    "<BODY WIDTH=\"15\" HEIGHT=\"15\" "
-    "<FIELD NAME=\"ColorBase\" TYPE=\"19\" LEFT=\"2\" TOP=\"2\" WIDTH=\"11\" HEIGHT=\"11\">>";
 
 // The filters of the edited item, one row each, in this order.
 enum Row : int32_t { kHSL, kHSB, kCMY, kBlack, kWhite, kChannel, kSeparation, kIndexed, kLab, kMedian };
@@ -137,7 +128,7 @@ protected:
                 entry->SetColorBytes(bytes);
                 entry->SetIndexFromLightness();
             }
-        ASSERT_EQ(cellLayout.ParseTemplate(kCell, nullptr), 0);
+        ASSERT_EQ(cellLayout.ParseTemplate(kColorCell, nullptr), 0);
         for (double& v : histograms.hue)
             v = 1.0;
         const SepFilterPageData data{&histograms, nullptr, nullptr};
@@ -322,7 +313,7 @@ protected:
         for (uint32_t kind : kKinds)
             ASSERT_NE(item->AddNewFilter(kind), nullptr);
 
-        ASSERT_EQ(rowLayout.ParseTemplate(kRow, nullptr), 0);
+        ASSERT_EQ(rowLayout.ParseTemplate(kNameRow, nullptr), 0);
         filters = std::make_unique<SepItemViewListPane>(
             Item(26), GetGlobalDataController(), &rowLayout, &fill,
             std::array<std::string, 10>{"HSL", "HSB", "CMY", "Negro", "Blanco", "Canal", "Sep.", "Indx.",

@@ -13,12 +13,12 @@
 #include "framework/host/EyedropperSample.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
-#include "framework/layout/CLayoutFillData.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterColorIndexedIntensityPane.h"
 #include "plugins/kalidor/SepFilterColorIndexedPane.h"
 #include "plugins/kalidor/SepFilterValue.h"
+#include "plugins/kalidor/tests/LayoutRows.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +30,8 @@
 
 using namespace panetest;
 using Msg = KalidorMessages;
+using kalidortest::kColorCell;
+using kalidortest::NoFill;
 
 namespace {
 
@@ -66,16 +68,6 @@ struct Heard : CListener
     std::vector<void*> parameters;
     int32_t selectedCount = -1;
 };
-
-struct NoFill : CLayoutFillData
-{
-    void SetSource(void*) override {}
-    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
-};
-
-const char kCell[] =
-    "<BODY WIDTH=\"15\" HEIGHT=\"15\" "
-    "<FIELD NAME=\"ColorBase\" TYPE=\"19\" LEFT=\"2\" TOP=\"2\" WIDTH=\"11\" HEIGHT=\"11\">>";
 
 void Append(CColorIndexed& list, const Rgb& c)
 {
@@ -149,7 +141,7 @@ protected:
             for (const Rgb& c : kPalette)
                 Append(*p, c);
         layout = std::make_unique<CLayout>(&controller, nullptr);
-        ASSERT_EQ(layout->ParseTemplate(kCell, nullptr), 0);
+        ASSERT_EQ(layout->ParseTemplate(kColorCell, nullptr), 0);
         palettePane = std::make_unique<SepFilterColorIndexedPane>(MakeItem(), &controller, &markedA,
                                                                   layout.get(), &fill, nullptr);
         intensityPane = std::make_unique<SepFilterColorIndexedIntensityPane>(
