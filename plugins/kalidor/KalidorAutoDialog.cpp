@@ -557,28 +557,32 @@ void KalidorAutoDialog::WireLists()
         Hears(pane, separations);
 }
 
+SepOptionsTabPane::Pages KalidorAutoDialog::TabPages(const FilterGroups& groups)
+{
+    SepOptionsTabPane::Pages pages;
+    pages.hsl = groups.hsl;
+    pages.hsb = groups.hsb;
+    pages.saturation = groups.saturation;
+    pages.level = groups.level;
+    pages.cmy = groups.cmy;
+    pages.black = groups.black;
+    pages.white = groups.white;
+    pages.channel = groups.channel;
+    pages.separation = groups.separation;
+    pages.palette = groups.indexed;
+    pages.paletteIntensity = groups.indexedIntensity;
+    pages.lab = groups.lab;
+    pages.median = groups.median;
+    return pages;
+}
+
 void KalidorAutoDialog::CreateOptionsTab(const KalidorPictureSet& pictures)
 {
     wxControl* tabItem = sADMDialog.GetItem(m_dialog, kTabs);
     wxControl* menuItem = sADMDialog.GetItem(m_dialog, kTabMenu);
     if (!tabItem || !menuItem)
         return;
-    const FilterGroups& f = m_filters;
-    SepOptionsTabPane::Pages pages;
-    pages.hsl = f.hsl;
-    pages.hsb = f.hsb;
-    pages.saturation = f.saturation;
-    pages.level = f.level;
-    pages.cmy = f.cmy;
-    pages.black = f.black;
-    pages.white = f.white;
-    pages.channel = f.channel;
-    pages.separation = f.separation;
-    pages.palette = f.indexed;
-    pages.paletteIntensity = f.indexedIntensity;
-    pages.lab = f.lab;
-    pages.median = f.median;
-    const auto sets = SepOptionsTabPane::MakeSets(pages, sADMDialog.GetPluginRef(m_dialog));
+    const auto sets = SepOptionsTabPane::MakeSets(TabPages(m_filters), sADMDialog.GetPluginRef(m_dialog));
     m_optionsTab = new SepOptionsTabPane(tabItem, menuItem, sets, pictures.tabMenu[0], pictures.tabMenu[1],
                                          pictures.tabMenu[2], true);
     if (m_itemGroup)

@@ -18,6 +18,7 @@
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CListener.h"
 #include "plugins/kalidor/KalidorAutoLayout.h"
+#include "plugins/kalidor/SepOptionsTabPane.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +44,6 @@ class SepFilterSaturationViewGroup;
 class SepFilterSeparationViewGroup;
 class SepFilterWViewGroup;
 class SepItemViewGroup;
-class SepOptionsTabPane;
 class SeparationEditGroup;
 class SeparationPreviewGroup;
 class SeparationTextGrayPane;
@@ -143,6 +143,8 @@ public:
         SepFilterLABViewGroup* lab = nullptr;
     };
     const FilterGroups& Filters() const { return m_filters; }
+    // The pages of the filter tab strip's sets.
+    static SepOptionsTabPane::Pages TabPages(const FilterGroups& groups);
     SepItemViewGroup* ItemGroup() const { return m_itemGroup; }
     SeparationViewGroup* SeparationGroup() const { return m_separationGroup; }
     SeparationEditGroup* EditGroup() const { return m_editGroup; }

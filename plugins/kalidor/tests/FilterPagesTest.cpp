@@ -39,6 +39,7 @@
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/geometric/CCurveLight.h"
 #include "libs/geometric/CCurveSaturation.h"
+#include "plugins/kalidor/KalidorAutoDialog.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterCMYViewGroup.h"
 #include "plugins/kalidor/SepFilterChannelViewGroup.h"
@@ -133,22 +134,22 @@ protected:
             v = 1.0;
         const SepFilterPageData data{&histograms, nullptr, nullptr};
         BaseADMDialog* d = main.get();
-        intensity = Add(new SepFilterIntensityViewGroup(d));
-        hsl = Add(new SepFilterHSLViewGroup(d, data));
-        hsb = Add(new SepFilterHSBViewGroup(d, data));
-        cmy = Add(new SepFilterCMYViewGroup(d));
-        black = Add(new SepFilterKViewGroup(d, data));
-        white = Add(new SepFilterWViewGroup(d, data));
-        channel = Add(new SepFilterChannelViewGroup(d, &channels, -1));
-        sepPage = Add(new SepFilterSeparationViewGroup(d, &separation));
-        saturation = Add(new SepFilterSaturationViewGroup(d, data));
-        level = Add(new SepFilterLevelViewGroup(d));
-        palette = Add(new SepFilterColorIndexedViewGroup(
+        groups.intensity = Add(new SepFilterIntensityViewGroup(d));
+        groups.hsl = Add(new SepFilterHSLViewGroup(d, data));
+        groups.hsb = Add(new SepFilterHSBViewGroup(d, data));
+        groups.cmy = Add(new SepFilterCMYViewGroup(d));
+        groups.black = Add(new SepFilterKViewGroup(d, data));
+        groups.white = Add(new SepFilterWViewGroup(d, data));
+        groups.channel = Add(new SepFilterChannelViewGroup(d, &channels, -1));
+        groups.separation = Add(new SepFilterSeparationViewGroup(d, &separation));
+        groups.saturation = Add(new SepFilterSaturationViewGroup(d, data));
+        groups.level = Add(new SepFilterLevelViewGroup(d));
+        groups.indexed = Add(new SepFilterColorIndexedViewGroup(
             d, SepPaletteListSource{GetGlobalDataController(), &markedA, &cellLayout, &fill}));
-        paletteIntensity = Add(new SepFilterColorIndexedIntensityViewGroup(
+        groups.indexedIntensity = Add(new SepFilterColorIndexedIntensityViewGroup(
             d, SepPaletteListSource{GetGlobalDataController(), &markedB, &cellLayout, &fill}));
-        median = Add(new SepFilterMedianViewGroup(d));
-        lab = Add(new SepFilterLABViewGroup(d));
+        groups.median = Add(new SepFilterMedianViewGroup(d));
+        groups.lab = Add(new SepFilterLABViewGroup(d));
     }
     template <class Group> Group* Add(Group* group)
     {
@@ -167,20 +168,8 @@ protected:
     CLayout cellLayout{GetGlobalDataController(), nullptr};
     NoFill fill;
     std::vector<std::unique_ptr<SepFilterViewGroup>> pages;
-    SepFilterIntensityViewGroup* intensity = nullptr;
-    SepFilterHSLViewGroup* hsl = nullptr;
-    SepFilterHSBViewGroup* hsb = nullptr;
-    SepFilterCMYViewGroup* cmy = nullptr;
-    SepFilterKViewGroup* black = nullptr;
-    SepFilterWViewGroup* white = nullptr;
-    SepFilterChannelViewGroup* channel = nullptr;
-    SepFilterSeparationViewGroup* sepPage = nullptr;
-    SepFilterSaturationViewGroup* saturation = nullptr;
-    SepFilterLevelViewGroup* level = nullptr;
-    SepFilterColorIndexedViewGroup* palette = nullptr;
-    SepFilterColorIndexedIntensityViewGroup* paletteIntensity = nullptr;
-    SepFilterMedianViewGroup* median = nullptr;
-    SepFilterLABViewGroup* lab = nullptr;
+    // The same groups by page, held as the main dialog holds them.
+    KalidorAutoDialog::FilterGroups groups;
 };
 
 using FilterPageGroups = MainDialogTest;
@@ -251,8 +240,8 @@ TEST_F(FilterPageGroups, CaptionsAreRightJustifiedAndPaletteListsAreSixteenCells
          {57, 58, 61, 62, 105, 110, 125, 79, 87, 94, 43, 97, 117, 132, 142, 145, 135, 65, 54, 80})
         EXPECT_EQ(Item(caption)->GetWindowStyle() & wxALIGN_RIGHT, wxALIGN_RIGHT) << caption;
     EXPECT_EQ(Item(55)->GetWindowStyle() & wxALIGN_RIGHT, 0) << "a unit label keeps its own";
-    const std::array<SepFilterColorIndexedListPane*, 2> lists{palette->GetList(),
-                                                              paletteIntensity->GetList()};
+    const std::array<SepFilterColorIndexedListPane*, 2> lists{groups.indexed->GetList(),
+                                                              groups.indexedIntensity->GetList()};
     for (SepFilterColorIndexedListPane* list : lists) {
         EXPECT_EQ(list->GetColumns(), 16);
         EXPECT_EQ(list->GetFillOrder(), 1) << "the cells run across, row after row";
@@ -280,17 +269,17 @@ TEST_F(FilterPageGroups, APresetWhoseUndoStateCouldNotBeSavedDropsNoEarlierStep)
     ASSERT_NE(own.AddItem(nullptr), nullptr);
     ASSERT_NE(own.GetSepItem(0)->AddNewFilter(CSepFilterW::kType), nullptr);
     const auto bind = [&] {
-        white->GetCurve()->ListenToMessage(M::kFilterCurrent, own.GetSepItem(0)->GetFilter(0));
+        groups.white->GetCurve()->ListenToMessage(M::kFilterCurrent, own.GetSepItem(0)->GetFilter(0));
     };
     bind();
-    white->RunMenuEntry(1);
-    white->RunMenuEntry(0);
+    groups.white->RunMenuEntry(1);
+    groups.white->RunMenuEntry(0);
     const int steps = UndoStateCount(own);
     ASSERT_GE(steps, 1);
     bind(); // reading the history rebuilt the filter
     // Only the separation's snapshot is refused: the same preset again changes nothing.
     memory.refuseAbove = own.GetStreamSize() - 1;
-    white->RunMenuEntry(0);
+    groups.white->RunMenuEntry(0);
     memory.refuseAbove = INT32_MAX;
     EXPECT_EQ(UndoStateCount(own), steps) << "the earlier step stays";
 }
@@ -322,25 +311,13 @@ protected:
         filters->Init();
         for (auto& page : pages) {
             page->Hide();
-            if (page.get() != intensity)
+            if (page.get() != groups.intensity)
                 page->MoveTo(-30000, -30000);
         }
-        SepOptionsTabPane::Pages sets;
-        sets.hsl = hsl;
-        sets.hsb = hsb;
-        sets.saturation = saturation;
-        sets.level = level;
-        sets.cmy = cmy;
-        sets.black = black;
-        sets.white = white;
-        sets.channel = channel;
-        sets.separation = sepPage;
-        sets.palette = palette;
-        sets.paletteIntensity = paletteIntensity;
-        sets.median = median;
-        sets.lab = lab;
         tabs = std::make_unique<SepOptionsTabPane>(
-            Item(140), Item(139), SepOptionsTabPane::MakeSets(sets, TestPlugin()), 16300, 16301, 16302, true);
+            Item(140), Item(139),
+            SepOptionsTabPane::MakeSets(KalidorAutoDialog::TabPages(groups), TestPlugin()), 16300, 16301,
+            16302, true);
         Wire();
         ShowItem();
     }
@@ -353,56 +330,58 @@ protected:
     void Wire()
     {
         // The curves and the bars under them hear both lists.
-        const std::vector<CListener*> curvesAndBars{hsl->GetHueCurve(),          hsl->GetToneCurve(),
-                                                    hsl->GetSpectrum(),          hsl->GetToneBar(),
-                                                    hsb->GetHueCurve(),          hsb->GetToneCurve(),
-                                                    hsb->GetSpectrum(),          hsb->GetToneBar(),
-                                                    black->GetLightCurve(),      black->GetLightBar(),
-                                                    black->GetSaturationCurve(), black->GetSaturationBar(),
-                                                    white->GetCurve(),           white->GetBar(),
-                                                    saturation->GetCurve(),      saturation->GetBar(),
-                                                    level->GetLevelCurve()};
-        std::vector<CListener*> hearFilterList{intensity,
-                                               intensity->GetSlider(),
-                                               intensity->GetField(),
-                                               intensity->GetModePopup(),
-                                               cmy->GetSlider(0),
-                                               cmy->GetSlider(1),
-                                               cmy->GetSlider(2),
-                                               channel->GetPopup(),
-                                               sepPage->GetPopup(),
-                                               median->GetSlider(),
-                                               median->GetField(),
-                                               palette->GetList(),
-                                               paletteIntensity->GetList(),
+        const std::vector<CListener*> curvesAndBars{
+            groups.hsl->GetHueCurve(),          groups.hsl->GetToneCurve(),
+            groups.hsl->GetSpectrum(),          groups.hsl->GetToneBar(),
+            groups.hsb->GetHueCurve(),          groups.hsb->GetToneCurve(),
+            groups.hsb->GetSpectrum(),          groups.hsb->GetToneBar(),
+            groups.black->GetLightCurve(),      groups.black->GetLightBar(),
+            groups.black->GetSaturationCurve(), groups.black->GetSaturationBar(),
+            groups.white->GetCurve(),           groups.white->GetBar(),
+            groups.saturation->GetCurve(),      groups.saturation->GetBar(),
+            groups.level->GetLevelCurve()};
+        std::vector<CListener*> hearFilterList{groups.intensity,
+                                               groups.intensity->GetSlider(),
+                                               groups.intensity->GetField(),
+                                               groups.intensity->GetModePopup(),
+                                               groups.cmy->GetSlider(0),
+                                               groups.cmy->GetSlider(1),
+                                               groups.cmy->GetSlider(2),
+                                               groups.channel->GetPopup(),
+                                               groups.separation->GetPopup(),
+                                               groups.median->GetSlider(),
+                                               groups.median->GetField(),
+                                               groups.indexed->GetList(),
+                                               groups.indexedIntensity->GetList(),
                                                tabs.get(),
                                                &chain};
         hearFilterList.insert(hearFilterList.end(), curvesAndBars.begin(), curvesAndBars.end());
         for (CListener* listener : hearFilterList)
             filters->AddListener(listener);
-        median->GetSlider()->AddListener(median->GetField());
-        median->GetField()->AddListener(median->GetSlider());
-        const std::array<ItemPane*, 3> labPanes{lab->GetSlider(), lab->GetField(), lab->GetChip()};
+        groups.median->GetSlider()->AddListener(groups.median->GetField());
+        groups.median->GetField()->AddListener(groups.median->GetSlider());
+        const std::array<ItemPane*, 3> labPanes{groups.lab->GetSlider(), groups.lab->GetField(),
+                                                groups.lab->GetChip()};
         for (ItemPane* pane : labPanes) {
             filters->AddListener(pane);
             pane->AddListener(&chain);
         }
-        palette->GetList()->AddListener(paletteIntensity->GetList());
-        paletteIntensity->GetList()->AddListener(palette->GetList());
-        intensity->GetSlider()->AddListener(paletteIntensity->GetList());
-        std::vector<CListener*> hearSeparationList{filters.get(), paletteIntensity->GetList()};
+        groups.indexed->GetList()->AddListener(groups.indexedIntensity->GetList());
+        groups.indexedIntensity->GetList()->AddListener(groups.indexed->GetList());
+        groups.intensity->GetSlider()->AddListener(groups.indexedIntensity->GetList());
+        std::vector<CListener*> hearSeparationList{filters.get(), groups.indexedIntensity->GetList()};
         hearSeparationList.insert(hearSeparationList.end(), curvesAndBars.begin(), curvesAndBars.end());
         for (CBroadcaster* sender : {&separationList, &eyedropper})
             for (CListener* listener : hearSeparationList)
                 sender->AddListener(listener);
         const std::vector<CBroadcaster*> chainHears{
-            intensity->GetSlider(), intensity->GetModePopup(),   hsl->GetHueCurve(),
-            hsl->GetToneCurve(),    hsb->GetHueCurve(),          hsb->GetToneCurve(),
-            cmy->GetSlider(0),      cmy->GetSlider(1),           cmy->GetSlider(2),
-            black->GetLightCurve(), black->GetSaturationCurve(), white->GetCurve(),
-            channel->GetPopup(),    sepPage->GetPopup(),         saturation->GetCurve(),
-            level->GetLevelCurve(), median->GetSlider(),         median->GetField(),
-            palette->GetList(),     paletteIntensity->GetList()};
+            groups.intensity->GetSlider(), groups.intensity->GetModePopup(),   groups.hsl->GetHueCurve(),
+            groups.hsl->GetToneCurve(),    groups.hsb->GetHueCurve(),          groups.hsb->GetToneCurve(),
+            groups.cmy->GetSlider(0),      groups.cmy->GetSlider(1),           groups.cmy->GetSlider(2),
+            groups.black->GetLightCurve(), groups.black->GetSaturationCurve(), groups.white->GetCurve(),
+            groups.channel->GetPopup(),    groups.separation->GetPopup(),      groups.saturation->GetCurve(),
+            groups.level->GetLevelCurve(), groups.median->GetSlider(),         groups.median->GetField(),
+            groups.indexed->GetList(),     groups.indexedIntensity->GetList()};
         for (CBroadcaster* sender : chainHears)
             sender->AddListener(&chain);
     }
@@ -475,16 +454,16 @@ TEST_F(FilterPages, EachKindBringsItsPagesUnderTheStripAndHidesTheOthers)
         std::vector<SepFilterViewGroup*> tabs;
         std::vector<int32_t> menuEntries;
     } kinds[] = {
-        {kHSL, {hsl, saturation, level}, {7, 2, 1}},
-        {kHSB, {hsb, saturation, level}, {7, 2, 1}},
-        {kCMY, {cmy, level}, {1, 1}},
-        {kBlack, {black, level}, {5, 1}},
-        {kWhite, {white, level}, {2, 1}},
-        {kChannel, {channel, level}, {1, 1}},
-        {kSeparation, {sepPage, level}, {1, 1}},
-        {kIndexed, {palette, paletteIntensity, level}, {1, 1, 1}},
-        {kLab, {lab, level}, {1, 1}},
-        {kMedian, {median}, {1}},
+        {kHSL, {groups.hsl, groups.saturation, groups.level}, {7, 2, 1}},
+        {kHSB, {groups.hsb, groups.saturation, groups.level}, {7, 2, 1}},
+        {kCMY, {groups.cmy, groups.level}, {1, 1}},
+        {kBlack, {groups.black, groups.level}, {5, 1}},
+        {kWhite, {groups.white, groups.level}, {2, 1}},
+        {kChannel, {groups.channel, groups.level}, {1, 1}},
+        {kSeparation, {groups.separation, groups.level}, {1, 1}},
+        {kIndexed, {groups.indexed, groups.indexedIntensity, groups.level}, {1, 1, 1}},
+        {kLab, {groups.lab, groups.level}, {1, 1}},
+        {kMedian, {groups.median}, {1}},
     };
     for (const auto& kind : kinds) {
         Select(kind.row);
@@ -499,18 +478,18 @@ TEST_F(FilterPages, EachKindBringsItsPagesUnderTheStripAndHidesTheOthers)
             EXPECT_EQ(frame.top, area.top + strip) << tab;
             EXPECT_FALSE(sADMItem.IsVisible(shown->Item(shown->GetFrameID())));
             for (auto& page : pages) {
-                if (page.get() != shown && page.get() != intensity) {
+                if (page.get() != shown && page.get() != groups.intensity) {
                     EXPECT_FALSE(page->IsVisible()) << page->GetFrameID() << " behind tab " << tab;
                 }
             }
             EXPECT_EQ(MenuEntries(), kind.menuEntries[tab]) << "the page's menu texts, tab " << tab;
         }
-        EXPECT_EQ(intensity->IsVisible(), kind.row != kMedian) << "the median filter has no intensity";
+        EXPECT_EQ(groups.intensity->IsVisible(), kind.row != kMedian) << "the median filter has no intensity";
     }
     Select(kLab);
-    EXPECT_TRUE(intensity->IsVisible()) << "a Lab filter after the median shows the strip again";
+    EXPECT_TRUE(groups.intensity->IsVisible()) << "a Lab filter after the median shows the strip again";
     Select(-1);
-    EXPECT_FALSE(intensity->IsVisible());
+    EXPECT_FALSE(groups.intensity->IsVisible());
 }
 
 TEST_F(FilterPages, ReadOutsAnswerTheirOwnCurveOnly)
@@ -520,11 +499,11 @@ TEST_F(FilterPages, ReadOutsAnswerTheirOwnCurveOnly)
         CurvePane* curve;
         int32_t code, input, output;
     } rows[] = {
-        {hsl->GetHueCurve(), 16251, 59, 60},     {hsl->GetToneCurve(), 16254, 63, 64},
-        {hsb->GetHueCurve(), 16501, 107, 108},   {hsb->GetToneCurve(), 16504, 111, 112},
-        {black->GetLightCurve(), 16351, 77, 76}, {black->GetSaturationCurve(), 16354, 85, 84},
-        {white->GetCurve(), 16401, 92, 91},      {saturation->GetCurve(), 16651, 123, 122},
-        {level->GetLevelCurve(), 16211, 67, 68},
+        {groups.hsl->GetHueCurve(), 16251, 59, 60},     {groups.hsl->GetToneCurve(), 16254, 63, 64},
+        {groups.hsb->GetHueCurve(), 16501, 107, 108},   {groups.hsb->GetToneCurve(), 16504, 111, 112},
+        {groups.black->GetLightCurve(), 16351, 77, 76}, {groups.black->GetSaturationCurve(), 16354, 85, 84},
+        {groups.white->GetCurve(), 16401, 92, 91},      {groups.saturation->GetCurve(), 16651, 123, 122},
+        {groups.level->GetLevelCurve(), 16211, 67, 68},
     };
     constexpr int32_t kUntouched = -999;
     for (const auto& row : rows) {
@@ -553,24 +532,24 @@ TEST_F(FilterPages, SlidersAndFieldsOfAPageFollowEachOther)
     auto* filter = FilterAt<CSepFilterCMY>(kCMY);
     const int32_t cyan = 40, magentaField = 47;
     sADMItem.SetIntValue(Item(cyan), 35); // the user moves the slider
-    cmy->GetSlider(0)->Broadcast(35);
+    groups.cmy->GetSlider(0)->Broadcast(35);
     EXPECT_EQ(filter->GetCyan(), 35);
     EXPECT_EQ(sADMItem.GetIntValue(Item(46)), 35) << "the field follows its slider";
     EXPECT_EQ(chain.Count(M::kCyanComponent), 1);
-    cmy->GetField(1)->Broadcast(-120);
+    groups.cmy->GetField(1)->Broadcast(-120);
     EXPECT_EQ(filter->GetMagenta(), -120) << "a typed number goes through the slider into the filter";
     EXPECT_EQ(sADMItem.GetIntValue(Item(41)), -120);
     EXPECT_EQ(sADMItem.GetIntValue(Item(cyan)), 35) << "and reaches its own slider only";
     (void)magentaField;
 
     Select(kLab);
-    lab->GetField()->Broadcast(250);
+    groups.lab->GetField()->Broadcast(250);
     EXPECT_FLOAT_EQ(FilterAt<CSepFilterLAB>(kLab)->GetTolerance(), 250.0f);
     EXPECT_EQ(sADMItem.GetIntValue(Item(143)), 250);
     EXPECT_TRUE(sADMItem.IsEnabled(Item(146))) << "the colour chip takes the Lab filter";
 
     Select(kHSL);
-    intensity->GetField()->Broadcast(-80);
+    groups.intensity->GetField()->Broadcast(-80);
     EXPECT_EQ(SepFilterValue::Intensity().read(*FilterAt(kHSL)), -80);
     EXPECT_EQ(sADMItem.GetIntValue(Item(52)), -80);
 }
@@ -690,8 +669,11 @@ TEST_F(FilterPages, APageWithoutItsCurveStillRedrawsAndAsksThePreview)
     {
         SepFilterViewGroup* page;
         int32_t entry, code;
-    } cases[] = {
-        {hsl, 0, 16251}, {hsb, 5, 16504}, {black, 3, 16354}, {white, 1, 16401}, {saturation, 0, 16651}};
+    } cases[] = {{groups.hsl, 0, 16251},
+                 {groups.hsb, 5, 16504},
+                 {groups.black, 3, 16354},
+                 {groups.white, 1, 16401},
+                 {groups.saturation, 0, 16651}};
     for (const auto& c : cases) {
         ClearChain();
         c.page->ListenToMessage(kPaneEntryChosen, const_cast<int32_t*>(&c.entry));
@@ -700,7 +682,7 @@ TEST_F(FilterPages, APageWithoutItsCurveStillRedrawsAndAsksThePreview)
     }
     Select(kMedian);
     ClearChain();
-    level->RunMenuEntry(0);
+    groups.level->RunMenuEntry(0);
     EXPECT_EQ(chain.Count(16211), 1) << "a median filter has no level curve";
     EXPECT_EQ(UndoSteps(), before) << "nothing to undo";
 }
@@ -740,7 +722,7 @@ TEST_F(FilterPages, TheComponentsRestoreIsOneUndoStepForAllThree)
 TEST_F(FilterPages, AComponentsRestoreThatChangesNothingKeepsWhatCanBeRedone)
 {
     Select(kCMY);
-    cmy->GetSlider(0)->Broadcast(10);
+    groups.cmy->GetSlider(0)->Broadcast(10);
     ASSERT_EQ(FilterAt<CSepFilterCMY>(kCMY)->GetCyan(), 10);
     Undo();
     ASSERT_EQ(FilterAt<CSepFilterCMY>(kCMY)->GetCyan(), 0);
@@ -791,8 +773,8 @@ TEST_F(FilterPages, PalettePagesRestoreColoursAndIntensities)
 {
     Select(kIndexed);
     // Red by the palette's first row: both red rows are one filter colour.
-    palette->GetList()->BroadcastCellSelected(0);
-    palette->GetList()->BroadcastCellSelected(3);
+    groups.indexed->GetList()->BroadcastCellSelected(0);
+    groups.indexed->GetList()->BroadcastCellSelected(3);
     CColorIndexed* colours = FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors();
     ASSERT_EQ(colours->GetCount(), 2);
     colours->GetItemAt(0)->SetIndex(3);
@@ -823,17 +805,17 @@ TEST_F(FilterPages, PalettePagesRestoreColoursAndIntensities)
 TEST_F(FilterPages, ThePaletteIntensityFieldSetsTheSelectedColours)
 {
     Select(kIndexed);
-    palette->GetList()->BroadcastCellSelected(1); // green into the filter
+    groups.indexed->GetList()->BroadcastCellSelected(1); // green into the filter
     Tabs()->SelectTab(1);
     const int before = UndoSteps();
     // The user picks green's row in the intensity list.
     markedB.Mark(1, CContainerMarked::kSelected);
-    paletteIntensity->GetList()->BroadcastCellSelected(1);
+    groups.indexedIntensity->GetList()->BroadcastCellSelected(1);
     EXPECT_EQ(sADMItem.GetIntValue(Item(130)), 50) << "green's own lightness 127 is 50 % on the slider";
     EXPECT_EQ(UndoSteps(), before) << "picking a row changes no intensity";
     markedB.Mark(1, CContainerMarked::kSelected);
-    paletteIntensity->GetList()->BroadcastCellSelected(1);
-    paletteIntensity->GetField()->Broadcast(100);
+    groups.indexedIntensity->GetList()->BroadcastCellSelected(1);
+    groups.indexedIntensity->GetField()->Broadcast(100);
     EXPECT_EQ(sADMItem.GetIntValue(Item(130)), 100) << "the slider follows the field";
     EXPECT_EQ(FilterAt<CSepFilterColorIndexed>(kIndexed)->GetSelectedColors()->GetItemAt(0)->GetIndex(), 0)
         << "100 % is full ink";
