@@ -142,12 +142,7 @@ TEST_F(ChainHistogramRunTest, AutomaticSeparationFindsEveryFlatArea)
 {
     auto run = MakeRun();
     CSeparation separation(&m_controller);
-    AutoSeparationNames names;
-    names.autoPrefix = "Auto";
-    names.blackName = "Black";
-    names.whiteName = "White";
-    names.greyName = "Grey";
-    names.kindNames = {"HSL", "HSB", "CMY", "K", "W", "Chn", "Sep", "Indx", "Med"};
+    const AutoSeparationNames names = kalidortest::TestAutoNames();
     AutoSeparator separator(&separation, run.get(), ImageHistogram(), kWidth, kHeight, names);
     const AutoSeparationOptions defaults;
     ASSERT_EQ(separator.AutoSeparate(defaults.tolerance), 0);
