@@ -452,7 +452,11 @@ void SepItemViewListPane::ListenToMessage(int32_t message, void* parameter)
         break;
     case Msg::kFilterSelectRow:
     case Msg::kFilterChecked:
-        if (parameter && m_shown) {
+        if (parameter && !m_shown) {
+            // No item shown (its item deleted, or none current): the pages let go of a
+            // filter they may still be editing.
+            NotifySelection();
+        } else if (parameter) {
             const int32_t row = *static_cast<const int32_t*>(parameter);
             m_filters.Unmark(CContainerMarked::kAllEntries, kSel);
             if (message == Msg::kFilterChecked && FilterAt(row))

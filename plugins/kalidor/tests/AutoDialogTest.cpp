@@ -5,6 +5,8 @@
 // editor's panes and the run's eyedroppers.
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationFilter.h"
+#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPIEyedropperComponent.h"
 #include "framework/host/CPILayerKalidor.h"
@@ -66,6 +68,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -510,6 +513,46 @@ TEST_F(KalidorEditor, AnEditorThatCannotOpenFailsTheCommand)
     ASSERT_TRUE(wxXmlResource::Get()->Load(KALIDOR_XRC));
     EXPECT_EQ(result, KalidorRun::kMainDialogMemoryError);
     EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), 0);
+}
+
+// The pages edit a filter of the current item; when the item goes (deleted, or taken
+// back by an undo that rebuilds the separation) they let go of the freed filter.
+TEST_F(KalidorEditor, PagesLetGoOfTheFiltersOfAGoneItem)
+{
+    MakeDocument("gone.psd");
+    m_boxes.answer = wxID_YES; // the delete question
+    RunEditor([&](wxDialog*, KalidorAutoDialog& editor) {
+        ASSERT_NE(editor.SeparationGroup(), nullptr);
+        ASSERT_NE(editor.ItemGroup(), nullptr);
+        ASSERT_NE(editor.Filters().intensity, nullptr);
+        ASSERT_NE(editor.Filters().hsl, nullptr);
+        SeparationViewListPane* list = editor.SeparationGroup()->GetList();
+        SepItemViewListPane* filters = editor.ItemGroup()->GetList();
+        CSeparation& separation = *editor.Run().separation;
+        using Edited = std::pair<CSeparationFilter*, CSeparationFilter*>;
+        const Edited none{};
+        const auto edited = [&] {
+            return Edited{editor.Filters().intensity->GetSlider()->GetFilter(),
+                          editor.Filters().hsl->GetHueCurve()->GetFilter()};
+        };
+        const auto itemWithFilter = [&] {
+            list->RunCommand(SeparationViewListPane::kNew);
+            filters->RunCommand(SepItemViewListPane::kAddHsl);
+            CSeparationFilter* filter = separation.GetSepItem(separation.GetCount() - 1)->GetFilter(0);
+            EXPECT_EQ(edited(), Edited(filter, filter));
+        };
+
+        itemWithFilter();
+        list->RunCommand(SeparationViewListPane::kDelete);
+        ASSERT_EQ(separation.GetCount(), 0);
+        EXPECT_EQ(edited(), none) << "deleted";
+
+        itemWithFilter();
+        list->RunCommand(SeparationViewListPane::kUndo); // the filter's addition
+        ASSERT_EQ(separation.GetCount(), 1);
+        EXPECT_EQ(separation.GetSepItem(0)->GetCount(), 0);
+        EXPECT_EQ(edited(), none) << "undone";
+    });
 }
 
 TEST_F(KalidorEditor, MakeNeedsItemsAndTheGenerationDialogsOk)
