@@ -545,6 +545,9 @@ void SeparationViewListPane::Rebuild()
 void SeparationViewListPane::ShowRebuiltList()
 {
     SetModel(m_data);
+    // The rebuild puts copies in place of the items it reorders: the filter list and the
+    // pages take the current item again instead of keeping the one that was freed.
+    NotifySelection();
     UpdateScrollBars();
     if (const int32_t count = GetSeparation()->GetCount(); count > 0)
         MakeCellVisible(count - 1);

@@ -516,7 +516,7 @@ TEST_F(KalidorEditor, AnEditorThatCannotOpenFailsTheCommand)
 }
 
 // The pages edit a filter of the current item; when the item goes (deleted, or taken
-// back by an undo that rebuilds the separation) they let go of the freed filter.
+// back by an undo, or copied by the rebuild) they let go of the freed filter.
 TEST_F(KalidorEditor, PagesLetGoOfTheFiltersOfAGoneItem)
 {
     MakeDocument("gone.psd");
@@ -552,6 +552,30 @@ TEST_F(KalidorEditor, PagesLetGoOfTheFiltersOfAGoneItem)
         ASSERT_EQ(separation.GetCount(), 1);
         EXPECT_EQ(separation.GetSepItem(0)->GetCount(), 0);
         EXPECT_EQ(edited(), none) << "undone";
+
+        // The rebuild takes a grey item out of the separation and puts a copy back.
+        itemWithFilter();
+        CSeparationItem* grey = separation.GetSepItem(separation.GetCount() - 1);
+        const uint8_t mid[4] = {128, 128, 128, 0};
+        grey->SetColor(mid, 0);
+        list->RunCommand(SeparationViewListPane::kRebuild);
+        ASSERT_EQ(separation.GetCount(), 2);
+        const auto live = [&](const CSeparationItem* item) {
+            for (int32_t i = 0; i < separation.GetCount(); ++i)
+                if (separation.GetSepItem(i) == item)
+                    return true;
+            return item == nullptr;
+        };
+        const auto liveFilter = [&](const CSeparationFilter* filter) {
+            for (int32_t i = 0; i < separation.GetCount(); ++i)
+                for (int32_t k = 0; k < separation.GetSepItem(i)->GetCount(); ++k)
+                    if (separation.GetSepItem(i)->GetFilter(k) == filter)
+                        return true;
+            return filter == nullptr;
+        };
+        EXPECT_TRUE(live(filters->GetShownItem())) << "rebuilt";
+        EXPECT_TRUE(liveFilter(edited().first));
+        EXPECT_TRUE(liveFilter(edited().second));
     });
 }
 
