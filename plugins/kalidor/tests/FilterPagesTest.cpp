@@ -123,12 +123,8 @@ protected:
     void MakePages()
     {
         for (CColorIndexed* p : {&paletteA, &paletteB})
-            for (const std::array<uint8_t, 3>& c : kPalette) {
-                CColorIndexedItem* entry = p->NewItem(nullptr);
-                const uint8_t bytes[4] = {c[0], c[1], c[2], 0};
-                entry->SetColorBytes(bytes);
-                entry->SetIndexFromLightness();
-            }
+            for (const std::array<uint8_t, 3>& c : kPalette)
+                kalidortest::AppendPaletteColor(*p, c);
         ASSERT_EQ(cellLayout.ParseTemplate(kColorCell, nullptr), 0);
         for (double& v : histograms.hue)
             v = 1.0;

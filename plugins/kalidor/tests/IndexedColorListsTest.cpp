@@ -30,6 +30,7 @@
 
 using namespace panetest;
 using Msg = KalidorMessages;
+using kalidortest::AppendPaletteColor;
 using kalidortest::kColorCell;
 using kalidortest::NoFill;
 
@@ -69,14 +70,6 @@ struct Heard : CListener
     int32_t selectedCount = -1;
 };
 
-void Append(CColorIndexed& list, const Rgb& c)
-{
-    CColorIndexedItem* item = list.NewItem(nullptr);
-    const uint8_t bytes[4] = {c[0], c[1], c[2], 0};
-    item->SetColorBytes(bytes);
-    item->SetIndexFromLightness();
-}
-
 Rgb ColorOf(const CColorIndexedItem& item)
 {
     uint8_t b[4];
@@ -102,7 +95,7 @@ TEST(PaletteRules, NearestRow)
     CNewDataController controller;
     CColorIndexed palette(&controller);
     for (const Rgb& c : kPalette)
-        Append(palette, c);
+        AppendPaletteColor(palette, c);
     const struct
     {
         Rgb sample;
@@ -119,7 +112,7 @@ TEST(PaletteRules, NearestRow)
     // Three bytes are at most 3 x 255^2 = 195075 apart, below the bound: the farthest
     // colour still finds a row, and only an empty palette finds none.
     CColorIndexed black(&controller);
-    Append(black, {0, 0, 0});
+    AppendPaletteColor(black, {0, 0, 0});
     EXPECT_EQ(NearestPaletteRow(black, 255, 255, 255), 0);
     CColorIndexed empty(&controller);
     EXPECT_EQ(NearestPaletteRow(empty, 1, 2, 3), -1);
@@ -139,7 +132,7 @@ protected:
         plain = item->AddNewFilter(CSeparationFilter::kType);
         for (CColorIndexed* p : {&paletteA, &paletteB})
             for (const Rgb& c : kPalette)
-                Append(*p, c);
+                AppendPaletteColor(*p, c);
         layout = std::make_unique<CLayout>(&controller, nullptr);
         ASSERT_EQ(layout->ParseTemplate(kColorCell, nullptr), 0);
         palettePane = std::make_unique<SepFilterColorIndexedPane>(MakeItem(), &controller, &markedA,
