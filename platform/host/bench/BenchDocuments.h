@@ -55,42 +55,137 @@ inline void AddPaintedLayers(Document& doc, int count, std::vector<std::vector<u
     }
 }
 
-// Writes a chunky 8-bit RGB TIFF of side x side pixels in strips of 64 rows; row(y,
-// line) fills one interleaved row.
-inline void WriteRgbTiff(const std::string& path, int32_t side, uint16_t compression,
-                         const std::function<void(int32_t, std::vector<uint8_t>&)>& row)
+using TiffRow = std::function<void(int32_t, std::vector<uint8_t>&)>;
+
+// Appends one chunky 8-bit page of side x side pixels (RGB, or RGB and unassociated
+// alpha) in strips of 64 rows; row(y, line) fills one interleaved row.
+inline void WriteTiffPage(TIFF* t, int32_t side, uint16_t compression, bool alpha, const TiffRow& row)
 {
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    if (t == nullptr)
-        throw std::runtime_error("libtiff cannot write " + path);
+    const uint16_t samples = alpha ? 4 : 3;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(side));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(side));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
-    std::vector<uint8_t> line(size_t(side) * 3);
+    if (alpha) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    std::vector<uint8_t> line(size_t(side) * samples);
     for (int32_t y = 0; y < side; ++y) {
         row(y, line);
         TIFFWriteScanline(t, line.data(), uint32_t(y), 0);
     }
+    TIFFWriteDirectory(t);
+}
+
+inline TIFF* OpenTiffForWriting(const std::string& path)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (t == nullptr)
+        throw std::runtime_error("libtiff cannot write " + path);
+    return t;
+}
+
+// Paints the composite of a document without layers (a flat document) as
+// AddPaintedLayers paints a layer's colour.
+inline void PaintFlat(Document& doc)
+{
+    const int32_t side = doc.Width();
+    std::vector<uint8_t> samples(static_cast<size_t>(side));
+    uint32_t s = 7;
+    std::vector<DocChannel>& channels = doc.MutableChannels();
+    for (int c = 0; c < 3; ++c)
+        for (int32_t y = 0; y < doc.Height(); ++y) {
+            for (int32_t x = 0; x < side; ++x) {
+                s = s * 1664525u + 1013904223u;
+                const bool flat = ((x / 64) + (y / 48) + c) % 3 != 0;
+                samples[size_t(x)] = flat ? uint8_t((x / 64 * 40 + c * 70) & 0xFF) : uint8_t(s >> 24);
+            }
+            channels[size_t(c)].plane.WriteRow(y, 0, side, samples.data());
+        }
+}
+
+// Writes a chunky 8-bit RGB TIFF of side x side pixels in strips of 64 rows; row(y,
+// line) fills one interleaved row.
+inline void WriteRgbTiff(const std::string& path, int32_t side, uint16_t compression, const TiffRow& row)
+{
+    TIFF* t = OpenTiffForWriting(path);
+    WriteTiffPage(t, side, compression, false, row);
     TIFFClose(t);
 }
 
-// The document's composite (RGB 8-bit) as an uncompressed TIFF: the anchors' file.
-inline void WriteCompositeTiff(const Document& doc, const std::string& path)
+// Interleaves the given planes' row y into line (planes.size() samples a pixel).
+inline void InterleaveRow(const std::vector<const TiledPlane*>& planes, int32_t y, int32_t side,
+                          std::vector<uint8_t>& scratch, std::vector<uint8_t>& line)
+{
+    const size_t n = planes.size(), width = size_t(side);
+    scratch.resize(n * width);
+    for (size_t c = 0; c < n; ++c)
+        planes[c]->ReadRow(y, 0, side, scratch.data() + c * width);
+    for (size_t x = 0; x < width; ++x)
+        for (size_t c = 0; c < n; ++c)
+            line[x * n + c] = scratch[c * width + x];
+}
+
+// The samples an anchor TIFF holds: the composite alone, or every sample the document
+// holds (the composite, then each full layer as an RGB and alpha page).
+enum class TiffPages { Composite, AllSamples };
+
+// The document's composite (RGB 8-bit), and with AllSamples its layers, as an
+// uncompressed TIFF: the anchors' file.
+inline void WriteDocumentTiff(const Document& doc, const std::string& path,
+                              TiffPages pages = TiffPages::Composite)
 {
     const int32_t side = doc.Width();
-    std::vector<uint8_t> planes(size_t(side) * 3);
-    WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
-        for (size_t c = 0; c < 3; ++c)
-            doc.Channels()[c].plane.ReadRow(y, 0, side, planes.data() + c * size_t(side));
-        for (size_t x = 0; x < size_t(side); ++x)
-            for (size_t c = 0; c < 3; ++c)
-                line[x * 3 + c] = planes[c * size_t(side) + x];
-    });
+    std::vector<uint8_t> scratch;
+    TIFF* t = OpenTiffForWriting(path);
+    std::vector<const TiledPlane*> planes;
+    for (size_t c = 0; c < 3; ++c)
+        planes.push_back(&doc.Channels()[c].plane);
+    const auto page = [&](bool alpha) {
+        WriteTiffPage(t, side, COMPRESSION_NONE, alpha, [&](int32_t y, std::vector<uint8_t>& line) {
+            InterleaveRow(planes, y, side, scratch, line);
+        });
+    };
+    page(false);
+    if (pages == TiffPages::AllSamples)
+        for (const DocLayer& layer : doc.Layers()) {
+            planes = {&layer.colorPlanes[0], &layer.colorPlanes[1], &layer.colorPlanes[2],
+                      &layer.transparency};
+            page(true);
+        }
+    TIFFClose(t);
+}
+
+inline void WriteCompositeTiff(const Document& doc, const std::string& path)
+{
+    WriteDocumentTiff(doc, path, TiffPages::Composite);
+}
+
+// Reads every page of a TIFF into buffers of its own, all held until the last is read,
+// as an opened document holds its layers; answers the bytes read.
+inline size_t ReadTiffPages(const std::string& path)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (t == nullptr)
+        throw std::runtime_error("libtiff cannot read " + path);
+    std::vector<std::vector<uint8_t>> images;
+    size_t bytes = 0;
+    do {
+        uint32_t height = 0;
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+        const tmsize_t line = TIFFScanlineSize(t);
+        auto& image = images.emplace_back(size_t(line) * size_t(height));
+        for (uint32_t y = 0; y < height; ++y)
+            TIFFReadScanline(t, image.data() + size_t(y) * size_t(line), y, 0);
+        bytes += image.size();
+    } while (TIFFReadDirectory(t) != 0);
+    TIFFClose(t);
+    return bytes;
 }
 
 } // namespace tvrk::host::bench

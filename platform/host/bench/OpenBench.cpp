@@ -1,11 +1,14 @@
 // Opening a layered document (RGB 8-bit, three full layers with transparency, layer
-// channels run-length coded) from a file, beside libtiff reading the same composite from
-// an uncompressed TIFF into one buffer (the anchor), both from files in TMPDIR written
-// once. The side is TVRK_HOST_BENCH_SIDE pixels. peak_MiB and anchor_peak_MiB give the
-// most memory each open added to the process (the largest of the iterations), doc_MiB
-// the samples the opened document holds and over_doc_MiB what the open took beyond them.
+// channels run-length coded) from a file, beside libtiff reading an uncompressed TIFF
+// into buffers (the anchor), both from files in TMPDIR written once. With all_samples:1
+// the TIFF holds every sample the document holds (the composite and each layer's colour
+// and transparency as a page of its own, each read into a buffer kept until the last
+// page is read); with all_samples:0 the composite alone (a fifth of them). The side is
+// TVRK_HOST_BENCH_SIDE pixels. peak_MiB and anchor_peak_MiB give the most memory each
+// open added to the process (the largest of the iterations), doc_MiB the samples the
+// opened document holds and over_doc_MiB what the open took beyond them.
 // With fresh_heap:1 the allocator hands its free memory back to the system (untimed)
-// before each side. Without it the anchor's buffer is mostly carved out of heap memory
+// before each side. Without it the anchor's buffers are mostly carved out of heap memory
 // that the setup and the earlier iterations left touched, so its read takes almost no
 // page faults (anchor_peak_MiB then counts only the file libtiff maps), where a program
 // opening a file faults its buffer in, at about 3 us a page on a virtual machine. The
@@ -39,25 +42,35 @@ std::string TempFile(const char* name)
     return (std::filesystem::path(dir != nullptr ? dir : "/tmp") / name).string();
 }
 
-// The two files, written once from a document that is gone before anything is opened,
-// and removed at exit.
+// The files, written once from documents that are gone before anything is opened, and
+// removed at exit: the layered document, and a flat one (the composite alone).
 struct Files
 {
     std::string psd = TempFile("tvrk_bench_open.psd");
     std::string tiff = TempFile("tvrk_bench_open.tif");
+    std::string allTiff = TempFile("tvrk_bench_open_all.tif");
+    std::string flatPsd = TempFile("tvrk_bench_open_flat.psd");
+    std::string flatTiff = TempFile("tvrk_bench_open_flat.tif");
     Files()
     {
         const int32_t side = bench::Side();
-        Document doc(Document::kRGB, side, side, 8, 300);
-        bench::AddPaintedLayers(doc, 3);
-        doc.UpdateComposite();
-        PsdWriter::Save(doc, psd, {});
-        bench::WriteCompositeTiff(doc, tiff);
+        {
+            Document doc(Document::kRGB, side, side, 8, 300);
+            bench::AddPaintedLayers(doc, 3);
+            doc.UpdateComposite();
+            PsdWriter::Save(doc, psd, {});
+            bench::WriteCompositeTiff(doc, tiff);
+            bench::WriteDocumentTiff(doc, allTiff, bench::TiffPages::AllSamples);
+        }
+        Document flat(Document::kRGB, side, side, 8, 300);
+        bench::PaintFlat(flat);
+        PsdWriter::Save(flat, flatPsd, {});
+        bench::WriteCompositeTiff(flat, flatTiff);
     }
     ~Files()
     {
-        std::filesystem::remove(psd);
-        std::filesystem::remove(tiff);
+        for (const auto* path : {&psd, &tiff, &allTiff, &flatPsd, &flatTiff})
+            std::filesystem::remove(*path);
     }
 };
 
@@ -67,24 +80,10 @@ const Files& TheFiles()
     return files;
 }
 
-void ReadTiff(const std::string& path)
+// Opens psd and reads tiff side by side; state.range(0) is fresh_heap; planes is the
+// number of planes the opened document holds.
+void OpenSideBySide(benchmark::State& state, const std::string& psd, const std::string& tiff, int planes)
 {
-    TIFF* t = TIFFOpen(path.c_str(), "r");
-    if (t == nullptr)
-        throw std::runtime_error("libtiff cannot read " + path);
-    uint32_t height = 0;
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-    const tmsize_t line = TIFFScanlineSize(t);
-    std::vector<uint8_t> image(size_t(line) * size_t(height));
-    for (uint32_t y = 0; y < height; ++y)
-        TIFFReadScanline(t, image.data() + size_t(y) * size_t(line), y, 0);
-    TIFFClose(t);
-    benchmark::DoNotOptimize(image.data());
-}
-
-void BM_OpenPsdVsLibtiff(benchmark::State& state)
-{
-    const Files& files = TheFiles();
     double peak = 0, anchorPeak = 0, openSeconds = 0;
     int32_t side = 0;
     tvrk::bench::SideBySide(
@@ -93,33 +92,58 @@ void BM_OpenPsdVsLibtiff(benchmark::State& state)
             peak = std::max(
                 peak, tvrk::bench::PeakMiBAdded([&] {
                     const auto start = std::chrono::steady_clock::now();
-                    const auto doc = DocumentFile::Open(files.psd);
+                    const auto doc = DocumentFile::Open(psd);
                     openSeconds +=
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                     side = doc->Width();
                 }));
         },
-        [&] { anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] { ReadTiff(files.tiff); })); },
+        [&] {
+            anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
+                                      benchmark::DoNotOptimize(bench::ReadTiffPages(tiff));
+                                  }));
+        },
         [&] {
             if (state.range(0) != 0)
                 malloc_trim(0);
         });
-    // Three layers of four channels and the three-channel composite.
-    const double doc = double(side) * side * (3 * 4 + 3) / (1 << 20);
-    state.counters["MB"] = double(std::filesystem::file_size(files.psd)) / 1e6;
+    const double doc = double(side) * side * planes / (1 << 20);
+    state.counters["MB"] = double(std::filesystem::file_size(psd)) / 1e6;
+    state.counters["anchor_MB"] = double(std::filesystem::file_size(tiff)) / 1e6;
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.counters["doc_MiB"] = doc;
     state.counters["over_doc_MiB"] = peak - doc;
     // The time is the open and the freeing of the document together, as the anchor's
-    // is its read and the freeing of its buffer; this is the open alone.
+    // is its read and the freeing of its buffers; this is the open alone.
     state.counters["open_only_ms"] =
         state.iterations() > 0 ? openSeconds * 1e3 / double(state.iterations()) : 0;
 }
+
+void BM_OpenPsdVsLibtiff(benchmark::State& state)
+{
+    const Files& files = TheFiles();
+    // Three layers of four channels and the three-channel composite.
+    OpenSideBySide(state, files.psd, state.range(1) != 0 ? files.allTiff : files.tiff, 3 * 4 + 3);
+}
 BENCHMARK(BM_OpenPsdVsLibtiff)
+    ->ArgNames({"fresh_heap", "all_samples"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_OpenFlatPsdVsLibtiff(benchmark::State& state)
+{
+    const Files& files = TheFiles();
+    OpenSideBySide(state, files.flatPsd, files.flatTiff, 3);
+}
+BENCHMARK(BM_OpenFlatPsdVsLibtiff)
     ->ArgName("fresh_heap")
-    ->Arg(0)
     ->Arg(1)
+    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
