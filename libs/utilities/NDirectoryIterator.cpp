@@ -46,7 +46,8 @@ int WalkFolder(Walk& walk, const std::string& utf8, bool recurse, int depth)
         } else if (entry.IsDirectory()) {
             if (walk.reportDirectories)
                 result = walk.callback(&entry, walk.context);
-            if (recurse && depth != 0)
+            // A stop the callback asked for on the folder itself ends the walk here.
+            if (result == 0 && recurse && depth != 0)
                 result = WalkFolder(walk, entry.GetPath().GetUtf8(), recurse, depth - 1);
         }
     }

@@ -369,6 +369,12 @@ TEST_F(FileTest, DirectoryWalks)
     stop.stopAt = 1;
     EXPECT_EQ(NDirectoryIterator(Record, false).Iterate(top, true, &stop, -1), 5);
     EXPECT_EQ(stop.names.size(), 1u);
+    // A stop asked for on a folder ends the walk there: the folder is not entered.
+    Write("only/sub/c.txt", "3");
+    Seen stopAtFolder;
+    stopAtFolder.stopAt = 1;
+    EXPECT_EQ(NDirectoryIterator(Record, true).Iterate(NFile(P("only")), true, &stopAtFolder, -1), 5);
+    EXPECT_EQ(stopAtFolder.names, std::vector<std::string>{"sub"});
     Seen none;
     EXPECT_EQ(NDirectoryIterator(Record, false).Iterate(NFile(P("missing")), true, &none, -1), -1);
     EXPECT_EQ(NDirectoryIterator(Record, false).Iterate(NFile(), true, &none, -1), 0);
