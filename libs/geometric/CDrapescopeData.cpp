@@ -237,6 +237,7 @@ int16_t CDrapescopeData::Unflatten(const void* buffer, int32_t length, int32_t* 
     int count = 0;
     s.Skip(1024).ReadInt32(count);
     int16_t status = 0;
+    bool oldBlock = false;
     for (int32_t i = 0; i < count && status == 0; ++i) {
         auto panel = std::make_unique<CDrapescopePanel>(GetController(), m_resolution, this);
         const auto left = static_cast<int32_t>(length - (cursor - start));
@@ -244,6 +245,12 @@ int16_t CDrapescopeData::Unflatten(const void* buffer, int32_t length, int32_t* 
         // than the size a panel reports once loaded).
         int32_t size = 0;
         status = panel->Unflatten(cursor, left, &size);
+        // An old record whose embedded block was dropped is read in full: the panel
+        // and those behind it are kept, and the status still tells of the block.
+        if (status == CDrapescopePanel::kOldRecordBlock) {
+            oldBlock = true;
+            status = 0;
+        }
         if (status != 0)
             break;
         cursor += size;
@@ -251,5 +258,5 @@ int16_t CDrapescopeData::Unflatten(const void* buffer, int32_t length, int32_t* 
     }
     if (read)
         *read = static_cast<int32_t>(cursor - start);
-    return status;
+    return status == 0 && oldBlock ? CDrapescopePanel::kOldRecordBlock : status;
 }

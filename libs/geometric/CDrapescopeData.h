@@ -6,7 +6,8 @@
 // Flat form: version 0x00010000, 1024 reserved bytes, the panel count, then the
 // panel records (CDrapescopePanel). Reading goes through a byte budget: a record
 // that does not fit stops the list with a non-zero status, the panels read so
-// far stay, and nothing is read outside the block.
+// far stay, and nothing is read outside the block. A panel of an old record whose
+// embedded block was dropped is kept; the list then answers that panel's status.
 
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CList.h"

@@ -385,6 +385,51 @@ TEST_F(Drapescope, OldRecordVersions)
     }
 }
 
+// A panel of an old record whose embedded block is dropped is read in full: the
+// list keeps it and the panels behind it, and its status still tells of the block.
+TEST_F(Drapescope, ListKeepsPanelsOfOldRecordsWithAnEmbeddedBlock)
+{
+    auto flat = [](const CDrapescopePanel& panel) {
+        Bytes bytes(static_cast<size_t>(panel.GetFlatSize()));
+        panel.Flatten(bytes.data());
+        return bytes;
+    };
+    CDrapescopePanel front(&m_controller, 300);
+    front.SetName("front");
+    CDrapescopePanel back(&m_controller, 300);
+    back.SetName("back");
+    Writer list;
+    list.S32(0x00010000);
+    list.Zeros(1024);
+    list.S32(3);
+    const Bytes first = flat(front);
+    list.Raw(first.data(), first.size());
+    list.U8(2);
+    list.PrefixedName("old");
+    list.PrefixedName("");
+    list.PrefixedName("");
+    list.S16(50);
+    list.S32(3);
+    list.Raw("abc", 3);
+    list.FixedGrid(2, 2, 10);
+    list.FixedGrid(2, 2, 10);
+    const Bytes last = flat(back);
+    list.Raw(last.data(), last.size());
+
+    CDrapescopeData data(&m_controller, 1, 1, 300);
+    int32_t read = 0;
+    EXPECT_EQ(data.Unflatten(list.bytes.data(), static_cast<int32_t>(list.bytes.size()), &read),
+              CDrapescopePanel::kOldRecordBlock);
+    EXPECT_EQ(read, static_cast<int32_t>(list.bytes.size()));
+    ASSERT_EQ(data.GetCount(), 3);
+    const char* const names[] = {"front", "old", "back"};
+    for (int32_t i = 0; i < 3; ++i) {
+        char buffer[64] = {};
+        data.GetPanel(i)->GetName(buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, names[i]) << i;
+    }
+}
+
 TEST_F(Drapescope, BrokenRecordsAreRefused)
 {
     struct Row
