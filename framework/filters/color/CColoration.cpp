@@ -274,8 +274,13 @@ int16_t CColoration::UnflattenWithExtension(const uint8_t* buffer, size_t availa
     const uint16_t count = static_cast<uint16_t>((buffer[position] << 8) | buffer[position + 1]);
     position += 2;
     for (int32_t i = 0; i < count && result == 0; ++i) {
-        if (CColorationItem* item = GetItemAt(i))
+        if (CColorationItem* item = GetItemAt(i)) {
+            // A block of another version reads its version word only, so the bytes may
+            // end before the next block does.
+            if (position > available)
+                return -1;
             result = item->GetExtension()->Unflatten(buffer + position, available - position);
+        }
         position += CColorationItemEXT::kFlatSize;
     }
     return result;

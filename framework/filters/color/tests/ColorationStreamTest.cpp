@@ -386,6 +386,24 @@ TEST_F(StreamTest, ColorationBlocksAndExtensions)
     EXPECT_EQ(again.UnflattenWithExtension(all.data(), all.size() - 1), -1);
 }
 
+TEST_F(StreamTest, ItemExtensionBlocksCutShortAreRefused)
+{
+    // The first item's extension block is of another version (only its version word is
+    // read) and the bytes end inside it: the second block lies past the end.
+    CColoration coloration(&m_allocator, nullptr, 0, "", NPath());
+    coloration.AddItem(MakeItem(1, "One").get());
+    coloration.AddItem(MakeItem(2, "Two").get());
+    Bytes8 all(static_cast<size_t>(coloration.GetFlattenedSizeWithExtension()));
+    ASSERT_EQ(coloration.FlattenWithExtension(all.data()), 0);
+    const size_t blocks = all.size() - 2 * CColorationItemEXT::kFlatSize;
+    for (size_t kept : {size_t{4}, size_t{100}, size_t{CColorationItemEXT::kFlatSize - 1}}) {
+        Bytes8 cut(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(blocks + kept));
+        cut[blocks + 3] = 9;
+        CColoration back(&m_allocator, nullptr, 0, "", NPath());
+        EXPECT_EQ(back.UnflattenWithExtension(cut.data(), cut.size()), -1) << kept;
+    }
+}
+
 TEST_F(StreamTest, SelectionBitsOfTenItems)
 {
     CColoration coloration(&m_allocator, nullptr, 0, "", NPath());
