@@ -175,7 +175,9 @@ void SplitRectIntoStrips(const VRect& rect, VRect* strips, uint32_t count)
 {
     if (count == 0)
         return;
-    const uint32_t height = static_cast<uint32_t>(rect.bottom - rect.top);
+    // An inverted rectangle holds no rows; its difference taken as unsigned would.
+    const int64_t span = int64_t{rect.bottom} - rect.top;
+    const uint32_t height = span > 0 ? static_cast<uint32_t>(span) : 0;
     const uint32_t step = height / count;
     const uint32_t rest = height % count;
     int32_t top = rect.top;

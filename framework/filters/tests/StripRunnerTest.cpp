@@ -97,6 +97,29 @@ TEST(SplitRectIntoStrips, WholeRowsRemainderToTheLast)
     }
 }
 
+TEST(SplitRectIntoStrips, AnInvertedRectGivesEmptyStrips)
+{
+    // An inverted area holds no rows: its strips hold none either, instead of a
+    // height that wrapped around to billions of rows.
+    const VRect cases[] = {{0, 0, -4, 9}, {7, 2, 6, 9}, {0, 0, INT32_MIN, 9}, {INT32_MAX, 0, INT32_MIN, 9}};
+    for (const VRect& rect : cases) {
+        std::vector<VRect> strips(4);
+        SplitRectIntoStrips(rect, strips.data(), 4);
+        for (const VRect& strip : strips) {
+            EXPECT_EQ(strip.top, rect.top) << rect.top << ".." << rect.bottom;
+            EXPECT_EQ(strip.bottom, rect.top) << rect.top << ".." << rect.bottom;
+        }
+    }
+    Workers fixed(4);
+    RecordingFilter filter;
+    const VRect inverted{0, 0, -4, 6};
+    EXPECT_EQ(RunFilterInStrips(filter, nullptr, nullptr, &inverted, &inverted), 0);
+    for (const auto& c : filter.Calls()) {
+        EXPECT_EQ(c.source.bottom, 0);
+        EXPECT_EQ(c.destination.bottom, 0);
+    }
+}
+
 TEST(RunFilterInStrips, CutsAnchoredAreasIntoOneBandPerWorker)
 {
     for (int32_t workers : {2, 4, 8, 12}) {
