@@ -4,11 +4,19 @@
 #include "framework/cms/ColorType.h"
 #include "libs/color/HueArithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 CStConvertColor* g_current = nullptr;
+
+// An XYZ component (scale 100) with its half added, truncated into a byte; the corners
+// of the Lab cube lie beyond both ends of it.
+uint8_t XYZByte(double halfUp)
+{
+    return static_cast<uint8_t>(std::clamp(halfUp, 0.0, 255.0));
+}
 
 // From RGB bytes (in place) to the destination type.
 void FromRGB(uint8_t c[4], int16_t destination)
@@ -37,9 +45,9 @@ void FromRGB(uint8_t c[4], int16_t destination)
     case kColorXYZ: {
         double x = 0, y = 0, z = 0;
         RGBToXYZ(c[0], c[1], c[2], x, y, z);
-        c[0] = static_cast<uint8_t>(x + 0.5);
-        c[1] = static_cast<uint8_t>(y + 0.5);
-        c[2] = static_cast<uint8_t>(z + 0.5);
+        c[0] = XYZByte(x + 0.5);
+        c[1] = XYZByte(y + 0.5);
+        c[2] = XYZByte(z + 0.5);
         break;
     }
     default:
@@ -139,9 +147,9 @@ bool CStConvertColor::Convert8BitColor(uint8_t c[4], const ColorConversionArgs& 
         if (to == kColorXYZ) {
             float x = 0, y = 0, z = 0;
             LabToXYZ(c[0], c[1], c[2], x, y, z);
-            c[0] = static_cast<uint8_t>(x + 0.5f);
-            c[1] = static_cast<uint8_t>(y + 0.5f);
-            c[2] = static_cast<uint8_t>(z + 0.5f);
+            c[0] = XYZByte(x + 0.5f);
+            c[1] = XYZByte(y + 0.5f);
+            c[2] = XYZByte(z + 0.5f);
             return true;
         }
         LabToRGB(c);

@@ -46,6 +46,8 @@ TEST(StConvertColor, FormulaConversionsOfTheBase)
         {5, 0, {0, 0, 77, 9}, {77, 77, 77, 9}, true},
         {3, 0, {255, 128, 128, 9}, {255, 255, 255, 9}, true},
         {3, 6, {0, 128, 128, 9}, {0, 0, 0, 9}, true},
+        {3, 6, {255, 0, 0, 9}, {39, 100, 255, 9}, true},   // Z 480 is held at the top of a byte
+        {3, 6, {0, 0, 255, 9}, {0, 0, 0, 9}, true},        // X -3.1 and Z -8.9 at its bottom
         {3, 2, {10, 20, 30, 40}, {10, 20, 30, 40}, false}, // Lab to CMYK: nothing
         {4, 0, {10, 20, 30, 40}, {10, 20, 30, 40}, false}, // gray to anything: nothing
         {7, 0, {10, 20, 30, 40}, {10, 20, 30, 40}, true},  // unknown types: nothing, true
