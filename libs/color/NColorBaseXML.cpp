@@ -340,7 +340,10 @@ void NColorBaseXML::WriteDefaults(std::initializer_list<std::pair<const char*, c
         // made them costly; the list answers everything the defaults are asked.
         auto list = std::make_shared<DefaultList>();
         list->reserve(attributes.size());
-        for (const auto& [name, value] : attributes) {
+        for (const auto& attribute : attributes) {
+            // Named apart (not a structured binding) so that clang 14 lets the lambda capture it.
+            const char* name = attribute.first;
+            const char* value = attribute.second;
             // A name given twice keeps its first spelling and takes the last value.
             auto same = std::find_if(list->begin(), list->end(), [&](const auto& entry) {
                 return Poco::icompare(entry.first, name) == 0;
