@@ -321,7 +321,7 @@ bool CLayoutFilterColorItem::SetAttribute(const std::string& key, const char* va
     } else if (key == "RATE=") {
         double percent = 0;
         const int32_t mode = ParseLayoutRate(value, length, percent);
-        if (mode == 0)
+        if (mode == 0 && percent > 0)
             SetScale(percent / 100.0);
         SetRateMode(mode);
     } else {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 int32_t ParseLayoutRate(const char* value, int32_t length, double& percent)
 {
@@ -25,6 +26,10 @@ int32_t ParseLayoutRate(const char* value, int32_t length, double& percent)
     }
     percent = NString(std::string(value, static_cast<size_t>(std::max(length, 0))), NString::kEncodingUTF8)
                   .ToDouble();
+    // Everything scales by new / old scale, so a scale of 0 (or not finite) would
+    // wreck the geometry for good: such a rate leaves the scale alone.
+    if (!(percent > 0 && std::isfinite(percent)))
+        percent = 0;
     return 0;
 }
 
@@ -88,7 +93,7 @@ bool CLayoutSharedImageItem::SetAttribute(const std::string& key, const char* va
     if (key == "RATE=") {
         double percent = 0;
         const int32_t mode = ParseLayoutRate(value, length, percent);
-        if (mode == 0)
+        if (mode == 0 && percent > 0)
             SetScale(percent / 100.0);
         SetRateMode(mode);
         return true;

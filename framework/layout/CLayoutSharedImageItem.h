@@ -40,5 +40,6 @@ private:
 };
 
 // RATE: "S" 1, "R" 2, "F" 3, "Z" 4 (any case); another value is a percentage, mode 0.
-// percent receives it (0 for a letter).
+// percent receives it (0 for a letter, and for a number that is not positive and finite,
+// which leaves the scale alone).
 int32_t ParseLayoutRate(const char* value, int32_t length, double& percent);

@@ -9,6 +9,16 @@
 #include <cstring>
 #include <strings.h>
 
+namespace {
+// A font size scaled by a factor, truncated; a result outside 16 bits (or NaN, from
+// an infinite factor) keeps the old size, as CScaledShort keeps its value.
+int16_t TruncatedFontSize(double size, int16_t old)
+{
+    const double t = std::trunc(size);
+    return t >= -32768.0 && t <= 32767.0 ? static_cast<int16_t>(t) : old;
+}
+} // namespace
+
 std::string LayoutTextFromMarked(const char* text)
 {
     return text ? NString(text).GetUtf8() : std::string();
@@ -198,7 +208,7 @@ void CLayoutTextItem::SetScale(double scale)
     const double f = scale / m_scale;
     CLayoutItem::SetScale(scale);
     if (f != 1.0)
-        m_fontSize = static_cast<int16_t>(m_fontSize.GetScaled(1.0) * f);
+        m_fontSize = TruncatedFontSize(m_fontSize.GetScaled(1.0) * f, m_fontSize.GetRaw());
 }
 
 void CLayoutTextItem::ApplyScaleToGeometry(double factor)
@@ -207,7 +217,7 @@ void CLayoutTextItem::ApplyScaleToGeometry(double factor)
         const double t = m_top.GetRaw(), h = m_height.GetRaw();
         m_height = (t + h) * factor - t * factor;
     }
-    m_fontSize = static_cast<int16_t>(m_fontSize.GetRaw() * factor);
+    m_fontSize = TruncatedFontSize(m_fontSize.GetRaw() * factor, m_fontSize.GetRaw());
 }
 
 void CLayoutTextItem::CopyText(const CLayoutTextItem& other)

@@ -86,6 +86,22 @@ TEST_F(LayoutColorItems, RateKeys)
     EXPECT_EQ(Color("")->GetRateMode(), 3) << "fit by default";
 }
 
+TEST_F(LayoutColorItems, RateThatIsNoScaleLeavesTheScale)
+{
+    // Every later zoom divides by the item's scale: a scale of 0 gave NaN geometry
+    // and font sizes.
+    for (const char* rate : {"0", "-50", "abc", "1e999"}) {
+        CLayoutFilterColorItem* item =
+            Color(std::string("WIDTH=\"40\" FONT_SIZE=\"10\" RATE=\"") + rate + "\"");
+        EXPECT_EQ(item->GetRateMode(), 0) << rate;
+        EXPECT_DOUBLE_EQ(item->GetScale(), 1.0) << rate;
+        layout->SetScale(2.0);
+        EXPECT_DOUBLE_EQ(item->GetWidth(1.0), 80.0) << rate;
+        EXPECT_EQ(item->GetFontSize(1.0), 20) << rate;
+    }
+    EXPECT_DOUBLE_EQ(Color("RATE=\"0.5\"")->GetScale(), 0.005) << "a small positive rate still counts";
+}
+
 TEST_F(LayoutColorItems, ColoursInAndOut)
 {
     CLayoutFilterColorItem* item = Color("");

@@ -199,6 +199,10 @@ TEST(LayoutSharedImage, RateAndFactor)
     item.SetAttribute("RATE=", "z", 1, nullptr);
     EXPECT_EQ(item.GetRateMode(), 4);
     EXPECT_DOUBLE_EQ(item.GetScale(), 0.5);
+    item.SetAttribute("RATE=", "0", 1, nullptr);
+    EXPECT_EQ(item.GetRateMode(), 0);
+    EXPECT_DOUBLE_EQ(item.GetScale(), 0.5) << "a rate of 0 is no scale";
+    EXPECT_DOUBLE_EQ(item.GetController()->GetFactor(), 0.5);
 
     const NPath base("/cards");
     CLayoutSharedImageItem based(&controller, nullptr, &base);

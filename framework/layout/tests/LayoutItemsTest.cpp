@@ -209,4 +209,6 @@ TEST_F(LayoutItems, FontSizeFollowsScaleAndResolution)
     EXPECT_EQ(item->GetFontSize(1), 20) << "scaling the layout scales the font";
     layout->SetScale(1);
     EXPECT_EQ(item->GetFontSize(1), 10);
+    layout->SetScale(1e6);
+    EXPECT_EQ(item->GetFontSize(1), 10) << "a size past 16 bits keeps the old one";
 }
