@@ -43,7 +43,11 @@ std::string ReadSepName(tvrk::base::ByteReader& in, bool lengthPrefixed)
     const uint8_t* field = in.Take(kSepNameField);
     if (lengthPrefixed) {
         const size_t n = std::min<size_t>(field[0], static_cast<size_t>(kSepNameMax));
-        return std::string(reinterpret_cast<const char*>(field + 1), n);
+        // A name is C text everywhere else: one that held a NUL would be cut at the
+        // next save, so it ends there now.
+        const auto* nul = static_cast<const uint8_t*>(std::memchr(field + 1, 0, n));
+        return std::string(reinterpret_cast<const char*>(field + 1),
+                           nul ? static_cast<size_t>(nul - field - 1) : n);
     }
     const auto* end = static_cast<const uint8_t*>(std::memchr(field, 0, kSepNameField));
     const size_t n = end ? static_cast<size_t>(end - field) : static_cast<size_t>(kSepNameMax);

@@ -132,8 +132,19 @@ TEST(SeparationFilter, VersionsAndShortRecords)
     EXPECT_EQ(read, 1062);
     // A length byte beyond the field reads at most 32 characters.
     bytes[5] = 200;
+    std::memset(bytes.data() + 6, 'x', 32);
     ASSERT_EQ(old.ReadFromStream(bytes.data(), 1062, &read), 0);
-    EXPECT_EQ(old.Name().size(), 32u);
+    EXPECT_EQ(old.Name(), std::string(32, 'x'));
+    // A NUL within the length ends the name, so that it saves and reads back the same.
+    std::memcpy(bytes.data() + 5,
+                "\x05"
+                "ab\0cd",
+                6);
+    ASSERT_EQ(old.ReadFromStream(bytes.data(), 1062, &read), 0);
+    EXPECT_EQ(old.Name(), "ab");
+    CSeparationFilter saved(nullptr);
+    ASSERT_EQ(saved.ReadFromStream(Record(old).data(), 1062, &read), 0);
+    EXPECT_EQ(saved.Name(), "ab");
 
     // Short records: the last length refused and the first accepted; nothing
     // changes on a refusal.
