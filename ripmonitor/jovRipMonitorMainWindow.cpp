@@ -421,7 +421,9 @@ void jovRipMonitorMainWindow::dropEvent(QDropEvent* event)
 {
     if (const QMimeData* data = event->mimeData()) {
         for (const QUrl& url : data->urls()) {
-            if (!IsJobSuffix(SuffixOf(url.path())))
+            // A URL that names no file here (a link from a web page) has no local
+            // path and would queue a job without a file.
+            if (!url.isLocalFile() || !IsJobSuffix(SuffixOf(url.path())))
                 continue;
             OnAddJob(QDir::toNativeSeparators(url.toLocalFile()), QString(), QString(), QString());
         }

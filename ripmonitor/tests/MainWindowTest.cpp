@@ -292,7 +292,9 @@ TEST_F(MainWindow, DroppedUrlsAreQueuedByTheirSuffix)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(jobs + "/a.XML"), QUrl::fromLocalFile(jobs + "/b.Xml"),
                   QUrl::fromLocalFile(jobs + "/c.txt"), QUrl::fromLocalFile(jobs + "/d.xjb"),
-                  QUrl::fromLocalFile(jobs + "/noext")});
+                  QUrl::fromLocalFile(jobs + "/noext"),
+                  // A link from a web page has no file here: no nameless job.
+                  QUrl("https://example.com/jobs/e.xml")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
