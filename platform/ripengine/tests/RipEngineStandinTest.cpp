@@ -230,8 +230,11 @@ TEST_F(RipEngineStandin, AbortFromAnotherThreadEndsTheExportWithAnError)
     const std::string output = Marked(m_folder / "never.tif");
     int result = 0;
     std::thread runner([&] { result = e.exportToDisk(job, output.c_str(), -1, 0); });
-    while (recorder.progressCount == 0)
+    // Should no progress come, the abort below still ends the export.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recorder.progressCount == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(recorder.progressCount.load(), 0);
     EXPECT_EQ(e.abort(job), 0);
     runner.join();
     EXPECT_NE(result, 0);

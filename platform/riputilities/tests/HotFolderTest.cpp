@@ -202,9 +202,12 @@ TEST_F(HotFolder, DisposeWaitsForACallbackInProgress)
     void* hot = u.create(m_folder.c_str(), 2000, 0, 1, onFile, &slow);
     u.activate(hot, 1);
     Touch(m_folder / "job.xml", "<Job/>");
-    while (!slow.inside)
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!slow.inside && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    u.dispose(hot);
+    const bool entered = slow.inside;
+    u.dispose(hot); // before any assertion: the callback holds this test's locals
+    ASSERT_TRUE(entered);
     EXPECT_TRUE(slow.finished);
 }
 
