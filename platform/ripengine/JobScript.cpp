@@ -10,6 +10,7 @@
 #include <minizip/unzip.h>
 
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -18,7 +19,8 @@ namespace standin {
 
 namespace {
 
-// A job member of a package larger than this is refused rather than read whole.
+// A job file, or the job member of a package, larger than this is refused rather
+// than read whole: job files arrive from anywhere, the hot folder included.
 constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
@@ -34,6 +36,8 @@ std::string ReadRegularFile(const std::string& path)
     };
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JobOpenError(kCodeJobMissing, "Cannot open job file " + path);
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxScriptBytes)
+        throw JobOpenError(kCodeNotAJob, "Job file too large: " + path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw JobOpenError(kCodeJobMissing, "Cannot open job file " + path);

@@ -439,6 +439,40 @@ TEST_F(RipEngineStandin, JobFormatByKindScriptAndReadability)
     }
 }
 
+// Job files arrive in the hot folder from anywhere: one far larger than any script
+// is refused before it is read, as a plain file and as a package member alike.
+TEST_F(RipEngineStandin, JobScriptsUpToTheSizeLimitAreReadLargerOnesRefused)
+{
+    constexpr std::size_t kLimit = 16u << 20;
+    const auto padded = [](std::size_t size) {
+        std::string text = "<Job/>";
+        text.resize(size, ' ');
+        return text;
+    };
+    std::ofstream(m_folder / "fits.xml", std::ios::binary) << padded(kLimit);
+    std::ofstream(m_folder / "over.xml", std::ios::binary) << padded(kLimit + 1);
+    WriteZip(m_folder / "fits.xjb", "ticket.xml", padded(kLimit));
+    WriteZip(m_folder / "over.xjb", "ticket.xml", padded(kLimit + 1));
+    struct Case
+    {
+        const char* name;
+        int format;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"fits.xml", 0}, {"over.xml", -1}, {"fits.xjb", 1}, {"over.xjb", -1}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Marked(m_folder / c.name);
+        EXPECT_EQ(e.jobFormat(path.c_str()), c.format);
+        OpenProbe probe;
+        void* job = e.createJob(path.c_str(), "", 0, 0, OnOpenError, nullptr, nullptr, &probe);
+        EXPECT_EQ(job != nullptr, c.format >= 0);
+        if (job)
+            e.closeJob(&job);
+        else
+            EXPECT_EQ(probe.code, 4) << probe.text;
+    }
+}
+
 TEST_F(RipEngineStandin, PackageJobRunsFromItsXmlMember)
 {
     WriteZip(m_folder / "job.xjb", "ticket.xml", "<Job pages=\"2\" stepsPerPage=\"1\" stepDelayMs=\"0\"/>");
