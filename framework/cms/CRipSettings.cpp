@@ -62,7 +62,9 @@ void PutText(CSerializer& out, const std::string& prefix, const std::string& tex
     out.WriteBytes(field.data(), static_cast<int>(width));
 }
 
-// A text field read back: up to its first zero, within the field only.
+// A text field read back: up to its first zero, within the field only, and no longer
+// than PutText can write again (a field without a zero, or unmarked text, would
+// otherwise lose its end at the next save).
 std::string TakeText(CSerializer& in, size_t width, bool markExpected)
 {
     std::string field(width, '\0');
@@ -70,6 +72,7 @@ std::string TakeText(CSerializer& in, size_t width, bool markExpected)
     field.resize(std::min(field.find('\0'), width));
     if (markExpected && field.compare(0, kBOMSize, kBOM) == 0)
         field.erase(0, kBOMSize);
+    field.resize(tvrk::base::Utf::Utf8Cut(field, width - (markExpected ? kBOMSize : 0) - 1));
     return field;
 }
 

@@ -360,13 +360,19 @@ TEST(RipSettingsTest, HostileFlattenedBytesAreReadWithinTheirFields)
         settings.GetInkSet(table);
         EXPECT_GE(table.count, 0) << int(fill);
         EXPECT_LE(table.count, 32) << int(fill);
-        EXPECT_LE(Name(settings).size(), 336u);
+        EXPECT_LE(Name(settings).size(), 332u) << int(fill);
         for (int i = 0; i < 32; ++i) {
             EXPECT_LT(std::strlen(table.shortNames[i]), 4u);
             EXPECT_LT(std::strlen(table.longNames[i]), 64u);
         }
-        // What was read can be compared and written again.
+        // What was read can be compared, and written and read again unchanged (a
+        // field without a zero used to lose its end at the save).
         EXPECT_TRUE(settings.IsEqual(settings));
-        Flat(settings);
+        std::vector<unsigned char> flat = Flat(settings);
+        CRipSettings again(NString("again"), nullptr);
+        cursor = flat.data();
+        again.Unflatten(&cursor);
+        EXPECT_TRUE(again.IsEqual(settings)) << int(fill);
+        EXPECT_EQ(Flat(again), flat) << int(fill);
     }
 }
