@@ -491,11 +491,15 @@ int16_t CDataContainer::PutRecord(uint32_t type, int16_t id, const unsigned char
 int16_t CDataContainer::PutOrReplace(uint32_t type, int16_t id, const unsigned char* name, const void* data,
                                      uint32_t size, int32_t* ordinal, bool replace)
 {
+    // The name and the data may come from this container's own records (a record
+    // copied whole): both must survive the move below. The name is short: always copied.
+    unsigned char nameCopy[256];
     name = NameOrEmpty(name);
+    std::memcpy(nameCopy, name, size_t{name[0]} + 1);
+    name = nameCopy;
     const uint64_t newSize = SizeFor(name[0], size);
     if (newSize + m_usedBytes >= kMaxBytes || (size > 0 && data == nullptr))
         return -108;
-    // Data taken from this container's own records must survive the move below.
     std::vector<unsigned char> ownCopy;
     if (Bytes() != nullptr && size > 0) {
         const auto* from = static_cast<const unsigned char*>(data);

@@ -242,6 +242,47 @@ TEST_F(CDataContainerTest, ReplaceKeepsTheRecordsBehind)
     EXPECT_EQ(DataOf(container, kType, 1, 3), "second");
 }
 
+// A record copied whole (name and data) from the container's own storage: the
+// copy shifts the original behind it, or the storage moves to grow.
+TEST_F(CDataContainerTest, RecordCopiedFromItsOwnStorageKeepsItsName)
+{
+    struct Case
+    {
+        const char* what;
+        std::string data;
+        int32_t ordinal; // 1: before the original, 0: at the end
+    };
+    const Case cases[] = {
+        {"inserted before the original", "second", 1},
+        {"appended while the storage moves", std::string(8000, 'x'), 0},
+    };
+    for (const Case& c : cases) {
+        CDataContainer container(&controller);
+        container.AddRecord(kType, 1, "a", "first", 5);
+        container.AddRecord(kOther, 1, "original", c.data.data(), static_cast<uint32_t>(c.data.size()));
+        container.Lock();
+        void* record = nullptr;
+        int32_t size = 0;
+        ASSERT_EQ(container.GetRecordPtr(kOther, 1, 1, &record, &size), 0);
+        int32_t ordinal = c.ordinal;
+        EXPECT_EQ(container.InsertRecord(kOther, 1, container.RecordName(record),
+                                         container.RecordData(record), static_cast<uint32_t>(size), &ordinal),
+                  0)
+            << c.what;
+        container.Unlock();
+        for (int32_t copy = 1; copy <= 2; ++copy) {
+            unsigned char name[256] = {};
+            int32_t length = 0;
+            ASSERT_EQ(container.GetRecordInfo(kOther, 1, copy, name, &length, nullptr), 0) << c.what;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "original")
+                << c.what << ", record " << copy;
+            EXPECT_EQ(length, static_cast<int32_t>(c.data.size())) << c.what;
+            EXPECT_EQ(DataOf(container, kOther, 1, copy), c.data.substr(0, 64)) << c.what;
+        }
+        EXPECT_EQ(DataOf(container, kType, 1, 1), "first") << c.what;
+    }
+}
+
 TEST_F(CDataContainerTest, GrowingWhileLockedKeepsTheLockValid)
 {
     CDataContainer container(&controller);

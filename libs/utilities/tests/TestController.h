@@ -2,6 +2,7 @@
 
 #include "libs/utilities/CNewDataController.h"
 
+#include <cstring>
 #include <set>
 
 // A heap controller that can refuse allocations on demand and keeps track of
@@ -30,6 +31,9 @@ public:
             if (live.erase(handle) == 0)
                 ++badDisposals;
             disposed.insert(handle);
+            // Scribbled over, so that a read of a disposed block shows without a sanitizer.
+            std::memset(CNewDataController::LockHandle(handle, 0), 0xDD,
+                        static_cast<size_t>(CNewDataController::GetHandleSize(handle)));
         }
         CNewDataController::DisposeHandle(handle);
     }
