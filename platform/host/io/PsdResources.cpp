@@ -446,7 +446,7 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
             id = nextPathId++;
         }
         out.Add(plain, WritePath(p, doc), id,
-                id == DocPath::kWorkPathId ? std::string() : p.name.substr(0, 255));
+                id == DocPath::kWorkPathId ? std::string() : TextCodec::Utf8ToLegacy(p.name, 255));
     }
     for (const ImageResource& rec : doc.Resources().Records())
         if (!IsKnown(rec.id)) {

@@ -201,6 +201,38 @@ TEST(PsdFiles, LargeDocumentsNeedPsb)
     EXPECT_EQ(back->Width(), 30001);
 }
 
+// A path's name has a 255-byte field; a longer name (a Latin-1 name read from a file
+// grows as UTF-8) is cut between characters, so that it reads back as the same text.
+TEST(PsdFiles, LongPathNamesAreCutBetweenCharacters)
+{
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const struct
+    {
+        std::string name, expected;
+    } cases[] = {
+        {std::string(253, 'a') + e, std::string(253, 'a') + e}, // 255 bytes: whole
+        {std::string(254, 'a') + e, std::string(254, 'a')},     // 256 bytes: é left out
+        {repeat(e, 128), repeat(e, 127)},
+    };
+    for (const auto& c : cases) {
+        Document doc(Document::kGrayscale, 4, 4, 8);
+        DocPath path;
+        path.name = c.name;
+        path.resourceId = DocPath::kFirstSavedPathId;
+        doc.Paths().push_back(path);
+        const auto bytes = PsdWriter::Write(doc);
+        const auto back = PsdReader::Read(bytes.data(), bytes.size());
+        ASSERT_EQ(back->Paths().size(), 1u);
+        EXPECT_EQ(back->Paths()[0].name, c.expected) << c.name.size() << " bytes";
+    }
+}
+
 TEST(PsdFiles, RowsTooLongForRunLengthsAreStoredOtherwise)
 {
     const Document doc = test::WideFloatDocument();
