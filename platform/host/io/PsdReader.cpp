@@ -17,6 +17,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -592,15 +593,21 @@ std::unique_ptr<Document> ReadFrom(const PsdSource& source)
         chans.erase(chans.begin() + comps);
     doc->SetChannels(std::move(chans));
     doc->SetLayers(std::move(layers));
+    // A file's ID is kept while it leaves half the range for the IDs numbered after it
+    // (fresh ones here, new layers later); one that does not, like a missing one, is
+    // replaced by a fresh one, since numbering past the largest ID would overflow.
+    constexpr int32_t kLastKeptId = std::numeric_limits<int32_t>::max() / 2;
+    auto kept = [](int32_t id) { return id > 0 && id <= kLastKeptId; };
     int32_t maxId = 0;
     for (const auto& l : doc->Layers())
-        maxId = std::max(maxId, l.id);
+        if (kept(l.id))
+            maxId = std::max(maxId, l.id);
     PsdResources::Apply(resources, offsets, kFormat, *doc);
     // Layers without an ID of their own get fresh ones.
     {
         std::vector<DocLayer> ls = doc->Layers();
         for (auto& l : ls)
-            if (l.id <= 0)
+            if (!kept(l.id))
                 l.id = ++maxId;
         doc->SetLayers(std::move(ls));
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace tvrk::host {
@@ -141,6 +142,17 @@ TEST(PsdFiles, UnknownResourcesAndLayerInformationAreCarried)
     EXPECT_EQ(back->GlobalLayerInfo(), doc.GlobalLayerInfo());
 }
 
+// Where each layer's ID record ("8BIMlyid") starts in a written file.
+std::vector<size_t> IdRecordsIn(const std::vector<uint8_t>& bytes)
+{
+    const std::string key = "8BIMlyid";
+    std::vector<size_t> at;
+    for (auto i = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()); i != bytes.end();
+         i = std::search(i + 1, bytes.end(), key.begin(), key.end()))
+        at.push_back(size_t(i - bytes.begin()));
+    return at;
+}
+
 TEST(PsdFiles, LayersWithoutAnIdGetFreshOnes)
 {
     Document doc(Document::kRGB, 2, 2, 8);
@@ -148,11 +160,7 @@ TEST(PsdFiles, LayersWithoutAnIdGetFreshOnes)
         doc.AddLayer(name, {0, 0, 2, 2});
     auto bytes = PsdWriter::Write(doc);
     // The first and the last layer lose their id record (it becomes an unknown one).
-    const std::string key = "8BIMlyid";
-    std::vector<size_t> at;
-    for (auto i = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()); i != bytes.end();
-         i = std::search(i + 1, bytes.end(), key.begin(), key.end()))
-        at.push_back(size_t(i - bytes.begin()));
+    const std::vector<size_t> at = IdRecordsIn(bytes);
     ASSERT_EQ(at.size(), 3u);
     bytes[at[0] + 7] = 'X';
     bytes[at[2] + 7] = 'X';
@@ -163,6 +171,41 @@ TEST(PsdFiles, LayersWithoutAnIdGetFreshOnes)
     EXPECT_EQ(back->Layers()[0].id, kept + 1);
     EXPECT_EQ(back->Layers()[2].id, kept + 2);
     EXPECT_EQ(back->NextLayerId(), kept + 3);
+}
+
+// An ID so large that numbering after it would overflow is replaced, as a missing one
+// is; IDs stay positive and distinct, and the next one is above them all.
+TEST(PsdFiles, LayerIdsWithoutRoomAfterThemAreReplaced)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct
+    {
+        int32_t id;
+        bool kept;
+    } cases[] = {{kMax / 2, true}, {kMax / 2 + 1, false}, {kMax, false}, {-5, false}};
+    Document doc(Document::kRGB, 2, 2, 8);
+    for (const char* name : {"a", "b", "c"})
+        doc.AddLayer(name, {0, 0, 2, 2});
+    const auto written = PsdWriter::Write(doc);
+    const std::vector<size_t> at = IdRecordsIn(written);
+    ASSERT_EQ(at.size(), 3u);
+    for (const auto& c : cases) {
+        auto bytes = written;
+        bytes[at[0] + 7] = 'X'; // the bottom layer has no ID
+        for (int b = 0; b < 4; ++b)
+            bytes[at[1] + 12 + size_t(b)] = uint8_t(uint32_t(c.id) >> (24 - 8 * b));
+        const auto back = PsdReader::Read(bytes.data(), bytes.size());
+        ASSERT_EQ(back->Layers().size(), 3u);
+        EXPECT_EQ(back->Layers()[1].id == c.id, c.kept) << c.id;
+        std::vector<int32_t> ids;
+        for (const DocLayer& l : back->Layers()) {
+            EXPECT_GT(l.id, 0) << c.id;
+            EXPECT_LT(l.id, back->NextLayerId()) << c.id;
+            ids.push_back(l.id);
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << c.id;
+    }
 }
 
 // The longest side and the most channels a file takes, and one more.
