@@ -4,6 +4,7 @@
 #include "platform/host/tests/TestDocuments.h"
 
 #include "platform/host/events/StringIds.h"
+#include "platform/host/io/DocumentFile.h"
 #include "platform/host/tvrk/TvrkApp.h"
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/psapi/DescriptorJson.h"
@@ -91,6 +92,26 @@ TEST_F(TvrkCommands, NewAndInfoOfEveryMode)
     }
     EXPECT_EQ(Tvrk({"new", P("x.psd"), "--mode", "bitmap", "--depth", "8", "--size", "2x2"}).status, 2);
     EXPECT_EQ(Tvrk({"new", P("x.psd"), "--mode", "hsl", "--size", "2x2"}).status, 2);
+}
+
+// A file's texts and its name need not be UTF-8 (here a UTF-16 XMP packet, a Latin-1
+// file name, and a blend key and a resource type of any bytes): the report stays JSON.
+TEST_F(TvrkCommands, InfoOfTextsThatAreNotUtf8IsJson)
+{
+    Document doc(Document::kRGB, 4, 3, 8);
+    doc.SetXmp(std::string("\xFF\xFE<\0x\0", 6));
+    doc.AddLayer("a", {0, 0, 3, 4}).blendMode = {'\xE9', 'v', 'i', 'l'};
+    doc.Resources().Add(0xE978797A, {1, 2});
+    const std::string path = P("caf\xE9.psd");
+    DocumentFile::SaveAsPSD(doc, path);
+    const Outcome info = Tvrk({"info", path, "--json"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    Poco::JSON::Object::Ptr j;
+    ASSERT_NO_THROW(j = Json(info.out)) << info.out;
+    const std::string bad = "\xEF\xBF\xBD"; // the replacement character
+    EXPECT_EQ(j->getValue<std::string>("title"), "caf" + bad + ".psd");
+    EXPECT_EQ(j->getValue<std::string>("xmp"), bad + bad + std::string("<\0x\0", 4));
+    EXPECT_EQ(j->getArray("layers")->getObject(0)->getValue<std::string>("blend"), bad + "vil");
 }
 
 TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)
