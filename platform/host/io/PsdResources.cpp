@@ -6,6 +6,7 @@
 #include "platform/host/io/TextCodec.h"
 #include "platform/psapi/PSCodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tvrk::host {
@@ -347,7 +348,9 @@ ImageResourceBlock PsdResources::Build(const Document& doc, bool withLayers)
     const uint32_t plain = ImageResourceBlock::kPlainType;
     {
         base::ByteWriter w;
-        const auto fixed = uint32_t(std::lround(doc.Resolution() * 65536.0));
+        // 16.16 fixed point: a resolution past what it holds is stored as its largest
+        // value rather than wrapped round to a small one.
+        const auto fixed = uint32_t(std::clamp(std::round(doc.Resolution() * 65536.0), 0.0, 4294967295.0));
         w.U32(fixed);
         w.U16(1); // pixels per inch
         w.U16(1); // width shown in inches

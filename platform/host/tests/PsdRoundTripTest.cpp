@@ -244,6 +244,23 @@ TEST(PsdFiles, LargeDocumentsNeedPsb)
     EXPECT_EQ(back->Width(), 30001);
 }
 
+// The resolution is stored in 16.16 fixed point: one the field cannot hold (the host
+// takes up to 100000 ppi) is stored as its largest value, not wrapped round to a small
+// one or to zero.
+TEST(PsdFiles, ResolutionsBeyondTheFixedPointFieldAreStoredAsItsLargest)
+{
+    const double largest = 4294967295.0 / 65536.0;
+    const struct
+    {
+        double ppi, expected;
+    } cases[] = {{300.0, 300.0}, {65535.0, 65535.0}, {65536.0, largest}, {70000.0, largest}, {1e5, largest}};
+    for (const auto& c : cases) {
+        Document doc(Document::kGrayscale, 2, 2, 8, c.ppi);
+        const auto bytes = PsdWriter::Write(doc);
+        EXPECT_DOUBLE_EQ(PsdReader::Read(bytes.data(), bytes.size())->Resolution(), c.expected) << c.ppi;
+    }
+}
+
 // A path's name has a 255-byte field; a longer name (a Latin-1 name read from a file
 // grows as UTF-8) is cut between characters, so that it reads back as the same text.
 TEST(PsdFiles, LongPathNamesAreCutBetweenCharacters)
