@@ -12,6 +12,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,35 @@ TEST_F(TvrkCommands, InfoOfTextsThatAreNotUtf8IsJson)
     EXPECT_EQ(j->getValue<std::string>("title"), "caf" + bad + ".psd");
     EXPECT_EQ(j->getValue<std::string>("xmp"), bad + bad + std::string("<\0x\0", 4));
     EXPECT_EQ(j->getArray("layers")->getObject(0)->getValue<std::string>("blend"), bad + "vil");
+}
+
+// Opening reads the first page of a multipage TIFF; tvrk says so, so that a convert or
+// a save over the file does not drop the other pages unnoticed.
+TEST_F(TvrkCommands, TheFurtherPagesOfATiffAreNamed)
+{
+    TIFF* t = TIFFOpen(P("pages.tif").c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        uint8_t row[2] = {10, 200};
+        ASSERT_GE(TIFFWriteScanline(t, row, 0, 0), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    const std::vector<std::vector<std::string>> commands = {{"info", P("pages.tif")},
+                                                            {"convert", P("pages.tif"), P("out.psd")}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.err.find("pages.tif: the file holds 2 images (pages); the first was read"),
+                  std::string::npos)
+            << o.err;
+    }
 }
 
 TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)

@@ -250,7 +250,12 @@ private:
     int32_t Open(const std::string& path)
     {
         try {
-            return m_host->OpenDocument(path);
+            const int32_t id = m_host->OpenDocument(path);
+            // What the file holds beyond the document (the further pages of a TIFF) is
+            // said, so that a save over the file does not drop it unnoticed.
+            for (const std::string& note : m_host->FindDocument(id)->doc->OpenReport())
+                m_err << "tvrk: " << path << ": " << note << "\n";
+            return id;
         } catch (const base::FileFormatError& e) {
             throw Refusal(std::string("cannot read \"") + path + "\": " + e.what());
         } catch (const NotSupportedError& e) {
