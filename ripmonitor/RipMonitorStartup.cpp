@@ -24,6 +24,25 @@ QString BuildMessage(const QStringList& words)
     return words.join(QLatin1Char('|'));
 }
 
+QStringList WithAbsolutePaths(const QStringList& words, const QDir& base)
+{
+    const auto isOption = [](const QString& word) {
+        return word == QLatin1String("-p") || word == QLatin1String("-o") || word == QLatin1String("-f") ||
+               word == QLatin1String("-cpu");
+    };
+    const auto absolute = [&](const QString& word) {
+        return word.isEmpty() || isOption(word) || !QDir::isRelativePath(word) ? word
+                                                                               : base.absoluteFilePath(word);
+    };
+    QStringList result = words;
+    if (!result.isEmpty())
+        result[0] = absolute(words.at(0));
+    for (int i = 1; i + 1 < words.size(); ++i)
+        if (words.at(i) == QLatin1String("-p") || words.at(i) == QLatin1String("-o"))
+            result[i + 1] = absolute(words.at(i + 1));
+    return result;
+}
+
 int CpuOptionFromMessage(const QString& message)
 {
     const QStringList words = message.split(QLatin1Char('|'), Qt::KeepEmptyParts);
@@ -78,7 +97,7 @@ void EnsurePreferencesFolder()
 
 int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words, const RipMonitorStartOptions& options)
 {
-    const QString message = BuildMessage(words);
+    const QString message = BuildMessage(WithAbsolutePaths(words, QDir::current()));
     if (guard.IsRunning()) {
         // Whether the running instance got it is not looked at.
         guard.SendMessage(message, kMessageDeliveryMs);

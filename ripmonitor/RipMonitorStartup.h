@@ -3,6 +3,7 @@
 // and the engine shut down after the window.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,13 @@ struct RipMonitorStartOptions
 
 // The command-line words after the program path joined with "|".
 QString BuildMessage(const QStringList& words);
+
+// The words with the job file (the first word) and the values of "-p" and "-o" made
+// absolute against base, the folder the command was given in: the running instance
+// that gets them, and the queue that keeps them across starts, work from other
+// folders. Words that are empty, already absolute, or options themselves stay as
+// they are, so the message reads as the words did.
+QStringList WithAbsolutePaths(const QStringList& words, const QDir& base);
 
 // The engine thread count "-cpu" asks for in a message; 0 when absent or not a
 // number. The first word (the job file) is never an option; a "-cpu" that is

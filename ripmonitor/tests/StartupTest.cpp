@@ -17,6 +17,33 @@ TEST(Startup, MessageIsTheWordsJoinedWithBars)
     EXPECT_EQ(BuildMessage({"a b.xml", "", "x"}), "a b.xml||x");
 }
 
+// A second start hands its words to an instance started elsewhere: relative paths
+// must name the files of the folder the command was given in.
+TEST(Startup, PathWordsAreMadeAbsoluteAgainstTheCommandsFolder)
+{
+    const QDir base(QStringLiteral("/home/ann/jobs"));
+    struct Case
+    {
+        QStringList words, expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"plate.xml"}, {"/home/ann/jobs/plate.xml"}},
+        {{"../plate.xml", "-o", "out/p.tif", "-p", "s.xml", "-f", "d"},
+         {"/home/ann/jobs/../plate.xml", "-o", "/home/ann/jobs/out/p.tif", "-p", "/home/ann/jobs/s.xml", "-f",
+          "d"}},
+        {{"/srv/plate.xml", "-o", "/srv/out.tif", "-cpu", "4"},
+         {"/srv/plate.xml", "-o", "/srv/out.tif", "-cpu", "4"}},
+        {{"", "-o", ""}, {"", "-o", ""}},
+        {{"plate.xml", "-o"}, {"/home/ann/jobs/plate.xml", "-o"}}, // an option without a value
+        {{"plate.xml", "-o", "-p", "s.xml"},
+         {"/home/ann/jobs/plate.xml", "-o", "-p", "/home/ann/jobs/s.xml"}},
+        {{"plate.xml", "-f", "out.tif"}, {"/home/ann/jobs/plate.xml", "-f", "out.tif"}}, // not a path option
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithAbsolutePaths(c.words, base), c.expected) << c.words.join('|').toStdString();
+}
+
 TEST(Startup, CpuOptionOfAMessage)
 {
     struct Case
