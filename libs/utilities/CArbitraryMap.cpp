@@ -237,7 +237,9 @@ bool CArbitraryMap::operator==(const CArbitraryMap& other) const
 
 bool CArbitraryMap::IsEqual(const CArbitraryMap& other) const
 {
-    if (m_block.GetAllocatedBytes() != other.m_block.GetAllocatedBytes())
+    // A table that shrank keeps its storage and the bytes of the maps it dropped:
+    // equal storage does not make equal tables.
+    if (m_count != other.m_count || m_block.GetAllocatedBytes() != other.m_block.GetAllocatedBytes())
         return false;
     if (m_block.GetAllocatedBytes() == 0)
         return true;

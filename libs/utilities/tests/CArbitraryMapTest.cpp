@@ -157,6 +157,13 @@ TEST(CArbitraryMap, CopyAssignAndCompare)
     CArbitraryMap e1(&controller);
     CArbitraryMap e2(&controller);
     EXPECT_TRUE(e1 == e2);
+    // A table that lost its last map keeps its storage (and that map's bytes): it
+    // still holds fewer maps, so it is not equal either way round.
+    CArbitraryMap shorter(a);
+    EXPECT_EQ(shorter.RemoveMap(CArbitraryMap::kLastMap), 0);
+    EXPECT_EQ(shorter.GetCount(), 1);
+    EXPECT_FALSE(shorter == a);
+    EXPECT_FALSE(a == shorter);
 }
 
 namespace {
