@@ -185,6 +185,7 @@ public:
     std::vector<int32_t> messages;
     int32_t yesNoAsked = 0;
     bool yesNoAnswer = false;
+    std::function<void(KalidorRun&)> onYesNo; // runs as the question is asked
 
 protected:
     void ShowMessage(int32_t key) override { messages.push_back(key); }
@@ -197,6 +198,8 @@ protected:
     {
         messages.push_back(key);
         ++yesNoAsked;
+        if (onYesNo)
+            onYesNo(*this);
         return yesNoAnswer;
     }
     int32_t RunMainDialog() override { return dialog ? dialog(*this) : kDialogCancel; }
@@ -342,6 +345,57 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
     EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     EXPECT_EQ(items, 2);
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
+}
+
+// Recovery accepted, but the autosave is damaged: the separation the run started with stays.
+TEST_F(KalidorRunInProcess, AutosaveRecoveryOfADamagedFileKeepsTheSeparation)
+{
+    MakeDocument(32, 32, "damaged.psd");
+    std::vector<char> whole;
+    {
+        CNewDataController controller;
+        CSeparation saved(&controller);
+        for (int i = 0; i < 3; ++i)
+            saved.AddItem(nullptr);
+        fs::create_directories(fs::path(AutosaveFile("damaged.spt")).parent_path());
+        ASSERT_EQ(saved.SaveToFile(AutosaveFile("damaged.spt").c_str()), 0);
+        std::ifstream in(AutosaveFile("damaged.spt"), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct
+    {
+        const char* what;
+        std::vector<char> bytes;
+    } damaged[] = {
+        {"cut inside the second item", {whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3)}},
+        {"another version",
+         [&] {
+             auto bytes = whole;
+             bytes[3] = char(bytes[3] + 7);
+             return bytes;
+         }()},
+    };
+    m_plugin->probe->yesNoAnswer = true;
+    for (const auto& d : damaged) {
+        {
+            std::ofstream out(AutosaveFile("damaged.spt"), std::ios::binary | std::ios::trunc);
+            out.write(d.bytes.data(), std::streamsize(d.bytes.size()));
+        }
+        // The separation the run holds when the question comes (the document's).
+        int32_t before = -1, after = -1;
+        m_plugin->probe->onYesNo = [&](KalidorRun& run) {
+            for (int i = 0; i < 5; ++i)
+                run.separation->AddItem(nullptr);
+            before = run.separation->GetCount();
+        };
+        m_plugin->probe->dialog = [&](KalidorRun& run) {
+            after = run.separation->GetCount();
+            return KalidorRun::kDialogCancel;
+        };
+        EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled) << d.what;
+        EXPECT_EQ(before, 5) << d.what;
+        EXPECT_EQ(after, before) << d.what;
+    }
 }
 
 TEST_F(KalidorRunInProcess, AutosaveFolderFallsBackToThePluginFolder)
