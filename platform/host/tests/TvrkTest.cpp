@@ -9,6 +9,7 @@
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/psapi/DescriptorJson.h"
 
+#include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
@@ -113,6 +114,31 @@ TEST_F(TvrkCommands, InfoOfTextsThatAreNotUtf8IsJson)
     EXPECT_EQ(j->getValue<std::string>("title"), "caf" + bad + ".psd");
     EXPECT_EQ(j->getValue<std::string>("xmp"), bad + bad + std::string("<\0x\0", 4));
     EXPECT_EQ(j->getArray("layers")->getObject(0)->getValue<std::string>("blend"), bad + "vil");
+}
+
+// tvrk's event log and plug-in list are JSON too: an event code of any bytes (named in
+// the log and in its message) and a plug-in folder whose name is not UTF-8.
+TEST_F(TvrkCommands, EventLogAndPluginListOfTextsThatAreNotUtf8AreJson)
+{
+    MakeDoc("a.psd");
+    const Outcome play = Tvrk({"--event-log", P("log.json"), "play", P("a.psd"), "--event", "\xE9xyz"});
+    EXPECT_EQ(play.status, 1) << play.err;
+    Poco::Dynamic::Var log;
+    ASSERT_NO_THROW(log = Poco::JSON::Parser().parse(Slurp(P("log.json")))) << Slurp(P("log.json"));
+    const auto entry = log.extract<Poco::JSON::Array::Ptr>()->getObject(0);
+    EXPECT_EQ(entry->getValue<std::string>("event"), "\xEF\xBF\xBDxyz");
+    EXPECT_NE(entry->getValue<std::string>("message").find("\xEF\xBF\xBDxyz"), std::string::npos);
+
+    const std::string folder = P("caf\xE9");
+    std::filesystem::create_directory(folder);
+    for (const char* file : {"TvrkProbe.8li", "TvrkProbe.pkg"})
+        std::filesystem::copy(kPlugins + "/" + file, folder + "/" + file,
+                              std::filesystem::copy_options::recursive);
+    const Outcome list = Tvrk({"--plugins", folder, "plugins", "--json"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    Poco::Dynamic::Var plugins;
+    ASSERT_NO_THROW(plugins = Poco::JSON::Parser().parse(list.out)) << list.out;
+    ASSERT_EQ(plugins.extract<Poco::JSON::Array::Ptr>()->size(), 1u);
 }
 
 // Opening reads the first page of a multipage TIFF; tvrk says so, so that a convert or

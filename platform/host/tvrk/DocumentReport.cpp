@@ -84,13 +84,6 @@ uint32_t PlaneCrc(const TiledPlane& p)
     return uint32_t(crc);
 }
 
-// Texts as a file (or its name) holds them, which need not be UTF-8: JSON holds only
-// UTF-8, so what is not becomes the replacement character.
-std::string JsonText(const std::string& s)
-{
-    return base::Utf::IsValidUtf8(s) ? s : base::Utf::Utf16ToUtf8(base::Utf::Utf8ToUtf16(s));
-}
-
 const char* SectionName(const DocLayer& l)
 {
     return l.IsGroupStart() ? "group" : l.IsGroupEnd() ? "group end" : "layer";
@@ -99,13 +92,13 @@ const char* SectionName(const DocLayer& l)
 Object::Ptr Report(const Document& doc)
 {
     Object::Ptr o = NewObject();
-    o->set("title", JsonText(doc.Title()));
+    o->set("title", DocumentReport::JsonText(doc.Title()));
     o->set("mode", ModeName(doc.Mode()));
     o->set("depth", doc.Depth());
     o->set("width", doc.Width());
     o->set("height", doc.Height());
     o->set("resolution", doc.Resolution());
-    o->set("profile", JsonText(ProfileName(doc)));
+    o->set("profile", DocumentReport::JsonText(ProfileName(doc)));
     Array::Ptr layers = new Array;
     for (const auto& l : doc.Layers()) {
         Object::Ptr j = NewObject();
@@ -116,7 +109,7 @@ Object::Ptr Report(const Document& doc)
         j->set("background", l.isBackground);
         j->set("visible", l.visible);
         j->set("opacity", int(l.opacity));
-        j->set("blend", JsonText(std::string(l.blendMode.begin(), l.blendMode.end())));
+        j->set("blend", DocumentReport::JsonText(std::string(l.blendMode.begin(), l.blendMode.end())));
         Array::Ptr bounds = new Array;
         for (int32_t v : {l.bounds.top, l.bounds.left, l.bounds.bottom, l.bounds.right})
             bounds->add(v);
@@ -169,14 +162,14 @@ Object::Ptr Report(const Document& doc)
         const uint32_t type = ImageResourceBlock::TypeOf(r);
         const auto payload = ImageResourceBlock::PayloadOf(r);
         Object::Ptr j = NewObject();
-        j->set("type", JsonText(FourCCText(type)));
+        j->set("type", DocumentReport::JsonText(FourCCText(type)));
         j->set("index", type == ImageResourceBlock::kPlainType ? int(r.id) : ++seen[type]);
         j->set("size", int(payload.size()));
         j->set("crc32", Hex8(Crc(payload)));
         resources->add(j);
     }
     o->set("resources", resources);
-    o->set("xmp", JsonText(doc.Xmp()));
+    o->set("xmp", DocumentReport::JsonText(doc.Xmp()));
     Array::Ptr guides = new Array;
     for (const auto& g : doc.Guides()) {
         Object::Ptr j = NewObject();
@@ -210,6 +203,11 @@ Object::Ptr Report(const Document& doc)
 }
 
 } // namespace
+
+std::string DocumentReport::JsonText(const std::string& text)
+{
+    return base::Utf::IsValidUtf8(text) ? text : base::Utf::Utf16ToUtf8(base::Utf::Utf8ToUtf16(text));
+}
 
 std::string DocumentReport::Json(const Document& doc)
 {

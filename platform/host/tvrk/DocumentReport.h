@@ -14,6 +14,10 @@ class DocumentReport
 public:
     static std::string Json(const Document& doc);
     static std::string Text(const Document& doc);
+    // A text for JSON (this report, tvrk's event log and plug-in list) as a file, its
+    // name or a module holds it, which need not be UTF-8: JSON holds only UTF-8, so
+    // what is not becomes the replacement character.
+    static std::string JsonText(const std::string& text);
 };
 
 } // namespace tvrk::host::cli

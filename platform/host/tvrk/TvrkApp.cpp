@@ -221,16 +221,16 @@ private:
             for (const auto& m : modules) {
                 const PluginInfo& i = m->Info();
                 Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
-                j->set("name", i.name);
-                j->set("kind", FourCCText(i.kind));
-                j->set("category", i.category);
-                j->set("entry", i.entryName);
-                j->set("eventClass", FourCCText(i.eventClass));
-                j->set("event", FourCCText(i.eventId));
-                j->set("unique", i.uniqueString);
+                j->set("name", DocumentReport::JsonText(i.name));
+                j->set("kind", DocumentReport::JsonText(FourCCText(i.kind)));
+                j->set("category", DocumentReport::JsonText(i.category));
+                j->set("entry", DocumentReport::JsonText(i.entryName));
+                j->set("eventClass", DocumentReport::JsonText(FourCCText(i.eventClass)));
+                j->set("event", DocumentReport::JsonText(FourCCText(i.eventId)));
+                j->set("unique", DocumentReport::JsonText(i.uniqueString));
                 j->set("persistent", i.persistent);
                 j->set("hidden", i.IsHidden());
-                j->set("path", i.path);
+                j->set("path", DocumentReport::JsonText(i.path));
                 list->add(j);
             }
             list->stringify(m_out, 2);
@@ -611,11 +611,11 @@ private:
         for (const auto& e : m_host->EventLog()) {
             Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
             const auto text = m_host->Strings().ToText(e.event);
-            j->set("event", text ? *text : FourCCText(e.event));
+            j->set("event", DocumentReport::JsonText(text ? *text : FourCCText(e.event)));
             j->set("option", e.dialogOption);
             j->set("result", e.result);
             if (!e.message.empty())
-                j->set("message", e.message);
+                j->set("message", DocumentReport::JsonText(e.message));
             j->set("notified", e.notified);
             log->add(j);
         }
