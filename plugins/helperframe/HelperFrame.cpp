@@ -45,6 +45,14 @@ void ReleaseHelperSuite(const char* name, int32_t version)
         g_basicSuite->ReleaseSuite(name, version);
 }
 
+bool WithinReach(std::initializer_list<int32_t> values)
+{
+    for (const int32_t v : values)
+        if (v < -kCoordinateReach || v > kCoordinateReach)
+            return false;
+    return true;
+}
+
 bool BeginHelperCall(int16_t selector, void* block)
 {
     if (selector == kFilterSelectorAbout) {

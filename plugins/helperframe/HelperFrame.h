@@ -24,9 +24,19 @@
 #include "plugins/helperframe/HelperSuite.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace helper {
+
+// How far from the origin a request's positions may lie. A document side holds at most
+// 300000 pixels, so this reaches past any document, and sums of a few such positions
+// (a place, an offset, a tile's side) stay far inside 32 bits.
+constexpr int32_t kCoordinateReach = 1 << 24;
+
+// True when every value lies within kCoordinateReach of 0. Requests carrying a position
+// beyond it are answered with -50 in 'Errr' and move nothing.
+bool WithinReach(std::initializer_list<int32_t> values);
 
 // The filter record of the current call (null outside one).
 FilterRecord* CurrentFilterRecord();

@@ -216,6 +216,8 @@ void RdWrChannelPixelsPlugin::ReadWrite()
         std::memcpy(&repeat, m_repeat, sizeof repeat);
     else
         DefaultRepeat(repeat);
+    if (!GeometryWithinReach())
+        return;
     // The tile is 'From'; the repeat area (the record's second rectangle) is 'T   '.
     repeat.tileTop = m_from.top;
     repeat.tileLeft = m_from.left;
@@ -402,6 +404,15 @@ void RdWrChannelPixelsPlugin::ReadWrite()
         m_frame.KeepError(SetRulerOrigin(record, -m_to.left, -m_to.top));
 }
 
+bool RdWrChannelPixelsPlugin::GeometryWithinReach()
+{
+    if (WithinReach({m_from.top, m_from.left, m_from.bottom, m_from.right, m_to.top, m_to.left, m_to.bottom,
+                     m_to.right, m_offset.v, m_offset.h}))
+        return true;
+    m_frame.KeepError(psapi::kPSParamErr);
+    return false;
+}
+
 const PSChannelPortsSuite3& RdWrChannelPixelsPlugin::ChannelPorts()
 {
     if (!m_channelPorts)
@@ -460,6 +471,8 @@ void RdWrChannelPixelsPlugin::Read()
         std::memcpy(&repeat, m_repeat, sizeof repeat);
     else
         DefaultRepeat(repeat);
+    if (!GeometryWithinReach())
+        return;
     // The tile is the whole document.
     const bool big = m_hostVersion >= 0x80000 && record.bigDocumentData;
     repeat.tileTop = 0;

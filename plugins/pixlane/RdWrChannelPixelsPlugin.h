@@ -52,6 +52,10 @@ private:
     // document, scaled onto 'T   ' and moved by 'DOff', into the caller's host port.
     int16_t ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater, const VRapport& repeat,
                         PIChannelPort source, PIChannelPort destination);
+    // False, with -50 kept, when 'From', 'T   ' or 'DOff' lies beyond the reach of any
+    // document (helper::WithinReach). The wrap offsets need no reach: they are taken
+    // modulo the tile in 64 bits.
+    bool GeometryWithinReach();
     const PSChannelPortsSuite3& ChannelPorts();
     // The fill value of a channel type (the document's mode decides black's).
     static uint8_t FillValue(int16_t channelType, int16_t mode, const uint8_t fills[4]);

@@ -155,6 +155,12 @@ std::vector<RdWrRapportPixelsPlugin::Piece> RdWrRapportPixelsPlugin::Pieces(cons
 
 void RdWrRapportPixelsPlugin::Move()
 {
+    // Positions beyond any document would overflow the sums below.
+    if (!WithinReach({m_repeat.tileTop, m_repeat.tileLeft, m_repeat.tileBottom, m_repeat.tileRight,
+                      m_repeat.originV, m_repeat.originH, m_offset.v, m_offset.h})) {
+        m_frame.KeepError(psapi::kPSParamErr);
+        return;
+    }
     const FilterRecord& record = m_frame.Record();
     const ReadImageDocumentDesc* document = record.documentInfo;
     const int32_t H = m_repeat.tileBottom - m_repeat.tileTop;

@@ -6,12 +6,14 @@
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/host/suites/HostSuites.h"
+#include "plugins/helperframe/HelperFrame.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -420,6 +422,62 @@ TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
                   0);
         EXPECT_EQ(Samples(m_probe.Doc().Channels()[0].plane), m_before[0]);
         EXPECT_NE(Samples(m_probe.Doc().Channels()[1].plane), m_before[1]);
+    }
+    m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+}
+
+TEST_F(RepeatTransfer, PositionsBeyondTheReachOfAnyDocumentMoveNothing)
+{
+    // Sums of such positions would pass 32 bits on the way to the host.
+    constexpr int32_t kReach = helper::kCoordinateReach;
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case
+    {
+        const char* what;
+        const char* command;
+        VRect from, to;
+        int32_t offsetH, offsetV;
+    };
+    const Case cases[] = {
+        {"'From' over the whole 32-bit plane", "RdWr", {kMin, kMin, kMax, kMax}, kTo, 0, 0},
+        {"'From' just past the reach", "Writ", {kFrom.top, kFrom.left, kFrom.bottom, kReach + 1}, kTo, 0, 0},
+        {"'T   ' just past the reach", "RdWr", kFrom, {0, 0, kReach + 1, kWidth}, 0, 0},
+        {"'T   ' at the lowest position", "Read", kFrom, {kMin, 0, kHeight, kWidth}, 0, 0},
+        {"'DOff' at the highest position", "RdWr", kFrom, kTo, kMax, kMax},
+        {"'DOff' at the lowest position", "Writ", kFrom, kTo, kMin, 0},
+        {"'DOff' past the reach", "Read", kFrom, kTo, 0, kReach + 1},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const Layout s{"plain repeat", 0, 0, 1, 0, 0, 0, 0};
+    const VRapport repeat = RepeatOf(s);
+    const Repeat display = DisplayOf(s);
+    const void* suite = nullptr;
+    ASSERT_EQ(
+        m_probe.Host().BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite),
+        0);
+    const auto* ports = static_cast<const PSChannelPortsSuite3*>(suite);
+    {
+        CPILayerPort layer(ports, psapi::kImageModeRGB, "write", 8);
+        ASSERT_EQ(layer.SetRect(kFrom), 0);
+        ASSERT_NO_FATAL_FAILURE(FillCaller(layer, *ports, 0x55));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Answer a = m_probe.Play(
+                kPixlane, helpertest::TransferRequest(c.command, &layer, &repeat, &display, c.from, c.to, 0x7)
+                              .Point("DOff", c.offsetH, c.offsetV));
+            EXPECT_EQ(a.result, "OK  ");
+            EXPECT_EQ(a.error, psapi::kPSParamErr);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(Samples(m_probe.Doc().Channels()[i].plane), m_before[i]) << i;
+        }
+        // At the reach the repeat runs: the tiles inside the document are written before
+        // the host refuses the first one below it.
+        const Answer a =
+            m_probe.Play(kPixlane, helpertest::TransferRequest("RdWr", &layer, &repeat, &display, kFrom,
+                                                               {0, 0, kReach, kWidth}, 0x7));
+        EXPECT_EQ(a.error, psapi::kPSParamErr);
+        EXPECT_NE(Samples(m_probe.Doc().Channels()[0].plane), m_before[0]);
     }
     m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
 }

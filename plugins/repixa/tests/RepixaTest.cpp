@@ -2,10 +2,12 @@
 // pixel by pixel against a plain loop of the repeat's definition.
 #include "libs/rapport/VRapport.h"
 #include "platform/host/suites/HostSuites.h"
+#include "plugins/helperframe/HelperFrame.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -202,6 +204,49 @@ TEST_F(Repixa, TheRulerOriginIsTheOffsetLessTheWrap)
     ASSERT_EQ(p->getPropertyProc(FourCC("8BIM"), FourCC("rorV"), 0, &v, nullptr), 0);
     EXPECT_EQ(h, 20 * 65536);
     EXPECT_EQ(v, 3 * 65536);
+}
+
+TEST_F(Repixa, PositionsBeyondTheReachOfAnyDocumentMoveNothing)
+{
+    // Sums of such positions would pass 32 bits before any pixel moves.
+    constexpr int32_t kReach = helper::kCoordinateReach;
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case
+    {
+        const char* what;
+        const char* command;
+        VRapport repeat;
+        int32_t v, h;
+    };
+    VRapport wide = Plain();
+    wide.tileTop = kMin;
+    wide.tileRight = kMax;
+    VRapport wrapped = Plain();
+    wrapped.originV = kMin;
+    VRapport farTile = Plain();
+    farTile.tileLeft = kReach + 1;
+    farTile.tileRight = kReach + 1 + kTileW;
+    const Case cases[] = {
+        {"'Ofst' at the highest position", "RpNO", Plain(), kMax, kMax},
+        {"'Ofst' at the lowest position", "RpYO", Plain(), 0, kMin},
+        {"'Ofst' just past the reach", "RpNO", Plain(), kReach + 1, 0},
+        {"a tile over the whole 32-bit plane", "RpNO", wide, 0, 0},
+        {"a tile past the reach", "RpYO", farTile, 0, 0},
+        {"a wrap at the lowest position", "RpYO", wrapped, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = m_probe.Play(kRepixa, Roll(c.command, &c.repeat, c.v, c.h));
+        EXPECT_EQ(a.result, "OK  ");
+        EXPECT_EQ(a.error, psapi::kPSParamErr);
+        Expect(0, 0, 0);
+    }
+    // At the reach the roll runs, by the offset modulo the tile.
+    const VRapport repeat = Plain();
+    const Answer a = m_probe.Play(kRepixa, Roll("RpNO", &repeat, kReach, -kReach));
+    EXPECT_EQ(a.error, 0);
+    Expect(kReach, -kReach, 0);
 }
 
 } // namespace
