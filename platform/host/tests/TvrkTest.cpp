@@ -205,6 +205,25 @@ TEST_F(TvrkCommands, DocumentsAPluginMadeAreSavedByTitle)
     EXPECT_EQ(Json(Tvrk({"info", saved, "--json"}).out)->getValue<int>("width"), 36);
 }
 
+// Documents made under one title are each saved: the later ones are numbered instead
+// of replacing the first one's file.
+TEST_F(TvrkCommands, DocumentsAPluginMadeUnderOneTitleAreAllSaved)
+{
+    MakeDoc("a.psd");
+    Write(P("make.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "Make", "type": "TEXT", "value": "Result"}, {"key": "MkCt", "type": "long", "value": 3}]})");
+    const Outcome run = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
+                              P("make.json"), "--save-created", P("made")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::pair<const char*, int> saved[] = {
+        {"Result.psd", 36}, {"Result 2.psd", 37}, {"Result 3.psd", 38}};
+    for (const auto& [name, width] : saved) {
+        const Outcome info = Tvrk({"info", P(std::string("made/") + name), "--json"});
+        ASSERT_EQ(info.status, 0) << name << ": " << info.err << run.out;
+        EXPECT_EQ(Json(info.out)->getValue<int>("width"), width) << name;
+    }
+}
+
 TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
 {
     MakeDoc("a.psd");

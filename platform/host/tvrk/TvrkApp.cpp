@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace tvrk::host::cli {
@@ -385,6 +386,7 @@ private:
     void SaveCreated(size_t mark, const std::string& dir)
     {
         std::filesystem::create_directories(dir);
+        std::set<std::string> names; // taken by this run: a second document of a title is numbered
         for (int32_t id : m_host->CreatedSince(mark)) {
             HostDocument* hd = m_host->FindDocument(id);
             if (!hd)
@@ -403,7 +405,10 @@ private:
                     break;
                 }
             }
-            Save(id, (std::filesystem::path(dir) / (title + ".psd")).string());
+            std::string name = title;
+            for (int n = 2; !names.insert(name).second; ++n)
+                name = title + " " + std::to_string(n);
+            Save(id, (std::filesystem::path(dir) / (name + ".psd")).string());
         }
     }
 

@@ -56,23 +56,28 @@ SPErr DoIt(PSActionsPlugInMessage* m)
         d->Free(request);
     }
     if (in && d->HasKey(in, FourCC("Make"), &has) == 0 && has) {
-        // A result document, left open in the host.
+        // Result documents ('MkCt' of them, one unless it says), left open in the host.
         char title[64] = {};
         d->GetString(in, FourCC("Make"), title, sizeof title);
-        PIActionDescriptor doc = nullptr, event = nullptr, answer = nullptr;
-        d->Make(&doc);
-        d->Make(&event);
-        d->PutUnitFloat(doc, FourCC("Wdth"), FourCC("#Pxl"), 36.0);
-        d->PutUnitFloat(doc, FourCC("Hght"), FourCC("#Pxl"), 18.0);
-        d->PutUnitFloat(doc, FourCC("Rslt"), FourCC("#Nne"), 72.0);
-        d->PutString(doc, FourCC("Nm  "), title);
-        d->PutObject(event, FourCC("Nw  "), FourCC("Dcmn"), doc);
-        d->PutInteger(out, FourCC("MErr"),
-                      control->Play(&answer, FourCC("Mk  "), event, psapi::kDialogDontDisplay));
-        if (answer)
-            d->Free(answer);
-        d->Free(event);
-        d->Free(doc);
+        int32_t count = 1;
+        if (d->HasKey(in, FourCC("MkCt"), &has) == 0 && has)
+            d->GetInteger(in, FourCC("MkCt"), &count);
+        for (int32_t k = 0; k < count; ++k) {
+            PIActionDescriptor doc = nullptr, event = nullptr, answer = nullptr;
+            d->Make(&doc);
+            d->Make(&event);
+            d->PutUnitFloat(doc, FourCC("Wdth"), FourCC("#Pxl"), 36.0 + k);
+            d->PutUnitFloat(doc, FourCC("Hght"), FourCC("#Pxl"), 18.0);
+            d->PutUnitFloat(doc, FourCC("Rslt"), FourCC("#Nne"), 72.0);
+            d->PutString(doc, FourCC("Nm  "), title);
+            d->PutObject(event, FourCC("Nw  "), FourCC("Dcmn"), doc);
+            d->PutInteger(out, FourCC("MErr"),
+                          control->Play(&answer, FourCC("Mk  "), event, psapi::kDialogDontDisplay));
+            if (answer)
+                d->Free(answer);
+            d->Free(event);
+            d->Free(doc);
+        }
     }
     // The parameters to record replace the host's descriptor; the host owns both.
     m->actionParameters->descriptor = out;
