@@ -176,6 +176,9 @@ struct LockHolder
         EXPECT_EQ(pipe(release), 0);
         pid = fork();
         if (pid == 0) {
+            // Only the other side holds each write end: a side that dies ends the
+            // other's read instead of leaving it waiting.
+            close(release[1]);
             const int fd = open(path.c_str(), O_RDWR);
             const int rc = FileLock(fd, 2 | 4);
             char c = rc == 0 ? 'y' : 'n';
@@ -183,11 +186,11 @@ struct LockHolder
             (void)!read(release[0], &c, 1);
             _exit(0);
         }
+        close(ready[1]);
         char c = 0;
         EXPECT_EQ(read(ready[0], &c, 1), 1);
         EXPECT_EQ(c, 'y');
         close(ready[0]);
-        close(ready[1]);
     }
     // Lets go of the lock: the child exits, which closes its file.
     void Release()
