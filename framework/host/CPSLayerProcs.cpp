@@ -70,9 +70,14 @@ bool CPSLayerProcs::Fits(const CTileBufferPlus& buffer, const VRect& bounds, int
 {
     VRect own{};
     buffer.GetBounds(&own);
+    // A one-pixel planar buffer answers interleaved (its plane is one sample), so it would
+    // never fit the planar request it was made for, and every such request would pool one
+    // more buffer. For one pixel both layouts place every sample alike: either serves.
+    const bool onePixel =
+        depth >= 8 && int64_t(bounds.bottom) - bounds.top == 1 && int64_t(bounds.right) - bounds.left == 1;
     return own.top == bounds.top && own.left == bounds.left && own.bottom == bounds.bottom &&
            own.right == bounds.right && buffer.GetDepth() == depth && buffer.GetPlanes() >= planes &&
-           buffer.IsInterleaved() == interleaved;
+           (onePixel || buffer.IsInterleaved() == interleaved);
 }
 
 int16_t CPSLayerProcs::AcquireTileBuffer(CTileBufferPlus** out, const VRect& bounds, int32_t depth,

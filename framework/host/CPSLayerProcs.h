@@ -12,9 +12,9 @@
 //
 // Pool rule: a buffer fits a request when its bounds equal the request's, its depth
 // is the same, it has at least as many planes and its IsInterleaved answer equals the
-// requested layout. A new buffer is made only when no free buffer fits, and buffers
-// stay pooled until the service is deleted, so the pool holds as many buffers of one
-// shape as were ever in use at the same time.
+// requested layout (a one-pixel buffer, whose layouts coincide, fits either). A new buffer is made only when
+// no free buffer fits, and buffers stay pooled until the service is deleted, so the pool holds as many
+// buffers of one shape as were ever in use at the same time.
 //
 // Threads: the pool, the slots and the walk of every transfer belong to the host's
 // thread and are not locked. Only the image operation runs elsewhere, in row bands

@@ -67,6 +67,41 @@ TEST(LayerPoolTest, FreeBuffersThatFitAreReused)
     EXPECT_EQ(CPSLayerProcs::ReleaseTileBuffer(nullptr), 0);
 }
 
+TEST(LayerPoolTest, AOnePixelBufferIsReusedWhateverLayoutItWasMadeFor)
+{
+    // Such a buffer answers interleaved whatever its layout; for one pixel the layouts
+    // place every sample alike, so one buffer serves every request of its shape.
+    const VRect pixel{5, 7, 6, 8};
+    struct Case
+    {
+        int32_t depth;
+        bool madeInterleaved;
+    };
+    for (const Case& c : {Case{8, false}, Case{8, true}, Case{16, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "depth " << c.depth << (c.madeInterleaved ? " interleaved" : " planar"));
+        CountingController controller;
+        {
+            CPSLayerProcs service(&controller);
+            CTileBufferPlus* first = Acquire(3, c.madeInterleaved, c.depth, pixel);
+            for (bool interleaved : {c.madeInterleaved, !c.madeInterleaved, c.madeInterleaved}) {
+                CPSLayerProcs::ReleaseTileBuffer(first);
+                EXPECT_EQ(Acquire(3, interleaved, c.depth, pixel), first);
+            }
+            CPSLayerProcs::ReleaseTileBuffer(first);
+            EXPECT_EQ(CPSLayerProcs::PoolCount(), 1);
+        }
+        // Without a service a slot keeps its one-pixel buffer from call to call.
+        CTileBufferPlus* held = CPSLayerProcs::EnsureStaticTileBuffer(CPSLayerProcs::kSlotA, &controller,
+                                                                      pixel, c.depth, 3, c.madeInterleaved);
+        EXPECT_EQ(CPSLayerProcs::EnsureStaticTileBuffer(CPSLayerProcs::kSlotA, &controller, pixel, c.depth, 3,
+                                                        c.madeInterleaved),
+                  held);
+        CPSLayerProcs::FreeStaticTileBuffers();
+        EXPECT_EQ(controller.alive, 0);
+    }
+}
+
 TEST(LayerPoolTest, OnlyTheFirstServiceRegisters)
 {
     CountingController controller, other;
