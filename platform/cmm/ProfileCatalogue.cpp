@@ -1,6 +1,7 @@
 #include "platform/cmm/ProfileCatalogue.h"
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Utf.h"
 #include "platform/cmm/TextUtil.h"
 #include "platform/cmm/jovCMM.h"
 
@@ -52,6 +53,18 @@ bool LooksLikeProfile(const std::string& path)
     char header[40];
     return in.read(header, sizeof header) && header[36] == 'a' && header[37] == 'c' && header[38] == 's' &&
            header[39] == 'p';
+}
+
+// XML carries UTF-8 text without control characters (other than tab and line ends)
+// and without the noncharacters U+FFFE and U+FFFF.
+bool XmlCarries(const std::string& text)
+{
+    if (!tvrk::base::Utf::IsValidUtf8(text) || text.find("\xEF\xBF\xBE") != std::string::npos ||
+        text.find("\xEF\xBF\xBF") != std::string::npos)
+        return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
 }
 
 bool ParseUnsigned(const std::string& text, uint64_t& value)
@@ -276,6 +289,9 @@ int ProfileCatalogue::SaveList(const std::string& path)
         rootAttributes.addAttribute("", "", "version", "CDATA", "1");
         writer.startElement("", "", "ProfileList", rootAttributes);
         for (const CatalogueEntry& e : entries) {
+            // An entry the list cannot hold is left to the scan, which finds it again.
+            if (!XmlCarries(e.path) || !XmlCarries(e.description))
+                continue;
             Poco::XML::AttributesImpl a;
             a.addAttribute("", "", "path", "CDATA", e.path);
             a.addAttribute("", "", "description", "CDATA", e.description);

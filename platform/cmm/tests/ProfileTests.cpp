@@ -497,6 +497,37 @@ TEST(ProfileList, BrokenFileLeavesTheListAndUnwritableTargetLeavesTheFile)
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find("target-is-folder."));
 }
 
+// A file name that is not UTF-8 or holds a noncharacter, and a description with a
+// control character cannot be written into the XML list. The list is saved without
+// them and reads back; a scan still finds them.
+TEST(ProfileList, ProfilesTheListCannotCarryAreLeftToTheScan)
+{
+    struct Odd
+    {
+        const char* file;
+        const char* description;
+    };
+    const Odd odd[] = {{"caf\xE9.icc", "Latin-1 Named RGB"},
+                       {"odd\xEF\xBF\xBF.icc", "Noncharacter Named RGB"},
+                       {"bell.icc", "Bell\x07 RGB"}};
+    WriteFile(IccFolder() + "/plain.icc", ProfileBytes("srgb", "Plain Listed RGB"));
+    for (const Odd& o : odd)
+        WriteFile(IccFolder() + "/" + o.file, ProfileBytes("srgb", o.description));
+    const std::string list = TempRoot() + "/odd-list.xml";
+    EXPECT_EQ(0, jovCMM_SaveProfileListToFile(list.c_str()));
+    EXPECT_EQ(0, jovCMM_LoadProfileListFromFile(list.c_str()));
+    std::ifstream in(list);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("Plain Listed RGB"));
+    for (const Odd& o : odd) {
+        jovCMMProfile p = jovCMM_LoadProfileFromName(o.description, 0);
+        EXPECT_TRUE(p) << o.file;
+        jovCMM_CloseProfile(&p);
+        std::filesystem::remove(IccFolder() + "/" + o.file);
+    }
+}
+
 TEST(Transforms, LRUCacheBoundAndReuse)
 {
     jovCMMTransformCache cache = jovCMM_CreateLRUTransformCache(2);
