@@ -406,6 +406,24 @@ TEST(TvrkOptions, AnswersKeepTheirOrderUpToTheLargestNumbers)
     }
 }
 
+// A script's run step names its plug-in exactly one way, as the command line does.
+TEST_F(TvrkCommands, ScriptRunStepsNameOnePlugin)
+{
+    MakeDoc("a.psd");
+    const std::string steps[] = {
+        R"({"do": "run"})",
+        R"({"do": "run", "plugin": "Tvrk Probe", "unique": "Tvrk Probe"})",
+        R"({"do": "run", "event": "Prob", "plugin": "Tvrk Probe"})",
+    };
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        Write(P("s.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") + R"("}, )" + step + "]}");
+        const Outcome o = Tvrk({"--plugins", kPlugins, "script", P("s.json")});
+        EXPECT_EQ(o.status, 2) << o.out;
+        EXPECT_NE(o.err.find("exactly one of"), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(TvrkCommands, HostileParameterAndScriptFiles)
 {
     MakeDoc("a.psd");

@@ -550,10 +550,15 @@ private:
             auto params = StepParams(step);
             DescriptorEventID event;
             if (what == "run") {
-                const std::string ev = Str(step, "event");
+                const std::string plugin = Str(step, "plugin"), ev = Str(step, "event"),
+                                  unique = Str(step, "unique");
+                // As on the command line: one plug-in named one way (with none, the event
+                // code would be read from past the end of an empty text).
+                if (int(!plugin.empty()) + int(!ev.empty()) + int(!unique.empty()) != 1)
+                    throw Refusal("\"run\" wants exactly one of \"plugin\", \"event\" and \"unique\"");
                 if (!ev.empty() && ev.size() != 4)
                     throw Refusal("\"event\" is a four-character code");
-                event = m_host->Modules().EventOf(FindPlugin(Str(step, "plugin"), ev, Str(step, "unique")));
+                event = m_host->Modules().EventOf(FindPlugin(plugin, ev, unique));
             } else {
                 event = EventOfText(Str(step, "event"));
                 if (PluginModule* m = m_host->Modules().FindByEvent(event); m && m->Info().IsHidden())
