@@ -105,15 +105,31 @@ int32_t ReadInto(HeldHandle& handle, ResType type, int32_t index)
     return TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kRead, handle.Variable(), type, index, true);
 }
 
-// Adds the bytes as a new resource of the type; 0 with nothing written when no handle
-// can be made.
-int32_t WriteBytes(const void* bytes, size_t size, ResType type, int32_t index)
+// No 'Clen' before a write.
+constexpr int32_t kKeepStored = -1;
+
+// Deletes the resources of the type at clearIndex ('Clen': 0 for all of them; none for
+// kKeepStored), then adds the handle as a new resource of the type at the index.
+int32_t ReplaceWith(HeldHandle& handle, ResType type, int32_t index, int32_t clearIndex)
 {
+    if (clearIndex != kKeepStored)
+        if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(type, clearIndex))
+            return status;
+    return TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite, handle.Variable(), type, index, true);
+}
+
+// Adds the bytes as a new resource of the type, after the 'Clen' of ReplaceWith. The
+// handle is made first: when the host gives none (or the size passes its 32-bit sizes)
+// the answer is -108 and the stored resources stay as they were.
+int32_t WriteBytes(const void* bytes, size_t size, ResType type, int32_t index, int32_t clearIndex)
+{
+    if (size > size_t(INT32_MAX))
+        return psapi::kPSMemFullErr;
     HeldHandle handle{int32_t(size)};
     if (!handle)
-        return 0;
+        return psapi::kPSMemFullErr;
     handle.Fill(bytes, size);
-    return TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite, handle.Variable(), type, index, true);
+    return ReplaceWith(handle, type, index, clearIndex);
 }
 
 bool FitsLegacy(int32_t value)
@@ -277,19 +293,19 @@ int32_t ReadListStream(CList& list, ResType type, int32_t index)
     return list.Unflatten(bytes.data(), int32_t(bytes.size()), &read);
 }
 
-// Replaces the resource at index n + 1 with the list's stream (added at the end).
-int32_t WriteListStream(const CList& list, ResType type, int32_t n)
+// Replaces the resources at clearIndex (as ReplaceWith takes it) with the list's stream
+// at index n + 1 (added at the end). The stream is made first, so that a handle the host
+// cannot give (-108) or a list that cannot flatten leaves the stored resources alone.
+int32_t WriteListStream(const CList& list, ResType type, int32_t n, int32_t clearIndex)
 {
-    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(type, n + 1))
-        return status;
     HeldHandle handle{list.GetFlattenedSize()};
     if (!handle)
-        return 0;
+        return psapi::kPSMemFullErr;
     const int16_t flattened = list.Flatten(handle.Lock());
     handle.Unlock();
     if (flattened != 0)
         return flattened;
-    return TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite, handle.Variable(), type, n + 1, true);
+    return ReplaceWith(handle, type, n + 1, clearIndex);
 }
 
 // Every stored stream of the type, in index order, into the operation's handle list.
@@ -482,10 +498,7 @@ int32_t TvrkRdWrRsrcCaller::GetResourceSize(int32_t* size, ResType type, int32_t
 
 int32_t TvrkRdWrRsrcCaller::WriteResource(const void* bytes, int32_t length, ResType type, bool clear)
 {
-    if (clear)
-        if (const int32_t status = ClearResource(type, 0))
-            return status;
-    return WriteBytes(bytes, size_t(std::max(length, 0)), type, 0);
+    return WriteBytes(bytes, size_t(std::max(length, 0)), type, 0, clear ? 0 : kKeepStored);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadStreamResource(NXML& xml, ResType type)
@@ -506,8 +519,7 @@ int32_t TvrkRdWrRsrcCaller::ReadStreamResource(NXML& xml, ResType type)
 
 int32_t TvrkRdWrRsrcCaller::WriteStreamResource(const NXML& xml, ResType type)
 {
-    if (const int32_t status = ClearResource(type, 0))
-        return status;
+    // The text is made before the stored one is deleted.
     std::ostringstream stream;
     try {
         if (!xml.SaveStream(stream, uint32_t(-1)))
@@ -516,7 +528,7 @@ int32_t TvrkRdWrRsrcCaller::WriteStreamResource(const NXML& xml, ResType type)
         return psapi::kPSMemFullErr;
     }
     const std::string text = stream.str();
-    return WriteBytes(text.data(), text.size(), type, 0);
+    return WriteBytes(text.data(), text.size(), type, 0, 0);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadRapL(tvrk::framework::AutoRapport& record)
@@ -535,10 +547,8 @@ int32_t TvrkRdWrRsrcCaller::ReadRapL(tvrk::framework::AutoRapport& record)
 
 int32_t TvrkRdWrRsrcCaller::WriteRapL(const tvrk::framework::AutoRapport& record)
 {
-    if (const int32_t status = ClearRapL())
-        return status;
     const std::vector<uint8_t> stored = tvrk::framework::SwapAutoRapport(record);
-    return WriteBytes(stored.data(), stored.size(), kAutoRepeat, 0);
+    return WriteBytes(stored.data(), stored.size(), kAutoRepeat, 0, 0);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadRepeatInfo(VRapport* record, int32_t width, int32_t height, int32_t maximum,
@@ -586,11 +596,9 @@ int32_t TvrkRdWrRsrcCaller::ReadRepeatInfo(VRapport* record, int32_t width, int3
 
 int32_t TvrkRdWrRsrcCaller::WriteRepeatInfo(const VRapport* record)
 {
-    if (const int32_t status = ClearResource(kRepeatInfo, 0))
-        return status;
     VRapport stored = *record;
     rapport::EndianVRapport(&stored);
-    if (const int32_t status = WriteBytes(&stored, sizeof stored, kRepeatInfo, 0))
+    if (const int32_t status = WriteBytes(&stored, sizeof stored, kRepeatInfo, 0, 0))
         return status;
     if (const int32_t status = ClearResource(kLegacyRepeat, 0))
         return status;
@@ -601,7 +609,7 @@ int32_t TvrkRdWrRsrcCaller::WriteRepeatInfo(const VRapport* record)
             return 0; // the older record cannot hold it: 'VRap' alone describes the repeat
     Rapport legacy = Narrowed(r);
     rapport::EndianRapport(&legacy);
-    return WriteBytes(&legacy, sizeof legacy, kLegacyRepeat, 0);
+    return WriteBytes(&legacy, sizeof legacy, kLegacyRepeat, 0, kKeepStored);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadRepeatDisplay(Repeat* record, double resolution, uint32_t mode, bool update)
@@ -639,11 +647,9 @@ int32_t TvrkRdWrRsrcCaller::ReadRepeatDisplay(Repeat* record, double resolution,
 
 int32_t TvrkRdWrRsrcCaller::WriteRepeatDisplay(const Repeat* record)
 {
-    if (const int32_t status = ClearRepeatDisplay())
-        return status;
     Repeat stored = *record;
     rapport::EndianRepeat(&stored);
-    return WriteBytes(&stored, sizeof stored, kRepeatDisplay, 0);
+    return WriteBytes(&stored, sizeof stored, kRepeatDisplay, 0, 0);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadColo(CList& coloration, int32_t n)
@@ -658,12 +664,12 @@ int32_t TvrkRdWrRsrcCaller::ReadClxo(CList& coloration, int32_t n)
 
 int32_t TvrkRdWrRsrcCaller::WriteColo(const CList& coloration, int32_t n)
 {
-    return WriteListStream(coloration, kColoration, n);
+    return WriteListStream(coloration, kColoration, n, n + 1);
 }
 
 int32_t TvrkRdWrRsrcCaller::WriteClxo(const CList& coloration, int32_t n)
 {
-    return WriteListStream(coloration, kColorationExt, n);
+    return WriteListStream(coloration, kColorationExt, n, n + 1);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadHtSc(CList& list)
@@ -678,16 +684,12 @@ int32_t TvrkRdWrRsrcCaller::ReadTrap(CList& list)
 
 int32_t TvrkRdWrRsrcCaller::WriteHtSc(const CList& list)
 {
-    if (const int32_t status = ClearResource(kHalftone, 0))
-        return status;
-    return WriteListStream(list, kHalftone, 0);
+    return WriteListStream(list, kHalftone, 0, 0);
 }
 
 int32_t TvrkRdWrRsrcCaller::WriteTrap(const CList& list)
 {
-    if (const int32_t status = ClearTrap())
-        return status;
-    return WriteListStream(list, kTrapping, 0);
+    return WriteListStream(list, kTrapping, 0, 0);
 }
 
 int32_t TvrkRdWrRsrcCaller::ReadCols(CMemoryController* controller, CResourceMemberSet& set)

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -728,6 +729,70 @@ TEST_F(ResourceCaller, PanelsGoOnePerResource)
         back.GetPanel(i)->Flatten(b.data());
         EXPECT_EQ(a, b) << "panel " << i;
     }
+}
+
+// A basic suite that hands out the host's suites, with a handle suite that gives no
+// handle.
+struct NoHandles
+{
+    static inline SPBasicSuite* host = nullptr;
+    static inline PSHandleSuite2 handles{};
+
+    static SPErr Acquire(const char* name, int32_t version, const void** suite)
+    {
+        const SPErr err = host->AcquireSuite(name, version, suite);
+        if (err == 0 && std::strcmp(name, kPSHandleSuite) == 0) {
+            handles = *static_cast<const PSHandleSuite2*>(*suite);
+            handles.New = [](int32_t) -> PSHandle { return nullptr; };
+            *suite = &handles;
+        }
+        return err;
+    }
+};
+
+TEST_F(ResourceCaller, AWriteWithoutAHandleFailsAndKeepsWhatWasStored)
+{
+    // Each writer replaces what the document holds; a handle the host cannot give must
+    // neither pass for success nor cost the stored resource.
+    CNewDataController controller;
+    const Bytes old{'o', 'l', 'd'};
+    NXML xml;
+    ASSERT_EQ(xml.CreateDocument("Settings"), 0);
+    const FrameworkAutoRapport autoRepeat = Sample();
+    VRapport repeat{};
+    rapport::ResetVRapport(&repeat, 64, 48, 300000);
+    Repeat display{};
+    rapport::ResetRepeat(&display, 72.0);
+    const auto list = ListOf(&controller, {1, 2});
+    struct Case
+    {
+        char type[5];
+        std::function<int32_t()> write;
+    };
+    const Case cases[] = {
+        {"Tst1", [&] { return TvrkRdWrRsrcCaller::WriteResource(old.data(), 3, FourCC("Tst1"), true); }},
+        {"XmlT", [&] { return TvrkRdWrRsrcCaller::WriteStreamResource(xml, FourCC("XmlT")); }},
+        {"RapL", [&] { return TvrkRdWrRsrcCaller::WriteRapL(autoRepeat); }},
+        {"VRap", [&] { return TvrkRdWrRsrcCaller::WriteRepeatInfo(&repeat); }},
+        {"RapD", [&] { return TvrkRdWrRsrcCaller::WriteRepeatDisplay(&display); }},
+        {"Colo", [&] { return TvrkRdWrRsrcCaller::WriteColo(*list, 0); }},
+        {"HtSc", [&] { return TvrkRdWrRsrcCaller::WriteHtSc(*list); }},
+        {"Trap", [&] { return TvrkRdWrRsrcCaller::WriteTrap(*list); }},
+    };
+    SPBasicSuite wrapper = *m_host->BasicSuite();
+    NoHandles::host = m_host->BasicSuite();
+    wrapper.AcquireSuite = NoHandles::Acquire;
+    ReleaseShellSuites();
+    sSPBasic = &wrapper;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Put(c.type, old);
+        EXPECT_EQ(c.write(), psapi::kPSMemFullErr);
+        EXPECT_EQ(Count(c.type), 1);
+        EXPECT_EQ(Resource(c.type), old);
+    }
+    ReleaseShellSuites();
+    sSPBasic = m_host->BasicSuite();
 }
 
 } // namespace
