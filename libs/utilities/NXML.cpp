@@ -8,6 +8,7 @@
 
 #include <Poco/DOM/Attr.h>
 #include <Poco/DOM/CDATASection.h>
+#include <Poco/DOM/DOMException.h>
 #include <Poco/DOM/DOMParser.h>
 #include <Poco/DOM/DOMWriter.h>
 #include <Poco/DOM/Document.h>
@@ -70,6 +71,46 @@ unsigned long NameBound(const std::string& text)
 bool IsBlank(const Poco::XML::XMLString& text)
 {
     return text.find_first_not_of(" \t\r\n") == Poco::XML::XMLString::npos;
+}
+
+// The DOM refuses to create an element whose name is not an XML name; POCO's DOM
+// takes any text, and a document holding such an element is saved as a file that
+// no load accepts (with every other value in it). ASCII names are checked here;
+// any other name must read back through the parser itself.
+bool IsLoadableName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    bool ascii = true;
+    for (size_t i = 0; i < name.size() && ascii; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80 || c == ':') {
+            ascii = false; // a prefix must be bound to read back: the parser decides
+            continue;
+        }
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool later = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!start && (i == 0 || !later))
+            return false;
+    }
+    if (ascii)
+        return true;
+    try {
+        Poco::XML::DOMParser parser;
+        const std::string text = "<" + name + "/>";
+        AutoPtr<Document> document = parser.parseMemory(text.data(), text.size());
+        const Element* root = document->documentElement();
+        return root != nullptr && root->nodeName() == name;
+    } catch (...) {
+        return false;
+    }
+}
+
+Element* CreateElementNamed(Document& document, const std::string& name)
+{
+    if (!IsLoadableName(name))
+        throw Poco::XML::DOMException(Poco::XML::DOMException::INVALID_CHARACTER_ERR);
+    return document.createElement(name);
 }
 
 // Drops the whitespace-only text between the child elements of an element: the
@@ -505,7 +546,7 @@ int NXML::CreateDocument(const std::string& rootName, unsigned long names)
         AutoPtr<NamePool> pool = new NamePool(size);
         AutoPtr<Document> document = NewDocument(pool);
         m_namePoolSize = size;
-        AutoPtr<Element> root = document->createElement(rootName);
+        AutoPtr<Element> root = CreateElementNamed(*document, rootName);
         document->appendChild(root);
         m_document = document;
         return 0;
@@ -1005,7 +1046,7 @@ Element* NXML::AddElement(const std::string& name, const NAttributeList* attribu
             return nullptr;
         Node* anchor = target;
         AutoPtr<Element> element =
-            WithNameRoom(anchor, [&] { return AutoPtr<Element>(m_document->createElement(name)); });
+            WithNameRoom(anchor, [&] { return AutoPtr<Element>(CreateElementNamed(*m_document, name)); });
         anchor->appendChild(element);
         if (attributes != nullptr) {
             anchor = element;

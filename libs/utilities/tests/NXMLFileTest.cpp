@@ -1,4 +1,5 @@
 #include "libs/utilities/NXMLFile.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,40 @@ TEST_F(XMLFileTest, AFailedSaveKeepsTheOldFile)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
         ++entries;
     EXPECT_EQ(entries, 1u); // no temporary file left behind
+}
+
+// A name that is not an XML name would be saved as a file that no load accepts, so
+// every value of the file would be lost at the next open: it is refused instead.
+TEST_F(XMLFileTest, NamesThatCannotBeReadBackAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Width", true}, {"_a-b.c", true},    {"Caf\xC3\xA9", true},
+        {"x y", false},  {"1a", false},       {"a<b", false},
+        {"a:b", false},  {"\xC3\x97", false}, {"Window.Inner x", false},
+    };
+    const fs::path path = dir / "names.xml";
+    {
+        NXMLFile file(path.string());
+        for (const Case& c : cases)
+            EXPECT_EQ(file.SetValue(c.name, int32_t(7)), c.stored) << c.name;
+    }
+    NXMLFile back;
+    ASSERT_EQ(back.Open(path.string()), 0) << Read(path);
+    for (const Case& c : cases) {
+        int32_t value = 0;
+        EXPECT_EQ(back.GetValue(c.name, &value), c.stored) << c.name;
+    }
+
+    NXML xml;
+    EXPECT_EQ(xml.CreateDocument("1a"), -1);
+    EXPECT_EQ(xml.CreateDocument("Root"), 0);
+    EXPECT_THROW(xml.AddElement("a b", nullptr, nullptr), JovXMLElementException);
+    EXPECT_EQ(xml.ToString(0), "<Root/>");
 }
 
 TEST(XMLFileEnsurePath, AddsEachMissingLevelUnderTheElementTheParentKeyNames)
