@@ -306,8 +306,8 @@ void CLayoutContainer::GetChildInfo(int32_t index, LayoutChildInfo& info, const 
     info.kind = child->GetKind();
     info.top = static_cast<int16_t>(static_cast<int32_t>(child->GetTop(1)));
     info.left = static_cast<int16_t>(static_cast<int32_t>(child->GetLeft(1)));
-    info.bottom = static_cast<int16_t>(info.top + child->GetHeight(1));
-    info.right = static_cast<int16_t>(info.left + child->GetWidth(1));
+    info.bottom = static_cast<int16_t>(static_cast<int32_t>(info.top + child->GetHeight(1)));
+    info.right = static_cast<int16_t>(static_cast<int32_t>(info.left + child->GetWidth(1)));
     if (info.kind == kLayoutKindField || info.kind == kLayoutKindFilterColor) {
         // Gradient children (and their column) come with the gradient item.
         if (const auto* field = dynamic_cast<const CLayoutFieldItem*>(child)) {
@@ -327,8 +327,8 @@ int32_t CLayoutContainer::FindChildAt(int16_t v, int16_t h, LayoutChildInfo& inf
         const CLayoutElement* child = GetChild(i);
         const int16_t top = static_cast<int16_t>(static_cast<int32_t>(child->GetTop(1)));
         const int16_t left = static_cast<int16_t>(static_cast<int32_t>(child->GetLeft(1)));
-        const int16_t bottom = static_cast<int16_t>(top + child->GetHeight(1));
-        const int16_t right = static_cast<int16_t>(left + child->GetWidth(1));
+        const int16_t bottom = static_cast<int16_t>(static_cast<int32_t>(top + child->GetHeight(1)));
+        const int16_t right = static_cast<int16_t>(static_cast<int32_t>(left + child->GetWidth(1)));
         if (left <= h && h < right && top <= v && v < bottom) {
             GetChildInfo(i, info, &h);
             return i;

@@ -6,12 +6,15 @@
 #include "libs/geometric/TextScanners.h"
 #include "libs/utilities/NString.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr int32_t kPixels = 0;
 constexpr int32_t kPoints = 1;
+// Template values end up in the 16-bit cell records and, scaled, in 32-bit pixels.
+constexpr double kValueLimit = 32767;
 
 } // namespace
 
@@ -27,7 +30,9 @@ double LayoutPixelsToPoints(double pixels, double resolution)
 
 double LayoutValueToDouble(const char* value, int32_t length)
 {
-    return NString(std::string(value, static_cast<size_t>(length)), NString::kEncodingUTF8).ToDouble();
+    const double read =
+        NString(std::string(value, static_cast<size_t>(length)), NString::kEncodingUTF8).ToDouble();
+    return std::clamp(read, -kValueLimit, kValueLimit);
 }
 
 int32_t LayoutValueToInt(const char* value, int32_t length)

@@ -136,6 +136,38 @@ TEST_F(LayoutMarkup, HostileTextsParseWithoutHarm)
     Parse(std::string("<BODY <TEXT STRING=\"a\0b\">>", 25));
 }
 
+TEST_F(LayoutMarkup, GeometryBeyondTheCellRecordsIsHeldToThem)
+{
+    // Geometry ends up in 16-bit cell records and 32-bit pixels; a template value past
+    // them must not overflow those conversions.
+    const struct
+    {
+        std::string value;
+        double expected;
+    } cases[] = {
+        {"32767", 32767},      {"32768", 32767}, {"-32767", -32767}, {"-32768", -32767},
+        {"3000000000", 32767}, {"1e300", 32767}, {"-1e300", -32767}, {"12.5", 12.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string& v = c.value;
+        auto layout = Parse("<BODY WIDTH=\"" + v + "\" HEIGHT=\"" + v + "\" <ITEM LEFT=\"10\" TOP=\"" + v +
+                            "\" WIDTH=\"" + v + "\" HEIGHT=\"" + v + "\" BORDER_WIDTH=\"" + v + "\">>");
+        CLayoutElement* item = layout->GetBody()->GetChild(0);
+        EXPECT_EQ(item->GetTop(1), c.expected);
+        EXPECT_EQ(item->GetHeight(1), c.expected);
+        EXPECT_EQ(item->GetLeft(1), 10);
+        item->GetWidthPixels(72, 1, 0);
+        item->GetHeightPixels(300, 4, 0);
+        LayoutChildInfo info;
+        layout->GetBody()->GetChildInfo(0, info, nullptr);
+        EXPECT_EQ(info.top, static_cast<int16_t>(c.expected));
+        layout->GetBody()->FindChildAt(0, 0, info);
+        LayoutPixelBounds bounds;
+        layout->GetBoundsPixels(bounds, true, 3, 2, 300, 4);
+    }
+}
+
 TEST_F(LayoutMarkup, ResolutionComesFromTheRoot)
 {
     auto layout = Parse("<BODY <ITEM LEFT=\"72\" WIDTH=\"72\">>");
