@@ -110,8 +110,10 @@ int32_t NInkChannelFilter::Prepare(const NColorationItem& item, const int32_t* i
             MakeIdle();
             return kErrDepth;
         }
+        // Opacity and levels are numbers from a file: scaled in unsigned arithmetic, so a
+        // value far out of range keeps its low bits instead of overflowing.
         if (depth == 16)
-            m_opacity *= 257;
+            m_opacity = static_cast<int32_t>(static_cast<uint32_t>(m_opacity) * 257u);
         item.GetInt("ChannelNo", m_channel);
         const NInkLevels levels = item.CopyInkLevels();
         if (levels.IsEmpty()) {
@@ -136,7 +138,7 @@ int32_t NInkChannelFilter::Prepare(const NColorationItem& item, const int32_t* i
                                                  255;
                         m_amounts[i] = static_cast<int32_t>((product >> 8) & 0xFF);
                     } else {
-                        const uint64_t wide = static_cast<uint16_t>(level * 257);
+                        const uint64_t wide = static_cast<uint16_t>(static_cast<uint32_t>(level) * 257u);
                         m_amounts[i] =
                             static_cast<int32_t>((wide * static_cast<uint32_t>(m_opacity) + 65535) >> 16);
                     }

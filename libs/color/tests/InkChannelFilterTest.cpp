@@ -79,6 +79,33 @@ TEST_F(InkChannelFilterTest, AmountsFromOpacityAndLevels)
     }
 }
 
+TEST_F(InkChannelFilterTest, LevelsAndOpacitiesFarOutOfRangePrepareWithoutOverflow)
+{
+    // Both come from the colorations file; the 16-bit scaling (x 257) must not overflow
+    // for any number the file holds. In range they give the usual amounts.
+    const struct
+    {
+        const char* opacity;
+        const char* level;
+    } cases[] = {
+        {"2147483647", "255"},  {"-2147483648", "255"}, {"255", "2147483647"},
+        {"255", "-2147483648"}, {"8355968", "8355968"}, {"-8355968", "-8355968"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opacity) + " / " + c.level);
+        const NColorationItem item =
+            Item(std::string("Method=\"Multiply\" ChannelNo=\"1\" Opacity=\"") + c.opacity + "\"",
+                 std::string("<Head ID=\"1\" Level=\"") + c.level + "\"/>");
+        for (int32_t depth : {8, 16}) {
+            NInkChannelFilter filter(item, kInks, 3, depth, 0);
+            EXPECT_EQ(filter.Prepare(item, kInks, 3, depth, 0), 0);
+            EXPECT_FALSE(filter.IsIdle());
+            uint16_t inks[3] = {65535, 65535, 65535};
+            filter.Run(0, inks);
+        }
+    }
+}
+
 TEST_F(InkChannelFilterTest, AdditiveAndCoveringSteps)
 {
     struct Case
