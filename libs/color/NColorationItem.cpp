@@ -131,7 +131,8 @@ bool NColorationItem::GetString(const std::string& key, NString& out) const
         return true;
     }
     if (IsKey(key, "ChannelIndex")) {
-        out = NString(std::to_string(m_channel < 0 ? 0 : m_channel + 1));
+        // Counted in 64 bits: the largest channel number a file can hold still has an index.
+        out = NString(std::to_string(m_channel < 0 ? int64_t{0} : int64_t{m_channel} + 1));
         return true;
     }
     return NColorBaseXML::GetString(key, out);

@@ -59,6 +59,7 @@ TEST_F(ColorationItemTest, ChannelNumberAndComputedIndex)
                           {"7", "7", "8"},
                           {"-2", "-2", "0"},
                           {"100000", "100000", "100001"},
+                          {"2147483647", "2147483647", "2147483648"},
                           {"abc", "0", "1"}};
     for (const Case& c : cases) {
         NColorationItem item;
