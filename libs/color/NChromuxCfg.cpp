@@ -24,6 +24,11 @@ NChromuxCfg::NChromuxCfg(const NChromuxCfg& other) : NColorBaseXML(other) {}
 
 NChromuxCfg& NChromuxCfg::operator=(const NChromuxCfg& other)
 {
+    if (&other == this)
+        return *this;
+    // Assigning a store without a document keeps the old one: drop both first, so that
+    // an empty configuration leaves no engine of the earlier one behind.
+    DropStores();
     CopyXML(other);
     return *this;
 }

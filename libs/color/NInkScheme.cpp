@@ -145,7 +145,7 @@ void NInkScheme::Assign(const NInkScheme& other)
     DeleteInks();
     for (const auto& ink : other.m_inks)
         AddInk(*ink);
-    m_chromux.CopyXML(other.m_chromux);
+    m_chromux = other.m_chromux;
     m_jobSettings = other.m_jobSettings;
 }
 

@@ -320,6 +320,25 @@ TEST_F(InkSchemeTest, PrintSchemeDocuments)
     EXPECT_EQ(replaced.GetInkCount(), 1);
 }
 
+TEST_F(InkSchemeTest, AssigningReplacesTheEngineConfiguration)
+{
+    // A scheme without an engine configuration, assigned over one that has one, leaves
+    // none behind: the copy must neither run nor write the old engine.
+    const NInkScheme withEngine(Parse(kGenericScheme), nullptr, 0);
+    const NInkScheme plain(
+        Parse("<PrintScheme Name=\"plain\"><InkSet><Ink ID=\"5\"/></InkSet></PrintScheme>"), nullptr, 0);
+    NInkScheme assigned(withEngine);
+    ASSERT_FALSE(assigned.GetChromuxCfg().IsEmpty());
+    assigned = plain;
+    EXPECT_TRUE(assigned.GetChromuxCfg().IsEmpty());
+    EXPECT_EQ(Text(assigned.GetXML()).find("Chromux"), std::string::npos) << Text(assigned.GetXML());
+    EXPECT_TRUE(assigned.Equals(plain));
+    // And the other way round: the configuration is taken over whole.
+    NInkScheme back(plain);
+    back = withEngine;
+    EXPECT_TRUE(back.Equals(withEngine));
+}
+
 TEST_F(InkSchemeTest, OutputProfileWithoutAFile)
 {
     // An output profile whose path cannot be read: "OutputProfile" without "Filename".
