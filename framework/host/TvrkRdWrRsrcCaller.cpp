@@ -258,20 +258,23 @@ public:
             m_suite.SetLock(h, false, nullptr, nullptr);
         return bytes;
     }
-    // A new handle of size bytes filled by fill, kept in the list; none (and nothing
-    // kept) when it cannot be made or fill fails.
-    template <class Fill> void Add(int32_t size, Fill fill)
+    // A new handle of size bytes filled by fill, kept in the list; false (and nothing
+    // kept) when it cannot be made, fill fails or the list cannot take it.
+    template <class Fill> bool Add(int32_t size, Fill fill)
     {
         PSHandle h = m_suite.New(size);
         if (!h)
-            return;
+            return false;
         void* data = nullptr;
         uint8_t old = 0;
         m_suite.SetLock(h, true, &data, &old);
         const bool filled = fill(data);
         m_suite.SetLock(h, false, nullptr, nullptr);
-        if (!filled || m_list.AddItems(&h, 1) < 0)
+        if (!filled || m_list.AddItems(&h, 1) < 0) {
             m_suite.Dispose(h);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -343,27 +346,28 @@ int32_t ReadSet(CMemoryController* controller, CResourceMemberSet& set, ResType 
 int32_t WriteSet(CMemoryController* controller, const CResourceMemberSet& set, ResType setType,
                  ResType memberType)
 {
-    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(setType, 0))
-        throw NException("the set's resource cannot be deleted", status);
-    {
-        HeldHandle own{set.GetSetStreamSize()};
-        if (own) {
-            const int16_t written = set.WriteSetStream(own.Lock());
-            own.Unlock();
-            const int32_t status = written != 0
-                                       ? written
-                                       : TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite,
-                                                                          own.Variable(), setType, 0, true);
-            if (status != 0)
-                throw NException("the set's resource cannot be written", status);
-        }
-    }
-    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(memberType, 0))
-        return status;
+    // Every stream is made before anything stored is deleted: a handle the host cannot
+    // give (-108) leaves the set's resources as they were.
+    HeldHandle own{set.GetSetStreamSize()};
+    if (!own)
+        return psapi::kPSMemFullErr;
+    const int16_t written = set.WriteSetStream(own.Lock());
+    own.Unlock();
+    if (written != 0)
+        throw NException("the set's resource cannot be written", written);
     HandleList handles(controller);
     for (int32_t i = 0; i < set.CountMembers(); ++i)
         if (const CList* member = set.GetMember(i))
-            handles.Add(member->GetFlattenedSize(), [&](void* data) { return member->Flatten(data) == 0; });
+            if (!handles.Add(member->GetFlattenedSize(),
+                             [&](void* data) { return member->Flatten(data) == 0; }))
+                return psapi::kPSMemFullErr;
+    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(setType, 0))
+        throw NException("the set's resource cannot be deleted", status);
+    if (const int32_t status =
+            TvrkRdWrRsrcCaller::CallResource(TvrkRdWrRsrcCaller::kWrite, own.Variable(), setType, 0, true))
+        throw NException("the set's resource cannot be written", status);
+    if (const int32_t status = TvrkRdWrRsrcCaller::ClearResource(memberType, 0))
+        return status;
     return TvrkRdWrRsrcCaller::CallResourceList(TvrkRdWrRsrcCaller::kWriteList, handles.List(), memberType, 0,
                                                 0, true);
 }
@@ -729,12 +733,15 @@ int32_t TvrkRdWrRsrcCaller::ReadISPn(CMemoryController* controller, CDrapescopeD
 
 int32_t TvrkRdWrRsrcCaller::WriteISPn(CMemoryController* controller, const CDrapescopeData& panels)
 {
-    if (const int32_t status = ClearResource(kPanels, 0))
-        return status;
+    // The panels' streams are made before the stored ones are deleted.
     HandleList handles(controller);
     for (int32_t i = 0; i < panels.GetCount(); ++i)
         if (const CDrapescopePanel* panel = panels.GetPanel(i))
-            handles.Add(panel->GetFlatSize(),
-                        [&](void* data) { return panel->Flatten(static_cast<unsigned char*>(data)) == 0; });
+            if (!handles.Add(panel->GetFlatSize(), [&](void* data) {
+                    return panel->Flatten(static_cast<unsigned char*>(data)) == 0;
+                }))
+                return psapi::kPSMemFullErr;
+    if (const int32_t status = ClearResource(kPanels, 0))
+        return status;
     return CallResourceList(kWriteList, handles.List(), kPanels, 0, 0, true);
 }

@@ -764,6 +764,10 @@ TEST_F(ResourceCaller, AWriteWithoutAHandleFailsAndKeepsWhatWasStored)
     Repeat display{};
     rapport::ResetRepeat(&display, 72.0);
     const auto list = ListOf(&controller, {1, 2});
+    TestSet set(&controller);
+    set.NewMember()->AddItems(&repeat.tileRight, 1);
+    CDrapescopeData panels(&controller, 800, 600, 300);
+    panels.AddPanel(nullptr)->SetName("front");
     struct Case
     {
         char type[5];
@@ -778,6 +782,9 @@ TEST_F(ResourceCaller, AWriteWithoutAHandleFailsAndKeepsWhatWasStored)
         {"Colo", [&] { return TvrkRdWrRsrcCaller::WriteColo(*list, 0); }},
         {"HtSc", [&] { return TvrkRdWrRsrcCaller::WriteHtSc(*list); }},
         {"Trap", [&] { return TvrkRdWrRsrcCaller::WriteTrap(*list); }},
+        {"Cols", [&] { return TvrkRdWrRsrcCaller::WriteCols(&controller, set); }},
+        {"Colo", [&] { return TvrkRdWrRsrcCaller::WriteCols(&controller, set); }},
+        {"ISPn", [&] { return TvrkRdWrRsrcCaller::WriteISPn(&controller, panels); }},
     };
     SPBasicSuite wrapper = *m_host->BasicSuite();
     NoHandles::host = m_host->BasicSuite();
@@ -787,9 +794,10 @@ TEST_F(ResourceCaller, AWriteWithoutAHandleFailsAndKeepsWhatWasStored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Put(c.type, old);
+        const int32_t stored = Count(c.type);
         EXPECT_EQ(c.write(), psapi::kPSMemFullErr);
-        EXPECT_EQ(Count(c.type), 1);
-        EXPECT_EQ(Resource(c.type), old);
+        EXPECT_EQ(Count(c.type), stored);
+        EXPECT_EQ(Resource(c.type, stored), old);
     }
     ReleaseShellSuites();
     sSPBasic = m_host->BasicSuite();
