@@ -106,6 +106,22 @@ bool IsLoadableName(const std::string& name)
     }
 }
 
+// Text XML can carry: no control character but tab, line feed and carriage return
+// (the writer refuses them, so no save of the document would succeed), and not the
+// non-characters U+FFFE and U+FFFF (written as they are, the parser refuses them).
+bool IsWritableText(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
+
 Element* CreateElementNamed(Document& document, const std::string& name)
 {
     if (!IsLoadableName(name))
@@ -741,6 +757,9 @@ bool NXML::SetValueNode(const std::string& key, const std::string& value, bool c
     if (m_document.isNull())
         return false;
     const std::string name = LastToken(Tokens(key));
+    // What the document could not save or read back is refused before anything changes.
+    if (!IsWritableText(value) || !IsLoadableName(name))
+        return false;
     Element* element = FindNode(key);
     if (element != nullptr) {
         Node* parent = element->parentNode();
@@ -1016,6 +1035,8 @@ bool NXML::AddText(const std::string& value, Element* element)
         Element* target = element != nullptr ? element : Root();
         if (target == nullptr)
             return false;
+        if (!IsWritableText(value))
+            return false;
         AutoPtr<Poco::XML::Text> text = m_document->createTextNode(value);
         target->appendChild(text);
         return true;
@@ -1029,6 +1050,8 @@ bool NXML::AddCDATA(const std::string& value, Element* element)
     try {
         Element* target = element != nullptr ? element : Root();
         if (target == nullptr)
+            return false;
+        if (!IsWritableText(value))
             return false;
         AutoPtr<Poco::XML::CDATASection> section = m_document->createCDATASection(value);
         target->appendChild(section);

@@ -239,7 +239,40 @@ TEST_F(XMLFileTest, NamesThatCannotBeReadBackAreRefused)
     EXPECT_EQ(xml.CreateDocument("1a"), -1);
     EXPECT_EQ(xml.CreateDocument("Root"), 0);
     EXPECT_THROW(xml.AddElement("a b", nullptr, nullptr), JovXMLElementException);
-    EXPECT_EQ(xml.ToString(0), "<Root/>");
+    EXPECT_FALSE(xml.SetValue("Root.a b", "1"));
+    EXPECT_FALSE(xml.SetValue("Root.A", "\x01"));
+    EXPECT_EQ(xml.ToString(0), "<Root/>") << "nothing changes";
+}
+
+// A value holding a character XML cannot carry is refused and the value before it
+// stays: a control character made every later save of the file fail, and U+FFFE or
+// U+FFFF was saved into a file that no load accepts.
+TEST_F(XMLFileTest, ValuesThatCannotBeSavedAreRefused)
+{
+    struct Case
+    {
+        std::string value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"plain", true},         {"tab\there", true},      {"Caf\xC3\xA9", true},
+        {"\x01", false},         {"a\x1F", false},         {std::string("a\0b", 3), false},
+        {"\xEF\xBF\xBE", false}, {"x\xEF\xBF\xBF", false},
+    };
+    const fs::path path = dir / "values.xml";
+    for (const Case& c : cases) {
+        fs::remove(path);
+        {
+            NXMLFile file(path.string());
+            ASSERT_TRUE(file.SetValue("Keep", std::string("old")));
+            EXPECT_EQ(file.SetValue("Keep", c.value), c.stored);
+        }
+        NXMLFile back;
+        ASSERT_EQ(back.Open(path.string()), 0) << Read(path);
+        std::string value;
+        EXPECT_TRUE(back.GetValue("Keep", &value));
+        EXPECT_EQ(value, "\xEF\xBB\xBF" + (c.stored ? c.value : std::string("old")));
+    }
 }
 
 TEST(XMLFileEnsurePath, AddsEachMissingLevelUnderTheElementTheParentKeyNames)
