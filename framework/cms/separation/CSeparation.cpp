@@ -168,7 +168,7 @@ int16_t CSeparation::ReadSnapshot(MemoryHandle handle)
     const HandleBytes bytes(GetController(), handle);
     if (!bytes.Bytes())
         return kSepStreamNoMemory;
-    return ReadFromStream(bytes.Bytes(), bytes.Size(), nullptr);
+    return ReadStream(bytes.Bytes(), bytes.Size(), nullptr, true);
 }
 
 int16_t CSeparation::SaveUndoState(bool clearRedo)
@@ -467,6 +467,11 @@ int16_t CSeparation::WriteToStream(uint8_t* buffer, int32_t* written) const
 
 int16_t CSeparation::ReadFromStream(const uint8_t* buffer, int32_t length, int32_t* read)
 {
+    return ReadStream(buffer, length, read, false);
+}
+
+int16_t CSeparation::ReadStream(const uint8_t* buffer, int32_t length, int32_t* read, bool snapshot)
+{
     if (read)
         *read = 0;
     auto in = SepStreamReader(buffer, length, "separation");
@@ -498,10 +503,11 @@ int16_t CSeparation::ReadFromStream(const uint8_t* buffer, int32_t length, int32
             }
             const int64_t left = static_cast<int64_t>(in.Remaining());
             int32_t itemRead = 0;
-            const int16_t code = item->Unflatten(
-                buffer + in.Position(),
-                static_cast<int32_t>(std::min<int64_t>(left, std::numeric_limits<int32_t>::max())),
-                &itemRead);
+            const auto bounded =
+                static_cast<int32_t>(std::min<int64_t>(left, std::numeric_limits<int32_t>::max()));
+            const int16_t code = snapshot
+                                     ? item->UnflattenSnapshot(buffer + in.Position(), bounded, &itemRead)
+                                     : item->Unflatten(buffer + in.Position(), bounded, &itemRead);
             if (code != 0)
                 return code;
             in.Skip(static_cast<uint64_t>(itemRead));

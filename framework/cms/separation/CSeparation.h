@@ -53,7 +53,7 @@ public:
     virtual void DropUndoState();
     // 1 when there is nothing to undo. A snapshot that cannot be read back
     // leaves the separation and both histories as they were and returns the
-    // reader's code.
+    // reader's code. The items come back with their automatic flags and marks.
     virtual int16_t Undo();
     virtual int16_t Redo();
     virtual void ClearRedo();
@@ -136,6 +136,9 @@ private:
     // A snapshot in a new handle; null when it cannot be made (code set).
     MemoryHandle Snapshot(int16_t* code) const;
     int16_t ReadSnapshot(MemoryHandle handle);
+    // ReadFromStream; a snapshot's items also take back their automatic flags
+    // and marks.
+    int16_t ReadStream(const uint8_t* buffer, int32_t length, int32_t* read, bool snapshot);
     // One step of the history: undo when undo is set, else redo.
     int16_t Step(bool undo);
 

@@ -217,10 +217,15 @@ int16_t CSeparationItem::Unflatten(const void*, int32_t* read)
 
 int16_t CSeparationItem::Unflatten(const void* buffer, int32_t length, int32_t* read)
 {
-    return ReadRecord(static_cast<const uint8_t*>(buffer), length, read);
+    return ReadRecord(static_cast<const uint8_t*>(buffer), length, read, false);
 }
 
-int16_t CSeparationItem::ReadRecord(const uint8_t* buffer, int32_t length, int32_t* read)
+int16_t CSeparationItem::UnflattenSnapshot(const void* buffer, int32_t length, int32_t* read)
+{
+    return ReadRecord(static_cast<const uint8_t*>(buffer), length, read, true);
+}
+
+int16_t CSeparationItem::ReadRecord(const uint8_t* buffer, int32_t length, int32_t* read, bool snapshot)
 {
     if (read)
         *read = 0;
@@ -262,8 +267,9 @@ int16_t CSeparationItem::ReadRecord(const uint8_t* buffer, int32_t length, int32
         m_colorType = type;
         m_plainInk = plainInk;
         // Only this version restores them: a later record leaves the item not
-        // automatic and its marks as the enabled flag set them.
-        if (version == 0x20000) {
+        // automatic and its marks as the enabled flag set them. An undo snapshot
+        // is this item as it was, so it takes them from its own current record.
+        if (version == 0x20000 || (snapshot && version == kVersion)) {
             m_automatic = automatic;
             SetMarks(marks);
         }

@@ -99,12 +99,16 @@ public:
     // 0, or the first filter error; -36 for a record shorter than its fields, a
     // filter count or size beyond the remaining bytes (filters read before stay).
     int16_t Unflatten(const void* buffer, int32_t length, int32_t* read) override;
+    // The record of an undo snapshot: as Unflatten, but a current record also
+    // brings back the automatic flag and the marks it holds, which a stored
+    // record of that version leaves alone.
+    int16_t UnflattenSnapshot(const void* buffer, int32_t length, int32_t* read);
 
 private:
     // Appends an owned filter; null when the list refuses it.
     CSeparationFilter* Append(std::unique_ptr<CSeparationFilter> filter);
     void DeleteFilters();
-    int16_t ReadRecord(const uint8_t* buffer, int32_t length, int32_t* read);
+    int16_t ReadRecord(const uint8_t* buffer, int32_t length, int32_t* read, bool snapshot);
 
     CSeparation* m_owner;
     bool m_display = true;

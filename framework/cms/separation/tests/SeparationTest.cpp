@@ -247,6 +247,40 @@ TEST_F(SeparationTest, UndoAndRedo)
     EXPECT_FALSE(s.CanRedo());
 }
 
+TEST_F(SeparationTest, UndoAndRedoKeepAutomaticItemsAndMarks)
+{
+    // The items of an automatic separation stay automatic through a history step,
+    // so that the next automatic separation still replaces them; the marks (the
+    // list's selection) come back as they were.
+    CSeparation s(&m_controller);
+    AddColored(s, "found", 200, 40, 40)->SetAutomatic(true);
+    AddColored(s, "mine", 40, 40, 200)->AddMarks(1);
+    const std::vector<uint8_t> before = Record(s);
+    ASSERT_EQ(s.SaveUndoState(true), 0);
+    s.GetSepItem(1)->SetName("renamed");
+    ASSERT_EQ(s.SaveUndoState(true), 0);
+    s.GetSepItem(0)->SetAutomatic(false);
+    const std::vector<uint8_t> after = Record(s);
+
+    ASSERT_EQ(s.Undo(), 0);
+    EXPECT_TRUE(s.GetSepItem(0)->IsAutomatic());
+    ASSERT_EQ(s.Undo(), 0);
+    EXPECT_EQ(Record(s), before);
+    EXPECT_TRUE(s.GetSepItem(0)->IsAutomatic());
+    EXPECT_FALSE(s.GetSepItem(1)->IsAutomatic());
+    EXPECT_EQ(s.GetSepItem(1)->GetMarks(), 3);
+    ASSERT_EQ(s.Redo(), 0);
+    ASSERT_EQ(s.Redo(), 0);
+    EXPECT_EQ(Record(s), after);
+    EXPECT_FALSE(s.GetSepItem(0)->IsAutomatic());
+
+    // A stored file of the current version still reads as before: not automatic.
+    CSeparation loaded(&m_controller);
+    const std::vector<uint8_t> stored = before;
+    ASSERT_EQ(loaded.ReadFromStream(stored.data(), static_cast<int32_t>(stored.size()), nullptr), 0);
+    EXPECT_FALSE(loaded.GetSepItem(0)->IsAutomatic());
+}
+
 TEST_F(SeparationTest, UndoKeepsForty)
 {
     CSeparation s(&m_controller);
