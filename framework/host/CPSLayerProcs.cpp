@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -328,6 +329,31 @@ int32_t RecordDepth(const TImageRect& record)
     return record.Kind < 3 ? 8 : record.Depth;
 }
 
+// Interlaces the planes of from into those of to with the same numbers, all but plane
+// `skipped` (every plane when it lies outside to's range): the planes before it and the
+// planes after it each go as a record of their own.
+int16_t InterlaceExcept(CImageFilter& interlace, const TImageRect& from, const TImageRect& to,
+                        const VRect& fromArea, const VRect& toArea, int32_t skipped)
+{
+    const int32_t planes = int32_t(to.LastChannel) - int32_t(to.FirstChannel) + 1;
+    if (skipped < 0 || skipped >= planes)
+        return interlace.FilterTile(&from, &to, &fromArea, &toArea);
+    for (const auto& [first, count] : {std::pair{0, skipped}, std::pair{skipped + 1, planes - skipped - 1}}) {
+        if (count <= 0)
+            continue;
+        TImageRect a = from, b = to;
+        a.Data += int64_t(first) * from.PlaneStep;
+        a.FirstChannel = 0;
+        a.LastChannel = int16_t(int32_t(from.LastChannel) - int32_t(from.FirstChannel) - first);
+        b.Data += int64_t(first) * to.PlaneStep;
+        b.FirstChannel = 0;
+        b.LastChannel = int16_t(count - 1);
+        if (const int16_t status = interlace.FilterTile(&a, &b, &fromArea, &toArea))
+            return status;
+    }
+    return 0;
+}
+
 // A descriptor of the record's memory at (row, column) of its data, with its strides.
 PixelMemoryDesc RecordMemory(uint8_t* data, int32_t rowBytes, int32_t colBytes, int64_t row, int64_t column,
                              int32_t depth)
@@ -549,6 +575,10 @@ int16_t CPSLayerProcs::ReadPortPixelsTiled(const PSChannelPortsSuite3* suite, CN
         // Interleaved 8-bit: each tile through a planar buffer, then interlaced into place.
         walk.TakeBuffer(0, grid.TileBounds(), pair.depth, pair.count, false);
         CInterlaceIF interlace;
+        // Without a mask the transparency is not read: its buffer plane holds what an
+        // earlier tile or transfer left there, so the record's plane at its position is
+        // left as it was.
+        const int32_t unread = withMask ? -1 : pair.transparencyAt;
         return grid.Walk(area, [&](const VRect& tile) -> int16_t {
             const VRect origin = TileArea(tile);
             const auto plane = [&](int32_t k) {
@@ -563,7 +593,7 @@ int16_t CPSLayerProcs::ReadPortPixelsTiled(const PSChannelPortsSuite3* suite, CN
                     return status;
             const VRect into =
                 ShiftedRect(origin, VPoint{tile.top - area.top + v, tile.left - area.left + h});
-            return interlace.FilterTile(&pair.image, &target, &origin, &into);
+            return InterlaceExcept(interlace, pair.image, target, origin, into, unread);
         });
     });
 }

@@ -162,7 +162,8 @@ public:
     // channel k into record plane k while both have one (the transparency skipped, and
     // read into the record's mask only when it has one). An interleaved 8-bit record
     // (planeBytes 1, colBytes above 1) is filled through a planar tile buffer and the
-    // interlace filter; its mask is not written. -1 for a pair without channels.
+    // interlace filter; its mask is not written, nor without a mask its plane at the
+    // transparency's position. -1 for a pair without channels.
     static int16_t ReadPortPixelsTiled(const PSChannelPortsSuite3* suite, CNewDataController* controller,
                                        CPILayerPort& port, ChannelSelection selection,
                                        const TImageRect& target, const VRect& area, int32_t h, int32_t v);

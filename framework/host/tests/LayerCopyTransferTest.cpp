@@ -242,6 +242,34 @@ TEST_F(LayerCopyTest, PortPixelsIntoCallerMemory)
               -1);
 }
 
+// An interleaved record without a mask gets no transparency: the pooled tile buffer's
+// transparency plane holds what an earlier transfer read there, and the record's plane at
+// that position keeps what it held, as on the direct path (the eyedropper's 0).
+TEST_F(LayerCopyTest, InterleavedRecordWithoutAMaskKeepsItsPlaneAtTheTransparency)
+{
+    CPSLayerProcs service(&m_controller);
+    const VRect rect{0, 0, 160, 160};
+    auto port = MakePort(rect, 8, 0b111, 1); // four ports, the transparency at 3
+    const ChannelSelection all = Composite(0b111, 1);
+    Paint(*port, all, rect, 4);
+    const VRect area{30, 40, 130, 140};
+    Record withMask(100, 100, 4, true, true);
+    ASSERT_EQ(
+        CPSLayerProcs::ReadPortPixelsTiled(m_suite, &m_controller, *port, all, withMask.rect, area, 0, 0), 0);
+    Record record(100, 100, 4, true, false);
+    ASSERT_EQ(CPSLayerProcs::ReadPortPixelsTiled(m_suite, &m_controller, *port, all, record.rect, area, 0, 0),
+              0);
+    size_t wrong = 0, touched = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 100; ++x) {
+            for (int32_t k = 0; k < 3; ++k)
+                wrong += record.At(x, y, k) != Pattern(area.left + x, area.top + y, k, 4);
+            touched += record.At(x, y, 3) != 0;
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(touched, 0u);
+}
+
 TEST_F(LayerCopyTest, CallerMemoryIntoPortChannelsAndTheMask)
 {
     const VRect rect{0, 0, 160, 160};
