@@ -748,6 +748,22 @@ int16_t CPSLayerProcs::ComposeLayerOverRepeat(const PSChannelPortsSuite3* suite,
 
 namespace {
 
+// The filter over one mapped pair, in bands when both areas have as many rows. The strip
+// runner cuts each area into bands of its own: for a source of other height (a median
+// reads a margin around its tile) band i of the source would not hold the rows band i of
+// the destination is made from, and the last one would be read past.
+int16_t FilterMappedTile(CImageFilter& filter, const TImageRect& source, const TImageRect& destination,
+                         const VRect& from, const VRect& to)
+{
+    if (int64_t(from.bottom) - from.top == int64_t(to.bottom) - to.top)
+        return RunFilterInStrips(filter, &source, &destination, &from, &to);
+    try {
+        return filter.FilterTile(&source, &destination, &from, &to);
+    } catch (...) {
+        return -1;
+    }
+}
+
 // The walk of both mapped transfers: the source (pair 0) and destination (pair 1) over
 // the tiles of gridPort's grid; the pair `mapped` (0 pull, 1 push) is read and written
 // at the rectangle map gives for each tile, through a buffer of that size taken for the
@@ -782,7 +798,7 @@ int16_t MappedWalk(LayerTransferWalk& walk, CPILayerPort& source, const ChannelS
         for (int32_t i = 0; i < 2; ++i)
             TileMemory::MoveBoundsTo(walk[i].image.Bounds, at[size_t(i)].left, at[size_t(i)].top);
         const VRect from = TileArea(at[0]), to = TileArea(at[1]);
-        if (const int16_t status = RunFilterInStrips(filter, &walk[0].image, &walk[1].image, &from, &to))
+        if (const int16_t status = FilterMappedTile(filter, walk[0].image, walk[1].image, from, to))
             return status;
         if (const int16_t status = walk.WriteAt(1, at[1]))
             return status;

@@ -206,5 +206,58 @@ TEST_F(LayerRepeatTest, MappedFiltersReadAndWriteWhereTheFilterSays)
     }
 }
 
+// A copying filter that reads a margin around its tile, as a median does: its source is
+// the tile grown by the margin on every side, and each output pixel is the source pixel
+// the margin further in. An area pair of other sizes is refused.
+class MarginCopyFilter : public InvertOrCopyFilter
+{
+public:
+    static constexpr int32_t kMargin = 8;
+
+    int16_t GetSourceRequest(VRect& sourceBounds, ChannelSelection& sourceChannels, int32_t&,
+                             const VRect& bounds, const ChannelSelection& channels, int32_t) override
+    {
+        sourceBounds = VRect{bounds.top - kMargin, bounds.left - kMargin, bounds.bottom + kMargin,
+                             bounds.right + kMargin};
+        sourceChannels = channels;
+        return 0;
+    }
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* from,
+                       const VRect* to) override
+    {
+        const int32_t rows = to->bottom - to->top, columns = to->right - to->left;
+        if (from->bottom - from->top != rows + 2 * kMargin ||
+            from->right - from->left != columns + 2 * kMargin)
+            return -1;
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c)
+                for (int32_t k = 0; k <= destination->LastChannel; ++k)
+                    *At(*destination, to->top + r, to->left + c, k) =
+                        *At(*source, from->top + kMargin + r, from->left + kMargin + c, k);
+        return 0;
+    }
+};
+
+// The strip runner cuts each area into bands on its own: for a source taller than its
+// tile the bands would pair rows that do not belong together.
+TEST_F(LayerRepeatTest, MappedFiltersWithAMarginSeeTheirWholeSource)
+{
+    const VRect rect{0, 0, 300, 300};
+    auto source = MakePort(rect);
+    Paint(*source, Composite(0b111), rect, 3);
+    const VRect area{10, 20, 200, 180};
+    for (const int32_t workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        const Workers bands(workers);
+        auto pulled = MakePort(rect);
+        MarginCopyFilter filter;
+        ASSERT_EQ(CPSLayerProcs::FilterLayerPullMapped(m_suite, &m_controller, *source, Composite(0b111),
+                                                       *pulled, Composite(0b111), *pulled, area, filter,
+                                                       false),
+                  0);
+        EXPECT_EQ(Dump(*pulled, Composite(0b111), area), Dump(*source, Composite(0b111), area));
+    }
+}
+
 } // namespace
 } // namespace tvrk::porttest
