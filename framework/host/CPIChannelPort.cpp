@@ -1,5 +1,7 @@
 #include "framework/host/CPIChannelPort.h"
 
+#include "framework/host/SuiteStatus.h"
+
 #include <cstring>
 
 CPIChannelPort::CPIChannelPort(const PSChannelPortsSuite3* suite, int16_t channelType, const char* name,
@@ -46,13 +48,13 @@ int16_t CPIChannelPort::SetRect(const VRect& rect)
     if (rect.top < rect.bottom && rect.left < rect.right) {
         if (const SPErr err = m_suite->New(&m_hostPort, &rect, m_depth, 1)) {
             m_hostPort = nullptr;
-            return int16_t(err);
+            return SuiteStatus(err);
         }
         VPoint gridSize{};
         // The handle stays on failure but the rectangle is not recorded, so the same
         // rectangle asks the host again.
         if (const SPErr err = m_suite->GetTilingGrid(m_hostPort, 0, &m_tileOrigin, &gridSize))
-            return int16_t(err);
+            return SuiteStatus(err);
         if (!m_tileSizeFixed)
             m_tileSize = gridSize;
         m_rect = rect;

@@ -2,6 +2,7 @@
 
 #include "framework/host/CommandSuites.h"
 #include "framework/host/ReportHelperFailure.h"
+#include "framework/host/SuiteStatus.h"
 #include "platform/psapi/Address.h"
 
 #include <bit>
@@ -117,7 +118,7 @@ void HelperRequest::PutString(DescriptorKeyID key, const char* text)
 
 int32_t HelperRequest::HostStatus(SPErr err)
 {
-    return static_cast<int16_t>(static_cast<uint32_t>(err) & 0xFFFF);
+    return SuiteStatus(err);
 }
 
 int32_t HelperRequest::Play(const char* uniqueString, const char* helperName, HelperAlert alert,

@@ -10,11 +10,12 @@
 // puts are skipped and Play returns that failure without playing.
 //
 // Status of Play: 0 success; -1 a failed play or answer after the alert; or the host's
-// code of the first failing operation, sign-extended from 16 bits. The helper answers
-// 'Rslt' = 'OK  ' on success; with HelperAnswer::ReadsErrorKey an answer 'OK  ' that
-// carries a non-zero integer 'Errr' (the first error of the helper's work) returns that
-// value. Descriptors are freed on every way out. The descriptor and control suites are
-// acquired on first use; a suite the host does not give raises its code (uint32_t).
+// code of the first failing operation, sign-extended from 16 bits (-108 for one whose low
+// half is 0). The helper answers 'Rslt' = 'OK  ' on success; with
+// HelperAnswer::ReadsErrorKey an answer 'OK  ' that carries a non-zero integer 'Errr' (the
+// first error of the helper's work) returns that value. Descriptors are freed on every
+// way out. The descriptor and control suites are acquired on first use; a suite the host
+// does not give raises its code (uint32_t).
 
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSSuites.h"
@@ -61,7 +62,8 @@ public:
     // name the alert shows.
     int32_t Play(const char* uniqueString, const char* helperName, HelperAlert alert, HelperAnswer answer);
 
-    // A host code as a status: its low 16 bits, sign-extended.
+    // A host code as a status: its low 16 bits, sign-extended; a failure whose low half
+    // is 0 is -108 (it would read as success).
     static int32_t HostStatus(SPErr err);
 
 private:

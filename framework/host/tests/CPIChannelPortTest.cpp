@@ -230,6 +230,20 @@ TEST_F(ChannelPortTest, FailingGridKeepsTheHandleAndAsksAgain)
     EXPECT_TRUE(Same(port.GetRect(), rect));
 }
 
+// A host code whose low 16 bits are zero is still a failure: cut to 16 bits it would read
+// as success, and the port would report storage it does not have.
+TEST_F(ChannelPortTest, FailuresWithoutALowHalfAreNotSuccess)
+{
+    for (const char* function : {"New", "GetTilingGrid"}) {
+        SCOPED_TRACE(function);
+        ChannelPorts::ResetTestControls();
+        CPIChannelPort port(m_suite, 1, "Red", 8, kFree, 0);
+        ChannelPorts::FailCall(function, 1, SPErr(0x7A7A0000));
+        EXPECT_EQ(port.SetRect(VRect{0, 0, 10, 10}), -108);
+        EXPECT_TRUE(Same(port.GetRect(), VRect{0, 0, 0, 0}));
+    }
+}
+
 TEST_F(ChannelPortTest, DestructionDisposesOfTheStorage)
 {
     const size_t before = ChannelPorts::Count();

@@ -447,8 +447,10 @@ TEST_F(HelperCallers, AHostErrorWhileTheRequestIsBuiltIsReturnedWithoutAnAlert)
         SPErr code;
         int32_t status;
     };
-    // A 32-bit code keeps its low 16 bits, sign-extended: 'Parm' ends in 'rm' (0x726D).
-    for (const Case c : {Case{-108, -108}, Case{-30911, -30911}, Case{psapi::kErrParm, 0x726D}}) {
+    // A 32-bit code keeps its low 16 bits, sign-extended: 'Parm' ends in 'rm' (0x726D); one
+    // whose low half is 0 is -108, not success.
+    for (const Case c : {Case{-108, -108}, Case{-30911, -30911}, Case{psapi::kErrParm, 0x726D},
+                         Case{SPErr(0x7A7A0000), -108}}) {
         FailingSuites::code = c.code;
         EXPECT_EQ(Transfer(&port), c.status);
         EXPECT_EQ(TvrkPvnaCaller::CallPevanta(TvrkPvnaCaller::kStop, nullptr, -1, nullptr, nullptr, nullptr),
