@@ -1,0 +1,98 @@
+// Print-scheme files and host-settings files are copied between systems and edited by
+// hand: any bytes must load or be refused with -36 or -43, and what loads must save
+// and load again to the same scheme: into a new file, over the file it came from
+// (keeping what the writer does not give), and as a host-settings file of schemes and
+// of print-scheme records. Profile and engine files are looked up in folders of the
+// process's own (the profile library's test folders, linked in).
+#include "framework/cms/PrintSchemeXML.h"
+
+#include "platform/cmm/tests/TestFolders.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Written(const CRipSettings& scheme)
+{
+    NXML document;
+    if (WritePrintScheme(scheme, document) != 0)
+        __builtin_trap();
+    return document.ToString(0);
+}
+
+void Refusal(int16_t status)
+{
+    if (status != 0 && status != kPrintSchemeRefused && status != kPrintSchemeFileError)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    static const std::string folder = [] {
+        const std::string path = cmmtest::TempRoot() + "/print-schemes";
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    const std::string input = folder + "/scheme.xml";
+    const std::string copy = folder + "/copy.xml";
+    const std::string hosts = folder + "/hosts.xml";
+    std::error_code error;
+    std::filesystem::remove(copy, error);
+    std::filesystem::remove(hosts, error);
+    if (!(std::ofstream(input, std::ios::binary)
+              .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size))))
+        return 0;
+
+    RipSettingsList list;
+    Refusal(LoadHostSettings(list, NString(input)));
+    InkSchemeList records;
+    Refusal(LoadHostSchemes(records, NString(input)));
+
+    CRipSettings scheme(NString(""), nullptr);
+    const int16_t status = scheme.LoadFromFile(NString(input));
+    Refusal(status);
+    if (status == 0) {
+        const std::string text = Written(scheme);
+        if (scheme.SaveToFile(NString(copy)) != 0)
+            __builtin_trap();
+        CRipSettings again(NString(""), nullptr);
+        if (again.LoadFromFile(NString(copy)) != 0 || Written(again) != text)
+            __builtin_trap();
+        if (scheme.SaveToFile(NString(input)) != 0)
+            __builtin_trap();
+        CRipSettings kept(NString(""), nullptr);
+        if (kept.LoadFromFile(NString(input)) != 0 || Written(kept) != text || !kept.IsEqual(scheme))
+            __builtin_trap();
+    }
+
+    if (!list.empty()) {
+        if (SaveHostSettings(list, NString(hosts)) != 0)
+            __builtin_trap();
+        RipSettingsList again;
+        if (LoadHostSettings(again, NString(hosts)) != 0 || again.size() != list.size())
+            __builtin_trap();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (Written(*again[i]) != Written(*list[i]))
+                __builtin_trap();
+    }
+    if (!records.empty()) {
+        std::filesystem::remove(hosts, error);
+        if (SaveHostSchemes(records, NString(hosts)) != 0)
+            __builtin_trap();
+        InkSchemeList again;
+        if (LoadHostSchemes(again, NString(hosts)) != 0 || again.size() != records.size())
+            __builtin_trap();
+        for (size_t i = 0; i < records.size(); ++i)
+            if (!again[i]->Equals(*records[i]))
+                __builtin_trap();
+    }
+    return 0;
+}
