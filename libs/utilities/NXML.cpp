@@ -985,6 +985,11 @@ std::string NXML::GetRootValue() const
     return ValueOf(root);
 }
 
+bool NXML::CanCarryText(const std::string& text)
+{
+    return IsWritableText(text);
+}
+
 std::string NXML::ValueOf(const Element* element)
 {
     const Node* first = element->firstChild();

@@ -79,6 +79,9 @@ public:
                                    Poco::XML::Element* parent);
     // The element's value: its first child's text when that is text or CDATA.
     static std::string ValueOf(const Poco::XML::Element* element);
+    // Text a saved document carries and a load reads back (what SetValue, AddText and
+    // AddCDATA accept).
+    static bool CanCarryText(const std::string& text);
     static bool CollectAttributes(const Poco::XML::Element* element, NAttributeList* attributes);
     static Poco::XML::Element* FindChildElement(const std::string& name, const Poco::XML::Node* node);
     static bool SplitAttributes(const Poco::XML::Element* element, std::list<std::string>* names,

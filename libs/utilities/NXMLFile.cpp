@@ -107,6 +107,11 @@ bool NXMLFile::ReadText(const std::string& name, NString* text)
 bool NXMLFile::WriteText(const std::string& name, const std::string& utf8)
 {
     try {
+        // A refused value leaves the document as it was: without this check the levels
+        // of a new key were made before the value was refused, so the key then read as
+        // an empty value, and a file that did not load was replaced on close.
+        if (!NXML::CanCarryText(utf8))
+            return false;
         const std::string key = Key(name);
         EnsurePath(key, *m_document);
         return m_document->SetValue(key, utf8);

@@ -275,6 +275,32 @@ TEST_F(XMLFileTest, ValuesThatCannotBeSavedAreRefused)
     }
 }
 
+// A refused value under a key the file does not hold yet adds nothing: the key stays
+// missing (its levels were made before, so it read as an empty value), and a file that
+// did not load is not replaced on close, since nothing was written to it.
+TEST_F(XMLFileTest, RefusedValueOfANewKeyAddsNothing)
+{
+    const fs::path path = dir / "new-key.xml";
+    {
+        NXMLFile file(path.string());
+        ASSERT_TRUE(file.SetValue("Keep", std::string("old")));
+        EXPECT_FALSE(file.SetValue("New.Level.Key", std::string("\x01")));
+        std::string value;
+        EXPECT_FALSE(file.GetValue("New.Level.Key", &value));
+        EXPECT_FALSE(file.GetValue("New", &value));
+    }
+    EXPECT_EQ(Read(path).find("New"), std::string::npos) << Read(path);
+
+    const fs::path broken = dir / "broken.xml";
+    std::ofstream(broken) << "<Content><General>";
+    {
+        NXMLFile file;
+        ASSERT_EQ(file.Open(broken.string()), -999);
+        EXPECT_FALSE(file.SetValue("General.Name", std::string("a\x1F")));
+    }
+    EXPECT_EQ(Read(broken), "<Content><General>");
+}
+
 TEST(XMLFileEnsurePath, AddsEachMissingLevelUnderTheElementTheParentKeyNames)
 {
     // An element named like its parent holds a grandchild of the same name: the
