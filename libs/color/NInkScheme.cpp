@@ -61,9 +61,10 @@ std::string ProfileText(ProfileHandle profile, int item)
     return std::string(buffer);
 }
 
+// Held to 0..255 as a double: a value past int's range has no int (NaN gives 0).
 uint8_t ByteOf(double value)
 {
-    return static_cast<uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
+    return value > 0 ? static_cast<uint8_t>(std::min(value, 255.0)) : 0;
 }
 
 } // namespace

@@ -112,6 +112,14 @@ TEST_F(InkSchemeTest, InkTable)
     EXPECT_EQ(table.colors[31][2], 3);
     named.GetInkTable(table);
     EXPECT_EQ(std::string(table.longNames[0]), std::string(62, 'x'));
+
+    // Colour values far past a byte (as a hand-edited file may hold) are held to 0..255;
+    // they were converted to int first, which has no value for them.
+    NInkScheme far;
+    far.AddInk(Ink({{"ID", "1"}, {"RGB", "4444444444444444239,-1e300,1e300"}}));
+    far.GetInkTable(table);
+    EXPECT_EQ(std::vector<uint8_t>(table.colors[0], table.colors[0] + 3),
+              std::vector<uint8_t>({255, 0, 255}));
 }
 
 TEST_F(InkSchemeTest, SchemesFromTables)
