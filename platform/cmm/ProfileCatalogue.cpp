@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -67,14 +68,21 @@ bool XmlCarries(const std::string& text)
     });
 }
 
-bool ParseUnsigned(const std::string& text, uint64_t& value)
+// The text as a whole number the field can hold: a larger one would be kept as another
+// value (a size beyond 63 bits as a negative one, which the list then writes and can no
+// longer read).
+template <typename Number> bool ParseUnsigned(const std::string& text, Number& value)
 {
     if (text.empty())
         return false;
     char* end = nullptr;
     errno = 0;
-    value = std::strtoull(text.c_str(), &end, 0);
-    return errno == 0 && end && *end == '\0' && text[0] != '-';
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || !end || *end != '\0' || text[0] == '-' ||
+        parsed > static_cast<unsigned long long>(std::numeric_limits<Number>::max()))
+        return false;
+    value = static_cast<Number>(parsed);
+    return true;
 }
 
 } // namespace
@@ -244,20 +252,14 @@ int ProfileCatalogue::LoadList(const std::string& path)
         for (unsigned long i = 0; i < nodes->length(); ++i) {
             auto* el = static_cast<Poco::XML::Element*>(nodes->item(i));
             CatalogueEntry e;
-            uint64_t checksum = 0, cls = 0, space = 0, size = 0, modified = 0;
             e.path = el->getAttribute("path");
             e.description = el->getAttribute("description");
-            if (e.path.empty() || !ParseUnsigned(el->getAttribute("checksum"), checksum) ||
-                checksum > 0xFFFFFFFFu || !ParseUnsigned(el->getAttribute("class"), cls) ||
-                !ParseUnsigned(el->getAttribute("space"), space) ||
-                !ParseUnsigned(el->getAttribute("size"), size) ||
-                !ParseUnsigned(el->getAttribute("modified"), modified))
+            if (e.path.empty() || !ParseUnsigned(el->getAttribute("checksum"), e.checksum) ||
+                !ParseUnsigned(el->getAttribute("class"), e.classBit) ||
+                !ParseUnsigned(el->getAttribute("space"), e.spaceBit) ||
+                !ParseUnsigned(el->getAttribute("size"), e.size) ||
+                !ParseUnsigned(el->getAttribute("modified"), e.modified))
                 return kJovCMMErr;
-            e.checksum = static_cast<uint32_t>(checksum);
-            e.classBit = static_cast<uint32_t>(cls);
-            e.spaceBit = static_cast<uint32_t>(space);
-            e.size = static_cast<int64_t>(size);
-            e.modified = static_cast<int64_t>(modified);
             entries.push_back(std::move(e));
         }
     } catch (...) {

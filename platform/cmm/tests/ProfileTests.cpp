@@ -477,6 +477,15 @@ TEST(ProfileList, BrokenFileLeavesTheListAndUnwritableTargetLeavesTheFile)
         "<Other/>",                                                            // not a list
         "<ProfileList><Profile path=\"/x\" checksum=\"abc\" class=\"1\" space=\"1\" size=\"1\" "
         "modified=\"1\"/></ProfileList>",
+        // numbers beyond what an entry holds (the size would be saved negative)
+        "<ProfileList><Profile path=\"/x\" checksum=\"1\" class=\"1\" space=\"1\" "
+        "size=\"18446744073709551615\" modified=\"1\"/></ProfileList>",
+        "<ProfileList><Profile path=\"/x\" checksum=\"1\" class=\"1\" space=\"1\" size=\"1\" "
+        "modified=\"9223372036854775808\"/></ProfileList>",
+        "<ProfileList><Profile path=\"/x\" checksum=\"1\" class=\"0x102000000\" space=\"1\" size=\"1\" "
+        "modified=\"1\"/></ProfileList>",
+        "<ProfileList><Profile path=\"/x\" checksum=\"1\" class=\"1\" space=\"0x100000010\" size=\"1\" "
+        "modified=\"1\"/></ProfileList>",
     };
     for (const char* text : brokenTexts) {
         const std::string broken = TempRoot() + "/broken.xml";
