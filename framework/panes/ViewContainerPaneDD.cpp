@@ -684,6 +684,8 @@ void ViewContainerPaneDD::SetSources(CContainerMarked* model, CLayout* layout, C
     m_model = model;
     m_layout = layout;
     m_filler = filler;
+    // The anchor is a cell of the list that was shown.
+    m_anchor = -1;
     if (m_model && m_filler)
         m_filler->SetSource(m_model->GetContainer());
     if (m_layout)
@@ -699,6 +701,7 @@ void ViewContainerPaneDD::SetSources(CContainerMarked* model, CLayout* layout, C
 void ViewContainerPaneDD::SetModel(CContainerMarked* model)
 {
     m_model = model;
+    m_anchor = -1;
     if (m_model && m_filler)
         m_filler->SetSource(m_model->GetContainer());
     m_scrollH = m_scrollV = 0;

@@ -125,7 +125,8 @@ void ViewContainerPaneDD::SelectionStep(int32_t cell, int32_t modifiers, int32_t
         sADMItem.Invalidate(m_item);
     } else if (range) {
         int32_t low = cell, high = cell;
-        if (m_anchor != -1) {
+        // An anchor whose entry the list no longer has (deleted since) starts no range.
+        if (m_anchor != -1 && IsValidCell(m_anchor)) {
             low = std::min(cell, m_anchor);
             high = std::max(cell, m_anchor);
         }

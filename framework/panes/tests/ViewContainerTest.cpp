@@ -415,6 +415,38 @@ TEST_F(ViewContainers, SingleSelectionShiftClicksSelectOneEnd)
     EXPECT_EQ(pane->GetAnchor(), 2);
 }
 
+TEST_F(ViewContainers, AShiftClickStartsNoRangeFromACellOfAnotherList)
+{
+    for (const bool single : {true, false}) {
+        // The anchor's entry deleted: the list keeps three entries.
+        ViewContainerPaneDD* pane = Make(8);
+        pane->SetSingleSelection(single);
+        Click(pane, 6);
+        list->RemoveItems(3, 5);
+        heard.Clear();
+        Click(pane, 1, 32);
+        EXPECT_EQ(Selected(), (std::vector<int32_t>{1})) << single;
+        EXPECT_EQ(heard.Pairs(), (Pairs{{18201, 1}, {18203, 1}})) << "no cell the list has not: " << single;
+
+        // Another list shown: the anchor was a cell of the one before.
+        Click(pane, 2);
+        std::vector<std::unique_ptr<Entry>> others;
+        CList otherList(&controller, int32_t(sizeof(void*)));
+        for (int32_t i = 0; i < 8; ++i) {
+            others.push_back(std::make_unique<Entry>(100 + i));
+            void* p = others.back().get();
+            otherList.AddItems(&p, 1);
+        }
+        FakeModel other(&otherList);
+        pane->SetModel(&other);
+        EXPECT_EQ(pane->GetAnchor(), -1) << single;
+        Click(pane, 0, 32);
+        EXPECT_TRUE(other.IsMarked(0, 1)) << single;
+        EXPECT_FALSE(other.IsMarked(1, 1) || other.IsMarked(2, 1)) << single;
+        containers.clear();
+    }
+}
+
 TEST_F(ViewContainers, MultipleSelectionTogglesAndPlainClicks)
 {
     ViewContainerPaneDD* pane = Make(6);
