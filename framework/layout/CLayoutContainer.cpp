@@ -13,6 +13,7 @@
 #include "platform/base/Utf.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
@@ -480,8 +481,25 @@ void CLayoutContainer::SetOwnChars(LayoutCharSet CLayoutContainer::*set, const L
     m_inheritChars = false;
 }
 
+int64_t CLayoutContainer::GetTextLengthBound() const
+{
+    const int64_t frame = GetBeginChars()[0] + GetEndChars()[0] + GetSeparatorChars()[0];
+    int64_t total = 0;
+    for (const auto& child : m_children) {
+        if (IsTextChild(child.get()))
+            total += frame + std::max(static_cast<const CLayoutTextItem&>(*child).GetMaxLength(), 0);
+        else if (child->GetKind() == kLayoutKindRepeat)
+            total += static_cast<const CLayoutContainer&>(*child).GetTextLengthBound();
+    }
+    return total;
+}
+
 int32_t CLayoutContainer::GetTextLength() const
 {
+    // A MAXLENGTH from a template can ask for values of up to 2 GiB each: such a text
+    // is neither built nor counted past 32 bits.
+    if (GetTextLengthBound() > INT32_MAX)
+        return -1;
     const int32_t frame = GetBeginChars()[0] + GetEndChars()[0] + GetSeparatorChars()[0];
     int32_t total = 0;
     for (const auto& child : m_children) {
@@ -495,7 +513,8 @@ int32_t CLayoutContainer::GetTextLength() const
 
 int16_t CLayoutContainer::ExportText(uint8_t* buffer, int32_t size) const
 {
-    if (size < GetTextLength() || (!buffer && size > 0))
+    const int32_t length = GetTextLength();
+    if (length < 0 || size < length || (!buffer && size > 0))
         return -50;
     const LayoutCharSet begin = GetBeginChars(), end = GetEndChars(), separator = GetSeparatorChars();
     uint8_t* out = buffer;

@@ -73,10 +73,12 @@ public:
 
     // Text export: each TEXT and FIELD child's text filled to its MAXLENGTH, as
     // UTF-8, between the begin and end characters and followed by the separator
-    // characters; a REPEAT child adds its instances' texts at its place.
+    // characters; a REPEAT child adds its instances' texts at its place. -1 when the
+    // text would pass 2^31 - 1 bytes.
     int32_t GetTextLength() const;
     // Writes exactly GetTextLength bytes (no terminating zero); -50 and nothing
-    // written when size is smaller. 0, or the last REPEAT child's code.
+    // written when size is smaller or the text is too long. 0, or the last REPEAT
+    // child's code.
     int16_t ExportText(uint8_t* buffer, int32_t size) const;
     // Reads the values back in child order from length bytes, never beyond them.
     // 0, the last REPEAT child's code, or -50 when a value was not UTF-8 (that
@@ -101,6 +103,8 @@ protected:
     int16_t ParseChildTags(char* text, int32_t length, const char* baseFolder,
                            std::vector<std::unique_ptr<CLayoutElement>>& into, bool& tooDeep);
     int16_t ImportTextAt(const uint8_t* text, int32_t length, int32_t& position);
+    // The length of the text export counted from the MAXLENGTHs, in 64 bits.
+    int64_t GetTextLengthBound() const;
     LayoutCharSet CharsInForce(LayoutCharSet CLayoutContainer::*set) const;
     void SetOwnChars(LayoutCharSet CLayoutContainer::*set, const LayoutCharSet& chars);
 

@@ -10,7 +10,9 @@
 int16_t ExportLayoutTextFile(const CLayoutContainer& container, const std::string& path)
 {
     const int32_t length = container.GetTextLength();
-    if (length <= 0)
+    if (length < 0)
+        return -50;
+    if (length == 0)
         return 0;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     const int16_t result = container.ExportText(bytes.data(), length);

@@ -9,7 +9,7 @@
 class CLayoutContainer;
 
 // 0; nothing is written when the container has no texts. -36 when the file cannot
-// be written (the old one stays).
+// be written, -50 when the text would pass 2^31 - 1 bytes (the old file stays).
 int16_t ExportLayoutTextFile(const CLayoutContainer& container, const std::string& path);
 // Reads the whole file and imports it: ImportText's code, -36 when the file cannot
 // be read, -50 when it is larger than a text export can be.

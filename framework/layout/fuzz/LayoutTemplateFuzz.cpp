@@ -5,6 +5,7 @@
 #include "framework/layout/CLayoutFieldItem.h"
 #include "libs/utilities/CNewDataController.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         body->GetChildValue(i, value);
         body->SetChildValue(i, value);
     }
-    std::string text(static_cast<size_t>(body->GetTextLength()), '\0');
+    // -1 for a text past 32 bits: nothing to export then.
+    std::string text(static_cast<size_t>(std::max(body->GetTextLength(), 0)), '\0');
     body->ExportText(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
     body->ImportText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
     copy.SetScale(2.0);

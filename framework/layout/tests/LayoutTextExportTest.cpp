@@ -171,6 +171,27 @@ TEST_F(LayoutTextExport, ImportNeverReadsPastItsBytes)
     EXPECT_EQ(Text(*bare, 1), "cde");
 }
 
+TEST_F(LayoutTextExport, TextsLongerThanThirtyTwoBitsCountAreRefused)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("layout-long-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "values.txt").string();
+    std::ofstream(path, std::ios::binary) << "old";
+    // One value as wide as 2^31 - 1 bytes, or many instances of a wide one: the
+    // quotes and separators take the text past what 32 bits count.
+    for (const char* text : {"<BODY <TEXT STRING=\"x\" MAXLENGTH=\"2147483647\">>",
+                             "<BODY <REPEAT COUNT=\"65535\" <TEXT STRING=\"x\" MAXLENGTH=\"40000\">>>"}) {
+        CLayoutBody* body = Body(text);
+        EXPECT_EQ(body->GetTextLength(), -1) << text;
+        uint8_t buffer[8] = {};
+        EXPECT_EQ(body->ExportText(buffer, sizeof buffer), -50) << text;
+        EXPECT_EQ(ExportLayoutTextFile(*body, path), -50) << text;
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << text;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(LayoutTextExport, FilesAreWrittenWholeOrNotAtAll)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("layout-text-" + std::to_string(::getpid()));
