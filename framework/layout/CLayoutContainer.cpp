@@ -583,8 +583,10 @@ int16_t CLayoutContainer::ImportTextAt(const uint8_t* text, int32_t length, int3
                 continue; // the child keeps its text and the next one searches from here
             next = valueEnd + terminatorLength;
         }
-        const std::string value(reinterpret_cast<const char*>(text) + valueStart,
-                                static_cast<size_t>(valueEnd - valueStart));
+        std::string value(reinterpret_cast<const char*>(text) + valueStart,
+                          static_cast<size_t>(valueEnd - valueStart));
+        // A fill code of 128 or more was exported as a bare byte, which is no UTF-8.
+        value.resize(CLayoutTextItem::TrimmedLength(value, item.GetFillChar()));
         if (tvrk::base::Utf::IsValidUtf8(value))
             item.SetTrimmedText(AddBOM(value, NString::kEncodingUTF8).c_str());
         else

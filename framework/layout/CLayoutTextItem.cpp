@@ -4,6 +4,7 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "platform/base/Utf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,11 +148,28 @@ void CLayoutTextItem::SetFilledText(const char* text)
     m_text = FillToMaxLength(LayoutTextFromMarked(text));
 }
 
+size_t CLayoutTextItem::TrimmedLength(const std::string& text, uint8_t fill)
+{
+    size_t n = text.size();
+    while (n > 0 && static_cast<uint8_t>(text[n - 1]) == fill)
+        --n;
+    if (fill < 0x80 || n == text.size())
+        return n;
+    // The bytes taken may have ended a character: the character comes back whole.
+    size_t lead = n;
+    while (lead > 0 && n - lead < 3 && (static_cast<uint8_t>(text[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return n;
+    const auto first = static_cast<uint8_t>(text[lead - 1]);
+    const size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return std::min(text.size(), std::max(n, lead - 1 + needed));
+}
+
 void CLayoutTextItem::SetTrimmedText(const char* text)
 {
     std::string trimmed = CutToMaxLength(LayoutTextFromMarked(text));
-    while (!trimmed.empty() && static_cast<uint8_t>(trimmed.back()) == m_fillChar)
-        trimmed.pop_back();
+    trimmed.resize(TrimmedLength(trimmed, m_fillChar));
     m_text = trimmed;
 }
 

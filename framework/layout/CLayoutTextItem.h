@@ -49,7 +49,13 @@ public:
     void SetText(const char* text);
     void SetCutText(const char* text);
     void SetFilledText(const char* text);
+    // Cut to the maximum length, then without the fill characters at its end (a fill
+    // code of 128 or more never takes bytes of a whole character).
     void SetTrimmedText(const char* text);
+    // The length of the text without the fill bytes at its end. A fill code of 128 or
+    // more pads as a byte that is no UTF-8 character alone: the bytes of a character
+    // that end in it stay.
+    static size_t TrimmedLength(const std::string& text, uint8_t fill);
     int32_t GetMaxLength() const { return m_maxLength; }
     void SetMaxLength(int32_t length) { m_maxLength = length; }
     uint8_t GetFillChar() const { return m_fillChar; }

@@ -136,6 +136,21 @@ TEST_F(LayoutTextExport, NonAsciiTravelsAsUtf8)
     EXPECT_EQ(Text(*body, 0), "\xC3\xA9t\xC3\xA9");
 }
 
+TEST_F(LayoutTextExport, FillCodesAbove127ComeBackOff)
+{
+    // Such a fill code pads as a bare byte, no UTF-8 character alone; a character of
+    // the text whose last byte it equals stays whole.
+    CLayoutBody* body = Body("<BODY <TEXT STRING=\"ab\" MAXLENGTH=\"6\" FILLCHAR=\"160\">"
+                             "<TEXT STRING=\"x\xC2\xA0\" MAXLENGTH=\"5\" FILLCHAR=\"160\">>");
+    const std::string exported = Export(*body);
+    EXPECT_EQ(exported, "\"ab\xA0\xA0\xA0\xA0\"\n\"x\xC2\xA0\xA0\xA0\"\n");
+    static_cast<CLayoutTextItem*>(body->GetChild(0))->SetText("--");
+    static_cast<CLayoutTextItem*>(body->GetChild(1))->SetText("--");
+    EXPECT_EQ(Import(*body, exported), 0);
+    EXPECT_EQ(Text(*body, 0), "ab");
+    EXPECT_EQ(Text(*body, 1), "x\xC2\xA0");
+}
+
 TEST_F(LayoutTextExport, ImportNeverReadsPastItsBytes)
 {
     CLayoutBody* body = Body("<BODY <TEXT STRING=\"keep\"><TEXT STRING=\"two\">>");
