@@ -3,8 +3,6 @@
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/SeparationListLock.h"
 
-#include <cmath>
-
 CPILayerSepColorSampler::~CPILayerSepColorSampler() = default;
 
 const TColorSamplerParams& CPILayerSepColorSampler::GetParameters() const
@@ -29,7 +27,7 @@ int16_t CPILayerSepColorSampler::ApplyParameters(const ChannelSelection&, int32_
         const auto i = size_t(used++);
         p.ramps[i] = mode == 2 ? m_state.MonochromeRamp() : item->GetColorData();
         p.planes[i] = j;
-        p.opacities[i] = int32_t(std::lround(item->GetOpacity() * 255.0 / 100.0));
+        p.opacities[i] = item->GetOpacityLevel(true);
         p.methods[i] = 3;
         p.rgbRamps[i] = nullptr;
         p.textureImages[i] = nullptr;

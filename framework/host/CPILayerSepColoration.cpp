@@ -24,7 +24,7 @@ TColorationFilterParams CPILayerSepColoration::BuildParameters(int32_t id) const
         if (!item)
             continue;
         p.method[k] = item->IsEnabled() ? 3 : 1;
-        p.opacity[k] = item->GetOpacity() * 255 / 100;
+        p.opacity[k] = item->GetOpacityLevel(false);
         p.rampColorSpace[k] = mode == 2 ? int16_t{0} : item->GetColorType();
         p.ramp[k] = mode == 2 ? m_state.MonochromeRamp() : item->GetColorData();
     }

@@ -8,7 +8,6 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -104,7 +103,7 @@ void CPILayerSepNColoration::RebuildColoration(const SeparationListLock& items, 
         const bool over = mode == kOverComposite;
         item->SetInt("ChannelNo", over ? offset + k : k);
         item->SetCString("Method", over ? "Pigment" : "Multiply");
-        item->SetInt("Opacity", int(std::lround(separationItem->GetOpacity() * 255.0 / 100.0)));
+        item->SetInt("Opacity", separationItem->GetOpacityLevel(true));
         coloration.AddItem(item.release(), false);
     }
     coloration.SetCString("CopySource", mode == kOverComposite ? "Y" : "N");

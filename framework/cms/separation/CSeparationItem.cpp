@@ -8,6 +8,7 @@
 #include "framework/cms/separation/SeparationStream.h"
 #include "libs/utilities/CSerializer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -95,6 +96,12 @@ void CSeparationItem::CopyName(char* dst, int32_t size) const
 void CSeparationItem::SetName(const char* text)
 {
     m_name = CutSepName(text ? text : "");
+}
+
+int32_t CSeparationItem::GetOpacityLevel(bool rounded) const
+{
+    const int32_t percent = std::clamp(m_opacity, 0, 100);
+    return (percent * 255 + (rounded ? 50 : 0)) / 100;
 }
 
 void CSeparationItem::SetEnabled(bool enabled)

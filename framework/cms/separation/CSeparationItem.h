@@ -65,6 +65,10 @@ public:
     // Keeps at most 32 characters.
     void SetName(const char* text);
     int32_t GetOpacity() const { return m_opacity; }
+    // The opacity percentage as a level 0..255, truncated or rounded half away
+    // from zero. A stored opacity is any number a file holds: outside 0..100 %
+    // it gives the nearer end.
+    int32_t GetOpacityLevel(bool rounded) const;
     void SetOpacity(int32_t opacity) { m_opacity = opacity; }
     int32_t GetContrast() const { return m_contrast; }
     void SetContrast(int32_t contrast) { m_contrast = contrast; }

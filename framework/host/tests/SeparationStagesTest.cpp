@@ -134,7 +134,11 @@ TEST_F(SeparationStagesTest, LevelsAreTruncatedInTheColorationRecordAndRoundedIn
         int32_t truncated;
         int32_t rounded;
     };
-    const Case cases[] = {{0, 0, 0}, {30, 76, 77}, {50, 127, 128}, {99, 252, 252}, {100, 255, 255}};
+    // A separation file may hold any opacity: one past 100 % is full, one below 0 none,
+    // also where the percentage times 255 leaves 32 bits.
+    const Case cases[] = {{0, 0, 0},        {30, 76, 77},    {50, 127, 128},        {99, 252, 252},
+                          {100, 255, 255},  {150, 255, 255}, {INT32_MAX, 255, 255}, {-20, 0, 0},
+                          {INT32_MIN, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percentage);
         const auto separation = MakeSeparation(1);
