@@ -561,6 +561,8 @@ int16_t CLayoutContainer::ImportTextAt(const uint8_t* text, int32_t length, int3
     for (const auto& child : m_children) {
         if (child->GetKind() == kLayoutKindRepeat) {
             result = static_cast<CLayoutContainer&>(*child).ImportTextAt(text, length, position);
+            // A later REPEAT's 0 must not hide a value an earlier one refused.
+            badText = badText || result != 0;
             continue;
         }
         if (!IsTextChild(child.get()))

@@ -81,8 +81,8 @@ public:
     // child's code.
     int16_t ExportText(uint8_t* buffer, int32_t size) const;
     // Reads the values back in child order from length bytes, never beyond them.
-    // 0, the last REPEAT child's code, or -50 when a value was not UTF-8 (that
-    // child keeps its text).
+    // 0, or -50 when a value, a REPEAT instance's too, was not UTF-8 (that child
+    // keeps its text).
     int16_t ImportText(const uint8_t* text, int32_t length);
 
     int16_t PutChildToContainer(int32_t index, CDataContainer* data, int32_t flags);

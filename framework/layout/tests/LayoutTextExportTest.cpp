@@ -134,6 +134,13 @@ TEST_F(LayoutTextExport, NonAsciiTravelsAsUtf8)
     EXPECT_EQ(Text(*body, 0), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(Import(*body, "\"\xC3\"\n"), -50) << "not UTF-8";
     EXPECT_EQ(Text(*body, 0), "\xC3\xA9t\xC3\xA9");
+
+    // A value refused in a REPEAT is reported also when a later REPEAT reads well.
+    CLayoutBody* repeats =
+        Body("<BODY <REPEAT COUNT=\"1\" <TEXT STRING=\"a\">><REPEAT COUNT=\"1\" <TEXT STRING=\"b\">>>");
+    EXPECT_EQ(Import(*repeats, "\"\xC3\"\n\"ok\"\n"), -50);
+    EXPECT_EQ(Text(*static_cast<CLayoutContainer*>(repeats->GetChild(0)), 0), "a");
+    EXPECT_EQ(Text(*static_cast<CLayoutContainer*>(repeats->GetChild(1)), 0), "ok");
 }
 
 TEST_F(LayoutTextExport, FillCodesAbove127ComeBackOff)
