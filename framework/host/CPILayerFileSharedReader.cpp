@@ -3,6 +3,7 @@
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/StageBusyScope.h"
+#include "framework/host/StageMessages.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/TileGrid.h"
 
@@ -129,6 +130,10 @@ int16_t CPILayerFileSharedReader::SetFilePath(const NPath& path)
     if (!m_path.IsEmpty() && m_list)
         m_list->Release(m_path);
     m_path = path;
+    // The views hold the old file's pixels: every tile is read again from the new one, and
+    // the stages after this one compute theirs again.
+    InvalidateViews(true, nullptr);
+    StageMessages::NotifyChanged(*this);
     return 0;
 }
 

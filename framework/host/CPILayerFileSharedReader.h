@@ -43,7 +43,8 @@ public:
                             int32_t id) override;
 
     // 0; -108 when the list refuses the new file (the stage stays on its old file, still
-    // held). An empty path lets the current file go.
+    // held). An empty path lets the current file go. Another path makes every view of this
+    // stage, and of the stages after it in its chain, invalid.
     virtual int16_t SetFilePath(const NPath& path);
     virtual void GetFilePath(NPath& path) const;
     virtual CPILayerPort* GetSharedImage() const;

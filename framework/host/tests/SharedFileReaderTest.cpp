@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace tvrk::porttest {
 namespace {
@@ -25,22 +26,24 @@ protected:
         ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{32, 32});
     }
 
-    // A listed file whose image is an RGB port over 256 x 256 in blocks of 4 x 4.
-    CPILayerPort& AddFile(const std::string& path)
+    // A listed file whose image is an RGB port over 256 x 256 in blocks of 4 x 4, each
+    // sample the block's value plus seed.
+    CPILayerPort& AddFile(const std::string& path, int32_t seed = 0)
     {
-        m_image = MakePort(VRect{0, 0, 256, 256});
-        const auto ports = HostPorts(*m_image, Composite(0b111));
+        m_images.push_back(MakePort(VRect{0, 0, 256, 256}));
+        CPILayerPort& image = *m_images.back();
+        const auto ports = HostPorts(image, Composite(0b111));
         std::vector<uint8_t> plane(256 * 256);
         for (size_t k = 0; k < ports.size(); ++k) {
             for (int32_t y = 0; y < 256; ++y)
                 for (int32_t x = 0; x < 256; ++x)
-                    plane[size_t(y) * 256 + size_t(x)] = Block(x / 4, y / 4, int32_t(k));
+                    plane[size_t(y) * 256 + size_t(x)] = uint8_t(Block(x / 4, y / 4, int32_t(k)) + seed);
             PixelMemoryDesc d{plane.data(), 256 * 8, 8, 0, 8};
             VRect r{0, 0, 256, 256};
             EXPECT_EQ(m_suite->WritePixelsToBaseLevel(ports[k], &r, &d), 0);
         }
         CPIFileSharedRecord record;
-        record.image = m_image.get();
+        record.image = &image;
         record.resolutionH = 150 << 16;
         record.resolutionV = 75 << 16;
         record.repeat.tileRight = 99;
@@ -48,12 +51,12 @@ protected:
         record.profile = &m_profileBytes;
         record.profileSize = sizeof m_profileBytes;
         m_list.m_files[path] = record;
-        return *m_image;
+        return image;
     }
     static uint8_t Block(int32_t bx, int32_t by, int32_t k) { return uint8_t(bx * 3 + by * 5 + k * 40); }
 
     FakeFileList m_list;
-    std::unique_ptr<CPILayerPort> m_image;
+    std::vector<std::unique_ptr<CPILayerPort>> m_images;
     uint32_t m_profileBytes = 0xABCD;
 };
 
@@ -195,6 +198,29 @@ TEST_F(SharedFileReaderTest, ViewAtAQuarterReadsFourTimesItsRectangleClippedToTh
     m_list.m_files.clear();
     EXPECT_EQ(reader.ProcessViewRect(nullptr, view, &defaults, &computed, nullptr, nullptr, id), -1);
     EXPECT_FALSE(reader.IsBusy());
+}
+
+// Another file is other pixels: the views made from the old one are computed again.
+TEST_F(SharedFileReaderTest, AnotherFileIsReadAgainIntoTheViews)
+{
+    AddFile("/t/a.tif");
+    AddFile("/t/b.tif", 100);
+    CPILayerFileSharedReader reader(&m_list, m_suite, &m_controller);
+    ASSERT_EQ(reader.SetFilePath(NPath("/t/a.tif")), 0);
+    const VRect view{0, 0, 64, 64};
+    const int32_t id = reader.AddView(nullptr, -2);
+    const ChannelSelection defaults = Composite(7);
+    bool changed = false, computed = false;
+    ASSERT_EQ(reader.PullPixels(view, view, Composite(7), kRgb, 1.0, &defaults, 8, &changed, id), 0);
+    ASSERT_EQ(reader.ProcessViewRect(nullptr, view, &defaults, &computed, nullptr, nullptr, id), 0);
+    CPILayerPort& port = *reader.GetViewPort(id);
+    ASSERT_EQ(Sample(port, 10, 20, 1), Block(2, 5, 1));
+
+    ASSERT_EQ(reader.SetFilePath(NPath("/t/b.tif")), 0);
+    EXPECT_TRUE(reader.ViewNeedsRect(id, &view));
+    ASSERT_EQ(reader.ProcessViewRect(nullptr, view, &defaults, &computed, nullptr, nullptr, id), 0);
+    EXPECT_TRUE(computed);
+    EXPECT_EQ(Sample(port, 10, 20, 1), uint8_t(Block(2, 5, 1) + 100));
 }
 
 } // namespace
