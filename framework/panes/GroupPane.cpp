@@ -70,6 +70,10 @@ void GroupPane::AddItemID(int32_t id)
 
 void GroupPane::RemovePane(ItemPane* pane)
 {
+    // A pane taken out stops being the dialog's target: the outermost group would
+    // otherwise keep it and tell it of the next change after it is gone.
+    if (pane && GetTarget() == pane)
+        SetTarget(nullptr);
     if (m_panes)
         m_panes->RemoveItem(&pane);
     // A pane taken out may outlive the group: it must not keep pointing at it.

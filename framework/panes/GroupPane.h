@@ -41,6 +41,7 @@ public:
     virtual void DeleteLists();
     virtual void AddPane(ItemPane* pane);
     virtual void AddItemID(int32_t id);
+    // The pane no longer points at the group, nor is it the target any more.
     virtual void RemovePane(ItemPane* pane);
     virtual void RemoveItemID(int32_t id);
     virtual void RefreshBounds();

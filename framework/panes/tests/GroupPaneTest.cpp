@@ -202,6 +202,23 @@ TEST_F(GroupPanes, APaneTakenOutOfAGroupOutlivesIt)
     EXPECT_EQ(member->GetTarget(), nullptr);
     EXPECT_TRUE(member->IsTarget(member));
     delete member;
+
+    // A target taken out of a group (and deleted) is no longer the group's target.
+    GroupPane outer(dialog.get());
+    auto* target = new CountingPane(dialog->Item(kStaticID), nullptr);
+    auto* other = new CountingPane(dialog->Item(kCheckID), nullptr);
+    outer.AddPane(target);
+    outer.AddPane(other);
+    target->SetTarget(target);
+    outer.RemovePane(target);
+    EXPECT_EQ(target->lost, 1);
+    EXPECT_EQ(outer.GetTarget(), nullptr);
+    delete target;
+    other->SetTarget(other); // told no deleted pane that it lost the target
+    EXPECT_EQ(outer.GetTarget(), other);
+    EXPECT_TRUE(other->IsTarget(other));
+    outer.RemovePane(other);
+    delete other;
 }
 
 TEST_F(GroupPanes, ACloneCopiesMembersAndPlainItemsUnderNewIDs)
