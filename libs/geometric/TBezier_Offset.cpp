@@ -98,8 +98,10 @@ int TBezier::OffsetByChords(double distance)
 bool TBezier::Offset(double distance)
 {
     double tolerance = PolygonTolerance(5000);
-    // A very short curve gets a finer chain, down to 0.0001 mm.
-    while (PolylineCount(tolerance) < 4 && tolerance > 0.00028346456692913394)
+    // A very short curve gets a finer chain, down to 0.0001 mm. A tolerance that
+    // is not finite (legs beyond the double range) stays so when divided: the
+    // chain at it serves.
+    while (std::isfinite(tolerance) && PolylineCount(tolerance) < 4 && tolerance > 0.00028346456692913394)
         tolerance /= 10;
     const TBezierChain c(*this, tolerance);
     const int n = c.count;

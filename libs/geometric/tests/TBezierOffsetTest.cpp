@@ -77,6 +77,21 @@ TEST(TBezierOffset, ShortCurvesRetryFinerChains)
     ExpectNear(tiny.P3(), {0.003, -1}, 1e-9);
 }
 
+TEST(TBezierOffset, LegsBeyondTheDoubleRangeEnd)
+{
+    // Legs whose lengths add up past the double range make the chain tolerance
+    // infinite, and dividing it never reaches the finest one: the offset still
+    // ends, on either side.
+    const double inf = std::numeric_limits<double>::infinity();
+    const TBezier curves[] = {Curve(0, 0, inf, 0, 0, inf, 1, 1),
+                              Curve(-1e308, 0, 1e308, 0, -1e308, 1, 1e308, 1)};
+    for (const TBezier& curve : curves)
+        for (double distance : {2.0, -2.0}) {
+            TBezier c = curve;
+            EXPECT_TRUE(c.Offset(distance)) << distance;
+        }
+}
+
 TEST(TBezierOffset, ZeroStartNormalAndChords)
 {
     // P0 = P1: no start normal, the offset starts at P0 itself.
