@@ -31,12 +31,14 @@ void CImageRapp::Init(const TImageRect* image, const VRapport* record)
         rapport::ResetVRapport(&m_record, w, h, 30000);
     }
     m_brick = m_record.tileType != 0;
-    m_tileWidth = m_record.tileRight - m_record.tileLeft;
-    m_tileHeight = m_record.tileBottom - m_record.tileTop;
+    // A stored record may hold any corners: sizes beyond int32 saturate.
+    const auto span = [](int32_t from, int32_t to) { return rapport::ClampToInt32(int64_t{to} - from); };
+    m_tileWidth = span(m_record.tileLeft, m_record.tileRight);
+    m_tileHeight = span(m_record.tileTop, m_record.tileBottom);
     m_numerator = m_record.offsetNum;
     m_denominator = m_record.offsetDen;
-    m_areaWidth = m_record.extentH - m_record.secondRight;
-    m_areaHeight = m_record.extentV - m_record.secondBottom;
+    m_areaWidth = span(m_record.secondRight, m_record.extentH);
+    m_areaHeight = span(m_record.secondBottom, m_record.extentV);
     const int64_t size = m_brick ? m_tileWidth : m_tileHeight;
     if (m_denominator != 0)
         m_shift = static_cast<int32_t>(int64_t{m_numerator} * size / m_denominator);

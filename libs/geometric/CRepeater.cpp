@@ -1,5 +1,6 @@
 #include "libs/geometric/CRepeater.h"
 
+#include "libs/rapport/RapportArithmetic.h"
 #include "libs/utilities/CSerializer.h"
 
 #include <initializer_list>
@@ -45,10 +46,11 @@ CRepeater::~CRepeater() = default;
 
 void CRepeater::SetFromRecord(const VRapport& record, int16_t spacingV, int16_t spacingH)
 {
-    const int32_t w = record.tileRight - record.tileLeft;
-    const int32_t h = record.tileBottom - record.tileTop;
-    const int32_t stepH = w + spacingH;
-    const int32_t stepV = h + spacingV;
+    // A stored record may hold any corners: sizes and steps beyond int32 saturate.
+    const int32_t w = rapport::ClampToInt32(int64_t{record.tileRight} - record.tileLeft);
+    const int32_t h = rapport::ClampToInt32(int64_t{record.tileBottom} - record.tileTop);
+    const int32_t stepH = rapport::ClampToInt32(int64_t{w} + spacingH);
+    const int32_t stepV = rapport::ClampToInt32(int64_t{h} + spacingV);
     int32_t dropV = 0;
     int32_t dropCorrection = 0;
     int32_t dropDenominator = 0;

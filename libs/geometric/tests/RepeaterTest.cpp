@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -82,6 +83,23 @@ TEST(CRepeater, FromRecords)
     EXPECT_EQ(brick.GetStepH(), 50);
     EXPECT_EQ(brick.GetBrickH(), 16);
     EXPECT_EQ(brick.GetBrickCorrection(), 34) << "corrections are not rescaled";
+}
+
+TEST(CRepeater, FarApartCornersSaturate)
+{
+    // A stored record's corners may lie further apart than int32 reaches: the
+    // size and the step saturate instead of overflowing.
+    VRapport wide = Record(true, 1, 2, INT32_MAX, INT32_MIN + 1);
+    wide.tileLeft = -10;
+    wide.tileTop = 10;
+    const CRepeater r(wide, 5, 5);
+    EXPECT_EQ(r.GetTileWidth(), INT32_MAX);
+    EXPECT_EQ(r.GetStepH(), INT32_MAX);
+    EXPECT_EQ(r.GetTileHeight(), INT32_MIN);
+    VRapport spaced = Record(false, 1, 2, INT32_MAX, 100);
+    const CRepeater s(spaced, 0, 10);
+    EXPECT_EQ(s.GetTileWidth(), INT32_MAX);
+    EXPECT_EQ(s.GetStepH(), INT32_MAX) << "the spacing on a tile of the whole range";
 }
 
 TEST(CRepeater, FlatForm)
@@ -231,6 +249,19 @@ TEST(CImageRapp, PixelsInEachMode)
     EXPECT_EQ(out[0], 0);
     const CImageRapp nothing;
     EXPECT_EQ(nothing.GetPixel(0, 0, out, 0, 0, 0), 0);
+
+    // A stored record whose corners lie further apart than int32 reaches: a
+    // reversed tile has no area, a huge repeat area takes every position.
+    VRapport reversed = Record(true, 1, 2, INT32_MIN + 5, 3);
+    reversed.tileLeft = 10;
+    const CImageRapp none(&image, &reversed);
+    EXPECT_EQ(none.GetPixel(0, 0, out, 0, 0, 0), 0);
+    VRapport vast = Record(false, 0, 1, 4, 3);
+    vast.secondRight = -10;
+    vast.extentH = INT32_MAX;
+    vast.extentV = 3;
+    const CImageRapp everywhere(&image, &vast);
+    EXPECT_EQ(everywhere.GetPixel(INT32_MAX - 1, 0, out, 0, 0, 1), 1);
 }
 
 } // namespace
