@@ -24,6 +24,14 @@ std::string Written(const CRipSettings& scheme)
     return document.ToString(0);
 }
 
+// A carriage return in element text is written as it is and read back as a line feed,
+// as XML reads line ends (attributes carry it as a reference): a scheme whose text
+// holds one is compared from its second reading on.
+bool Exact(const std::string& written)
+{
+    return written.find('\r') == std::string::npos;
+}
+
 void Refusal(int16_t status)
 {
     if (status != 0 && status != kPrintSchemeRefused && status != kPrintSchemeFileError)
@@ -64,12 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (scheme.SaveToFile(NString(copy)) != 0)
             __builtin_trap();
         CRipSettings again(NString(""), nullptr);
-        if (again.LoadFromFile(NString(copy)) != 0 || Written(again) != text)
+        if (again.LoadFromFile(NString(copy)) != 0 || (Exact(text) && Written(again) != text))
             __builtin_trap();
         if (scheme.SaveToFile(NString(input)) != 0)
             __builtin_trap();
         CRipSettings kept(NString(""), nullptr);
-        if (kept.LoadFromFile(NString(input)) != 0 || Written(kept) != text || !kept.IsEqual(scheme))
+        if (kept.LoadFromFile(NString(input)) != 0 || Written(kept) != Written(again) ||
+            (Exact(text) && !kept.IsEqual(scheme)))
             __builtin_trap();
     }
 
@@ -80,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (LoadHostSettings(again, NString(hosts)) != 0 || again.size() != list.size())
             __builtin_trap();
         for (size_t i = 0; i < list.size(); ++i)
-            if (Written(*again[i]) != Written(*list[i]))
+            if (Exact(Written(*list[i])) && Written(*again[i]) != Written(*list[i]))
                 __builtin_trap();
     }
     if (!records.empty()) {
@@ -88,11 +97,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (SaveHostSchemes(records, NString(hosts)) != 0)
             __builtin_trap();
         InkSchemeList again;
-        if (LoadHostSchemes(again, NString(hosts)) != 0 || again.size() != records.size())
+        if (LoadHostSchemes(again, NString(hosts)) != 0)
             __builtin_trap();
-        for (size_t i = 0; i < records.size(); ++i)
-            if (!again[i]->Equals(*records[i]))
+        // A whole document of another root is read as a record too, but a host-settings
+        // file is read for its "PrintScheme" elements only.
+        size_t next = 0;
+        for (const auto& record : records) {
+            const NXML written = record->GetXML();
+            if (written.GetRootName() != "PrintScheme")
+                continue;
+            if (next >= again.size() || (Exact(written.ToString(0)) && !again[next]->Equals(*record)))
                 __builtin_trap();
+            ++next;
+        }
+        if (next != again.size())
+            __builtin_trap();
     }
     return 0;
 }

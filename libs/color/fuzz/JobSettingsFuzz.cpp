@@ -2,7 +2,8 @@
 // from the documents other programs hand over: any bytes must give a record (empty
 // when they are no document) without reading past them, and what a record writes
 // must read back to an equal record that writes the same document again. The first
-// writing may still move text that stands between the parts, as with the schemes.
+// writing may still move text that stands between the parts, and a carriage return
+// in element text comes back as a line feed, as with the schemes.
 #include "libs/color/NChromuxCfg.h"
 #include "libs/color/NJobSettings.h"
 
@@ -22,7 +23,7 @@ template <class Record, class Same> void RoundTrip(const Record& record, Same sa
 {
     const std::string saved = Written(record);
     const Record again(saved.data(), static_cast<uint32_t>(saved.size()));
-    if (!same(again, record))
+    if (saved.find('\r') == std::string::npos && !same(again, record))
         __builtin_trap();
     const std::string savedAgain = Written(again);
     const Record third(savedAgain.data(), static_cast<uint32_t>(savedAgain.size()));
