@@ -84,10 +84,27 @@ bool ConvertBytes(const std::string& in, int32_t from, int32_t to, std::string& 
         out = in;
         return true;
     }
+    // The library hands an unpaired low surrogate on as a character, which UTF-8 then
+    // carried as bytes no UTF-8 reader accepts: such a unit is made '?' first. A high
+    // surrogate takes the unit after it, as the library reads it.
+    std::string units;
+    if (from == 5 && to != 5) {
+        units = in;
+        for (size_t i = 0; i + 1 < units.size();) {
+            const unsigned unit = static_cast<unsigned char>(units[i]) |
+                                  static_cast<unsigned>(static_cast<unsigned char>(units[i + 1])) << 8;
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                units[i] = '?';
+                units[i + 1] = '\0';
+            }
+            i += unit >= 0xD800 && unit < 0xDC00 ? 4 : 2;
+        }
+    }
+    const std::string& source = units.empty() ? in : units;
     out.clear();
-    out.reserve(to == 5 ? in.size() * 2 : in.size() + in.size() / 2);
+    out.reserve(to == 5 ? source.size() * 2 : source.size() + source.size() / 2);
     Poco::TextConverter converter(*reader, *writer, '?');
-    converter.convert(in.data(), static_cast<int>(in.size()), out);
+    converter.convert(source.data(), static_cast<int>(source.size()), out);
     return true;
 }
 

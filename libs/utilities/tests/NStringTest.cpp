@@ -237,6 +237,9 @@ TEST(NStringConversion, ConvertTo)
         {"UTF-16LE to UTF-8", 5, B({0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE}), 4, true,
          B({0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80}), 4},
         {"broken surrogate", 5, B({0x00, 0xD8, 0x41, 0x00}), 0, true, "?", 0},
+        // An unpaired low surrogate was written into UTF-8 as bytes no UTF-8 reader accepts.
+        {"unpaired low surrogate", 5, B({0x41, 0x00, 0x2D, 0xDE}), 4, true, "A?", 4},
+        {"low surrogate after a broken pair", 5, B({0x00, 0xD8, 0x00, 0xD8, 0x2D, 0xDE}), 0, true, "??", 0},
         {"Latin-1 to system (UTF-8)", 2, B({0xE9}), 0, true, B({0xC3, 0xA9}), 0},
         {"system to Latin-9", 0, euro8, 3, true, B({0xA4}), 3},
         {"e acute to ASCII", 4, B({0xC3, 0xA9}), 1, true, "?", 1},
