@@ -18,11 +18,20 @@ constexpr int32_t kMaxName = 63;
 constexpr int32_t kFixedGridSide = 33;
 constexpr const char* kDefaultShadows = "ShadowsImage";
 
-// A name set from text: at most its first 63 bytes, the byte-order mark detected.
+// A name or path of bytes, the byte-order mark detected. A text marked FF FE is read
+// as UTF-16LE up to a zero unit: a second zero ends it inside the bytes, also when
+// they are an odd number.
+NString Marked(std::string bytes)
+{
+    bytes.push_back('\0');
+    return NString(bytes.c_str());
+}
+
+// A name set from text: at most its first 63 bytes.
 NString Cut(const char* text)
 {
     const std::string bytes = text ? std::string(text) : std::string();
-    return NString(bytes.substr(0, kMaxName).c_str());
+    return Marked(bytes.substr(0, kMaxName));
 }
 
 // The bytes a name or path is stored with: its mark, then its text.
@@ -380,7 +389,7 @@ NString ReadName(tvrk::base::ByteReader& reader, bool prefixed)
         while (length < static_cast<size_t>(kMaxName) && field[length] != 0)
             ++length;
     }
-    return NString(std::string(text, length).c_str());
+    return Marked(std::string(text, length));
 }
 
 // A grid of an old record as 33 × 33 fixed nodes (16-bit, little-endian).
@@ -469,7 +478,7 @@ int16_t CDrapescopePanel::Unflatten(const unsigned char* source, int32_t length,
                 const uint8_t n = block[8];
                 if (9 + n > 264)
                     Refuse("texture path");
-                m_texturePath = NPath(std::string(reinterpret_cast<const char*>(block + 9), n).c_str());
+                m_texturePath = NPath(Marked(std::string(reinterpret_cast<const char*>(block + 9), n)));
                 m_fillMode = 1;
             } else {
                 m_texturePath = NPath();
@@ -490,9 +499,8 @@ int16_t CDrapescopePanel::Unflatten(const unsigned char* source, int32_t length,
             const uint32_t k = reader.U32();
             const uint8_t* path = reader.Take(k);
             if (k != 0)
-                m_texturePath = NPath(std::string(reinterpret_cast<const char*>(path),
-                                                  strnlen(reinterpret_cast<const char*>(path), k))
-                                          .c_str());
+                m_texturePath = NPath(Marked(std::string(reinterpret_cast<const char*>(path),
+                                                         strnlen(reinterpret_cast<const char*>(path), k))));
         }
         if (version <= 3) {
             m_fillMode = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -383,6 +384,65 @@ TEST_F(Drapescope, OldRecordVersions)
         p.GetName(buffer, sizeof buffer);
         EXPECT_STREQ(buffer, "nine");
     }
+}
+
+// A name or path that starts with the UTF-16 mark FF FE is read as UTF-16LE up to a zero
+// unit, which must be found inside the record's bytes also when they are an odd number.
+TEST_F(Drapescope, TextsMarkedAsUtf16EndInsideTheirField)
+{
+    const std::string marked = "\xFF\xFE"
+                               "A";
+    // Version 11: zero-terminated name fields.
+    CDrapescopePanel plain(&m_controller, 300);
+    Bytes current(static_cast<size_t>(plain.GetFlatSize()));
+    ASSERT_EQ(plain.Flatten(current.data()), 0);
+    std::fill(current.begin() + 1, current.begin() + 65, 0);
+    std::memcpy(current.data() + 1, marked.data(), marked.size());
+    // Version 10: a length-prefixed name, and the texture path.
+    CFGridSelection floating(&m_controller);
+    const Rect32 rect{0, 0, 10, 10};
+    floating.SetFromRect(&rect, 1, 1);
+    Bytes grid(static_cast<size_t>(floating.GetFlatSize()));
+    floating.Flatten(grid.data());
+    Writer ten;
+    ten.U8(10);
+    ten.PrefixedName(marked);
+    ten.PrefixedName("");
+    ten.PrefixedName("");
+    ten.S16(0);
+    ten.F64(0);
+    ten.F64(300);
+    ten.S32(static_cast<int32_t>(marked.size()));
+    ten.Raw(marked.data(), marked.size());
+    ten.S16(0);
+    ten.Zeros(4);
+    ten.S16(0);
+    ten.S16(0);
+    ten.S16(0);
+    ten.F64(1);
+    ten.Zeros(110);
+    ten.Raw(grid.data(), grid.size());
+    ten.Raw(grid.data(), grid.size());
+
+    for (const Bytes* record : {&current, &ten.bytes}) {
+        // The record alone in its own block, so that a read past it is seen.
+        const Bytes block = *record;
+        CDrapescopePanel panel(&m_controller, 300);
+        int32_t read = 0;
+        ASSERT_EQ(panel.Unflatten(block.data(), static_cast<int32_t>(block.size()), &read), 0);
+        EXPECT_EQ(read, static_cast<int32_t>(block.size()));
+        char name[64] = {};
+        panel.GetName(name, sizeof name);
+        EXPECT_STREQ(name, "\xEF\xBB\xBF"
+                           "A")
+            << "read as UTF-16, kept as UTF-8";
+    }
+    CDrapescopePanel withPath(&m_controller, 300);
+    ASSERT_EQ(withPath.Unflatten(ten.bytes.data(), static_cast<int32_t>(ten.bytes.size())), 0);
+    std::string texture;
+    withPath.GetTexturePath(texture);
+    EXPECT_EQ(texture, "\xEF\xBB\xBF"
+                       "A");
 }
 
 // A panel of an old record whose embedded block is dropped is read in full: the
