@@ -6,6 +6,8 @@
 #include "libs/geometric/display/DisplayQueries.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <wx/control.h>
 #include <wx/dialog.h>
@@ -150,8 +152,14 @@ bool RestoreDialogBounds(wxDialog* dialog, const char* key)
     // The stored top-left corner with the current size.
     _t_ADMRect bounds{};
     sADMDialog.GetBoundsRect(dialog, &bounds);
-    const _t_ADMRect place{stored.left, stored.top, bounds.right + stored.left - bounds.left,
-                           bounds.bottom + stored.top - bounds.top};
+    const int64_t right = int64_t{bounds.right} + stored.left - bounds.left;
+    const int64_t bottom = int64_t{bounds.bottom} + stored.top - bounds.top;
+    // A corner so far out (a damaged preferences file) that the size does not fit after
+    // it is on no screen: the dialog stays where it is.
+    if (right > INT32_MAX || bottom > INT32_MAX)
+        return true;
+    const _t_ADMRect place{stored.left, stored.top, static_cast<int32_t>(right),
+                           static_cast<int32_t>(bottom)};
     return RestorePlace(dialog, place, false, false, false);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <unistd.h>
 #include <wx/control.h>
@@ -140,6 +141,9 @@ TEST_F(PlacementTest, RestoreTakesTheStoredCornerWithTheCurrentSizeWhereTheScree
          {10, 20, 410, 320}},
         {"meets the workspace along its left edge", {-400, 100, 0, 400}, false, {-400, 100, 0, 400}},
         {"a negative left on the secondary monitor", {-1000, 50, 0, 0}, true, {-1000, 50, -600, 350}},
+        // A damaged file: the size added to such a corner passes 32 bits.
+        {"a corner near the largest left", {INT32_MAX - 100, 50, 0, 0}, false, {10, 20, 410, 320}},
+        {"a corner near the largest top", {200, INT32_MAX - 100, 0, 0}, false, {10, 20, 410, 320}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
