@@ -21,7 +21,9 @@ double TruncateTick(double value)
 RulerTicks PlanRulerTicks(const RulerPainterParams& p, int32_t length)
 {
     RulerTicks ticks;
-    if (!(p.labelSpacing > 0) || !(p.minorSpacing > 0) || !(std::trunc(p.labelStep) >= 1))
+    // Ticks closer than a pixel cannot be drawn apart; a document resolution far below
+    // one pixel per inch would otherwise ask for millions of them on every redraw.
+    if (!(p.labelSpacing >= 1) || !(p.minorSpacing >= 1) || !(std::trunc(p.labelStep) >= 1))
         return ticks;
     const double start = ConvertUnitValue(p.offset / p.zoom, p.resolution, p.repeatSize, 0, p.unit);
     // A value beyond the integers (or none) cannot be numbered.

@@ -199,6 +199,10 @@ TEST(RulerPainter, SpacingsThatCannotAdvanceGiveTheBackgroundOnly)
         {"label spacing 0", [](RulerPainterParams& p) { p.labelSpacing = 0; }},
         {"label spacing negative", [](RulerPainterParams& p) { p.labelSpacing = -3; }},
         {"minor spacing 0", [](RulerPainterParams& p) { p.minorSpacing = 0; }},
+        // A resolution far below one pixel per inch: ticks closer than a pixel.
+        {"label spacing below a pixel",
+         [](RulerPainterParams& p) { p.labelSpacing = p.minorSpacing = 0.001; }},
+        {"minor spacing below a pixel", [](RulerPainterParams& p) { p.minorSpacing = 0.001; }},
         {"label step below 1", [](RulerPainterParams& p) { p.labelStep = 0.99; }},
         {"zoom 0", [](RulerPainterParams& p) { p.zoom = 0; }},
     };
