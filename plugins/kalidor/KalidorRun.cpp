@@ -268,17 +268,16 @@ void KalidorRun::OfferAutosaveRecovery(wxWindow* parent)
     if (!AskYesNo(kalidor_keys::kRecoverAutosave, parent))
         return;
     // An autosave that cannot be read whole (cut short, another version) must not cost the
-    // document's separation: read into a copy and take its items only when all was good.
+    // document's separation: read into a copy and take its items, as read, only when all
+    // was good.
     CSeparation loaded(Controller());
     loaded.CopyFrom(*separation);
-    if (const int16_t code = loaded.LoadFromFile(autosavePath.c_str(), ChannelNames(), channelOffset);
-        code != 0) {
+    int16_t code = loaded.LoadFromFile(autosavePath.c_str(), ChannelNames(), channelOffset);
+    if (code == 0)
+        code = separation->TakeItemsFrom(loaded);
+    if (code != 0)
         NLog::Warning("the autosaved separation " + autosavePath + " could not be read (" +
                       std::to_string(code) + "); the document's separation is kept");
-        return;
-    }
-    separation->DeleteAllItems();
-    separation->CopyFrom(loaded);
 }
 
 void KalidorRun::SeparationAutosave()

@@ -26,8 +26,8 @@ int32_t KalidorSeparationStorage::Read(CSeparation& separation, const std::vecto
     CSeparation loaded(separation.GetController());
     if (const int16_t code = loaded.ReadFromStream(bytes.data(), length, nullptr))
         return code;
-    separation.DeleteAllItems();
-    separation.CopyFrom(loaded);
+    if (const int16_t code = separation.TakeItemsFrom(loaded))
+        return code;
     separation.RebindChannelFilters(channelNames, skipIndex);
     separation.ResetForwardSeparationLinks();
     return 0;

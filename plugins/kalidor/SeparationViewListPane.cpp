@@ -428,14 +428,15 @@ int16_t SeparationViewListPane::LoadFile(const std::string& path)
     UndoStep step(m_data, false);
     // A file that cannot be read must leave the list as it was: read into a copy first and
     // take its items only when the whole file was good (a reader stopped by a bad record
-    // keeps the records before it).
+    // keeps the records before it). The items are taken as read, not copied: a copy would
+    // start the indexed-colour filters' levels curves afresh.
     CSeparation loaded(m_controller);
     loaded.CopyFrom(*separation);
-    const int16_t result = loaded.LoadFromFile(path.c_str(), m_channelNames, m_skipIndex);
+    int16_t result = loaded.LoadFromFile(path.c_str(), m_channelNames, m_skipIndex);
+    if (result == 0)
+        result = separation->TakeItemsFrom(loaded);
     if (result != 0)
         return result;
-    separation->DeleteAllItems();
-    separation->CopyFrom(loaded);
     step.Commit();
     SetModel(m_data);
     Quietly(Msg::kSepChanged, separation);

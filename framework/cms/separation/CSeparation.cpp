@@ -296,6 +296,35 @@ void CSeparation::CopyFrom(const CSeparation& other)
         AddItem(other.GetSepItem(i));
 }
 
+int16_t CSeparation::TakeItemsFrom(CSeparation& other)
+{
+    if (&other == this)
+        return 0;
+    const int32_t count = other.GetCount();
+    std::vector<CSeparationItem*> items;
+    try {
+        items.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return kSepStreamNoMemory;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        items.push_back(other.GetSepItem(i));
+    // Room first: the current items go only when the new ones can take their place.
+    if (IsLocked() || other.IsLocked() || Reserve(std::max(GetCount(), count)) != 0)
+        return kSepStreamNoMemory;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        delete GetSepItem(i);
+    RemoveItems(0, GetCount());
+    if (count > 0 && AddItems(items.data(), count) < 0)
+        return kSepStreamNoMemory;
+    other.RemoveItems(0, count);
+    for (CSeparationItem* item : items)
+        item->m_owner = this;
+    m_name = other.m_name;
+    m_sortKey = other.m_sortKey;
+    return 0;
+}
+
 void CSeparation::GetName(uint8_t out[33]) const
 {
     std::memset(out, 0, kSepNameField);

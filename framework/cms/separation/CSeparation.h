@@ -70,6 +70,11 @@ public:
     // The other's name and sort key, and copies of its items appended.
     virtual void CopyFrom(const CSeparation& other);
     using CList::CopyFrom;
+    // The other's name and sort key, and its items themselves in place of this one's
+    // (deleted): a loaded separation is taken whole, where a copy would start some
+    // filters afresh. The other is left empty. -108 with nothing changed when the list
+    // has no room for them.
+    int16_t TakeItemsFrom(CSeparation& other);
 
     // The 33-byte length-prefixed name field.
     void GetName(uint8_t out[33]) const;

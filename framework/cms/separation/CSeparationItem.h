@@ -109,6 +109,9 @@ public:
     int16_t UnflattenSnapshot(const void* buffer, int32_t length, int32_t* read);
 
 private:
+    // A separation that takes over another's items makes them its own.
+    friend class CSeparation;
+
     // Appends an owned filter; null when the list refuses it.
     CSeparationFilter* Append(std::unique_ptr<CSeparationFilter> filter);
     void DeleteFilters();

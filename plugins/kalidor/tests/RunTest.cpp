@@ -4,13 +4,16 @@
 // and after a failure in the middle of the run.
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
 #include "framework/cms/separation/CSeparation.h"
+#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/color/CColorIndexed.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/HostSuites.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutIconItem.h"
+#include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
@@ -333,17 +336,30 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
     EXPECT_EQ(items, 0) << "declined: the document's (empty) separation stays";
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
 
-    // Accepted: the separation comes from the file.
-    {
-        CNewDataController controller;
-        CSeparation saved(&controller);
-        saved.AddItem(nullptr);
-        saved.AddItem(nullptr);
-        ASSERT_EQ(saved.SaveToFile(AutosaveFile("saved.spt").c_str()), 0);
-    }
+    // Accepted: the separation comes from the file, an indexed-colour filter with the
+    // levels curve it was saved with.
+    CNewDataController controller;
+    CSeparation saved(&controller);
+    saved.AddItem(nullptr);
+    auto* indexed = static_cast<CSepFilterColorIndexed*>(
+        saved.AddItem(nullptr)->AddNewFilter(CSepFilterColorIndexed::kType));
+    ASSERT_NE(indexed, nullptr);
+    indexed->GetLevelCurve()->SetPreset(2, CurvePresetParameters{40, 200});
+    ASSERT_EQ(saved.SaveToFile(AutosaveFile("saved.spt").c_str()), 0);
+    bool curveKept = false;
+    m_plugin->probe->dialog = [&](KalidorRun& run) {
+        items = run.separation->GetCount();
+        const auto* filter =
+            items == 2
+                ? dynamic_cast<const CSepFilterColorIndexed*>(run.separation->GetSepItem(1)->GetFilter(0))
+                : nullptr;
+        curveKept = filter && filter->GetLevelCurve()->IsEqual(*indexed->GetLevelCurve());
+        return KalidorRun::kDialogCancel;
+    };
     m_plugin->probe->yesNoAnswer = true;
     EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
     EXPECT_EQ(items, 2);
+    EXPECT_TRUE(curveKept);
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
 }
 

@@ -4,6 +4,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
 #include "framework/cms/separation/CSepFilterCMY.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
 #include "framework/cms/separation/CSepFilterHSB.h"
 #include "framework/cms/separation/CSepFilterHSL.h"
 #include "framework/cms/separation/CSepFilterK.h"
@@ -25,6 +26,7 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/geometric/CCurveBezier.h"
 #include "libs/geometric/CCurveHue256.h"
+#include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/ChannelChangeColor.h"
@@ -459,12 +461,16 @@ TEST_F(SeparationList, LoadingAFile)
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("tvrk-seplist-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    {
-        CSeparation saved(&controller);
-        saved.AddItem(nullptr)->SetName("x");
-        saved.AddItem(nullptr)->SetName("y");
-        ASSERT_EQ(saved.SaveToFile((folder / "two.spt").c_str()), 0);
-    }
+    // The second item has an indexed-colour filter whose levels curve was edited: it must
+    // come back as it was saved.
+    CSeparation saved(&controller);
+    saved.AddItem(nullptr)->SetName("x");
+    CSeparationItem* y = saved.AddItem(nullptr);
+    y->SetName("y");
+    auto* indexed = static_cast<CSepFilterColorIndexed*>(y->AddNewFilter(CSepFilterColorIndexed::kType));
+    ASSERT_NE(indexed, nullptr);
+    indexed->GetLevelCurve()->SetPreset(2, CurvePresetParameters{40, 200});
+    ASSERT_EQ(saved.SaveToFile((folder / "two.spt").c_str()), 0);
     {
         // A separation cut inside its second item, and one whose item count is more than
         // its bytes can hold.
@@ -484,6 +490,10 @@ TEST_F(SeparationList, LoadingAFile)
     heard.Clear();
     EXPECT_EQ(pane->LoadFile((folder / "two.spt").string()), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"x", "y"}));
+    const auto* loaded = dynamic_cast<const CSepFilterColorIndexed*>(separation->GetSepItem(1)->GetFilter(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->GetLevelCurve()->IsEqual(*indexed->GetLevelCurve()));
+    EXPECT_EQ(separation->GetSepItem(1)->GetSeparation(), separation.get());
     EXPECT_EQ(heard.Last(Msg::kSepChanged), separation.get());
     EXPECT_EQ(heard.LastValue(Msg::kFilterSelectRow), -1);
     EXPECT_EQ(UndoSteps(), 2) << "the new item and the load";

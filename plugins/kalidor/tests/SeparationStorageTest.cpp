@@ -2,12 +2,14 @@
 // in the host: this test program is the calling plug-in, and the document's resources
 // are looked at directly.
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterColorIndexed.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/cms/separation/CSeparation.h"
 #include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
+#include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/host/Host.h"
@@ -93,6 +95,11 @@ TEST_F(SeparationStorage, StoredSeparationReadsBackAndReplacesEveryOlderOne)
     Put({4, 5, 6});
     CSeparation fabric(&m_controller);
     kalidortest::BuildFabricSeparation(fabric);
+    // An indexed-colour filter with an edited levels curve reads back with that curve.
+    auto* indexed = static_cast<CSepFilterColorIndexed*>(
+        fabric.GetSepItem(0)->AddNewFilter(CSepFilterColorIndexed::kType));
+    ASSERT_NE(indexed, nullptr);
+    indexed->GetLevelCurve()->SetPreset(2, CurvePresetParameters{40, 200});
     ASSERT_EQ(KalidorSeparationStorage::Store(fabric), 0);
     ASSERT_EQ(Count(), 1) << "writing removes every older separation";
     EXPECT_EQ(Stored(), RecordOf(fabric));
