@@ -9,6 +9,7 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NProfile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,13 +60,20 @@ NColorationItem* AddItem(NColoration& coloration, const std::string& name, int32
     return raw;
 }
 
+// A separation file may hold any opacity: what lies past 100 % is full, below 0 % none,
+// as the views show it.
+int32_t WithinPercent(int32_t percent)
+{
+    return std::clamp(percent, 0, 100);
+}
+
 } // namespace
 
 KalidorChannelSpec KalidorResultColoration::ChannelSpec(const CSeparationItem& item)
 {
     KalidorChannelSpec spec;
     spec.name = item.Name().substr(0, 255);
-    spec.opacity = item.GetOpacity();
+    spec.opacity = WithinPercent(item.GetOpacity());
     const int16_t type = item.GetColorType();
     if (type < 0 || type >= int16_t(std::size(kClasses)))
         return spec;
@@ -80,7 +88,7 @@ KalidorChannelSpec KalidorResultColoration::ChannelSpec(const CSeparationItem& i
 
 int32_t KalidorResultColoration::OpacityByte(int32_t percent)
 {
-    return int32_t(std::lround(double(percent) * 255.0 / 100.0));
+    return int32_t(std::lround(double(WithinPercent(percent)) * 255.0 / 100.0));
 }
 
 std::unique_ptr<NColoration> KalidorResultColoration::Build(const CSeparation& separation, bool hybrid,

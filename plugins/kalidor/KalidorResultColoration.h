@@ -35,11 +35,12 @@ public:
     // Channel number of the background item.
     static constexpr int32_t kBackgroundChannel = -2;
 
-    // The item's name and opacity and its colour bytes (0..255, no unit) under the
-    // colour class of its colour type: RGB, HSB, CMYK (four components), Lab, grey;
-    // other types give no colour.
+    // The item's name and opacity (kept within 0..100 %) and its colour bytes (0..255,
+    // no unit) under the colour class of its colour type: RGB, HSB, CMYK (four
+    // components), Lab, grey; other types give no colour.
     static KalidorChannelSpec ChannelSpec(const CSeparationItem& item);
-    // An opacity in per cent on the coloration's 0..255 scale, halves away from zero.
+    // An opacity in per cent on the coloration's 0..255 scale, halves away from zero;
+    // past 100 % is 255, below 0 % is 0.
     static int32_t OpacityByte(int32_t percent);
 
     struct Texts

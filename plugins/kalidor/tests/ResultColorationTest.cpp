@@ -75,10 +75,20 @@ TEST(ResultColoration, ChannelColourFollowsTheItemsColourType)
 
 TEST(ResultColoration, OpacityOnTheByteScaleRoundsHalvesAwayFromZero)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0},    {1, 3},    {10, 26},  {30, 77},
-                                                 {50, 128}, {70, 179}, {99, 252}, {100, 255}};
+    // A separation file may hold any opacity: past 100 % is full, below 0 % none.
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 0},     {1, 3},     {10, 26},   {30, 77},         {50, 128}, {70, 179},     {99, 252},
+        {100, 255}, {101, 255}, {200, 255}, {INT32_MAX, 255}, {-1, 0},   {INT32_MIN, 0}};
     for (const auto& [percent, byte] : cases)
         EXPECT_EQ(KalidorResultColoration::OpacityByte(percent), byte) << percent << " %";
+    // The channel the host makes takes the same bounds (it refuses others).
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    for (const auto& [stored, percent] :
+         {std::pair{65, 65}, {100, 100}, {150, 100}, {INT32_MAX, 100}, {-5, 0}, {INT32_MIN, 0}}) {
+        item.SetOpacity(stored);
+        EXPECT_EQ(KalidorResultColoration::ChannelSpec(item).opacity, percent) << stored << " %";
+    }
 }
 
 class ResultColorationBuild : public ::testing::Test
