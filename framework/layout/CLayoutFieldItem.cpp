@@ -325,12 +325,17 @@ void CLayoutFieldItem::EndValue(const std::string& text)
     m_text = CutToMaxLength(text);
 }
 
-bool CLayoutFieldItem::GetBoolean() const
+bool CLayoutFieldItem::BooleanOfText(const std::string& text) const
 {
     if (m_booleanTexts)
-        return NString(m_text, NString::kEncodingUTF8)
+        return NString(text, NString::kEncodingUTF8)
                    .CompareNoCase(NString(m_trueText, NString::kEncodingUTF8)) == 0;
-    return TextToInt(m_text) != 0;
+    return TextToInt(text) != 0;
+}
+
+bool CLayoutFieldItem::GetBoolean() const
+{
+    return BooleanOfText(m_text);
 }
 
 void CLayoutFieldItem::SetBoolean(bool value)
@@ -467,7 +472,9 @@ void CLayoutFieldItem::SetValueFromText(const char* marked)
     const std::string text = LayoutTextFromMarked(marked);
     switch (m_fieldType) {
     case kFieldBoolean:
-        SetBoolean(TextToInt(text) != 0);
+        // With boolean texts the value is shown as the true or false text: read back as
+        // GetBoolean reads it, where the number of "Yes" made every true value false.
+        SetBoolean(BooleanOfText(text));
         break;
     case kFieldChar:
         SetChar(static_cast<uint8_t>(TextToInt(text)));

@@ -123,6 +123,9 @@ public:
     void CopyFieldValues(const CLayoutFieldItem& other);
 
 protected:
+    // The boolean a text stands for: the true text (any case) with the boolean texts on,
+    // else a number other than 0.
+    bool BooleanOfText(const std::string& text) const;
     void ResetField();
     // Steps of every typed setter: the type, the default format when no own one,
     // and the text cut to the maximum length.

@@ -132,6 +132,13 @@ TEST_F(FieldItems, BooleanTextsAndMaximumLength)
     EXPECT_TRUE(field->GetBoolean());
     field->SetText("Y");
     EXPECT_FALSE(field->GetBoolean());
+    // Read back from its own text (an edit, a stored user value) the value stays.
+    for (const bool value : {true, false}) {
+        field->SetBoolean(value);
+        field->SetValueFromText(field->GetText().c_str());
+        EXPECT_EQ(field->GetBoolean(), value);
+        EXPECT_EQ(field->GetTextUTF8(), value ? "Yes" : "No");
+    }
     CLayoutFieldItem* numbers = Field("TYPE=\"2\"");
     numbers->SetText("7");
     EXPECT_TRUE(numbers->GetBoolean());
