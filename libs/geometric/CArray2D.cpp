@@ -340,7 +340,9 @@ bool CArray2D::IsLocked() const
 
 int32_t CArray2D::GetStreamSize() const
 {
-    return m_elementSize * m_rows * m_cols + 12;
+    // The cells as the array holds them: an array without cells may have more rows or
+    // columns than an element size times them fits in 32 bits.
+    return static_cast<int32_t>(CellBytes(m_rows, m_cols, m_elementSize) + 12);
 }
 
 int32_t CArray2D::GetStreamHeaderSize() const

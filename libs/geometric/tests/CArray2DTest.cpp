@@ -300,6 +300,16 @@ TEST(CArray2D, StreamRoundTripAndRefusedBlocks)
     EXPECT_EQ(back.Read(&at, 18, 0), 0);
     EXPECT_EQ(back.GetCount(), 2);
     EXPECT_EQ(back.GetElementSize(), 3);
+    // No cells, but more rows than an element size times them fits in 32 bits: the
+    // stream is the header alone and writes back as it was read.
+    std::vector<unsigned char> tall = Block(1560291584, 0, 8, 0);
+    at = tall.data();
+    ASSERT_EQ(back.Read(&at, 12, 8), 0);
+    EXPECT_EQ(back.GetStreamSize(), 12);
+    std::vector<unsigned char> written(12);
+    cursor = written.data();
+    ASSERT_EQ(back.Write(&cursor), 0);
+    EXPECT_EQ(written, tall);
 
     CannotLockController refusing;
     CArray2D unlockable(&refusing, 2, 2, 4);
