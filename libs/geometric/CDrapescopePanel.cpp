@@ -201,8 +201,9 @@ void CDrapescopePanel::ScaleTexture(double factor)
 {
     VRect b{};
     m_textureGrid->GetBounds(b);
-    const float height = static_cast<float>(b.bottom - b.top);
-    const float width = static_cast<float>(b.right - b.left);
+    // Taken in double: a stored grid's bounds may span more than int32 holds.
+    const float height = static_cast<float>(static_cast<double>(b.bottom) - b.top);
+    const float width = static_cast<float>(static_cast<double>(b.right) - b.left);
     const PointF origin{static_cast<float>(b.top), static_cast<float>(b.left)};
     const PointF size{height, width};
     const PointF growth{static_cast<float>((factor - 1) * height), static_cast<float>((factor - 1) * width)};
@@ -252,8 +253,8 @@ void CDrapescopePanel::SetTextureResolution(double resolution, bool rescale)
         const PointF growth{static_cast<float>(newH - h), static_cast<float>(newW - w)};
         StretchTexture(origin, size, growth);
         m_textureGrid->GetBounds(b);
-        m_textureGrid->Offset(b.left < 0 ? static_cast<float>(-b.left) : 0.0f,
-                              b.top < 0 ? static_cast<float>(-b.top) : 0.0f);
+        m_textureGrid->Offset(b.left < 0 ? -static_cast<float>(b.left) : 0.0f,
+                              b.top < 0 ? -static_cast<float>(b.top) : 0.0f);
     }
     m_textureResolution = resolution;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,6 +138,26 @@ TEST_F(Drapescope, RectanglesTextureScaleAndRates)
     panel.SetTextureResolution(200, true);
     panel.GetTextureGrid().GetBounds(bounds);
     EXPECT_EQ(bounds.right, 40) << "the same centimetres at twice the resolution";
+
+    // A stored texture grid wider than int32 spans scales about its corner.
+    CFGridSelection wide(&m_controller);
+    wide.SetCorners({0, -2e9f}, {0, 2e9f}, {100, -2e9f}, {100, 2e9f});
+    panel.AssignTextureGrid(wide);
+    panel.ScaleTexture(2);
+    panel.GetTextureGrid().GetBounds(bounds);
+    EXPECT_EQ(bounds.left, -2000000000);
+    EXPECT_EQ(bounds.right, INT32_MAX);
+    EXPECT_EQ(bounds.bottom, 200);
+    // One whose left edge lies at the int32 limit is moved to 0 after a new resolution.
+    CDrapescopePanel far(&m_controller, 100, nullptr, VRect{0, 0, 100, 100});
+    CFGridSelection edge(&m_controller);
+    edge.SetCorners({0, -2147483648.0f}, {0, -2146435072.0f}, {100, -2147483648.0f}, {100, -2146435072.0f});
+    far.AssignTextureGrid(edge);
+    far.SetTextureResolution(50, true);
+    far.GetTextureGrid().GetBounds(bounds);
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.right, 524288);
+    EXPECT_EQ(bounds.bottom, 50);
 }
 
 TEST_F(Drapescope, CopyKeepsIndicesAndResolutionAndClearsUndo)
