@@ -20,6 +20,7 @@
 #include "plugins/kalidor/KalidorResultColoration.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -325,7 +326,16 @@ void KalidorResultDocuments::WriteSeparationChannels()
     const VRect first{0, 0, height, width};
     const int32_t down = WrapAt(m_in.repeatInfo, kWrapOffset);
     const int32_t right = WrapAt(m_in.repeatInfo, kWrapOffset + 4);
-    const VRect second{first.top + down, first.left + right, first.bottom + down, first.right + right};
+    // The offsets are the document's: an area they would move past 32-bit coordinates is
+    // refused, not wrapped round.
+    const auto moved = [](int32_t at, int32_t by) {
+        const int64_t sum = int64_t{at} + by;
+        if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
+            throw int32_t(psapi::kPSParamErr);
+        return int32_t(sum);
+    };
+    const VRect second{moved(first.top, down), moved(first.left, right), moved(first.bottom, down),
+                       moved(first.right, right)};
 
     m_in.chain->SetStageViewActiveAt(true, m_in.kalidorStage, m_view);
     Progress(kTextRendering);

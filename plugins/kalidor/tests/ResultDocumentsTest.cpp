@@ -282,4 +282,29 @@ TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
     }
 }
 
+// The wrap offsets of the document's repeat description are what the file holds: one that
+// would move the channels' repeat area past 32-bit coordinates refuses the document with
+// one alert instead of computing the area.
+TEST_F(ResultDocuments, AWrapBeyondReachRefusesTheSeparationDocument)
+{
+    const struct
+    {
+        int32_t down, right;
+    } cases[] = {{INT32_MAX, 0}, {0, INT32_MAX - 100}, {0, INT32_MIN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.down) + ", " + std::to_string(c.right));
+        m_alerts.clear();
+        KalidorGenerationInput in = Input("MSep");
+        in.repeatInfo.originV = c.down;
+        in.repeatInfo.originH = c.right;
+        KalidorResultDocuments generation(in);
+        generation.GenerateSeparationDocument(false);
+        EXPECT_EQ(generation.WriteResult(), psapi::kPSParamErr);
+        EXPECT_EQ(m_alerts, (std::vector<std::pair<int32_t, int32_t>>{
+                                {KalidorResultDocuments::kAlertSeparation, psapi::kPSParamErr}}));
+        EXPECT_EQ(generation.ResultDocumentIndex(), 0);
+        ExpectSourceSelectedAlone(1);
+    }
+}
+
 } // namespace
