@@ -5,6 +5,7 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/Utf.h"
 
 #include <Poco/DOM/Attr.h>
 #include <Poco/DOM/CDATASection.h>
@@ -326,8 +327,39 @@ Element* NthChildElement(const Node* node, int32_t n)
     return child;
 }
 
+// Every name, value and text of the tree is UTF-8. The writer reads its text as UTF-8
+// and, at the first bytes that are not, stops writing without an error.
+bool AllUtf8(const Node* root)
+{
+    for (const Node* node = root; node != nullptr;) {
+        if (!tvrk::base::Utf::IsValidUtf8(node->nodeName()) ||
+            !tvrk::base::Utf::IsValidUtf8(node->nodeValue()))
+            return false;
+        if (node->nodeType() == Node::ELEMENT_NODE) {
+            AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
+            for (unsigned long i = 0; attributes && i < attributes->length(); ++i)
+                if (!tvrk::base::Utf::IsValidUtf8(attributes->item(i)->nodeName()) ||
+                    !tvrk::base::Utf::IsValidUtf8(attributes->item(i)->nodeValue()))
+                    return false;
+        }
+        // Depth first, without recursion: a document may nest deeper than a stack.
+        if (node->firstChild() != nullptr) {
+            node = node->firstChild();
+            continue;
+        }
+        while (node != root && node->nextSibling() == nullptr)
+            node = node->parentNode();
+        node = node == root ? nullptr : node->nextSibling();
+    }
+    return true;
+}
+
 void WriteDocument(const Document* document, std::ostream& stream, int options, const char* newLine)
 {
+    // Refused before anything is written: the cut text was saved in place of the file,
+    // or handed out as the document, as if the writing had succeeded.
+    if (!AllUtf8(document))
+        throw Poco::XML::XMLException("Text that is not UTF-8");
     Poco::XML::DOMWriter writer;
     writer.setNewLine(newLine);
     writer.setOptions(options);

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -329,6 +331,37 @@ TEST(PrintSchemeXMLTest, SavingOverASchemeFileKeepsWhatTheWriterDoesNotGive)
     EXPECT_EQ(settings.LoadFromFile(NString(folder + "/missing.xml")), -43);
     std::ofstream(folder + "/broken.xml") << "<PrintScheme Name=";
     EXPECT_EQ(settings.LoadFromFile(NString(folder + "/broken.xml")), -43);
+}
+
+// A flattened scheme comes from a document or another plug-in: a name whose bytes are
+// not UTF-8 is refused at saving, and the scheme file already there stays whole (the
+// writer stopped at the name, and the cut text replaced the file).
+TEST(PrintSchemeXMLTest, SavingANameThatIsNotUTF8KeepsTheFile)
+{
+    const std::string folder = Folder("not-utf8");
+    const std::string path = folder + "/scheme.xml";
+    const std::string good = "<PrintScheme Name=\"Good\"><DriverName>Printer 9</DriverName></PrintScheme>";
+    std::ofstream(path) << good;
+
+    CRipSettings named(NString("Good"), nullptr);
+    std::vector<unsigned char> flat(CRipSettings::kFlatSize);
+    unsigned char* cursor = flat.data();
+    ASSERT_EQ(named.Flatten(&cursor), 0);
+    const auto at = std::search(flat.begin(), flat.end(), std::begin("Good"), std::end("Good") - 1);
+    ASSERT_NE(at, flat.end());
+    *at = 0xFF;
+    CRipSettings scheme(NString(""), nullptr);
+    cursor = flat.data();
+    ASSERT_EQ(scheme.Unflatten(&cursor), 0);
+
+    EXPECT_NE(scheme.SaveToFile(NString(path)), 0);
+    EXPECT_EQ(ReadFile(path), good);
+    RipSettingsList list;
+    list.push_back(std::make_unique<CRipSettings>(NString(""), nullptr));
+    cursor = flat.data();
+    ASSERT_EQ(list.back()->Unflatten(&cursor), 0);
+    EXPECT_NE(SaveHostSettings(list, NString(path)), 0);
+    EXPECT_EQ(ReadFile(path), good);
 }
 
 TEST(PrintSchemeXMLTest, HostSettingsFiles)

@@ -275,6 +275,24 @@ TEST_F(XMLFileTest, ValuesThatCannotBeSavedAreRefused)
     }
 }
 
+// The writer stops at bytes that are not UTF-8 without an error: such a document is
+// not saved (the file there stays whole) and gives no text, where the cut text was
+// saved in place of the file, or handed out, as if the writing had succeeded.
+TEST_F(XMLFileTest, TextThatIsNotUTF8IsNotWritten)
+{
+    const fs::path path = dir / "kept.xml";
+    std::ofstream(path) << "<Root/>";
+    for (const bool attribute : {false, true}) {
+        NXML xml;
+        ASSERT_EQ(xml.CreateDocument("Root"), 0);
+        ASSERT_TRUE(attribute ? xml.SetAttribute("Root", "Name", "Bad\xFF")
+                              : xml.SetValue("Root.A", "Bad\xFF"));
+        EXPECT_ANY_THROW(xml.SaveFile(path.string())) << attribute;
+        EXPECT_EQ(Read(path), "<Root/>") << attribute;
+        EXPECT_EQ(xml.ToString(0), "") << attribute;
+    }
+}
+
 // A refused value under a key the file does not hold yet adds nothing: the key stays
 // missing (its levels were made before, so it read as an empty value), and a file that
 // did not load is not replaced on close, since nothing was written to it.
