@@ -105,7 +105,7 @@ int32_t ChannelChangeColor::ChooseColor(SPPlugin* plugin, int32_t modifiers)
 {
     if (!m_item)
         return -1;
-    m_item->GetColor(m_savedColor);
+    std::memcpy(m_savedBlock, m_item->GetColorData(), sizeof m_savedBlock);
     m_savedType = m_item->GetColorType();
     uint8_t color[4];
     int16_t type = 0;
@@ -121,7 +121,7 @@ int32_t ChannelChangeColor::ChooseColor(SPPlugin* plugin, int32_t modifiers)
         result = (sPicker ? sPicker : &RunColorPickerDialog)(plugin, color, &type, profile, this);
     }
     if (result != 0) {
-        m_item->SetColor(m_savedColor, m_savedType);
+        m_item->SetColorData(m_savedBlock, m_savedType);
         BroadcastChanged();
         return result;
     }

@@ -2,16 +2,17 @@
 // The change of a separation item's base colour (a click on the item's colour chip):
 // with the colour picker, whose live changes (18302) reach the item at once, or, with
 // Alt held and a ready spectrophotometer, by measuring a Lab colour. A cancelled or
-// failed choice puts the item's colour back and still announces the item (16122), so
-// that lists and previews redraw. Lives on the caller's stack for one change.
+// failed choice puts the item's colour back (its whole colour block, ramp included) and
+// still announces the item (16122), so that lists and previews redraw. Lives on the
+// caller's stack for one change.
 
+#include "framework/cms/separation/CSeparationItem.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
 
 #include <cstdint>
 
 class CSeparation;
-class CSeparationItem;
 struct SPPlugin;
 
 class ChannelChangeColor : public CBroadcaster, public CListener
@@ -59,6 +60,7 @@ protected:
 private:
     CSeparation* m_separation;
     CSeparationItem* m_item;
-    uint8_t m_savedColor[4] = {};
+    // The whole colour block, so a cancel also keeps a ramp that was shaped.
+    uint8_t m_savedBlock[CSeparationItem::kColorBlockSize] = {};
     int16_t m_savedType = 0;
 };

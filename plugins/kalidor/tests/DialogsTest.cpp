@@ -500,12 +500,20 @@ TEST_F(ColorChange, ChosenColourIsKeptAndACancelRestoresAndAnnounces)
     EXPECT_EQ(ItemColor(), (std::vector<int>{90, 80, 70, 0}));
     EXPECT_EQ(told.Count(16122), 1);
 
+    // The item's ramp was shaped (a gradient given to it): a cancel keeps the ramp, its
+    // marks and the reserved bytes as they were, not a ramp rebuilt from the colour.
+    std::array<uint8_t, CSeparationItem::kColorBlockSize> shaped{};
+    std::memcpy(shaped.data(), item->GetColorData(), shaped.size());
+    for (size_t i = 4; i < shaped.size(); i += 7)
+        shaped[i] = uint8_t(i * 31);
+    item->SetColorData(shaped.data(), 0);
     ScriptedPicker::result = -128;
     ChannelChangeColor cancelled(nullptr, item);
     Recorder cancel;
     cancelled.AddListener(&cancel);
     EXPECT_EQ(cancelled.ChooseColor(TestPlugin(), 0), -128);
     EXPECT_EQ(ItemColor(), (std::vector<int>{90, 80, 70, 0}));
+    EXPECT_EQ(std::memcmp(item->GetColorData(), shaped.data(), shaped.size()), 0);
     EXPECT_EQ(cancel.Count(16122), 1) << "announced although nothing changed";
 }
 
