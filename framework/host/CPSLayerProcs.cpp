@@ -764,6 +764,52 @@ int16_t FilterMappedTile(CImageFilter& filter, const TImageRect& source, const T
     }
 }
 
+// Fills the record's area around inside (both in buffer coordinates) with the nearest
+// pixel of inside, every plane: the columns beside it row by row, then the rows above
+// and below it from its first and last row.
+void ReplicateEdges(const TImageRect& image, const VRect& inside, const VRect& area)
+{
+    const size_t bytes = size_t(std::max(image.Depth / 8, 1));
+    const auto at = [&](int32_t row, int32_t column, int32_t plane) {
+        return image.Data + ptrdiff_t(row) * image.RowStep + ptrdiff_t(column) * image.ColumnStep +
+               ptrdiff_t(plane) * image.PlaneStep;
+    };
+    for (int32_t k = image.FirstChannel; k <= image.LastChannel; ++k) {
+        for (int32_t y = inside.top; y < inside.bottom; ++y) {
+            for (int32_t x = area.left; x < inside.left; ++x)
+                std::memcpy(at(y, x, k), at(y, inside.left, k), bytes);
+            for (int32_t x = inside.right; x < area.right; ++x)
+                std::memcpy(at(y, x, k), at(y, inside.right - 1, k), bytes);
+        }
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            if (y >= inside.top && y < inside.bottom)
+                continue;
+            const int32_t from = y < inside.top ? inside.top : inside.bottom - 1;
+            for (int32_t x = area.left; x < area.right; ++x)
+                std::memcpy(at(y, x, k), at(from, x, k), bytes);
+        }
+    }
+}
+
+// Reads the pair at rect into its buffer, where the host gives only what lies inside
+// the pair's port: a source that reaches past the port (a median's margin around a tile
+// on the view's edge) holds the nearest pixel of the port in its place, as a filter
+// over the port's whole image would see it. A rect wholly outside the port is asked of
+// the host as it is.
+int16_t ReadInsidePort(LayerTransferWalk& walk, int32_t pair, const VRect& rect)
+{
+    const VRect port = walk[pair].port->GetRect();
+    const VRect inside{std::max(rect.top, port.top), std::max(rect.left, port.left),
+                       std::min(rect.bottom, port.bottom), std::min(rect.right, port.right)};
+    if (VRectIsEmpty(inside) || VRectEquals(inside, rect))
+        return walk.ReadAt(pair, rect);
+    const VPoint offset{inside.top - rect.top, inside.left - rect.left};
+    if (const int16_t status = walk.ReadAt(pair, inside, offset))
+        return status;
+    ReplicateEdges(walk[pair].image, ShiftedRect(TileArea(inside), offset), TileArea(rect));
+    return 0;
+}
+
 // The walk of both mapped transfers: the source (pair 0) and destination (pair 1) over
 // the tiles of gridPort's grid; the pair `mapped` (0 pull, 1 push) is read and written
 // at the rectangle map gives for each tile, through a buffer of that size taken for the
@@ -792,9 +838,10 @@ int16_t MappedWalk(LayerTransferWalk& walk, CPILayerPort& source, const ChannelS
             return status;
         walk.TakeBuffer(mapped, TileArea(at[size_t(mapped)]), walk[mapped].depth, walk[mapped].count,
                         interleaved);
-        for (int32_t i = 0; i < 2; ++i)
-            if (const int16_t status = walk.ReadAt(i, at[size_t(i)]))
-                return status;
+        if (const int16_t status = ReadInsidePort(walk, 0, at[0]))
+            return status;
+        if (const int16_t status = walk.ReadAt(1, at[1]))
+            return status;
         for (int32_t i = 0; i < 2; ++i)
             TileMemory::MoveBoundsTo(walk[i].image.Bounds, at[size_t(i)].left, at[size_t(i)].top);
         const VRect from = TileArea(at[0]), to = TileArea(at[1]);

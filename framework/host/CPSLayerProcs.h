@@ -199,10 +199,12 @@ public:
                                           const VRapport& repeat, CImageComposition& composition, bool fold);
     // For each tile T of the area on gridPort's grid the filter's source request
     // (GetSourceRequest) gives the source rectangle S; the source is read at S into a
-    // buffer of S's size taken for that tile, the destination at T, the filter runs from
-    // S into T (in bands only when S has T's height: bands are cut from each area alone)
-    // and the destination is written at T. A non-zero request ends the transfer with its
-    // code, earlier tiles written.
+    // buffer of S's size taken for that tile (where S reaches past the source port, as a
+    // median's margin does on the view's edge, only its part inside the port is read and
+    // the nearest pixel of that part stands beyond it), the destination at T, the filter
+    // runs from S into T (in bands only when S has T's height: bands are cut from each
+    // area alone) and the destination is written at T. A non-zero request ends the
+    // transfer with its code, earlier tiles written.
     static int16_t FilterLayerPullMapped(const PSChannelPortsSuite3* suite, CNewDataController* controller,
                                          CPILayerPort& source, const ChannelSelection& sourceSelection,
                                          CPILayerPort& destination,

@@ -12,13 +12,17 @@ namespace {
 constexpr int16_t kMemoryFull = -108;
 
 // One suite call per channel of the pair, channel k from or into plane k at rect,
-// stopping at the first failure.
-template <class Call> int16_t EachChannel(LayerTransferWalk::Pair& pair, const VRect& at, const Call& call)
+// stopping at the first failure; the rectangle's top-left goes to the buffer's pixel
+// at (row, column) = offset.
+template <class Call>
+int16_t EachChannel(LayerTransferWalk::Pair& pair, const VRect& at, const Call& call, VPoint offset = {0, 0})
 {
     const int32_t planeBytes = pair.buffer->GetPlaneBytes();
+    const int64_t start =
+        int64_t(offset.v) * pair.buffer->GetRowBytes() + int64_t(offset.h) * pair.buffer->GetColBytes();
     for (int32_t k = 0; k < pair.count; ++k) {
         VRect rect = at;
-        pair.descriptor.data = pair.memory + int64_t(k) * planeBytes;
+        pair.descriptor.data = pair.memory + start + int64_t(k) * planeBytes;
         if (const int16_t status =
                 SuiteStatus(call(pair.hostPorts[static_cast<size_t>(k)], &rect, &pair.descriptor)))
             return status;
@@ -150,12 +154,13 @@ void LayerTransferWalk::Describe(Pair& pair)
     d.depth = buffer.GetDepth();
 }
 
-int16_t LayerTransferWalk::ReadAt(int32_t index, const VRect& rect)
+int16_t LayerTransferWalk::ReadAt(int32_t index, const VRect& rect, VPoint offset)
 {
     return EachChannel((*this)[index], rect,
                        [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
                            return m_suite->ReadPixelsFromLevel(port, 0, at, memory);
-                       });
+                       },
+                       offset);
 }
 
 int16_t LayerTransferWalk::ReadScaledAt(int32_t index, const VRect& source, const VRect& mapped)

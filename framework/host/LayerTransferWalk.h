@@ -95,8 +95,9 @@ public:
     // Unlocks the pair's buffer and hands a pooled one back at once; a fallback slot
     // keeps its buffer for the next tile.
     void ReleaseBuffer(int32_t pair);
-    // Channel k of the pair from or into plane k, at rect (no shift applied).
-    int16_t ReadAt(int32_t pair, const VRect& rect);
+    // Channel k of the pair from or into plane k, at rect (no shift applied); a read
+    // lands with rect's top-left at the buffer's pixel (row, column) = offset.
+    int16_t ReadAt(int32_t pair, const VRect& rect, VPoint offset = {0, 0});
     int16_t WriteAt(int32_t pair, const VRect& rect);
     // Channel k of the pair into plane k: source resampled by the host onto mapped.
     int16_t ReadScaledAt(int32_t pair, const VRect& source, const VRect& mapped);

@@ -4,6 +4,7 @@
 // and the invalidation of the items that read a changed one.
 
 #include "framework/cms/separation/CSepFilterChannel.h"
+#include "framework/cms/separation/CSepFilterMedian.h"
 #include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/host/CPILayerKalidor.h"
 #include "framework/host/CPILayerPreKalidor.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -157,6 +159,61 @@ TEST_F(CombinationStagesTest, ItemPlanesComeFromTheirFiltersAndMakeTheTransparen
         EXPECT_EQ(Dump(c.Port(), analysis, kDocument),
                   Dump(*c.source.GetViewPort(c.id), analysis, kDocument));
     }
+}
+
+// The median's window reaches past the view wherever its tile touches the view's edge:
+// beyond it the nearest edge pixel stands in, as for a median over the view's whole
+// image. Each view fits in one tile, so that tile lies on every border and corner.
+TEST_F(CombinationStagesTest, AMedianItemSeesTheNearestEdgePixelPastTheViewsBorder)
+{
+    struct Case
+    {
+        VRect view;
+        int32_t radius;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 50}, 1},
+        {{0, 0, 40, 50}, 3},
+        {{100, 90, 128, 128}, 2}, // a view away from the document's origin
+        {{5, 7, 7, 10}, 3},       // a window larger than the whole view
+    };
+    const auto separation = MakeSeparation(2);
+    auto* channel =
+        static_cast<CSepFilterChannel*>(separation->GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType));
+    ASSERT_NE(channel, nullptr);
+    channel->SetChannel(0);
+    auto* median =
+        static_cast<CSepFilterMedian*>(separation->GetSepItem(1)->AddNewFilter(CSepFilterMedian::kType));
+    ASSERT_NE(median, nullptr);
+    median->SetPlane(0);
+
+    const ChannelSelection analysis = Composite(CPILayerPreKalidor::kAnalysisPlanes);
+    for (const Case& k : cases)
+        for (const bool interleaved : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "view " << k.view.top << "," << k.view.left << ","
+                                              << k.view.bottom << "," << k.view.right << " radius "
+                                              << k.radius << (interleaved ? " interleaved" : " planar"));
+            median->SetRadius(k.radius);
+            Chain c(*this, separation.get());
+            c.kalidor.SetLayoutFlags(interleaved, interleaved);
+            ASSERT_EQ(Render(c.chain, c.id, k.view, analysis), 0);
+
+            const int32_t rows = k.view.bottom - k.view.top, columns = k.view.right - k.view.left;
+            const std::vector<uint8_t> plane = Plane(c.Port(), kChannelListAlpha, 0, k.view);
+            std::vector<uint8_t> expected;
+            for (int32_t y = 0; y < rows; ++y)
+                for (int32_t x = 0; x < columns; ++x) {
+                    std::vector<uint8_t> window;
+                    for (int32_t i = -k.radius; i <= k.radius; ++i)
+                        for (int32_t j = -k.radius; j <= k.radius; ++j)
+                            window.push_back(plane[size_t(std::clamp(y + i, 0, rows - 1) * columns +
+                                                          std::clamp(x + j, 0, columns - 1))]);
+                    std::nth_element(window.begin(), window.begin() + ptrdiff_t(window.size() / 2),
+                                     window.end());
+                    expected.push_back(window[window.size() / 2]);
+                }
+            EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 1, k.view), expected);
+        }
 }
 
 TEST_F(CombinationStagesTest, ViewMessagesSetActivationViewValuesAndTheInvertFlag)
