@@ -8,10 +8,12 @@
 //
 // The pixels come from one pass of the run's main chain over the whole image. A failure
 // while the result document is written is reported once (an error alert with the
-// failure's number; none for a pass the user stopped with Esc, 20304), the half-made
-// document is closed without saving and the source document selected again: the
-// generation then returns normally. Errors before the result document exists, and a
-// source document that cannot be selected again, are thrown as 32-bit codes.
+// failure's number; none for a pass the user stopped with Esc, 20304). No error of the
+// pass, of making the result document or of writing it is passed on: a result document
+// made so far is closed without saving, the source document selected again and the
+// generation returns normally (a failure before the history state gets no alert here).
+// Only a source document that cannot be selected, before the pass or again at the end,
+// is thrown as a 32-bit code.
 
 #include "framework/host/PSChannelProperties.h"
 #include "framework/host/PSDocumentProperties.h"
