@@ -32,12 +32,24 @@ std::string LineFeeds(std::string text)
     return text;
 }
 
+// Blank text between elements is layout: the file is written indented and read back
+// without it, so a document is compared without it too.
 std::string Snapshot()
 {
     NXMLFile* file = PrefGetContainer();
     if (file == nullptr)
         __builtin_trap();
-    return LineFeeds(file->GetDocument().ToString(0));
+    const std::string text = LineFeeds(file->GetDocument().ToString(0));
+    std::string compact;
+    for (size_t at = 0; at < text.size();) {
+        const size_t blank = text.find_first_not_of(" \t\n", at);
+        if (at > 0 && text[at - 1] == '>' && blank != std::string::npos && blank > at && text[blank] == '<') {
+            at = blank;
+            continue;
+        }
+        compact += text[at++];
+    }
+    return compact;
 }
 
 // Every getter on a key, each output buffer one byte larger than it may fill.
