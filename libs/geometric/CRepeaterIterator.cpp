@@ -43,26 +43,37 @@ CRepeaterIterator::Lattice CRepeaterIterator::Scaled(double zoom, bool withNumer
     l.brickDenominator = r.GetBrickDenominator();
     const int64_t dropNumerator = withNumerators ? r.GetDropNumerator() : 1;
     const int64_t brickNumerator = withNumerators ? r.GetBrickNumerator() : 1;
-    l.dropCorrection =
-        r.GetDropCorrection() != 0 ? dropNumerator * l.stepV - (l.dropDenominator - 1) * l.dropV : 0;
-    l.brickCorrection =
-        r.GetBrickCorrection() != 0 ? brickNumerator * l.stepH - (l.brickDenominator - 1) * l.brickH : 0;
+    // A stored numerator may be far beyond its denominator: the corrections and the
+    // positions wrap instead of overflowing (such positions lie far outside any
+    // destination and are clipped away).
+    using rapport::WrapMul;
+    using rapport::WrapSub;
+    l.dropCorrection = r.GetDropCorrection() != 0
+                           ? WrapSub(WrapMul(dropNumerator, l.stepV), WrapMul(l.dropDenominator - 1, l.dropV))
+                           : 0;
+    l.brickCorrection = r.GetBrickCorrection() != 0 ? WrapSub(WrapMul(brickNumerator, l.stepH),
+                                                              WrapMul(l.brickDenominator - 1, l.brickH))
+                                                    : 0;
     return l;
 }
 
 void CRepeaterIterator::Position(const Lattice& l, int64_t c, int64_t r, int64_t& x, int64_t& y)
 {
+    using rapport::WrapAdd;
+    using rapport::WrapMul;
     if (l.brickDenominator != 0) {
         const int64_t t = rapport::FloorDiv(r, l.brickDenominator);
-        x = l.originH + c * l.stepH + (r - t) * l.brickH + t * l.brickCorrection;
-        y = l.originV + r * l.stepV;
+        x = WrapAdd(WrapAdd(WrapAdd(l.originH, WrapMul(c, l.stepH)), WrapMul(r - t, l.brickH)),
+                    WrapMul(t, l.brickCorrection));
+        y = WrapAdd(l.originV, WrapMul(r, l.stepV));
     } else if (l.dropDenominator != 0) {
         const int64_t t = rapport::FloorDiv(c, l.dropDenominator);
-        x = l.originH + c * l.stepH;
-        y = l.originV + r * l.stepV + (c - t) * l.dropV + t * l.dropCorrection;
+        x = WrapAdd(l.originH, WrapMul(c, l.stepH));
+        y = WrapAdd(WrapAdd(WrapAdd(l.originV, WrapMul(r, l.stepV)), WrapMul(c - t, l.dropV)),
+                    WrapMul(t, l.dropCorrection));
     } else {
-        x = l.originH + c * l.stepH + r * l.brickH;
-        y = l.originV + r * l.stepV + c * l.dropV;
+        x = WrapAdd(WrapAdd(l.originH, WrapMul(c, l.stepH)), WrapMul(r, l.brickH));
+        y = WrapAdd(WrapAdd(l.originV, WrapMul(r, l.stepV)), WrapMul(c, l.dropV));
     }
 }
 
@@ -182,6 +193,10 @@ bool CRepeaterIterator::Clip(VRect& tilePart, VRect& destinationPart) const
 {
     const int64_t top = std::max<int64_t>(m_destination.top, m_y);
     const int64_t left = std::max<int64_t>(m_destination.left, m_x);
+    // A tile past the destination is clipped away before its far edges are formed
+    // (a wrapped position plus the tile size could overflow).
+    if (top >= m_destination.bottom || left >= m_destination.right)
+        return false;
     const int64_t bottom = std::min<int64_t>(m_destination.bottom, m_y + m_lattice.tileH);
     const int64_t right = std::min<int64_t>(m_destination.right, m_x + m_lattice.tileW);
     if (left >= right || top >= bottom)

@@ -124,6 +124,22 @@ TEST(CRepeater, FlatForm)
     EXPECT_EQ(back.GetBrickNumerator(), 8);
 }
 
+TEST(CRepeaterIterator, NumeratorsFarBeyondTheDenominatorWrap)
+{
+    // A stored brick of INT32_MAX / 3 tiles on a tile of the whole int32 width,
+    // walked at zoom 16: the cycle's correction passes 64 bits and wraps; the walk
+    // still gives only parts of the destination taken from inside the tile.
+    CRepeater huge(Record(true, INT32_MAX, 3, INT32_MAX, 100), 0, 0);
+    CRepeaterIterator it(huge);
+    VRect tile{};
+    VRect part{};
+    const VRect destination{0, 0, 10, 10};
+    for (bool more = it.Begin(destination, tile, part, 16); more; more = it.Next(tile, part)) {
+        EXPECT_TRUE(part.left >= 0 && part.top >= 0 && part.right <= 10 && part.bottom <= 10);
+        EXPECT_EQ(part.right - part.left, tile.right - tile.left);
+    }
+}
+
 TEST(CRepeaterIterator, OneTileAndNone)
 {
     CRepeater plain(100, 100);
