@@ -52,14 +52,23 @@ const char* ConversionsOf(Allowed allowed)
     }
 }
 
-// The conversion characters of the format, or false when it holds anything but
-// literal text, "%%" and conversions of the allowed set.
-bool Conversions(const std::string& format, Allowed allowed, std::vector<char>& found)
+// Where one conversion of a format begins (its '%') and ends (after its character).
+struct ConversionSpan
+{
+    size_t begin;
+    size_t end;
+};
+
+// The conversion characters of the format (and where they stand), or false when it
+// holds anything but literal text, "%%" and conversions of the allowed set.
+bool Conversions(const std::string& format, Allowed allowed, std::vector<char>& found,
+                 std::vector<ConversionSpan>* spans = nullptr)
 {
     const char* set = ConversionsOf(allowed);
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%')
             continue;
+        const size_t begin = i;
         ++i;
         if (i < format.size() && format[i] == '%')
             continue;
@@ -77,8 +86,22 @@ bool Conversions(const std::string& format, Allowed allowed, std::vector<char>& 
         if (i >= format.size() || format[i] == '\0' || !std::strchr(set, format[i]))
             return false;
         found.push_back(format[i]);
+        if (spans)
+            spans->push_back({begin, i + 1});
     }
     return true;
+}
+
+// The text a piece of format without conversions prints: "%%" stands for "%".
+std::string Literal(const std::string& piece)
+{
+    std::string text;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        text += piece[i];
+        if (piece[i] == '%' && i + 1 < piece.size() && piece[i + 1] == '%')
+            ++i;
+    }
+    return text;
 }
 
 bool Accepted(const std::string& format, uint8_t type, std::vector<char>& found)
@@ -157,6 +180,25 @@ bool IsFieldFormatAccepted(const std::string& format, uint8_t type)
 {
     std::vector<char> found;
     return Accepted(format, type, found);
+}
+
+std::string UnformatFieldText(const std::string& format, uint8_t type, const std::string& text)
+{
+    const Allowed allowed = AllowedFor(type);
+    if (allowed == Allowed::None)
+        return text;
+    std::vector<char> found;
+    const std::string usable = Usable(format, type, found);
+    found.clear();
+    std::vector<ConversionSpan> spans;
+    if (!Conversions(usable, allowed, found, &spans) || spans.empty())
+        return text;
+    const std::string before = Literal(usable.substr(0, spans.front().begin));
+    const std::string after = Literal(usable.substr(spans.back().end));
+    if (text.size() < before.size() + after.size() || text.compare(0, before.size(), before) != 0 ||
+        text.compare(text.size() - after.size(), after.size(), after) != 0)
+        return text;
+    return text.substr(before.size(), text.size() - before.size() - after.size());
 }
 
 // The formats below have been checked to hold exactly the conversions passed.

@@ -25,3 +25,8 @@ std::string FormatFieldInteger(const std::string& format, uint8_t type, uint32_t
 std::string FormatFieldFloat(const std::string& format, uint8_t type, double value);
 std::string FormatFieldText(const std::string& format, uint8_t type, const std::string& text);
 std::string FormatFieldTriple(const std::string& format, uint8_t type, uint32_t a, uint32_t b, uint32_t c);
+
+// The value text inside a text the format made: the text without the format's literal
+// text before its first and after its last conversion. A text that does not begin and
+// end with them comes back as it is.
+std::string UnformatFieldText(const std::string& format, uint8_t type, const std::string& text);

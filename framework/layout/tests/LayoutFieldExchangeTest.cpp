@@ -342,6 +342,44 @@ TEST_F(LayoutFieldExchange, UserValuesFillAndStoreBack)
     EXPECT_EQ(systemValues.CountRecords(kLayoutUserSystemStore, 1), 2);
 }
 
+// A user value is kept as the text its field showed, FORMAT applied; filling the field
+// again takes the value out of that text, so the unit does not pile up (or turn a
+// number into 0) at every store and fill. A value kept without the FORMAT's text, as
+// typed elsewhere, is read as it is.
+TEST_F(LayoutFieldExchange, UserValuesComeBackThroughTheirFormat)
+{
+    const struct
+    {
+        const char* tag;
+        const char* kept;  // the text in the store, as the store writes it
+        const char* shown; // the field after a fill
+    } cases[] = {
+        {"TYPE=\"19\" FORMAT=\"%s mm\"", "12 mm", "12 mm"},
+        {"TYPE=\"19\" FORMAT=\"%s mm\"", "12", "12 mm"},
+        {"TYPE=\"19\" FORMAT=\"%s mm\"", "12 mm mm", "12 mm mm"},
+        {"TYPE=\"8\" FORMAT=\"%d mm\"", "12 mm", "12 mm"},
+        {"TYPE=\"8\" FORMAT=\"Ancho: %d mm\"", "Ancho: -7 mm", "Ancho: -7 mm"},
+        {"TYPE=\"8\" FORMAT=\"%d mm\"", "12", "12 mm"},
+        {"TYPE=\"13\" FORMAT=\"%.1f %%\"", "2.5 %", "2.5 %"},
+        {"TYPE=\"16\" FORMAT=\"el %u/%u/%u\"", "el 5/11/2020", "el 5/11/2020"},
+    };
+    for (const auto& c : cases) {
+        CDataContainer values(&controller);
+        PutUserValue(values, kLayoutUserDocumentStore, "Ancho", c.kept);
+        LayoutFieldSources own = sources;
+        own.documentValues = &values;
+        const std::string tag = std::string("<FIELD NAME=\"__USR_DOC_Ancho\" ") + c.tag + ">";
+        CLayoutBody* body = Body(tag);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(FillLayoutFields(body, own), 0);
+            EXPECT_EQ(static_cast<CLayoutFieldItem*>(body->GetChild(0))->GetTextUTF8(), c.shown)
+                << tag << " kept as " << c.kept << ", round " << round;
+            ASSERT_EQ(StoreLayoutFields(body, own), 0);
+            EXPECT_EQ(UserValue(values, kLayoutUserDocumentStore, "Ancho"), c.shown) << "stored as shown";
+        }
+    }
+}
+
 TEST_F(LayoutFieldExchange, StoringIntoTheColoration)
 {
     CLayoutBody* body =
