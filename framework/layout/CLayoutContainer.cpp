@@ -6,6 +6,8 @@
 #include "framework/layout/CLayoutItem.h"
 #include "framework/layout/CLayoutRepeat.h"
 #include "framework/layout/CLayoutTextItem.h"
+#include "framework/layout/LayoutFieldTypes.h"
+#include "framework/layout/LayoutKinds.h"
 #include "libs/geometric/CScopeSearch.h"
 #include "libs/geometric/TextScanners.h"
 #include "libs/utilities/NString.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -65,6 +68,94 @@ bool IsValueType(uint8_t type)
 bool TakesPartInExchange(uint8_t type)
 {
     return IsValueType(type) || type == 91 || (type >= 100 && type <= 141);
+}
+
+// A kept text into a 256-byte record text, cut at a whole UTF-8 character.
+void CopyRecordText(const std::string& text, char (&into)[256])
+{
+    const size_t n = tvrk::base::Utf::Utf8Cut(text, sizeof into - 1);
+    std::memcpy(into, text.data(), n);
+    into[n] = '\0';
+}
+
+// A record text up to its zero, never beyond its 256 bytes.
+std::string RecordText(const char (&text)[256])
+{
+    return std::string(text, strnlen(text, sizeof text));
+}
+
+// The colour or gradient of the field type's depth, its name and, when the child
+// shows inks, its ink data (the source index stays with the child).
+void GetColorValue(const CLayoutFilterColorItem& child, uint8_t type, LayoutChildValue& value)
+{
+    const int32_t depth = FieldTypeDepth(type);
+    int16_t space = 0;
+    const auto* gradient = dynamic_cast<const CLayoutGradientItem*>(&child);
+    if (IsGradientFieldType(type) && gradient) {
+        if (depth == 8)
+            gradient->GetGradient8(value.gradient, space, value.colorName, sizeof value.colorName);
+        else if (depth == 16)
+            gradient->GetGradient16(value.gradient, space, value.colorName, sizeof value.colorName);
+        else
+            gradient->GetGradient(value.gradient, space, value.colorName, sizeof value.colorName);
+    } else if (IsColorFieldType(type)) {
+        if (depth == 8) {
+            child.GetColor8(value.color, space, value.colorName, sizeof value.colorName);
+        } else if (depth == 16) {
+            uint16_t color[4];
+            child.GetColor16(color, space, value.colorName, sizeof value.colorName);
+            std::memcpy(value.color, color, sizeof color);
+        } else {
+            float color[4];
+            child.GetColor(color, space, value.colorName, sizeof value.colorName);
+            std::memcpy(value.color, color, sizeof color);
+        }
+    }
+    value.extraPresent = child.GetShowInksA() ? 1 : 0;
+    if (!value.extraPresent)
+        return;
+    value.secondInks = child.GetShowInksB() ? 1 : 0;
+    static_assert(sizeof value.inkSelection == kLayoutInkSelectionBytes);
+    child.GetInkSelection(reinterpret_cast<uint8_t*>(&value.inkSelection));
+    child.GetInkTable(value.inkTable);
+    value.sourceNumber = child.GetSourceNumber();
+    CopyRecordText(child.SourceText(), value.sourceText);
+    CopyRecordText(child.SourceText2(), value.secondSourceText);
+}
+
+void SetColorValue(CLayoutFilterColorItem& child, uint8_t type, const LayoutChildValue& value)
+{
+    const int32_t depth = FieldTypeDepth(type);
+    const auto space = static_cast<int16_t>(FieldTypeSpaceIndex(type));
+    const std::string name = RecordText(value.colorName);
+    auto* gradient = dynamic_cast<CLayoutGradientItem*>(&child);
+    if (IsGradientFieldType(type) && gradient) {
+        if (depth == 8)
+            gradient->SetGradient8(value.gradient, space, name.c_str());
+        else if (depth == 16)
+            gradient->SetGradient16(value.gradient, space, name.c_str());
+        else
+            gradient->SetGradient(value.gradient, space, name.c_str());
+    } else if (IsColorFieldType(type)) {
+        if (depth == 8) {
+            child.SetColor8(value.color, space, name.c_str(), nullptr, nullptr);
+        } else if (depth == 16) {
+            uint16_t color[4];
+            std::memcpy(color, value.color, sizeof color);
+            child.SetColor16(color, space, name.c_str(), nullptr, nullptr);
+        } else {
+            float color[4];
+            std::memcpy(color, value.color, sizeof color);
+            child.SetColor(color, space, name.c_str(), nullptr, nullptr);
+        }
+    }
+    if (!value.extraPresent)
+        return;
+    child.SetShowInksB(value.secondInks != 0);
+    child.SetInkSelection(reinterpret_cast<const uint8_t*>(&value.inkSelection));
+    child.SetInkTable(value.inkTable);
+    child.SetSourceInfo(value.sourceNumber, value.sourceIndex, RecordText(value.sourceText).c_str(),
+                        RecordText(value.secondSourceText).c_str());
 }
 
 void Blank(char* text, int from, int to)
@@ -297,7 +388,7 @@ void CLayoutContainer::ApplyScaleToGeometry(double factor)
         m_height = m_height.GetRaw() + growth;
 }
 
-void CLayoutContainer::GetChildInfo(int32_t index, LayoutChildInfo& info, const int16_t*) const
+void CLayoutContainer::GetChildInfo(int32_t index, LayoutChildInfo& info, const int16_t* pointH) const
 {
     const CLayoutElement* child = GetChild(index);
     if (!child)
@@ -309,17 +400,30 @@ void CLayoutContainer::GetChildInfo(int32_t index, LayoutChildInfo& info, const 
     info.left = static_cast<int16_t>(static_cast<int32_t>(child->GetLeft(1)));
     info.bottom = static_cast<int16_t>(static_cast<int32_t>(info.top + child->GetHeight(1)));
     info.right = static_cast<int16_t>(static_cast<int32_t>(info.left + child->GetWidth(1)));
-    if (info.kind == kLayoutKindField || info.kind == kLayoutKindFilterColor) {
-        // Gradient children (and their column) come with the gradient item.
-        if (const auto* field = dynamic_cast<const CLayoutFieldItem*>(child)) {
-            info.fieldType = field->GetFieldType();
-            const std::string name = field->GetNameUTF8();
-            const size_t n = std::min(name.size(), sizeof info.dataName - 1);
-            std::memcpy(info.dataName, name.data(), n);
-            if (info.kind == kLayoutKindField && field->IsCaptionShown())
-                info.left = static_cast<int16_t>(info.left + field->GetCaptionWidth(1.0));
-        }
-    }
+    if (info.kind != kLayoutKindField && info.kind != kLayoutKindFilterColor &&
+        info.kind != kLayoutKindGradient)
+        return;
+    const auto* field = dynamic_cast<const CLayoutFieldItem*>(child);
+    if (!field)
+        return;
+    info.fieldType = field->GetFieldType();
+    const std::string name = field->GetNameUTF8();
+    const size_t n = std::min(name.size(), sizeof info.dataName - 1);
+    std::memcpy(info.dataName, name.data(), n);
+    if (info.kind == kLayoutKindField && field->IsCaptionShown())
+        info.left = static_cast<int16_t>(info.left + field->GetCaptionWidth(1.0));
+    const auto* gradient = dynamic_cast<const CLayoutGradientItem*>(child);
+    if (info.kind != kLayoutKindGradient || !gradient)
+        return;
+    // The column under the point (the first without one) and the level it shows.
+    const double width = gradient->GetColumnWidth(1);
+    const double x = pointH ? *pointH : info.left;
+    const double column = width > 0 ? std::trunc((x - info.left) / width) : 0;
+    const auto k = static_cast<size_t>(std::clamp(column, 0.0, 255.0));
+    uint8_t map[256];
+    gradient->GetColumnMap(map);
+    info.gradientColumn = map[k];
+    gradient->GetLabel(map[k], info.gradientLabel);
 }
 
 int32_t CLayoutContainer::FindChildAt(int16_t v, int16_t h, LayoutChildInfo& info) const
@@ -362,13 +466,18 @@ void CLayoutContainer::GetChildValue(int32_t index, LayoutChildValue& value) con
     if (!field)
         return;
     const uint8_t type = field->GetFieldType();
+    if (FieldTypeDepth(type) > 0) {
+        if (auto* color = dynamic_cast<CLayoutFilterColorItem*>(field))
+            GetColorValue(*color, type, value);
+        return;
+    }
     std::string text;
     if (IsValueType(type))
         text = field->GetTextUTF8();
     else if (type == 91)
         text = field->GetTextUTF8();
     else
-        return; // colour and gradient values come with their items
+        return;
     const std::string marked = AddBOM(text, NString::kEncodingUTF8);
     const size_t n = tvrk::base::Utf::Utf8Cut(marked, sizeof value.text - 1);
     std::memcpy(value.text, marked.data(), n);
@@ -381,6 +490,11 @@ void CLayoutContainer::SetChildValue(int32_t index, const LayoutChildValue& valu
     if (!field)
         return;
     const uint8_t type = field->GetFieldType();
+    if (FieldTypeDepth(type) > 0) {
+        if (auto* color = dynamic_cast<CLayoutFilterColorItem*>(field))
+            SetColorValue(*color, type, value);
+        return;
+    }
     char text[sizeof value.text + 1] = {};
     std::memcpy(text, value.text, sizeof value.text);
     if (IsValueType(type))

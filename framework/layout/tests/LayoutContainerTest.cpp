@@ -3,6 +3,7 @@
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutHeader.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,123 @@ TEST_F(LayoutContainer, AShownCaptionMovesTheReportedRectangleBehindIt)
     body->GetChildInfo(0, info, nullptr);
     EXPECT_EQ(info.left, 10 + caption);
     EXPECT_EQ(body->FindChildAt(5, 11, info), 0) << "hit on the caption as well";
+}
+
+// Colour chips and gradients give and take their values (at the depth of their field
+// type, with the colour name and, while they show inks, the ink data) as the list
+// views' colour editor reads and answers them; a gradient reports the level under the
+// point.
+TEST_F(LayoutContainer, ColourAndGradientValuesGoThroughTheirItems)
+{
+    auto layout = Parse("<BODY <FILTERCOLOR NAME=\"Chip\" LEFT=\"0\" TOP=\"0\" WIDTH=\"20\" HEIGHT=\"20\">"
+                        "<GRADIENT NAME=\"Ramp\" LEFT=\"30\" TOP=\"0\" WIDTH=\"64\" HEIGHT=\"20\">>");
+    CLayoutBody* body = layout->GetBody();
+    auto* chip = static_cast<CLayoutFilterColorItem*>(body->GetChild(0));
+    auto* ramp = static_cast<CLayoutGradientItem*>(body->GetChild(1));
+
+    // Bytes (RGB), 16-bit channels (RGB) and floats (Lab).
+    const uint8_t bytes[4] = {10, 20, 30, 0};
+    chip->SetColor8(bytes, 0, "sRGB", nullptr, nullptr);
+    LayoutChildValue value;
+    body->GetChildValue(0, value);
+    EXPECT_EQ(std::vector<uint8_t>(value.color, value.color + 3), (std::vector<uint8_t>{10, 20, 30}));
+    EXPECT_STREQ(value.colorName, "sRGB");
+    EXPECT_EQ(value.extraPresent, 0);
+    const uint8_t edited[4] = {200, 100, 50, 0};
+    std::memcpy(value.color, edited, 4);
+    std::strcpy(value.colorName, "Otro");
+    body->SetChildValue(0, value);
+    uint8_t back8[4] = {};
+    int16_t space = -1;
+    char name[256] = {};
+    chip->GetColor8(back8, space, name, sizeof name);
+    EXPECT_EQ(std::vector<uint8_t>(back8, back8 + 3), (std::vector<uint8_t>{200, 100, 50}));
+    EXPECT_EQ(space, 0);
+    EXPECT_STREQ(name, "Otro");
+
+    chip->SetFieldType(114);
+    body->GetChildValue(0, value);
+    uint16_t wide[4];
+    std::memcpy(wide, value.color, sizeof wide);
+    EXPECT_EQ(wide[0], 200 * 257);
+    wide[0] = 0;
+    std::memcpy(value.color, wide, sizeof wide);
+    body->SetChildValue(0, value);
+    chip->GetColor8(back8, space, name, sizeof name);
+    EXPECT_EQ(back8[0], 0);
+    EXPECT_EQ(back8[1], 100);
+
+    const float lab[4] = {50, 10, -20, 0};
+    chip->SetColor(lab, 3, "", nullptr, nullptr);
+    body->GetChildValue(0, value);
+    float floats[4];
+    std::memcpy(floats, value.color, sizeof floats);
+    EXPECT_EQ(std::vector<float>(floats, floats + 3), (std::vector<float>{50, 10, -20}));
+    floats[0] = 75;
+    std::memcpy(value.color, floats, sizeof floats);
+    body->SetChildValue(0, value);
+    float backFloats[4];
+    chip->GetColor(backFloats, space, name, sizeof name);
+    EXPECT_EQ(backFloats[0], 75);
+    EXPECT_EQ(space, 3);
+
+    // Ink data only while the chip shows inks; the source index is not read.
+    chip->SetShowInksA(true);
+    chip->SetShowInksB(true);
+    chip->SetSourceInfo(7, 3, "Fuente", "Segunda");
+    chip->InkSelection()[0] = 2;
+    value = LayoutChildValue{};
+    value.sourceIndex = -5;
+    body->GetChildValue(0, value);
+    EXPECT_EQ(value.extraPresent, 1);
+    EXPECT_EQ(value.secondInks, 1);
+    EXPECT_EQ(value.inkSelection.count, 2);
+    EXPECT_EQ(value.sourceNumber, 7);
+    EXPECT_EQ(value.sourceIndex, -5);
+    EXPECT_STREQ(value.sourceText, "Fuente");
+    EXPECT_STREQ(value.secondSourceText, "Segunda");
+    value.secondInks = 0;
+    value.sourceIndex = 4;
+    body->SetChildValue(0, value);
+    EXPECT_FALSE(chip->GetShowInksB());
+    EXPECT_EQ(chip->GetSourceIndex(), 4);
+    value.extraPresent = 0;
+    value.sourceNumber = 99;
+    body->SetChildValue(0, value);
+    EXPECT_EQ(chip->GetSourceNumber(), 7) << "no ink data without its flag";
+
+    // The gradient: the level under the point, then its table at each depth.
+    LayoutChildInfo info;
+    EXPECT_EQ(body->FindChildAt(5, 30 + 8, info), 1);
+    EXPECT_EQ(info.kind, kLayoutKindGradient);
+    EXPECT_STREQ(info.dataName, "Ramp");
+    EXPECT_EQ(info.fieldType, 135);
+    EXPECT_EQ(info.gradientColumn, 32) << "64 points show 256 columns";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info.gradientLabel) + 1, info.gradientLabel[0]), "223");
+    body->GetChildInfo(1, info, nullptr);
+    EXPECT_EQ(info.gradientColumn, 0);
+
+    body->GetChildValue(1, value);
+    uint8_t record[kLayoutGradientBytes];
+    ramp->GetGradient(record, space, name, sizeof name);
+    EXPECT_EQ(std::memcmp(value.gradient, record, 4096 + 256), 0);
+    const float red[4] = {1, 0, 0, 0};
+    std::memcpy(value.gradient + 32 * 16, red, sizeof red);
+    value.gradient[4096 + 32] = 255;
+    body->SetChildValue(1, value);
+    ramp->GetGradient(record, space, name, sizeof name);
+    EXPECT_EQ(std::memcmp(record + 32 * 16, red, sizeof red), 0);
+    EXPECT_EQ(record[4096 + 32], 255);
+
+    uint8_t table8[kLayoutGradient8Bytes];
+    ramp->GetGradient8(table8, space, name, sizeof name);
+    ramp->SetGradient8(table8, 0, "");
+    body->GetChildValue(1, value);
+    EXPECT_EQ(std::memcmp(value.gradient, table8, sizeof table8), 0);
+    value.gradient[33 * 4 + 1] = 128;
+    body->SetChildValue(1, value);
+    ramp->GetGradient8(table8, space, name, sizeof name);
+    EXPECT_EQ(table8[33 * 4 + 1], 128);
 }
 
 TEST_F(LayoutContainer, ChildValuesAndDataContainersGoThroughTheFields)
