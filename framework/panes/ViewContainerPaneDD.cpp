@@ -483,7 +483,9 @@ void ViewContainerPaneDD::BroadcastItemEdit(ViewCellRecord& record)
     if (!m_editingAllowed || !PrepareEdit(record))
         return;
     m_editOutstanding = true;
-    Quietly(m_messages.editRequest, &record);
+    // Heard with listening on: the colour editor answers inside this broadcast, and a
+    // quiet request lost every colour picked for a cell.
+    BroadcastMessage(m_messages.editRequest, &record);
     if (!record.accepted)
         m_editOutstanding = false;
 }

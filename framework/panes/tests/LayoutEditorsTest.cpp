@@ -3,7 +3,7 @@
 // Enter, Tab and leaving the entry, the values stored back in the model; its place at
 // the view's right edge; the text the record can take. The colour editor answering
 // FILTERCOLOR and gradient-level requests through the colour-picking routine, with the
-// host's picker scripted.
+// host's picker scripted, and wired to a list view beside the text editor.
 #include "framework/panes/EditLayoutColor.h"
 #include "framework/panes/EditLayoutTextPane.h"
 
@@ -13,6 +13,7 @@
 #include "framework/host/GlobalDataController.h"
 #include "framework/host/HostSuites.h"
 #include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PickerPreferenceKeys.h"
@@ -68,7 +69,8 @@ const char kTwoFields[] =
     "<ITEM LEFT=\"20\" TOP=\"0\" WIDTH=\"4\" HEIGHT=\"20\">"
     "<FIELD NAME=\"Plain\" TYPE=\"19\" LEFT=\"24\" TOP=\"0\" WIDTH=\"16\" HEIGHT=\"20\">>";
 
-class TextEditorWiring : public DialogTest
+// A list view of four entries in a shown dialog, for the editors to work on.
+class EditorListTest : public DialogTest
 {
 protected:
     void SetUp() override
@@ -78,6 +80,14 @@ protected:
         d->SetAffirmativeId(wxID_NONE); // Enter belongs to the entry
         d->Show();
         wxTheApp->Yield(true);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        DialogTest::TearDown();
+    }
+    void MakeView(const char* layoutText, CLayoutFillData* fill)
+    {
         list = std::make_unique<CList>(&controller, int32_t(sizeof(void*)));
         for (int32_t i = 0; i < 4; ++i) {
             entries.push_back(std::make_unique<Entry>(i));
@@ -86,26 +96,10 @@ protected:
         }
         model = std::make_unique<FakeModel>(list.get());
         layout = std::make_unique<CLayout>(&controller, nullptr);
-        ASSERT_EQ(layout->ParseTemplate(kTwoFields, nullptr), 0);
+        ASSERT_EQ(layout->ParseTemplate(layoutText, nullptr), 0);
         view = std::make_unique<ViewContainerPaneDD>(NewItem("ADM User Type", 10, 10, 210, 310), &controller,
-                                                     model.get(), layout.get(), &filler, nullptr);
+                                                     model.get(), layout.get(), fill, nullptr);
         view->Init();
-        editor = std::make_unique<EditLayoutTextPane>(NewItem("ADM Text Edit Type", 0, 0, 10, 10), nullptr);
-        entry = dynamic_cast<wxTextCtrl*>(editor->GetItem());
-        // The owner's numbers on both sides, connected both ways.
-        for (auto [from, to] : {std::pair{18204, 20204}, std::pair{18075, 20075}, std::pair{18076, 20076}}) {
-            view->RemapMessage(from, to);
-            editor->RemapMessage(from, to);
-        }
-        view->AddListener(editor.get());
-        editor->AddListener(view.get());
-        editor->AddListener(&answers);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        view.reset();
-        DialogTest::TearDown();
     }
     wxControl* NewItem(const char* type, int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
@@ -120,6 +114,38 @@ protected:
         MouseAt(item, wxEVT_LEFT_UP, 1 + h, y);
         MouseAt(item, wxEVT_LEFT_DCLICK, 1 + h, y);
     }
+
+    CNewDataController controller;
+    std::unique_ptr<CList> list;
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::unique_ptr<FakeModel> model;
+    std::unique_ptr<CLayout> layout;
+    std::unique_ptr<ViewContainerPaneDD> view;
+};
+
+class TextEditorWiring : public EditorListTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorListTest::SetUp();
+        MakeView(kTwoFields, &filler);
+        editor = std::make_unique<EditLayoutTextPane>(NewItem("ADM Text Edit Type", 0, 0, 10, 10), nullptr);
+        entry = dynamic_cast<wxTextCtrl*>(editor->GetItem());
+        // The owner's numbers on both sides, connected both ways.
+        for (auto [from, to] : {std::pair{18204, 20204}, std::pair{18075, 20075}, std::pair{18076, 20076}}) {
+            view->RemapMessage(from, to);
+            editor->RemapMessage(from, to);
+        }
+        view->AddListener(editor.get());
+        editor->AddListener(view.get());
+        editor->AddListener(&answers);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        EditorListTest::TearDown();
+    }
     _t_ADMRect EntryBounds()
     {
         _t_ADMRect r{};
@@ -127,13 +153,7 @@ protected:
         return r;
     }
 
-    CNewDataController controller;
-    std::unique_ptr<CList> list;
-    std::vector<std::unique_ptr<Entry>> entries;
-    std::unique_ptr<FakeModel> model;
-    std::unique_ptr<CLayout> layout;
     TestFiller filler;
-    std::unique_ptr<ViewContainerPaneDD> view;
     std::unique_ptr<EditLayoutTextPane> editor;
     wxTextCtrl* entry = nullptr;
     Answers answers{20075};
@@ -479,3 +499,124 @@ TEST_F(ColorEditor, TheTableOfAGradientRecordMatchesTheColourPickersPreview)
 }
 
 } // namespace
+
+// --- The colour editor in a list view ------------------------------------------------
+
+namespace {
+
+// Colour chips show the colour kept for their entry (entry n: red n * 10 until one is
+// stored); fields as the test filler shows them.
+class ColorFiller : public TestFiller
+{
+public:
+    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t column) override
+    {
+        auto* chip = dynamic_cast<CLayoutFilterColorItem*>(child);
+        if (!chip)
+            return TestFiller::FillItem(record, child, direction, column);
+        if (direction == 0) {
+            const auto found = colors.find(record);
+            const std::array<uint8_t, 4> shown =
+                found != colors.end() ? found->second : std::array<uint8_t, 4>{uint8_t(record * 10), 0, 0, 0};
+            chip->SetColor8(shown.data(), 0, "", nullptr, nullptr);
+        } else {
+            std::array<uint8_t, 4> kept{};
+            int16_t space = 0;
+            char name[256];
+            chip->GetColor8(kept.data(), space, name, sizeof name);
+            colors[record] = kept;
+        }
+        return true;
+    }
+    std::map<int32_t, std::array<uint8_t, 4>> colors;
+};
+
+// A colour chip at 0 and a name at 24 in a 40 x 20 cell.
+const char kChipAndName[] =
+    "<BODY WIDTH=\"40\" HEIGHT=\"20\" "
+    "<FILTERCOLOR NAME=\"Chip\" LEFT=\"0\" TOP=\"0\" WIDTH=\"20\" HEIGHT=\"20\">"
+    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"24\" TOP=\"0\" WIDTH=\"16\" HEIGHT=\"20\">>";
+
+} // namespace
+
+class ColorCellWiring : public EditorListTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorListTest::SetUp();
+        prefs = std::make_unique<PrefsScope>("ColorCellWiring");
+        ASSERT_TRUE(PrefSetLong(kColorPickerTypeKey, 1)); // the host's picker, scripted
+        gScript = Script{};
+        saved = sPSColorSpace;
+        sPSColorSpace = &kRecordingColorSpace;
+        MakeView(kChipAndName, &filler);
+        names = std::make_unique<EditLayoutTextPane>(NewItem("ADM Text Edit Type", 0, 0, 10, 10), nullptr);
+        // Both editors on the view's numbers, connected both ways.
+        for (auto [from, to] : {std::pair{18204, 20204}, std::pair{18075, 20075}, std::pair{18076, 20076}}) {
+            view->RemapMessage(from, to);
+            colors.RemapMessage(from, to);
+            names->RemapMessage(from, to);
+        }
+        view->AddListener(&colors);
+        colors.AddListener(view.get());
+        view->AddListener(names.get());
+        names->AddListener(view.get());
+    }
+    void TearDown() override
+    {
+        names.reset();
+        EditorListTest::TearDown();
+        sPSColorSpace = saved;
+        prefs.reset();
+    }
+    std::array<uint8_t, 4> Shown(int32_t row)
+    {
+        auto found = filler.colors.find(row);
+        return found != filler.colors.end() ? found->second
+                                            : std::array<uint8_t, 4>{uint8_t(row * 10), 0, 0, 0};
+    }
+
+    std::unique_ptr<PrefsScope> prefs;
+    const PSColorSpaceSuite1* saved = nullptr;
+    CStConvertColor converter;
+    ColorFiller filler;
+    EditLayoutColor colors;
+    std::unique_ptr<EditLayoutTextPane> names;
+};
+
+TEST_F(ColorCellWiring, AColourPickedForAChipIsStoredInItsEntryAndEndingEditsLaterLeavesItAlone)
+{
+    gScript.picked = {200, 100, 50, 0};
+    DoubleClick(1, 5);
+    EXPECT_EQ(Shown(1), (std::array<uint8_t, 4>{200, 100, 50, 0})) << "stored through the view";
+    EXPECT_EQ(model->saves, 1) << "with an undo state";
+    EXPECT_EQ(Shown(2), (std::array<uint8_t, 4>{20, 0, 0, 0}));
+    EXPECT_FALSE(view->IsEditOutstanding());
+
+    // The colour editor sends its last answer again when the view ends an edit: the
+    // name edit it heard about since carries no change, so no colour comes back.
+    filler.colors.clear();
+    DoubleClick(2, 30);
+    ASSERT_TRUE(names->IsActive());
+    ASSERT_TRUE(view->IsEditOutstanding());
+    view->BroadcastMessage(20076, nullptr);
+    EXPECT_EQ(Shown(1), (std::array<uint8_t, 4>{10, 0, 0, 0})) << "the old edit is not applied again";
+    EXPECT_EQ(Shown(2), (std::array<uint8_t, 4>{20, 0, 0, 0}));
+}
+
+// A name being typed is committed when the chip of another cell is double-clicked, and
+// the colour picked then is stored as well.
+TEST_F(ColorCellWiring, ANameBeingTypedIsKeptWhenAnotherCellsColourIsEdited)
+{
+    DoubleClick(2, 30);
+    ASSERT_TRUE(names->IsActive());
+    auto* entry = dynamic_cast<wxTextCtrl*>(names->GetItem());
+    entry->ChangeValue("Rojo");
+    gScript.picked = {200, 100, 50, 0};
+    DoubleClick(1, 5);
+    EXPECT_FALSE(names->IsActive());
+    EXPECT_EQ(filler.stored["2Name"], "Rojo");
+    EXPECT_EQ(Shown(1), (std::array<uint8_t, 4>{200, 100, 50, 0}));
+    EXPECT_EQ(Shown(2), (std::array<uint8_t, 4>{20, 0, 0, 0}));
+}
