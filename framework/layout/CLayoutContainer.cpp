@@ -497,8 +497,9 @@ void CLayoutContainer::SetChildValue(int32_t index, const LayoutChildValue& valu
     }
     char text[sizeof value.text + 1] = {};
     std::memcpy(text, value.text, sizeof value.text);
+    // The value was read out as the field shows it (GetChildValue), FORMAT applied.
     if (IsValueType(type))
-        field->SetValueFromText(text);
+        field->SetValueFromShownText(text);
     else if (type == 91)
         field->SetPath(text);
 }

@@ -467,6 +467,17 @@ void CLayoutFieldItem::SetPath(const char* path)
     EndValue(LayoutTextFromMarked(path));
 }
 
+void CLayoutFieldItem::SetValueFromShownText(const char* marked)
+{
+    // True and false texts are shown unformatted.
+    if (m_fieldType == kFieldBoolean && m_booleanTexts) {
+        SetValueFromText(marked);
+        return;
+    }
+    const std::string text = UnformatFieldText(m_format, m_fieldType, LayoutTextFromMarked(marked));
+    SetValueFromText(AddBOM(text, NString::kEncodingUTF8).c_str());
+}
+
 void CLayoutFieldItem::SetValueFromText(const char* marked)
 {
     const std::string text = LayoutTextFromMarked(marked);

@@ -84,6 +84,9 @@ public:
     // '/', '.', '-' or ':' (day/month/year, hours:minutes:seconds), anything else
     // clears the value.
     void SetValueFromText(const char* text);
+    // From a text the field showed, its FORMAT applied (a unit, a label): the value is
+    // what the FORMAT wrapped. A text without the FORMAT's fixed parts is read as it is.
+    void SetValueFromShownText(const char* text);
     // Colour and gradient items clear their own values.
     virtual void ClearValue();
     bool GetBoolean() const;

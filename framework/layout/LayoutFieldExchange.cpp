@@ -7,7 +7,6 @@
 #include "framework/layout/CLayoutFieldDocument.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutRepeat.h"
-#include "framework/layout/LayoutFieldFormat.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NPath.h"
@@ -370,13 +369,9 @@ int16_t FillUserValue(CLayoutFieldItem& field, int32_t scope, const std::string&
                            std::min<uint32_t>(value[0], length - 1));
     if (!tvrk::base::Utf::IsValidUtf8(text))
         return 0;
-    // The store keeps the text the field showed, its FORMAT applied (a unit, a label):
-    // the value is what the FORMAT wrapped, else the unit came back once more at every
-    // fill and a number read as 0. True and false texts are shown unformatted.
-    const bool formatted = !(field.GetFieldType() == kFieldBoolean && field.HasBooleanTexts());
-    const std::string shown =
-        formatted ? UnformatFieldText(field.GetFormat(), field.GetFieldType(), text) : text;
-    field.SetValueFromText(AddBOM(shown, NString::kEncodingUTF8).c_str());
+    // The store keeps the text the field showed, its FORMAT applied: read as such, else
+    // the unit came back once more at every fill and a number read as 0.
+    field.SetValueFromShownText(AddBOM(text, NString::kEncodingUTF8).c_str());
     return 0;
 }
 

@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         EditorListTest::SetUp();
-        MakeView(kTwoFields, &filler);
+        MakeView(layoutText, &filler);
         editor = std::make_unique<EditLayoutTextPane>(NewItem("ADM Text Edit Type", 0, 0, 10, 10), nullptr);
         entry = dynamic_cast<wxTextCtrl*>(editor->GetItem());
         // The owner's numbers on both sides, connected both ways.
@@ -153,10 +153,25 @@ protected:
         return r;
     }
 
+    const char* layoutText = kTwoFields;
     TestFiller filler;
     std::unique_ptr<EditLayoutTextPane> editor;
     wxTextCtrl* entry = nullptr;
     Answers answers{20075};
+};
+
+// A number and a text field whose FORMAT adds a unit.
+class FormattedTextEditorWiring : public TextEditorWiring
+{
+protected:
+    FormattedTextEditorWiring()
+    {
+        layoutText = "<BODY WIDTH=\"40\" HEIGHT=\"20\" "
+                     "<FIELD NAME=\"Ancho\" TYPE=\"8\" FORMAT=\"%d mm\" LEFT=\"0\" TOP=\"0\" WIDTH=\"20\" "
+                     "HEIGHT=\"20\">"
+                     "<FIELD NAME=\"Nota\" TYPE=\"19\" FORMAT=\"%s mm\" LEFT=\"24\" TOP=\"0\" WIDTH=\"16\" "
+                     "HEIGHT=\"20\">>";
+    }
 };
 
 TEST_F(TextEditorWiring, EscapeRestoresEnterCommitsTabMovesOnAndLeavingCommits)
@@ -215,6 +230,30 @@ TEST_F(TextEditorWiring, EscapeRestoresEnterCommitsTabMovesOnAndLeavingCommits)
     EXPECT_EQ(answers.records[2].changeFlags, 1);
     EXPECT_EQ(filler.stored["2Plain"], "Azul");
     EXPECT_FALSE(editor->IsActive());
+}
+
+// The entry shows a field as formatted ("12 mm"); committing that text again keeps the
+// value, where the unit was read as part of it: a number became 0, a text grew the unit.
+TEST_F(FormattedTextEditorWiring, AFormattedValueCommittedInPlaceKeepsItsValue)
+{
+    const struct
+    {
+        int32_t h;
+        const char* key;
+        const char* typed; // what the user leaves in the entry, empty for what it showed
+        const char* stored;
+    } steps[] = {
+        {5, "1Ancho", "12", "12 mm"},    {5, "1Ancho", "", "12 mm"},    {5, "1Ancho", "", "12 mm"},
+        {5, "1Ancho", "15 mm", "15 mm"}, {30, "1Nota", "12", "12 mm"},  {30, "1Nota", "", "12 mm"},
+        {30, "1Nota", "", "12 mm"},      {30, "1Nota", "7 mm", "7 mm"},
+    };
+    for (const auto& step : steps) {
+        DoubleClick(1, step.h);
+        ASSERT_TRUE(editor->IsActive()) << step.key;
+        entry->ChangeValue(*step.typed ? wxString::FromUTF8(step.typed) : entry->GetValue());
+        SendKey(entry, WXK_RETURN);
+        EXPECT_EQ(filler.stored[step.key], step.stored) << step.key << " typed \"" << step.typed << '"';
+    }
 }
 
 TEST_F(TextEditorWiring, TheEntryIsCutTwoPixelsInsideTheViewsRightEdgeAndOtherKindsAreIgnored)
