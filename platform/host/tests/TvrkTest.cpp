@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace tvrk::host::test {
@@ -139,6 +141,45 @@ TEST_F(TvrkCommands, EventLogAndPluginListOfTextsThatAreNotUtf8AreJson)
     Poco::Dynamic::Var plugins;
     ASSERT_NO_THROW(plugins = Poco::JSON::Parser().parse(list.out)) << list.out;
     ASSERT_EQ(plugins.extract<Poco::JSON::Array::Ptr>()->size(), 1u);
+}
+
+// The extension event library's log is named for the whole run, before any module is
+// loaded, by the option or by the settings file's "extensionLog" (the option wins).
+TEST_F(TvrkCommands, ExtensionLogIsNamedForTheRun)
+{
+    MakeDoc("a.psd");
+    const char* const variable = "TVRK_EXTENSION_LOG";
+    struct Restore
+    {
+        std::optional<std::string> saved;
+        ~Restore()
+        {
+            if (saved)
+                ::setenv("TVRK_EXTENSION_LOG", saved->c_str(), 1);
+            else
+                ::unsetenv("TVRK_EXTENSION_LOG");
+        }
+    } restore{std::getenv(variable) ? std::optional<std::string>(std::getenv(variable)) : std::nullopt};
+    Write(P("settings.json"), R"({"extensionLog": "from-settings.log"})");
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--extension-log", P("ext.log")}, P("ext.log")},
+        {{"--settings", P("settings.json")}, "from-settings.log"},
+        {{"--settings", P("settings.json"), "--extension-log", P("ext.log")}, P("ext.log")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ::unsetenv(variable);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"info", P("a.psd")});
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        ASSERT_NE(std::getenv(variable), nullptr);
+        EXPECT_EQ(std::getenv(variable), c.expected);
+    }
 }
 
 // Opening reads the first page of a multipage TIFF; tvrk says so, so that a convert or

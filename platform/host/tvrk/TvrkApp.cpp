@@ -148,6 +148,10 @@ public:
     int Run()
     {
         HostSettings settings = Settings();
+        // The extension event library reads the name of its log at each call; set before
+        // any module is loaded, it reaches every plug-in of the run.
+        if (!m_extensionLog.empty())
+            ::setenv("TVRK_EXTENSION_LOG", m_extensionLog.c_str(), 1);
         const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
         if (m_toolkit && display && !m_folders.empty())
             m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err, m_o.answers);
@@ -192,6 +196,7 @@ private:
             s.brightness = Str(j, "brightness", s.brightness);
             s.workingRGB = Str(j, "workingRGB");
             s.workingCMYK = Str(j, "workingCMYK");
+            m_extensionLog = Str(j, "extensionLog");
             const double tile = Num(j, "tileSize", 256);
             if (!(tile >= 16 && tile <= 4096))
                 throw Refusal("\"tileSize\" runs from 16 to 4096");
@@ -209,6 +214,8 @@ private:
             ParseVersion(*m_o.hostVersion, s.versionMajor, s.versionMinor, s.versionFix);
         if (m_o.tileSize)
             s.tileWidth = s.tileHeight = *m_o.tileSize;
+        if (!m_o.extensionLog.empty())
+            m_extensionLog = m_o.extensionLog;
         const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
         s.dialogs = m_o.dialogs.empty() ? display : m_o.dialogs != "none";
         return s;
@@ -638,6 +645,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::vector<std::string> m_folders;
+    std::string m_extensionLog;
     bool m_toolkit = false;
     bool m_toolkitStarted = false;
     std::unique_ptr<Host> m_host;

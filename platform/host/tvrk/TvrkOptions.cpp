@@ -59,9 +59,9 @@ const char* UsageText()
            "  script FILE.json\n"
            "  convert IN OUT\n"
            "global options: --plugins DIR (repeatable), --settings FILE, --dialogs none|host|all,\n"
-           "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --out-dir DIR,\n"
-           "  --answer ID=ITEM (repeatable: the next modal dialog made from resource ID\n"
-           "    ends with item ITEM once it is shown, as if that button were pressed)\n";
+           "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
+           "  --out-dir DIR, --answer ID=ITEM (repeatable: the next modal dialog made from\n"
+           "    resource ID ends with item ITEM once it is shown, as if that button were pressed)\n";
 }
 
 DialogAnswer ParseAnswer(const std::string& text)
@@ -131,6 +131,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
             o.tileSize = ToInt(a, value(), 16, 4096);
         else if (a == "--event-log")
             o.eventLog = value();
+        else if (a == "--extension-log")
+            o.extensionLog = value();
         else if (a == "--out-dir")
             o.outDir = value();
         else if (a == "--answer")

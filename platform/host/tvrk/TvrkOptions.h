@@ -27,6 +27,7 @@ struct TvrkOptions
     std::optional<std::string> hostVersion;
     std::optional<int32_t> tileSize;
     std::string eventLog;
+    std::string extensionLog; // the extension event library's log (TVRK_EXTENSION_LOG)
     std::string outDir;
     std::vector<DialogAnswer> answers; // --answer ID=ITEM, in the order given
 
