@@ -1,8 +1,7 @@
 #include "platform/process/FileBrowserLauncher.h"
 
+#include "platform/process/DesktopOpener.h"
 #include "platform/process/ProcessStart.h"
-
-#include <cstdlib>
 
 namespace process {
 
@@ -24,18 +23,17 @@ std::string FileBrowserLauncher::FolderToOpen(const std::string& explorerParamet
 
 FileBrowserLauncher::Result FileBrowserLauncher::Launch(const std::string& explorerParameter)
 {
-    const char* path = std::getenv("PATH");
-    return Launch(explorerParameter, path ? std::string(path) : std::string());
+    return Launch(explorerParameter, ProcessStart::SearchPath());
 }
 
 FileBrowserLauncher::Result FileBrowserLauncher::Launch(const std::string& explorerParameter,
                                                         const std::string& searchPath)
 {
-    const std::string opener = ProcessStart::FindExecutable(kOpener, searchPath);
-    if (opener.empty())
-        return Result::NotFound;
-    return ProcessStart::StartDetached(opener, {FolderToOpen(explorerParameter)}) ? Result::Started
-                                                                                  : Result::Failed;
+    // An absolute folder starts with '/', so the opener can never read it as an option.
+    const std::string folder = detail::AbsolutePath(FolderToOpen(explorerParameter));
+    if (folder.empty() || folder.front() != '/')
+        return Result::Failed;
+    return detail::ResultOf<Result>(detail::StartOpener(folder, searchPath));
 }
 
 } // namespace process

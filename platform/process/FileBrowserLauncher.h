@@ -7,7 +7,9 @@ namespace process {
 // Shows a file or a folder in the desktop's file browser. It takes the command
 // line of the Windows file explorer ("<folder>" or "/select,<file>") and, on
 // Linux, opens the folder (for "/select,<file>", the file's folder) with the
-// desktop's opener, xdg-open, found on PATH.
+// desktop's opener, xdg-open, found in the absolute folders of PATH. A relative
+// folder is made absolute against the working folder first, so the opener's one
+// argument always starts with '/'.
 class FileBrowserLauncher
 {
 public:
@@ -21,9 +23,9 @@ public:
     static std::string FolderToOpen(const std::string& explorerParameter);
 
     // Opens the folder for `explorerParameter`, looking for the opener on the
-    // process's PATH.
+    // process's PATH (ProcessStart::SearchPath()).
     static Result Launch(const std::string& explorerParameter);
-    // The same with an explicit PATH value.
+    // The same with an explicit PATH value; its empty and relative entries are skipped.
     static Result Launch(const std::string& explorerParameter, const std::string& searchPath);
 
     static constexpr const char* kOpener = "xdg-open";

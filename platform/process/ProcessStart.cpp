@@ -1,8 +1,12 @@
 #include "platform/process/ProcessStart.h"
 
+#include "platform/process/DesktopOpener.h"
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,25 +15,13 @@ namespace process {
 
 namespace {
 
+// Where the started program's status pipe sits between fork and exec.
+constexpr int kStatusFd = 3;
+
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string Absolute(const std::string& path)
-{
-    if (!path.empty() && path.front() == '/')
-        return path;
-    char* cwd = ::getcwd(nullptr, 0);
-    if (!cwd)
-        return path;
-    std::string result(cwd);
-    std::free(cwd);
-    if (result.empty() || result.back() != '/')
-        result += '/';
-    result += path;
-    return result;
 }
 
 } // namespace
@@ -39,7 +31,7 @@ std::string ProcessStart::FindExecutable(const std::string& name, const std::str
     if (name.empty())
         return {};
     if (name.find('/') != std::string::npos)
-        return IsExecutableFile(name) ? Absolute(name) : std::string();
+        return IsExecutableFile(name) ? detail::AbsolutePath(name) : std::string();
 
     std::string::size_type begin = 0;
     for (;;) {
@@ -49,7 +41,7 @@ std::string ProcessStart::FindExecutable(const std::string& name, const std::str
         // An empty part names the current folder.
         const std::string candidate = folder.empty() ? "./" + name : folder + '/' + name;
         if (IsExecutableFile(candidate))
-            return Absolute(candidate);
+            return detail::AbsolutePath(candidate);
         if (end == std::string::npos)
             return {};
         begin = end + 1;
@@ -58,8 +50,31 @@ std::string ProcessStart::FindExecutable(const std::string& name, const std::str
 
 std::string ProcessStart::FindExecutable(const std::string& name)
 {
+    return FindExecutable(name, SearchPath());
+}
+
+std::string ProcessStart::SearchPath()
+{
     const char* path = std::getenv("PATH");
-    return FindExecutable(name, path ? std::string(path) : std::string("/usr/local/bin:/usr/bin:/bin"));
+    return path ? std::string(path) : std::string("/usr/local/bin:/usr/bin:/bin");
+}
+
+std::string ProcessStart::AbsoluteSearchPath(const std::string& searchPath)
+{
+    std::string kept;
+    std::string::size_type begin = 0;
+    while (begin <= searchPath.size()) {
+        std::string::size_type end = searchPath.find(':', begin);
+        if (end == std::string::npos)
+            end = searchPath.size();
+        if (end > begin && searchPath[begin] == '/') {
+            if (!kept.empty())
+                kept += ':';
+            kept.append(searchPath, begin, end - begin);
+        }
+        begin = end + 1;
+    }
+    return kept;
 }
 
 bool ProcessStart::StartDetached(const std::string& program, const std::vector<std::string>& arguments)
@@ -78,9 +93,38 @@ bool ProcessStart::StartDetached(const std::string& program, const std::vector<s
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    int status_pipe[2];
-    if (::pipe2(status_pipe, O_CLOEXEC) != 0)
+    // The program inherits nothing of ours: its standard streams are /dev/null, every
+    // other descriptor is closed, no signal is blocked and every disposition is the
+    // default. The null device is opened above the standard numbers, so that it can
+    // be copied onto each of them.
+    const int nullDevice = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nullDevice < 0)
         return false;
+    const int null =
+        nullDevice > kStatusFd ? nullDevice : ::fcntl(nullDevice, F_DUPFD_CLOEXEC, kStatusFd + 1);
+    if (null != nullDevice)
+        ::close(nullDevice);
+    if (null < 0)
+        return false;
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    struct sigaction defaultAction
+    {
+    };
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    struct rlimit files
+    {
+    };
+    const rlim_t lastFd = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                              ? files.rlim_cur
+                              : rlim_t(1) << 20;
+
+    int status_pipe[2];
+    if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+        ::close(null);
+        return false;
+    }
 
     // Two forks: the middle child ends at once and is reaped here, so the program
     // becomes a child of init and never lingers as our zombie.
@@ -88,6 +132,7 @@ bool ProcessStart::StartDetached(const std::string& program, const std::vector<s
     if (middle < 0) {
         ::close(status_pipe[0]);
         ::close(status_pipe[1]);
+        ::close(null);
         return false;
     }
     if (middle == 0) {
@@ -100,15 +145,34 @@ bool ProcessStart::StartDetached(const std::string& program, const std::vector<s
         }
         if (grandchild == 0) {
             ::setsid();
+            const auto fail = [&](int statusFd) {
+                const int err = errno; // reported through the pipe, which exec would have closed
+                (void)!::write(statusFd, &err, sizeof err);
+                ::_exit(127);
+            };
+            // The status pipe moves to a known number (still close-on-exec) so that
+            // everything above it can be closed in one call.
+            if (status_pipe[1] != kStatusFd && ::dup3(status_pipe[1], kStatusFd, O_CLOEXEC) < 0)
+                fail(status_pipe[1]);
+            for (int fd = 0; fd < 3; ++fd)
+                if (::dup2(null, fd) < 0)
+                    fail(kStatusFd);
+            if (::close_range(kStatusFd + 1, ~0U, 0) != 0)
+                for (rlim_t fd = kStatusFd + 1; fd < lastFd; ++fd)
+                    ::close(int(fd));
+            for (int sig = 1; sig < NSIG; ++sig)
+                ::sigaction(sig, &defaultAction,
+                            nullptr); // fails harmlessly for KILL, STOP and reserved ones
+            if (::sigprocmask(SIG_SETMASK, &noSignals, nullptr) != 0)
+                fail(kStatusFd);
             ::execv(argv[0], argv.data());
-            const int err = errno; // reported through the pipe, which exec would have closed
-            (void)!::write(status_pipe[1], &err, sizeof err);
-            ::_exit(127);
+            fail(kStatusFd);
         }
         ::_exit(0);
     }
 
     ::close(status_pipe[1]);
+    ::close(null);
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }

@@ -16,12 +16,24 @@ public:
     // holds a '/' is not searched: it is returned when it names an executable file.
     static std::string FindExecutable(const std::string& name, const std::string& searchPath);
 
-    // The same over the process's PATH.
+    // The same over the process's PATH (SearchPath()).
     static std::string FindExecutable(const std::string& name);
 
+    // The process's PATH, or "/usr/local/bin:/usr/bin:/bin" when it is unset.
+    static std::string SearchPath();
+
+    // The absolute folders of a PATH value, in their order. Empty and relative
+    // entries are dropped: they name the working folder, where anyone who can write
+    // there could plant a program under the name looked for.
+    static std::string AbsoluteSearchPath(const std::string& searchPath);
+
     // Starts `program` (a path) with `arguments` (argv[1..]) detached from this
-    // process: it is not waited for and leaves no child behind. True when the
-    // program could be handed to the system; whether it then succeeds is not known.
+    // process: it is not waited for and leaves no child behind. The program leads a
+    // session of its own and inherits nothing of this process but its environment
+    // and working folder: its standard input, output and error are /dev/null, no
+    // other descriptor is open, no signal is blocked and every signal has its default
+    // disposition. True when the program could be handed to the system (exec
+    // succeeded); whether it then succeeds is not known.
     static bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 };
 
