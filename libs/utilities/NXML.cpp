@@ -134,26 +134,40 @@ Element* CreateElementNamed(Document& document, const std::string& name)
 // indentation of the file that was read. The writer indents on its own, so kept
 // indentation would grow on every load and save. A leaf element's text, blank or not,
 // is its value and stays.
+//
+// POCO's DOM finds a child it removes or inserts before by walking the sibling list
+// from its start, except the first child; removing each blank in place costs a walk
+// per blank, quadratic in an indented settings file's keys. So the children of an
+// element holding blanks are all taken off from the front and the kept ones put back
+// from the last, each before the current first: one pass over the list.
 void DropIndentation(Node* root)
 {
     std::vector<Node*> pending{root};
+    std::vector<AutoPtr<Node>> kept;
     while (!pending.empty()) {
         Node* node = pending.back();
         pending.pop_back();
         bool hasElements = false;
+        bool hasBlanks = false;
         for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
             if (child->nodeType() == Node::ELEMENT_NODE) {
                 hasElements = true;
                 pending.push_back(child);
+            } else if (child->nodeType() == Node::TEXT_NODE && IsBlank(child->nodeValue())) {
+                hasBlanks = true;
             }
-        if (!hasElements)
+        if (!hasElements || !hasBlanks)
             continue;
-        for (Node* child = node->firstChild(); child != nullptr;) {
-            Node* next = child->nextSibling();
-            if (child->nodeType() == Node::TEXT_NODE && IsBlank(child->nodeValue()))
-                node->removeChild(child);
-            child = next;
+        kept.clear();
+        while (Node* child = node->firstChild()) {
+            // Held here: the removal hands the node to the document's release pool.
+            AutoPtr<Node> held(child, true);
+            node->removeChild(child);
+            if (child->nodeType() != Node::TEXT_NODE || !IsBlank(child->nodeValue()))
+                kept.push_back(held);
         }
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            node->insertBefore(*it, node->firstChild());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
+#include <Poco/SAX/InputSource.h>
 #include <Poco/Util/XMLConfiguration.h>
 #include <benchmark/benchmark.h>
 
@@ -235,3 +236,55 @@ static void BM_XMLNodeCopyIntoVsPocoImport(benchmark::State& state)
     state.SetLabel("12 items; anchor: POCO importNode into new documents");
 }
 BENCHMARK(BM_XMLNodeCopyIntoVsPocoImport)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+namespace {
+
+// A settings file of `keys` distinct names, one <KeyN>N</KeyN> a line under the
+// root when indented (as the project's saves write it), else on one line.
+std::string SettingsText(int keys, bool indented)
+{
+    std::string text = "<Settings>";
+    for (int i = 0; i < keys; ++i) {
+        const std::string n = std::to_string(i);
+        text += (indented ? "\n  <Key" : "<Key") + n + ">" + n + "</Key" + n + ">";
+    }
+    return text + (indented ? "\n</Settings>\n" : "</Settings>");
+}
+
+} // namespace
+
+// Loading a settings file of range(0) distinct key names, indented (range(1) 1) or not,
+// beside POCO's XMLConfiguration loading the same text with a name pool of the same
+// room (the anchor; it drops the indentation while it parses). The indented load must
+// stay near the unindented one: both are linear in the keys.
+static void BM_XMLLoadSettingsVsPocoConfiguration(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    const std::string text = SettingsText(keys, state.range(1) != 0);
+    size_t loaded = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            NXML xml;
+            std::istringstream stream(text);
+            loaded += xml.LoadStream(stream) ? 1 : 0;
+            benchmark::DoNotOptimize(loaded);
+        },
+        [&] {
+            Poco::AutoPtr<Poco::Util::XMLConfiguration> configuration = new Poco::Util::XMLConfiguration;
+            std::istringstream stream(text);
+            Poco::XML::InputSource source(stream);
+            configuration->load(&source, 2 * static_cast<unsigned long>(keys) + 1);
+            benchmark::DoNotOptimize(configuration.get());
+        });
+    if (loaded != static_cast<size_t>(state.iterations()))
+        state.SkipWithError("a load failed");
+    state.SetLabel(state.range(1) != 0 ? "indented; anchor: POCO XMLConfiguration"
+                                       : "one line; anchor: POCO XMLConfiguration");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_XMLLoadSettingsVsPocoConfiguration)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();

@@ -279,26 +279,37 @@ TEST(NXML, DocumentsOfManyDistinctNames)
     {
         const char* what;
         int keys;
-        int depth; // keys nested under this many levels of their own names
+        int depth;     // keys nested under this many levels of their own names
+        bool indented; // one key a line, as the project's saves write them
     };
-    const Case cases[] = {{"flat file of 1,100 keys", 1100, 0},
-                          {"flat file of 100,000 keys", 100000, 0},
-                          {"nested keys", 3000, 2}};
+    const Case cases[] = {{"flat file of 1,100 keys", 1100, 0, false},
+                          {"flat file of 100,000 keys", 100000, 0, false},
+                          {"indented file of 100,000 keys", 100000, 0, true},
+                          {"nested keys", 3000, 2, false},
+                          {"indented nested keys", 3000, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The text as it loads, and the same text as the file holds it.
         std::string text = "<Settings>";
+        std::string file = "<Settings>";
         for (int i = 0; i < c.keys; ++i) {
             const std::string n = std::to_string(i);
-            std::string open, close;
+            std::string open, close, fileOpen, fileClose;
             for (int d = 0; d < c.depth; ++d) {
+                const std::string margin = "\n" + std::string(size_t(2 * (d + 1)), ' ');
                 open += "<L" + std::to_string(d) + "_" + n + ">";
                 close = "</L" + std::to_string(d) + "_" + n + ">" + close;
+                fileOpen += margin + "<L" + std::to_string(d) + "_" + n + ">";
+                fileClose = margin + "</L" + std::to_string(d) + "_" + n + ">" + fileClose;
             }
-            text += open + "<Key" + n + " a" + n + "=\"" + n + "\">" + n + "</Key" + n + ">" + close;
+            const std::string key = "<Key" + n + " a" + n + "=\"" + n + "\">" + n + "</Key" + n + ">";
+            text += open + key + close;
+            file += fileOpen + "\n" + std::string(size_t(2 * (c.depth + 1)), ' ') + key + fileClose;
         }
         text += "</Settings>";
+        file += "\n</Settings>\n";
         NXML xml;
-        ASSERT_TRUE(xml.FromString(text));
+        ASSERT_TRUE(xml.FromString(c.indented ? file : text));
         EXPECT_EQ(xml.ToString(0), text);
         for (int i : {0, c.keys / 2, c.keys - 1}) {
             const std::string n = std::to_string(i);
