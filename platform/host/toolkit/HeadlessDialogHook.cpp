@@ -9,6 +9,24 @@
 
 namespace tvrk::host {
 
+namespace {
+
+const char* ButtonName(int id)
+{
+    switch (id) {
+    case wxID_YES:
+        return "Yes";
+    case wxID_NO:
+        return "No";
+    case wxID_CANCEL:
+        return "Cancel";
+    default:
+        return "OK";
+    }
+}
+
+} // namespace
+
 int HeadlessDialogHook::AnswerFor(long style)
 {
     if (style & wxCANCEL)
@@ -20,9 +38,25 @@ int HeadlessDialogHook::AnswerFor(long style)
     return wxID_OK; // a box with OK alone: OK is its only answer
 }
 
+int HeadlessDialogHook::DefaultAnswerFor(long style)
+{
+    if (style & wxYES) {
+        if ((style & wxNO_DEFAULT) && (style & wxNO))
+            return wxID_NO;
+        if ((style & wxCANCEL_DEFAULT) && (style & wxCANCEL))
+            return wxID_CANCEL;
+        return wxID_YES;
+    }
+    if (style & wxOK)
+        return (style & wxCANCEL_DEFAULT) && (style & wxCANCEL) ? wxID_CANCEL : wxID_OK;
+    return AnswerFor(style);
+}
+
 void HeadlessDialogHook::AddAnswers(const std::vector<DialogAnswer>& answers)
 {
     m_answers.insert(m_answers.end(), answers.begin(), answers.end());
+    if (!answers.empty())
+        m_scripted = true;
 }
 
 int HeadlessDialogHook::Enter(wxDialog* dialog)
@@ -42,15 +76,17 @@ int HeadlessDialogHook::Enter(wxDialog* dialog)
         });
         return wxID_NONE;
     }
-    if (!m_answerAll)
+    if (!m_answerAll && !m_scripted)
         return wxID_NONE;
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        const long style = box->GetMessageDialogStyle();
+        const int answer = m_answerAll ? AnswerFor(style) : DefaultAnswerFor(style);
         m_log << "tvrk: dialog answered without a user: " << box->GetTitle().utf8_string() << ": "
               << box->GetMessage().utf8_string();
         if (!box->GetExtendedMessage().empty())
             m_log << " " << box->GetExtendedMessage().utf8_string();
-        m_log << "\n";
-        return AnswerFor(box->GetMessageDialogStyle());
+        m_log << " (" << ButtonName(answer) << ")\n";
+        return answer;
     }
     m_log << "tvrk: dialog cancelled without a user: " << dialog->GetTitle().utf8_string() << "\n";
     return wxID_CANCEL;

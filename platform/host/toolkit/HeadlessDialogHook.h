@@ -1,10 +1,11 @@
 #pragma once
 // The host's modal-dialog hook. It ends the dialogs that answers were given for (the
-// next dialog made from a resource ends with the answer's item once it is shown), and,
-// without dialogs, answers every other modal dialog at once with its cancel or "No"
-// button. Whatever it answers it writes to a stream (a message box's caption and
-// message, else the dialog's title), so that a run without dialogs never waits for a
-// click and a scripted run says what it pressed.
+// next dialog made from a resource ends with the answer's item once it is shown), and
+// every other modal dialog at once: without dialogs with its cancel or "No" button; in a
+// run given answers (a script, which nobody watches) a message box with its default
+// button and any other dialog with cancel. Whatever it answers it writes to a stream (a
+// message box's caption and message, else the dialog's title), so that neither kind of
+// run waits for a click and each says what it pressed.
 
 #include "platform/host/toolkit/DialogAnswer.h"
 
@@ -23,10 +24,13 @@ public:
     {
     }
 
-    // The answer a dialog of these message-box styles gets.
+    // The answer a dialog of these message-box styles gets without dialogs.
     static int AnswerFor(long style);
+    // The button a message box of these styles presses on Enter: its default one.
+    static int DefaultAnswerFor(long style);
 
     // Appends answers; each serves the first dialog of its resource shown after it.
+    // Once any is given the run is scripted: no modal dialog waits for a user.
     void AddAnswers(const std::vector<DialogAnswer>& answers);
     bool HasAnswers() const { return !m_answers.empty(); }
     void SetAnswerAll(bool answerAll) { m_answerAll = answerAll; }
@@ -44,6 +48,7 @@ private:
 
     std::ostream& m_log;
     bool m_answerAll;
+    bool m_scripted = false;
     std::deque<DialogAnswer> m_answers;
 };
 

@@ -81,9 +81,15 @@ protected:
     // the display fails the test instead of hanging it.
     Outcome Run(const std::vector<std::string>& args)
     {
-        std::string line = "cd " + Quoted(m_dir.string()) + " && timeout 120";
+        std::string line;
         for (const std::string& a : args)
             line += " " + Quoted(a);
+        return RunLine(line);
+    }
+    // The same for a shell command line as a person types it.
+    Outcome RunLine(const std::string& command)
+    {
+        std::string line = "cd " + Quoted(m_dir.string()) + " && timeout 120 " + command;
         line += " >" + Quoted((m_dir / "stdout").string()) + " 2>" + Quoted((m_dir / "stderr").string());
         Outcome o;
         const int raw = std::system(line.c_str());
@@ -120,16 +126,44 @@ bool HasResource(const Object::Ptr& info, const std::string& stored)
     return false;
 }
 
-// README's two steps, exactly: the separation document of the example.
-TEST_F(EndToEnd, ReadmeCommandMakesTheSeparationDocument)
+// The command lines of the first README section that shows any (indented, starting with
+// the tvrk program), in order.
+std::vector<std::string> ReadmeCommands(const std::string& readme)
 {
-    const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
-    const Outcome run =
-        Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
-             "Tvrk Cv Kalidor", "--params", "examples/kalidor/msep.json", "--save-created", "out"});
+    std::ifstream in(readme);
+    std::vector<std::string> commands;
+    const std::string indent = "    build/bin/tvrk ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, indent.size(), indent) == 0)
+            commands.push_back(line.substr(4));
+        else if (line.compare(0, 3, "## ") == 0 && !commands.empty())
+            break;
+    }
+    return commands;
+}
+
+// The separation editor's command as a README shows it, run as written: the editor
+// ends with the answer given, the panel event center's two alerts with their OK, and
+// the saved copy holds the separation.
+void ExpectEditorCommandEnds(const Outcome& run)
+{
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
-    const Outcome shown = Run({"build/bin/tvrk", "info", "out/S-fabric.psd"});
+    EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dialog answered without a user"), std::string::npos) << run.err;
+}
+
+// The project README's steps, exactly as written: the separation document of the
+// example, its report, then the separation editor ended with OK.
+TEST_F(EndToEnd, ReadmeCommandsRunAsWritten)
+{
+    const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
+    const std::vector<std::string> commands = ReadmeCommands(TVRK_SOURCE_DIR "/README.md");
+    ASSERT_EQ(commands.size(), 3u);
+    const Outcome run = RunLine(commands[0]);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
+    const Outcome shown = RunLine(commands[1]);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("multichannel 8-bit"), std::string::npos) << shown.out;
 
@@ -145,8 +179,20 @@ TEST_F(EndToEnd, ReadmeCommandMakesTheSeparationDocument)
     EXPECT_EQ(color->getElement<int>(3), 42 * 257);
     EXPECT_TRUE(HasResource(info, " MCX")) << "the coloration 'XCM '";
     EXPECT_TRUE(HasResource(info, "paRV")) << "the source's repeat description 'VRap'";
+
+    ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunLine(commands[2])));
+    EXPECT_TRUE(HasResource(Info("out/fabric.psd"), " peS")) << "the separation 'Sep '";
     EXPECT_EQ(Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd"), before)
         << "the example is left as it was";
+}
+
+// The plug-in's README: each command it shows runs as written, in a fresh folder.
+TEST_F(EndToEnd, PluginReadmeCommandsRunAsWritten)
+{
+    const std::vector<std::string> commands = ReadmeCommands(TVRK_SOURCE_DIR "/plugins/kalidor/README.md");
+    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunLine(commands[0])));
+    EXPECT_TRUE(HasResource(Info("fabric-separated.psd"), " peS")) << "the separation 'Sep '";
 }
 
 // Each mode: the document it makes, its coloration parsed back, a few pixels of each
@@ -197,6 +243,10 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
                   0);
         ASSERT_EQ(set.GetColorationCount(), 1u);
         const NColoration& coloration = *set.GetColorationAt(0);
+        // Its name is the plug-in's own text, read from the module's strings by the run.
+        NString name;
+        ASSERT_TRUE(coloration.GetString("Name", name));
+        EXPECT_EQ(name.GetStdString(), "Colorido");
         ASSERT_EQ(coloration.GetItemCount(), 4u);
         for (int32_t i = 1; i < 4; ++i) {
             NString value;

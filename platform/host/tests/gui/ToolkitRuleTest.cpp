@@ -140,13 +140,47 @@ TEST(ToolkitRule, AnswersEndTheNextDialogOfTheirResourceOnceShown)
         }
         EXPECT_NE(log.str().find("dialog 16001 stayed open after item 7; cancelled"), std::string::npos)
             << log.str();
-        if (!dialogs) {
-            // Answers used up: the next dialog is cancelled at once, as every unanswered one.
-            ResourceDialog spent("16000");
-            EXPECT_EQ(spent.ShowModal(), wxID_CANCEL);
-        }
+        // Answers used up: the next dialog is cancelled at once, as every unanswered one
+        // of a run given answers, with dialogs or without.
+        ResourceDialog spent("16000");
+        EXPECT_EQ(spent.ShowModal(), wxID_CANCEL);
+        EXPECT_NE(log.str().find("dialog cancelled without a user: Editor"), std::string::npos) << log.str();
         HostToolkit::Stop();
     }
+}
+
+// A run given answers is a script: an alert or question it meets without an answer (the
+// plug-in shell's alert that a helper plug-in is missing, say) presses its default
+// button at once and says so, with dialogs on, where it used to wait for a click.
+TEST(ToolkitRule, AlertsOfARunGivenAnswersTakeTheirDefaultButton)
+{
+    std::ostringstream log;
+    ASSERT_TRUE(HostToolkit::Start(true, &log, {{16000, 1}}));
+    struct Case
+    {
+        long style;
+        int answer;
+        const char* pressed;
+    };
+    const Case cases[] = {{wxOK, wxID_OK, "(OK)"},
+                          {wxOK | wxCANCEL, wxID_OK, "(OK)"},
+                          {wxOK | wxCANCEL | wxCANCEL_DEFAULT, wxID_CANCEL, "(Cancel)"},
+                          {wxYES_NO, wxID_YES, "(Yes)"},
+                          {wxYES_NO | wxNO_DEFAULT, wxID_NO, "(No)"},
+                          {wxYES_NO | wxCANCEL, wxID_YES, "(Yes)"},
+                          {wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT, wxID_CANCEL, "(Cancel)"}};
+    for (const auto& c : cases) {
+        log.str("");
+        wxMessageDialog box(nullptr, "The panel event center is missing.", "Cv Test", c.style);
+        EXPECT_EQ(box.ShowModal(), c.answer) << c.style;
+        EXPECT_EQ(log.str(), std::string("tvrk: dialog answered without a user: Cv Test: The panel event "
+                                         "center is missing. ") +
+                                 c.pressed + "\n");
+    }
+    // The answer given still serves its dialog.
+    ResourceDialog editor("16000");
+    EXPECT_EQ(editor.ShowModal(), 1);
+    HostToolkit::Stop();
 }
 
 // Stands in for the user: every modal dialog ends with the given button.
