@@ -108,14 +108,10 @@ bool ProcessStart::StartDetached(const std::string& program, const std::vector<s
         return false;
     sigset_t noSignals;
     sigemptyset(&noSignals);
-    struct sigaction defaultAction
-    {
-    };
+    struct sigaction defaultAction = {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
-    struct rlimit files
-    {
-    };
+    struct rlimit files = {};
     const rlim_t lastFd = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
                               ? files.rlim_cur
                               : rlim_t(1) << 20;
