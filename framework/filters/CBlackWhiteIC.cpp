@@ -9,9 +9,9 @@ using namespace composition;
 struct Op
 {
     const TBlackWhiteParams& params;
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
         d = a + b == static_cast<uint32_t>(params.targetSum) ? 255 : 0;
     }
@@ -30,5 +30,5 @@ int16_t CBlackWhiteIC::ComposePixels(const TImageRect* sourceA, const TImageRect
                                      const TImageRect* destination, const VRect* areaA, const VRect* areaB,
                                      const VRect* destinationArea)
 {
-    return Run(Op{m_params}, sourceA, sourceB, destination, areaA, areaB, destinationArea);
+    return Run<Op, false>(Op{m_params}, sourceA, sourceB, destination, areaA, areaB, destinationArea);
 }

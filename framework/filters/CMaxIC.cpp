@@ -8,11 +8,11 @@ using namespace composition;
 
 struct Op
 {
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
-        d = static_cast<uint8_t>(a > b ? a : b);
+        d = static_cast<typename S::Sample>(a > b ? a : b);
     }
 };
 

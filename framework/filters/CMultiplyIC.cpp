@@ -8,13 +8,13 @@ using namespace composition;
 
 struct Op
 {
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
-        const uint32_t fa = HasA ? Fade(a, mA) : a;
-        const uint32_t fb = HasB ? Fade(b, mB) : b;
-        d = static_cast<uint8_t>(Multiply(fa, fb));
+        const uint32_t fa = HasA ? S::Fade(a, mA) : a;
+        const uint32_t fb = HasB ? S::Fade(b, mB) : b;
+        d = static_cast<typename S::Sample>(S::Multiply(fa, fb));
     }
 };
 

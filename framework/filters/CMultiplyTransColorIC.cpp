@@ -9,20 +9,20 @@ using namespace composition;
 struct Op
 {
     const TTransColorParams& params;
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
-        if (b == params.transparentColor[k]) {
-            d = static_cast<uint8_t>(a);
+        if (b == S::Key(params.transparentColor[k])) {
+            d = static_cast<typename S::Sample>(a);
         } else if constexpr (HasA && HasB) {
-            d = static_cast<uint8_t>(Multiply(Fade(a, mA), Fade(b, mB)));
+            d = static_cast<typename S::Sample>(S::Multiply(S::Fade(a, mA), S::Fade(b, mB)));
         } else if constexpr (HasA) {
-            d = static_cast<uint8_t>(Multiply(Fade(a, mA), Fade(b, 255 - mA)));
+            d = static_cast<typename S::Sample>(S::Multiply(S::Fade(a, mA), S::Fade(b, S::kTop - mA)));
         } else if constexpr (HasB) {
-            d = static_cast<uint8_t>(Multiply(Fade(a, 255 - mB), Fade(b, mB)));
+            d = static_cast<typename S::Sample>(S::Multiply(S::Fade(a, S::kTop - mB), S::Fade(b, mB)));
         } else {
-            d = static_cast<uint8_t>(Multiply(a, b));
+            d = static_cast<typename S::Sample>(S::Multiply(a, b));
         }
     }
 };

@@ -8,21 +8,23 @@ using namespace composition;
 
 struct Op
 {
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
         if constexpr (HasA && HasB) {
             if (mA != 0)
-                d = static_cast<uint8_t>(Burn(Part(a, mA) + Ink(b)));
+                d = static_cast<typename S::Sample>(S::Burn(S::Part(a, mA) + S::Ink(b)));
             else if (mB != 0)
-                d = static_cast<uint8_t>(Burn(Part(b, mB) + Ink(a)));
+                d = static_cast<typename S::Sample>(S::Burn(S::Part(b, mB) + S::Ink(a)));
         } else if constexpr (HasA) {
-            d = static_cast<uint8_t>(mA == 0 ? b : Burn(Part(b, 255 - mA) + Part(a, mA)));
+            d = static_cast<typename S::Sample>(mA == 0 ? b
+                                                        : S::Burn(S::Part(b, S::kTop - mA) + S::Part(a, mA)));
         } else if constexpr (HasB) {
-            d = static_cast<uint8_t>(mB == 0 ? a : Burn(Part(a, 255 - mB) + Part(b, mB)));
+            d = static_cast<typename S::Sample>(mB == 0 ? a
+                                                        : S::Burn(S::Part(a, S::kTop - mB) + S::Part(b, mB)));
         } else {
-            d = static_cast<uint8_t>(b);
+            d = static_cast<typename S::Sample>(b);
         }
     }
 };

@@ -9,14 +9,14 @@ using namespace composition;
 struct Op
 {
     const TTransColorParams& params;
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
-        if (b == params.transparentColor[k])
-            d = static_cast<uint8_t>(HasA ? Fade(a, mA) : a);
+        if (b == S::Key(params.transparentColor[k]))
+            d = static_cast<typename S::Sample>(HasA ? S::Fade(a, mA) : a);
         else
-            d = static_cast<uint8_t>(HasB ? Fade(b, mB) : b);
+            d = static_cast<typename S::Sample>(HasB ? S::Fade(b, mB) : b);
     }
 };
 

@@ -8,13 +8,13 @@ using namespace composition;
 
 struct Op
 {
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
-        const uint32_t ia = HasA ? Part(a, mA) : Ink(a);
-        const uint32_t ib = HasB ? Part(b, mB) : Ink(b);
-        d = static_cast<uint8_t>(Burn(ia + ib));
+        const uint32_t ia = HasA ? S::Part(a, mA) : S::Ink(a);
+        const uint32_t ib = HasB ? S::Part(b, mB) : S::Ink(b);
+        d = static_cast<typename S::Sample>(S::Burn(ia + ib));
     }
 };
 

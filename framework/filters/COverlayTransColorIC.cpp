@@ -9,29 +9,29 @@ using namespace composition;
 struct Op
 {
     const TTransColorParams& params;
-    template <bool HasA, bool HasB>
+    template <class S, bool HasA, bool HasB>
     void Plane(uint32_t a, uint32_t b, [[maybe_unused]] uint32_t mA, [[maybe_unused]] uint32_t mB,
-               [[maybe_unused]] int32_t k, uint8_t& d) const
+               [[maybe_unused]] int32_t k, typename S::Sample& d) const
     {
-        const uint32_t t = params.transparentColor[k];
+        const uint32_t t = S::Key(params.transparentColor[k]);
         if constexpr (HasA || HasB) {
             if (b == t)
                 return;
             if constexpr (HasA && HasB)
-                d = static_cast<uint8_t>(Burn(Part(a, mA) + Part(b, mB)));
+                d = static_cast<typename S::Sample>(S::Burn(S::Part(a, mA) + S::Part(b, mB)));
             else if constexpr (HasA)
-                d = static_cast<uint8_t>(Burn(Part(a, mA) + Part(b, 255 - mA)));
+                d = static_cast<typename S::Sample>(S::Burn(S::Part(a, mA) + S::Part(b, S::kTop - mA)));
             else
-                d = static_cast<uint8_t>(Burn(Part(a, 255 - mB) + Part(b, mB)));
+                d = static_cast<typename S::Sample>(S::Burn(S::Part(a, S::kTop - mB) + S::Part(b, mB)));
         } else {
             const bool clearA = a == t;
             const bool clearB = b == t;
             if (!clearA && !clearB)
-                d = static_cast<uint8_t>(Burn(Ink(a) + Ink(b)));
+                d = static_cast<typename S::Sample>(S::Burn(S::Ink(a) + S::Ink(b)));
             else if (!clearB)
-                d = static_cast<uint8_t>(b);
+                d = static_cast<typename S::Sample>(b);
             else if (!clearA)
-                d = static_cast<uint8_t>(a);
+                d = static_cast<typename S::Sample>(a);
         }
     }
 };

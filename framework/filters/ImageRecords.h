@@ -13,6 +13,12 @@ inline int32_t ImageSampleBits(const TImageRect& image)
     return image.Kind >= 3 ? image.Depth : 8;
 }
 
+// An 8-bit sample on the host's 16-bit scale (0..32768): round(b x 32768 / 255).
+inline uint32_t Sample8To16(uint32_t b)
+{
+    return (b * 32768 + 127) / 255;
+}
+
 // Planes first..last; 0 when the record is upside down.
 inline int32_t ImagePlaneCount(const TImageRect& image)
 {

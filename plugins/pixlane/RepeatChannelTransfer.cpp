@@ -1,6 +1,7 @@
 #include "plugins/pixlane/RepeatChannelTransfer.h"
 
 #include "framework/filters/CMaxIC.h"
+#include "framework/filters/ImageRecords.h"
 #include "framework/filters/color/CFillColorIF.h"
 #include "framework/filters/color/CTransparentColorIF.h"
 #include "libs/geometric/CRepeaterIterator.h"
@@ -8,6 +9,7 @@
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -43,7 +45,8 @@ RepeatChannelTransfer::~RepeatChannelTransfer()
 int16_t RepeatChannelTransfer::BuildColorMask(const PIChannelPort* channels, const uint8_t* fills,
                                               int32_t count)
 {
-    if (const SPErr err = m_ports.New(&m_maskScratch, &m_from, 8, 1); err != 0 || !m_maskScratch)
+    // At the document's depth: a mask is composed with channels of its own depth.
+    if (const SPErr err = m_ports.New(&m_maskScratch, &m_from, m_depth, 1); err != 0 || !m_maskScratch)
         throw NException("no scratch port for the colour mask",
                          err != 0 ? int32_t(err) : psapi::kPSMemFullErr);
     m_mask = m_maskScratch;
@@ -61,6 +64,19 @@ int16_t RepeatChannelTransfer::BuildColorMask(const PIChannelPort* channels, con
             return err;
     }
     return 0;
+}
+
+int16_t RepeatChannelTransfer::Fill(PIChannelPort destination, uint8_t value, const VRect& area)
+{
+    if (m_depth != 16)
+        return CPSChannelProcs::FillChannelRect(&m_ports, &m_controller, destination, value, area, nullptr);
+    // A 16-bit channel takes the value on the host's scale, as its pixels and the
+    // colour mask's keys are.
+    CFillColorIF fill;
+    const auto sample = static_cast<int16_t>(Sample8To16(value));
+    std::memcpy(fill.GetParameters(), &sample, sizeof sample);
+    return CPSChannelProcs::FilterChannelRect(&m_ports, &m_controller, destination, destination, area,
+                                              area.left, area.top, fill, nullptr);
 }
 
 int32_t RepeatChannelTransfer::RollPieces(const VRect& rect, int32_t shiftV, int32_t shiftH, int32_t th,
@@ -126,8 +142,7 @@ int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort desti
         return err;
     if (fill) {
         const VRect area{0, 0, m_to.bottom - m_to.top, m_to.right - m_to.left};
-        if (const int16_t err =
-                CPSChannelProcs::FillChannelRect(&m_ports, &m_controller, destination, value, area, nullptr))
+        if (const int16_t err = Fill(destination, value, area))
             return err;
     }
     CMaxIC max;

@@ -50,7 +50,7 @@ public:
                               Piece pieces[4]);
 
     // Caches source's 'From', fills the destination over (0, 0, area height, area width)
-    // with value when fill is set, then walks the repeat.
+    // with value when fill is set (on the host's scale at 16 bits), then walks the repeat.
     // Blend and MaskedBlend compose through composition (the destination is the lower
     // source, the piece the upper) with the mask port given to SetMask.
     int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value,
@@ -58,13 +58,15 @@ public:
     void SetMask(PIChannelPort mask) { m_mask = mask; }
     PIChannelPort Mask() const { return m_mask; }
 
-    // A mask over 'From' made here: 255 where any of the channels differs from its fill
-    // value, 0 where all of them equal theirs (the background showing through). Throws
+    // A mask over 'From' made here, at the document's depth: full (255, or 32768 at 16
+    // bits) where any of the channels differs from its fill value (on the same scale as
+    // the gaps' fill), 0 where all of them equal theirs (the background showing through). Throws
     // (NException) when the port cannot be made; answers the first channel error.
     int16_t BuildColorMask(const PIChannelPort* channels, const uint8_t* fills, int32_t count);
 
 private:
     int16_t Cache(PIChannelPort source);
+    int16_t Fill(PIChannelPort destination, uint8_t value, const VRect& area);
 
     const PSChannelPortsSuite3& m_ports;
     const PSUIHooksSuite1& m_hooks;

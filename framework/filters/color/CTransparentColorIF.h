@@ -1,9 +1,11 @@
 #pragma once
-// A transparent-colour mask: over an 8-bit source and a single-plane mask destination,
-// every mask byte that is 0 stays 0 where the source pixel equals the key colour in all
-// its planes and becomes 255 where any plane differs; a mask byte already non-zero stays.
-// The key colour is the parameter block, 56 bytes, one per source plane: a source with
-// more planes answers -1 and nothing is written.
+// A transparent-colour mask: over a source and a single-plane mask destination of the
+// same depth, every mask sample that is 0 stays 0 where the source pixel equals the key
+// colour in all its planes and becomes full (255 at 8 bits, 32768 on the host's 16-bit
+// scale) where any plane differs; a mask sample already non-zero stays. The key colour
+// is the parameter block, 56 bytes, one per source plane, compared on the source's
+// scale: a source with more planes, another depth or a mask of another depth answers
+// -1 and nothing is written.
 
 #include "framework/filters/CImageFilter.h"
 

@@ -156,6 +156,60 @@ TEST(Composition, EveryModeAndMaskCase)
             << kModeNames[c.mode] << " a " << c.a << " b " << c.b << " mA " << c.mA << " mB " << c.mB;
 }
 
+// 16-bit records on the host's 0..32768 scale: full coverage is 32768, the transparent
+// colour is the 8-bit key on that scale, and a mask has the sample size of its source.
+// The black-and-white comparison stays 8-bit and refuses them.
+TEST(Composition, SixteenBitSamplesOnTheHostsScale)
+{
+    struct Case
+    {
+        Mode mode;
+        int a, b, mA, mB;
+        int expected;
+    };
+    const int key = (50 * 32768 + 127) / 255; // 6425
+    const Case cases[] = {
+        {Max, 1000, 30000, kNone, kNone, 30000},
+        {Multiply, 32768, 12345, kNone, kNone, 12345},
+        {Multiply, 16384, 16384, kNone, kNone, 8192},
+        {Multiply, 20000, 32768, 16384, kNone, 26384}, // the lower source faded half way to white
+        {Normal, 1000, 30000, kNone, 32768, 30000},
+        {Normal, 1000, 30000, kNone, 0, 1000},
+        {Normal, 1000, 30000, kNone, 16384, 15500}, // half way between the two
+        {Normal, 1000, 30000, 0, 0, kKeep},
+        {NormalTrans, 1000, key, kNone, kNone, 1000},
+        {NormalTrans, 1000, key + 1, kNone, kNone, key + 1},
+        {NormalTrans, 1000, 50, kNone, kNone, 50}, // the key's 8-bit value is no key here
+        {MultiplyTrans, 1000, key, kNone, kNone, 1000},
+        {MultiplyTrans, 16384, 16384, kNone, kNone, 8192},
+    };
+    for (const auto& c : cases) {
+        uint16_t a = uint16_t(c.a), b = uint16_t(c.b), d = 33, maskA = uint16_t(c.mA), maskB = uint16_t(c.mB);
+        const auto record = [](uint16_t* sample, TImageMask* mask, uint16_t* maskSample) {
+            TImageRect r = SixteenBitRow(sample, 1);
+            if (maskSample) {
+                *mask = TImageMask{0, reinterpret_cast<uint8_t*>(maskSample), 2, 2, 0};
+                r.Mask = mask;
+            }
+            return r;
+        };
+        TImageMask ma{}, mb{};
+        const TImageRect ra = record(&a, &ma, c.mA != kNone ? &maskA : nullptr);
+        const TImageRect rb = record(&b, &mb, c.mB != kNone ? &maskB : nullptr);
+        const TImageRect rd = record(&d, nullptr, nullptr);
+        const VRect area{0, 0, 1, 1};
+        auto op = Make(c.mode);
+        EXPECT_EQ(op->ComposeTile(&ra, &rb, &rd, &area, &area, &area), 0) << kModeNames[c.mode];
+        EXPECT_EQ(c.expected == kKeep ? d == 33 : d == c.expected, true)
+            << kModeNames[c.mode] << " a " << c.a << " b " << c.b << " mA " << c.mA << " mB " << c.mB << ": "
+            << d;
+        if (c.mode == Max) {
+            auto blackWhite = Make(BlackWhite);
+            EXPECT_EQ(blackWhite->ComposeTile(&ra, &rb, &rd, &area, &area, &area), -1);
+        }
+    }
+}
+
 TEST(Composition, BlackWhiteTargetSumFromTheBlock)
 {
     CBlackWhiteIC op(0);

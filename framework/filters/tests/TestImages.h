@@ -1,5 +1,5 @@
 #pragma once
-// Interleaved 8-bit images for the filter tests.
+// Interleaved 8-bit images for the filter tests, and one-row 16-bit records.
 
 #include "libs/geometric/TImageRect.h"
 
@@ -49,3 +49,19 @@ struct TestImage
         return pixels[static_cast<size_t>(row * rect.RowStep + column * rect.ColumnStep + plane)];
     }
 };
+
+// A one-plane record over a row of width 16-bit samples (the host's 0..32768 scale).
+inline TImageRect SixteenBitRow(uint16_t* samples, int32_t width)
+{
+    TImageRect r{};
+    r.Kind = 3;
+    r.Bounds = VRect{0, 0, 1, width};
+    r.ColumnStep = 2;
+    r.RowStep = 2 * width;
+    r.PlaneStep = 2 * width;
+    for (int i = 0; i < kImageRectChannels; ++i)
+        r.ChannelTable[i] = static_cast<int16_t>(i);
+    r.Data = reinterpret_cast<uint8_t*>(samples);
+    r.Depth = 16;
+    return r;
+}

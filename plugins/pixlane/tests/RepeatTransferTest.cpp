@@ -294,68 +294,75 @@ TEST_F(RepeatTransfer, OverlappingTilesBlendThroughTheColourMask)
     // Where every channel of a tile pixel holds its fill value, the pixel is background
     // and the tile below shows through; elsewhere the later tile of the walk (columns
     // left to right, each top to bottom) blends over what is there: 'Nrml' covers it,
-    // 'Mltp' multiplies it (the gap's fill value first).
+    // 'Mltp' multiplies it (the gap's fill value first). A 16-bit document blends the
+    // same way on the host's 0..32768 scale, its fill values taken onto that scale.
     struct Blend
     {
         const char* what;
         int32_t mode;
-        uint32_t (*over)(uint32_t below, uint32_t tile);
+        uint32_t (*over)(uint32_t below, uint32_t tile, int depth);
     };
-    const Blend blends[] = {
-        {"Nrml", FourCC("Nrml"), [](uint32_t, uint32_t tile) { return tile; }},
-        {"Mltp", FourCC("Mltp"), [](uint32_t below, uint32_t tile) { return (below * tile + 255) >> 8; }}};
-    for (const Blend& blend : blends)
-        for (const Layout& s : {Layout{"overlaps", 0, 0, 1, -3, -2, 0, 0},
-                                Layout{"overlaps on a half drop", 0, 1, 2, -2, -4, 0, 0}}) {
-            SCOPED_TRACE(std::string(blend.what) + ", " + s.what);
-            m_probe.Stop();
-            ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
-            const uint8_t fills[3] = {11, 22, 33};
-            auto& channels = m_probe.Doc().MutableChannels();
-            for (size_t i = 0; i < 3; ++i)
-                for (int32_t y = kFrom.top + 2; y < kFrom.top + 6; ++y)
-                    for (int32_t x = kFrom.left + 1; x < kFrom.left + 5; ++x) {
-                        channels[i].plane.Set(x, y, fills[i]);
-                        m_before[i][size_t(y * kWidth + x)] = fills[i];
-                    }
-            const VRapport repeat = RepeatOf(s);
-            const Repeat display = DisplayOf(s, blend.mode);
-            const Answer a = m_probe.Play(kPixlane, RdWr(repeat, display));
-            EXPECT_EQ(a.result, "OK  ");
-            EXPECT_EQ(a.error, 0);
-
-            const int32_t h = kFrom.bottom - kFrom.top, w = kFrom.right - kFrom.left;
-            const int32_t stepV = h + s.gapV, stepH = w + s.gapH, drop = s.num * stepV / s.den;
-            std::vector<std::vector<uint32_t>> want(3, std::vector<uint32_t>(size_t(kWidth * kHeight)));
-            for (size_t i = 0; i < 3; ++i)
-                std::fill(want[i].begin(), want[i].end(), fills[i]);
-            for (int32_t column = -4; column <= kWidth / stepH + 1; ++column)
-                for (int32_t row = -12; row <= kHeight / stepV + 8; ++row)
-                    for (int32_t ty = 0; ty < h; ++ty)
-                        for (int32_t tx = 0; tx < w; ++tx) {
-                            const int32_t y = column * drop + row * stepV + ty, x = column * stepH + tx;
-                            if (y < 0 || y >= kHeight || x < 0 || x >= kWidth)
-                                continue;
-                            const size_t from = size_t((kFrom.top + ty) * kWidth + kFrom.left + tx);
-                            bool background = true;
-                            for (size_t i = 0; i < 3; ++i)
-                                background = background && m_before[i][from] == fills[i];
-                            if (!background)
-                                for (size_t i = 0; i < 3; ++i) {
-                                    uint32_t& below = want[i][size_t(y * kWidth + x)];
-                                    below = blend.over(below, m_before[i][from]);
-                                }
+    const Blend blends[] = {{"Nrml", FourCC("Nrml"), [](uint32_t, uint32_t tile, int) { return tile; }},
+                            {"Mltp", FourCC("Mltp"), [](uint32_t below, uint32_t tile, int depth) {
+                                 return depth == 16 ? (below * tile + 32767) >> 15
+                                                    : (below * tile + 255) >> 8;
+                             }}};
+    for (const int depth : {8, 16})
+        for (const Blend& blend : blends)
+            for (const Layout& s : {Layout{"overlaps", 0, 0, 1, -3, -2, 0, 0},
+                                    Layout{"overlaps on a half drop", 0, 1, 2, -2, -4, 0, 0}}) {
+                SCOPED_TRACE(std::to_string(depth) + "-bit, " + blend.what + ", " + s.what);
+                m_probe.Stop();
+                ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB, depth));
+                uint32_t fills[3] = {11, 22, 33};
+                if (depth == 16)
+                    for (uint32_t& f : fills)
+                        f = (f * 32768 + 127) / 255;
+                auto& channels = m_probe.Doc().MutableChannels();
+                for (size_t i = 0; i < 3; ++i)
+                    for (int32_t y = kFrom.top + 2; y < kFrom.top + 6; ++y)
+                        for (int32_t x = kFrom.left + 1; x < kFrom.left + 5; ++x) {
+                            channels[i].plane.Set(x, y, fills[i]);
+                            m_before[i][size_t(y * kWidth + x)] = fills[i];
                         }
-            for (size_t i = 0; i < 3; ++i) {
-                const auto got = Samples(m_probe.Doc().Channels()[i].plane);
-                int mismatches = 0;
-                for (size_t p = 0; p < got.size(); ++p)
-                    if (got[p] != want[i][p] && mismatches++ < 3)
-                        ADD_FAILURE() << "channel " << i << " at (" << p % kWidth << ", " << p / kWidth
-                                      << "): " << got[p] << ", expected " << want[i][p];
-                EXPECT_EQ(mismatches, 0) << "channel " << i;
+                const VRapport repeat = RepeatOf(s);
+                const Repeat display = DisplayOf(s, blend.mode);
+                const Answer a = m_probe.Play(kPixlane, RdWr(repeat, display));
+                EXPECT_EQ(a.result, "OK  ");
+                EXPECT_EQ(a.error, 0);
+
+                const int32_t h = kFrom.bottom - kFrom.top, w = kFrom.right - kFrom.left;
+                const int32_t stepV = h + s.gapV, stepH = w + s.gapH, drop = s.num * stepV / s.den;
+                std::vector<std::vector<uint32_t>> want(3, std::vector<uint32_t>(size_t(kWidth * kHeight)));
+                for (size_t i = 0; i < 3; ++i)
+                    std::fill(want[i].begin(), want[i].end(), fills[i]);
+                for (int32_t column = -4; column <= kWidth / stepH + 1; ++column)
+                    for (int32_t row = -12; row <= kHeight / stepV + 8; ++row)
+                        for (int32_t ty = 0; ty < h; ++ty)
+                            for (int32_t tx = 0; tx < w; ++tx) {
+                                const int32_t y = column * drop + row * stepV + ty, x = column * stepH + tx;
+                                if (y < 0 || y >= kHeight || x < 0 || x >= kWidth)
+                                    continue;
+                                const size_t from = size_t((kFrom.top + ty) * kWidth + kFrom.left + tx);
+                                bool background = true;
+                                for (size_t i = 0; i < 3; ++i)
+                                    background = background && m_before[i][from] == fills[i];
+                                if (!background)
+                                    for (size_t i = 0; i < 3; ++i) {
+                                        uint32_t& below = want[i][size_t(y * kWidth + x)];
+                                        below = blend.over(below, m_before[i][from], depth);
+                                    }
+                            }
+                for (size_t i = 0; i < 3; ++i) {
+                    const auto got = Samples(m_probe.Doc().Channels()[i].plane);
+                    int mismatches = 0;
+                    for (size_t p = 0; p < got.size(); ++p)
+                        if (got[p] != want[i][p] && mismatches++ < 3)
+                            ADD_FAILURE() << "channel " << i << " at (" << p % kWidth << ", " << p / kWidth
+                                          << "): " << got[p] << ", expected " << want[i][p];
+                    EXPECT_EQ(mismatches, 0) << "channel " << i;
+                }
             }
-        }
 }
 
 TEST_F(RepeatTransfer, WritingOverlapsFromTheCallerBlendsAsInsideTheDocument)

@@ -6,6 +6,7 @@
 #include "framework/filters/color/CInvertIF.h"
 #include "framework/filters/color/CTransparentColorIF.h"
 #include "framework/filters/color/tests/FilterImages.h"
+#include "framework/filters/tests/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,26 @@ TEST(CTransparentColorIF, MaskBytesByKeyColour)
     const VRect small = many.Area();
     EXPECT_EQ(filter.FilterTile(&many.m_rect, &target.m_rect, &small, &small), -1) << "past the 56-byte key";
     EXPECT_EQ(target.m_bytes, kept);
+}
+
+// At 16 bits the key is compared on the host's 0..32768 scale and a differing pixel
+// gets full coverage, 32768; a mask of another depth is refused.
+TEST(CTransparentColorIF, SixteenBitKeysOnTheHostsScale)
+{
+    const uint16_t key10 = (10 * 32768 + 127) / 255;
+    uint16_t source[4] = {key10, 10, uint16_t(key10 + 1), key10};
+    uint16_t mask[4] = {0, 0, 0, 77};
+    const TImageRect from = SixteenBitRow(source, 4), to = SixteenBitRow(mask, 4);
+    CTransparentColorIF filter;
+    static_cast<uint8_t*>(filter.GetParameters())[0] = 10;
+    const VRect area{0, 0, 1, 4};
+    ASSERT_EQ(filter.FilterTile(&from, &to, &area, &area), 0);
+    EXPECT_EQ(std::vector<uint16_t>(mask, mask + 4), (std::vector<uint16_t>{0, 32768, 32768, 77}));
+
+    FilterImage eightBit(4, 1, 1);
+    const std::vector<uint8_t> kept = eightBit.m_bytes;
+    EXPECT_EQ(filter.FilterTile(&from, &eightBit.m_rect, &area, &area), -1);
+    EXPECT_EQ(eightBit.m_bytes, kept);
 }
 
 TEST(ColourFilters, BandedRunsEqualOneRun)
