@@ -1,15 +1,17 @@
 #pragma once
 // What the tests of list views share: entries of a marked list, a marked-state model
-// with put and take hooks and undo counters, and a filler whose fields show
-// "<name>:<entry id>" until a value is stored for them.
+// with put and take hooks and undo counters, a filler whose fields show
+// "<name>:<entry id>" until a value is stored for them, and one that keeps colour chips.
 
 #include "framework/cms/separation/CListMarked.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFillData.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CList.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -88,5 +90,38 @@ public:
     CList* list = nullptr;
     std::map<std::string, std::string> stored;
 };
+
+// Colour chips show the colour kept for their entry (entry n: red n * 10 until one is
+// stored); fields as the test filler shows them.
+class ColorFiller : public TestFiller
+{
+public:
+    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t column) override
+    {
+        auto* chip = dynamic_cast<CLayoutFilterColorItem*>(child);
+        if (!chip)
+            return TestFiller::FillItem(record, child, direction, column);
+        if (direction == 0) {
+            const auto found = colors.find(record);
+            const std::array<uint8_t, 4> shown =
+                found != colors.end() ? found->second : std::array<uint8_t, 4>{uint8_t(record * 10), 0, 0, 0};
+            chip->SetColor8(shown.data(), 0, "", nullptr, nullptr);
+        } else {
+            std::array<uint8_t, 4> kept{};
+            int16_t space = 0;
+            char name[256];
+            chip->GetColor8(kept.data(), space, name, sizeof name);
+            colors[record] = kept;
+        }
+        return true;
+    }
+    std::map<int32_t, std::array<uint8_t, 4>> colors;
+};
+
+// A colour chip at 0 and a name at 24 in a 40 x 20 cell.
+inline constexpr char kChipAndName[] =
+    "<BODY WIDTH=\"40\" HEIGHT=\"20\" "
+    "<FILTERCOLOR NAME=\"Chip\" LEFT=\"0\" TOP=\"0\" WIDTH=\"20\" HEIGHT=\"20\">"
+    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"24\" TOP=\"0\" WIDTH=\"16\" HEIGHT=\"20\">>";
 
 } // namespace panetest

@@ -711,6 +711,76 @@ TEST_F(ViewContainers, DropsAreClassifiedByZoneSourceAndModifiers)
     DeleteDragItems(&data);
 }
 
+// A cell dragged from another list onto a cell: the model takes it (its answer 0 is the
+// take) and the cell is announced changed (18075); a refused take changes and announces
+// nothing. Onto an element that can take the dragged data (a colour chip, the dragged
+// item carrying a colour): the model is asked first; where it refuses, the chip takes
+// the colour, the filler stores it back for that cell and the cell is announced changed.
+TEST_F(ViewContainers, ADropOnACellOrAnElementTakesStoresBackAndAnnounces)
+{
+    MakeModel(5);
+    MakeLayout(kChipAndName);
+    ColorFiller chips;
+    containers.push_back(std::make_unique<ViewContainerPaneDD>(UserItem(10, 10, 210, 310), &controller,
+                                                               model.get(), layout.get(), &chips, nullptr));
+    ViewContainerPaneDD* pane = containers.back().get();
+    pane->AddListener(&heard);
+    pane->Init();
+    containers.push_back(std::make_unique<ViewContainerPaneDD>(UserItem(220, 10, 300, 100), &controller,
+                                                               model.get(), layout.get(), &chips, nullptr));
+    ViewContainerPaneDD* other = containers.back().get();
+    pane->SetCellDropAllowed(true);
+
+    // An item of another list: its model record (from entry 7) and a red colour.
+    CDataContainer data(&controller, "DataContainerREG");
+    CDataContainer* item = pane->NewDragItem(&data);
+    const int32_t from = 7;
+    item->AddRecord(kModelType, 0, "", &from, 4);
+    const float red[4] = {1, 0, 0, 0};
+    item->AddRecord(LayoutColorDataType('f', 0), 0, "Chip", red, 16);
+    const auto at = [](int32_t row, int32_t h) {
+        return int32_t(uint32_t(1 + 21 * row + 10) | uint32_t(h) << 16);
+    };
+    const auto drop = [&](int32_t point) {
+        heard.Clear();
+        pane->DragEnter(other, &data, 0, point);
+        const int32_t kind = pane->GetDropKind();
+        const bool done = pane->ReceiveDrop(other, &data, 0, point);
+        return std::make_pair(kind, done);
+    };
+    const auto changed = [&] {
+        std::vector<int32_t> cells;
+        for (size_t i = 0; i < heard.messages.size(); ++i)
+            if (heard.messages[i] == 18075)
+                cells.push_back(heard.values[i]);
+        return cells;
+    };
+
+    // On a cell, on its name field: the model's take.
+    model->accepts = {1};
+    const int saves = model->saves;
+    EXPECT_EQ(drop(at(1, 30)), std::make_pair(int32_t(kDropOnCell), true));
+    EXPECT_EQ(model->takes, (std::vector<int32_t>{1}));
+    EXPECT_EQ(changed(), (std::vector<int32_t>{1}));
+    EXPECT_GT(model->saves, saves) << "an undo state before the take";
+    model->refusedFrom = {7};
+    EXPECT_EQ(drop(at(1, 30)), std::make_pair(int32_t(kDropOnCell), false));
+    EXPECT_EQ(changed(), std::vector<int32_t>{}) << "a refused take announces nothing";
+
+    // On cell 2's chip: the model refuses, the chip takes the red and it is stored back.
+    model->takes.clear();
+    EXPECT_EQ(drop(at(2, 10)), std::make_pair(int32_t(kDropOnElement), true));
+    EXPECT_EQ(model->takes, (std::vector<int32_t>{2})) << "the model is asked first";
+    EXPECT_EQ(chips.colors[2], (std::array<uint8_t, 4>{255, 0, 0, 0}));
+    EXPECT_EQ(changed(), (std::vector<int32_t>{2}));
+    // Where the model takes the item, the chip keeps its colour.
+    model->refusedFrom.clear();
+    EXPECT_EQ(drop(at(4, 10)), std::make_pair(int32_t(kDropOnElement), true));
+    EXPECT_EQ(chips.colors.count(4), 0u);
+    EXPECT_EQ(changed(), (std::vector<int32_t>{4}));
+    DeleteDragItems(&data);
+}
+
 TEST_F(ViewContainers, MovingCellsKeepsTheirOrderAsOneBlock)
 {
     ViewContainerPaneDD* pane = Make(5);
