@@ -1007,6 +1007,66 @@ TEST_F(FilterList, DropsOnASeparationRow)
     EXPECT_EQ(heard.Last(Msg::kSepCurrentItem), separation->GetSepItem(1));
 }
 
+// Both lists as the editor's groups set them up: a row of the list's own dragged without
+// Shift or Ctrl onto the boundary of two rows is moved there by the base list's drop
+// (an undo step of the separation for the separation list; the filter list's model keeps
+// no undo of its own); drag data of no list of this module (an item record whose address
+// is no item made here) is refused by each list and changes nothing.
+TEST_F(FilterList, OwnRowsMoveByDragAndForeignItemsAreRefused)
+{
+    StyleEditorList(*filters);
+    Add({"c"});
+    for (int32_t kind :
+         {SepItemViewListPane::kAddHsl, SepItemViewListPane::kAddHsb, SepItemViewListPane::kAddCmy})
+        FilterCommand(kind);
+    ShowItem(0);
+    // Row 2, two pixels in: the boundary between rows 1 and 2.
+    const int32_t boundary = int32_t(uint32_t(1 + 21 * 2 + 2) | uint32_t(60) << 16);
+    const auto dragFirstRow = [&](SeparationEditorListPane& list) {
+        list.GetModel()->Unmark(CContainerMarked::kAllEntries, 1);
+        CDataContainer data(&controller, kDragDataName);
+        PaneRect frame{};
+        EXPECT_TRUE(list.PrepareDrag(frame, &data, 0, int32_t(uint32_t(1 + 10) | uint32_t(60) << 16)));
+        list.DragEnter(&list, &data, 0, boundary);
+        const bool done = list.ReceiveDrop(&list, &data, 0, boundary);
+        DeleteDragItems(&data);
+        return done;
+    };
+    struct Case
+    {
+        const char* what;
+        SeparationEditorListPane* list;
+        std::function<std::vector<std::string>()> rows;
+        std::vector<std::string> moved;
+        int undoSteps;
+    };
+    const Case cases[] = {
+        {"separation list", pane.get(), [&] { return Names(); }, {"b", "a", "c"}, 1},
+        {"filter list", filters.get(), [&] { return FilterNames(1); }, {"HSB-1", "HSL-1", "CMY-1"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = c.rows();
+        const int steps = UndoStateCount(*separation);
+        ShowItem(c.list == filters.get() ? 1 : 0); // counting the steps rebuilt the items
+
+        CDataContainer foreign(&controller, kDragDataName);
+        foreign.AddRecord(kDragItemType, 0, kDragDataName, "12345678", 8);
+        for (const int32_t modifiers : {0, 0x20, 0x20 | 0x40}) {
+            c.list->DragEnter(c.list, &foreign, modifiers, boundary);
+            EXPECT_FALSE(c.list->ReceiveDrop(c.list, &foreign, modifiers, boundary)) << modifiers;
+        }
+        EXPECT_EQ(c.rows(), before);
+        EXPECT_EQ(UndoStateCount(*separation), steps);
+        ShowItem(c.list == filters.get() ? 1 : 0);
+
+        EXPECT_TRUE(dragFirstRow(*c.list));
+        EXPECT_EQ(c.rows(), c.moved);
+        EXPECT_EQ(UndoStateCount(*separation), steps + c.undoSteps);
+        ShowItem(c.list == filters.get() ? 1 : 0);
+    }
+}
+
 } // namespace
 
 namespace {
