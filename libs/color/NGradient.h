@@ -154,6 +154,11 @@ public:
     int GetPreviewTable8(void* table);
     int GetPreviewTable16(void* table);
     int GetPreviewTableFloat(void* table);
+    // The tables colour libraries store: the gradient at 256 levels (a copy is resampled
+    // when it has another count), CMYK inverted as in the preview tables.
+    int GetTable8CMYKInverted(void* table);
+    int GetTable16CMYKInverted(void* table);
+    int GetTableFloatCMYKInverted(void* table);
     int FillValuesHSB(void* buffer, double weight);
     int FillValuesLCH(void* buffer, double weight);
     int FillValuesLinear(void* buffer, double weight);

@@ -250,11 +250,13 @@ int NGradient::GetTableFloat(void* table)
 
 namespace {
 
-// The table of a 256-level ramp, CMYK turned into the host's convention; a ramp of
-// 65,536 levels is read through a 256-level copy.
-template <typename T> int ReadPreviewTable(NGradient& ramp, void* table, int (NGradient::*read)(void*))
+// The table of a 256-level ramp, CMYK inverted (255 - v, 65535 - v, 1 - v: the maximum
+// is no ink). A ramp of 65,536 levels (with anyLevels, of any count but 256) is read
+// through a 256-level copy.
+template <typename T>
+int ReadPreviewTable(NGradient& ramp, void* table, int (NGradient::*read)(void*), bool anyLevels = false)
 {
-    if (ramp.GetLevels() == 65536) {
+    if (ramp.GetLevels() == 65536 || (anyLevels && ramp.GetLevels() != 256)) {
         NGradient copy(ramp);
         copy.SetLevels(256);
         return ReadPreviewTable<T>(copy, table, read);
@@ -284,6 +286,21 @@ int NGradient::GetPreviewTable16(void* table)
 int NGradient::GetPreviewTableFloat(void* table)
 {
     return ReadPreviewTable<float>(*this, table, &NGradient::GetTableFloat);
+}
+
+int NGradient::GetTable8CMYKInverted(void* table)
+{
+    return ReadPreviewTable<uint8_t>(*this, table, &NGradient::GetTable8, true);
+}
+
+int NGradient::GetTable16CMYKInverted(void* table)
+{
+    return ReadPreviewTable<uint16_t>(*this, table, &NGradient::GetTable16, true);
+}
+
+int NGradient::GetTableFloatCMYKInverted(void* table)
+{
+    return ReadPreviewTable<float>(*this, table, &NGradient::GetTableFloat, true);
 }
 
 int NGradient::FadeTowardsDefault(double strength)
