@@ -17,7 +17,8 @@ NDrapescopeData::NDrapescopeData(const NXML& container, int32_t sizeX, int32_t s
     }
 }
 
-NDrapescopeData::NDrapescopeData(const NPath& path, int32_t sizeX, int32_t sizeY, double resolution, void*, void*)
+NDrapescopeData::NDrapescopeData(const NPath& path, int32_t sizeX, int32_t sizeY, double resolution, void*,
+                                 void*)
 {
     NDrapescopeData::SetModelDefaults(sizeX, sizeY, resolution);
     try {

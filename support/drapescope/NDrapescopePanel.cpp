@@ -192,23 +192,28 @@ int32_t NDrapescopePanel::CalculateTexturePoint(int32_t x, int32_t y, double ang
     int32_t cellCols = 0;
     model.GetCellCount(cellRows, cellCols);
 
-    // The cell holding the point, column by column.
+    // The cell holding the point, column by column, read in place.
     PointF q00{};
     PointF q01{};
     PointF q11{};
     PointF q10{};
     Rect32 tc{};
     bool found = false;
-    for (int32_t c = 0; c < cellCols && !found; ++c)
-        for (int32_t r = 0; r < cellRows && !found; ++r) {
-            if (!model.GetCell(r, c, q00, q01, q11, q10))
-                continue;
-            const double quad[8] = {q00.v, q00.h, q01.v, q01.h, q11.v, q11.h, q10.v, q10.h};
-            if (IsPointInPolygon(quad, 4, x, y)) {
-                texture.GetCellBounds(r, c, tc);
-                found = true;
+    {
+        const grid::Locked<PointF> nodes(model.Nodes());
+        for (int32_t c = 0; nodes.Ok() && c < cellCols && !found; ++c)
+            for (int32_t r = 0; r < cellRows && !found; ++r) {
+                q00 = nodes.At(r, c);
+                q01 = nodes.At(r, c + 1);
+                q11 = nodes.At(r + 1, c + 1);
+                q10 = nodes.At(r + 1, c);
+                const double quad[8] = {q00.v, q00.h, q01.v, q01.h, q11.v, q11.h, q10.v, q10.h};
+                if (IsPointInPolygon(quad, 4, x, y)) {
+                    texture.GetCellBounds(r, c, tc);
+                    found = true;
+                }
             }
-        }
+    }
     if (!found)
         return -1;
 
@@ -278,8 +283,8 @@ void NDrapescopePanel::SetTextureResolution(double resolution)
     if (width == 0 || height == 0)
         return;
     const auto rescaled = [&](double length) {
-        return ConvertMeasurement(ConvertMeasurement(length, old, kMeasurePixel, kMeasureCentimetre), resolution,
-                                  kMeasureCentimetre, kMeasurePixel);
+        return ConvertMeasurement(ConvertMeasurement(length, old, kMeasurePixel, kMeasureCentimetre),
+                                  resolution, kMeasureCentimetre, kMeasurePixel);
     };
     const double newWidth = rescaled(static_cast<double>(width));
     const double newHeight = rescaled(static_cast<double>(height));

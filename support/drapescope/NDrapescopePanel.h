@@ -40,7 +40,8 @@ public:
     // textureY = v, or -1 when the point lies in no cell of the model grid
     // (outputs then unchanged). Coordinates that come out as no number or
     // beyond the int range give 0 or the nearest limit.
-    int32_t CalculateTexturePoint(int32_t x, int32_t y, double angle, int32_t& textureX, int32_t& textureY) const;
+    int32_t CalculateTexturePoint(int32_t x, int32_t y, double angle, int32_t& textureX,
+                                  int32_t& textureY) const;
     // Brings the texture grid from the texture's "Resolution" to resolution and
     // stores it there; nothing when the two are equal or the grid's bounds have
     // no width or no height.

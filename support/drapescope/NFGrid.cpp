@@ -66,7 +66,8 @@ NFGrid& NFGrid::operator=(const NFGrid& other)
 
 NFGrid::~NFGrid() = default;
 
-bool NFGrid::SetPolarArc(PointF centre, double inner, double outer, double sweep, int32_t rings, int32_t spokes)
+bool NFGrid::SetPolarArc(PointF centre, double inner, double outer, double sweep, int32_t rings,
+                         int32_t spokes)
 {
     return BuildPolarSector(centre, inner, outer, sweep, rings, spokes);
 }

@@ -59,7 +59,8 @@ public:
     {
         return HitNodeInView(position, scale, offset, row, col, tolerance);
     }
-    virtual bool FindPoint(PointF position, double scale, int32_t& row, int32_t& col, const float* tolerance) const
+    virtual bool FindPoint(PointF position, double scale, int32_t& row, int32_t& col,
+                           const float* tolerance) const
     {
         return HitNodeZoomed(position, scale, row, col, tolerance);
     }

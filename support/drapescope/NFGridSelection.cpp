@@ -15,7 +15,8 @@ NFGridSelection& NFGridSelection::operator=(const NFGridSelection& other)
 
 NFGridSelection::~NFGridSelection() = default;
 
-bool NFGridSelection::SetCornersDivided(PointF tl, PointF tr, PointF bl, PointF br, int32_t rows, int32_t cols)
+bool NFGridSelection::SetCornersDivided(PointF tl, PointF tr, PointF bl, PointF br, int32_t rows,
+                                        int32_t cols)
 {
     return NFGrid::SetCornersDivided(tl, tr, bl, br, rows, cols) && ResetSelection(false);
 }

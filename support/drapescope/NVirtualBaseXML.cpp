@@ -32,7 +32,8 @@ bool NVirtualBaseXML::HasDocument(const NXML& container)
 
 NVirtualBaseXML::NVirtualBaseXML() = default;
 
-NVirtualBaseXML::NVirtualBaseXML(const NVirtualBaseXML& other) : m_record(other.m_record), m_defaults(other.m_defaults)
+NVirtualBaseXML::NVirtualBaseXML(const NVirtualBaseXML& other)
+    : m_record(other.m_record), m_defaults(other.m_defaults)
 {
 }
 

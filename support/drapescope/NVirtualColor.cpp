@@ -14,8 +14,9 @@ struct SpaceName
 };
 
 const SpaceName kSpaces[] = {
-    {"RGB", NVirtualColor::kRGB, 8},   {"RGB16", NVirtualColor::kRGB, 16}, {"CMYK", NVirtualColor::kCMYK, 8},
-    {"CMYK16", NVirtualColor::kCMYK, 16}, {"LAB", NVirtualColor::kLab, 8},  {"LAB32", NVirtualColor::kLab, 32},
+    {"RGB", NVirtualColor::kRGB, 8},   {"RGB16", NVirtualColor::kRGB, 16},
+    {"CMYK", NVirtualColor::kCMYK, 8}, {"CMYK16", NVirtualColor::kCMYK, 16},
+    {"LAB", NVirtualColor::kLab, 8},   {"LAB32", NVirtualColor::kLab, 32},
 };
 
 } // namespace
@@ -45,8 +46,9 @@ void NVirtualColor::SetXML(const NXML& container)
             NString name(space, NString::kEncodingUTF8);
             name.ConvertTo(0);
             name.MakeUpper();
-            const auto known = std::find_if(std::begin(kSpaces), std::end(kSpaces),
-                                            [&](const SpaceName& s) { return name.GetStdString() == s.name; });
+            const auto known = std::find_if(std::begin(kSpaces), std::end(kSpaces), [&](const SpaceName& s) {
+                return name.GetStdString() == s.name;
+            });
             if (known == std::end(kSpaces))
                 return;
             m_space = known->space;
@@ -87,7 +89,10 @@ void NVirtualColor::WriteXML(NXML& output) const
             text += IntToString(m_components[static_cast<size_t>(i)]);
         }
         output.SetValue(output.GetRootName(), text);
-        const char* name = m_space == kRGB ? "RGB" : m_space == kCMYK ? "CMYK" : m_space == kLab ? "LAB" : nullptr;
+        const char* name = m_space == kRGB    ? "RGB"
+                           : m_space == kCMYK ? "CMYK"
+                           : m_space == kLab  ? "LAB"
+                                              : nullptr;
         if (name != nullptr)
             SetRootAttribute(output, "Space", name);
     } catch (...) {

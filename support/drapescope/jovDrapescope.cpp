@@ -22,8 +22,8 @@ bool HasModelExtension(const NPath& path)
     std::string extension = path.GetExtension().GetUtf8();
     if (!extension.empty() && extension.front() == '.')
         extension.erase(0, 1);
-    return NString(extension, NString::kEncodingUTF8).CompareNoCase(std::string("xvm"), NString::kEncodingUTF8) ==
-           0;
+    return NString(extension, NString::kEncodingUTF8)
+               .CompareNoCase(std::string("xvm"), NString::kEncodingUTF8) == 0;
 }
 
 } // namespace
@@ -50,13 +50,15 @@ NDrapescopeData* jovDS_LoadModelFromFileWithSize(const char* path, int sizeY, in
     }
 }
 
-NDrapescopeData* jovDS_LoadModelFromStream(const char* text, unsigned length, void* reserved1, void* reserved2)
+NDrapescopeData* jovDS_LoadModelFromStream(const char* text, unsigned length, void* reserved1,
+                                           void* reserved2)
 {
     return jovDS_LoadModelFromStreamWithSize(text, length, 0, 0, 72.0, 72.0, reserved1, reserved2);
 }
 
 NDrapescopeData* jovDS_LoadModelFromStreamWithSize(const char* text, unsigned length, int sizeY, int sizeX,
-                                                   double resolution, double, void* reserved1, void* reserved2)
+                                                   double resolution, double, void* reserved1,
+                                                   void* reserved2)
 {
     if (text == nullptr || length > NDrapescopeData::kMaxFileBytes)
         return nullptr;
@@ -147,8 +149,8 @@ NDrapescopePanel* jovDS_GetPanelByPosition(NDrapescopeData* model, int x, int y,
     return nullptr;
 }
 
-int jovDS_CalculateTexturePt(NDrapescopePanel* panel, int x, int y, int* textureX, int* textureY, double angle,
-                             double resolution)
+int jovDS_CalculateTexturePt(NDrapescopePanel* panel, int x, int y, int* textureX, int* textureY,
+                             double angle, double resolution)
 {
     if (panel == nullptr || textureX == nullptr || textureY == nullptr)
         return -1;

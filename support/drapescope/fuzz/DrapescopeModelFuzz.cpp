@@ -26,18 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     NDrapescopeData* model =
-        jovDS_LoadModelFromStreamWithSize(reinterpret_cast<const char*>(data), static_cast<unsigned>(size), 300,
-                                          200, 150.0, 150.0, nullptr, nullptr);
+        jovDS_LoadModelFromStreamWithSize(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
+                                          300, 200, 150.0, 150.0, nullptr, nullptr);
     if (model == nullptr)
         return 0;
     int position = 0;
     NDrapescopePanel* panel = jovDS_GetPanelByPosition(model, 10, 10, &position);
     int x = 0;
     int y = 0;
-    jovDS_CalculateTexturePt(panel != nullptr ? panel : jovDS_GetPanelAddr(model, 0), 10, 10, &x, &y, 15.0, 300.0);
+    jovDS_CalculateTexturePt(panel != nullptr ? panel : jovDS_GetPanelAddr(model, 0), 10, 10, &x, &y, 15.0,
+                             300.0);
     const std::string first = Save(model);
-    NDrapescopeData* again = jovDS_LoadModelFromStream(first.data(), static_cast<unsigned>(first.size()), nullptr,
-                                                       nullptr);
+    NDrapescopeData* again =
+        jovDS_LoadModelFromStream(first.data(), static_cast<unsigned>(first.size()), nullptr, nullptr);
     if (again == nullptr || Save(again) != first)
         __builtin_trap();
     jovDS_SetModelResolution(again, 96.0);

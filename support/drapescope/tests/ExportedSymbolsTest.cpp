@@ -11,16 +11,11 @@
 namespace {
 
 const std::set<std::string> kExported = {
-    "jovDS_LoadModelFromFile",
-    "jovDS_LoadModelFromFileWithSize",
-    "jovDS_LoadModelFromStream",
-    "jovDS_LoadModelFromStreamWithSize",
-    "jovDS_SaveModelToStream",
-    "jovDS_DeleteModel",
-    "jovDS_GetPanelAddr",
-    "jovDS_GetPanelByPosition",
-    "jovDS_CalculateTexturePt",
-    "jovDS_SetModelResolution",
+    "jovDS_LoadModelFromFile",   "jovDS_LoadModelFromFileWithSize",
+    "jovDS_LoadModelFromStream", "jovDS_LoadModelFromStreamWithSize",
+    "jovDS_SaveModelToStream",   "jovDS_DeleteModel",
+    "jovDS_GetPanelAddr",        "jovDS_GetPanelByPosition",
+    "jovDS_CalculateTexturePt",  "jovDS_SetModelResolution",
     "jovDS_SetErrorHandler",
 };
 
