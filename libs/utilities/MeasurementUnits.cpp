@@ -23,6 +23,7 @@ constexpr UnitWord kWords[] = {
 
 constexpr double kPointsPerMM = 2.834645669291339;
 constexpr double kMMPerPoint = 0.35277777777777775;
+constexpr double kPointsPerPica = 12;
 
 bool InRange(double v)
 {
@@ -43,6 +44,8 @@ double ToPoints(double value, int32_t unit)
         return value * 72;
     case 4:
         return value * 864;
+    case 7:
+        return value * kPointsPerPica;
     default:
         return value;
     }
@@ -61,6 +64,8 @@ double FromPoints(double points, int32_t unit)
         return points / 72;
     case 4:
         return points / 864;
+    case 7:
+        return points / kPointsPerPica;
     default:
         return points;
     }
@@ -176,6 +181,7 @@ std::string FormatMeasurement(double points, int32_t unit, bool withWord)
         break;
     case 1:
     case 2:
+    case 7:
         decimals = 2;
         break;
     case 3:

@@ -3,7 +3,8 @@
 // word ("12.5 mm", "3 in", "2 rep"), converted to and from points (1/72 inch).
 //
 // Unit codes: 0 mm, 1 cm, 2 m, 3 inch, 4 a twelve-inch unit (no word),
-// 5 pixel, 6 point, 7 pica, 8 repeat, 9 percent (7-9 pass unconverted);
+// 5 pixel, 6 point, 7 pica (12 points), 8 repeat, 9 percent (8 and 9 pass
+// unconverted);
 // -1 no unit given, -2 unit word not recognised.
 //
 // Fractions: a text that holds a '/' and starts with "W N/D" (W + N/D, e.g.
@@ -37,7 +38,8 @@ enum MeasurementUnit : int32_t {
     kMeasurePercent = 9,
 };
 
-// The length in the unit ("%.*f": mm 1 decimal, cm 2, m 2, inch 3, unit 4 3;
+// The length in the unit ("%.*f": mm 1 decimal, cm 2, m 2, inch 3, unit 4 3,
+// pica 2;
 // other codes print the points with 0 decimals); "#1.INF" or "-#1.INF" when
 // out of range. With word: a space and the unit's first word (only the space
 // for -1, 4 and codes without a word).

@@ -22,7 +22,8 @@ TEST(Measurement, ParseToPoints)
         {"1 in", 0, 72},
         {"2,5 cm", 0, 70.86614173228347},
         {"3", 3, 216},
-        {"3", 7, 3},
+        {"3", 7, 36}, // a pica is 12 points
+        {"1.5 pc", 0, 18},
         {"3", 4, 2592},
         {"1 m", 0, 2834.645669291339},
         {"12 pt", 0, 12},
@@ -106,6 +107,7 @@ TEST(Measurement, ToPixels)
         {"0.5 px", 0, 300, 1},    {"-1.5 px", 0, 300, -2},
         {"72", 0, 150, 150}, // no unit: points
         {"25.4 mm", 0, 100, 100}, {"1 inch", 0, 1e12, std::numeric_limits<int32_t>::min()},
+        {"6 pc", 0, 300, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -134,6 +136,7 @@ TEST(Measurement, Format)
         {10.4, -1, true, "10 "},
         {10.6, 8, true, "11 repeat"},
         {12, 9, true, "12 %"},
+        {18, 7, true, "1.50 pica"},
         {1e60, 3, false, "#1.INF"},
         {-1e60, 0, true, "-#1.INF millimeter"},
         {std::nan(""), 6, false, "-#1.INF"},
@@ -152,7 +155,14 @@ TEST(Measurement, Convert)
     EXPECT_DOUBLE_EQ(ConvertMeasurement(1, 300, 3, 5), 300);
     EXPECT_DOUBLE_EQ(ConvertMeasurement(0.5, 3, 6, 5), 0) << "0.02 px rounds to 0";
     EXPECT_DOUBLE_EQ(ConvertMeasurement(-12, 3, 6, 5), -1) << "-0.5 px rounds away from zero";
-    EXPECT_DOUBLE_EQ(ConvertMeasurement(7, 0, 7, 0), 7 * 0.35277777777777775) << "pica passes as points";
+    // A pica is 12 points, both ways and through pixels.
+    EXPECT_DOUBLE_EQ(ConvertMeasurement(7, 0, 7, 6), 84);
+    EXPECT_DOUBLE_EQ(ConvertMeasurement(84, 0, 6, 7), 7);
+    EXPECT_DOUBLE_EQ(ConvertMeasurement(6, 0, 7, 3), 1);
+    EXPECT_DOUBLE_EQ(ConvertMeasurement(1, 0, 3, 7), 6);
+    EXPECT_NEAR(ConvertMeasurement(7, 0, 7, 0), 84 * 0.35277777777777775, 1e-12);
+    EXPECT_DOUBLE_EQ(ConvertMeasurement(1, 300, 7, 5), 50);
+    EXPECT_DOUBLE_EQ(ConvertMeasurement(300, 300, 5, 7), 6);
     EXPECT_DOUBLE_EQ(ConvertMeasurement(1e60, 0, 3, 0), 1e60) << "out of range: unchanged";
     struct RoundTrip
     {
@@ -160,7 +170,7 @@ TEST(Measurement, Convert)
         double value;
     };
     for (const RoundTrip& r : {RoundTrip{0, 12.5}, RoundTrip{1, 3.25}, RoundTrip{2, 1.5}, RoundTrip{3, 2.75},
-                               RoundTrip{4, 0.5}, RoundTrip{6, 33}}) {
+                               RoundTrip{4, 0.5}, RoundTrip{6, 33}, RoundTrip{7, 2.25}}) {
         SCOPED_TRACE(r.unit);
         const double points = ConvertMeasurement(r.value, 0, r.unit, 6);
         EXPECT_NEAR(ConvertMeasurement(points, 0, 6, r.unit), r.value, 1e-12);
