@@ -147,6 +147,18 @@ size_t CountUnits(const void* data)
     }
 }
 
+// A text's bytes behind the mark of its encoding (4 or 5; none for the others). A text
+// never holds its own mark (every detecting form takes it off), so leading mark bytes
+// are a real U+FEFF and stay: the detecting constructor gives back exactly the text.
+std::string PutMark(const std::string& bytes, int32_t encoding)
+{
+    if (encoding == 4)
+        return "\xEF\xBB\xBF" + bytes;
+    if (encoding == 5)
+        return "\xFF\xFE" + bytes;
+    return bytes;
+}
+
 bool StartsWithUTF8Mark(const std::string& b)
 {
     return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xEF &&
@@ -733,13 +745,13 @@ std::string NString::GetBytesWithBOM(int32_t encoding) const
     std::string converted;
     if (!ConvertBytes(m_text, m_encoding, encoding, converted))
         converted = m_text;
-    m_cache = AddBOM(converted, encoding);
+    m_cache = PutMark(converted, encoding);
     return m_cache;
 }
 
 std::string NString::GetBytesWithBOM() const
 {
-    m_cache = AddBOM(m_text, m_encoding);
+    m_cache = PutMark(m_text, m_encoding);
     return m_cache;
 }
 

@@ -26,6 +26,7 @@
 #include <Poco/XML/XMLWriter.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -368,16 +369,55 @@ bool AllUtf8(const Node* root)
     return true;
 }
 
+// Writes a node's markup. A reader takes every carriage return of element text for a
+// line end (CR LF and a lone CR both read as LF), so a value holding one would not
+// read back: the writer leaves text's CR as it is, and here it becomes the reference
+// "&#13;", which reads back as CR. Comments, CDATA sections and processing
+// instructions have no references and keep theirs. The markup is written with LF line
+// ends first, so that every CR in it is one of the text's, and the line ends asked
+// for are put in afterwards.
+void WriteMarkup(const Node* node, std::ostream& stream, int options, const char* newLine)
+{
+    std::ostringstream markup;
+    Poco::XML::DOMWriter writer;
+    writer.setNewLine("\n");
+    writer.setOptions(options);
+    writer.writeNode(markup, const_cast<Node*>(node));
+    const std::string text = markup.str();
+    std::string out;
+    out.reserve(text.size());
+    const char* closing = nullptr; // the end of the comment, CDATA or instruction we are in
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (closing == nullptr && text[i] == '<') {
+            if (text.compare(i, 4, "<!--") == 0)
+                closing = "-->";
+            else if (text.compare(i, 9, "<![CDATA[") == 0)
+                closing = "]]>";
+            else if (text.compare(i, 2, "<?") == 0)
+                closing = "?>";
+        } else if (closing != nullptr && text.compare(i, std::strlen(closing), closing) == 0) {
+            out.append(closing);
+            i += std::strlen(closing) - 1;
+            closing = nullptr;
+            continue;
+        }
+        if (text[i] == '\n')
+            out.append(newLine);
+        else if (text[i] == '\r' && closing == nullptr)
+            out.append("&#13;");
+        else
+            out.push_back(text[i]);
+    }
+    stream << out;
+}
+
 void WriteDocument(const Document* document, std::ostream& stream, int options, const char* newLine)
 {
     // Refused before anything is written: the cut text was saved in place of the file,
     // or handed out as the document, as if the writing had succeeded.
     if (!AllUtf8(document))
         throw Poco::XML::XMLException("Text that is not UTF-8");
-    Poco::XML::DOMWriter writer;
-    writer.setNewLine(newLine);
-    writer.setOptions(options);
-    writer.writeNode(stream, document);
+    WriteMarkup(document, stream, options, newLine);
 }
 
 // Sets each attribute; an existing one whose name matches ignoring ASCII case
@@ -1185,10 +1225,8 @@ void NXML::CopyNodeInto(const Node* node, NDataContainer& target)
     // Other nodes (a whole document, say) and other containers go through text.
     try {
         std::ostringstream text;
-        Poco::XML::DOMWriter writer;
-        writer.setNewLine("\r\n");
-        writer.setOptions(Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT);
-        writer.writeNode(text, const_cast<Node*>(node));
+        WriteMarkup(node, text,
+                    Poco::XML::XMLWriter::WRITE_XML_DECLARATION | Poco::XML::XMLWriter::PRETTY_PRINT, "\r\n");
         std::istringstream in(text.str());
         target.LoadStream(in);
     } catch (const JovSAXParseException& e) {

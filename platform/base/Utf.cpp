@@ -68,8 +68,22 @@ std::u16string Utf::ZeroEndedUtf16LE(const unsigned char* bytes)
     std::u16string units;
     if (bytes == nullptr)
         return units;
-    for (const unsigned char* p = bytes; p[0] != 0; p += 2)
+    for (const unsigned char* p = bytes; p[0] != 0 || p[1] != 0; p += 2)
         units.push_back(char16_t(p[0] | (p[1] << 8)));
+    return units;
+}
+
+std::u16string Utf::ZeroEndedUtf16LE(const unsigned char* bytes, size_t size)
+{
+    std::u16string units;
+    if (bytes == nullptr)
+        return units;
+    for (size_t i = 0; i < size; i += 2) {
+        const char16_t unit = char16_t(bytes[i] | (i + 1 < size ? bytes[i + 1] << 8 : 0));
+        if (unit == 0)
+            break;
+        units.push_back(unit);
+    }
     return units;
 }
 

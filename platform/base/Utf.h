@@ -29,11 +29,16 @@ public:
     static void AppendUtf8(std::string& out, char32_t c);
 
     // The UTF-16 little-endian units of a text handed over as zero-terminated bytes
-    // (after its FF FE mark), in host order. The text ends at the first zero unit or at
-    // the first zero byte that completes no unit (a zero byte where a unit begins): a
-    // unit is read only when its first byte is not zero, so no byte past the zero byte
-    // that ends a C string is ever read.
+    // (after its FF FE mark), in host order. The text ends at its first zero unit, two
+    // zero bytes at a unit boundary; any other unit is a character, U+0100 (00 01) and
+    // the other units with a zero low byte included. The bytes must hold that zero unit:
+    // a single zero byte ends a narrow C string but not a UTF-16 one, so a writer of such
+    // a text pads it to a unit boundary and ends it with two zero bytes.
     static std::u16string ZeroEndedUtf16LE(const unsigned char* bytes);
+    // The same within size bytes: the units up to the first zero unit or to the end of
+    // the bytes; a last odd byte is a unit of its own (its high byte the zero that ends
+    // a C string there). Nothing past size is read.
+    static std::u16string ZeroEndedUtf16LE(const unsigned char* bytes, size_t size);
 
     // The length of the longest prefix of at most limit bytes that does not end inside
     // a UTF-8 sequence (continuation bytes are never the first ones left out).

@@ -60,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                                6),
                    L"A\u00E9"},
         DecodeCase{"UTF-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x01\xDE", 6), L"\U0001F601"},
-        DecodeCase{"UTF-16 ends at a zero byte where a unit begins",
+        DecodeCase{"UTF-16 unit with a zero low byte is a character",
                    std::string("\xFF\xFE"
                                "A\0\0\x4E",
                                6),
-                   L"A"},
+                   L"A\u4E00"},
         DecodeCase{"UTF-7 signature read as UTF-8", "+/v8-abc", L"abc"},
         DecodeCase{"UTF-7 signature then UTF-8 bytes", "+/v8-\xC3\xA9", L"\u00E9"},
         DecodeCase{"single byte", "\xFC", L"\u00FC"}, DecodeCase{"empty", "", L""},

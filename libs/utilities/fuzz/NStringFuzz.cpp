@@ -53,14 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto encoding = static_cast<int32_t>(data[0] % 8);
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    // As a C string: it ends at its own first zero byte or at the one added here; a
-    // marked UTF-16 text whose last unit that zero would complete gets the zero unit
-    // that ends it.
+    // As a C string: it ends at its own first zero byte or at the zero added here; a
+    // text marked as UTF-16 ends at its first zero unit, so it gets one more zero when
+    // it would end inside a unit and then that unit, and nothing past it.
     std::vector<char> cText(bytes.begin(), bytes.end());
     cText.push_back('\0');
-    if (bytes.size() >= 2 && bytes.size() % 2 == 1 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        if (bytes.size() % 2 == 1)
+            cText.push_back('\0');
         cText.push_back('\0');
+    }
     Exercise(NString(cText.data()), encoding);
     Exercise(NString(bytes), encoding);
     Exercise(NString(bytes, encoding), encoding);

@@ -1,6 +1,6 @@
-// A C string marked FF FE holds UTF-16 little-endian units: it ends at the first zero
-// unit or at the zero byte where a unit would begin, and nothing past that byte is read
-// (each case sits in a buffer of exactly its bytes).
+// A C string marked FF FE holds UTF-16 little-endian units and ends at its first zero
+// unit: units with a zero low byte are characters, and nothing past the zero unit is
+// read (each case sits in a buffer of exactly its bytes).
 #include "libs/utilities/NString.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,12 @@ TEST(NStringMarks, MarkedUtf16CStringStaysWithinItsBytes)
         const char* utf8;
     };
     const Case cases[] = {
-        {"ended by one zero byte after a whole unit", {'\xFF', '\xFE', 'A', '\0', '\0'}, "A"},
         {"ended by a zero unit", {'\xFF', '\xFE', 'A', '\0', '\xE9', '\0', '\0', '\0'}, "A\xC3\xA9"},
-        {"mark alone", {'\xFF', '\xFE', '\0'}, ""},
+        {"U+0100 and U+4E00 are characters",
+         {'\xFF', '\xFE', '\0', '\x01', '\0', '\x4E', 'B', '\0', '\0', '\0'},
+         "\xC4\x80\xE4\xB8\x80"
+         "B"},
+        {"mark alone", {'\xFF', '\xFE', '\0', '\0'}, ""},
     };
     for (const Case& c : cases) {
         auto exact = std::make_unique<char[]>(c.bytes.size());

@@ -405,10 +405,18 @@ TEST(NStringAccess, BytesWithMark)
     EXPECT_EQ(NString("plain", 0).GetBytesWithBOM(), "plain");
     EXPECT_EQ(Hex(NString(B({0xE9}), 2).GetBytesWithBOM(4)), Hex(B({0xEF, 0xBB, 0xBF, 0xC3, 0xA9})));
     EXPECT_EQ(Hex(NString("a", 0).GetBytesWithBOM(5)), Hex(B({0xFF, 0xFE, 'a', 0})));
-    // A mark stored in the text is not doubled.
-    NString marked;
-    marked.Set(B({0xEF, 0xBB, 0xBF, 'q'}), 4);
-    EXPECT_EQ(Hex(marked.GetBytesWithBOM()), Hex(B({0xEF, 0xBB, 0xBF, 'q'})));
+    // A leading U+FEFF of the text is a character: it stays behind the mark and the
+    // detecting constructor gives the text back with it.
+    for (const auto& [bytes, encoding] :
+         {std::pair{B({0xEF, 0xBB, 0xBF, 'q'}), 4}, std::pair{B({0xFF, 0xFE, 'q', 0}), 5}}) {
+        NString marked;
+        marked.Set(bytes, encoding);
+        const std::string withMark = marked.GetBytesWithBOM();
+        EXPECT_EQ(Hex(withMark), Hex(bytes.substr(0, encoding == 4 ? 3 : 2) + bytes));
+        const NString back(withMark);
+        EXPECT_EQ(back.GetEncoding(), encoding);
+        EXPECT_EQ(Hex(back.GetStdString()), Hex(bytes));
+    }
     // The marked bytes restore the encoding through the detecting constructor.
     const NString back(NString(B({0xE9}), 2).GetBytesWithBOM(5));
     EXPECT_EQ(back.GetEncoding(), 5);

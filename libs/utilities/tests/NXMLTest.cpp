@@ -429,7 +429,7 @@ TEST(NXML, NodeCopiedIntoAContainer)
          "<N a=\"1\"><!-- note --><K>1</K><L b=\"2\"><M/></L><?pi data?></N>", ""},
         {"<R><T>a&#9;b&#10;c</T></R>", "R.T", "<T>a\tb\nc</T>", "a\tb\nc"},
         {"<R><X>head<Y/>tail</X></R>", "R.X", "<X>head<Y/>tail</X>", "head"},
-        {"<R><T>a&#13;b</T></R>", "R.T", "<T>a\rb</T>", "a\rb"},
+        {"<R><T>a&#13;b</T></R>", "R.T", "<T>a&#13;b</T>", "a\rb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -455,4 +455,29 @@ TEST(NXML, NodeCopiedIntoAContainer)
     NXML::CopyNodeInto(built.FindNode("R.Q"), copy);
     EXPECT_EQ(copy.ToString(0), "<Q><K/></Q>");
     EXPECT_THROW(NXML::CopyNodeInto(nullptr, copy), JovSAXParseException);
+}
+
+TEST(NXML, CarriageReturnsInTextAndAttributesReadBack)
+{
+    // XML reads a CR, alone or before LF, as a line feed: the writer must keep the value.
+    const std::string dir = TempDir("cr");
+    const std::string values[] = {"a\rb", "line\r\nnext", "\r", "end\r\n\r", "no cr\nat all"};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        NXML xml = Parse("<Set/>");
+        ASSERT_TRUE(xml.SetValue("Set.Text", value));
+        ASSERT_TRUE(xml.SetAttribute("Set.Text", "Note", value));
+        ASSERT_TRUE(xml.SaveFile(dir + "/cr.xml"));
+        NXML back;
+        ASSERT_TRUE(back.LoadFile(dir + "/cr.xml", true));
+        EXPECT_EQ(ValueAt(back, "Set.Text"), "Text=" + value);
+        NAttributeList attributes;
+        ASSERT_TRUE(back.GetAttributes("Set.Text", &attributes));
+        ASSERT_EQ(attributes.size(), 1u);
+        EXPECT_EQ(attributes.front().second, value);
+        NXML fromText;
+        ASSERT_TRUE(fromText.FromString(xml.ToString(NDataContainer::kPrettyPrint)));
+        EXPECT_EQ(ValueAt(fromText, "Set.Text"), "Text=" + value);
+    }
+    fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,5 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Utf::Utf16Cut(units, limit) > std::max(limit, units.size()))
         std::abort();
     (void)Utf::Latin1ToUtf8(bytes);
+    // Zero-ended UTF-16: within exactly the bytes, and as zero-terminated bytes that end
+    // with the zero unit the form needs (padded to a unit boundary first).
+    const std::u16string bounded = Utf::ZeroEndedUtf16LE(data, size);
+    if (bounded.size() > (size + 1) / 2 || bounded.find(u'\0') != std::u16string::npos)
+        std::abort();
+    std::vector<unsigned char> ended(data, data + size);
+    ended.resize(size + (size % 2 == 1 ? 3 : 2), 0);
+    if (Utf::ZeroEndedUtf16LE(ended.data()) != bounded)
+        std::abort();
     return 0;
 }
