@@ -348,10 +348,13 @@ int16_t CList::Unflatten(const void* buffer, int32_t* read)
     const ListHeader h = ReadListHeader(cursor);
     if (read != nullptr)
         *read = 12;
-    if (!h.Plausible() || ReservationBytes(h.count, h.growBy, h.itemSize) < 0)
+    // Only the items' own bytes are reserved, as with a length: the growth block sizes
+    // later growth, and a header asking for a huge one reserves nothing for it here.
+    const int64_t itemBytes = int64_t{h.count} * h.itemSize;
+    if (!h.Plausible() || itemBytes > INT32_MAX || ReservationBytes(h.count, h.growBy, h.itemSize) < 0)
         return -108;
     CSerializer serializer(&cursor);
-    return TakeItems(serializer, h.count, h.itemSize, h.growBy, -1, read);
+    return TakeItems(serializer, h.count, h.itemSize, h.growBy, itemBytes, read);
 }
 
 int16_t CList::Unflatten(const void* buffer, int32_t length, int32_t* read)

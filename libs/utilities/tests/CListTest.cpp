@@ -311,6 +311,25 @@ TEST_F(CListTest, UnflattenRefusesHostileHeaders)
         EXPECT_EQ(list.GetCount(), 0) << row.label;
         EXPECT_EQ(list.GetAllocatedBytes(), 0u) << row.label;
     }
+    // A header may ask for any growth block: only its items are reserved, with a length
+    // or without one.
+    struct Plain
+    {
+        int32_t count, growBy;
+    };
+    for (const Plain& plain : {Plain{0, 0x1FFFFFFF}, Plain{2, 0x10000000}}) {
+        unsigned char bytes[20] = {};
+        unsigned char* cursor = bytes;
+        CSerializer(&cursor).WriteInt32(plain.count).WriteInt32(4).WriteInt32(plain.growBy);
+        for (const bool withLength : {false, true}) {
+            CList list = MakeList(&controller, {1, 2, 3});
+            int32_t read = 0;
+            EXPECT_EQ(withLength ? list.Unflatten(bytes, 20, &read) : list.Unflatten(bytes, &read), 0);
+            EXPECT_EQ(read, 12 + 4 * plain.count);
+            EXPECT_EQ(list.GetCount(), plain.count);
+            EXPECT_EQ(list.GetAllocatedBytes(), 4u * plain.count) << plain.growBy << " " << withLength;
+        }
+    }
 }
 
 TEST_F(CListTest, IteratorWalksBothWays)
