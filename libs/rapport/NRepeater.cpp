@@ -25,9 +25,18 @@ void NRepeater::Configure(const VRapport& record, int16_t spacingV, int16_t spac
     fDropDen = fDropNum = fBrickDen = fBrickNum = 0;
 
     const bool brick = record.tileType != 0;
-    const int64_t n = record.offsetNum;
     const int64_t d = record.offsetDen;
     const int64_t S = brick ? fStepH : fStepV;
+    // A shift by whole steps puts every row (column) on tiles of its own row again, so
+    // the numerator is first reduced by whole tiles, keeping its sign (so that the
+    // truncated shifts move by whole steps only): a cycle of d rows moves by n whole
+    // steps, a pixel shift by n pixels. Left as stored, a numerator far beyond its
+    // denominator spreads one cycle over billions of tiles that a walk then steps over.
+    int64_t n = record.offsetNum;
+    if (d != 0)
+        n %= d;
+    else if (S != 0)
+        n %= S;
     int64_t s = 0;
     int64_t l = 0;
     int32_t cycleDen = 0;

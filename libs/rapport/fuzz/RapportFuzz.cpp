@@ -1,10 +1,9 @@
 // The repeat records and walks take their numbers from documents and plug-ins: any
 // set-up and any rectangle must give a walk whose pieces cover the rectangle exactly
 // once from inside the tile, or a refusal; stored records must convert without a read
-// past them. Rectangles are kept to 256 pixels a side, tiles and fraction denominators
-// to 4096 and shifts to four tiles, so that each input runs quickly: the walk's time
-// still grows with the shift and the tile rather than with the pieces it gives (a
-// matter of its own, mended apart).
+// past them. Rectangles are kept to 256 pixels a side and tiles and fraction
+// denominators to 4096, so that each input runs quickly; shifts take any 32-bit
+// numerator, as a stored record may hold one.
 #include "libs/rapport/AutoRapport.h"
 #include "libs/rapport/NRapport.h"
 #include "libs/rapport/RepeatRecords.h"
@@ -99,12 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     values.tileWidth %= 4097;
     values.tileHeight %= 4097;
     values.offsetDen %= 4097;
-    const int64_t tile = values.brick != 0 ? values.tileWidth : values.tileHeight;
-    if (values.offsetDen == 0 && tile > 0)
-        values.offsetNum = static_cast<int32_t>(values.offsetNum % (4 * tile + 1));
-    else if (values.offsetDen != 0 &&
-             std::abs(int64_t{values.offsetNum}) > 4 * std::abs(int64_t{values.offsetDen}))
-        values.offsetNum = static_cast<int32_t>(values.offsetNum % (4 * int64_t{values.offsetDen}));
     std::unique_ptr<NRapport> rapport(NRapport::Create(values));
     if (rapport) {
         Walk(*rapport, in);

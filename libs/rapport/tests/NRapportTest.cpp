@@ -265,3 +265,36 @@ TEST(NRapportSplitTest, FourPiecesForABrickAndADropSetUp)
         }
     }
 }
+
+TEST(NRapportWalkTest, ANumeratorFarBeyondItsDenominatorWalksAsItsRemainder)
+{
+    // Shifts that differ by whole tiles give the same picture, and a stored record may
+    // hold any numerator: set-up and walk must not grow with it.
+    struct Case
+    {
+        int width, height, brick, num, den;
+        int reducedNum;
+    };
+    const Case cases[] = {
+        {65536, 105, 1, -1073741824, 3, -1},                       // 2^30 = 3 * 357913941 + 1
+        {105, 65536, 0, -1073741824, 3, -1},                       // the same as a drop
+        {100, 90, 0, 2147483647, 7, 2147483647 % 7},               // positive, near the 32-bit end
+        {100, 90, 1, -2147483647 - 1, 0, -(2147483647 % 100) - 1}, // pixels, by whole tiles
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.num);
+        auto far = Make(c.width, c.height, c.brick, c.num, c.den, 7, -3);
+        auto near = Make(c.width, c.height, c.brick, c.reducedNum, c.den, 7, -3);
+        std::vector<Piece> farPieces, nearPieces;
+        for (const TiledPiece& p : Walk(*far, 102, 0, 27, 100))
+            farPieces.push_back(p.piece);
+        for (const TiledPiece& p : Walk(*near, 102, 0, 27, 100))
+            nearPieces.push_back(p.piece);
+        EXPECT_EQ(farPieces, nearPieces);
+        EXPECT_EQ(far->GetIterator()->GetFirstColumn(), near->GetIterator()->GetFirstColumn());
+        int64_t area = 0;
+        for (const Piece& p : farPieces)
+            area += int64_t{p.w} * p.h;
+        EXPECT_EQ(area, 27 * 100);
+    }
+}
