@@ -252,11 +252,14 @@ TEST(ColorSettings, DefaultRenderingIntentsAreMappedAndCached)
         int suggested;
         int32_t intent;
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 2}, {-1, 2}};
+    // The cache lives as long as the process: names no other test and no earlier run of
+    // this one (a repeated or shuffled run) has used, so that every row starts outside it.
+    static int runs = 0;
+    const std::string run = std::to_string(runs++);
     int row = 0;
     for (const auto& c : cases) {
         g_suggested = c.suggested;
-        // Names no other test uses, so that every row starts outside the cache.
-        const NString source(("Intent source " + std::to_string(row++)).c_str());
+        const NString source(("Intent source " + run + "." + std::to_string(row++)).c_str());
         g_calls = 0;
         EXPECT_EQ(GetDefaultRenderingIntent(source, 0, NString(""), 2), c.intent) << c.suggested;
         EXPECT_EQ(g_calls, 1);
