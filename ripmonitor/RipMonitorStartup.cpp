@@ -56,12 +56,14 @@ int CpuOptionFromMessage(const QString& message)
 
 int EngineThreadCount(int cpuOption, int preferenceCpu)
 {
-    return std::max(2, cpuOption != 0 ? cpuOption : preferenceCpu);
+    return std::clamp(cpuOption != 0 ? cpuOption : preferenceCpu, 2, kMaxEngineThreads);
 }
 
 int EngineCacheMegabytes(int preferenceMaxMemory)
 {
-    return preferenceMaxMemory != 0 ? preferenceMaxMemory : 1024;
+    if (preferenceMaxMemory <= 0)
+        return 1024;
+    return std::min(preferenceMaxMemory, kMaxEngineCacheMegabytes);
 }
 
 bool StartRipEngine(int cpuOption, const RipMonitorStartOptions& options, QString& errorText)

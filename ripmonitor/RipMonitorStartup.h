@@ -31,10 +31,16 @@ QStringList WithAbsolutePaths(const QStringList& words, const QDir& base);
 // the last word has no value and is ignored.
 int CpuOptionFromMessage(const QString& message);
 
+// The largest thread count and cache the preferences dialog offers; a message or a
+// hand-edited preferences file asks for no more than these.
+constexpr int kMaxEngineThreads = 99;
+constexpr int kMaxEngineCacheMegabytes = 9999;
+
 // Threads for the engine: the "-cpu" value unless it is 0, else the preference,
-// at least 2.
+// at least 2 and at most kMaxEngineThreads.
 int EngineThreadCount(int cpuOption, int preferenceCpu);
-// Cache for the engine in megabytes: the preference, or 1024 when it is 0.
+// Cache for the engine in megabytes: the preference, at most
+// kMaxEngineCacheMegabytes, or 1024 when it is 0 or below.
 int EngineCacheMegabytes(int preferenceMaxMemory);
 
 // Binds both libraries and initialises the engine from the preferences and the

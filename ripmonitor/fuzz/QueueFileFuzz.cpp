@@ -12,16 +12,6 @@
 #include <cstdlib>
 #include <memory>
 
-// The queue needs an application object but no screen: a core application keeps the
-// platform plug-in (and what it holds until exit) out of the leak checks. It lives
-// until the process ends.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static QCoreApplication* app = new QCoreApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static PrivateHome home;

@@ -76,6 +76,14 @@ TEST(Startup, EngineThreadsAndCache)
     EXPECT_EQ(EngineThreadCount(0, 0), 2);
     EXPECT_EQ(EngineCacheMegabytes(0), 1024);
     EXPECT_EQ(EngineCacheMegabytes(300), 300);
+    // A message or a hand-edited file asks for no more than the dialog offers.
+    EXPECT_EQ(EngineThreadCount(99, 0), 99);
+    EXPECT_EQ(EngineThreadCount(100, 0), kMaxEngineThreads);
+    EXPECT_EQ(EngineThreadCount(0, 2147483647), kMaxEngineThreads);
+    EXPECT_EQ(EngineThreadCount(-2147483647 - 1, 0), 2);
+    EXPECT_EQ(EngineCacheMegabytes(9999), 9999);
+    EXPECT_EQ(EngineCacheMegabytes(10000), kMaxEngineCacheMegabytes);
+    EXPECT_EQ(EngineCacheMegabytes(-1), 1024);
 }
 
 TEST(Startup, PreferencesFolderIsMadeWhenMissing)
