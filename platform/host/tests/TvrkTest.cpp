@@ -335,6 +335,22 @@ TEST_F(TvrkCommands, AScriptOverTwoDocuments)
     const Outcome failed = Tvrk({"script", P("bad.json")});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("expected width 4"), std::string::npos);
+
+    // A script is checked whole before its first step: a fault in a later step saves
+    // nothing.
+    const std::string faults[] = {R"({"do": "new", "size": [0, 3]})", R"({"do": "expect", "width": "4"})",
+                                  R"({"do": "frobnicate"})", R"({"do": "play", "dialog": 3})",
+                                  R"({"do": "new", "size": ["3", 3]})"};
+    for (const std::string& fault : faults) {
+        SCOPED_TRACE(fault);
+        Write(P("late.json"),
+              R"({"steps": [{"do": "new", "as": "c", "size": [3, 3]}, {"do": "save", "path": ")" +
+                  P("c.tif") + R"("}, )" + fault + "]}");
+        const Outcome late = Tvrk({"script", P("late.json")});
+        EXPECT_EQ(late.status, 2) << late.out;
+        EXPECT_NE(late.err.find("step 3 ("), std::string::npos) << late.err;
+        EXPECT_FALSE(std::filesystem::exists(P("c.tif")));
+    }
 }
 
 TEST_F(TvrkCommands, AddressKeysAndHiddenPluginsFromFilesAreRefused)

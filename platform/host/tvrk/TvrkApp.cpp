@@ -13,12 +13,12 @@
 #include "platform/host/toolkit/WxHostDialogs.h"
 #include "platform/host/tvrk/DocumentReport.h"
 #include "platform/host/tvrk/TvrkOptions.h"
+#include "platform/host/tvrk/TvrkScript.h"
 #include "platform/psapi/DescriptorJson.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
-#include <Poco/JSON/Parser.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,13 +33,6 @@ namespace {
 
 using Poco::JSON::Array;
 using Poco::JSON::Object;
-
-// A failure that ends the program with exit status 2 (usage, documents, plug-ins).
-class Refusal : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 std::string ReadFile(const std::string& path, const char* what)
 {
@@ -69,51 +62,6 @@ std::string CodeText(SPErr code)
         printable = printable && c >= 0x20 && c < 0x7F;
     }
     return printable ? "'" + FourCCText(u) + "'" : std::to_string(code);
-}
-
-Object::Ptr ParseObject(const std::string& text, const std::string& what)
-{
-    try {
-        Poco::JSON::Parser parser;
-        Poco::Dynamic::Var v = parser.parse(text);
-        Object::Ptr o = v.extract<Object::Ptr>();
-        if (!o)
-            throw Refusal(what + " is not a JSON object");
-        return o;
-    } catch (const Refusal&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Refusal(what + " is not JSON: " + e.what());
-    }
-}
-
-std::string Str(const Object::Ptr& o, const char* key, const std::string& fallback = {})
-{
-    if (!o->has(key))
-        return fallback;
-    const auto v = o->get(key);
-    if (!v.isString())
-        throw Refusal(std::string("\"") + key + "\" is not a text");
-    return v.toString();
-}
-
-double Num(const Object::Ptr& o, const char* key, double fallback)
-{
-    if (!o->has(key))
-        return fallback;
-    const auto v = o->get(key);
-    if (!v.isNumeric())
-        throw Refusal(std::string("\"") + key + "\" is not a number");
-    return v.convert<double>();
-}
-
-psapi::ActionDescriptor ReadParams(const std::string& text, const std::string& what)
-{
-    psapi::ActionDescriptor d;
-    std::string error;
-    if (!psapi::DescriptorFromJson(text, d, &error))
-        throw Refusal(what + ": " + error);
-    return d;
 }
 
 int16_t ModeOfName(const std::string& name)
@@ -474,9 +422,9 @@ private:
         return 0;
     }
 
-    int32_t DocOf(const Object::Ptr& step, std::map<std::string, int32_t>& names)
+    int32_t DocOf(const ScriptStep& step, std::map<std::string, int32_t>& names)
     {
-        const std::string name = Str(step, "doc");
+        const std::string name = step.Text("doc");
         if (name.empty()) {
             HostDocument* t = m_host->TargetDocument();
             if (!t)
@@ -491,83 +439,46 @@ private:
 
     int Script()
     {
-        Object::Ptr root = ParseObject(ReadFile(m_o.positional[0], "the script"), "the script");
-        Array::Ptr steps = root->getArray("steps");
-        if (!steps)
-            throw Refusal("the script has no \"steps\" list");
+        const std::vector<ScriptStep> steps = ReadScript(ReadFile(m_o.positional[0], "the script"));
         std::map<std::string, int32_t> names;
-        for (size_t i = 0; i < steps->size(); ++i) {
-            Object::Ptr step = steps->getObject(unsigned(i));
-            if (!step)
-                throw Refusal("step " + std::to_string(i + 1) + " is not an object");
-            const std::string what = Str(step, "do");
-            const std::string label = "step " + std::to_string(i + 1) + " (" + what + ")";
+        for (const ScriptStep& step : steps) {
             try {
-                if (const int status = Step(what, step, names, label))
+                if (const int status = Step(step, names))
                     return status;
             } catch (const Refusal& e) {
-                throw Refusal(label + ": " + e.what());
+                throw Refusal(step.label + ": " + e.what());
             }
         }
-        m_out << "script: " << steps->size() << " steps done\n";
+        m_out << "script: " << steps.size() << " steps done\n";
         return 0;
     }
 
-    std::optional<psapi::ActionDescriptor> StepParams(const Object::Ptr& step)
+    int Step(const ScriptStep& step, std::map<std::string, int32_t>& names)
     {
-        if (step->has("params")) {
-            Object::Ptr p = step->getObject("params");
-            if (!p)
-                throw Refusal("\"params\" is not a descriptor object");
-            std::ostringstream s;
-            p->stringify(s);
-            return ReadParams(s.str(), "\"params\"");
-        }
-        if (step->has("paramsFile"))
-            return ReadParams(ReadFile(Str(step, "paramsFile"), "the parameters"), Str(step, "paramsFile"));
-        return std::nullopt;
-    }
-
-    int Step(const std::string& what, const Object::Ptr& step, std::map<std::string, int32_t>& names,
-             const std::string& label)
-    {
+        const std::string& what = step.what;
+        const std::string& label = step.label;
         if (what == "open") {
-            names[Str(step, "as", Str(step, "path"))] = Open(Str(step, "path"));
+            names[step.Text("as", step.Text("path"))] = Open(step.Text("path"));
         } else if (what == "new") {
-            Array::Ptr size = step->getArray("size");
-            if (!size || size->size() != 2)
-                throw Refusal("\"size\" is [width, height]");
-            const double w = size->get(0).convert<double>(), h = size->get(1).convert<double>();
-            if (!(w >= 1 && w <= 300000 && h >= 1 && h <= 300000))
-                throw Refusal("a side runs from 1 to 300000 pixels");
-            const double depth = Num(step, "depth", 8), res = Num(step, "res", 72);
-            if (!(depth >= 1 && depth <= 32) || !(res > 0 && res <= 100000))
-                throw Refusal("depth or resolution out of range");
-            names[Str(step, "as", "untitled")] =
-                Make(Str(step, "mode", "rgb"), int(depth), int32_t(w), int32_t(h), res,
-                     Str(step, "fill", "white"), Str(step, "title", Str(step, "as")));
+            names[step.Text("as", "untitled")] =
+                Make(step.Text("mode", "rgb"), int(step.Number("depth", 8)), int32_t(step.width),
+                     int32_t(step.height), step.Number("res", 72), step.Text("fill", "white"),
+                     step.Text("title", step.Text("as")));
         } else if (what == "select") {
             m_host->SetTargetDocument(DocOf(step, names));
         } else if (what == "run" || what == "play") {
             const int32_t id = DocOf(step, names);
-            Target(id, Str(step, "layer"));
-            const double dialog = Num(step, "dialog", 2);
-            if (dialog != 0 && dialog != 1 && dialog != 2)
-                throw Refusal("\"dialog\" is 0, 1 or 2");
-            auto params = StepParams(step);
+            Target(id, step.Text("layer"));
+            std::optional<psapi::ActionDescriptor> params = step.params;
+            if (!params && step.Has("paramsFile"))
+                params =
+                    ReadParams(ReadFile(step.Text("paramsFile"), "the parameters"), step.Text("paramsFile"));
             DescriptorEventID event;
             if (what == "run") {
-                const std::string plugin = Str(step, "plugin"), ev = Str(step, "event"),
-                                  unique = Str(step, "unique");
-                // As on the command line: one plug-in named one way (with none, the event
-                // code would be read from past the end of an empty text).
-                if (int(!plugin.empty()) + int(!ev.empty()) + int(!unique.empty()) != 1)
-                    throw Refusal("\"run\" wants exactly one of \"plugin\", \"event\" and \"unique\"");
-                if (!ev.empty() && ev.size() != 4)
-                    throw Refusal("\"event\" is a four-character code");
-                event = m_host->Modules().EventOf(FindPlugin(plugin, ev, unique));
+                event = m_host->Modules().EventOf(
+                    FindPlugin(step.Text("plugin"), step.Text("event"), step.Text("unique")));
             } else {
-                event = EventOfText(Str(step, "event"));
+                event = EventOfText(step.Text("event"));
                 if (PluginModule* m = m_host->Modules().FindByEvent(event); m && m->Info().IsHidden())
                     throw Refusal("plug-in \"" + m->Info().name + "\" is hidden: only plug-ins may play it");
                 if (!params) {
@@ -576,11 +487,12 @@ private:
                 }
             }
             std::unique_ptr<psapi::ActionDescriptor> result;
-            const SPErr err = m_host->Play(event, params ? &*params : nullptr, int32_t(dialog), &result);
-            const double expected = Num(step, "expect", 0);
+            const SPErr err =
+                m_host->Play(event, params ? &*params : nullptr, int32_t(step.Number("dialog", 2)), &result);
+            const double expected = step.Number("expect", 0);
             m_out << label << ": result " << CodeText(err) << "\n";
-            if (!Str(step, "result").empty() && result)
-                WriteFile(Str(step, "result"), psapi::DescriptorToJson(*result));
+            if (!step.Text("result").empty() && result)
+                WriteFile(step.Text("result"), psapi::DescriptorToJson(*result));
             if (double(err) != expected) {
                 m_err << "tvrk: " << label << ": expected result " << expected << ", got " << CodeText(err)
                       << (m_host->LastError().empty() ? "" : " (" + m_host->LastError() + ")") << "\n";
@@ -589,7 +501,7 @@ private:
         } else if (what == "info") {
             m_out << DocumentReport::Json(*m_host->FindDocument(DocOf(step, names))->doc);
         } else if (what == "save") {
-            Save(DocOf(step, names), Str(step, "path"));
+            Save(DocOf(step, names), step.Text("path"));
         } else if (what == "close") {
             const int32_t id = DocOf(step, names);
             m_host->CloseDocument(id);
@@ -604,18 +516,15 @@ private:
                                                             {"guides", double(doc.Guides().size())},
                                                             {"documents", double(m_host->DocumentCount())}};
             for (const auto& [key, actual] : facts)
-                if (step->has(key) && Num(step, key, 0) != actual) {
-                    m_err << "tvrk: " << label << ": expected " << key << " " << Num(step, key, 0)
+                if (step.Has(key) && step.Number(key, 0) != actual) {
+                    m_err << "tvrk: " << label << ": expected " << key << " " << step.Number(key, 0)
                           << ", found " << actual << "\n";
                     return 1;
                 }
-            if (step->has("mode") && ModeOfName(Str(step, "mode")) != doc.Mode()) {
-                m_err << "tvrk: " << label << ": expected mode " << Str(step, "mode") << "\n";
+            if (step.Has("mode") && ModeOfName(step.Text("mode")) != doc.Mode()) {
+                m_err << "tvrk: " << label << ": expected mode " << step.Text("mode") << "\n";
                 return 1;
             }
-        } else {
-            throw Refusal("unknown step \"" + what +
-                          "\" (open, new, run, play, select, info, save, close, expect)");
         }
         return 0;
     }
