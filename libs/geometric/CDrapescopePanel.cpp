@@ -19,11 +19,11 @@ constexpr int32_t kFixedGridSide = 33;
 constexpr const char* kDefaultShadows = "ShadowsImage";
 
 // A name or path of bytes, the byte-order mark detected. A text marked FF FE is read
-// as UTF-16LE up to a zero unit: a second zero ends it inside the bytes, also when
-// they are an odd number.
+// as UTF-16LE up to a zero unit: the bytes are padded to a whole unit and get a zero
+// unit, so that the text ends inside them, also when they are an odd number.
 NString Marked(std::string bytes)
 {
-    bytes.push_back('\0');
+    bytes.append(bytes.size() % 2 == 1 ? 3 : 2, '\0');
     return NString(bytes.c_str());
 }
 
