@@ -3,12 +3,11 @@
 // fbl::xException, and what it accepts must read without a crash or an overread.
 #include "platform/base/Utf.h"
 #include "platform/dbkit/Kit.h"
+#include "platform/dbkit/fuzz/FuzzFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,28 +55,26 @@ void ReadEverything(const fbl::smart_ptr<fbl::I_Database>& db)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    char path[] = "/tmp/tvrk-dbkit-fuzz-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
-        return 0;
-    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
-    ::close(fd);
-    if (written) {
+    {
+        const fbl::fuzz::FuzzFile file(data, size);
+        if (!file.IsWritten())
+            return 0;
+        const auto location = [&] {
+            return fbl::CreateDiskLocation(tvrk::base::Utf::Utf8ToUtf16(file.Path()));
+        };
         try {
-            (void)fbl::GetDatabaseVersion(fbl::CreateDiskLocation(tvrk::base::Utf::Utf8ToUtf16(path)));
+            (void)fbl::GetDatabaseVersion(location());
         } catch (const fbl::xException&) {
         }
         try {
             auto db = fbl::CreateDatabase(1, false);
-            db->put_Location(fbl::CreateDiskLocation(tvrk::base::Utf::Utf8ToUtf16(path)));
+            db->put_Location(location());
             db->Open();
             ReadEverything(db);
             db->Close();
         } catch (const fbl::xException&) {
         }
     }
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        ::unlink((std::string(path) + suffix).c_str());
     if (fbl::LiveObjectCount() != 0)
         std::abort();
     return 0;

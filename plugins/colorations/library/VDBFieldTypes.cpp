@@ -112,11 +112,42 @@ int32_t FieldTypeFromName(std::string_view name)
     return 0;
 }
 
+namespace {
+
+// The whites of the seven spaces at 8, 16 and 32 bits.
+constexpr uint8_t kWhite8[7][4] = {{255, 255, 255, 0}, {0, 0, 255, 0}, {255, 255, 255, 255},
+                                   {255, 128, 128, 0}, {255, 0, 0, 0}, {0, 0, 255, 0},
+                                   {0, 0, 0, 0}};
+constexpr uint16_t kWhite16[7][4] = {{65535, 65535, 65535, 0}, {0, 0, 65535, 0}, {65535, 65535, 65535, 65535},
+                                     {32767, 16320, 16320, 0}, {65535, 0, 0, 0}, {0, 0, 65535, 0},
+                                     {65535, 65535, 65535, 0}};
+constexpr float kWhite32[7][4] = {{1, 1, 1, 0}, {0, 0, 1, 0}, {1, 1, 1, 1}, {100, 0, 0, 0},
+                                  {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}};
+
+} // namespace
+
 void SpaceWhite8(int32_t spaceIndex, uint32_t* white)
 {
-    static constexpr uint32_t kWhites[7] = {0xFFFFFF, 0xFF0000, 0xFFFFFFFF, 0x8080FF, 0xFF, 0xFF0000, 0};
     if (white != nullptr && spaceIndex >= 0 && spaceIndex <= 6)
-        *white = kWhites[spaceIndex];
+        *white = static_cast<uint32_t>(kWhite8[spaceIndex][0]) |
+                 static_cast<uint32_t>(kWhite8[spaceIndex][1]) << 8 |
+                 static_cast<uint32_t>(kWhite8[spaceIndex][2]) << 16 |
+                 static_cast<uint32_t>(kWhite8[spaceIndex][3]) << 24;
+}
+
+bool SpaceWhite(int32_t spaceIndex, int32_t depth, void* out)
+{
+    if (out == nullptr || spaceIndex < 0 || spaceIndex > 6)
+        return false;
+    if (depth == 8)
+        std::memcpy(out, kWhite8[spaceIndex], sizeof kWhite8[0]);
+    else if (depth == 16)
+        std::memcpy(out, kWhite16[spaceIndex], sizeof kWhite16[0]);
+    else if (depth == 32)
+        std::memcpy(out, kWhite32[spaceIndex], sizeof kWhite32[0]);
+    else
+        return false;
+    return true;
 }
 
 static int16_t FormatThree(int32_t a, int32_t b, int32_t c, char separator, char* out, int32_t size)

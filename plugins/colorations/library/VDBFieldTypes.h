@@ -42,6 +42,12 @@ int32_t FieldTypeFromName(std::string_view name);
 // The 8-bit white of a space packed with the first component in the lowest byte;
 // *white is left untouched for a space outside 0 to 6.
 void SpaceWhite8(int32_t spaceIndex, uint32_t* white);
+// The white of a space (the light end of an ink ramp, and the colour of a new record)
+// in the buffer form of a colour field of that depth: four bytes, four 16-bit values or
+// four floats, CMYK as no ink. HSB and HSL at 16 bits are hue 0, saturation 0 and full
+// brightness or lightness, as at 8 and 32 bits. False (out untouched) outside 0 to 6 or
+// for a depth other than 8, 16 and 32.
+bool SpaceWhite(int32_t spaceIndex, int32_t depth, void* out);
 
 // "Y/M/D" and "h:m:s" into out: 0, or 148 when the text and its NUL do not fit in size.
 int16_t FormatDateText(int32_t year, int32_t month, int32_t day, char* out, int32_t size);

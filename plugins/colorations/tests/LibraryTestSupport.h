@@ -1,6 +1,5 @@
 #pragma once
-// A library database per test in a folder of its own, with the colour table made, and
-// the check that every database-kit object was released when the test ends.
+// Library tests' folders and databases.
 
 #include "platform/base/Utf.h"
 #include "platform/dbkit/Kit.h"
@@ -12,7 +11,9 @@
 
 namespace colorlibtest {
 
-class LibraryTest : public ::testing::Test
+// A folder of its own per test, and the check that every database-kit object was
+// released when the test ends.
+class FolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -20,6 +21,25 @@ protected:
         char pattern[] = "/tmp/tvrk-colorlib-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(fbl::LiveObjectCount(), 0) << "a database-kit object was not released";
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    std::string m_dir;
+};
+
+// With a library database whose colour table is made.
+class LibraryTest : public FolderTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
         m_db = fbl::CreateDatabase(1, false);
         m_db->put_Location(fbl::CreateDiskLocation(tvrk::base::Utf::Utf8ToUtf16(Path("library.vdb"))));
         m_db->Create();
@@ -29,13 +49,9 @@ protected:
     {
         m_table.reset();
         m_db.reset();
-        EXPECT_EQ(fbl::LiveObjectCount(), 0) << "a database-kit object was not released";
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        FolderTest::TearDown();
     }
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
 
-    std::string m_dir;
     fbl::smart_ptr<fbl::I_Database> m_db;
     fbl::smart_ptr<fbl::I_Table> m_table;
 };
