@@ -315,6 +315,11 @@ SPECLIBSIM_EXPORT void jovSPSim_SetErrorState(int32_t state)
     TheWorld().forcedError = state;
 }
 
+SPECLIBSIM_EXPORT void jovSPSim_SendMessage(const char* text)
+{
+    TheWorld().message = text ? text : "";
+}
+
 SPECLIBSIM_EXPORT const char* jovSPSim_CommandLog(void)
 {
     return HandOut(TheWorld().commandLog);

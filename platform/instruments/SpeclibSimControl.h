@@ -26,6 +26,9 @@ void jovSPSim_SetAnswers(int32_t open, int32_t confirm, int32_t runJob);
 void jovSPSim_SetPatchResults(const double* lab, int32_t count);
 /* What the error state answers until the next reset or call of this function. */
 void jovSPSim_SetErrorState(int32_t state);
+/* A message of the library: handed to the message procedure by the next operation that
+ * has one installed (asking the error state or running a job). */
+void jovSPSim_SendMessage(const char* text);
 /* Every command received since the reset, concatenated as sent (each ends in "\r"). */
 const char* jovSPSim_CommandLog(void);
 /* The target-definition file as it was when the last load read it (its bytes up to the

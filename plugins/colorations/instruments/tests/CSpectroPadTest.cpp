@@ -193,6 +193,25 @@ TEST_F(CSpectroPadTest, PollReportsWholeLinesOnly)
     EXPECT_EQ(bytes[0], 255);
 }
 
+// The library's messages are outside input: kept to 2047 bytes, handed out as at most 255,
+// cut between characters, and emptied once read.
+TEST_F(CSpectroPadTest, LibraryMessagesAreCutBetweenCharacters)
+{
+    CSpectroPad driver(false);
+    Receive("LAB= 1 2 3\r");
+    ASSERT_EQ(driver.Poll(), 1);
+    const std::string e = "\xC3\xA9";
+    jovSPSim_SendMessage((std::string(254, 'x') + e + std::string(5000, 'y')).c_str());
+    float color[4] = {};
+    int16_t space = -1;
+    EXPECT_EQ(driver.MeasureSpot(2, 0, color, &space, 0), 0);
+    EXPECT_EQ(Message(driver), std::string(254, 'x'));
+    EXPECT_EQ(Message(driver), "");
+    jovSPSim_SendMessage(("Lamp " + e).c_str());
+    EXPECT_EQ(driver.MeasureSpot(2, 0, color, &space, 0), 0);
+    EXPECT_EQ(Message(driver), "Lamp " + e);
+}
+
 std::string ExpectedTarget(const char* sizeX)
 {
     std::string text = "<Job>\n"
