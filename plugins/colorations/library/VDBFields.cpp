@@ -2,7 +2,9 @@
 
 #include "libs/utilities/NString.h"
 #include "platform/base/Utf.h"
+#include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
+#include <vector>
 
 #include <algorithm>
 #include <bit>
@@ -265,6 +267,15 @@ int32_t WriteValue(const VDBTableRef& table, uint16_t index, int32_t mode, int32
         return 0;
     const int32_t depth = ColorFieldTypeBitDepth(type);
     const bool gradient = GradientTypeSpaceIndex(type) >= 0;
+    // A gradient table is stored as a gradient record makes it again, so that its
+    // levels, stop mask and CMYK inversion always agree.
+    std::vector<unsigned char> rebuilt;
+    if (gradient) {
+        rebuilt.resize(static_cast<size_t>(GradientValueSize(type)));
+        if (!RebuildGradientTable(table, type, in, rebuilt.data()))
+            return 0;
+        in = rebuilt.data();
+    }
     if (!gradient && depth == 8)
         value->put_ULong(static_cast<uint32_t>(BigEndian(in, 4)));
     else if (!gradient && depth == 16)

@@ -4,6 +4,10 @@
 #include "plugins/colorations/library/VDBFields.h"
 #include "plugins/colorations/tests/LibraryTestSupport.h"
 
+#include "libs/color/ColorSpaces.h"
+#include "libs/color/NColor.h"
+#include "libs/color/NGradient.h"
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -141,9 +145,13 @@ TEST_F(FieldsTest, ValuesTravelInTheirByteForms)
     const uint8_t color16[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const float color32[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     const uint32_t packed = PackDate(2019, 5, 21);
+    // A gradient table as a gradient record makes it: written and read unchanged.
     std::vector<uint8_t> table(1504);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<uint8_t>(i);
+    const uint8_t red[3] = {255, 0, 0}, blue[3] = {0, 0, 255};
+    NGradient ramp(256, kSpaceRGB, false, nullptr);
+    ramp.SetColorAt(0, NColor(kSpaceRGB, 3, red), 0);
+    ramp.SetColorAt(255, NColor(kSpaceRGB, 3, blue), 0);
+    ASSERT_EQ(ramp.GetTable8CMYKInverted(table.data()), 0);
     const int16_t minus = -1234;
     EXPECT_EQ(VDBWriteField(m_table, rgb, 1, color, 0), 1);
     EXPECT_EQ(VDBWriteField(m_table, rgb16, 1, color16, 0), 1);
@@ -208,6 +216,15 @@ TEST_F(FieldsTest, ValuesTravelInTheirByteForms)
     EXPECT_STREQ(reinterpret_cast<char*>(out.data()), "\xEF\xBB\xBF"
                                                       "fix");
     EXPECT_EQ(out[8], 0x55);
+    // A table of any bytes is stored as the gradient its stop mask describes.
+    std::vector<uint8_t> noise(1504);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>(i * 37 + 11);
+    ASSERT_EQ(VDBWriteField(m_table, gradient, 2, noise.data(), 0), 1);
+    ASSERT_EQ(VDBReadField(m_table, gradient, out.data(), 0), 1);
+    for (size_t level = 0; level < 256; ++level)
+        EXPECT_TRUE(out[1024 + level] == 0 || out[1024 + level] == 255) << level;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 1280, out.begin() + 1504), std::vector<uint8_t>(224, 0));
     m_table->get_Field(name)->get_Value(fbl::forUpdate)->put_String(fbl::String(""));
     ASSERT_EQ(VDBReadField(m_table, name, out.data(), 0), 1);
     EXPECT_EQ(out[0], 0) << "an empty text has no mark";
