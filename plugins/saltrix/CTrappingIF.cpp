@@ -319,32 +319,30 @@ int16_t CTrappingPreciseIF::Trap(const uint8_t* pixel, uint8_t* destination)
             continue;
 
         m_maskRowWords = rowWords;
-        m_sourceChannel = m_params.sourceChannels[j];
-        m_targetChannel = target;
-        m_threshold = m_params.thresholds[j];
         m_windowColumns =
             static_cast<int32_t>(std::min<int64_t>(columns, std::numeric_limits<int32_t>::max()));
         m_windowRows = static_cast<int32_t>(std::min<int64_t>(rows, std::numeric_limits<int32_t>::max()));
-        m_min = 255;
-        m_sum = 0;
-        m_count = 0;
-        m_reached = false;
-        NextMark();
+        m_fill = FillState{};
+        m_fill.mark = NextMark();
+        m_fill.targetChannel = target;
+        m_fill.sourceChannel = m_params.sourceChannels[j];
+        m_fill.threshold = m_params.thresholds[j];
         uint32_t* centre = words + (rows / 2) * rowWords + columns / 2;
-        if (VisitPixel(pixel, centre))
+        if (VisitPixel(m_fill, pixel, centre))
             FloodFill(static_cast<int32_t>(columns / 2), static_cast<int32_t>(rows / 2), pixel, centre);
-        if (!m_reached)
+        const FillState& fill = m_fill;
+        if (!fill.reached)
             continue;
         ++hits;
         switch (m_params.methods[j]) {
         case kTrapMaximum:
-            best = std::min(best, m_min);
+            best = std::min(best, fill.lowest);
             break;
         case kTrapAverage:
-            best = static_cast<int32_t>(m_sum / m_count);
+            best = static_cast<int32_t>(fill.sum / fill.count);
             break;
         case kTrapMixed:
-            best = static_cast<int32_t>((m_sum / m_count + m_min) / 2);
+            best = static_cast<int32_t>((fill.sum / fill.count + fill.lowest) / 2);
             break;
         default:
             break;
@@ -354,25 +352,23 @@ int16_t CTrappingPreciseIF::Trap(const uint8_t* pixel, uint8_t* destination)
     return 0;
 }
 
-inline bool CTrappingPreciseIF::VisitPixel(const uint8_t* pixel, uint32_t* maskEntry)
+inline bool CTrappingPreciseIF::VisitPixel(FillState& fill, const uint8_t* pixel, uint32_t* maskEntry)
 {
-    const uint32_t word = (*maskEntry & ~kScratch) | (m_mark << 24);
+    const uint32_t word = (*maskEntry & ~kScratch) | fill.mark;
     *maskEntry = word;
-    const int32_t lightness = static_cast<int32_t>(word & 0xFF);
-    const int32_t target = pixel[m_targetChannel];
-    const int32_t other = pixel[m_sourceChannel];
-    const bool ink = target != 255 && target <= m_threshold;
+    const int32_t target = pixel[fill.targetChannel];
+    const int32_t other = pixel[fill.sourceChannel];
+    const bool ink = target != 255 && target <= fill.threshold;
     if (ink) {
-        const int32_t value = 255 - (((255 - lightness) * (255 - target) + 255) >> 8);
-        m_min = std::min(m_min, value);
-        m_sum += value;
-        ++m_count;
+        const int32_t value = 255 - (((255 - int32_t(word & 0xFF)) * (255 - target) + 255) >> 8);
+        fill.lowest = std::min(fill.lowest, value);
+        fill.sum += value;
+        ++fill.count;
     }
     // Pixels empty in both channels stop the fill: ink beyond them does not trap.
     if (target + other >= 510)
         return false;
-    if (ink)
-        m_reached = true;
+    fill.reached |= ink;
     return true;
 }
 
@@ -381,36 +377,15 @@ void CTrappingPreciseIF::FloodFill(int32_t column, int32_t row, const uint8_t* p
     // The fill state lives in locals for the walk: the mask words written on
     // the way could otherwise alias the members and force them back to memory.
     const intptr_t rowStride = m_rowStride, columnStep = m_columnStep, rowWords = m_maskRowWords;
-    const uint32_t mark = m_mark << 24;
-    const int32_t targetChannel = m_targetChannel, sourceChannel = m_sourceChannel, threshold = m_threshold;
+    const uint32_t mark = m_fill.mark;
     const int32_t lastColumn = m_windowColumns - 1, lastRow = m_windowRows - 1;
     int32_t* const stackColumns = m_stackColumns;
     int32_t* const stackRows = m_stackRows;
     const uint8_t** const stackPixels = m_stackPixels;
     uint32_t** const stackMasks = m_stackMasks;
-    int32_t lowest = m_min;
-    int64_t sum = m_sum, count = m_count;
-    bool reached = m_reached;
+    FillState fill = m_fill;
     int32_t depth = 0;
-
-    // The same visit as VisitPixel, on the locals.
-    const auto visit = [&](const uint8_t* q, uint32_t* entry) {
-        const uint32_t word = (*entry & ~kScratch) | mark;
-        *entry = word;
-        const int32_t c = q[targetChannel];
-        const int32_t o = q[sourceChannel];
-        const bool ink = c != 255 && c <= threshold;
-        if (ink) {
-            const int32_t value = 255 - (((255 - int32_t(word & 0xFF)) * (255 - c) + 255) >> 8);
-            lowest = std::min(lowest, value);
-            sum += value;
-            ++count;
-        }
-        if (c + o >= 510)
-            return false;
-        reached |= ink;
-        return true;
-    };
+    const auto visit = [&](const uint8_t* q, uint32_t* entry) { return VisitPixel(fill, q, entry); };
     // Records the current position; false when the stack is full.
     const auto push = [&] {
         stackColumns[depth] = column;
@@ -459,8 +434,5 @@ back:
     goto up;
 #undef TVRK_TRAP_STEP
 done:
-    m_min = lowest;
-    m_sum = sum;
-    m_count = count;
-    m_reached = reached;
+    m_fill = fill;
 }

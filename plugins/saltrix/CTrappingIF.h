@@ -93,8 +93,24 @@ public:
                       uint8_t* destination) override;
 
 private:
+    // What a fill needs and gathers: its mark, channel offsets and threshold,
+    // and the lowest trap value, their sum and count and whether ink was reached.
+    struct FillState
+    {
+        uint32_t mark = 0; // in the top byte
+        int32_t targetChannel = 0;
+        int32_t sourceChannel = 0;
+        int32_t threshold = 0;
+        int32_t lowest = 255;
+        int64_t sum = 0;
+        int64_t count = 0;
+        bool reached = false;
+    };
+
     int16_t Trap(const uint8_t* pixel, uint8_t* destination);
-    bool VisitPixel(const uint8_t* pixel, uint32_t* maskEntry);
+    // Marks the mask entry and takes the pixel's trap value; false when the
+    // fill may not pass the pixel.
+    static bool VisitPixel(FillState& fill, const uint8_t* pixel, uint32_t* maskEntry);
     void FloodFill(int32_t column, int32_t row, const uint8_t* pixel, uint32_t* maskEntry);
     // The mark of a new fill, in the top byte of the mask words it visits; when
     // the 255 values are used up, the marks of every mask are cleared first.
@@ -112,15 +128,9 @@ private:
     intptr_t m_rowStride = 0;
     intptr_t m_columnStep = 0;
     intptr_t m_maskRowWords = 0;
-    int32_t m_sourceChannel = 0;
-    int32_t m_targetChannel = 0;
-    int32_t m_threshold = 0;
     int32_t m_windowColumns = 0;
     int32_t m_windowRows = 0;
-    int32_t m_min = 255;
-    int64_t m_sum = 0;
-    int64_t m_count = 0;
-    bool m_reached = false;
+    FillState m_fill;
     // The current fill's mark (top byte); 255 at the start of a run, so that
     // the first fill clears what the masks held before.
     uint32_t m_mark = 255;
