@@ -83,6 +83,8 @@ void CLayout::CopyLayout(const CLayout& other, bool copyIndex)
 
 int16_t CLayout::ParseTemplate(std::string text, const char* baseFolder)
 {
+    // Each parse has the whole bound of REPEAT instances.
+    SetRepeatElements(0);
     const int length = static_cast<int>(std::min<size_t>(text.size(), 0x7FFFFFFF));
     char* bytes = text.data();
     CScopeSearch pairs;

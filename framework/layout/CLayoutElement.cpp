@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -41,13 +44,21 @@ int32_t LayoutValueToInt(const char* value, int32_t length)
 }
 
 CLayoutElement::CLayoutElement(CMemoryController* controller, CLayoutElement* parent)
-    : m_controller(controller), m_parent(parent)
+    : m_controller(controller), m_parent(parent), m_keys(nullptr)
 {
     ResetElement();
     AddKeys({"TOP=", "LEFT=", "WIDTH=", "HEIGHT=", "INDEX="});
 }
 
 CLayoutElement::~CLayoutElement() = default;
+
+CLayoutElement* CLayoutElement::GetRoot()
+{
+    CLayoutElement* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return root;
+}
 
 CLayoutElement& CLayoutElement::operator=(const CLayoutElement& other)
 {
@@ -68,14 +79,14 @@ int16_t CLayoutElement::RenderToOutput(const LayoutRenderPass&)
 
 int32_t CLayoutElement::GetAttributeKeyCount() const
 {
-    return static_cast<int32_t>(m_keys.size());
+    return static_cast<int32_t>(m_keys->size());
 }
 
 bool CLayoutElement::GetAttributeKey(int32_t index, char* buffer, size_t size) const
 {
     if (index < 0 || index >= GetAttributeKeyCount() || !buffer || size == 0)
         return false;
-    const std::string& key = m_keys[static_cast<size_t>(index)];
+    const std::string& key = (*m_keys)[static_cast<size_t>(index)];
     const size_t n = std::min(key.size(), size - 1);
     std::memcpy(buffer, key.data(), n);
     buffer[n] = '\0';
@@ -104,8 +115,7 @@ int16_t CLayoutElement::Parse(char* text, int32_t length, const char* baseFolder
     CScopeSearch quotes;
     quotes.SetText(text, length);
     quotes.SetDelimiters('"', '"');
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        const std::string& key = m_keys[i];
+    for (const std::string& key : *m_keys) {
         int at = 0;
         if (!FindKeyInText(key.c_str(), text, length, &at))
             continue;
@@ -140,10 +150,38 @@ void CLayoutElement::ResetElement()
     m_updatingIndex = false;
 }
 
+namespace {
+
+// Every key list a class chain builds, made once: a list is found by the list it
+// extends and the keys it adds, so each class's constructors share one.
+struct KeyLists
+{
+    std::mutex lock;
+    std::vector<std::string> none;
+    std::map<std::pair<const std::vector<std::string>*, std::vector<std::string>>,
+             std::unique_ptr<std::vector<std::string>>>
+        extended;
+};
+
+KeyLists& SharedKeyLists()
+{
+    static KeyLists lists;
+    return lists;
+}
+
+} // namespace
+
 void CLayoutElement::AddKeys(std::initializer_list<const char*> keys)
 {
-    for (const char* key : keys)
-        m_keys.emplace_back(key);
+    KeyLists& lists = SharedKeyLists();
+    const std::lock_guard<std::mutex> hold(lists.lock);
+    const std::vector<std::string>* base = m_keys ? m_keys : &lists.none;
+    auto& list = lists.extended[{base, std::vector<std::string>(keys.begin(), keys.end())}];
+    if (!list) {
+        list = std::make_unique<std::vector<std::string>>(*base);
+        list->insert(list->end(), keys.begin(), keys.end());
+    }
+    m_keys = list.get();
 }
 
 double CLayoutElement::GetResolution() const

@@ -38,6 +38,11 @@ public:
 
     virtual uint32_t GetKind() const = 0;
     CLayoutElement* GetParent() const { return m_parent; }
+    // The element at the top of this one's parents (itself without a parent).
+    CLayoutElement* GetRoot();
+    // At a template's root: the elements the instances of all its REPEATs hold.
+    int64_t GetRepeatElements() const { return m_repeatElements; }
+    void SetRepeatElements(int64_t count) { m_repeatElements = count; }
     void SetParent(CLayoutElement* parent) { m_parent = parent; }
     CLayoutElement& operator=(const CLayoutElement& other);
     virtual CLayoutElement* Clone(CLayoutElement* parent) const = 0;
@@ -119,7 +124,10 @@ protected:
     CLayoutElement* m_parent;
     double m_resolution = 72.0;
     double m_scale = 1.0;
-    std::vector<std::string> m_keys;
+    // The attribute keys of the element's class, shared by every element of the class
+    // (a template may hold tens of thousands of elements).
+    const std::vector<std::string>* m_keys;
+    int64_t m_repeatElements = 0;
     bool m_enabled = true;
     bool m_visible = true;
     CScaledDouble m_top;

@@ -70,8 +70,9 @@ int16_t CLayoutRepeat::Parse(char* text, int32_t length, const char* baseFolder)
     const int16_t children = ParseChildTags(text, length, baseFolder, m_templates, tooDeep);
     if (children != 0)
         return children;
+    m_overBudget = false;
     const int16_t own = CLayoutElement::Parse(text, length, baseFolder);
-    return tooDeep ? -50 : own;
+    return tooDeep || m_overBudget ? -50 : own;
 }
 
 bool CLayoutRepeat::SetAttribute(const std::string& key, const char* value, int32_t length,
@@ -80,7 +81,7 @@ bool CLayoutRepeat::SetAttribute(const std::string& key, const char* value, int3
     if (key == "NAME=") {
         SetName(AddBOM(std::string(value, static_cast<size_t>(length)), NString::kEncodingUTF8).c_str());
     } else if (key == "COUNT=") {
-        SetCount(LayoutValueToInt(value, length));
+        m_overBudget = SetCount(LayoutValueToInt(value, length)) == -50;
     } else if (key == "ARRANGE=") {
         const std::string v(value, static_cast<size_t>(length));
         if (strcasecmp(v.c_str(), "H") == 0)
@@ -150,7 +151,22 @@ int16_t CLayoutRepeat::SetCount(int32_t n)
     int64_t perInstance = 0;
     for (const auto& templ : m_templates)
         perInstance += CountLayoutElements(*templ);
-    n = static_cast<int32_t>(std::clamp<int64_t>(n, 0, kLayoutMaxRepeatElements / perInstance));
+    // One bound for the whole template: the instances of every REPEAT are counted at
+    // its root (this REPEAT's own once), and a count is cut to what is left of it. A
+    // REPEAT that asks for instances when nothing is left refuses the template.
+    CLayoutElement* root = GetRoot();
+    const int64_t others = std::max<int64_t>(root->GetRepeatElements() - m_charged, 0);
+    const int64_t fits = std::max<int64_t>(kLayoutMaxRepeatElements - others, 0) / perInstance;
+    if (n > 0 && fits == 0) {
+        DeleteChildren();
+        m_charged = 0;
+        root->SetRepeatElements(others);
+        return -50;
+    }
+    n = static_cast<int32_t>(std::clamp<int64_t>(n, 0, fits));
+    const int64_t wanted = n * perInstance;
+    m_charged = wanted;
+    root->SetRepeatElements(others + wanted);
     if (n == GetChildCount() / t)
         return 0;
     const double dx = m_arrangement == kHorizontal ? GetCellWidth(1) : 0;
@@ -180,6 +196,8 @@ int16_t CLayoutRepeat::SetCount(int32_t n)
         }
     } catch (const std::bad_alloc&) {
         DeleteChildren();
+        root->SetRepeatElements(others);
+        m_charged = 0;
         return -108;
     }
     return 0;

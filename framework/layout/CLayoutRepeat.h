@@ -9,7 +9,10 @@
 
 // Elements a REPEAT's instances hold at most (every element of a nested REPEAT's
 // instances counted); larger counts are cut to what fits, so neither a template nor
-// a data count can exhaust memory.
+// a data count can exhaust memory. The bound is the template's, shared by all its
+// REPEATs (many REPEATs would otherwise multiply it): a count is cut to what the
+// others leave, and a REPEAT that asks for instances when nothing is left refuses
+// the template (-50).
 constexpr int32_t kLayoutMaxRepeatElements = 65536;
 
 // The element and, for a container, everything below it.
@@ -48,7 +51,8 @@ public:
     int32_t GetCount() const;
     // Rebuilds the instances when n differs from the count (values written into
     // them are lost); at most kLayoutMaxRepeatElements elements. -108 when memory
-    // runs out (no instances then), else 0.
+    // runs out, -50 when the template's other REPEATs leave no room for one
+    // instance (no instances then), else 0.
     int16_t SetCount(int32_t n);
     void CopyRepeat(const CLayoutRepeat& other);
 
@@ -58,4 +62,6 @@ private:
     std::vector<std::unique_ptr<CLayoutElement>> m_templates;
     std::string m_name;
     uint8_t m_arrangement = kVertical;
+    int64_t m_charged = 0;     // the instances' elements counted at the template's root
+    bool m_overBudget = false; // a COUNT of the parse went past the template's bound
 };

@@ -125,11 +125,45 @@ TEST_F(LayoutRepeat, HostileCountsAreBounded)
     EXPECT_EQ(one->SetCount(kLayoutMaxRepeatElements + 1), 0);
     EXPECT_EQ(one->GetChildCount(), kLayoutMaxRepeatElements) << "first refused is clamped";
 
-    // Each outer instance brings 1 + 1000 elements: 65 instances fit, 66 do not.
+    // Each outer instance brings 1 + 1000 elements, and the inner template's own 1000
+    // instances count too: 64 instances fit, 65 do not.
     CLayoutRepeat* nested = ParseRepeat("<REPEAT COUNT=\"1000\" <REPEAT COUNT=\"1000\" <TEXT>>>");
     ASSERT_TRUE(nested);
-    EXPECT_EQ(nested->GetCount(), 65);
-    EXPECT_LE(CountLayoutElements(*nested) - 1, kLayoutMaxRepeatElements);
+    EXPECT_EQ(nested->GetCount(), 64);
+    EXPECT_LE(CountLayoutElements(*nested) - 1 + 1000, kLayoutMaxRepeatElements);
+}
+
+TEST_F(LayoutRepeat, AllTheRepeatsOfATemplateShareOneBound)
+{
+    // Many REPEATs cannot multiply the bound: each takes what the others leave, and
+    // one that finds nothing left refuses the template.
+    std::string many = "<BODY ";
+    for (int i = 0; i < 16; ++i)
+        many += "<REPEAT COUNT=\"99999\" <TEXT>>";
+    m_layout = std::make_unique<CLayout>(&controller, nullptr);
+    EXPECT_EQ(m_layout->ParseTemplate(many + ">", nullptr), -50);
+    int64_t held = 0;
+    for (int32_t i = 0; i < m_layout->GetBody()->GetChildCount(); ++i)
+        held += CountLayoutElements(*m_layout->GetBody()->GetChild(i)) - 1;
+    EXPECT_LE(held, kLayoutMaxRepeatElements);
+
+    m_layout = std::make_unique<CLayout>(&controller, nullptr);
+    ASSERT_EQ(m_layout->ParseTemplate("<BODY <REPEAT COUNT=\"65000\" <TEXT>><REPEAT COUNT=\"1000\" <TEXT>>>",
+                                      nullptr),
+              0);
+    auto* first = static_cast<CLayoutRepeat*>(m_layout->GetBody()->GetChild(0));
+    auto* second = static_cast<CLayoutRepeat*>(m_layout->GetBody()->GetChild(1));
+    EXPECT_EQ(first->GetCount(), 65000);
+    EXPECT_EQ(second->GetCount(), kLayoutMaxRepeatElements - 65000) << "cut to what is left";
+    // A REPEAT's own instances are counted once: setting its count again frees them.
+    EXPECT_EQ(first->SetCount(10), 0);
+    EXPECT_EQ(second->SetCount(2000), 0);
+    EXPECT_EQ(second->GetCount(), 2000);
+    EXPECT_EQ(first->SetCount(65000), 0);
+    EXPECT_EQ(first->GetCount(), kLayoutMaxRepeatElements - 2000);
+    EXPECT_EQ(second->SetCount(0), 0);
+    EXPECT_EQ(first->SetCount(1), 0);
+    EXPECT_EQ(first->GetCount(), 1);
 }
 
 TEST_F(LayoutRepeat, CopiesCarryTemplatesNameAndArrangement)
