@@ -2,9 +2,13 @@
 
 #include "libs/utilities/BytesEqual.h"
 #include "libs/utilities/CSerializer.h"
+#include "platform/base/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -455,6 +459,57 @@ int16_t CDataContainer::Unflatten(const void* buffer, int32_t length)
     if (total >= kMaxBytes || int64_t{total} > int64_t{length} - 4)
         return -108;
     return Unflatten(buffer);
+}
+
+int16_t CDataContainer::ReadFromFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    if (!stream)
+        return -1;
+    const std::streamoff size = stream.tellg();
+    if (size < 0)
+        return -1;
+    if (size == 0)
+        return 0;
+    if (static_cast<uint64_t>(size) > kMaxBytes)
+        return -108;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return -108;
+    }
+    stream.seekg(0);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size))
+        return -1;
+    // A header the file does not hold in full is a damaged file, not a lack of memory.
+    if (bytes.size() < 4)
+        return -1;
+    unsigned char* cursor = bytes.data();
+    int stored = 0;
+    CSerializer(&cursor).ReadInt32(stored);
+    if (static_cast<uint32_t>(stored) > bytes.size() - 4)
+        return -1;
+    return Unflatten(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+int16_t CDataContainer::WriteToFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(GetFlattenedSize());
+    } catch (const std::bad_alloc&) {
+        return -108;
+    }
+    const int16_t result = Flatten(bytes.data());
+    if (result != 0)
+        return result;
+    try {
+        tvrk::base::AtomicFile::Write(path, bytes.data(), bytes.size());
+    } catch (const std::system_error&) {
+        return -36;
+    }
+    return 0;
 }
 
 void CDataContainer::Init(CMemoryController* controller, const unsigned char* name)

@@ -4,6 +4,7 @@
 #include "libs/utilities/ControllerBlock.h"
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 // A set of small tagged records (type code, 16-bit id, short name, data bytes)
@@ -84,6 +85,16 @@ public:
     // length: a byte count that does not fit the input is refused with -108 before
     // anything changes.
     virtual int16_t Unflatten(const void* buffer, int32_t length);
+    // The file (path in UTF-8) holds exactly the flattened form. Reading replaces the
+    // contents with the file's: -1 when the file cannot be opened or read, a short
+    // header or a stored length the file does not hold (contents unchanged), 0 and
+    // nothing changed for an empty file, -108 for a file too large to be a container,
+    // else Unflatten's result (a record cut off at the end is dropped).
+    virtual int16_t ReadFromFile(const std::string& path);
+    // Replaces the file with the flattened contents through a temporary file beside it:
+    // a failed write reports -36 and leaves the old file as it was; -108 when the
+    // contents cannot be flattened.
+    virtual int16_t WriteToFile(const std::string& path);
     virtual void Init(CMemoryController* controller, const unsigned char* name);
     virtual int16_t Reserve(uint32_t n);
     virtual void FreeStorage();
