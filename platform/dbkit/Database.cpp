@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,13 @@ namespace {
 
 constexpr size_t kMostNameBytes = 1024;
 constexpr uint16_t kMostFields = 1999;
+
+std::atomic<uint64_t> g_lastStamp{0};
+
+uint64_t NewStamp()
+{
+    return g_lastStamp.fetch_add(1) + 1;
+}
 constexpr uint32_t kMostMaxLen = 1 << 20;
 
 class DatabaseImpl;
@@ -124,6 +132,7 @@ public:
             ::unlink(path.c_str());
             throw;
         }
+        m_stamp = NewStamp();
     }
 
     void Open() override
@@ -135,6 +144,7 @@ public:
         try {
             for (auto& table : VerifyAndLoadCatalogue(m_db))
                 AddState(std::move(table));
+            m_stamp = NewStamp();
         } catch (const xException& e) {
             Detach();
             CloseConnection(std::exchange(m_db, nullptr));
@@ -222,9 +232,12 @@ public:
         CheckOpen();
         return m_db;
     }
+    uint64_t get_ChangeStamp() const override { return m_stamp; }
+
     void BeginWrite()
     {
         CheckOpen();
+        m_stamp = NewStamp();
         if (!m_inWrite) {
             Exec(m_db, "BEGIN IMMEDIATE");
             m_inWrite = true;
@@ -287,6 +300,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_inWrite = false;
     void* m_xtra = nullptr;
+    uint64_t m_stamp = 0;
     std::vector<std::shared_ptr<TableState>> m_tables;
 };
 

@@ -252,6 +252,11 @@ public:
     // Copies the database to another location, with or without its records, through a
     // temporary file renamed into place: a failed copy leaves nothing behind.
     virtual void CopyTo(const smart_ptr<I_Location>& location, bool withRecords = true) = 0;
+
+    // A stamp of the database's state, unique in the process: taken anew at each open or
+    // create and at each change of the file (records, fields, tables). Equal stamps mean
+    // an unchanged database, so callers may keep what they derived from it.
+    virtual uint64_t get_ChangeStamp() const = 0;
 };
 
 // The program's own object attached to an open database.

@@ -191,6 +191,34 @@ std::string WritingProfilePath(const VDBDatabaseRef& database, int32_t spaceInde
     return WorkingProfilePath(spaceIndex);
 }
 
+// What colour reads and writes derive from a library: its space and profile files. It
+// is kept while the database's change stamp stays the same (no record, field or table
+// changed since), so a walk over the records looks the profiles up once.
+struct LibraryProfiles
+{
+    uint64_t stamp = 0;
+    fbl::String table;
+    int16_t space = -1;
+    std::string reading, writing, gradients;
+};
+
+const LibraryProfiles& ProfilesOf(const VDBTableRef& table)
+{
+    thread_local LibraryProfiles cache;
+    const VDBDatabaseRef database = table->get_Database();
+    const fbl::String name = table->get_Name();
+    if (cache.stamp != 0 && cache.stamp == database->get_ChangeStamp() && cache.table == name)
+        return cache;
+    cache.stamp = 0;
+    cache.space = VDBTableSpaceIndex(table);
+    cache.reading = ReadingProfilePath(database, cache.space);
+    cache.writing = WritingProfilePath(database, cache.space);
+    cache.gradients = cache.space == 3 ? std::string() : VDBLibraryProfilePath(database);
+    cache.table = name;
+    cache.stamp = database->get_ChangeStamp();
+    return cache;
+}
+
 template <class T> void ColourFromEntry(NColor& colour, const T* entry, uint32_t count)
 {
     if constexpr (std::is_same_v<T, float>)
@@ -209,7 +237,8 @@ bool GradientFromTable(const VDBTableRef& table, const void* bytes, int32_t spac
     ProfileHandle loaded = nullptr;
     if (spaceIndex != 3) {
         try {
-            loaded = VDBLoadLibraryProfile(table->get_Database());
+            const std::string& path = ProfilesOf(table).gradients;
+            loaded = path.empty() ? nullptr : jovCMM_LoadProfileFromFile(path.c_str());
         } catch (const fbl::xException&) {
         }
     }
@@ -287,8 +316,9 @@ bool VDBReadColor(const VDBTableRef& table, uint16_t index, NColor& colour)
     try {
         const int32_t type = VDBGetFieldType(table, index);
         const int32_t depth = ColorFieldTypeBitDepth(type);
-        const int32_t space = VDBTableSpaceIndex(table);
-        const std::string path = ReadingProfilePath(table->get_Database(), space);
+        const LibraryProfiles& profiles = ProfilesOf(table);
+        const int32_t space = profiles.space;
+        const std::string& path = profiles.reading;
         if (path.empty() || colour.SetProfileByPath(NString(path, NString::kEncodingUTF8)) != 0 ||
             colour.GetProfileHandle(false) == nullptr)
             colour.SetSpace(ModelSpace(space));
@@ -324,7 +354,7 @@ bool VDBReadColor(const VDBTableRef& table, uint16_t index, NColor& colour)
 bool VDBConvertToLibraryProfile(const VDBTableRef& table, NColor& colour)
 {
     try {
-        const std::string path = WritingProfilePath(table->get_Database(), VDBTableSpaceIndex(table));
+        const std::string path = ProfilesOf(table).writing;
         return !path.empty() &&
                colour.ConvertToProfileFile(NString(path, NString::kEncodingUTF8), -1, 0, 0) == 0;
     } catch (const fbl::xException&) {

@@ -8,6 +8,7 @@
 #include "plugins/colorations/library/VDBColors.h"
 
 #include <cstring>
+#include <string>
 
 const char* const kVDBColorTableName = "VDBMS ColorLib";
 const char* const kVDBDescriptorTableName = "VDBMS DescriptorLib";
@@ -318,33 +319,32 @@ void VDBInitDescriptorRecord(const VDBDatabaseRef& database)
     table->Flush();
 }
 
-jovCMMProfile VDBLoadLibraryProfile(const VDBDatabaseRef& database)
+std::string VDBLibraryProfilePath(const VDBDatabaseRef& database)
 {
     char name[kPropertyBytes];
     if (!VDBGetProfileName(database, name, nullptr))
-        return nullptr;
+        return {};
     TProfileEntry entry;
-    if (name[0] != 0) {
-        if (!FindProfileInfo(NString(name), entry, false, kProfileListAll))
-            return nullptr;
-        return jovCMM_LoadProfileFromFile(entry.m_path.c_str());
-    }
+    if (name[0] != 0)
+        return FindProfileInfo(NString(name), entry, false, kProfileListAll) ? entry.m_path : std::string();
     int16_t space = -1;
     try {
         space = VDBTableSpaceIndex(VDBGetOrCreateColorLibTable(database));
     } catch (const fbl::xException&) {
-        return nullptr;
+        return {};
     }
     const int32_t list = space == 0   ? kProfileListRGB
                          : space == 2 ? kProfileListCMYK
                          : space == 3 ? kProfileListLab
                                       : 0;
-    if (list == 0)
-        return nullptr;
-    NString defaultName(GetLibraryDefaultProfileName(space), NString::kEncodingUTF8);
-    if (!FindProfileInfo(defaultName, entry, false, list))
-        return nullptr;
-    return jovCMM_LoadProfileFromFile(entry.m_path.c_str());
+    const NString defaultName(GetLibraryDefaultProfileName(space), NString::kEncodingUTF8);
+    return list != 0 && FindProfileInfo(defaultName, entry, false, list) ? entry.m_path : std::string();
+}
+
+jovCMMProfile VDBLoadLibraryProfile(const VDBDatabaseRef& database)
+{
+    const std::string path = VDBLibraryProfilePath(database);
+    return path.empty() ? nullptr : jovCMM_LoadProfileFromFile(path.c_str());
 }
 
 CVDBColorManagementInfo* VDBGetForeignPluginObject(const VDBDatabaseRef& database)

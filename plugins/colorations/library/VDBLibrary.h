@@ -7,6 +7,7 @@
 #include "plugins/colorations/library/VDBFields.h"
 
 #include <cstdint>
+#include <string>
 
 class CVDBColorManagementInfo;
 class NString;
@@ -58,6 +59,8 @@ void VDBInitDescriptorRecord(const VDBDatabaseRef& database);
 
 // The library's profile (the caller closes it), or null.
 jovCMMProfile VDBLoadLibraryProfile(const VDBDatabaseRef& database);
+// The file of that profile, or empty.
+std::string VDBLibraryProfilePath(const VDBDatabaseRef& database);
 
 CVDBColorManagementInfo* VDBGetForeignPluginObject(const VDBDatabaseRef& database);
 // Attaches object when it is not null; answers the object attached before.

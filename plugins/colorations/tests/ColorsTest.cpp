@@ -6,6 +6,7 @@
 #include "plugins/colorations/library/VDBLibrary.h"
 #include "plugins/colorations/tests/LibraryTestSupport.h"
 
+#include "framework/cms/CStProfileList.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
@@ -63,6 +64,32 @@ TEST_F(ColorsTest, LabLibrariesReadWithTheLabProfileAtEveryDepth)
     EXPECT_NEAR(colour.GetValue(0), 100.0, 0.01) << "the white of Lab";
     EXPECT_EQ(VDBTableSpaceIndex(m_table), 3);
     EXPECT_EQ(VDBLibraryBitDepth(m_table), 16);
+}
+
+TEST_F(ColorsTest, AChangedProfileNameTakesEffectAtTheNextRead)
+{
+    CStProfileList lists(false);
+    const uint16_t rgb = VDBCreateField(m_table, "Color", 100, 0, 0);
+    VDBSetRecordDefaults(m_table);
+    m_table->AddRecord();
+    ASSERT_TRUE(VDBSetProfileName(m_db, ""));
+    NColor colour;
+    ASSERT_TRUE(VDBReadColor(m_table, rgb, colour));
+    EXPECT_EQ(colour.GetProfileHandle(false), nullptr);
+    ASSERT_TRUE(VDBSetProfileName(m_db, "sRGB IEC61966-2.1"));
+    NColor profiled;
+    ASSERT_TRUE(VDBReadColor(m_table, rgb, profiled));
+    EXPECT_NE(profiled.GetProfileHandle(false), nullptr);
+    EXPECT_EQ(profiled.GetSpace(), kSpaceRGB);
+    ASSERT_TRUE(VDBSetProfileName(m_db, "No Such Profile"));
+    NColor unknown;
+    ASSERT_TRUE(VDBReadColor(m_table, rgb, unknown));
+    EXPECT_EQ(unknown.GetProfileHandle(false), nullptr) << "an unknown name: no profile";
+    // A Gray library without a profile name has no library profile.
+    m_table->DropField(m_table->get_Field(rgb));
+    VDBCreateField(m_table, "Color", 104, 0, 0);
+    ASSERT_TRUE(VDBSetProfileName(m_db, ""));
+    EXPECT_EQ(VDBLoadLibraryProfile(m_db), nullptr);
 }
 
 TEST_F(ColorsTest, GradientsRoundTripThroughTheirTables)
