@@ -1,7 +1,10 @@
 #pragma once
 // What a program tells the host about itself before it starts: the name and version
 // it answers with, its ruler unit and interface brightness, the names of its working
-// colour spaces, the tile size of new documents and whether it may show dialogs.
+// colour spaces, the tile size of new documents, whether it may show dialogs, and where
+// and as what it prints.
+
+#include "platform/print/PrintPage.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +33,10 @@ struct HostSettings
     int32_t tileHeight = 256;
     // Without dialogs the host's own dialogs answer as cancelled.
     bool dialogs = false;
+    // The folder printed pages are written into, and their format; without a folder
+    // the host prints nothing.
+    std::string outputFolder;
+    print::PageFormat printFormat = print::PageFormat::Pdf;
 };
 
 } // namespace tvrk::host

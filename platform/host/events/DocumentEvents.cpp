@@ -1,11 +1,12 @@
 // Events on whole documents: make, duplicate, open, close, save, canvas and image size,
-// mode and depth conversion, crop, flatten, print options, purge and colour reset.
+// mode and depth conversion, crop, flatten, print options, printing, purge and colour reset.
 #include "platform/cmm/jovCMM.h"
 #include "platform/host/HostError.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/DocumentReshape.h"
 #include "platform/host/events/EventContext.h"
 #include "platform/host/events/ObjectDescriptors.h"
+#include "platform/host/events/PrintEvent.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/PSCodes.h"
@@ -448,8 +449,7 @@ bool DocumentEvent(EventContext& ctx)
     case FourCC("FltI"):
         return Flatten(ctx);
     case FourCC("Prnt"):
-        // Printing waits for the printing component.
-        throw HostError(psapi::kPSNotImplementedErr, "printing is not supported by this host");
+        return Print(ctx);
     case FourCC("Prge"):
         if (HostDocument* hd = ctx.host.TargetDocument())
             hd->history.Clear();

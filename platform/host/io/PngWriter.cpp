@@ -1,6 +1,6 @@
 #include "platform/host/io/PngWriter.h"
 
-#include <png.h>
+#include "platform/print/PngRows.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,42 +47,6 @@ void Put(uint8_t* row, size_t i, bool wide, float f)
     const auto v = uint16_t(std::lround(f * 65535.0f));
     row[2 * i] = uint8_t(v >> 8);
     row[2 * i + 1] = uint8_t(v);
-}
-
-void OnPngError(png_structp png, png_const_charp message)
-{
-    auto* text = static_cast<char*>(png_get_error_ptr(png));
-    std::snprintf(text, 256, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// The rows through libpng; false (with the message in text) when it fails. Only plain
-// values live here, as libpng leaves by a long jump.
-bool WriteRows(FILE* f, uint32_t width, uint32_t height, bool grey, int bits, const uint8_t* image,
-               size_t rowBytes, char* text)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, text, &OnPngError, &OnPngWarning);
-    if (!png) {
-        std::snprintf(text, 256, "cannot start libpng");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, bits, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y)
-        png_write_row(png, image + size_t(y) * rowBytes);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 float LabCurve(float t)
@@ -177,7 +141,12 @@ void PngWriter::Write(const Document& doc, const std::string& path)
     if (!f)
         throw std::runtime_error("cannot write PNG \"" + path + "\": " + std::strerror(errno));
     char text[256] = "";
-    const bool ok = WriteRows(f, uint32_t(w), uint32_t(h), grey, wide ? 16 : 8, image.data(), rowBytes, text);
+    print::PngRowsFormat format;
+    format.width = uint32_t(w);
+    format.height = uint32_t(h);
+    format.bits = wide ? 16 : 8;
+    format.grey = grey;
+    const bool ok = print::WritePngRows(f, format, image.data(), rowBytes, text);
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed)
         throw std::runtime_error("cannot write PNG \"" + path +

@@ -1,6 +1,7 @@
 #include "platform/host/suites/ColorTransform.h"
 
 #include "platform/cmm/jovCMM.h"
+#include "platform/psapi/PSCodes.h"
 
 namespace tvrk::host::suites {
 
@@ -10,6 +11,31 @@ jovCMMProfile ProfileOf(int space)
     return space == ColorTransform::kScreen ? jovCMM_LoadStandardProfile(2) : jovCMM_GetWorkingProfile(space);
 }
 } // namespace
+
+bool ColorTransform::ScreenSourceOf(int32_t mode, ScreenSource& s)
+{
+    switch (mode) {
+    case psapi::kImageModeGrayscale:
+    case psapi::kImageModeGray16:
+    case psapi::kImageModeDuotone:
+        s = {1, 2, kGray, mode == psapi::kImageModeGray16};
+        return true;
+    case psapi::kImageModeRGB:
+    case psapi::kImageModeRGB16:
+        s = {3, 8, kRGB, mode == psapi::kImageModeRGB16};
+        return true;
+    case psapi::kImageModeCMYK:
+    case psapi::kImageModeCMYK16:
+        s = {4, 42, kCMYK, mode == psapi::kImageModeCMYK16};
+        return true;
+    case psapi::kImageModeLab:
+    case psapi::kImageModeLab16:
+        s = {3, 26, kLab, mode == psapi::kImageModeLab16};
+        return true;
+    default:
+        return false;
+    }
+}
 
 ColorTransform::ColorTransform(int sourceSpace, int destinationSpace)
 {

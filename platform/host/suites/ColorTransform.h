@@ -18,6 +18,19 @@ public:
     // The screen: the built-in sRGB profile.
     static constexpr int kScreen = -1;
 
+    // How the pixels of a host image mode (its 8- or 16-bit code) are shown: the
+    // components gathered as 8-bit samples, the library's format for them, the working
+    // space they are in and whether the mode's samples are 16-bit. False for the modes
+    // that have no such form (bitmap, indexed, multichannel).
+    struct ScreenSource
+    {
+        int components = 0;
+        int format = 8;
+        int space = kRGB;
+        bool sixteen = false;
+    };
+    static bool ScreenSourceOf(int32_t mode, ScreenSource& source);
+
     ColorTransform(int sourceSpace, int destinationSpace);
     ~ColorTransform();
     ColorTransform(const ColorTransform&) = delete;

@@ -33,39 +33,6 @@ uint8_t Sample8(const uint8_t* p, bool sixteen)
     return Scale16To8(v);
 }
 
-struct MapLayout
-{
-    int components = 0;
-    int format = 8; // library format of the 8-bit pixels gathered
-    int space = ColorTransform::kRGB;
-    bool sixteen = false;
-};
-
-bool LayoutOf(int32_t mode, MapLayout& l)
-{
-    switch (mode) {
-    case psapi::kImageModeGrayscale:
-    case psapi::kImageModeGray16:
-    case psapi::kImageModeDuotone:
-        l = {1, 2, ColorTransform::kGray, mode == psapi::kImageModeGray16};
-        return true;
-    case psapi::kImageModeRGB:
-    case psapi::kImageModeRGB16:
-        l = {3, 8, ColorTransform::kRGB, mode == psapi::kImageModeRGB16};
-        return true;
-    case psapi::kImageModeCMYK:
-    case psapi::kImageModeCMYK16:
-        l = {4, 42, ColorTransform::kCMYK, mode == psapi::kImageModeCMYK16};
-        return true;
-    case psapi::kImageModeLab:
-    case psapi::kImageModeLab16:
-        l = {3, 26, ColorTransform::kLab, mode == psapi::kImageModeLab16};
-        return true;
-    default:
-        return false;
-    }
-}
-
 SPErr SetCursor(const char* name)
 {
     return Guarded([&]() -> SPErr {
@@ -111,8 +78,8 @@ PSErr DisplayPixels(const PSPixelMap* map, const VRect* rect, int32_t row, int32
             return psapi::kPSParamErr;
         if (map->version < 1 || map->version > kPixelMapVersion)
             return psapi::kPSParamErr;
-        MapLayout layout;
-        if (!LayoutOf(map->imageMode, layout))
+        ColorTransform::ScreenSource layout;
+        if (!ColorTransform::ScreenSourceOf(map->imageMode, layout))
             return psapi::kPSParamErr;
         const VRect& b = map->bounds;
         if (VRectIsEmpty(*rect) || rect->top < b.top || rect->left < b.left || rect->bottom > b.bottom ||

@@ -627,7 +627,8 @@ TEST_F(HostEvents, PrintOptionsAndPrinting)
     EXPECT_EQ(Play(FourCC("Prnt"), With({Enum(FourCC("Encd"), FourCC("Encd"), FourCC("Bnry"))}),
                    psapi::kDialogDontDisplay),
               psapi::kPSNotImplementedErr);
-    EXPECT_NE(host.LastError().find("not supported"), std::string::npos);
+    // This host has no output folder to print into.
+    EXPECT_NE(host.LastError().find("output folder"), std::string::npos);
     EXPECT_TRUE(SameDocument(Target(), before));
 }
 

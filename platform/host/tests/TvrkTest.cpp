@@ -437,6 +437,9 @@ TEST_F(TvrkCommands, HostileCommandLines)
         {"convert", "a.psd"},
         {"script"},
         {"--settings", "/nonexistent/settings.json", "plugins"},
+        {"--print-format", "tiff", "plugins"},
+        {"--print-format", "PDF", "plugins"},
+        {"--printer-settings"},
         {"info", std::string(5000, 'x') + ".psd"},
     };
     for (const auto& args : cases) {
@@ -448,6 +451,40 @@ TEST_F(TvrkCommands, HostileCommandLines)
         EXPECT_EQ(o.status, 2);
         EXPECT_NE(o.err.find("tvrk: "), std::string::npos);
     }
+}
+
+TEST_F(TvrkCommands, PagesGoToTheOutputFolderInTheFormatAsked)
+{
+    MakeDoc("a.psd");
+    std::filesystem::create_directory(P("out"));
+    std::filesystem::create_directory(P("out2"));
+    Write(P("printer.bin"), "settings");
+    Write(P("settings.json"), R"({"outDir": ")" + P("out") +
+                                  R"(", "printFormat": "png", "printerSettings": ")" + P("printer.bin") +
+                                  R"("})");
+    ::unsetenv("TVRK_PRINTER_SETTINGS");
+    const Outcome fromSettings =
+        Tvrk({"--settings", P("settings.json"), "play", P("a.psd"), "--event", "Prnt"});
+    ASSERT_EQ(fromSettings.status, 0) << fromSettings.err << fromSettings.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(P("out/a-print-001.png")));
+    // The printer's settings are named for the whole run.
+    ASSERT_TRUE(std::getenv("TVRK_PRINTER_SETTINGS"));
+    EXPECT_EQ(std::string(std::getenv("TVRK_PRINTER_SETTINGS")), P("printer.bin"));
+    ::unsetenv("TVRK_PRINTER_SETTINGS");
+
+    // The command line wins over the settings file.
+    const Outcome fromLine = Tvrk({"--settings", P("settings.json"), "--out-dir", P("out2"), "--print-format",
+                                   "pdf", "play", P("a.psd"), "--event", "Prnt"});
+    ASSERT_EQ(fromLine.status, 0) << fromLine.err << fromLine.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(P("out2/a-print-001.pdf")));
+    ::unsetenv("TVRK_PRINTER_SETTINGS");
+
+    // Without a folder nothing is printed.
+    const Outcome nowhere = Tvrk({"play", P("a.psd"), "--event", "Prnt"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.out.find("result: -30900"), std::string::npos) << nowhere.out;
+    Write(P("bad.json"), R"({"printFormat": "tiff"})");
+    EXPECT_EQ(Tvrk({"--settings", P("bad.json"), "plugins"}).status, 2);
 }
 
 TEST(TvrkOptions, AnswersKeepTheirOrderUpToTheLargestNumbers)

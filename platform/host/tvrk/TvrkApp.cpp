@@ -14,6 +14,8 @@
 #include "platform/host/tvrk/DocumentReport.h"
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/host/tvrk/TvrkScript.h"
+#include "platform/print/DefaultPrinter.h"
+#include "platform/print/PrintPage.h"
 #include "platform/psapi/DescriptorJson.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -100,6 +102,10 @@ public:
         // any module is loaded, it reaches every plug-in of the run.
         if (!m_extensionLog.empty())
             ::setenv("TVRK_EXTENSION_LOG", m_extensionLog.c_str(), 1);
+        // The default printer's settings are read where a plug-in asks for them: named
+        // before any module is loaded, they serve the whole run.
+        if (!m_printerSettings.empty())
+            ::setenv(print::DefaultPrinter::kVariable, m_printerSettings.c_str(), 1);
         const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
         if (m_toolkit && display && !m_folders.empty())
             m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err, m_o.answers);
@@ -135,6 +141,7 @@ private:
     HostSettings Settings()
     {
         HostSettings s;
+        std::string printFormat = "pdf";
         if (!m_o.settingsFile.empty()) {
             Object::Ptr j = ParseObject(ReadFile(m_o.settingsFile, "the settings file"), "the settings file");
             s.name = Str(j, "name", s.name);
@@ -145,6 +152,9 @@ private:
             s.workingRGB = Str(j, "workingRGB");
             s.workingCMYK = Str(j, "workingCMYK");
             m_extensionLog = Str(j, "extensionLog");
+            s.outputFolder = Str(j, "outDir");
+            printFormat = Str(j, "printFormat", printFormat);
+            m_printerSettings = Str(j, "printerSettings");
             const double tile = Num(j, "tileSize", 256);
             if (!(tile >= 16 && tile <= 4096))
                 throw Refusal("\"tileSize\" runs from 16 to 4096");
@@ -164,6 +174,16 @@ private:
             s.tileWidth = s.tileHeight = *m_o.tileSize;
         if (!m_o.extensionLog.empty())
             m_extensionLog = m_o.extensionLog;
+        if (!m_o.outDir.empty())
+            s.outputFolder = m_o.outDir;
+        if (!m_o.printFormat.empty())
+            printFormat = m_o.printFormat;
+        const auto format = print::PrintPage::FormatNamed(printFormat);
+        if (!format)
+            throw Refusal("\"printFormat\" is \"pdf\" or \"png\", not \"" + printFormat + "\"");
+        s.printFormat = *format;
+        if (!m_o.printerSettings.empty())
+            m_printerSettings = m_o.printerSettings;
         const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
         s.dialogs = m_o.dialogs.empty() ? display : m_o.dialogs != "none";
         return s;
@@ -555,6 +575,7 @@ private:
     std::ostream& m_err;
     std::vector<std::string> m_folders;
     std::string m_extensionLog;
+    std::string m_printerSettings;
     bool m_toolkit = false;
     bool m_toolkitStarted = false;
     std::unique_ptr<Host> m_host;

@@ -1,5 +1,7 @@
 #include "platform/host/tvrk/TvrkOptions.h"
 
+#include "platform/print/PrintPage.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -60,7 +62,8 @@ const char* UsageText()
            "  convert IN OUT\n"
            "global options: --plugins DIR (repeatable), --settings FILE, --dialogs none|host|all,\n"
            "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
-           "  --out-dir DIR, --answer ID=ITEM (repeatable: the next modal dialog made from\n"
+           "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE,\n"
+           "  --answer ID=ITEM (repeatable: the next modal dialog made from\n"
            "    resource ID ends with item ITEM once it is shown, as if that button were pressed)\n";
 }
 
@@ -135,6 +138,12 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
             o.extensionLog = value();
         else if (a == "--out-dir")
             o.outDir = value();
+        else if (a == "--print-format") {
+            o.printFormat = value();
+            if (!print::PrintPage::FormatNamed(o.printFormat))
+                throw UsageError("--print-format is pdf or png, not \"" + o.printFormat + "\"");
+        } else if (a == "--printer-settings")
+            o.printerSettings = value();
         else if (a == "--answer")
             o.answers.push_back(ParseAnswer(value()));
         else if (a == "--json")

@@ -27,8 +27,10 @@ struct TvrkOptions
     std::optional<std::string> hostVersion;
     std::optional<int32_t> tileSize;
     std::string eventLog;
-    std::string extensionLog; // the extension event library's log (TVRK_EXTENSION_LOG)
-    std::string outDir;
+    std::string extensionLog;          // the extension event library's log (TVRK_EXTENSION_LOG)
+    std::string outDir;                // where 'Prnt' writes its pages
+    std::string printFormat;           // "pdf" or "png"; empty: the settings file's, else pdf
+    std::string printerSettings;       // the default printer's settings file (TVRK_PRINTER_SETTINGS)
     std::vector<DialogAnswer> answers; // --answer ID=ITEM, in the order given
 
     // The command and what follows it.
