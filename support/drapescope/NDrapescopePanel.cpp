@@ -147,15 +147,17 @@ void NDrapescopePanel::ReadPanel(const NXML& container, double resolution, void*
 {
     SetXML(container);
     try {
-        NXML part;
-        if (FindChild(m_record, "Texture", part))
-            m_texture.LoadXML(part);
-        if (FindChild(m_record, "Color", part))
-            m_color.SetXML(part);
-        if (FindChild(m_record, "ModelGrid", part))
-            m_modelGrid.ReadGrid(part, resolution);
-        if (FindChild(m_record, "TextureGrid", part))
-            m_textureGrid.ReadGrid(part, resolution);
+        std::vector<NXML> parts;
+        std::vector<bool> found;
+        FindChildren(m_record, {"Texture", "Color", "ModelGrid", "TextureGrid"}, parts, found);
+        if (found[0])
+            m_texture.LoadXML(parts[0]);
+        if (found[1])
+            m_color.SetXML(parts[1]);
+        if (found[2])
+            m_modelGrid.ReadGrid(parts[2], resolution);
+        if (found[3])
+            m_textureGrid.ReadGrid(parts[3], resolution);
         RemoveRecordChildren({"Texture", "Color", "ModelGrid", "TextureGrid"});
     } catch (...) {
     }

@@ -38,4 +38,5 @@ public:
     virtual void CopyPoints(const NFGridSelection& other);
     using NFGrid::CopyPoints;
     virtual void CopyFrom(const NFGridSelection& other) { *this = other; }
+    using NFGrid::CopyFrom;
 };

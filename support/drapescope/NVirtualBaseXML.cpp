@@ -140,19 +140,35 @@ void NVirtualBaseXML::SetDefaultAttributes(const NAttributeList& attributes)
 
 bool NVirtualBaseXML::FindChild(const NXML& container, const std::string& name, NXML& child)
 {
-    if (!HasDocument(container))
+    std::vector<NXML> children;
+    std::vector<bool> found;
+    FindChildren(container, {name}, children, found);
+    if (!found[0])
         return false;
-    NDataContainerArray children;
-    if (!container.GetChildren(container.GetRootName(), &children))
-        return false;
-    for (const NDataContainer* entry : children) {
+    child = children[0];
+    return true;
+}
+
+void NVirtualBaseXML::FindChildren(const NXML& container, const std::vector<std::string>& names,
+                                   std::vector<NXML>& children, std::vector<bool>& found)
+{
+    children.assign(names.size(), NXML());
+    found.assign(names.size(), false);
+    NDataContainerArray all;
+    if (!HasDocument(container) || !container.GetChildren(container.GetRootName(), &all))
+        return;
+    for (const NDataContainer* entry : all) {
         const auto* element = dynamic_cast<const NXML*>(entry);
-        if (element != nullptr && element->GetRootName() == name) {
-            child = *element;
-            return true;
-        }
+        if (element == nullptr)
+            continue;
+        const std::string name = element->GetRootName();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!found[i] && names[i] == name) {
+                children[i] = *element;
+                found[i] = true;
+                break;
+            }
     }
-    return false;
 }
 
 bool NVirtualBaseXML::AppendToRoot(NXML& output, const NXML& part)

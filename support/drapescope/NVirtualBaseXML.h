@@ -12,6 +12,7 @@
 #include "libs/utilities/NXML.h"
 
 #include <string>
+#include <vector>
 
 class NVirtualBaseXML
 {
@@ -58,6 +59,10 @@ protected:
     // The element's first direct child whose name is exactly name, copied into
     // child as its document; false when there is none.
     static bool FindChild(const NXML& container, const std::string& name, NXML& child);
+    // The same for several names in one pass: children[i] gets the first child
+    // named names[i]; found[i] says whether there was one.
+    static void FindChildren(const NXML& container, const std::vector<std::string>& names,
+                             std::vector<NXML>& children, std::vector<bool>& found);
     // Appends a copy of part's root element as the last child of output's root.
     static bool AppendToRoot(NXML& output, const NXML& part);
     // Removes every direct child of the record store's root with one of the names (exact).

@@ -4,6 +4,7 @@
 #include "libs/utilities/NString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -25,10 +26,14 @@ int32_t UnitOf(const std::string& word)
     }
 }
 
+// A coordinate in whole pixels. One that comes out as no finite float (beyond
+// the float range, or a resolution of 0) reads as 0, like text that is no
+// number: the grid writer could not write it so that it reads back.
 float ToPixels(const std::string& number, double resolution, int32_t unit)
 {
     const double value = NString(number, NString::kEncodingUTF8).ToFloat();
-    return static_cast<float>(ConvertMeasurement(value, resolution, unit, kMeasurePixel));
+    const auto pixels = static_cast<float>(ConvertMeasurement(value, resolution, unit, kMeasurePixel));
+    return std::isfinite(pixels) ? pixels : 0.0f;
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 //
 // A text that holds fewer points than "Rows" × "Columns" gives the rows it
 // holds whole; points beyond are dropped; "Columns" 0, negative counts and
-// counts that are no numbers give an empty grid.
+// counts that are no numbers give an empty grid. A coordinate that is no
+// finite float in pixels (beyond the float range, a resolution of 0) reads as 0.
 
 #include "support/drapescope/NFGridSelection.h"
 #include "support/drapescope/NVirtualBaseXML.h"

@@ -138,6 +138,9 @@ TEST(ModelDocumentTest, GridUnitsAndCounts)
         {"<Grid Rows=\"1\" Columns=\"1\" Units=\"furlong\">72,36</Grid>", 200, 1, 1, "200,100"},
         // A piece without "," gives both coordinates.
         {"<Grid Rows=\"1\" Columns=\"2\">5;6,7</Grid>", 72, 1, 2, "5,5;6,7"},
+        // Coordinates beyond the float range, or at a resolution of 0, read as 0.
+        {"<Grid Rows=\"1\" Columns=\"2\">1e39,2;inf,-1e40</Grid>", 72, 1, 2, "0,2;0,0"},
+        {"<Grid Rows=\"1\" Columns=\"1\" Units=\"mm\">25.4,12.7</Grid>", 0, 1, 1, "0,0"},
         // Points beyond Rows × Columns are dropped.
         {"<Grid Rows=\"1\" Columns=\"2\">1,1;2,2;3,3</Grid>", 72, 1, 2, "1,1;2,2"},
         // Fewer points than Rows × Columns: the whole rows given.
