@@ -74,6 +74,7 @@ void NDrapescopeData::ReadModel(const NXML& container, void* reserved1, void* re
 {
     try {
         SetXML(container);
+        DropLayoutText();
         double resolution = 72;
         if (!GetDouble("Resolution", resolution))
             resolution = 72;

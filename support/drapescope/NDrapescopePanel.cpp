@@ -146,6 +146,7 @@ void NDrapescopePanel::CopyPanel(const NDrapescopePanel& panel)
 void NDrapescopePanel::ReadPanel(const NXML& container, double resolution, void*, void*)
 {
     SetXML(container);
+    DropLayoutText();
     try {
         std::vector<NXML> parts;
         std::vector<bool> found;

@@ -3,6 +3,10 @@
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NString.h"
 
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/Node.h>
+#include <Poco/DOM/Text.h>
+
 namespace {
 
 bool SameNameNoCase(const std::string& a, const std::string& b)
@@ -197,4 +201,21 @@ bool NVirtualBaseXML::SetRootAttribute(NXML& container, const std::string& name,
             }
     }
     return container.SetAttribute(container.GetRootName(), existing, value);
+}
+
+void NVirtualBaseXML::DropLayoutText()
+{
+    if (!HasDocument(m_record))
+        return;
+    Poco::XML::Element* root = m_record.FindNode(m_record.GetRootName());
+    if (root == nullptr)
+        return;
+    Poco::XML::Node* child = root->firstChild();
+    while (child != nullptr) {
+        Poco::XML::Node* next = child->nextSibling();
+        if (child->nodeType() == Poco::XML::Node::TEXT_NODE &&
+            child->nodeValue().find_first_not_of(" \t\r\n") == std::string::npos)
+            root->removeChild(child);
+        child = next;
+    }
 }

@@ -67,6 +67,10 @@ protected:
     static bool AppendToRoot(NXML& output, const NXML& part);
     // Removes every direct child of the record store's root with one of the names (exact).
     void RemoveRecordChildren(const std::list<std::string>& names);
+    // Removes the text nodes made only of white space directly under the record
+    // store's root: the layout between the children that a writer regenerates,
+    // which a reader would otherwise keep in one place and drop in another.
+    void DropLayoutText();
     // Sets an attribute of a document's root, replacing one of the same name in any case.
     static bool SetRootAttribute(NXML& container, const std::string& name, const std::string& value);
 

@@ -55,6 +55,7 @@ void NVirtualGrid::CopyGrid(const NVirtualGrid& grid)
 void NVirtualGrid::ReadGrid(const NXML& container, double resolution)
 {
     SetXML(container);
+    DropLayoutText();
     try {
         NXML element;
         if (!FindChild(m_record, "Grid", element))
