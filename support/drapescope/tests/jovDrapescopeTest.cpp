@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,13 @@ TEST_F(jovDrapescopeTest, TexturePointsWorkOnACopyOfThePanel)
     EXPECT_EQ(jovDS_CalculateTexturePt(nullptr, 50, 25, &x, &y, 10.0, 72.0), -1);
     EXPECT_EQ(jovDS_CalculateTexturePt(panel, 50, 25, nullptr, &y, 10.0, 72.0), -1);
     EXPECT_EQ(x, 5);
+
+    // Resolutions that make no sense give some point or -1, never a fault.
+    for (double odd : {0.0, -72.0, 1e300, std::nan(""), HUGE_VAL}) {
+        const int result = jovDS_CalculateTexturePt(panel, 50, 25, &x, &y, 1e300, odd);
+        EXPECT_TRUE(result == 0 || result == -1) << odd;
+    }
+    EXPECT_EQ(Saved(model.m), before);
 
     NDrapescopeData* gone = nullptr;
     jovDS_DeleteModel(&gone);
