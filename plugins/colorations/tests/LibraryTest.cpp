@@ -8,6 +8,8 @@
 #include "plugins/colorations/library/VDBLibraryInfo.h"
 #include "plugins/colorations/tests/LibraryTestSupport.h"
 
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/utilities/NString.h"
 
 #include <cstdlib>
@@ -151,6 +153,25 @@ TEST_F(LibraryFileTest, ColorManagementObjectRidesOnTheDatabase)
     EXPECT_EQ(info.GetRipInkTable(), nullptr) << "not enabled";
     info.SetRipSettingsEnable(1);
     EXPECT_EQ(info.GetRipInkTable(), nullptr) << "no ink-scheme folder";
+    {
+        NInkSchemeFolder folder;
+        auto* scheme = new NInkScheme();
+        scheme->SetCString("Name", "FOUR INKS");
+        auto* ink = new NInkColor();
+        ink->SetCString("ID", "7");
+        ink->SetCString("RGB", "0,128,255");
+        scheme->AddInk(ink);
+        folder.Add(scheme);
+        NInkSchemeFolder::SetGlobal(&folder);
+        const InkSchemeTable* table = info.GetRipInkTable();
+        ASSERT_NE(table, nullptr) << "found ignoring case";
+        EXPECT_EQ(table->count, 1);
+        EXPECT_EQ(table->ids[0], 7);
+        info.SetRipSettingsName("Other");
+        EXPECT_EQ(info.GetRipInkTable(), nullptr) << "no scheme of that name";
+        info.SetRipSettingsName("Four Inks");
+        NInkSchemeFolder::SetGlobal(nullptr);
+    }
     TProfileEntry entry;
     entry.m_name = "Coated";
     entry.m_space = 2;
