@@ -3,7 +3,7 @@
 // brightness (CConvertHSLBColorSpaceIF). It asks the stage before it for RGB and tells
 // its consumers that it delivers four planes; everything else is the ordinary stage.
 
-#include "framework/filters/color/CConvertHSLBColorSpaceIF.h"
+#include "framework/colorfilters/CConvertHSLBColorSpaceIF.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/OwnedImageFilter.h"
 

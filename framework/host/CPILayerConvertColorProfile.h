@@ -11,7 +11,7 @@
 // 256 bytes or more does not fit, and a cut name would convert through another profile
 // or none, so ApplyParameters refuses it with -108 and hands the filter nothing.
 
-#include "framework/filters/color/CConvertColorProfileIF.h"
+#include "framework/colorfilters/CConvertColorProfileIF.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/OwnedImageFilter.h"
 #include "libs/utilities/NString.h"

@@ -1,15 +1,15 @@
 #include "framework/host/CPILayerKalidor.h"
 
-#include "framework/cms/separation/CSepFilterMedian.h"
-#include "framework/cms/separation/CSepFilterSeparation.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationFilter.h"
-#include "framework/cms/separation/CSeparationIF.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerViewPlus.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/StageMessages.h"
+#include "framework/separation/CSepFilterMedian.h"
+#include "framework/separation/CSepFilterSeparation.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationIF.h"
+#include "framework/separation/CSeparationItem.h"
 
 #include <algorithm>
 #include <cstring>

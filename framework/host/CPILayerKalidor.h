@@ -20,9 +20,9 @@
 //
 // Host thread only.
 
+#include "framework/colorfilters/CFillColorIF.h"
+#include "framework/colorfilters/CInvertIF.h"
 #include "framework/filters/CBlackWhiteIC.h"
-#include "framework/filters/color/CFillColorIF.h"
-#include "framework/filters/color/CInvertIF.h"
 #include "framework/host/CPILayerFilterItem.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // saturation, brightness and lightness; CConvertRGBLABHSBIF), keeping the transparency
 // and alpha channels the defaults name. Everything else is the ordinary stage.
 
-#include "framework/filters/color/CConvertRGBLABHSBIF.h"
+#include "framework/colorfilters/CConvertRGBLABHSBIF.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/OwnedImageFilter.h"
 

@@ -17,13 +17,13 @@
 //
 // Host thread only.
 
+#include "framework/colorfilters/CFillColorIF.h"
+#include "framework/colorfilters/CTransparentColorIF.h"
 #include "framework/filters/CMaxIC.h"
 #include "framework/filters/CMultiplyIC.h"
 #include "framework/filters/CMultiplyTransColorIC.h"
 #include "framework/filters/CNormalIC.h"
 #include "framework/filters/CNormalTransColorIC.h"
-#include "framework/filters/color/CFillColorIF.h"
-#include "framework/filters/color/CTransparentColorIF.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "libs/geometric/CRepeater.h"
 #include "libs/rapport/Repeat.h"

@@ -1,7 +1,7 @@
 #include "framework/host/CPILayerSepColorSampler.h"
 
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/SeparationListLock.h"
+#include "framework/separation/CSeparationItem.h"
 
 CPILayerSepColorSampler::~CPILayerSepColorSampler() = default;
 

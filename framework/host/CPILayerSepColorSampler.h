@@ -5,7 +5,7 @@
 // multiplication at its percentage (rounded to 0..255). The sampler's record holds 57
 // channels: further enabled items are left out.
 
-#include "framework/filters/color/CColorSamplerIF.h"
+#include "framework/colorfilters/CColorSamplerIF.h"
 #include "framework/host/SepPreviewStage.h"
 
 class CPILayerSepColorSampler : public SepPreviewStage<CColorSamplerIF>

@@ -1,8 +1,8 @@
 #include "framework/host/CPILayerSepColoration.h"
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/SeparationListLock.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // at its percentage (truncated to 0..255), onto white; disabled items keep their channel
 // but mix nothing. The filter's record holds 56 channels: further items are left out.
 
-#include "framework/filters/color/CColorationIF.h"
-#include "framework/filters/color/TColorationFilterParams.h"
+#include "framework/colorfilters/CColorationIF.h"
+#include "framework/colorfilters/TColorationFilterParams.h"
 #include "framework/host/SepPreviewStage.h"
 
 class CPILayerSepColoration : public SepPreviewStage<CColorationIF>

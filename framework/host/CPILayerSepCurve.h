@@ -9,7 +9,7 @@
 //
 // Host thread only.
 
-#include "framework/filters/color/CCurveIF.h"
+#include "framework/colorfilters/CCurveIF.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/OwnedImageFilter.h"
 

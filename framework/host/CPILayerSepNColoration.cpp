@@ -1,7 +1,7 @@
 #include "framework/host/CPILayerSepNColoration.h"
 
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/SeparationListLock.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"

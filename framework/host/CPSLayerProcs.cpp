@@ -1,8 +1,8 @@
 #include "framework/host/CPSLayerProcs.h"
 
+#include "framework/colorfilters/CInterlaceIF.h"
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
-#include "framework/filters/color/CInterlaceIF.h"
 #include "framework/host/HostTileGrid.h"
 #include "framework/host/LayerTransferWalk.h"
 #include "framework/host/SuiteStatus.h"

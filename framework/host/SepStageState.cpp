@@ -3,8 +3,8 @@
 #include "framework/cms/CRampModeScope.h"
 #include "framework/cms/ColorRamp.h"
 #include "framework/cms/ColorType.h"
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/host/StageMessages.h"
+#include "framework/separation/CSeparation.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "framework/host/SeparationListLock.h"
 
-#include "framework/cms/separation/CSeparation.h"
+#include "framework/separation/CSeparation.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "framework/host/TextureKernels.h"
 
-#include "framework/filters/color/ColorationMixKernels.h"
+#include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/host/TextureSlot.h"
 
 #include <algorithm>

@@ -32,7 +32,7 @@
 //
 // Nothing is allocated and nothing virtual is called per pixel; the slot is only read.
 
-#include "framework/filters/color/MixState.h"
+#include "framework/colorfilters/MixState.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "framework/layout/CLayoutFillFromSepItem.h"
 
-#include "framework/cms/separation/CSeparationFilter.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/LayoutSeparationExchange.h"
+#include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationItem.h"
 
 void CLayoutFillFromSepItem::SetSource(void* source)
 {

@@ -1,7 +1,7 @@
 #include "framework/layout/CLayoutFillFromSeparation.h"
 
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/layout/LayoutSeparationExchange.h"
+#include "framework/separation/CSeparation.h"
 
 void CLayoutFillFromSeparation::SetSource(void* source)
 {

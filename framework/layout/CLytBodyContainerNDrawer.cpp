@@ -1,12 +1,12 @@
 #include "framework/layout/CLytBodyContainerNDrawer.h"
 
-#include "framework/cms/separation/CContainerMarked.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutItem.h"
 #include "framework/layout/LayoutDrawerParams.h"
+#include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/utilities/gui/NDrawer.h"
 

@@ -1,8 +1,8 @@
 #include "framework/layout/CPICheckViewContainerDrawerGW.h"
 
 #include "framework/cms/CurrentPort.h"
-#include "framework/cms/separation/CContainerMarked.h"
 #include "framework/layout/PainterParams.h"
+#include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/geometric/TileGrid.h"

@@ -3,7 +3,7 @@
 // list with the list locked while the entry is handled, and the colour a row
 // shows for an entry.
 
-#include "framework/filters/color/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexed.h"
 #include "framework/layout/CLayoutElement.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "framework/layout/LayoutFieldExchange.h"
 
 #include "framework/cms/CStPrefColorSettings.h"
-#include "framework/filters/color/CColoration.h"
-#include "framework/filters/color/CColorationItem.h"
-#include "framework/filters/color/TColorationGradient.h"
+#include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/TColorationGradient.h"
 #include "framework/layout/CLayoutFieldDocument.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutRepeat.h"

@@ -1,10 +1,10 @@
 #include "framework/layout/LayoutSeparationExchange.h"
 
 #include "framework/cms/ColorConversion.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/LayoutFieldTypes.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/NString.h"
 
 #include <array>

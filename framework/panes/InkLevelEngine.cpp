@@ -1,6 +1,6 @@
 #include "framework/panes/InkLevelEngine.h"
 
-#include "framework/cms/recipe/CChromuxManager.h"
+#include "framework/recipe/CChromuxManager.h"
 #include "libs/utilities/NPath.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "framework/panes/ViewContainerCheckPaneDD.h"
 
-#include "framework/cms/separation/CContainerMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CPICheckViewContainerDrawerGW.h"
 #include "framework/layout/PainterParams.h"
+#include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"

@@ -1,6 +1,5 @@
 #include "framework/panes/ViewContainerPaneDD.h"
 
-#include "framework/cms/separation/CContainerMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
@@ -9,6 +8,7 @@
 #include "framework/layout/CLytBodyContainerNDrawer.h"
 #include "framework/layout/CLytRulesContainerNDrawer.h"
 #include "framework/layout/LayoutDrawerParams.h"
+#include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"

@@ -1,7 +1,6 @@
 // The container as drag source and drop target: the dragged cells with their
 // element and model data, the drop classification with its markers, and the
 // moves, insertions and takes a drop makes.
-#include "framework/cms/separation/CContainerMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
@@ -9,6 +8,7 @@
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/FramePaneDD.h"
 #include "framework/panes/ViewContainerPaneDD.h"
+#include "framework/separation/CContainerMarked.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CSortableListOfLongs.h"
 

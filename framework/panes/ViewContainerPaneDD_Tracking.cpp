@@ -1,12 +1,12 @@
 // The container's mouse: selection on button up with the modifier keys,
 // press-and-hold, edit requests by double click and Tab, the context request.
-#include "framework/cms/separation/CContainerMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/LayoutFieldExchange.h"
 #include "framework/panes/ViewContainerPaneDD.h"
+#include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 

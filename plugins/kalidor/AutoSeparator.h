@@ -16,8 +16,8 @@
 // sorts the chromatic items by hue, fits the hue and black filters of the items made
 // by hand to their neighbours and puts the achromatic items last.
 
-#include "framework/cms/separation/CSeparationColorIndexedIF.h"
 #include "framework/filters/THistogramHSLB.h"
+#include "framework/separation/CSeparationColorIndexedIF.h"
 #include "plugins/kalidor/AutoSeparationOptions.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
 

@@ -3,12 +3,12 @@
 #include "framework/cms/CStSpectrometer.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/SpectrometerDialogs.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "plugins/kalidor/SepItemValues.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 // still announces the item (16122), so that lists and previews redraw. Lives on the
 // caller's stack for one change.
 
-#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
 

@@ -1,8 +1,6 @@
 #include "plugins/kalidor/KalidorAutoDialog.h"
 
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/cms/separation/CColorIndexedMarked.h"
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPIEyedropperComponent.h"
 #include "framework/host/CPILayerKalidor.h"
@@ -26,6 +24,8 @@
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/StaticTextColorValuePane.h"
 #include "framework/panes/TabPaneInfo.h"
+#include "framework/separation/CColorIndexedMarked.h"
+#include "framework/separation/CSeparation.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/utilities/CNewDataController.h"

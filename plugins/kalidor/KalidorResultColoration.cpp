@@ -1,8 +1,8 @@
 #include "plugins/kalidor/KalidorResultColoration.h"
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/CPILayerSepNColoration.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"

@@ -1,7 +1,5 @@
 #include "plugins/kalidor/KalidorResultDocuments.h"
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerPreKalidor.h"
 #include "framework/host/CommandSuites.h"
@@ -12,6 +10,8 @@
 #include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/TvrkRdWrRsrcCaller.h"
 #include "framework/panes/ProgressUI.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NXML.h"

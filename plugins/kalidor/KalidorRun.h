@@ -14,11 +14,11 @@
 // Errors travel as thrown 32-bit codes.
 
 #include "framework/cms/TProfileEntry.h"
-#include "framework/cms/separation/CSeparationColorIndexedIF.h"
 #include "framework/filters/THistogramHSLB.h"
 #include "framework/host/PSChannelProperties.h"
 #include "framework/host/PSDocumentProperties.h"
 #include "framework/host/PSLayerProperties.h"
+#include "framework/separation/CSeparationColorIndexedIF.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"

@@ -1,8 +1,8 @@
 #include "plugins/kalidor/KalidorSeparationStorage.h"
 
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/host/PSDocumentProperties.h"
 #include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/separation/CSeparation.h"
 
 #include <new>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/MarkedRowMoves.h"
 
-#include "framework/cms/separation/CContainerMarked.h"
+#include "framework/separation/CContainerMarked.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepBarPane.h"
 
-#include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/geometric/CCurveBezier.h"

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepFilterCMYViewGroup.h"
 
-#include "framework/cms/separation/CSepFilterCMY.h"
-#include "framework/cms/separation/CSeparation.h"
+#include "framework/separation/CSepFilterCMY.h"
+#include "framework/separation/CSeparation.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterValue.h"
 #include "plugins/kalidor/SeparationUndoStep.h"

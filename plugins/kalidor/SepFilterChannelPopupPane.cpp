@@ -1,9 +1,9 @@
 #include "plugins/kalidor/SepFilterChannelPopupPane.h"
 
-#include "framework/cms/separation/CSepFilterChannel.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
+#include "framework/separation/CSepFilterChannel.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterValue.h"

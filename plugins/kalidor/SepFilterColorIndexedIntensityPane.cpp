@@ -1,9 +1,9 @@
 #include "plugins/kalidor/SepFilterColorIndexedIntensityPane.h"
 
-#include "framework/cms/separation/CColorIndexedMarked.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
-#include "framework/filters/color/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexed.h"
+#include "framework/separation/CColorIndexedMarked.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/MarkedRowMoves.h"
 #include "plugins/kalidor/SepFilterValue.h"

@@ -1,11 +1,11 @@
 #include "plugins/kalidor/SepFilterColorIndexedListPane.h"
 
-#include "framework/cms/separation/CColorIndexedMarked.h"
-#include "framework/cms/separation/CSepFilterColorIndexed.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/filters/color/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexed.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/EyedropperSample.h"
+#include "framework/separation/CColorIndexedMarked.h"
+#include "framework/separation/CSepFilterColorIndexed.h"
+#include "framework/separation/CSeparation.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterValue.h"
 

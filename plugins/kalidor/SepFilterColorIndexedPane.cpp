@@ -1,9 +1,9 @@
 #include "plugins/kalidor/SepFilterColorIndexedPane.h"
 
-#include "framework/cms/separation/CColorIndexedMarked.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/filters/color/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexed.h"
 #include "framework/host/EyedropperSample.h"
+#include "framework/separation/CColorIndexedMarked.h"
+#include "framework/separation/CSeparation.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
 
 namespace {

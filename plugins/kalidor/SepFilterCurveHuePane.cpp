@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepFilterCurveHuePane.h"
 
-#include "framework/cms/separation/CSepFilterHSB.h"
-#include "framework/cms/separation/CSepFilterHSL.h"
+#include "framework/separation/CSepFilterHSB.h"
+#include "framework/separation/CSepFilterHSL.h"
 #include "libs/color/HueArithmetic.h"
 
 namespace {

@@ -9,9 +9,6 @@
 // and marker hue, the level editors' red and green levels (the blue level is the levels
 // pane's third marker).
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationFilter.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/EyedropperSample.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/layout/CPIDrawerGW.h"
@@ -19,6 +16,9 @@
 #include "framework/layout/CPIHistogramDrawerGW.h"
 #include "framework/layout/PainterParams.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/geometric/CCurveBezier.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterCurves.h"

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepFilterETextPane.h"
 
-#include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "plugins/kalidor/KalidorMessages.h"
 
 SepFilterETextPane::SepFilterETextPane(wxControl* item, SepFilterValue value, int32_t reportCode,

@@ -4,7 +4,7 @@
 // menu selects or clears every hue, the hues around the item's colour or around the
 // colour under the eyedropper, and every tone.
 
-#include "framework/cms/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "plugins/kalidor/SepFilterCurveHuePane.h"
 #include "plugins/kalidor/SepFilterViewGroup.h"
 #include "plugins/kalidor/SepSpectrumPane.h"

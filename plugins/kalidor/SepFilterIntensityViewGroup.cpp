@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepFilterIntensityViewGroup.h"
 
-#include "framework/cms/separation/CSepFilterMedian.h"
-#include "framework/cms/separation/CSeparationFilter.h"
+#include "framework/separation/CSepFilterMedian.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepOptionsTabPane.h"
 

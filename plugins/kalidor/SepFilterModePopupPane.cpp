@@ -1,9 +1,9 @@
 #include "plugins/kalidor/SepFilterModePopupPane.h"
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepFilterValue.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepFilterPaletteSliderIntensPane.h"
 
-#include "framework/filters/color/CColorIndexedItem.h"
+#include "framework/colorfilters/CColorIndexedItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"

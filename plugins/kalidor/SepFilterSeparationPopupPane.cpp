@@ -1,10 +1,10 @@
 #include "plugins/kalidor/SepFilterSeparationPopupPane.h"
 
-#include "framework/cms/separation/CSepFilterSeparation.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
+#include "framework/separation/CSepFilterSeparation.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "plugins/kalidor/KalidorMessages.h"

@@ -1,8 +1,8 @@
 #include "plugins/kalidor/SepFilterSliderPane.h"
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationFilter.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "plugins/kalidor/KalidorMessages.h"

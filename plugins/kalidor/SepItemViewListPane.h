@@ -5,7 +5,7 @@
 // the shown item), deletes and reorders them, and tells the filter editors which filter
 // to show. Every command is one undo step of the item's separation.
 
-#include "framework/cms/separation/CSeparationFilterMarked.h"
+#include "framework/separation/CSeparationFilterMarked.h"
 #include "plugins/kalidor/SeparationEditorListPane.h"
 
 #include <array>

@@ -1,6 +1,5 @@
 #include "plugins/kalidor/SeparationContrastDialog.h"
 
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/CheckBoxPane.h"
 #include "framework/panes/DialogPlacement.h"
@@ -8,6 +7,7 @@
 #include "framework/panes/ItemPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/SliderPane.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "plugins/kalidor/KalidorDialogLook.h"

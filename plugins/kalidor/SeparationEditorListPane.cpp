@@ -1,10 +1,10 @@
 #include "plugins/kalidor/SeparationEditorListPane.h"
 
-#include "framework/cms/separation/CContainerMarked.h"
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/StdContextualPopup.h"
+#include "framework/separation/CContainerMarked.h"
+#include "framework/separation/CSeparation.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
 

@@ -1,7 +1,5 @@
 #include "plugins/kalidor/SeparationTextGrayPane.h"
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPIEyedropperComponent.h"
 #include "framework/host/EyedropperSample.h"
@@ -11,6 +9,8 @@
 #include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/StdContextualPopup.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "plugins/kalidor/KalidorMessages.h"

@@ -14,8 +14,8 @@
 // histograms and palette) and on the list's own masked histogram run over the document;
 // the contrast dialog and the colour chip's colour choice are run from here as well.
 
-#include "framework/cms/separation/CSeparationColorIndexedIF.h"
 #include "framework/filters/THistogramHSLB.h"
+#include "framework/separation/CSeparationColorIndexedIF.h"
 #include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/SeparationEditorListPane.h"
 

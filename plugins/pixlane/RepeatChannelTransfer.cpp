@@ -1,9 +1,9 @@
 #include "plugins/pixlane/RepeatChannelTransfer.h"
 
+#include "framework/colorfilters/CFillColorIF.h"
+#include "framework/colorfilters/CTransparentColorIF.h"
 #include "framework/filters/CMaxIC.h"
 #include "framework/filters/ImageRecords.h"
-#include "framework/filters/color/CFillColorIF.h"
-#include "framework/filters/color/CTransparentColorIF.h"
 #include "libs/geometric/CRepeaterIterator.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"

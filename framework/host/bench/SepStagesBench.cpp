@@ -6,9 +6,6 @@
 // - the combination stage computing a 2048 x 2048 view of eight items, each with an HSL
 //   separation filter, from a ten-plane analysis image.
 
-#include "framework/cms/separation/CSepFilterHSL.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/CPILayerKalidor.h"
 #include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerRepeater.h"
@@ -16,6 +13,9 @@
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/bench/MemcpyAnchor.h"
+#include "framework/separation/CSepFilterHSL.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/HostSuites.h"

@@ -8,7 +8,7 @@
 // The per-pixel library call is the expected bottleneck of the second: BM_HostFormConversion16
 // times it alone, so its share can be read before anything is changed.
 
-#include "framework/filters/color/NColorationFilter.h"
+#include "framework/colorfilters/NColorationFilter.h"
 #include "framework/host/CPILayerNColoration.h"
 #include "framework/host/TextureKernels.h"
 #include "framework/host/TextureSlot.h"

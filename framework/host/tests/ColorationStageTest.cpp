@@ -5,7 +5,7 @@
 
 #include "framework/cms/CCMMWorld.h"
 #include "framework/cms/CMMLibrary.h"
-#include "framework/filters/color/NColorationFilter.h"
+#include "framework/colorfilters/NColorationFilter.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerNColoration.h"
 #include "framework/host/CPILayerView.h"

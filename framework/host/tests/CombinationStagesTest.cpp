@@ -3,13 +3,13 @@
 // transparency and inversion computed from test separations, its requests, its messages
 // and the invalidation of the items that read a changed one.
 
-#include "framework/cms/separation/CSepFilterChannel.h"
-#include "framework/cms/separation/CSepFilterMedian.h"
-#include "framework/cms/separation/CSepFilterSeparation.h"
 #include "framework/host/CPILayerKalidor.h"
 #include "framework/host/CPILayerPreKalidor.h"
 #include "framework/host/CPILayerViewPlus.h"
 #include "framework/host/tests/SeparationStageSupport.h"
+#include "framework/separation/CSepFilterChannel.h"
+#include "framework/separation/CSepFilterMedian.h"
+#include "framework/separation/CSepFilterSeparation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // channel ports with a 128-pixel grid, a first stage that paints a known pattern into
 // every plane it is asked for, test separations, and whole planes read back.
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // cairo fill of the same cell rectangles on a surface of the same size, in cells per
 // second: at the top of the store, and scrolled to the end of a long store whose
 // hidden entries take no cell.
-#include "framework/cms/separation/CListMarked.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/CLytBodyContainerNDrawer.h"
 #include "framework/layout/LayoutDrawerParams.h"
+#include "framework/separation/CListMarked.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"

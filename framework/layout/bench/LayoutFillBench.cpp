@@ -1,13 +1,13 @@
 // Filling cells from a separation's items and rebuilding a large REPEAT, each beside
 // memcpy of the bytes the cells show (what a view would copy if the values were
 // kept ready-made), in cells per second.
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFillFromSeparation.h"
 #include "framework/layout/CLayoutRepeat.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/bench/SideBySide.h"
 

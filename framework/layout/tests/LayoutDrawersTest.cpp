@@ -1,7 +1,6 @@
 // The layout drawers: which entry each cell of a window onto the grid shows, the
 // fills, grid lines and marked state of the cells, read back from the offscreens and
 // from a probe element that notes where it was drawn.
-#include "framework/cms/separation/CListMarked.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFillData.h"
@@ -11,6 +10,7 @@
 #include "framework/layout/CLytRulesContainerNDrawer.h"
 #include "framework/layout/LayoutDrawerParams.h"
 #include "framework/layout/LayoutKinds.h"
+#include "framework/separation/CListMarked.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"

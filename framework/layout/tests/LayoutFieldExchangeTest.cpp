@@ -2,8 +2,8 @@
 // user-value fields, REPEAT counts from the data, and storing values back.
 #include "framework/layout/LayoutFieldExchange.h"
 #include "framework/cms/CStPrefColorSettings.h"
-#include "framework/filters/color/CColoration.h"
-#include "framework/filters/color/CColorationItem.h"
+#include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/CColorationItem.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldDocument.h"

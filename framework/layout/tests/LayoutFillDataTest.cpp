@@ -1,15 +1,15 @@
 // Fill data: the clear / fill / store walk, the separation item's keys with their
 // types and colour conversions, the filter source, and the field-type functions.
 #include "framework/cms/CStConvertColor.h"
-#include "framework/cms/separation/CSepFilterK.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFillFromSepItem.h"
 #include "framework/layout/CLayoutFillFromSeparation.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/LayoutFieldTypes.h"
+#include "framework/separation/CSepFilterK.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Fills from indexed-colour lists: the shared frame (no list, rows, null elements,
 // the list's lock), the colour list's keys by edit kind in both directions, and the
 // intensity list's grey levels and check marks.
-#include "framework/filters/color/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexed.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFillFromColorIndexedIntensityList.h"

@@ -3,12 +3,12 @@
 // and a Shift-click that selects the range over all 10,000 entries (single selection
 // off), read beside a memcpy of the 40,000 bytes of marks the range sets (the setup
 // clicks of each round are not timed, so the two run as separate cases).
-#include "framework/cms/separation/CListMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/ViewContainerPaneDD.h"
+#include "framework/separation/CListMarked.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"

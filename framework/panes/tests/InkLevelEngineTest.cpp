@@ -3,7 +3,7 @@
 // left at 0, and the depths and channel counts a transform is converted at.
 #include "framework/panes/InkLevelEngine.h"
 
-#include "framework/cms/recipe/CChromuxManager.h"
+#include "framework/recipe/CChromuxManager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/cms/recipe/CChromuxManager.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/HostSuites.h"
 #include "framework/panes/ColorInkDialog.h"
@@ -19,6 +18,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/panes/tests/RecordingColorSpace.h"
 #include "framework/panes/tests/ScriptedSpectrometer.h"
+#include "framework/recipe/CChromuxManager.h"
 #include "platform/colorengine/chromuxCMM.h"
 
 #include <algorithm>

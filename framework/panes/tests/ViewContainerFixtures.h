@@ -3,10 +3,10 @@
 // with put and take hooks and undo counters, a filler whose fields show
 // "<name>:<entry id>" until a value is stored for them, and one that keeps colour chips.
 
-#include "framework/cms/separation/CListMarked.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
+#include "framework/separation/CListMarked.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CList.h"

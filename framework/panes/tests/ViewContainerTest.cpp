@@ -5,7 +5,6 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/panes/tests/ViewContainerFixtures.h"
 
-#include "framework/cms/separation/CListMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
@@ -18,6 +17,7 @@
 #include "framework/panes/GroupPane.h"
 #include "framework/panes/ViewContainerCheckPaneDD.h"
 #include "framework/panes/ViewContainerPaneDD.h"
+#include "framework/separation/CListMarked.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CList.h"

@@ -1,6 +1,6 @@
 // The colour-engine transforms beside LittleCMS doing the same work, so that the ratio
 // reads from one run. The separation face runs the recipe engine; its benchmark stands
-// with the engine's (framework/cms/recipe/bench).
+// with the engine's (framework/recipe/bench).
 
 #include "platform/colorengine/chromuxCMM.h"
 

@@ -1,6 +1,6 @@
 // The separation face on the installed recipe engine: what it refuses and how it
 // reports. The face's values against the engine's own stand with the engine's tests
-// (framework/cms/recipe/tests/face), which may use the engine directly.
+// (framework/recipe/tests/face), which may use the engine directly.
 #include "platform/colorengine/Chromux.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // percentage with "%"), joined by a separator ("C=50%|M=20%|Y=255"), read against an ink
 // table into an ink-level record.
 
-#include "framework/filters/color/TInkLevelBlock.h"
+#include "framework/colorfilters/TInkLevelBlock.h"
 #include "libs/color/InkSchemeTable.h"
 
 #include <string>

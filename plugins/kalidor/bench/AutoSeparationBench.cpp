@@ -3,12 +3,12 @@
 // 4000 x 3000 document of eight colour areas through the chain over the host, beside
 // the octree quantiser finding the palette of the same pixels (the way the plain-ink
 // mode gets its colours).
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/filters/CQuantizer.h"
 #include "framework/filters/tests/TestImages.h"
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/HostSuites.h"
+#include "framework/separation/CSeparation.h"
 #include "libs/color/HueArithmetic.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/bench/SideBySide.h"

@@ -3,8 +3,8 @@
 // refuses them, and a separation it took must store and read back to the same record.
 // The document's resources are a map of this program, standing in for the resources
 // helper the caller talks to.
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/separation/CSeparation.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorSeparationStorage.h"
 

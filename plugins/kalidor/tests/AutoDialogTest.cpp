@@ -4,9 +4,6 @@
 // dialog), with the autosave timer, the stored preferences and the links between the
 // editor's panes and the run's eyedroppers.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationFilter.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPIEyedropperComponent.h"
 #include "framework/host/CPILayerKalidor.h"
@@ -20,6 +17,9 @@
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/StaticTextColorValuePane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"

@@ -2,11 +2,11 @@
 // chain that reads the document through the channel-pixels helper, and AutoSeparate on
 // top of it with the list's default options.
 #include "plugins/kalidor/ChainHistogramRun.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/HostSuites.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/color/HueArithmetic.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/helperframe/tests/HelperProbe.h"

@@ -3,8 +3,6 @@
 // options, the contrast dialog, the generation dialog and the wizard, with the
 // intensities slider pane.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/CHistogramHSLBIF.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/ColorSpec.h"
@@ -13,6 +11,8 @@
 #include "framework/panes/SpectrometerDialogs.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/panes/tests/ScriptedSpectrometer.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/CNewDataController.h"

@@ -1,12 +1,12 @@
 #pragma once
 // What the separation editor's list tests share: the editor's dialog with a separation to
 // show, and a bounded modal run.
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationMarked.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/tests/EditorDialog.h"

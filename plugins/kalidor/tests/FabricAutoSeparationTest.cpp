@@ -2,15 +2,15 @@
 // examples/kalidor/fabric.psd, the analysis reads its histograms through a chain as the
 // combination run does, and AutoSeparate runs its masked histograms through the
 // separation list's chain with the default options.
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationFilter.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/filters/CHistogramHSLBIF.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/CPILayerReader.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/HostSuites.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"

@@ -1,8 +1,8 @@
 #include "plugins/kalidor/tests/FabricExample.h"
 
-#include "framework/cms/separation/CSepFilterHSL.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/separation/CSepFilterHSL.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"

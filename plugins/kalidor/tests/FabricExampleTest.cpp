@@ -1,8 +1,8 @@
 // The committed example still reads, and is what its writer makes today: same size,
 // mode and pixels, and a stored separation that reads back into the three inks.
 #include "plugins/kalidor/tests/FabricExample.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"

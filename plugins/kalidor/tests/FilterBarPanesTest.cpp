@@ -2,13 +2,13 @@
 // ramps they build from the separation item's colour, what they draw, and the padlock
 // that locks the bound filter's curve.
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/cms/separation/CSepFilterHSB.h"
-#include "framework/cms/separation/CSepFilterHSL.h"
-#include "framework/cms/separation/CSepFilterMedian.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CSepFilterHSB.h"
+#include "framework/separation/CSepFilterHSL.h"
+#include "framework/separation/CSepFilterMedian.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/geometric/CCurveBezier.h"
 #include "libs/geometric/CCurveBright.h"
 #include "libs/geometric/CCurveHue256.h"

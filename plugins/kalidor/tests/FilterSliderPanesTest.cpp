@@ -1,17 +1,17 @@
 // The sliders and number fields of the filter editor on the items of the editor dialog,
 // bound to filters of a separation through the filter list's message and driven with the
 // dialog manager's notifiers.
-#include "framework/cms/separation/CSepFilterCMY.h"
-#include "framework/cms/separation/CSepFilterLAB.h"
-#include "framework/cms/separation/CSepFilterMedian.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
-#include "framework/filters/color/CColorIndexedItem.h"
+#include "framework/colorfilters/CColorIndexedItem.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/panes/EditTextIntValuePane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CSepFilterCMY.h"
+#include "framework/separation/CSepFilterLAB.h"
+#include "framework/separation/CSepFilterMedian.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/CBroadcaster.h"

@@ -5,13 +5,13 @@
 // analysis, combination, production curve and coloration stages) gathered into the
 // generation's input.
 
-#include "framework/cms/separation/CSeparation.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerKalidor.h"
 #include "framework/host/CPILayerPreKalidor.h"
 #include "framework/host/CPILayerReader.h"
 #include "framework/host/CPILayerSepCurve.h"
 #include "framework/host/CPILayerSepNColoration.h"
+#include "framework/separation/CSeparation.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "plugins/kalidor/KalidorResultDocuments.h"

@@ -2,11 +2,11 @@
 // samples and the items' enabled state, the sample's channel run is bounded by the
 // record, and the sample-size menu maps its entries and sizes.
 
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/EyedropperSample.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SeparationTextGrayPane.h"
 

@@ -2,8 +2,8 @@
 // The row templates the list tests lay their rows out with, a fill that leaves the rows'
 // fields as they are (the tests look at the lists' rows and marks, not at the text), and
 // the palette rows the palette lists show.
-#include "framework/filters/color/CColorIndexed.h"
-#include "framework/filters/color/CColorIndexedItem.h"
+#include "framework/colorfilters/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexedItem.h"
 #include "framework/layout/CLayoutFillData.h"
 
 #include <array>

@@ -2,9 +2,6 @@
 // list's group and the filter list's group wired both ways, their geometry, the
 // preferences button, and the edit group that gives the lists the dialog's extra height.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
-#include "framework/cms/separation/CSeparationMarked.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/CPSLayerProcs.h"
 #include "framework/host/GlobalDataController.h"
@@ -18,6 +15,9 @@
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/ScrollBarVPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
+#include "framework/separation/CSeparationMarked.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SeparationNames.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
-#include "framework/cms/separation/CSeparationMarked.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
+#include "framework/separation/CSeparationMarked.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
 

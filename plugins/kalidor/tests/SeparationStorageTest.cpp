@@ -1,14 +1,14 @@
 // The separation a document keeps, stored and read through the real resources helper
 // in the host: this test program is the calling plug-in, and the document's resources
 // are looked at directly.
-#include "framework/cms/separation/CSepFilterChannel.h"
-#include "framework/cms/separation/CSepFilterColorIndexed.h"
-#include "framework/cms/separation/CSepFilterSeparation.h"
-#include "framework/cms/separation/CSeparation.h"
-#include "framework/cms/separation/CSeparationItem.h"
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
+#include "framework/separation/CSepFilterChannel.h"
+#include "framework/separation/CSepFilterColorIndexed.h"
+#include "framework/separation/CSepFilterSeparation.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationItem.h"
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/ByteWriter.h"

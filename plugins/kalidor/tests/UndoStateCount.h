@@ -3,7 +3,7 @@
 // and redo rebuild the items and filters, so pointers into the separation are taken again
 // after a count.
 
-#include "framework/cms/separation/CSeparation.h"
+#include "framework/separation/CSeparation.h"
 
 inline int UndoStateCount(CSeparation& separation)
 {

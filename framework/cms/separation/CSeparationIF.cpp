@@ -1,3 +1,0 @@
-#include "framework/cms/separation/CSeparationIF.h"
-
-CSeparationIF::~CSeparationIF() = default;

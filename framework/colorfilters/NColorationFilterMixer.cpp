@@ -1,0 +1,189 @@
+// NColorationFilter::MixRect: the per-pixel mixer over the prepared channel filters.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "framework/colorfilters/ColorationMixKernels.h"
+#include "framework/colorfilters/NColorationFilter.h"
+
+namespace {
+
+// One participating channel filter, gathered once per call so that the pixel loop
+// reads plain fields.
+struct Gathered
+{
+    int32_t sourceOffset = 0; // bytes
+    uint32_t fullValue = 255;
+    double opacity = 1.0;
+    int32_t tableChannels = 0;
+    const int32_t* lut = nullptr;
+    int32_t readCode = 0;
+    MixReadOp read = nullptr;
+    int32_t inkCode = 0;
+    MixInkOp ink = nullptr;
+    int32_t methodCode = 0;
+    MixKernelOp kernel = nullptr;
+    const void* table = nullptr;
+    int32_t lightness = 0;
+    int32_t chroma = 0;
+    int32_t hue = 0;
+};
+
+template <int SourceDepth>
+void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& channels, const NImageDesc& source,
+             const NImageDesc& destination)
+{
+    using colorationmix::Working;
+    const uint32_t L = static_cast<uint32_t>(filter.GetMaxInk());
+    const uint32_t S = static_cast<uint32_t>(filter.GetSupportDensity());
+    const int32_t darkPredominance = filter.GetDarkPredominance();
+    const uint32_t W = static_cast<uint32_t>(darkPredominance);
+    const int32_t workChannels = filter.GetWorkChannels();
+    const int32_t baseCode = filter.GetBaseOpCode();
+    const int32_t finishCode = filter.GetFinishOpCode();
+    const int32_t backgroundCode = filter.GetBackgroundOpCode();
+    const MixBaseOp baseOp = filter.GetBaseOp();
+    const MixFinishOp finishOp = filter.GetFinishOp();
+    const MixBackgroundOp backgroundOp = filter.GetBackgroundOp();
+    const int32_t backgroundChannels = channels.empty() ? 0 : channels.front().tableChannels;
+    const int32_t step = destination.sampleStep;
+    const int32_t productionMode = filter.GetProductionMode();
+    const int32_t productionDarken = filter.GetProductionDarken() ? 1 : 0;
+    const int32_t predominantCount = std::clamp<int32_t>(workChannels, 4, 16);
+    // One record for the whole call: clearing all of it per pixel cost a tenth of the mix.
+    Working w;
+    for (int32_t row = 0; row < destination.height; ++row) {
+        const uint8_t* sourceRow =
+            static_cast<const uint8_t*>(source.data) + static_cast<std::ptrdiff_t>(row) * source.rowStep;
+        uint8_t* destinationRow =
+            static_cast<uint8_t*>(destination.data) + static_cast<std::ptrdiff_t>(row) * destination.rowStep;
+        for (int32_t column = 0; column < destination.width; ++column) {
+            const uint8_t* sourcePixel = sourceRow + static_cast<std::ptrdiff_t>(column) * source.columnStep;
+            uint8_t* pixel = destinationRow + static_cast<std::ptrdiff_t>(column) * destination.columnStep;
+            // The per-pixel values start afresh; the base step sets the rest.
+            w.level = 0;
+            w.coverage = 0;
+            w.inkSum = 0;
+            w.backgroundTable = nullptr;
+            w.state.productionMode = productionMode;
+            w.state.productionDarken = productionDarken;
+            w.state.darkestLightness = 0;
+            w.state.pigmentWeight = 0;
+            for (int32_t& value : w.state.pigmentColor)
+                value = 0;
+            for (int32_t k = 0; k < predominantCount; ++k)
+                w.predominant[k] = 0;
+            const colorationmix::SourcePixel sourceView{sourcePixel, source.sampleStep, SourceDepth};
+            if (static_cast<uint32_t>(baseCode) > 16) {
+                if (baseOp != nullptr)
+                    baseOp(sourcePixel, source.sampleStep, pixel, step, w.predominant, &w.state, workChannels,
+                           nullptr);
+            } else {
+                colorationmix::Base(baseCode, w, pixel, step, sourceView, workChannels);
+            }
+            for (const Gathered& g : channels) {
+                w.state.lightness = g.lightness;
+                w.state.chroma = g.chroma;
+                w.state.hue = g.hue;
+                if (SourceDepth == 8) {
+                    w.level = sourcePixel[g.sourceOffset];
+                } else {
+                    uint16_t v;
+                    std::memcpy(&v, sourcePixel + g.sourceOffset, sizeof v);
+                    w.level = v;
+                }
+                if (static_cast<uint32_t>(g.readCode) > 5) {
+                    if (g.read != nullptr)
+                        g.read(&w.level, g.lut);
+                } else {
+                    w.level = colorationmix::Read(g.readCode, w.level, g.lut);
+                }
+                const uint32_t coverageBefore = w.coverage;
+                if (static_cast<uint32_t>(g.inkCode) > 11) {
+                    if (g.ink != nullptr)
+                        g.ink(&w.level, g.fullValue, S, L, &w.coverage, &w.inkSum);
+                } else {
+                    colorationmix::Ink(g.inkCode, w, g.fullValue, S, L);
+                }
+                // A level past the table's last entry would be read outside it.
+                if (w.level > g.fullValue)
+                    w.level = g.fullValue;
+                if (static_cast<uint32_t>(g.methodCode) > 42) {
+                    if (g.kernel != nullptr)
+                        g.kernel(&w.level, &coverageBefore, pixel, step, w.predominant, &w.state, g.opacity,
+                                 g.tableChannels, g.table, &w.backgroundTable, destination.x + column,
+                                 destination.y + row);
+                } else if (g.table != nullptr || g.methodCode == 0) {
+                    colorationmix::Colour(g.methodCode, w, pixel, step, g.table, g.opacity, g.tableChannels);
+                }
+            }
+            if (static_cast<uint32_t>(finishCode) > 20) {
+                if (finishOp != nullptr)
+                    finishOp(pixel, step, w.predominant, &w.state, workChannels, &darkPredominance);
+            } else {
+                colorationmix::Finish(finishCode, w, pixel, step, workChannels, W);
+            }
+            if (w.backgroundTable != nullptr) {
+                if (static_cast<uint32_t>(backgroundCode) > 16) {
+                    if (backgroundOp != nullptr)
+                        backgroundOp(nullptr, &w.coverage, pixel, step, w.predominant, &w.state,
+                                     backgroundChannels, w.backgroundTable);
+                } else {
+                    colorationmix::Background(backgroundCode, w, pixel, step, backgroundChannels);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+int32_t NColorationFilter::MixRect(NColorationFilter& filter, NImageDesc* source, NImageDesc*,
+                                   NImageDesc* destination)
+{
+    try {
+        if (source == nullptr || destination == nullptr || source->data == nullptr ||
+            destination->data == nullptr)
+            return kErrUnexpected;
+        if (source->width != destination->width)
+            return -101;
+        if (source->height != destination->height)
+            return -102;
+        if (source->depth != 8 && source->depth != 16)
+            return kErrDepth;
+        // Every participating channel filter, however many (the arrays grow).
+        std::vector<Gathered> channels;
+        channels.reserve(filter.m_channelFilters.size());
+        const bool eight = source->depth == 8;
+        for (const std::shared_ptr<NColorChannelFilter>& cf : filter.m_channelFilters) {
+            const int32_t channel = cf->GetSourceChannel() + filter.m_channelOffset;
+            if (channel < 0 || channel >= source->channels)
+                continue;
+            Gathered g;
+            g.sourceOffset = channel * source->sampleStep;
+            g.fullValue = static_cast<uint32_t>(cf->GetFullValue());
+            g.opacity = cf->GetOpacity();
+            g.tableChannels = cf->GetTableChannels();
+            g.lut = cf->GetCurveLut();
+            g.readCode = eight ? cf->GetReadCode8() : cf->GetReadCode16();
+            g.read = eight ? cf->GetRead8() : cf->GetRead16();
+            g.inkCode = eight ? cf->GetInkCode8() : cf->GetInkCode16();
+            g.ink = eight ? cf->GetInk8() : cf->GetInk16();
+            g.methodCode = cf->GetMethodCode();
+            g.kernel = cf->GetKernel();
+            g.table = cf->GetKernelTable();
+            g.lightness = cf->GetMixState().lightness;
+            g.chroma = cf->GetMixState().chroma;
+            g.hue = cf->GetMixState().hue;
+            channels.push_back(g);
+        }
+        if (eight)
+            MixRows<8>(filter, channels, *source, *destination);
+        else
+            MixRows<16>(filter, channels, *source, *destination);
+        return 0;
+    } catch (...) {
+        return kErrUnexpected;
+    }
+}

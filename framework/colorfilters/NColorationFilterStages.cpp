@@ -1,0 +1,657 @@
+// NColorationFilter::Apply and its stages: the stage list built from the prepared
+// state, the source conversion (through the colour-management library or the host),
+// the depth and copy stages, the colour engine and the ink channel filters.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "framework/colorfilters/HostSampleScale.h"
+#include "framework/colorfilters/NColorationFilter.h"
+#include "libs/color/ColorEngineCalls.h"
+#include "libs/color/ColorSpaces.h"
+
+namespace {
+
+constexpr int32_t kErrKind = -5;
+constexpr int32_t kErrWidth = -101;
+constexpr int32_t kErrHeight = -102;
+constexpr int32_t kErrDepth = -103;
+constexpr int32_t kErrChannels = -107;
+
+// A stage image that could not be had ends Apply with -1.
+struct AllocationFailed
+{
+};
+
+uint8_t* At(const NImageDesc& image, int32_t row, int32_t column, int32_t sample)
+{
+    return static_cast<uint8_t*>(image.data) + static_cast<std::ptrdiff_t>(row) * image.rowStep +
+           static_cast<std::ptrdiff_t>(column) * image.columnStep +
+           static_cast<std::ptrdiff_t>(sample) * image.sampleStep;
+}
+
+uint32_t Sample(const NImageDesc& image, int32_t row, int32_t column, int32_t sample)
+{
+    const uint8_t* at = At(image, row, column, sample);
+    if (image.depth == 8)
+        return *at;
+    uint16_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void Store(const NImageDesc& image, int32_t row, int32_t column, int32_t sample, uint32_t value)
+{
+    uint8_t* at = At(image, row, column, sample);
+    if (image.depth == 8) {
+        *at = static_cast<uint8_t>(value);
+    } else {
+        const uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(at, &v, sizeof v);
+    }
+}
+
+// A sample from one depth to another: 16 → 8 by the high byte, 8 → 16 by 257v.
+uint32_t Rescale(uint32_t v, int32_t from, int32_t to)
+{
+    if (from == to)
+        return v;
+    return from == 16 ? v >> 8 : v * 257u;
+}
+
+// The host hands 16-bit samples on 0..32768 (formats 39 RGB, 40 CMYK stored as
+// 32768 - ink, 41 Lab); the stages that copy samples themselves bring them to 0..65535.
+bool OnHostScale(const NImageDesc& image)
+{
+    return image.kind >= 3 && image.depth == 16 &&
+           (image.format == 39 || image.format == 40 || image.format == 41);
+}
+
+// A sample of image at the usual scale of its depth.
+uint32_t ScaledSample(const NImageDesc& image, int32_t row, int32_t column, int32_t sample)
+{
+    const uint32_t v = Sample(image, row, column, sample);
+    return OnHostScale(image) ? FromHostScale(v) : v;
+}
+
+int32_t CheckSize(const NImageDesc& a, const NImageDesc& b)
+{
+    if (a.width != b.width)
+        return kErrWidth;
+    if (a.height != b.height)
+        return kErrHeight;
+    return 0;
+}
+
+bool IsShallow(int32_t depth)
+{
+    return depth == 8 || depth == 16;
+}
+
+// Colour channels of a colour-management space code.
+int32_t ChannelsOfCmmSpace(int32_t space)
+{
+    switch (space) {
+    case 0:
+    case 2:
+    case 3:
+    case 11:
+        return 3;
+    case 1:
+        return 1;
+    case 4:
+        return 4;
+    default:
+        if (space >= 5 && space <= 8)
+            return space;
+        if (space >= 13 && space <= 16)
+            return space - 4;
+        return 3;
+    }
+}
+
+// The host's numbering of rendering intents in message 101.
+int32_t HostIntent(int intent)
+{
+    switch (intent) {
+    case 0:
+        return 3;
+    case 1:
+        return 4;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The pixel class of message 101, from the source's pixel format.
+int32_t HostPixelClass(int32_t format)
+{
+    if (format >= 1 && format <= 3)
+        return 2;
+    if (format >= 7 && format <= 9)
+        return 3;
+    if (format >= 10 && format <= 12)
+        return 4;
+    if (format >= 25 && format <= 27)
+        return 5;
+    return 6;
+}
+
+int IntentOfWord(const NString& word)
+{
+    static const char* const kWords[] = {"Perceptual", "Saturation", "Relative", "Absolute"};
+    for (int i = 0; i < 4; ++i)
+        if (word.CompareNoCase(kWords[i]) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+NMutex& NColorationFilter::HostConversionMutex()
+{
+    static NMutex mutex;
+    return mutex;
+}
+
+int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination)
+{
+    try {
+        struct Stage
+        {
+            StageOp op;
+            NImageDesc* input;
+            NImageDesc* second;
+            NImageDesc* output;
+        };
+        std::vector<Stage> stages;
+        NImageDesc* cur = &source;
+        const int32_t width = destination.width;
+        const int32_t height = destination.height;
+        auto allocate = [&](NImageRect& image, int32_t depth, int32_t channels, int32_t space,
+                            jovCMMProfile profile) -> NImageDesc* {
+            if (image.Allocate(width, height, static_cast<int16_t>(depth), static_cast<int16_t>(channels),
+                               static_cast<int16_t>(space), profile) != 0)
+                throw AllocationFailed();
+            return &image.GetDesc();
+        };
+        auto add = [&](StageOp op, NImageDesc* input, NImageDesc* second, NImageDesc* output) {
+            stages.push_back({op, input, second, output});
+            return output;
+        };
+        const bool mixes = !m_channelFilters.empty();
+
+        if ((m_flags & kFlagColorPath) != 0) {
+            m_channelOffset = 0;
+            if ((m_flags & kFlagKeepSourceProfile) != 0 && source.kind >= 3 && source.format != m_workFormat)
+                m_flags |= kFlagConvertSource;
+            if ((m_flags & kFlagConvertSource) != 0) {
+                bool differs = true;
+                if (source.kind >= 2 && source.profile != nullptr && destination.depth == source.depth &&
+                    m_workProfile) {
+                    colorcmm::OwnedProfile work(m_workProfile->GetHandle(true));
+                    differs = !work || jovCMM_CompareProfiles(source.profile, work.Get()) != 0;
+                }
+                if (source.space == 4)
+                    cur = add(StageCmykRect, cur, nullptr,
+                              allocate(m_cmykSourceImage, source.depth, source.channels, 4, source.profile));
+                if (differs) {
+                    if (source.sampleStep > 2)
+                        cur = add(InterleaveRect, cur, nullptr,
+                                  allocate(m_interleavedImage, source.depth, source.channels, source.space,
+                                           source.profile));
+                    const bool packedLab = source.kind >= 3 && source.format == 28;
+                    if (m_sourceColorChannels == 0) {
+                        m_sourceColorChannels =
+                            static_cast<int16_t>(packedLab ? 4 : ChannelsOfCmmSpace(source.space));
+                        m_convertedChannels = static_cast<int16_t>(
+                            mixes ? source.channels - m_sourceColorChannels + m_workColorChannels
+                                  : m_workColorChannels);
+                    }
+                    const int32_t shift = m_workColorChannels - m_sourceColorChannels + (packedLab ? 1 : 0);
+                    if (shift != 0)
+                        m_channelOffset = shift;
+                    cur = add(ConvertSourceRect, cur, nullptr,
+                              allocate(m_convertedSourceImage, m_convertedDepth, m_convertedChannels,
+                                       source.space, source.profile));
+                } else if (source.kind >= 2 && source.channelOffset != 0) {
+                    m_channelOffset = source.channelOffset;
+                }
+            } else if ((m_flags & kFlagKeepSourceProfile) != 0) {
+                cur = add(InterleaveRect, cur, nullptr,
+                          allocate(m_interleavedImage, m_workDepth, source.channels, -1, nullptr));
+            }
+            if (mixes)
+                cur = add(MixRect, cur, nullptr,
+                          allocate(m_mixImage, m_workDepth, m_workChannels, -1, nullptr));
+            else if ((m_flags & (kFlagConvertSource | kFlagKeepSourceProfile)) == 0)
+                cur = add(FillWhiteRect, nullptr, nullptr,
+                          allocate(m_mixImage, m_workDepth, m_workChannels, -1, nullptr));
+            if (mixes && (m_flags & kFlagConvertResult) != 0)
+                cur = add(ConvertResultRect, cur, nullptr,
+                          allocate(m_resultImage, m_resultOutDepth, m_resultOutChannels, -1, nullptr));
+        }
+
+        if ((m_flags & kFlagEngine) != 0 || ((m_flags & kFlagInkFilters) != 0 && !m_inkFilters.empty())) {
+            NImageDesc* ink = allocate(m_inkImage, m_inkDepth, m_inkCount, -1, nullptr);
+            if ((m_flags & kFlagEngine) != 0) {
+                if (!mixes && (m_flags & kFlagConvertSource) == 0) {
+                    cur = add(FillWhiteRect, nullptr, nullptr, ink);
+                } else {
+                    // The separation engine widens 8-bit rows itself (x × 257).
+                    const bool engineWidens = m_engineVersion == 1 && cur->depth == 8;
+                    if (!engineWidens && cur->depth != m_engineInDepth)
+                        cur = add(ConvertDepthRect, cur, nullptr,
+                                  allocate(m_engineInputImage, m_engineInDepth, cur->channels, -1, nullptr));
+                    NImageDesc* buffer =
+                        allocate(m_engineBuffer, m_engineOutDepth, m_engineOutChannels, -1, nullptr);
+                    cur = add(EngineRect, cur, buffer, ink);
+                    if (m_inkFilterDepth != 0 && m_inkFilterDepth != m_inkDepth)
+                        cur = add(ConvertDepthRect, cur, nullptr,
+                                  allocate(m_inkDepthImage, m_inkFilterDepth, m_inkCount, -1, nullptr));
+                }
+            }
+        }
+        if (!m_inkFilters.empty() && (m_flags & kFlagInkFilters) != 0)
+            cur = add(InkFilterRect, cur, &source, &destination);
+
+        if (stages.empty()) {
+            if ((m_flags & kFlagConvertSource) != 0)
+                add(CopyRect, &source, nullptr, &destination);
+            else
+                add(FillWhiteRect, nullptr, nullptr, &destination);
+        } else if (cur->sampleStep != destination.sampleStep) {
+            cur = add(CopyRect, cur, nullptr, &destination);
+        }
+        stages.back().output = &destination;
+        for (const Stage& stage : stages)
+            if (int32_t status = stage.op(*this, stage.input, stage.second, stage.output))
+                return status;
+        return 0;
+    } catch (const AllocationFailed&) {
+        return -1;
+    } catch (...) {
+        return kErrUnexpected;
+    }
+}
+
+int32_t NColorationFilter::StageCmykRect(NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
+{
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    if (!IsShallow(in->depth) || !IsShallow(out->depth))
+        return kErrDepth;
+    const uint32_t full = out->depth == 8 ? 255 : 65535;
+    const int32_t channels = std::min(in->channels, out->channels);
+    for (int32_t r = 0; r < in->height; ++r)
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < channels; ++k) {
+                const uint32_t v = Rescale(ScaledSample(*in, r, c, k), in->depth, out->depth);
+                Store(*out, r, c, k, k < 4 ? full - v : v);
+            }
+    return 0;
+}
+
+int32_t NColorationFilter::InterleaveRect(NColorationFilter& filter, NImageDesc* in, NImageDesc*,
+                                          NImageDesc* out)
+{
+    if (in->kind < 2)
+        return kErrKind;
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    if (in->channels < out->channels)
+        return kErrChannels;
+    if (!IsShallow(in->depth) || !IsShallow(out->depth))
+        return kErrDepth;
+    const int32_t format = filter.m_sourceFormat;
+    if (format == 26 || format == 28 || format == 29 || format == 41) {
+        const int to = out->depth == 8 ? 26 : 27;
+        for (int32_t r = 0; r < in->height; ++r)
+            if (int status =
+                    jovCMM_ConvertLab2Lab(At(*in, r, 0, 0), format, At(*out, r, 0, 0), to, in->width))
+                return status;
+        return 0;
+    }
+    for (int32_t r = 0; r < in->height; ++r)
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < out->channels; ++k)
+                Store(*out, r, c, k, Rescale(ScaledSample(*in, r, c, k), in->depth, out->depth));
+    return 0;
+}
+
+int32_t NColorationFilter::ConvertSourceRect(NColorationFilter& filter, NImageDesc* in, NImageDesc*,
+                                             NImageDesc* out)
+{
+    if (in->kind < 2)
+        return kErrKind;
+    if (filter.m_sourceTransform == nullptr) {
+        filter.m_sourceDepth = in->depth;
+        filter.m_sourceChannels = in->channels;
+        colorcmm::OwnedProfile working;
+        jovCMMProfile from = in->profile;
+        if (from == nullptr) {
+            working.Reset(jovCMM_GetWorkingProfile(in->space));
+            from = working.Get();
+        }
+        colorcmm::OwnedProfile to(filter.m_workProfile ? filter.m_workProfile->GetHandle(true) : nullptr);
+        NString word;
+        int intent = -1;
+        int flags = 0;
+        if (filter.m_workProfile && filter.m_workProfile->GetString("Intent", word))
+            intent = IntentOfWord(word);
+        if (intent < 0) {
+            int defaultFlags = 0;
+            intent = 0;
+            jovCMM_DefaultColorSettings(from, to.Get(), &intent, &defaultFlags);
+        }
+        if (filter.m_workProfile && filter.m_workProfile->GetString("BlackPoint", word) &&
+            word.CompareNoCase("Y") == 0)
+            flags = 1;
+        const jovCMMProfile profiles[2] = {from, to.Get()};
+        const int intents[1] = {intent};
+        filter.m_sourceTransform =
+            from != nullptr && to
+                ? jovCMM_CreateProfileColorTransEx(profiles, intents, 2, flags, 0.0, filter.m_cmmOption)
+                : nullptr;
+        if (filter.m_sourceTransform == nullptr)
+            return -1;
+        filter.m_sourceFormat =
+            in->kind >= 3 ? in->format : FormatOfSpace(SpaceFromProfileClass(in->space), in->depth);
+        filter.m_hostConverts = false;
+        if (filter.m_hostCallback != nullptr) {
+            // The transform's description for the host: its pixel class, the source's
+            // channels and depth, the profile's description and data, the intent.
+            std::vector<uint8_t> record(12 + 17024 + 513 + 513 + 8 + 4 + 4 + 4, 0);
+            const int32_t head[3] = {HostPixelClass(filter.m_sourceFormat), in->channels, in->depth};
+            std::memcpy(record.data(), head, sizeof head);
+            uint8_t* description = record.data() + 12 + 17024;
+            uint8_t* tail = description + 513 + 513;
+            if (in->profile != nullptr) {
+                char text[513] = {};
+                jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDescription, text, sizeof text);
+                text[512] = '\0';
+                std::memcpy(description, text, sizeof text);
+                jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDataPointer, tail, 8);
+                jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDataSize, tail + 8, 4);
+            }
+            const int32_t closing[2] = {HostIntent(intent), 1};
+            std::memcpy(tail + 12, closing, sizeof closing);
+            NAutoMutexLock lock(HostConversionMutex());
+            filter.m_hostConverts =
+                filter.m_hostCallback(kHostMessageDescribe, record.data(), filter.m_hostUserData) == 0;
+        }
+    }
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    const int32_t workFormat = filter.m_workFormat;
+    auto convertRow = [&](const void* from, void* to, int32_t count) -> int32_t {
+        if (filter.m_hostConverts) {
+            struct RowRecord
+            {
+                int32_t count;
+                const void* source;
+                void* destination;
+            } row{count, from, to};
+            NAutoMutexLock lock(HostConversionMutex());
+            if (filter.m_hostCallback(kHostMessageRow, &row, filter.m_hostUserData) == 0)
+                return 0;
+        }
+        return jovCMM_ConvertColors(filter.m_sourceTransform, from, filter.m_sourceFormat, to, workFormat,
+                                    count, nullptr);
+    };
+    const int32_t sourceColor = filter.m_sourceColorChannels;
+    const int32_t workColor = filter.m_workColorChannels;
+    if (sourceColor == filter.m_sourceChannels && filter.m_convertedChannels == workColor) {
+        for (int32_t r = 0; r < in->height; ++r)
+            if (int32_t status = convertRow(At(*in, r, 0, 0), At(*out, r, 0, 0), in->width))
+                return status;
+        return 0;
+    }
+    if (filter.m_sourceChannels - sourceColor < filter.m_convertedChannels - workColor)
+        return kErrChannels;
+    const int32_t inBytes = in->depth / 8;
+    const int32_t outBytes = out->depth / 8;
+    std::vector<uint8_t> gathered(static_cast<size_t>(in->width) * sourceColor * inBytes);
+    std::vector<uint8_t> converted(static_cast<size_t>(in->width) * std::max(workColor, 1) * outBytes + 16);
+    const NImageDesc gatheredDesc{1,
+                                  0,
+                                  0,
+                                  in->width,
+                                  1,
+                                  in->depth,
+                                  static_cast<int16_t>(sourceColor),
+                                  sourceColor * inBytes,
+                                  0,
+                                  inBytes,
+                                  gathered.data()};
+    const NImageDesc convertedDesc{1,
+                                   0,
+                                   0,
+                                   in->width,
+                                   1,
+                                   out->depth,
+                                   static_cast<int16_t>(workColor),
+                                   workColor * outBytes,
+                                   0,
+                                   outBytes,
+                                   converted.data()};
+    for (int32_t r = 0; r < in->height; ++r) {
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < sourceColor; ++k)
+                Store(gatheredDesc, 0, c, k, Sample(*in, r, c, k));
+        const int32_t status = convertRow(gathered.data(), converted.data(), in->width);
+        if (status < 0)
+            return status;
+        for (int32_t c = 0; c < in->width; ++c) {
+            for (int32_t k = 0; k < workColor; ++k)
+                Store(*out, r, c, k, Sample(convertedDesc, 0, c, k));
+            for (int32_t k = workColor; k < out->channels; ++k)
+                Store(*out, r, c, k,
+                      Rescale(ScaledSample(*in, r, c, sourceColor + k - workColor), in->depth, out->depth));
+        }
+    }
+    return 0;
+}
+
+int32_t NColorationFilter::FillWhiteRect(NColorationFilter&, NImageDesc*, NImageDesc*, NImageDesc* out)
+{
+    if (!IsShallow(out->depth))
+        return 0;
+    const uint32_t full = out->depth == 8 ? 255 : 65535;
+    for (int32_t r = 0; r < out->height; ++r)
+        for (int32_t c = 0; c < out->width; ++c)
+            for (int32_t k = 0; k < out->channels; ++k)
+                Store(*out, r, c, k, full);
+    return 0;
+}
+
+int32_t NColorationFilter::ConvertResultRect(NColorationFilter& filter, NImageDesc* in, NImageDesc*,
+                                             NImageDesc* out)
+{
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    if ((in->depth != 8 && in->depth != 16 && in->depth != 32) || !IsShallow(out->depth))
+        return kErrKind;
+    const int32_t from = filter.m_resultFormatIn;
+    const int32_t to = filter.m_resultFormatOut;
+    const int32_t inBytes = in->depth / 8;
+    const int32_t outBytes = out->depth / 8;
+    // The mixer's XYZ is relative to white (1.0); the library's XYZ has Y = 100 for it.
+    const bool scaleXYZ = from == 38;
+    std::vector<uint8_t> rowIn(static_cast<size_t>(in->width) * filter.m_resultInChannels * inBytes);
+    std::vector<uint8_t> rowOut(static_cast<size_t>(in->width) * filter.m_resultOutChannels * outBytes + 16);
+    for (int32_t r = 0; r < in->height; ++r) {
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < filter.m_resultInChannels; ++k) {
+                uint8_t* at =
+                    rowIn.data() + (static_cast<size_t>(c) * filter.m_resultInChannels + k) * inBytes;
+                if (scaleXYZ) {
+                    float v;
+                    std::memcpy(&v, At(*in, r, c, k), sizeof v);
+                    v *= 100.0f;
+                    std::memcpy(at, &v, sizeof v);
+                } else {
+                    std::memcpy(at, At(*in, r, c, k), static_cast<size_t>(inBytes));
+                }
+            }
+        if (int status = jovCMM_ConvertColors(filter.m_resultTransform, rowIn.data(), from, rowOut.data(), to,
+                                              in->width, nullptr))
+            return status;
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < filter.m_resultOutChannels && k < out->channels; ++k)
+                std::memcpy(At(*out, r, c, k),
+                            rowOut.data() +
+                                (static_cast<size_t>(c) * filter.m_resultOutChannels + k) * outBytes,
+                            static_cast<size_t>(outBytes));
+    }
+    return 0;
+}
+
+int32_t NColorationFilter::ConvertDepthRect(NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
+{
+    if (in->depth == out->depth)
+        return kErrChannels;
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    if (!IsShallow(out->depth))
+        return 0;
+    if (!IsShallow(in->depth))
+        return kErrDepth;
+    const int32_t channels = std::min(in->channels, out->channels);
+    for (int32_t r = 0; r < in->height; ++r)
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < channels; ++k) {
+                const uint32_t v = Sample(*in, r, c, k);
+                Store(*out, r, c, k, in->depth == 16 ? v >> 8 : v << 8);
+            }
+    return 0;
+}
+
+int32_t NColorationFilter::EngineRect(NColorationFilter& filter, NImageDesc* in, NImageDesc* buffer,
+                                      NImageDesc* out)
+{
+    const bool widens = filter.m_engineVersion == 1 && in->depth == 8;
+    if ((in->depth != filter.m_engineInDepth && !widens) || buffer->depth != filter.m_engineOutDepth ||
+        out->depth != filter.m_inkDepth)
+        return kErrDepth;
+    if (int32_t status = CheckSize(*in, *buffer))
+        return status;
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    const ColorEngineCalls& calls = ColorEngineCalls::Current();
+    const int32_t inks =
+        std::min<int32_t>(filter.m_outputChannels, std::min<int32_t>(out->channels, kMaxInks));
+    auto writeInks = [&](int32_t r) {
+        for (int32_t c = 0; c < in->width; ++c) {
+            const uint8_t* enginePixel = At(*buffer, r, c, 0);
+            for (int32_t i = 0; i < inks; ++i)
+                if (colorationops::InkOutputOp op = filter.m_inkOutputOps[static_cast<size_t>(i)])
+                    op(enginePixel, At(*out, r, c, i), filter.m_inkEngineIndex[static_cast<size_t>(i)]);
+        }
+    };
+    if (filter.m_engineVersion == 1) {
+        if (filter.m_engine == nullptr)
+            return kErrNoEngine;
+        std::vector<uint16_t> rgb(static_cast<size_t>(in->width) * 3);
+        std::vector<uint16_t> inkRow(static_cast<size_t>(in->width) *
+                                     std::max<int16_t>(filter.m_engineOutChannels, 1));
+        for (int32_t r = 0; r < in->height; ++r) {
+            for (int32_t c = 0; c < in->width; ++c)
+                for (int32_t k = 0; k < 3; ++k)
+                    rgb[static_cast<size_t>(c) * 3 + k] = static_cast<uint16_t>(
+                        k < in->channels ? Rescale(Sample(*in, r, c, k), in->depth, 16) : 0);
+            if (int status = calls.m_rgb2Multichannel(filter.m_engine, rgb.data(), inkRow.data(), in->width))
+                return status;
+            for (int32_t c = 0; c < in->width; ++c)
+                for (int32_t k = 0; k < filter.m_engineOutChannels && k < buffer->channels; ++k)
+                    Store(*buffer, r, c, k, inkRow[static_cast<size_t>(c) * filter.m_engineOutChannels + k]);
+            writeInks(r);
+        }
+        return 0;
+    }
+    if (filter.m_engineVersion == 2) {
+        if (filter.m_engineTransform == nullptr)
+            return kErrNoEngine;
+        // The engine reads its own interleaved rows; the input image is never changed.
+        const int32_t channels = filter.m_engineInChannels;
+        const int32_t bytes = in->depth / 8;
+        const uint32_t full = in->depth == 8 ? 255 : 65535;
+        const NImageDesc packed{1,
+                                0,
+                                0,
+                                in->width,
+                                in->height,
+                                in->depth,
+                                static_cast<int16_t>(channels),
+                                channels * bytes,
+                                channels * bytes * in->width,
+                                bytes,
+                                nullptr};
+        std::vector<uint8_t> input(static_cast<size_t>(packed.rowStep) * in->height);
+        NImageDesc inputDesc = packed;
+        inputDesc.data = input.data();
+        for (int32_t r = 0; r < in->height; ++r)
+            for (int32_t c = 0; c < in->width; ++c)
+                for (int32_t k = 0; k < channels; ++k) {
+                    const uint32_t v = k < in->channels ? Sample(*in, r, c, k) : 0;
+                    Store(inputDesc, r, c, k, channels == 4 && k < 4 ? full - v : v);
+                }
+        const int32_t outRow = buffer->columnStep * in->width;
+        if (int status =
+                calls.m_convertColors(filter.m_engineTransform, input.data(), buffer->data, in->width,
+                                      in->height, 0, buffer->rowStep == outRow ? 0 : buffer->rowStep))
+            return status;
+        for (int32_t r = 0; r < in->height; ++r)
+            writeInks(r);
+    }
+    return 0;
+}
+
+int32_t NColorationFilter::InkFilterRect(NColorationFilter& filter, NImageDesc* in, NImageDesc* second,
+                                         NImageDesc* out)
+{
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    if (in->depth != out->depth || in->depth != 16)
+        return kErrDepth;
+    if (second == nullptr || !IsShallow(second->depth) || CheckSize(*second, *in) != 0)
+        return 0;
+    const int32_t channels = std::min<int32_t>(std::min(in->channels, out->channels), kMaxInks);
+    uint16_t values[kMaxInks];
+    for (int32_t r = 0; r < in->height; ++r)
+        for (int32_t c = 0; c < in->width; ++c) {
+            std::fill(std::begin(values), std::end(values), uint16_t{65535});
+            for (int32_t k = 0; k < channels; ++k)
+                values[k] = static_cast<uint16_t>(Sample(*in, r, c, k));
+            for (const std::unique_ptr<NInkChannelFilter>& ink : filter.m_inkFilters) {
+                const int32_t channel = ink->GetChannel();
+                if (channel < 0 || channel >= second->channels)
+                    continue;
+                ink->Run(Rescale(Sample(*second, r, c, channel), second->depth, 16), values);
+            }
+            for (int32_t k = 0; k < channels; ++k)
+                Store(*out, r, c, k, values[k]);
+        }
+    return 0;
+}
+
+int32_t NColorationFilter::CopyRect(NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
+{
+    if (in->depth != out->depth)
+        return kErrChannels;
+    if (int32_t status = CheckSize(*in, *out))
+        return status;
+    if (!IsShallow(out->depth))
+        return 0;
+    const int32_t channels = std::min(in->channels, out->channels);
+    for (int32_t r = 0; r < in->height; ++r)
+        for (int32_t c = 0; c < in->width; ++c)
+            for (int32_t k = 0; k < channels; ++k)
+                Store(*out, r, c, k, Sample(*in, r, c, k));
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "framework/recipe/CChromuxColorSubstContainer.h"
+
+#include "framework/recipe/CChromuxColorAdditionContainer.h"
+#include "framework/recipe/CChromuxColorAdditionItem.h"
+#include "framework/recipe/CChromuxColorSubstItem.h"
+#include "framework/recipe/CChromuxParser.h"
+#include "framework/recipe/CChromuxVarContainer.h"
+#include "framework/recipe/ChromuxFixedPoint.h"
+
+#include <muParser.h>
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kSubstFields = 5;
+
+// The substitution of channel i alone.
+void Substitute(const CChromuxColorSubstItem& w, uint16_t* out, int channels, int i)
+{
+    using namespace chromux;
+    const uint32_t y = out[i];
+    const uint32_t t1 = w.Table1At(static_cast<uint16_t>(y));
+    const uint32_t t2 = w.Table2At(static_cast<uint16_t>(y));
+    const uint32_t sq = mul(t1, t1);
+    const uint32_t h = mul(screen(w.GetStrength(), sq), sq);
+    out[i] = static_cast<uint16_t>(inv(mul(inv(h), inv(y))));
+    const uint32_t k = mul(t1, inv(t2));
+    for (int j = 0; j < 3 && j < channels; ++j)
+        out[j] = static_cast<uint16_t>(mul(out[j], inv(mul(w.GetAmount(j), k))));
+}
+
+} // namespace
+
+CChromuxColorSubstContainer::CChromuxColorSubstContainer() = default;
+
+CChromuxColorSubstContainer::~CChromuxColorSubstContainer() = default;
+
+uint32_t CChromuxColorSubstContainer::GetType() const
+{
+    return ChromuxFourCC("CCSU");
+}
+
+void CChromuxColorSubstContainer::Init()
+{
+    Clear();
+}
+
+CChromuxColorSubstItem* CChromuxColorSubstContainer::FindGray(int32_t flag) const
+{
+    return FindFirst<CChromuxColorSubstItem>(
+        [flag](const CChromuxColorSubstItem& item) { return item.GetGray() == flag; });
+}
+
+CChromuxColorSubstItem* CChromuxColorSubstContainer::FindByIndex(int32_t index) const
+{
+    return FindItemByIndex<CChromuxColorSubstItem>(index);
+}
+
+int32_t CChromuxColorSubstContainer::ReadEntry(int32_t nn, char** fields, int32_t count)
+{
+    if (count < kSubstFields || m_variables == nullptr)
+        return -1;
+    std::string formula;
+    if (count > kSubstFields) {
+        formula = m_variables->Resolve(fields[5]);
+        if (formula.size() > CChromuxColorSubstItem::kMaxFormula)
+            return -1;
+    }
+    int32_t p[4];
+    for (int32_t f = 0; f < 4; ++f)
+        p[f] = chromux::ClampPercent(CChromuxParser::ToInt(m_variables->Resolve(fields[f])));
+    CChromuxColorSubstItem* item = nn < 0 ? FindGray(1) : FindByIndex(nn);
+    if (item == nullptr) {
+        auto created = std::make_unique<CChromuxColorSubstItem>();
+        item = created.get();
+        Add(std::move(created));
+    }
+    item->SetEnabled(m_variables->Resolve(fields[4]) == "N" ? 0 : 1);
+    item->SetGray(nn < 0 ? 1 : 0);
+    item->SetIndex(nn);
+    item->BuildTable1(p[0]);
+    item->BuildTable2(p[0]);
+    item->SetValue1(chromux::pct(p[0]));
+    item->SetAmount0(chromux::pct(p[1]));
+    item->SetAmount1(chromux::pct(p[2]));
+    item->SetAmount2(chromux::pct(p[3]));
+    try {
+        item->SetFormula(formula);
+        if (count > kSubstFields) {
+            for (const auto& var : m_variables->GetNumericList())
+                item->DefineVariable(var->GetName(), var->GetValueAddress());
+        }
+    } catch (const mu::ParserError&) {
+        return -1;
+    }
+    return 0;
+}
+
+int32_t CChromuxColorSubstContainer::Parse(const char* text, int32_t length)
+{
+    const CChromuxParser parser;
+    try {
+        std::string value;
+        if (parser.FindValue(text, length, "GRAY_SUBST=", value) && IsActive(text, length, "GRAY_SUBST=")) {
+            if (value.size() > CChromuxParser::kMaxEntryValue)
+                value.resize(CChromuxParser::kMaxEntryValue);
+            value += '\r';
+            char* fields[CChromuxParser::kMaxFields];
+            const int32_t count = parser.Split(value.data(), fields, static_cast<int32_t>(value.size()), ',');
+            const int32_t status = ReadEntry(-1, fields, count);
+            if (status != 0)
+                return status;
+        }
+    } catch (...) {
+        return -1;
+    }
+    return parser.ForEachEntry(
+        text, length, "COLOR_SUBST", CChromuxParser::kMaxEntryValue,
+        [this](const char* t, int32_t l, const char* key) { return IsActive(t, l, key); },
+        [this](int32_t nn, char** fields, int32_t count) { return ReadEntry(nn, fields, count); });
+}
+
+void CChromuxColorSubstContainer::ApplyStep(CChromuxColorAdditionContainer* addition, uint16_t* out,
+                                            int channels, int blackChannel) const
+{
+    const int n = channels < 16 ? channels : 16;
+    for (int i = 0; i < n; ++i) {
+        const bool black = i == blackChannel;
+        const CChromuxColorSubstItem* w = black ? FindGray(1) : FindByIndex(i);
+        const CChromuxColorAdditionItem* b = nullptr;
+        if (addition != nullptr)
+            b = black ? addition->FindByKind(0) : addition->FindByIndex(i);
+        const bool useW = w != nullptr && w->CChromuxItem::IsEnabled();
+        const bool useB = b != nullptr && b->CChromuxItem::IsEnabled();
+        if (useW && useB)
+            CChromuxColorAdditionContainer::ApplyCombined(*w, *b, out, channels, i);
+        else if (useW)
+            Substitute(*w, out, channels, i);
+        else if (useB)
+            CChromuxColorAdditionContainer::ApplyAddition(*b, out, channels, i);
+    }
+}

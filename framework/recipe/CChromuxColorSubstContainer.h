@@ -1,0 +1,51 @@
+#pragma once
+// The colour substitution of a recipe: GRAY_SUBST=a,b,c,d,enable[,formula]; for
+// the black channel and COLOR_SUBSTnn= of the same form for channel nn. The
+// substitution and the colour addition share one per-pixel step, dispatched
+// here.
+
+#include "framework/recipe/CChromuxContainer.h"
+
+#include <cstdint>
+
+class CChromuxColorAdditionContainer;
+class CChromuxColorSubstItem;
+
+class CChromuxColorSubstContainer : public CChromuxContainer
+{
+public:
+    CChromuxColorSubstContainer();
+    ~CChromuxColorSubstContainer() override;
+
+    uint32_t GetType() const override;
+    // Empties the section and keeps the variables link.
+    void Init() override;
+    // Reads the gray entry, then COLOR_SUBST00= to COLOR_SUBST15=. Percentages
+    // (clamped to 0..100) and the enable field may name variables; so may the
+    // formula field, whose variable supplies the formula text. An existing item
+    // of the entry number is updated: its tables are redrawn over the old ones
+    // and an entry without a formula keeps the formula it had. -1 for an entry
+    // with fewer than five fields (a gray entry so returns before any colour
+    // entry is read), without a variables link, with a formula of more than 99
+    // characters, or when the formula parser refuses the expression or a
+    // variable; the items read before stay.
+    int32_t Parse(const char* text, int32_t length) override;
+
+    // The first item whose GetGray is `flag`, or null.
+    CChromuxColorSubstItem* FindGray(int32_t flag) const;
+    // The first item of entry number `index`, or null.
+    CChromuxColorSubstItem* FindByIndex(int32_t index) const;
+
+    // The substitution and addition step of one pixel. For each channel i in
+    // ascending order, on the values left by the channels before it: the black
+    // channel takes the gray entry and the black addition, every other channel
+    // the entries of its number; both enabled give the combined step, else the
+    // enabled one applies alone. `addition` may be null; `channels` values are
+    // in `out` (at most 16).
+    void ApplyStep(CChromuxColorAdditionContainer* addition, uint16_t* out, int channels,
+                   int blackChannel) const;
+
+private:
+    // Reads the fields of one entry into its item; `nn` is -1 for the gray entry.
+    int32_t ReadEntry(int32_t nn, char** fields, int32_t count);
+};

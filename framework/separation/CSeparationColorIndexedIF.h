@@ -1,0 +1,79 @@
+#pragma once
+// The indexed-colour kernel. Separating: each pixel (planes 0-2) is matched to
+// its nearest palette entry (the first of equal entries, the lower index of
+// equally near ones); a pixel whose entry a chosen colour selected gets that
+// colour's level, scaled by the pixel's lightness against the entry's, through
+// the item's contrast and the levels table. Quantising (made with the flag): the
+// tiles feed their colours to an octree quantiser, and GetParameters appends
+// the quantiser's palette to the block before handing it out.
+//
+// A one-entry cache keeps the last colour looked up and its entry, which makes
+// runs of equal pixels cheap. The cache and the quantiser change while a tile
+// runs, so the kernel does not run in bands (CanFilterInBands is false). The
+// cache is emptied whenever a block arrives: an answer from an older palette
+// would be wrong.
+
+#include "framework/separation/CSeparationIF.h"
+
+#include <cstdint>
+#include <memory>
+
+class CQuantizer;
+
+struct SepIndexedParams
+{
+    int32_t sourceKind; // 0 full, 1 plain
+    int32_t amount;     // intensity x 255 / 100, rounded
+    int32_t mode;
+    int32_t chosenCount; // chosen colours found in the palette
+    uint8_t level[256];  // per palette entry: the level of the chosen colour, else 255
+    uint8_t chosen[256]; // per palette entry: 1 when chosen
+    uint8_t red[256];    // the palette
+    uint8_t green[256];
+    uint8_t blue[256];
+    int32_t paletteCount; // at most 256
+    uint8_t levels[256];  // levels[255 - i] = level sample i
+    double contrast;
+    bool plainInk;
+};
+static_assert(sizeof(SepIndexedParams) == 1576);
+
+class CSeparationColorIndexedIF : public TSeparationPlaneKernel<SepIndexedParams>
+{
+public:
+    static constexpr int32_t kPaletteMax = 256;
+
+    explicit CSeparationColorIndexedIF(bool quantizing = false);
+    ~CSeparationColorIndexedIF() override;
+
+    // Copies the block and empties the colour cache.
+    void SetParameters(const void* params) override;
+    // In quantising mode the quantiser's colours are appended to the palette
+    // first (up to 256 entries).
+    void* GetParameters() override;
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                       const VRect* destinationArea) override;
+    bool CanFilterInBands() override;
+
+    bool IsQuantizing() const { return m_quantizing; }
+    void ResetCache() const;
+    // The palette entry nearest to a colour.
+    int32_t Nearest(int32_t r, int32_t g, int32_t b) const;
+
+    int32_t EvaluateFull(int32_t r, int32_t g, int32_t b, int32_t value, int32_t mask, int32_t range,
+                         int32_t half, int32_t amount, int32_t sign, int32_t step) const;
+    int32_t EvaluatePlain(int32_t r, int32_t g, int32_t b, int32_t value, int32_t mask, int32_t amount,
+                          int32_t sign) const;
+    int32_t NoOperation() const { return 0; }
+    int16_t FilterTilePlanes(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                             const VRect* destinationArea) const override;
+    // 0, or -1 when the quantiser cannot take the tile.
+    int16_t CollectColors(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                          const VRect* destinationArea);
+
+private:
+    bool m_quantizing;
+    std::unique_ptr<CQuantizer> m_quantizer;
+    mutable int32_t m_cacheKey = -1;
+    mutable int32_t m_cacheIndex = 0;
+};

@@ -1,0 +1,3 @@
+#include "framework/separation/CSeparationIF.h"
+
+CSeparationIF::~CSeparationIF() = default;
