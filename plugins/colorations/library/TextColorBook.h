@@ -1,0 +1,71 @@
+#pragma once
+// Text colour books: plain-text tables of named colours, one colour per line, ";"
+// between cells, a header line of keywords ("CODE", "NAME", "PERCENT", "INKLEVELS", the
+// colour letters R G B, C M Y K or L A B) and text-field names. Books move colour
+// libraries in and out of the program (README.md has the format as this code reads and
+// writes it). Result codes: 0 done, -1 a space without text form (export), -36 a short
+// read or write, -43 a missing file or one that cannot be made, -108 out of memory or
+// an unexpected failure, -3108 a field that could not be found, made, read or written;
+// a database-kit error comes back as the kit's code.
+
+#include "libs/utilities/NPath.h"
+#include "platform/dbkit/Kit.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct InkSchemeTable;
+
+// A book's space from its header: 0 RGB, 2 CMYK, 3 Lab, 1024 when a cell is
+// "INKLEVELS" (whatever the colour letters), -1 when no colour letter was found or the
+// file could not be read.
+int16_t DetectTextColorBookSpace(const NPath& path);
+
+// Reads a book into a colour table. Without append every record is deleted first. The
+// field list is the index list of ListLibraryExportFields (colour, name, code entries
+// first); with none the import makes the fields it needs and owns the field layout: the
+// colour field takes the book's space, and becomes a gradient field "Gradient" when the
+// first row's name holds a "%" (an ink ramp). With no progress title no progress is
+// shown. inks, when given, turns each row's ink-level text into a preview colour for
+// books without colour columns. Records written before an error stay.
+int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append, const int32_t* fields,
+                            int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks);
+
+// Writes the table as a book (UTF-8, CR LF, records by ascending code). Only RGB, CMYK
+// and Lab libraries have a text form (-1 for the others). The book is saved atomically:
+// on any failure an existing file at the path stays byte for byte.
+int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_t* fields, int32_t fieldCount,
+                            const char* progressTitle);
+
+// One entry of the export field list beside its index.
+struct VDBExportField
+{
+    uint8_t type;            // the field's type code
+    unsigned char name[256]; // base name, length-prefixed
+    int32_t maxLength;
+};
+
+// The library's fields as import and export use them: entry 0 the colour field ("Color",
+// or minus the index of "Gradient"), entry 1 "Name", entry 2 "Code" (0 where missing),
+// then every field that is no system field, in field order (binary fields negated).
+// Answers the number of entries (at least 3). descriptors may be null.
+int32_t ListLibraryExportFields(fbl::I_Table* table, std::vector<int32_t>& indexes,
+                                std::vector<VDBExportField>* descriptors);
+
+// Makes the system fields, then finds or makes "Color" (RGB at depth), "Name" (text of 64
+// bytes) and "Code" (4-byte integer); indexes gets their three indexes. 0 or -3108.
+int16_t EnsureTextBookFields(fbl::I_Table* table, int32_t indexes[3], int32_t depth);
+
+// The number of a colour cell: an integer part and a fraction after the last "," or
+// ".", each read as an integer (blanks around it, one leading "-", more than 9 digits
+// read as 2147483647); nothing when neither part is a number.
+std::optional<double> ReadBookNumber(std::string_view cell);
+// A value with three decimals, trailing zeros and a trailing point removed; halves
+// away from zero ("255", "0.5", "-12.346").
+std::string FormatBookDecimal(double value);
+// A book's bytes as UTF-8 text: a UTF-8 mark is dropped, a UTF-16 little-endian book (FF
+// FE) is converted (an odd last byte or an unpaired surrogate becomes U+FFFD).
+std::string BookBytesToUtf8(std::string_view bytes);
