@@ -129,6 +129,37 @@ bool ConvertBuffer(int32_t fromSpace, int32_t toSpace, int32_t depth, unsigned c
     return true;
 }
 
+size_t RampMarksOffset(int32_t depth)
+{
+    return static_cast<size_t>(256 * 4 * (depth / 8));
+}
+
+void PutRampEntry(std::vector<unsigned char>& table, int32_t depth, int32_t entry, const unsigned char* color)
+{
+    const size_t size = static_cast<size_t>(4 * (depth / 8));
+    std::memcpy(table.data() + static_cast<size_t>(entry) * size, color, size);
+}
+
+const unsigned char* RampEntry(const std::vector<unsigned char>& table, int32_t depth, int32_t entry)
+{
+    return table.data() + static_cast<size_t>(entry) * static_cast<size_t>(4 * (depth / 8));
+}
+
+std::vector<unsigned char> NewRampTable(int32_t gradientType, const unsigned char* color)
+{
+    const int32_t depth = ColorFieldTypeBitDepth(gradientType);
+    std::vector<unsigned char> table(static_cast<size_t>(std::max(GradientValueSize(gradientType), 0)), 0);
+    if (table.empty())
+        return table;
+    unsigned char white[kColorBufferSize] = {};
+    SpaceWhite(GradientTypeSpaceIndex(gradientType), depth, white);
+    PutRampEntry(table, depth, 0, color);
+    PutRampEntry(table, depth, 255, white);
+    table[RampMarksOffset(depth)] = 255;
+    table[RampMarksOffset(depth) + 255] = 255;
+    return table;
+}
+
 ProgressScope::ProgressScope(const char* title)
 {
     if (title == nullptr || *title == 0)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CStConvertColor;
 
@@ -42,6 +43,15 @@ void BufferFrom8(int32_t space, int32_t depth, const uint8_t in[4], unsigned cha
 // Converts a buffer from one space to another through the current converter at 8 bits;
 // false when the converter refuses (the buffer is then unchanged).
 bool ConvertBuffer(int32_t fromSpace, int32_t toSpace, int32_t depth, unsigned char* buffer);
+
+// Gradient tables: 256 entries of four components at the depth, then the 256-byte key
+// mark of each entry. A new ramp has the colour at entry 0 and the white of the type's
+// space at entry 255, both marked; storing the table fills the entries between marks.
+size_t RampMarksOffset(int32_t depth);
+std::vector<unsigned char> NewRampTable(int32_t gradientType, const unsigned char* color);
+void PutRampEntry(std::vector<unsigned char>& table, int32_t depth, int32_t entry,
+                  const unsigned char* color);
+const unsigned char* RampEntry(const std::vector<unsigned char>& table, int32_t depth, int32_t entry);
 
 // The progress display of one import or export; nothing is shown without a title.
 class ProgressScope

@@ -262,27 +262,6 @@ int32_t BookComponents(int32_t space, int32_t depth, const unsigned char* color,
     return n;
 }
 
-// Byte size of one component and the offset of the stop mask in a gradient table.
-int32_t ComponentBytes(int32_t depth)
-{
-    return depth / 8;
-}
-size_t MarksOffset(int32_t depth)
-{
-    return static_cast<size_t>(256 * 4 * ComponentBytes(depth));
-}
-
-void PutEntry(std::vector<unsigned char>& table, int32_t depth, int32_t entry, const unsigned char* color)
-{
-    const size_t size = static_cast<size_t>(4 * ComponentBytes(depth));
-    std::memcpy(table.data() + static_cast<size_t>(entry) * size, color, size);
-}
-
-const unsigned char* Entry(const std::vector<unsigned char>& table, int32_t depth, int32_t entry)
-{
-    return table.data() + static_cast<size_t>(entry) * static_cast<size_t>(4 * ComponentBytes(depth));
-}
-
 uint16_t Abs16(int32_t index)
 {
     return static_cast<uint16_t>(index < 0 ? -index : index);
@@ -370,22 +349,13 @@ int16_t WriteGradientStep(ImportState& s, bool isNew, int32_t mode, int32_t perc
     const uint16_t field = Abs16(s.colorField);
     const int32_t type = VDBGetFieldType(s.table, field);
     const int32_t depth = ColorFieldTypeBitDepth(type);
-    std::vector<unsigned char> table(static_cast<size_t>(GradientValueSize(type)), 0);
+    std::vector<unsigned char> table = NewRampTable(type, color);
     const long rounded = std::lround(percent * 255.0 / 100.0);
     const int32_t k = rounded < 0 || rounded > 255 ? 255 : 255 - static_cast<int32_t>(rounded);
-    unsigned char* marks = table.data() + MarksOffset(depth);
-    if (isNew) {
-        unsigned char white[kColorBufferSize] = {};
-        SpaceWhite(s.librarySpace, depth, white);
-        PutEntry(table, depth, 0, color);
-        PutEntry(table, depth, 255, white);
-        std::memset(marks, 0, 256);
-        marks[0] = 255;
-        marks[255] = 255;
-    } else if (VDBReadField(s.table, field, table.data(), static_cast<uint32_t>(table.size())) != 1) {
+    if (!isNew && VDBReadField(s.table, field, table.data(), static_cast<uint32_t>(table.size())) != 1)
         return -3108;
-    }
-    PutEntry(table, depth, k, color);
+    unsigned char* marks = table.data() + RampMarksOffset(depth);
+    PutRampEntry(table, depth, k, color);
     marks[k] = 255;
     // The stored table is made again through a gradient record, which fills the ramp
     // between the marked entries.
@@ -800,7 +770,7 @@ int16_t BuildBook(const VDBTableRef& table, const std::vector<int32_t>& list, co
             return error;
         book += line + "\r\n";
         if (gradient && nameField != 0) {
-            const unsigned char* marks = value.data() + MarksOffset(depth);
+            const unsigned char* marks = value.data() + RampMarksOffset(depth);
             for (int32_t j = 1; j < 256; ++j) {
                 if (marks[j] != 255)
                     continue;
@@ -809,7 +779,7 @@ int16_t BuildBook(const VDBTableRef& table, const std::vector<int32_t>& list, co
                 if (codeField != 0)
                     AppendCell(step, stepFirst, "");
                 std::string cells;
-                ColorCells(space, depth, Entry(value, depth, j), cells);
+                ColorCells(space, depth, RampEntry(value, depth, j), cells);
                 AppendCell(step, stepFirst, cells);
                 const long percent = std::lround((255 - j) * 100.0 / 255);
                 AppendCell(step, stepFirst, CutUtf8(name + "%" + std::to_string(percent), 255));
