@@ -3,7 +3,7 @@
 // are the panels' own, kind 1 is the selection, and the undo operations act on
 // every selected panel's own history. The list is not owned.
 
-#include "framework/cms/separation/CListMarked.h"
+#include "framework/separation/CListMarked.h"
 
 #include <cstdint>
 
