@@ -166,6 +166,16 @@ int16_t CPILayerTrapping::ProcessViewRect(CPILayerPort* source, const VRect& rec
     }
 }
 
+int16_t CPILayerTrapping::PullTargetChannels(const TImageRect& buffer, const VRect& area, int32_t id)
+{
+    uint64_t mask = 0;
+    for (int32_t i = 0; m_set && i < m_set->GetItemCount(); ++i)
+        mask |= uint64_t{1} << ((m_set->GetItem(i)->GetChannel() % 32 + 32) % 32);
+    ChannelSelection selection = AlphaMask(mask ? mask : 1);
+    selection.mode = -1;
+    return PullFromSource(buffer, area, selection, id);
+}
+
 void CPILayerTrapping::ListenToMessage(int32_t message, void* parameter)
 {
     switch (message) {

@@ -63,6 +63,11 @@ public:
 
     void ListenToMessage(int32_t message, void* parameter) override;
 
+    // The pixels the stages before this one deliver for area, into the caller's
+    // record: the target channel of every item (alpha bit channel mod 32), or
+    // channel 0 without a set or items. PullFromSource's code.
+    int16_t PullTargetChannels(const TImageRect& buffer, const VRect& area, int32_t id);
+
     // How many shape masks were drawn so far.
     int64_t GetRedrawCount() const { return m_entries.GetRedrawCount(); }
     const ChannelSelection& GetDocumentInfo() const { return m_info; }

@@ -205,6 +205,32 @@ TEST_F(TrappingStageTest, TheSourceAreaGrowsByTheLargestSize)
     }
 }
 
+TEST_F(TrappingStageTest, TheTargetChannelsArePulledAsTheStagesBeforeDeliverThem)
+{
+    Chain c(*this);
+    ASSERT_EQ(c.Render(), 0);
+    const VRect rect{0, 120, 4, 130};
+    const int32_t w = 10, h = 4;
+    std::vector<uint8_t> memory(size_t(w) * h * 2, 7);
+    TImageRect target{};
+    target.Kind = 3;
+    target.Depth = 8;
+    target.Bounds = VRect{0, 0, h, w};
+    target.LastChannel = 1;
+    target.ColumnStep = 1;
+    target.RowStep = w;
+    target.PlaneStep = w * h;
+    target.Data = memory.data();
+    ASSERT_EQ(c.trapping.PullTargetChannels(target, rect, c.id), 0);
+    std::vector<uint8_t> expected;
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 120; x < 130; ++x)
+                expected.push_back(Picture(x, y, k));
+    EXPECT_EQ(memory, expected) << "the picture before trapping, both channels";
+    EXPECT_EQ(c.trapping.PullTargetChannels(target, rect, 99), -109);
+}
+
 TEST_F(TrappingStageTest, ACancelEndsTheRunAfterTheCurrentTile)
 {
     // The first stage's pixels are made first; then only the trapping stage runs.
