@@ -4,6 +4,7 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/ColorConversion.h"
 #include "framework/cms/ColorType.h"
+#include "platform/base/FileFormatError.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
@@ -224,6 +225,36 @@ std::string ReadTextField(const VDBTableRef& table, uint16_t index)
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
     return text;
+}
+
+int32_t StartRunningCode(const VDBTableRef& table, bool append)
+{
+    if (append)
+        return static_cast<int32_t>(std::min<uint64_t>(table->get_RecordCount(), INT32_MAX - 1)) + 1;
+    table->DeleteAllRecords();
+    table->Flush();
+    return 1;
+}
+
+int16_t RunGuarded(const VDBTableRef& table, const std::function<int16_t()>& import)
+{
+    int16_t result = 0;
+    try {
+        result = import();
+    } catch (const tvrk::base::FileFormatError&) {
+        result = -36;
+    } catch (const fbl::xException& e) {
+        result = KitErrorCode(e.get_ErrorCode(), -3108);
+    } catch (const std::exception&) {
+        result = -108;
+    }
+    try {
+        table->Flush();
+    } catch (const fbl::xException& e) {
+        if (result == 0)
+            result = KitErrorCode(e.get_ErrorCode(), -3108);
+    }
+    return result;
 }
 
 int16_t KitErrorCode(int32_t code, int16_t fallback)

@@ -8,6 +8,7 @@
 #include "plugins/colorations/library/VDBFields.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,13 @@ std::string CutUtf8(std::string_view text, size_t limit);
 int32_t WriteTextField(const VDBTableRef& table, uint16_t index, int32_t mode, std::string_view utf8);
 // A text or ink-level field of the current record as UTF-8 (empty when it cannot be read).
 std::string ReadTextField(const VDBTableRef& table, uint16_t index);
+// The code of the first record an import adds: after the records there with append,
+// else 1 once every record is deleted.
+int32_t StartRunningCode(const VDBTableRef& table, bool append);
+// Runs an import, turning what it throws into a result code (a file shorter than it
+// says -36, a kit error its code, anything else -108), and flushes the table in every
+// case.
+int16_t RunGuarded(const VDBTableRef& table, const std::function<int16_t()>& import);
 // A kit error's code when it fits a 16-bit result, else fallback.
 int16_t KitErrorCode(int32_t code, int16_t fallback);
 

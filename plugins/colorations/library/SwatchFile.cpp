@@ -125,13 +125,7 @@ int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append
 {
     const int32_t libraryDepth = VDBLibraryBitDepth(table);
     const int32_t depth = libraryDepth > 0 ? libraryDepth : 32;
-    int32_t code = 1;
-    if (append) {
-        code = static_cast<int32_t>(std::min<uint64_t>(table->get_RecordCount(), INT32_MAX - 1)) + 1;
-    } else {
-        table->DeleteAllRecords();
-        table->Flush();
-    }
+    int32_t code = StartRunningCode(table, append);
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes))
         return -36;
@@ -317,21 +311,5 @@ int16_t ImportSwatchFile(fbl::I_Table* table, const NPath& path, bool append, co
         return -43;
     const VDBTableRef ref(table);
     const ProgressScope progress(progressTitle);
-    int16_t result = 0;
-    try {
-        result = RunImport(ref, file, append, fields, progress);
-    } catch (const tvrk::base::FileFormatError&) {
-        result = -36;
-    } catch (const fbl::xException& e) {
-        result = KitErrorCode(e.get_ErrorCode(), -3108);
-    } catch (const std::exception&) {
-        result = -108;
-    }
-    try {
-        ref->Flush();
-    } catch (const fbl::xException& e) {
-        if (result == 0)
-            result = KitErrorCode(e.get_ErrorCode(), -3108);
-    }
-    return result;
+    return RunGuarded(ref, [&] { return RunImport(ref, file, append, fields, progress); });
 }

@@ -551,13 +551,7 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
     VDBTableRef& table = s.table;
     const int32_t libraryDepth = VDBLibraryBitDepth(table);
     s.depth = libraryDepth > 0 ? libraryDepth : 32;
-    int32_t code = 1;
-    if (append) {
-        code = static_cast<int32_t>(std::min<uint64_t>(table->get_RecordCount(), INT32_MAX - 1)) + 1;
-    } else {
-        table->DeleteAllRecords();
-        table->Flush();
-    }
+    int32_t code = StartRunningCode(table, append);
     const bool ownsLayout = fields == nullptr;
     if (ownsLayout) {
         int32_t indexes[3] = {};
@@ -890,21 +884,8 @@ int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append,
     ImportState state;
     state.table = VDBTableRef(table);
     const ProgressScope progress(progressTitle);
-    int16_t result = 0;
-    try {
-        result = RunImport(state, file, append, fields, fieldCount, progress, inks);
-    } catch (const fbl::xException& e) {
-        result = KitErrorCode(e.get_ErrorCode(), -3108);
-    } catch (const std::exception&) {
-        result = -108;
-    }
-    try {
-        state.table->Flush();
-    } catch (const fbl::xException& e) {
-        if (result == 0)
-            result = KitErrorCode(e.get_ErrorCode(), -3108);
-    }
-    return result;
+    return RunGuarded(state.table,
+                      [&] { return RunImport(state, file, append, fields, fieldCount, progress, inks); });
 }
 
 int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_t* fields, int32_t fieldCount,

@@ -1,6 +1,7 @@
 #include "plugins/colorations/library/VDBLibraryInfo.h"
 
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/library/LibraryTransferCommands.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 
 #include <cstring>
@@ -197,11 +198,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: tvrk-colorlib new LIB.vdb --space rgb|hsb|cmyk|lab|gray|hsl|xyz --depth 8|16|32 [--gradient] "
     "[--profile NAME]\n"
-    "       tvrk-colorlib info LIB.vdb [--json]\n";
+    "       tvrk-colorlib info LIB.vdb [--json]\n"
+    "       tvrk-colorlib import BOOK LIB.vdb [--append] [--space rgb|cmyk|lab|...] [--depth 8|16|32]\n"
+    "       tvrk-colorlib export LIB.vdb BOOK\n"
+    "       tvrk-colorlib swatch FILE.aco LIB.vdb\n";
 
 int NewLibrary(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
-    static const char* kSpaces[] = {"rgb", "hsb", "cmyk", "lab", "gray", "hsl", "xyz"};
     int32_t space = -1, depth = -1;
     bool gradient = false;
     std::string profile;
@@ -209,13 +212,9 @@ int NewLibrary(const std::vector<std::string>& args, std::string& out, std::stri
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--space" && hasValue) {
-            const std::string v = args[++i];
-            for (int32_t s = 0; s < 7; ++s)
-                if (v == kSpaces[s])
-                    space = s;
+            space = LibrarySpaceFromName(args[++i]);
         } else if (a == "--depth" && hasValue) {
-            const std::string v = args[++i];
-            depth = v == "8" ? 8 : v == "16" ? 16 : v == "32" ? 32 : -1;
+            depth = LibraryDepthFromText(args[++i]);
         } else if (a == "--gradient") {
             gradient = true;
         } else if (a == "--profile" && hasValue) {
@@ -301,6 +300,8 @@ int RunColorLibCommand(int argc, char** argv, std::string& out, std::string& err
         return NewLibrary(args, out, err);
     if (command == "info")
         return Info(args, out, err);
+    if (const int status = RunTransferCommand(command, args, out, err); status >= 0)
+        return status;
     err += kUsage;
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "plugins/colorations/library/TextColorBook.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBFields.h"
+#include "plugins/colorations/library/VDBLibraryInfo.h"
 #include "plugins/colorations/tests/LibraryTestSupport.h"
 
 #include "libs/color/InkSchemeTable.h"
@@ -397,6 +398,44 @@ TEST_F(BookTest, TheTableIsFlushedEveryTwentySixRows)
               0);
     EXPECT_EQ(counting->flushes, 3) << "after rows 26 and 52, and at the end";
     EXPECT_EQ(m_table->get_RecordCount(), 60u);
+}
+
+} // namespace
+
+namespace {
+
+using ToolTest = colorlibtest::FolderTest;
+
+int RunTool(std::vector<std::string> args, std::string& out)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    std::string err;
+    out.clear();
+    return RunColorLibCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+}
+
+TEST_F(ToolTest, FailedImportsLeaveTheLibraryAsItWas)
+{
+    std::string out;
+    const std::string library = Path("lib.vdb");
+    ASSERT_EQ(RunTool({"import", Data("red-twice.csv"), library}, out), 0) << out;
+    EXPECT_EQ(out, "import: 0\n");
+    const std::vector<uint8_t> before = tvrk::base::AtomicFile::ReadAll(library);
+    EXPECT_EQ(RunTool({"import", Path("missing.csv"), library, "--append"}, out), 1);
+    EXPECT_EQ(out, "import: -43\n");
+    EXPECT_EQ(RunTool({"import", Path("missing.csv"), library}, out), 1) << "not even the records go";
+    EXPECT_EQ(tvrk::base::AtomicFile::ReadAll(library), before);
+
+    const std::string swatches = std::string(TVRK_TEST_DATA) + "/swatches/space3-first.aco";
+    EXPECT_EQ(RunTool({"swatch", swatches, Path("new.vdb")}, out), 1);
+    EXPECT_EQ(out, "swatch: -150\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"lib.vdb"}) << "no half-made library, no working copy";
+    EXPECT_EQ(RunTool({"import", Data("red-twice.csv"), library, "--space", "cmyx"}, out), 2);
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The tool's commands that bring colours into and out of libraries:
+//   import BOOK LIB.vdb [--append] [--space rgb|cmyk|lab|...] [--depth 8|16|32]
+//   export LIB.vdb BOOK
+//   swatch FILE.aco LIB.vdb
+// Each prints "<command>: <result code>" and answers 0, or 1 when the code is not 0; an
+// import works on a copy of the library that replaces it only when the import succeeded.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The space index of "rgb", "hsb", "cmyk", "lab", "gray", "hsl" or "xyz", else -1; the
+// depth of "8", "16" or "32", else -1.
+int32_t LibrarySpaceFromName(const std::string& name);
+int32_t LibraryDepthFromText(const std::string& text);
+
+// The exit status, or -1 when the command is not one of these or its arguments are wrong.
+int RunTransferCommand(const std::string& command, const std::vector<std::string>& args, std::string& out,
+                       std::string& err);
