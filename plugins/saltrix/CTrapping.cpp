@@ -389,6 +389,34 @@ void CTrappingItem::CopyFrom(const CTrappingItem& other)
         AddElement(other.GetElement(i));
 }
 
+CList& CTrappingItem::operator=(const CList& other)
+{
+    if (const auto* item = dynamic_cast<const CTrappingItem*>(&other))
+        *this = *item;
+    return *this;
+}
+
+void CTrappingItem::CopyFrom(const CList& source)
+{
+    if (const auto* item = dynamic_cast<const CTrappingItem*>(&source))
+        CopyFrom(*item);
+}
+
+int16_t CTrappingItem::Reset()
+{
+    DeleteAllElements();
+    return 0;
+}
+
+void CTrappingItem::RemoveItem(const void* entry)
+{
+    if (!entry)
+        return;
+    CTrappingItemElement* element = nullptr;
+    std::memcpy(&element, entry, sizeof element);
+    RemoveElement(element);
+}
+
 CTrappingItemElement* CTrappingItem::AddElement(const CTrappingItemElement* element)
 {
     if (GetCount() >= kTrappingMaxChildren)
@@ -609,6 +637,34 @@ void CTrapping::CopyFrom(const CTrapping& other)
     m_reserved = other.m_reserved;
     for (int32_t i = 0; i < other.GetItemCount(); ++i)
         AddItem(other.GetItem(i));
+}
+
+CList& CTrapping::operator=(const CList& other)
+{
+    if (const auto* set = dynamic_cast<const CTrapping*>(&other))
+        *this = *set;
+    return *this;
+}
+
+void CTrapping::CopyFrom(const CList& source)
+{
+    if (const auto* set = dynamic_cast<const CTrapping*>(&source))
+        CopyFrom(*set);
+}
+
+int16_t CTrapping::Reset()
+{
+    DeleteAllItems();
+    return 0;
+}
+
+void CTrapping::RemoveItem(const void* entry)
+{
+    if (!entry)
+        return;
+    CTrappingItem* item = nullptr;
+    std::memcpy(&item, entry, sizeof item);
+    RemoveItem(item);
 }
 
 CTrappingItem* CTrapping::AddItem(const CTrappingItem* item)

@@ -102,6 +102,15 @@ public:
     // Both flags, the channel, the name and a deep copy of the elements.
     virtual void CopyFrom(const CTrappingItem& other);
 
+    // The list operations, kept sound for an owning list: copies from another item
+    // are deep (from any other list they do nothing), emptying and removing destroy
+    // the elements.
+    CList& operator=(const CList& other) override;
+    void CopyFrom(const CList& source) override;
+    int16_t Reset() override;
+    // entry holds an element pointer.
+    void RemoveItem(const void* entry) override;
+
     // Appends a copy of the element (a default one for null); null when it
     // cannot be added (56 elements already, or no memory).
     CTrappingItemElement* AddElement(const CTrappingItemElement* element);
@@ -162,6 +171,16 @@ public:
     virtual void DeleteAllItems();
     // Name, tolerance, reserved value and a deep copy of each item, appended.
     virtual void CopyFrom(const CTrapping& other);
+
+    // The list operations, kept sound for an owning list: copies from another set are
+    // deep (from any other list they do nothing), emptying and removing destroy the
+    // items.
+    CList& operator=(const CList& other) override;
+    void CopyFrom(const CList& source) override;
+    int16_t Reset() override;
+    // entry holds an item pointer.
+    void RemoveItem(const void* entry) override;
+    using CList::GetItem;
 
     // Appends a copy of the item (a default one for null); null when it cannot
     // be added (56 items already, or no memory).

@@ -357,6 +357,17 @@ TEST(TrappingSet, CopiesAreDeepAndTheListsAreCapped)
     EXPECT_EQ(copy.GetTolerance(), 255);
     EXPECT_EQ(copy.GetItemCount(), 2);
 
+    // Through the list interface the lists stay owning: deep copies, destroying removals.
+    CList& asList = copy;
+    asList = static_cast<const CList&>(set);
+    EXPECT_EQ(Written(copy), Written(set));
+    EXPECT_NE(copy.GetItem(0), set.GetItem(0));
+    CTrappingItem* first = copy.GetItem(0);
+    asList.RemoveItem(&first);
+    EXPECT_EQ(copy.GetItemCount(), 1);
+    EXPECT_EQ(asList.Reset(), 0);
+    EXPECT_EQ(copy.GetItemCount(), 0);
+
     CTrapping full(&controller, nullptr);
     for (int32_t i = 0; i < kTrappingMaxChildren; ++i)
         ASSERT_NE(full.AddItem(nullptr), nullptr);
