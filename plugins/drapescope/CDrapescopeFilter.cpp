@@ -37,7 +37,7 @@ double Cross(Vec a, Vec b)
 }
 double Length(Vec a)
 {
-    return std::hypot(a.x, a.y);
+    return std::sqrt(a.x * a.x + a.y * a.y);
 }
 
 // The crossing of the line through p along d with the line through a along e.
