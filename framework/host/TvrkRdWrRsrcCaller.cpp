@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ constexpr ResType kColorationExt = FourCC("Clxo");
 constexpr ResType kColorationsExt = FourCC("Clxs");
 constexpr ResType kHalftone = FourCC("HtSc");
 constexpr ResType kPanels = FourCC("ISPn");
+constexpr ResType kOldPanels = FourCC("TvPn");
 constexpr int32_t kLegacyLimit = 30000;
 
 // The type as the helper takes it: last character first.
@@ -727,6 +729,26 @@ int32_t TvrkRdWrRsrcCaller::ReadISPn(CMemoryController* controller, CDrapescopeD
             continue;
         const std::vector<uint8_t> bytes = handles.Bytes(i);
         panel->Unflatten(bytes.data(), int32_t(bytes.size()));
+    }
+    return 0;
+}
+
+int32_t TvrkRdWrRsrcCaller::ReadPanelResources(CMemoryController* controller, CDrapescopeData& panels)
+{
+    HandleList handles(controller);
+    if (const int32_t status = ReadAllStreams(handles, kOldPanels))
+        return status;
+    for (int32_t i = 0; i < handles.Count(); ++i) {
+        const std::vector<uint8_t> bytes = handles.Bytes(i);
+        auto panel =
+            std::make_unique<CDrapescopePanel>(panels.GetController(), panels.GetResolution(), &panels);
+        const int16_t status = panel->Unflatten(bytes.data(), int32_t(bytes.size()));
+        // An old record whose embedded block was skipped still gives its panel.
+        if (status != 0 && status != CDrapescopePanel::kOldRecordBlock)
+            continue;
+        CDrapescopePanel* added = panel.get();
+        if (panels.AddItems(&added, 1) >= 0)
+            panel.release();
     }
     return 0;
 }

@@ -104,6 +104,10 @@ public:
     // new panel of the list.
     static int32_t ReadISPn(CMemoryController* controller, CDrapescopeData& panels);
     static int32_t WriteISPn(CMemoryController* controller, const CDrapescopeData& panels);
+    // The older form of the same panels, one 'TvPn' resource per panel, read in
+    // resource order and appended to the list as it stands (it is never written). A
+    // record that does not read as a panel adds none.
+    static int32_t ReadPanelResources(CMemoryController* controller, CDrapescopeData& panels);
 
     // The repeat description: 'VRap', else the older 'Rapp', else the document's XMP
     // "textile:" metadata; the record is reset for width, height and maximum first and

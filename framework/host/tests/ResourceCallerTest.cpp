@@ -731,6 +731,38 @@ TEST_F(ResourceCaller, PanelsGoOnePerResource)
     }
 }
 
+// Older documents: one 'TvPn' panel record per resource, appended to the panels there;
+// a record that does not read adds no panel.
+TEST_F(ResourceCaller, OlderPanelResourcesAppend)
+{
+    CNewDataController controller;
+    CDrapescopeData source(&controller, 800, 600, 300);
+    source.AddPanelWithRect({0, 0, 100, 200})->SetName("front");
+    source.AddPanel(nullptr)->SetName("back");
+    for (int32_t i = 0; i < 2; ++i) {
+        Bytes record(size_t(source.GetPanel(i)->GetFlatSize()));
+        source.GetPanel(i)->Flatten(record.data());
+        Put("TvPn", record);
+        if (i == 0)
+            Put("TvPn", Bytes(record.begin(), record.begin() + 40));
+    }
+    CDrapescopeData panels(&controller, 800, 600, 300);
+    panels.AddPanel(nullptr)->SetName("there");
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadPanelResources(&controller, panels), 0);
+    ASSERT_EQ(panels.GetCount(), 3);
+    const char* names[] = {"there", "front", "back"};
+    for (int32_t i = 0; i < 3; ++i) {
+        char name[32] = {};
+        panels.GetPanel(i)->GetName(name, sizeof name);
+        EXPECT_STREQ(name, names[i]);
+    }
+    // Without resources nothing changes.
+    CDrapescopeData none(&controller, 800, 600, 300);
+    Doc().Resources().Remove(Stored("TvPn"), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadPanelResources(&controller, none), 0);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
 // A basic suite that hands out the host's suites, with a handle suite that gives no
 // handle.
 struct NoHandles
