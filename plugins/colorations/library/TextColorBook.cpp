@@ -67,8 +67,9 @@ bool ReadFile(const std::string& path, std::string& bytes, int16_t& error)
     return true;
 }
 
-// Lines of the text: any run of CR and LF ends one, so blank lines do not exist.
-std::vector<std::string_view> SplitLines(std::string_view text)
+} // namespace
+
+std::vector<std::string_view> TextColorBookLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     size_t at = 0;
@@ -83,6 +84,8 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     }
     return lines;
 }
+
+namespace {
 
 std::string_view CutCell(std::string_view cell)
 {
@@ -101,20 +104,6 @@ std::vector<std::string_view> HeaderCells(std::string_view line)
         at = end + 1;
     }
     return cells;
-}
-
-// Row cells: every ";" ends a cell, so empty cells keep their position.
-void RowCells(std::string_view line, std::array<std::string_view, kMaxColumns>& cells, int32_t& count)
-{
-    count = 0;
-    size_t at = 0;
-    while (count < kMaxColumns) {
-        const size_t end = std::min(line.find(';', at), line.size());
-        cells[static_cast<size_t>(count++)] = CutCell(line.substr(at, end - at));
-        if (end >= line.size())
-            break;
-        at = end + 1;
-    }
 }
 
 std::string Upper(std::string_view text)
@@ -382,7 +371,7 @@ int16_t ImportRow(ImportState& s, std::string_view line, int32_t& code, const In
     std::memset(row.color, s.depth == 8 ? 255 : 0, sizeof row.color);
     std::array<std::string_view, kMaxColumns> cells;
     int32_t count = 0;
-    RowCells(line, cells, count);
+    count = TextColorBookRowCells(line, cells.data());
     count = std::min<int32_t>(count, static_cast<int32_t>(s.columns.size()));
     for (int32_t i = 0; i < count; ++i) {
         const std::string_view cell = cells[static_cast<size_t>(i)];
@@ -536,7 +525,7 @@ std::string FirstRowName(const std::vector<Column>& columns, const std::vector<s
             continue;
         std::array<std::string_view, kMaxColumns> cells;
         int32_t count = 0;
-        RowCells(lines[l], cells, count);
+        count = TextColorBookRowCells(lines[l], cells.data());
         for (int32_t i = 0; i < std::min<int32_t>(count, static_cast<int32_t>(columns.size())); ++i)
             if (columns[static_cast<size_t>(i)].kind == ColumnKind::Name)
                 return std::string(cells[static_cast<size_t>(i)]);
@@ -572,7 +561,7 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
     if (!ReadFile(path, bytes, readError))
         return readError;
     const std::string text = BookBytesToUtf8(bytes);
-    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<std::string_view> lines = TextColorBookLines(text);
     if (lines.empty())
         return 0;
     bool inkLevels = false;
@@ -789,6 +778,20 @@ int16_t BuildBook(const VDBTableRef& table, const std::vector<int32_t>& list, co
 
 } // namespace
 
+int32_t TextColorBookRowCells(std::string_view line, std::string_view cells[32])
+{
+    int32_t count = 0;
+    size_t at = 0;
+    while (count < kMaxColumns) {
+        const size_t end = std::min(line.find(';', at), line.size());
+        cells[count++] = CutCell(line.substr(at, end - at));
+        if (end >= line.size())
+            break;
+        at = end + 1;
+    }
+    return count;
+}
+
 std::optional<double> ReadBookNumber(std::string_view cell)
 {
     const size_t separator = cell.find_last_of(",.");
@@ -860,7 +863,7 @@ int16_t DetectTextColorBookSpace(const NPath& path)
         if (!ReadFile(path.GetUtf8(), bytes, error))
             return -1;
         const std::string text = BookBytesToUtf8(bytes);
-        const std::vector<std::string_view> lines = SplitLines(text);
+        const std::vector<std::string_view> lines = TextColorBookLines(text);
         if (lines.empty())
             return -1;
         int32_t space = -1;

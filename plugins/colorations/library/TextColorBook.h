@@ -66,6 +66,11 @@ std::optional<double> ReadBookNumber(std::string_view cell);
 // A value with three decimals, trailing zeros and a trailing point removed; halves
 // away from zero ("255", "0.5", "-12.346").
 std::string FormatBookDecimal(double value);
+// The lines of a book's text (any run of CR and LF ends a line) and the cells of one row
+// (every ";" ends a cell; at most 32 cells, each cut at 255 bytes at a character
+// boundary) as views into the text: the import reads books through these, in one pass.
+std::vector<std::string_view> TextColorBookLines(std::string_view text);
+int32_t TextColorBookRowCells(std::string_view line, std::string_view cells[32]);
 // A book's bytes as UTF-8 text: a UTF-8 mark is dropped, a UTF-16 little-endian book (FF
 // FE) is converted (an odd last byte or an unpaired surrogate becomes U+FFFD).
 std::string BookBytesToUtf8(std::string_view bytes);
