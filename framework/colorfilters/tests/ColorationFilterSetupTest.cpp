@@ -6,7 +6,9 @@
 
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
+#include "libs/color/ColorCMM.h"
 #include "libs/color/NColorCurve.h"
+#include "platform/cmm/jovCMM.h"
 
 using namespace colorationtest;
 
@@ -393,6 +395,33 @@ TEST(NColorationFilter, ResultConversionOfTheSimulationModes)
         EXPECT_EQ(filter.GetChannelFilters()[0]->GetTableSpace(), kSpaceRGB);
         EXPECT_EQ(filter.GetBaseOpCode(), depth == 8 ? 1 : 7);
         EXPECT_EQ(filter.GetFinishOpCode(), depth == 8 ? 2 : 11);
+    }
+    // What the result transform is made from: ProPhoto RGB into the coloration's Lab
+    // profile, absolute colorimetric (intent 3). Transforms made from the same profiles,
+    // intents and option have the same checksum, so one made here from those pins them;
+    // a wrong intent or source profile gives another checksum.
+    {
+        auto lab = Coloration(kSpaceLab, {{"SimulationType", "Production"}});
+        lab->AddItem(Item(0, "Multiply", {10, 20, 30}), false);
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*lab, nullptr, 3, 8, 0, kAll), 0);
+        ASSERT_NE(filter.GetResultTransform(), nullptr);
+        colorcmm::OwnedProfile target(lab->GetProfile().GetHandle(true));
+        const auto made = [&](const char* source, int intent) {
+            jovCMMProfile from = jovCMM_LoadProfileFromFile(source);
+            const jovCMMProfile chain[2] = {from, target.Get()};
+            jovCMMTransform transform =
+                jovCMM_CreateProfileColorTransEx(chain, &intent, 2, 0, 0.0, filter.GetCmmOption());
+            const uint32_t checksum = jovCMM_ChecksumTransform(transform);
+            jovCMM_CloseTransform(&transform, nullptr);
+            jovCMM_CloseProfile(&from);
+            return checksum;
+        };
+        const uint32_t result = jovCMM_ChecksumTransform(filter.GetResultTransform());
+        EXPECT_EQ(result, made("@ProPhotoRGB", 3));
+        EXPECT_NE(result, made("@ProPhotoRGB", 0)) << "the intent is pinned";
+        EXPECT_NE(result, made("@ProPhotoRGB", 1));
+        EXPECT_NE(result, made("@sRGB", 3)) << "the mixing profile is pinned";
     }
     // Production with RGB: no conversion.
     auto rgb = ThreeItems({{"SimulationType", "Production"}});

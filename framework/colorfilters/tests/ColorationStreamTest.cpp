@@ -51,6 +51,23 @@ protected:
         item->SetMethod(4);
         return item;
     }
+    // Channel 2 "Cyan" with a profile, a texture, RIP flag, ink levels and a text.
+    std::unique_ptr<CColorationItemEXT> MakeExtension()
+    {
+        auto extension = std::make_unique<CColorationItemEXT>(&m_allocator, 2, Bytes(Pascal("Cyan")), nullptr,
+                                                              NPath("/base"), NPath());
+        extension->SetProfileName("Coated");
+        extension->StoreTexturePath(NPath("weave.tif"));
+        extension->SetTextureWidth(2.5, 2);
+        extension->SetTextureScale(0.5);
+        extension->SetTextureOpacity(200);
+        extension->SetRipFlag(1);
+        extension->GetInkLevels()->count = 0x0102;
+        extension->GetInkLevels()->ids[0] = 4;
+        extension->GetInkLevels()->levels[0] = 99;
+        extension->SetText("note");
+        return extension;
+    }
     CNewDataController m_allocator;
 };
 
@@ -218,18 +235,8 @@ TEST_F(StreamTest, ItemBlockWithSourceRecordAndInfoBlock)
 
 TEST_F(StreamTest, ItemExtensionBlocks)
 {
-    const std::string name = Pascal("Cyan");
-    CColorationItemEXT extension(&m_allocator, 2, Bytes(name), nullptr, NPath("/base"), NPath());
-    extension.SetProfileName("Coated");
-    extension.StoreTexturePath(NPath("weave.tif"));
-    extension.SetTextureWidth(2.5, 2);
-    extension.SetTextureScale(0.5);
-    extension.SetTextureOpacity(200);
-    extension.SetRipFlag(1);
-    extension.GetInkLevels()->count = 0x0102;
-    extension.GetInkLevels()->ids[0] = 4;
-    extension.GetInkLevels()->levels[0] = 99;
-    extension.SetText("note");
+    const auto made = MakeExtension();
+    const CColorationItemEXT& extension = *made;
     Bytes8 bytes(2161 + 1, 0xCC);
     ASSERT_EQ(extension.Flatten(bytes.data()), 0);
     EXPECT_EQ(bytes[2161], 0xCC);
@@ -466,5 +473,203 @@ TEST_F(StreamTest, TheFuzzSeedsRead)
         CColoration coloration(&m_allocator, nullptr, 0, "", NPath());
         ASSERT_EQ(coloration.UnflattenWithExtension(bytes.data(), bytes.size()), 0) << seed;
         EXPECT_EQ(coloration.GetFlattenedSizeWithExtension(), static_cast<int32_t>(bytes.size())) << seed;
+    }
+}
+
+// --- Golden blocks ------------------------------------------------------------------
+// Blocks written out by hand from the layout tables (offsets, lengths, big-endian
+// fields), independent of the writer: the reader must take each field from where the
+// layout puts it, the writer must produce the same bytes, and every block cut short is
+// refused. A reader and writer that agree with each other but not with the layout fail.
+
+namespace {
+
+// A block of length zero bytes with hex runs ("00 01 ...", spaces ignored) at offsets;
+// a run may repeat count times.
+struct Run
+{
+    size_t at;
+    const char* hex;
+    size_t count = 1;
+};
+Bytes8 Golden(size_t length, std::initializer_list<Run> runs)
+{
+    Bytes8 block(length, 0);
+    for (const Run& run : runs) {
+        Bytes8 bytes;
+        for (const char* p = run.hex; *p;) {
+            if (*p == ' ') {
+                ++p;
+                continue;
+            }
+            bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+            p += 2;
+        }
+        for (size_t i = 0; i < run.count; ++i)
+            std::copy(bytes.begin(), bytes.end(),
+                      block.begin() + static_cast<std::ptrdiff_t>(run.at + i * bytes.size()));
+    }
+    return block;
+}
+
+// The offsets where two blocks differ, with both bytes (the first few), or "" when equal.
+std::string Differences(const Bytes8& written, const Bytes8& golden)
+{
+    std::string out;
+    int shown = 0;
+    if (written.size() != golden.size())
+        out = "lengths " + std::to_string(written.size()) + " and " + std::to_string(golden.size()) + "; ";
+    for (size_t i = 0; i < std::min(written.size(), golden.size()) && shown < 12; ++i)
+        if (written[i] != golden[i]) {
+            out += "@" + std::to_string(i) + ": " + std::to_string(written[i]) + " not " +
+                   std::to_string(golden[i]) + "; ";
+            ++shown;
+        }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StreamTest, GoldenItemBlock)
+{
+    // 1558 bytes (no source record, no info block): version, channel 7, "Blue", a ramp
+    // whose 256 entries are all keys (entry k: RGB k, 255 - k, 7), colour space 0,
+    // opacity 200, method 4, state flag 1, H 0, I 0. Read, then written back: the same
+    // bytes.
+    Bytes8 golden = Golden(1558, {{0, "00 01 00 00"},
+                                  {4, "00 07"},
+                                  {6, "04 42 6C 75 65"},
+                                  {1063, "FF", 256},
+                                  {1545, "00 C8"},
+                                  {1547, "00 04"},
+                                  {1549, "01"}});
+    for (size_t k = 0; k < 256; ++k) {
+        golden[39 + 4 * k] = uint8_t(k);
+        golden[40 + 4 * k] = uint8_t(255 - k);
+        golden[41 + 4 * k] = 7;
+    }
+    auto back = MakeItem(0, "");
+    back->SetOpacity(1);
+    back->SetMethod(1);
+    int32_t length = 0;
+    ASSERT_EQ(back->Unflatten(golden.data(), golden.size(), length), 0);
+    EXPECT_EQ(length, 1558);
+    EXPECT_EQ(back->GetChannelNumber(), 7);
+    unsigned char name[33];
+    back->GetName(name);
+    EXPECT_EQ(FromPascal(name), "Blue");
+    uint8_t color[4];
+    back->GetColor(color);
+    EXPECT_EQ(Bytes8(color, color + 3), (Bytes8{0, 255, 7})) << "the first entry";
+    EXPECT_EQ(back->GetOpacity(), 200);
+    EXPECT_EQ(back->GetMethod(), 4);
+    Bytes8 written(1558, 0xCC);
+    ASSERT_EQ(back->Flatten(written.data(), length), 0);
+    EXPECT_EQ(length, 1558);
+    EXPECT_EQ(Differences(written, golden), "");
+    for (size_t n = 0; n < golden.size(); ++n) {
+        auto target = MakeItem(3, "Kept");
+        ASSERT_EQ(target->Unflatten(golden.data(), n, length), -1) << n;
+    }
+}
+
+TEST_F(StreamTest, GoldenItemExtensionBlock)
+{
+    // 2161 bytes: version, channel 2, "Cyan", profile "Coated" (zero-ended) and the
+    // own-profile flag, the texture path "weave.tif" (length byte first), texture mode 0,
+    // width 2.5 in unit 2, height 0 in unit 3, scale 0.5, transparency 55, RIP flag 1,
+    // the ink levels as memory holds them (count 0x0102 little-endian, ink 4 at level
+    // 99, the other identifiers 255: no ink), the text "note" (zero-ended).
+    const Bytes8 golden = Golden(2161, {{0, "00 01 00 00"},
+                                        {4, "00 02"},
+                                        {6, "04 43 79 61 6E"},
+                                        {39, "43 6F 61 74 65 64"},
+                                        {103, "00 00 00 01"},
+                                        {107, "09 77 65 61 76 65 2E 74 69 66"},
+                                        {367, "40 04 00 00 00 00 00 00"},
+                                        {383, "00 02 00 03"},
+                                        {387, "3F E0 00 00 00 00 00 00"},
+                                        {395, "00 00 00 37"},
+                                        {399, "01"},
+                                        {400, "02 01 04"},
+                                        {403, "FF", 31},
+                                        {434, "63"},
+                                        {466, "6E 6F 74 65"}});
+    const auto made = MakeExtension();
+    const CColorationItemEXT& extension = *made;
+    Bytes8 written(2161, 0xCC);
+    ASSERT_EQ(extension.Flatten(written.data()), 0);
+    EXPECT_EQ(Differences(written, golden), "");
+
+    CColorationItemEXT back(&m_allocator, 0, nullptr, nullptr, NPath("/base"), NPath());
+    ASSERT_EQ(back.Unflatten(golden.data(), golden.size()), 0);
+    EXPECT_EQ(back.GetChannelNumber(), 2);
+    char profile[64];
+    back.GetProfileName(profile, sizeof profile);
+    EXPECT_STREQ(profile, "Coated");
+    int32_t unit = 0;
+    EXPECT_EQ(back.GetTextureWidth(&unit), 2.5);
+    EXPECT_EQ(unit, 2);
+    EXPECT_EQ(back.GetTextureScale(), 0.5);
+    EXPECT_EQ(back.GetTextureOpacity(), 200);
+    EXPECT_EQ(back.GetRipFlag(), 1);
+    EXPECT_EQ(back.GetInkLevels()->count, 0x0102);
+    EXPECT_EQ(back.GetInkLevels()->levels[0], 99);
+    char text[16];
+    ASSERT_TRUE(back.GetText(text, sizeof text));
+    EXPECT_STREQ(text, "note");
+    EXPECT_TRUE(back.IsEqual(extension));
+    for (size_t n = 0; n < golden.size(); ++n) {
+        CColorationItemEXT target(&m_allocator, 0, nullptr, nullptr, NPath(), NPath());
+        ASSERT_EQ(target.Unflatten(golden.data(), n), -1) << n;
+    }
+}
+
+TEST_F(StreamTest, GoldenColorationBlock)
+{
+    // No item, no source record, an empty data container (C = 4: its length word 0):
+    // 1327 + 2 x 4 = 1335 bytes. Version 0x20000, "Summer", H 0, n 0, empty comments,
+    // C, the container, values 1, 2, 3, 5, 6, 7, 4 (11 .. 77, value 4 last), flag 1 9,
+    // no selection, flags 0x55, then the reserved bytes and the C bytes not written.
+    const Bytes8 golden = Golden(1335, {{0, "00 02 00 00"},
+                                        {4, "06 53 75 6D 6D 65 72"},
+                                        {299, "00 00 00 04"},
+                                        {307, "00 00 00 0B 00 00 00 16 00 00 00 21 00 00 00 37 00 00 00 42 "
+                                              "00 00 00 4D 00 00 00 2C"},
+                                        {335, "09"},
+                                        {848, "00 00 00 55"}});
+    CColoration coloration(&m_allocator, nullptr, 0, "", NPath());
+    coloration.SetName(Bytes(Pascal("Summer")));
+    coloration.SetValue1(11);
+    coloration.SetValue2(22);
+    coloration.SetValue3(33);
+    coloration.SetValue4(44);
+    coloration.SetValue5(55);
+    coloration.SetValue6(66);
+    coloration.SetValue7(77);
+    coloration.SetFlag1(9);
+    coloration.SetFlags(0x55);
+    ASSERT_EQ(coloration.GetFlattenedSize(), 1335);
+    Bytes8 written(1335, 0);
+    ASSERT_EQ(coloration.Flatten(written.data()), 0);
+    EXPECT_EQ(Differences(written, golden), "");
+
+    CColoration back(&m_allocator, nullptr, 0, "", NPath());
+    ASSERT_EQ(back.Unflatten(golden.data(), golden.size()), 0);
+    unsigned char name[33];
+    back.GetName(name);
+    EXPECT_EQ(FromPascal(name), "Summer");
+    EXPECT_EQ(back.GetCount(), 0);
+    EXPECT_EQ((std::vector<int32_t>{back.GetValue1(), back.GetValue2(), back.GetValue3(), back.GetValue4(),
+                                    back.GetValue5(), back.GetValue6(), back.GetValue7()}),
+              (std::vector<int32_t>{11, 22, 33, 44, 55, 66, 77}));
+    EXPECT_EQ(back.GetFlag1(), 9);
+    EXPECT_EQ(back.GetFlags(), 0x55);
+    EXPECT_TRUE(back.IsEqual(coloration));
+    // Everything up to the flags must be there; the reserved bytes and the C bytes after
+    // them are not read.
+    for (size_t n = 0; n < 852; ++n) {
+        CColoration target(&m_allocator, nullptr, 0, "", NPath());
+        ASSERT_EQ(target.Unflatten(golden.data(), n), -1) << n;
     }
 }
