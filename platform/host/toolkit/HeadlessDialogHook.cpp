@@ -81,11 +81,11 @@ int HeadlessDialogHook::Enter(wxDialog* dialog)
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         const long style = box->GetMessageDialogStyle();
         const int answer = m_answerAll ? AnswerFor(style) : DefaultAnswerFor(style);
-        m_log << "tvrk: dialog answered without a user: " << box->GetTitle().utf8_string() << ": "
-              << box->GetMessage().utf8_string();
+        m_log << "tvrk: dialog answered without a user (" << ButtonName(answer)
+              << "): " << box->GetTitle().utf8_string() << ": " << box->GetMessage().utf8_string();
         if (!box->GetExtendedMessage().empty())
             m_log << " " << box->GetExtendedMessage().utf8_string();
-        m_log << " (" << ButtonName(answer) << ")\n";
+        m_log << "\n";
         return answer;
     }
     m_log << "tvrk: dialog cancelled without a user: " << dialog->GetTitle().utf8_string() << "\n";

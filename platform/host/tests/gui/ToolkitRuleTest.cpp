@@ -173,9 +173,8 @@ TEST(ToolkitRule, AlertsOfARunGivenAnswersTakeTheirDefaultButton)
         log.str("");
         wxMessageDialog box(nullptr, "The panel event center is missing.", "Cv Test", c.style);
         EXPECT_EQ(box.ShowModal(), c.answer) << c.style;
-        EXPECT_EQ(log.str(), std::string("tvrk: dialog answered without a user: Cv Test: The panel event "
-                                         "center is missing. ") +
-                                 c.pressed + "\n");
+        EXPECT_EQ(log.str(), std::string("tvrk: dialog answered without a user ") + c.pressed +
+                                 ": Cv Test: The panel event center is missing.\n");
     }
     // The answer given still serves its dialog.
     ResourceDialog editor("16000");
