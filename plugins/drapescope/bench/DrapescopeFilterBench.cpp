@@ -120,6 +120,8 @@ void BM_VipsMapim(benchmark::State& state)
 {
     StartVips();
     const bool bilinear = state.range(0) != 0;
+    // 0: libvips' own thread pool; 1: one thread, as the kernel runs.
+    vips_concurrency_set(state.range(1) == 1 ? 1 : 0);
     static Image texture(kTexture, kTexture, 3);
     std::vector<float> coordinates(size_t(kSide) * kSide * 2);
     for (int32_t y = 0; y < kSide; ++y)
@@ -166,4 +168,11 @@ void DrapeArguments(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_DrapeFilter)->Apply(DrapeArguments);
-BENCHMARK(BM_VipsMapim)->Arg(0)->Arg(1)->ArgName("bilinear")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsMapim)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"bilinear", "single"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -381,3 +381,26 @@ TEST_F(DrapeFilter, DegenerateSetUpsAreSkipped)
     EXPECT_EQ(untouched.bytes, std::vector<uint8_t>(untouched.bytes.size(), 44));
     EXPECT_FALSE(filter.CanFilterInBands());
 }
+
+// An angle of 360 draws as 0; -90 turns the texture a quarter the other way.
+TEST_F(DrapeFilter, AnglesReduceBy360)
+{
+    FillGrid(panel.GetModelGrid(), 2, 2, 0, 0, 8, 8);
+    FillGrid(panel.GetTextureGrid(), 2, 2, 0, 0, 8, 8);
+    params.displayMode = 1;
+    params.checkerSize = 2;
+    params.checkerA[0] = 200;
+    params.checkerB[0] = 10;
+    const auto draw = [&](double angle) {
+        panel.SetAngle(angle);
+        Image source(8, 8, 3);
+        Image destination(8, 8, 3);
+        Run(source, destination);
+        return destination.bytes;
+    };
+    const std::vector<uint8_t> straight = draw(0);
+    EXPECT_EQ(draw(360), straight);
+    EXPECT_EQ(draw(720), straight);
+    EXPECT_NE(draw(-90), straight);
+    EXPECT_NE(draw(-90), draw(90));
+}
