@@ -3,6 +3,8 @@
 // blocks, undo through the stream, and every truncation of each block refused without a
 // read past it.
 
+#include "framework/cms/CProfileInfo.h"
+#include "framework/cms/CProofingInfo.h"
 #include "framework/colorfilters/CColorations.h"
 #include "framework/colorfilters/tests/ColorationTestHelpers.h"
 #include "libs/utilities/CDataContainer.h"
@@ -670,6 +672,71 @@ TEST_F(StreamTest, GoldenColorationBlock)
     // them are not read.
     for (size_t n = 0; n < 852; ++n) {
         CColoration target(&m_allocator, nullptr, 0, "", NPath());
+        ASSERT_EQ(target.Unflatten(golden.data(), n), -1) << n;
+    }
+}
+
+TEST_F(StreamTest, GoldenColorationExtensionBlock)
+{
+    // One item extension: 3216 + 2161 = 5377 bytes. Version, "Winter"; the profile record
+    // (version 0x20000, "Lab Profile", intent 3, space 3, black-point compensation 1,
+    // preserve colours 1); the proofing record (version 0x20000, "Coated", intent 1,
+    // black-point compensation 1, paper white 1, black ink 0, show gamut 1, gamut space
+    // 0, gamut colour 0x80 0x40 0x20, active 1, preserve colours 0); a zero byte; m = 1;
+    // the item extension of channel 5 (scale 1); the label "Label", RIP flag 1, the RIP
+    // setting "Setting".
+    const size_t tail = 2192 + 2161;
+    const Bytes8 golden = Golden(5377, {{0, "00 01 00 00"},
+                                        {4, "06 57 69 6E 74 65 72"},
+                                        {37, "00 02 00 00 4C 61 62 20 50 72 6F 66 69 6C 65"},
+                                        {297, "00 00 00 03 00 03 01 01"},
+                                        {1109, "00 02 00 00 43 6F 61 74 65 64"},
+                                        {1369, "00 00 00 01 01 01 00 01 00 00 80 40 20 00 01 00"},
+                                        {2190, "00 01"},
+                                        {2192, "00 01 00 00 00 05"},
+                                        {2192 + 387, "3F F0 00 00 00 00 00 00"},
+                                        {2192 + 402, "FF", 32},
+                                        {tail, "4C 61 62 65 6C"},
+                                        {tail + 32, "01 53 65 74 74 69 6E 67"}});
+    CColorationEXT back(&m_allocator, nullptr, 0, "", NPath(), NPath());
+    ASSERT_EQ(back.Unflatten(golden.data(), golden.size()), 0);
+    unsigned char name[33];
+    back.GetName(name);
+    EXPECT_EQ(FromPascal(name), "Winter");
+    char text[300];
+    const CProfileInfo& profile = *back.GetProfileInfo();
+    profile.GetName(text, sizeof text);
+    EXPECT_STREQ(text, "Lab Profile");
+    EXPECT_EQ(profile.GetRenderingIntent(), 3);
+    EXPECT_EQ(profile.GetColorSpace(), 3);
+    EXPECT_EQ(profile.GetBlackPointCompensation(), 1);
+    EXPECT_EQ(profile.GetPreserveColors(), 1);
+    const CProofingInfo& proofing = *back.GetProofingInfo();
+    proofing.GetName(text, sizeof text);
+    EXPECT_STREQ(text, "Coated");
+    EXPECT_EQ(proofing.GetRenderingIntent(), 1);
+    EXPECT_EQ(proofing.GetWhitePaper(), 1);
+    EXPECT_EQ(proofing.GetBlackInk(), 0);
+    EXPECT_EQ(proofing.GetShowGamut(), 1);
+    uint8_t gamut[3];
+    proofing.GetGamutColor(gamut);
+    EXPECT_EQ(Bytes8(gamut, gamut + 3), (Bytes8{0x80, 0x40, 0x20}));
+    EXPECT_EQ(proofing.GetActive(), 1);
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetItemAt(0)->GetChannelNumber(), 5);
+    ASSERT_TRUE(back.GetLabel(text, sizeof text));
+    EXPECT_STREQ(text, "Label");
+    EXPECT_EQ(back.GetRipFlag(), 1);
+    ASSERT_TRUE(back.GetRipSettingName(text, sizeof text));
+    EXPECT_STREQ(text, "Setting");
+
+    ASSERT_EQ(back.GetFlattenedSize(), 5377);
+    Bytes8 written(5377, 0xCC);
+    ASSERT_EQ(back.Flatten(written.data()), 0);
+    EXPECT_EQ(Differences(written, golden), "");
+    // Everything up to the reserved bytes must be there.
+    for (size_t n = 0; n < golden.size() - 927; ++n) {
+        CColorationEXT target(&m_allocator, nullptr, 0, "", NPath(), NPath());
         ASSERT_EQ(target.Unflatten(golden.data(), n), -1) << n;
     }
 }
