@@ -170,6 +170,34 @@ template <class T> T* PointerAt(const CList& list, int32_t index)
     return list.GetItem(index, &item) ? item : nullptr;
 }
 
+// The flat forms of a list that is stored as its stream.
+template <class T> int16_t FlattenStream(const T& object, void* buffer, int32_t* written)
+{
+    if (written)
+        *written = 0;
+    if (!buffer)
+        return -50;
+    uint8_t* cursor = static_cast<uint8_t*>(buffer);
+    const int16_t result = object.WriteStream(cursor);
+    if (written)
+        *written = static_cast<int32_t>(cursor - static_cast<uint8_t*>(buffer));
+    return result;
+}
+
+template <class T> int16_t UnflattenStream(T& object, const void* buffer, int32_t length, int32_t* read)
+{
+    if (read)
+        *read = 0;
+    if (!buffer || length < 0)
+        return -50;
+    const uint8_t* start = static_cast<const uint8_t*>(buffer);
+    const uint8_t* cursor = start;
+    const int16_t result = object.ReadStream(cursor, start + length);
+    if (read)
+        *read = static_cast<int32_t>(std::min<ptrdiff_t>(cursor - start, length));
+    return result;
+}
+
 } // namespace
 
 // ---- CTrappingItemElement -----------------------------------------------------
@@ -415,6 +443,38 @@ void CTrappingItem::RemoveItem(const void* entry)
     CTrappingItemElement* element = nullptr;
     std::memcpy(&element, entry, sizeof element);
     RemoveElement(element);
+}
+
+int32_t CTrappingItem::GetFlattenedSize() const
+{
+    return GetStreamSize();
+}
+
+int16_t CTrappingItem::Flatten(void* buffer) const
+{
+    return FlattenStream(*this, buffer, nullptr);
+}
+
+int16_t CTrappingItem::Flatten(void* buffer, int32_t* written) const
+{
+    return FlattenStream(*this, buffer, written);
+}
+
+int16_t CTrappingItem::Unflatten(const void* buffer, int32_t length, int32_t* read)
+{
+    return UnflattenStream(*this, buffer, length, read);
+}
+
+int16_t CTrappingItem::Unflatten(const void*)
+{
+    return -50;
+}
+
+int16_t CTrappingItem::Unflatten(const void*, int32_t* read)
+{
+    if (read)
+        *read = 0;
+    return -50;
 }
 
 CTrappingItemElement* CTrappingItem::AddElement(const CTrappingItemElement* element)
@@ -665,6 +725,38 @@ void CTrapping::RemoveItem(const void* entry)
     CTrappingItem* item = nullptr;
     std::memcpy(&item, entry, sizeof item);
     RemoveItem(item);
+}
+
+int32_t CTrapping::GetFlattenedSize() const
+{
+    return GetStreamSize();
+}
+
+int16_t CTrapping::Flatten(void* buffer) const
+{
+    return FlattenStream(*this, buffer, nullptr);
+}
+
+int16_t CTrapping::Flatten(void* buffer, int32_t* written) const
+{
+    return FlattenStream(*this, buffer, written);
+}
+
+int16_t CTrapping::Unflatten(const void* buffer, int32_t length, int32_t* read)
+{
+    return UnflattenStream(*this, buffer, length, read);
+}
+
+int16_t CTrapping::Unflatten(const void*)
+{
+    return -50;
+}
+
+int16_t CTrapping::Unflatten(const void*, int32_t* read)
+{
+    if (read)
+        *read = 0;
+    return -50;
 }
 
 CTrappingItem* CTrapping::AddItem(const CTrappingItem* item)

@@ -110,6 +110,14 @@ public:
     int16_t Reset() override;
     // entry holds an element pointer.
     void RemoveItem(const void* entry) override;
+    // The list's flat form is the item's stream, so that whoever stores a list stores
+    // the item record; the forms without a length are refused (-50).
+    int32_t GetFlattenedSize() const override;
+    int16_t Flatten(void* buffer) const override;
+    int16_t Flatten(void* buffer, int32_t* written) const override;
+    int16_t Unflatten(const void* buffer, int32_t length, int32_t* read) override;
+    int16_t Unflatten(const void* buffer) override;
+    int16_t Unflatten(const void* buffer, int32_t* read) override;
 
     // Appends a copy of the element (a default one for null); null when it
     // cannot be added (56 elements already, or no memory).
@@ -180,6 +188,14 @@ public:
     int16_t Reset() override;
     // entry holds an item pointer.
     void RemoveItem(const void* entry) override;
+    // The list's flat form is the set's stream: the document's resource stores it
+    // through these. The forms without a length are refused (-50).
+    int32_t GetFlattenedSize() const override;
+    int16_t Flatten(void* buffer) const override;
+    int16_t Flatten(void* buffer, int32_t* written) const override;
+    int16_t Unflatten(const void* buffer, int32_t length, int32_t* read) override;
+    int16_t Unflatten(const void* buffer) override;
+    int16_t Unflatten(const void* buffer, int32_t* read) override;
     using CList::GetItem;
 
     // Appends a copy of the item (a default one for null); null when it cannot

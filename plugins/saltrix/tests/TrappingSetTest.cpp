@@ -129,6 +129,37 @@ TEST(TrappingSet, WritesTheGoldenFileAndReadsItBack)
     EXPECT_EQ(read.GetMaxElementSize(), 5);
 }
 
+TEST(TrappingSet, StoredThroughTheListInterfaceAsItsStream)
+{
+    // The document's resource stores a list by its flat form: that is the set's stream.
+    CNewDataController controller;
+    CTrapping set(&controller, nullptr);
+    FillSmallSet(set);
+    const CList& list = set;
+    const std::vector<uint8_t> golden = Golden();
+    ASSERT_EQ(list.GetFlattenedSize(), int32_t(golden.size()));
+    std::vector<uint8_t> flat(golden.size());
+    int32_t written = 0;
+    ASSERT_EQ(list.Flatten(flat.data(), &written), 0);
+    EXPECT_EQ(written, int32_t(golden.size()));
+    EXPECT_EQ(flat, golden);
+
+    CTrapping read(&controller, nullptr);
+    CList& target = read;
+    int32_t taken = 0;
+    ASSERT_EQ(target.Unflatten(golden.data(), int32_t(golden.size()), &taken), 0);
+    EXPECT_EQ(taken, int32_t(golden.size()));
+    EXPECT_EQ(Written(read), golden);
+    EXPECT_EQ(target.Unflatten(golden.data(), 100, &taken), kTrappingEndOfData);
+    EXPECT_EQ(target.Unflatten(golden.data()), -50) << "no length, no reading";
+
+    CTrappingItem item(&controller, nullptr);
+    CList& itemList = item;
+    ASSERT_EQ(itemList.Unflatten(golden.data() + 1028, 2576, &taken), 0);
+    EXPECT_EQ(item.GetElementCount(), 2);
+    EXPECT_EQ(itemList.GetFlattenedSize(), 2576);
+}
+
 TEST(TrappingSet, OtherVersionsAndNameCodings)
 {
     CNewDataController controller;
