@@ -65,8 +65,13 @@ bool InsideQuad(const Vec q[4], Vec p)
 {
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++) {
-        if ((q[i].y > p.y) != (q[j].y > p.y) &&
-            p.x < (q[j].x - q[i].x) * (p.y - q[i].y) / (q[j].y - q[i].y) + q[i].x)
+        if ((q[i].y > p.y) == (q[j].y > p.y))
+            continue;
+        // p.x left of the edge's crossing, without dividing by the edge's height.
+        const double dy = q[j].y - q[i].y;
+        const double left = (q[j].x - q[i].x) * (p.y - q[i].y);
+        const double right = (p.x - q[i].x) * dy;
+        if (dy > 0 ? right < left : right > left)
             inside = !inside;
     }
     if (inside)
@@ -173,9 +178,16 @@ int64_t FloorMod(int64_t a, int64_t m)
     return r < 0 ? r + m : r;
 }
 
-int64_t FloorDiv(int64_t a, int64_t m)
+// floor(a / m), with the non-negative remainder in r: one division.
+int64_t FloorDivMod(int64_t a, int64_t m, int64_t& r)
 {
-    return (a - FloorMod(a, m)) / m;
+    int64_t q = a / m;
+    r = a - q * m;
+    if (r < 0) {
+        r += m;
+        --q;
+    }
+    return q;
 }
 
 // The texture and its repeat tile as the sampler reads them.
@@ -190,24 +202,27 @@ struct Texture
     int32_t documentChannels = 3;
     int64_t left = 0, top = 0, width = 0, height = 0;
     bool brick = false;
-    int64_t shift = 0;
+    int64_t shiftMod = 0; // the shift reduced into the extent it moves along
 
-    // The tile-relative column and row of a texture point.
+    // The tile-relative column and row of a texture point, in pixels (scale 1) or in
+    // thousandths (scale 1000).
     void Wrap(int64_t column, int64_t row, int64_t& outColumn, int64_t& outRow, int64_t scale) const
     {
         const int64_t w = width * scale;
         const int64_t h = height * scale;
-        const int64_t s = shift * scale;
+        // shift mod the extent, so that k x s stays far inside 64 bits for every k
+        // a finite coordinate gives.
+        const int64_t s = shiftMod * scale;
         column -= left * scale;
         row -= top * scale;
         if (brick) {
-            const int64_t k = FloorDiv(row, h);
-            outRow = FloorMod(row, h);
-            outColumn = FloorMod(column - FloorMod(k, w) * FloorMod(s, w), w);
+            const int64_t k = FloorDivMod(row, h, outRow);
+            const int64_t moved = k == 0 ? column : column - FloorMod(k, w) * s;
+            outColumn = moved >= 0 && moved < w ? moved : FloorMod(moved, w);
         } else {
-            const int64_t k = FloorDiv(column, w);
-            outColumn = FloorMod(column, w);
-            outRow = FloorMod(row - FloorMod(k, h) * FloorMod(s, h), h);
+            const int64_t k = FloorDivMod(column, w, outColumn);
+            const int64_t moved = k == 0 ? row : row - FloorMod(k, h) * s;
+            outRow = moved >= 0 && moved < h ? moved : FloorMod(moved, h);
         }
     }
 
@@ -355,13 +370,6 @@ void CDrapescopeFilter::BuildShadingTable(int16_t contrast, int16_t brightness, 
     }
 }
 
-int32_t CDrapescopeFilter::Shade(int32_t t, int32_t c)
-{
-    if (t <= 255)
-        return (t * c + 255) >> 8;
-    return int32_t(std::trunc(255 - (255 - c) / 255.0 * (510 - t)));
-}
-
 int16_t CDrapescopeFilter::FilterTile(const TImageRect* source, const TImageRect* destination,
                                       const VRect* sourceArea, const VRect* destinationArea)
 {
@@ -425,8 +433,9 @@ int16_t CDrapescopeFilter::FilterTile(const TImageRect* source, const TImageRect
         const int64_t extent = texture.brick ? texture.width : texture.height;
         const int64_t denominator = std::abs(int64_t(p.repeat.denominator));
         if (extent > 0)
-            texture.shift = denominator != 0 ? int64_t(p.repeat.numerator) * extent / denominator
-                                             : FloorMod(p.repeat.numerator, extent);
+            texture.shiftMod = FloorMod(denominator != 0 ? int64_t(p.repeat.numerator) * extent / denominator
+                                                         : FloorMod(p.repeat.numerator, extent),
+                                        extent);
         const VRect& b = p.texture->Bounds;
         haveTexture = texture.width > 0 && texture.height > 0 && b.right > b.left && b.bottom > b.top &&
                       PlaneCount(p.texture) >= texture.colorPlanes + (texture.alpha ? 1 : 0);

@@ -72,7 +72,12 @@ public:
     // those above 255 lighten towards white.
     static void BuildShadingTable(int16_t contrast, int16_t brightness, int16_t light, int16_t table[256]);
     // One colour byte c shaded by the table value t.
-    static int32_t Shade(int32_t t, int32_t c);
+    static int32_t Shade(int32_t t, int32_t c)
+    {
+        if (t <= 255)
+            return (t * c + 255) >> 8;
+        return int32_t(255 - (255 - c) / 255.0 * (510 - t));
+    }
     // The texture-space rounding of the filter: floor, or (for negative values) the
     // floor of the value plus 0.99999; ceiling likewise with minus 0.99999.
     static int32_t FloorSide(double value);
