@@ -19,6 +19,7 @@
 #include <fstream>
 #include <new>
 #include <system_error>
+#include <unordered_map>
 
 using namespace colorlib;
 
@@ -269,7 +270,39 @@ struct ImportState
     int32_t bookSpace = -1;
     bool hasColorColumns = false;
     std::vector<Column> columns;
+    // The records by name folded to lower case, while every name in the table is ASCII
+    // (folding then is the kit's own comparison); made at the first search, kept up to
+    // date as rows add records, dropped (back to the kit's search) at the first other name.
+    bool namesIndexed = false;
+    bool onlyAsciiNames = true;
+    std::unordered_map<std::string, fbl::REC_ID> names;
 };
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void NoteName(ImportState& s, const std::string& name, fbl::REC_ID id)
+{
+    if (!IsAscii(name)) {
+        s.onlyAsciiNames = false;
+        s.names.clear();
+    } else if (s.onlyAsciiNames) {
+        auto [it, added] = s.names.emplace(Lower(name), id);
+        if (!added && id < it->second)
+            it->second = id;
+    }
+}
 
 uint16_t FieldByName(const VDBTableRef& table, const char* name)
 {
@@ -287,6 +320,30 @@ fbl::REC_ID FindRecordByName(const VDBTableRef& table, uint16_t nameField, const
     auto found = field->FindValue(*probe);
     const std::vector<fbl::REC_ID> ids = found->Ids();
     return ids.empty() ? 0 : *std::min_element(ids.begin(), ids.end());
+}
+
+// The record a row's name updates: the first whose name equals it, ignoring case.
+fbl::REC_ID FindRecord(ImportState& s, const std::string& name)
+{
+    auto field = VDBGetFieldAt(s.table, s.nameField);
+    if (!field || field->get_Type() != fbl::kTypeString)
+        return 0;
+    if (!s.namesIndexed) {
+        s.namesIndexed = true;
+        const fbl::REC_ID current = s.table->get_RecID();
+        for (const fbl::REC_ID id : s.table->SelectAllRecords()->Ids()) {
+            if (!s.onlyAsciiNames)
+                break;
+            if (s.table->put_RecID(id))
+                NoteName(s, ReadTextField(s.table, s.nameField), id);
+        }
+        if (current != 0)
+            s.table->put_RecID(current);
+    }
+    if (!s.onlyAsciiNames || !IsAscii(name))
+        return FindRecordByName(s.table, s.nameField, name);
+    const auto hit = s.names.find(Lower(name));
+    return hit != s.names.end() ? hit->second : 0;
 }
 
 int32_t WriteCodeField(const VDBTableRef& table, uint16_t index, int32_t mode, int32_t code)
@@ -432,7 +489,7 @@ int16_t ImportRow(ImportState& s, std::string_view line, int32_t& code, const In
 
     fbl::REC_ID id = 0;
     if (s.nameField != 0 && !row.name.empty())
-        id = FindRecordByName(s.table, s.nameField, row.name);
+        id = FindRecord(s, row.name);
     const bool isNew = id == 0;
     const int32_t mode = isNew ? kVDBModeNewRecord : kVDBModeCurrentRecord;
     if (isNew)
@@ -478,7 +535,9 @@ int16_t ImportRow(ImportState& s, std::string_view line, int32_t& code, const In
             return -3108;
     }
     if (isNew) {
-        s.table->AddRecord();
+        const fbl::REC_ID added = s.table->AddRecord();
+        if (s.namesIndexed)
+            NoteName(s, row.name, added);
         ++code;
     } else {
         s.table->UpdateRecord();

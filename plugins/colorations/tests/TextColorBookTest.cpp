@@ -225,6 +225,18 @@ TEST_F(BookTest, NamesUpdateTheirRecordAndAppendingContinuesTheCodes)
     EXPECT_EQ(records[1].code, 2) << "the running code continues after the existing records";
     EXPECT_EQ(records[1].status, 0);
     EXPECT_NE(VDBFindFieldByName(m_table, "Notes", false), 0) << "a text column makes its field";
+
+    // Names beyond ASCII match without regard to case too, and ASCII ones still do after them.
+    WriteFile(Path("accents.csv"),
+              "R;G;B;NAME\n1;1;1;Blue\n2;2;2;Caf\xC3\xA9\n3;3;3;CAF\xC3\x89\n4;4;4;BLUE\n");
+    ASSERT_EQ(
+        ImportTextColorBook(m_table.get(), NPath(Path("accents.csv")), false, nullptr, 0, nullptr, nullptr),
+        0);
+    records = Records(m_table);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].color, (std::vector<uint8_t>{4, 4, 4, 255}));
+    EXPECT_EQ(records[1].name, "Caf\xC3\xA9");
+    EXPECT_EQ(records[1].color, (std::vector<uint8_t>{3, 3, 3, 255}));
 }
 
 TEST_F(BookTest, AnInkRampBecomesOneGradientRecord)
