@@ -740,4 +740,33 @@ int32_t ApplyOldResource(CDrapescopeData& data, ResType type, const uint8_t* byt
     return 0;
 }
 
+int32_t ReadModelFromResources(CDrapescopeData& data, ModelResourceSource& source, bool& olderFound)
+{
+    olderFound = false;
+    NXML xml;
+    if (const int32_t status = source.ReadModelText(xml))
+        return status;
+    if (ReadModelXML(data, xml) == 0 && data.GetCount() > 0)
+        return 0;
+    if (const int32_t status = source.ReadPanelRecords(data))
+        return status;
+    constexpr struct
+    {
+        ResType type;
+        int32_t length;
+    } kValues[] = {{kScaleResource, 8}, {kResolutionResource, 8}, {kSizeResource, 4}};
+    for (const auto& value : kValues) {
+        uint8_t bytes[8] = {};
+        int32_t length = value.length;
+        const int32_t status = source.ReadResource(value.type, bytes, &length);
+        if (status == -109)
+            continue;
+        if (status)
+            return status;
+        ApplyOldResource(data, value.type, bytes, std::clamp(length, 0, value.length));
+    }
+    olderFound = data.GetCount() > 0;
+    return 0;
+}
+
 } // namespace drapescope

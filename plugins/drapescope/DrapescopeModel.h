@@ -87,6 +87,27 @@ int32_t SaveAutoSaveFile(const CDrapescopeData& data, const std::string& path);
 // is ignored. 0, or the panel reader's status (the panel is then dropped).
 int32_t ApplyOldResource(CDrapescopeData& data, ResType type, const uint8_t* bytes, int32_t length);
 
+// Where a document keeps its model: the plug-in implements it over the resources
+// helper (TvrkRdWrRsrcCaller), tests over plain bytes.
+class ModelResourceSource
+{
+public:
+    virtual ~ModelResourceSource() = default;
+    // The text of the first 'XVM ' resource; the container stays empty without one.
+    virtual int32_t ReadModelText(NXML& xml) = 0;
+    // Every 'TvPn' resource appended as a panel.
+    virtual int32_t ReadPanelRecords(CDrapescopeData& data) = 0;
+    // At most *length bytes of the first resource of the type, *length set to the
+    // count; -109 when there is none.
+    virtual int32_t ReadResource(ResType type, uint8_t* buffer, int32_t* length) = 0;
+};
+
+// The model stored in a document: the 'XVM ' text, and when that gives no panel (or
+// does not read), the older resources, appended to the panels read before. olderFound
+// tells that the older form gave panels (the caller asks before converting). 0, or the
+// first failing status of the source (-109 for a missing value resource is none).
+int32_t ReadModelFromResources(CDrapescopeData& data, ModelResourceSource& source, bool& olderFound);
+
 // A panel's name, mask name or shadows name as UTF-8 without a byte-order mark.
 std::string PanelName(const CDrapescopePanel& panel);
 std::string PanelMaskName(const CDrapescopePanel& panel);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 
 using namespace drapescope;
@@ -483,4 +484,99 @@ TEST_F(ModelStorage, AutoSave)
     const uint8_t tiny[] = {'X', 'V', 'D', ' ', 0};
     EXPECT_EQ(DecodeAutoSave(read, tiny, sizeof tiny), kStatusFailed);
     EXPECT_EQ(DecodeAutoSave(read, tiny, 2), kStatusNoSignature);
+}
+
+namespace {
+
+// A document's resources as plain bytes.
+struct FakeDocument : ModelResourceSource
+{
+    std::string modelText;
+    std::vector<std::vector<uint8_t>> panels;
+    std::map<ResType, std::vector<uint8_t>> values;
+    int32_t failPanels = 0;
+    bool panelsAsked = false;
+
+    int32_t ReadModelText(NXML& xml) override
+    {
+        if (modelText.empty())
+            return 0;
+        std::istringstream stream(modelText);
+        try {
+            return xml.LoadStream(stream) ? 0 : -108;
+        } catch (...) {
+            return -108;
+        }
+    }
+    int32_t ReadPanelRecords(CDrapescopeData& data) override
+    {
+        panelsAsked = true;
+        if (failPanels)
+            return failPanels;
+        for (const std::vector<uint8_t>& record : panels)
+            ApplyOldResource(data, kPanelResource, record.data(), int32_t(record.size()));
+        return 0;
+    }
+    int32_t ReadResource(ResType type, uint8_t* buffer, int32_t* length) override
+    {
+        const auto found = values.find(type);
+        if (found == values.end())
+            return -109;
+        *length = std::min<int32_t>(*length, int32_t(found->second.size()));
+        std::copy(found->second.begin(), found->second.begin() + *length, buffer);
+        return 0;
+    }
+};
+
+} // namespace
+
+// The 'XVM ' model wins when it gives panels; a model without panels, or one that does
+// not read, falls back to the older resources, which append and set the values.
+TEST_F(ModelStorage, DocumentModelFallsBackToOlderResources)
+{
+    CDrapescopeData source(&controller, 100, 100, 72.0);
+    BuildTwoPanelModel(source);
+    std::vector<uint8_t> record(size_t(source.GetPanel(1)->GetFlatSize()));
+    source.GetPanel(1)->Flatten(record.data());
+    NXML written;
+    ASSERT_EQ(WriteModelXML(source, written), 0);
+
+    FakeDocument document;
+    document.panels = {record};
+    document.values[kSizeResource] = {0x01, 0x00, 0x02, 0x00};
+    document.values[kScaleResource] = {0x40, 0x00, 0, 0, 0, 0, 0, 0};
+    bool older = true;
+
+    document.modelText = written.ToString(0);
+    CDrapescopeData fromText(&controller, 100, 100, 72.0);
+    ASSERT_EQ(ReadModelFromResources(fromText, document, older), 0);
+    EXPECT_EQ(fromText.GetCount(), 2);
+    EXPECT_FALSE(older);
+    EXPECT_FALSE(document.panelsAsked);
+
+    for (const std::string& text : {std::string("<DrapescopeModel Rate=\"3\"/>"), std::string(),
+                                    std::string("<DrapescopeModel><Panel><Color Space=\"?\"/></Panel>"
+                                                "</DrapescopeModel>")}) {
+        SCOPED_TRACE(text);
+        document.modelText = text;
+        CDrapescopeData model(&controller, 100, 100, 72.0);
+        ASSERT_EQ(ReadModelFromResources(model, document, older), 0);
+        EXPECT_TRUE(older);
+        ASSERT_EQ(model.GetCount(), 1);
+        EXPECT_EQ(PanelName(*model.GetPanel(0)), "Back \xC3\xA9");
+        EXPECT_EQ(model.GetSizeX(), 512);
+        EXPECT_EQ(model.GetSizeY(), 256);
+        EXPECT_EQ(model.GetRate(), 0.5);
+    }
+
+    // No model anywhere: nothing found; a failing panel read is the status.
+    FakeDocument empty;
+    CDrapescopeData none(&controller, 100, 100, 72.0);
+    ASSERT_EQ(ReadModelFromResources(none, empty, older), 0);
+    EXPECT_FALSE(older);
+    empty.failPanels = -1;
+    EXPECT_EQ(ReadModelFromResources(none, empty, older), -1);
+    empty.failPanels = 0;
+    empty.modelText = "<broken";
+    EXPECT_EQ(ReadModelFromResources(none, empty, older), -108);
 }
