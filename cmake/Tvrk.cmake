@@ -174,6 +174,18 @@ function(tvrk_test name)
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${A_PROPERTIES})
 endfunction()
 
+# tvrk_test_support(<name> SOURCES f... [LIBS t...])
+# Code that tests of several programs share (test folders, a test host, recording
+# stand-ins), compiled once: an object library that each test program, benchmark or
+# fuzz target links by name, so its objects go whole into the program, as if it were
+# one of its sources. Built like test code (see tvrk_test).
+function(tvrk_test_support name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} GTest::gmock Threads::Threads)
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+endfunction()
+
 # tvrk_bench(<name> [SOURCES f...] [LIBS t...])
 # Builds <name> from bench/*.cpp (Google Benchmark with its main) and registers a
 # short smoke pass with ctest, so that every benchmark keeps compiling and running.

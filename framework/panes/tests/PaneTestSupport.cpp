@@ -90,13 +90,13 @@ SPPlugin* TestPlugin()
         const fs::path folder = fs::temp_directory_path() / ("tvrk-panes-" + std::to_string(getpid()));
         fs::create_directories(folder / "PaneTest.pkg");
         std::ofstream strings(folder / "PaneTest.pkg" / "module.strings", std::ios::binary);
-        std::ifstream fragment(PANES_STRINGS_FILE, std::ios::binary);
+        std::ifstream fragment(kPaneStringsFile, std::ios::binary);
         strings << fragment.rdbuf();
         strings << "\"16090\" = \"Uno\"\n\"16091\" = \"Dos\"\n\"16092\" = \"-\"\n\"16093\" = \"Tres\"\n"
                    "\"16094\" = \"Cuatro\"\n\"16095\" = \"Fuera\"\n";
         strings.close();
         // The framework's pictures, as every module's package folder has them.
-        fs::copy(PANES_IMAGES_DIR, folder / "PaneTest.pkg" / "images",
+        fs::copy(kPaneImagesDir, folder / "PaneTest.pkg" / "images",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         auto* p = reinterpret_cast<SPPlugin*>(&sPluginToken);
         SPPlatformFileSpecification spec{};

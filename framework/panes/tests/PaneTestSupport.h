@@ -48,6 +48,12 @@ private:
 // the test's own (16090 .. 16094, "-" among them).
 SPPlugin* TestPlugin();
 
+// The strings file the test plug-in's strings begin with and the folder of the pictures
+// its package holds: each test program names its own (tvrk_pane_test_support in
+// framework/panes/CMakeLists.txt writes them).
+extern const char* const kPaneStringsFile;
+extern const char* const kPaneImagesDir;
+
 // Panel globals read for a 96-pixel-per-inch display, and back to the display.
 class DPIScope
 {
