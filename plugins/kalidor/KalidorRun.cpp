@@ -59,6 +59,10 @@
 #include "plugins/kalidor/KalidorServices.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -188,6 +192,9 @@ KalidorRun::KalidorRun(KalidorAutoPlugin& plugin) : m_plugin(plugin) {}
 KalidorRun::~KalidorRun()
 {
     Release();
+    // A run that ended without its clean-up leaves its autosave file to be offered.
+    if (autosaveLockFd >= 0)
+        ::close(autosaveLockFd);
 }
 
 // ---- computations ------------------------------------------------------------------------
@@ -253,11 +260,56 @@ std::string KalidorRun::GetAutosaveFolder(const std::string& family, const std::
     return Subfolder(GetFamilyDocumentsFolder(family, create), name, create);
 }
 
+namespace {
+
+// Takes the exclusive lock of path + ".lock" without waiting; -1 when another open file
+// holds it or the lock file cannot be made. A lock taken on a file that a finishing run
+// has just unlinked is worth nothing: the path must still name the file locked.
+int TakeAutosaveLock(const std::string& path)
+{
+    const std::string lockPath = path + ".lock";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return -1;
+        if (FileLock(fd, 2 + 4) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        struct stat held
+        {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+} // namespace
+
 void KalidorRun::SetAutosavePath(const std::string& folder, const std::string& title)
 {
-    const std::string name = AutosaveFileName(title);
-    autosavePath = folder.empty() || name.empty() ? std::string() : WithSeparator(folder) + name;
+    DeleteAutosaveFile();
+    autosavePath.clear();
     autosaveBusy = false;
+    const std::string name = AutosaveFileName(title);
+    if (folder.empty() || name.empty())
+        return;
+    const std::string stem = name.substr(0, name.size() - std::strlen(kAutosaveExtension) - 1);
+    constexpr int kMostRuns = 100;
+    for (int n = 1; n <= kMostRuns; ++n) {
+        const std::string path = WithSeparator(folder) +
+                                 (n == 1 ? name : stem + " " + std::to_string(n) + "." + kAutosaveExtension);
+        const int fd = TakeAutosaveLock(path);
+        if (fd >= 0) {
+            autosaveLockFd = fd;
+            autosavePath = path;
+            return;
+        }
+    }
+    NLog::Warning("no autosave file is free for " + name + ": the separation is not autosaved");
 }
 
 void KalidorRun::OfferAutosaveRecovery(wxWindow* parent)
@@ -294,9 +346,17 @@ void KalidorRun::SeparationAutosave()
 
 void KalidorRun::DeleteAutosaveFile()
 {
+    // Only a file whose lock this run holds is its own: another run's is left alone.
+    if (autosaveLockFd < 0)
+        return;
     std::error_code ec;
     if (!autosavePath.empty() && std::filesystem::is_regular_file(autosavePath, ec))
         std::filesystem::remove(autosavePath, ec);
+    // Unlinked while still held, so that a run waiting on the old lock file sees it gone.
+    if (!autosavePath.empty())
+        ::unlink((autosavePath + ".lock").c_str());
+    ::close(autosaveLockFd);
+    autosaveLockFd = -1;
 }
 
 bool KalidorRun::SeparationChangedSinceLoad() const
@@ -907,8 +967,14 @@ int32_t KalidorRun::Execute()
     }
     separation = std::make_unique<CSeparation>(Controller());
     ReadDocumentSeparation();
-    SetAutosavePath(folder, documentTitle);
-    OfferAutosaveRecovery(nullptr);
+    // A replay without dialogs keeps the document's separation and touches no autosave
+    // file: nobody could answer the question, and the file may be another run's.
+    if (m_plugin.PlayOption() == KalidorAutoPlugin::kPlayWithDialog) {
+        SetAutosavePath(folder, documentTitle);
+        OfferAutosaveRecovery(nullptr);
+    } else {
+        SetAutosavePath({}, {});
+    }
     PrepareSeparation();
 
     separationMarked = std::make_unique<CSeparationMarked>(separation.get());

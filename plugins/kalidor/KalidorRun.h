@@ -140,12 +140,18 @@ public:
     // with create; empty on any failure.
     static std::string GetFamilyDocumentsFolder(const std::string& name, bool create);
     static std::string GetAutosaveFolder(const std::string& family, const std::string& name, bool create);
+    // Takes the autosave file of the title in the folder for this run: the first of
+    // "title.spt", "title 2.spt", "title 3.spt"... whose lock no other live run holds.
+    // The lock (a "*.lock" file beside it) is held until DeleteAutosaveFile, so that two
+    // runs on documents of the same title never read or write each other's separation.
+    // Empty when no name is free.
     void SetAutosavePath(const std::string& folder, const std::string& title);
-    // Asks whether to recover the autosave file of the title when there is one; on yes
-    // the separation is loaded from it.
+    // Asks whether to recover the run's autosave file when there is one (left by a run
+    // that ended without its clean-up); on yes the separation is loaded from it.
     void OfferAutosaveRecovery(wxWindow* parent);
     // Saves the separation to the autosave file unless a save is running.
     void SeparationAutosave();
+    // Deletes the run's autosave file and gives its lock up.
     void DeleteAutosaveFile();
     bool SeparationChangedSinceLoad() const;
 
@@ -198,6 +204,8 @@ public:
     std::unique_ptr<CColorIndexedMarked> paletteMarked, intensityMarked;
     std::string autosavePath;
     bool autosaveBusy = false;
+    // The open lock file of autosavePath (-1: none held).
+    int autosaveLockFd = -1;
 
     // ---- chains and stages -------------------------------------------------------------
     std::unique_ptr<CPILayerFilterCTNR> mainChain, histogramChain, indexedChain;

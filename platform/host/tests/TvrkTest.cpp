@@ -218,12 +218,12 @@ TEST_F(TvrkCommands, RunTheProbeAndReplayItsRecordedParameters)
         "keys": [{"key": "Note", "type": "TEXT", "value": "from a file"}]})");
     const Outcome run =
         Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
-              P("params.json"), "--result", P("r.json"), "--save", P("b.psd"), "--dialog", "1"});
+              P("params.json"), "--result", P("r.json"), "--save", P("b.psd"), "--dialog", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos);
     psapi::ActionDescriptor recorded;
     ASSERT_TRUE(psapi::DescriptorFromJson(Slurp(P("r.json")), recorded));
-    EXPECT_TRUE(recorded.Find(FourCC("Play")) && recorded.Find(FourCC("Play"))->integer == 1);
+    EXPECT_TRUE(recorded.Find(FourCC("Play")) && recorded.Find(FourCC("Play"))->integer == 0);
     EXPECT_TRUE(std::filesystem::exists(P("b.psd")));
     // Replayed silently from what it recorded.
     const Outcome replay = Tvrk({"--plugins", kPlugins, "run", P("b.psd"), "--unique", "Tvrk Probe",
@@ -392,6 +392,32 @@ TEST_F(TvrkCommands, ExitCodesAndTheInputKeptOnFailure)
     EXPECT_EQ(Slurp(P("a.psd")), good);
     EXPECT_EQ(Tvrk({"convert", P("a.psd"), P("a.tif")}).status, 0);
     EXPECT_EQ(Json(Tvrk({"info", P("a.tif"), "--json"}).out)->getValue<int>("width"), 40);
+}
+
+// A plug-in dialog asked for without a display is refused before the document is read
+// (the document named here does not exist), whatever host dialogs were chosen.
+TEST_F(TvrkCommands, DialogsWithoutADisplayAreRefusedFirst)
+{
+    const char* was = std::getenv("DISPLAY");
+    const std::string display = was ? was : "";
+    ::unsetenv("DISPLAY");
+    Write(P("dialog.json"), R"({"steps": [{"do": "new", "as": "a", "size": [8, 8]},
+                                          {"do": "run", "plugin": "Nothing Here", "dialog": 1}]})");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--plugins", kPlugins, "run", P("none.psd"), "--plugin", "Nothing Here", "--dialog", "1"},
+        {"--dialogs", "none", "run", P("none.psd"), "--event", "Zzzz", "--dialog", "1"},
+        {"script", P("dialog.json")},
+    };
+    for (const auto& args : cases) {
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 2) << args[1];
+        EXPECT_NE(o.err.find("needs a display: set DISPLAY or run under xvfb-run"), std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.err.find("none.psd"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    if (was)
+        ::setenv("DISPLAY", display.c_str(), 1);
 }
 
 TEST_F(TvrkCommands, HostileCommandLines)

@@ -106,7 +106,12 @@ public:
         // before any module is loaded, they serve the whole run.
         if (!m_printerSettings.empty())
             ::setenv(print::DefaultPrinter::kVariable, m_printerSettings.c_str(), 1);
-        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        const bool display = HasDisplay();
+        // A plug-in's own dialog cannot show without a display: refused before any
+        // document is read, instead of failing inside the toolkit. Host events show
+        // no windows of their own and play anywhere.
+        if (m_o.command == "run" && m_o.dialog == kDialogShown)
+            RequireDisplay("--dialog 1");
         if (m_toolkit && display && !m_folders.empty())
             m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err, m_o.answers);
         if (!m_o.answers.empty() && !m_toolkitStarted)
@@ -138,6 +143,21 @@ public:
     }
 
 private:
+    // The dialog option that shows a plug-in's dialog.
+    static constexpr int32_t kDialogShown = 1;
+
+    static bool HasDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display;
+    }
+
+    static void RequireDisplay(const std::string& what)
+    {
+        if (!HasDisplay())
+            throw Refusal(what + " needs a display: set DISPLAY or run under xvfb-run");
+    }
+
     HostSettings Settings()
     {
         HostSettings s;
@@ -184,7 +204,7 @@ private:
         s.printFormat = *format;
         if (!m_o.printerSettings.empty())
             m_printerSettings = m_o.printerSettings;
-        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        const bool display = HasDisplay();
         s.dialogs = m_o.dialogs.empty() ? display : m_o.dialogs != "none";
         return s;
     }
@@ -460,6 +480,9 @@ private:
     int Script()
     {
         const std::vector<ScriptStep> steps = ReadScript(ReadFile(m_o.positional[0], "the script"));
+        for (const ScriptStep& step : steps)
+            if (step.what == "run" && step.Number("dialog", 2) == kDialogShown)
+                RequireDisplay(step.label + ": \"dialog\": 1");
         std::map<std::string, int32_t> names;
         for (const ScriptStep& step : steps) {
             try {

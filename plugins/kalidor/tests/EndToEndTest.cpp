@@ -17,6 +17,11 @@
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -347,6 +352,130 @@ TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
     EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out << run.err;
     EXPECT_EQ(run.err.find("guardar"), std::string::npos) << "no save question: " << run.err;
     EXPECT_EQ(Slurp(m_dir / "fabric.psd"), before);
+}
+
+// Autosave files through the program, in a home folder of the test's own: a replay without
+// dialogs never asks about one, a run that overlaps another on a document of the same
+// title neither offers nor touches the other's file, and a file left by a killed run is
+// offered to the next run that shows its dialog.
+class AutosaveEndToEnd : public EditorEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EditorEndToEnd::SetUp();
+        const char* home = std::getenv("HOME");
+        m_home = home ? home : "";
+        ::setenv("HOME", (m_dir / "home").c_str(), 1);
+        fs::create_directories(Autosave());
+    }
+    void TearDown() override
+    {
+        if (m_background > 0) {
+            ::kill(m_background, SIGKILL);
+            ::waitpid(m_background, nullptr, 0);
+        }
+        ::setenv("HOME", m_home.c_str(), 1);
+        EditorEndToEnd::TearDown();
+    }
+    fs::path Autosave() const { return m_dir / "home/Documents/Corvana/Autosave"; }
+
+    // Whether a live process holds the lock of an autosave file.
+    static bool Held(const fs::path& file)
+    {
+        const int fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct flock probe
+        {
+        };
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    }
+
+    std::string m_home;
+    pid_t m_background = -1;
+};
+
+TEST_F(AutosaveEndToEnd, AReplayWithoutDialogsAsksNothingAndLeavesTheFile)
+{
+    const std::string left = "what another run saved";
+    std::ofstream(Autosave() / "fabric.spt", std::ios::binary) << left;
+    // No answers given: a question on the display would wait until the time-out.
+    const Outcome run =
+        Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
+             "Tvrk Cv Kalidor", "--dialog", "2", "--save-created", "out"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("guardado autom"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(Autosave() / "fabric.spt"), left);
+}
+
+TEST_F(AutosaveEndToEnd, ARunOverlappingAnotherAsksNothing)
+{
+    // A live run's hold on its autosave file, taken as the program takes it (a run given
+    // --answer ends at once, so the first run is a child process here that takes the lock
+    // and lives until it is killed).
+    const fs::path file = Autosave() / "fabric.spt";
+    const std::string saved = "the first run's separation";
+    std::ofstream(file, std::ios::binary) << saved;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const std::string lockPath = file.string() + ".lock";
+    m_background = ::fork();
+    ASSERT_GE(m_background, 0);
+    if (m_background == 0) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock lock
+        {
+        };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 1 : 0;
+        if (::write(ready[1], &ok, 1) != 1 || !ok)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(ok, 1);
+    ASSERT_TRUE(Held(file));
+
+    const Outcome second = RunEditor("examples/kalidor/fabric.psd", {"16000=2"}, {});
+    EXPECT_NE(second.out.find("result: -128"), std::string::npos) << second.out << second.err;
+    EXPECT_EQ(second.err.find("guardado autom"), std::string::npos) << second.err;
+    EXPECT_EQ(Slurp(file), saved);
+    EXPECT_FALSE(fs::exists(Autosave() / "fabric 2.spt")) << "the second run's own file goes at its end";
+
+    // The first run killed: its file stays, unlocked, and is offered to the next run.
+    ASSERT_EQ(::kill(m_background, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(m_background, nullptr, 0), m_background);
+    m_background = -1;
+    ASSERT_FALSE(Held(file));
+    const Outcome third = RunEditor("examples/kalidor/fabric.psd", {"16000=2"}, {});
+    EXPECT_NE(third.out.find("result: -128"), std::string::npos) << third.out << third.err;
+    EXPECT_NE(third.err.find("guardado autom"), std::string::npos) << third.err;
+    EXPECT_FALSE(fs::exists(file)) << "taken over by the third run and deleted at its end";
+}
+
+// Without a display a plug-in's dialog is refused before the document is read, whatever
+// host dialogs were chosen, instead of the toolkit ending the process.
+TEST_F(EndToEnd, ADialogWithoutADisplayIsRefused)
+{
+    for (const char* dialogs : {"", "--dialogs none "}) {
+        const Outcome o =
+            RunLine(std::string("env -u DISPLAY build/bin/tvrk --plugins build/plugins ") + dialogs +
+                    "run examples/kalidor/missing.psd --unique 'Tvrk Cv Kalidor' --dialog 1");
+        EXPECT_EQ(o.status, 2) << dialogs << o.err;
+        EXPECT_NE(o.err.find("needs a display: set DISPLAY or run under xvfb-run"), std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.out, "");
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "framework/separation/CSeparationItem.h"
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NFile.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorRun.h"
@@ -22,6 +23,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -412,6 +416,64 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryOfADamagedFileKeepsTheSeparation)
         EXPECT_EQ(before, 5) << d.what;
         EXPECT_EQ(after, before) << d.what;
     }
+}
+
+// The autosave file of a title belongs to the run that holds its lock. A run that finds it
+// held by a live run neither offers nor touches it and autosaves under a numbered name; a
+// replay without dialogs asks nothing and leaves every autosave file alone; a file whose
+// lock nobody holds (its run was killed) is offered.
+TEST_F(KalidorRunInProcess, AutosaveFilesHeldByAnotherRunAreLeftAlone)
+{
+    MakeDocument(32, 32, "shared.psd");
+    const std::string file = AutosaveFile("shared.spt");
+    fs::create_directories(fs::path(file).parent_path());
+    std::string other;
+    {
+        CNewDataController controller;
+        CSeparation saved(&controller);
+        saved.AddItem(nullptr);
+        ASSERT_EQ(saved.SaveToFile(file.c_str()), 0);
+        std::ifstream in(file, std::ios::binary);
+        other.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    m_plugin->probe->yesNoAnswer = true;
+    std::string path;
+    int32_t items = -1;
+    m_plugin->probe->dialog = [&](KalidorRun& run) {
+        path = run.autosavePath;
+        items = run.separation->GetCount();
+        run.SeparationAutosave();
+        EXPECT_TRUE(fs::exists(path));
+        return KalidorRun::kDialogCancel;
+    };
+
+    // Another live run holds "shared.spt".
+    const int held = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(FileLock(held, 2 + 4), 0);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(m_plugin->probe->yesNoAsked, 0);
+    EXPECT_EQ(path, AutosaveFile("shared 2.spt"));
+    EXPECT_EQ(items, 0) << "the other run's separation is not loaded";
+    EXPECT_FALSE(fs::exists(AutosaveFile("shared 2.spt"))) << "its own autosave goes at its end";
+
+    // A replay without dialogs: no question, the file stays, held or not.
+    for (bool locked : {true, false}) {
+        if (!locked)
+            ::close(held);
+        EXPECT_EQ(RunCommand(0), 0);
+        EXPECT_EQ(m_plugin->probe->yesNoAsked, 0);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), other) << locked;
+    }
+
+    // Nobody holds it now: it is a stale file, offered and taken.
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(m_plugin->probe->yesNoAsked, 1);
+    EXPECT_EQ(path, file);
+    EXPECT_EQ(items, 1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".lock"));
 }
 
 TEST_F(KalidorRunInProcess, AutosaveFolderFallsBackToThePluginFolder)
