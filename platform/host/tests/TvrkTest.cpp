@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -418,6 +419,52 @@ TEST_F(TvrkCommands, DialogsWithoutADisplayAreRefusedFirst)
     }
     if (was)
         ::setenv("DISPLAY", display.c_str(), 1);
+}
+
+// --help answers on stdout with exit 0: every command with an example, the global options,
+// the exit statuses and the parameter types; one command's help names that command only.
+TEST(TvrkHelp, HelpOfAllAndOfOneCommand)
+{
+    const char* commands[] = {"plugins", "info", "new", "run", "play", "script", "convert"};
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--plugins", "x", "--help"}}) {
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 0) << args[0];
+        EXPECT_EQ(o.err, "");
+        for (const char* c : commands)
+            EXPECT_NE(o.out.find(std::string("tvrk ") + c + " "), std::string::npos) << c;
+        for (const char* part : {"global options:", "exit status:", "UntF", "--answer ID=ITEM"})
+            EXPECT_NE(o.out.find(part), std::string::npos) << part;
+    }
+    const Outcome run = Tvrk({"run", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--save-created DIR"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("example: tvrk --plugins build/plugins run"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("tvrk convert"), std::string::npos) << run.out;
+    EXPECT_EQ(Tvrk({"new", "--help", "--size", "1x1"}).status, 0)
+        << "a command's own options may stand beside";
+    const Outcome unknown = Tvrk({"frobnicate", "--help"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos) << unknown.err;
+}
+
+// An empty plug-in list says on stderr where tvrk looked; stdout stays the list.
+TEST_F(TvrkCommands, AnEmptyPluginListSaysWhereItLooked)
+{
+    const Outcome none = Tvrk({"plugins"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("--plugins DIR"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("build/plugins"), std::string::npos) << none.err;
+    const Outcome empty = Tvrk({"--plugins", P(""), "plugins", "--json"});
+    EXPECT_EQ(empty.status, 0);
+    std::string list = empty.out;
+    std::erase_if(list, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    EXPECT_EQ(list, "[]");
+    EXPECT_NE(empty.err.find("no plug-ins found in"), std::string::npos) << empty.err;
+    const Outcome some = Tvrk({"--plugins", kPlugins, "plugins"});
+    EXPECT_EQ(some.err, "");
+    EXPECT_NE(some.out.find("Tvrk Probe"), std::string::npos);
 }
 
 TEST_F(TvrkCommands, HostileCommandLines)

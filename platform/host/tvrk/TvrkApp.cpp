@@ -212,6 +212,13 @@ private:
     int Plugins()
     {
         const auto& modules = m_host->Modules().Modules();
+        // An empty list says why, on stderr, so that the list itself stays parseable.
+        if (m_folders.empty())
+            m_err << "tvrk: no plug-in folder given: name one with --plugins DIR (a build puts its "
+                     "plug-ins in build/plugins) or in the settings file's \"plugins\"\n";
+        else if (modules.empty())
+            for (const auto& folder : m_folders)
+                m_err << "tvrk: no plug-ins found in \"" << folder << "\"\n";
         if (m_o.json) {
             Array::Ptr list = new Array;
             for (const auto& m : modules) {
@@ -614,6 +621,15 @@ int RunTvrk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } catch (const UsageError& e) {
         err << "tvrk: " << e.what() << "\n" << UsageText();
         return 2;
+    }
+    if (options.help) {
+        try {
+            out << HelpText(options.command);
+        } catch (const UsageError& e) {
+            err << "tvrk: " << e.what() << "\n" << UsageText();
+            return 2;
+        }
+        return 0;
     }
     try {
         App app(options, out, err, startToolkit);

@@ -48,7 +48,7 @@ void ParseSize(const std::string& text, int32_t& w, int32_t& h)
 
 const char* UsageText()
 {
-    return "usage: tvrk [global options] COMMAND ...\n"
+    return "usage: tvrk [global options] COMMAND ...  (tvrk --help, tvrk COMMAND --help)\n"
            "commands:\n"
            "  plugins [--json]\n"
            "  info DOC [--json]\n"
@@ -65,6 +65,80 @@ const char* UsageText()
            "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE,\n"
            "  --answer ID=ITEM (repeatable: the next modal dialog made from\n"
            "    resource ID ends with item ITEM once it is shown, as if that button were pressed)\n";
+}
+
+std::string HelpText(const std::string& command)
+{
+    struct Entry
+    {
+        const char* name;
+        const char* text;
+    };
+    static const Entry commands[] = {
+        {"plugins", "plugins [--json]\n"
+                    "  Lists the plug-ins found in the --plugins folders (name, kind, event, unique\n"
+                    "  string, file).\n"
+                    "  example: tvrk --plugins build/plugins plugins\n"},
+        {"info", "info DOC [--json]\n"
+                 "  Describes a document: size, mode, depth, channels, layers, resources.\n"
+                 "  example: tvrk info examples/kalidor/fabric.psd --json\n"},
+        {"new", "new OUT --mode rgb|grey|cmyk|lab|bitmap|multichannel --depth 1|8|16|32 --size WxH\n"
+                "    [--res PPI] [--fill white|black|transparent]\n"
+                "  Makes a document and saves it to OUT (.psd, .psb, .tif).\n"
+                "  example: tvrk new blank.psd --mode rgb --depth 8 --size 640x480 --res 150\n"},
+        {"run", "run DOC (--plugin NAME | --event 4CC | --unique STRING) [--params FILE.json]\n"
+                "    [--dialog 0|1|2] [--result FILE.json] [--save OUT] [--save-created DIR]\n"
+                "    [--layer NAME]\n"
+                "  Opens DOC and runs a plug-in on it. --dialog 2 (the default) replays without\n"
+                "  dialogs, 1 shows the plug-in's dialog (needs a display), 0 asks the plug-in\n"
+                "  to show none unless it must. --result writes the parameters the plug-in\n"
+                "  recorded, for a later --params. --save writes DOC's new state to OUT;\n"
+                "  --save-created writes each document the plug-in made as DIR/TITLE.psd.\n"
+                "  example: tvrk --plugins build/plugins run examples/kalidor/fabric.psd\n"
+                "    --unique \"Tvrk Cv Kalidor\" --params examples/kalidor/msep.json\n"
+                "    --save-created out\n"},
+        {"play", "play DOC --event 4CC|STRINGID [--params FILE.json] [--dialog 0|1|2] [--save OUT]\n"
+                 "  Opens DOC and plays a host event (or a plug-in's) with the parameters.\n"
+                 "  example: tvrk play in.psd --event setd --params print.json --save in.psd\n"},
+        {"script",
+         "script FILE.json\n"
+         "  Runs the steps of a script: {\"steps\": [{\"do\": \"open\", \"path\": ..., \"as\": ...},\n"
+         "  ...]} with \"do\" one of open, new, select, run, play, info, save, close, expect.\n"
+         "  The whole script is checked before its first step runs.\n"
+         "  example: tvrk --plugins build/plugins script steps.json\n"},
+        {"convert", "convert IN OUT\n"
+                    "  Reads a document and writes it in the format of OUT's extension.\n"
+                    "  example: tvrk convert in.psd out.tif\n"},
+    };
+    std::string text = "usage: tvrk [global options] COMMAND ... (tvrk COMMAND --help for one command)\n\n";
+    bool found = false;
+    for (const Entry& e : commands)
+        if (command.empty() || command == e.name) {
+            text += std::string("tvrk ") + e.text + "\n";
+            found = true;
+        }
+    if (!found)
+        throw UsageError("unknown command \"" + command + "\"");
+    text += "global options:\n"
+            "  --plugins DIR       a folder of plug-ins (repeatable); the build puts them in build/plugins\n"
+            "  --settings FILE     a JSON settings file (name, version, plugins, outDir, tileSize...)\n"
+            "  --dialogs none|host|all  which dialogs show (default: all with a display, else none)\n"
+            "  --answer ID=ITEM    the next modal dialog from resource ID ends with item ITEM\n"
+            "                      (repeatable); any other dialog of the run then ends on its own\n"
+            "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
+            "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE\n"
+            "  --help, -h          this help\n\n"
+            "exit status: 0 done; 1 the plug-in or event answered an error; 2 the command was\n"
+            "refused (usage, unreadable document or parameters, no display for --dialog 1)\n\n"
+            "--params FILE.json holds a descriptor:\n"
+            "  {\"format\": \"tvrk.descriptor\", \"version\": 1, \"keys\": [\n"
+            "    {\"key\": \"Nm  \", \"type\": \"TEXT\", \"value\": \"text\"}, ...]}\n"
+            "  types: long (integer), comp (64-bit integer), doub (number), UntF (number with\n"
+            "  \"unit\": #Pxl, #Prc, #Ang...), bool, TEXT, enum (\"enumType\" and \"value\" codes),\n"
+            "  type and GlbC (class code), Objc and GlbO (\"class\" and \"value\": [keys]), VlLs\n"
+            "  (\"value\": [values]), obj  (a reference), tdta, alis and Pth  (Base64 bytes).\n"
+            "  Keys and codes are four characters or numbers; --result writes this form.\n";
+    return text;
 }
 
 DialogAnswer ParseAnswer(const std::string& text)
@@ -107,6 +181,10 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
                 throw UsageError(a + " wants a value");
             return args[++i];
         };
+        if (!optionsEnded && a == "-h") {
+            o.help = true;
+            continue;
+        }
         if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
             if (a.empty())
                 throw UsageError("an empty argument");
@@ -118,6 +196,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
         }
         if (a == "--")
             optionsEnded = true;
+        else if (a == "--help")
+            o.help = true;
         else if (a == "--plugins")
             o.pluginFolders.push_back(value());
         else if (a == "--settings")
@@ -179,6 +259,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
         else
             throw UsageError("unknown option " + a);
     }
+    if (o.help)
+        return o;
     static const std::pair<const char*, size_t> commands[] = {
         {"plugins", 0}, {"info", 1}, {"new", 1}, {"run", 1}, {"play", 1}, {"script", 1}, {"convert", 2}};
     if (o.command.empty())

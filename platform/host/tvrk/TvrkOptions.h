@@ -32,6 +32,7 @@ struct TvrkOptions
     std::string printFormat;           // "pdf" or "png"; empty: the settings file's, else pdf
     std::string printerSettings;       // the default printer's settings file (TVRK_PRINTER_SETTINGS)
     std::vector<DialogAnswer> answers; // --answer ID=ITEM, in the order given
+    bool help = false;                 // --help or -h: the help of the command (or of all)
 
     // The command and what follows it.
     std::string command; // plugins, info, new, run, play, script, convert
@@ -61,6 +62,11 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text printed with a usage error.
 const char* UsageText();
+
+// The help of --help: the usage, then for one command (or for every command when command
+// is empty) what it does and an example, the global options, the exit statuses and the
+// types of a --params file.
+std::string HelpText(const std::string& command);
 
 // "16000=1" -> dialog resource 16000 ended with item 1; throws UsageError.
 DialogAnswer ParseAnswer(const std::string& text);
