@@ -266,6 +266,59 @@ TEST_F(TvrkCommands, DocumentsAPluginMadeUnderOneTitleAreAllSaved)
     }
 }
 
+// The report of a run comes after its saves: the files written, then the result, or one
+// JSON object with --json; documents the plug-in made and nobody saved are counted on
+// stderr; a save that fails ends the run with 2 before any result is printed.
+TEST_F(TvrkCommands, RunReportsAfterItsSaves)
+{
+    MakeDoc("a.psd");
+    Write(P("make.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "Make", "type": "TEXT", "value": "Result"}, {"key": "MkCt", "type": "long", "value": 2}]})");
+    const std::vector<std::string> run = {"--plugins", kPlugins,     "run",      P("a.psd"),
+                                          "--plugin",  "Tvrk Probe", "--params", P("make.json")};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), tail.begin(), tail.end());
+        return Tvrk(args);
+    };
+
+    const Outcome dropped = with({});
+    EXPECT_EQ(dropped.status, 0);
+    EXPECT_EQ(dropped.out, "result: 0\n");
+    EXPECT_NE(dropped.err.find("2 documents the plug-in created were not saved: add --save-created DIR"),
+              std::string::npos)
+        << dropped.err;
+
+    const Outcome kept = with({"--save", P("b.psd"), "--save-created", P("made")});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.out, "saved " + P("b.psd") + "\nsaved " + P("made/Result.psd") + "\nsaved " +
+                            P("made/Result 2.psd") + "\nresult: 0\n");
+    EXPECT_EQ(kept.err, "");
+
+    const Outcome json = with({"--save-created", P("json"), "--json", "--result", P("r.json")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto report = Json(json.out);
+    EXPECT_EQ(report->getValue<int>("result"), 0);
+    EXPECT_EQ(report->getArray("saved")->size(), 2u);
+    EXPECT_EQ(report->getArray("created")->getObject(1)->getValue<std::string>("path"),
+              P("json/Result 2.psd"));
+    EXPECT_EQ(report->getArray("created")->getObject(0)->getValue<std::string>("title"), "Result");
+    EXPECT_EQ(report->getValue<int>("dropped"), 0);
+    EXPECT_EQ(report->getValue<std::string>("recordedParameters"), P("r.json"));
+
+    const auto unsaved = Json(with({"--json"}).out);
+    EXPECT_EQ(unsaved->getValue<int>("dropped"), 2);
+    EXPECT_TRUE(unsaved->getArray("created")->getObject(0)->get("path").isEmpty());
+
+    const Outcome failed = Tvrk({"play", P("a.psd"), "--event", "Zzzz", "--json"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(Json(failed.out)->getValue<int>("result"), -30900);
+
+    const Outcome unwritable = with({"--save", P("no/such/folder/b.psd")});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.out.find("result:"), std::string::npos) << unwritable.out;
+}
+
 TEST_F(TvrkCommands, PlayHostEventsAndReadThemBack)
 {
     MakeDoc("a.psd");

@@ -143,6 +143,17 @@ public:
     }
 
 private:
+    // What a run or play did, reported once its saves are done: as text lines, or as one
+    // JSON object with --json.
+    struct Outcome
+    {
+        SPErr err = 0;
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        std::vector<std::string> saved;         // every file written, in order
+        std::vector<std::string> createdTitles; // documents the plug-in made
+        std::vector<std::string> createdSaved;  // their files, "" where not saved
+    };
+
     // The dialog option that shows a plug-in's dialog.
     static constexpr int32_t kDialogShown = 1;
 
@@ -274,6 +285,13 @@ private:
         m_out << "saved " << path << "\n";
     }
 
+    // The same, for a run or play: the line comes with the run's report.
+    void Save(int32_t id, const std::string& path, Outcome& o)
+    {
+        m_host->SaveDocument(id, path);
+        o.saved.push_back(path);
+    }
+
     int Info()
     {
         const int32_t id = Open(m_o.positional[0]);
@@ -366,32 +384,81 @@ private:
         throw Refusal("the document has no layer named \"" + layer + "\"");
     }
 
-    // Plays and reports; answers the exit status.
-    int Report(SPErr err, const std::unique_ptr<psapi::ActionDescriptor>& result,
-               const std::string& resultFile)
+    // Reports; answers the exit status.
+    int Report(const Outcome& o, const std::string& resultFile)
     {
-        m_out << "result: " << CodeText(err) << "\n";
-        if (err != 0 && !m_host->LastError().empty())
-            m_err << "tvrk: " << m_host->LastError() << "\n";
-        if (result && result->HasKey(0x4D736765)) { // 'Msge'
-            const auto* v = result->Find(0x4D736765);
+        std::string message;
+        if (o.result && o.result->HasKey(0x4D736765)) { // 'Msge'
+            const auto* v = o.result->Find(0x4D736765);
             if (v->type == psapi::kTypeText)
-                m_err << "tvrk: message: " << base::Utf::Utf16ToUtf8(v->text) << "\n";
+                message = base::Utf::Utf16ToUtf8(v->text);
         }
-        if (!resultFile.empty() && result) {
-            WriteFile(resultFile, psapi::DescriptorToJson(*result));
-            m_out << "recorded parameters: " << resultFile << "\n";
+        const bool recorded = !resultFile.empty() && o.result;
+        if (recorded)
+            WriteFile(resultFile, psapi::DescriptorToJson(*o.result));
+        size_t dropped = 0;
+        for (const std::string& path : o.createdSaved)
+            dropped += path.empty() ? 1 : 0;
+        const std::string error = o.err != 0 ? m_host->LastError() : std::string();
+        if (m_o.json) {
+            Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
+            j->set("result", int32_t(o.err));
+            j->set("resultText", CodeText(o.err));
+            if (!error.empty())
+                j->set("error", DocumentReport::JsonText(error));
+            if (!message.empty())
+                j->set("message", DocumentReport::JsonText(message));
+            Array::Ptr saved = new Array;
+            for (const std::string& path : o.saved)
+                saved->add(DocumentReport::JsonText(path));
+            j->set("saved", saved);
+            Array::Ptr created = new Array;
+            for (size_t i = 0; i < o.createdTitles.size(); ++i) {
+                Object::Ptr c = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
+                c->set("title", DocumentReport::JsonText(o.createdTitles[i]));
+                if (o.createdSaved[i].empty())
+                    c->set("path", Poco::Dynamic::Var());
+                else
+                    c->set("path", DocumentReport::JsonText(o.createdSaved[i]));
+                created->add(c);
+            }
+            j->set("created", created);
+            j->set("dropped", int32_t(dropped));
+            if (recorded)
+                j->set("recordedParameters", DocumentReport::JsonText(resultFile));
+            j->stringify(m_out, 2);
+            m_out << "\n";
+        } else {
+            for (const std::string& path : o.saved)
+                m_out << "saved " << path << "\n";
+            m_out << "result: " << CodeText(o.err) << "\n";
+            if (recorded)
+                m_out << "recorded parameters: " << resultFile << "\n";
         }
-        return err == 0 ? 0 : 1;
+        if (!error.empty())
+            m_err << "tvrk: " << error << "\n";
+        if (!message.empty())
+            m_err << "tvrk: message: " << message << "\n";
+        if (dropped > 0)
+            m_err << "tvrk: " << dropped << " document" << (dropped == 1 ? "" : "s")
+                  << " the plug-in created " << (dropped == 1 ? "was" : "were")
+                  << " not saved: add --save-created DIR to keep them\n";
+        return o.err == 0 ? 0 : 1;
     }
 
-    void SaveCreated(size_t mark, const std::string& dir)
+    // The documents made since mark, saved into dir when one is named.
+    void SaveCreated(size_t mark, const std::string& dir, Outcome& o)
     {
-        std::filesystem::create_directories(dir);
+        if (!dir.empty())
+            std::filesystem::create_directories(dir);
         std::set<std::string> names; // taken by this run: a second document of a title is numbered
         for (int32_t id : m_host->CreatedSince(mark)) {
             HostDocument* hd = m_host->FindDocument(id);
             if (!hd)
+                continue;
+            o.createdTitles.push_back(hd->doc->Title());
+            o.createdSaved.emplace_back();
+            if (dir.empty())
                 continue;
             std::string title = hd->doc->Title();
             for (auto& c : title)
@@ -410,7 +477,9 @@ private:
             std::string name = title;
             for (int n = 2; !names.insert(name).second; ++n)
                 name = title + " " + std::to_string(n);
-            Save(id, (std::filesystem::path(dir) / (name + ".psd")).string());
+            const std::string path = (std::filesystem::path(dir) / (name + ".psd")).string();
+            Save(id, path, o);
+            o.createdSaved.back() = path;
         }
     }
 
@@ -423,17 +492,16 @@ private:
         if (!m_o.paramsFile.empty())
             params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
         const size_t mark = m_host->CreationMark();
-        std::unique_ptr<psapi::ActionDescriptor> result;
-        const SPErr err =
-            m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &result);
-        const int status = Report(err, result, m_o.resultFile);
-        if (status == 0) {
+        Outcome o;
+        o.err =
+            m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &o.result);
+        // Saved before the report, so that the result printed is the run's whole outcome.
+        if (o.err == 0) {
             if (!m_o.saveTo.empty())
-                Save(id, m_o.saveTo);
-            if (!m_o.saveCreated.empty())
-                SaveCreated(mark, m_o.saveCreated);
+                Save(id, m_o.saveTo, o);
+            SaveCreated(mark, m_o.saveCreated, o);
         }
-        return status;
+        return Report(o, m_o.resultFile);
     }
 
     DescriptorEventID EventOfText(const std::string& event)
@@ -454,12 +522,11 @@ private:
         params.SetFromText(true);
         if (!m_o.paramsFile.empty())
             params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
-        std::unique_ptr<psapi::ActionDescriptor> result;
-        const SPErr err = m_host->Play(event, &params, m_o.dialog, &result);
-        const int status = Report(err, result, m_o.resultFile);
-        if (status == 0 && !m_o.saveTo.empty())
-            Save(m_host->TargetDocument() ? m_host->TargetDocument()->doc->Id() : id, m_o.saveTo);
-        return status;
+        Outcome o;
+        o.err = m_host->Play(event, &params, m_o.dialog, &o.result);
+        if (o.err == 0 && !m_o.saveTo.empty())
+            Save(m_host->TargetDocument() ? m_host->TargetDocument()->doc->Id() : id, m_o.saveTo, o);
+        return Report(o, m_o.resultFile);
     }
 
     int Convert()

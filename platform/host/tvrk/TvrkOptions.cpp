@@ -56,8 +56,8 @@ const char* UsageText()
            "          [--res PPI] [--fill white|black|transparent]\n"
            "  run DOC (--plugin NAME | --event 4CC | --unique STRING) [--params FILE.json]\n"
            "          [--dialog 0|1|2] [--result FILE.json] [--save OUT] [--save-created DIR] [--layer "
-           "NAME]\n"
-           "  play DOC --event 4CC|STRINGID [--params FILE.json] [--dialog 0|1|2] [--save OUT]\n"
+           "NAME] [--json]\n"
+           "  play DOC --event 4CC|STRINGID [--params FILE.json] [--dialog 0|1|2] [--save OUT] [--json]\n"
            "  script FILE.json\n"
            "  convert IN OUT\n"
            "global options: --plugins DIR (repeatable), --settings FILE, --dialogs none|host|all,\n"
@@ -88,16 +88,20 @@ std::string HelpText(const std::string& command)
                 "  example: tvrk new blank.psd --mode rgb --depth 8 --size 640x480 --res 150\n"},
         {"run", "run DOC (--plugin NAME | --event 4CC | --unique STRING) [--params FILE.json]\n"
                 "    [--dialog 0|1|2] [--result FILE.json] [--save OUT] [--save-created DIR]\n"
-                "    [--layer NAME]\n"
+                "    [--layer NAME] [--json]\n"
                 "  Opens DOC and runs a plug-in on it. --dialog 2 (the default) replays without\n"
                 "  dialogs, 1 shows the plug-in's dialog (needs a display), 0 asks the plug-in\n"
                 "  to show none unless it must. --result writes the parameters the plug-in\n"
                 "  recorded, for a later --params. --save writes DOC's new state to OUT;\n"
-                "  --save-created writes each document the plug-in made as DIR/TITLE.psd.\n"
+                "  --save-created writes each document the plug-in made as DIR/TITLE.psd; those\n"
+                "  left unsaved are counted on stderr. The report (files saved, then the result)\n"
+                "  comes after the saves; --json makes it one JSON object: result, resultText,\n"
+                "  saved (paths), created (title and path, null when not saved), dropped.\n"
                 "  example: tvrk --plugins build/plugins run examples/kalidor/fabric.psd\n"
                 "    --unique \"Tvrk Cv Kalidor\" --params examples/kalidor/msep.json\n"
                 "    --save-created out\n"},
         {"play", "play DOC --event 4CC|STRINGID [--params FILE.json] [--dialog 0|1|2] [--save OUT]\n"
+                 "    [--json]\n"
                  "  Opens DOC and plays a host event (or a plug-in's) with the parameters.\n"
                  "  example: tvrk play in.psd --event setd --params print.json --save in.psd\n"},
         {"script",
