@@ -220,6 +220,8 @@ void KalidorResultDocuments::Finish()
 void KalidorResultDocuments::Generate(bool combination, bool coloration, const std::function<void()>& body)
 {
     m_resultIndex = 0;
+    m_failure = 0;
+    m_writeResult = 0;
     BeginPass(combination, coloration);
     try {
         Check(PSSelectDocument(m_in.documentIndex));
@@ -231,7 +233,19 @@ void KalidorResultDocuments::Generate(bool combination, bool coloration, const s
         body();
     } catch (...) {
         // Reported inside the result document's history state, or before the document
-        // was complete: the half-made document goes.
+        // was complete: the half-made document goes, and the caller learns why. A failed
+        // write ends the history state with its own error.
+        try {
+            throw;
+        } catch (int32_t code) {
+            m_failure = code;
+        } catch (uint32_t code) {
+            m_failure = int32_t(code);
+        } catch (...) {
+            m_failure = kUnknownError;
+        }
+        if (m_writeResult != 0)
+            m_failure = m_writeResult;
         CloseResultDocument();
     }
     Finish();

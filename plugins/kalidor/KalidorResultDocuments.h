@@ -89,6 +89,15 @@ public:
     int32_t ResultDocumentIndex() const { return m_resultIndex; }
     // The code the writing inside the result document's history state ended with.
     int32_t WriteResult() const { return m_writeResult; }
+    // What ended the last generation without a document: the error of the step that
+    // failed (kStoppedByUser when the user stopped it); 0 when the document was made.
+    int32_t Failure() const { return m_failure; }
+    // True when that failure was already shown (a failed write is alerted where it
+    // happens).
+    bool FailureShown() const
+    {
+        return m_failure != 0 && m_failure == m_writeResult && m_failure != kStoppedByUser;
+    }
 
     // Run by the host inside the result document's history state; data is this object.
     static SPErr SeparationHistoryProc(void* data);
@@ -132,5 +141,6 @@ private:
     int32_t m_view = -1;
     int32_t m_resultIndex = 0;
     int32_t m_writeResult = 0;
+    int32_t m_failure = 0;
     bool m_hybrid = false;
 };

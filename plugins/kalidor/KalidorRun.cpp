@@ -535,7 +535,12 @@ int32_t KalidorRun::MakeResultDocument(uint32_t mode)
     else
         generation.GenerateSeparationDocument(mode == kGenerateHybrid);
     resultDocumentIndex = generation.ResultDocumentIndex();
-    return 0;
+    // A generation that made no document says why: a user's stop is a cancel, and a
+    // failure already shown where it happened is not shown again.
+    resultFailureShown = generation.FailureShown();
+    if (generation.Failure() == KalidorResultDocuments::kStoppedByUser)
+        return kResultCancelled;
+    return generation.Failure();
 }
 
 int32_t KalidorRun::GenerateSeparationDocument(bool hybrid)
@@ -915,7 +920,7 @@ int32_t KalidorRun::Finish()
     case kDialogMake: {
         StoreSeparationInDocument();
         const int32_t result = Generate();
-        if (result != 0)
+        if (result != 0 && result != kResultCancelled && !resultFailureShown)
             ShowErrorNumber(m_plugin.GetGenerationMode() == kGenerateSeparation
                                 ? kalidor_keys::kMakeSeparationFailed
                                 : kalidor_keys::kMakeColorationFailed,

@@ -241,6 +241,7 @@ public:
     cairo_surface_t* padlockOpen = nullptr;
     std::array<std::string, 3> resultNames; // "S-", "H-", "C-" + title
     int32_t resultDocumentIndex = 0;
+    bool resultFailureShown = false; // the last generation's failure was alerted where it happened
     std::unique_ptr<ProgressDialog> progressDialog;
     std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
 

@@ -2,10 +2,12 @@
 
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/EyedropperSample.h"
+#include "framework/panes/AlertFunctions.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "framework/separation/CSeparationMarked.h"
+#include "framework/separation/SeparationStream.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/kalidor/AutomaticSeparationParams.h"
 #include "plugins/kalidor/ChannelChangeColor.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <wx/control.h>
 #include <wx/dialog.h>
 
@@ -461,8 +464,33 @@ void SeparationViewListPane::Load()
     if ((sFileChooser ? sFileChooser : &RunSeparationFileDialog)(sADMItem.GetDialog(m_item), path, false) !=
         0)
         return;
-    // A failed load is left unreported here: the list and its history stay as they were.
-    LoadFile(WithoutMark(path));
+    // A failed load leaves the list and its history as they were, and says so.
+    const std::string file = WithoutMark(path);
+    const int16_t result = LoadFile(file);
+    if (result != 0)
+        ShowErrorAlert(LoadFailureText(file, result).c_str(), sADMItem.GetDialog(m_item));
+}
+
+std::string SeparationViewListPane::LoadFailureText(const std::string& path, int16_t result)
+{
+    std::string reason;
+    switch (result) {
+    case -1:
+        reason = "no se puede leer el archivo";
+        break;
+    case kSepStreamRefused:
+        reason = "el archivo no es una separaci\xC3\xB3n o est\xC3\xA1 da\xC3\xB1"
+                 "ado";
+        break;
+    case kSepStreamNoMemory:
+        reason = "no hay memoria suficiente";
+        break;
+    default:
+        reason = "error " + std::to_string(result);
+        break;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    return "No se pudo cargar la separaci\xC3\xB3n \"" + name + "\": " + reason + ".";
 }
 
 void SeparationViewListPane::Save()

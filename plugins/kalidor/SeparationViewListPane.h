@@ -104,6 +104,8 @@ public:
     // Loads a separation file into the list as one undo step; the file's error code, and
     // nothing changed (list and history) when it failed.
     int16_t LoadFile(const std::string& path);
+    // The alert of a separation file that did not load: its name and why.
+    static std::string LoadFailureText(const std::string& path, int16_t result);
     // Which menu entries are enabled now (index as in Command).
     bool IsCommandEnabled(int32_t command) const override;
 

@@ -242,8 +242,10 @@ TEST_F(ResultDocuments, NoEnabledItemGivesOneDefaultChannelAndTheBackgroundItem)
 // and the generation ends normally. An earlier result of the same title stays as it is.
 TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
 {
-    KalidorResultDocuments(Input("MSep")).GenerateSeparationDocument(false);
+    KalidorResultDocuments made(Input("MSep"));
+    made.GenerateSeparationDocument(false);
     ASSERT_NE(Find("S-fabric.psd"), nullptr);
+    EXPECT_EQ(made.Failure(), 0);
     const Document& earlier = *Find("S-fabric.psd")->doc;
     struct Case
     {
@@ -272,6 +274,9 @@ TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
             generation.GenerateSeparationDocument(std::string(c.mode) == "MHyb");
         EXPECT_EQ(generation.WriteResult(), c.failure);
         EXPECT_EQ(generation.ResultDocumentIndex(), 0);
+        // The caller learns what failed, and whether it was shown already.
+        EXPECT_EQ(generation.Failure(), c.failure);
+        EXPECT_EQ(generation.FailureShown(), c.alertKey != 0);
         if (c.alertKey)
             EXPECT_EQ(m_alerts, (std::vector<std::pair<int32_t, int32_t>>{{c.alertKey, c.failure}}));
         else
@@ -300,6 +305,7 @@ TEST_F(ResultDocuments, AWrapBeyondReachRefusesTheSeparationDocument)
         KalidorResultDocuments generation(in);
         generation.GenerateSeparationDocument(false);
         EXPECT_EQ(generation.WriteResult(), psapi::kPSParamErr);
+        EXPECT_EQ(generation.Failure(), psapi::kPSParamErr);
         EXPECT_EQ(m_alerts, (std::vector<std::pair<int32_t, int32_t>>{
                                 {KalidorResultDocuments::kAlertSeparation, psapi::kPSParamErr}}));
         EXPECT_EQ(generation.ResultDocumentIndex(), 0);

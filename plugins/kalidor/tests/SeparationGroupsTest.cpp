@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -48,6 +49,8 @@
 #include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 
 using namespace panetest;
 using Msg = KalidorMessages;
@@ -413,6 +416,24 @@ TEST_F(LeftColumn, FabricSeparatedSavedLoadedAndUndone)
     int32_t undo = SeparationViewListPane::kUndo;
     list->ListenToMessage(Msg::kSepCommand, &undo);
     EXPECT_EQ(names(), withNew);
+
+    // A file that does not load changes nothing and says so, naming the file.
+    const std::string broken = (folder / "broken.spt").string();
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << "not a separation";
+    }
+    for (const std::string& path : {broken, (folder / "missing.spt").string()}) {
+        SCOPED_TRACE(path);
+        FileAnswer answer(path);
+        wxTEST_DIALOG(EXPECT_TRUE(Key('O', 0x40)), wxExpectModal<wxMessageDialog>(wxID_OK));
+        EXPECT_EQ(names(), withNew);
+    }
+    const std::string text = SeparationViewListPane::LoadFailureText(broken, -36);
+    EXPECT_NE(text.find("\"broken.spt\""), std::string::npos) << text;
+    EXPECT_NE(text.find("no es una separaci"), std::string::npos) << text;
+    EXPECT_NE(SeparationViewListPane::LoadFailureText("/x/missing.spt", -1).find("no se puede leer"),
+              std::string::npos);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
