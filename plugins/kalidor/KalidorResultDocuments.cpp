@@ -37,6 +37,21 @@ void Check(SPErr err)
         throw int32_t(err);
 }
 
+// The error code of the exception being handled: a thrown code as it is, anything else
+// an unknown error.
+int32_t CaughtCode()
+{
+    try {
+        throw;
+    } catch (int32_t code) {
+        return code;
+    } catch (uint32_t code) {
+        return int32_t(code);
+    } catch (...) {
+        return kUnknownError;
+    }
+}
+
 PSControl Control()
 {
     return &RequireActionControlSuite();
@@ -235,15 +250,7 @@ void KalidorResultDocuments::Generate(bool combination, bool coloration, const s
         // Reported inside the result document's history state, or before the document
         // was complete: the half-made document goes, and the caller learns why. A failed
         // write ends the history state with its own error.
-        try {
-            throw;
-        } catch (int32_t code) {
-            m_failure = code;
-        } catch (uint32_t code) {
-            m_failure = int32_t(code);
-        } catch (...) {
-            m_failure = kUnknownError;
-        }
+        m_failure = CaughtCode();
         if (m_writeResult != 0)
             m_failure = m_writeResult;
         CloseResultDocument();
@@ -285,12 +292,8 @@ SPErr KalidorResultDocuments::Write(void (KalidorResultDocuments::*body)(), bool
     try {
         (this->*body)();
         WriteResultResources(hybrid);
-    } catch (int32_t code) {
-        m_writeResult = code;
-    } catch (uint32_t code) {
-        m_writeResult = int32_t(code);
     } catch (...) {
-        m_writeResult = kUnknownError;
+        m_writeResult = CaughtCode();
     }
     if (m_writeResult != 0 && m_writeResult != kStoppedByUser && m_in.errorAlert)
         m_in.errorAlert(alertKey, m_writeResult);
