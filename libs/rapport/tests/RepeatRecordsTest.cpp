@@ -93,6 +93,7 @@ TEST(VRapportTest, UpdateRescalesPixelShiftAndOrigin)
         {"drop ignores the width", 0, 30, 0, 0, 0, 200, 100, 400, 100, 30, 0, 0},
         {"negative origin rounds half away from zero", 1, 1, 1, -15, 15, 200, 100, 100, 50, 1, -8, 8},
         {"negative pixel shift rounds half away", 1, -25, 0, 0, 0, 100, 100, 50, 100, -13, 0, 0},
+        {"each origin follows its own side", 1, 1, 1, 30, 40, 200, 100, 300, 50, 1, 45, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -209,5 +209,31 @@ TEST(ByteReader, SubAndTakeRefuseOneByteMoreThanRemains)
     EXPECT_THROW(none.U8(), FileFormatError);
 }
 
+TEST(ByteReader, TextsAndTagsAreCheckedAgainstWhatRemainsBeforeReading)
+{
+    // Four bytes hold two UTF-16 units, not four: refused before any unit is read, so
+    // the error names the text's start and nothing was consumed.
+    const std::vector<uint8_t> four = {0, 'A', 0, 'B'}; // big-endian, the reader's default
+    ByteReader units(four.data(), four.size(), 100, "t", "s");
+    EXPECT_EQ(units.Utf16(2), u"AB");
+    for (uint64_t n : {uint64_t{3}, uint64_t{4}, UINT64_MAX}) {
+        ByteReader r(four.data(), four.size(), 100, "t", "s");
+        try {
+            r.Utf16(n);
+            ADD_FAILURE() << n << " units accepted";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.Offset(), 100) << n;
+            EXPECT_EQ(r.Remaining(), 4u) << n;
+        }
+    }
+    // A tag is looked at only where four bytes remain (the buffer is exactly three, so
+    // that a look past it is seen).
+    const std::vector<uint8_t> three = {'8', 'B', 'I'};
+    ByteReader shortTag(three.data(), three.size(), 0, "t", "s");
+    EXPECT_FALSE(shortTag.Peek4("8BI"));
+    const std::vector<uint8_t> tag = {'8', 'B', 'I', 'M'};
+    EXPECT_TRUE(ByteReader(tag.data(), tag.size(), 0, "t", "s").Peek4("8BIM"));
+}
+
 } // namespace
 } // namespace tvrk::base
