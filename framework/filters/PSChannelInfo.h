@@ -9,7 +9,7 @@
 
 struct PSChannelInfo
 {
-    char name[256];         // UTF-8, zero-terminated
+    char name[256];         // UTF-8 (as the host gives it, with its mark), zero-terminated
     int32_t itemIndex;      // the index the channel commands address it by
     uint8_t visible;        // 1 when shown
     uint8_t isAlpha;        // 1 for an alpha or spot channel (it has alpha options)

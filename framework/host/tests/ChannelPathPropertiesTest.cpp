@@ -1,5 +1,6 @@
 // Channel and path lists read from the host's documents.
 
+#include "framework/filters/PSChannelInfo.h" // the one channel record, filled by the host's list
 #include "framework/host/PSChannelProperties.h"
 #include "framework/host/PSPathProperties.h"
 #include "framework/host/tests/DocPortTestSupport.h"
