@@ -2,7 +2,8 @@
 // the filter readers must take any bytes without reading past them, and an item
 // they accept must write back and read again to the same bytes. The item record
 // writes its marks but a current record's reader sets them from the enabled flag
-// alone, so marks read from an older record settle one pass later.
+// alone, and it drops the automatic flag on purpose, so marks and that flag read
+// from an older record settle one pass later.
 #include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 
@@ -35,10 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> second(static_cast<size_t>(again.GetFlattenedSize()));
     if (again.Flatten(second.data(), &written) != 0 || second.size() != first.size())
         __builtin_trap();
-    // Version, enabled flag, name, opacity, contrast, colour block, colour type, plain
-    // ink and automatic flag come before the marks word.
-    constexpr size_t kMarks = 4 + 1 + 33 + 4 + 4 + CSeparationItem::kColorBlockSize + 2 + 1 + 1;
-    if (std::memcmp(second.data(), first.data(), kMarks) != 0 ||
+    // Version, enabled flag, name, opacity, contrast, colour block, colour type and
+    // plain ink come before the automatic flag and the marks word.
+    constexpr size_t kAutomatic = 4 + 1 + 33 + 4 + 4 + CSeparationItem::kColorBlockSize + 2 + 1;
+    constexpr size_t kMarks = kAutomatic + 1;
+    if (std::memcmp(second.data(), first.data(), kAutomatic) != 0 ||
         std::memcmp(second.data() + kMarks + 4, first.data() + kMarks + 4, second.size() - kMarks - 4) != 0)
         __builtin_trap();
     CSeparationItem third(&controller, nullptr);
