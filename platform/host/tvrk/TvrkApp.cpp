@@ -12,11 +12,13 @@
 #include "platform/host/toolkit/HostToolkit.h"
 #include "platform/host/toolkit/WxHostDialogs.h"
 #include "platform/host/tvrk/DocumentReport.h"
+#include "platform/host/tvrk/PluginTerminology.h"
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/host/tvrk/TvrkScript.h"
 #include "platform/print/DefaultPrinter.h"
 #include "platform/print/PrintPage.h"
 #include "platform/psapi/DescriptorJson.h"
+#include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <Poco/JSON/Array.h>
@@ -364,6 +366,20 @@ private:
         return *m;
     }
 
+    // Parameters the plug-in's terminology does not allow are named, and the run goes on:
+    // the plug-in decides what it makes of them.
+    void WarnUndeclared(const PluginModule& m, const psapi::ActionDescriptor& params)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!psapi::CopyLoadedModuleResource(m.Info().path, psapi::kResourceTypeTerminology,
+                                             psapi::kTerminologyResourceID, bytes, error))
+            return;
+        const PluginTerminology terms = PluginTerminology::Read(std::string(bytes.begin(), bytes.end()));
+        for (const std::string& w : terms.Check(m.Info().eventClass, m.Info().eventId, params))
+            m_err << "tvrk: warning: " << w << "\n";
+    }
+
     static constexpr DescriptorEventID FourCC(const char* t)
     {
         return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
@@ -491,6 +507,8 @@ private:
         std::optional<psapi::ActionDescriptor> params;
         if (!m_o.paramsFile.empty())
             params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
+        if (params)
+            WarnUndeclared(m, *params);
         const size_t mark = m_host->CreationMark();
         Outcome o;
         o.err =
@@ -592,8 +610,10 @@ private:
                     ReadParams(ReadFile(step.Text("paramsFile"), "the parameters"), step.Text("paramsFile"));
             DescriptorEventID event;
             if (what == "run") {
-                event = m_host->Modules().EventOf(
-                    FindPlugin(step.Text("plugin"), step.Text("event"), step.Text("unique")));
+                PluginModule& m = FindPlugin(step.Text("plugin"), step.Text("event"), step.Text("unique"));
+                if (params)
+                    WarnUndeclared(m, *params);
+                event = m_host->Modules().EventOf(m);
             } else {
                 event = EventOfText(step.Text("event"));
                 if (PluginModule* m = m_host->Modules().FindByEvent(event); m && m->Info().IsHidden())

@@ -478,4 +478,43 @@ TEST_F(EndToEnd, ADialogWithoutADisplayIsRefused)
     }
 }
 
+// A generation mode the plug-in does not declare in its terminology is named on stderr and
+// the run goes on with the plug-in's own fallback; a declared one draws no warning.
+TEST_F(EndToEnd, UndeclaredGenerationModesAreWarnedAbout)
+{
+    const struct
+    {
+        const char* value; // the "kGnM" entry of the parameters
+        const char* warning;
+    } cases[] = {
+        {R"("type": "enum", "enumType": "tGnM", "value": "MSep")", nullptr},
+        {R"("type": "enum", "enumType": "tGnM", "value": "MXyz")",
+         "holds 'MXyz', which the plug-in does not declare"},
+        {R"("type": "enum", "enumType": "tGnM", "value": "mcol")",
+         "holds 'mcol', which the plug-in does not declare"},
+        {R"("type": "long", "value": 5)", "is an enumeration 'tGnM' (MCol, MHyb, MSep), not a 'long' value"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(m_dir / "mode.json")
+            << R"({"format": "tvrk.descriptor", "version": 1, "keys": [{"key": "kGnM", )" << c.value << "}]}";
+        const Outcome o =
+            Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
+                 "--unique", "Tvrk Cv Kalidor", "--params", "mode.json", "--json"});
+        EXPECT_EQ(o.status, 0) << c.value << o.err;
+        if (c.warning) {
+            EXPECT_NE(o.err.find(std::string("tvrk: warning: parameter 'kGnM' (Generate) ") + c.warning),
+                      std::string::npos)
+                << o.err;
+        } else {
+            EXPECT_EQ(o.err.find("warning"), std::string::npos) << o.err;
+        }
+        const size_t brace = o.out.find('{');
+        ASSERT_NE(brace, std::string::npos) << o.out;
+        EXPECT_EQ(
+            Poco::JSON::Parser().parse(o.out.substr(brace)).extract<Object::Ptr>()->getValue<int>("dropped"),
+            1)
+            << o.out;
+    }
+}
+
 } // namespace
