@@ -5,30 +5,12 @@
 #include <cstring>
 #include <limits>
 
+using tvrk::extensions::ScopedLock;
+
 namespace {
 
 constexpr int16_t kMemFull = -108;
 constexpr int16_t kMalformed = -1;
-
-// Locks an array for the length of a scope unless it is locked already.
-class ScopedArrayLock
-{
-public:
-    explicit ScopedArrayLock(CArray& array) : m_array(array), m_address(array.Lock()) {}
-    ~ScopedArrayLock()
-    {
-        if (m_address != nullptr) {
-            m_array.Unlock();
-        }
-    }
-    ScopedArrayLock(const ScopedArrayLock&) = delete;
-    ScopedArrayLock& operator=(const ScopedArrayLock&) = delete;
-    unsigned char* Address() const { return static_cast<unsigned char*>(m_address); }
-
-private:
-    CArray& m_array;
-    void* m_address;
-};
 
 } // namespace
 
@@ -102,7 +84,7 @@ bool CArray::CopyItem(int32_t index, const void* source, void* destination)
     if (offset < 0) {
         return false;
     }
-    ScopedArrayLock lock(*this);
+    ScopedLock<CArray> lock(*this);
     if (lock.Address() == nullptr) {
         return false;
     }
@@ -125,41 +107,25 @@ bool CArray::GetItem(int32_t index, void* destination)
 void* CArray::GetItemPtr(int32_t index) const
 {
     const int32_t offset = OffsetOf(index);
-    if (offset < 0 || m_address == nullptr) {
+    if (offset < 0 || m_storage.Address() == nullptr) {
         return nullptr;
     }
-    return static_cast<unsigned char*>(m_address) + offset;
+    return static_cast<unsigned char*>(m_storage.Address()) + offset;
 }
 
 void* CArray::Lock()
 {
-    if (m_handle == nullptr) {
-        return m_address;
-    }
-    if (m_lockCount == 0) {
-        m_address = m_controller->LockHandle(m_handle, 0);
-        if (m_address == nullptr) {
-            return nullptr;
-        }
-    }
-    ++m_lockCount;
-    return m_address;
+    return m_storage.Lock(m_controller);
 }
 
 void CArray::Unlock()
 {
-    if (m_handle == nullptr || m_lockCount == 0) {
-        return;
-    }
-    if (--m_lockCount == 0) {
-        m_controller->UnlockHandle(m_handle);
-        m_address = nullptr;
-    }
+    m_storage.Unlock(m_controller);
 }
 
 bool CArray::IsLocked() const
 {
-    return m_lockCount != 0;
+    return m_storage.IsLocked();
 }
 
 int64_t CArray::GetFlattenedSize() const
@@ -180,7 +146,7 @@ int16_t CArray::Flatten(unsigned char** cursor)
     if (bytes <= 0) {
         return 0;
     }
-    ScopedArrayLock lock(*this);
+    ScopedLock<CArray> lock(*this);
     if (lock.Address() == nullptr) {
         return kMemFull;
     }
@@ -209,7 +175,7 @@ int16_t CArray::Unflatten(unsigned char** cursor, int64_t available)
         return status;
     }
     if (bytes > 0) {
-        ScopedArrayLock lock(*this);
+        ScopedLock<CArray> lock(*this);
         if (lock.Address() != nullptr) {
             in.ReadBytes(lock.Address(), bytes);
         }
@@ -228,55 +194,25 @@ void CArray::Init(CMemoryController* controller, int32_t size)
 int16_t CArray::SetCount(int32_t count)
 {
     const int32_t bytes = ByteCount(count, m_size);
-    if (bytes < 0 || m_controller == nullptr) {
-        return bytes < 0 ? kMalformed : kMemFull;
+    if (bytes < 0) {
+        return kMalformed;
     }
     const int32_t held = ByteCount(m_count, m_size);
-    if (m_handle != nullptr && bytes <= held) {
+    if (m_storage.Exists() && bytes <= held) {
         m_count = count;
         return 0;
     }
-    MemoryHandle fresh = m_controller->NewHandle(bytes);
-    if (fresh == nullptr) {
-        return m_controller->GetFailureCode();
+    if (const int16_t status = m_storage.Replace(m_controller, bytes, m_storage.Exists() ? held : 0);
+        status != 0) {
+        return status;
     }
-    if (m_handle != nullptr) {
-        void* target = m_controller->LockHandle(fresh, 0);
-        ScopedArrayLock lock(*this);
-        if (target == nullptr || lock.Address() == nullptr) {
-            if (target != nullptr) {
-                m_controller->UnlockHandle(fresh);
-            }
-            m_controller->DisposeHandle(fresh);
-            return kMemFull;
-        }
-        std::memcpy(target, lock.Address(), static_cast<size_t>(held));
-        m_controller->UnlockHandle(fresh);
-    }
-    // The old storage goes only once nobody holds its address.
-    if (m_lockCount != 0) {
-        m_controller->UnlockHandle(m_handle);
-        m_address = m_controller->LockHandle(fresh, 0);
-    }
-    if (m_handle != nullptr) {
-        m_controller->DisposeHandle(m_handle);
-    }
-    m_handle = fresh;
     m_count = count;
     return 0;
 }
 
 void CArray::Clear()
 {
-    if (m_handle != nullptr) {
-        if (m_lockCount != 0) {
-            m_controller->UnlockHandle(m_handle);
-        }
-        m_controller->DisposeHandle(m_handle);
-    }
-    m_handle = nullptr;
-    m_address = nullptr;
-    m_lockCount = 0;
+    m_storage.Release(m_controller);
     m_count = 0;
     m_size = 0;
 }
@@ -292,8 +228,8 @@ int16_t CArray::CopyFrom(const CArray& other)
         return 0;
     }
     auto& source = const_cast<CArray&>(other);
-    ScopedArrayLock from(source);
-    ScopedArrayLock to(*this);
+    ScopedLock<CArray> from(source);
+    ScopedLock<CArray> to(*this);
     if (from.Address() != nullptr && to.Address() != nullptr) {
         std::memcpy(to.Address(), from.Address(), static_cast<size_t>(bytes));
     }

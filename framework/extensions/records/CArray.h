@@ -5,6 +5,7 @@
 // in memory. Statuses are 16-bit, 0 = success; allocation failures give the
 // controller's last error (-108 when it recorded none) and leave the array unchanged.
 
+#include "framework/extensions/records/CountedHandle.h"
 #include "libs/utilities/CMemoryController.h"
 
 #include <cstdint>
@@ -61,9 +62,7 @@ private:
     bool CopyItem(int32_t index, const void* source, void* destination);
 
     CMemoryController* m_controller = nullptr;
-    MemoryHandle m_handle = nullptr;
-    void* m_address = nullptr;
-    int32_t m_lockCount = 0;
+    tvrk::extensions::CountedHandle m_storage;
     int32_t m_count = 0;
     int32_t m_size = 0;
 };

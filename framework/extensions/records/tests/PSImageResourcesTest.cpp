@@ -4,6 +4,8 @@
 #include "platform/psapi/ImageResourceFormat.h"
 #include "platform/psapi/PSCodes.h"
 
+#include "framework/extensions/records/tests/RecordBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,34 +14,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using recordbytes::Bytes;
 
-// A record assembled by hand: "8BIM", identifier, name field, size, data, optional pad.
-Bytes Record(int16_t id, const std::string& name, const Bytes& data, bool pad = true)
-{
-    Bytes r = {'8', 'B', 'I', 'M', uint8_t(uint16_t(id) >> 8), uint8_t(id)};
-    r.push_back(uint8_t(name.size()));
-    r.insert(r.end(), name.begin(), name.end());
-    if ((name.size() + 1) % 2 != 0) {
-        r.push_back(0);
-    }
-    const auto n = uint32_t(data.size());
-    r.insert(r.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-    r.insert(r.end(), data.begin(), data.end());
-    if (pad && n % 2 != 0) {
-        r.push_back(0);
-    }
-    return r;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
-}
+using recordbytes::Join;
+using recordbytes::Record;
+using recordbytes::Typed;
 
 class HostBlock : public ::testing::Test
 {
