@@ -1,0 +1,32 @@
+// Any bytes as each of the four incoming parameter objects, and the parameters read
+// written back as a full object, which must read again.
+#include "plugins/repeatfamily/RepeatParameterObject.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    OndavelParameters p;
+    for (RepeatObjectKind kind : {RepeatObjectKind::kRapport, RepeatObjectKind::kFinalSize,
+                                  RepeatObjectKind::kOffset, RepeatObjectKind::kPreviewSize})
+        ReadRepeatParameterObject(text, kind, p);
+    VRapport r{};
+    r.offsetNum = static_cast<int32_t>(p.dropValue);
+    r.offsetDen = static_cast<int32_t>(p.dropDenominator);
+    p.finalSizeGiven = p.offsetGiven = true;
+    RepeatObjectSource s;
+    s.rapport = &r;
+    s.parameters = &p;
+    s.width = p.previewSizeHorizontal;
+    s.height = p.previewSizeVertical;
+    s.resolution = 300;
+    s.exportPath = text.substr(0, 64);
+    const std::string written = WriteRepeatParameterObject(s);
+    OndavelParameters again;
+    if (!ReadRepeatParameterObject(written, RepeatObjectKind::kFinalSize, again))
+        __builtin_trap();
+    return 0;
+}
