@@ -2,10 +2,10 @@
 
 #include "framework/host/CPILayerFilter.h"
 #include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerPort.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/host/HostSuites.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/geometric/CheckedScaling.h"

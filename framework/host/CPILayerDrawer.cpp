@@ -1,9 +1,9 @@
 #include "framework/host/CPILayerDrawer.h"
 
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPIPixelDisplay.h"
-#include "framework/host/CPSLayerProcs.h"
-#include "framework/host/SuiteStatus.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/ports/SuiteStatus.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/CBitMap2D.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/TileGrid.h"

@@ -18,7 +18,7 @@
 //
 // Host thread only.
 
-#include "framework/host/CTileBufferPlus.h"
+#include "framework/host/tiles/CTileBufferPlus.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/ChannelSelection.h"

@@ -1,9 +1,9 @@
 #include "framework/host/CPILayerFileSharedReader.h"
 
-#include "framework/host/CPILayerPort.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/StageBusyScope.h"
 #include "framework/host/StageMessages.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/TileGrid.h"
 

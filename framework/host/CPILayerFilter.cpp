@@ -1,6 +1,6 @@
 #include "framework/host/CPILayerFilter.h"
 
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "libs/geometric/TileGrid.h"
 
 CPILayerFilter::CPILayerFilter(const PSChannelPortsSuite3* suite, CNewDataController* controller)

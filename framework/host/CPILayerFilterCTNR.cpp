@@ -1,7 +1,7 @@
 #include "framework/host/CPILayerFilterCTNR.h"
 
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/StageBusyScope.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "libs/utilities/CListLock.h"
 
 #include <algorithm>

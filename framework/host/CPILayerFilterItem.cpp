@@ -4,9 +4,9 @@
 #include "framework/cms/CStTestAbort.h"
 #include "framework/filters/CImageFilter.h"
 #include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerViewPlus.h"
-#include "framework/host/CPSLayerProcs.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/TileGrid.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "framework/host/CPILayerKalidor.h"
 
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerViewPlus.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/StageMessages.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSepFilterMedian.h"
 #include "framework/separation/CSepFilterSeparation.h"
 #include "framework/separation/CSeparation.h"

@@ -1,6 +1,6 @@
 #include "framework/host/CPILayerView.h"
 
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "libs/geometric/TileGrid.h"
 
 #include <algorithm>

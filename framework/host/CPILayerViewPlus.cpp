@@ -1,6 +1,6 @@
 #include "framework/host/CPILayerViewPlus.h"
 
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 
 #include <algorithm>
 

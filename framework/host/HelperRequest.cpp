@@ -2,7 +2,7 @@
 
 #include "framework/host/CommandSuites.h"
 #include "framework/host/ReportHelperFailure.h"
-#include "framework/host/SuiteStatus.h"
+#include "framework/host/ports/SuiteStatus.h"
 #include "platform/psapi/Address.h"
 
 #include <bit>

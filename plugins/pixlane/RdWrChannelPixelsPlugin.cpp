@@ -5,7 +5,7 @@
 #include "framework/filters/CNormalIC.h"
 #include "framework/filters/CNormalTransColorIC.h"
 #include "framework/filters/CompositionParams.h"
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/CRepeater.h"
 #include "libs/geometric/CRepeaterIterator.h"

@@ -8,7 +8,7 @@
 // there), or -128 when the abort test answered cancel after a step. The scratch port is
 // disposed with the object.
 
-#include "framework/host/CPSChannelProcs.h"
+#include "framework/host/tiles/CPSChannelProcs.h"
 #include "libs/geometric/CRepeater.h"
 #include "libs/rapport/VRapport.h"
 #include "libs/utilities/CNewDataController.h"

@@ -1,6 +1,6 @@
 #include "plugins/repixa/RdWrRapportPixelsPlugin.h"
 
-#include "framework/host/CPSChannelProcs.h"
+#include "framework/host/tiles/CPSChannelProcs.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/RepeatTileLayout.h"

@@ -1,9 +1,9 @@
 #include "plugins/saltrix/CPILayerTrapping.h"
 
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerViewPlus.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/StageMessages.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/utilities/NLine.h"
 #include "plugins/saltrix/CTrapping.h"
 

@@ -4,8 +4,8 @@
 // pooled buffers beside scratch buffers made and freed per operation.
 
 #include "framework/filters/CMultiplyIC.h"
-#include "framework/host/CPSChannelProcs.h"
 #include "framework/host/bench/BenchHost.h"
+#include "framework/host/tiles/CPSChannelProcs.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/HostSuites.h"
 

@@ -4,9 +4,9 @@
 // layer with transparency read into an interleaved RGBA record and into a planar one,
 // and a fold of a 4096 x 4096 layer onto a 1000 x 800 half-drop repeat tile.
 
-#include "framework/host/CPILayerPort.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/bench/BenchHost.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/rapport/VRapport.h"
 #include "libs/utilities/gui/NOffscreen.h"
 #include "platform/base/bench/SideBySide.h"

@@ -5,9 +5,9 @@
 
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/StripRunners.h"
-#include "framework/host/CPILayerPort.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/bench/BenchHost.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"

@@ -7,12 +7,12 @@
 //   separation filter, from a ten-plane analysis image.
 
 #include "framework/host/CPILayerKalidor.h"
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerRepeater.h"
-#include "framework/host/CPSChannelProcs.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/bench/MemcpyAnchor.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSChannelProcs.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSepFilterHSL.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"

@@ -1,7 +1,7 @@
 // Channel ports over the host's channel-ports suite: storage, tile grids and the host's
 // failures.
 
-#include "framework/host/CPIChannelPort.h"
+#include "framework/host/ports/CPIChannelPort.h"
 #include "framework/host/tests/PortTestSupport.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSRecords.h"

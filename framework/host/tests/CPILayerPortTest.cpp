@@ -1,7 +1,7 @@
 // Layer ports over the host's channel-ports suite: the seven lists, their masks, storage
 // for selected channels and the host's failures.
 
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tests/PortTestSupport.h"
 #include "platform/psapi/PSCodes.h"
 

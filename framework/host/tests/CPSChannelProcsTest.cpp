@@ -2,7 +2,7 @@
 // the three ways to buffers, every failure path handing its buffers back, and each
 // rectangle operation.
 
-#include "framework/host/CPSChannelProcs.h"
+#include "framework/host/tiles/CPSChannelProcs.h"
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/CMultiplyIC.h"

@@ -1,8 +1,8 @@
 // The layer pixel service's buffer pool, its fit rule and the fallback slots used
 // without a service.
 
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/tests/CountingController.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Tile buffers: geometry of both layouts, the one address formula, counted locking,
 // moving, the image record, filling and the allocator's refusals.
 
-#include "framework/host/CTileBuffer.h"
-#include "framework/host/CTileBufferPlus.h"
+#include "framework/host/tiles/CTileBuffer.h"
 #include "framework/host/tests/CountingController.h"
+#include "framework/host/tiles/CTileBufferPlus.h"
 #include "libs/utilities/NException.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // resolve through StringIDToTypeID. Requests and answers are read from the host's event
 // log; alerts from the headless dialog hook's text.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CommandSuites.h"
 #include "framework/host/HostSuites.h"
 #include "framework/host/ReportHelperFailure.h"
 #include "framework/host/TvrkPvnaCaller.h"
 #include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tests/HelperTestHost.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"

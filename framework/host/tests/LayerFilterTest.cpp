@@ -8,7 +8,7 @@
 #include "framework/filters/CImageFilter.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/host/tests/ProgressCounter.h"

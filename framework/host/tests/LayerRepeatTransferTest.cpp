@@ -3,8 +3,8 @@
 // source or destination rectangle is their own.
 
 #include "framework/filters/CImageComposition.h"
-#include "framework/host/HostTileGrid.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/HostTileGrid.h"
 #include "libs/rapport/VRapport.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/StripRunners.h"
-#include "framework/host/CPILayerPort.h"
-#include "framework/host/CPSLayerProcs.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 
 #include <gtest/gtest.h>
 

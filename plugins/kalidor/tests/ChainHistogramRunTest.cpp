@@ -3,8 +3,8 @@
 // top of it with the list's default options.
 #include "plugins/kalidor/ChainHistogramRun.h"
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/HostSuites.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/HueArithmetic.h"

@@ -1,7 +1,7 @@
 // The three result documents made in process from the example document, through the
 // real helpers: their mode, channels, coloration and repeat resources, their pixels
 // against the same chain rendered here, and what a failure while writing leaves.
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"

@@ -3,9 +3,9 @@
 // preferences button, and the edit group that gives the lists the dialog's extra height.
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/host/HostSuites.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/LayoutKinds.h"

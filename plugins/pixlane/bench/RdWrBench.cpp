@@ -3,7 +3,7 @@
 // 512 x 512 tile with a half drop over the whole document (every channel written once),
 // and 'Read' of the whole document scaled to one quarter into the caller's ports.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/host/Host.h"

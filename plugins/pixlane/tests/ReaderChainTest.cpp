@@ -4,12 +4,12 @@
 // stage into its analysis planes.
 #include "framework/host/CPILayerCConvertHSLBColorSpace.h"
 #include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerPort.h"
 #include "framework/host/CPILayerPreKalidor.h"
 #include "framework/host/CPILayerReader.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/HostSuites.h"
 #include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
 #include <gtest/gtest.h>

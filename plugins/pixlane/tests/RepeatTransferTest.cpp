@@ -2,7 +2,7 @@
 // document, checked pixel by pixel against a plain loop that places every pixel from the
 // repeat's definition (drop or brick, gaps, wrap of the tile's content).
 #include "framework/cms/CStProgress.h"
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/host/suites/HostSuites.h"

@@ -7,9 +7,9 @@
 // of one band of the same size) stands beside it for scale.
 
 #include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPSLayerProcs.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/suites/HostSuites.h"
 #include "plugins/saltrix/CPILayerTrapping.h"

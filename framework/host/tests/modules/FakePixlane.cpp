@@ -11,7 +11,7 @@
 // Commands of the tests only: 'Echo' answers 'OK  ' and the addresses; 'Mesg' fails with
 // the zero-terminated text at 'Pntr' as its 'Msge'; 'NoRs' answers a 'Msge' without
 // 'Rslt'; 'None' leaves no answer (the host hands the request back).
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "platform/psapi/Address.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/PSCodes.h"

@@ -14,7 +14,7 @@
 // Not locked against concurrent use: the owner locks it once on its own thread, lets
 // workers touch disjoint rows of the locked memory and unlocks when they are done.
 
-#include "framework/host/TileMemory.h"
+#include "framework/host/tiles/TileMemory.h"
 #include "libs/geometric/BItemList.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CNewDataController.h"

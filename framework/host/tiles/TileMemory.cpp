@@ -1,4 +1,4 @@
-#include "framework/host/TileMemory.h"
+#include "framework/host/tiles/TileMemory.h"
 
 #include "libs/utilities/NException.h"
 

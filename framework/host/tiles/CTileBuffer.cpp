@@ -1,4 +1,4 @@
-#include "framework/host/CTileBuffer.h"
+#include "framework/host/tiles/CTileBuffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "framework/host/CPIChannelPort.h"
+#include "framework/host/ports/CPIChannelPort.h"
 
-#include "framework/host/SuiteStatus.h"
+#include "framework/host/ports/SuiteStatus.h"
 
 #include <cstring>
 

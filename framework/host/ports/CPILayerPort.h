@@ -10,7 +10,7 @@
 // helper protocol: add new virtual operations only at the end, and never ask another
 // module's object for its type.
 
-#include "framework/host/CPIChannelPort.h"
+#include "framework/host/ports/CPIChannelPort.h"
 #include "libs/geometric/BItemList.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/PSSuites.h"

@@ -1,8 +1,8 @@
-#include "framework/host/LayerTransferWalk.h"
+#include "framework/host/tiles/LayerTransferWalk.h"
 
-#include "framework/host/CPSLayerProcs.h"
-#include "framework/host/HostTileGrid.h"
-#include "framework/host/SuiteStatus.h"
+#include "framework/host/ports/SuiteStatus.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/host/tiles/HostTileGrid.h"
 #include "libs/utilities/NException.h"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 //
 // Host thread only; not locked.
 
-#include "framework/host/CTileBuffer.h"
-#include "framework/host/TileBufferRegistry.h"
+#include "framework/host/tiles/CTileBuffer.h"
+#include "framework/host/tiles/TileBufferRegistry.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/PSTypes.h"
 

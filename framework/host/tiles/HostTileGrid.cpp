@@ -1,6 +1,6 @@
-#include "framework/host/HostTileGrid.h"
+#include "framework/host/tiles/HostTileGrid.h"
 
-#include "framework/host/TileMemory.h"
+#include "framework/host/tiles/TileMemory.h"
 #include "libs/geometric/TileGrid.h"
 
 #include <algorithm>

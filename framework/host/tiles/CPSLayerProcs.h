@@ -25,7 +25,7 @@
 // of the operation (a band that throws gives -1), or -108 for any other failure.
 
 #include "framework/filters/StripRunners.h"
-#include "framework/host/CTileBufferPlus.h"
+#include "framework/host/tiles/CTileBufferPlus.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/ChannelSelection.h"

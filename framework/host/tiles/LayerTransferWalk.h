@@ -12,9 +12,9 @@
 // Runs on the host's thread; only the operation given to Run may start workers, and
 // it must wait for them before it returns.
 
-#include "framework/host/CPILayerPort.h"
-#include "framework/host/CTileBufferPlus.h"
-#include "framework/host/HostTileGrid.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CTileBufferPlus.h"
+#include "framework/host/tiles/HostTileGrid.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/ChannelSelection.h"

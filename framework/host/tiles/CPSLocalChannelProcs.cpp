@@ -1,4 +1,4 @@
-#include "framework/host/CPSLocalChannelProcs.h"
+#include "framework/host/tiles/CPSLocalChannelProcs.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "framework/host/CTileBufferPlus.h"
+#include "framework/host/tiles/CTileBufferPlus.h"
 
-#include "framework/host/CTileBuffer.h"
+#include "framework/host/tiles/CTileBuffer.h"
 
 CTileBufferPlus::Geometry CTileBufferPlus::Compute(const VRect& bounds, int32_t depth, int32_t planes,
                                                    bool interleaved)

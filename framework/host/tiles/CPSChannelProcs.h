@@ -19,8 +19,8 @@
 // walk; -50 for a mask whose depth differs from its source's; -108 for anything else
 // (memory, a kernel that throws).
 
-#include "framework/host/CPSLocalChannelProcs.h"
-#include "framework/host/CTileBuffer.h"
+#include "framework/host/tiles/CPSLocalChannelProcs.h"
+#include "framework/host/tiles/CTileBuffer.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/PSSuites.h"
 #include "platform/psapi/PSTypes.h"

@@ -1,4 +1,4 @@
-#include "framework/host/CPILayerPort.h"
+#include "framework/host/ports/CPILayerPort.h"
 
 #include "platform/psapi/PSCodes.h"
 
