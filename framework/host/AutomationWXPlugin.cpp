@@ -105,8 +105,8 @@ bool AutomationWXPlugin::OnInit()
             wxLogNull quiet;
             m_locale->Init(wxLANGUAGE_ENGLISH, wxLOCALE_LOAD_DEFAULT);
         }
-        std::printf("Locale language %d. This language is not supported by the system.\n",
-                    m_interfaceLanguage);
+        wxLogVerbose("Locale language %d. This language is not supported by the system.",
+                     m_interfaceLanguage);
     } else {
         bool ok = false;
         {
@@ -177,10 +177,7 @@ SPErr AutomationWXPlugin::InitLocale(PSActionsPlugInMessage*)
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
     m_translations->SetLoader(new jovFileTranslationsLoader(folder));
     if (!m_locale || !m_locale->AddCatalog("locale"))
-        std::printf("%s\n", wxString::Format(_("Couldn't find/load the 'locale' catalog for language %d."),
-                                             m_interfaceLanguage)
-                                .utf8_str()
-                                .data());
+        wxLogVerbose(_("Couldn't find/load the 'locale' catalog for language %d."), m_interfaceLanguage);
     return psapi::kNoErr;
 }
 
@@ -263,21 +260,70 @@ SPErr AutomationWXPlugin::Dispatch(const char* caller, const char* selector, PSA
     return psapi::kErrBadMessage;
 }
 
+namespace {
+
+// The stored language numbers: a range of one language's regional forms, the toolkit's
+// language for the range, and its two-letter code for the way back.
+struct StoredLanguage
+{
+    int32_t first, last;
+    int32_t language;
+    const char* code;
+};
+const StoredLanguage kStoredLanguages[] = {
+    {44, 44, wxLANGUAGE_CATALAN, "ca"},      {58, 58, wxLANGUAGE_ENGLISH, "en"},
+    {59, 59, wxLANGUAGE_ENGLISH_UK, "en"},   {60, 60, wxLANGUAGE_ENGLISH_US, "en"},
+    {61, 73, wxLANGUAGE_ENGLISH, "en"},      {80, 85, wxLANGUAGE_FRENCH, "fr"},
+    {89, 94, wxLANGUAGE_GERMAN, "de"},       {110, 111, wxLANGUAGE_ITALIAN, "it"},
+    {152, 152, wxLANGUAGE_PORTUGUESE, "pt"}, {153, 153, wxLANGUAGE_PORTUGUESE_BRAZILIAN, "pt"},
+    {178, 198, wxLANGUAGE_SPANISH, "es"},
+};
+
+} // namespace
+
+int32_t AutomationWXPlugin::StoredLanguageToWx(int32_t stored)
+{
+    for (const StoredLanguage& l : kStoredLanguages)
+        if (stored >= l.first && stored <= l.last)
+            return l.language;
+    return wxLANGUAGE_UNKNOWN;
+}
+
+int32_t AutomationWXPlugin::WxLanguageToStored(int32_t language)
+{
+    for (const StoredLanguage& l : kStoredLanguages)
+        if (l.first == l.last && l.language == language)
+            return l.first;
+    const wxLanguageInfo* info =
+        language > wxLANGUAGE_UNKNOWN ? wxLocale::GetLanguageInfo(language) : nullptr;
+    if (!info)
+        return 0;
+    const std::string name = info->CanonicalName.utf8_string();
+    for (const StoredLanguage& l : kStoredLanguages)
+        if (name.compare(0, 2, l.code) == 0)
+            return l.first;
+    return 0;
+}
+
 int32_t AutomationWXPlugin::LoadInterfaceLanguage(int32_t systemLanguage)
 {
     const NPath path(UserFile(kFamilyPreferences));
-    int32_t language = systemLanguage;
     const bool exists = NFile(path).Exists();
+    const int32_t stored = WxLanguageToStored(systemLanguage);
     // Opening writes the file back when it closes: a missing file is opened only to
     // store a language worth keeping.
-    if (!exists && systemLanguage <= 1)
-        return language;
+    if (!exists && stored == 0)
+        return systemLanguage;
     CStPrefFileXML preferences(path);
-    if (exists)
-        PrefGetLong(kLanguageKey, &language);
-    else
-        PrefSetULong(kLanguageKey, static_cast<uint32_t>(systemLanguage));
-    return language;
+    if (!exists) {
+        PrefSetULong(kLanguageKey, static_cast<uint32_t>(stored));
+        return systemLanguage;
+    }
+    int32_t value = 0;
+    if (!PrefGetLong(kLanguageKey, &value))
+        return systemLanguage;
+    const int32_t language = StoredLanguageToWx(value);
+    return language == wxLANGUAGE_UNKNOWN ? systemLanguage : language;
 }
 
 void AutomationWXPlugin::AppendAssertionRecord(const std::string& logPath, const std::string& file, int line,

@@ -54,10 +54,17 @@ public:
     // the panels do not listen while the plug-in's dialog runs.
     virtual SPErr Dispatch(const char* caller, const char* selector, PSActionsPlugInMessage* message);
 
-    // The interface language: "General.Languaje" of the family preferences file when the
-    // file exists (the system language when it has no such key); otherwise the system
-    // language, stored in a new file when it is neither 0 (default) nor 1 (unknown).
+    // The interface language (a toolkit language): "General.Languaje" of the family
+    // preferences file when the file exists and holds a stored number the table knows
+    // (the system language otherwise); without a file, the system language, stored in a
+    // new file when it has a stored number.
     static int32_t LoadInterfaceLanguage(int32_t systemLanguage);
+    // The preferences file keeps the older toolkit's language numbers (44 Catalan, 58-73
+    // English, 80-85 French, 89-94 German, 110-111 Italian, 152-153 Portuguese, 178-198
+    // Spanish), which other programs of the family read too: the toolkit's own numbers
+    // differ and are never stored. Unknown numbers give wxLANGUAGE_UNKNOWN and 0.
+    static int32_t StoredLanguageToWx(int32_t stored);
+    static int32_t WxLanguageToStored(int32_t language);
     // Appends one record to the assertion log, starting it afresh when it is larger than
     // 1 MiB; nothing happens when it cannot be opened.
     static void AppendAssertionRecord(const std::string& logPath, const std::string& file, int line,

@@ -5,6 +5,7 @@
 #include "framework/host/tests/FakeHost.h"
 
 #include <gtest/gtest.h>
+#include <wx/intl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <dlfcn.h>
@@ -43,20 +44,47 @@ TEST(ShellStartup, InterfaceLanguageFromTheFamilyPreferences)
         EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(system), system);
         EXPECT_FALSE(fs::exists(Preferences())) << "language " << system << " writes nothing";
     }
-    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(88), 88);
+    // The system language is stored as the family's number, never as the toolkit's.
+    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(wxLANGUAGE_FRENCH), wxLANGUAGE_FRENCH);
     ASSERT_TRUE(fs::exists(Preferences())) << "a language worth keeping is stored";
-    EXPECT_NE(Read(Preferences()).find("88"), std::string::npos);
-    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(100), 88) << "the stored language wins";
+    EXPECT_NE(Read(Preferences()).find("<Languaje>80</Languaje>"), std::string::npos) << Read(Preferences());
+    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(wxLANGUAGE_GERMAN), wxLANGUAGE_FRENCH)
+        << "the stored language wins";
 
+    // Files of the family holding its numbers, and one holding a number of no language.
+    const struct
     {
-        std::ofstream out(Preferences(), std::ios::binary | std::ios::trunc);
-        out << "<?xml version=\"1.0\" "
-               "encoding=\"UTF-8\"?>\n<Content><General><Units>3</Units></General></Content>\n";
+        const char* stored;
+        const char* code; // the toolkit language's canonical name starts with it; "" the system's
+    } files[] = {{"44", "ca"}, {"180", "es"}, {"60", "en_US"}, {"153", "pt_BR"}, {"276", ""}, {"", ""}};
+    for (const auto& f : files) {
+        {
+            std::ofstream out(Preferences(), std::ios::binary | std::ios::trunc);
+            out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content><General><Units>3</Units>"
+                << (*f.stored ? std::string("<Languaje>") + f.stored + "</Languaje>" : std::string())
+                << "</General></Content>\n";
+        }
+        const int32_t language = AutomationWXPlugin::LoadInterfaceLanguage(wxLANGUAGE_ITALIAN);
+        if (!*f.code) {
+            EXPECT_EQ(language, wxLANGUAGE_ITALIAN) << f.stored;
+        } else {
+            const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
+            ASSERT_NE(info, nullptr) << f.stored;
+            EXPECT_EQ(info->CanonicalName.utf8_string().rfind(f.code, 0), 0u)
+                << f.stored << " " << info->CanonicalName;
+        }
+        EXPECT_EQ(Read(Preferences()).find("Languaje>" + std::to_string(wxLANGUAGE_ITALIAN)),
+                  std::string::npos)
+            << "an existing file gets no toolkit number";
     }
-    EXPECT_EQ(AutomationWXPlugin::LoadInterfaceLanguage(77), 77);
-    EXPECT_EQ(Read(Preferences()).find("Languaje"), std::string::npos)
-        << "an existing file without the key keeps the system language and gets no key";
     fs::remove(Preferences());
+
+    // Each stored range's first number comes back from its toolkit language.
+    for (int32_t stored : {44, 58, 59, 60, 80, 89, 110, 152, 153, 178})
+        EXPECT_EQ(AutomationWXPlugin::WxLanguageToStored(AutomationWXPlugin::StoredLanguageToWx(stored)),
+                  stored);
+    EXPECT_EQ(AutomationWXPlugin::WxLanguageToStored(wxLANGUAGE_SPANISH_MEXICAN), 178);
+    EXPECT_EQ(AutomationWXPlugin::WxLanguageToStored(wxLANGUAGE_JAPANESE), 0);
 }
 
 TEST(ShellStartup, AssertionRecordsAndTheLogsLimit)

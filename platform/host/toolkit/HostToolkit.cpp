@@ -7,10 +7,12 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 namespace tvrk::host {
 
@@ -25,6 +27,25 @@ public:
 
 bool g_startedHere = false;
 std::unique_ptr<HeadlessDialogHook> g_hook;
+std::atomic<bool> g_verbose{true};
+
+// Every GLib message (GTK's included) passes here once installed: a fatal error is always
+// written, the rest only when verbose.
+GLogWriterOutput QuietWriter(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    if (g_verbose.load() || (level & G_LOG_LEVEL_ERROR) != 0)
+        return g_log_writer_default(level, fields, count, data);
+    return G_LOG_WRITER_HANDLED;
+}
+
+// The level the wx log keeps, from the wish for debug details and the verbosity.
+void ApplyLogLevel()
+{
+    const char* debug = std::getenv("TVRK_DEBUG");
+    const bool details = debug && *debug && std::strcmp(debug, "0") != 0;
+    wxLog::SetLogLevel(details ? wxLOG_Debug : g_verbose.load() ? wxLOG_Info : wxLOG_Error);
+    wxLog::SetVerbose(g_verbose.load());
+}
 
 } // namespace
 
@@ -44,8 +65,7 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log, const std::vector<Dialo
         }
         // Plug-ins log their set-up details at debug level; a user of the host sees them
         // only when asking for them (TVRK_DEBUG=1).
-        const char* debug = std::getenv("TVRK_DEBUG");
-        wxLog::SetLogLevel(debug && *debug && std::strcmp(debug, "0") != 0 ? wxLOG_Debug : wxLOG_Info);
+        ApplyLogLevel();
         wxTheApp->CallOnInit();
         g_startedHere = true;
     }
@@ -71,6 +91,15 @@ void HostToolkit::Stop()
         wxEntryCleanup();
         g_startedHere = false;
     }
+}
+
+void HostToolkit::SetVerbose(bool verbose)
+{
+    static std::once_flag installed;
+    g_verbose = verbose;
+    // The writer can be set once in a process, before GLib writes anything.
+    std::call_once(installed, [] { g_log_set_writer_func(QuietWriter, nullptr, nullptr); });
+    ApplyLogLevel();
 }
 
 bool HostToolkit::IsRunning()

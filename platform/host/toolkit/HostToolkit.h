@@ -29,6 +29,11 @@ public:
     // Removes the hook and, when Start started the toolkit, cleans it up.
     static void Stop();
     static bool IsRunning();
+    // What the toolkit says on its own: with verbose its messages (GLib and GTK
+    // warnings, the plug-ins' set-up details) go to stderr as the toolkit writes them;
+    // otherwise only errors are written, so that a command's output stands alone.
+    // May be called before Start and again to change it.
+    static void SetVerbose(bool verbose);
 };
 
 } // namespace tvrk::host

@@ -99,6 +99,9 @@ public:
 
     int Run()
     {
+        // Stdout carries the command's output and stderr tvrk's own lines: the toolkit's
+        // messages join them only when asked for.
+        HostToolkit::SetVerbose(m_o.verbose);
         HostSettings settings = Settings();
         // The extension event library reads the name of its log at each call; set before
         // any module is loaded, it reaches every plug-in of the run.

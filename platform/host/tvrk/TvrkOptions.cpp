@@ -63,7 +63,7 @@ const char* UsageText()
            "global options: --plugins DIR (repeatable), --settings FILE, --dialogs none|host|all,\n"
            "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
            "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE,\n"
-           "  --answer ID=ITEM (repeatable: the next modal dialog made from\n"
+           "  --verbose, --answer ID=ITEM (repeatable: the next modal dialog made from\n"
            "    resource ID ends with item ITEM once it is shown, as if that button were pressed)\n";
 }
 
@@ -131,6 +131,7 @@ std::string HelpText(const std::string& command)
             "                      (repeatable); any other dialog of the run then ends on its own\n"
             "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
             "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE\n"
+            "  --verbose           the toolkit's own messages (GLib, GTK, plug-in set-up) on stderr\n"
             "  --help, -h          this help\n\n"
             "exit status: 0 done; 1 the plug-in or event answered an error; 2 the command was\n"
             "refused (usage, unreadable document or parameters, no display for --dialog 1)\n\n"
@@ -202,6 +203,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
             optionsEnded = true;
         else if (a == "--help")
             o.help = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--plugins")
             o.pluginFolders.push_back(value());
         else if (a == "--settings")

@@ -517,4 +517,27 @@ TEST_F(EndToEnd, UndeclaredGenerationModesAreWarnedAbout)
     }
 }
 
+// A run prints its report and nothing else: on stdout the files saved and the result (or
+// the one JSON object), on stderr only tvrk's own lines, with and without a display.
+TEST_F(EndToEnd, ARunPrintsOnlyItsReport)
+{
+    for (const char* env : {"", "env -u DISPLAY "}) {
+        const Outcome text =
+            RunLine(std::string(env) +
+                    "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd --unique "
+                    "'Tvrk Cv Kalidor' --params examples/kalidor/msep.json --save-created out");
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out, "saved out/S-fabric.psd\nresult: 0\n") << env;
+        EXPECT_EQ(text.err, "") << env;
+        const Outcome json =
+            RunLine(std::string(env) +
+                    "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd --unique "
+                    "'Tvrk Cv Kalidor' --params examples/kalidor/mcol.json --save-created out --json");
+        ASSERT_EQ(json.status, 0) << json.err;
+        const Object::Ptr report = Poco::JSON::Parser().parse(json.out).extract<Object::Ptr>();
+        EXPECT_EQ(report->getArray("saved")->getElement<std::string>(0), "out/C-fabric.psd");
+        EXPECT_EQ(json.err, "") << env;
+    }
+}
+
 } // namespace
