@@ -1,6 +1,8 @@
-// A resource block made by the controller goes through the resources helper into a host
-// document, is saved as PSD, and comes back to the controller twice: from the file's
-// image-resource section and, after reopening, through the helper again.
+// The extensions over a host in process: the properties snapshot of a document the test
+// makes, and a resource block made by the controller going through the resources helper
+// into a host document, saved as PSD, and coming back to the controller twice: from the
+// file's image-resource section and, after reopening, through the helper again.
+#include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/CPSRsrcController.h"
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/HostSuites.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -77,7 +80,7 @@ Bytes DataOf(CPSRsrcController& c, ResType type, int16_t index)
     return out;
 }
 
-class ResovaRoundTrip : public ::testing::Test
+class HostDocument : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -98,7 +101,7 @@ protected:
     std::unique_ptr<tvrk::host::Host> m_host;
 };
 
-TEST_F(ResovaRoundTrip, TheControllersRecordsComeBackFromTheSavedDocument)
+TEST_F(HostDocument, TheControllersRecordsComeBackFromTheSavedDocument)
 {
     // The helper's callers name a type with its four bytes reversed; the document and its
     // file carry the type in reading order, as the controller writes it.
@@ -156,6 +159,38 @@ TEST_F(ResovaRoundTrip, TheControllersRecordsComeBackFromTheSavedDocument)
     made.Unlock();
     reopened.Unlock();
     std::remove(path.c_str());
+}
+
+TEST_F(HostDocument, TheSnapshotOfADocumentAnswersItsModeAndChannels)
+{
+    auto doc = std::make_unique<tvrk::host::Document>(tvrk::host::Document::kRGB, 20, 10, 16);
+    doc->AddChannel("Spot A", FourCC("Spot"), tvrk::host::DocColor{2, {0, 65535, 65535, 65535}}, 100);
+    m_host->AddDocument(std::move(doc));
+
+    PSDocumentInfo info;
+    ASSERT_EQ(PSReadDocumentInfo(info), 0);
+    std::vector<PSChannelInfo> channels;
+    ASSERT_EQ(PSGetChannelList(info.channelCount, channels), 0);
+    ASSERT_EQ(channels.size(), 4u);
+    CPSAutomationProperties snapshot("Spots", info, nullptr, &channels, EmptyChannelSelection(), VRapport{});
+
+    int32_t mode = -1;
+    ASSERT_EQ(snapshot.GetImageMode(mode), 0);
+    EXPECT_EQ(mode, 3);
+    double width = 0;
+    int32_t depth = 0;
+    ASSERT_EQ(snapshot.GetWidth(width) | snapshot.GetDepth(depth), 0);
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(depth, 16);
+
+    // The host's channel names carry the UTF-8 mark; a look-up compares them as they are.
+    const std::string spot = "\xEF\xBB\xBFSpot A";
+    EXPECT_EQ(snapshot.FindChannel(spot.c_str()), 3);
+    EXPECT_EQ(snapshot.FindChannel("\xEF\xBB\xBFspot A"), -1);
+    std::vector<char> name(spot.size() + 1);
+    EXPECT_EQ(snapshot.GetChannelName(3, name.data(), int32_t(spot.size())), 0xFFFF);
+    ASSERT_EQ(snapshot.GetChannelName(3, name.data(), int32_t(name.size())), 0);
+    EXPECT_EQ(std::string(name.data()), spot);
 }
 
 } // namespace
