@@ -3,6 +3,7 @@
 #include "framework/host/AutoRapport.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
+#include "platform/base/Utf.h"
 
 #include <Poco/DOM/Element.h>
 #include <Poco/DOM/NamedNodeMap.h>
@@ -152,11 +153,28 @@ void ReadProperty(const std::string& id, const Poco::XML::Element& property, Rep
 
 } // namespace
 
-std::string EscapeXmlText(const std::string& text)
+std::string EscapeXmlText(const std::string& given)
 {
+    // Bytes that are no UTF-8, and characters XML cannot carry (controls other than tab
+    // and line ends, U+FFFE, U+FFFF), become U+FFFD: left in, they would make the whole
+    // object unreadable.
+    using tvrk::base::Utf;
+    const std::string text = Utf::IsValidUtf8(given) ? given : Utf::Utf16ToUtf8(Utf::Utf8ToUtf16(given));
+    constexpr const char* kReplacement = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += kReplacement;
+            continue;
+        }
+        if (c == '\xEF' && text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
+            (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+            out += kReplacement;
+            i += 2;
+            continue;
+        }
         switch (c) {
         case '&':
             out += "&amp;";

@@ -23,9 +23,10 @@ std::string XmlPropertyNumber(double value, const char* id);
 // `<number>N</number>`, N the decimal digits; a signed value handed in as its unsigned
 // 32-bit reading (a negative origin of -5 is 4294967291).
 std::string XmlPropertyUnsigned(uint32_t value, const char* id);
-// `<string>S</string>`, S with &, <, > and " escaped.
+// `<string>S</string>`, S with &, <, > and " escaped (see EscapeXmlText).
 std::string XmlPropertyString(const std::string& text, const char* id);
-// The text with &, <, > and " as entities.
+// The text with &, <, > and " as entities; bytes that are no UTF-8 and characters XML
+// cannot carry (controls other than tab and line ends, U+FFFE, U+FFFF) as U+FFFD.
 std::string EscapeXmlText(const std::string& text);
 
 // The result object: `<object>` + string "Result" of the code's four characters + `</object>`.

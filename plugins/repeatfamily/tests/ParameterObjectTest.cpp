@@ -33,6 +33,14 @@ TEST(PropertyWriters, ByteExactForms)
         {XmlPropertyString("a&b<c>\"d\"", "ExportPath"),
          R"(<property id = "ExportPath" ><string>a&amp;b&lt;c&gt;&quot;d&quot;</string></property>)"},
         {XmlPropertyString("x", "a\"b"), R"(<property id = "a&quot;b" ><string>x</string></property>)"},
+        {XmlPropertyString("a\x01"
+                           "b\xBD"
+                           "c\xEF\xBF\xBF"
+                           "\td",
+                           "S"),
+         "<property id = \"S\" ><string>a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD\td</string></property>"},
         {WriteRepeatResultObject(int32_t(FourCC("OK  "))),
          R"(<object><property id = "Result" ><string>OK  </string></property></object>)"},
         {WriteRepeatResultObject(-128),
