@@ -1,0 +1,204 @@
+#include "plugins/ondavel/OndavelPlugin.h"
+
+#include "framework/host/CommandSuites.h"
+#include "framework/host/HostSuites.h"
+#include "plugins/ondavel/OndavelServices.h"
+#include "plugins/repeatfamily/RepeatParameterObject.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char* kDialogResource = "OndavelUI";
+constexpr int32_t kDialogResourceID = 16000;
+constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
+constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
+
+// The result the history procedure leaves for DoIt.
+int32_t g_historyResult = 0;
+
+class UIHooks
+{
+public:
+    UIHooks()
+    {
+        if (!sSPBasic)
+            throw static_cast<uint32_t>(kResultParameter);
+        const void* suite = nullptr;
+        if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
+            throw static_cast<uint32_t>(err);
+        m_suite = static_cast<const PSUIHooksSuite1*>(suite);
+    }
+    ~UIHooks() { sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion); }
+    UIHooks(const UIHooks&) = delete;
+    UIHooks& operator=(const UIHooks&) = delete;
+    const PSUIHooksSuite1* operator->() const { return m_suite; }
+
+private:
+    const PSUIHooksSuite1* m_suite = nullptr;
+};
+
+} // namespace
+
+OndavelPlugin* CreateOndavelPlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) OndavelPlugin(plugin);
+}
+
+OndavelPlugin::OndavelPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin)
+{
+    m_tickCount.Reset();
+}
+
+OndavelPlugin::~OndavelPlugin() = default;
+
+std::string OndavelPlugin::WriteResultObject(int32_t result)
+{
+    return WriteRepeatResultObject(result);
+}
+
+int32_t OndavelPlugin::InitData()
+{
+    m_playInfo = kPlayWithDialog;
+    return 0;
+}
+
+int32_t OndavelPlugin::ReadScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    m_state.command = kCommandClassic;
+    m_state.parameters = OndavelParameters{};
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    int32_t err = 0;
+    if (suite && parameters && parameters->descriptor)
+        err = ReadOndavelDescriptor(*suite, parameters->descriptor, m_state);
+    if (parameters)
+        m_playInfo = parameters->playInfo;
+    return err;
+}
+
+int32_t OndavelPlugin::WriteScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    if (!parameters || !suite)
+        return 0;
+    PIActionDescriptor descriptor = nullptr;
+    if (const SPErr err = suite->Make(&descriptor))
+        return err;
+    if (const int32_t err = WriteOndavelDescriptor(*suite, descriptor, m_state)) {
+        // No partial descriptor is stored.
+        suite->Free(descriptor);
+        return err;
+    }
+    parameters->descriptor = descriptor;
+    parameters->recordInfo = 0;
+    return 0;
+}
+
+SPErr OndavelPlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    // Each run answers for itself: an unknown command of an earlier run does not stay.
+    m_state.result = kResultOK;
+    m_state.resultObject.clear();
+    if (const int32_t err = ReadScriptParams(message))
+        return err;
+
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    PIActionReference reference = nullptr;
+    if (const SPErr err = references.Make(&reference))
+        throw static_cast<uint32_t>(err);
+    struct FreeReference
+    {
+        const PSActionReferenceSuite3& suite;
+        PIActionReference reference;
+        ~FreeReference() { suite.Free(reference); }
+    } freeReference{references, reference};
+
+    const ASZStringSuite1& zstrings = RequireZStringSuite();
+    ASZString name = nullptr;
+    {
+        UIHooks hooks;
+        if (const SPErr err = hooks->GetPluginName(message ? message->d.self : PluginRef(), &name))
+            return err;
+    }
+    struct ReleaseName
+    {
+        const ASZStringSuite1& suite;
+        ASZString name;
+        ~ReleaseName()
+        {
+            if (name)
+                suite.Release(name);
+        }
+    } releaseName{zstrings, name};
+    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
+        return err;
+
+    g_historyResult = 0;
+    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, DoItHistoryProc, this, name))
+        return err;
+    const int32_t result = g_historyResult;
+    g_historyResult = 0;
+    if (result != 0)
+        return result;
+    return WriteScriptParams(message);
+}
+
+SPErr OndavelPlugin::DoItHistoryProc(void* data)
+{
+    try {
+        if (!data)
+            throw kResultParameter;
+        g_historyResult = static_cast<OndavelPlugin*>(data)->RunMainFunction();
+    } catch (OndavelPlugin* raised) {
+        g_historyResult = raised ? raised->LastError() : kResultParameter;
+    } catch (int32_t code) {
+        g_historyResult = code;
+    } catch (uint32_t code) {
+        g_historyResult = static_cast<int32_t>(code);
+    } catch (...) {
+        g_historyResult = kResultUnknownError;
+    }
+    return g_historyResult;
+}
+
+int32_t OndavelPlugin::RunMainFunction()
+{
+    if (m_state.command == kCommandApply)
+        m_state.resultObject = WriteResultObject(m_state.result);
+    return 0;
+}
+
+SPErr OndavelPlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    if (result == 0)
+        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
+    if (!m_services)
+        m_services.reset(new (std::nothrow) OndavelServices);
+    if (m_services && !m_services->Started()) {
+        // The rapport plug-in's file is read before this plug-in's own preferences open:
+        // the preferences are one process-wide file at a time.
+        m_autoRapportEnabled = OndavelServices::ReadAutoRapportEnabled();
+        m_services->Start();
+    }
+    return result;
+}
+
+SPErr OndavelPlugin::Unload(PSActionsPlugInMessage* message)
+{
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+SPErr OndavelPlugin::About(PSActionsPlugInMessage* message)
+{
+    InitData();
+    return AutomationWXPlugin::About(message);
+}

@@ -1,0 +1,104 @@
+// The files "Reload" and "Unload" use, below a configuration folder of the test's own:
+// the profile list made on the first start, the former preferences copied once and kept,
+// and the rapport plug-in's listener switch.
+
+#include "plugins/ondavel/OndavelServices.h"
+
+#include "framework/cms/CStPrefFileXML.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Services : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("tvrk-ondavel-services-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        maker = dir / OndavelServices::MakerFolder();
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(dir);
+    }
+    static std::string Slurp(const fs::path& path)
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir, maker;
+};
+
+TEST_F(Services, ProfileListMadeOnFirstStartAndSavedToTheSameFile)
+{
+    EXPECT_EQ(OndavelServices::MakerFolder(), "Tavorin Software");
+    const fs::path list = maker / "TvrkProfiles_8.5.xml";
+    ASSERT_FALSE(fs::exists(list));
+    {
+        OndavelServices services;
+        services.Start();
+        EXPECT_TRUE(fs::exists(list));
+        fs::remove(list);
+        services.Stop();
+    }
+    EXPECT_TRUE(fs::exists(list)) << "Unload saves where Reload reads";
+    EXPECT_FALSE(fs::exists(dir / "Cv Ondavel")) << "no folder named after the plug-in";
+}
+
+TEST_F(Services, FormerPreferencesCopiedOnceAndKept)
+{
+    fs::create_directories(maker);
+    const fs::path former = maker / "jov OndavelPro.xprf";
+    {
+        std::ofstream out(former);
+        out << "<?xml "
+               "version=\"1.0\"?><Content><Interface><DrawTileEnable>Y</DrawTileEnable></Interface></"
+               "Content>";
+    }
+    auto preferences = OndavelServices::OpenPreferences();
+    ASSERT_TRUE(preferences);
+    bool draw = false;
+    EXPECT_TRUE(PrefGetBool("Interface.DrawTileEnable", &draw));
+    EXPECT_TRUE(draw);
+    PrefSetBool("Interface.DrawTileEnable", false);
+    preferences.reset();
+    EXPECT_TRUE(fs::exists(former));
+    // A second start keeps the new file: the former one is not copied again.
+    preferences = OndavelServices::OpenPreferences();
+    EXPECT_TRUE(PrefGetBool("Interface.DrawTileEnable", &draw));
+    EXPECT_FALSE(draw);
+    preferences.reset();
+    EXPECT_NE(Slurp(former).find("<DrawTileEnable>Y"), std::string::npos);
+}
+
+TEST_F(Services, ListenerSwitchOfTheRapportPlugin)
+{
+    EXPECT_TRUE(OndavelServices::ReadAutoRapportEnabled()) << "no file";
+    EXPECT_FALSE(fs::exists(maker / "Cv Tesmaro.xprf")) << "reading makes no file";
+    const auto write = [&](const char* content) {
+        fs::create_directories(maker);
+        std::ofstream out(maker / "Cv Tesmaro.xprf");
+        out << content;
+    };
+    write("<?xml version=\"1.0\"?><Content><Listener><Active>N</Active></Listener></Content>");
+    EXPECT_FALSE(OndavelServices::ReadAutoRapportEnabled());
+    write("<?xml version=\"1.0\"?><Content><Listener></Listener></Content>");
+    EXPECT_TRUE(OndavelServices::ReadAutoRapportEnabled()) << "no key";
+}
+
+} // namespace
