@@ -76,4 +76,27 @@ TEST_F(OndavelEndToEnd, ClassicParametersReplayIdentically)
     EXPECT_TRUE(fs::exists(dir / "config/Tavorin Software/TvrkProfiles_8.5.xml"));
 }
 
+TEST_F(OndavelEndToEnd, CommandFormAnswers)
+{
+    const auto params = [&](const char* command) {
+        std::ofstream out(dir / "command.json");
+        out << R"({"format": "tvrk.descriptor", "version": 1, "keys": [{"key": "Cmd ", "type": "enum", "enumType": "TCmd", "value": ")"
+            << command << R"("}, {"key": "XRap", "type": "TEXT", "value": "<object><property"}]})";
+    };
+    params("Aply");
+    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params command.json --result out.json"), 0)
+        << err;
+    const std::string answer = Slurp(dir / "out.json");
+    EXPECT_NE(answer.find("\"Rslt\""), std::string::npos) << answer;
+    EXPECT_NE(answer.find("OK  "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<object><property id = \\\"Result\\\" ><string>OK  </string></property></object>"),
+              std::string::npos)
+        << answer;
+
+    params("Frob");
+    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params command.json --result out.json"), 0)
+        << err;
+    EXPECT_EQ(Slurp(dir / "out.json").find("Rslt"), std::string::npos) << Slurp(dir / "out.json");
+}
+
 } // namespace
