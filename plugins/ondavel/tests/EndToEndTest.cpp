@@ -84,7 +84,9 @@ TEST_F(OndavelEndToEnd, CommandFormAnswers)
             << command << R"("}, {"key": "XRap", "type": "TEXT", "value": "<object><property"}]})";
     };
     params("Aply");
-    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params command.json --result out.json"), 0)
+    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params command.json --result "
+                  "out.json"),
+              0)
         << err;
     const std::string answer = Slurp(dir / "out.json");
     EXPECT_NE(answer.find("\"Rslt\""), std::string::npos) << answer;
@@ -94,7 +96,9 @@ TEST_F(OndavelEndToEnd, CommandFormAnswers)
         << answer;
 
     params("Frob");
-    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params command.json --result out.json"), 0)
+    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params command.json --result "
+                  "out.json"),
+              0)
         << err;
     EXPECT_EQ(Slurp(dir / "out.json").find("Rslt"), std::string::npos) << Slurp(dir / "out.json");
 }
