@@ -23,25 +23,15 @@ int32_t Clamp32(double value)
 
 bool LengthToPixels(double value, int32_t unit, double size, double resolution, double& pixels)
 {
-    switch (unit) {
-    case kMeasurePixel:
-    case kMeasureNoUnit:
+    if (unit == kMeasurePixel || unit == kMeasureNoUnit)
         pixels = std::trunc(value);
-        return true;
-    case kMeasureRepeat:
+    else if (unit == kMeasureRepeat)
         pixels = std::trunc(value * size);
-        return true;
-    case kMeasureMillimetre:
-    case kMeasureCentimetre:
-    case kMeasureMetre:
-    case kMeasureInch:
-    case kMeasurePoint:
-    case kMeasurePica:
+    else if (IsPhysicalLengthUnit(unit))
         pixels = ConvertMeasurement(value, resolution, unit, kMeasurePixel);
-        return true;
-    default:
+    else
         return false;
-    }
+    return true;
 }
 
 void ApplyDistanceParameters(const OndavelParameters& p, const OndavelDocument& d, Repeat& display)

@@ -13,6 +13,14 @@
 #include <array>
 #include <cstdint>
 
+// Whether a unit code names a physical length (mm, cm, m, inch, point, pica): the codes
+// converted to and from pixels at the document resolution.
+constexpr bool IsPhysicalLengthUnit(int32_t unit)
+{
+    return unit == kMeasureMillimetre || unit == kMeasureCentimetre || unit == kMeasureMetre ||
+           unit == kMeasureInch || unit == kMeasurePoint || unit == kMeasurePica;
+}
+
 // The colour spaces of the gap colour, in the order of their names ("RGB" .. "XYZ").
 enum class DistanceColorSpace : uint16_t {
     kRGB = 0,

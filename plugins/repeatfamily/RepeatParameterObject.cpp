@@ -235,21 +235,12 @@ std::string WriteRepeatResultObject(int32_t result)
 
 std::string MeasurementText(double pixels, int32_t unit, double repeatSize, double resolution)
 {
-    switch (unit) {
-    case kMeasureRepeat:
-    case kMeasurePercent:
+    if (unit == kMeasureRepeat || unit == kMeasurePercent)
         return TwoDecimals(repeatSize != 0.0 ? pixels / repeatSize : 0.0) + " rep";
-    case kMeasureMillimetre:
-    case kMeasureCentimetre:
-    case kMeasureMetre:
-    case kMeasureInch:
-    case kMeasurePoint:
-    case kMeasurePica:
+    if (IsPhysicalLengthUnit(unit))
         return TwoDecimals(ConvertMeasurement(pixels, resolution, kMeasurePixel, unit)) + " " +
                UnitAbbreviation(unit);
-    default:
-        return Integer(pixels) + " px";
-    }
+    return Integer(pixels) + " px";
 }
 
 std::string WriteRepeatParameterObject(const RepeatObjectSource& s)

@@ -239,6 +239,15 @@ TEST_F(ScriptParams, ClassicReading)
     }
 }
 
+TEST_F(ScriptParams, ColourValueThatIsNoIntegerFailsTheRun)
+{
+    // The shell turns the exception into the code of an unmapped error; nothing is kept.
+    PIActionDescriptor d = Make();
+    s->PutString(d, FourCC("RDCv"), "12,abc,3");
+    OndavelRunState state;
+    EXPECT_ANY_THROW(ReadOndavelDescriptor(*s, d, state));
+}
+
 TEST_F(ScriptParams, ClassicWritingAndRoundTrips)
 {
     EXPECT_EQ(ClassicMeasurementText(12, kMeasurePixel), "12.000 px");
