@@ -21,14 +21,14 @@ namespace {
 constexpr int32_t kLevels = 256;
 constexpr uint16_t kShiftModifier = 32;
 
-size_t EntryBytes(int32_t depth)
+} // namespace
+
+size_t EditLayoutColor::EntryBytes(int32_t depth)
 {
     return depth == 8 ? 4 : depth == 16 ? 8 : 16;
 }
 
-// Four components from one stored colour (bytes, 16-bit values or floats); those past
-// the mode's count are 0.
-void ReadColor(const uint8_t* stored, int32_t depth, int32_t mode, float components[4])
+void EditLayoutColor::ReadColor(const uint8_t* stored, int32_t depth, int32_t mode, float components[4])
 {
     std::fill(components, components + 4, 0.0f);
     const int16_t space = static_cast<int16_t>(mode);
@@ -45,7 +45,7 @@ void ReadColor(const uint8_t* stored, int32_t depth, int32_t mode, float compone
     std::fill(components + EditLayoutColor::ComponentsOfMode(mode), components + 4, 0.0f);
 }
 
-void WriteColor(uint8_t* stored, int32_t depth, int32_t mode, const float components[4])
+void EditLayoutColor::WriteColor(uint8_t* stored, int32_t depth, int32_t mode, const float components[4])
 {
     const int16_t space = static_cast<int16_t>(mode);
     if (depth == 8) {
@@ -60,8 +60,6 @@ void WriteColor(uint8_t* stored, int32_t depth, int32_t mode, const float compon
                     sizeof(float) * static_cast<size_t>(EditLayoutColor::ComponentsOfMode(mode)));
     }
 }
-
-} // namespace
 
 EditLayoutColor::EditLayoutColor()
     : CBroadcaster(GetGlobalDataController()), CListener(GetGlobalDataController())
@@ -118,7 +116,7 @@ void EditLayoutColor::ListenToMessage(int32_t message, void* parameter)
 }
 
 int EditLayoutColor::RebuildGradientTable(uint8_t* table, int32_t depth, int32_t mode,
-                                          const char* profileName)
+                                          const char* profileName, GradientTables tables)
 {
     const int32_t space = ColorModeToSpace(mode);
     const uint32_t count = static_cast<uint32_t>(std::max(ChannelCountOfSpace(space), 0));
@@ -146,6 +144,10 @@ int EditLayoutColor::RebuildGradientTable(uint8_t* table, int32_t depth, int32_t
         gradient.InvertStops();
     if (profileName && *profileName)
         gradient.SetProfileFromName(NString(profileName));
+    if (tables == GradientTables::Library)
+        return depth == 8    ? gradient.GetTable8CMYKInverted(table)
+               : depth == 16 ? gradient.GetTable16CMYKInverted(table)
+                             : gradient.GetTableFloatCMYKInverted(table);
     return depth == 8    ? gradient.GetPreviewTable8(table)
            : depth == 16 ? gradient.GetPreviewTable16(table)
                          : gradient.GetPreviewTableFloat(table);

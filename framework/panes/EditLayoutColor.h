@@ -15,6 +15,7 @@
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class EditLayoutColor : public CBroadcaster, public CListener
@@ -35,11 +36,29 @@ public:
 
     // Components a colour mode uses: 1 gray, 4 CMYK and unknown (-1), 3 the others.
     static int32_t ComponentsOfMode(int32_t mode);
+    // Which tables RebuildGradientTable writes: the pickers' preview tables, or the 256-level
+    // tables colour libraries store (both CMYK inverted).
+    enum class GradientTables {
+        Preview,
+        Library,
+    };
     // Rebuilds the 256 entries of a gradient table of that depth (8, 16 or 32) and
     // mode from its stops (entries whose stop byte is 255) through the gradient
     // record, CMYK in the tables' convention (the maximum is no ink); the profile name
     // may be empty. The gradient record's result.
-    static int RebuildGradientTable(uint8_t* table, int32_t depth, int32_t mode, const char* profileName);
+    static int RebuildGradientTable(uint8_t* table, int32_t depth, int32_t mode, const char* profileName,
+                                    GradientTables tables = GradientTables::Preview);
+
+protected:
+    // The bytes of one stored colour or gradient entry at the depth.
+    static size_t EntryBytes(int32_t depth);
+    // Four components from one stored colour (bytes, 16-bit values or floats); those past
+    // the mode's count are 0.
+    static void ReadColor(const uint8_t* stored, int32_t depth, int32_t mode, float components[4]);
+    static void WriteColor(uint8_t* stored, int32_t depth, int32_t mode, const float components[4]);
+
+    ViewCellRecord& Record() { return m_record; }
+    int32_t EditRequestMessage() const { return m_editRequestMessage; }
 
 private:
     void EditColor(bool gradient);
