@@ -2,6 +2,7 @@
 
 #include "framework/host/CommandSuites.h"
 #include "framework/host/PSEventBuilder.h"
+#include "platform/print/DefaultPrinter.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <limits>
@@ -109,5 +110,7 @@ void PSSetPrinterSettingsSource(PSPrinterSettingsSource source)
 bool PSGetDefaultPrinterMode(std::vector<uint8_t>& settings)
 {
     settings.clear();
-    return g_printerSettings && g_printerSettings(settings);
+    if (g_printerSettings)
+        return g_printerSettings(settings);
+    return tvrk::print::DefaultPrinter::ReadSettings(settings);
 }

@@ -23,9 +23,10 @@ SPErr PSSetPrintResolution(PSControl control, PSDescriptors descriptors, PSRefer
 // was raised on the way.
 SPErr PSSetPrintOptions(float resolution);
 
-// Where the default printer's settings come from. Linux has no print spooler: no source
-// is installed (no default printer) until a printing component installs one; it
-// answers false when there is no default printer.
+// Where the default printer's settings come from. Linux has no print spooler: without
+// an installed source they are the host's printer's (the bytes of the file named by
+// TVRK_PRINTER_SETTINGS, none when it is unset); an installed source wins (tests
+// install one). A source answers false when there is no default printer.
 using PSPrinterSettingsSource = std::function<bool(std::vector<uint8_t>& settings)>;
 void PSSetPrinterSettingsSource(PSPrinterSettingsSource source);
 // The default printer's settings record: false when there is none.

@@ -12,9 +12,11 @@
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/tvrk/DocumentReport.h"
+#include "platform/print/DefaultPrinter.h"
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -387,6 +389,7 @@ TEST_F(Commands, SaveFormats)
 
 TEST_F(Commands, PrintOptionsNeedADefaultPrinter)
 {
+    ::unsetenv(tvrk::print::DefaultPrinter::kVariable);
     size_t mark = Mark();
     EXPECT_EQ(PSSetPrintOptions(300.0f), 0);
     EXPECT_EQ(Mark(), mark);
@@ -406,6 +409,48 @@ TEST_F(Commands, PrintOptionsNeedADefaultPrinter)
     EXPECT_EQ(Keys(map), (KeyList{"PstS", "Inte", "SstI"}));
     EXPECT_EQ(desc::OptData(map, FourCC("SstI")), blob);
     EXPECT_EQ(Doc().Print().printerSettings, blob);
+}
+
+TEST_F(Commands, PrintOptionsCarryTheHostPrintersSettingsFile)
+{
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("printer-settings-" + std::to_string(getpid()) + ".bin");
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 13);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ::setenv(tvrk::print::DefaultPrinter::kVariable, path.c_str(), 1);
+    size_t mark = Mark();
+    EXPECT_EQ(PSSetPrintOptions(150.0f), 0);
+    const auto& e = Only(mark);
+    EXPECT_EQ(e.dialogOption, 1);
+    const auto& map = desc::GetObject(desc::GetObject(e.descriptor, FourCC("T   ")), FourCC("PMps"));
+    EXPECT_EQ(desc::OptData(map, FourCC("SstI")), bytes);
+    EXPECT_EQ(Doc().Print().printerSettings, bytes);
+
+    // An installed source still wins over the file.
+    const std::vector<uint8_t> blob = {4, 5};
+    PSSetPrinterSettingsSource([&](std::vector<uint8_t>& settings) {
+        settings = blob;
+        return true;
+    });
+    mark = Mark();
+    EXPECT_EQ(PSSetPrintOptions(150.0f), 0);
+    PSSetPrinterSettingsSource({});
+    EXPECT_EQ(Doc().Print().printerSettings, blob);
+
+    // A file that cannot serve is no default printer: nothing is played.
+    std::filesystem::resize_file(path, 0);
+    mark = Mark();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PSSetPrintOptions(150.0f), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(path), std::string::npos);
+    EXPECT_EQ(Mark(), mark);
+    ::unsetenv(tvrk::print::DefaultPrinter::kVariable);
+    std::filesystem::remove(path);
 }
 
 } // namespace
