@@ -1,6 +1,7 @@
 #include "framework/host/AutomationWXPlugin.h"
 
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/HostSuites.h"
 #include "framework/host/PSDescriptorUtilities.h"
 #include "framework/host/SampleUtilities.h"
@@ -42,10 +43,27 @@ constexpr uint64_t kAssertionLogLimit = 1048576;
 // 'Stop' or 'Strt' to the panel event center with nothing else. Its status is not
 // looked at and nothing it raises stops the command: a missing panel event center has
 // already said so in its alert.
+// The panel event center pauses the document panels while a dialog runs. Without it
+// the command still works; the user is told once in the process, as a titled warning.
 void TellPanels(DescriptorEnumID command)
 {
+    static bool s_told = false;
     try {
-        TvrkPvnaCaller::CallPevanta(command, nullptr, -1, nullptr, nullptr, nullptr);
+        const int32_t status =
+            TvrkPvnaCaller::CallPevanta(command, nullptr, -1, nullptr, nullptr, nullptr, HelperAlert::Never);
+        if (status == 0 || status == psapi::kPSBusyErr || s_told)
+            return;
+        s_told = true;
+        static const char* const kTitle = "Panel event center";
+        const char* text = "The panel event center (Pevanta) is not installed or did not answer: the "
+                           "document panels keep listening while this command's dialog is open.";
+        if (HasToolkitDisplay()) {
+            sADMBasic.SetAlertTitle(kTitle);
+            sADMBasic.MessageAlert(text, nullptr);
+            sADMBasic.SetAlertTitle("");
+        } else {
+            std::fprintf(stderr, "warning: %s: %s\n", kTitle, text);
+        }
     } catch (...) {
     }
 }

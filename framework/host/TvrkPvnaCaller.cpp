@@ -11,7 +11,8 @@ bool g_panelCallRunning = false;
 } // namespace
 
 int32_t TvrkPvnaCaller::CallPevanta(DescriptorEnumID command, const char* type, int32_t scope,
-                                    const char* applicationId, const char* extensionId, const char* data)
+                                    const char* applicationId, const char* extensionId, const char* data,
+                                    HelperAlert alert)
 {
     HelperCallGuard guard(g_panelCallRunning);
     if (!guard.Entered())
@@ -27,5 +28,5 @@ int32_t TvrkPvnaCaller::CallPevanta(DescriptorEnumID command, const char* type, 
         request.PutString(FourCC("ExId"), extensionId);
     if (data)
         request.PutString(FourCC("Data"), data);
-    return request.Play(kUniqueString, kHelperName, HelperAlert::Always, HelperAnswer::ResultOnly);
+    return request.Play(kUniqueString, kHelperName, alert, HelperAnswer::ResultOnly);
 }

@@ -4,6 +4,7 @@
 // derives from it and wraps every command run with its dialog in 'Stop' and 'Strt'.
 // The request carries values only, no address.
 
+#include "framework/host/HelperRequest.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSTypes.h"
 
@@ -19,7 +20,9 @@ public:
 
     // 'Cmd ', then 'Type', 'Scpe', 'ApId', 'ExId' and 'Data', each only when given (a
     // text that is not null, a scope other than -1). Status as HelperRequest.h, with
-    // the alert always shown on failure; -36 while another call of this module runs.
+    // the helper alert shown on failure unless alert says Never; -36 while another call
+    // of this module runs.
     static int32_t CallPevanta(DescriptorEnumID command, const char* type, int32_t scope,
-                               const char* applicationId, const char* extensionId, const char* data);
+                               const char* applicationId, const char* extensionId, const char* data,
+                               HelperAlert alert = HelperAlert::Always);
 };

@@ -124,21 +124,26 @@ TEST(ShellInHost, OnlyACommandRunWithItsDialogStopsAndRestartsThePanels)
     HostToolkit::Stop();
 }
 
-TEST(ShellInHost, WithoutThePanelEventCenterACommandWithItsDialogAlertsAndGoesOn)
+// Without the panel event center a command with its dialog runs, and the user is told
+// once in the process, as a warning with a title, however often it is missing.
+TEST(ShellInHost, WithoutThePanelEventCenterACommandWithItsDialogWarnsOnceAndGoesOn)
 {
     std::ostringstream log;
     ASSERT_TRUE(HostToolkit::Start(false, &log));
     Host host;
     ASSERT_EQ(host.LoadPluginFolder(SHELL_PLUGIN_FOLDER), 2u);
-    std::unique_ptr<psapi::ActionDescriptor> r;
-    ASSERT_EQ(host.Play(host.Strings().ToId("Tvrk Shell Test B"), nullptr, psapi::kDialogDisplay, &r), 0);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(GetText(*r, FourCC("Name")), "B") << "the command ran";
+    for (int run = 0; run < 2; ++run) {
+        std::unique_ptr<psapi::ActionDescriptor> r;
+        ASSERT_EQ(host.Play(host.Strings().ToId("Tvrk Shell Test B"), nullptr, psapi::kDialogDisplay, &r), 0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(GetText(*r, FourCC("Name")), "B") << "the command ran";
+    }
     const std::string text = log.str();
-    const std::string alert = "\rPevanta 8.5\n";
-    const size_t first = text.find(alert);
+    const std::string warning = "Panel event center: The panel event center (Pevanta) is not installed";
+    const size_t first = text.find(warning);
     ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_NE(text.find(alert, first + 1), std::string::npos) << "'Stop' and 'Strt' both alert: " << text;
+    EXPECT_EQ(text.find("Panel event center", first + 1), std::string::npos) << "once: " << text;
+    EXPECT_EQ(text.find("UniqueString"), std::string::npos) << "no developer text: " << text;
     host.Modules().UnloadAll();
     HostToolkit::Stop();
 }

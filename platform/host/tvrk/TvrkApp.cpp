@@ -159,6 +159,8 @@ private:
         std::vector<std::string> createdSaved;  // their files, "" where not saved
     };
 
+    // The exit status of a run or play the user cancelled (result -128).
+    static constexpr int kExitCancelled = 3;
     // The dialog option that shows a plug-in's dialog.
     static constexpr int32_t kDialogShown = 1;
 
@@ -418,7 +420,10 @@ private:
         size_t dropped = 0;
         for (const std::string& path : o.createdSaved)
             dropped += path.empty() ? 1 : 0;
-        const std::string error = o.err != 0 ? m_host->LastError() : std::string();
+        // A cancel is the user's answer, not a failure: the host's last error (a helper the
+        // plug-in asked on its way) does not explain it.
+        const bool cancelled = o.err == psapi::kPSUserCanceledErr;
+        const std::string error = o.err != 0 && !cancelled ? m_host->LastError() : std::string();
         if (m_o.json) {
             Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
             j->set("result", int32_t(o.err));
@@ -462,6 +467,10 @@ private:
             m_err << "tvrk: " << dropped << " document" << (dropped == 1 ? "" : "s")
                   << " the plug-in created " << (dropped == 1 ? "was" : "were")
                   << " not saved: add --save-created DIR to keep them\n";
+        if (cancelled) {
+            m_err << "tvrk: cancelled by the user\n";
+            return kExitCancelled;
+        }
         return o.err == 0 ? 0 : 1;
     }
 

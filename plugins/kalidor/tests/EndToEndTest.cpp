@@ -350,6 +350,15 @@ TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
     const std::string before = Slurp(m_dir / "fabric.psd");
     const Outcome run = RunEditor("fabric.psd", {"16000=2"}, {"--save", "fabric.psd"});
     EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out << run.err;
+    // Cancelled has its own status and words; the missing panel event center is named
+    // once, as a titled warning, and no helper's name is blamed.
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("tvrk: cancelled by the user"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("UniqueString"), std::string::npos) << run.err;
+    const size_t warning =
+        run.err.find("Panel event center: The panel event center (Pevanta) is not installed");
+    EXPECT_NE(warning, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Panel event center", warning + 1), std::string::npos) << "once: " << run.err;
     EXPECT_EQ(run.err.find("guardar"), std::string::npos) << "no save question: " << run.err;
     EXPECT_EQ(Slurp(m_dir / "fabric.psd"), before);
 }
