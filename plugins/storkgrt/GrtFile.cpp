@@ -42,6 +42,25 @@ int64_t PositiveModulo(int64_t v, int64_t m)
     return ((v % m) + m) % m;
 }
 
+// Line x of a file, byte k, is the pixel of column x, row height - 1 - k: copy(line
+// index, row index) for each pair, in square blocks so that neither side is walked a
+// whole row apart at each byte.
+template <class Copy> void TransposeLines(int32_t width, int32_t height, Copy copy)
+{
+    constexpr int32_t kBlock = 64;
+    const size_t w = size_t(width);
+    const size_t h = size_t(height);
+    for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
+        const int32_t x1 = std::min(width, x0 + kBlock);
+        for (int32_t k0 = 0; k0 < height; k0 += kBlock) {
+            const int32_t k1 = std::min(height, k0 + kBlock);
+            for (int32_t x = x0; x < x1; ++x)
+                for (int32_t k = k0; k < k1; ++k)
+                    copy(size_t(x) * h + size_t(k), (h - 1 - size_t(k)) * w + size_t(x));
+        }
+    }
+}
+
 int32_t SaturateInt32(double v)
 {
     return int32_t(std::clamp<int64_t>(TruncateToInteger(v), INT32_MIN, INT32_MAX));
@@ -186,16 +205,12 @@ GrtDocument ReadGrt(const uint8_t* data, size_t size)
     }
     doc.resources.push_back({"Rapp", GrtRapportBytes(GrtDropToRapport(doc.width, doc.height, drop))});
 
-    const int64_t lineBytes = doc.height;
-    const int64_t dataBytes = int64_t(doc.width) * lineBytes;
+    const int64_t dataBytes = int64_t(doc.width) * doc.height;
     CheckBlock(header.DataOffset(), dataBytes, size, "pixel lines", 0);
     doc.pixels.assign(size_t(dataBytes), 0);
     const uint8_t* lines = data + header.DataOffset();
-    for (int32_t x = 0; x < doc.width; ++x) {
-        const uint8_t* line = lines + x * lineBytes;
-        for (int32_t k = 0; k < doc.height; ++k)
-            doc.pixels[size_t(doc.height - 1 - k) * size_t(doc.width) + size_t(x)] = line[k];
-    }
+    uint8_t* rows = doc.pixels.data();
+    TransposeLines(doc.width, doc.height, [&](size_t line, size_t row) { rows[row] = lines[line]; });
     return doc;
 }
 
@@ -296,13 +311,12 @@ std::vector<uint8_t> WriteGrt(const GrtDocument& doc, GrtSaveRecords& records, G
     const size_t lineBytes = size_t(doc.height);
     std::vector<uint8_t> file;
     file.reserve(size_t(kGrtDataOffset) + size_t(doc.width) * lineBytes + 2 * kResourceSize);
-    file.resize(GrtFileHeader::kSize);
+    file.resize(size_t(kGrtDataOffset) + size_t(doc.width) * lineBytes, 0);
     const auto preview = MakeGrtPreview(doc);
-    file.insert(file.end(), preview.begin(), preview.end());
-    file.resize(size_t(kGrtDataOffset), 0);
-    for (int32_t x = 0; x < doc.width; ++x)
-        for (int32_t k = 0; k < doc.height; ++k)
-            file.push_back(doc.pixels[size_t(doc.height - 1 - k) * size_t(doc.width) + size_t(x)]);
+    std::copy(preview.begin(), preview.end(), file.begin() + kGrtPreviewOffset);
+    uint8_t* lines = file.data() + kGrtDataOffset;
+    const uint8_t* rows = doc.pixels.data();
+    TransposeLines(doc.width, doc.height, [&](size_t line, size_t row) { lines[line] = rows[row]; });
     if (header.RasterFlags() != 0) {
         header.SetRasterOffset(int32_t(file.size()));
         file.insert(file.end(), records.raster.Bytes().begin(), records.raster.Bytes().end());
