@@ -333,7 +333,7 @@ void DropDocument(NXML& store)
 
 } // namespace
 
-void NColorBaseXML::WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes)
+void NColorBaseXML::WriteDefaults(std::span<const std::pair<const char*, const char*>> attributes)
 {
     try {
         // Most records have defaults, so a document each (with its name pool)

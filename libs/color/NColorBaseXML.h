@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,7 +95,12 @@ protected:
     // The defaults become the record's element with these attributes. They are
     // kept as a list, not in m_defaults: a class that edits m_defaults itself
     // writes its whole document there instead.
-    void WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes);
+    void WriteDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes)
+    {
+        WriteDefaults(
+            std::span<const std::pair<const char*, const char*>>(attributes.begin(), attributes.size()));
+    }
+    void WriteDefaults(std::span<const std::pair<const char*, const char*>> attributes);
     // Parses the text and reads it with SetXML (the caller's override when called
     // from a derived constructor); text that is not XML leaves the record alone.
     void ReadXMLText(const void* text, uint32_t length);

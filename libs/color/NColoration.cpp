@@ -113,15 +113,7 @@ NColoration::~NColoration()
 
 void NColoration::Init(int32_t space, NColorations* owner)
 {
-    WriteDefaults({{"Name", "Colorway"},
-                   {"ForePredominance", "255"},
-                   {"BackPredominance", "255"},
-                   {"DarkPredominance", "102"},
-                   {"DarkMode", "0"},
-                   {"MaxInk", "2295"},
-                   {"SupportDensity", "255"},
-                   {"SimulationType", "Methods"},
-                   {"Location", "Embeded"}});
+    WriteDefaults(SettingDefaults());
     m_space = space;
     m_owner = owner;
     m_userPointer = nullptr;
@@ -183,6 +175,17 @@ std::string NColoration::LocationName(int32_t code)
 std::string NColoration::GetTagName() const
 {
     return "Coloration";
+}
+
+std::span<const std::pair<const char*, const char*>> NColoration::SettingDefaults()
+{
+    static constexpr std::pair<const char*, const char*> kDefaults[] = {
+        {"Name", "Colorway"},        {"ForePredominance", "255"},
+        {"BackPredominance", "255"}, {"DarkPredominance", "102"},
+        {"DarkMode", "0"},           {"MaxInk", "2295"},
+        {"SupportDensity", "255"},   {"SimulationType", "Methods"},
+        {"Location", "Embeded"}};
+    return kDefaults;
 }
 
 ProfileHandle NColoration::GetWorkingProfileHandle(int space)

@@ -8,6 +8,7 @@
 // handed to it for its own life (see README.md).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
     static std::string LocationName(int32_t code);
 
     std::string GetTagName() const override;
+    // The coloration's attributes and their defaults, which its settings presets share.
+    static std::span<const std::pair<const char*, const char*>> SettingDefaults();
     // The written element; a failure ends the writing and leaves a partial document
     // (WriteXML reports it).
     NXML GetXML() const override;

@@ -1,0 +1,53 @@
+#pragma once
+// A folder of its own per test, and a preference file in it that is the process-wide one
+// while the test runs (never the user's).
+
+#include "framework/cms/CStPrefFileXML.h"
+#include "platform/base/PrivateTemp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace colorationstest {
+
+class FolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_dir = tvrk::base::PrivateTemp::MakeUniqueFolder("colorations-core-"); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& text) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+
+    std::string m_dir;
+};
+
+class PrefTest : public FolderTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        m_prefs = std::make_unique<CStPrefFileXML>(NPath(Path("Cv Rodovarerov.xprf")));
+    }
+    void TearDown() override
+    {
+        m_prefs.reset();
+        FolderTest::TearDown();
+    }
+
+    std::unique_ptr<CStPrefFileXML> m_prefs;
+};
+
+} // namespace colorationstest
