@@ -3,8 +3,9 @@
 // between its parts, in one object: the colour-engine selector, the processing mode, the
 // colour-difference formula, the three gradient-mode switches, the ramp exponent, whether
 // the host manages the working profiles, the password of temporarily locked libraries,
-// and the objects of a run that other parts reach (document properties, the document's
-// and the system's information data; not owned).
+// and the run's information data containers that other parts reach (the document's and
+// the system's; not owned). The run's document properties are the framework's
+// (GetCurrentPSProperties of framework/extensions).
 //
 // The module holds one (Module()), reset when the host reloads the plug-in; tests make
 // their own. Who sets what:
@@ -23,7 +24,6 @@
 #include <string>
 
 class CDataContainer;
-class CPSAutomationProperties;
 
 class ColorationsProcessSettings
 {
@@ -72,8 +72,6 @@ public:
     const std::string& GetTemporaryLockPassword() const { return m_temporaryLockPassword; }
     void SetTemporaryLockPassword(const std::string& password) { m_temporaryLockPassword = password; }
 
-    CPSAutomationProperties* GetCurrentPSProperties() const { return m_properties; }
-    void SetCurrentPSProperties(CPSAutomationProperties* properties) { m_properties = properties; }
     // The document's information data (user fields "USR_DOC_...").
     CDataContainer* GetPrimaryDataContainer() const { return m_primary; }
     void SetPrimaryDataContainer(CDataContainer* container) { m_primary = container; }
@@ -92,7 +90,6 @@ private:
     double m_rampExponent = 1.0;
     bool m_hostManagesProfiles = false;
     std::string m_temporaryLockPassword = kDefaultTemporaryLockPassword;
-    CPSAutomationProperties* m_properties = nullptr;
     CDataContainer* m_primary = nullptr;
     CDataContainer* m_secondary = nullptr;
 };
