@@ -1,0 +1,87 @@
+#pragma once
+// JovVImage: a shared, reference-counted image of the suite's image library over
+// libvips. Copies share one image; the last copy closes it. Failures throw JovVipsError
+// with a host-style 16-bit status.
+#include "platform/vips/jovVips.h"
+
+#include <vips/vips8>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#define JOVVIPS_CLASS JOVVIPS_API
+
+class JOVVIPS_CLASS JovVipsError : public std::runtime_error
+{
+public:
+    JovVipsError(int16_t status, const std::string& what);
+    int16_t Status() const noexcept { return status_; }
+
+private:
+    int16_t status_;
+};
+
+class JOVVIPS_CLASS JovVImage
+{
+public:
+    // libvips' band formats the memory constructor takes.
+    static constexpr int kFormatUChar = 0;
+    static constexpr int kFormatUShort = 2;
+    // Largest width or height, and largest pixel block of a memory image.
+    static constexpr int kMaxSide = 1 << 20;
+    static constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 36;
+
+    JovVImage() = default;
+    // A file image: mode "r" reads an existing file; "w" makes an image that write()
+    // saves to the path, in the format its extension names; "t" is a memory image
+    // (the path is only its name).
+    JovVImage(const char* pathUtf8, const char* mode);
+    // An image over a pixel block of width x height x bands samples of bandFormat (0 or
+    // 2). With takeOwnership 1 the block was allocated with malloc and the image frees it
+    // when it closes; with 0 the caller keeps it alive longer than every copy.
+    JovVImage(void* data, int width, int height, int bands, int bandFormat, int takeOwnership);
+    explicit JovVImage(const vips::VImage& image);
+
+    bool IsNull() const noexcept { return image_.get_image() == nullptr; }
+    _VipsImage* image() const noexcept { return image_.get_image(); }
+    const vips::VImage& Vips() const noexcept { return image_; }
+
+    int Xsize() const;
+    int Ysize() const;
+    int Bands() const;
+    int Type() const;
+    int BandFmt() const;
+    int Coding() const;
+    // Bits per band: the file's bits per sample where the loader recorded them (1 for a
+    // one-bit image read as bytes), else the band format's size.
+    int Bbits() const;
+    double Xres() const;
+    double Yres() const;
+    void SetXres(double pixelsPerMillimetre);
+    void SetYres(double pixelsPerMillimetre);
+    void SetType(int interpretation);
+    void SetCoding(int coding);
+
+    // Replaces the pixels while keeping the path and mode this image was opened with,
+    // so that a "w" image can be given the pixels it is to save.
+    void Assign(const JovVImage& pixels);
+    // Saves the pixels to the path of a "w" image; -1 status when it has none.
+    void write() const;
+    // Saves to a path of the caller's choosing, in the format its extension names.
+    void write(const char* pathUtf8) const;
+    const std::string& Path() const noexcept { return path_; }
+
+    JovVImage extract_bands(int first, int count) const;
+    JovVImage bandjoin(const JovVImage& other) const;
+    JovVImage replicate(int across, int down) const;
+    JovVImage extract_area(int left, int top, int width, int height) const;
+    JovVImage invert() const;
+
+private:
+    void Require() const;
+
+    vips::VImage image_{nullptr};
+    std::string path_;
+    std::string mode_;
+};

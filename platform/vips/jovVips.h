@@ -1,0 +1,86 @@
+/* jovVips: the C face of the suite's image library over libvips, one shared copy per
+ * host process. Callers that also need libvips' own C functions (vips_image_get_int,
+ * vips_format_sizeof_unsafe, vips_invert) include <vips/vips.h> beside this header:
+ * those are libvips' exports, not repeated here. */
+#ifndef JOVVIPS_H
+#define JOVVIPS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(JOVVIPS_BUILDING)
+#define JOVVIPS_API __attribute__((visibility("default")))
+#else
+#define JOVVIPS_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* libvips' own image and region records, opaque here. */
+struct _VipsImage;
+struct _VipsRegion;
+
+/* Starts the image world: libvips itself, its operation cache limited to maxMemoryBytes
+ * and maxOperations (0 keeps libvips' default). Counted: every successful start needs
+ * one jov_vips_terminate. Answers 0, or -1 when libvips cannot start. */
+JOVVIPS_API int jov_vips_init_world(size_t maxMemoryBytes, int maxOperations);
+/* Ends one start; the last one drops libvips' caches. Extra calls do nothing. */
+JOVVIPS_API void jov_vips_terminate(void);
+/* How many starts are open (0 when the world is stopped). */
+JOVVIPS_API int jov_vips_world_count(void);
+
+/* The bytes of the named blob of an image ("icc-profile-data", "photoshop-data",
+ * "photoshop-channel-map"...): 0 with *data and *size set (the bytes belong to the
+ * image), -1 when the image has no such blob. */
+JOVVIPS_API int jov_meta_get_blob(struct _VipsImage* image, const char* name, const void** data,
+                                  size_t* size);
+/* The named integer field of an image ("jov-icc-checksum"...): 0 with *out set, -1 when
+ * the image has no such integer. */
+JOVVIPS_API int jov_image_get_int(struct _VipsImage* image, const char* name, int* out);
+
+/* A copy of an image's document-resource bytes (the TIFF's "photoshop-data"), for a
+ * resource controller to parse. Init answers null when the image has none or they are
+ * larger than JOV_RSRC_MAX_BYTES. */
+#define JOV_RSRC_MAX_BYTES ((size_t)256 * 1024 * 1024)
+typedef struct JovRsrcCtrl JovRsrcCtrl;
+JOVVIPS_API JovRsrcCtrl* jov_RsrcCtrl_Init(struct _VipsImage* image);
+/* 0 with *size and *data set (the bytes live until Dispose); -1 for a null handle. */
+JOVVIPS_API int jov_RsrcCtrl_GetRsrcData(JovRsrcCtrl* handle, size_t* size, const void** data);
+JOVVIPS_API void jov_RsrcCtrl_Dispose(JovRsrcCtrl* handle);
+
+/* A window on an image's pixels. */
+typedef struct JovRect
+{
+    int left;
+    int top;
+    int width;
+    int height;
+} JovRect;
+/* Where a prepared region's pixels lie: the sample at (x, y) of the rectangle starts at
+ * data + (y - top) * bytesPerLine + (x - left) * bytesPerPixel. */
+typedef struct JovRegionView
+{
+    unsigned char* data;
+    size_t bytesPerLine;
+    size_t bytesPerPixel;
+    int left;
+    int top;
+} JovRegionView;
+/* Null when the image is null or no region can be made on it. */
+JOVVIPS_API struct _VipsRegion* jov_region_create(struct _VipsImage* image);
+/* 0 with *view set to address the rectangle; -1 when the rectangle leaves the image or
+ * the pixels cannot be computed. */
+JOVVIPS_API int jov_region_prepare(struct _VipsRegion* region, const JovRect* rect, JovRegionView* view);
+JOVVIPS_API void jov_region_free(struct _VipsRegion* region);
+
+/* Bytes per sample of a libvips band format (0 uchar, 2 ushort, 6 float...), 0 for an
+ * unknown format. */
+JOVVIPS_API size_t jov_format_sizeof(int bandFormat);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
