@@ -9,9 +9,9 @@
 // them. peak_MB is the growth of the peak resident size during one open (the peak is
 // reset first); ratio is peak_MB / raw_MB.
 
+#include "platform/base/PackBits.h"
 #include "platform/host/bench/BenchDocuments.h"
 #include "platform/host/io/DocumentFile.h"
-#include "platform/host/io/PackBits.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -113,7 +113,7 @@ uint64_t RleSize(const Channel& c, int32_t side)
     for (int32_t y = 0; y < side; ++y) {
         c.row(row, y);
         coded.clear();
-        n += PackBits::Encode(row.data(), row.size(), coded);
+        n += tvrk::base::PackBits::Encode(row.data(), row.size(), coded);
     }
     return n;
 }
@@ -127,13 +127,13 @@ void WriteRle(BigEndianFile& f, const std::vector<Channel>& chans, int32_t side,
         for (int32_t y = 0; y < side; ++y) {
             c.row(row, y);
             coded.clear();
-            f.U16(uint32_t(PackBits::Encode(row.data(), row.size(), coded)));
+            f.U16(uint32_t(tvrk::base::PackBits::Encode(row.data(), row.size(), coded)));
         }
     for (const auto& c : chans)
         for (int32_t y = 0; y < side; ++y) {
             c.row(row, y);
             coded.clear();
-            PackBits::Encode(row.data(), row.size(), coded);
+            tvrk::base::PackBits::Encode(row.data(), row.size(), coded);
             f.Raw(coded);
         }
 }

@@ -2,8 +2,8 @@
 // on three kinds of content: flat (runs only), noise (literals only) and rows
 // of flat patches and noise as scanned designs have.
 
+#include "platform/base/PackBits.h"
 #include "platform/base/bench/SideBySide.h"
-#include "platform/host/io/PackBits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tvrk::host;
+using tvrk::base::PackBits;
 
 std::vector<uint8_t> Plane(int kind)
 {

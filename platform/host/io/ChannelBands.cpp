@@ -1,6 +1,6 @@
 #include "platform/host/io/ChannelBands.h"
 
-#include "platform/host/io/PackBits.h"
+#include "platform/base/PackBits.h"
 #include "platform/host/io/PsdChannelCodec.h"
 
 #include <algorithm>
@@ -113,8 +113,9 @@ void ChannelBands::Code(size_t i, CodedBand& coded)
     const ChannelBand& b = m_bands[i];
     switch (b.coding) {
     case ChannelBand::Coding::RunLength:
-        coded.bytes.reserve(PackBits::MaxEncodedSize(PsdChannelCodec::RowBytes(b.plane->Width(), m_depth)) *
-                            size_t(b.y1 - b.y0));
+        coded.bytes.reserve(
+            base::PackBits::MaxEncodedSize(PsdChannelCodec::RowBytes(b.plane->Width(), m_depth)) *
+            size_t(b.y1 - b.y0));
         PsdChannelCodec::EncodeRleRows(*b.plane, m_depth, b.y0, b.y1, coded.bytes, coded.lengths);
         break;
     case ChannelBand::Coding::Raw:

@@ -1,7 +1,7 @@
 #include "platform/host/io/PsdChannelCodec.h"
 
+#include "platform/base/PackBits.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/PackBits.h"
 
 #include <zlib.h>
 
@@ -210,7 +210,7 @@ void DecodeRleRows(PsdRange& r, int depth, const uint64_t* lengths, TiledPlane& 
         const uint8_t* src = r.Take(bytes, hold);
         for (; y < end; ++y) {
             const size_t n = size_t(lengths[y]);
-            if (!PackBits::Decode(src, n, row.data(), rb))
+            if (!base::PackBits::Decode(src, n, row.data(), rb))
                 r.FailAt(at, "run-length row " + std::to_string(y) + " does not decode to " +
                                  std::to_string(rb) + " bytes");
             PsdChannelCodec::StoreRow(row.data(), depth, p.Width(), out, y, scratch);
@@ -434,7 +434,7 @@ void PsdChannelCodec::QueueChannel(PsdRange r, int depth, bool psb, TiledPlane& 
         const size_t n = size_t((*lengths)[0]);
         std::vector<uint8_t> row(RowBytes(plane.Width(), depth));
         // A first row that does not decode fails in its band's job, in file order.
-        if (PackBits::Decode(r.Window(n, hold).Take(n), n, row.data(), row.size()))
+        if (base::PackBits::Decode(r.Window(n, hold).Take(n), n, row.data(), row.size()))
             plane.Fill(FirstSample(row.data(), depth));
         QueueRleBands(r, depth, lengths, 0, plane, queue);
         break;
@@ -516,7 +516,7 @@ void PsdChannelCodec::EncodeRleRows(const TiledPlane& plane, int depth, int32_t 
     lengths.reserve(lengths.size() + size_t(y1 - y0));
     for (int32_t y = y0; y < y1; ++y) {
         LoadRow(plane, y, depth, row.data(), scratch);
-        lengths.push_back(uint32_t(PackBits::Encode(row.data(), row.size(), out)));
+        lengths.push_back(uint32_t(base::PackBits::Encode(row.data(), row.size(), out)));
     }
 }
 

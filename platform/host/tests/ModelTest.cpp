@@ -5,10 +5,10 @@
 #include "platform/base/ByteReader.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/base/PackBits.h"
 #include "platform/host/doc/Compositor.h"
 #include "platform/host/doc/DocumentHistory.h"
 #include "platform/host/doc/SampleScale.h"
-#include "platform/host/io/PackBits.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 
 #include <gtest/gtest.h>
@@ -171,19 +171,19 @@ TEST(PackBits, RoundTripsRunsAndLiterals)
         }()};
     for (const auto& in : inputs) {
         std::vector<uint8_t> coded;
-        PackBits::Encode(in.data(), in.size(), coded);
-        EXPECT_LE(coded.size(), PackBits::MaxEncodedSize(in.size()));
+        base::PackBits::Encode(in.data(), in.size(), coded);
+        EXPECT_LE(coded.size(), base::PackBits::MaxEncodedSize(in.size()));
         std::vector<uint8_t> out(in.size());
-        ASSERT_TRUE(PackBits::Decode(coded.data(), coded.size(), out.data(), out.size()));
+        ASSERT_TRUE(base::PackBits::Decode(coded.data(), coded.size(), out.data(), out.size()));
         EXPECT_EQ(out, in);
     }
     uint8_t dst[4];
     const uint8_t overrun[] = {0xFD, 7}; // four sevens into three bytes
-    EXPECT_FALSE(PackBits::Decode(overrun, 2, dst, 3));
+    EXPECT_FALSE(base::PackBits::Decode(overrun, 2, dst, 3));
     const uint8_t shortLiteral[] = {3, 1, 2};
-    EXPECT_FALSE(PackBits::Decode(shortLiteral, 3, dst, 4));
+    EXPECT_FALSE(base::PackBits::Decode(shortLiteral, 3, dst, 4));
     const uint8_t noop[] = {0x80, 0xFD, 7};
-    EXPECT_TRUE(PackBits::Decode(noop, 3, dst, 4));
+    EXPECT_TRUE(base::PackBits::Decode(noop, 3, dst, 4));
 }
 
 // The byte-at-a-time coder the wide scans replaced: the files written before
@@ -231,14 +231,14 @@ TEST(PackBits, WideScansCodeAsOneByteAtATime)
                 in[k++] = value;
         }
         std::vector<uint8_t> coded = {0xAB}; // appends after what is there
-        const size_t added = PackBits::Encode(in.data(), n, coded);
+        const size_t added = base::PackBits::Encode(in.data(), n, coded);
         const std::vector<uint8_t> expected = PackBitsOneByteAtATime(in.data(), n);
         ASSERT_EQ(added, expected.size()) << "round " << round;
         ASSERT_EQ(coded[0], 0xAB);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), coded.begin() + 1)) << "round " << round;
-        ASSERT_LE(added, PackBits::MaxEncodedSize(n));
+        ASSERT_LE(added, base::PackBits::MaxEncodedSize(n));
         std::vector<uint8_t> back(n);
-        ASSERT_TRUE(PackBits::Decode(coded.data() + 1, added, back.data(), n));
+        ASSERT_TRUE(base::PackBits::Decode(coded.data() + 1, added, back.data(), n));
         ASSERT_EQ(back, in);
     }
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tvrk::host {
+namespace tvrk::base {
 
 class PackBits
 {
@@ -21,4 +21,4 @@ public:
     static size_t MaxEncodedSize(size_t n) { return n + (n + 127) / 128; }
 };
 
-} // namespace tvrk::host
+} // namespace tvrk::base

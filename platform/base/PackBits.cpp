@@ -1,9 +1,9 @@
-#include "platform/host/io/PackBits.h"
+#include "platform/base/PackBits.h"
 
 #include <bit>
 #include <cstring>
 
-namespace tvrk::host {
+namespace tvrk::base {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool PackBits::Decode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t ds
     return true;
 }
 
-} // namespace tvrk::host
+} // namespace tvrk::base
