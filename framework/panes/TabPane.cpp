@@ -178,8 +178,12 @@ void TabPane::Draw(NDrawer* drawer)
     const int32_t tabHeight = Round(17 * ys);
     const int32_t gap = Round(8 * xs);
     const int32_t space = Round(6 * xs);
-    if (m_firstDraw)
-        d.ClearRect(drawer, &l0);
+    // The page is filled with the panel's own colour, not erased: an erase paints it
+    // white, which shows as a frame around the panes of the page on a dark panel.
+    if (m_firstDraw) {
+        Colour(d, drawer, 1);
+        d.FillRect(drawer, &l0);
+    }
 
     Colour(d, drawer, 11);
     Line(d, drawer, l0.right - 1, l0.top + tabHeight, l0.right - 1, l0.bottom - 1);
@@ -245,7 +249,11 @@ void TabPane::Draw(NDrawer* drawer)
             other(i);
         for (int32_t i = m_tabs.count - 1; i > m_current; --i)
             other(i);
+        // The current tab is one with the page: the panel's colour under its title,
+        // whatever the tabs drawn before it left there.
         const _t_ADMRect r = m_tabRects[m_current];
+        Colour(d, drawer, 1);
+        d.FillRect(drawer, &r);
         sides(r);
         Colour(d, drawer, 23);
         Line(d, drawer, r.left + 1, r.top + 2, r.right - 1, r.top + 2);

@@ -54,6 +54,7 @@ public:
 class TabPanes : public DialogTest
 {
 protected:
+    explicit TabPanes(const char* brightness = "kPanelBrightnessOriginal") : DialogTest(brightness) {}
     wxControl* UserItem(int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
         return AddUserItem(dialog->GetDialog(), left, top, right, bottom);
@@ -237,4 +238,53 @@ TEST_F(TabPanes, TheMenuButtonFollowsTheCurrentTab)
     EXPECT_EQ(t1.bottom - t1.top, 90);
     group->Hide();
     EXPECT_FALSE(group->IsVisible());
+}
+
+namespace {
+
+// The tab strip on the darkest panel, whose text colour is white: an erase would show
+// there as white boxes and frames, and a title drawn over one would vanish.
+class DarkTabPanes : public TabPanes
+{
+protected:
+    DarkTabPanes() : TabPanes("kPanelBrightnessDarkGray") {}
+};
+
+} // namespace
+
+TEST_F(DarkTabPanes, TheSelectedTabShowsItsTitleOnThePanelColourAndNothingIsWhite)
+{
+    wxControl* bar = UserItem(0, 0, 300, 100);
+    TabPane tabs(bar, false);
+    // (read while a pane holds the panel's globals)
+    const uint32_t panel = 0xFF000000u | (GetPanelColor(1)->red >> 8) << 16 |
+                           (GetPanelColor(1)->green >> 8) << 8 | (GetPanelColor(1)->blue >> 8);
+    TabPaneInfo table = Table({"Alpha", "Beta", "Gamma"});
+    tabs.SetTabs(table, 0);
+    tabs.SelectTab(1); // as a click does: the next draw is a first draw again
+    OffscreenDrawer target(300, 100);
+    tabs.Draw(target.drawer);
+
+    int32_t white = 0, unpainted = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 300; ++x) {
+            const uint32_t p = target.Pixel(x, y);
+            white += (p & 0xFFFFFFu) == 0xFFFFFFu && y > tabs.TabRect(1).bottom;
+            unpainted += p == 0xFFFF0000u;
+        }
+    EXPECT_EQ(unpainted, 0) << "the whole item is painted";
+    EXPECT_EQ(white, 0) << "no white frame around the page";
+    EXPECT_EQ(target.Pixel(150, 60), panel) << "the page has the panel's colour";
+
+    const _t_ADMRect r = tabs.TabRect(1);
+    int32_t text = 0, fill = 0;
+    for (int32_t y = r.top + 3; y < r.bottom; ++y)
+        for (int32_t x = r.left + 2; x < r.right - 1; ++x) {
+            const uint32_t p = target.Pixel(x, y);
+            fill += p == panel;
+            text += Red(p) > Red(panel) + 0x40; // the light title on the dark panel
+        }
+    EXPECT_GT(fill, 0) << "the selected tab has the panel's colour";
+    EXPECT_GT(text, 10) << "the title of the selected tab shows";
+    EXPECT_GT(fill, text) << "a title on the panel, not a light box";
 }
