@@ -239,6 +239,8 @@ TEST(NStringConversion, ConvertTo)
         {"broken surrogate", 5, B({0x00, 0xD8, 0x41, 0x00}), 0, true, "?", 0},
         // An unpaired low surrogate was written into UTF-8 as bytes no UTF-8 reader accepts.
         {"unpaired low surrogate", 5, B({0x41, 0x00, 0x2D, 0xDE}), 4, true, "A?", 4},
+        {"the last low surrogate, U+DFFF", 5, B({0xFF, 0xDF, 0x41, 0x00}), 4, true, "?A", 4},
+        {"U+E000 after the surrogates is a character", 5, B({0x00, 0xE0}), 4, true, "\xEE\x80\x80", 4},
         {"low surrogate after a broken pair", 5, B({0x00, 0xD8, 0x00, 0xD8, 0x2D, 0xDE}), 0, true, "??", 0},
         {"Latin-1 to system (UTF-8)", 2, B({0xE9}), 0, true, B({0xC3, 0xA9}), 0},
         {"system to Latin-9", 0, euro8, 3, true, B({0xA4}), 3},
