@@ -102,6 +102,10 @@ TEST(FieldFormat, AcceptedFormatsGivePrintfsResultsAndOthersTheDefault)
         letters += "\xC3\xB1";
     const std::string cut = FormatFieldText("%s", 19, letters);
     EXPECT_EQ(cut.size(), 254u) << "cut at a whole character";
+    std::string euros = "a";
+    for (int i = 0; i < 100; ++i)
+        euros += "\xE2\x82\xAC";
+    EXPECT_EQ(FormatFieldText("%s", 19, euros).size(), 253u) << "two bytes of a three-byte character go";
 }
 
 TEST_F(FieldItems, OwnFormatsStayAcrossSettersOfOtherTypes)

@@ -164,6 +164,12 @@ TEST_F(LayoutRepeat, AllTheRepeatsOfATemplateShareOneBound)
     EXPECT_EQ(second->SetCount(0), 0);
     EXPECT_EQ(first->SetCount(1), 0);
     EXPECT_EQ(first->GetCount(), 1);
+
+    // Nothing left: even one instance more refuses the template.
+    m_layout = std::make_unique<CLayout>(&controller, nullptr);
+    EXPECT_EQ(
+        m_layout->ParseTemplate("<BODY <REPEAT COUNT=\"65536\" <TEXT>><REPEAT COUNT=\"1\" <TEXT>>>", nullptr),
+        -50);
 }
 
 TEST_F(LayoutRepeat, CopiesCarryTemplatesNameAndArrangement)
