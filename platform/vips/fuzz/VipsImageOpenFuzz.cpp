@@ -2,8 +2,7 @@
 // whose pixels read tile by tile and whose resource bytes copy out, or a refusal.
 #include "platform/vips/JovVImage.h"
 #include "platform/vips/jovVips.h"
-
-#include <unistd.h>
+#include "platform/vips/tests/VipsTestSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,36 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-const std::string& ScratchFile()
-{
-    static const std::string path = [] {
-        jov_vips_init_world(64u << 20, 50);
-        char name[] = "/tmp/jovvips-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return std::string(name);
-    }();
-    static const bool removed = [] {
-        std::atexit([] { std::remove(path.c_str()); });
-        return true;
-    }();
-    (void)removed;
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = ScratchFile();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = tvrk::test::WriteScratchImage(data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
     try {
         JovVImage image(path.c_str(), "r");
         if (JovRsrcCtrl* handle = jov_RsrcCtrl_Init(image.image())) {

@@ -1,5 +1,6 @@
 #include "platform/vips/jovVips.h"
 #include "platform/vips/JovVImage.h"
+#include "platform/vips/tests/VipsTestSupport.h"
 #include "tests/support/ExportedSymbols.h"
 
 #include <gtest/gtest.h>
@@ -59,22 +60,6 @@ void WriteTiff(const std::string& path, int width, int height, int bands, int bi
     for (int y = 0; y < height; ++y)
         TIFFWriteScanline(tif, const_cast<unsigned char*>(pixels.data() + y * row), uint32_t(y), 0);
     TIFFClose(tif);
-}
-
-std::vector<unsigned char> ReadAll(const JovVImage& image)
-{
-    _VipsRegion* region = jov_region_create(image.image());
-    EXPECT_NE(region, nullptr);
-    JovRegionView view{};
-    const JovRect all{0, 0, image.Xsize(), image.Ysize()};
-    EXPECT_EQ(jov_region_prepare(region, &all, &view), 0);
-    std::vector<unsigned char> out;
-    for (int y = 0; y < image.Ysize(); ++y) {
-        const unsigned char* line = view.data + size_t(y) * view.bytesPerLine;
-        out.insert(out.end(), line, line + size_t(image.Xsize()) * view.bytesPerPixel);
-    }
-    jov_region_free(region);
-    return out;
 }
 
 TEST(JovVipsExports, TheLibraryExportsItsCFunctionsAndOnlyItsOwnClasses)
@@ -144,7 +129,7 @@ TEST_F(JovVipsTest, MemoryImagesSaveAndReadBackInBothDepths)
         EXPECT_EQ(back.Bbits(), c.format == 2 ? 16 : 8);
         EXPECT_NEAR(back.Xres(), 11.811, 0.01);
         EXPECT_NEAR(back.Yres(), 5.0, 0.01);
-        EXPECT_EQ(ReadAll(back), expected);
+        EXPECT_EQ(tvrk::test::VipsSamples(back), expected);
         // Copies share one image.
         JovVImage copy = back;
         EXPECT_EQ(copy.image(), back.image());
@@ -180,7 +165,7 @@ TEST_F(JovVipsTest, RefusesWhatItCannotOpenOrHold)
     }
     EXPECT_NE(status([&] {
                   JovVImage image(Path("junk.tif").c_str(), "r");
-                  ReadAll(image);
+                  tvrk::test::VipsSamples(image);
               }),
               0);
 }
@@ -235,7 +220,7 @@ TEST_F(JovVipsTest, OneBitImagesReportOneBit)
     EXPECT_EQ(image.Bbits(), 1);
     EXPECT_EQ(image.Type(), 1); // B_W
     EXPECT_EQ(image.Bands(), 1);
-    const std::vector<unsigned char> samples = ReadAll(image);
+    const std::vector<unsigned char> samples = tvrk::test::VipsSamples(image);
     ASSERT_EQ(samples.size(), 20u);
     EXPECT_EQ(samples[0], 255);
     EXPECT_EQ(samples[1], 0);
@@ -277,13 +262,16 @@ TEST_F(JovVipsTest, BandAndAreaOperations)
     // 2 x 1, three bands: (10, 20, 30), (40, 50, 60).
     std::vector<unsigned char> block = {10, 20, 30, 40, 50, 60};
     JovVImage image(block.data(), 2, 1, 3, 0, 0);
-    EXPECT_EQ(ReadAll(image.extract_bands(1, 2)), (std::vector<unsigned char>{20, 30, 50, 60}));
-    EXPECT_EQ(ReadAll(image.extract_bands(2, 1).bandjoin(image.extract_bands(0, 1))),
+    EXPECT_EQ(tvrk::test::VipsSamples(image.extract_bands(1, 2)),
+              (std::vector<unsigned char>{20, 30, 50, 60}));
+    EXPECT_EQ(tvrk::test::VipsSamples(image.extract_bands(2, 1).bandjoin(image.extract_bands(0, 1))),
               (std::vector<unsigned char>{30, 10, 60, 40}));
-    EXPECT_EQ(ReadAll(image.extract_area(1, 0, 1, 1)), (std::vector<unsigned char>{40, 50, 60}));
-    EXPECT_EQ(ReadAll(image.extract_area(1, 0, 1, 1).replicate(2, 2)),
+    EXPECT_EQ(tvrk::test::VipsSamples(image.extract_area(1, 0, 1, 1)),
+              (std::vector<unsigned char>{40, 50, 60}));
+    EXPECT_EQ(tvrk::test::VipsSamples(image.extract_area(1, 0, 1, 1).replicate(2, 2)),
               (std::vector<unsigned char>{40, 50, 60, 40, 50, 60, 40, 50, 60, 40, 50, 60}));
-    EXPECT_EQ(ReadAll(image.extract_area(0, 0, 1, 1).invert()), (std::vector<unsigned char>{245, 235, 225}));
+    EXPECT_EQ(tvrk::test::VipsSamples(image.extract_area(0, 0, 1, 1).invert()),
+              (std::vector<unsigned char>{245, 235, 225}));
     EXPECT_THROW(image.extract_area(1, 0, 2, 1), JovVipsError);
     EXPECT_THROW(image.extract_bands(2, 2), JovVipsError);
 }
