@@ -8,7 +8,7 @@
 #include "platform/base/bench/SideBySide.h"
 #include "plugins/tabrion/readers/CRWTiffFile.h"
 #include "plugins/tabrion/readers/IndexedPlanes.h"
-#include "plugins/tabrion/readers/tests/TabrionFixtures.h"
+#include "plugins/tabrion/readers/fixtures/TabrionFixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>

@@ -1,5 +1,5 @@
 #include "plugins/tabrion/readers/IndexedPlanes.h"
-#include "plugins/tabrion/readers/tests/TabrionFixtures.h"
+#include "plugins/tabrion/readers/fixtures/TabrionFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "plugins/tabrion/readers/CRWPSDFile.h"
 #include "plugins/tabrion/readers/CRWTiffFile.h"
-#include "plugins/tabrion/readers/tests/TabrionFixtures.h"
+#include "plugins/tabrion/readers/fixtures/TabrionFixtures.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
