@@ -279,12 +279,16 @@ int32_t PreviewPane::Init()
         }
     }
     RecreateImage();
-    if (m_announceOnInit) {
-        BroadcastQuietly(kPreviewZoom, &m_zoom);
-        listening = false;
-        UpdateScrollBars();
-        listening = true;
-    }
+    // The first view always reaches this preview's own zoom field, bars and rulers; a
+    // preview that is not to announce it keeps it from the other previews listening.
+    const PreviewPane* const outer = s_followersOnly;
+    if (!m_announceOnInit)
+        s_followersOnly = this;
+    BroadcastQuietly(kPreviewZoom, &m_zoom);
+    listening = false;
+    UpdateScrollBars();
+    listening = true;
+    s_followersOnly = outer;
     return 0;
 }
 
@@ -454,6 +458,8 @@ void PreviewPane::ZoomToNext(bool in, int32_t h, int32_t v)
 
 void PreviewPane::ListenToMessage(int32_t message, void* parameter)
 {
+    if (s_followersOnly && s_followersOnly != this)
+        return;
     const int32_t halfWidth = AreaWidth() / 2, halfHeight = AreaHeight() / 2;
     switch (message) {
     case kPreviewZoom: {

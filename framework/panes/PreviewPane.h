@@ -184,6 +184,8 @@ private:
     int32_t m_pendingTop = -1;
     double m_pendingZoom = 0;
     bool m_announceOnInit = true;
+    // The preview whose first view is going out to its own followers only, or null.
+    static inline const PreviewPane* s_followersOnly = nullptr;
     NOffscreen* m_image = nullptr;
     CPIPixelDisplay* m_colourDrawer;
     CPILayerFilterCTNR* m_chain;

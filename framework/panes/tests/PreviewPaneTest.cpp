@@ -645,3 +645,45 @@ TEST_F(PreviewTest, GroupKeepsItsPartsInPlaceAndFollowsTheZoomField)
 }
 
 } // namespace
+
+// Two linked previews where the second is told not to announce its first view: it starts
+// at the first one's zoom, and its own zoom field and rulers show that zoom (not the
+// construction's 100 %), while the first preview does not hear the second's view.
+TEST_F(PreviewTest, AQuietPreviewsFirstViewStillReachesItsOwnFieldAndRulers)
+{
+    PreviewPane& loud = *MakePane(kDocument, 72, AddUserItem(panes.GetDialog(), 0, 0, 400, 300));
+    PreviewSPRGroup& g = *MakeGroup();
+    PreviewPane& quiet = *g.GetPreviewPane();
+    quiet.SetAnnounceOnInit(false);
+    loud.AddListener(&quiet);
+    quiet.AddListener(&loud);
+    Send(loud, kPreviewZoom, 1.5);
+    ASSERT_EQ(loud.Init(), 0);
+    const VRect view = loud.GetView();
+    ASSERT_EQ(quiet.Init(), 0);
+
+    EXPECT_DOUBLE_EQ(quiet.GetZoom(), 1.5) << "the quiet preview starts at the other's zoom";
+    EXPECT_EQ(ItemText(panes.GetDialog(), 4), "150");
+    EXPECT_DOUBLE_EQ(g.GetRulerH()->GetZoom(), 1.5);
+    EXPECT_DOUBLE_EQ(g.GetRulerV()->GetZoom(), 1.5);
+    EXPECT_GT(g.GetScrollBarH()->GetMaximum(), 0) << "the bars know the zoomed document";
+    EXPECT_EQ(loud.GetView(), view) << "the other preview did not hear the quiet one";
+    EXPECT_DOUBLE_EQ(loud.GetZoom(), 1.5);
+
+    // The ruler as drawn is the ruler of that zoom: telling it the zoom again (after
+    // another one, so that it renders anew) changes no pixel.
+    RuleHPane& ruler = *g.GetRulerH();
+    OffscreenDrawer drawn(300, 21), told(300, 21);
+    ruler.Draw(drawn.drawer);
+    Send(ruler, kPreviewZoom, 1.0);
+    Send(ruler, kPreviewZoom, 1.5);
+    ruler.Draw(told.drawer);
+    int32_t differ = 0, dark = 0;
+    for (int32_t y = 0; y < 21; ++y)
+        for (int32_t x = 0; x < 300; ++x) {
+            differ += drawn.Pixel(x, y) != told.Pixel(x, y);
+            dark += Red(drawn.Pixel(x, y)) < 0x80;
+        }
+    EXPECT_GT(dark, 20) << "ticks and labels drawn";
+    EXPECT_EQ(differ, 0) << "ticks at the zoom's scale";
+}
