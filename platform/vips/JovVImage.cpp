@@ -2,9 +2,12 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,8 @@ void NoteTiffBits(VipsImage* image, const char* path)
 {
     const char* loader = nullptr;
     if (vips_image_get_typeof(image, "vips-loader") == 0 ||
-        vips_image_get_string(image, "vips-loader", &loader) != 0 || std::strcmp(loader, "tiffload") != 0) {
+        vips_image_get_string(image, "vips-loader", &loader) != 0 ||
+        (std::strcmp(loader, "tiffload") != 0 && std::strcmp(loader, "tiffload_source") != 0)) {
         vips_error_clear();
         return;
     }
@@ -57,8 +61,19 @@ JovVImage::JovVImage(const char* pathUtf8, const char* mode)
         throw JovVipsError(-1, "image: no path or mode");
     const std::string m = mode;
     if (m == "r") {
-        // Random access: the ports read the file tile by tile in any order.
-        VipsImage* image = vips_image_new_from_file(pathUtf8, "access", VIPS_ACCESS_RANDOM, nullptr);
+        // Random access: the ports read the file tile by tile in any order. Loaded from a
+        // source of its own, not by file name: libvips caches loads by name, and a file
+        // rewritten since must be read again.
+        VipsImage* image = nullptr;
+        if (VipsSource* source = vips_source_new_from_file(pathUtf8)) {
+            if (vips_foreign_find_load_source(source) != nullptr)
+                image = vips_image_new_from_source(source, "", "access", VIPS_ACCESS_RANDOM, nullptr);
+            g_object_unref(source);
+        }
+        if (image == nullptr) {
+            vips_error_clear();
+            image = vips_image_new_from_file(pathUtf8, "access", VIPS_ACCESS_RANDOM, nullptr);
+        }
         if (image == nullptr)
             throw JovVipsError(-43, VipsMessage("image cannot be read"));
         NoteTiffBits(image, pathUtf8);
@@ -247,4 +262,26 @@ JovVImage JovVImage::invert() const
 {
     Require();
     return Wrap([&] { return image_.invert(); });
+}
+
+JovVImage JovVImage::affine(double xScale, double yScale, int interpolator) const
+{
+    Require();
+    const char* name = interpolator == 0   ? "nearest"
+                       : interpolator == 1 ? "bilinear"
+                       : interpolator == 3 ? "bicubic"
+                                           : nullptr;
+    if (name == nullptr || !(xScale > 0.0) || !(yScale > 0.0))
+        throw JovVipsError(-1, "affine: bad scale or interpolator");
+    const double width = std::max(1.0, std::round(double(image()->Xsize) * xScale));
+    const double height = std::max(1.0, std::round(double(image()->Ysize) * yScale));
+    if (width > kMaxSide || height > kMaxSide)
+        throw JovVipsError(-108, "affine: result too large");
+    return Wrap([&] {
+        std::vector<int> area = {0, 0, int(width), int(height)};
+        return image_.affine({xScale, 0.0, 0.0, yScale},
+                             vips::VImage::option()
+                                 ->set("interpolate", vips::VInterpolate::new_from_name(name))
+                                 ->set("oarea", area));
+    });
 }

@@ -77,6 +77,9 @@ public:
     JovVImage replicate(int across, int down) const;
     JovVImage extract_area(int left, int top, int width, int height) const;
     JovVImage invert() const;
+    // Resampled by (xScale, yScale) into the scaled area (each side rounded, at least 1
+    // pixel). Interpolators: 0 nearest, 1 bilinear, 3 bicubic; any other gives -1.
+    JovVImage affine(double xScale, double yScale, int interpolator) const;
 
 private:
     void Require() const;

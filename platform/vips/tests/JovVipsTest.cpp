@@ -62,6 +62,12 @@ void WriteTiff(const std::string& path, int width, int height, int bands, int bi
     TIFFClose(tif);
 }
 
+// A large image that costs nothing to make: libvips computes its pixels on demand.
+vips::VImage Pattern4000x3000()
+{
+    return vips::VImage::black(4000, 3000, vips::VImage::option()->set("bands", 3)).cast(VIPS_FORMAT_UCHAR);
+}
+
 TEST(JovVipsExports, TheLibraryExportsItsCFunctionsAndOnlyItsOwnClasses)
 {
     const std::set<std::string> names = tvrk::test::DefinedDynamicSymbols(JOVVIPS_LIBRARY);
@@ -130,6 +136,13 @@ TEST_F(JovVipsTest, MemoryImagesSaveAndReadBackInBothDepths)
         EXPECT_NEAR(back.Xres(), 11.811, 0.01);
         EXPECT_NEAR(back.Yres(), 5.0, 0.01);
         EXPECT_EQ(tvrk::test::VipsSamples(back), expected);
+        // A file rewritten since is read again, not answered from libvips' cache.
+        JovVImage other(std::calloc(bytes / width * (width + 1), 1), width + 1, height, c.bands, c.format, 1);
+        other.SetType(c.type);
+        JovVImage rewrite(Path(c.file).c_str(), "w");
+        rewrite.Assign(other);
+        rewrite.write();
+        EXPECT_EQ(JovVImage(Path(c.file).c_str(), "r").Xsize(), width + 1);
         // Copies share one image.
         JovVImage copy = back;
         EXPECT_EQ(copy.image(), back.image());
@@ -273,6 +286,14 @@ TEST_F(JovVipsTest, BandAndAreaOperations)
     EXPECT_EQ(tvrk::test::VipsSamples(image.extract_area(0, 0, 1, 1).invert()),
               (std::vector<unsigned char>{245, 235, 225}));
     EXPECT_THROW(image.extract_area(1, 0, 2, 1), JovVipsError);
+    // A third of 4000 x 3000 is 1333 x 1000 (sides rounded); one-pixel images stay one pixel.
+    JovVImage large(Pattern4000x3000());
+    const JovVImage third = large.affine(1.0 / 3.0, 1.0 / 3.0, 3);
+    EXPECT_EQ(third.Xsize(), 1333);
+    EXPECT_EQ(third.Ysize(), 1000);
+    EXPECT_EQ(image.extract_area(0, 0, 1, 1).affine(0.01, 0.01, 0).Xsize(), 1);
+    EXPECT_THROW(image.affine(0.5, 0.5, 2), JovVipsError);
+    EXPECT_THROW(image.affine(0.0, 0.5, 3), JovVipsError);
     EXPECT_THROW(image.extract_bands(2, 2), JovVipsError);
 }
 

@@ -4,8 +4,8 @@
 
 #include "framework/extensions/CPSRsrcController.h"
 #include "framework/extensions/CVipsLayerPort.h"
+#include "framework/extensions/tests/vips/VipsFilesFixture.h"
 #include "framework/host/ports/CPILayerPort.h"
-#include "framework/host/tests/PortTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/vips/JovVImage.h"
@@ -46,28 +46,11 @@ ChannelSelection Colour(uint64_t mask)
     return selection;
 }
 
-class VipsLayerPortTest : public tvrk::porttest::HostPortsFixture
+class VipsLayerPortTest : public tvrk::test::VipsFilesFixture
 {
 protected:
-    void SetUp() override
-    {
-        HostPortsFixture::SetUp();
-        ASSERT_EQ(jov_vips_init_world(0, 0), 0);
-        folder_ =
-            fs::temp_directory_path() / ("vipsport-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        jov_vips_terminate();
-        fs::remove_all(folder_);
-        HostPortsFixture::TearDown();
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
     CPILayerPort MakePort() { return CPILayerPort(m_suite, 3, "file", 8); }
 
-    fs::path folder_;
     CVipsLayerPort files_;
 };
 
