@@ -170,4 +170,35 @@ const HandleProcs* GetHandleProcs()
     return &kHandleProcs;
 }
 
+namespace {
+
+PSErr AllocateBuffer(int32_t size, PSBufferID* id)
+{
+    if (id == nullptr || size < 0)
+        return kPSParamErr;
+    *id = reinterpret_cast<PSBufferID>(std::malloc(size_t(size > 0 ? size : 1)));
+    return *id != nullptr ? kNoErr : kPSMemFullErr;
+}
+void* LockBuffer(PSBufferID id, uint8_t)
+{
+    return id;
+}
+void UnlockBuffer(PSBufferID) {}
+void FreeBuffer(PSBufferID id)
+{
+    std::free(id);
+}
+int32_t BufferSpace()
+{
+    return 1 << 30;
+}
+const BufferProcs kBufferProcs{2, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};
+
+} // namespace
+
+const BufferProcs* GetBufferProcs()
+{
+    return &kBufferProcs;
+}
+
 } // namespace psapi

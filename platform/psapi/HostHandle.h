@@ -59,5 +59,7 @@ private:
 // The handle suite and the version-1 handle procedures over HostHandle.
 const PSHandleSuite2* GetHandleSuite();
 const HandleProcs* GetHandleProcs();
+// The version-2 buffer procedures over malloc: a buffer is its own lock.
+const BufferProcs* GetBufferProcs();
 
 } // namespace psapi

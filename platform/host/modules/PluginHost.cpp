@@ -5,6 +5,7 @@
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/modules/FilterCall.h"
+#include "platform/host/modules/ImportCall.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/SuiteGuard.h"
 #include "platform/psapi/ActionList.h"
@@ -166,7 +167,8 @@ bool PluginHost::LoadModule(const std::string& path)
         }
         info.persistent = v != 0;
     }
-    if (info.kind != PluginModule::kAutomation && info.kind != PluginModule::kFilter) {
+    if (info.kind != PluginModule::kAutomation && info.kind != PluginModule::kFilter &&
+        info.kind != PluginModule::kImport) {
         m_messages.push_back(path + ": plug-ins of kind " + psapi::CodeToText(info.kind) +
                              " are not run by this host");
         return false;
@@ -276,6 +278,8 @@ SPErr PluginHost::Play(PluginModule& m, const psapi::ActionDescriptor* descripto
     return suites::Guarded([&]() -> SPErr {
         if (m.IsFilter())
             return FilterCall::Run(m_host, m, descriptor, option, result);
+        if (m.IsImport())
+            return ImportCall::Run(m_host, m, descriptor, option, result);
         if (const SPErr err = EnsureReloaded(m))
             return err;
         PIActionParameters params{};

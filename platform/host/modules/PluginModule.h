@@ -32,6 +32,7 @@ class PluginModule
 public:
     static constexpr uint32_t kAutomation = FourCC("8LIZ");
     static constexpr uint32_t kFilter = FourCC("8BFM");
+    static constexpr uint32_t kImport = FourCC("8BAM");
 
     PluginModule(PluginInfo info, void* handle, void* entry);
     PluginModule(const PluginModule&) = delete;
@@ -44,6 +45,7 @@ public:
 
     bool IsAutomation() const { return m_info.kind == kAutomation; }
     bool IsFilter() const { return m_info.kind == kFilter; }
+    bool IsImport() const { return m_info.kind == kImport; }
     AutoPluginMainProc AutomationEntry() const { return reinterpret_cast<AutoPluginMainProc>(m_entry); }
     PluginMainProc FilterEntry() const { return reinterpret_cast<PluginMainProc>(m_entry); }
 
@@ -51,7 +53,7 @@ public:
     void*& Globals() { return m_globals; }
     bool reloaded = false;
     bool started = false;
-    // Filter: the data slot.
+    // Filter and import: the data slot.
     intptr_t& Data() { return m_data; }
     // Calls in progress (a module may be played again inside its own call).
     int depth = 0;

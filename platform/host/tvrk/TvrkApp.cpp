@@ -17,6 +17,7 @@
 #include "platform/host/tvrk/TvrkScript.h"
 #include "platform/print/DefaultPrinter.h"
 #include "platform/print/PrintPage.h"
+#include "platform/psapi/ActionSuites.h"
 #include "platform/psapi/DescriptorJson.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
@@ -143,6 +144,8 @@ public:
             status = Script();
         else if (m_o.command == "convert")
             status = Convert();
+        else if (m_o.command == "import")
+            status = Import();
         WriteEventLog();
         return status;
     }
@@ -157,12 +160,17 @@ private:
         std::vector<std::string> saved;         // every file written, in order
         std::vector<std::string> createdTitles; // documents the plug-in made
         std::vector<std::string> createdSaved;  // their files, "" where not saved
+        // Answer texts a command reports by name (after the result).
+        std::vector<std::pair<std::string, std::string>> answers;
     };
 
     // The exit status of a run or play the user cancelled (result -128).
     static constexpr int kExitCancelled = 3;
     // The dialog option that shows a plug-in's dialog.
     static constexpr int32_t kDialogShown = 1;
+    static constexpr int32_t kDialogSilent = 2;
+    // The module `import` plays.
+    static constexpr const char* kIndexedImport = "TvrkHiddenTabrion_8.5";
 
     static bool HasDisplay()
     {
@@ -448,6 +456,8 @@ private:
             }
             j->set("created", created);
             j->set("dropped", int32_t(dropped));
+            for (const auto& [key, text] : o.answers)
+                j->set(key, DocumentReport::JsonText(text));
             if (recorded)
                 j->set("recordedParameters", DocumentReport::JsonText(resultFile));
             j->stringify(m_out, 2);
@@ -456,6 +466,8 @@ private:
             for (const std::string& path : o.saved)
                 m_out << "saved " << path << "\n";
             m_out << "result: " << CodeText(o.err) << "\n";
+            for (const auto& [key, text] : o.answers)
+                m_out << key << ": " << text << "\n";
             if (recorded)
                 m_out << "recorded parameters: " << resultFile << "\n";
         }
@@ -557,6 +569,51 @@ private:
         if (o.err == 0 && !m_o.saveTo.empty())
             Save(m_host->TargetDocument() ? m_host->TargetDocument()->doc->Id() : id, m_o.saveTo, o);
         return Report(o, m_o.resultFile);
+    }
+
+    // The indexed-image import of one file. The request is built here from the command
+    // line alone ('idxK' with one 'idxS' item: 'Cmd ' 'Writ', 'Path' FILE), so no file can
+    // hand the hidden module other keys; it answers the used colours' RGB lists.
+    int Import()
+    {
+        PluginModule* m = m_host->Modules().FindByName(kIndexedImport);
+        if (m == nullptr || !m->IsImport())
+            throw Refusal(std::string("the indexed-image import \"") + kIndexedImport +
+                          "\" is not loaded (plug-in folders: --plugins DIR)");
+        const auto* d = psapi::GetActionDescriptorSuite();
+        const auto* l = psapi::GetActionListSuite();
+        PIActionDescriptor item = nullptr, outer = nullptr;
+        PIActionList items = nullptr;
+        d->Make(&item);
+        d->Make(&outer);
+        l->Make(&items);
+        std::unique_ptr<psapi::ActionDescriptor> request(outer);
+        d->PutEnumerated(item, FourCC("Cmd "), FourCC("Cmd "), FourCC("Writ"));
+        d->PutString(item, FourCC("Path"), m_o.positional[0].c_str());
+        l->PutObject(items, FourCC("idxS"), item);
+        d->Free(item);
+        d->PutList(outer, FourCC("idxK"), items);
+        l->Free(items);
+        const size_t mark = m_host->CreationMark();
+        Outcome o;
+        o.err = m_host->Modules().Play(*m, request.get(), kDialogSilent, &o.result);
+        PIActionList answer = nullptr;
+        if (o.err == 0 && o.result && d->GetList(o.result.get(), FourCC("idxK"), &answer) == 0) {
+            DescriptorClassID type = 0;
+            PIActionDescriptor first = nullptr;
+            if (l->GetObject(answer, 0, &type, &first) == 0) {
+                for (const char* key : {"RLUT", "GLUT", "BLUT"}) {
+                    std::string text(1024, '\0');
+                    if (d->GetString(first, FourCC(key), text.data(), uint32_t(text.size())) == 0)
+                        o.answers.emplace_back(key, text.c_str());
+                }
+                d->Free(first);
+            }
+            l->Free(answer);
+        }
+        if (o.err == 0)
+            SaveCreated(mark, m_o.saveCreated, o);
+        return Report(o, {});
     }
 
     int Convert()

@@ -110,6 +110,12 @@ std::string HelpText(const std::string& command)
          "  ...]} with \"do\" one of open, new, select, run, play, info, save, close, expect.\n"
          "  The whole script is checked before its first step runs.\n"
          "  example: tvrk --plugins build/plugins script steps.json\n"},
+        {"import", "import FILE [--save-created DIR] [--json]\n"
+                   "  Plays the indexed-image import on an indexed PSD or TIFF: one multichannel\n"
+                   "  document with a mask channel per used palette colour, saved as DIR/TITLE.psd\n"
+                   "  with --save-created; prints the colours' RGB lists RLUT, GLUT and BLUT.\n"
+                   "  example: tvrk --plugins build/plugins import examples/tabrion/palette.tif\n"
+                   "    --save-created out\n"},
         {"convert", "convert IN OUT\n"
                     "  Reads a document and writes it in the format of OUT's extension.\n"
                     "  example: tvrk convert in.psd out.tif\n"},
@@ -269,8 +275,9 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
     }
     if (o.help)
         return o;
-    static const std::pair<const char*, size_t> commands[] = {
-        {"plugins", 0}, {"info", 1}, {"new", 1}, {"run", 1}, {"play", 1}, {"script", 1}, {"convert", 2}};
+    static const std::pair<const char*, size_t> commands[] = {{"plugins", 0}, {"info", 1},  {"new", 1},
+                                                              {"run", 1},     {"play", 1},  {"script", 1},
+                                                              {"convert", 2}, {"import", 1}};
     if (o.command.empty())
         throw UsageError("no command");
     bool known = false;

@@ -36,7 +36,7 @@ struct TvrkOptions
     bool help = false;                 // --help or -h: the help of the command (or of all)
 
     // The command and what follows it.
-    std::string command; // plugins, info, new, run, play, script, convert
+    std::string command; // plugins, info, new, run, play, script, convert, import
     std::vector<std::string> positional;
     bool json = false;
     // new

@@ -44,26 +44,6 @@ SPErr ReleaseSuite(const char*, int32_t)
 }
 SPBasicSuite g_basic{AcquireSuite, ReleaseSuite, nullptr, nullptr, nullptr, nullptr};
 
-PSErr AllocateBuffer(int32_t size, PSBufferID* id)
-{
-    *id = reinterpret_cast<PSBufferID>(std::malloc(size_t(size)));
-    return *id != nullptr ? 0 : -108;
-}
-void* LockBuffer(PSBufferID id, uint8_t)
-{
-    return id;
-}
-void UnlockBuffer(PSBufferID) {}
-void FreeBuffer(PSBufferID id)
-{
-    std::free(id);
-}
-int32_t BufferSpace()
-{
-    return 1 << 30;
-}
-const BufferProcs g_buffers{2, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};
-
 struct Document
 {
     std::u16string name;
@@ -168,7 +148,7 @@ protected:
         r.abortProc = Abort;
         r.advanceState = AdvanceState;
         r.handleProcs = psapi::GetHandleProcs();
-        r.bufferProcs = &g_buffers;
+        r.bufferProcs = psapi::GetBufferProcs();
         r.descriptorParameters = &host.parameters;
         r.sSPBasic = &g_basic;
         intptr_t data = 0;
