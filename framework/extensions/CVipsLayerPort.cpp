@@ -1,6 +1,7 @@
 #include "framework/extensions/CVipsLayerPort.h"
 
 #include "framework/extensions/CPSRsrcController.h"
+#include "framework/extensions/SelectionPlanes.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/TImageRect.h"
@@ -19,6 +20,9 @@
 #include <memory>
 #include <vector>
 
+using tvrk::extensions::SelectedPlaneCount;
+using tvrk::extensions::SelectedTransparencyPlane;
+
 namespace {
 
 constexpr int16_t kNoPort = -29998;
@@ -35,31 +39,6 @@ constexpr int32_t kLab8Format = 26;
 
 // 25.4 as the single-precision value the stored resolutions were computed with.
 const double kMillimetresPerInch = double(25.4f);
-
-// The channels a selection names: bits 0 to 31 of each of its seven words.
-int32_t ChannelCount(const ChannelSelection& selection)
-{
-    int32_t count = 0;
-    for (uint64_t word : selection.mask)
-        count += std::popcount(word & 0xFFFFFFFFu);
-    return count;
-}
-
-// The record position of the transparency among the selected channels, or -1.
-int32_t TransparencyIndex(const ChannelSelection& selection)
-{
-    if ((selection.mask[kChannelListTransparency] & 1u) == 0)
-        return -1;
-    int32_t index = 0;
-    for (int32_t word = 0; word < kChannelListCount; ++word)
-        for (int32_t bit = 0; bit < 32; ++bit) {
-            if (word == kChannelListTransparency && bit == 0)
-                return index;
-            if ((selection.mask[word] >> bit) & 1u)
-                ++index;
-        }
-    return index;
-}
 
 int16_t StatusOf(const JovVipsError& error)
 {
@@ -357,7 +336,7 @@ int16_t CVipsLayerPort::Read(JovVImage& image, CPILayerPort* port, int32_t* hRes
         ChannelSelection selection{};
         selection.mode = -1;
         selection.mask[kChannelListComposite] = ColorMaskOf(port->GetMode());
-        const int32_t expected = ChannelCount(selection) + (image.Coding() == kCodingLabq ? 1 : 0);
+        const int32_t expected = SelectedPlaneCount(selection) + (image.Coding() == kCodingLabq ? 1 : 0);
         if (image.Bands() != expected)
             selection.mask[kChannelListTransparency] = 1;
         if (const int16_t status = port->SetChannels(selection))
@@ -440,7 +419,7 @@ struct TransferSetup
         if (image == nullptr || image->IsNull())
             return kNoImage;
         port->GetChannels(&selection);
-        transparencyAt = TransparencyIndex(selection);
+        transparencyAt = SelectedTransparencyPlane(selection);
         region = jov_region_create(image->image());
         if (region == nullptr)
             return kNoRegion;
@@ -539,7 +518,7 @@ int16_t CVipsLayerPort::Write(JovVImage& image, CPILayerPort* port, int32_t hRes
         const VRect bounds = port->GetRect();
         ChannelSelection selection{};
         port->GetChannels(&selection);
-        const int32_t bands = ChannelCount(selection);
+        const int32_t bands = SelectedPlaneCount(selection);
         int32_t format = 0, interpretation = 0;
         if (!FileFormOf(port->GetMode(), port->GetDepth(), &format, &interpretation))
             return -1;
