@@ -1,10 +1,15 @@
 #include "framework/panes/ToggleItemPane.h"
 
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/panes/GlobalsADMItem.h"
 
 ToggleItemPane::ToggleItemPane(wxControl* item, uint8_t checked, void* userData) : ItemADMPane(item, userData)
 {
     sADMItem.SetBooleanValue(m_item, checked);
+    // The toolkit draws the label itself, in its own dark text colour unless told
+    // otherwise: on a dark panel that label would vanish.
+    sADMItem.SetItemForegroundColour(m_item, *GetPanelColor(29));
+    sADMItem.SetItemBackgroundColour(m_item, *GetPanelColor(1));
 }
 
 ToggleItemPane::~ToggleItemPane() = default;

@@ -7,6 +7,7 @@
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
+#include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PictureMenuButtonPane.h"
@@ -21,7 +22,9 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 
+#include <cairo.h>
 #include <memory>
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
@@ -303,4 +306,35 @@ TEST_F(StandardPanes, AStaticTextObeysItsSetTextMessage)
     // The frame in panel entry 11 (medium gray 0x38) along the top edge.
     EXPECT_EQ(target.Pixel(50, 0), 0xFF383838u);
     delete pane;
+}
+
+// Check boxes and radio buttons are drawn by the toolkit with their own label: on a
+// medium-gray panel the label must take the panel's text colour, not the toolkit's dark
+// default, to stay readable.
+TEST_F(StandardPanes, ToggleLabelsAreDrawnInThePanelTextColour)
+{
+    CheckBoxPane check(dialog->Item(kCheckID), 1, nullptr);
+    RadioButtonPane radio(dialog->Item(kRadioID), 1, nullptr);
+    wxDialog* window = dialog->GetDialog();
+    sADMDialog.SetDialogBackgroundColour(window, *GetPanelColor(1));
+    window->Show();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    cairo_surface_t* shot = CaptureWindowBitmap(window);
+    ASSERT_NE(shot, nullptr);
+    const unsigned char* data = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    const int background = GetPanelColor(1)->red >> 8;
+    for (int32_t id : {kCheckID, kRadioID}) {
+        // The label lies right of the box, within the item's bounds.
+        const wxRect r = dialog->Item(id)->GetRect();
+        int lightest = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x + 24; x < r.x + r.width; ++x) {
+                const unsigned char* p = data + y * stride + x * 4;
+                lightest = std::max(lightest, (p[0] + p[1] + p[2]) / 3);
+            }
+        EXPECT_GT(lightest - background, 0x60) << "a readable label on item " << id;
+    }
+    cairo_surface_destroy(shot);
 }
