@@ -6,9 +6,9 @@
 // at its end; the destructor takes it out of the current slot, so the slot never names
 // a deleted object.
 
-#include "framework/host/PSChannelProperties.h"
-#include "framework/host/PSDocumentProperties.h"
-#include "framework/host/PSLayerProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
 

@@ -1,9 +1,9 @@
 #include "framework/host/AutoPluginMain.h"
 
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/HostSuites.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/ShellToolkitScope.h"
+#include "framework/host/docport/HostSuites.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
 

@@ -2,10 +2,10 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/HostSuites.h"
-#include "framework/host/PSDescriptorUtilities.h"
 #include "framework/host/SampleUtilities.h"
 #include "framework/host/ShellFunctions.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovCustomCtrlXmlHandler.h"

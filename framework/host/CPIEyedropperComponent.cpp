@@ -3,7 +3,7 @@
 #include "framework/host/CPILayerFilter.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/adm/jovADMTracker.h"

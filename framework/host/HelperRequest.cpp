@@ -1,7 +1,7 @@
 #include "framework/host/HelperRequest.h"
 
-#include "framework/host/CommandSuites.h"
 #include "framework/host/ReportHelperFailure.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "framework/host/ports/SuiteStatus.h"
 #include "platform/psapi/Address.h"
 

@@ -1,8 +1,8 @@
 #include "framework/host/ReportHelperFailure.h"
 
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CommandSuites.h"
 #include "framework/host/SampleUtilities.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "platform/base/Utf.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "framework/host/SampleUtilities.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PropertyList.h"

@@ -1,6 +1,6 @@
 #include "framework/host/ShellFunctions.h"
 
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 
 #include "platform/psapi/PSCodes.h"
 

@@ -1,11 +1,11 @@
 #include "framework/host/TvrkRdWrRsrcCaller.h"
 
 #include "framework/host/CResourceMemberSet.h"
-#include "framework/host/CommandSuites.h"
 #include "framework/host/HelperCallGuard.h"
 #include "framework/host/HelperRequest.h"
 #include "framework/host/RepeatInfo.h"
 #include "framework/host/SampleUtilities.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/rapport/RepeatRecords.h"

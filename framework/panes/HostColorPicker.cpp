@@ -1,6 +1,6 @@
 #include "framework/panes/HostColorPicker.h"
 
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "framework/cms/ColorConversion.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/panes/ColorInkDialog.h"
 #include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/HostColorPicker.h"

@@ -2,7 +2,7 @@
 // Channel look-ups of the target document and the folders under the user's
 // Documents folder that the 3D preview keeps its files in.
 
-#include "framework/host/PSChannelProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
 
 #include <cstdint>
 #include <span>

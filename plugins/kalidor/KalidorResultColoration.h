@@ -9,7 +9,7 @@
 // laid as pigment over the copied colour channels of a hybrid copy, whose channel
 // numbers then follow the source mode's colour channels.
 
-#include "framework/host/PSChannelCommands.h"
+#include "framework/host/docport/PSChannelCommands.h"
 
 #include <cstdint>
 #include <memory>

@@ -15,8 +15,8 @@
 // Only a source document that cannot be selected, before the pass or again at the end,
 // is thrown as a 32-bit code.
 
-#include "framework/host/PSChannelProperties.h"
-#include "framework/host/PSDocumentProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"

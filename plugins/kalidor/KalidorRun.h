@@ -15,9 +15,9 @@
 
 #include "framework/cms/TProfileEntry.h"
 #include "framework/filters/THistogramHSLB.h"
-#include "framework/host/PSChannelProperties.h"
-#include "framework/host/PSDocumentProperties.h"
-#include "framework/host/PSLayerProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
 #include "framework/separation/CSeparationColorIndexedIF.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"

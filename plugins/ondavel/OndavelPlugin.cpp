@@ -1,7 +1,7 @@
 #include "plugins/ondavel/OndavelPlugin.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "plugins/ondavel/OndavelServices.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 

@@ -1,8 +1,8 @@
 // Alias handles to paths and back, at the buffer's limits.
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSAliasUtilities.h"
-#include "framework/host/PSHeld.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSAliasUtilities.h"
+#include "framework/host/docport/PSHeld.h"
 #include "framework/host/tests/DocPortTestSupport.h"
 #include "platform/psapi/AliasHandle.h"
 #include "platform/psapi/HostHandle.h"

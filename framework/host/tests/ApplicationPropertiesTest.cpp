@@ -1,8 +1,8 @@
 // Application properties as the host answers them for the settings it was started with.
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/InterfaceBrightness.h"
-#include "framework/host/PSApplicationProperties.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/InterfaceBrightness.h"
+#include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/tests/DocPortTestSupport.h"
 #include "platform/cmm/jovCMM.h"
 

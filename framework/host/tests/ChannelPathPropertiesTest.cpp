@@ -1,8 +1,8 @@
 // Channel and path lists read from the host's documents.
 
 #include "framework/filters/PSChannelInfo.h" // the one channel record, filled by the host's list
-#include "framework/host/PSChannelProperties.h"
-#include "framework/host/PSPathProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSPathProperties.h"
 #include "framework/host/tests/DocPortTestSupport.h"
 
 #include <array>

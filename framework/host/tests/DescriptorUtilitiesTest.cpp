@@ -2,10 +2,10 @@
 // two application commands as the host logs them, the typed reader and both getters,
 // the result message and the plug-in suite table.
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSApplicationProperties.h"
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSHeld.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSHeld.h"
 #include "framework/host/tests/DocPortTestSupport.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/psapi/AliasHandle.h"

@@ -1,8 +1,8 @@
 #include "framework/host/tests/DocPortTestSupport.h"
 
-#include "framework/host/HostSuites.h"
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSDocumentProperties.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSDocumentProperties.h"
 #include "platform/host/events/StringIds.h"
 
 #include <cstring>

@@ -2,10 +2,10 @@
 // background, two layers and a spot channel, a never-saved grey document and documents
 // whose titles test the enumerations.
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSDocumentProperties.h"
-#include "framework/host/PSHeld.h"
-#include "framework/host/PSUnicodeText.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSHeld.h"
+#include "framework/host/docport/PSUnicodeText.h"
 #include "framework/host/tests/DocPortTestSupport.h"
 
 #include <cstring>

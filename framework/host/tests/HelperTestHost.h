@@ -2,8 +2,8 @@
 // The host of the helper callers' tests: the test program itself is the calling plug-in
 // (its shell reaches the host through sSPBasic), and the host loads the fake helpers
 // from build/tests/helper_plugins like real plug-ins, with one document open.
-#include "framework/host/CommandSuites.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/modules/PluginHost.h"

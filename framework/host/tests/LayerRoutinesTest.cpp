@@ -1,8 +1,8 @@
 // Layer lists, restoring, targeting and lock routines against the host's documents.
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSLayerProperties.h"
-#include "framework/host/PSLayerTargeting.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSLayerProperties.h"
+#include "framework/host/docport/PSLayerTargeting.h"
 #include "framework/host/tests/DocPortTestSupport.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/StringIds.h"

@@ -12,7 +12,7 @@
 #include "framework/host/CPIRapportComponent.h"
 #include "framework/host/CPIRepeatDistanceComponent.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/gui/NDrawer.h"

@@ -1,6 +1,6 @@
 // Suite access and the small shared functions.
 #include "framework/host/ShellFunctions.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tests/FakeHost.h"
 
 #include <gtest/gtest.h>

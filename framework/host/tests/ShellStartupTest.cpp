@@ -1,7 +1,7 @@
 // Start-up pieces: the interface language from the family preferences file, the
 // assertion log and the plug-in's dialog resource.
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tests/FakeHost.h"
 
 #include <gtest/gtest.h>

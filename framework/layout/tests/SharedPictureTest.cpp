@@ -3,8 +3,8 @@
 // recording global drawer for what reaches the screen.
 #include "framework/host/CPIFileSharedList.h"
 #include "framework/host/CPIImageRectSharedList.h"
-#include "framework/host/HostSuites.h"
 #include "framework/host/SharedLists.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tests/SharedListFakes.h"
 #include "framework/layout/CLayoutSharedImageItem.h"

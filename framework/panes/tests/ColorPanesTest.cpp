@@ -8,7 +8,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/tests/LayoutTestSupport.h"
 #include "framework/panes/ColorPickerDialog.h"

@@ -1,7 +1,7 @@
 // The colour record of the colour messages, the packing between bytes, 16-bit values
 // and floats, and the host picker calls on a scripted, recording colour-space suite.
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/HostColorPicker.h"
 #include "framework/panes/tests/RecordingColorSpace.h"

@@ -11,7 +11,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/LayoutKinds.h"

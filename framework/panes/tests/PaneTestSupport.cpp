@@ -2,9 +2,9 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CommandSuites.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"

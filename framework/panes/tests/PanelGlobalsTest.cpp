@@ -3,8 +3,8 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/HostSuites.h"
-#include "framework/host/InterfaceBrightness.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/InterfaceBrightness.h"
 
 #include <cstring>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/panes/ColorInkDialog.h"
 #include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/DialogPlacement.h"

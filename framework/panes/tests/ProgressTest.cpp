@@ -6,7 +6,7 @@
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/PaneText.h"

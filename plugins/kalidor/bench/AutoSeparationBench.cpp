@@ -6,7 +6,7 @@
 #include "framework/filters/CQuantizer.h"
 #include "framework/filters/tests/TestImages.h"
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSeparation.h"
 #include "libs/color/HueArithmetic.h"

@@ -3,7 +3,7 @@
 // top of it with the list's default options.
 #include "plugins/kalidor/ChainHistogramRun.h"
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"

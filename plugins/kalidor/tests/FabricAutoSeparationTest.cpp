@@ -6,7 +6,7 @@
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/CPILayerReader.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationFilter.h"

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovCustomCtrlXmlHandler.h"
 #include "libs/adm/jovPopupCtrlXmlHandler.h"

@@ -6,7 +6,7 @@
 #include "framework/cms/CStTestAbort.h"
 #include "framework/colorfilters/CColorIndexed.h"
 #include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutIconItem.h"

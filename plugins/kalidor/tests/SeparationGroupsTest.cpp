@@ -4,7 +4,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"

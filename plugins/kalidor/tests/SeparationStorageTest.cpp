@@ -2,8 +2,8 @@
 // in the host: this test program is the calling plug-in, and the document's resources
 // are looked at directly.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/CommandSuites.h"
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/separation/CSepFilterChannel.h"
 #include "framework/separation/CSepFilterColorIndexed.h"
 #include "framework/separation/CSepFilterSeparation.h"

@@ -3,7 +3,7 @@
 // document's channels.
 #include "plugins/saltrix/CTrapping.h"
 
-#include "framework/host/PSChannelProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/ChannelSelection.h"
 

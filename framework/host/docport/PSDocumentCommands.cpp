@@ -1,7 +1,7 @@
-#include "framework/host/PSDocumentCommands.h"
+#include "framework/host/docport/PSDocumentCommands.h"
 
-#include "framework/host/PSAliasUtilities.h"
-#include "framework/host/PSEventBuilder.h"
+#include "framework/host/docport/PSAliasUtilities.h"
+#include "framework/host/docport/PSEventBuilder.h"
 #include "libs/utilities/NString.h"
 #include "platform/psapi/PSCodes.h"
 

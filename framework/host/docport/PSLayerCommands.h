@@ -2,7 +2,7 @@
 // Commands on the document's layers, one host event each. Results as
 // PSDocumentCommands.h.
 
-#include "framework/host/PSDocumentCommands.h"
+#include "framework/host/docport/PSDocumentCommands.h"
 
 // The name the layer made from the background gets, and the one PSLinkToBaseLayer
 // links to.

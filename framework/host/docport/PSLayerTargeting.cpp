@@ -1,11 +1,11 @@
-#include "framework/host/PSLayerTargeting.h"
+#include "framework/host/docport/PSLayerTargeting.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSDocumentProperties.h"
-#include "framework/host/PSEventBuilder.h"
-#include "framework/host/PSHeld.h"
-#include "framework/host/PSLayerCommands.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSEventBuilder.h"
+#include "framework/host/docport/PSHeld.h"
+#include "framework/host/docport/PSLayerCommands.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Commands on the document's channels, one host event each, and the re-application of a
 // channel list's visibility and selection. Results as PSDocumentCommands.h.
 
-#include "framework/host/PSChannelProperties.h"
-#include "framework/host/PSDocumentCommands.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentCommands.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // The layers of the target document as fixed-size records, and the restoring of the
 // visibility and selection those records remember.
 
-#include "framework/host/PSChannelProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>

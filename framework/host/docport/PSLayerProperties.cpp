@@ -1,13 +1,13 @@
-#include "framework/host/PSLayerProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSChannelCommands.h"
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSEventBuilder.h"
-#include "framework/host/PSHeld.h"
-#include "framework/host/PSLayerCommands.h"
-#include "framework/host/PSLayerTargeting.h"
-#include "framework/host/PSUnicodeText.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSChannelCommands.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSEventBuilder.h"
+#include "framework/host/docport/PSHeld.h"
+#include "framework/host/docport/PSLayerCommands.h"
+#include "framework/host/docport/PSLayerTargeting.h"
+#include "framework/host/docport/PSUnicodeText.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>

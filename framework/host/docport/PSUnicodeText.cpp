@@ -1,6 +1,6 @@
-#include "framework/host/PSUnicodeText.h"
+#include "framework/host/docport/PSUnicodeText.h"
 
-#include "framework/host/CommandSuites.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "libs/utilities/NString.h"
 
 #include <cstring>

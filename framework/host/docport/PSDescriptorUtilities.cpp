@@ -1,10 +1,10 @@
-#include "framework/host/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/HostSuites.h"
-#include "framework/host/PSEventBuilder.h"
-#include "framework/host/PSHeld.h"
-#include "framework/host/PSUnicodeText.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSEventBuilder.h"
+#include "framework/host/docport/PSHeld.h"
+#include "framework/host/docport/PSUnicodeText.h"
 
 #include <algorithm>
 #include <cstdint>

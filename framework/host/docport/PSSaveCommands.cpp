@@ -1,7 +1,7 @@
-#include "framework/host/PSSaveCommands.h"
+#include "framework/host/docport/PSSaveCommands.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSEventBuilder.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSEventBuilder.h"
 #include "platform/print/DefaultPrinter.h"
 #include "platform/psapi/PSCodes.h"
 

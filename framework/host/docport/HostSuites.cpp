@@ -1,6 +1,6 @@
-#include "framework/host/HostSuites.h"
+#include "framework/host/docport/HostSuites.h"
 
-#include "framework/host/CommandSuites.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // its print options. Save targets are alias handles the caller keeps. Results as
 // PSDocumentCommands.h.
 
-#include "framework/host/PSDocumentCommands.h"
+#include "framework/host/docport/PSDocumentCommands.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,8 +6,8 @@
 // (descriptors, references, lists, host strings, the result) is freed when the builder
 // goes.
 
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSHeld.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSHeld.h"
 
 #include <cstdint>
 #include <functional>

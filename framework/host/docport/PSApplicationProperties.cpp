@@ -1,8 +1,8 @@
-#include "framework/host/PSApplicationProperties.h"
+#include "framework/host/docport/PSApplicationProperties.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSHeld.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSHeld.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/psapi/PSCodes.h"

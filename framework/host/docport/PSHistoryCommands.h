@@ -2,7 +2,7 @@
 // The pixel selection (all or nothing), snapshots of the history and the previous
 // history state, one host event each. Results as PSDocumentCommands.h.
 
-#include "framework/host/PSDocumentCommands.h"
+#include "framework/host/docport/PSDocumentCommands.h"
 
 SPErr PSSelectAll(PSControl control, PSDescriptors descriptors, PSReferences references);
 SPErr PSDeselect(PSControl control, PSDescriptors descriptors, PSReferences references);

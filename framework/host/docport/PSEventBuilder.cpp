@@ -1,7 +1,7 @@
-#include "framework/host/PSEventBuilder.h"
+#include "framework/host/docport/PSEventBuilder.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSUnicodeText.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSUnicodeText.h"
 #include "platform/psapi/PSCodes.h"
 
 PSEventBuilder::PSEventBuilder(const PSActionControlSuite6* control,

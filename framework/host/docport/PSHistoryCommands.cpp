@@ -1,6 +1,6 @@
-#include "framework/host/PSHistoryCommands.h"
+#include "framework/host/docport/PSHistoryCommands.h"
 
-#include "framework/host/PSEventBuilder.h"
+#include "framework/host/docport/PSEventBuilder.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace {

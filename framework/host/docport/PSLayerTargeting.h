@@ -4,7 +4,7 @@
 // groups; guides and visibility routines the repeat plug-ins share. Suites come from
 // the plug-in's holders. Results: 0 or the first failing code.
 
-#include "framework/host/PSLayerProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "framework/host/PSAliasUtilities.h"
+#include "framework/host/docport/PSAliasUtilities.h"
 
-#include "framework/host/CommandSuites.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "platform/psapi/AliasHandle.h"
 
 #include <algorithm>

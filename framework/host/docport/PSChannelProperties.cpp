@@ -1,9 +1,9 @@
-#include "framework/host/PSChannelProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
 
-#include "framework/host/CommandSuites.h"
-#include "framework/host/PSDescriptorUtilities.h"
-#include "framework/host/PSDocumentProperties.h"
-#include "framework/host/PSHeld.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSHeld.h"
 #include "libs/rapport/RapportArithmetic.h"
 #include "platform/psapi/PSCodes.h"
 
