@@ -1,12 +1,14 @@
 #include "framework/panes/EditTextIntValuePane.h"
 
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/panes/CompactEntry.h"
 
 EditTextIntValuePane::EditTextIntValuePane(wxControl* item, void* userData) : ItemADMPane(item, userData)
 {
     sADMItem.SetUnits(m_item, ADMUnits(0));
     sADMItem.ShowUnits(m_item, 0);
     sADMItem.SetIntValue(m_item, 0);
+    MakeEntryCompact(m_item);
 }
 
 EditTextIntValuePane::~EditTextIntValuePane() = default;

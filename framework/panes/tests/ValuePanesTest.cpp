@@ -2,6 +2,7 @@
 // integer static text, the parts slider and the framed picture.
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
+#include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/EditTextIntValuePane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PicturePane.h"
@@ -16,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <filesystem>
 #include <unistd.h>
+#include <wx/app.h>
 #include <wx/control.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 
@@ -35,6 +39,8 @@ const char kValueResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <object class="wxSlider" name="3"><pos>80,40</pos><size>111,20</size><min>0</min><max>100</max></object>
     <object class="wxStaticText" name="4"><label>0</label><pos>10,70</pos><size>60,20</size><style>wxST_NO_AUTORESIZE</style></object>
     <object class="jovCustomCtrl" name="5"><pos>10,100</pos><size>20,10</size></object>
+    <object class="wxTextCtrl" name="6"><pos>10,130</pos><size>36,19</size></object>
+    <object class="wxTextCtrl" name="7"><pos>60,130</pos><size>120,24</size></object>
   </object>
 </resource>
 )";
@@ -180,3 +186,39 @@ TEST_F(ValuePanes, FramedPictureIsDrawnOnePixelInsideItsFrameAndClipped)
 }
 
 } // namespace
+
+// A number field as narrow as the dialogs make them (36 x 19) shows all of "100": as
+// many columns of text as the same number in a wide field, not a clipped "10".
+TEST_F(ValuePanes, ANarrowNumberFieldShowsItsWholeNumber)
+{
+    EditTextIntValuePane narrow(values.Item(6), nullptr);
+    EditTextIntValuePane wide(values.Item(7), nullptr);
+    sADMItem.SetIntValue(values.Item(6), 100);
+    sADMItem.SetIntValue(values.Item(7), 100);
+    wxDialog* window = values.GetDialog();
+    window->Show();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    cairo_surface_t* shot = CaptureWindowBitmap(window);
+    ASSERT_NE(shot, nullptr);
+    const unsigned char* data = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    // Columns inside the field's frame that hold a dark (text) pixel.
+    const auto textColumns = [&](wxControl* item) {
+        const wxRect r = item->GetRect();
+        int columns = 0;
+        for (int x = r.x + 2; x < r.x + r.width - 2; ++x) {
+            bool dark = false;
+            for (int y = r.y + 2; y < r.y + r.height - 2 && !dark; ++y) {
+                const unsigned char* p = data + y * stride + x * 4;
+                dark = (p[0] + p[1] + p[2]) / 3 < 0x70;
+            }
+            columns += dark;
+        }
+        return columns;
+    };
+    const int reference = textColumns(values.Item(7));
+    EXPECT_GT(reference, 8) << "the wide field shows the number";
+    EXPECT_GE(textColumns(values.Item(6)), reference) << "the narrow field shows all of it";
+    cairo_surface_destroy(shot);
+}
