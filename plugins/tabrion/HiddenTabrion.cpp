@@ -423,8 +423,6 @@ TVRK_PLUGIN_EXPORT void PluginMain(int16_t selector, void* block, intptr_t* data
         Forget(*g);
         err = kUnexpected;
     }
-    if (selector == kAcquireSelectorPrepare && !g->itemRead && g->nextItem == 0)
-        g->lastError = 0;
     if (err != 0)
         g->lastError = err;
     *result = err;
