@@ -1,6 +1,7 @@
 #include "plugins/tabrion/readers/CRWPSDFile.h"
 
 #include "framework/extensions/records/ImageResourceWalk.h"
+#include "libs/rapport/RepeatRecords.h"
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/base/PackBits.h"
@@ -214,9 +215,52 @@ int16_t CRWPSDFile::ReadHeaderChecked()
 
 void CRWPSDFile::FindResource(int16_t id, const uint8_t** data, uint32_t* size) const
 {
+    Find(FourCC("8BIM"), id, data, size);
+}
+
+void CRWPSDFile::FindTyped(uint32_t type, const uint8_t** data, uint32_t* size) const
+{
+    Find(type, -1, data, size);
+}
+
+int16_t CRWPSDFile::GetRepeatDescription(void* buffer, int32_t* size) const
+{
+    if (size == nullptr)
+        return -50;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    VRapport out{};
+    FindTyped(FourCC("VRap"), &data, &length);
+    if (data != nullptr) {
+        std::memcpy(&out, data, length < sizeof out ? length : sizeof out);
+        rapport::EndianVRapport(&out);
+    } else {
+        FindTyped(FourCC("Rapp"), &data, &length);
+        if (data == nullptr || length < sizeof(Rapport))
+            return -1;
+        Rapport stored{};
+        std::memcpy(&stored, data, sizeof stored);
+        rapport::EndianRapport(&stored);
+        rapport::Rapport2VRapport(&out, &stored);
+    }
+    if (buffer == nullptr) {
+        *size = int32_t(sizeof out);
+        return 0;
+    }
+    if (*size < int32_t(sizeof out))
+        return -108;
+    std::memcpy(buffer, &out, sizeof out);
+    *size = int32_t(sizeof out);
+    return 0;
+}
+
+// The first record of the type: for "8BIM" the one numbered id, for any other type the
+// first typed record.
+void CRWPSDFile::Find(uint32_t type, int16_t id, const uint8_t** data, uint32_t* size) const
+{
     extensions::WalkImageResources(m_resources.data(), m_resources.size(), 4000,
                                    [&](const psapi::ImageResourceRecord& rec) {
-                                       if (rec.type == FourCC("8BIM") && rec.id == id) {
+                                       if (rec.type == type && (type != FourCC("8BIM") || rec.id == id)) {
                                            *data = rec.data;
                                            *size = rec.size;
                                            return false;

@@ -37,6 +37,10 @@ public:
     // information, 1006 alpha names): a null buffer asks for the size in *size; -50 for a
     // null size or a buffer smaller than the resource, -1 when the file has none.
     int16_t GetImageResource(int16_t id, void* buffer, int32_t* size) const;
+    // The file's repeat description as a native VRapport (520 bytes): its first 'VRap'
+    // resource, else its first 'Rapp' widened. A null buffer asks for the size; a size
+    // under 520 gives -108, a file without either -1.
+    int16_t GetRepeatDescription(void* buffer, int32_t* size) const;
     ChannelClass ClassOf(int16_t channel) const;
     int16_t Compression() const { return m_compression; }
     void Reset();
@@ -45,6 +49,9 @@ private:
     int16_t ReadHeaderChecked();
     // The first plain resource of the number in the file's block; data stays null without one.
     void FindResource(int16_t id, const uint8_t** data, uint32_t* size) const;
+    // The first typed resource of the type; data stays null without one.
+    void FindTyped(uint32_t type, const uint8_t** data, uint32_t* size) const;
+    void Find(uint32_t type, int16_t id, const uint8_t** data, uint32_t* size) const;
     int16_t ReadRowChecked(int32_t row, int16_t channel, const uint8_t** data, int32_t* length);
 
     bool m_headerRead = false;

@@ -2,6 +2,8 @@
 #include "plugins/tabrion/readers/CRWTiffFile.h"
 #include "plugins/tabrion/readers/fixtures/TabrionFixtures.h"
 
+#include "libs/rapport/RepeatRecords.h"
+
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -111,6 +113,77 @@ TEST_F(TabrionReaders, PsdRunLengthRowOfChannelOneIsScanlineRowsPlusR)
     EXPECT_EQ(0, std::memcmp(row, image.index.data() + 3 * 9, 9));
     EXPECT_EQ(psd.ReadRow(5, 0, &row, &length), -50);
     EXPECT_EQ(psd.ReadRow(0, 2, &row, &length), -50);
+}
+
+// A typed resource record: "8BIM", id, empty name, size, the type, then the payload.
+std::vector<uint8_t> Typed(const char* type, int16_t id, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> r = {'8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id), 0, 0};
+    const uint32_t size = uint32_t(4 + payload.size());
+    for (int shift : {24, 16, 8, 0})
+        r.push_back(uint8_t(size >> shift));
+    r.insert(r.end(), type, type + 4);
+    r.insert(r.end(), payload.begin(), payload.end());
+    if (r.size() % 2)
+        r.push_back(0);
+    return r;
+}
+
+TEST_F(TabrionReaders, PsdRepeatDescriptionFromVRapOrRapp)
+{
+    const IndexedImage image = Pattern(4, 4, 2);
+    // The 16-bit record, big-endian: tile 0,0 .. 40,60 and origin (-3, 5).
+    Rapport rapp{};
+    rapp.tileType = 1;
+    rapp.tileBottom = 40;
+    rapp.tileRight = 60;
+    rapp.originV = -3;
+    rapp.originH = 5;
+    VRapport wide{};
+    rapport::Rapport2VRapport(&wide, &rapp);
+    rapport::EndianRapport(&rapp);
+    std::vector<uint8_t> rappBytes(sizeof rapp);
+    std::memcpy(rappBytes.data(), &rapp, sizeof rapp);
+    VRapport stored = wide;
+    stored.tileRight = 61; // told apart from the widened one
+    rapport::EndianVRapport(&stored);
+    std::vector<uint8_t> vrapBytes(sizeof stored);
+    std::memcpy(vrapBytes.data(), &stored, sizeof stored);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> resources;
+        int16_t code;
+        int32_t right;
+    };
+    std::vector<uint8_t> both = Typed("Rapp", 4000, rappBytes);
+    const std::vector<uint8_t> vrap = Typed("VRap", 4000, vrapBytes);
+    both.insert(both.end(), vrap.begin(), vrap.end());
+    const Case cases[] = {
+        {"Rapp only", Typed("Rapp", 4000, rappBytes), 0, 60},
+        {"VRap first", both, 0, 61},
+        {"none", {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path("r.psd"), WritePsd(image, {.extraResources = c.resources}));
+        CRWPSDFile psd(Path("r.psd"));
+        ASSERT_EQ(psd.Open(1), 0);
+        ASSERT_EQ(psd.ReadHeader(), 0);
+        int32_t size = 0;
+        ASSERT_EQ(psd.GetRepeatDescription(nullptr, &size), c.code);
+        if (c.code != 0)
+            continue;
+        EXPECT_EQ(size, 520);
+        VRapport got{};
+        int32_t small = 519;
+        EXPECT_EQ(psd.GetRepeatDescription(&got, &small), -108);
+        ASSERT_EQ(psd.GetRepeatDescription(&got, &size), 0);
+        EXPECT_EQ(got.tileRight, c.right);
+        EXPECT_EQ(got.tileBottom, 40);
+        EXPECT_EQ(got.originV, -3);
+    }
 }
 
 TEST_F(TabrionReaders, PsdRefusals)
