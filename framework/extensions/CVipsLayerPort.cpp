@@ -557,21 +557,24 @@ int16_t CVipsLayerPort::CopyPortToImage(JovVImage* image, CPILayerPort* port, in
         if (const int16_t status = setup.Start(port, image))
             return status;
         const int32_t width = setup.width, height = setup.height;
+        // Only a memory image has pixels to write into; a file image is read-only.
+        unsigned char* memory = static_cast<unsigned char*>(image->image()->data);
+        if (memory == nullptr)
+            return -1;
         VPoint origin{}, size{};
         port->GetTileGrid(&origin, &size);
         if (size.h <= 0 || size.v <= 0)
             size = VPoint{128, 128};
         const VRect all{0, 0, height, width};
+        // The record covers the whole image from its origin, so that the transfer's
+        // positions and the record's agree whatever the tile.
+        TImageMask mask{};
+        const TImageRect record =
+            setup.Record(memory, all, size_t(width) * size_t(setup.bands) * setup.sampleBytes, mask);
         CNewDataController controller;
         VRect tile{};
         RectFirstTile(all, size.h, size.v, 0, 0, tile);
         do {
-            const JovRect rect{tile.left, tile.top, tile.right - tile.left, tile.bottom - tile.top};
-            JovRegionView view{};
-            if (jov_region_prepare(setup.region, &rect, &view) != 0)
-                return kRegionNotPrepared;
-            TImageMask mask{};
-            const TImageRect record = setup.Record(view.data, tile, view.bytesPerLine, mask);
             if (const int16_t status =
                     CPSLayerProcs::ReadPortPixelsTiled(port->GetPortsSuite(), &controller, *port,
                                                        setup.selection, record, tile, tile.left, tile.top))

@@ -126,8 +126,8 @@ TEST_F(VipsLayerPortTest, FilesReadIntoPortsAndWriteBackUnchanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Larger than one 64 x 64 tile in both directions.
-        JovVImage source = Pattern(150, 70, c.bands, c.format, c.type);
+        // More than one tile of the host's grid in both directions.
+        JovVImage source = Pattern(150, 300, c.bands, c.format, c.type);
         source.SetXres(300.0 / double(25.4f));
         source.SetYres(150.0 / double(25.4f));
         const std::string in = Path(std::string(c.what) + ".tif");
@@ -145,7 +145,7 @@ TEST_F(VipsLayerPortTest, FilesReadIntoPortsAndWriteBackUnchanged)
         EXPECT_EQ(selection.mask[kChannelListComposite], c.colour);
         EXPECT_EQ(selection.mask[kChannelListTransparency], c.transparency);
         const VRect rect = port.GetRect();
-        EXPECT_EQ(rect.bottom, 70);
+        EXPECT_EQ(rect.bottom, 300);
         EXPECT_EQ(rect.right, 150);
         EXPECT_NEAR(h, 300 * 65536, 1); // the file keeps the resolution in single precision
         EXPECT_NEAR(v, 150 * 65536, 1);
