@@ -6,11 +6,13 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/panes/DialogPlacement.h"
+#include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
+#include <cairo.h>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -212,6 +214,28 @@ uint32_t OffscreenDrawer::Pixel(int32_t x, int32_t y)
     std::memcpy(&value, p, 4);
     offscreen->UnlockPixels();
     return value;
+}
+
+WindowShot::WindowShot(wxDialog* dialog)
+{
+    dialog->Show();
+    // A few rounds of the toolkit's loop: the widgets get their sizes and paint.
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    m_surface = CaptureWindowBitmap(dialog);
+}
+
+WindowShot::~WindowShot()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+int WindowShot::Gray(int x, int y) const
+{
+    const unsigned char* p =
+        cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface) + x * 4;
+    return (p[0] + p[1] + p[2]) / 3;
 }
 
 Recorder::Recorder() : CListener(GetGlobalDataController()) {}

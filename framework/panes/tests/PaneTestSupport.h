@@ -141,6 +141,22 @@ inline bool IsGray(uint32_t p)
     return Red(p) == Green(p) && Green(p) == Blue(p);
 }
 
+// The dialog shown, drawn by the toolkit and captured as an image of its client area.
+class WindowShot
+{
+public:
+    explicit WindowShot(wxDialog* dialog);
+    ~WindowShot();
+    WindowShot(const WindowShot&) = delete;
+    WindowShot& operator=(const WindowShot&) = delete;
+    bool Valid() const { return m_surface != nullptr; }
+    // The mean of the three channels at a client point.
+    int Gray(int x, int y) const;
+
+private:
+    struct _cairo_surface* m_surface = nullptr;
+};
+
 // Modal runs driven by calls queued on the application.
 // The modal dialog of the innermost run, or null.
 wxDialog* ModalDialog();

@@ -7,7 +7,6 @@
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
-#include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PictureMenuButtonPane.h"
@@ -22,9 +21,7 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 
-#include <cairo.h>
 #include <memory>
-#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
@@ -317,24 +314,16 @@ TEST_F(StandardPanes, ToggleLabelsAreDrawnInThePanelTextColour)
     RadioButtonPane radio(dialog->Item(kRadioID), 1, nullptr);
     wxDialog* window = dialog->GetDialog();
     sADMDialog.SetDialogBackgroundColour(window, *GetPanelColor(1));
-    window->Show();
-    for (int i = 0; i < 20; ++i)
-        wxTheApp->Yield(true);
-    cairo_surface_t* shot = CaptureWindowBitmap(window);
-    ASSERT_NE(shot, nullptr);
-    const unsigned char* data = cairo_image_surface_get_data(shot);
-    const int stride = cairo_image_surface_get_stride(shot);
+    const WindowShot shot(window);
+    ASSERT_TRUE(shot.Valid());
     const int background = GetPanelColor(1)->red >> 8;
     for (int32_t id : {kCheckID, kRadioID}) {
         // The label lies right of the box, within the item's bounds.
         const wxRect r = dialog->Item(id)->GetRect();
         int lightest = 0;
         for (int y = r.y; y < r.y + r.height; ++y)
-            for (int x = r.x + 24; x < r.x + r.width; ++x) {
-                const unsigned char* p = data + y * stride + x * 4;
-                lightest = std::max(lightest, (p[0] + p[1] + p[2]) / 3);
-            }
+            for (int x = r.x + 24; x < r.x + r.width; ++x)
+                lightest = std::max(lightest, shot.Gray(x, y));
         EXPECT_GT(lightest - background, 0x60) << "a readable label on item " << id;
     }
-    cairo_surface_destroy(shot);
 }

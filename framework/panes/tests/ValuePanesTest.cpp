@@ -2,7 +2,6 @@
 // integer static text, the parts slider and the framed picture.
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/GlobalDataController.h"
-#include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/EditTextIntValuePane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PicturePane.h"
@@ -17,10 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <filesystem>
 #include <unistd.h>
-#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
@@ -195,24 +192,16 @@ TEST_F(ValuePanes, ANarrowNumberFieldShowsItsWholeNumber)
     EditTextIntValuePane wide(values.Item(7), nullptr);
     sADMItem.SetIntValue(values.Item(6), 100);
     sADMItem.SetIntValue(values.Item(7), 100);
-    wxDialog* window = values.GetDialog();
-    window->Show();
-    for (int i = 0; i < 20; ++i)
-        wxTheApp->Yield(true);
-    cairo_surface_t* shot = CaptureWindowBitmap(window);
-    ASSERT_NE(shot, nullptr);
-    const unsigned char* data = cairo_image_surface_get_data(shot);
-    const int stride = cairo_image_surface_get_stride(shot);
+    const WindowShot shot(values.GetDialog());
+    ASSERT_TRUE(shot.Valid());
     // Columns inside the field's frame that hold a dark (text) pixel.
     const auto textColumns = [&](wxControl* item) {
         const wxRect r = item->GetRect();
         int columns = 0;
         for (int x = r.x + 2; x < r.x + r.width - 2; ++x) {
             bool dark = false;
-            for (int y = r.y + 2; y < r.y + r.height - 2 && !dark; ++y) {
-                const unsigned char* p = data + y * stride + x * 4;
-                dark = (p[0] + p[1] + p[2]) / 3 < 0x70;
-            }
+            for (int y = r.y + 2; y < r.y + r.height - 2 && !dark; ++y)
+                dark = shot.Gray(x, y) < 0x70;
             columns += dark;
         }
         return columns;
@@ -220,5 +209,4 @@ TEST_F(ValuePanes, ANarrowNumberFieldShowsItsWholeNumber)
     const int reference = textColumns(values.Item(7));
     EXPECT_GT(reference, 8) << "the wide field shows the number";
     EXPECT_GE(textColumns(values.Item(6)), reference) << "the narrow field shows all of it";
-    cairo_surface_destroy(shot);
 }
