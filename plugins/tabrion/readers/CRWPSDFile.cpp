@@ -223,6 +223,33 @@ void CRWPSDFile::FindTyped(uint32_t type, const uint8_t** data, uint32_t* size) 
     Find(type, -1, data, size);
 }
 
+int16_t CRWPSDFile::GetThumbnail(Thumbnail& thumbnail) const
+{
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    FindResource(1036, &data, &length);
+    if (data == nullptr)
+        return -1;
+    try {
+        base::ByteReader r(data, length, 0, kFormat, "thumbnail resource");
+        Thumbnail t;
+        t.format = r.S32();
+        t.width = r.S32();
+        t.height = r.S32();
+        t.rowBytes = r.S32();
+        t.totalSize = r.S32();
+        const uint32_t compressed = r.U32();
+        t.bitsPerPixel = r.S16();
+        t.planes = r.S16();
+        const uint8_t* bytes = r.Take(compressed);
+        t.data.assign(bytes, bytes + compressed);
+        thumbnail = std::move(t);
+    } catch (const base::FileFormatError&) {
+        return -36;
+    }
+    return 0;
+}
+
 int16_t CRWPSDFile::GetRepeatDescription(void* buffer, int32_t* size) const
 {
     if (size == nullptr)

@@ -41,6 +41,20 @@ public:
     // resource, else its first 'Rapp' widened. A null buffer asks for the size; a size
     // under 520 gives -108, a file without either -1.
     int16_t GetRepeatDescription(void* buffer, int32_t* size) const;
+    // The thumbnail resource (1036): its numbers and its compressed bytes.
+    struct Thumbnail
+    {
+        int32_t format = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t rowBytes = 0;
+        int32_t totalSize = 0;
+        int16_t bitsPerPixel = 0;
+        int16_t planes = 0;
+        std::vector<uint8_t> data;
+    };
+    // -1 without the resource, -36 when it is shorter than it says.
+    int16_t GetThumbnail(Thumbnail& thumbnail) const;
     ChannelClass ClassOf(int16_t channel) const;
     int16_t Compression() const { return m_compression; }
     void Reset();

@@ -12,7 +12,8 @@
 
 namespace tvrk::tabrion::fuzz {
 
-template <class Reader> void ReadAll(const uint8_t* data, size_t size)
+// more(reader) runs after the header was read, for the reader's own operations.
+template <class Reader, class More> void ReadAll(const uint8_t* data, size_t size, More more)
 {
     char path[] = "/tmp/tabrion-fuzz-XXXXXX";
     const int fd = mkstemp(path);
@@ -23,6 +24,7 @@ template <class Reader> void ReadAll(const uint8_t* data, size_t size)
     if (written) {
         Reader reader{std::string(path)};
         if (reader.Open(1) == 0 && reader.ReadHeader() == 0) {
+            more(reader);
             uint8_t buffer[256];
             for (const char* key : {"Chnl", "Rows", "Cols", "Dpth", "Mode", "HRes", "VRes", "ICCs", "rLUT",
                                     "gLUT", "bLUT", "Cprs", "PlCf"}) {
@@ -51,6 +53,11 @@ template <class Reader> void ReadAll(const uint8_t* data, size_t size)
         reader.Close();
     }
     std::remove(path);
+}
+
+template <class Reader> void ReadAll(const uint8_t* data, size_t size)
+{
+    ReadAll<Reader>(data, size, [](Reader&) {});
 }
 
 } // namespace tvrk::tabrion::fuzz

@@ -186,6 +186,44 @@ TEST_F(TabrionReaders, PsdRepeatDescriptionFromVRapOrRapp)
     }
 }
 
+TEST_F(TabrionReaders, PsdThumbnailIsReadWithinItsResource)
+{
+    const IndexedImage image = Pattern(4, 4, 2);
+    // format 1, 8 x 6, row bytes 24, total 144, 3 compressed bytes, 24 bits, 1 plane.
+    std::vector<uint8_t> body;
+    for (uint32_t v : {1u, 8u, 6u, 24u, 144u, 3u})
+        for (int shift : {24, 16, 8, 0})
+            body.push_back(uint8_t(v >> shift));
+    body.insert(body.end(), {0, 24, 0, 1, 0xFF, 0xD8, 0xFF});
+    std::vector<uint8_t> record = {'8', 'B', 'I', 'M', 0x04, 0x0C, 0, 0, 0, 0, 0, uint8_t(body.size())};
+    record.insert(record.end(), body.begin(), body.end());
+    if (record.size() % 2)
+        record.push_back(0);
+    WriteFile(Path("t.psd"), WritePsd(image, {.extraResources = record}));
+    CRWPSDFile psd(Path("t.psd"));
+    ASSERT_EQ(psd.Open(1), 0);
+    ASSERT_EQ(psd.ReadHeader(), 0);
+    CRWPSDFile::Thumbnail t;
+    ASSERT_EQ(psd.GetThumbnail(t), 0);
+    EXPECT_EQ(t.width, 8);
+    EXPECT_EQ(t.bitsPerPixel, 24);
+    EXPECT_EQ(t.data, (std::vector<uint8_t>{0xFF, 0xD8, 0xFF}));
+
+    // A compressed size past the resource's end is refused, not read beyond it.
+    record[11 + 4 * 5 + 4] = 200;
+    WriteFile(Path("t.psd"), WritePsd(image, {.extraResources = record}));
+    CRWPSDFile cut(Path("t.psd"));
+    ASSERT_EQ(cut.Open(1), 0);
+    ASSERT_EQ(cut.ReadHeader(), 0);
+    EXPECT_EQ(cut.GetThumbnail(t), -36);
+
+    WriteFile(Path("n.psd"), WritePsd(image));
+    CRWPSDFile none(Path("n.psd"));
+    ASSERT_EQ(none.Open(1), 0);
+    ASSERT_EQ(none.ReadHeader(), 0);
+    EXPECT_EQ(none.GetThumbnail(t), -1);
+}
+
 TEST_F(TabrionReaders, PsdRefusals)
 {
     const IndexedImage image = Pattern(4, 4, 2);
