@@ -253,7 +253,9 @@ int32_t PreviewPane::Init()
     const double width = m_document.right - m_document.left;
     const double height = m_document.bottom - m_document.top;
     if (m_pendingZoom != 0) {
-        m_zoom = std::floor(m_pendingZoom * 10000.0) / 10000.0;
+        // Cut to four decimals; a zoom that already has four (another preview's) keeps
+        // them, though its binary value may lie a hair below them.
+        m_zoom = std::floor(m_pendingZoom * 10000.0 + 1e-6) / 10000.0;
         ClampZoomFactor(m_zoom);
     } else {
         m_zoom = FitZoom(AreaWidth(), AreaHeight(), width, height);

@@ -657,18 +657,18 @@ TEST_F(PreviewTest, AQuietPreviewsFirstViewStillReachesItsOwnFieldAndRulers)
     quiet.SetAnnounceOnInit(false);
     loud.AddListener(&quiet);
     quiet.AddListener(&loud);
-    Send(loud, kPreviewZoom, 1.5);
+    Send(loud, kPreviewZoom, 1.2207);
     ASSERT_EQ(loud.Init(), 0);
     const VRect view = loud.GetView();
     ASSERT_EQ(quiet.Init(), 0);
 
-    EXPECT_DOUBLE_EQ(quiet.GetZoom(), 1.5) << "the quiet preview starts at the other's zoom";
-    EXPECT_EQ(ItemText(panes.GetDialog(), 4), "150");
-    EXPECT_DOUBLE_EQ(g.GetRulerH()->GetZoom(), 1.5);
-    EXPECT_DOUBLE_EQ(g.GetRulerV()->GetZoom(), 1.5);
+    EXPECT_DOUBLE_EQ(quiet.GetZoom(), 1.2207) << "the quiet preview starts at the other's zoom";
+    EXPECT_EQ(ItemText(panes.GetDialog(), 4), "122.07");
+    EXPECT_DOUBLE_EQ(g.GetRulerH()->GetZoom(), 1.2207);
+    EXPECT_DOUBLE_EQ(g.GetRulerV()->GetZoom(), 1.2207);
     EXPECT_GT(g.GetScrollBarH()->GetMaximum(), 0) << "the bars know the zoomed document";
     EXPECT_EQ(loud.GetView(), view) << "the other preview did not hear the quiet one";
-    EXPECT_DOUBLE_EQ(loud.GetZoom(), 1.5);
+    EXPECT_DOUBLE_EQ(loud.GetZoom(), 1.2207);
 
     // The ruler as drawn is the ruler of that zoom: telling it the zoom again (after
     // another one, so that it renders anew) changes no pixel.
@@ -676,7 +676,7 @@ TEST_F(PreviewTest, AQuietPreviewsFirstViewStillReachesItsOwnFieldAndRulers)
     OffscreenDrawer drawn(300, 21), told(300, 21);
     ruler.Draw(drawn.drawer);
     Send(ruler, kPreviewZoom, 1.0);
-    Send(ruler, kPreviewZoom, 1.5);
+    Send(ruler, kPreviewZoom, 1.2207);
     ruler.Draw(told.drawer);
     int32_t differ = 0, dark = 0;
     for (int32_t y = 0; y < 21; ++y)
