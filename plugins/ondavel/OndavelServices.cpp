@@ -6,7 +6,8 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/CStRipSettings.h"
-#include "framework/extensions/HostSuiteWrappers.h"
+#include "framework/extensions/ExtensionsStartup.h"
+#include "framework/host/HostDocumentSizeLimit.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
@@ -16,6 +17,7 @@
 #include "platform/cmm/jovCMM.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,17 @@ DisplayPixelsProc HostDisplayProc()
     const DisplayPixelsProc proc = static_cast<const PSUIHooksSuite1*>(suite)->DisplayPixels;
     sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion);
     return proc;
+}
+
+// The host's channel-ports suite, or null without a host (the shared lists then read
+// no document layer, which a run without a host never asks for).
+const PSChannelPortsSuite3* ChannelPortsSuite()
+{
+    try {
+        return ShellChannelPortsSuite();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void MakeFolder(const std::string& folder)
@@ -80,9 +93,31 @@ std::string OndavelServices::ProfileListPath()
     return Join(Join(NPath::GetAppDataFolder().GetStdString(), MakerFolder()), kProfileListFileName);
 }
 
-std::vector<std::string> OndavelServices::AbsentServices()
+std::vector<std::string> OndavelServices::AbsentServices() const
 {
-    return {"CPIVipsFileSharedList", "CPIImageRectSharedList"};
+    const std::pair<bool, const char*> services[] = {
+        {bool(m_controller), "CNewDataController"},
+        {bool(m_drawer), "CPSCMMDraw"},
+        {bool(m_converter), "CPSCMMConvertColor"},
+        {bool(m_colorSettings), "CStPrefColorSettings"},
+        {bool(m_profiles), "CStProfileList"},
+        {m_extensionsStarted, "CMemCTRLHandleSuite"},
+        {m_extensionsStarted, "CMemCTRLBufferSuite"},
+        {m_extensionsStarted, "CStDisplayPixelsSuite"},
+        {m_extensionsStarted, "CStProcessEventSuite"},
+        {m_extensionsStarted, "CRsrcCTRLResourcesSuite"},
+        {bool(m_layerProcs), "CPSLayerProcs"},
+        {bool(m_channelProcs), "CPSChannelProcs"},
+        {m_extensionsStarted && tvrk::extensions::ExtensionsFileList(), "CPIVipsFileSharedList"},
+        {m_extensionsStarted && tvrk::extensions::ExtensionsRenderingCache(), "CPIImageRectSharedList"},
+        {bool(m_ripSettings), "CStRipSettings"},
+        {bool(m_preferences), "CStPrefFileXML"},
+    };
+    std::vector<std::string> absent;
+    for (const auto& [running, name] : services)
+        if (!running)
+            absent.push_back(name);
+    return absent;
 }
 
 bool OndavelServices::ReadAutoRapportEnabled()
@@ -137,11 +172,11 @@ void OndavelServices::Start()
     m_converter = Make<CPSCMMConvertColor>(sPSColorSpace);
     m_colorSettings = Make<CStPrefColorSettings>();
     m_profiles = Make<CStProfileList>(false);
-    m_handles = Make<CMemCTRLHandleSuite>(m_controller.get());
-    m_buffers = Make<CMemCTRLBufferSuite>(m_controller.get());
-    m_displayPixels = Make<CStDisplayPixelsSuite>();
-    m_processEvents = Make<CStProcessEventSuite>();
-    m_resources = Make<CRsrcCTRLResourcesSuite>();
+    // The extensions' suite wrappers, shared file list and rendering cache are one
+    // counted set per module; without a data controller they cannot start.
+    m_extensionsStarted =
+        m_controller && tvrk::extensions::StartExtensions(ChannelPortsSuite(), m_controller.get(),
+                                                          GetHostDocumentSizeLimit()) == 0;
     m_layerProcs = Make<CPSLayerProcs>(m_controller.get());
     m_channelProcs = Make<CPSChannelProcs>(m_controller.get());
     m_ripSettings = Make<CStRipSettings>();
@@ -163,11 +198,9 @@ void OndavelServices::Stop()
     m_preferences.reset();
     m_colorSettings.reset();
     m_profiles.reset();
-    m_handles.reset();
-    m_buffers.reset();
-    m_displayPixels.reset();
-    m_processEvents.reset();
-    m_resources.reset();
+    if (m_extensionsStarted)
+        tvrk::extensions::StopExtensions();
+    m_extensionsStarted = false;
     m_controller.reset();
     const std::string profiles = ProfileListPath();
     MakeFolder(NPath(profiles).MakeParent().GetStdString());

@@ -1,11 +1,12 @@
 #pragma once
 // The services every command of the repeat plug-in shares, made at "Reload" in this
 // order and deleted at "Unload" in reverse: the data controller, the drawer and colour
-// converter on the host's suites, the colour settings, the profile list, the memory,
-// display, event and resource suites of the framework extensions, the layer and channel
-// pixel services, the print settings and the plug-in's preferences file. A service whose
-// allocation fails stays empty. The framework's shared list of vips image files does not
-// exist yet: it is recorded as absent (AbsentServices) and "Reload" goes on.
+// converter on the host's suites, the colour settings, the profile list, the framework
+// extensions (their memory, display, event and resource suites, the shared list of image
+// files and the cache of rendered rectangles, all started by StartExtensions), the layer
+// and channel pixel services, the print settings and the plug-in's preferences file. A
+// service whose allocation fails stays empty and "Reload" goes on (AbsentServices names
+// it); the commands that need it then fail on their own.
 //
 // Files, all below the user's configuration folder ($XDG_CONFIG_HOME):
 //   "Tavorin Software/TvrkProfiles_8.5.xml"  the colour-profile list, read at "Reload"
@@ -28,11 +29,6 @@ class CStPrefFileXML;
 class CStPrefColorSettings;
 class CStProfileList;
 class CStRipSettings;
-class CMemCTRLHandleSuite;
-class CMemCTRLBufferSuite;
-class CStDisplayPixelsSuite;
-class CStProcessEventSuite;
-class CRsrcCTRLResourcesSuite;
 
 class OndavelServices
 {
@@ -60,8 +56,8 @@ public:
     // Opens "Cv Ondavel.xprf" as the process-wide preferences, copying the former file
     // to it first when only that one exists.
     static std::unique_ptr<CStPrefFileXML> OpenPreferences();
-    // The services of the list that this build does not have.
-    static std::vector<std::string> AbsentServices();
+    // The services of the list that are not running (none while started and complete).
+    std::vector<std::string> AbsentServices() const;
 
     bool Started() const { return m_started; }
 
@@ -72,11 +68,7 @@ private:
     std::unique_ptr<CPSCMMConvertColor> m_converter;
     std::unique_ptr<CStPrefColorSettings> m_colorSettings;
     std::unique_ptr<CStProfileList> m_profiles;
-    std::unique_ptr<CMemCTRLHandleSuite> m_handles;
-    std::unique_ptr<CMemCTRLBufferSuite> m_buffers;
-    std::unique_ptr<CStDisplayPixelsSuite> m_displayPixels;
-    std::unique_ptr<CStProcessEventSuite> m_processEvents;
-    std::unique_ptr<CRsrcCTRLResourcesSuite> m_resources;
+    bool m_extensionsStarted = false;
     std::unique_ptr<CPSLayerProcs> m_layerProcs;
     std::unique_ptr<CPSChannelProcs> m_channelProcs;
     std::unique_ptr<CStRipSettings> m_ripSettings;

@@ -5,9 +5,12 @@
 #include "plugins/ondavel/OndavelServices.h"
 
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/extensions/ExtensionsStartup.h"
+#include "framework/host/SharedLists.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +61,30 @@ TEST_F(Services, ProfileListMadeOnFirstStartAndSavedToTheSameFile)
     }
     EXPECT_TRUE(fs::exists(list)) << "Unload saves where Reload reads";
     EXPECT_FALSE(fs::exists(dir / "Cv Ondavel")) << "no folder named after the plug-in";
+}
+
+// Between "Reload" and "Unload" every service of the list runs, the framework's shared
+// file list and rendering cache among them, installed for the stages that read them;
+// "Unload" takes them all down, and a later "Reload" brings them back.
+TEST_F(Services, EveryServiceRunsFromReloadToUnload)
+{
+    OndavelServices services;
+    EXPECT_FALSE(services.AbsentServices().empty()) << "nothing runs before the start";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        services.Start();
+        EXPECT_EQ(services.AbsentServices(), std::vector<std::string>{});
+        ASSERT_NE(tvrk::extensions::ExtensionsFileList(), nullptr);
+        EXPECT_NE(GetSharedFileList(), nullptr);
+        EXPECT_NE(tvrk::extensions::ExtensionsRenderingCache(), nullptr);
+        EXPECT_NE(GetImageRectSharedList(), nullptr);
+        services.Stop();
+        EXPECT_EQ(tvrk::extensions::ExtensionsFileList(), nullptr);
+        EXPECT_EQ(GetSharedFileList(), nullptr);
+        EXPECT_EQ(GetImageRectSharedList(), nullptr);
+        const std::vector<std::string> absent = services.AbsentServices();
+        EXPECT_NE(std::find(absent.begin(), absent.end(), "CPIVipsFileSharedList"), absent.end());
+    }
 }
 
 TEST_F(Services, FormerPreferencesCopiedOnceAndKept)
