@@ -2,16 +2,13 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/PluginResourceHandlers.h"
 #include "framework/host/SampleUtilities.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
-#include "libs/adm/jovCustomCtrlXmlHandler.h"
-#include "libs/adm/jovPopupCtrlXmlHandler.h"
-#include "libs/adm/jovTabCtrlXmlHandler.h"
-#include "libs/adm/jovTransparentTextXmlHandler.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "platform/psapi/ModuleResources.h"
@@ -20,7 +17,6 @@
 #include <wx/datetime.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
-#include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/tooltip.h>
@@ -104,17 +100,7 @@ bool AutomationWXPlugin::OnInit()
 {
     if (HasToolkitDisplay())
         wxToolTip::SetDelay(2000);
-    // The file systems and image handlers are the process's: add them once.
-    if (!wxFileSystem::HasHandlerForPath("memory:probe"))
-        wxFileSystem::AddHandler(new wxMemoryFSHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
-    // The plug-in's own loader gets the dialog manager's handlers, once per plug-in.
-    m_resources->AddHandler(new jovPopupCtrlXmlHandler);
-    m_resources->AddHandler(new jovCustomCtrlXmlHandler);
-    m_resources->AddHandler(new jovTabCtrlXmlHandler);
-    m_resources->AddHandler(new jovTransparentTextXmlHandler);
-    m_resources->InitAllHandlers();
+    InstallPluginResourceHandlers(m_resources.get());
 
     m_interfaceLanguage = LoadInterfaceLanguage(wxLocale::GetSystemLanguage());
     m_locale = std::make_unique<wxLocale>();

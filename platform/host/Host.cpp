@@ -8,6 +8,7 @@
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
+#include "platform/host/modules/FormatCall.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/host/suites/BasicSuite.h"
 #include "platform/psapi/PSCodes.h"
@@ -109,6 +110,9 @@ int32_t Host::NewDocument(int16_t mode, int32_t width, int32_t height, int depth
 
 int32_t Host::OpenDocument(const std::string& path)
 {
+    if (m_modules)
+        if (PluginModule* format = m_modules->FindFormat(Extension(path), false))
+            return AddDocument(FormatCall::Read(*this, *format, path));
     return AddDocument(DocumentFile::Open(path));
 }
 
@@ -118,7 +122,12 @@ void Host::SaveDocument(int32_t id, const std::string& path)
     if (!hd)
         throw std::invalid_argument("no open document has ID " + std::to_string(id));
     const std::string ext = Extension(path);
-    if (ext == ".psb")
+    if (PluginModule* format = m_modules ? m_modules->FindFormat(ext, true) : nullptr) {
+        FormatCall::Write(*this, *format, *hd->doc, path);
+        hd->doc->SetFilePath(path);
+        hd->doc->SetTitle(std::filesystem::path(path).filename().string());
+        hd->doc->SetDirty(false);
+    } else if (ext == ".psb")
         DocumentFile::SaveAsPSB(*hd->doc, path);
     else if (ext == ".tif" || ext == ".tiff")
         DocumentFile::SaveAsTIFF(*hd->doc, path, true, false);

@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 
 namespace tvrk::host {
@@ -55,6 +57,57 @@ bool CarriesAddress(const psapi::ActionDescriptor& d)
             return true;
     }
     return false;
+}
+
+// A four-character extension code as a file extension: lower case, without the
+// spaces that pad it.
+std::string ExtensionOfCode(uint32_t code)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const char c = char(code >> (24 - 8 * i));
+        if (c != ' ' && c != 0)
+            text += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// 'RdEx' and 'WrEx' (and 'fftE' for both when they are missing): extensions; 'mxsz':
+// the largest rows and columns, two 32-bit numbers.
+bool ReadFormatProperties(const psapi::PropertyList& list, PluginInfo& info, std::string& error)
+{
+    auto extensions = [&](uint32_t key, std::vector<std::string>& out) {
+        uint32_t code = 0;
+        if (!list.Find(key))
+            return true;
+        if (!list.GetCode(key, code, error))
+            return false;
+        if (const std::string e = ExtensionOfCode(code); !e.empty())
+            out.push_back(e);
+        return true;
+    };
+    if (!extensions(FourCC("RdEx"), info.readExtensions) || !extensions(FourCC("WrEx"), info.writeExtensions))
+        return false;
+    std::vector<std::string> common;
+    if (!extensions(FourCC("fftE"), common))
+        return false;
+    if (info.readExtensions.empty())
+        info.readExtensions = common;
+    if (info.writeExtensions.empty())
+        info.writeExtensions = common;
+    if (const psapi::Property* p = list.Find(FourCC("mxsz"))) {
+        if (p->data.size() != 8) {
+            error = "'mxsz' holds " + std::to_string(p->data.size()) + " bytes, not two 32-bit sizes";
+            return false;
+        }
+        std::memcpy(&info.maxRows, p->data.data(), 4);
+        std::memcpy(&info.maxColumns, p->data.data() + 4, 4);
+    }
+    if (info.readExtensions.empty() && info.writeExtensions.empty()) {
+        error = "a format module names no file extension ('RdEx', 'WrEx' or 'fftE')";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -167,8 +220,12 @@ bool PluginHost::LoadModule(const std::string& path)
         }
         info.persistent = v != 0;
     }
+    if (info.kind == PluginModule::kFormat && !ReadFormatProperties(list, info, error)) {
+        m_messages.push_back(path + ": " + error);
+        return false;
+    }
     if (info.kind != PluginModule::kAutomation && info.kind != PluginModule::kFilter &&
-        info.kind != PluginModule::kImport) {
+        info.kind != PluginModule::kImport && info.kind != PluginModule::kFormat) {
         m_messages.push_back(path + ": plug-ins of kind " + psapi::CodeToText(info.kind) +
                              " are not run by this host");
         return false;
@@ -201,6 +258,22 @@ PluginModule* PluginHost::FindByName(const std::string& name) const
     for (const auto& m : m_modules)
         if (m->Info().name == name)
             return m.get();
+    return nullptr;
+}
+
+PluginModule* PluginHost::FindFormat(const std::string& extension, bool write) const
+{
+    std::string e;
+    for (const char c : extension)
+        if (c != '.')
+            e += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& m : m_modules) {
+        if (!m->IsFormat())
+            continue;
+        const auto& list = write ? m->Info().writeExtensions : m->Info().readExtensions;
+        if (std::find(list.begin(), list.end(), e) != list.end())
+            return m.get();
+    }
     return nullptr;
 }
 
@@ -280,6 +353,11 @@ SPErr PluginHost::Play(PluginModule& m, const psapi::ActionDescriptor* descripto
             return FilterCall::Run(m_host, m, descriptor, option, result);
         if (m.IsImport())
             return ImportCall::Run(m_host, m, descriptor, option, result);
+        if (m.IsFormat()) {
+            m_host.SetLastError("format module \"" + m.Info().name +
+                                "\" opens and saves files; it plays no event");
+            return psapi::kPSParamErr;
+        }
         if (const SPErr err = EnsureReloaded(m))
             return err;
         PIActionParameters params{};

@@ -3,7 +3,8 @@
 // file (.8li automation, .8bf filter, .8bi format and import) with dlopen, reads its
 // property list, and plays plug-in events: an automation module through its
 // AutoPluginMain ("SP Access"/"Reload" first, "PS Photoshop"/"Do It" per play), a
-// filter through PluginMain with a filter record. Persistent modules get
+// filter through PluginMain with a filter record. Format modules open and save files
+// of their extensions (FormatCall.h). Persistent modules get
 // "SP Interface"/"Startup" when loaded and "Shutdown" before "Unload" at the end.
 //
 // A module that does not load, lacks its entry point or has a broken property list is
@@ -35,6 +36,8 @@ public:
     const std::vector<std::unique_ptr<PluginModule>>& Modules() const { return m_modules; }
 
     PluginModule* FindByName(const std::string& name) const;
+    // The format module that reads (or writes) files of the extension ("grt" or ".GRT").
+    PluginModule* FindFormat(const std::string& extension, bool write) const;
     PluginModule* FindByUniqueString(const std::string& unique) const;
     // The module an event identifier plays: a unique string's identifier, else an event
     // code that exactly one module declares.

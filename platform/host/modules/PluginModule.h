@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tvrk::host {
 
@@ -24,6 +25,12 @@ struct PluginInfo
     bool persistent = false;
     // The module file's extension (".8li", ".8bf", ".8bi").
     std::string extension;
+    // Format modules: the file extensions they read and write ('RdEx', 'WrEx', lower
+    // case, without the dot) and the largest image they take ('mxsz').
+    std::vector<std::string> readExtensions;
+    std::vector<std::string> writeExtensions;
+    int32_t maxRows = 0;
+    int32_t maxColumns = 0;
     bool IsHidden() const { return category == "**Hidden**"; }
 };
 
@@ -33,6 +40,7 @@ public:
     static constexpr uint32_t kAutomation = FourCC("8LIZ");
     static constexpr uint32_t kFilter = FourCC("8BFM");
     static constexpr uint32_t kImport = FourCC("8BAM");
+    static constexpr uint32_t kFormat = FourCC("8BIF");
 
     PluginModule(PluginInfo info, void* handle, void* entry);
     PluginModule(const PluginModule&) = delete;
@@ -46,6 +54,7 @@ public:
     bool IsAutomation() const { return m_info.kind == kAutomation; }
     bool IsFilter() const { return m_info.kind == kFilter; }
     bool IsImport() const { return m_info.kind == kImport; }
+    bool IsFormat() const { return m_info.kind == kFormat; }
     AutoPluginMainProc AutomationEntry() const { return reinterpret_cast<AutoPluginMainProc>(m_entry); }
     PluginMainProc FilterEntry() const { return reinterpret_cast<PluginMainProc>(m_entry); }
 
@@ -53,7 +62,7 @@ public:
     void*& Globals() { return m_globals; }
     bool reloaded = false;
     bool started = false;
-    // Filter and import: the data slot.
+    // Filter and import: the data slot (format calls keep one of their own per file).
     intptr_t& Data() { return m_data; }
     // Calls in progress (a module may be played again inside its own call).
     int depth = 0;

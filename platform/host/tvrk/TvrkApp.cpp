@@ -8,6 +8,7 @@
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
+#include "platform/host/modules/FormatCall.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/host/toolkit/HostToolkit.h"
 #include "platform/host/toolkit/WxHostDialogs.h"
@@ -289,6 +290,8 @@ private:
             throw Refusal(std::string("cannot read \"") + path + "\": " + e.what());
         } catch (const NotSupportedError& e) {
             throw Refusal(std::string("cannot open \"") + path + "\": " + e.what());
+        } catch (const FormatModuleError& e) {
+            throw Refusal(std::string("cannot read \"") + path + "\": " + e.what());
         } catch (const std::ios_base::failure& e) {
             throw Refusal(std::string("cannot open \"") + path + "\": " + e.what());
         }
@@ -619,7 +622,14 @@ private:
     int Convert()
     {
         const int32_t id = Open(m_o.positional[0]);
-        Save(id, m_o.positional[1]);
+        try {
+            Save(id, m_o.positional[1]);
+        } catch (const FormatModuleError& e) {
+            // The format module refused or its options dialog was cancelled: nothing
+            // was written, and the run says so with the module's result.
+            m_err << "tvrk: \"" << m_o.positional[1] << "\" not written: " << e.what() << "\n";
+            return 1;
+        }
         return 0;
     }
 

@@ -1,0 +1,77 @@
+#pragma once
+// What every handler of a file-format module uses: the data-fork services over the
+// file the host opened, the globals block kept in the host's data handle, the check of
+// the host procedures, the byte transfers that record their failure in the globals and
+// the row, flip and preview buffers.
+//
+// A handler records its outcome in *globals->result; the transfers do nothing once a
+// result is set, so a handler can run its steps one after the other and stop reading
+// at the first failure.
+
+#include "platform/psapi/PSFormat.h"
+#include "platform/psapi/PSTypes.h"
+
+#include <cstdint>
+
+// The shell's part of a module's globals; a module's own globals begin with it.
+struct FormatShellGlobals
+{
+    int16_t* result;
+    FormatRecord* record;
+    uint8_t initialised;
+    PSBufferID rowBuffer;
+    uint8_t* row;
+    PSBufferID flipBuffer;
+    uint8_t* flip;
+    PSBufferID previewBuffer;
+    uint8_t* preview;
+    int32_t rowSize;
+};
+
+constexpr int32_t kFormatPreviewBytes = 22500;
+
+// Result codes of the format modules.
+constexpr int16_t kFormatToldUser = 1;           // a message was shown, or a dialog cancelled
+constexpr int16_t kFormatCannotTranspose = 1099; // the host does not turn images
+constexpr int16_t kFormatUnknownSelector = -30500;
+constexpr int16_t kFormatUnexpectedError = 21069; // low 16 bits of 'PARM'
+constexpr int16_t kFormatReadError = -19;
+constexpr int16_t kFormatWriteError = -20;
+constexpr int16_t kFormatPositionError = -36;
+constexpr int16_t kFormatShortRead = -39;
+constexpr int16_t kFormatShortWrite = -34;
+
+// The file services. Read: 0 when all count bytes arrived, else -19. Write: 0 when all
+// were written, else -20. Seek (absolute): 0 when the new position is the offset, else
+// -20. Position: -36 when it cannot be had. End: seeks there and cuts the file; the
+// seek's error or -36. Size: the file's length (our own; the position is kept).
+int16_t ReadDataFork(int32_t file, int32_t count, void* buffer);
+int16_t WriteDataFork(int32_t file, int32_t count, const void* buffer);
+int16_t SeekDataFork(int32_t file, int32_t offset);
+int16_t GetDataForkPosition(int32_t file, int32_t* position);
+int16_t SetDataForkEnd(int32_t file, int32_t position);
+int16_t GetDataForkSize(int32_t file, int64_t* size);
+
+// The globals in *data: locked and returned when the slot holds them; otherwise a new
+// zero-filled handle of size bytes, locked, with result and block stored in its first
+// two fields, *result set to 0, init run once and the handle stored in *data. Null when
+// the handle cannot be made or locked (a new one is disposed).
+FormatShellGlobals* AllocGlobals(int16_t* result, FormatRecord* block, const HandleProcs* procs, int32_t size,
+                                 intptr_t* data, void (*init)(FormatShellGlobals*));
+// Unlocks the globals' handle at the end of a call.
+void UnlockGlobals(const HandleProcs* procs, intptr_t* data);
+
+// true when the host offers the buffer procedures and advanceState; otherwise an alert
+// naming what is missing, and -128 unless a result is set.
+bool CheckHostProcs(FormatShellGlobals* g);
+
+// Transfers through the data fork; nothing happens once a result is set. A success
+// with fewer bytes records -39 (read) or -34 (write).
+void ReadFileBytes(FormatShellGlobals* g, int32_t count, void* buffer);
+void WriteFileBytes(FormatShellGlobals* g, int32_t count, const void* buffer);
+void SeekFile(FormatShellGlobals* g, int32_t offset);
+
+// The row and flip buffers of rowSize bytes (the flip buffer flipFactor times larger)
+// and the preview buffer; false (the host's code recorded) when one cannot be had.
+bool AllocFormatBuffers(FormatShellGlobals* g, int32_t rowSize, int32_t flipFactor = 1);
+void FreeFormatBuffers(FormatShellGlobals* g);

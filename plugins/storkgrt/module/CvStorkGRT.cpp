@@ -1,0 +1,308 @@
+// Cv_StorkGRT: the file-format module of Stork GRT engraving files. Reading hands the
+// host the file's lines as document columns (the host turns them) with the file's
+// parameter blocks and drop as document resources; writing takes them back, shows the
+// GRT options dialog and writes the file from the document's columns.
+
+#include "framework/extensions/records/PSImageResources.h"
+#include "framework/host/format/FormatWXMain.h"
+#include "platform/base/FileFormatError.h"
+#include "platform/psapi/PSCodes.h"
+#include "plugins/storkgrt/GrtFile.h"
+#include "plugins/storkgrt/module/StorkGRTDialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+using namespace tvrk::stork;
+
+namespace {
+
+// Message 16005: the module works on greyscale images only.
+constexpr int32_t kOnlyGreyscaleMessage = 16005;
+
+struct GrtGlobals
+{
+    FormatShellGlobals shell;
+    // The records of a read or a write, from its start to its finish.
+    GrtFileHeader* header;
+    CSTK_SEP_Outputdata* output;
+    GrtRasterBlock* raster;
+    // The image being read.
+    GrtDocument* document;
+    uint8_t zeros[1024];
+};
+
+GrtGlobals& Of(FormatShellGlobals* g)
+{
+    return *reinterpret_cast<GrtGlobals*>(g);
+}
+
+// The split data offset draws from one sequence for the whole process.
+GrtOffsetNoise g_noise;
+
+void FreeRecords(FormatShellGlobals* g)
+{
+    GrtGlobals& grt = Of(g);
+    delete grt.header;
+    delete grt.output;
+    delete grt.raster;
+    delete grt.document;
+    grt.header = nullptr;
+    grt.output = nullptr;
+    grt.raster = nullptr;
+    grt.document = nullptr;
+}
+
+void InitGlobals(FormatShellGlobals* g)
+{
+    g->initialised = 1;
+    g->rowBuffer = g->flipBuffer = g->previewBuffer = nullptr;
+    g->row = g->flip = g->preview = nullptr;
+    g->rowSize = 0;
+    GrtGlobals& grt = Of(g);
+    grt.header = nullptr;
+    grt.output = nullptr;
+    grt.raster = nullptr;
+    grt.document = nullptr;
+}
+
+void NoMemory(FormatShellGlobals* g)
+{
+    g->record->maxData = 0;
+}
+
+uint32_t CodeOf(const char* type)
+{
+    return uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 |
+           uint32_t(uint8_t(type[2])) << 8 | uint32_t(uint8_t(type[3]));
+}
+
+void AddResource(FormatRecord* r, const char* type, int16_t id, const std::vector<uint8_t>& bytes)
+{
+    // A resource whose handle cannot be made is left out without an error.
+    PSHandle data = r->handleProcs->newProc(int32_t(bytes.size()));
+    if (data == nullptr)
+        return;
+    if (void* p = r->handleProcs->lockProc(data, 0)) {
+        std::memcpy(p, bytes.data(), bytes.size());
+        r->handleProcs->unlockProc(data);
+        PSAddImageResource(r->handleProcs, &r->imageRsrcData, &r->imageRsrcSize, CodeOf(type), id, data,
+                           int32_t(bytes.size()));
+    }
+    r->handleProcs->disposeProc(data);
+}
+
+// The first resource of the type in the document's block, or nothing.
+std::optional<std::vector<uint8_t>> FindResource(const FormatRecord* r, const char* type)
+{
+    PSHandle data = nullptr;
+    int32_t size = 0;
+    if (PSGetImageResource(r->handleProcs, r->imageRsrcData, r->imageRsrcSize, CodeOf(type), 1, &data,
+                           &size) != 0 ||
+        data == nullptr)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(size_t(std::max(size, 0)));
+    if (void* p = r->handleProcs->lockProc(data, 0)) {
+        std::memcpy(bytes.data(), p, bytes.size());
+        r->handleProcs->unlockProc(data);
+    }
+    r->handleProcs->disposeProc(data);
+    return bytes;
+}
+
+void ReadStart(FormatShellGlobals* g)
+{
+    FormatRecord* r = g->record;
+    if (!CheckHostProcs(g))
+        return;
+    int64_t size = 0;
+    if ((*g->result = GetDataForkSize(r->dataFork, &size)) != 0)
+        return;
+    // Offsets in a GRT file are 32-bit: nothing past 2 GiB belongs to it.
+    std::vector<uint8_t> bytes(size_t(std::min<int64_t>(size, INT32_MAX)));
+    SeekFile(g, 0);
+    ReadFileBytes(g, int32_t(bytes.size()), bytes.data());
+    if (*g->result != 0)
+        return;
+    GrtGlobals& grt = Of(g);
+    try {
+        grt.document = new GrtDocument(ReadGrt(bytes.data(), bytes.size()));
+    } catch (const tvrk::base::FileFormatError& e) {
+        ShowFormatAlert(std::string("This is not a GRT file that can be read: ") + e.what());
+        *g->result = kFormatToldUser;
+        return;
+    }
+    const GrtDocument& doc = *grt.document;
+    r->imageMode = psapi::kImageModeGrayscale;
+    r->imageSize.v = int16_t(doc.width); // the file's lines are the document's columns
+    r->imageSize.h = int16_t(doc.height);
+    r->depth = 8;
+    r->planes = 1;
+    r->imageHRes = doc.hRes;
+    r->imageVRes = doc.vRes;
+    int16_t id = 4000;
+    for (const GrtResource& resource : doc.resources)
+        AddResource(r, resource.type.c_str(), id++, resource.bytes);
+    if (!r->canTranspose) {
+        *g->result = kFormatCannotTranspose;
+        return;
+    }
+    r->needTranspose = 1;
+}
+
+void ReadContinue(FormatShellGlobals* g)
+{
+    FormatRecord* r = g->record;
+    const GrtDocument* doc = Of(g).document;
+    if (doc == nullptr) {
+        *g->result = int16_t(psapi::kPSParamErr);
+        return;
+    }
+    if (!AllocFormatBuffers(g, doc->height))
+        return;
+    r->theRect.left = 0;
+    r->theRect.right = int16_t(doc->height);
+    r->colBytes = 1;
+    r->rowBytes = g->rowSize;
+    r->planeBytes = 0;
+    r->data = g->row;
+    r->loPlane = r->hiPlane = 0;
+    const size_t width = size_t(doc->width);
+    for (int32_t i = 0; *g->result == 0 && i < doc->width; ++i) {
+        // Module row i is document column i, top to bottom.
+        for (int32_t k = 0; k < doc->height; ++k)
+            g->row[k] = doc->pixels[size_t(k) * width + size_t(i)];
+        r->theRect.top = int16_t(i);
+        r->theRect.bottom = int16_t(i + 1);
+        *g->result = int16_t(r->advanceState());
+        if (r->progressProc)
+            r->progressProc(i + 1, doc->width);
+    }
+    r->data = nullptr;
+    FreeFormatBuffers(g);
+}
+
+void EstimateStart(FormatShellGlobals* g)
+{
+    FormatRecord* r = g->record;
+    if (!CheckHostProcs(g))
+        return;
+    const int64_t bytes =
+        int64_t(r->imageSize.v) * ((int64_t(r->depth) * r->imageSize.h + 7) / 8) + kGrtDataOffset - 1024;
+    r->minDataBytes = r->maxDataBytes = int32_t(std::min<int64_t>(bytes, INT32_MAX));
+    r->data = nullptr;
+}
+
+void OptionsStart(FormatShellGlobals* g)
+{
+    CheckHostProcs(g);
+    g->record->data = nullptr;
+}
+
+void WriteStart(FormatShellGlobals* g)
+{
+    FormatRecord* r = g->record;
+    if (!CheckHostProcs(g))
+        return;
+    if (r->imageMode != psapi::kImageModeGrayscale || r->depth != 8) {
+        const std::string text = FormatMessageText(kOnlyGreyscaleMessage);
+        ShowFormatAlert(text.empty() ? "This module works on greyscale images only." : text);
+        *g->result = kFormatToldUser;
+        return;
+    }
+    if (!r->canTranspose) {
+        *g->result = kFormatCannotTranspose;
+        return;
+    }
+    GrtDocument doc;
+    doc.width = r->imageSize.h;
+    doc.height = r->imageSize.v;
+    doc.hRes = r->imageHRes;
+    doc.vRes = r->imageVRes;
+    for (const char* type : {"Hgrt", "Hsep", "Hrsd", "Rapp"})
+        if (auto bytes = FindResource(r, type))
+            doc.resources.push_back({type, std::move(*bytes)});
+    GrtSaveRecords records;
+    PrepareGrtSave(doc, records);
+
+    // The options dialog comes before anything is written.
+    r->needTranspose = 0;
+    int32_t answer = kFormatToldUser + 1;
+    if (FormatDialogsAvailable()) {
+        answer = RunStorkGRTDialog(FormatPluginRef(), *records.output, &records.raster);
+    } else {
+        ShowFormatAlert("The GRT options dialog needs a display; the file was not written.");
+    }
+    if (answer != 1) {
+        *g->result = answer == -148 ? int16_t(-148) : kFormatToldUser;
+        return;
+    }
+    r->needTranspose = 1;
+
+    if (!AllocFormatBuffers(g, doc.height))
+        return;
+    doc.pixels.assign(size_t(doc.width) * size_t(doc.height), 0);
+    r->theRect.left = 0;
+    r->theRect.right = int16_t(doc.height);
+    r->colBytes = 1;
+    r->rowBytes = g->rowSize;
+    r->planeBytes = 0;
+    r->data = g->row;
+    r->loPlane = r->hiPlane = 0;
+    const size_t width = size_t(doc.width);
+    for (int32_t i = 0; *g->result == 0 && i < doc.width; ++i) {
+        r->theRect.top = int16_t(i);
+        r->theRect.bottom = int16_t(i + 1);
+        *g->result = int16_t(r->advanceState());
+        for (int32_t k = 0; k < doc.height; ++k)
+            doc.pixels[size_t(k) * width + size_t(i)] = g->row[k];
+        if (r->progressProc)
+            r->progressProc(i + 1, doc.width);
+    }
+    r->data = nullptr;
+    FreeFormatBuffers(g);
+    if (*g->result != 0)
+        return;
+    const std::vector<uint8_t> file = WriteGrt(doc, records, g_noise);
+    SeekFile(g, 0);
+    WriteFileBytes(g, int32_t(file.size()), file.data());
+    if (*g->result == 0)
+        *g->result = SetDataForkEnd(r->dataFork, int32_t(file.size()));
+}
+
+const FormatPluginTable g_table = {
+    "StorkGRTUI",
+    int32_t(sizeof(GrtGlobals)),
+    InitGlobals,
+    {
+        nullptr,       // 0 about
+        NoMemory,      // 1 ReadPrepare
+        ReadStart,     // 2
+        ReadContinue,  // 3
+        FreeRecords,   // 4 ReadFinish
+        NoMemory,      // 5 OptionsPrepare
+        OptionsStart,  // 6
+        nullptr,       // 7
+        nullptr,       // 8
+        NoMemory,      // 9 EstimatePrepare
+        EstimateStart, // 10
+        nullptr,       // 11
+        nullptr,       // 12
+        NoMemory,      // 13 WritePrepare
+        WriteStart,    // 14
+        nullptr,       // 15
+        FreeRecords,   // 16 WriteFinish
+        nullptr,       // 17 FilterFile
+    },
+};
+
+} // namespace
+
+const FormatPluginTable& GetFormatPluginTable()
+{
+    return g_table;
+}

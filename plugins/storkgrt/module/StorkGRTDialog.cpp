@@ -1,0 +1,65 @@
+#include "plugins/storkgrt/module/StorkGRTDialog.h"
+
+#include "framework/host/ADMSuiteObjects.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+
+#include <wx/dialog.h>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int32_t kOk = 1;
+constexpr int32_t kCancel = 2;
+constexpr int32_t kEngraver = 5;
+constexpr int32_t kPlotter = 6;
+constexpr int32_t kHiddenText = 7;
+
+} // namespace
+
+StorkGRTDialog::StorkGRTDialog(tvrk::stork::CSTK_SEP_Outputdata& record, tvrk::stork::GrtRasterBlock* raster)
+    : m_record(record), m_raster(raster)
+{
+}
+
+StorkGRTDialog::~StorkGRTDialog() = default;
+
+int32_t StorkGRTDialog::Init()
+{
+    sADMItem.Show(sADMDialog.GetItem(m_dialog, kHiddenText), 0);
+    // The engraver and plotter parameter dialogs are not part of this module yet.
+    sADMItem.Enable(sADMDialog.GetItem(m_dialog, kEngraver), 0);
+    sADMItem.Enable(sADMDialog.GetItem(m_dialog, kPlotter), 0);
+    sADMDialog.SetDefaultItemID(m_dialog, kOk);
+    sADMDialog.SetCancelItemID(m_dialog, kCancel);
+    m_dialog->CentreOnScreen();
+    return BaseADMDialog::Init();
+}
+
+void StorkGRTDialog::Notify(jovADMNotifier* notifier)
+{
+    jovADMNotifierSuite2 notifiers;
+    if (notifiers.IsNotifierType(notifier, kADMUserChangedNotifier)) {
+        wxControl* item = notifiers.GetItem(notifier);
+        const int32_t id = item ? sADMItem.GetID(item) : 0;
+        if (id == kOk)
+            sADMDialog.EndModal(m_dialog, kOk, 0);
+        else if (id == kCancel)
+            sADMDialog.EndModal(m_dialog, kCancel, 1);
+    }
+    BaseADMDialog::Notify(notifier);
+}
+
+int32_t RunStorkGRTDialog(SPPlugin* plugin, tvrk::stork::CSTK_SEP_Outputdata& record,
+                          tvrk::stork::GrtRasterBlock* raster)
+{
+    std::unique_ptr<StorkGRTDialog> dialog(new (std::nothrow) StorkGRTDialog(record, raster));
+    if (!dialog)
+        return -148;
+    const int32_t closed = dialog->Modal(plugin, nullptr, kStorkGRTDialogID, 0, 0, nullptr);
+    if (closed == 0)
+        return -148; // the dialog could not be made from its resource
+    return closed == kOk ? kOk : kCancel;
+}

@@ -1,0 +1,21 @@
+// stork_make_examples FOLDER: writes the engraving examples (motif.psd) into FOLDER.
+#include "plugins/storkgrt/tests/host/StorkExamples.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: stork_make_examples FOLDER\n");
+        return 2;
+    }
+    try {
+        tvrk::stork::examples::WriteGreyMotif(std::string(argv[1]) + "/motif.psd");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stork_make_examples: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The bundled engraving examples, made the same way every time.
+
+#include <string>
+
+namespace tvrk::stork::examples {
+
+// motif.psd: 512 x 400 grey at 254 ppi, a pattern of bands and a disc, with a 'Rapp'
+// whose drop is half the height (1/2).
+void WriteGreyMotif(const std::string& path);
+
+} // namespace tvrk::stork::examples
