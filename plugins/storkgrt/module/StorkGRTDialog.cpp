@@ -3,6 +3,7 @@
 #include "framework/host/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
 
 #include <wx/dialog.h>
 
@@ -19,8 +20,9 @@ constexpr int32_t kHiddenText = 7;
 
 } // namespace
 
-StorkGRTDialog::StorkGRTDialog(tvrk::stork::CSTK_SEP_Outputdata& record, tvrk::stork::GrtRasterBlock* raster)
-    : m_record(record), m_raster(raster)
+StorkGRTDialog::StorkGRTDialog(SPPlugin* plugin, tvrk::stork::CSTK_SEP_Outputdata& record,
+                               tvrk::stork::GrtRasterBlock* raster)
+    : m_plugin(plugin), m_record(record), m_raster(raster)
 {
 }
 
@@ -29,9 +31,6 @@ StorkGRTDialog::~StorkGRTDialog() = default;
 int32_t StorkGRTDialog::Init()
 {
     sADMItem.Show(sADMDialog.GetItem(m_dialog, kHiddenText), 0);
-    // The engraver and plotter parameter dialogs are not part of this module yet.
-    sADMItem.Enable(sADMDialog.GetItem(m_dialog, kEngraver), 0);
-    sADMItem.Enable(sADMDialog.GetItem(m_dialog, kPlotter), 0);
     sADMDialog.SetDefaultItemID(m_dialog, kOk);
     sADMDialog.SetCancelItemID(m_dialog, kCancel);
     m_dialog->CentreOnScreen();
@@ -48,6 +47,10 @@ void StorkGRTDialog::Notify(jovADMNotifier* notifier)
             sADMDialog.EndModal(m_dialog, kOk, 0);
         else if (id == kCancel)
             sADMDialog.EndModal(m_dialog, kCancel, 1);
+        else if (id == kEngraver)
+            tvrk::stork::RunEngraverDialog(m_plugin, m_record, m_raster);
+        else if (id == kPlotter)
+            tvrk::stork::RunPlotterDialog(m_plugin, m_record, m_raster);
     }
     BaseADMDialog::Notify(notifier);
 }
@@ -55,7 +58,7 @@ void StorkGRTDialog::Notify(jovADMNotifier* notifier)
 int32_t RunStorkGRTDialog(SPPlugin* plugin, tvrk::stork::CSTK_SEP_Outputdata& record,
                           tvrk::stork::GrtRasterBlock* raster)
 {
-    std::unique_ptr<StorkGRTDialog> dialog(new (std::nothrow) StorkGRTDialog(record, raster));
+    std::unique_ptr<StorkGRTDialog> dialog(new (std::nothrow) StorkGRTDialog(plugin, record, raster));
     if (!dialog)
         return -148;
     const int32_t closed = dialog->Modal(plugin, nullptr, kStorkGRTDialogID, 0, 0, nullptr);

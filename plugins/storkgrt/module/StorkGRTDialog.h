@@ -1,7 +1,8 @@
 #pragma once
 // The GRT options dialog (resource 16001) run by the writer on the file's output-data
 // record and raster block before anything is written: Ok goes on with the save,
-// Cancel stops it. Its buttons are the dialog manager's own items, whose clicks reach
+// Cancel stops it; "Engraver parameters..." and "Plotter parameters..." open the shared
+// parameter dialogs on the same records. Its buttons are the dialog manager's own items, whose clicks reach
 // Notify.
 
 #include "framework/panes/BaseADMDialog.h"
@@ -15,13 +16,15 @@ constexpr int32_t kStorkGRTDialogID = 16001;
 class StorkGRTDialog : public BaseADMDialog
 {
 public:
-    StorkGRTDialog(tvrk::stork::CSTK_SEP_Outputdata& record, tvrk::stork::GrtRasterBlock* raster);
+    StorkGRTDialog(SPPlugin* plugin, tvrk::stork::CSTK_SEP_Outputdata& record,
+                   tvrk::stork::GrtRasterBlock* raster);
     ~StorkGRTDialog() override;
 
     int32_t Init() override;
     void Notify(jovADMNotifier* notifier) override;
 
 private:
+    SPPlugin* m_plugin;
     tvrk::stork::CSTK_SEP_Outputdata& m_record;
     tvrk::stork::GrtRasterBlock* m_raster;
 };

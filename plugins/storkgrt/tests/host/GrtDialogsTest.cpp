@@ -1,0 +1,227 @@
+// The GRT module's parameter dialogs on a display of the test's own: each runs modally
+// from the module's own dialog resource and strings, and the steps of a test run inside
+// its loop as the person's changes would (the item's value set, then the dialog told).
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/PluginResourceHandlers.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace tvrk::stork {
+namespace {
+
+SPPlugin* Plugin()
+{
+    static char token;
+    return reinterpret_cast<SPPlugin*>(&token);
+}
+
+class GrtDialogs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallPluginResourceHandlers(wxXmlResource::Get());
+        ASSERT_TRUE(wxXmlResource::Get()->Load(GRT_XRC));
+        SPPlatformFileSpecification spec{};
+        std::strncpy(spec.path, GRT_MODULE, sizeof spec.path - 1);
+        jovADMBasicSuite4::SetPluginFileSpec(Plugin(), spec);
+    }
+
+    // Runs the dialog; `steps` run inside its loop and end it.
+    static int32_t Run(StorkRecordDialog& dialog, int32_t resource, const std::function<void()>& steps)
+    {
+        wxTheApp->CallAfter([steps] { steps(); });
+        return RunStorkDialog(dialog, Plugin(), resource);
+    }
+
+    static wxControl* ItemOf(StorkRecordDialog& d, int32_t id)
+    {
+        return sADMDialog.GetItem(d.GetDialog(), id);
+    }
+    static void Changed(StorkRecordDialog& d, int32_t id)
+    {
+        jovADMNotifier n;
+        n.item = ItemOf(d, id);
+        n.dialog = d.GetDialog();
+        n.type = kADMUserChangedNotifier;
+        d.Notify(&n);
+    }
+    static void Choose(StorkRecordDialog& d, int32_t id, int32_t index)
+    {
+        jovADMList* list = sADMItem.GetList(ItemOf(d, id));
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(index, jovADMListSuite().NumberOfEntries(list));
+        jovADMEntrySuite().Select(jovADMListSuite().IndexEntry(list, index), 1);
+        Changed(d, id);
+    }
+    static void Type(StorkRecordDialog& d, int32_t id, const char* text)
+    {
+        sADMItem.SetText(ItemOf(d, id), text);
+        Changed(d, id);
+    }
+    static std::string Text(StorkRecordDialog& d, int32_t id)
+    {
+        char text[256] = {};
+        sADMItem.GetText(ItemOf(d, id), text, int32_t(sizeof text));
+        const std::string t(text);
+        return t.rfind("\xEF\xBB\xBF", 0) == 0 ? t.substr(3) : t; // the dialog manager marks UTF-8
+    }
+    static int32_t Chosen(StorkRecordDialog& d, int32_t id)
+    {
+        jovADMEntry* e = jovADMListSuite().GetActiveEntry(sADMItem.GetList(ItemOf(d, id)));
+        return e ? jovADMEntrySuite().GetIndex(e) : -1;
+    }
+};
+
+TEST_F(GrtDialogs, DropFromThePopupOrTypedAsAFractionOrMillimetres)
+{
+    CSTK_SEP_Header record(100, 1001, 0, 12.0f, 12.0f);
+    StorkMachineDialog dialog(Plugin(), StorkMachineDialog::Machine::Engraver, record, nullptr);
+    const int32_t closed = Run(dialog, kEngraverDialogID, [&] {
+        Choose(dialog, 63, 1);
+        EXPECT_EQ(record.Drop(), 500) << "1/2 of 1001 pixels";
+        EXPECT_EQ(Text(dialog, 5), "1/2");
+        Choose(dialog, 63, 0);
+        EXPECT_EQ(record.Drop(), 0);
+        EXPECT_EQ(Text(dialog, 5), "1/1");
+        Type(dialog, 5, "1/3");
+        EXPECT_EQ(record.Drop(), 333);
+        EXPECT_EQ(Text(dialog, 5), "1/3");
+        Type(dialog, 5, "10");
+        EXPECT_EQ(record.Drop(), 120) << "10 mm at 12 pixels a millimetre";
+        EXPECT_EQ(Text(dialog, 5), "10.000");
+        Type(dialog, 5, "no number");
+        EXPECT_EQ(record.Drop(), 120) << "text that is no drop leaves it";
+        Changed(dialog, 1);
+    });
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(record.Drop(), 120) << "Ok keeps the changes";
+}
+
+TEST_F(GrtDialogs, RepeatPopupSetsTheCircumferenceThroughItsSetter)
+{
+    CSTK_SEP_Header record(100, 1001, 0, 12.0f, 12.0f);
+    CSTK_SEP_Header expected(100, 1001, 0, 12.0f, 12.0f);
+    StorkMachineDialog dialog(Plugin(), StorkMachineDialog::Machine::Engraver, record, nullptr);
+    Run(dialog, kEngraverDialogID, [&] {
+        Choose(dialog, 73, 11); // "1028,000"
+        expected.SetScreenCircumference(1028.0f);
+        EXPECT_FLOAT_EQ(record.ScreenCircumference(), 1028.0f);
+        EXPECT_EQ(record.RepeatsPerCircumference(), expected.RepeatsPerCircumference());
+        Choose(dialog, 73, 15); // "0,000": the lower bound
+        expected.SetScreenCircumference(0.0f);
+        EXPECT_FLOAT_EQ(record.ScreenCircumference(), expected.ScreenCircumference());
+        Changed(dialog, 1);
+    });
+}
+
+TEST_F(GrtDialogs, WithoutARasterBlockRasterIsDisabledAndResolutionVIsTheQuotient)
+{
+    CSTK_SEP_Header record(100, 1001, 0, 12.0f, 12.0f);
+    StorkMachineDialog dialog(Plugin(), StorkMachineDialog::Machine::Engraver, record, nullptr);
+    Run(dialog, kEngraverDialogID, [&] {
+        EXPECT_FALSE(sADMItem.IsEnabled(ItemOf(dialog, 74)));
+        const float quotient = float(record.SizeY()) / record.EngraveRepeatHeight();
+        EXPECT_NEAR(sADMItem.GetFloatValue(ItemOf(dialog, 7)), quotient, 1e-3);
+        sADMItem.SetFloatValue(ItemOf(dialog, 7), 3.0f);
+        Changed(dialog, 7);
+        EXPECT_NEAR(sADMItem.GetFloatValue(ItemOf(dialog, 7)), quotient, 1e-3) << "shown only";
+        Changed(dialog, 2);
+    });
+    GrtRasterBlock raster;
+    StorkMachineDialog withRaster(Plugin(), StorkMachineDialog::Machine::Plotter, record, &raster);
+    Run(withRaster, kPlotterDialogID, [&] {
+        EXPECT_TRUE(sADMItem.IsEnabled(ItemOf(withRaster, 74)));
+        Changed(withRaster, 2);
+    });
+}
+
+TEST_F(GrtDialogs, ModesChangeTheirOwnMachineOnly)
+{
+    CSTK_SEP_Header record(100, 1001, 0, 12.0f, 12.0f);
+    const int16_t plotMode = record.PlotMode();
+    StorkMachineDialog dialog(Plugin(), StorkMachineDialog::Machine::Engraver, record, nullptr);
+    Run(dialog, kEngraverDialogID, [&] {
+        Choose(dialog, 11, 4);
+        EXPECT_EQ(record.EngraveMode(), 4);
+        EXPECT_EQ(record.PlotMode(), plotMode);
+        Changed(dialog, 1);
+    });
+}
+
+TEST_F(GrtDialogs, CancelPutsTheWholeBlockBack)
+{
+    CSTK_SEP_Header record(100, 1001, 0, 12.0f, 12.0f);
+    uint8_t before[CSTK_SEP_Header::kSize];
+    record.CopyBlock(before);
+    for (const auto machine : {StorkMachineDialog::Machine::Engraver, StorkMachineDialog::Machine::Plotter}) {
+        StorkMachineDialog dialog(Plugin(), machine, record, nullptr);
+        const int32_t resource =
+            machine == StorkMachineDialog::Machine::Engraver ? kEngraverDialogID : kPlotterDialogID;
+        const int32_t closed = Run(dialog, resource, [&] {
+            Type(dialog, 17, "changed remarks");
+            EXPECT_EQ(record.GetRemarks(), "changed remarks");
+            sADMItem.SetFloatValue(ItemOf(dialog, 4), 321.5f);
+            Changed(dialog, 4);
+            Choose(dialog, 63, 2);
+            sADMItem.SetBooleanValue(ItemOf(dialog, 27), 1);
+            Changed(dialog, 27);
+            Changed(dialog, 2);
+        });
+        EXPECT_EQ(closed, 2);
+        uint8_t after[CSTK_SEP_Header::kSize];
+        record.CopyBlock(after);
+        EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    }
+}
+
+TEST_F(GrtDialogs, RasterTypeAndThresholdFollowTheirEntries)
+{
+    GrtRasterBlock raster;
+    raster.SetRasterType(0);
+    raster.SetThreshold(-1);
+    {
+        StorkRasterDialog dialog(Plugin(), raster);
+        Run(dialog, kRasterDialogID, [&] {
+            EXPECT_EQ(Chosen(dialog, 3), 0) << "\"Nivel 2\" for threshold -1";
+            EXPECT_FALSE(sADMItem.IsEnabled(ItemOf(dialog, 8)));
+            Choose(dialog, 3, 2); // "Cruz"
+            EXPECT_EQ(raster.RasterType(), 0);
+            Choose(dialog, 3, 8); // "Definida por el usuario"
+            EXPECT_EQ(raster.RasterType(), 6);
+            EXPECT_TRUE(sADMItem.IsEnabled(ItemOf(dialog, 8))) << "the dot name only for user-defined";
+            Choose(dialog, 3, 2);
+            Choose(dialog, 4, 2);
+            EXPECT_EQ(raster.Threshold(), -3);
+            Changed(dialog, 1);
+        });
+    }
+    StorkRasterDialog again(Plugin(), raster);
+    Run(again, kRasterDialogID, [&] {
+        EXPECT_EQ(Chosen(again, 3), 2) << "type 0 with a threshold other than -1";
+        EXPECT_EQ(Chosen(again, 4), 2);
+        uint8_t before[GrtRasterBlock::kSize];
+        raster.GetBytes(before);
+        Choose(again, 4, 0);
+        Type(again, 8, "dot");
+        Changed(again, 2);
+        uint8_t after[GrtRasterBlock::kSize];
+        raster.GetBytes(after);
+        EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << "Cancel restores the raster block";
+    });
+}
+
+} // namespace
+} // namespace tvrk::stork
