@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -213,9 +212,11 @@ int16_t CDrapescopeData::Flatten(void* buffer, int32_t* written) const
     return status;
 }
 
-int16_t CDrapescopeData::Unflatten(const void* buffer, int32_t* read)
+int16_t CDrapescopeData::Unflatten(const void* /*buffer*/, int32_t* read)
 {
-    return Unflatten(buffer, std::numeric_limits<int32_t>::max(), read);
+    if (read)
+        *read = 0;
+    return -50;
 }
 
 int16_t CDrapescopeData::Unflatten(const void* buffer, int32_t length, int32_t* read)

@@ -22,7 +22,8 @@ public:
 
     int32_t GetFlattenedSize() const override;
     int16_t Flatten(void* buffer, int32_t* written) const override;
-    // Trusts the block (for blocks this program wrote); prefer the form with a length.
+    // Refused (-50, the list unchanged): panel records carry no size of their own, so
+    // without the block's length a damaged or hostile block would be read past its end.
     int16_t Unflatten(const void* buffer, int32_t* read) override;
     using CList::Flatten;
     using CList::Unflatten;

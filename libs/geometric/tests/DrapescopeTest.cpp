@@ -266,6 +266,15 @@ TEST_F(Drapescope, ListRoundTripAtVersion11)
     EXPECT_EQ(back.Unflatten(wrong.data(), static_cast<int32_t>(wrong.size()), nullptr), 0);
     EXPECT_EQ(back.GetCount(), 2);
 
+    // Through the list interface without a length nothing is read: the block's end is
+    // unknown and panel records do not say their size.
+    CList& asList = back;
+    int32_t taken = 7;
+    EXPECT_EQ(asList.Unflatten(block.data(), &taken), -50);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(asList.Unflatten(block.data()), -50);
+    EXPECT_EQ(back.GetCount(), 2);
+
     // Every truncation: a non-zero status, the panels read before stay, nothing read outside.
     for (int32_t length : {4, 1031, 1032 + 10, 1032 + 345, written - 1}) {
         std::vector<unsigned char> cut(block.begin(), block.begin() + length);
