@@ -205,15 +205,21 @@ function(tvrk_bench name)
   set_tests_properties(${name}.smoke PROPERTIES LABELS bench TIMEOUT 600)
 endfunction()
 
-# tvrk_fuzz(<name> [SOURCES f...] [LIBS t...])
+# tvrk_fuzz(<name> [SOURCES f...] [LIBS t...] [GUI])
 # A fuzz target of a parser of outside bytes: fuzz/<name>.cpp of the calling folder
 # defines LLVMFuzzerTestOneInput. Its seeds live in fuzz/corpus/<name>/ and the
 # inputs of faults it found in fuzz/regressions/<name>/ (both committed).
 # Ordinary builds make <name>_replay (the entry point over files) and register the
 # ctest <name>.replay, which runs every seed and saved fault (label fuzz); with
 # TVRK_FUZZ=ON (clang, scripts/fuzz) it becomes a libFuzzer program in build/fuzz.
+# GUI: the target makes toolkit windows, so it runs on an X server of its own (the
+# replay through the GUI test wrapper; scripts/fuzz reads the mark in targets.txt).
 function(tvrk_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  set(display "")
+  if(A_GUI)
+    set(display "gui")
+  endif()
   if(NOT A_SOURCES)
     set(A_SOURCES "fuzz/${name}.cpp")
   endif()
@@ -225,12 +231,15 @@ function(tvrk_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
     add_dependencies(tvrk_fuzz_all ${name})
-    file(APPEND "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "${name}\t${corpus}\t${regressions}\n")
+    file(APPEND "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "${name}\t${corpus}\t${regressions}\t${display}\n")
     return()
   endif()
   add_executable(${name}_replay ${A_SOURCES})
   target_link_libraries(${name}_replay PRIVATE ${A_LIBS} tvrk_fuzz_replay_main)
   set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  if(A_GUI)
+    set_target_properties(${name}_replay PROPERTIES CROSSCOMPILING_EMULATOR "${TVRK_GUI_WRAPPER}")
+  endif()
   add_test(NAME ${name}.replay COMMAND ${name}_replay "${corpus}" "${regressions}")
   set_tests_properties(${name}.replay PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
