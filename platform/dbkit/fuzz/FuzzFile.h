@@ -1,21 +1,36 @@
 #pragma once
 // A fuzz input as a file: written to a new temporary file, which goes away (with any
-// journal SQLite left beside it) when the object does.
+// journal SQLite left beside it) when the object does. Temporary files go to the memory
+// file system when there is one: every commit of a database syncs its file, and on a disk
+// those syncs, not the code under test, would take most of a run.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fbl::fuzz {
+
+// "/dev/shm" when it is a folder this process may write, else "/tmp".
+inline const std::string& TempFolder()
+{
+    static const std::string folder = [] {
+        struct stat st;
+        const bool memory =
+            ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0;
+        return std::string(memory ? "/dev/shm" : "/tmp");
+    }();
+    return folder;
+}
 
 class FuzzFile
 {
 public:
     FuzzFile(const uint8_t* data, size_t size)
     {
-        char path[] = "/tmp/tvrk-dbkit-fuzz-XXXXXX";
-        const int fd = ::mkstemp(path);
+        std::string path = TempFolder() + "/tvrk-dbkit-fuzz-XXXXXX";
+        const int fd = ::mkstemp(path.data());
         if (fd < 0)
             return;
         m_path = path;

@@ -1,9 +1,11 @@
 #pragma once
 // A new colour library in a folder of its own for one fuzz run, with "Color" of a space
-// and depth, "Name" and the system fields; the folder goes when the object does.
+// and depth, "Name" and the system fields; the folder (on the memory file system when
+// there is one) goes when the object does.
 
 #include "platform/base/Utf.h"
 #include "platform/dbkit/Kit.h"
+#include "platform/dbkit/fuzz/FuzzFile.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBFields.h"
 
@@ -16,8 +18,8 @@ class FuzzLibrary
 public:
     FuzzLibrary(int32_t space, int32_t depth)
     {
-        char pattern[] = "/tmp/tvrk-colorlib-fuzz-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
+        std::string pattern = fbl::fuzz::TempFolder() + "/tvrk-colorlib-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
             return;
         m_dir = pattern;
         m_db = fbl::CreateDatabase(1, false);
