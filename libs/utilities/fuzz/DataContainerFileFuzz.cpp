@@ -14,10 +14,17 @@
 
 namespace {
 
+// The run's folder, removed when the run ends.
+struct RunFolder
+{
+    std::string path = tvrk::base::PrivateTemp::MakeUniqueFolder("containerfile-fuzz-");
+    ~RunFolder() { tvrk::base::PrivateTemp::RemoveTree(path); }
+};
+
 const std::string& Folder()
 {
-    static const std::string folder = tvrk::base::PrivateTemp::MakeUniqueFolder("containerfile-fuzz-");
-    return folder;
+    static const RunFolder folder;
+    return folder.path;
 }
 
 } // namespace

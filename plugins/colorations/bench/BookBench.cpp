@@ -51,14 +51,18 @@ const std::string& Book()
     return book;
 }
 
+// The book as a file, written once and removed when the program ends.
+struct BookFile
+{
+    std::string path = TempPath("book.csv");
+    BookFile() { std::ofstream(path, std::ios::binary) << Book(); }
+    ~BookFile() { Remove(path); }
+};
+
 const std::string& BookPath()
 {
-    static const std::string path = [] {
-        const std::string p = TempPath("book.csv");
-        std::ofstream(p, std::ios::binary) << Book();
-        return p;
-    }();
-    return path;
+    static const BookFile file;
+    return file.path;
 }
 
 // A new 8-bit RGB library with "Color", "Name" and the system fields.

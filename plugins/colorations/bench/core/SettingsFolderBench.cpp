@@ -15,16 +15,24 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kPresets = 1000;
 
-// 1000 small presets, a tenth of them in subfolders.
+// 1000 small presets, a tenth of them in subfolders, removed when the program ends.
+struct PresetFolder
+{
+    std::string path;
+    explicit PresetFolder(std::string root) : path(std::move(root)) {}
+    ~PresetFolder() { tvrk::base::PrivateTemp::RemoveTree(path); }
+};
+
 const std::string& Folder()
 {
-    static const std::string folder = [] {
+    static const PresetFolder folder([] {
         const std::string root = tvrk::base::PrivateTemp::MakeUniqueFolder("presets-bench-");
         for (int i = 0; i < kPresets; ++i) {
             const std::string sub = i % 10 == 0 ? "/sub" + std::to_string(i % 7) : "";
@@ -39,8 +47,8 @@ const std::string& Folder()
                    "  <InkSettings Name=\"Reactive 8\" Enable=\"Y\"/>\n</ColorationSettings>\n";
         }
         return root;
-    }();
-    return folder;
+    }());
+    return folder.path;
 }
 
 std::vector<std::string> PresetPaths()
