@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -275,8 +276,9 @@ I1SIM_EXPORT I1_Result I1_TriggerMeasurement(I1_DeviceHandle device)
         world.queue.pop_front();
         if (reading.fail)
             return Fail(world, reading.code, reading.text);
+        // A script may hold numbers past a float's range: they are held to it.
         for (double value : reading.values)
-            world.samples.push_back(static_cast<float>(value));
+            world.samples.push_back(static_cast<float>(std::clamp<double>(value, -FLT_MAX, FLT_MAX)));
         return kOk;
     });
 }

@@ -36,17 +36,10 @@ bool ParseReading(const std::string& line, SimReading& reading)
 
 } // namespace
 
-std::vector<SimReading> ReadSimScript(const char* variable)
+std::vector<SimReading> ParseSimScript(std::string_view text)
 {
     std::vector<SimReading> readings;
-    const char* path = std::getenv(variable);
-    if (!path || !*path)
-        return readings;
-    std::ifstream file(path, std::ios::binary);
-    std::string text(kMaxScriptBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    std::istringstream lines(text);
+    std::istringstream lines(std::string(text.substr(0, kMaxScriptBytes)));
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -58,6 +51,18 @@ std::vector<SimReading> ReadSimScript(const char* variable)
             readings.push_back(std::move(reading));
     }
     return readings;
+}
+
+std::vector<SimReading> ReadSimScript(const char* variable)
+{
+    const char* path = std::getenv(variable);
+    if (!path || !*path)
+        return {};
+    std::ifstream file(path, std::ios::binary);
+    std::string text(kMaxScriptBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    return ParseSimScript(text);
 }
 
 } // namespace tvrk::instruments

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tvrk::instruments {
@@ -18,10 +19,13 @@ struct SimReading
     std::vector<double> values; // three per sample
 };
 
+constexpr size_t kMaxScriptBytes = 1 << 20;
+
+// The readings of a script's text; text past kMaxScriptBytes is not read.
+std::vector<SimReading> ParseSimScript(std::string_view text);
+
 // The readings of the file named by the environment variable; none when it is not set or
 // the file cannot be read. Files longer than kMaxScriptBytes are read no further.
 std::vector<SimReading> ReadSimScript(const char* variable);
-
-constexpr size_t kMaxScriptBytes = 1 << 20;
 
 } // namespace tvrk::instruments

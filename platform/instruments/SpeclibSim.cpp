@@ -62,7 +62,8 @@ World& TheWorld()
 {
     static World world = [] {
         World w;
-        char line[64];
+        // Room for three doubles of any size, so that the line always keeps its end.
+        char line[1024];
         for (const SimReading& reading : tvrk::instruments::ReadSimScript("JOVSP_SIM_SCRIPT")) {
             Printed item;
             if (reading.fail) {

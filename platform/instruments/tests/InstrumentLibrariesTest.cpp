@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -311,7 +312,7 @@ TEST(SimulationScripts, ReadingsAndFailuresComeInScriptOrder)
     Scratch scratch;
     const fs::path script = scratch.path / "script.txt";
     std::ofstream(script) << "# a comment\n50 -3 12\n\nfail 42 Lamp failure\nnot a reading\n"
-                          << "10 1 2 20 3 4\n";
+                          << "10 1 2 20 3 4\n1e300 -1e300 0\n";
     ::setenv("JOVI1_SIM_SCRIPT", script.c_str(), 1);
     ::setenv("JOVSP_SIM_SCRIPT", script.c_str(), 1);
     fs::copy_file(LibraryPath("i1Pro64"), scratch.path / "libi1copy.so");
@@ -338,6 +339,11 @@ TEST(SimulationScripts, ReadingsAndFailuresComeInScriptOrder)
         int32_t samples = 0;
         i1.Get<I1_GetNumberOfAvailableSamplesProc>("I1_GetNumberOfAvailableSamples")(devices[0], &samples);
         EXPECT_EQ(samples, 2);
+        // Numbers past a float's range are held to it.
+        ASSERT_EQ(trigger(devices[0]), 0);
+        ASSERT_EQ(get(devices[0], values, 0), 0);
+        EXPECT_EQ(values[0], FLT_MAX);
+        EXPECT_EQ(values[1], -FLT_MAX);
         // Past the script: a mid grey.
         ASSERT_EQ(trigger(devices[0]), 0);
         ASSERT_EQ(get(devices[0], values, 0), 0);
@@ -357,7 +363,11 @@ TEST(SimulationScripts, ReadingsAndFailuresComeInScriptOrder)
         printed.clear();
         while (read(&c, &waiting))
             printed += c;
-        EXPECT_EQ(printed, "LAB= 10.00 1.00 2.00 SPECTRAL\r");
+        // However long its numbers, a printed reading keeps its end.
+        const std::string first = "LAB= 10.00 1.00 2.00 SPECTRAL\r";
+        EXPECT_EQ(printed.substr(0, first.size()), first);
+        EXPECT_EQ(printed.size(), first.size() + 630);
+        EXPECT_EQ(printed.substr(printed.size() - 10), " SPECTRAL\r");
     }
     ::unsetenv("JOVI1_SIM_SCRIPT");
     ::unsetenv("JOVSP_SIM_SCRIPT");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -170,11 +172,32 @@ TEST_F(XRiteLine, StopEventEndsAWaitingReadReply)
     CSerial port;
     ASSERT_EQ(port.Open("COM1", 0, 0, true, 9600, 8, 0, 0), 0);
     char reply[CSerial::kReplySize];
-    std::thread stopper([] { tvrk::serial::StopEvent::Shared().Signal(); });
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> signalled{0};
+    std::thread stopper([&signalled] {
+        // Long enough for the reader to be waiting on the silent line.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        signalled = Clock::now().time_since_epoch().count();
+        tvrk::serial::StopEvent::Shared().Signal();
+    });
     // Without a limit only the stop ends this wait; nothing was read.
     EXPECT_EQ(port.ReadReply(reply, -1), 0);
+    const auto ended = Clock::now();
     stopper.join();
+    EXPECT_LT(ended - Clock::time_point(Clock::duration(signalled.load())), std::chrono::milliseconds(100));
     EXPECT_STREQ(reply, "");
+    // A stop also ends the tail after data, keeping what came.
+    m_instrument.Send("SP L 1", 0);
+    m_instrument.WaitIdle();
+    std::thread tailStopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tvrk::serial::StopEvent::Shared().Signal();
+    });
+    const auto started = Clock::now();
+    EXPECT_EQ(port.ReadReply(reply, 5), 0);
+    tailStopper.join();
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000)) << "the 2000 ms tail ran out instead";
+    EXPECT_STREQ(reply, "SP L 1");
     // The stop was taken by that wait.
     EXPECT_EQ(port.ReadReply(reply, 0), 3);
 }
