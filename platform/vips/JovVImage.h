@@ -80,6 +80,9 @@ public:
     // Resampled by (xScale, yScale) into the scaled area (each side rounded, at least 1
     // pixel). Interpolators: 0 nearest, 1 bilinear, 3 bicubic; any other gives -1.
     JovVImage affine(double xScale, double yScale, int interpolator) const;
+    // This image is the condition: per pixel the first image where it is 255, the second
+    // where it is 0, a mix in between. The three must share width and height.
+    JovVImage blend(const JovVImage& first, const JovVImage& second) const;
 
 private:
     void Require() const;
@@ -88,3 +91,38 @@ private:
     std::string path_;
     std::string mode_;
 };
+
+// The operations the plug-ins call on images, each answering 0 with result set, or a
+// status (-1 refused or failed, -50 a bad argument, -108 no memory) with result left as
+// it was. The input image is never changed.
+
+// The working RGB, CMYK and grey profiles of the process, by name (null or empty keeps
+// the current one); flags are the profile search of jovCMM_LoadProfileFromName. 0, or -1
+// when a named profile does not load or is not of its space (the others are still set).
+JOVVIPS_CLASS int InitWorkingProfiles(const char* rgbName, int rgbSearch, const char* cmykName,
+                                      int cmykSearch, const char* grayName, int graySearch);
+// The image with the ICC bytes attached as its "icc-profile-data" (pixels unchanged).
+JOVVIPS_CLASS int jovAssignCMM(const JovVImage& image, JovVImage& result, const void* icc, size_t size);
+// The image at 8 (or 16) bits per band: 16-bit samples keep their high byte.
+JOVVIPS_CLASS int jovBpc(const JovVImage& image, JovVImage& result, int bits);
+// Step and repeat of the image, taken as one tile, over the final area (left, top,
+// width, height in the plane of tiles whose first tile starts at 0, 0). Orientation 0
+// drops each column of tiles by the offset, any other shifts each row (brick); the
+// offset is offset / denominator of the tile's side, or pixels when the denominator is
+// 0. The unnamed arguments are kept for the callers and read as 0.
+JOVVIPS_CLASS int jovRapport(const JovVImage& image, JovVImage& result, int orientation, int offset,
+                             int offsetDenominator, int, int, int left, int top, int width, int height, int,
+                             int, int);
+// Profile conversion through LittleCMS (platform/cmm): from the image's embedded profile,
+// else the working profile of its interpretation, through count profiles (the last is the
+// destination; earlier ones are proofs). Profiles by name (searched with values[i]) or by
+// ICC bytes; spaces[i] is the profile's colour-space code or 0 (not checked). Intent is
+// the rendering intent in ICC numbering (0 perceptual, 1 relative colorimetric, 2
+// saturation, 3 absolute); flags 1 asks for black-point compensation. The extra bands
+// after the colour bands are kept. The result carries the destination's bytes.
+JOVVIPS_CLASS int jovProfileCMM(const JovVImage& image, JovVImage& result, const char* const* names,
+                                const int* values, const int* spaces, int count, int intent, double reserved,
+                                int flags);
+JOVVIPS_CLASS int jovProfilesCMM(const JovVImage& image, JovVImage& result, const void* const* data,
+                                 const size_t* sizes, const int* values, const int* spaces, int count,
+                                 int intent, double reserved, int flags);

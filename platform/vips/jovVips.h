@@ -79,6 +79,12 @@ JOVVIPS_API void jov_region_free(struct _VipsRegion* region);
  * unknown format. */
 JOVVIPS_API size_t jov_format_sizeof(int bandFormat);
 
+/* Draws a rectangle into an image held in memory: filled (fill 1) or its one-pixel
+ * outline, with ink one byte per band (8-bit images). 0, or -1 for a null image or ink,
+ * a rectangle that does not meet the image, or an image that cannot be drawn into. */
+JOVVIPS_API int jov_draw_rect(struct _VipsImage* image, int left, int top, int width, int height, int fill,
+                              const unsigned char* ink);
+
 #ifdef __cplusplus
 }
 #endif
