@@ -80,9 +80,15 @@ void CPIVipsFileShared::SetMaxSize(int32_t width, int32_t height)
     m_maxHeight = height;
 }
 
-void CPIVipsFileShared::SetConversion(const char* profilePath, int32_t, int32_t, int32_t, int32_t)
+void CPIVipsFileShared::SetConversion(const char* profilePath, int32_t kind, int32_t perProfile,
+                                      int32_t value1, int32_t value2)
 {
     m_convert = profilePath != nullptr;
+    m_convertPath = profilePath != nullptr ? profilePath : "";
+    m_convertKind = kind;
+    m_convertPerProfile = perProfile;
+    m_convertValue1 = value1;
+    m_convertValue2 = value2;
 }
 
 void CPIVipsFileShared::Retain()
@@ -153,8 +159,18 @@ int16_t CPIVipsFileShared::Load()
             if (scale < 1.0)
                 source = source.affine(scale, scale, 3);
         }
-        if (m_convert)
-            return -1;
+        if (m_convert) {
+            // The kinds as the image library's colour-space codes: RGB, CMYK, Lab, grey.
+            const int kind = m_convertKind == 2 ? 4 : m_convertKind == 3 ? 2 : m_convertKind == 4 ? 1 : 0;
+            const char* names[] = {m_convertPath.c_str()};
+            const int perProfile[] = {m_convertPerProfile};
+            const int kinds[] = {kind};
+            JovVImage converted;
+            if (const int status = jovProfileCMM(source, converted, names, perProfile, kinds, 1,
+                                                 m_convertValue2, 0.0, m_convertValue1))
+                return static_cast<int16_t>(status);
+            source = converted;
+        }
         int32_t h = 0, v = 0;
         void* profile = nullptr;
         size_t profileSize = 0;

@@ -37,8 +37,9 @@ public:
     // Loads when needed, then copies the record: the load's status.
     virtual int16_t LoadInfo(CPIFileSharedRecord& record);
     virtual int16_t Load();
-    // Sets a conversion for the next load. Profile conversion is not available yet: a
-    // load with a conversion set fails with -1 rather than hand out unconverted pixels.
+    // Sets a conversion for the next load: the file's pixels converted to the profile of
+    // that path or name (kind 0 RGB, 2 CMYK, 3 Lab, 4 grey; value 2 the intent, value 1
+    // the flags of the image library's conversion); a conversion that fails fails the load.
     void SetConversion(const char* profilePath, int32_t kind, int32_t perProfile, int32_t value1,
                        int32_t value2);
 
@@ -57,6 +58,8 @@ private:
     std::unique_ptr<CPSRsrcController> m_resources;
     void* m_profile = nullptr;
     bool m_convert = false;
+    std::string m_convertPath;
+    int32_t m_convertKind = 0, m_convertPerProfile = 0, m_convertValue1 = 0, m_convertValue2 = 0;
     int32_t m_maxWidth = 0;
     int32_t m_maxHeight = 0;
     int32_t m_maximumDocumentSize;

@@ -9,6 +9,7 @@
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/StageMessages.h"
 #include "framework/host/TextureKernels.h"
+#include "framework/host/TextureSlotRender.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/color/ColorSpaces.h"
@@ -20,7 +21,6 @@
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/MeasurementUnits.h"
-#include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NFile.h"
 
 #include <algorithm>
@@ -33,11 +33,8 @@
 
 namespace {
 
-constexpr int32_t kModeGray = 1;
 constexpr int32_t kModeRGB = 3;
 constexpr int32_t kModeCMYK = 4;
-constexpr int32_t kModeHSL = 5;
-constexpr int32_t kModeHSB = 6;
 constexpr int32_t kModeLab = 9;
 
 constexpr int16_t kTypeRGB = 0;
@@ -75,46 +72,6 @@ int32_t SetupFlags(int32_t quality)
         return 0x40001;
     default:
         return 1;
-    }
-}
-
-int16_t ColorTypeOfMode(int32_t mode)
-{
-    switch (mode) {
-    case kModeGray:
-        return 4;
-    case kModeRGB:
-        return kTypeRGB;
-    case kModeCMYK:
-        return kTypeCMYK;
-    case kModeHSL:
-        return 5;
-    case kModeHSB:
-        return 1;
-    case kModeLab:
-        return kTypeLab;
-    default:
-        return -1;
-    }
-}
-
-int16_t ModeOfColorType(int32_t type)
-{
-    switch (type) {
-    case 0:
-        return kModeRGB;
-    case 1:
-        return kModeHSB;
-    case 2:
-        return kModeCMYK;
-    case 3:
-        return kModeLab;
-    case 4:
-        return kModeGray;
-    case 5:
-        return kModeHSL;
-    default:
-        return -1;
     }
 }
 
@@ -470,19 +427,8 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
     int opacity = 0;
     item.GetInt("Opacity", opacity);
     slot.opacity = opacity;
-    if (!slot.chain) {
-        slot.chain = std::make_unique<CPILayerFilterCTNR>(GetPortsSuite(), GetController(), nullptr);
-        slot.reader = std::make_unique<CPILayerFileSharedReader>(m_files, GetPortsSuite(), GetController());
-        slot.converter = std::make_unique<CPILayerConvertColorProfile>(GetPortsSuite(), GetController());
-        slot.chain->AddStage(slot.reader.get());
-        slot.reader->SetActive(true);
-        slot.chain->AddStage(slot.converter.get());
-        slot.converter->SetActive(true);
-    }
-    if (slot.chain->GetStage(0) != slot.reader.get())
-        throw SlotFailure{-4};
-    if (slot.chain->GetStage(1) != slot.converter.get())
-        throw SlotFailure{-5};
+    if (const int16_t status = MakeTextureChain(slot, GetPortsSuite(), GetController(), m_files))
+        throw SlotFailure{status};
 
     const NTexture texture = item.CopyTexture();
     NString pathText;
@@ -498,8 +444,7 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
     if (!file.Exists() || !file.IsFile())
         return;
 
-    CPILayerPort* image = slot.reader->GetSharedImage();
-    if (!image)
+    if (!slot.reader->GetSharedImage())
         throw SlotFailure{-108};
     // A file without a resolution is taken at the document's.
     const int32_t fileResolution = slot.reader->GetSharedValueA();
@@ -508,22 +453,6 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
     double itemScale = 0;
     const double scaleFactor = texture.GetDouble("Scale", itemScale) ? itemScale / 100.0 : 1.0;
     const int32_t simulation = NColoration::ParseColorationMethod(Text(*m_coloration, "SimulationType"));
-    const int16_t sourceType = ColorTypeOfMode(image->GetMode());
-
-    NString sourceProfile;
-    const void* data = nullptr;
-    int32_t size = 0;
-    if (slot.reader->GetSharedData(&data, &size) == 0) {
-        const CMMLibrary& cmm = CMMLibrary::Calls();
-        if (jovCMMProfile profile = cmm.m_loadProfileFromBuffer(data, uint32_t(size))) {
-            char name[256] = {};
-            if (cmm.m_getProfileInformation(profile, kJovCMMInfoDescription, name, sizeof name) == 0) {
-                name[sizeof name - 1] = '\0';
-                sourceProfile = NString(name);
-            }
-            cmm.m_closeProfile(&profile);
-        }
-    }
 
     int32_t type = SpaceToColorMode(m_coloration->GetProfile().GetSpace());
     NString destinationProfile;
@@ -533,76 +462,9 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
     } else {
         m_coloration->GetProfile().GetString("ProfileName", destinationProfile);
     }
-    slot.converter->SetSourceColorType(sourceType);
-    slot.converter->SetSourceProfileName(sourceProfile);
-    slot.converter->SetDestinationColorType(type);
-    slot.converter->SetDestinationProfileName(destinationProfile);
-
-    CPIImageRectKey& key = slot.key;
-    key = CPIImageRectKey{};
-    NChecksum checksum;
-    checksum.Update(path.GetAbsolute().GetStdString(NString::kEncodingUTF8));
-    key.identifier = checksum.GetValue();
-    key.bounds = image->GetRect();
-    key.mode = ModeOfColorType(type);
-    switch (type) {
-    case kTypeRGB:
-        key.request.mode = kModeRGB, key.request.mask[kChannelListComposite] = 0x7;
-        break;
-    case kTypeCMYK:
-        key.request.mode = kModeCMYK, key.request.mask[kChannelListComposite] = 0xF;
-        break;
-    case kTypeLab:
-        key.request.mode = kModeLab, key.request.mask[kChannelListComposite] = 0x7;
-        break;
-    default:
-        key.request.mode = -1, key.request.mask[kChannelListComposite] = InheritMask;
-        break;
-    }
-    if (const ChannelSelection* own = slot.reader->GetOutputSelection())
-        key.request.mask[kChannelListTransparency] = own->mask[kChannelListTransparency];
-    const std::string& profileName = destinationProfile.GetStdString(NString::kEncodingUTF8);
-    if (profileName.size() >= sizeof key.name)
-        throw SlotFailure{-108};
-    std::memcpy(key.name, profileName.c_str(), profileName.size() + 1);
-    key.scale = ratio * viewScale * scaleFactor;
-
-    if (const int16_t status = m_textures->Acquire(key))
+    if (const int16_t status = RenderSlotTexture(slot, *m_textures, path, type, destinationProfile,
+                                                 ratio * viewScale * scaleFactor))
         throw SlotFailure{status};
-    // Held from here: a failure lets it go at once.
-    CPIImageRectSharedRecord record;
-    int16_t status = m_textures->Render(key, *slot.chain, record);
-    VRapport repeat{};
-    if (status == 0)
-        status = slot.reader->GetRepeatInfo(repeat);
-    const int32_t planes = record.pixels.LastChannel - record.pixels.FirstChannel + 1;
-    if (status == 0 && (planes < 1 || planes > kImageRectChannels))
-        status = -108;
-    if (status != 0) {
-        m_textures->Release(key);
-        throw SlotFailure{status};
-    }
-    slot.texture = record.pixels;
-    slot.extraChannel =
-        record.transparencyPlane >= 0 && record.transparencyPlane < planes ? record.transparencyPlane : -1;
-
-    // The repeat's pixel fields at the texture's scale.
-    const double s = key.scale;
-    if (repeat.offsetDen == 0)
-        ScaleField(repeat.offsetNum, s);
-    for (int32_t* field :
-         {&repeat.tileTop, &repeat.tileLeft, &repeat.tileBottom, &repeat.tileRight, &repeat.secondBottom,
-          &repeat.secondRight, &repeat.extentV, &repeat.extentH, &repeat.originV, &repeat.originH})
-        ScaleField(*field, s);
-    // The sampler reads the tile from the texture's pixels: a tile larger than the
-    // texture handed out (a rounding apart, or another rendering) is held to it.
-    const int32_t textureWidth = record.pixels.Bounds.right - record.pixels.Bounds.left;
-    const int32_t textureHeight = record.pixels.Bounds.bottom - record.pixels.Bounds.top;
-    if (int64_t{repeat.tileRight} - repeat.tileLeft > textureWidth)
-        repeat.tileLeft = 0, repeat.tileRight = textureWidth;
-    if (int64_t{repeat.tileBottom} - repeat.tileTop > textureHeight)
-        repeat.tileTop = 0, repeat.tileBottom = textureHeight;
-    slot.repeat = repeat;
     slot.originH = OriginPixels(Text(texture, "OriginH"), m_resolution, m_referenceWidth, viewScale);
     slot.originV = OriginPixels(Text(texture, "OriginV"), m_resolution, m_referenceHeight, viewScale);
     slot.repeatMode = NTexture::ParseTextureRepeatMode(Text(texture, "RepeatMode"));

@@ -1,9 +1,15 @@
 // Reading an RGB TIFF into a layer port and writing the port back to a TIFF, beside what a
 // caller would otherwise use: libvips' own TIFF load into memory and save from memory of
 // the same file. Bytes per second are the pixel bytes moved; the ratio of the pairs is
-// the port's cost over libvips alone. Then packed Lab beside plain Lab.
+// the port's cost over libvips alone. Then packed Lab beside plain Lab, and a cached
+// rendering found in the cache beside the same rendering made afresh through its chain.
+#include "framework/extensions/CPIImageRectSharedList.h"
+#include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/CVipsLayerPort.h"
+#include "framework/host/CPILayerFileSharedReader.h"
+#include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"
@@ -15,7 +21,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+// The shell's entry asks every program it is linked into for its plug-in object; this
+// one has none.
+class AutomationWXPlugin;
+struct SPPlugin;
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
 
 namespace {
 
@@ -119,6 +135,44 @@ void BM_PortReadLab(benchmark::State& state, bool packed)
     state.SetItemsProcessed(state.iterations() * int64_t(pixels));
 }
 
+// A 1000 x 1000 rendering of the shared RGB file at half size: held, rendered and
+// released, from a cache that keeps it (hit) or from an empty cache each time (fresh).
+void BM_CachedRendering(benchmark::State& state, bool hit)
+{
+    Files& f = Shared();
+    const PSChannelPortsSuite3* suite = tvrk::host::suites::GetChannelPortsSuite();
+    CNewDataController controller;
+    CPIVipsFileSharedList files(suite, 30000);
+    CPILayerFileSharedReader reader(&files, suite, &controller);
+    CPILayerFilterCTNR chain(suite, &controller, nullptr);
+    chain.AddStage(&reader);
+    reader.SetActive(true);
+    if (reader.SetFilePath(NPath(f.rgb)) != 0)
+        state.SkipWithError("no file");
+    CPIImageRectKey key;
+    key.identifier = 1;
+    key.bounds = VRect{0, 0, kSide, kSide};
+    key.request.mode = 3;
+    key.request.mask[kChannelListComposite] = 7;
+    key.mode = 3;
+    key.scale = 0.5;
+    auto kept = std::make_unique<tvrk::extensions::CPIImageRectSharedList>(suite, &controller);
+    for (auto _ : state) {
+        auto fresh =
+            hit ? nullptr : std::make_unique<tvrk::extensions::CPIImageRectSharedList>(suite, &controller);
+        tvrk::extensions::CPIImageRectSharedList& cache = hit ? *kept : *fresh;
+        CPIImageRectSharedRecord record;
+        if (cache.Acquire(key) != 0 || cache.Render(key, chain, record) != 0)
+            state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(record.pixels.Data);
+        cache.Release(key);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide / 2) * (kSide / 2));
+    chain.RemoveStage(0);
+    kept.reset();
+    tvrk::host::ChannelPorts::ReleaseCallPorts();
+}
+
 } // namespace
 
 BENCHMARK(BM_PortReadTiff)->Unit(benchmark::kMillisecond);
@@ -127,3 +181,5 @@ BENCHMARK(BM_PortWriteTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VipsMemoryToTiffSave)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PortReadLab, packed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PortReadLab, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CachedRendering, hit, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CachedRendering, fresh, false)->Unit(benchmark::kMillisecond);

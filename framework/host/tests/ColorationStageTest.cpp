@@ -411,16 +411,19 @@ TEST_F(ColorationStageTest, TexturedItemMixesTheTextureAndLetsItGo)
     EXPECT_EQ(key.bounds.bottom, 20);
     // The file's 50 ppi at the document's 100, the item's 50 %, the view's 1.
     EXPECT_DOUBLE_EQ(key.scale, 2.0 * 0.5);
+    // The coloration names no profile: the texture is rendered into the working RGB
+    // profile, whose description the recording table answers like every other.
     NString profile;
     coloration->GetProfile().GetString("ProfileName", profile);
-    EXPECT_EQ(std::string(key.name), profile.GetStdString(NString::kEncodingUTF8));
+    EXPECT_EQ(profile.GetStdString(), "");
+    EXPECT_EQ(std::string(key.name), "Texture profile");
     const TextureSlot& slot = run.stage->GetTextureSlot(0);
     EXPECT_EQ(slot.originH, 100) << "72 points at 100 ppi";
     NString source;
     slot.converter->GetSourceProfileName(source);
     EXPECT_EQ(source.GetStdString(), "Texture profile");
     EXPECT_EQ(g_recorder.loads, 1);
-    EXPECT_EQ(g_recorder.closes, 1);
+    EXPECT_EQ(g_recorder.closes, 2) << "the embedded profile and the working one";
     EXPECT_EQ(slot.converter->GetSourceColorType(), 0);
     EXPECT_EQ(slot.converter->GetOutputColorType(), 0);
 

@@ -206,12 +206,20 @@ TEST_F(VipsFileSharedListTest, FailedLoadsLeaveTheEntryUnloaded)
     EXPECT_EQ(list.GetInfo(missing, record), 0);
     EXPECT_EQ(record.loaded, 1);
 
-    // A conversion cannot be applied yet: the load says so instead of handing out
-    // unconverted pixels.
-    CPIVipsFileSharedList converting(m_suite, kMaximumDocument);
-    converting.SetConversion("sRGB", 3, 0, 0, 0);
-    ASSERT_EQ(converting.Open(missing), 0);
-    EXPECT_EQ(converting.GetInfo(missing, record), -1);
+    // A conversion that cannot be made fails the load instead of handing out
+    // unconverted pixels; one that can gives the converted image.
+    CPIVipsFileSharedList refused(m_suite, kMaximumDocument);
+    refused.SetConversion("No such profile anywhere", 0, 2, 0, 1);
+    ASSERT_EQ(refused.Open(missing), 0);
+    EXPECT_EQ(refused.GetInfo(missing, record), -1);
+    refused.Find(missing)->GetInfo(record);
+    EXPECT_EQ(record.loaded, 0);
+    CPIVipsFileSharedList gray(m_suite, kMaximumDocument);
+    gray.SetConversion("@GRAY", 4, 2, 0, 1);
+    ASSERT_EQ(gray.Open(missing), 0);
+    ASSERT_EQ(gray.GetInfo(missing, record), 0);
+    ASSERT_NE(record.image, nullptr);
+    EXPECT_EQ(record.image->GetMode(), 1) << "grey";
 }
 
 } // namespace
