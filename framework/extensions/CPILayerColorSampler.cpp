@@ -392,40 +392,15 @@ int16_t CPILayerColorSampler::Finish(int32_t)
     }
 }
 
-void CPILayerColorSampler::Invalidate()
-{
-    InvalidateViews(true, nullptr);
-    StageMessages::NotifyChanged(*this);
-}
-
 void CPILayerColorSampler::ListenToMessage(int32_t message, void* parameter)
 {
-    switch (message) {
-    case kSetColoration:
-        if (static_cast<CColoration*>(parameter) != m_coloration) {
-            SetColoration(static_cast<CColoration*>(parameter));
-            Invalidate();
-        }
-        return;
-    case kColorationChanged:
-    case kColorationSetChanged:
-    case kItemsChanged:
-    case kItemChanged:
-        Invalidate();
-        return;
-    case kSwitchStage: {
-        const bool on = parameter && *static_cast<const uint8_t*>(parameter) != 0;
-        if (on && !IsActive()) {
-            SetActive(true);
-            Invalidate();
-        } else if (!on && IsActive()) {
-            SetActive(false);
-            StageMessages::NotifyChanged(*this);
-        }
-        return;
-    }
-    default:
+    const bool heard =
+        StageMessages::HearColorationMessage(*this, message, parameter, [this](void* coloration) {
+            if (static_cast<CColoration*>(coloration) == m_coloration)
+                return false;
+            SetColoration(static_cast<CColoration*>(coloration));
+            return true;
+        });
+    if (!heard)
         CPILayerFilterItem::ListenToMessage(message, parameter);
-        return;
-    }
 }

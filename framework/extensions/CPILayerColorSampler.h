@@ -93,7 +93,6 @@ public:
     const SamplerItem& GetSamplerItem(int32_t index) const { return (*m_items)[size_t(index)]; }
 
 private:
-    void Invalidate();
     // The item's texture into record for the pass scale: 0 (also without texture), or the
     // failing code with nothing held.
     int16_t PrepareTextureItem(const CColorationItem* item, SamplerItem& record, double scale);

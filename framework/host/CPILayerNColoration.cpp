@@ -557,40 +557,15 @@ int32_t CPILayerNColoration::RenderTile(const TImageRect* source, const TImageRe
     return result;
 }
 
-void CPILayerNColoration::Invalidate()
-{
-    InvalidateViews(true, nullptr);
-    StageMessages::NotifyChanged(*this);
-}
-
 void CPILayerNColoration::ListenToMessage(int32_t message, void* parameter)
 {
-    switch (message) {
-    case kSetColoration:
-        if (static_cast<NColoration*>(parameter) != m_coloration) {
-            SetColoration(static_cast<NColoration*>(parameter));
-            Invalidate();
-        }
-        return;
-    case kColorationChanged:
-    case kColorationSetChanged:
-    case kItemsChanged:
-    case kItemChanged:
-        Invalidate();
-        return;
-    case kSwitchStage: {
-        const bool on = parameter && *static_cast<const uint8_t*>(parameter) != 0;
-        if (on && !IsActive()) {
-            SetActive(true);
-            Invalidate();
-        } else if (!on && IsActive()) {
-            SetActive(false);
-            StageMessages::NotifyChanged(*this);
-        }
-        return;
-    }
-    default:
+    const bool heard =
+        StageMessages::HearColorationMessage(*this, message, parameter, [this](void* coloration) {
+            if (static_cast<NColoration*>(coloration) == m_coloration)
+                return false;
+            SetColoration(static_cast<NColoration*>(coloration));
+            return true;
+        });
+    if (!heard)
         CPILayerFilterItem::ListenToMessage(message, parameter);
-        return;
-    }
 }

@@ -120,7 +120,6 @@ protected:
                          const VRect& sourceRect, const VRect& tile) override;
 
 private:
-    void Invalidate();
     // Fills slot index from the item (null: an empty slot) for the view scale: 0, or the
     // failing code. Any texture the slot still holds is let go first.
     int16_t BuildTextureSlot(int32_t index, const NColorationItem* item, double viewScale);

@@ -38,3 +38,37 @@ void StageMessages::InvalidateFrom(CPILayerFilter& stage)
     else
         stage.InvalidateViews(true, nullptr);
 }
+
+bool StageMessages::HearColorationMessage(CPILayerFilter& stage, int32_t message, void* parameter,
+                                          const std::function<bool(void*)>& setColoration)
+{
+    const auto invalidate = [&stage] {
+        stage.InvalidateViews(true, nullptr);
+        NotifyChanged(stage);
+    };
+    switch (message) {
+    case 17116:
+        if (setColoration(parameter))
+            invalidate();
+        return true;
+    case 17119:
+    case 17123:
+    case 17318:
+    case 17319:
+        invalidate();
+        return true;
+    case 17320: {
+        const bool on = parameter && *static_cast<const uint8_t*>(parameter) != 0;
+        if (on && !stage.IsActive()) {
+            stage.SetActive(true);
+            invalidate();
+        } else if (!on && stage.IsActive()) {
+            stage.SetActive(false);
+            NotifyChanged(stage);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -5,6 +5,7 @@
 // one, acts on itself alone).
 
 #include <cstdint>
+#include <functional>
 
 class CPILayerFilter;
 
@@ -42,4 +43,12 @@ public:
     // Invalidates every view of the stage and of every later active stage of its chain;
     // without a chain, the stage's own views.
     static void InvalidateFrom(CPILayerFilter& stage);
+
+    // The messages of the stages that render a coloration: 17116 hands the new coloration
+    // to setColoration, which answers whether it changed; 17116 with a change, 17119, 17123,
+    // 17318 and 17319 invalidate the stage's views and the views after it; 17320 (a byte
+    // flag) switches an inactive stage on (invalidating) or an active one off (the views
+    // after it invalid). False for any other message.
+    static bool HearColorationMessage(CPILayerFilter& stage, int32_t message, void* parameter,
+                                      const std::function<bool(void*)>& setColoration);
 };
