@@ -391,6 +391,66 @@ int jovProfilesCMM(const JovVImage& image, JovVImage& result, const void* const*
     });
 }
 
+int jovColoration(const JovVImage& image, JovVImage& result, JovTileCallback render, void* context,
+                  const void* icc, size_t iccSize, int outputBands)
+{
+    constexpr int kTile = 256;
+    if (image.IsNull() || render == nullptr || outputBands < 1 || outputBands > 16)
+        return -50;
+    try {
+        const vips::VImage in = image.Vips();
+        if (in.format() != VIPS_FORMAT_UCHAR || in.coding() != VIPS_CODING_NONE)
+            return -1;
+        const vips::VImage source = in.copy_memory();
+        const int width = source.width(), height = source.height(), bands = source.bands();
+        const size_t sourceLine = VIPS_IMAGE_SIZEOF_LINE(source.get_image());
+        const size_t outputLine = size_t(width) * size_t(outputBands);
+        std::vector<unsigned char> pixels(outputLine * size_t(height));
+        auto* from = static_cast<unsigned char*>(const_cast<void*>(source.data()));
+        for (int top = 0; top < height; top += kTile)
+            for (int left = 0; left < width; left += kTile) {
+                const int w = std::min(kTile, width - left), h = std::min(kTile, height - top);
+                const JovTile tileIn{from + size_t(top) * sourceLine + size_t(left) * size_t(bands),
+                                     sourceLine,
+                                     left,
+                                     top,
+                                     w,
+                                     h,
+                                     bands};
+                JovTile tileOut{pixels.data() + size_t(top) * outputLine + size_t(left) * size_t(outputBands),
+                                outputLine,
+                                left,
+                                top,
+                                w,
+                                h,
+                                outputBands};
+                if (const int status = render(&tileIn, &tileOut, context))
+                    return status;
+            }
+        VipsImage* copied = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height,
+                                                            outputBands, VIPS_FORMAT_UCHAR);
+        if (copied == nullptr) {
+            vips_error_clear();
+            return -108;
+        }
+        vips::VImage out(copied);
+        out = out.copy(
+            vips::VImage::option()
+                ->set("interpretation", outputBands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W)
+                ->set("xres", in.xres())
+                ->set("yres", in.yres()));
+        if (icc != nullptr && iccSize > 0)
+            AttachProfile(out, icc, iccSize);
+        result = JovVImage(out);
+        return 0;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return -1;
+    } catch (const std::bad_alloc&) {
+        return -108;
+    }
+}
+
 extern "C" int jov_draw_rect(VipsImage* image, int left, int top, int width, int height, int fill,
                              const unsigned char* ink)
 {

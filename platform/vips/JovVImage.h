@@ -126,3 +126,11 @@ JOVVIPS_CLASS int jovProfileCMM(const JovVImage& image, JovVImage& result, const
 JOVVIPS_CLASS int jovProfilesCMM(const JovVImage& image, JovVImage& result, const void* const* data,
                                  const size_t* sizes, const int* values, const int* spaces, int count,
                                  int intent, double reserved, int flags);
+// The image rendered tile by tile through a callback (the coloration's render, which the
+// framework passes in, since this library does not know the framework): 8-bit input of
+// any band count, a result of outputBands 8-bit bands (1 to 16) of the same size with
+// interpretation 22 (sRGB) for three bands, the ICC bytes (may be null) attached. Tiles
+// are at most 256 x 256 pixels, in row order; the callback's first non-zero status is
+// the answer (result unchanged).
+JOVVIPS_CLASS int jovColoration(const JovVImage& image, JovVImage& result, JovTileCallback render,
+                                void* context, const void* icc, size_t iccSize, int outputBands);

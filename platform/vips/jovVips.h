@@ -79,6 +79,22 @@ JOVVIPS_API void jov_region_free(struct _VipsRegion* region);
  * unknown format. */
 JOVVIPS_API size_t jov_format_sizeof(int bandFormat);
 
+/* One tile of an image handed to a tile callback: 8-bit samples, interleaved; the sample
+ * (x, y, band) lies at data[(y - top) * bytesPerLine + (x - left) * bands + band]. */
+typedef struct JovTile
+{
+    unsigned char* data;
+    size_t bytesPerLine;
+    int left;
+    int top;
+    int width;
+    int height;
+    int bands;
+} JovTile;
+/* Renders one tile: in holds the source's samples, out is to be filled (same place and
+ * size, its own band count); 0, or a status that stops the rendering. */
+typedef int (*JovTileCallback)(const JovTile* in, JovTile* out, void* context);
+
 /* Draws a rectangle into an image held in memory: filled (fill 1) or its one-pixel
  * outline, with ink one byte per band (8-bit images). 0, or -1 for a null image or ink,
  * a rectangle that does not meet the image, or an image that cannot be drawn into. */

@@ -71,7 +71,7 @@ private:
 struct Recorder
 {
     std::map<std::pair<int, int>, int> pairs;
-    int loads = 0, closes = 0;
+    int loads = 0, workings = 0, closes = 0;
 };
 Recorder g_recorder;
 int g_dummyProfile = 0;
@@ -79,6 +79,11 @@ int g_dummyProfile = 0;
 jovCMMProfile RecordLoad(const void*, uint32_t)
 {
     ++g_recorder.loads;
+    return reinterpret_cast<jovCMMProfile>(&g_dummyProfile);
+}
+jovCMMProfile RecordWorking(int)
+{
+    ++g_recorder.workings;
     return reinterpret_cast<jovCMMProfile>(&g_dummyProfile);
 }
 int RecordInformation(jovCMMProfile, int item, void* buffer, uint32_t size)
@@ -105,6 +110,7 @@ void Record()
 {
     CMMLibrary& calls = CMMLibrary::Calls();
     calls.m_loadProfileFromBuffer = RecordLoad;
+    calls.m_getWorkingProfile = RecordWorking;
     calls.m_getProfileInformation = RecordInformation;
     calls.m_closeProfile = RecordClose;
     calls.m_convertPS = RecordConvert;
@@ -423,6 +429,7 @@ TEST_F(ColorationStageTest, TexturedItemMixesTheTextureAndLetsItGo)
     slot.converter->GetSourceProfileName(source);
     EXPECT_EQ(source.GetStdString(), "Texture profile");
     EXPECT_EQ(g_recorder.loads, 1);
+    EXPECT_EQ(g_recorder.workings, 1);
     EXPECT_EQ(g_recorder.closes, 2) << "the embedded profile and the working one";
     EXPECT_EQ(slot.converter->GetSourceColorType(), 0);
     EXPECT_EQ(slot.converter->GetOutputColorType(), 0);

@@ -219,6 +219,59 @@ TEST_F(JovOperationsTest, DrawingAndBlending)
     EXPECT_THROW(condition.blend(first, JovVImage()), JovVipsError);
 }
 
+// A render that writes, per pixel, 255 minus the first band and its tile's left and top
+// in units of 128.
+int InvertFirstBand(const JovTile* in, JovTile* out, void* context)
+{
+    ++*static_cast<int*>(context);
+    for (int y = 0; y < in->height; ++y)
+        for (int x = 0; x < in->width; ++x) {
+            const unsigned char v = in->data[size_t(y) * in->bytesPerLine + size_t(x) * size_t(in->bands)];
+            unsigned char* o = out->data + size_t(y) * out->bytesPerLine + size_t(x) * size_t(out->bands);
+            o[0] = static_cast<unsigned char>(255 - v);
+            o[1] = static_cast<unsigned char>(in->left / 128);
+            o[2] = static_cast<unsigned char>(in->top / 128);
+        }
+    return 0;
+}
+
+int Refuse(const JovTile*, JovTile*, void*)
+{
+    return -128;
+}
+
+TEST_F(JovOperationsTest, RenderingThroughATileCallback)
+{
+    // 300 x 260 two-band pixels: tiles of 256 at most, so four of them.
+    std::vector<unsigned char> samples(size_t(300) * 260 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<unsigned char>(i * 7);
+    const JovVImage image = Image(samples, 300, 260, 2);
+    const std::vector<unsigned char> icc = ProfileBytes("@sRGB");
+    int calls = 0;
+    JovVImage out;
+    ASSERT_EQ(jovColoration(image, out, InvertFirstBand, &calls, icc.data(), icc.size(), 3), 0);
+    EXPECT_EQ(calls, 4);
+    ASSERT_EQ(out.Bands(), 3);
+    EXPECT_EQ(out.Type(), 22);
+    const std::vector<unsigned char> got = tvrk::test::VipsSamples(out);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{299, 259}, std::pair{256, 3}, std::pair{10, 256}}) {
+        const size_t at = (size_t(y) * 300 + size_t(x)) * 3;
+        EXPECT_EQ(got[at], 255 - samples[(size_t(y) * 300 + size_t(x)) * 2]) << x << "," << y;
+        EXPECT_EQ(got[at + 1], x >= 256 ? 2 : 0) << "its tile's left";
+        EXPECT_EQ(got[at + 2], y >= 256 ? 2 : 0) << "its tile's top";
+    }
+    const void* data = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(jov_meta_get_blob(out.image(), "icc-profile-data", &data, &size), 0);
+
+    JovVImage untouched;
+    EXPECT_EQ(jovColoration(image, untouched, Refuse, nullptr, nullptr, 0, 3), -128);
+    EXPECT_EQ(jovColoration(image, untouched, nullptr, nullptr, nullptr, 0, 3), -50);
+    EXPECT_EQ(jovColoration(image, untouched, InvertFirstBand, &calls, nullptr, 0, 0), -50);
+    EXPECT_TRUE(untouched.IsNull());
+}
+
 TEST_F(JovOperationsTest, WorkingProfilesAreSetByName)
 {
     ASSERT_EQ(InitWorkingProfiles("@ProPhotoRGB", 0, nullptr, 0, nullptr, 0), 0);
