@@ -3,6 +3,7 @@
 // left at 0, and the depths and channel counts a transform is converted at.
 #include "framework/panes/InkLevelEngine.h"
 
+#include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/recipe/CChromuxManager.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +120,7 @@ TEST(InkLevelEngine, CountsOutsideTheTableAreHeldToIt)
 cmxTransform ConfiguredTransform(const std::string& space, int inBits, int outBits)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("tvrk-inkengine-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = panetest::ProcessFolder("tvrk-inkengine");
     const fs::path file = folder / "transform.cfg";
     std::ofstream out(file);
     out << "version = 1\ninput.space = " << space << "\ninput.bits = " << inBits

@@ -12,11 +12,13 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
 #include <utility>
@@ -85,11 +87,43 @@ HostScope::~HostScope()
     sSPBasic = nullptr;
 }
 
+std::filesystem::path ProcessFolder(const std::string& stem)
+{
+    namespace fs = std::filesystem;
+    // One remover for all folders: statics are destroyed in reverse order of construction, and
+    // this one is built before the first folder is handed out.
+    struct Folders
+    {
+        std::mutex lock;
+        std::vector<fs::path> made;
+        ~Folders()
+        {
+            for (const fs::path& folder : made) {
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
+            }
+        }
+    };
+    static Folders folders;
+    const fs::path folder = fs::temp_directory_path() / (stem + "-" + std::to_string(getpid()));
+    std::lock_guard<std::mutex> hold(folders.lock);
+    fs::create_directories(folder);
+    if (std::find(folders.made.begin(), folders.made.end(), folder) == folders.made.end())
+        folders.made.push_back(folder);
+    return folder;
+}
+
+std::filesystem::path TestPluginImages()
+{
+    TestPlugin();
+    return ProcessFolder("tvrk-panes") / "PaneTest.pkg" / "images";
+}
+
 SPPlugin* TestPlugin()
 {
     static SPPlugin* plugin = [] {
         namespace fs = std::filesystem;
-        const fs::path folder = fs::temp_directory_path() / ("tvrk-panes-" + std::to_string(getpid()));
+        const fs::path folder = ProcessFolder("tvrk-panes");
         fs::create_directories(folder / "PaneTest.pkg");
         std::ofstream strings(folder / "PaneTest.pkg" / "module.strings", std::ios::binary);
         std::ifstream fragment(kPaneStringsFile, std::ios::binary);
@@ -367,8 +401,7 @@ wxControl* NewDialogItem(wxDialog* dialog, const char* type, int32_t left, int32
 PrefsScope::PrefsScope(const std::string& name)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("tvrk-prefs-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = ProcessFolder("tvrk-prefs");
     const fs::path path = folder / (name + ".xprf");
     fs::remove(path);
     m_prefs = std::make_unique<CStPrefFileXML>(NPath(path.string()));

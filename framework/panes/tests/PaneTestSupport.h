@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,13 @@ private:
 // The test plug-in: its package folder holds the framework's strings followed by
 // the test's own (16090 .. 16094, "-" among them).
 SPPlugin* TestPlugin();
+
+// "<temp>/<stem>-<pid>", made on first use and removed with everything in it when the test
+// program ends, so that runs leave nothing behind in the temporary folder.
+std::filesystem::path ProcessFolder(const std::string& stem);
+
+// The images folder of the test plug-in's package (TestPlugin() fills it).
+std::filesystem::path TestPluginImages();
 
 // The strings file the test plug-in's strings begin with and the folder of the pictures
 // its package holds: each test program names its own (tvrk_pane_test_support in

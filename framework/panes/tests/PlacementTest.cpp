@@ -74,9 +74,7 @@ protected:
         AssertionFixture::SetUp();
         gHasMonitor = false;
         SetPlacementScreenQueries(&Workspace, &Monitor);
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("tvrk-placement-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        const auto folder = panetest::ProcessFolder("tvrk-placement");
         m_prefPath = (folder / "Placement.xprf").string();
         std::filesystem::remove(m_prefPath);
         m_prefs = std::make_unique<CStPrefFileXML>(NPath(m_prefPath));

@@ -160,8 +160,7 @@ TEST_F(ValuePanes, IntegerStaticTextObeysSetValueAndClonesPlain)
 TEST_F(ValuePanes, FramedPictureIsDrawnOnePixelInsideItsFrameAndClipped)
 {
     // A 30 x 30 green picture in the test plug-in's images, larger than the item.
-    const auto images = std::filesystem::temp_directory_path() / ("tvrk-panes-" + std::to_string(getpid())) /
-                        "PaneTest.pkg" / "images";
+    const auto images = panetest::TestPluginImages();
     std::filesystem::create_directories(images);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);

@@ -238,9 +238,7 @@ TEST_F(FilterBars, TheSpectrumIsDrawnTwiceEndToEndFromTheShiftedHue)
 {
     // The plug-in's spectrum picture in the test module's package.
     namespace fs = std::filesystem;
-    TestPlugin();
-    const fs::path images =
-        fs::temp_directory_path() / ("tvrk-panes-" + std::to_string(getpid())) / "PaneTest.pkg" / "images";
+    const fs::path images = TestPluginImages();
     fs::copy_file(fs::path(TVRK_TEST_DATA).parent_path().parent_path() / "resources" / "images" / "16010.png",
                   images / "16010.png", fs::copy_options::overwrite_existing);
     SepSpectrumPane spectrum(Bar(kHueBar), 16010, locked, unlocked);
