@@ -1,11 +1,14 @@
 #include "framework/host/format/FormatServices.h"
 
+#include "framework/extensions/records/PSImageResources.h"
 #include "framework/host/format/FormatWXMain.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -198,4 +201,71 @@ void FreeFormatBuffers(FormatShellGlobals* g)
         *id = nullptr;
         *pointer = nullptr;
     }
+}
+
+uint32_t FormatResourceType(const char* type)
+{
+    return uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 |
+           uint32_t(uint8_t(type[2])) << 8 | uint32_t(uint8_t(type[3]));
+}
+
+void AddFormatResource(FormatRecord* r, const char* type, int16_t id, const uint8_t* bytes, size_t size)
+{
+    PSHandle data = r->handleProcs->newProc(int32_t(size));
+    if (data == nullptr)
+        return;
+    if (void* p = r->handleProcs->lockProc(data, 0)) {
+        std::memcpy(p, bytes, size);
+        r->handleProcs->unlockProc(data);
+        PSAddImageResource(r->handleProcs, &r->imageRsrcData, &r->imageRsrcSize, FormatResourceType(type), id,
+                           data, int32_t(size));
+    }
+    r->handleProcs->disposeProc(data);
+}
+
+std::optional<std::vector<uint8_t>> FindFormatResource(const FormatRecord* r, const char* type)
+{
+    PSHandle data = nullptr;
+    int32_t size = 0;
+    if (PSGetImageResource(r->handleProcs, r->imageRsrcData, r->imageRsrcSize, FormatResourceType(type), 1,
+                           &data, &size) != 0 ||
+        data == nullptr)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(size_t(std::max(size, 0)));
+    if (void* p = r->handleProcs->lockProc(data, 0)) {
+        std::memcpy(bytes.data(), p, bytes.size());
+        r->handleProcs->unlockProc(data);
+    }
+    r->handleProcs->disposeProc(data);
+    return bytes;
+}
+
+void SetRowTransfer(FormatShellGlobals* g, int32_t columns)
+{
+    FormatRecord* r = g->record;
+    r->theRect.left = 0;
+    r->theRect.right = int16_t(columns);
+    r->colBytes = 1;
+    r->rowBytes = g->rowSize;
+    r->planeBytes = 0;
+    r->data = g->row;
+    r->loPlane = r->hiPlane = 0;
+}
+
+int16_t TransferRow(FormatShellGlobals* g, int32_t row)
+{
+    FormatRecord* r = g->record;
+    r->theRect.top = int16_t(row);
+    r->theRect.bottom = int16_t(row + 1);
+    return int16_t(r->advanceState());
+}
+
+bool RequestTranspose(FormatShellGlobals* g)
+{
+    if (!g->record->canTranspose) {
+        *g->result = kFormatCannotTranspose;
+        return false;
+    }
+    g->record->needTranspose = 1;
+    return true;
 }

@@ -11,7 +11,10 @@
 #include "platform/psapi/PSFormat.h"
 #include "platform/psapi/PSTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 // The shell's part of a module's globals; a module's own globals begin with it.
 struct FormatShellGlobals
@@ -75,3 +78,21 @@ void SeekFile(FormatShellGlobals* g, int32_t offset);
 // and the preview buffer; false (the host's code recorded) when one cannot be had.
 bool AllocFormatBuffers(FormatShellGlobals* g, int32_t rowSize, int32_t flipFactor = 1);
 void FreeFormatBuffers(FormatShellGlobals* g);
+
+// A four-character resource type ("Hsep") as the resource block's code.
+uint32_t FormatResourceType(const char* type);
+// Appends a resource to the record's image-resource block; one whose handle cannot be
+// made is left out without an error.
+void AddFormatResource(FormatRecord* r, const char* type, int16_t id, const uint8_t* bytes, size_t size);
+// The bytes of the first resource of the type in the record's block, or nothing.
+std::optional<std::vector<uint8_t>> FindFormatResource(const FormatRecord* r, const char* type);
+
+// Sets the record for a transfer of one 8-bit or 1-bit row of `columns` samples a call:
+// columns 0..columns, colBytes 1, rowBytes, plane 0, data = the row buffer.
+void SetRowTransfer(FormatShellGlobals* g, int32_t columns);
+// The row `row` of the transfer, then advanceState: its result.
+int16_t TransferRow(FormatShellGlobals* g, int32_t row);
+
+// Asks the host to turn the image (needTranspose): false, with 1099 recorded, when the
+// host cannot.
+bool RequestTranspose(FormatShellGlobals* g);

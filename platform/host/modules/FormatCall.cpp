@@ -100,11 +100,49 @@ bool CheckBlock(const Current& c, int32_t& rowsOut, int32_t& columnsOut)
     const int32_t planes = int32_t(doc.Channels().size());
     if (r.data == nullptr || rect.top < 0 || rect.left < 0 || rect.bottom > rows || rect.right > columns ||
         rect.top >= rect.bottom || rect.left >= rect.right || r.loPlane < 0 || r.hiPlane < r.loPlane ||
-        r.hiPlane >= planes || r.colBytes < c.bytes || r.rowBytes < 0 || r.planeBytes < 0)
+        r.hiPlane >= planes || (r.depth != 1 && r.colBytes < c.bytes) || r.rowBytes < 0 || r.planeBytes < 0 ||
+        (r.depth == 1 && int64_t(r.rowBytes) * 8 < rect.right))
         return false;
     rowsOut = rows;
     columnsOut = columns;
     return true;
+}
+
+// A module row's samples [rect.left, rect.right) as one sample after the other. Bitmap
+// rows are bits, most significant first, 1 a set (black) pixel: 0 in the document, and
+// a clear one 255.
+void UnpackRow(const Current& c, const uint8_t* src, uint8_t* row)
+{
+    const FormatRecord& r = c.record;
+    const int32_t width = r.theRect.right - r.theRect.left;
+    if (r.depth == 1) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t bit = r.theRect.left + x;
+            row[x] = (src[bit >> 3] & (0x80 >> (bit & 7))) != 0 ? 0 : 255;
+        }
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x)
+        std::memcpy(row + size_t(x) * c.bytes, src + int64_t(x) * r.colBytes, size_t(c.bytes));
+}
+
+void PackRow(const Current& c, const uint8_t* row, uint8_t* dst)
+{
+    const FormatRecord& r = c.record;
+    const int32_t width = r.theRect.right - r.theRect.left;
+    if (r.depth == 1) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t bit = r.theRect.left + x;
+            const auto mask = uint8_t(0x80 >> (bit & 7));
+            dst[bit >> 3] = row[x] < 128 ? uint8_t(dst[bit >> 3] | mask) : uint8_t(dst[bit >> 3] & ~mask);
+        }
+        // The bits after the last pixel of its byte are 0, as in a file's row.
+        if (const int32_t end = r.theRect.right; (end & 7) != 0)
+            dst[end >> 3] = uint8_t(dst[end >> 3] & ~(0xFF >> (end & 7)));
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x)
+        std::memcpy(dst + int64_t(x) * r.colBytes, row + size_t(x) * c.bytes, size_t(c.bytes));
 }
 
 PSErr ReadBlock(Current& c)
@@ -120,33 +158,28 @@ PSErr ReadBlock(Current& c)
     const int32_t width = rect.right - rect.left;
     std::vector<uint8_t> row(size_t(width) * size_t(c.bytes));
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        if (r.needTranspose) {
-            // Module row y is document column y.
-            if (c.x0 < 0 || y < c.x0 || y >= c.x0 + kBand) {
-                FlushBand(c);
-                c.x0 = y - y % kBand;
-                c.band.assign(channels.size(),
-                              std::vector<uint8_t>(size_t(kBand) * size_t(doc.Height()) * c.bytes));
-                c.given.assign(kBand, {0, 0});
-            }
-            for (int16_t p = r.loPlane; p <= r.hiPlane; ++p) {
-                uint8_t* band = c.band[size_t(p)].data();
-                const uint8_t* src =
-                    data + int64_t(y - rect.top) * r.rowBytes + int64_t(p - r.loPlane) * r.planeBytes;
-                for (int32_t x = rect.left; x < rect.right; ++x)
-                    std::memcpy(band + (int64_t(x) * kBand + (y - c.x0)) * c.bytes,
-                                src + int64_t(x - rect.left) * r.colBytes, size_t(c.bytes));
-            }
-            c.given[size_t(y - c.x0)] = {rect.left, rect.right};
-            continue;
+        if (r.needTranspose && (c.x0 < 0 || y < c.x0 || y >= c.x0 + kBand)) {
+            FlushBand(c);
+            c.x0 = y - y % kBand;
+            c.band.assign(channels.size(),
+                          std::vector<uint8_t>(size_t(kBand) * size_t(doc.Height()) * c.bytes));
+            c.given.assign(kBand, {0, 0});
         }
         for (int16_t p = r.loPlane; p <= r.hiPlane; ++p) {
-            const uint8_t* src =
-                data + int64_t(y - rect.top) * r.rowBytes + int64_t(p - r.loPlane) * r.planeBytes;
+            UnpackRow(c, data + int64_t(y - rect.top) * r.rowBytes + int64_t(p - r.loPlane) * r.planeBytes,
+                      row.data());
+            if (!r.needTranspose) {
+                channels[size_t(p)].plane.WriteRow(y, rect.left, width, row.data());
+                continue;
+            }
+            // Module row y is document column y.
+            uint8_t* band = c.band[size_t(p)].data();
             for (int32_t x = 0; x < width; ++x)
-                std::memcpy(row.data() + size_t(x) * c.bytes, src + int64_t(x) * r.colBytes, size_t(c.bytes));
-            channels[size_t(p)].plane.WriteRow(y, rect.left, width, row.data());
+                std::memcpy(band + (int64_t(rect.left + x) * kBand + (y - c.x0)) * c.bytes,
+                            row.data() + size_t(x) * c.bytes, size_t(c.bytes));
         }
+        if (r.needTranspose)
+            c.given[size_t(y - c.x0)] = {rect.left, rect.right};
     }
     return psapi::kNoErr;
 }
@@ -162,7 +195,7 @@ PSErr WriteBlock(Current& c)
     auto* data = static_cast<uint8_t*>(r.data);
     const PSRect16& rect = r.theRect;
     const int32_t width = rect.right - rect.left;
-    std::vector<uint8_t> row(size_t(std::max(width, kBand)) * size_t(c.bytes));
+    std::vector<uint8_t> row(size_t(width) * size_t(c.bytes));
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         if (r.needTranspose && (c.x0 < 0 || y < c.x0 || y >= c.x0 + kBand)) {
             // Document columns [x0, x0 + kBand) of every plane, a document row at a time.
@@ -176,17 +209,17 @@ PSErr WriteBlock(Current& c)
                                               c.band[p].data() + int64_t(docY) * kBand * c.bytes);
         }
         for (int16_t p = r.loPlane; p <= r.hiPlane; ++p) {
-            uint8_t* dst = data + int64_t(y - rect.top) * r.rowBytes + int64_t(p - r.loPlane) * r.planeBytes;
             if (r.needTranspose) {
                 const uint8_t* band = c.band[size_t(p)].data();
-                for (int32_t x = rect.left; x < rect.right; ++x)
-                    std::memcpy(dst + int64_t(x - rect.left) * r.colBytes,
-                                band + (int64_t(x) * kBand + (y - c.x0)) * c.bytes, size_t(c.bytes));
-                continue;
+                for (int32_t x = 0; x < width; ++x)
+                    std::memcpy(row.data() + size_t(x) * c.bytes,
+                                band + (int64_t(rect.left + x) * kBand + (y - c.x0)) * c.bytes,
+                                size_t(c.bytes));
+            } else {
+                channels[size_t(p)].plane.ReadRow(y, rect.left, width, row.data());
             }
-            channels[size_t(p)].plane.ReadRow(y, rect.left, width, row.data());
-            for (int32_t x = 0; x < width; ++x)
-                std::memcpy(dst + int64_t(x) * r.colBytes, row.data() + size_t(x) * c.bytes, size_t(c.bytes));
+            PackRow(c, row.data(),
+                    data + int64_t(y - rect.top) * r.rowBytes + int64_t(p - r.loPlane) * r.planeBytes);
         }
     }
     return psapi::kNoErr;
@@ -304,10 +337,10 @@ std::unique_ptr<Document> NewDocument(const PluginModule& module, const FormatRe
     const std::string name = "\"" + module.Info().name + "\" described ";
     if (v < 1 || h < 1)
         throw FormatModuleError(psapi::kPSParamErr, name + "an empty image");
-    if (r.depth != 8 && r.depth != 16)
+    if (r.depth != 1 && r.depth != 8 && r.depth != 16)
         throw FormatModuleError(psapi::kPSParamErr, name + "samples of " + std::to_string(r.depth) +
-                                                        " bits; the host takes 8 or 16");
-    if (r.imageMode == Document::kBitmap || !Document::IsSupported(r.imageMode, r.depth))
+                                                        " bits; the host takes 1 (bitmap), 8 or 16");
+    if (!Document::IsSupported(r.imageMode, r.depth))
         throw FormatModuleError(psapi::kPSParamErr, name + "image mode " + std::to_string(r.imageMode) +
                                                         " at " + std::to_string(r.depth) +
                                                         " bits, which it cannot take");

@@ -422,7 +422,7 @@ void StorkRasterDialog::Notify(jovADMNotifier* notifier)
     BaseADMDialog::Notify(notifier);
 }
 
-int32_t RunStorkDialog(StorkRecordDialog& dialog, SPPlugin* plugin, int32_t resourceID)
+int32_t RunStorkDialog(BaseADMDialog& dialog, SPPlugin* plugin, int32_t resourceID)
 {
     const int32_t closed = dialog.Modal(plugin, nullptr, resourceID, 0, 0, nullptr);
     return closed == 0 ? kDialogNotMade : closed;

@@ -91,7 +91,7 @@ private:
 
 // Runs a dialog modally on its resource: the closing item, or -148 when the dialog
 // cannot be made.
-int32_t RunStorkDialog(StorkRecordDialog& dialog, SPPlugin* plugin, int32_t resourceID);
+int32_t RunStorkDialog(BaseADMDialog& dialog, SPPlugin* plugin, int32_t resourceID);
 int32_t RunEngraverDialog(SPPlugin* plugin, CSTK_SEP_Header& record, GrtRasterBlock* raster);
 int32_t RunPlotterDialog(SPPlugin* plugin, CSTK_SEP_Header& record, GrtRasterBlock* raster);
 int32_t RunRasterDialog(SPPlugin* plugin, GrtRasterBlock& raster);

@@ -3,7 +3,6 @@
 // parameter blocks and drop as document resources; writing takes them back, shows the
 // GRT options dialog and writes the file from the document's columns.
 
-#include "framework/extensions/records/PSImageResources.h"
 #include "framework/host/format/FormatWXMain.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/psapi/PSCodes.h"
@@ -75,45 +74,6 @@ void NoMemory(FormatShellGlobals* g)
     g->record->maxData = 0;
 }
 
-uint32_t CodeOf(const char* type)
-{
-    return uint32_t(uint8_t(type[0])) << 24 | uint32_t(uint8_t(type[1])) << 16 |
-           uint32_t(uint8_t(type[2])) << 8 | uint32_t(uint8_t(type[3]));
-}
-
-void AddResource(FormatRecord* r, const char* type, int16_t id, const std::vector<uint8_t>& bytes)
-{
-    // A resource whose handle cannot be made is left out without an error.
-    PSHandle data = r->handleProcs->newProc(int32_t(bytes.size()));
-    if (data == nullptr)
-        return;
-    if (void* p = r->handleProcs->lockProc(data, 0)) {
-        std::memcpy(p, bytes.data(), bytes.size());
-        r->handleProcs->unlockProc(data);
-        PSAddImageResource(r->handleProcs, &r->imageRsrcData, &r->imageRsrcSize, CodeOf(type), id, data,
-                           int32_t(bytes.size()));
-    }
-    r->handleProcs->disposeProc(data);
-}
-
-// The first resource of the type in the document's block, or nothing.
-std::optional<std::vector<uint8_t>> FindResource(const FormatRecord* r, const char* type)
-{
-    PSHandle data = nullptr;
-    int32_t size = 0;
-    if (PSGetImageResource(r->handleProcs, r->imageRsrcData, r->imageRsrcSize, CodeOf(type), 1, &data,
-                           &size) != 0 ||
-        data == nullptr)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(size_t(std::max(size, 0)));
-    if (void* p = r->handleProcs->lockProc(data, 0)) {
-        std::memcpy(bytes.data(), p, bytes.size());
-        r->handleProcs->unlockProc(data);
-    }
-    r->handleProcs->disposeProc(data);
-    return bytes;
-}
-
 void ReadStart(FormatShellGlobals* g)
 {
     FormatRecord* r = g->record;
@@ -146,12 +106,8 @@ void ReadStart(FormatShellGlobals* g)
     r->imageVRes = doc.vRes;
     int16_t id = 4000;
     for (const GrtResource& resource : doc.resources)
-        AddResource(r, resource.type.c_str(), id++, resource.bytes);
-    if (!r->canTranspose) {
-        *g->result = kFormatCannotTranspose;
-        return;
-    }
-    r->needTranspose = 1;
+        AddFormatResource(r, resource.type.c_str(), id++, resource.bytes.data(), resource.bytes.size());
+    RequestTranspose(g);
 }
 
 void ReadContinue(FormatShellGlobals* g)
@@ -164,21 +120,13 @@ void ReadContinue(FormatShellGlobals* g)
     }
     if (!AllocFormatBuffers(g, doc->height))
         return;
-    r->theRect.left = 0;
-    r->theRect.right = int16_t(doc->height);
-    r->colBytes = 1;
-    r->rowBytes = g->rowSize;
-    r->planeBytes = 0;
-    r->data = g->row;
-    r->loPlane = r->hiPlane = 0;
+    SetRowTransfer(g, doc->height);
     const size_t width = size_t(doc->width);
     for (int32_t i = 0; *g->result == 0 && i < doc->width; ++i) {
         // Module row i is document column i, top to bottom.
         for (int32_t k = 0; k < doc->height; ++k)
             g->row[k] = doc->pixels[size_t(k) * width + size_t(i)];
-        r->theRect.top = int16_t(i);
-        r->theRect.bottom = int16_t(i + 1);
-        *g->result = int16_t(r->advanceState());
+        *g->result = TransferRow(g, i);
         if (r->progressProc)
             r->progressProc(i + 1, doc->width);
     }
@@ -214,17 +162,15 @@ void WriteStart(FormatShellGlobals* g)
         *g->result = kFormatToldUser;
         return;
     }
-    if (!r->canTranspose) {
-        *g->result = kFormatCannotTranspose;
+    if (!RequestTranspose(g))
         return;
-    }
     GrtDocument doc;
     doc.width = r->imageSize.h;
     doc.height = r->imageSize.v;
     doc.hRes = r->imageHRes;
     doc.vRes = r->imageVRes;
     for (const char* type : {"Hgrt", "Hsep", "Hrsd", "Rapp"})
-        if (auto bytes = FindResource(r, type))
+        if (auto bytes = FindFormatResource(r, type))
             doc.resources.push_back({type, std::move(*bytes)});
     GrtSaveRecords records;
     PrepareGrtSave(doc, records);
@@ -246,18 +192,10 @@ void WriteStart(FormatShellGlobals* g)
     if (!AllocFormatBuffers(g, doc.height))
         return;
     doc.pixels.assign(size_t(doc.width) * size_t(doc.height), 0);
-    r->theRect.left = 0;
-    r->theRect.right = int16_t(doc.height);
-    r->colBytes = 1;
-    r->rowBytes = g->rowSize;
-    r->planeBytes = 0;
-    r->data = g->row;
-    r->loPlane = r->hiPlane = 0;
+    SetRowTransfer(g, doc.height);
     const size_t width = size_t(doc.width);
     for (int32_t i = 0; *g->result == 0 && i < doc.width; ++i) {
-        r->theRect.top = int16_t(i);
-        r->theRect.bottom = int16_t(i + 1);
-        *g->result = int16_t(r->advanceState());
+        *g->result = TransferRow(g, i);
         for (int32_t k = 0; k < doc.height; ++k)
             doc.pixels[size_t(k) * width + size_t(i)] = g->row[k];
         if (r->progressProc)

@@ -61,8 +61,6 @@ int32_t RunStorkGRTDialog(SPPlugin* plugin, tvrk::stork::CSTK_SEP_Outputdata& re
     std::unique_ptr<StorkGRTDialog> dialog(new (std::nothrow) StorkGRTDialog(plugin, record, raster));
     if (!dialog)
         return -148;
-    const int32_t closed = dialog->Modal(plugin, nullptr, kStorkGRTDialogID, 0, 0, nullptr);
-    if (closed == 0)
-        return -148; // the dialog could not be made from its resource
-    return closed == kOk ? kOk : kCancel;
+    const int32_t closed = tvrk::stork::RunStorkDialog(*dialog, plugin, kStorkGRTDialogID);
+    return closed == -148 ? closed : closed == kOk ? kOk : kCancel;
 }

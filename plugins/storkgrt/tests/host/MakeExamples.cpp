@@ -1,4 +1,5 @@
-// stork_make_examples FOLDER: writes the engraving examples (motif.psd) into FOLDER.
+// stork_make_examples FOLDER: writes the engraving examples (motif.psd, motif-sep.psd)
+// into FOLDER.
 #include "plugins/storkgrt/tests/host/StorkExamples.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     }
     try {
         tvrk::stork::examples::WriteGreyMotif(std::string(argv[1]) + "/motif.psd");
+        tvrk::stork::examples::WriteBitmapMotif(std::string(argv[1]) + "/motif-sep.psd");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "stork_make_examples: %s\n", e.what());
         return 1;

@@ -1,0 +1,97 @@
+// The SEP options dialog from the module's own resource, on a display of the test's
+// own: the two check boxes go into the record only on Ok.
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/PluginResourceHandlers.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
+#include "plugins/storksep/module/StorkSEPDialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using tvrk::stork::CSTK_SEP_Header;
+
+SPPlugin* Plugin()
+{
+    static char token;
+    return reinterpret_cast<SPPlugin*>(&token);
+}
+
+class SepDialog : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallPluginResourceHandlers(wxXmlResource::Get());
+        ASSERT_TRUE(wxXmlResource::Get()->Load(SEP_XRC));
+        SPPlatformFileSpecification spec{};
+        std::strncpy(spec.path, SEP_MODULE, sizeof spec.path - 1);
+        jovADMBasicSuite4::SetPluginFileSpec(Plugin(), spec);
+    }
+    static void Press(StorkSEPDialog& d, int32_t id, int32_t checked = -1)
+    {
+        wxControl* item = sADMDialog.GetItem(d.GetDialog(), id);
+        if (checked >= 0)
+            sADMItem.SetBooleanValue(item, checked);
+        jovADMNotifier n;
+        n.item = item;
+        n.dialog = d.GetDialog();
+        n.type = kADMUserChangedNotifier;
+        d.Notify(&n);
+    }
+    static int32_t Run(StorkSEPDialog& dialog, const std::function<void()>& steps)
+    {
+        wxTheApp->CallAfter([steps] { steps(); });
+        return tvrk::stork::RunStorkDialog(dialog, Plugin(), kStorkSEPDialogID);
+    }
+};
+
+TEST_F(SepDialog, ChecksShowTheFlagsAndGoIntoTheRecordOnlyOnOk)
+{
+    for (const bool ok : {false, true}) {
+        CSTK_SEP_Header record(10, 20, 0, 12.0f, 12.0f);
+        record.SetWritePreview(true); // flags 2
+        StorkSEPDialog dialog(Plugin(), record);
+        const int32_t closed = Run(dialog, [&] {
+            EXPECT_EQ(sADMItem.GetBooleanValue(sADMDialog.GetItem(dialog.GetDialog(), 7)), 0);
+            EXPECT_EQ(sADMItem.GetBooleanValue(sADMDialog.GetItem(dialog.GetDialog(), 8)), 1);
+            Press(dialog, 7, 1);
+            Press(dialog, 8, 0);
+            EXPECT_FALSE(record.CompressLines()) << "nothing changes before Ok";
+            Press(dialog, ok ? 1 : 2);
+        });
+        EXPECT_EQ(closed, ok ? 1 : 2);
+        EXPECT_EQ(record.CompressLines(), ok);
+        EXPECT_EQ(record.WritePreview(), !ok);
+    }
+}
+
+TEST_F(SepDialog, EngraverParametersOpenOnTheSameRecordWithoutARasterBlock)
+{
+    CSTK_SEP_Header record(10, 20, 0, 12.0f, 12.0f);
+    StorkSEPDialog dialog(Plugin(), record);
+    Run(dialog, [&] {
+        // The engraver dialog runs inside: its own steps end it with Ok after a change.
+        wxTheApp->CallAfter([&] {
+            wxDialog* engraver = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<wxDialog*>(w); d && d->GetName() == "16040")
+                    engraver = d;
+            ASSERT_NE(engraver, nullptr);
+            EXPECT_FALSE(sADMItem.IsEnabled(sADMDialog.GetItem(engraver, 74))) << "no raster block";
+            sADMDialog.EndModal(engraver, 1, 0);
+        });
+        Press(dialog, 5);
+        Press(dialog, 2);
+    });
+}
+
+} // namespace
