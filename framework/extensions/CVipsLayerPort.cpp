@@ -252,6 +252,38 @@ int16_t CVipsLayerPort::OpenImage(const char* path, JovVImage** image, const cha
     }
 }
 
+int16_t CVipsLayerPort::RenderText(JovVImage& image, const char* text, int32_t size, int32_t width,
+                                   int32_t hRes, int32_t vRes)
+{
+    JovFontMap* map = jov_text_newfmap();
+    if (map == nullptr)
+        return -108;
+    const std::string font = "Arial Normal " + std::to_string(size);
+    char path[4096] = {};
+    void* configuration = jov_text_fcConfigGetCurrent();
+    int16_t status = 0;
+    if (jov_text_fontfile(path, sizeof path) != 0 || jov_text_addfontfile(configuration, path) != 0) {
+        status = -1;
+    } else {
+        const double h = hRes / 65536.0, v = vRes / 65536.0;
+        JovVImage rendered;
+        status = static_cast<int16_t>(
+            jovText(rendered, text, font.c_str(), width, 0, int(std::lround(h)), int(std::lround(v)), map));
+        jov_text_fcConfigFontClear(configuration);
+        if (status == 0) {
+            try {
+                rendered.SetXres(float(h) / 25.4f);
+                rendered.SetYres(float(v) / 25.4f);
+                image = rendered.invert();
+            } catch (const JovVipsError& e) {
+                status = e.Status();
+            }
+        }
+    }
+    jov_text_deletefmap(&map);
+    return status;
+}
+
 int16_t CVipsLayerPort::CloseImage(JovVImage** image)
 {
     try {

@@ -58,6 +58,12 @@ public:
     virtual int16_t CloseImage(JovVImage** image);
     virtual int16_t CopyImageToPort(CPILayerPort* port, JovVImage* image, int32_t unused);
     virtual int16_t CopyPortToImage(JovVImage* image, CPILayerPort* port, int32_t unused);
+    // Text in "Arial Normal <size>" through the suite's text font file, at the 16.16
+    // resolutions (rounded to whole pixels per inch for the rendering), lines wrapped at
+    // width (0: none): dark glyphs on white, one 8-bit band, its resolution the unrounded
+    // ones. 0, -1 when the font cannot be had or added, or jovVips' status.
+    virtual int16_t RenderText(JovVImage& image, const char* text, int32_t size, int32_t width, int32_t hRes,
+                               int32_t vRes);
 
     // Resolution conversions between pixels per millimetre and 16.16 pixels per inch.
     static int32_t ToFixedInch(double pixelsPerMillimetre);

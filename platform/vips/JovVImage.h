@@ -134,3 +134,10 @@ JOVVIPS_CLASS int jovProfilesCMM(const JovVImage& image, JovVImage& result, cons
 // the answer (result unchanged).
 JOVVIPS_CLASS int jovColoration(const JovVImage& image, JovVImage& result, JovTileCallback render,
                                 void* context, const void* icc, size_t iccSize, int outputBands);
+// Renders text (UTF-8) in the font description ("Arial Normal 12") at xres pixels per
+// inch, lines wrapped at width pixels (0: no wrapping), align 0 left, 1 centred, 2
+// right: a one-band 8-bit image, 255 where the glyphs are, with Xres and Yres of the two
+// resolutions. The fonts added to the current configuration are used. 0, -50 for a null
+// text or font or a resolution outside 1 to 10000, -1 when nothing can be rendered.
+JOVVIPS_CLASS int jovText(JovVImage& result, const char* text, const char* font, int width, int align,
+                          int xres, int yres, JovFontMap* map);

@@ -95,6 +95,24 @@ typedef struct JovTile
  * size, its own band count); 0, or a status that stops the rendering. */
 typedef int (*JovTileCallback)(const JovTile* in, JovTile* out, void* context);
 
+/* Text. A font map holds what one rendering needs; the font configuration is
+ * fontconfig's current one (an FcConfig*). Fonts added to it with addfontfile are used by
+ * jovText until FontClear drops them. addfontfile answers 0, or -1 for a null
+ * configuration or a path that names no regular font file. */
+typedef struct JovFontMap JovFontMap;
+JOVVIPS_API JovFontMap* jov_text_newfmap(void);
+JOVVIPS_API void* jov_text_fcConfigGetCurrent(void);
+JOVVIPS_API int jov_text_addfontfile(void* configuration, const char* path);
+JOVVIPS_API void jov_text_fcConfigFontClear(void* configuration);
+/* Deletes the map and nulls the caller's pointer (null does nothing). */
+JOVVIPS_API void jov_text_deletefmap(JovFontMap** map);
+/* The suite's text font ("TTF" 123) as a file: the file fontconfig resolves for "Arial",
+ * copied once into the per-user cache folder ($XDG_CACHE_HOME/tvrk, else ~/.cache/tvrk,
+ * made 0700) as "Corvana.ttf" (written 0600 under a unique name, then renamed into place).
+ * 0 with the path in buffer; -1 when no font resolves or the folder is not the user's
+ * own; -36 when the copy cannot be written; -50 when the path does not fit. */
+JOVVIPS_API int jov_text_fontfile(char* buffer, size_t size);
+
 /* Draws a rectangle into an image held in memory: filled (fill 1) or its one-pixel
  * outline, with ink one byte per band (8-bit images). 0, or -1 for a null image or ink,
  * a rectangle that does not meet the image, or an image that cannot be drawn into. */

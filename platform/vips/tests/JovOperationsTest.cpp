@@ -8,11 +8,21 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+// fontconfig keeps its font cache for the life of the process; LeakSanitizer would
+// report it after the text test.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -284,6 +294,80 @@ TEST_F(JovOperationsTest, WorkingProfilesAreSetByName)
     EXPECT_EQ(InitWorkingProfiles("@GRAY", 0, nullptr, 0, nullptr, 0), -1) << "not an RGB profile";
     // Back to the default for the other tests of this process.
     jovCMM_SetWorkingProfile(0, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Text rendering is tested by size and resolution, not by pixels: the glyphs are the
+// font's and the rasteriser's.
+TEST(JovText, RendersAtTheResolutionWithTheFontAddedFromTheCacheFolder)
+{
+    ASSERT_EQ(jov_vips_init_world(0, 0), 0);
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("jovtext-" + std::to_string(getpid()));
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string restore = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    char path[512] = {};
+    ASSERT_EQ(jov_text_fontfile(path, sizeof path), 0);
+    EXPECT_EQ(std::string(path), (cache / "tvrk" / "Corvana.ttf").string());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat((cache / "tvrk").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(path, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_GT(info.st_size, 1000);
+    // Written once: a second call finds it.
+    const auto written = std::filesystem::last_write_time(path);
+    char again[512] = {};
+    ASSERT_EQ(jov_text_fontfile(again, sizeof again), 0);
+    EXPECT_STREQ(again, path);
+    EXPECT_EQ(std::filesystem::last_write_time(path), written);
+    char tiny[8];
+    EXPECT_EQ(jov_text_fontfile(tiny, sizeof tiny), -50);
+
+    JovFontMap* map = jov_text_newfmap();
+    ASSERT_NE(map, nullptr);
+    void* configuration = jov_text_fcConfigGetCurrent();
+    ASSERT_EQ(jov_text_addfontfile(configuration, path), 0);
+    EXPECT_EQ(jov_text_addfontfile(configuration, (cache / "missing.ttf").c_str()), -1);
+    EXPECT_EQ(jov_text_addfontfile(nullptr, path), -1);
+    JovVImage at72, at144;
+    ASSERT_EQ(jovText(at72, "Repeat", "Arial Normal 12", 0, 0, 72, 72, map), 0);
+    ASSERT_EQ(jovText(at144, "Repeat", "Arial Normal 12", 0, 0, 144, 100, map), 0);
+    EXPECT_EQ(at72.Bands(), 1);
+    EXPECT_GT(at72.Xsize(), 20);
+    EXPECT_GT(at72.Ysize(), 5);
+    // Twice the resolution, about twice the size.
+    EXPECT_NEAR(double(at144.Xsize()) / at72.Xsize(), 2.0, 0.25);
+    EXPECT_NEAR(double(at144.Ysize()) / at72.Ysize(), 2.0, 0.35);
+    EXPECT_NEAR(at144.Xres(), 144 / 25.4, 1e-9);
+    EXPECT_NEAR(at144.Yres(), 100 / 25.4, 1e-9);
+    // Wrapped at a width, lines stack.
+    JovVImage narrow;
+    ASSERT_EQ(jovText(narrow, "Repeat Repeat Repeat", "Arial Normal 12", at72.Xsize() + 4, 0, 72, 72, map),
+              0);
+    EXPECT_LE(narrow.Xsize(), at72.Xsize() + 4);
+    EXPECT_GT(narrow.Ysize(), at72.Ysize() * 2);
+    JovVImage untouched;
+    EXPECT_EQ(jovText(untouched, nullptr, "Arial Normal 12", 0, 0, 72, 72, map), -50);
+    EXPECT_EQ(jovText(untouched, "x", "Arial Normal 12", 0, 0, 0, 72, map), -50);
+    EXPECT_TRUE(untouched.IsNull());
+    jov_text_fcConfigFontClear(configuration);
+    jov_text_deletefmap(&map);
+    EXPECT_EQ(map, nullptr);
+
+    if (restore.empty())
+        unsetenv("XDG_CACHE_HOME");
+    else
+        setenv("XDG_CACHE_HOME", restore.c_str(), 1);
+    std::filesystem::remove_all(cache);
+    jov_vips_terminate();
 }
 
 } // namespace

@@ -15,11 +15,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// fontconfig keeps its font cache for the life of the process; LeakSanitizer would
+// report it after the text test.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -314,6 +322,34 @@ TEST_F(VipsLayerPortTest, RefusalsAndFailures)
     CFileFormatLayerPort base;
     EXPECT_EQ(base.ReadFile(Path("new.tif").c_str(), &port, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(base.Write(empty, &port, 0, 0), -1);
+}
+
+TEST_F(VipsLayerPortTest, TextIsRenderedDarkOnWhiteAtTheResolution)
+{
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string restore = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+    CVipsLayerPort files;
+    JovVImage small, large;
+    const int32_t ppi72 = 72 << 16, ppi150 = int32_t(149.6 * 65536);
+    ASSERT_EQ(files.RenderText(small, "Repeat", 12, 0, ppi72, ppi72), 0);
+    ASSERT_EQ(files.RenderText(large, "Repeat", 24, 0, ppi150, ppi72), 0);
+    if (restore.empty())
+        unsetenv("XDG_CACHE_HOME");
+    else
+        setenv("XDG_CACHE_HOME", restore.c_str(), 1);
+    EXPECT_EQ(small.Bands(), 1);
+    // Twice the size at about twice the resolution: about four times as wide.
+    EXPECT_NEAR(double(large.Xsize()) / small.Xsize(), 4.0, 0.6);
+    // The unrounded resolution, in single precision.
+    EXPECT_FLOAT_EQ(float(large.Xres()), float(149.6 * 65536 / 65536.0) / 25.4f);
+    EXPECT_FLOAT_EQ(float(large.Yres()), 72.0f / 25.4f);
+    // Dark glyphs on white paper after the inversion: most samples are white, some dark.
+    const std::vector<unsigned char> samples = tvrk::test::VipsSamples(small);
+    ASSERT_FALSE(samples.empty());
+    const auto white = std::count(samples.begin(), samples.end(), 255);
+    EXPECT_GT(white, std::ptrdiff_t(samples.size() / 2));
+    EXPECT_LT(*std::min_element(samples.begin(), samples.end()), 64);
 }
 
 } // namespace
