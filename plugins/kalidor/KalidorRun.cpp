@@ -579,7 +579,10 @@ void KalidorRun::ReadDocument()
     Check(PSGetDocumentTitle(title, 256));
     documentTitle = tvrk::base::Utf::Utf16ToUtf8(title);
     documentTitle.resize(tvrk::base::Utf::Utf8Cut(documentTitle, 255));
-    documentIndex = PSFindDocumentByTitle(documentTitle.c_str());
+    // Another open document may have the same title: the target's ID tells them apart.
+    int32_t documentID = 0;
+    Check(PSGetDocumentID(&documentID));
+    documentIndex = PSFindDocumentByTitleAndID(documentTitle.c_str(), documentID);
     if (documentIndex == -1)
         throw kResultParameter;
     gCurrentDocumentIndex = documentIndex;

@@ -259,12 +259,12 @@ int32_t PSFindDocumentByID(int32_t id)
     }
 }
 
-int32_t PSFindDocumentByTitle(const char* title)
+namespace {
+
+// The first document from index `from` on whose title equals the text; -1 when none.
+int32_t FindTitleFrom(const NString& wanted, int32_t from)
 {
-    if (!title)
-        return -1;
-    const NString wanted(title);
-    for (int32_t index = 1;; ++index) {
+    for (int32_t index = from;; ++index) {
         char buffer[256] = {};
         bool found = false;
         const SPErr err = ReadTitleByIndex(static_cast<uint32_t>(index), buffer, sizeof buffer, &found);
@@ -275,6 +275,35 @@ int32_t PSFindDocumentByTitle(const char* title)
         if (err == 0 && wanted.Compare(NString(buffer)) == 0)
             return index;
     }
+}
+
+} // namespace
+
+int32_t PSFindDocumentByTitle(const char* title)
+{
+    if (!title)
+        return -1;
+    return FindTitleFrom(NString(title), 1);
+}
+
+int32_t PSFindDocumentByTitleAndID(const char* title, int32_t id)
+{
+    if (title) {
+        const NString wanted(title);
+        for (int32_t index = FindTitleFrom(wanted, 1); index > 0; index = FindTitleFrom(wanted, index + 1)) {
+            int32_t read = 0;
+            bool found = false;
+            if (ReadInteger(FourCC("DocI"), static_cast<uint32_t>(index), &read, &found) == 0 && found &&
+                read == id)
+                return index;
+        }
+    }
+    return PSFindDocumentByID(id);
+}
+
+SPErr PSGetMadeDocumentID(int32_t* id)
+{
+    return PSGetDocumentID(id);
 }
 
 SPErr PSReadDocumentInfo(PSDocumentInfo& info)

@@ -69,6 +69,14 @@ int32_t PSFindDocumentByID(int32_t id);
 // taken as UTF-8; letter case counts), -1 when none. A title too long to compare is
 // passed over; the walk ends at the first index without a document.
 int32_t PSFindDocumentByTitle(const char* title);
+// 1-based index of the document a run means: the first document of that title whose
+// 'DocI' is id, else the document with that 'DocI' under another title (renamed since);
+// -1 when neither. Two open documents may share a title, so the title alone never
+// decides which one a run reads, writes or closes.
+int32_t PSFindDocumentByTitleAndID(const char* title, int32_t id);
+// The 'DocI' of the document just made: the host makes a new document its current one.
+// Read right after the make, before anything selects another document.
+SPErr PSGetMadeDocumentID(int32_t* id);
 
 // Fills the record in field order (ID, resolution, width, height at that resolution,
 // mode, channel, layer and path counts, depth, dirty, background); the first failing

@@ -3,6 +3,7 @@
 // whose titles test the enumerations.
 
 #include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/PSDocumentCommands.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSHeld.h"
 #include "framework/host/docport/PSUnicodeText.h"
@@ -165,6 +166,45 @@ TEST_F(DocumentProperties, Enumerations)
     EXPECT_EQ(PSGetDocumentTitleByIndex(3, title, sizeof title), psapi::kErrPARM);
     EXPECT_EQ(PSGetDocumentTitleByIndex(4, title, sizeof title), 0);
     EXPECT_STREQ(title, "\xEF\xBB\xBFT\u00e9xtil");
+}
+
+// Two open documents of one title: the run's document is told apart by its 'DocI', and a
+// document made by the run is addressed by the ID the host gives it, not by its title.
+TEST_F(DocumentProperties, TitleAndIDTellDocumentsOfOneTitleApart)
+{
+    const int32_t twin = Add(Document(Document::kRGB, 4, 4, 8), "Alpha.psd");
+    const int32_t renamed = Add(Document(Document::kRGB, 4, 4, 8), "Beta.psd");
+    struct Case
+    {
+        const char* title;
+        int32_t id;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"Alpha.psd", saved, 1},      // the first of the title is the one
+        {"Alpha.psd", twin, 3},       // the second of the title, not the first
+        {"Old name.psd", renamed, 4}, // renamed since: found by its ID alone
+        {"Alpha.psd", renamed, 4},    // the title's documents are others: the ID decides
+        {"Alpha.psd", 999999, -1},    // neither
+        {nullptr, twin, 3},           {"Untitled-1", 999999, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PSFindDocumentByTitleAndID(c.title, c.id), c.index)
+            << (c.title ? c.title : "(none)") << " " << c.id;
+
+    // The made document is the host's current one; its ID finds it among two of its title.
+    ASSERT_EQ(PSMakeDocument(&RequireActionControlSuite(), &RequireDescriptorSuite(), 6, 5, 72.0f,
+                             FourCC("Grys"), FourCC("Wht "), 8, "Alpha.psd", nullptr),
+              0);
+    int32_t made = 0;
+    ASSERT_EQ(PSGetMadeDocumentID(&made), 0);
+    EXPECT_NE(made, saved);
+    EXPECT_NE(made, twin);
+    const int32_t index = PSFindDocumentByTitleAndID("Alpha.psd", made);
+    ASSERT_GT(index, 4);
+    EXPECT_EQ(host().TargetDocument()->doc->Id(), made);
+    EXPECT_EQ(PSFindDocumentByTitle("Alpha.psd"), 1);
+    EXPECT_EQ(PSGetMadeDocumentID(nullptr), psapi::kErrParm);
 }
 
 TEST_F(DocumentProperties, SelectRemembersTheDocument)
