@@ -2,14 +2,18 @@
 // real shared-file list and cached renderings: a textured item reads its file through them,
 // a missing file mixes its item without texture, and the record the sampler reads follows
 // the coloration, the document's mode and the 57-item limit. Then the combinations
-// plug-in's coloration stage renders a textured item through the same lists.
+// plug-in's coloration stage renders a textured item through the same lists, and an
+// image is rendered through a coloration filter tile by tile by jovVips.
 
 #include "framework/cms/CPSCMMConvertColor.h"
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/NColorationFilter.h"
+#include "framework/colorfilters/NImageDesc.h"
 #include "framework/extensions/CPIImageRectSharedList.h"
 #include "framework/extensions/CPILayerColorSampler.h"
 #include "framework/extensions/CPIVipsFileSharedList.h"
+#include "framework/extensions/ColorationRender.h"
 #include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/CPILayerNColoration.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
@@ -21,11 +25,13 @@
 #include "libs/color/NGradient.h"
 #include "platform/vips/JovVImage.h"
 #include "platform/vips/jovVips.h"
+#include "platform/vips/tests/VipsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -404,6 +410,48 @@ TEST_F(ColorSamplerStageTest, ColorationStageMixesTexturesThroughTheSharedLists)
     }
     chain.RemoveStage(1);
     chain.RemoveStage(0);
+}
+
+TEST_F(ColorSamplerStageTest, AnImageRenderedThroughTheColorationTileByTileAsInOnePiece)
+{
+    NColoration coloration(kSpaceRGB, NString(""), kSpaceRGB, nullptr);
+    for (int channel = 0; channel < 2; ++channel) {
+        auto* item = new NColorationItem(kSpaceRGB, nullptr);
+        item->SetString("ChannelNo", NString(std::to_string(channel)));
+        item->SetCString("Method", "Multiply");
+        const uint8_t colour[4] = {uint8_t(channel ? 30 : 200), 90, uint8_t(channel ? 220 : 10), 0};
+        item->SetGradient(
+            NGradient(256, NColor(kSpaceRGB, ChannelCountOfSpace(kSpaceRGB), colour), false, nullptr));
+        coloration.AddItem(item, false);
+    }
+    NColorationFilter filter;
+    ASSERT_EQ(filter.Setup(coloration, nullptr, coloration.GetProfile().GetSpace(), 8, 0, 0x10001), 0);
+
+    // 300 x 260 pixels of two ink channels: four tiles of jovVips' rendering.
+    constexpr int kWidth = 300, kHeight = 260;
+    std::vector<unsigned char> inks(size_t(kWidth) * kHeight * 2);
+    for (size_t i = 0; i < inks.size(); ++i)
+        inks[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+    auto* block = static_cast<unsigned char*>(std::malloc(inks.size()));
+    std::memcpy(block, inks.data(), inks.size());
+    const JovVImage image(block, kWidth, kHeight, 2, JovVImage::kFormatUChar, 1);
+    JovVImage rendered;
+    ASSERT_EQ(tvrk::extensions::RenderColoration(image, rendered, filter, 0, nullptr, nullptr, 0, 3), 0);
+    ASSERT_EQ(rendered.Bands(), 3);
+    ASSERT_EQ(rendered.Xsize(), kWidth);
+
+    std::vector<unsigned char> whole(size_t(kWidth) * kHeight * 3);
+    NImageDesc from;
+    from.kind = 2;
+    from.width = kWidth, from.height = kHeight, from.depth = 8, from.channels = 2;
+    from.columnStep = 2, from.rowStep = kWidth * 2, from.sampleStep = 1, from.data = inks.data();
+    NImageDesc to;
+    to.width = kWidth, to.height = kHeight, to.depth = 8, to.channels = 3;
+    to.columnStep = 3, to.rowStep = kWidth * 3, to.sampleStep = 1, to.data = whole.data();
+    ASSERT_EQ(filter.Apply(from, to), 0);
+    ASSERT_LT(*std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()))
+        << "the inks give colours";
+    EXPECT_EQ(tvrk::test::VipsSamples(rendered), whole);
 }
 
 } // namespace
