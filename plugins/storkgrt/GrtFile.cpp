@@ -174,7 +174,7 @@ int32_t GrtFixedDpiToDotsPerMetre(int32_t fixedDpi)
     return SaturateInt32(RoundHalfAway(dpm));
 }
 
-GrtDocument ReadGrt(const uint8_t* data, size_t size)
+GrtDocument ReadGrtLayout(const uint8_t* data, size_t size, int64_t& linesOffset)
 {
     base::ByteReader reader(data, size, 0, "GRT", "file header", base::ByteOrder::Little);
     const uint8_t* headerBytes = reader.Take(GrtFileHeader::kSize);
@@ -207,8 +207,16 @@ GrtDocument ReadGrt(const uint8_t* data, size_t size)
 
     const int64_t dataBytes = int64_t(doc.width) * doc.height;
     CheckBlock(header.DataOffset(), dataBytes, size, "pixel lines", 0);
-    doc.pixels.assign(size_t(dataBytes), 0);
-    const uint8_t* lines = data + header.DataOffset();
+    linesOffset = header.DataOffset();
+    return doc;
+}
+
+GrtDocument ReadGrt(const uint8_t* data, size_t size)
+{
+    int64_t linesOffset = 0;
+    GrtDocument doc = ReadGrtLayout(data, size, linesOffset);
+    doc.pixels.assign(size_t(doc.width) * size_t(doc.height), 0);
+    const uint8_t* lines = data + linesOffset;
     uint8_t* rows = doc.pixels.data();
     TransposeLines(doc.width, doc.height, [&](size_t line, size_t row) { rows[row] = lines[line]; });
     return doc;

@@ -117,6 +117,9 @@ int32_t GrtFixedDpiToDotsPerMetre(int32_t fixedDpi);
 
 // Reads a whole file; throws base::FileFormatError naming the field that is wrong.
 GrtDocument ReadGrt(const uint8_t* data, size_t size);
+// The same checks and resources without the pixels: linesOffset receives where the
+// lines start (line x, byte k: column x, row height - 1 - k).
+GrtDocument ReadGrtLayout(const uint8_t* data, size_t size, int64_t& linesOffset);
 
 // The preview of a document: 150 x 150, upright, scaled by one step both ways, black
 // where the image does not reach. At least one sample is taken each way.

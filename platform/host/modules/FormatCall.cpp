@@ -324,7 +324,9 @@ private:
     const SPErr code = result == 1 && writing ? psapi::kPSUserCanceledErr : SPErr(result);
     throw FormatModuleError(code, "\"" + module.Info().name + "\" " + what + " with result " +
                                       std::to_string(code) +
-                                      (result == 1 ? " (it told why, or its dialog was cancelled)" : ""));
+                                      (result != 1 ? ""
+                                       : writing   ? " (it told why, or its dialog was cancelled)"
+                                                   : " (it told why)"));
 }
 
 // The document a read described (the module's rows are columns with transposition).

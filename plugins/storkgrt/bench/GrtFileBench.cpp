@@ -4,6 +4,8 @@
 // through a file in TMPDIR. Counters: MB_s and anchor_MB_s (image megabytes a second),
 // x_anchor (our time over libtiff's).
 #include "platform/base/bench/SideBySide.h"
+#include "platform/host/Host.h"
+#include "platform/host/modules/PluginHost.h"
 #include "plugins/storkgrt/GrtFile.h"
 
 #include <benchmark/benchmark.h>
@@ -138,7 +140,35 @@ void BM_ReadGrtVsLibtiff(benchmark::State& state)
     std::remove(tif.c_str());
 }
 
+// Opening the file in the host through the format module (the data fork read whole,
+// the lines handed over as columns and turned by the host in bands) beside libtiff.
+// Saving through the module needs its options dialog answered, so it is not timed here.
+void BM_OpenGrtThroughHostVsLibtiff(benchmark::State& state)
+{
+    const std::string grt = TempFile("tvrk-bench-host.grt");
+    const std::string tif = TempFile("tvrk-bench-host-grey.tif");
+    WriteGrtFile(grt);
+    WriteTiffFile(tif);
+    tvrk::host::Host host;
+    if (!host.Modules().LoadModule(GRT_MODULE)) {
+        state.SkipWithError("the GRT module does not load");
+        return;
+    }
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            const int32_t id = host.OpenDocument(grt);
+            benchmark::DoNotOptimize(host.FindDocument(id));
+            host.CloseDocument(id);
+        },
+        [&] { benchmark::DoNotOptimize(ReadTiffFile(tif).data()); });
+    Rates(state);
+    std::remove(grt.c_str());
+    std::remove(tif.c_str());
+}
+
 BENCHMARK(BM_WriteGrtVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadGrtVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenGrtThroughHostVsLibtiff)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

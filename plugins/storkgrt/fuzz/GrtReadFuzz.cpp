@@ -1,7 +1,9 @@
-// Any bytes as a GRT file: reading must end in a document or a FileFormatError, never in
-// a read past the file; a document that was read must save and read back again.
+// Any bytes as a GRT file, through the format module's read selectors (the data fork a
+// memory file) and through the codec: reading must end in a document or a refusal,
+// never in a read past the file; a document the codec read must save and read back.
 #include "platform/base/FileFormatError.h"
 #include "plugins/storkgrt/GrtFile.h"
+#include "plugins/storkgrt/fuzz/ModuleReadFuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace tvrk::stork;
+    tvrk::fuzz::ReadThroughModule(GRT_MODULE, data, size);
     GrtDocument doc;
     try {
         doc = ReadGrt(data, size);

@@ -30,8 +30,10 @@ struct GrtGlobals
     GrtFileHeader* header;
     CSTK_SEP_Outputdata* output;
     GrtRasterBlock* raster;
-    // The image being read.
+    // The image being read: its layout, and the file's bytes with where its lines start.
     GrtDocument* document;
+    std::vector<uint8_t>* file;
+    int64_t linesOffset;
     uint8_t zeros[1024];
 };
 
@@ -50,6 +52,8 @@ void FreeRecords(FormatShellGlobals* g)
     delete grt.output;
     delete grt.raster;
     delete grt.document;
+    delete grt.file;
+    grt.file = nullptr;
     grt.header = nullptr;
     grt.output = nullptr;
     grt.raster = nullptr;
@@ -67,6 +71,8 @@ void InitGlobals(FormatShellGlobals* g)
     grt.output = nullptr;
     grt.raster = nullptr;
     grt.document = nullptr;
+    grt.file = nullptr;
+    grt.linesOffset = 0;
 }
 
 void NoMemory(FormatShellGlobals* g)
@@ -83,14 +89,15 @@ void ReadStart(FormatShellGlobals* g)
     if ((*g->result = GetDataForkSize(r->dataFork, &size)) != 0)
         return;
     // Offsets in a GRT file are 32-bit: nothing past 2 GiB belongs to it.
-    std::vector<uint8_t> bytes(size_t(std::min<int64_t>(size, INT32_MAX)));
+    GrtGlobals& grt = Of(g);
+    grt.file = new std::vector<uint8_t>(size_t(std::min<int64_t>(size, INT32_MAX)));
+    std::vector<uint8_t>& bytes = *grt.file;
     SeekFile(g, 0);
     ReadFileBytes(g, int32_t(bytes.size()), bytes.data());
     if (*g->result != 0)
         return;
-    GrtGlobals& grt = Of(g);
     try {
-        grt.document = new GrtDocument(ReadGrt(bytes.data(), bytes.size()));
+        grt.document = new GrtDocument(ReadGrtLayout(bytes.data(), bytes.size(), grt.linesOffset));
     } catch (const tvrk::base::FileFormatError& e) {
         ShowFormatAlert(std::string("This is not a GRT file that can be read: ") + e.what());
         *g->result = kFormatToldUser;
@@ -114,18 +121,18 @@ void ReadContinue(FormatShellGlobals* g)
 {
     FormatRecord* r = g->record;
     const GrtDocument* doc = Of(g).document;
-    if (doc == nullptr) {
+    if (doc == nullptr || Of(g).file == nullptr) {
         *g->result = int16_t(psapi::kPSParamErr);
         return;
     }
     if (!AllocFormatBuffers(g, doc->height))
         return;
     SetRowTransfer(g, doc->height);
-    const size_t width = size_t(doc->width);
+    const size_t length = size_t(doc->height);
     for (int32_t i = 0; *g->result == 0 && i < doc->width; ++i) {
-        // Module row i is document column i, top to bottom.
-        for (int32_t k = 0; k < doc->height; ++k)
-            g->row[k] = doc->pixels[size_t(k) * width + size_t(i)];
+        // Module row i is document column i, top to bottom: file line i reversed.
+        const uint8_t* line = Of(g).file->data() + Of(g).linesOffset + size_t(i) * length;
+        std::reverse_copy(line, line + length, g->row);
         *g->result = TransferRow(g, i);
         if (r->progressProc)
             r->progressProc(i + 1, doc->width);
