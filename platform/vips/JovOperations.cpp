@@ -272,6 +272,16 @@ JovVImage JovVImage::blend(const JovVImage& first, const JovVImage& second) cons
     }
 }
 
+int InitWorld(int maxOperations, size_t maxMemoryBytes, int)
+{
+    return jov_vips_init_world(maxMemoryBytes, maxOperations < 0 ? 0 : maxOperations);
+}
+
+void Terminate()
+{
+    jov_vips_terminate();
+}
+
 int InitWorkingProfiles(const char* rgbName, int rgbSearch, const char* cmykName, int cmykSearch,
                         const char* grayName, int graySearch)
 {

@@ -96,6 +96,13 @@ private:
 // status (-1 refused or failed, -50 a bad argument, -108 no memory) with result left as
 // it was. The input image is never changed.
 
+// The world's start and stop as the plug-ins call them: the operation cache limited to
+// maxOperations operations and maxMemoryBytes bytes (0 keeps libvips' default); flags are
+// kept for the callers and read as 0. The same counted start and stop as
+// jov_vips_init_world and jov_vips_terminate.
+JOVVIPS_CLASS int InitWorld(int maxOperations, size_t maxMemoryBytes, int flags);
+JOVVIPS_CLASS void Terminate();
+
 // The working RGB, CMYK and grey profiles of the process, by name (null or empty keeps
 // the current one); flags are the profile search of jovCMM_LoadProfileFromName. 0, or -1
 // when a named profile does not load or is not of its space (the others are still set).

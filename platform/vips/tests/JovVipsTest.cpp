@@ -79,8 +79,8 @@ TEST(JovVipsExports, TheLibraryExportsItsCFunctionsAndOnlyItsOwnClasses)
     for (const std::string& name : names) {
         const bool own = name.rfind("jov_", 0) == 0 || name.find("JovVImage") != std::string::npos ||
                          name.find("jov") != std::string::npos ||
-                         name.find("InitWorkingProfiles") != std::string::npos ||
-                         name.find("JovVipsError") != std::string::npos;
+                         name.find("InitWorkingProfiles") != std::string::npos || name == "_Z9InitWorldimi" ||
+                         name == "_Z9Terminatev" || name.find("JovVipsError") != std::string::npos;
         EXPECT_TRUE(own) << "exported by accident: " << name;
     }
 }
@@ -97,6 +97,11 @@ TEST(JovVipsWorld, StartsAndStopsAreCounted)
     EXPECT_EQ(jov_vips_world_count(), before);
     for (int i = 0; i <= before; ++i)
         jov_vips_terminate();
+    EXPECT_EQ(jov_vips_world_count(), 0);
+    // The plug-ins' names for the same start and stop.
+    ASSERT_EQ(InitWorld(1024, 734003200, 0), 0);
+    EXPECT_EQ(jov_vips_world_count(), 1);
+    Terminate();
     EXPECT_EQ(jov_vips_world_count(), 0);
     // After a full stop the world starts again.
     ASSERT_EQ(jov_vips_init_world(0, 0), 0);
