@@ -35,26 +35,37 @@ AutomationWXPlugin* CreatePluginObject(SPPlugin*)
 
 namespace {
 
-constexpr int kSide = 2000;
+// The TIFF read and written: 8000 x 8000 RGB, a large design.
+constexpr int kSide = 8000;
+// Packed Lab and the cached renderings: a 2000 x 2000 image (rendered at half size, a
+// texture's 1000 x 1000 at display size).
+constexpr int kSmallSide = 2000;
+
+vips::VImage Noise(int side)
+{
+    return vips::VImage::gaussnoise(side, side)
+        .bandjoin({vips::VImage::gaussnoise(side, side), vips::VImage::gaussnoise(side, side)})
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
 
 struct Files
 {
     tvrk::host::Host host;
     std::string rgb = "/tmp/vipsport-bench-" + std::to_string(getpid()) + ".tif";
     std::string out = "/tmp/vipsport-bench-out-" + std::to_string(getpid()) + ".tif";
+    std::string small = "/tmp/vipsport-bench-small-" + std::to_string(getpid()) + ".tif";
     Files()
     {
         jov_vips_init_world(0, 0);
-        vips::VImage::gaussnoise(kSide, kSide)
-            .bandjoin({vips::VImage::gaussnoise(kSide, kSide), vips::VImage::gaussnoise(kSide, kSide)})
-            .cast(VIPS_FORMAT_UCHAR)
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-            .tiffsave(rgb.c_str());
+        Noise(kSide).tiffsave(rgb.c_str());
+        Noise(kSmallSide).tiffsave(small.c_str());
     }
     ~Files()
     {
         std::remove(rgb.c_str());
         std::remove(out.c_str());
+        std::remove(small.c_str());
         jov_vips_terminate();
     }
 };
@@ -118,11 +129,11 @@ void BM_VipsMemoryToTiffSave(benchmark::State& state)
 void BM_PortReadLab(benchmark::State& state, bool packed)
 {
     Shared();
-    const size_t pixels = size_t(kSide) * kSide;
+    const size_t pixels = size_t(kSmallSide) * kSmallSide;
     auto* block = static_cast<unsigned char*>(std::malloc(pixels * (packed ? 4 : 3)));
     for (size_t i = 0; i < pixels * (packed ? 4 : 3); ++i)
         block[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
-    JovVImage image(block, kSide, kSide, packed ? 4 : 3, 0, 1);
+    JovVImage image(block, kSmallSide, kSmallSide, packed ? 4 : 3, 0, 1);
     image.SetType(13);
     image.SetCoding(packed ? 2 : 0);
     CVipsLayerPort files;
@@ -135,7 +146,7 @@ void BM_PortReadLab(benchmark::State& state, bool packed)
     state.SetItemsProcessed(state.iterations() * int64_t(pixels));
 }
 
-// A 1000 x 1000 rendering of the shared RGB file at half size: held, rendered and
+// A 1000 x 1000 rendering of the small RGB file at half size: held, rendered and
 // released, from a cache that keeps it (hit) or from an empty cache each time (fresh).
 void BM_CachedRendering(benchmark::State& state, bool hit)
 {
@@ -147,11 +158,11 @@ void BM_CachedRendering(benchmark::State& state, bool hit)
     CPILayerFilterCTNR chain(suite, &controller, nullptr);
     chain.AddStage(&reader);
     reader.SetActive(true);
-    if (reader.SetFilePath(NPath(f.rgb)) != 0)
+    if (reader.SetFilePath(NPath(f.small)) != 0)
         state.SkipWithError("no file");
     CPIImageRectKey key;
     key.identifier = 1;
-    key.bounds = VRect{0, 0, kSide, kSide};
+    key.bounds = VRect{0, 0, kSmallSide, kSmallSide};
     key.request.mode = 3;
     key.request.mask[kChannelListComposite] = 7;
     key.mode = 3;
@@ -167,7 +178,7 @@ void BM_CachedRendering(benchmark::State& state, bool hit)
         benchmark::DoNotOptimize(record.pixels.Data);
         cache.Release(key);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide / 2) * (kSide / 2));
+    state.SetItemsProcessed(state.iterations() * int64_t(kSmallSide / 2) * (kSmallSide / 2));
     chain.RemoveStage(0);
     kept.reset();
     tvrk::host::ChannelPorts::ReleaseCallPorts();
