@@ -25,11 +25,13 @@ public:
     template <size_t Offset, typename T> T Get() const
     {
         static_assert(Offset + sizeof(T) <= N, "field past the end of the block");
-        uint32_t raw = 0;
+        uint64_t raw = 0;
         for (size_t i = 0; i < sizeof(T); ++i)
-            raw |= uint32_t(m_bytes[Offset + i]) << (8 * i);
+            raw |= uint64_t(m_bytes[Offset + i]) << (8 * i);
         if constexpr (std::is_same_v<T, float>)
-            return std::bit_cast<float>(raw);
+            return std::bit_cast<float>(uint32_t(raw));
+        else if constexpr (std::is_same_v<T, double>)
+            return std::bit_cast<double>(raw);
         else
             return T(raw);
     }
@@ -37,11 +39,13 @@ public:
     template <size_t Offset, typename T> void Put(T value)
     {
         static_assert(Offset + sizeof(T) <= N, "field past the end of the block");
-        uint32_t raw;
+        uint64_t raw;
         if constexpr (std::is_same_v<T, float>)
             raw = std::bit_cast<uint32_t>(value);
+        else if constexpr (std::is_same_v<T, double>)
+            raw = std::bit_cast<uint64_t>(value);
         else
-            raw = uint32_t(value);
+            raw = uint64_t(std::make_unsigned_t<T>(value));
         for (size_t i = 0; i < sizeof(T); ++i)
             m_bytes[Offset + i] = uint8_t(raw >> (8 * i));
     }
