@@ -392,10 +392,14 @@ std::unique_ptr<Document> FormatCall::Read(Host& host, PluginModule& module, con
 
 void FormatCall::Write(Host& host, PluginModule& module, const Document& doc, const std::string& path)
 {
-    if (doc.Width() > kMaxSide || doc.Height() > kMaxSide)
+    // The format record's sizes are 16-bit, and the module names its own largest image.
+    const int32_t maxRows = module.Info().maxRows > 0 ? std::min(module.Info().maxRows, kMaxSide) : kMaxSide;
+    const int32_t maxColumns =
+        module.Info().maxColumns > 0 ? std::min(module.Info().maxColumns, kMaxSide) : kMaxSide;
+    if (doc.Width() > maxColumns || doc.Height() > maxRows)
         throw FormatModuleError(psapi::kPSParamErr,
                                 "\"" + module.Info().name + "\" writes images of at most " +
-                                    std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + " pixels");
+                                    std::to_string(maxColumns) + " x " + std::to_string(maxRows) + " pixels");
     base::AtomicFile::WriteWith(path, [&](const std::string& temporary) {
         FileDescriptor file(temporary, O_RDWR | O_TRUNC);
         Current current;
