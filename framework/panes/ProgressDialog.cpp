@@ -9,10 +9,18 @@
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 
+#include <gtk/gtk.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 
 namespace {
 
@@ -60,6 +68,45 @@ _t_ADMPoint FillRect(wxDialog* dialog, const _t_ADMRect& screen)
                              ((screen.bottom - screen.top) - (bounds.bottom - bounds.top)) / 2};
     sADMDialog.SetBoundsRect(dialog, &screen);
     return offset;
+}
+
+// A long command gives the toolkit no turn until it ends, so a window it has just shown
+// would stay an unpainted box all that time. The window is drawn now: the toolkit's
+// window and paint events are let through (never the user's input, which could start
+// something else while the command runs) until the window is on screen, then it paints.
+void PaintShownWindow(wxDialog* dialog)
+{
+    if (!dialog || !dialog->IsShown() || !wxTheApp)
+        return;
+    std::unique_ptr<wxEventLoopBase> temporary;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        temporary.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = temporary.get();
+    }
+    if (!loop)
+        return;
+    auto* widget = static_cast<GtkWidget*>(static_cast<void*>(dialog->GetHandle()));
+    GdkDisplay* display = gdk_display_get_default();
+    const auto viewable = [&] {
+        GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+        return window && gdk_window_is_viewable(window);
+    };
+    // Bounded: a window manager that never maps the window costs a fifth of a second.
+    for (int round = 0; round < 40; ++round) {
+        if (display)
+            gdk_display_sync(display);
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        if (viewable())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (display)
+        gdk_display_sync(display);
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    dialog->Update();
+    if (display)
+        gdk_display_flush(display);
 }
 
 } // namespace
@@ -161,6 +208,7 @@ void ProgressDialog::ShowProgress()
 {
     sADMDialog.Show(m_dialog, 1);
     Reset();
+    PaintShownWindow(m_dialog);
 }
 
 void ProgressDialog::HideProgress()

@@ -75,6 +75,20 @@ public:
     virtual void SetCursor(const std::string& name) = 0;
 };
 
+// Shows the progress plug-ins report through the progress suite, installed by a program
+// that has somewhere to show it.
+class HostProgress
+{
+public:
+    virtual ~HostProgress() = default;
+    // The step now running (UTF-8); its amount starts again at 0.
+    virtual void Step(const std::string& text) = 0;
+    // done of total; a total of 0 or less shows no amount.
+    virtual void Amount(double done, double total) = 0;
+    // The work is over: what shows the progress goes away.
+    virtual void End() = 0;
+};
+
 // What the module side knows of a loaded plug-in, for the suites that answer about it.
 class PluginDirectory
 {
@@ -107,6 +121,8 @@ public:
     const HostSettings& Settings() const { return m_settings; }
     void SetDialogs(std::unique_ptr<HostDialogs> dialogs) { m_dialogs = std::move(dialogs); }
     HostDialogs* Dialogs() const { return m_settings.dialogs ? m_dialogs.get() : nullptr; }
+    void SetProgress(std::unique_ptr<HostProgress> progress) { m_progress = std::move(progress); }
+    HostProgress* Progress() const { return m_progress.get(); }
 
     // ---- documents (the last made, opened or selected one is the target) ----------------
     // Takes the document in, gives it an ID and makes it the target; answers the ID.
@@ -204,6 +220,7 @@ private:
 
     HostSettings m_settings;
     std::unique_ptr<HostDialogs> m_dialogs;
+    std::unique_ptr<HostProgress> m_progress;
     std::vector<std::unique_ptr<HostDocument>> m_documents;
     int32_t m_targetId = 0;
     int32_t m_nextId = 1;

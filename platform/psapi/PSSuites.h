@@ -352,6 +352,21 @@ struct PSUIHooksSuite1
     SPErr (*GetPluginName)(SPPlugin* plugin, ASZString* name);
 };
 
+// ---- progress of a long command ----------------------------------------------------------------
+// Where the host shows a plug-in's progress to its user beside the plug-in's own windows
+// (tvrk: one line on a terminal). Texts are UTF-8 and zero-terminated; null is empty.
+constexpr const char* kTvrkProgressSuite = "Tvrk Progress Suite for Plug-ins";
+constexpr int32_t kTvrkProgressSuiteVersion = 1;
+struct TvrkProgressSuite1
+{
+    // The step now running; its amount starts again at 0.
+    SPErr (*SetStep)(const char* text);
+    // How far the step is: done of total (a total of 0 or less shows no amount).
+    SPErr (*SetAmount)(double done, double total);
+    // The command's work is over: whatever shows its progress goes away.
+    SPErr (*End)();
+};
+
 // ---- host properties ------------------------------------------------------------------------------
 // The filter record's property procedures, offered to every kind of plug-in.
 constexpr const char* kPSPropertySuite = "Photoshop Property Suite for Plug-ins";

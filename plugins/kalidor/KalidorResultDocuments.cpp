@@ -122,7 +122,10 @@ void KalidorResultDocuments::RunPass(int32_t mode)
     bool changed = false;
     Check(m_in.chain->PullPixels(whole, whole, request, mode, 1.0, &defaults, 8, &changed, m_view));
     bool computed = false;
-    Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, nullptr, nullptr, m_view));
+    // A count and a total of 0: the chain sums the stages' pixels and reports each tile
+    // to the current progress receiver.
+    double done = 0, total = 0;
+    Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
 }
 
 void KalidorResultDocuments::EndPass()

@@ -36,6 +36,7 @@
 #include "framework/layout/CLayoutIconItem.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/ItemTextFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
@@ -516,7 +517,7 @@ KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string&
     in.repeatDisplay = run.repeatDisplay;
     in.sourceProfileName = run.hasEmbeddedProfile ? run.sourceProfile.m_name : std::string();
     in.colorOption = run.colorManagementOption;
-    in.progress = run.progressDialog.get();
+    in.progress = run.progress.get();
     return in;
 }
 
@@ -621,16 +622,17 @@ bool KalidorRun::DocumentIsUsable()
 
 void KalidorRun::OpenProgress()
 {
-    if (!HasToolkitDisplay())
-        return;
-    progressDialog = std::make_unique<ProgressDialog>();
-    if (!progressDialog->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr)) {
-        progressDialog.reset();
-        return;
+    if (HasToolkitDisplay()) {
+        progressDialog = std::make_unique<ProgressDialog>();
+        if (!progressDialog->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
+            progressDialog.reset();
     }
-    PushProgress(progressDialog.get());
-    PushTestAbort(progressDialog.get());
+    progress = std::make_unique<HostProgressRelay>(progressDialog.get());
+    PushProgress(progress.get());
+    PushTestAbort(progress.get());
     m_progressPushed = true;
+    if (!progressDialog)
+        return;
     progressDialog2 = std::make_unique<ProgressDisplay2Dialog>();
     if (!progressDialog2->Create(m_plugin.PluginRef(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
         progressDialog2.reset();
@@ -776,7 +778,10 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double sc
     bool changed = false;
     bool computed = false;
     Check(chain.PullPixels(rect, rect, request, pixelInfo.mode, scale, &pixelInfo, 8, &changed, chainHandle));
-    Check(chain.ProcessViewRect(nullptr, rect, &pixelInfo, &computed, nullptr, nullptr, chainHandle));
+    // A count and a total of 0: the chain sums the stages' pixels and reports each tile
+    // to the current progress receiver.
+    double done = 0, total = 0;
+    Check(chain.ProcessViewRect(nullptr, rect, &pixelInfo, &computed, &done, &total, chainHandle));
 }
 
 void KalidorRun::ComputeHistograms()
@@ -998,20 +1003,18 @@ int32_t KalidorRun::Execute()
     SmoothHistogram(analysis.histograms.lightness, 256, false);
     SmoothHistogram(analysis.histograms.brightness, 256, false);
     {
-        std::unique_ptr<ProgressDialog> progress;
+        std::unique_ptr<ProgressDialog> window;
         if (HasToolkitDisplay()) {
-            progress = std::make_unique<ProgressDialog>();
-            if (!progress->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
-                progress.reset();
+            window = std::make_unique<ProgressDialog>();
+            if (!window->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
+                window.reset();
         }
-        if (progress) {
-            progress->SetMessageText("");
-            progress->ShowProgress();
-        }
-        const ProgressScope scope(progress.get());
+        HostProgressRelay indexed(window.get());
+        indexed.SetMessageText("");
+        indexed.ShowProgress();
+        const ProgressScope scope(&indexed);
         ComputeIndexedColors();
-        if (progress)
-            progress->HideProgress();
+        indexed.HideProgress();
     }
     indexedIndex = AddStage(*mainChain, indexedStage.get(), false);
     BuildPaletteLists();
@@ -1044,6 +1047,7 @@ void KalidorRun::Release()
         PopProgress();
         m_progressPushed = false;
     }
+    progress.reset();
     progressDialog2.reset();
     progressDialog.reset();
     // Users before what they use: the previews and chains hold stages, the stages and

@@ -57,6 +57,7 @@ class CSeparationMarked;
 class KalidorAutoPlugin;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
+class HostProgressRelay;
 class wxWindow;
 
 // String keys of the run's alerts.
@@ -244,6 +245,9 @@ public:
     bool resultFailureShown = false; // the last generation's failure was alerted where it happened
     std::unique_ptr<ProgressDialog> progressDialog;
     std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
+    // The run's progress receiver: the progress window (when there is a display) and the
+    // host's own progress display.
+    std::unique_ptr<HostProgressRelay> progress;
 
 protected:
     // What talks to the user; the tests replace them.

@@ -23,6 +23,7 @@ SuiteHolder g_shellPlugins{nullptr, kSPPluginsSuiteVersion, kSPPluginsSuite};
 SuiteHolder g_uiHooks{nullptr, kPSUIHooksSuiteVersion, kPSUIHooksSuite};
 SuiteHolder g_channelPorts{nullptr, kPSChannelPortsSuiteVersion, kPSChannelPortsSuite};
 SuiteHolder g_properties{nullptr, kPSPropertySuiteVersion, kPSPropertySuite};
+SuiteHolder g_progress{nullptr, kTvrkProgressSuiteVersion, kTvrkProgressSuite};
 
 } // namespace
 
@@ -122,6 +123,13 @@ uint32_t GetHostTickCount()
     return static_cast<const PSUIHooksSuite1*>(g_uiHooks.suite)->TickCount();
 }
 
+const TvrkProgressSuite1* HostProgressSuite()
+{
+    if (AcquireSuiteInto(g_progress) != psapi::kNoErr)
+        return nullptr;
+    return static_cast<const TvrkProgressSuite1*>(g_progress.suite);
+}
+
 void* GetPluginInstance()
 {
     Dl_info info{};
@@ -143,6 +151,7 @@ void ReleaseShellSuites()
     ReleaseAcquiredSuite(g_uiHooks);
     ReleaseAcquiredSuite(g_channelPorts);
     ReleaseAcquiredSuite(g_properties);
+    ReleaseAcquiredSuite(g_progress);
     ReleaseCommandSuites();
 }
 

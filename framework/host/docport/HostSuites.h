@@ -71,6 +71,9 @@ SPErr SetHostProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t 
 // Plug-ins" acquired on first use; raises 'Parm' (uint32_t) without a basic suite and
 // the host's code when the acquisition fails.
 uint32_t GetHostTickCount();
+// The host's own progress display ("Tvrk Progress Suite for Plug-ins"), acquired on first
+// use; null when there is no basic suite or the host has none (another host, a test).
+const TvrkProgressSuite1* HostProgressSuite();
 // The handle of the running module (the shared object this code is linked into).
 void* GetPluginInstance();
 // Releases the shell's holders and the command suites (CommandSuites.h).

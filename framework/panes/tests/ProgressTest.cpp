@@ -9,6 +9,7 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"
+#include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressBarPane.h"
 #include "framework/panes/ProgressDialog.h"
@@ -18,10 +19,13 @@
 #include "platform/psapi/PSCodes.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <wx/control.h>
 #include <wx/dialog.h>
 
@@ -42,8 +46,38 @@ uint32_t Ticks()
 
 const PSUIHooksSuite1 kClockSuite = {nullptr, &Ticks, nullptr, nullptr, nullptr};
 
+// The host's progress display, when the test offers one: what reached it, in order.
+bool gHostProgress = false;
+std::vector<std::string> gHostSeen;
+
+SPErr HostStep(const char* text)
+{
+    gHostSeen.push_back(std::string("step ") + (text ? text : "(null)"));
+    return 0;
+}
+
+SPErr HostAmount(double done, double total)
+{
+    gHostSeen.push_back("amount " + std::to_string(int(done)) + "/" + std::to_string(int(total)));
+    return 0;
+}
+
+SPErr HostEnd()
+{
+    gHostSeen.push_back("end");
+    return 0;
+}
+
+const TvrkProgressSuite1 kHostProgressSuite = {&HostStep, &HostAmount, &HostEnd};
+
 SPErr Acquire(const char* name, int32_t version, const void** suite)
 {
+    if (std::strcmp(name, kTvrkProgressSuite) == 0) {
+        if (!gHostProgress)
+            return psapi::kErrSuiteNotFound;
+        *suite = &kHostProgressSuite;
+        return 0;
+    }
     if (std::strcmp(name, kPSUIHooksSuite) == 0) {
         ++gUIHooksAcquired;
         if (gUIHooksError)
@@ -56,7 +90,7 @@ SPErr Acquire(const char* name, int32_t version, const void** suite)
 
 SPErr Release(const char* name, int32_t version)
 {
-    if (std::strcmp(name, kPSUIHooksSuite) == 0)
+    if (std::strcmp(name, kPSUIHooksSuite) == 0 || std::strcmp(name, kTvrkProgressSuite) == 0)
         return 0;
     return gRealBasic->ReleaseSuite(name, version);
 }
@@ -116,6 +150,8 @@ protected:
         gTicks = 1000;
         gUIHooksAcquired = 0;
         gUIHooksError = 0;
+        gHostProgress = false;
+        gHostSeen.clear();
         SetPlacementScreenQueries(&Workspace, &OneMonitor);
     }
 
@@ -263,6 +299,102 @@ TEST_F(ProgressTest, CurrentReporterAndTesterReachTheWindow)
     EXPECT_FALSE(dialog.GetBar()->IsRunning());
     PopTestAbort();
     PopProgress();
+}
+
+// The relay a command installs in the window's place: every report reaches the window and
+// the host's display, a cancel comes from the window alone, and the host's display is
+// ended once when the relay goes; without a window or without a host display the other
+// side still gets everything.
+TEST_F(ProgressTest, RelayReportsToTheWindowAndToTheHostsDisplay)
+{
+    gHostProgress = true;
+    ProgressDialog& dialog = Open();
+    {
+        HostProgressRelay relay(&dialog);
+        PushProgress(&relay);
+        PushTestAbort(&relay);
+        StProgressShow();
+        EXPECT_TRUE(Shown(1));
+        relay.SetMessageText("Filtrando...");
+        EXPECT_EQ(Text(1), "Filtrando...");
+        const std::string message = Pascal("Escribiendo...");
+        StProgressSetText(reinterpret_cast<const uint8_t*>(message.c_str()));
+        EXPECT_EQ(Text(1), "Escribiendo...");
+        const std::string detail = Pascal("Capa 2");
+        StProgressSetSubText(reinterpret_cast<const uint8_t*>(detail.c_str()));
+        EXPECT_EQ(Text(2), "Capa 2");
+        StProgressSetInt(2, 3);
+        EXPECT_EQ(dialog.GetBar()->GetValue(), 2);
+        relay.UpdateProgress(3, 3);
+        EXPECT_EQ(dialog.GetBar()->GetValue(), 3);
+
+        jovADMTracker escape;
+        escape.action = kADMKeyDownAction;
+        escape.virtualKey = 27;
+        EXPECT_FALSE(StTestAbort());
+        EXPECT_EQ(dialog.Track(&escape), 1);
+        EXPECT_TRUE(StTestAbort()) << "the window's cancel through the relay";
+        EXPECT_FALSE(StTestAbort());
+        PopTestAbort();
+        PopProgress();
+        EXPECT_EQ(gHostSeen, (std::vector<std::string>{"step Filtrando...", "step Escribiendo...",
+                                                       "amount 2/3", "amount 3/3"}));
+    }
+    EXPECT_EQ(gHostSeen.back(), "end") << "ended when the relay goes";
+    EXPECT_EQ(gHostSeen.size(), 5u);
+
+    // No window (no display): the host's display still hears it, nothing cancels.
+    gHostSeen.clear();
+    {
+        HostProgressRelay relay(nullptr);
+        relay.ShowProgress();
+        relay.SetMessageText("Filtrando...");
+        relay.SetProgress(1, 2);
+        EXPECT_FALSE(relay.TestAbort());
+        relay.HideProgress();
+        EXPECT_EQ(gHostSeen, (std::vector<std::string>{"step Filtrando...", "amount 1/2", "end"}));
+    }
+    EXPECT_EQ(gHostSeen.size(), 3u) << "ended once";
+
+    // A host without the display (another host): the window alone, and nothing to end.
+    ReleaseShellSuites();
+    gHostProgress = false;
+    gHostSeen.clear();
+    {
+        HostProgressRelay relay(&dialog);
+        relay.SetMessageText("Filtrando...");
+        relay.UpdateProgress(1, 4);
+        EXPECT_EQ(Text(1), "Filtrando...");
+        EXPECT_EQ(dialog.GetBar()->GetValue(), 1);
+    }
+    EXPECT_TRUE(gHostSeen.empty());
+}
+
+// A command shows the window and starts its work at once, giving the toolkit no turn: the
+// display holds the painted window as soon as ShowProgress returns, not an unpainted box
+// (read back from the display itself, before anything else runs the toolkit's loop).
+TEST_F(ProgressTest, AShownWindowIsPaintedBeforeTheWorkStarts)
+{
+    ProgressDialog& dialog = Open();
+    dialog.ShowProgress();
+    auto* widget = static_cast<GtkWidget*>(static_cast<void*>(dialog.GetDialog()->GetHandle()));
+    GdkWindow* window = gtk_widget_get_window(widget);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(gdk_window_is_viewable(window)) << "on screen";
+    // A corner of the page, away from the centred items: the panel's colour all over.
+    const wxColour panel = dialog.GetDialog()->GetBackgroundColour();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 8, 8, 120, 60);
+    ASSERT_NE(shot, nullptr);
+    const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    int32_t panelPixels = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            panelPixels += p[0] == panel.Red() && p[1] == panel.Green() && p[2] == panel.Blue();
+        }
+    g_object_unref(shot);
+    EXPECT_EQ(panelPixels, 120 * 60) << "panel " << panel.GetAsString().utf8_string();
 }
 
 TEST_F(ProgressTest, DialogWithoutBarOrTimeItemStillReports)

@@ -45,6 +45,8 @@ const SuiteEntry kSuites[] = {
     {kPSUIHooksSuite, kPSUIHooksSuiteVersion, [] { return static_cast<const void*>(GetUIHooksSuite()); }},
     {kPSResourceSuite, kPSResourceSuiteVersion, [] { return static_cast<const void*>(GetResourceSuite()); }},
     {kPSPropertySuite, kPSPropertySuiteVersion, [] { return static_cast<const void*>(GetPropertySuite()); }},
+    {kTvrkProgressSuite, kTvrkProgressSuiteVersion,
+     [] { return static_cast<const void*>(GetProgressSuite()); }},
 };
 
 const SuiteEntry* Find(const char* name, int32_t version)

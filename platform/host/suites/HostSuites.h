@@ -14,6 +14,8 @@ const PSColorSpaceSuite1* GetColorSpaceSuite();
 const PSBufferSuite1* GetBufferSuite();
 const PSUIHooksSuite1* GetUIHooksSuite();
 const PSResourceSuite3* GetResourceSuite();
+// Progress reported to the program's HostProgress; without one it is dropped.
+const TvrkProgressSuite1* GetProgressSuite();
 // The filter record's property procedures: the host properties 'vers', 'wtch', 'rorH'
 // and 'rorV' of signature '8BIM'.
 const PropertyProcs* GetPropertyProcs();

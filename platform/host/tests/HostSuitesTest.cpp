@@ -12,6 +12,9 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tvrk::host::test {
 namespace {
@@ -512,6 +515,40 @@ TEST_F(HostSuites, ResourcesBuffersAndHostProperties)
         EXPECT_NE(w.get(FourCC("Zzzz"), FourCC("vers"), 0, &v, nullptr), 0);
     }
     host.BasicSuite()->ReleaseSuite(kPSPropertySuite, kPSPropertySuiteVersion);
+}
+
+// The progress suite hands a plug-in's steps and amounts to the program's display in
+// order; without one installed the calls still succeed and show nothing.
+TEST_F(HostSuites, ProgressReachesTheProgramsDisplay)
+{
+    struct Recording : HostProgress
+    {
+        std::vector<std::string>* seen;
+        void Step(const std::string& text) override { seen->push_back("step " + text); }
+        void Amount(double done, double total) override
+        {
+            seen->push_back("amount " + std::to_string(int(done)) + "/" + std::to_string(int(total)));
+        }
+        void End() override { seen->push_back("end"); }
+    };
+    const void* suite = nullptr;
+    ASSERT_EQ(host.BasicSuite()->AcquireSuite(kTvrkProgressSuite, kTvrkProgressSuiteVersion, &suite), 0);
+    const auto* progress = static_cast<const TvrkProgressSuite1*>(suite);
+    EXPECT_EQ(progress->SetStep("nobody looks"), 0);
+    EXPECT_EQ(progress->SetAmount(1, 2), 0);
+    EXPECT_EQ(progress->End(), 0);
+
+    std::vector<std::string> seen;
+    auto display = std::make_unique<Recording>();
+    display->seen = &seen;
+    host.SetProgress(std::move(display));
+    EXPECT_EQ(progress->SetStep("Filtrando..."), 0);
+    EXPECT_EQ(progress->SetAmount(3, 4), 0);
+    EXPECT_EQ(progress->SetStep(nullptr), 0);
+    EXPECT_EQ(progress->End(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"step Filtrando...", "amount 3/4", "step ", "end"}));
+    host.SetProgress(nullptr);
+    host.BasicSuite()->ReleaseSuite(kTvrkProgressSuite, kTvrkProgressSuiteVersion);
 }
 
 } // namespace

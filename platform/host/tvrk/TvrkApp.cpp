@@ -14,6 +14,7 @@
 #include "platform/host/toolkit/WxHostDialogs.h"
 #include "platform/host/tvrk/DocumentReport.h"
 #include "platform/host/tvrk/PluginTerminology.h"
+#include "platform/host/tvrk/TerminalProgress.h"
 #include "platform/host/tvrk/TvrkOptions.h"
 #include "platform/host/tvrk/TvrkScript.h"
 #include "platform/print/DefaultPrinter.h"
@@ -26,9 +27,12 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -126,6 +130,11 @@ public:
         m_host = std::make_unique<Host>(settings);
         if (m_toolkitStarted && settings.dialogs)
             m_host->SetDialogs(std::make_unique<WxHostDialogs>());
+        // A person at a terminal sees how far a long run is; a pipe or a file gets no
+        // progress lines.
+        if (&m_err == &std::cerr && ::isatty(STDERR_FILENO))
+            m_host->SetProgress(
+                std::make_unique<TerminalProgress>(std::cerr, TerminalProgress::Columns(STDERR_FILENO)));
         for (const auto& folder : m_folders)
             m_host->LoadPluginFolder(folder);
         for (const auto& message : m_host->PluginMessages())
@@ -540,6 +549,7 @@ private:
         Outcome o;
         o.err =
             m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &o.result);
+        EndProgress();
         // Saved before the report, so that the result printed is the run's whole outcome.
         if (o.err == 0) {
             if (!m_o.saveTo.empty())
@@ -547,6 +557,13 @@ private:
             SaveCreated(mark, m_o.saveCreated, o);
         }
         return Report(o, m_o.resultFile);
+    }
+
+    // The progress line goes before anything else is printed.
+    void EndProgress()
+    {
+        if (HostProgress* progress = m_host->Progress())
+            progress->End();
     }
 
     DescriptorEventID EventOfText(const std::string& event)
@@ -569,6 +586,7 @@ private:
             params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
         Outcome o;
         o.err = m_host->Play(event, &params, m_o.dialog, &o.result);
+        EndProgress();
         if (o.err == 0 && !m_o.saveTo.empty())
             Save(m_host->TargetDocument() ? m_host->TargetDocument()->doc->Id() : id, m_o.saveTo, o);
         return Report(o, m_o.resultFile);

@@ -549,4 +549,32 @@ TEST_F(EndToEnd, ARunPrintsOnlyItsReport)
     }
 }
 
+// On a terminal the run shows how far it is on one line of stderr, rewritten in place
+// (percent and step) and wiped before the report, with and without a display; `script`
+// gives the program its terminal, and its transcript is what the person sees.
+TEST_F(EndToEnd, ARunOnATerminalShowsItsProgressOnOneLine)
+{
+    for (const char* env : {"", "env -u DISPLAY "}) {
+        SCOPED_TRACE(*env ? "without a display" : "with a display");
+        const Outcome o = RunLine(std::string("script -qec \"") + env +
+                                  "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd "
+                                  "--unique 'Tvrk Cv Kalidor' --params examples/kalidor/msep.json "
+                                  "--save-created out\" /dev/null");
+        ASSERT_EQ(o.status, 0) << o.out << o.err;
+        const std::string& seen = o.out;
+        const size_t report = seen.find("saved out/S-fabric.psd");
+        ASSERT_NE(report, std::string::npos) << seen;
+        for (const char* step : {"Filtrando...", "Escribiendo..."})
+            EXPECT_NE(seen.find(std::string("% ") + step + "\x1b[K"), std::string::npos)
+                << step << ": " << seen;
+        EXPECT_NE(seen.find("\rtvrk: 100% "), std::string::npos) << seen;
+        // Every progress line starts at the line's beginning and none is left standing: the
+        // last one is wiped right before the report.
+        const std::string before = seen.substr(0, report);
+        EXPECT_EQ(before.find('\n'), std::string::npos) << "the progress took one line: " << before;
+        EXPECT_EQ(before.substr(before.rfind('\r')), "\r\x1b[K") << before;
+        EXPECT_EQ(seen.find("tvrk: ", report), std::string::npos) << "no progress after the report";
+    }
+}
+
 } // namespace
