@@ -121,8 +121,9 @@ public:
     const HostSettings& Settings() const { return m_settings; }
     void SetDialogs(std::unique_ptr<HostDialogs> dialogs) { m_dialogs = std::move(dialogs); }
     HostDialogs* Dialogs() const { return m_settings.dialogs ? m_dialogs.get() : nullptr; }
-    void SetProgress(std::unique_ptr<HostProgress> progress) { m_progress = std::move(progress); }
-    HostProgress* Progress() const { return m_progress.get(); }
+    // The program keeps its progress display alive while the host may call it.
+    void SetProgress(HostProgress* progress) { m_progress = progress; }
+    HostProgress* Progress() const { return m_progress; }
 
     // ---- documents (the last made, opened or selected one is the target) ----------------
     // Takes the document in, gives it an ID and makes it the target; answers the ID.
@@ -220,7 +221,7 @@ private:
 
     HostSettings m_settings;
     std::unique_ptr<HostDialogs> m_dialogs;
-    std::unique_ptr<HostProgress> m_progress;
+    HostProgress* m_progress = nullptr;
     std::vector<std::unique_ptr<HostDocument>> m_documents;
     int32_t m_targetId = 0;
     int32_t m_nextId = 1;

@@ -539,9 +539,9 @@ TEST_F(HostSuites, ProgressReachesTheProgramsDisplay)
     EXPECT_EQ(progress->End(), 0);
 
     std::vector<std::string> seen;
-    auto display = std::make_unique<Recording>();
-    display->seen = &seen;
-    host.SetProgress(std::move(display));
+    Recording display;
+    display.seen = &seen;
+    host.SetProgress(&display);
     EXPECT_EQ(progress->SetStep("Filtrando..."), 0);
     EXPECT_EQ(progress->SetAmount(3, 4), 0);
     EXPECT_EQ(progress->SetStep(nullptr), 0);

@@ -115,6 +115,25 @@ TEST(TerminalProgress, RewrittenOnlyWhenItChangesAndWipedAtTheEnd)
     }
     EXPECT_EQ(out.str().substr(out.str().size() - 4), "\r\x1b[K") << "a line left at the end is wiped";
 
+    // A line someone else writes during the run (an answered dialog) starts on a clean
+    // line, and the progress comes back below it at its next change.
+    std::ostringstream shared;
+    {
+        TerminalProgress progress(shared, 80);
+        progress.Step("Filtrando...");
+        progress.Amount(1, 4);
+        const size_t drawn = shared.str().size();
+        progress.Lines() << "tvrk: dialog 16000 answered with item 1\n" << std::flush;
+        EXPECT_EQ(shared.str().substr(drawn), "\r\x1b[Ktvrk: dialog 16000 answered with item 1\n");
+        progress.Lines() << "tvrk: again\n";
+        EXPECT_EQ(shared.str().substr(shared.str().size() - 12), "tvrk: again\n") << "nothing left to wipe";
+        progress.Amount(1, 4);
+        EXPECT_EQ(shared.str().substr(shared.str().size() - 12), "tvrk: again\n") << "no change, no line";
+        progress.Amount(2, 4);
+        EXPECT_EQ(progress.Line(), "tvrk:  50% Filtrando...");
+        EXPECT_EQ(shared.str().substr(shared.str().rfind('\n') + 1), "\rtvrk:  50% Filtrando...\x1b[K");
+    }
+
     std::ostringstream quiet;
     {
         TerminalProgress progress(quiet, 80);

@@ -76,21 +76,46 @@ void TerminalProgress::Amount(double done, double total)
 
 void TerminalProgress::End()
 {
+    Wipe();
+    m_step.clear();
+    m_percent = -1;
+}
+
+void TerminalProgress::Wipe()
+{
     if (m_line.empty())
         return;
     m_out << "\r\x1b[K" << std::flush;
     m_line.clear();
-    m_step.clear();
-    m_percent = -1;
+}
+
+int TerminalProgress::LineBuffer::overflow(int c)
+{
+    if (c == traits_type::eof())
+        return traits_type::not_eof(c);
+    m_progress.Wipe();
+    m_progress.m_out.put(static_cast<char>(c));
+    return c;
+}
+
+std::streamsize TerminalProgress::LineBuffer::xsputn(const char* text, std::streamsize count)
+{
+    m_progress.Wipe();
+    m_progress.m_out.write(text, count);
+    return count;
+}
+
+int TerminalProgress::LineBuffer::sync()
+{
+    m_progress.m_out.flush();
+    return 0;
 }
 
 void TerminalProgress::Draw()
 {
     // Nothing to tell (a step without text, no amount yet): no line.
     if (m_step.empty() && m_percent < 0) {
-        if (!m_line.empty())
-            m_out << "\r\x1b[K" << std::flush;
-        m_line.clear();
+        Wipe();
         return;
     }
     std::string line = "tvrk: ";

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace tvrk::host::cli {
@@ -23,6 +24,10 @@ public:
     void Amount(double done, double total) override;
     void End() override;
 
+    // For lines others write to the terminal while the run goes on: the progress line is
+    // wiped before them and drawn again at its next change.
+    std::ostream& Lines() { return m_lines; }
+
     // The line as it stands (empty when nothing shows).
     const std::string& Line() const { return m_line; }
 
@@ -30,9 +35,26 @@ public:
     static size_t Columns(int fd);
 
 private:
+    class LineBuffer : public std::streambuf
+    {
+    public:
+        explicit LineBuffer(TerminalProgress& progress) : m_progress(progress) {}
+
+    protected:
+        int overflow(int c) override;
+        std::streamsize xsputn(const char* text, std::streamsize count) override;
+        int sync() override;
+
+    private:
+        TerminalProgress& m_progress;
+    };
+
     void Draw();
+    void Wipe();
 
     std::ostream& m_out;
+    LineBuffer m_buffer{*this};
+    std::ostream m_lines{&m_buffer};
     size_t m_columns;
     std::string m_step;
     int m_percent = -1;

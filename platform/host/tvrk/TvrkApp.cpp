@@ -123,18 +123,20 @@ public:
         // no windows of their own and play anywhere.
         if (m_o.command == "run" && m_o.dialog == kDialogShown)
             RequireDisplay("--dialog 1");
+        // A person at a terminal sees how far a long run is; a pipe or a file gets no
+        // progress lines. What the toolkit tells during the run goes around the line.
+        if (&m_err == &std::cerr && ::isatty(STDERR_FILENO))
+            m_progress =
+                std::make_unique<TerminalProgress>(std::cerr, TerminalProgress::Columns(STDERR_FILENO));
+        std::ostream& runLines = m_progress ? m_progress->Lines() : m_err;
         if (m_toolkit && display && !m_folders.empty())
-            m_toolkitStarted = HostToolkit::Start(settings.dialogs, &m_err, m_o.answers);
+            m_toolkitStarted = HostToolkit::Start(settings.dialogs, &runLines, m_o.answers);
         if (!m_o.answers.empty() && !m_toolkitStarted)
             m_err << "tvrk: --answer unused: plug-in dialogs need a display and plug-in folders\n";
         m_host = std::make_unique<Host>(settings);
         if (m_toolkitStarted && settings.dialogs)
             m_host->SetDialogs(std::make_unique<WxHostDialogs>());
-        // A person at a terminal sees how far a long run is; a pipe or a file gets no
-        // progress lines.
-        if (&m_err == &std::cerr && ::isatty(STDERR_FILENO))
-            m_host->SetProgress(
-                std::make_unique<TerminalProgress>(std::cerr, TerminalProgress::Columns(STDERR_FILENO)));
+        m_host->SetProgress(m_progress.get());
         for (const auto& folder : m_folders)
             m_host->LoadPluginFolder(folder);
         for (const auto& message : m_host->PluginMessages())
@@ -792,6 +794,9 @@ private:
     std::string m_printerSettings;
     bool m_toolkit = false;
     bool m_toolkitStarted = false;
+    // Before the host, which calls it, and the toolkit, which writes through it: it goes
+    // after both.
+    std::unique_ptr<TerminalProgress> m_progress;
     std::unique_ptr<Host> m_host;
 };
 

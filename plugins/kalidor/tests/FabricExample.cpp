@@ -39,9 +39,13 @@ void BuildFabricSeparation(CSeparation& separation, int32_t inks)
         item->SetColor(color, 0);
         item->SetName(ink.name);
         item->SetOpacity(ink.opacity);
-        // A new hue filter starts from the item's colour: a notch around its hue.
-        if (!item->AddNewFilter(CSepFilterHSL::kType))
+        // A new hue filter starts from the item's colour: a notch around its hue. It is
+        // named as the editor names a new filter of its kind, so that the editor's filter
+        // list shows it.
+        CSeparationFilter* filter = item->AddNewFilter(CSepFilterHSL::kType);
+        if (!filter)
             throw std::runtime_error("no hue and lightness filter");
+        filter->SetName("HSL-1");
     }
 }
 

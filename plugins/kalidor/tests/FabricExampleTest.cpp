@@ -2,6 +2,7 @@
 // mode and pixels, and a stored separation that reads back into the three inks.
 #include "plugins/kalidor/tests/FabricExample.h"
 #include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
@@ -45,7 +46,10 @@ TEST(FabricExample, CommittedFileMatchesItsWriter)
     for (int32_t i = 0; i < 3; ++i) {
         const CSeparationItem& item = *separation.GetSepItem(i);
         EXPECT_EQ(item.Name(), kalidortest::FabricInks()[size_t(i)].name);
-        EXPECT_EQ(item.GetCount(), 1) << "one hue and lightness filter";
+        ASSERT_EQ(item.GetCount(), 1) << "one hue and lightness filter";
+        char filterName[64] = {};
+        item.GetFilter(0)->GetName(filterName, sizeof filterName);
+        EXPECT_STREQ(filterName, "HSL-1") << "named, so that the editor's filter list shows it";
     }
 }
 
