@@ -15,17 +15,14 @@ std::atomic<int32_t> g_gradientsMode{0};
 std::mutex g_namesLock;
 std::string g_defaultNames[3] = {"Generic RGB Profile", "Generic CMYK Profile", "Generic Lab Profile"};
 
-// The colour model's space and component count of a library space index.
 int32_t ModelSpace(int32_t spaceIndex)
 {
-    static constexpr int32_t kSpaces[7] = {kSpaceRGB,  kSpaceHSB, kSpaceCMYK, kSpaceLab,
-                                           kSpaceGray, kSpaceHSL, kSpaceXYZ};
-    return spaceIndex >= 0 && spaceIndex <= 6 ? kSpaces[spaceIndex] : kSpaceNone;
+    return LibraryModelSpace(spaceIndex);
 }
 
 uint32_t ComponentCount(int32_t spaceIndex)
 {
-    return spaceIndex == 2 ? 4 : spaceIndex == 4 ? 1 : 3;
+    return LibraryComponentCount(spaceIndex);
 }
 
 // A gradient of 256 levels that is one colour throughout.
@@ -38,6 +35,18 @@ NGradient FlatGradient(const NColor& colour)
 }
 
 } // namespace
+
+int32_t LibraryModelSpace(int32_t spaceIndex)
+{
+    static constexpr int32_t kSpaces[7] = {kSpaceRGB,  kSpaceHSB, kSpaceCMYK, kSpaceLab,
+                                           kSpaceGray, kSpaceHSL, kSpaceXYZ};
+    return spaceIndex >= 0 && spaceIndex <= 6 ? kSpaces[spaceIndex] : kSpaceNone;
+}
+
+uint32_t LibraryComponentCount(int32_t spaceIndex)
+{
+    return spaceIndex == 2 ? 4 : spaceIndex == 4 ? 1 : 3;
+}
 
 void SetLibraryGradientsMode(int32_t mode)
 {
@@ -311,6 +320,56 @@ bool RebuildGradientTable(const VDBTableRef& table, int32_t type, const void* in
     return built && MakeTable(gradient, depth, out, static_cast<size_t>(GradientValueSize(type)));
 }
 
+void SetColorFromStoredEntry(NColor& colour, int32_t depth, const unsigned char* entry)
+{
+    const uint32_t count = std::min<uint32_t>(colour.GetCount(), 4);
+    if (depth == 8) {
+        colour.SetBytes(count, entry);
+    } else if (depth == 16 && colour.GetSpace() == kSpaceLab) {
+        // 16-bit Lab is kept on the host's scale (L x 32768 / 100, a x 128 + 16384).
+        float lab[4] = {};
+        jovCMM_ConvertLab2Lab(entry, kLab16Host, lab, kLabFloat, 1);
+        colour.SetValues(3, lab);
+    } else if (depth == 16) {
+        uint16_t words[4];
+        std::memcpy(words, entry, 8);
+        colour.SetWords(count, words);
+    } else {
+        float values[4];
+        std::memcpy(values, entry, 16);
+        colour.SetValues(count, values);
+    }
+    if (colour.GetSpace() == kSpaceCMYK)
+        colour.Invert();
+}
+
+void StoredEntryFromColor(NColor colour, int32_t depth, unsigned char* entry)
+{
+    if (colour.GetSpace() == kSpaceCMYK)
+        colour.Invert();
+    const uint32_t count = std::min<uint32_t>(colour.GetCount(), 4);
+    if (depth == 8) {
+        for (uint32_t i = 0; i < 4; ++i)
+            entry[i] = i < count ? colour.GetByte(i) : 0;
+    } else if (depth == 16 && colour.GetSpace() == kSpaceLab) {
+        float lab[4] = {};
+        for (uint32_t i = 0; i < 3 && i < count; ++i)
+            lab[i] = colour.GetFloatValue(i);
+        std::memset(entry, 0, 8);
+        jovCMM_ConvertLab2Lab(lab, kLabFloat, entry, kLab16Host, 1);
+    } else if (depth == 16) {
+        uint16_t words[4] = {};
+        for (uint32_t i = 0; i < count; ++i)
+            words[i] = colour.GetWord(i);
+        std::memcpy(entry, words, 8);
+    } else {
+        float values[4] = {};
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = colour.GetFloatValue(i);
+        std::memcpy(entry, values, 16);
+    }
+}
+
 bool VDBReadColor(const VDBTableRef& table, uint16_t index, NColor& colour)
 {
     try {
@@ -325,25 +384,7 @@ bool VDBReadColor(const VDBTableRef& table, uint16_t index, NColor& colour)
         unsigned char raw[16] = {};
         if (depth < 0 || VDBReadField(table, index, raw, 0) != 1)
             return false;
-        const uint32_t count = std::min<uint32_t>(colour.GetCount(), 4);
-        if (depth == 8) {
-            colour.SetBytes(count, raw);
-        } else if (depth == 16 && colour.GetSpace() == kSpaceLab) {
-            // 16-bit Lab is kept on the host's scale (L x 32768 / 100, a x 128 + 16384).
-            float lab[4] = {};
-            jovCMM_ConvertLab2Lab(raw, kLab16Host, lab, kLabFloat, 1);
-            colour.SetValues(3, lab);
-        } else if (depth == 16) {
-            uint16_t words[4];
-            std::memcpy(words, raw, 8);
-            colour.SetWords(count, words);
-        } else {
-            float values[4];
-            std::memcpy(values, raw, 16);
-            colour.SetValues(count, values);
-        }
-        if (colour.GetSpace() == kSpaceCMYK)
-            colour.Invert();
+        SetColorFromStoredEntry(colour, depth, raw);
         colour.SetPrecision(depth);
         return true;
     } catch (const fbl::xException&) {
@@ -368,28 +409,8 @@ bool VDBWriteColor(const VDBTableRef& table, uint16_t index, int32_t mode, NColo
     if (depth != 8 && depth != 16 && depth != 32)
         return false;
     VDBConvertToLibraryProfile(table, colour);
-    if (colour.GetSpace() == kSpaceCMYK)
-        colour.Invert();
     unsigned char raw[16] = {};
-    if (depth == 8) {
-        for (uint32_t i = 0; i < 4; ++i)
-            raw[i] = i < colour.GetCount() ? colour.GetByte(i) : 0;
-    } else if (depth == 16 && colour.GetSpace() == kSpaceLab) {
-        float lab[4] = {};
-        for (uint32_t i = 0; i < 3 && i < colour.GetCount(); ++i)
-            lab[i] = colour.GetFloatValue(i);
-        jovCMM_ConvertLab2Lab(lab, kLabFloat, raw, kLab16Host, 1);
-    } else if (depth == 16) {
-        uint16_t words[4] = {};
-        for (uint32_t i = 0; i < 4 && i < colour.GetCount(); ++i)
-            words[i] = colour.GetWord(i);
-        std::memcpy(raw, words, 8);
-    } else {
-        float values[4] = {};
-        for (uint32_t i = 0; i < 4 && i < colour.GetCount(); ++i)
-            values[i] = colour.GetFloatValue(i);
-        std::memcpy(raw, values, 16);
-    }
+    StoredEntryFromColor(colour, depth, raw);
     return VDBWriteField(table, index, mode, raw, 0) == 1;
 }
 

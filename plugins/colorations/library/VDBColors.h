@@ -10,6 +10,11 @@
 class NColor;
 class NGradient;
 
+// The colour model's space (kSpaceRGB ...) and component count of a library space index
+// (0 RGB to 6 XYZ); kSpaceNone outside.
+int32_t LibraryModelSpace(int32_t spaceIndex);
+uint32_t LibraryComponentCount(int32_t spaceIndex);
+
 // The gradients mode given to gradients read from libraries (0 or 1); the plug-in's
 // settings set it at start-up.
 void SetLibraryGradientsMode(int32_t mode);
@@ -35,6 +40,11 @@ void VDBSetRecordDefaults(const VDBTableRef& table);
 // its inverted stored form; the precision is the field's depth. False when the raw
 // read fails (the colour then has the profile but no new components).
 bool VDBReadColor(const VDBTableRef& table, uint16_t index, NColor& colour);
+// One stored colour entry (four channels at the depth, CMYK inverted, 16-bit Lab on the
+// host's scale) into a colour whose space and profile are set, and a colour's first four
+// components back into an entry.
+void SetColorFromStoredEntry(NColor& colour, int32_t depth, const unsigned char* entry);
+void StoredEntryFromColor(NColor colour, int32_t depth, unsigned char* entry);
 // Converts the colour into the library's writing profile (a failed conversion stores
 // it as it is), inverts CMYK and stores components 0 to 3 at the field's depth.
 bool VDBWriteColor(const VDBTableRef& table, uint16_t index, int32_t mode, NColor colour);

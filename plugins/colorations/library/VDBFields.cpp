@@ -570,3 +570,31 @@ bool VDBSetFieldNameAndKind(const VDBTableRef& table, uint16_t index, const unsi
 {
     return VDBSetFieldNameAndKindOf(table, VDBGetFieldAt(table, index), baseName, type);
 }
+
+bool VDBColorStoredFormFits(const fbl::I_Field& field, int32_t type)
+{
+    return type >= kFieldTypeFirstColor && type <= kFieldTypeLastColor && StoredFormFits(field, type);
+}
+
+void VDBColorBufferFromKit(int32_t depth, const unsigned char* kit, unsigned char* buffer)
+{
+    if (depth == 8 || depth == 16) {
+        const int n = depth == 8 ? 4 : 8;
+        uint64_t v = 0;
+        std::memcpy(&v, kit, static_cast<size_t>(n));
+        PutBigEndian(buffer, v, n);
+    } else {
+        std::memcpy(buffer, kit, 16);
+    }
+}
+
+void VDBColorKitFromBuffer(int32_t depth, const unsigned char* buffer, unsigned char* kit)
+{
+    if (depth == 8 || depth == 16) {
+        const int n = depth == 8 ? 4 : 8;
+        const uint64_t v = BigEndian(buffer, n);
+        std::memcpy(kit, &v, static_cast<size_t>(n));
+    } else {
+        std::memcpy(kit, buffer, 16);
+    }
+}

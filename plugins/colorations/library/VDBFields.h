@@ -98,3 +98,12 @@ bool VDBSetFieldNameAndKind(const VDBTableRef& table, uint16_t index, const unsi
                             int32_t type);
 bool VDBSetFieldNameAndKindOf(const VDBTableRef& table, const VDBFieldRef& field,
                               const unsigned char* baseName, int32_t type);
+
+// Whether the kit keeps a colour or gradient field (codes 100 to 141) in the form its code
+// needs, so that its value bytes have the size the code says.
+bool VDBColorStoredFormFits(const fbl::I_Field& field, int32_t type);
+// A single colour's bytes as the kit holds them (a host-order integer for 8 and 16 bits,
+// whose most significant byte is the buffer's first; 16 bytes at 32 bits) into the
+// buffer form, and back.
+void VDBColorBufferFromKit(int32_t depth, const unsigned char* kit, unsigned char* buffer);
+void VDBColorKitFromBuffer(int32_t depth, const unsigned char* buffer, unsigned char* kit);

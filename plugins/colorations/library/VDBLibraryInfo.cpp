@@ -1,6 +1,7 @@
 #include "plugins/colorations/library/VDBLibraryInfo.h"
 
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/library/LibraryOrderCommands.h"
 #include "plugins/colorations/library/LibraryTransferCommands.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 
@@ -201,7 +202,11 @@ constexpr const char* kUsage =
     "       tvrk-colorlib info LIB.vdb [--json]\n"
     "       tvrk-colorlib import BOOK LIB.vdb [--append] [--space rgb|cmyk|lab|...] [--depth 8|16|32]\n"
     "       tvrk-colorlib export LIB.vdb BOOK\n"
-    "       tvrk-colorlib swatch FILE.aco LIB.vdb\n";
+    "       tvrk-colorlib swatch FILE.aco LIB.vdb\n"
+    "       tvrk-colorlib search LIB.vdb --field NAME --value TEXT [--partial]\n"
+    "       tvrk-colorlib nearest LIB.vdb --rgb R,G,B [--method 0..4]\n"
+    "       tvrk-colorlib sort LIB.vdb --by code|name|colour [--mode 1..4]\n"
+    "       tvrk-colorlib convert LIB.vdb --field NAME (--space S [--profile P] | --depth D | --toggle)\n";
 
 int NewLibrary(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
@@ -301,6 +306,8 @@ int RunColorLibCommand(int argc, char** argv, std::string& out, std::string& err
     if (command == "info")
         return Info(args, out, err);
     if (const int status = RunTransferCommand(command, args, out, err); status >= 0)
+        return status;
+    if (const int status = RunOrderCommand(command, args, out, err); status >= 0)
         return status;
     err += kUsage;
     return 2;

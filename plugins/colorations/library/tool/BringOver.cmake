@@ -4,13 +4,7 @@
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${status}): ${output}${errors}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/ToolRun.cmake")
 
 run("${COLORLIB}" import "${SOURCE}/examples/colorations/books/studio-rgb.csv" "${OUT}/studio.vdb")
 run("${COLORLIB}" export "${OUT}/studio.vdb" "${OUT}/studio.csv")
