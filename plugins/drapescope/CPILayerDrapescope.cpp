@@ -1,0 +1,353 @@
+#include "plugins/drapescope/CPILayerDrapescope.h"
+
+#include "framework/cms/ColorConversion.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
+#include "libs/geometric/LengthUnits.h"
+#include "plugins/drapescope/DrapescopeChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace msg = drapescope_messages;
+
+namespace {
+
+constexpr int16_t kSpaceRGB = 0;
+constexpr int16_t kSpaceCMYK = 2;
+constexpr int16_t kSpaceGray = 4;
+constexpr int16_t kFillImage = 1;
+constexpr int16_t kFillColor = 2;
+
+int16_t TargetSpace(int16_t documentMode)
+{
+    return documentMode == 1 ? kSpaceGray : documentMode == 4 ? kSpaceCMYK : kSpaceRGB;
+}
+
+std::string Unmarked(const char* text)
+{
+    std::string s(text);
+    return s.rfind("\xEF\xBB\xBF", 0) == 0 ? s.substr(3) : s;
+}
+
+int32_t FindChannel(const std::string& name, const std::vector<std::string>* names)
+{
+    if (!names || name.empty())
+        return -1;
+    for (size_t i = 0; i < names->size(); ++i) {
+        const std::string& n = (*names)[i];
+        if ((n.rfind("\xEF\xBB\xBF", 0) == 0 ? n.substr(3) : n) == name)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+int16_t CheckerSize(const DrapescopeSquareSize& size, double resolution)
+{
+    const double px = ConvertUnitValue(size.value, resolution, 0, size.unit, kLengthPixels);
+    if (!std::isfinite(px) || px < 1)
+        return 1;
+    return int16_t(std::min(px, double(std::numeric_limits<int16_t>::max())));
+}
+
+} // namespace
+
+const DrapescopeColor& DrapescopeGroupColor(int32_t group)
+{
+    static const DrapescopeColor kColors[6] = {
+        {{0x00, 0xFF, 0xFF, 0xFF}, kSpaceRGB}, {{0xFF, 0x00, 0xFF, 0xFF}, kSpaceRGB},
+        {{0xFF, 0x80, 0x00, 0xFF}, kSpaceRGB}, {{0xFF, 0x00, 0x00, 0xFF}, kSpaceRGB},
+        {{0x00, 0xFF, 0x00, 0xFF}, kSpaceRGB}, {{0x00, 0x00, 0xFF, 0xFF}, kSpaceRGB},
+    };
+    const int64_t index = group > 0 ? (int64_t{group} - 1) % 6 : 0;
+    return kColors[index];
+}
+
+DrapescopeColor ColorInDocumentMode(const DrapescopeColor& color, int16_t documentMode)
+{
+    const int16_t target = TargetSpace(documentMode);
+    if (color.space == target)
+        return color;
+    DrapescopeColor out = color;
+    if (StConvertColor8(out.bytes.data(), ColorConversionArgs(color.space, target))) {
+        out.space = target;
+        return out;
+    }
+    return color;
+}
+
+bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& panel,
+                            const DrapescopeEntryContext& context)
+{
+    if (entry.panel != &panel || entry.fillMode != panel.GetFillMode())
+        return false;
+    entry.ready = false;
+    if (!panel.IsVisible() || context.displayMode == 0)
+        return true;
+    DrapescopeFilterParams params;
+    params.textureScale = 1.0;
+    if (context.displayMode == 2) {
+        if (entry.fillMode == kFillColor) {
+            DrapescopeColor fill;
+            panel.GetColor(fill.bytes.data(), fill.space);
+            fill = ColorInDocumentMode(fill, context.documentMode);
+            std::memcpy(params.fillColor, fill.bytes.data(), 4);
+            params.fillSpace = fill.space;
+        } else {
+            // Images come through the shared list of image files, which this stage is not
+            // given yet; background-image panels are not drawn by this stage.
+            return true;
+        }
+    }
+    const double resolution = panel.GetTextureResolution();
+    // A panel without a resolution has no checker size: it is skipped, not divided by.
+    if (!(resolution > 0) || !std::isfinite(resolution))
+        return true;
+
+    char name[64] = {};
+    panel.GetMaskName(name, sizeof name);
+    int32_t mask = FindChannel(Unmarked(name), context.channelNames);
+    std::memset(name, 0, sizeof name);
+    panel.GetShadowsName(name, sizeof name);
+    const std::string shadowsName = Unmarked(name);
+    int32_t shadows = -1;
+    if (shadowsName != kShadowsImageName) {
+        const int32_t found = FindChannel(shadowsName, context.channelNames);
+        shadows = found >= 0 ? found : -2;
+    }
+    if (context.leadingExtraPlane) {
+        if (mask >= 0)
+            ++mask;
+        if (shadows >= 0)
+            ++shadows;
+    }
+    entry.maskIndex = int16_t(mask);
+    entry.shadowsIndex = int16_t(shadows);
+    // The planes of mask and shadows channels are not read with the tile yet: such a
+    // panel stays undrawn rather than drawn without its mask.
+    if (mask >= 0 || shadows >= 0)
+        return true;
+
+    params.panel = &panel;
+    params.displayMode = context.displayMode;
+    params.smooth = context.smooth;
+    params.blendBase = 1;
+    params.angleOffset = 0;
+    params.modelScale = context.scale;
+    params.documentMode = context.documentMode;
+    params.fillMode = entry.fillMode;
+    params.shadowsIndex = entry.shadowsIndex;
+    params.checkerSize = CheckerSize(context.squareSize, resolution);
+    const DrapescopeColor a = ColorInDocumentMode(
+        panel.GetGroupID() > 0 ? DrapescopeGroupColor(panel.GetGroupID()) : context.color1,
+        context.documentMode);
+    const DrapescopeColor b = ColorInDocumentMode(context.color2, context.documentMode);
+    std::memcpy(params.checkerA, a.bytes.data(), 4);
+    std::memcpy(params.checkerB, b.bytes.data(), 4);
+    entry.params = params;
+    entry.ready = true;
+    return true;
+}
+
+CPILayerDrapescope::CPILayerDrapescope(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                       int16_t documentMode, double resolution,
+                                       std::vector<std::string> channelNames)
+    : CPILayerFilterItem(suite, controller, nullptr), m_resolution(resolution),
+      m_channelNames(std::move(channelNames))
+{
+    m_context.documentMode = documentMode;
+    m_context.channelNames = &m_channelNames;
+    m_context.color1 = {{255, 255, 0, 255}, kSpaceRGB};
+    m_context.color2 = {{255, 255, 255, 255}, kSpaceRGB};
+}
+
+CPILayerDrapescope::~CPILayerDrapescope() = default;
+
+void* CPILayerDrapescope::GetUserData() const
+{
+    return m_model;
+}
+
+void CPILayerDrapescope::SetUserData(CDrapescopeData* model)
+{
+    m_model = model;
+    m_entries.clear();
+}
+
+void CPILayerDrapescope::SetDisplay(int16_t mode, uint8_t smooth)
+{
+    if (m_context.displayMode == mode && m_context.smooth == smooth)
+        return;
+    m_context.displayMode = mode;
+    m_context.smooth = smooth;
+    InvalidateViews(true, nullptr);
+}
+
+int16_t CPILayerDrapescope::RebuildEntries(double scale)
+{
+    if (!m_model)
+        return -109;
+    m_context.scale = scale;
+    const int32_t count = m_model->GetCount();
+    std::vector<DrapescopeEntry> entries;
+    entries.reserve(size_t(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i) {
+        const CDrapescopePanel* panel = m_model->GetPanel(i);
+        if (!panel)
+            continue;
+        auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                  [&](const DrapescopeEntry& e) { return e.panel == panel; });
+        DrapescopeEntry entry = found != m_entries.end() ? *found : DrapescopeEntry{};
+        if (found == m_entries.end()) {
+            entry.panel = panel;
+            entry.fillMode = panel->GetFillMode();
+        }
+        if (!PrepareDrapescopeEntry(entry, *panel, m_context)) {
+            entry = DrapescopeEntry{};
+            entry.panel = panel;
+            entry.fillMode = panel->GetFillMode();
+            PrepareDrapescopeEntry(entry, *panel, m_context);
+        }
+        entries.push_back(entry);
+    }
+    m_entries = std::move(entries);
+    return 0;
+}
+
+int16_t CPILayerDrapescope::PullPixels(const VRect& requestRect, const VRect& viewRect,
+                                       const ChannelSelection& selection, int32_t mode, double scale,
+                                       const ChannelSelection* defaults, int32_t depth, bool* changed,
+                                       int32_t id)
+{
+    const int16_t result = CPILayerFilterItem::PullPixels(requestRect, viewRect, selection, mode, scale,
+                                                          defaults, depth, changed, id);
+    if (result != 0)
+        return result;
+    return RebuildEntries(scale);
+}
+
+int16_t CPILayerDrapescope::ProcessViewRect(CPILayerPort* source, const VRect& rect,
+                                            const ChannelSelection* defaults, bool* computed,
+                                            double* progressCount, double* progressTotal, int32_t id)
+{
+    try {
+        CPILayerView* view = GetViewList()->GetView(id);
+        if (!view)
+            return -109;
+        if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
+            return -2036;
+        if (!source)
+            return -109;
+        const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
+        return WalkDirtyTiles(*view, rect, computed, progressCount, progressTotal,
+                              [&](const VRect& tile, int32_t column, int32_t row) -> int16_t {
+                                  VRect sourceRect{};
+                                  ChannelSelection sourceSelection = EmptyChannelSelection();
+                                  int32_t sourceMode = 0;
+                                  double sourceScale = 0, count = 0;
+                                  int16_t result =
+                                      DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale,
+                                                     &count, tile, *view->GetSelection(), view->GetMode(),
+                                                     view->GetScale(), reference, id);
+                                  if (result != 0)
+                                      return result;
+                                  if (VRectIsEmpty(sourceRect))
+                                      return -2036;
+                                  CPILayerPort& destination = *view->GetLayerPort();
+                                  const ChannelSelection& destinationSelection = *view->GetSelection();
+                                  result = TransferTile(*source, sourceSelection, destination,
+                                                        destinationSelection, sourceRect, tile);
+                                  if (result != 0)
+                                      return result;
+                                  for (DrapescopeEntry& entry : m_entries) {
+                                      if (!entry.ready)
+                                          continue;
+                                      m_filter.SetParameters(&entry.params);
+                                      // The photograph is the source, what is drawn so far the destination.
+                                      result = CPSLayerProcs::FilterLayerToLayer(
+                                          GetPortsSuite(), GetController(), *source, sourceSelection,
+                                          destination, destinationSelection, sourceRect, tile.left, tile.top,
+                                          IsSourceInterleaved(), IsDestinationInterleaved(), m_filter);
+                                      if (result != 0)
+                                          return result;
+                                  }
+                                  view->SetTileDirty(false, column, row);
+                                  return 0;
+                              });
+    } catch (...) {
+        return -108;
+    }
+}
+
+void CPILayerDrapescope::RedrawPanel(const CDrapescopePanel* panel)
+{
+    if (!panel) {
+        InvalidateViews(true, nullptr);
+        return;
+    }
+    if (!panel->IsVisible())
+        return;
+    VRect bounds{};
+    panel->GetModelGrid().GetBounds(bounds);
+    const double s = m_context.scale;
+    const VRect scaled{int32_t(std::floor(bounds.top * s)), int32_t(std::floor(bounds.left * s)),
+                       int32_t(std::ceil(bounds.bottom * s)), int32_t(std::ceil(bounds.right * s))};
+    InvalidateViews(true, &scaled);
+}
+
+void CPILayerDrapescope::ListenToMessage(int32_t message, void* parameter)
+{
+    switch (message) {
+    case msg::kCurrentPanel:
+        m_currentPanel = static_cast<const CDrapescopePanel*>(parameter);
+        return;
+    case msg::kPanelDeleted:
+    case msg::kPanelAdded:
+    case msg::kPanelChanged:
+    case msg::kPanelShown:
+    case msg::kPanelHidden:
+        RedrawPanel(static_cast<const CDrapescopePanel*>(parameter));
+        return;
+    case msg::kModelChanged:
+        InvalidateViews(true, nullptr);
+        return;
+    case msg::kCheckerboard:
+        SetDisplay(1, m_context.smooth);
+        return;
+    case msg::kFillLow:
+        SetDisplay(2, 0);
+        return;
+    case msg::kFillHigh:
+        SetDisplay(2, 1);
+        return;
+    case msg::kSquareSize:
+        if (parameter) {
+            m_context.squareSize = *static_cast<const DrapescopeSquareSize*>(parameter);
+            if (m_context.displayMode == 1)
+                InvalidateViews(true, nullptr);
+        }
+        return;
+    case msg::kSquareColor1:
+    case msg::kSquareColor2:
+        if (parameter) {
+            (message == msg::kSquareColor1 ? m_context.color1 : m_context.color2) =
+                *static_cast<const DrapescopeColor*>(parameter);
+            if (m_context.displayMode == 1)
+                InvalidateViews(true, nullptr);
+        }
+        return;
+    case msg::kGridBounds:
+        if (parameter)
+            InvalidateViews(true, static_cast<const VRect*>(parameter));
+        return;
+    default:
+        if (message >= msg::kFirstPanelProperty && message <= msg::kLastPanelProperty) {
+            RedrawPanel(m_currentPanel);
+            return;
+        }
+        CPILayerFilterItem::ListenToMessage(message, parameter);
+    }
+}

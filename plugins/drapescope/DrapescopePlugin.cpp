@@ -1,0 +1,775 @@
+#include "plugins/drapescope/DrapescopePlugin.h"
+
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStTestAbort.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerReader.h"
+#include "framework/host/SampleUtilities.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/docport/PSDocumentCommands.h"
+#include "framework/layout/CLayout.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/ProgressDialog.h"
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NXML.h"
+#include "platform/base/PrivateTemp.h"
+#include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
+#include "plugins/drapescope/CDrapescopeDataMarked.h"
+#include "plugins/drapescope/CPILayerDrapescope.h"
+#include "plugins/drapescope/DrapescopeAlerts.h"
+#include "plugins/drapescope/DrapescopeChannels.h"
+#include "plugins/drapescope/DrapescopeChecks.h"
+#include "plugins/drapescope/DrapescopeModel.h"
+#include "plugins/drapescope/DrapescopeSeams.h"
+#include "plugins/drapescope/DrapescopeServices.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr const char* kDialogResource = "DrapescopeUI";
+constexpr int32_t kDialogResourceID = 16000;
+constexpr int32_t kMainDialogID = 16000;
+constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
+constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
+constexpr int32_t kResultCancelled = -128;
+constexpr int32_t kDialogNotMade = -148;
+constexpr ResType kModelType = FourCC("XVM ");
+constexpr int32_t kPixelLayer = 1;
+constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
+constexpr const char* kFamilyFolder = "Corvana";
+constexpr const char* kAutosaveFolder = "Autosave";
+
+// The panel-row template of the panel list, passed with its terminating zero.
+constexpr char kPanelTemplate[] =
+    "<TITLE\tSTRING=\"Panel.lyt\"><BODY\tWIDTH=\"193\"\tHEIGHT=\"30\"\t<FIELD\t\tSTRING=\"S-\"\t\tNAME="
+    "\"Name\"\t\t"
+    "TOP=\"9\"\t\tLEFT=\"5\"\t\tWIDTH= "
+    "\"180\"\t\tHEIGHT=\"12\"\t\tFONT_NAME=\"Geneva\"\t\tFONT_SIZE=\"9\"\t>\t"
+    "<FILTERCOLOR\t\tNAME=\"GroupColor\"\t\tTOP=\"12\"\t\tLEFT=\"181\"\t\tWIDTH= \"7\"\t\tHEIGHT=\"7\"\t\t"
+    "BORDER_COLOR=\"#808080\"\t\tBORDER_WIDTH=\"1\"\t\tBORDER_HEIGHT=\"1\"\t>>";
+static_assert(sizeof kPanelTemplate == 314);
+
+// The result the history procedure leaves for DoIt.
+int32_t g_commandResult = 0;
+// The plug-in of the running command, for the tools.
+DrapescopePlugin* g_plugin = nullptr;
+
+void Check(int32_t status)
+{
+    if (status != 0)
+        throw status;
+}
+
+std::string Unmarked(std::string text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    return text;
+}
+
+// The host's image-mode number of a document mode code.
+int32_t ImageModeOf(uint32_t mode)
+{
+    switch (mode) {
+    case FourCC("Btmp"):
+        return 0;
+    case FourCC("Grys"):
+    case FourCC("Gryc"):
+        return 1;
+    case FourCC("Indl"):
+        return 2;
+    case FourCC("RGBC"):
+        return 3;
+    case FourCC("ECMY"):
+        return 4;
+    case FourCC("HSLC"):
+        return 5;
+    case FourCC("HSBl"):
+        return 6;
+    case FourCC("Mlth"):
+        return 7;
+    case FourCC("LbCl"):
+        return 9;
+    default:
+        return -1;
+    }
+}
+
+// The model as the document keeps it, over the resources helper.
+class DocumentModelSource : public drapescope::ModelResourceSource
+{
+public:
+    explicit DocumentModelSource(CNewDataController* controller) : m_controller(controller) {}
+    int32_t ReadModelText(NXML& xml) override
+    {
+        return TvrkRdWrRsrcCaller::ReadStreamResource(xml, kModelType);
+    }
+    int32_t ReadPanelRecords(CDrapescopeData& data) override
+    {
+        return TvrkRdWrRsrcCaller::ReadPanelResources(m_controller, data);
+    }
+    int32_t ReadResource(ResType type, uint8_t* buffer, int32_t* length) override
+    {
+        return TvrkRdWrRsrcCaller::ReadResource(buffer, length, type, 1);
+    }
+
+private:
+    CNewDataController* m_controller;
+};
+
+// The time as 100-nanosecond ticks since 15 October 1582.
+uint64_t UuidTicks()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const uint64_t micros = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    return micros * 10 + 122192928000000000ull;
+}
+
+// Runs proc inside one history state of the target document named after the plug-in.
+SPErr SuspendHistoryOnTarget(SPErr (*proc)(void*), void* data)
+{
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    PIActionReference reference = nullptr;
+    if (const SPErr err = references.Make(&reference))
+        return err;
+    struct FreeReference
+    {
+        const PSActionReferenceSuite3& suite;
+        PIActionReference reference;
+        ~FreeReference() { suite.Free(reference); }
+    } freeReference{references, reference};
+    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
+        return err;
+    const ASZStringSuite1& zstrings = RequireZStringSuite();
+    const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(DrapescopePlugin::kProductName);
+    ASZString name = nullptr;
+    if (const SPErr err = zstrings.MakeFromUnicode(wide.c_str(), wide.size(), &name))
+        return err;
+    struct ReleaseName
+    {
+        const ASZStringSuite1& suite;
+        ASZString name;
+        ~ReleaseName() { suite.Release(name); }
+    } releaseName{zstrings, name};
+    return RequireActionControlSuite().SuspendHistory(reference, proc, data, name);
+}
+
+} // namespace
+
+DrapescopePlugin* CreateDrapescopePlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) DrapescopePlugin(plugin);
+}
+
+DrapescopePlugin::DrapescopePlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+
+DrapescopePlugin::~DrapescopePlugin()
+{
+    CleanUp();
+}
+
+int32_t DrapescopePlugin::InitData()
+{
+    m_playOption = kPlayWithDialog;
+    return 0;
+}
+
+int32_t DrapescopePlugin::ReadScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    if (parameters)
+        m_playOption = parameters->playInfo;
+    return LastError();
+}
+
+int32_t DrapescopePlugin::WriteScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    if (!parameters || !DescriptorSuite())
+        return 0;
+    // Nothing is recorded: the command replays on whatever model the document holds.
+    parameters->descriptor = nullptr;
+    parameters->recordInfo = 0;
+    return 0;
+}
+
+SPErr DrapescopePlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    if (const int32_t err = ReadScriptParams(message))
+        return err;
+
+    g_commandResult = 0;
+    if (const SPErr err = SuspendHistoryOnTarget(CommandCallback, this))
+        return err;
+    const int32_t result = g_commandResult;
+    g_commandResult = 0;
+    if (result != 0)
+        return result;
+    return WriteScriptParams(message);
+}
+
+SPErr DrapescopePlugin::CommandCallback(void* data)
+{
+    try {
+        if (!data)
+            throw kResultParameter;
+        g_commandResult = static_cast<DrapescopePlugin*>(data)->RunCommand();
+    } catch (AutomationWXPlugin* raised) {
+        g_commandResult = raised ? raised->LastError() : kResultParameter;
+    } catch (int32_t code) {
+        g_commandResult = code;
+    } catch (uint32_t code) {
+        g_commandResult = int32_t(code);
+    } catch (...) {
+        g_commandResult = kResultUnknownError;
+    }
+    return g_commandResult;
+}
+
+SPErr DrapescopePlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    if (result == 0)
+        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
+    if (!m_services)
+        m_services.reset(new (std::nothrow) DrapescopeServices);
+    if (m_services && !m_services->Started())
+        m_services->Start();
+    return result;
+}
+
+SPErr DrapescopePlugin::Unload(PSActionsPlugInMessage* message)
+{
+    CleanUp();
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+SPErr DrapescopePlugin::About(PSActionsPlugInMessage* message)
+{
+    InitData();
+    return AutomationWXPlugin::About(message);
+}
+
+CNewDataController* DrapescopePlugin::Controller()
+{
+    if (m_services && m_services->DataController())
+        return m_services->DataController();
+    if (!m_ownController)
+        m_ownController = std::make_unique<CNewDataController>();
+    return m_ownController.get();
+}
+
+// ---- talking to the user ---------------------------------------------------------
+
+void DrapescopePlugin::ShowMessage(int32_t key)
+{
+    ShowMessageAlertResource(PluginRef(), key, nullptr);
+}
+
+bool DrapescopePlugin::AskOK(int32_t key)
+{
+    sADMBasic.SetAlertButtonText(nullptr, nullptr, "");
+    const int32_t answer = AskQuestionResource(PluginRef(), key, nullptr);
+    sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
+    return answer == 1;
+}
+
+bool DrapescopePlugin::AskYesNo(int32_t key)
+{
+    const std::string text = AlertMessageText(GetPluginString(PluginRef(), key));
+    return sADMBasic.YesNoAlert(text.c_str(), nullptr) == 1;
+}
+
+// ---- the model and its auto-save file ----------------------------------------------
+
+void DrapescopePlugin::AutosaveModel()
+{
+    if (m_autosaveBusy || !m_model || m_autosavePath.empty())
+        return;
+    m_autosaveBusy = true;
+    drapescope::SaveAutoSaveFile(*m_model, m_autosavePath);
+    m_autosaveBusy = false;
+}
+
+bool DrapescopePlugin::IsModelChanged() const
+{
+    if (!m_model)
+        return false;
+    std::vector<uint8_t> now;
+    if (drapescope::EncodeAutoSave(*m_model, now) != 0)
+        return true;
+    return now != m_modelSnapshot;
+}
+
+void DrapescopePlugin::DeleteAutosave()
+{
+    if (m_autosavePath.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove(m_autosavePath, error);
+}
+
+void DrapescopePlugin::ResolvePanelChannels()
+{
+    if (!m_model)
+        return;
+    std::vector<std::string> names;
+    for (const PSChannelInfo& channel : m_channelList)
+        names.push_back(Unmarked(channel.name));
+    for (int32_t i = 0; i < m_model->GetCount(); ++i)
+        if (CDrapescopePanel* panel = m_model->GetPanel(i))
+            ResolvePanelChannelRefs(*panel, names);
+}
+
+std::string DrapescopePlugin::AutosaveFolder() const
+{
+    std::string folder = drapescope::DocumentsSubfolderPath(kFamilyFolder, kAutosaveFolder, true);
+    if (folder.empty()) {
+        SPPlatformFileSpecification plugin{};
+        if (QueryPluginFile(PluginRef(), plugin) == 0 && plugin.path[0])
+            folder = std::filesystem::path(plugin.path).parent_path().string() + "/";
+    }
+    return folder;
+}
+
+// ---- the command's steps -------------------------------------------------------------
+
+void DrapescopePlugin::ReadDocument()
+{
+    char16_t title[256] = {};
+    Check(PSGetDocumentTitle(title, 64));
+    m_documentTitle = Unmarked(tvrk::base::Utf::Utf16ToUtf8(title));
+    m_documentTitle.resize(tvrk::base::Utf::Utf8Cut(m_documentTitle, 255));
+    Check(PSGetDocumentID(&m_documentID));
+    // Another open document may have the same title: the target's ID tells them apart.
+    m_documentIndex = PSFindDocumentByTitleAndID(m_documentTitle.c_str(), m_documentID);
+    if (m_documentIndex == -1)
+        throw kResultParameter;
+    gCurrentDocumentIndex = m_documentIndex;
+    Check(PSReadDocumentInfo(m_documentInfo));
+    Check(PSGetLayerListEx(m_documentInfo.layerCount, m_layerList));
+    Check(PSGetChannelList(m_documentInfo.channelCount, m_channelList));
+}
+
+bool DrapescopePlugin::DocumentIsUsable()
+{
+    if (m_documentInfo.channelCount > kMaxChannels) {
+        ShowMessage(drapescope_keys::kTooManyChannels);
+        throw kResultCancelled;
+    }
+    if (m_documentInfo.depth != 8) {
+        ShowMessage(drapescope_keys::kNot8Bits);
+        return false;
+    }
+    int32_t targets = 0;
+    bool otherKind = false;
+    for (const PSLayerInfo& layer : m_layerList) {
+        if (!layer.targeted)
+            continue;
+        ++targets;
+        otherKind = otherKind || layer.kind != kPixelLayer;
+    }
+    if (otherKind && !AskOK(drapescope_keys::kTargetNotPixelLayer))
+        return false;
+    if (m_documentInfo.layerCount != 0 && targets != 1) {
+        ShowMessage(drapescope_keys::kNotOneTargetLayer);
+        return false;
+    }
+    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_pixelInfo));
+    const uint32_t mode = uint32_t(m_documentInfo.mode);
+    m_pixelInfo.mode = ImageModeOf(mode);
+    if (mode != FourCC("Grys") && mode != FourCC("Gryc") && mode != FourCC("RGBC") &&
+        mode != FourCC("ECMY")) {
+        ShowMessage(drapescope_keys::kUnsupportedMode);
+        throw kResultCancelled;
+    }
+    return true;
+}
+
+void DrapescopePlugin::OpenProgress()
+{
+    if (!HasToolkitDisplay())
+        return;
+    m_progress = std::make_unique<ProgressDialog>();
+    if (!m_progress->Create(PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr)) {
+        m_progress.reset();
+        return;
+    }
+    PushProgress(m_progress.get());
+    PushTestAbort(m_progress.get());
+    m_progressPushed = true;
+    m_progress2 = std::make_unique<ProgressDisplay2Dialog>();
+    if (!m_progress2->Create(PluginRef(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
+        m_progress2.reset();
+}
+
+void DrapescopePlugin::ReadColorSettings()
+{
+    Check(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), m_workingRGB,
+                             m_workingCMYK));
+    m_workingRGB = Unmarked(m_workingRGB);
+    m_workingCMYK = Unmarked(m_workingCMYK);
+    m_workingLab = kLabWorkingProfile;
+    SetRGBProfileName(m_workingRGB.c_str());
+    SetCMYKProfileName(m_workingCMYK.c_str());
+    SetLabProfileName(m_workingLab.c_str());
+}
+
+void DrapescopePlugin::ReadDocumentProfile()
+{
+    m_profileBytes.clear();
+    m_profileName.clear();
+    m_profileSpace = -1;
+    m_simulationProfileName.clear();
+    PSHandle handle = nullptr;
+    Check(TvrkRdWrRsrcCaller::CallHelper(TvrkRdWrRsrcCaller::kReadProfile, &handle, true));
+    if (!handle)
+        return;
+    const PSHandleSuite2& handles = RequireHandleSuite();
+    // The helper's buffer goes whatever happens below.
+    struct DisposeHandle
+    {
+        const PSHandleSuite2& suite;
+        PSHandle handle;
+        ~DisposeHandle() { suite.Dispose(handle); }
+    } dispose{handles, handle};
+    void* data = nullptr;
+    uint8_t oldLock = 0;
+    handles.SetLock(handle, 1, &data, &oldLock);
+    const int32_t size = handles.GetSize(handle);
+    TProfileEntry entry;
+    const bool accepted = data && size > 0 && GetProfileInfoFromBuffer(data, uint32_t(size), entry, nullptr);
+    if (accepted)
+        m_profileBytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    handles.SetLock(handle, 0, nullptr, &oldLock);
+    if (!accepted)
+        return;
+    m_profileName = entry.m_name;
+    m_profileSpace = entry.m_space;
+    TProfileEntry installed;
+    if (FindProfileInfo(NString(entry.m_name), installed, false, -1))
+        m_simulationProfileName = entry.m_name;
+    // The profile file for the texture reader: in this user's private folder, made new
+    // (never opened when something is at the name), removed at the end of the run.
+    const std::string folder = tvrk::base::PrivateTemp::Folder();
+    const std::string name = "dsp" + std::to_string(UuidTicks());
+    int fd = -1;
+    m_profilePath = tvrk::base::PrivateTemp::CreateNumberedFile(folder, name, ".icc", fd);
+    size_t written = 0;
+    while (written < m_profileBytes.size()) {
+        const ssize_t n = ::write(fd, m_profileBytes.data() + written, m_profileBytes.size() - written);
+        if (n <= 0)
+            break;
+        written += size_t(n);
+    }
+    ::close(fd);
+    AddProfileToList(entry, false);
+}
+
+void DrapescopePlugin::BuildChains()
+{
+    CNewDataController* controller = Controller();
+    const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
+    m_modelChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &m_pixelInfo);
+    m_reader = std::make_unique<CPILayerReader>(ports, controller);
+    m_reader->SetRepeatInfo(m_repeatInfo);
+    m_reader->SetRepeatDisplay(m_repeatDisplay);
+    if (!m_profileName.empty())
+        m_reader->SetSourceProfile(m_profileSpace, m_profileName.c_str());
+    const int16_t documentMode = int16_t(m_pixelInfo.mode == 1 ? 1 : m_pixelInfo.mode == 4 ? 4 : 3);
+    std::vector<std::string> names;
+    for (const PSChannelInfo& channel : m_channelList)
+        names.push_back(Unmarked(channel.name));
+    m_drapeLayer = std::make_unique<CPILayerDrapescope>(ports, controller, documentMode,
+                                                        m_documentInfo.resolution, std::move(names));
+    m_drapeLayer->SetUserData(m_model.get());
+    const DrapescopeSimulationPreferences preferences = ReadSimulationPreferences();
+    DrapescopeSquareSize size = preferences.squareSize;
+    DrapescopeColor color1 = preferences.color1, color2 = preferences.color2;
+    m_drapeLayer->ListenToMessage(drapescope_messages::kSquareSize, &size);
+    m_drapeLayer->ListenToMessage(drapescope_messages::kSquareColor1, &color1);
+    m_drapeLayer->ListenToMessage(drapescope_messages::kSquareColor2, &color2);
+    for (CPILayerFilter* stage :
+         {static_cast<CPILayerFilter*>(m_reader.get()), static_cast<CPILayerFilter*>(m_drapeLayer.get())}) {
+        const int32_t index = m_modelChain->AddStage(stage);
+        if (index < 0)
+            throw int32_t(psapi::kPSMemFullErr);
+        m_modelChain->SetStageActiveAt(true, index);
+    }
+}
+
+int32_t DrapescopePlugin::RunCommand()
+{
+    CleanUp();
+    struct CleanUpOnExit
+    {
+        DrapescopePlugin& plugin;
+        ~CleanUpOnExit() { plugin.CleanUp(); }
+    } cleanUp{*this};
+
+    // The shell tells the panel event center to stop listening around a run with its
+    // dialog, and to start again after it, also when the run fails.
+    g_plugin = this;
+    sADMBasic.SetAlertTitle(kProductName);
+    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
+    m_watchSet = true;
+    m_rulerUnit = PSGetRulerUnits();
+    ReadDocument();
+    if (!DocumentIsUsable())
+        return 0;
+    OpenProgress();
+    ReadColorSettings();
+
+    const std::string folder = AutosaveFolder();
+    m_model = std::make_unique<CDrapescopeData>(Controller(), int32_t(m_documentInfo.width),
+                                                int32_t(m_documentInfo.height), m_documentInfo.resolution);
+    TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_repeatInfo, int32_t(m_documentInfo.width),
+                                       int32_t(m_documentInfo.height), kMaxDocumentSide, false, nullptr);
+    TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_repeatDisplay, m_documentInfo.resolution,
+                                          uint32_t(m_documentInfo.mode), true);
+    DocumentModelSource source(Controller());
+    Check(drapescope::ReadModelFromResources(*m_model, source, m_olderVersion));
+    Check(drapescope::EncodeAutoSave(*m_model, m_modelSnapshot));
+    if (m_olderVersion && !AskYesNo(drapescope_keys::kOlderVersion))
+        return 0;
+
+    const size_t dot = m_documentTitle.rfind('.');
+    const std::string stem =
+        dot == std::string::npos || dot == 0 ? m_documentTitle : m_documentTitle.substr(0, dot);
+    // The title names one file in the folder: separators in it do not lead elsewhere.
+    std::string fileName = stem + ".xvd";
+    for (char& c : fileName)
+        if (c == '/')
+            c = '_';
+    m_autosavePath = folder.empty() ? std::string() : folder + fileName;
+    if (!m_autosavePath.empty() && std::filesystem::exists(m_autosavePath) &&
+        AskYesNo(drapescope_keys::kRecoverAutosave)) {
+        m_model->DeleteAllPanels();
+        drapescope::LoadAutoSaveFile(*m_model, m_autosavePath);
+    }
+
+    ResolvePanelChannels();
+    const ModelCheckDialogs dialogs = MakeModelCheckDialogs(PluginRef(), m_documentInfo.resolution);
+    CheckModelResolution(dialogs, *m_model, m_documentInfo);
+    CheckModelSize(dialogs, *m_model, m_documentInfo);
+
+    ReadDocumentProfile();
+    BuildChains();
+    MakeDrapescopeTools(*this);
+
+    m_panelLayout = std::make_unique<CLayout>(Controller(), nullptr);
+    Check(m_panelLayout->ParseTemplate(std::string(kPanelTemplate, sizeof kPanelTemplate), nullptr));
+    m_markedModel = std::make_unique<CDrapescopeDataMarked>(m_model.get());
+    for (int32_t i = 0; i < m_model->GetCount(); ++i)
+        m_markedModel->Mark(i, 2);
+    MakeDrapescopePanelFiller(*this);
+
+    m_simulationName = MakeSimulationName(m_documentTitle);
+
+    if (m_playOption != kPlayWithDialog) {
+        GenerateSimulation();
+        return 0;
+    }
+    const int32_t answer = RunDrapescopeMainDialog(*this, kMainDialogID);
+    if (answer < 0)
+        return kDialogNotMade;
+    if (answer != 1)
+        return kResultCancelled;
+    NXML xml;
+    Check(drapescope::WriteModelXML(*m_model, xml));
+    Check(TvrkRdWrRsrcCaller::WriteStreamResource(xml, kModelType));
+    return 0;
+}
+
+// ---- the simulation document ---------------------------------------------------------
+
+void DrapescopePlugin::GenerateSimulation()
+{
+    const int16_t displayMode = m_drapeLayer->GetDisplayMode();
+    const uint8_t smooth = m_drapeLayer->GetSmooth();
+    m_drapeLayer->SetDisplay(2, 1);
+    std::unique_ptr<ProgressDialog> progress;
+    if (HasToolkitDisplay()) {
+        progress = std::make_unique<ProgressDialog>();
+        if (!progress->Create(PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
+            progress.reset();
+    }
+    if (progress) {
+        progress->ShowProgress();
+        PushProgress(progress.get());
+        PushTestAbort(progress.get());
+    }
+    m_simulationView = m_modelChain->AddView(nullptr, -2);
+    struct Always
+    {
+        DrapescopePlugin& plugin;
+        ProgressDialog* progress;
+        int16_t mode;
+        uint8_t smooth;
+        ~Always()
+        {
+            PSSelectDocument(plugin.m_documentIndex);
+            if (progress) {
+                PopTestAbort();
+                PopProgress();
+                progress->HideProgress();
+            }
+            if (plugin.m_simulationView >= 0)
+                plugin.m_modelChain->DeleteView(plugin.m_simulationView);
+            plugin.m_simulationView = -1;
+            plugin.m_drapeLayer->SetDisplay(mode, smooth);
+        }
+    } always{*this, progress.get(), displayMode, smooth};
+    if (m_simulationView < 0) {
+        m_simulationView = -1;
+        throw int32_t(psapi::kPSMemFullErr);
+    }
+    m_simulationIndex = 0;
+    Check(PSSelectDocument(m_documentIndex));
+    try {
+        Check(PSSelectDocument(m_documentIndex));
+        if (progress)
+            progress->SetMessageText(
+                Unmarked(GetPluginString(PluginRef(), drapescope_keys::kProcessing)).c_str());
+        const VRect whole{0, 0, int32_t(m_documentInfo.height), int32_t(m_documentInfo.width)};
+        ChannelSelection request = EmptyChannelSelection();
+        request.mode = m_pixelInfo.mode;
+        request.mask[kChannelListComposite] = InheritMask;
+        bool changed = false, computed = false;
+        Check(m_modelChain->PullPixels(whole, whole, request, m_pixelInfo.mode, 1.0, &m_pixelInfo, 8,
+                                       &changed, m_simulationView));
+        Check(m_modelChain->ProcessViewRect(nullptr, whole, &m_pixelInfo, &computed, nullptr, nullptr,
+                                            m_simulationView));
+        const uint32_t mode = m_pixelInfo.mode == 1   ? psapi::kModeClassGrayscale
+                              : m_pixelInfo.mode == 4 ? psapi::kModeClassCMYK
+                                                      : psapi::kModeClassRGB;
+        const bool transparent = m_pixelInfo.mask[kChannelListTransparency] != 0;
+        Check(PSMakeDocument(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                             int32_t(m_documentInfo.width), int32_t(m_documentInfo.height),
+                             float(m_documentInfo.resolution), mode,
+                             transparent ? FourCC("Trns") : FourCC("Wht "), 8, m_simulationName.c_str(),
+                             m_simulationProfileName.empty() ? nullptr : m_simulationProfileName.c_str()));
+        // The document just made is addressed by its ID: another open document may have
+        // the same title.
+        int32_t made = 0;
+        Check(PSGetMadeDocumentID(&made));
+        const int32_t index = PSFindDocumentByID(made);
+        if (index < 0 || made == m_documentID)
+            throw kResultParameter;
+        m_simulationIndex = index;
+        gCurrentDocumentIndex = index;
+
+        Check(SuspendHistoryOnTarget(SimulationCallback, this));
+        Check(g_commandResult);
+    } catch (...) {
+        // A half-written simulation goes without saving; the target stays as it was.
+        if (m_simulationIndex != 0 && PSSelectDocument(m_simulationIndex) == 0)
+            PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
+        m_simulationIndex = 0;
+    }
+}
+
+void DrapescopePlugin::WriteSimulationPixels()
+{
+    CPILayerPort* port = m_modelChain->GetViewPort(m_simulationView);
+    if (!port)
+        throw int32_t(psapi::kPSNilHandleErr);
+    const VRect whole{0, 0, int32_t(m_documentInfo.height), int32_t(m_documentInfo.width)};
+    VRapport repeat = m_repeatInfo;
+    Repeat display = m_repeatDisplay;
+    const bool transparent = m_pixelInfo.mask[kChannelListTransparency] != 0;
+    Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display, whole,
+                                                whole, false, InheritMask, InheritMask,
+                                                transparent ? InheritMask : 0, 0, 0, 0, 0, true, nullptr));
+}
+
+SPErr DrapescopePlugin::SimulationCallback(void* data)
+{
+    g_commandResult = 0;
+    try {
+        if (!data)
+            throw kResultParameter;
+        static_cast<DrapescopePlugin*>(data)->WriteSimulationPixels();
+    } catch (int32_t code) {
+        g_commandResult = code;
+    } catch (uint32_t code) {
+        g_commandResult = int32_t(code);
+    } catch (...) {
+        g_commandResult = kResultUnknownError;
+    }
+    return g_commandResult;
+}
+
+// ---- the end of a run --------------------------------------------------------------
+
+void DrapescopePlugin::CleanUp() noexcept
+{
+    try {
+        DeleteAutosave();
+    } catch (...) {
+    }
+    m_layerList.clear();
+    if (m_progressPushed) {
+        PopTestAbort();
+        PopProgress();
+        m_progressPushed = false;
+    }
+    m_progress2.reset();
+    m_progress.reset();
+    DestroyDrapescopeTools(*this);
+    // Users before what they use: the chain holds its stages, the stages the model.
+    m_modelChain.reset();
+    m_drapeLayer.reset();
+    m_reader.reset();
+    m_panelLayout.reset();
+    m_markedModel.reset();
+    m_model.reset();
+    m_modelSnapshot.clear();
+    if (!m_profilePath.empty()) {
+        std::error_code error;
+        std::filesystem::remove(m_profilePath, error);
+        m_profilePath.clear();
+    }
+    m_profileBytes.clear();
+    m_profileName.clear();
+    m_simulationProfileName.clear();
+    if (m_watchSet) {
+        // The busy cursor was suspended for the run only.
+        SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 0);
+        m_watchSet = false;
+    }
+    m_autosavePath.clear();
+    m_autosaveBusy = false;
+    m_olderVersion = false;
+    m_channelList.clear();
+    m_simulationName.clear();
+    m_simulationIndex = 0;
+    m_ownController.reset();
+    if (g_plugin == this)
+        g_plugin = nullptr;
+}

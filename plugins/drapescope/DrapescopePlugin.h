@@ -1,0 +1,145 @@
+#pragma once
+// The application object of the 3D texture preview (Cv_Drapescope). It lives from the
+// host's first call to "Unload": "Reload" starts the services the commands share, "Do It"
+// runs the command inside one history state of the target document: the document
+// checks, the model stored in the document (or an auto-save file left by a run that did
+// not end), the channel references and the resolution and size checks, the embedded
+// profile, the two render chains, and then the main dialog or, when the command is
+// replayed without its dialog, the simulation document "DS-" plus the title.
+//
+// The tools, the panel-list filler and the main dialog are made through the factory
+// functions of DrapescopeSeams.h.
+
+#include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
+#include "platform/psapi/ChannelSelection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDrapescopeData;
+class CDrapescopeDataMarked;
+class CLayout;
+class CNewDataController;
+class CPILayerDrapescope;
+class CPILayerFilterCTNR;
+class CPILayerReader;
+class CStPrefFileXML;
+class DrapescopeServices;
+class ProgressDialog;
+class ProgressDisplay2Dialog;
+
+// String keys of the command's alerts and questions.
+namespace drapescope_keys {
+inline constexpr int32_t kNotOneTargetLayer = 16003;
+inline constexpr int32_t kOlderVersion = 16006;
+inline constexpr int32_t kUnsupportedMode = 16012;
+inline constexpr int32_t kTooManyChannels = 16015;
+inline constexpr int32_t kNot8Bits = 16016;
+inline constexpr int32_t kTargetNotPixelLayer = 16017;
+inline constexpr int32_t kRecoverAutosave = 16042;
+inline constexpr int32_t kWriting = 19102;
+inline constexpr int32_t kProcessing = 19104;
+} // namespace drapescope_keys
+
+class DrapescopePlugin : public AutomationWXPlugin
+{
+public:
+    static constexpr int32_t kPlayWithDialog = 1;
+    static constexpr int32_t kMaxChannels = 56;
+    // The largest document side the pixel transfers accept.
+    static constexpr int32_t kMaxDocumentSide = 300000;
+    static constexpr const char* kProductName = "Cv Drapescope";
+
+    explicit DrapescopePlugin(SPPlugin* plugin);
+    ~DrapescopePlugin() override;
+
+    SPErr DoIt(PSActionsPlugInMessage* message) override;
+    SPErr InitLocale(PSActionsPlugInMessage* message) override;
+    SPErr Unload(PSActionsPlugInMessage* message) override;
+    SPErr About(PSActionsPlugInMessage* message) override;
+
+    int32_t InitData();
+    int32_t ReadScriptParams(PSActionsPlugInMessage* message);
+    int32_t WriteScriptParams(PSActionsPlugInMessage* message);
+    static SPErr CommandCallback(void* data);
+    int32_t RunCommand();
+
+    // The dialog's auto-save: writes the model to the autosave path unless a save runs.
+    void AutosaveModel();
+    bool IsModelChanged() const;
+    void DeleteAutosave();
+    void ResolvePanelChannels();
+    // Renders the model chain over the whole document into a new document.
+    void GenerateSimulation();
+    void WriteSimulationPixels();
+    static SPErr SimulationCallback(void* data);
+
+    int32_t PlayOption() const { return m_playOption; }
+    CDrapescopeData* Model() const { return m_model.get(); }
+    CPILayerDrapescope* DrapeLayer() const { return m_drapeLayer.get(); }
+    const std::string& AutosavePath() const { return m_autosavePath; }
+    const std::string& SimulationName() const { return m_simulationName; }
+
+private:
+    void ReadDocument();
+    bool DocumentIsUsable();
+    void ReadColorSettings();
+    void ReadDocumentProfile();
+    void BuildChains();
+    void OpenProgress();
+    std::string AutosaveFolder() const;
+    void CleanUp() noexcept;
+    void ShowMessage(int32_t key);
+    bool AskOK(int32_t key);
+    bool AskYesNo(int32_t key);
+    CNewDataController* Controller();
+
+    int32_t m_playOption = kPlayWithDialog;
+    std::unique_ptr<DrapescopeServices> m_services;
+
+    // ---- the run -------------------------------------------------------------------
+    std::string m_documentTitle;
+    int32_t m_documentID = 0;
+    int32_t m_documentIndex = 0;
+    PSDocumentInfo m_documentInfo;
+    std::vector<PSLayerInfo> m_layerList;
+    std::vector<PSChannelInfo> m_channelList;
+    ChannelSelection m_pixelInfo{};
+    int32_t m_rulerUnit = 0;
+    VRapport m_repeatInfo{};
+    Repeat m_repeatDisplay{};
+    std::vector<uint8_t> m_profileBytes;
+    std::string m_profileName;
+    int16_t m_profileSpace = -1;
+    std::string m_simulationProfileName;
+    std::string m_profilePath;
+    std::string m_workingRGB, m_workingCMYK, m_workingLab;
+    std::unique_ptr<CDrapescopeData> m_model;
+    std::vector<uint8_t> m_modelSnapshot;
+    bool m_olderVersion = false;
+    std::string m_autosavePath;
+    bool m_autosaveBusy = false;
+    std::unique_ptr<CPILayerFilterCTNR> m_modelChain;
+    std::unique_ptr<CPILayerReader> m_reader;
+    std::unique_ptr<CPILayerDrapescope> m_drapeLayer;
+    std::unique_ptr<CLayout> m_panelLayout;
+    std::unique_ptr<CDrapescopeDataMarked> m_markedModel;
+    std::string m_simulationName;
+    int32_t m_simulationIndex = 0;
+    int32_t m_simulationView = -1;
+    std::unique_ptr<ProgressDialog> m_progress;
+    std::unique_ptr<ProgressDisplay2Dialog> m_progress2;
+    bool m_progressPushed = false;
+    bool m_watchSet = false;
+    std::unique_ptr<CNewDataController> m_ownController;
+};
+
+// The factory the shell's entry calls on the first host call; null when memory runs out.
+DrapescopePlugin* CreateDrapescopePlugin(SPPlugin* plugin);

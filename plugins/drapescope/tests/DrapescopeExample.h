@@ -1,0 +1,20 @@
+#pragma once
+// The bundled example of the 3D preview: a document with a stored model of two panels
+// filled with colours, the second in group 2.
+
+#include "platform/host/Host.h"
+
+#include <cstdint>
+#include <string>
+
+namespace drapescope::test {
+
+// The model text as the document stores it in 'XVM ', for a model of width x height at
+// the resolution.
+std::string ExampleModelText(int32_t width, int32_t height, double resolution);
+// A document of the mode (Document::kGrayscale, kRGB ...) with a soft gradient, the
+// model, and (with transparency) a layer that covers only its left half.
+int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title,
+                            bool transparency);
+
+} // namespace drapescope::test

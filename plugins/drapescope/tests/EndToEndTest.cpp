@@ -1,0 +1,187 @@
+// The 3D preview command end to end through tvrk: the module is listed with its
+// properties, the bundled example replayed without its dialog gives its simulation
+// document, and the document checks stop the run in their order with their alerts,
+// answered without a user.
+
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "plugins/drapescope/tests/DrapescopeExample.h"
+
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Poco::JSON::Object;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DrapescopeEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = fs::temp_directory_path() / ("tvrk-drapescope-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "config");
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "tmp");
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        fs::create_directory_symlink(TVRK_BUILD_DIR, dir / "build");
+        fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", dir / "examples");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // tvrk with the test's own configuration, home and temporary folders.
+    int Run(const std::string& args, bool display = false)
+    {
+        const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME=config HOME='" +
+                                 (dir / "home").string() + "' TMPDIR='" + (dir / "tmp").string() +
+                                 "' timeout 120 " + (display ? "" : "env -u DISPLAY ") +
+                                 "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
+        const int raw = std::system(line.c_str());
+        out = Slurp(dir / "stdout");
+        err = Slurp(dir / "stderr");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    Object::Ptr Info(const std::string& path)
+    {
+        EXPECT_EQ(Run("info '" + path + "' --json"), 0) << err;
+        Poco::JSON::Parser parser;
+        return parser.parse(out).extract<Object::Ptr>();
+    }
+    std::string Make(int16_t mode, const std::string& title, bool transparency)
+    {
+        tvrk::host::Host host;
+        const int32_t id = drapescope::test::MakeExampleDocument(host, mode, title, transparency);
+        const std::string path = (dir / title).string();
+        host.SaveDocument(id, path);
+        return path;
+    }
+    // The 8-bit sample of the first channel at (x, y) of a saved document.
+    static int Sample(const std::string& path, int32_t x, int32_t y)
+    {
+        tvrk::host::Host host;
+        const int32_t id = host.OpenDocument(path);
+        const tvrk::host::Document& doc = *host.FindDocument(id)->doc;
+        uint8_t value = 0;
+        doc.Channels().at(0).plane.ReadRow(y, x, 1, &value);
+        return value;
+    }
+    static bool HasFileNamed(const fs::path& root, const std::string& prefix, const std::string& extension)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0 &&
+                entry.path().extension() == extension)
+                return true;
+        return false;
+    }
+    static const char* kRun;
+    fs::path dir;
+    std::string out, err;
+};
+
+const char* DrapescopeEndToEnd::kRun = " --unique 'Tvrk Cv Drapescope' --dialog 2 ";
+
+TEST_F(DrapescopeEndToEnd, ListedWithItsProperties)
+{
+    ASSERT_EQ(Run("plugins"), 0) << err;
+    const size_t line = out.find("Cv Drapescope...");
+    ASSERT_NE(line, std::string::npos) << out;
+    const std::string text = out.substr(line, out.find('\n', line) - line);
+    EXPECT_NE(text.find("8LIZ"), std::string::npos) << text;
+    EXPECT_NE(text.find("'----'"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Tvrk Cv Drapescope\""), std::string::npos) << text;
+}
+
+// The README's command: the grey example gives a grey "DS-" document of its size and
+// resolution with the panels drawn over the photograph, and the stored model stays.
+TEST_F(DrapescopeEndToEnd, GreyExampleGivesItsSimulation)
+{
+    ASSERT_EQ(
+        Run(std::string("run examples/drapescope/model.psd") + kRun + "--save-created out --save same.psd"),
+        0)
+        << err << out;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    ASSERT_TRUE(fs::exists(dir / "out/DS-model.psd")) << out;
+    const Object::Ptr made = Info((dir / "out/DS-model.psd").string());
+    EXPECT_EQ(made->getValue<std::string>("mode"), "grey");
+    EXPECT_EQ(made->getValue<int>("width"), 320);
+    EXPECT_EQ(made->getValue<int>("height"), 240);
+    EXPECT_EQ(made->getValue<double>("resolution"), 150.0);
+
+    const std::string example = (dir / "examples/drapescope/model.psd").string();
+    const std::string simulation = (dir / "out/DS-model.psd").string();
+    // Inside the first panel the fill is drawn; outside both panels the photograph shows.
+    EXPECT_NE(Sample(simulation, 100, 70), Sample(example, 100, 70));
+    EXPECT_EQ(Sample(simulation, 5, 5), Sample(example, 5, 5));
+    EXPECT_EQ(Sample(simulation, 300, 10), Sample(example, 300, 10));
+
+    std::ostringstream before, after;
+    Info(example)->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(before);
+    Info((dir / "same.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(after);
+    EXPECT_EQ(before.str(), after.str()) << "'XVM ' byte-identical";
+    EXPECT_NE(before.str().find(" MVX"), std::string::npos) << before.str();
+    EXPECT_FALSE(HasFileNamed(dir, "dsp", ".icc"));
+}
+
+TEST_F(DrapescopeEndToEnd, TransparentDocumentGivesATransparentSimulation)
+{
+    Make(tvrk::host::Document::kRGB, "layered.psd", true);
+    ASSERT_EQ(Run(std::string("run layered.psd") + kRun + "--save-created out"), 0) << err << out;
+    ASSERT_TRUE(fs::exists(dir / "out/DS-layered.psd")) << out << err;
+    const Object::Ptr made = Info((dir / "out/DS-layered.psd").string());
+    EXPECT_EQ(made->getValue<std::string>("mode"), "rgb");
+    const auto layers = made->getArray("layers");
+    ASSERT_GT(layers->size(), 0u);
+    EXPECT_FALSE(layers->getObject(0)->getValue<bool>("background")) << "a transparent background";
+}
+
+// The checks stop the run in their order: the depth before the mode (a bitmap document
+// stops at 16016), the mode last. Nothing is made.
+TEST_F(DrapescopeEndToEnd, DocumentChecksInTheirOrder)
+{
+    const struct
+    {
+        const char* mode;
+        const char* depth;
+        const char* text; // of the alert
+        const char* result;
+    } cases[] = {
+        {"grey", "16", "8 bits por canal", "result: 0"},
+        {"bitmap", "1", "8 bits por canal", "result: 0"},
+        {"lab", "8", "Escala de grises, RGB y CMYK", "result: -128"},
+        {"multichannel", "8", "Escala de grises, RGB y CMYK", "result: -128"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(std::string("new doc.psd --mode ") + c.mode + " --depth " + c.depth + " --size 16x12"),
+                  0)
+            << err;
+        // On the test's display with host dialogs off: the alerts are told on stderr.
+        Run(std::string("--dialogs none run doc.psd") + kRun + "--save-created out", true);
+        EXPECT_NE(err.find(c.text), std::string::npos) << c.mode << ": " << err;
+        EXPECT_NE(out.find(c.result), std::string::npos) << c.mode << ": " << out << err;
+        EXPECT_FALSE(fs::exists(dir / "out/DS-doc.psd")) << c.mode;
+        fs::remove_all(dir / "out");
+    }
+}
+
+} // namespace
