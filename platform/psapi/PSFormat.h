@@ -64,6 +64,11 @@ struct FormatRecord
     const BufferProcs* bufferProcs;
     SPBasicSuite* sSPBasic;
     void* plugInRef; // SPPlugin* of the called module
+    // The colour table of an indexed-colour image: the module fills it in ReadStart, the
+    // host before a write.
+    uint8_t redLUT[256];
+    uint8_t greenLUT[256];
+    uint8_t blueLUT[256];
 };
 constexpr int32_t kFormatRecordVersion = 1;
 
@@ -95,7 +100,10 @@ static_assert(offsetof(FormatRecord, handleProcs) == 112);
 static_assert(offsetof(FormatRecord, bufferProcs) == 120);
 static_assert(offsetof(FormatRecord, sSPBasic) == 128);
 static_assert(offsetof(FormatRecord, plugInRef) == 136);
-static_assert(sizeof(FormatRecord) == 144);
+static_assert(offsetof(FormatRecord, redLUT) == 144);
+static_assert(offsetof(FormatRecord, greenLUT) == 400);
+static_assert(offsetof(FormatRecord, blueLUT) == 656);
+static_assert(sizeof(FormatRecord) == 912);
 
 // Format selectors; 0 is about (an AboutRecord).
 constexpr int16_t kFormatSelectorAbout = 0;

@@ -379,6 +379,13 @@ std::unique_ptr<Document> FormatCall::Read(Host& host, PluginModule& module, con
         throw FormatModuleError(psapi::kPSParamErr, "\"" + module.Info().name + "\" described no image");
     FlushBand(current);
     current.doc = nullptr;
+    if (doc->Mode() == Document::kIndexed) {
+        std::vector<uint8_t> palette(768);
+        std::memcpy(palette.data(), r.redLUT, 256);
+        std::memcpy(palette.data() + 256, r.greenLUT, 256);
+        std::memcpy(palette.data() + 512, r.blueLUT, 256);
+        doc->SetPalette(std::move(palette));
+    }
     if (PSHandle block = r.imageRsrcData; block != nullptr && block->GetSize() > 0) {
         base::ByteReader reader(block->Data(), size_t(block->GetSize()), 0, "format module",
                                 "image resources");
@@ -413,6 +420,11 @@ void FormatCall::Write(Host& host, PluginModule& module, const Document& doc, co
         r.planes = int16_t(doc.Mode() == Document::kMultichannel ? int32_t(doc.Channels().size())
                                                                  : std::max(doc.ComponentChannelCount(), 1));
         r.imageHRes = r.imageVRes = int32_t(std::lround(doc.Resolution() * 65536.0));
+        if (doc.Mode() == Document::kIndexed && doc.Palette().size() >= 768) {
+            std::memcpy(r.redLUT, doc.Palette().data(), 256);
+            std::memcpy(r.greenLUT, doc.Palette().data() + 256, 256);
+            std::memcpy(r.blueLUT, doc.Palette().data() + 512, 256);
+        }
         base::ByteWriter w;
         ResourceBlockCodec::Encode(doc.Resources(), w);
         if (!w.Bytes().empty()) {

@@ -1,4 +1,5 @@
-// stork_make_examples FOLDER: writes the engraving examples (motif.psd, motif-sep.psd)
+// stork_make_examples FOLDER: writes the engraving examples (motif.psd, motif-sep.psd,
+// motif-pub.psd)
 // into FOLDER.
 #include "plugins/storkgrt/tests/host/StorkExamples.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     try {
         tvrk::stork::examples::WriteGreyMotif(std::string(argv[1]) + "/motif.psd");
         tvrk::stork::examples::WriteBitmapMotif(std::string(argv[1]) + "/motif-sep.psd");
+        tvrk::stork::examples::WriteRgbMotif(std::string(argv[1]) + "/motif-pub.psd");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "stork_make_examples: %s\n", e.what());
         return 1;

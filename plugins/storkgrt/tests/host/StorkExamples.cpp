@@ -25,7 +25,12 @@ void WriteMotif(const std::string& path, int16_t mode, int depth)
             const uint8_t grey = disc ? uint8_t(255 - std::lround(std::sqrt(dx * dx + dy * dy))) : band;
             row[size_t(x)] = depth == 1 ? (grey < 160 ? 0 : 255) : grey;
         }
-        doc.MutableChannels()[0].plane.WriteRow(y, 0, kWidth, row.data());
+        for (size_t c = 0; c < doc.Channels().size(); ++c) {
+            std::vector<uint8_t> tinted(row);
+            for (auto& v : tinted)
+                v = uint8_t(v * (4 - c) / 4 + c * 30); // the channels apart, one tint each
+            doc.MutableChannels()[c].plane.WriteRow(y, 0, kWidth, c == 0 ? row.data() : tinted.data());
+        }
     }
     doc.Resources().Add(0x52617070, // 'Rapp'
                         GrtRapportBytes(GrtDropToRapport(kWidth, kHeight, kHeight / 2)));
@@ -42,6 +47,11 @@ void WriteGreyMotif(const std::string& path)
 void WriteBitmapMotif(const std::string& path)
 {
     WriteMotif(path, host::Document::kBitmap, 1);
+}
+
+void WriteRgbMotif(const std::string& path)
+{
+    WriteMotif(path, host::Document::kRGB, 8);
 }
 
 } // namespace tvrk::stork::examples

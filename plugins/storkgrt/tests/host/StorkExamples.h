@@ -10,5 +10,7 @@ namespace tvrk::stork::examples {
 void WriteGreyMotif(const std::string& path);
 // motif-sep.psd: the same size and drop in bitmap mode, the motif's dark half set.
 void WriteBitmapMotif(const std::string& path);
+// motif-pub.psd: the same size and drop in RGB, the grey tinted per channel.
+void WriteRgbMotif(const std::string& path);
 
 } // namespace tvrk::stork::examples

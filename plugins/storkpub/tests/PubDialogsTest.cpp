@@ -1,0 +1,113 @@
+// The PUB options and output dialogs from the module's own resource and strings, on a
+// display of the test's own.
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/PluginResourceHandlers.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "plugins/storkpub/module/StorkPUBDialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using namespace tvrk::stork;
+
+SPPlugin* Plugin()
+{
+    static char token;
+    return reinterpret_cast<SPPlugin*>(&token);
+}
+
+class PubDialogs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallPluginResourceHandlers(wxXmlResource::Get());
+        ASSERT_TRUE(wxXmlResource::Get()->Load(PUB_XRC));
+        SPPlatformFileSpecification spec{};
+        std::strncpy(spec.path, PUB_MODULE, sizeof spec.path - 1);
+        jovADMBasicSuite4::SetPluginFileSpec(Plugin(), spec);
+    }
+    static int32_t Run(StorkRecordDialog& dialog, int32_t resource, const std::function<void()>& steps)
+    {
+        wxTheApp->CallAfter([steps] { steps(); });
+        return RunStorkDialog(dialog, Plugin(), resource);
+    }
+    static wxControl* ItemOf(StorkRecordDialog& d, int32_t id)
+    {
+        return sADMDialog.GetItem(d.GetDialog(), id);
+    }
+    static void Changed(StorkRecordDialog& d, int32_t id)
+    {
+        jovADMNotifier n;
+        n.item = ItemOf(d, id);
+        n.dialog = d.GetDialog();
+        n.type = kADMUserChangedNotifier;
+        d.Notify(&n);
+    }
+    static jovADMEntry* Entry(StorkRecordDialog& d, int32_t id, int32_t index)
+    {
+        return jovADMListSuite().IndexEntry(sADMItem.GetList(ItemOf(d, id)), index);
+    }
+    static void Choose(StorkRecordDialog& d, int32_t id, int32_t index)
+    {
+        jovADMEntrySuite().Select(Entry(d, id, index), 1);
+        Changed(d, id);
+    }
+};
+
+TEST_F(PubDialogs, TheFormatPopupOffersC15AndC24ForRGBOnly)
+{
+    for (const PubFormat format : {PubFormat::C24, PubFormat::GRT}) {
+        PubHeader header;
+        header.SetFormat(format);
+        PubOutputData output(100, 100, 0, 10, 10);
+        StorkPUBDialog dialog(Plugin(), header, output);
+        Run(dialog, kStorkPUBDialogID, [&] {
+            const bool rgb = format == PubFormat::C24;
+            EXPECT_EQ(sADMItem.IsEnabled(ItemOf(dialog, 5)) != 0, rgb);
+            if (rgb) {
+                for (int32_t i : {1, 2, 3})
+                    EXPECT_FALSE(jovADMEntrySuite().IsEnabled(Entry(dialog, 5, i))) << i;
+                Choose(dialog, 5, 0);
+                EXPECT_EQ(header.Format(), int16_t(PubFormat::C15));
+            }
+            Changed(dialog, 1);
+        });
+    }
+}
+
+TEST_F(PubDialogs, OutputDropTypedOrChosenAndCancelRestoresTheBlock)
+{
+    PubOutputData output(300, 200, 0, 10, 10);
+    const auto before = output.Bytes();
+    StorkOutputDialog dialog(Plugin(), output);
+    const int32_t closed = Run(dialog, kStorkOutputDialogID, [&] {
+        Choose(dialog, 52, 1);
+        EXPECT_EQ(output.DropLength(), 100.0) << "1/2 of 200 mm";
+        sADMItem.SetText(ItemOf(dialog, 5), "1/4");
+        Changed(dialog, 5);
+        EXPECT_EQ(output.DropLength(), 50.0);
+        sADMItem.SetText(ItemOf(dialog, 5), "12,5");
+        Changed(dialog, 5);
+        EXPECT_EQ(output.DropLength(), 12.5) << "millimetres";
+        Choose(dialog, 53, 0); // "574,000"
+        EXPECT_EQ(output.ScreenCircumference(), 574.0);
+        Choose(dialog, 19, 2);
+        EXPECT_EQ(output.EngraveMode(), 2);
+        Changed(dialog, 2);
+    });
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(output.Bytes(), before) << "Cancel puts back the 704 bytes";
+}
+
+} // namespace
