@@ -19,8 +19,9 @@
 
 namespace {
 
-// A carriage return in element text is written as it is, and reading turns line ends
-// into line feeds, as XML reads them: texts are compared with their line ends so.
+// Reading turns the line ends of the file's own text into line feeds, as XML reads
+// them (a carriage return in a value is written as a character reference and reads
+// back as itself): documents are compared with their line ends so.
 std::string LineFeeds(std::string text)
 {
     for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at)) {
@@ -118,7 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         written = PrefSetString("Fuzz.Value", value);
         if (written && !PrefGetString("Fuzz.Value", &stored))
             __builtin_trap();
-        stored = LineFeeds(stored);
         saved = Snapshot();
     } // the file is saved here
     CStPrefFileXML again{NPath(path)};
