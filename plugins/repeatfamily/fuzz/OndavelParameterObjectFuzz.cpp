@@ -2,9 +2,23 @@
 // written back as a full object, which must read again.
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace {
+
+// A drop read from the object is any double; the record holds 32-bit integers.
+int32_t Whole(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   RepeatObjectKind::kOffset, RepeatObjectKind::kPreviewSize})
         ReadRepeatParameterObject(text, kind, p);
     VRapport r{};
-    r.offsetNum = static_cast<int32_t>(p.dropValue);
-    r.offsetDen = static_cast<int32_t>(p.dropDenominator);
+    r.offsetNum = Whole(p.dropValue);
+    r.offsetDen = Whole(p.dropDenominator);
     p.finalSizeGiven = p.offsetGiven = true;
     RepeatObjectSource s;
     s.rapport = &r;
