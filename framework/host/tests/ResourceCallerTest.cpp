@@ -517,6 +517,37 @@ TEST_F(ResourceCaller, DisplaySettingsFollowTheResolutionAndTheMode)
     EXPECT_EQ(d.colorSpace, 0);
 }
 
+TEST_F(ResourceCaller, DisplaySettingsOfAnotherSizeOrSpaceAreNotTaken)
+{
+    // A record a byte longer or shorter than the 56 of the settings is not taken: the
+    // defaults for the resolution.
+    Repeat d{};
+    const Bytes stored = StoredDisplay(16, 0, {1, 2, 3, 0}, 90, 40, 0, 0);
+    ASSERT_EQ(stored.size(), sizeof(Repeat));
+    for (const size_t size : {sizeof(Repeat) - 1, sizeof(Repeat) + 1}) {
+        Bytes other = stored;
+        other.resize(size, 0);
+        Put("RapD", other);
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true), 0) << size;
+        EXPECT_EQ(d.length1, 200.0) << size;
+        EXPECT_EQ(d.color[0], 255) << size;
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ClearRepeatDisplay(), 0);
+    }
+    // A colour stored in another space is taken into the document's.
+    Put("RapD", StoredDisplay(16, 4, {128, 0, 0, 0}, 90, 40, 0, 0));
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true), 0);
+    EXPECT_EQ(d.colorSpace, 0) << "grey into an RGB document";
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ClearRepeatDisplay(), 0);
+    // A stored space past the six the settings know keeps its colour bytes as they are.
+    for (const int16_t space : {int16_t(6), int16_t(-1)}) {
+        Put("RapD", StoredDisplay(16, space, {1, 2, 3, 4}, 90, 40, 0, 0));
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true), 0) << space;
+        EXPECT_EQ(d.colorSpace, space);
+        EXPECT_EQ(std::vector<uint8_t>(d.color, d.color + 4), (std::vector<uint8_t>{1, 2, 3, 4})) << space;
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ClearRepeatDisplay(), 0);
+    }
+}
+
 TEST_F(ResourceCaller, ACmykDocumentGetsTheDefaultWhiteInCmyk)
 {
     // What the host's colour-space suite makes of white, packed as it takes RGB.

@@ -31,6 +31,23 @@ std::vector<uint16_t> Separate16(CChromuxIF& separator, uint16_t r, uint16_t g, 
     return out;
 }
 
+// Pixels through one recipe, each against the channels it must give.
+struct PixelCase
+{
+    uint16_t rgb[3];
+    std::vector<uint16_t> expected;
+};
+
+void ExpectSeparations(const std::string& text, const std::vector<PixelCase>& cases)
+{
+    CChromuxIF separator;
+    auto recipe = Recipe(text);
+    separator.SetRecipe(recipe.get());
+    for (const PixelCase& c : cases)
+        EXPECT_EQ(Separate16(separator, c.rgb[0], c.rgb[1], c.rgb[2]), c.expected)
+            << c.rgb[0] << " " << c.rgb[1] << " " << c.rgb[2];
+}
+
 // A cache whose every entry holds `fill` in each channel and whose entry (0, 0, 0)
 // holds 10, 11, 12, ...
 CChromuxCacheContainer* MarkedCache(int32_t channels, uint8_t fill)
@@ -72,25 +89,62 @@ TEST(ChromuxPipeline, WhiteBlackAndPrimaries)
 
     // Narrow masks around one hue tell which hue a pixel has; lightness 0.5
     // gives full ink where the mask is full.
-    CChromuxIF separator;
-    auto recipe = Recipe("CHANNELS=4;BLACKMASK=3;HUEMASK00=350,359,1,10;HUEMASK01=110,119,121,130;"
-                         "HUEMASK02=230,239,241,250;");
-    separator.SetRecipe(recipe.get());
+    ExpectSeparations(
+        "CHANNELS=4;BLACKMASK=3;HUEMASK00=350,359,1,10;HUEMASK01=110,119,121,130;"
+        "HUEMASK02=230,239,241,250;",
+        {
+            {{65535, 0, 0}, {0, 65535, 65535, 65535}}, // red: hue 0
+            {{0, 65535, 0}, {65535, 0, 65535, 65535}}, // green: hue 120
+            {{0, 0, 65535}, {65535, 65535, 0, 65535}}, // blue: hue 240
+            {{0, 0, 32768}, {65535, 65535, 0, 32768}}, // dark blue: black from the largest component
+            {{65535, 65535, 65535}, {65535, 65535, 65535, 65535}}, // grey: no hue, lightness 1
+        });
+}
+
+TEST(ChromuxPipeline, HueBetweenThePrimariesFromEachLargestComponent)
+{
+    // Each pixel's largest component is another one, and its middle component sits on
+    // the side that moves the hue away from the primary: a hue taken with the wrong
+    // sign lands 60 degrees off and misses its narrow mask.
+    ExpectSeparations("CHANNELS=4;BLACKMASK=3;HUEMASK00=20,29,31,40;HUEMASK01=140,149,151,160;"
+                      "HUEMASK02=260,269,271,280;",
+                      {
+                          {{65535, 32768, 0}, {0, 65535, 65535, 65535}}, // red largest, green next: hue 30
+                          {{0, 65535, 32768}, {65535, 0, 65535, 65535}}, // green largest, blue next: hue 150
+                          {{32768, 0, 65535}, {65535, 65535, 0, 65535}}, // blue largest, red next: hue 270
+                      });
+}
+
+TEST(ChromuxPipeline, ColourWithBlackWeighsTheContactByTheMissingBlack)
+{
+    // Pixels at hue 40, where two masks give full ink, with channel 0 held back by its
+    // contact with channel 1. Without COLORWITHBLACK the hold-back is whole; with it, it
+    // is weighed by the black the pixel lacks: most of it on a dark pixel (largest
+    // component 16384), little of it on a light one (49152).
+    const std::string masks = "CHANNELS=4;BLACKMASK=3;MAXINK=200;HUEMASK00=0,10,50,60;HUEMASK01=20,30,70,80;";
+    const auto separate = [&](const std::string& more, uint16_t r, uint16_t g) {
+        CChromuxIF separator;
+        auto recipe = Recipe(masks + more);
+        separator.SetRecipe(recipe.get());
+        return Separate16(separator, r, g, 0);
+    };
     struct Case
     {
-        uint16_t rgb[3];
-        std::vector<uint16_t> expected;
+        uint16_t r, g;
+        double low, high; // bounds of the weighed share of the whole hold-back
     };
-    const Case cases[] = {
-        {{65535, 0, 0}, {0, 65535, 65535, 65535}},             // red: hue 0
-        {{0, 65535, 0}, {65535, 0, 65535, 65535}},             // green: hue 120
-        {{0, 0, 65535}, {65535, 65535, 0, 65535}},             // blue: hue 240
-        {{0, 0, 32768}, {65535, 65535, 0, 32768}},             // dark blue: black from the largest component
-        {{65535, 65535, 65535}, {65535, 65535, 65535, 65535}}, // grey: no hue, lightness 1
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Separate16(separator, c.rgb[0], c.rgb[1], c.rgb[2]), c.expected)
-            << c.rgb[0] << " " << c.rgb[1];
+    for (const Case& c : {Case{16384, 10923, 0.6, 0.95}, Case{49152, 32768, 0.05, 0.4}}) {
+        const std::vector<uint16_t> none = separate("", c.r, c.g);
+        const std::vector<uint16_t> whole = separate("COLORWITHBLACK=N;CHANNEL_CONTACT00=1,2;", c.r, c.g);
+        const std::vector<uint16_t> weighed = separate("COLORWITHBLACK=Y;CHANNEL_CONTACT00=1,2;", c.r, c.g);
+        ASSERT_EQ(none[0], 0) << c.r << ": full ink in channel 0 before the contact";
+        ASSERT_EQ(none[1], 0) << c.r << ": full ink in channel 1, its contact";
+        ASSERT_GT(whole[0], 30000) << c.r << ": the whole hold-back";
+        const double share = double(weighed[0]) / whole[0];
+        EXPECT_GT(share, c.low) << c.r;
+        EXPECT_LT(share, c.high) << c.r;
+        EXPECT_EQ(weighed[1], whole[1]) << c.r;
+    }
 }
 
 TEST(ChromuxPipeline, MemoComparesTheColourAsReceived)

@@ -1,6 +1,7 @@
 // The five colour-difference methods and their edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "libs/color/ColorDifference.h"
@@ -40,7 +41,33 @@ double CMCByHand(double L1, double a1, double b1, double L2, double a2, double b
     return std::pow(dC / (c * SC), 2) + std::pow(dL / (l * SL), 2) + std::pow(dH / SH, 2);
 }
 
+// CIE94 written out with its two sets of weights: graphic arts (kL 1, K1 0.045, K2 0.015)
+// and textiles (kL 2, K1 0.048, K2 0.014).
+double CIE94ByHand(double L1, double a1, double b1, double L2, double a2, double b2, bool textiles)
+{
+    const double kL = textiles ? 2 : 1, K1 = textiles ? 0.048 : 0.045, K2 = textiles ? 0.014 : 0.015;
+    const double C1 = std::hypot(a1, b1), C2 = std::hypot(a2, b2);
+    const double dC = C1 - C2;
+    const double dH2 = (a1 - a2) * (a1 - a2) + (b1 - b2) * (b1 - b2) - dC * dC;
+    const double dL = (L1 - L2) / kL;
+    const double c = dC / (1 + K1 * C1), h = std::sqrt(std::max(dH2, 0.0)) / (1 + K2 * C1);
+    return dL * dL + c * c + h * h;
+}
+
 } // namespace
+
+TEST_F(ColorDifference, CIE94WeightsOfBothApplications)
+{
+    // Pairs that differ in lightness, chroma and hue, so that every weight shows.
+    const double pairs[][6] = {{50, 20, -10, 55, 15, 5}, {70, -40, 30, 62, -20, 45}, {30, 5, 60, 33, 25, 40}};
+    for (const auto& p : pairs)
+        for (const bool textiles : {false, true})
+            EXPECT_NEAR(DeltaE94Squared(float(p[0]), float(p[1]), float(p[2]), float(p[3]), float(p[4]),
+                                        float(p[5]), textiles),
+                        CIE94ByHand(p[0], p[1], p[2], p[3], p[4], p[5], textiles),
+                        1e-4 * CIE94ByHand(p[0], p[1], p[2], p[3], p[4], p[5], textiles))
+                << p[0] << " " << p[1] << " " << p[2] << (textiles ? " textiles" : " graphic arts");
+}
 
 TEST_F(ColorDifference, MethodTable)
 {

@@ -259,6 +259,15 @@ TEST(ConvertColors, DirectTransformBetweenSpaces)
         {25, {50, 20, -20}, 36, {50, 28.2843f, 315}, 1e-3f}, // Lab -> LCh
         {25, {100, 0, 0}, 38, {96.42f, 100, 82.49f}, 0.02f}, // Lab white -> XYZ (D50, Y = 100)
         {7, {1, 1, 1}, 25, {100, 0, 0}, 0.02f},              // through sRGB
+        // HSL -> RGB below and above the middle lightness, each third of the hue circle.
+        {33, {0.583333f, 0.6f, 0.3f}, 7, {0.12f, 0.3f, 0.48f}, 1e-4f},
+        {33, {0.083333f, 0.8f, 0.7f}, 7, {0.94f, 0.7f, 0.46f}, 1e-4f},
+        {33, {0.833333f, 1, 0.5f}, 7, {1, 0, 1}, 1e-4f},
+        {33, {0.277778f, 0.5f, 0.6f}, 7, {0.533333f, 0.8f, 0.4f}, 1e-4f},
+        // XYZ (D50, Y = 100) -> Lab, colours off the grey axis.
+        {38, {41.24f, 21.26f, 1.93f}, 25, {53.233f, 78.304f, 62.164f}, 0.02f},
+        {38, {20, 30, 60}, 25, {61.654f, -38.740f, -45.978f}, 0.02f},
+        {25, {61.654f, -38.740f, -45.978f}, 38, {20, 30, 60}, 0.02f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.from << " -> " << r.to);

@@ -2,6 +2,7 @@
 // image-resource record format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,49 @@ TEST(ImageResource, TypedAndPlainRecords)
     EXPECT_EQ(records[1].length, 4u + 2 + 4 + 4 + 2); // a 3-character name takes 4 bytes
     EXPECT_EQ(records[2].name, "abcd");
     EXPECT_EQ(records[2].length, 4u + 2 + 6 + 4); // a 4-character name takes 6
+}
+
+TEST(ImageResource, EveryCutOfARecordIsRefusedNamingItsField)
+{
+    // One plain record of 16 bytes: signature and identifier (6), empty name with its
+    // pad (2), size (4), data (4). Each cut is read from a buffer of exactly its bytes.
+    const uint8_t data[4] = {1, 2, 3, 4};
+    std::vector<uint8_t> block;
+    AppendImageResourceRecord(block, kImageResourceSignature, 1000, "", data, 4);
+    ASSERT_EQ(block.size(), 16u);
+    ImageResourceRecord record;
+    std::string error;
+    ASSERT_TRUE(ParseImageResourceRecord(block.data(), block.size(), 0, kImageResourceTypedBase,
+                                         PadRule::Strict, record, &error))
+        << error;
+    EXPECT_EQ(record.size, 4u);
+    for (size_t cut = 0; cut < block.size(); ++cut) {
+        const std::vector<uint8_t> exact(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+        const char* expected = cut < 8    ? "header runs past"
+                               : cut < 12 ? "name or size field runs past"
+                                          : "data size runs past";
+        EXPECT_FALSE(ParseImageResourceRecord(exact.data(), exact.size(), 0, kImageResourceTypedBase,
+                                              PadRule::Strict, record, &error))
+            << cut;
+        EXPECT_NE(error.find(expected), std::string::npos) << cut << ": " << error;
+    }
+}
+
+TEST(ImageResource, NamesLongerThanTheirLengthByteAreCut)
+{
+    const uint8_t data[2] = {7, 8};
+    for (const size_t length : {size_t{254}, size_t{255}, size_t{256}, size_t{300}}) {
+        std::vector<uint8_t> block;
+        AppendImageResourceRecord(block, kImageResourceSignature, 1000, std::string(length, 'n'), data, 2);
+        std::vector<ImageResourceRecord> records;
+        std::string error;
+        ASSERT_TRUE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase,
+                                            PadRule::Strict, records, &error))
+            << length << ": " << error;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].name, std::string(std::min<size_t>(length, 255), 'n')) << length;
+        EXPECT_EQ(records[0].size, 2u) << length;
+    }
 }
 
 TEST(ImageResource, MissingPadBytesAndOverrunningSizes)
