@@ -3,8 +3,11 @@
 // document, and the document checks stop the run in their order with their alerts,
 // answered without a user.
 
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
+#include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/tests/DrapescopeExample.h"
 
 #include <Poco/JSON/Object.h>
@@ -182,6 +185,25 @@ TEST_F(DrapescopeEndToEnd, DocumentChecksInTheirOrder)
         EXPECT_FALSE(fs::exists(dir / "out/DS-doc.psd")) << c.mode;
         fs::remove_all(dir / "out");
     }
+}
+
+// An auto-save file left by a run that did not end is offered (16042) and the run ends by
+// deleting it. Answered without a user the offer is declined: the stored model is drawn,
+// not the file's (which has no panels).
+TEST_F(DrapescopeEndToEnd, LeftAutosaveFileIsOffered)
+{
+    const fs::path folder = dir / "home/Documents/Corvana/Autosave";
+    fs::create_directories(folder);
+    CNewDataController controller;
+    CDrapescopeData empty(&controller, 320, 240, 150.0);
+    ASSERT_EQ(drapescope::SaveAutoSaveFile(empty, (folder / "model.xvd").string()), 0);
+    Run(std::string("--dialogs none run examples/drapescope/model.psd") + kRun + "--save-created out", true);
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out << err;
+    EXPECT_NE(err.find("guardado automaticamente"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(folder / "model.xvd"));
+    ASSERT_TRUE(fs::exists(dir / "out/DS-model.psd")) << out << err;
+    const std::string example = (dir / "examples/drapescope/model.psd").string();
+    EXPECT_NE(Sample((dir / "out/DS-model.psd").string(), 100, 70), Sample(example, 100, 70));
 }
 
 } // namespace

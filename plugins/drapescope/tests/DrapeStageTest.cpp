@@ -1,0 +1,192 @@
+// The drape stage's panel entries: what each display and fill mode prepares, the panels
+// left undrawn without error, the checkerboard's colours of grouped panels, and the
+// entries following the model's panels from pull to pull.
+
+#include "framework/host/AutoPluginMain.h"
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
+#include "libs/utilities/CNewDataController.h"
+#include "plugins/drapescope/CPILayerDrapescope.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The stage needs the shell's code, not a plug-in object.
+AutomationWXPlugin* CreatePluginObject(SPPlugin*)
+{
+    return nullptr;
+}
+
+namespace {
+
+class DrapeEntries : public ::testing::Test
+{
+protected:
+    DrapeEntries() : model(&controller, 200, 100, 100.0)
+    {
+        context.documentMode = 3; // RGB: the colours below are in the target space already
+        context.channelNames = &channels;
+        context.squareSize = {1.0, 2}; // one inch: 100 px at the panel's 100 ppi
+        context.color1 = {{255, 255, 0, 255}, 0};
+        context.color2 = {{255, 255, 255, 255}, 0};
+    }
+    CDrapescopePanel& AddPanel(int16_t fill)
+    {
+        CDrapescopePanel* panel = model.AddPanelWithRect(VRect{10, 10, 50, 90});
+        panel->SetFillMode(fill);
+        panel->SetTextureResolution(100, false);
+        const uint8_t red[4] = {200, 10, 20, 255};
+        panel->SetColor(red, 0);
+        panel->SetShadowsName("ShadowsNone");
+        panel->SetShadowsIndex(-2);
+        return *panel;
+    }
+    static DrapescopeEntry EntryFor(const CDrapescopePanel& panel)
+    {
+        DrapescopeEntry entry;
+        entry.panel = &panel;
+        entry.fillMode = panel.GetFillMode();
+        return entry;
+    }
+    CNewDataController controller;
+    CDrapescopeData model;
+    std::vector<std::string> channels = {"Red", "Green", "Blue", "Collar", "Folds"};
+    DrapescopeEntryContext context;
+};
+
+TEST_F(DrapeEntries, DisplayAndFillModes)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t displayMode;
+        int16_t fill;
+        bool visible;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"nothing drawn", 0, 2, true, false},
+        {"checkerboard of a colour panel", 1, 2, true, true},
+        {"checkerboard of an image panel", 1, 1, true, true},
+        {"colour fill", 2, 2, true, true},
+        {"image fill without a texture to hand", 2, 1, true, false},
+        {"no fill", 2, 0, true, false},
+        {"background-image fill", 2, 3, true, false},
+        {"hidden panel", 1, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        CDrapescopePanel& panel = AddPanel(c.fill);
+        panel.SetVisible(c.visible);
+        context.displayMode = c.displayMode;
+        DrapescopeEntry entry = EntryFor(panel);
+        ASSERT_TRUE(PrepareDrapescopeEntry(entry, panel, context)) << c.what;
+        EXPECT_EQ(entry.ready, c.ready) << c.what;
+        if (entry.ready) {
+            EXPECT_EQ(entry.params.panel, &panel) << c.what;
+            EXPECT_EQ(entry.params.displayMode, c.displayMode) << c.what;
+            EXPECT_EQ(entry.params.fillMode, c.fill) << c.what;
+            EXPECT_EQ(entry.params.blendBase, 1) << c.what;
+            EXPECT_EQ(entry.params.checkerSize, 100) << c.what;
+            EXPECT_EQ(entry.params.shadowsIndex, -2) << c.what;
+        }
+        if (c.displayMode == 2 && c.fill == 2) {
+            EXPECT_EQ(entry.params.fillColor[0], 200);
+            EXPECT_EQ(entry.params.fillColor[2], 20);
+        }
+    }
+}
+
+TEST_F(DrapeEntries, ChannelsAndResolutionDecideWhatIsDrawn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* mask;
+        const char* shadows;
+        double resolution;
+        bool ready;
+        int16_t maskIndex, shadowsIndex;
+    };
+    const Case cases[] = {
+        {"shadows from the image", "", "ShadowsImage", 100, true, -1, -1},
+        {"a mask channel's planes are not read: undrawn", "Collar", "ShadowsNone", 100, false, 3, -2},
+        {"a shadows channel likewise", "", "Folds", 100, false, -1, 4},
+        {"unknown names: none", "Cuff", "Creases", 100, true, -1, -2},
+        {"texture resolution 0: skipped", "", "ShadowsNone", 0, false, -1, -2},
+    };
+    context.displayMode = 1;
+    for (const Case& c : cases) {
+        CDrapescopePanel& panel = AddPanel(2);
+        panel.SetMaskName(c.mask);
+        panel.SetShadowsName(c.shadows);
+        panel.SetTextureResolution(c.resolution, false);
+        DrapescopeEntry entry = EntryFor(panel);
+        ASSERT_TRUE(PrepareDrapescopeEntry(entry, panel, context)) << c.what;
+        EXPECT_EQ(entry.ready, c.ready) << c.what;
+        if (c.resolution > 0) {
+            EXPECT_EQ(entry.maskIndex, c.maskIndex) << c.what;
+            EXPECT_EQ(entry.shadowsIndex, c.shadowsIndex) << c.what;
+        }
+    }
+}
+
+TEST_F(DrapeEntries, GroupedPanelsShareTheirFirstSquareColour)
+{
+    context.displayMode = 1;
+    const struct
+    {
+        int32_t group;
+        uint8_t expected[4];
+    } cases[] = {
+        {0, {255, 255, 0, 255}}, // square colour 1
+        {2, {0xFF, 0x00, 0xFF, 0xFF}},
+        {8, {0xFF, 0x00, 0xFF, 0xFF}}, // (8 - 1) mod 6 = 1
+        {6, {0x00, 0x00, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        CDrapescopePanel& panel = AddPanel(2);
+        panel.SetGroupID(c.group);
+        DrapescopeEntry entry = EntryFor(panel);
+        ASSERT_TRUE(PrepareDrapescopeEntry(entry, panel, context));
+        EXPECT_EQ(std::memcmp(entry.params.checkerA, c.expected, 4), 0) << c.group;
+        EXPECT_EQ(entry.params.checkerB[0], 255) << c.group;
+    }
+}
+
+TEST_F(DrapeEntries, EntriesFollowTheModel)
+{
+    CPILayerDrapescope stage(nullptr, &controller, 3, 100.0, channels);
+    EXPECT_EQ(stage.RebuildEntries(1.0), -109) << "no model";
+    stage.SetUserData(&model);
+    stage.SetDisplay(2, 0);
+    CDrapescopePanel& colour = AddPanel(2);
+    CDrapescopePanel& hidden = AddPanel(2);
+    hidden.SetVisible(false);
+    ASSERT_EQ(stage.RebuildEntries(0.5), 0);
+    ASSERT_EQ(stage.Entries().size(), 2u);
+    EXPECT_TRUE(stage.Entries()[0].ready);
+    EXPECT_FALSE(stage.Entries()[1].ready);
+    EXPECT_EQ(stage.Entries()[0].params.modelScale, 0.5);
+
+    // A fill changed from colour to image gets a fresh entry; the last panel removed
+    // takes its entry with it.
+    colour.SetFillMode(1);
+    model.RemovePanel(&hidden);
+    ASSERT_EQ(stage.RebuildEntries(1.0), 0);
+    ASSERT_EQ(stage.Entries().size(), 1u);
+    EXPECT_EQ(stage.Entries()[0].fillMode, 1);
+    EXPECT_FALSE(stage.Entries()[0].ready) << "no texture to hand";
+
+    // The checkerboard messages switch the display; the size reaches the entries.
+    stage.ListenToMessage(drapescope_messages::kCheckerboard, nullptr);
+    DrapescopeSquareSize size{50, 0};
+    stage.ListenToMessage(drapescope_messages::kSquareSize, &size);
+    ASSERT_EQ(stage.RebuildEntries(1.0), 0);
+    EXPECT_TRUE(stage.Entries()[0].ready);
+    EXPECT_EQ(stage.Entries()[0].params.checkerSize, 50);
+}
+
+} // namespace
