@@ -6,6 +6,9 @@
 #include "platform/host/modules/FormatCall.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/host/toolkit/HostToolkit.h"
+#include "platform/psapi/HostHandle.h"
+#include "platform/psapi/PSCodes.h"
+#include "platform/psapi/PSFormat.h"
 #include "plugins/storkcommon/PubRecords.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +216,101 @@ TEST_F(PubModule, DamagedFilesAreRefused)
     }
     const int32_t cmyk = m_host->NewDocument(Document::kCMYK, 4, 4, 8, 72.0);
     EXPECT_THROW(m_host->SaveDocument(cmyk, Path("cmyk.pub")), FormatModuleError);
+}
+
+// tests/data/grey-4x3.pub, worked out by hand: a greyscale (format 1) file of 4 lines of
+// 3 pixels at 1024 dots per metre, its output block at offset 112 (100 + 4 x 3).
+// Line x holds the bytes x*16+3, x*16+2, x*16+1: document column x, bottom to top, so
+// pixel (x, y) is x*16 + y + 1. The output block is what the writer derives from the
+// header: repeat 3 x 2 (truncated thousandths of 4 and 3 over 1024), resolutions 1
+// (1024 div 1000), 320 repeats on the circumference of 640 (640 / 2 + 0.5), the focus
+// 1250 clamped to 500, and the defaults with the falling tone curve 255 .. 0.
+TEST_F(PubModule, GoldenFileOpensAsWorkedOutAndSavesBackByteForByte)
+{
+    const std::string golden = std::string(TVRK_TEST_DATA) + "/grey-4x3.pub";
+    const std::vector<uint8_t> bytes = base::AtomicFile::ReadAll(golden);
+    ASSERT_EQ(bytes.size(), 816u);
+    const int32_t id = m_host->OpenDocument(golden);
+    const Document& doc = *m_host->FindDocument(id)->doc;
+    ASSERT_EQ(doc.Mode(), Document::kGrayscale);
+    ASSERT_EQ(doc.Width(), 4);
+    ASSERT_EQ(doc.Height(), 3);
+    for (int32_t y = 0; y < 3; ++y) {
+        uint8_t row[4] = {};
+        doc.Channels()[0].plane.ReadRow(y, 0, 4, row);
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(row[x], x * 16 + y + 1) << x << "," << y;
+    }
+    EXPECT_NEAR(doc.Resolution(), 1024 * 0.0254, 1e-4);
+    const ImageResource* hout = doc.Resources().Find(FourCC("Hout"), 1);
+    ASSERT_NE(hout, nullptr);
+    const std::vector<uint8_t> output = ImageResourceBlock::PayloadOf(*hout);
+    ASSERT_EQ(output.size(), stork::PubOutputData::kSize);
+    EXPECT_TRUE(std::equal(output.begin(), output.end(), bytes.begin() + 112));
+    const ImageResource* hpub = doc.Resources().Find(FourCC("Hpub"), 1);
+    ASSERT_NE(hpub, nullptr);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 100, ImageResourceBlock::PayloadOf(*hpub).begin()));
+
+    AnswerOk();
+    m_host->SaveDocument(id, Path("again.pub"));
+    EXPECT_EQ(base::AtomicFile::ReadAll(Path("again.pub")), bytes);
+
+    // Every shorter file misses part of the header, a row or the output block.
+    const size_t before = m_host->DocumentCount();
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        base::AtomicFile::Write(Path("cut.pub"), bytes.data(), cut);
+        EXPECT_THROW(m_host->OpenDocument(Path("cut.pub")), FormatModuleError) << cut;
+    }
+    EXPECT_EQ(m_host->DocumentCount(), before);
+}
+
+// The estimate of selector 10 from the record's image size and mode, by hand: bitmap
+// (h + 7) x w / 8 + 100, greyscale w x h + 100, indexed w x h + 868 (the colour table),
+// RGB 2 x w x h + 100, other modes 0; the largest images stay within 32 bits.
+TEST_F(PubModule, EstimatesTheFileSizePerMode)
+{
+    PluginModule* module = m_host->Modules().FindFormat("pub", true);
+    ASSERT_NE(module, nullptr);
+    struct Case
+    {
+        int16_t mode;
+        int16_t w, h;
+        int32_t bytes;
+    };
+    const Case cases[] = {
+        {psapi::kImageModeBitmap, 13, 7, 122},    {psapi::kImageModeBitmap, 32767, 32767, 134238307},
+        {psapi::kImageModeGrayscale, 13, 7, 191}, {psapi::kImageModeIndexed, 13, 7, 959},
+        {psapi::kImageModeRGB, 13, 7, 282},       {psapi::kImageModeRGB, 32767, 32767, 2147352678},
+        {psapi::kImageModeCMYK, 13, 7, 0},
+    };
+    static PSErr (*const advance)() = [] { return PSErr(0); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        FormatRecord r{};
+        r.version = kFormatRecordVersion;
+        r.handleProcs = psapi::GetHandleProcs();
+        r.bufferProcs = psapi::GetBufferProcs();
+        r.sSPBasic = m_host->BasicSuite();
+        r.plugInRef = module->Ref();
+        r.advanceState = advance;
+        r.imageMode = c.mode;
+        r.imageSize.h = c.w;
+        r.imageSize.v = c.h;
+        r.minDataBytes = r.maxDataBytes = -1;
+        r.data = &r;
+        intptr_t data = 0;
+        int16_t result = 7;
+        module->FilterEntry()(kFormatSelectorEstimatePrepare, &r, &data, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(r.maxData, 0);
+        module->FilterEntry()(kFormatSelectorEstimateStart, &r, &data, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(r.minDataBytes, c.bytes);
+        EXPECT_EQ(r.maxDataBytes, c.bytes);
+        EXPECT_EQ(r.data, nullptr);
+        if (data != 0)
+            psapi::HostHandle::Dispose(reinterpret_cast<PSHandle>(data));
+    }
 }
 
 } // namespace
