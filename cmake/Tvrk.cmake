@@ -305,12 +305,12 @@ function(tvrk_plugin_module target)
 endfunction()
 
 # Dependencies, found once for the whole tree and named as targets:
-#   Poco::Foundation Poco::XML Poco::Util Poco::JSON Poco::Zip   (find_package)
+#   Poco::Foundation Poco::XML Poco::Util Poco::JSON Poco::Zip Poco::Net   (find_package)
 #   Tvrk::utf8proc Tvrk::cairo Tvrk::pango Tvrk::lcms2 Tvrk::tiff Tvrk::jpeg Tvrk::png
 #   Tvrk::minizip Tvrk::zlib Tvrk::vips Tvrk::exempi Tvrk::sqlite3 Tvrk::muparser Tvrk::curl
 #   Tvrk::wx (wxWidgets core, base, xrc, xml, html, adv)
 find_package(PkgConfig REQUIRED)
-find_package(Poco REQUIRED COMPONENTS Foundation XML Util JSON Zip)
+find_package(Poco REQUIRED COMPONENTS Foundation XML Util JSON Zip Net)
 foreach(dep IN ITEMS
     "utf8proc=libutf8proc" "cairo=cairo" "pango=pangocairo" "lcms2=lcms2" "tiff=libtiff-4"
     "jpeg=libjpeg" "png=libpng" "minizip=minizip" "zlib=zlib" "vips=vips-cpp" "exempi=exempi-2.0"
