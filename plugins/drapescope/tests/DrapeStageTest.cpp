@@ -7,6 +7,7 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
+#include "plugins/drapescope/CPILayerSquare.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,58 @@ TEST_F(DrapeEntries, EntriesFollowTheModel)
     ASSERT_EQ(stage.RebuildEntries(1.0), 0);
     EXPECT_TRUE(stage.Entries()[0].ready);
     EXPECT_EQ(stage.Entries()[0].params.checkerSize, 50);
+}
+
+// The checkerboard's repeat: a tile of two squares a side, shown three tiles wide but
+// never past the largest document side; its display settings are a document's default.
+TEST(CheckerboardSource, RepeatDescriptionAndDisplay)
+{
+    CNewDataController controller;
+    CPILayerSquare square(nullptr, &controller);
+    EXPECT_EQ(square.SquarePixels(), 64) << "64 px at 72 ppi when made";
+    const struct
+    {
+        DrapescopeSquareSize size;
+        double resolution;
+        int32_t q, side;
+    } cases[] = {
+        {{1.0, 2}, 150, 150, 900},
+        {{10.0, 4}, 254, 1000, 6000},
+        {{0.001, 0}, 150, 1, 6},            // below a pixel: one
+        {{2000.0, 2}, 300, 300000, 300000}, // past the largest side: capped
+    };
+    for (const auto& c : cases) {
+        DrapescopeSquareSize size = c.size;
+        square.ListenToMessage(drapescope_messages::kSquareSize, &size);
+        square.SetResolution(c.resolution);
+        EXPECT_EQ(square.SquarePixels(), c.q);
+        const VRapport r = square.GetRepeatInfo();
+        EXPECT_EQ(r.tileType, 1);
+        EXPECT_EQ(r.offsetNum, 1);
+        EXPECT_EQ(r.offsetDen, 1);
+        EXPECT_EQ(r.extraByte1 | (r.extraByte2 << 8), 128);
+        EXPECT_EQ(r.tileBottom, 2 * c.q);
+        EXPECT_EQ(r.tileRight, 2 * c.q);
+        EXPECT_EQ(r.secondBottom, c.side);
+        EXPECT_EQ(r.secondRight, c.side);
+        EXPECT_EQ(r.tileTop | r.tileLeft | r.secondTop | r.secondLeft, 0);
+    }
+
+    const Repeat display = square.GetRepeatDisplay();
+    EXPECT_EQ(display.version, 16);
+    EXPECT_EQ(display.value1, 0);
+    EXPECT_EQ(display.color[0] & display.color[1] & display.color[2], 255);
+    EXPECT_EQ(display.enabled, 1);
+    EXPECT_EQ(uint32_t(display.blendMode), FourCC("Nrml"));
+    EXPECT_EQ(display.length1, 150.0);
+    EXPECT_EQ(display.length2, 37.5);
+    EXPECT_EQ(display.percent1, 100.0);
+    EXPECT_EQ(display.percent2, 25.0);
+
+    const DrapescopeColor green{{0, 255, 0, 255}, 0};
+    square.ListenToMessage(drapescope_messages::kSquareColor2, const_cast<DrapescopeColor*>(&green));
+    EXPECT_EQ(square.GetColor2().bytes[1], 255);
+    EXPECT_EQ(square.GetColor2().bytes[0], 0);
 }
 
 } // namespace
