@@ -9,7 +9,7 @@
 #include "libs/rapport/RepeatRecords.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/storkcommon/PubRecords.h"
-#include "plugins/storkcommon/SepLines.h"
+#include "plugins/storkcommon/PubRows.h"
 #include "plugins/storkpub/module/StorkPUBDialog.h"
 
 #include <algorithm>
@@ -56,21 +56,6 @@ void FreeHeader(FormatShellGlobals* g)
 void NoMemory(FormatShellGlobals* g)
 {
     g->record->maxData = 0;
-}
-
-// Bytes of one file row of the format.
-int64_t FileRowBytes(PubFormat format, int64_t length)
-{
-    switch (format) {
-    case PubFormat::C15:
-        return 2 * length;
-    case PubFormat::C24:
-        return 4 * length;
-    case PubFormat::SEP:
-        return (length + 7) / 8;
-    default:
-        return length;
-    }
 }
 
 // PUB's drop is the shift along a row: d of length L is 1/(L/d) when that divides, else
@@ -135,7 +120,7 @@ void ReadStart(FormatShellGlobals* g)
     if (length < 1 || length > uint32_t(kMaxSide))
         return Refuse(g, "lineLength (offset 8) is " + std::to_string(length) + ", outside 1..32767");
     const auto kind = PubFormat(format);
-    const int64_t rowsEnd = kHeaderBytes + int64_t(lines) * FileRowBytes(kind, length);
+    const int64_t rowsEnd = kHeaderBytes + int64_t(lines) * PubFileRowBytes(kind, length);
     if (rowsEnd > size)
         return Refuse(g, "its " + std::to_string(lines) + " rows run past the end of the file");
     switch (kind) {
@@ -193,66 +178,6 @@ void ReadStart(FormatShellGlobals* g)
     }
 }
 
-// The planes of one document row (document column with transposition) from file row
-// bytes: mirrored in every format.
-void DecodeRow(PubFormat format, int32_t length, const uint8_t* file, uint8_t* planes[3])
-{
-    for (int32_t i = 0; i < length; ++i) {
-        const int32_t m = length - 1 - i;
-        switch (format) {
-        case PubFormat::C15: {
-            const uint16_t w = uint16_t(file[2 * m] | file[2 * m + 1] << 8);
-            planes[0][i] = uint8_t((w & 0x1F) << 3);
-            planes[1][i] = uint8_t(((w >> 5) & 0x1F) << 3);
-            planes[2][i] = uint8_t(((w >> 10) & 0x1F) << 3);
-            break;
-        }
-        case PubFormat::C24:
-            planes[0][i] = file[4 * m];
-            planes[1][i] = file[4 * m + 1];
-            planes[2][i] = file[4 * m + 2];
-            break;
-        case PubFormat::GRT:
-        case PubFormat::C08:
-            planes[0][i] = file[m];
-            break;
-        case PubFormat::SEP:
-            break;
-        }
-    }
-    if (format == PubFormat::SEP)
-        ReverseLinePixels(file, planes[0], length);
-}
-
-void EncodeRow(PubFormat format, int32_t length, uint8_t* const planes[3], uint8_t* file)
-{
-    if (format == PubFormat::SEP) {
-        ReverseLinePixels(planes[0], file, length);
-        return;
-    }
-    for (int32_t i = 0; i < length; ++i) {
-        const int32_t m = length - 1 - i;
-        switch (format) {
-        case PubFormat::C15: {
-            const auto w =
-                uint16_t((planes[2][i] & 0xF8) << 7 | (planes[1][i] & 0xF8) << 2 | (planes[0][i] >> 3));
-            file[2 * m] = uint8_t(w);
-            file[2 * m + 1] = uint8_t(w >> 8);
-            break;
-        }
-        case PubFormat::C24:
-            file[4 * m] = planes[0][i];
-            file[4 * m + 1] = planes[1][i];
-            file[4 * m + 2] = planes[2][i];
-            file[4 * m + 3] = 0;
-            break;
-        default:
-            file[m] = planes[0][i];
-            break;
-        }
-    }
-}
-
 // The row's planes through advanceState: one call per plane.
 int16_t TransferPlanes(FormatShellGlobals* g, int32_t row, std::vector<std::vector<uint8_t>>& planes)
 {
@@ -278,7 +203,7 @@ void ReadContinue(FormatShellGlobals* g)
     const int32_t length = int32_t(header->LineLength()), lines = int32_t(header->LineCount());
     const int32_t planeBytes = (r->depth * length + 7) / 8;
     std::vector<std::vector<uint8_t>> planes(size_t(r->planes), std::vector<uint8_t>(size_t(planeBytes)));
-    std::vector<uint8_t> file(size_t(FileRowBytes(format, length)));
+    std::vector<uint8_t> file(size_t(PubFileRowBytes(format, length)));
     g->rowSize = planeBytes;
     SeekFile(g, kHeaderBytes);
     SetRowTransfer(g, length);
@@ -288,7 +213,7 @@ void ReadContinue(FormatShellGlobals* g)
             break;
         uint8_t* p[3] = {planes[0].data(), planes.size() > 1 ? planes[1].data() : nullptr,
                          planes.size() > 2 ? planes[2].data() : nullptr};
-        DecodeRow(format, length, file.data(), p);
+        DecodePubRow(format, length, file.data(), p);
         *g->result = TransferPlanes(g, row, planes);
         if (r->progressProc)
             r->progressProc(row + 1, lines);
@@ -422,7 +347,7 @@ void WriteStart(FormatShellGlobals* g)
     const int32_t planeBytes = (r->depth * length + 7) / 8;
     std::vector<std::vector<uint8_t>> planes(size_t(r->planes == 3 ? 3 : 1),
                                              std::vector<uint8_t>(size_t(planeBytes)));
-    std::vector<uint8_t> file(size_t(FileRowBytes(format, length)));
+    std::vector<uint8_t> file(size_t(PubFileRowBytes(format, length)));
     g->rowSize = planeBytes;
     SetRowTransfer(g, length);
     for (int32_t row = 0; *g->result == 0 && row < lines; ++row) {
@@ -432,7 +357,7 @@ void WriteStart(FormatShellGlobals* g)
             break;
         uint8_t* p[3] = {planes[0].data(), planes.size() > 1 ? planes[1].data() : nullptr,
                          planes.size() > 2 ? planes[2].data() : nullptr};
-        EncodeRow(format, length, p, file.data());
+        EncodePubRow(format, length, p, file.data());
         WriteFileBytes(g, int32_t(file.size()), file.data());
         if (r->progressProc)
             r->progressProc(row + 1, lines);
