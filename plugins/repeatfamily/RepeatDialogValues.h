@@ -21,3 +21,6 @@ double RepeatStep(double tile, double distance, double percent);
 // denominator; a length of `pixels` (already rounded) when it is not 0 and the integer
 // part of size is not divisible by it. Worked in 64 bits.
 bool IsDropNotMultiple(double numeratorOrPixels, double denominator, double size);
+// The measurement unit code (the parameter object's) of a dialog unit index: pixels 5,
+// points 6, inches 3, mm 0, cm 1, picas 7, repeats 9, metres 2; anything else 5.
+int32_t ToParameterUnitCode(int32_t dialogUnit);

@@ -122,4 +122,13 @@ TEST(RepeatDialogValues, DropWarningRule)
             << c.drop << "/" << c.denominator << " on " << c.size;
 }
 
+TEST(RepeatDialogValues, DialogUnitsBecomeParameterUnitCodes)
+{
+    const int32_t expected[] = {5, 6, 3, 0, 1, 7, 9, 2};
+    for (int32_t unit = 0; unit < 8; ++unit)
+        EXPECT_EQ(ToParameterUnitCode(unit), expected[unit]) << unit;
+    EXPECT_EQ(ToParameterUnitCode(-1), 5);
+    EXPECT_EQ(ToParameterUnitCode(8), 5);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
 #include "framework/host/ADMSuiteObjects.h"
+#include "framework/panes/ColorSpec.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMListSuite.h"
@@ -130,6 +131,12 @@ TEST_F(RepeatDialogs, DistanceLimitsFollowTheModeAndOkStoresTheGap)
                       Enter(d, 6, "90");
                       Choose(d, 9, 3);
                       Choose(d, 10, 1);
+                      // The colour pane's pick: four colour bytes and their kind.
+                      uint8_t picked[4] = {10, 20, 30, 40};
+                      ColorSpec spec;
+                      spec.data = picked;
+                      spec.space = 2;
+                      dialog.ListenToMessage(18250, &spec);
                       Tell(d, 1, kADMUserChangedNotifier);
                   }),
               1);
@@ -138,6 +145,8 @@ TEST_F(RepeatDialogs, DistanceLimitsFollowTheModeAndOkStoresTheGap)
     EXPECT_EQ(dialog.options.value1, 10);
     EXPECT_EQ(dialog.options.value3, 3);
     EXPECT_EQ(dialog.options.blendMode, 0x4D6C7470);
+    EXPECT_EQ(dialog.options.colorSpace, 2);
+    EXPECT_EQ(dialog.options.color[3], 40);
 }
 
 TEST_F(RepeatDialogs, DirectionThreeSelectsTheFourthDirection)
