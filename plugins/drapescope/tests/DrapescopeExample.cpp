@@ -49,7 +49,8 @@ std::string ExampleModelText(int32_t width, int32_t height, double resolution)
     return text.str();
 }
 
-int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title, bool transparency)
+int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title, bool transparency,
+                            std::vector<uint8_t> profile)
 {
     using tvrk::host::Document;
     constexpr int32_t kWidth = 320, kHeight = 240;
@@ -71,6 +72,8 @@ int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::str
                 channels[c].plane.WriteRow(y, 0, kWidth, row.data());
             }
     }
+    if (!profile.empty())
+        doc->SetIccProfile(std::move(profile));
     const std::string text = ExampleModelText(kWidth, kHeight, kResolution);
     // Documents store a resource type with its characters reversed.
     doc->Resources().Add(__builtin_bswap32(FourCC("XVM ")), std::vector<uint8_t>(text.begin(), text.end()));

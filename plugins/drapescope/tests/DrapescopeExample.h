@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace drapescope::test {
 
@@ -13,8 +14,9 @@ namespace drapescope::test {
 // the resolution.
 std::string ExampleModelText(int32_t width, int32_t height, double resolution);
 // A document of the mode (Document::kGrayscale, kRGB ...) with a soft gradient, the
-// model, and (with transparency) a layer that covers only its left half.
-int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title,
-                            bool transparency);
+// model, (with transparency) a layer that covers only its left half, and the embedded
+// profile when one is given.
+int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title, bool transparency,
+                            std::vector<uint8_t> profile = {});
 
 } // namespace drapescope::test

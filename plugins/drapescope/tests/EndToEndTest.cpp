@@ -10,6 +10,8 @@
 #include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/tests/DrapescopeExample.h"
 
+#include <lcms2.h>
+
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
@@ -71,10 +73,12 @@ protected:
         Poco::JSON::Parser parser;
         return parser.parse(out).extract<Object::Ptr>();
     }
-    std::string Make(int16_t mode, const std::string& title, bool transparency)
+    std::string Make(int16_t mode, const std::string& title, bool transparency,
+                     std::vector<uint8_t> profile = {})
     {
         tvrk::host::Host host;
-        const int32_t id = drapescope::test::MakeExampleDocument(host, mode, title, transparency);
+        const int32_t id =
+            drapescope::test::MakeExampleDocument(host, mode, title, transparency, std::move(profile));
         const std::string path = (dir / title).string();
         host.SaveDocument(id, path);
         return path;
@@ -156,6 +160,27 @@ TEST_F(DrapescopeEndToEnd, TransparentDocumentGivesATransparentSimulation)
     const auto layers = made->getArray("layers");
     ASSERT_GT(layers->size(), 0u);
     EXPECT_FALSE(layers->getObject(0)->getValue<bool>("background")) << "a transparent background";
+}
+
+// The embedded profile is kept in a file of the run's own while it lasts: none is left
+// behind, in the private temporary folder or anywhere else.
+TEST_F(DrapescopeEndToEnd, EmbeddedProfileLeavesNoFile)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
+    std::vector<uint8_t> bytes(size);
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, bytes.data(), &size));
+    cmsCloseProfile(srgb);
+    Make(tvrk::host::Document::kRGB, "profiled.psd", false, bytes);
+    ASSERT_EQ(Run(std::string("run profiled.psd") + kRun + "--save-created out"), 0) << err << out;
+    EXPECT_TRUE(fs::exists(dir / "out/DS-profiled.psd")) << out << err;
+    EXPECT_FALSE(HasFileNamed(dir, "dsp", ".icc"));
+    // Nor in the shared temporary folder, where a guessable name could be planted.
+    for (const auto& entry : fs::directory_iterator("/tmp"))
+        EXPECT_NE(entry.path().filename().string().rfind("dsp", 0) == 0 && entry.path().extension() == ".icc",
+                  true)
+            << entry.path();
 }
 
 // The checks stop the run in their order: the depth before the mode (a bitmap document
