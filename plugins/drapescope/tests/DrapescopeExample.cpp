@@ -80,4 +80,26 @@ int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::str
     return host.AddDocument(std::move(doc));
 }
 
+int32_t MakeOlderExampleDocument(tvrk::host::Host& host, const std::string& title)
+{
+    using tvrk::host::Document;
+    auto doc = std::make_unique<Document>(Document::kGrayscale, 320, 240, 8, 150.0);
+    doc->SetTitle(title);
+    doc->MakeBackgroundLayer();
+    CNewDataController controller;
+    CDrapescopeData model(&controller, 320, 240, 150.0);
+    NXML xml;
+    std::istringstream text(ExampleModelText(320, 240, 150.0));
+    if (!xml.LoadStream(text) || ReadModelXML(model, xml) != 0)
+        throw std::runtime_error("model not read");
+    for (int32_t i = 0; i < model.GetCount(); ++i) {
+        const CDrapescopePanel* panel = model.GetPanel(i);
+        std::vector<uint8_t> record(size_t(panel->GetFlatSize()));
+        if (panel->Flatten(record.data()) != 0)
+            throw std::runtime_error("panel not flattened");
+        doc->Resources().Add(__builtin_bswap32(FourCC("TvPn")), std::move(record));
+    }
+    return host.AddDocument(std::move(doc));
+}
+
 } // namespace drapescope::test

@@ -19,4 +19,8 @@ std::string ExampleModelText(int32_t width, int32_t height, double resolution);
 int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title, bool transparency,
                             std::vector<uint8_t> profile = {});
 
+// A grey document whose panels are stored only in the older form: one 'TvPn' record per
+// panel of the example model.
+int32_t MakeOlderExampleDocument(tvrk::host::Host& host, const std::string& title);
+
 } // namespace drapescope::test

@@ -162,6 +162,27 @@ TEST_F(DrapescopeEndToEnd, TransparentDocumentGivesATransparentSimulation)
     EXPECT_FALSE(layers->getObject(0)->getValue<bool>("background")) << "a transparent background";
 }
 
+// A model found only in the older resources is converted only when the user agrees
+// (16006): declined, the run stops with 0, makes nothing and leaves the document as it was.
+TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
+{
+    {
+        tvrk::host::Host host;
+        host.SaveDocument(drapescope::test::MakeOlderExampleDocument(host, "older.psd"),
+                          (dir / "older.psd").string());
+    }
+    Run(std::string("--dialogs none run older.psd") + kRun + "--save-created out --save same.psd", true);
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out << err;
+    EXPECT_NE(err.find("versión anterior"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "out/DS-older.psd"));
+    std::ostringstream before, after;
+    Info((dir / "older.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(before);
+    Info((dir / "same.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(after);
+    EXPECT_EQ(before.str(), after.str());
+    EXPECT_NE(before.str().find("nPvT"), std::string::npos) << before.str();
+    EXPECT_EQ(before.str().find(" MVX"), std::string::npos) << before.str();
+}
+
 // The embedded profile is kept in a file of the run's own while it lasts: none is left
 // behind, in the private temporary folder or anywhere else.
 TEST_F(DrapescopeEndToEnd, EmbeddedProfileLeavesNoFile)
