@@ -25,6 +25,7 @@
 #include "plugins/repeatfamily/RepeatDialogValues.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -205,6 +206,15 @@ void FinalSizeDialog::ComputeSteps()
     stepHeight = RepeatStep(tileHeight, options.value1, repeatScale);
 }
 
+void FinalSizeDialog::DrawLink(wxControl* item, NDrawer* drawer)
+{
+    sADMItem.DefaultDraw(item, drawer);
+    _t_ADMRect local{};
+    sADMItem.GetLocalRect(item, &local);
+    const _t_ADMPoint at{local.left, local.top};
+    jovADMDrawerSuite5().DrawResPicture(drawer, sADMItem.GetPluginRef(item), 16201, &at);
+}
+
 void FinalSizeDialog::LengthLimits(int32_t id, int32_t unit, double step, bool size)
 {
     const double ppi = RepeatPpi();
@@ -295,6 +305,9 @@ int32_t FinalSizeDialog::Init()
         SetItemTextPixelsAndUnit(item, tileHeight, doc, tileHeight, rulerUnits, 3);
     if (wxControl* item = Item(43))
         SetItemTextValueWithUnit(item, doc, resolutionUnit, 3);
+    for (int32_t link : {29, 38})
+        if (wxControl* item = Item(link))
+            sADMItem.SetDrawProc(item, &FinalSizeDialog::DrawLink);
     return FinishSetUp({5, 6, 7, 8, 23, 24, 32, 33});
 }
 
@@ -725,7 +738,7 @@ int32_t RapportDialog::Init()
     return FinishSetUp({4});
 }
 
-void RapportDialog::ReadDropText()
+void RapportDialog::ReadDropText(bool typing)
 {
     wxControl* item = Item(4);
     if (!item)
@@ -740,8 +753,16 @@ void RapportDialog::ReadDropText()
         dropUnits = kLengthRepeats;
         SelectPopup(7, kLengthRepeats);
     } else {
-        dropValue = ClampRepeatValue(double(sADMItem.GetFloatValue(item)),
-                                     FromPixels(-double(limit), Resolution(), Reference(), dropUnits),
+        double typed = 0.0;
+        if (typing) {
+            char* end = nullptr;
+            typed = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || !std::isfinite(typed))
+                return;
+        } else {
+            typed = double(sADMItem.GetFloatValue(item));
+        }
+        dropValue = ClampRepeatValue(typed, FromPixels(-double(limit), Resolution(), Reference(), dropUnits),
                                      FromPixels(double(limit), Resolution(), Reference(), dropUnits));
         dropDenominator = 0.0;
     }
@@ -753,7 +774,7 @@ void RapportDialog::Notify(jovADMNotifier* notifier)
     wxControl* changed = notifiers.GetItem(notifier);
     if (!m_ended && changed && sADMItem.GetID(changed) == 4 &&
         notifiers.IsNotifierType(notifier, kADMIntermediateChangedNotifier)) {
-        ReadDropText();
+        ReadDropText(true);
         sADMItem.Invalidate(Item(10));
     }
     const int32_t id = ChangedItem(notifier, 4);
@@ -775,7 +796,7 @@ void RapportDialog::Notify(jovADMNotifier* notifier)
         End(kCancel);
         break;
     case 4:
-        ReadDropText();
+        ReadDropText(false);
         sADMItem.Invalidate(Item(10));
         break;
     case 5:

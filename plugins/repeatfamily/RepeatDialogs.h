@@ -106,6 +106,7 @@ private:
     void ShowRepeats();
     void ShowLengths();
     void LengthLimits(int32_t id, int32_t unit, double step, bool size);
+    static void DrawLink(wxControl* item, NDrawer* drawer);
     void ChangeLengthUnit(int32_t id, int32_t popup, double& value, int32_t& unit, bool horizontal,
                           bool size);
     void ResolutionLimits(int32_t id, int32_t unit);
@@ -162,7 +163,9 @@ private:
     double Reference() const { return dropHorizontal ? tileWidth : tileHeight; }
     void SetNumberItemLimits();
     void ShowDrop();
-    void ReadDropText();
+    // While typing (intermediate) a text that is no number yet keeps the drop and shows no
+    // alert; the final change reads it as the dialog manager's number.
+    void ReadDropText(bool typing);
     static void DrawWarning(wxControl* item, NDrawer* drawer);
     wxControl* m_numberItem = nullptr;
 };

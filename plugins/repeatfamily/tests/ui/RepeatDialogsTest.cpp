@@ -259,6 +259,7 @@ TEST_F(RepeatDialogs, TheDropWarningFollowsTheTyping)
         {"2/0", true, 2, 0}, // two repeats: 600 pixels against a 300-pixel tile
         {"x/3", true, 2, 0}, // not two integers: the previous drop stays
         {"7", true, 7, 0},    {"0", false, 0, 0},
+        {"-", false, 0, 0}, // half typed: no number yet, no alert, the drop stays
     };
     Run(dialog, kRapportDialogID, [&](wxDialog* d) {
         for (const auto& c : cases) {
