@@ -37,11 +37,6 @@ void CheckBlock(int64_t at, int64_t length, size_t size, const char* name, int64
                    " bytes) lies outside the file of " + std::to_string(size) + " bytes");
 }
 
-int64_t PositiveModulo(int64_t v, int64_t m)
-{
-    return ((v % m) + m) % m;
-}
-
 // Line x of a file, byte k, is the pixel of column x, row height - 1 - k: copy(line
 // index, row index) for each pair, in square blocks so that neither side is walked a
 // whole row apart at each byte.
@@ -107,41 +102,6 @@ const GrtResource* GrtDocument::Find(const std::string& type) const
         if (r.type == type)
             return &r;
     return nullptr;
-}
-
-Rapport GrtDropToRapport(int32_t width, int32_t height, int32_t drop)
-{
-    Rapport r{};
-    r.offsetNum = 1;
-    r.offsetDen = 1;
-    if (height > 0) {
-        // A drop outside the height is taken modulo it, so the fields stay in range.
-        const int64_t shift = PositiveModulo(int64_t(height) - drop, height);
-        if (shift != 0) {
-            if (height % shift == 0) {
-                r.offsetDen = int16_t(height / shift);
-            } else {
-                r.offsetNum = int16_t(shift);
-                r.offsetDen = 0;
-            }
-        }
-    }
-    r.tileType = 0;
-    r.tileBottom = int16_t(height);
-    r.tileRight = int16_t(width);
-    r.extentV = int16_t(height);
-    r.extentH = int16_t(width);
-    return r;
-}
-
-int32_t GrtDropFromRapport(const Rapport& record, int32_t height)
-{
-    if (record.tileType != 0 || height <= 0)
-        return 0;
-    int64_t shift =
-        record.offsetDen != 0 ? int64_t(height) * record.offsetNum / record.offsetDen : record.offsetNum;
-    shift = PositiveModulo(shift, height);
-    return shift != 0 ? int32_t(height - shift) : 0;
 }
 
 std::vector<uint8_t> GrtRapportBytes(const Rapport& record)

@@ -7,6 +7,7 @@
 #include "libs/rapport/Rapport.h"
 #include "plugins/storkcommon/GrtRasterBlock.h"
 #include "plugins/storkcommon/LittleEndianBlock.h"
+#include "plugins/storkcommon/StorkDrops.h"
 #include "plugins/storkcommon/StorkHeader.h"
 
 #include <array>
@@ -104,9 +105,8 @@ struct GrtDocument
     const GrtResource* Find(const std::string& type) const;
 };
 
-// The 'Rapp' record (native order) for a drop along a column of this height, and back.
-Rapport GrtDropToRapport(int32_t width, int32_t height, int32_t drop);
-int32_t GrtDropFromRapport(const Rapport& record, int32_t height);
+// The 'Rapp' record (native order) for a drop along a column: GrtDropToRapport and
+// GrtDropFromRapport of plugins/storkcommon/StorkDrops.h.
 // 'Rapp' resource bytes are big-endian.
 std::vector<uint8_t> GrtRapportBytes(const Rapport& record);
 std::optional<Rapport> GrtRapportFromBytes(const std::vector<uint8_t>& bytes);

@@ -10,6 +10,7 @@
 #include "platform/psapi/PSCodes.h"
 #include "plugins/storkcommon/PubRecords.h"
 #include "plugins/storkcommon/PubRows.h"
+#include "plugins/storkcommon/StorkDrops.h"
 #include "plugins/storkpub/module/StorkPUBDialog.h"
 
 #include <algorithm>
@@ -56,36 +57,6 @@ void FreeHeader(FormatShellGlobals* g)
 void NoMemory(FormatShellGlobals* g)
 {
     g->record->maxData = 0;
-}
-
-// PUB's drop is the shift along a row: d of length L is 1/(L/d) when that divides, else
-// d pixels (GRT files store the length minus the shift).
-Rapport PubDropToRapport(uint32_t lines, uint32_t length, uint32_t drop)
-{
-    Rapport r{};
-    r.offsetNum = 1;
-    r.offsetDen = 1;
-    if (drop != 0 && length != 0) {
-        if (length % drop == 0) {
-            r.offsetDen = int16_t(length / drop);
-        } else {
-            r.offsetNum = int16_t(drop);
-            r.offsetDen = 0;
-        }
-    }
-    r.tileBottom = int16_t(lines);
-    r.tileRight = int16_t(length);
-    r.extentV = int16_t(lines);
-    r.extentH = int16_t(length);
-    return r;
-}
-
-int32_t PubDropFromRapport(const Rapport& r, int32_t length)
-{
-    if (r.tileType != 0 || length <= 0)
-        return 0;
-    const int64_t drop = r.offsetDen != 0 ? int64_t(r.offsetNum) * length / r.offsetDen : r.offsetNum;
-    return int32_t(((drop % length) + length) % length);
 }
 
 void Refuse(FormatShellGlobals* g, const std::string& what)
@@ -152,7 +123,7 @@ void ReadStart(FormatShellGlobals* g)
     r->imageVRes = int32_t(double(header->ResolutionY()) * 25.4 / 1000.0 * 65536.0);
     int16_t id = 4000;
     AddFormatResource(r, "Hpub", id++, bytes, sizeof bytes);
-    Rapport rapp = PubDropToRapport(lines, length, header->Drop());
+    Rapport rapp = PubDropToRapport(int32_t(lines), int32_t(length), header->Drop());
     rapport::EndianRapport(&rapp);
     AddFormatResource(r, "Rapp", id++, reinterpret_cast<const uint8_t*>(&rapp), sizeof rapp);
     if (kind == PubFormat::C08) {
