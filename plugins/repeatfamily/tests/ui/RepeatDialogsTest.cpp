@@ -277,4 +277,33 @@ TEST_F(RepeatDialogs, TheDropWarningFollowsTheTyping)
     });
 }
 
+// The repeat plug-in's own dialog resource carries the final-size and distance dialogs.
+class OndavelResource : public DialogTest
+{
+protected:
+    ScreenScope screen;
+};
+
+TEST_F(OndavelResource, CarriesTheFinalSizeAndDistanceDialogs)
+{
+    ASSERT_TRUE(LoadResourceFile("ondavel-module", ONDAVEL_XRC));
+    FinalSizeDialog finalSize;
+    DistanceDialog distance;
+    for (RepeatFamilyDialog* dialog :
+         {static_cast<RepeatFamilyDialog*>(&finalSize), static_cast<RepeatFamilyDialog*>(&distance)}) {
+        const int32_t id = dialog == &finalSize ? kFinalSizeDialogID : kDistanceDialogID;
+        bool opened = false;
+        WhenModal([&](wxDialog* d) {
+            opened = sADMDialog.GetItem(d, 5) != nullptr && sADMDialog.GetItem(d, 1) != nullptr;
+            jovADMNotifier notifier;
+            notifier.item = sADMDialog.GetItem(d, 2);
+            notifier.dialog = d;
+            notifier.type = kADMUserChangedNotifier;
+            sADMDialog.GetNotifyProc(d)(d, &notifier);
+        });
+        EXPECT_EQ(dialog->Run(TestPlugin(), id), 2) << id;
+        EXPECT_TRUE(opened) << id;
+    }
+}
+
 } // namespace
