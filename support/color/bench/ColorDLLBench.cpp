@@ -36,7 +36,9 @@ std::string ColorationXML()
 
 std::string SixInkScheme()
 {
-    return colorationtest::SchemeText(6, "Version=\"1\"", {"C", "M", "Y", "K", "O", "G"});
+    return colorationtest::SchemeText(
+        6, "Version=\"1\" BaseConfig=\"HUE_PARAM_CMYK\" ExtraParams=\"MAXINK=300;\"",
+        {"C", "M", "Y", "K", "O", "G"});
 }
 
 jovColor_ImageRect Rect(int channels, int bytes, void* data)

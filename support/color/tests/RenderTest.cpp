@@ -76,3 +76,40 @@ TEST(ColorRenderTest, InkAmountsBecomeTheItemsColours)
     jovColor_DeleteFilter(&filter);
     jovColor_DeleteColoration(&coloration);
 }
+
+TEST(ColorRenderTest, SixInkOutputRunsEveryPhaseAndRenders)
+{
+    const std::string xml = TwoChannelColoration();
+    NColoration* coloration = jovColor_CreateColoration("render", 0);
+    ASSERT_EQ(jovColor_SetColorationXMLObject(coloration, "Coloration", xml.data(),
+                                              static_cast<unsigned>(xml.size())),
+              0);
+    const std::string schemeText = colorationtest::SchemeText(
+        6, "Version=\"1\" BaseConfig=\"HUE_PARAM_CMYK\" ExtraParams=\"MAXINK=300;\"",
+        {"C", "M", "Y", "K", "O", "G"});
+    NInkScheme* scheme =
+        jovColor_LoadInkSchemeFromStream(schemeText.data(), static_cast<unsigned>(schemeText.size()), 0);
+    ASSERT_NE(scheme, nullptr);
+    for (unsigned short bits : {8, 16}) {
+        NColorationFilter* filter = jovColor_CreateFilter();
+        ASSERT_EQ(jovColor_PrepareFilter(filter, coloration, scheme, 9, bits, 0, 7), 0) << bits;
+        int channels = 0;
+        EXPECT_EQ(jovColor_GetFilterInformation(filter, 2, &channels, 4), 0);
+        EXPECT_EQ(channels, 6);
+        const int bytes = bits / 8;
+        std::vector<unsigned char> inks(static_cast<size_t>(4 * 2 * bytes), 0x80);
+        std::vector<unsigned char> out(static_cast<size_t>(4 * 6 * bytes), 0);
+        jovColor_ImageRect source = Interleaved(4, 1, 2, inks.data());
+        jovColor_ImageRect destination = Interleaved(4, 1, 6, out.data());
+        source.bitsPerSample = destination.bitsPerSample = bits;
+        source.bytesPerSample = destination.bytesPerSample = bytes;
+        source.bytesPerPixel = 2 * bytes;
+        destination.bytesPerPixel = 6 * bytes;
+        source.bytesPerRow = 4 * source.bytesPerPixel;
+        destination.bytesPerRow = 4 * destination.bytesPerPixel;
+        EXPECT_EQ(jovColor_DoFilter(filter, &source, &destination), 0) << bits;
+        jovColor_DeleteFilter(&filter);
+    }
+    jovColor_DeleteInkScheme(&scheme);
+    jovColor_DeleteColoration(&coloration);
+}
