@@ -40,6 +40,12 @@ int32_t StripItemPrefix(std::string& name, bool strip);
 // The decimal number before the first "_" (removed with the "_" when strip); -1
 // when there is no "_" or what stands before it is not a number of 31 bits.
 int32_t SplitIndexPrefix(std::string& name, bool strip);
+// The item number of an element name after its "ITM_" prefix: the same reading as
+// SplitIndexPrefix, under the name the element-name parsers of list rows use.
+inline int32_t ParseNumberPrefix(std::string& name, bool strip)
+{
+    return SplitIndexPrefix(name, strip);
+}
 // Appends text to a length-prefixed string, never beyond 255 bytes and never
 // cutting a UTF-8 character.
 void AppendCStringToLengthPrefixed(uint8_t text[256], const char* append);

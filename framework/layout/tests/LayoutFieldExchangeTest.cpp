@@ -175,12 +175,35 @@ TEST(LayoutFieldNames, ScopesAndPrefixes)
                   {"2147483647_a", 2147483647, "a"},
                   {"2147483648_a", -1, "2147483648_a"},
                   {"99999999999999999999_a", -1, "99999999999999999999_a"}};
-    for (const auto& s : splits) {
-        std::string kept = s.name, stripped = s.name;
-        EXPECT_EQ(SplitIndexPrefix(kept, false), s.index) << s.name;
-        EXPECT_EQ(kept, s.name);
-        SplitIndexPrefix(stripped, true);
-        EXPECT_EQ(stripped, s.rest) << s.name;
+    for (auto* parse : {&SplitIndexPrefix, &ParseNumberPrefix}) {
+        for (const auto& s : splits) {
+            std::string kept = s.name, stripped = s.name;
+            EXPECT_EQ(parse(kept, false), s.index) << s.name;
+            EXPECT_EQ(kept, s.name);
+            EXPECT_EQ(parse(stripped, true), s.index) << s.name;
+            EXPECT_EQ(stripped, s.rest) << s.name;
+        }
+    }
+
+    // An element name of a coloration row read with the three parsers in turn: what
+    // each strips leaves the next its part, and the remainder is the field name.
+    const struct
+    {
+        const char* name;
+        int32_t scope, itemPrefix, index;
+        const char* rest;
+    } elements[] = {{"__CLR_ITM_3_Swatch", 2, 0, 3, "Swatch"},
+                    {"__CLR_ITM_0_", 2, 0, 0, ""},
+                    {"__CLR_ITM_x_Swatch", 2, 0, -1, "x_Swatch"},
+                    {"__CLR_ITM_7", 2, 0, -1, "7"},
+                    {"__CLR_Name", 2, -1, -1, "Name"},
+                    {"__DOC_ITM_3_Swatch", 1, 0, 3, "Swatch"}};
+    for (const auto& e : elements) {
+        std::string name = e.name;
+        EXPECT_EQ(ParseNameScopePrefix(name, true), e.scope) << e.name;
+        EXPECT_EQ(StripItemPrefix(name, true), e.itemPrefix) << e.name;
+        EXPECT_EQ(ParseNumberPrefix(name, true), e.index) << e.name;
+        EXPECT_EQ(name, e.rest) << e.name;
     }
 
     uint8_t text[256] = {3, 'a', 'b', 'c'};
