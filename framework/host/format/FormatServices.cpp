@@ -136,6 +136,25 @@ bool CheckHostProcs(FormatShellGlobals* g)
     return false;
 }
 
+void InitFormatShellGlobals(FormatShellGlobals* g)
+{
+    g->initialised = 1;
+    g->rowBuffer = g->flipBuffer = g->previewBuffer = nullptr;
+    g->row = g->flip = g->preview = nullptr;
+    g->rowSize = 0;
+}
+
+void AskNoFormatMemory(FormatShellGlobals* g)
+{
+    g->record->maxData = 0;
+}
+
+void CheckFormatOptions(FormatShellGlobals* g)
+{
+    CheckHostProcs(g);
+    g->record->data = nullptr;
+}
+
 void ReadFileBytes(FormatShellGlobals* g, int32_t count, void* buffer)
 {
     if (*g->result != 0)

@@ -68,6 +68,39 @@ void UnlockGlobals(const HandleProcs* procs, intptr_t* data);
 // naming what is missing, and -128 unless a result is set.
 bool CheckHostProcs(FormatShellGlobals* g);
 
+// Handlers every module of the shell can take as they are. The shell's fields of new
+// globals: initialised, no buffers, no row size.
+void InitFormatShellGlobals(FormatShellGlobals* g);
+// A prepare selector: the module asks for no memory of the host (maxData 0).
+void AskNoFormatMemory(FormatShellGlobals* g);
+// OptionsStart of a module whose options are asked when writing: the host procs
+// checked, no data.
+void CheckFormatOptions(FormatShellGlobals* g);
+
+// The globals of a module that keeps one record of the file from a start selector to
+// its finish: Init for the table's initGlobals, Free for the finish selectors (also
+// after a refused start, whose finish still runs).
+template <class Record> struct FormatGlobalsWithRecord
+{
+    FormatShellGlobals shell; // first, so that the shell's pointer is these globals'
+    Record* record;
+
+    static FormatGlobalsWithRecord& Of(FormatShellGlobals* g)
+    {
+        return *reinterpret_cast<FormatGlobalsWithRecord*>(g);
+    }
+    static void Init(FormatShellGlobals* g)
+    {
+        InitFormatShellGlobals(g);
+        Of(g).record = nullptr;
+    }
+    static void Free(FormatShellGlobals* g)
+    {
+        delete Of(g).record;
+        Of(g).record = nullptr;
+    }
+};
+
 // Transfers through the data fork; nothing happens once a result is set. A success
 // with fewer bytes records -39 (read) or -34 (write).
 void ReadFileBytes(FormatShellGlobals* g, int32_t count, void* buffer);

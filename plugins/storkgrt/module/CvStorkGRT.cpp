@@ -62,10 +62,7 @@ void FreeRecords(FormatShellGlobals* g)
 
 void InitGlobals(FormatShellGlobals* g)
 {
-    g->initialised = 1;
-    g->rowBuffer = g->flipBuffer = g->previewBuffer = nullptr;
-    g->row = g->flip = g->preview = nullptr;
-    g->rowSize = 0;
+    InitFormatShellGlobals(g);
     GrtGlobals& grt = Of(g);
     grt.header = nullptr;
     grt.output = nullptr;
@@ -73,11 +70,6 @@ void InitGlobals(FormatShellGlobals* g)
     grt.document = nullptr;
     grt.file = nullptr;
     grt.linesOffset = 0;
-}
-
-void NoMemory(FormatShellGlobals* g)
-{
-    g->record->maxData = 0;
 }
 
 void ReadStart(FormatShellGlobals* g)
@@ -152,12 +144,6 @@ void EstimateStart(FormatShellGlobals* g)
     r->data = nullptr;
 }
 
-void OptionsStart(FormatShellGlobals* g)
-{
-    CheckHostProcs(g);
-    g->record->data = nullptr;
-}
-
 void WriteStart(FormatShellGlobals* g)
 {
     FormatRecord* r = g->record;
@@ -224,24 +210,24 @@ const FormatPluginTable g_table = {
     int32_t(sizeof(GrtGlobals)),
     InitGlobals,
     {
-        nullptr,       // 0 about
-        NoMemory,      // 1 ReadPrepare
-        ReadStart,     // 2
-        ReadContinue,  // 3
-        FreeRecords,   // 4 ReadFinish
-        NoMemory,      // 5 OptionsPrepare
-        OptionsStart,  // 6
-        nullptr,       // 7
-        nullptr,       // 8
-        NoMemory,      // 9 EstimatePrepare
-        EstimateStart, // 10
-        nullptr,       // 11
-        nullptr,       // 12
-        NoMemory,      // 13 WritePrepare
-        WriteStart,    // 14
-        nullptr,       // 15
-        FreeRecords,   // 16 WriteFinish
-        nullptr,       // 17 FilterFile
+        nullptr,            // 0 about
+        AskNoFormatMemory,  // 1 ReadPrepare
+        ReadStart,          // 2
+        ReadContinue,       // 3
+        FreeRecords,        // 4 ReadFinish
+        AskNoFormatMemory,  // 5 OptionsPrepare
+        CheckFormatOptions, // 6
+        nullptr,            // 7
+        nullptr,            // 8
+        AskNoFormatMemory,  // 9 EstimatePrepare
+        EstimateStart,      // 10
+        nullptr,            // 11
+        nullptr,            // 12
+        AskNoFormatMemory,  // 13 WritePrepare
+        WriteStart,         // 14
+        nullptr,            // 15
+        FreeRecords,        // 16 WriteFinish
+        nullptr,            // 17 FilterFile
     },
 };
 

@@ -28,36 +28,8 @@ constexpr int32_t kHeaderBytes = int32_t(PubHeader::kSize);
 constexpr int32_t kOutputBytes = int32_t(PubOutputData::kSize);
 constexpr int32_t kMaxSide = 32767;
 
-struct PubGlobals
-{
-    FormatShellGlobals shell;
-    PubHeader* header;
-};
-
-PubGlobals& Of(FormatShellGlobals* g)
-{
-    return *reinterpret_cast<PubGlobals*>(g);
-}
-
-void InitGlobals(FormatShellGlobals* g)
-{
-    g->initialised = 1;
-    g->rowBuffer = g->flipBuffer = g->previewBuffer = nullptr;
-    g->row = g->flip = g->preview = nullptr;
-    g->rowSize = 0;
-    Of(g).header = nullptr;
-}
-
-void FreeHeader(FormatShellGlobals* g)
-{
-    delete Of(g).header;
-    Of(g).header = nullptr;
-}
-
-void NoMemory(FormatShellGlobals* g)
-{
-    g->record->maxData = 0;
-}
+// The header of the file being read or written.
+using PubGlobals = FormatGlobalsWithRecord<PubHeader>;
 
 void Refuse(FormatShellGlobals* g, const std::string& what)
 {
@@ -81,7 +53,7 @@ void ReadStart(FormatShellGlobals* g)
     if (*g->result != 0)
         return;
     auto* header = new PubHeader(bytes);
-    Of(g).header = header;
+    PubGlobals::Of(g).record = header;
     const int16_t format = header->Format();
     if (format < 0 || format > 4)
         return Refuse(g, "format (offset 32) is " + std::to_string(format) + ", not 0 to 4");
@@ -165,7 +137,7 @@ int16_t TransferPlanes(FormatShellGlobals* g, int32_t row, std::vector<std::vect
 void ReadContinue(FormatShellGlobals* g)
 {
     FormatRecord* r = g->record;
-    const PubHeader* header = Of(g).header;
+    const PubHeader* header = PubGlobals::Of(g).record;
     if (header == nullptr) {
         *g->result = int16_t(psapi::kPSParamErr);
         return;
@@ -190,12 +162,6 @@ void ReadContinue(FormatShellGlobals* g)
             r->progressProc(row + 1, lines);
     }
     r->data = nullptr;
-}
-
-void OptionsStart(FormatShellGlobals* g)
-{
-    CheckHostProcs(g);
-    g->record->data = nullptr;
 }
 
 void EstimateStart(FormatShellGlobals* g)
@@ -361,26 +327,26 @@ void WriteStart(FormatShellGlobals* g)
 const FormatPluginTable g_table = {
     "StorkPUBUI",
     int32_t(sizeof(PubGlobals)),
-    InitGlobals,
+    PubGlobals::Init,
     {
-        nullptr,       // 0 about
-        NoMemory,      // 1 ReadPrepare
-        ReadStart,     // 2
-        ReadContinue,  // 3
-        FreeHeader,    // 4 ReadFinish
-        NoMemory,      // 5 OptionsPrepare
-        OptionsStart,  // 6
-        nullptr,       // 7
-        nullptr,       // 8
-        NoMemory,      // 9 EstimatePrepare
-        EstimateStart, // 10
-        nullptr,       // 11
-        nullptr,       // 12
-        NoMemory,      // 13 WritePrepare
-        WriteStart,    // 14
-        nullptr,       // 15
-        nullptr,       // 16 WriteFinish
-        nullptr,       // 17 FilterFile
+        nullptr,            // 0 about
+        AskNoFormatMemory,  // 1 ReadPrepare
+        ReadStart,          // 2
+        ReadContinue,       // 3
+        PubGlobals::Free,   // 4 ReadFinish
+        AskNoFormatMemory,  // 5 OptionsPrepare
+        CheckFormatOptions, // 6
+        nullptr,            // 7
+        nullptr,            // 8
+        AskNoFormatMemory,  // 9 EstimatePrepare
+        EstimateStart,      // 10
+        nullptr,            // 11
+        nullptr,            // 12
+        AskNoFormatMemory,  // 13 WritePrepare
+        WriteStart,         // 14
+        nullptr,            // 15
+        nullptr,            // 16 WriteFinish
+        nullptr,            // 17 FilterFile
     },
 };
 

@@ -25,36 +25,8 @@ constexpr int32_t kOnlyBitmapMessage = 16005;
 constexpr int32_t kHeaderBytes = 256;
 constexpr int32_t kMaxSide = 32767;
 
-struct SepGlobals
-{
-    FormatShellGlobals shell;
-    CSTK_SEP_Header* header;
-};
-
-SepGlobals& Of(FormatShellGlobals* g)
-{
-    return *reinterpret_cast<SepGlobals*>(g);
-}
-
-void InitGlobals(FormatShellGlobals* g)
-{
-    g->initialised = 1;
-    g->rowBuffer = g->flipBuffer = g->previewBuffer = nullptr;
-    g->row = g->flip = g->preview = nullptr;
-    g->rowSize = 0;
-    Of(g).header = nullptr;
-}
-
-void FreeHeader(FormatShellGlobals* g)
-{
-    delete Of(g).header;
-    Of(g).header = nullptr;
-}
-
-void NoMemory(FormatShellGlobals* g)
-{
-    g->record->maxData = 0;
-}
+// The header of the file being read or written.
+using SepGlobals = FormatGlobalsWithRecord<CSTK_SEP_Header>;
 
 void LineMemory(FormatShellGlobals* g)
 {
@@ -82,7 +54,7 @@ void ReadStart(FormatShellGlobals* g)
     if (*g->result != 0)
         return;
     auto* header = new CSTK_SEP_Header(block);
-    Of(g).header = header;
+    SepGlobals::Of(g).record = header;
     const int32_t lines = header->SizeX(), length = header->SizeY();
     if (lines < 1 || lines > kMaxSide)
         return Refuse(g, "sizeX (offset 48) is " + std::to_string(lines) + ", outside 1..32767");
@@ -110,7 +82,7 @@ void ReadStart(FormatShellGlobals* g)
 void ReadContinue(FormatShellGlobals* g)
 {
     FormatRecord* r = g->record;
-    const CSTK_SEP_Header* header = Of(g).header;
+    const CSTK_SEP_Header* header = SepGlobals::Of(g).record;
     if (header == nullptr) {
         *g->result = int16_t(psapi::kPSParamErr);
         return;
@@ -150,12 +122,6 @@ void ReadContinue(FormatShellGlobals* g)
     }
     r->data = nullptr;
     FreeFormatBuffers(g);
-}
-
-void OptionsStart(FormatShellGlobals* g)
-{
-    CheckHostProcs(g);
-    g->record->data = nullptr;
 }
 
 void EstimateStart(FormatShellGlobals* g)
@@ -232,7 +198,7 @@ void WriteStart(FormatShellGlobals* g)
     } else {
         header = new CSTK_SEP_Header(lines, length, drop, rx, ry);
     }
-    Of(g).header = header;
+    SepGlobals::Of(g).record = header;
     header->SetDataOffset(kHeaderBytes + 2 * lines);
 
     const int32_t answer = FormatDialogsAvailable() ? RunStorkSEPDialog(FormatPluginRef(), *header) : 0;
@@ -306,26 +272,26 @@ void WriteStart(FormatShellGlobals* g)
 const FormatPluginTable g_table = {
     "StorkSEPUI",
     int32_t(sizeof(SepGlobals)),
-    InitGlobals,
+    SepGlobals::Init,
     {
-        nullptr,       // 0 about
-        LineMemory,    // 1 ReadPrepare
-        ReadStart,     // 2
-        ReadContinue,  // 3
-        FreeHeader,    // 4 ReadFinish
-        NoMemory,      // 5 OptionsPrepare
-        OptionsStart,  // 6
-        nullptr,       // 7
-        nullptr,       // 8
-        NoMemory,      // 9 EstimatePrepare
-        EstimateStart, // 10
-        nullptr,       // 11
-        nullptr,       // 12
-        LineMemory,    // 13 WritePrepare
-        WriteStart,    // 14
-        nullptr,       // 15
-        FreeHeader,    // 16 WriteFinish
-        nullptr,       // 17 FilterFile
+        nullptr,            // 0 about
+        LineMemory,         // 1 ReadPrepare
+        ReadStart,          // 2
+        ReadContinue,       // 3
+        SepGlobals::Free,   // 4 ReadFinish
+        AskNoFormatMemory,  // 5 OptionsPrepare
+        CheckFormatOptions, // 6
+        nullptr,            // 7
+        nullptr,            // 8
+        AskNoFormatMemory,  // 9 EstimatePrepare
+        EstimateStart,      // 10
+        nullptr,            // 11
+        nullptr,            // 12
+        LineMemory,         // 13 WritePrepare
+        WriteStart,         // 14
+        nullptr,            // 15
+        SepGlobals::Free,   // 16 WriteFinish
+        nullptr,            // 17 FilterFile
     },
 };
 
