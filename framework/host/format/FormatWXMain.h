@@ -32,6 +32,37 @@ struct FormatPluginTable
     void (*handlers[18])(FormatShellGlobals*);
 };
 
+// The handlers of a module's table by name: the four prepare selectors ask for no
+// memory and OptionsStart checks the host procs unless a module sets its own; the
+// others do nothing unless set.
+struct FormatHandlers
+{
+    using Handler = void (*)(FormatShellGlobals*);
+    Handler readPrepare = AskNoFormatMemory;
+    Handler readStart = nullptr;
+    Handler readContinue = nullptr;
+    Handler readFinish = nullptr;
+    Handler optionsPrepare = AskNoFormatMemory;
+    Handler optionsStart = CheckFormatOptions;
+    Handler estimatePrepare = AskNoFormatMemory;
+    Handler estimateStart = nullptr;
+    Handler writePrepare = AskNoFormatMemory;
+    Handler writeStart = nullptr;
+    Handler writeFinish = nullptr;
+};
+
+constexpr FormatPluginTable MakeFormatPluginTable(const char* dialogResourceName, int32_t globalsSize,
+                                                  void (*initGlobals)(FormatShellGlobals*),
+                                                  const FormatHandlers& h)
+{
+    return {dialogResourceName,
+            globalsSize,
+            initGlobals,
+            {nullptr, h.readPrepare, h.readStart, h.readContinue, h.readFinish, h.optionsPrepare,
+             h.optionsStart, nullptr, nullptr, h.estimatePrepare, h.estimateStart, nullptr, nullptr,
+             h.writePrepare, h.writeStart, nullptr, h.writeFinish, nullptr}};
+}
+
 // Defined by the module.
 const FormatPluginTable& GetFormatPluginTable();
 

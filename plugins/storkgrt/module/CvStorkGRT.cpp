@@ -205,31 +205,14 @@ void WriteStart(FormatShellGlobals* g)
         *g->result = SetDataForkEnd(r->dataFork, int32_t(file.size()));
 }
 
-const FormatPluginTable g_table = {
-    "StorkGRTUI",
-    int32_t(sizeof(GrtGlobals)),
-    InitGlobals,
-    {
-        nullptr,            // 0 about
-        AskNoFormatMemory,  // 1 ReadPrepare
-        ReadStart,          // 2
-        ReadContinue,       // 3
-        FreeRecords,        // 4 ReadFinish
-        AskNoFormatMemory,  // 5 OptionsPrepare
-        CheckFormatOptions, // 6
-        nullptr,            // 7
-        nullptr,            // 8
-        AskNoFormatMemory,  // 9 EstimatePrepare
-        EstimateStart,      // 10
-        nullptr,            // 11
-        nullptr,            // 12
-        AskNoFormatMemory,  // 13 WritePrepare
-        WriteStart,         // 14
-        nullptr,            // 15
-        FreeRecords,        // 16 WriteFinish
-        nullptr,            // 17 FilterFile
-    },
-};
+constexpr FormatPluginTable g_table =
+    MakeFormatPluginTable("StorkGRTUI", int32_t(sizeof(GrtGlobals)), InitGlobals,
+                          {.readStart = ReadStart,
+                           .readContinue = ReadContinue,
+                           .readFinish = FreeRecords,
+                           .estimateStart = EstimateStart,
+                           .writeStart = WriteStart,
+                           .writeFinish = FreeRecords});
 
 } // namespace
 

@@ -324,31 +324,13 @@ void WriteStart(FormatShellGlobals* g)
         *g->result = SetDataForkEnd(r->dataFork, end);
 }
 
-const FormatPluginTable g_table = {
-    "StorkPUBUI",
-    int32_t(sizeof(PubGlobals)),
-    PubGlobals::Init,
-    {
-        nullptr,            // 0 about
-        AskNoFormatMemory,  // 1 ReadPrepare
-        ReadStart,          // 2
-        ReadContinue,       // 3
-        PubGlobals::Free,   // 4 ReadFinish
-        AskNoFormatMemory,  // 5 OptionsPrepare
-        CheckFormatOptions, // 6
-        nullptr,            // 7
-        nullptr,            // 8
-        AskNoFormatMemory,  // 9 EstimatePrepare
-        EstimateStart,      // 10
-        nullptr,            // 11
-        nullptr,            // 12
-        AskNoFormatMemory,  // 13 WritePrepare
-        WriteStart,         // 14
-        nullptr,            // 15
-        nullptr,            // 16 WriteFinish
-        nullptr,            // 17 FilterFile
-    },
-};
+constexpr FormatPluginTable g_table =
+    MakeFormatPluginTable("StorkPUBUI", int32_t(sizeof(PubGlobals)), PubGlobals::Init,
+                          {.readStart = ReadStart,
+                           .readContinue = ReadContinue,
+                           .readFinish = PubGlobals::Free,
+                           .estimateStart = EstimateStart,
+                           .writeStart = WriteStart});
 
 } // namespace
 

@@ -269,31 +269,16 @@ void WriteStart(FormatShellGlobals* g)
     FreeFormatBuffers(g);
 }
 
-const FormatPluginTable g_table = {
-    "StorkSEPUI",
-    int32_t(sizeof(SepGlobals)),
-    SepGlobals::Init,
-    {
-        nullptr,            // 0 about
-        LineMemory,         // 1 ReadPrepare
-        ReadStart,          // 2
-        ReadContinue,       // 3
-        SepGlobals::Free,   // 4 ReadFinish
-        AskNoFormatMemory,  // 5 OptionsPrepare
-        CheckFormatOptions, // 6
-        nullptr,            // 7
-        nullptr,            // 8
-        AskNoFormatMemory,  // 9 EstimatePrepare
-        EstimateStart,      // 10
-        nullptr,            // 11
-        nullptr,            // 12
-        LineMemory,         // 13 WritePrepare
-        WriteStart,         // 14
-        nullptr,            // 15
-        SepGlobals::Free,   // 16 WriteFinish
-        nullptr,            // 17 FilterFile
-    },
-};
+constexpr FormatPluginTable g_table =
+    MakeFormatPluginTable("StorkSEPUI", int32_t(sizeof(SepGlobals)), SepGlobals::Init,
+                          {.readPrepare = LineMemory,
+                           .readStart = ReadStart,
+                           .readContinue = ReadContinue,
+                           .readFinish = SepGlobals::Free,
+                           .estimateStart = EstimateStart,
+                           .writePrepare = LineMemory,
+                           .writeStart = WriteStart,
+                           .writeFinish = SepGlobals::Free});
 
 } // namespace
 
