@@ -50,12 +50,13 @@ std::string ExampleModelText(int32_t width, int32_t height, double resolution)
 }
 
 int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title, bool transparency,
-                            std::vector<uint8_t> profile)
+                            std::vector<uint8_t> profile, int32_t scale)
 {
     using tvrk::host::Document;
-    constexpr int32_t kWidth = 320, kHeight = 240;
-    constexpr double kResolution = 150.0;
-    auto doc = std::make_unique<Document>(mode, kWidth, kHeight, 8, kResolution);
+    constexpr int32_t kModelWidth = 320, kModelHeight = 240;
+    constexpr double kModelResolution = 150.0;
+    const int32_t kWidth = kModelWidth * scale, kHeight = kModelHeight * scale;
+    auto doc = std::make_unique<Document>(mode, kWidth, kHeight, 8, kModelResolution * scale);
     doc->SetTitle(title);
     if (transparency) {
         // One layer over the left half, nothing behind it.
@@ -74,7 +75,7 @@ int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::str
     }
     if (!profile.empty())
         doc->SetIccProfile(std::move(profile));
-    const std::string text = ExampleModelText(kWidth, kHeight, kResolution);
+    const std::string text = ExampleModelText(kModelWidth, kModelHeight, kModelResolution);
     // Documents store a resource type with its characters reversed.
     doc->Resources().Add(__builtin_bswap32(FourCC("XVM ")), std::vector<uint8_t>(text.begin(), text.end()));
     return host.AddDocument(std::move(doc));

@@ -16,8 +16,9 @@ std::string ExampleModelText(int32_t width, int32_t height, double resolution);
 // A document of the mode (Document::kGrayscale, kRGB ...) with a soft gradient, the
 // model, (with transparency) a layer that covers only its left half, and the embedded
 // profile when one is given.
+// With scale > 1 the document is that many times larger and finer than the model.
 int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::string& title, bool transparency,
-                            std::vector<uint8_t> profile = {});
+                            std::vector<uint8_t> profile = {}, int32_t scale = 1);
 
 // A grey document whose panels are stored only in the older form: one 'TvPn' record per
 // panel of the example model.

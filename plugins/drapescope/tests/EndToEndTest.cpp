@@ -74,11 +74,11 @@ protected:
         return parser.parse(out).extract<Object::Ptr>();
     }
     std::string Make(int16_t mode, const std::string& title, bool transparency,
-                     std::vector<uint8_t> profile = {})
+                     std::vector<uint8_t> profile = {}, int32_t scale = 1)
     {
         tvrk::host::Host host;
         const int32_t id =
-            drapescope::test::MakeExampleDocument(host, mode, title, transparency, std::move(profile));
+            drapescope::test::MakeExampleDocument(host, mode, title, transparency, std::move(profile), scale);
         const std::string path = (dir / title).string();
         host.SaveDocument(id, path);
         return path;
@@ -181,6 +181,34 @@ TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
     EXPECT_EQ(before.str(), after.str());
     EXPECT_NE(before.str().find("nPvT"), std::string::npos) << before.str();
     EXPECT_EQ(before.str().find(" MVX"), std::string::npos) << before.str();
+}
+
+// A model stored for half the document's resolution and size: the resolution alert
+// (16020) rescales the grids on Yes, and then the size matches; on No the size alert
+// (16021) follows, and No there leaves the grids where they were.
+TEST_F(DrapescopeEndToEnd, ResolutionAndSizeAlerts)
+{
+    const std::string doc =
+        Make(tvrk::host::Document::kGrayscale, "fine.psd", false, std::vector<uint8_t>(), 2);
+    const struct
+    {
+        const char* answers;
+        bool sizeAsked;
+        bool scaledPanelDrawn; // (100, 130): inside the first panel only once it is doubled
+    } cases[] = {
+        {"--answer 16020=1 ", false, true},
+        {"--answer 16020=2 --answer 16021=2 ", true, false},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("--dialogs none ") + c.answers + "run fine.psd" + kRun + "--save-created out", true);
+        EXPECT_NE(out.find("result: 0"), std::string::npos) << c.answers << out << err;
+        EXPECT_NE(err.find("dialog 16020 answered"), std::string::npos) << c.answers << err;
+        EXPECT_EQ(err.find("dialog 16021 answered") != std::string::npos, c.sizeAsked) << c.answers << err;
+        const std::string made = (dir / "out/DS-fine.psd").string();
+        ASSERT_TRUE(fs::exists(made)) << c.answers << out << err;
+        EXPECT_EQ(Sample(made, 100, 130) != Sample(doc, 100, 130), c.scaledPanelDrawn) << c.answers;
+        fs::remove_all(dir / "out");
+    }
 }
 
 // The embedded profile is kept in a file of the run's own while it lasts: none is left
