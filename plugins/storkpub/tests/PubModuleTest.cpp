@@ -10,6 +10,7 @@
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSFormat.h"
 #include "plugins/storkcommon/PubRecords.h"
+#include "plugins/storkgrt/tests/host/FormatModuleFixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,31 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using stork::PubHeader;
 
-class PubModule : public ::testing::Test
+class PubModule : public FormatModuleFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(HostToolkit::Start(false, &s_log, {})); }
-    static void TearDownTestSuite() { HostToolkit::Stop(); }
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("pub-module-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        m_host = std::make_unique<Host>();
-        ASSERT_TRUE(m_host->Modules().LoadModule(PUB_MODULE));
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    static void AnswerOk()
-    {
-        HostToolkit::Stop();
-        ASSERT_TRUE(HostToolkit::Start(false, &s_log, {DialogAnswer{16001, 1}}));
-    }
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    PubModule() : FormatModuleFixture(PUB_MODULE, "pub") {}
 
     int32_t Make(int16_t mode, int depth, int32_t w, int32_t h)
     {
@@ -84,12 +64,7 @@ protected:
             }
         return all;
     }
-
-    static std::ostringstream s_log;
-    fs::path m_dir;
-    std::unique_ptr<Host> m_host;
 };
-std::ostringstream PubModule::s_log;
 
 TEST_F(PubModule, EveryModeSavesAndOpensAgain)
 {
@@ -269,8 +244,7 @@ TEST_F(PubModule, GoldenFileOpensAsWorkedOutAndSavesBackByteForByte)
 // RGB 2 x w x h + 100, other modes 0; the largest images stay within 32 bits.
 TEST_F(PubModule, EstimatesTheFileSizePerMode)
 {
-    PluginModule* module = m_host->Modules().FindFormat("pub", true);
-    ASSERT_NE(module, nullptr);
+    PluginModule* module = m_module;
     struct Case
     {
         int16_t mode;

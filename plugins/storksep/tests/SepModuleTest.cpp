@@ -8,6 +8,7 @@
 #include "platform/host/toolkit/HostToolkit.h"
 #include "plugins/storkcommon/SepLines.h"
 #include "plugins/storkcommon/StorkHeader.h"
+#include "plugins/storkgrt/tests/host/FormatModuleFixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,34 +24,10 @@ namespace fs = std::filesystem;
 constexpr uint32_t kHsep = 0x48736570; // 'Hsep'
 constexpr uint32_t kRapp = 0x52617070; // 'Rapp'
 
-class SepModule : public ::testing::Test
+class SepModule : public FormatModuleFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(HostToolkit::Start(false, &s_log, {})); }
-    static void TearDownTestSuite() { HostToolkit::Stop(); }
-
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("sep-module-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        m_host = std::make_unique<Host>();
-        ASSERT_TRUE(m_host->Modules().LoadModule(SEP_MODULE));
-        for (const auto& m : m_host->PluginMessages())
-            ADD_FAILURE() << m;
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    static void AnswerOk(int times = 1)
-    {
-        HostToolkit::Stop();
-        ASSERT_TRUE(HostToolkit::Start(false, &s_log, std::vector<DialogAnswer>(size_t(times), {16001, 1})));
-    }
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    SepModule() : FormatModuleFixture(SEP_MODULE, "sep") {}
 
     // A bitmap document: column 0 blank, the others a pattern of their own.
     int32_t Pattern(int32_t width, int32_t height, bool compress, bool preview)
@@ -83,12 +60,7 @@ protected:
     {
         return int16_t(file[256 + size_t(line) * 2] | file[257 + size_t(line) * 2] << 8);
     }
-
-    static std::ostringstream s_log;
-    fs::path m_dir;
-    std::unique_ptr<Host> m_host;
 };
-std::ostringstream SepModule::s_log;
 
 TEST_F(SepModule, SavedFilesOpenAgainPixelForPixel)
 {

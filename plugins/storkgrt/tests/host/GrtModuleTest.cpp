@@ -10,6 +10,7 @@
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSFormat.h"
 #include "plugins/storkgrt/GrtFile.h"
+#include "plugins/storkgrt/tests/host/FormatModuleFixture.h"
 #include "plugins/storkgrt/tests/host/StorkExamples.h"
 
 #include <gtest/gtest.h>
@@ -30,36 +31,10 @@ uint32_t CodeOf(const std::string& type)
            uint32_t(uint8_t(type[2])) << 8 | uint32_t(uint8_t(type[3]));
 }
 
-class GrtModule : public ::testing::Test
+class GrtModule : public FormatModuleFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(HostToolkit::Start(false, &s_log, {})); }
-    static void TearDownTestSuite() { HostToolkit::Stop(); }
-
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("grt-module-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        m_host = std::make_unique<Host>();
-        ASSERT_TRUE(m_host->Modules().LoadModule(GRT_MODULE));
-        m_module = m_host->Modules().FindFormat("grt", true);
-        ASSERT_NE(m_module, nullptr);
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    // The next options dialog ends with Ok (or stays unanswered: cancelled).
-    static void AnswerOk(int times = 1)
-    {
-        HostToolkit::Stop();
-        std::vector<DialogAnswer> answers(size_t(times), DialogAnswer{16001, 1});
-        ASSERT_TRUE(HostToolkit::Start(false, &s_log, answers));
-    }
+    GrtModule() : FormatModuleFixture(GRT_MODULE, "grt") {}
 
     // A grey document whose every pixel tells its row and column apart.
     int32_t Distinct(int32_t width, int32_t height)
@@ -83,15 +58,7 @@ protected:
                                             pixels.data() + size_t(y) * size_t(doc.Width()));
         return pixels;
     }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-
-    static std::ostringstream s_log;
-    fs::path m_dir;
-    std::unique_ptr<Host> m_host;
-    PluginModule* m_module = nullptr;
 };
-std::ostringstream GrtModule::s_log;
 
 TEST_F(GrtModule, PropertiesNameTheExtensionAndTheLargestImage)
 {
