@@ -11,6 +11,7 @@
 #include <Poco/String.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -57,6 +58,12 @@ bool SamePassword(const NColorBaseXML& a, const NColorBaseXML& b)
 }
 
 } // namespace
+
+uint64_t NColoration::NextSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 NColoration::NColoration() : NColoration(0, nullptr) {}
 

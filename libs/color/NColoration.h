@@ -145,8 +145,12 @@ public:
     void SetOwner(NColorations* owner) { m_owner = owner; }
     void* GetUserPointer() const { return m_userPointer; }
     void SetUserPointer(void* pointer) { m_userPointer = pointer; }
+    // The mark word: the row selection of the lists that show the coloration.
     int32_t GetUserTag() const { return m_userTag; }
     void SetUserTag(int32_t tag) { m_userTag = tag; }
+    // A number no other coloration object of this process had or will have: keys of
+    // per-object records that must not pass to a later object at the same address.
+    uint64_t GetSerial() const { return m_serial; }
     const NPath& GetPath() const { return m_path; }
     void SetPath(const NPath& path) { m_path = path; }
     HostCallback GetHostCallback() const { return m_hostCallback; }
@@ -222,4 +226,7 @@ private:
     void* m_hostUser = nullptr;
     NGradientCache m_cache;
     std::vector<TransformHandle> m_transforms;
+    const uint64_t m_serial = NextSerial();
+
+    static uint64_t NextSerial();
 };

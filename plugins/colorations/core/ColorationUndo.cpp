@@ -1,0 +1,122 @@
+#include "plugins/colorations/core/ColorationUndo.h"
+
+#include "framework/extensions/ColorationUndoHook.h"
+#include "framework/host/CPIFileSharedList.h"
+#include "libs/color/NColorations.h"
+
+namespace {
+
+ColorationUndoRegistry* g_current = nullptr;
+
+// The texture files of the coloration's items, resolved against the coloration's folder.
+template <class Visit> void ForEachTexture(const NColoration& coloration, Visit visit)
+{
+    for (size_t i = 0; i < coloration.GetItemCount(); ++i) {
+        NColorationItem* item = coloration.GetItemAt(static_cast<int32_t>(i));
+        if (!item)
+            continue;
+        NString path;
+        if (!item->GetTexture().GetString("Path", path) || path.IsEmpty())
+            continue;
+        if (coloration.GetOwner())
+            coloration.GetOwner()->MakeAbsolutePath(path);
+        if (!path.IsEmpty())
+            visit(NPath(path));
+    }
+}
+
+class RegistryUndoProvider : public ColorationUndoProvider
+{
+public:
+    CPIFileSharedList* textures = nullptr;
+
+    int16_t RecordStep(NColoration* coloration, bool clearRedo) override
+    {
+        NUndo<NColoration>* history = HistoryOf(coloration);
+        if (!history)
+            return 1;
+        history->Push(*coloration, clearRedo);
+        return 0;
+    }
+    int16_t DiscardStep(NColoration* coloration) override
+    {
+        NUndo<NColoration>* history = HistoryOf(coloration);
+        return history && history->DiscardLast() ? 0 : 1;
+    }
+    int16_t Undo(NColoration* coloration) override { return Step(coloration, false); }
+    int16_t Redo(NColoration* coloration) override { return Step(coloration, true); }
+    void ClearRedo(NColoration* coloration) override
+    {
+        if (NUndo<NColoration>* history = HistoryOf(coloration))
+            history->ClearRedo();
+    }
+
+private:
+    static NUndo<NColoration>* HistoryOf(NColoration* coloration)
+    {
+        ColorationUndoRegistry* registry = ColorationUndoRegistry::GetCurrent();
+        return coloration && registry ? &registry->GetUndo(*coloration) : nullptr;
+    }
+    int16_t Step(NColoration* coloration, bool redo)
+    {
+        NUndo<NColoration>* history = HistoryOf(coloration);
+        if (!history)
+            return 1;
+        // The files stay listed while the coloration that names them changes: released
+        // for the old state, acquired for the new one.
+        if (textures)
+            ForEachTexture(*coloration, [this](const NPath& p) { textures->Release(p); });
+        if (redo ? history->CanRedo() : history->CanUndo()) {
+            const NColoration state = redo ? history->Redo(*coloration) : history->Undo(*coloration);
+            coloration->CopyFrom(state);
+        }
+        if (textures)
+            ForEachTexture(*coloration, [this](const NPath& p) { textures->Open(p); });
+        return 0;
+    }
+};
+
+RegistryUndoProvider g_provider;
+
+} // namespace
+
+ColorationUndoRegistry::ColorationUndoRegistry()
+{
+    g_current = this;
+}
+
+ColorationUndoRegistry::~ColorationUndoRegistry()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+NUndo<NColoration>& ColorationUndoRegistry::GetUndo(const NColoration& coloration)
+{
+    auto& history = m_histories[coloration.GetSerial()];
+    if (!history)
+        history = std::make_unique<NUndo<NColoration>>();
+    return *history;
+}
+
+void ColorationUndoRegistry::Forget(const NColoration& coloration)
+{
+    m_histories.erase(coloration.GetSerial());
+}
+
+ColorationUndoRegistry* ColorationUndoRegistry::GetCurrent()
+{
+    return g_current;
+}
+
+void InstallColorationsUndo(CPIFileSharedList* textures)
+{
+    g_provider.textures = textures;
+    InstallColorationUndoProvider(&g_provider);
+}
+
+void RemoveColorationsUndo()
+{
+    InstallColorationUndoProvider(nullptr);
+    g_provider.textures = nullptr;
+}
