@@ -1,67 +1,23 @@
 // The PUB options and output dialogs from the module's own resource and strings, on a
 // display of the test's own.
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/PluginResourceHandlers.h"
-#include "libs/adm/jovADMBasicSuite4.h"
-#include "libs/adm/jovADMEntrySuite.h"
-#include "libs/adm/jovADMListSuite.h"
-#include "libs/adm/jovADMNotifier.h"
+#include "plugins/storkcommon/dialogs/tests/StorkDialogFixture.h"
 #include "plugins/storkpub/module/StorkPUBDialog.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/xrc/xmlres.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
 using namespace tvrk::stork;
 
-SPPlugin* Plugin()
-{
-    static char token;
-    return reinterpret_cast<SPPlugin*>(&token);
-}
-
-class PubDialogs : public ::testing::Test
+class PubDialogs : public StorkDialogFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InstallPluginResourceHandlers(wxXmlResource::Get());
-        ASSERT_TRUE(wxXmlResource::Get()->Load(PUB_XRC));
-        SPPlatformFileSpecification spec{};
-        std::strncpy(spec.path, PUB_MODULE, sizeof spec.path - 1);
-        jovADMBasicSuite4::SetPluginFileSpec(Plugin(), spec);
-    }
-    static int32_t Run(StorkRecordDialog& dialog, int32_t resource, const std::function<void()>& steps)
-    {
-        wxTheApp->CallAfter([steps] { steps(); });
-        return RunStorkDialog(dialog, Plugin(), resource);
-    }
-    static wxControl* ItemOf(StorkRecordDialog& d, int32_t id)
-    {
-        return sADMDialog.GetItem(d.GetDialog(), id);
-    }
-    static void Changed(StorkRecordDialog& d, int32_t id)
-    {
-        jovADMNotifier n;
-        n.item = ItemOf(d, id);
-        n.dialog = d.GetDialog();
-        n.type = kADMUserChangedNotifier;
-        d.Notify(&n);
-    }
+    static void SetUpTestSuite() { LoadModuleResources(PUB_XRC, PUB_MODULE); }
     static jovADMEntry* Entry(StorkRecordDialog& d, int32_t id, int32_t index)
     {
         return jovADMListSuite().IndexEntry(sADMItem.GetList(ItemOf(d, id)), index);
-    }
-    static void Choose(StorkRecordDialog& d, int32_t id, int32_t index)
-    {
-        jovADMEntrySuite().Select(Entry(d, id, index), 1);
-        Changed(d, id);
     }
 };
 

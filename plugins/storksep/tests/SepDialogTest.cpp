@@ -1,56 +1,29 @@
 // The SEP options dialog from the module's own resource, on a display of the test's
 // own: the two check boxes go into the record only on Ok.
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/PluginResourceHandlers.h"
-#include "libs/adm/jovADMBasicSuite4.h"
-#include "libs/adm/jovADMNotifier.h"
-#include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
+#include "plugins/storkcommon/dialogs/tests/StorkDialogFixture.h"
 #include "plugins/storksep/module/StorkSEPDialog.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/xrc/xmlres.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
 using tvrk::stork::CSTK_SEP_Header;
 
-SPPlugin* Plugin()
-{
-    static char token;
-    return reinterpret_cast<SPPlugin*>(&token);
-}
-
-class SepDialog : public ::testing::Test
+class SepDialog : public tvrk::stork::StorkDialogFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InstallPluginResourceHandlers(wxXmlResource::Get());
-        ASSERT_TRUE(wxXmlResource::Get()->Load(SEP_XRC));
-        SPPlatformFileSpecification spec{};
-        std::strncpy(spec.path, SEP_MODULE, sizeof spec.path - 1);
-        jovADMBasicSuite4::SetPluginFileSpec(Plugin(), spec);
-    }
+    static void SetUpTestSuite() { LoadModuleResources(SEP_XRC, SEP_MODULE); }
     static void Press(StorkSEPDialog& d, int32_t id, int32_t checked = -1)
     {
-        wxControl* item = sADMDialog.GetItem(d.GetDialog(), id);
         if (checked >= 0)
-            sADMItem.SetBooleanValue(item, checked);
-        jovADMNotifier n;
-        n.item = item;
-        n.dialog = d.GetDialog();
-        n.type = kADMUserChangedNotifier;
-        d.Notify(&n);
+            sADMItem.SetBooleanValue(ItemOf(d, id), checked);
+        Changed(d, id);
     }
     static int32_t Run(StorkSEPDialog& dialog, const std::function<void()>& steps)
     {
-        wxTheApp->CallAfter([steps] { steps(); });
-        return tvrk::stork::RunStorkDialog(dialog, Plugin(), kStorkSEPDialogID);
+        return StorkDialogFixture::Run(dialog, kStorkSEPDialogID, steps);
     }
 };
 

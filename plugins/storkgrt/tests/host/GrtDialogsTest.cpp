@@ -1,88 +1,20 @@
 // The GRT module's parameter dialogs on a display of the test's own: each runs modally
 // from the module's own dialog resource and strings, and the steps of a test run inside
 // its loop as the person's changes would (the item's value set, then the dialog told).
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/PluginResourceHandlers.h"
-#include "libs/adm/jovADMBasicSuite4.h"
-#include "libs/adm/jovADMEntrySuite.h"
-#include "libs/adm/jovADMListSuite.h"
-#include "libs/adm/jovADMNotifier.h"
-#include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
+#include "plugins/storkcommon/dialogs/tests/StorkDialogFixture.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/dialog.h>
-#include <wx/xrc/xmlres.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
 namespace tvrk::stork {
 namespace {
 
-SPPlugin* Plugin()
-{
-    static char token;
-    return reinterpret_cast<SPPlugin*>(&token);
-}
-
-class GrtDialogs : public ::testing::Test
+class GrtDialogs : public StorkDialogFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InstallPluginResourceHandlers(wxXmlResource::Get());
-        ASSERT_TRUE(wxXmlResource::Get()->Load(GRT_XRC));
-        SPPlatformFileSpecification spec{};
-        std::strncpy(spec.path, GRT_MODULE, sizeof spec.path - 1);
-        jovADMBasicSuite4::SetPluginFileSpec(Plugin(), spec);
-    }
-
-    // Runs the dialog; `steps` run inside its loop and end it.
-    static int32_t Run(StorkRecordDialog& dialog, int32_t resource, const std::function<void()>& steps)
-    {
-        wxTheApp->CallAfter([steps] { steps(); });
-        return RunStorkDialog(dialog, Plugin(), resource);
-    }
-
-    static wxControl* ItemOf(StorkRecordDialog& d, int32_t id)
-    {
-        return sADMDialog.GetItem(d.GetDialog(), id);
-    }
-    static void Changed(StorkRecordDialog& d, int32_t id)
-    {
-        jovADMNotifier n;
-        n.item = ItemOf(d, id);
-        n.dialog = d.GetDialog();
-        n.type = kADMUserChangedNotifier;
-        d.Notify(&n);
-    }
-    static void Choose(StorkRecordDialog& d, int32_t id, int32_t index)
-    {
-        jovADMList* list = sADMItem.GetList(ItemOf(d, id));
-        ASSERT_NE(list, nullptr);
-        ASSERT_LT(index, jovADMListSuite().NumberOfEntries(list));
-        jovADMEntrySuite().Select(jovADMListSuite().IndexEntry(list, index), 1);
-        Changed(d, id);
-    }
-    static void Type(StorkRecordDialog& d, int32_t id, const char* text)
-    {
-        sADMItem.SetText(ItemOf(d, id), text);
-        Changed(d, id);
-    }
-    static std::string Text(StorkRecordDialog& d, int32_t id)
-    {
-        char text[256] = {};
-        sADMItem.GetText(ItemOf(d, id), text, int32_t(sizeof text));
-        const std::string t(text);
-        return t.rfind("\xEF\xBB\xBF", 0) == 0 ? t.substr(3) : t; // the dialog manager marks UTF-8
-    }
-    static int32_t Chosen(StorkRecordDialog& d, int32_t id)
-    {
-        jovADMEntry* e = jovADMListSuite().GetActiveEntry(sADMItem.GetList(ItemOf(d, id)));
-        return e ? jovADMEntrySuite().GetIndex(e) : -1;
-    }
+    static void SetUpTestSuite() { LoadModuleResources(GRT_XRC, GRT_MODULE); }
 };
 
 TEST_F(GrtDialogs, DropFromThePopupOrTypedAsAFractionOrMillimetres)
