@@ -2,8 +2,10 @@
 
 #include "libs/utilities/NFile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -55,7 +57,41 @@ bool IsFolder(const NString& path)
     return !path.IsEmpty() && std::filesystem::is_directory(path.GetUtf8(), error);
 }
 
+// One path component of a settings folder: no separator, not "." or "..".
+bool IsOneComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::string DataFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share";
+}
+
 } // namespace
+
+NString MakeSettingsFolderPath(const NString& maker, const NString& folderName, int32_t flag)
+{
+    std::string makerName = maker.GetUtf8();
+    if (makerName.rfind("\xEF\xBB\xBF", 0) == 0)
+        makerName.erase(0, 3);
+    const std::string folder = folderName.GetUtf8();
+    if (!IsOneComponent(makerName) || !IsOneComponent(folder))
+        return NString();
+    const std::filesystem::path path = std::filesystem::path(DataFolder()) / makerName / folder;
+    if (flag == 1) {
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (!std::filesystem::is_directory(path, error))
+            return NString();
+    }
+    return NString(path.string());
+}
 
 CStRipSettingsList::CStRipSettingsList()
 {

@@ -39,3 +39,12 @@ CRipSettings* FindHostSetting(const NString& name);
 // gets "Local settings"; an existing folder is then loaded with the first host setting
 // as its template. 0, or the status of reading or writing the host-settings file.
 int16_t LoadLocalHostSettings(const NString& folder, bool reload);
+
+// The settings folder of a maker: <data>/<maker>/<folderName>, <data> being $XDG_DATA_HOME
+// (else ~/.local/share) and the maker text read without its UTF-8 byte-order mark. The
+// print schemes live in "TvrkRipSettings" there. With flag 1 the folder is made when
+// missing. Empty when the maker or the folder name is empty or names more than one
+// component ("/", "." or ".."), or when the folder cannot be made.
+NString MakeSettingsFolderPath(const NString& maker, const NString& folderName, int32_t flag);
+// The print schemes' folder name below the maker's settings.
+constexpr const char* kRipSettingsFolderName = "TvrkRipSettings";

@@ -260,3 +260,40 @@ TEST(RipSettingsFolderTest, RecordListsOfHostSchemes)
     CStRipSettings::SetSchemeFolder(NString(schemes + "/no-such-folder"));
     EXPECT_EQ(folder->GetCount(), 8); // a missing folder changes nothing
 }
+
+// The maker's settings folder under the process's $XDG_DATA_HOME: the byte-order mark of a
+// maker text is not part of the folder, flag 1 makes it, and a name that would leave the
+// maker's folder gives no path.
+TEST(RipSettingsFolderTest, SettingsFolderOfTheMaker)
+{
+    const std::string data = cmmtest::TempRoot() + "/data";
+    const std::string expected = data + "/Tavorin Software/TvrkRipSettings";
+    fs::remove_all(data + "/Tavorin Software");
+
+    EXPECT_EQ(
+        MakeSettingsFolderPath(NString("\xEF\xBB\xBFTavorin Software"), NString(kRipSettingsFolderName), 0)
+            .GetUtf8(),
+        expected);
+    EXPECT_FALSE(fs::exists(expected)) << "flag 0 makes nothing";
+    EXPECT_EQ(
+        MakeSettingsFolderPath(NString("Tavorin Software"), NString(kRipSettingsFolderName), 1).GetUtf8(),
+        expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+
+    const struct
+    {
+        const char* maker;
+        const char* folder;
+    } refused[] = {{"", "TvrkRipSettings"},      {"Tavorin Software", ""},   {"..", "TvrkRipSettings"},
+                   {"Tavorin Software", "../x"}, {"a/b", "TvrkRipSettings"}, {"Tavorin Software", "."}};
+    for (const auto& c : refused)
+        EXPECT_TRUE(MakeSettingsFolderPath(NString(c.maker), NString(c.folder), 1).IsEmpty())
+            << c.maker << " / " << c.folder;
+
+    // A file where the folder should be: no path, even though the name is sound.
+    fs::create_directories(data + "/Blocked");
+    std::ofstream(data + "/Blocked/TvrkRipSettings") << "x";
+    EXPECT_TRUE(MakeSettingsFolderPath(NString("Blocked"), NString(kRipSettingsFolderName), 1).IsEmpty());
+    fs::remove_all(data + "/Blocked");
+    fs::remove_all(data + "/Tavorin Software");
+}

@@ -1,0 +1,166 @@
+#include "plugins/saltrix/SaltrixPlugin.h"
+
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "plugins/saltrix/SaltrixRun.h"
+#include "plugins/saltrix/SaltrixServices.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char* kDialogResource = "SaltrixUI";
+constexpr int32_t kDialogResourceID = 16000;
+
+// The result the history procedure leaves for DoIt.
+int32_t g_historyResult = 0;
+
+// The plug-in's name as the host shows it, which names the history state of a run. The
+// UI hooks suite is held only for the question.
+SPErr HostPluginName(SPPlugin* plugin, ASZString* name)
+{
+    if (!sSPBasic)
+        return kSaltrixResultParameter;
+    const void* suite = nullptr;
+    if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
+        return err;
+    const SPErr err = static_cast<const PSUIHooksSuite1*>(suite)->GetPluginName(plugin, name);
+    sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion);
+    return err;
+}
+
+} // namespace
+
+SaltrixPlugin* CreateSaltrixPlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) SaltrixPlugin(plugin);
+}
+
+SaltrixPlugin::SaltrixPlugin(SPPlugin* plugin)
+    : AutomationWXPlugin(plugin), m_run(std::make_unique<SaltrixRun>(*this))
+{
+}
+
+SaltrixPlugin::~SaltrixPlugin() = default;
+
+void SaltrixPlugin::GetProductNameText(std::string& out)
+{
+    out = "\xEF\xBB\xBF"
+          "Cv Saltrix";
+}
+
+int32_t SaltrixPlugin::InitData()
+{
+    m_showDialog = kShowDialog;
+    return 0;
+}
+
+int32_t SaltrixPlugin::ReadScriptParams(PSActionsPlugInMessage* message)
+{
+    // No key is read: the command works on the current document with the set it stores.
+    if (PIActionParameters* parameters = message ? message->actionParameters : nullptr)
+        m_showDialog = parameters->playInfo;
+    return 0;
+}
+
+int32_t SaltrixPlugin::WriteScriptParams(PSActionsPlugInMessage* message)
+{
+    // Nothing is recorded.
+    if (PIActionParameters* parameters = message ? message->actionParameters : nullptr) {
+        parameters->recordInfo = 0;
+        parameters->descriptor = nullptr;
+    }
+    return 0;
+}
+
+SPErr SaltrixPlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    ReadScriptParams(message);
+
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    PIActionReference reference = nullptr;
+    if (const SPErr err = references.Make(&reference))
+        throw static_cast<uint32_t>(err);
+    struct FreeReference
+    {
+        const PSActionReferenceSuite3& suite;
+        PIActionReference reference;
+        ~FreeReference() { suite.Free(reference); }
+    } freeReference{references, reference};
+    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
+        throw static_cast<uint32_t>(err);
+
+    const ASZStringSuite1& zstrings = RequireZStringSuite();
+    ASZString name = nullptr;
+    if (const SPErr err = HostPluginName(message ? message->d.self : PluginRef(), &name))
+        return m_result = err;
+    struct ReleaseName
+    {
+        const ASZStringSuite1& suite;
+        ASZString name;
+        ~ReleaseName()
+        {
+            if (name)
+                suite.Release(name);
+        }
+    } releaseName{zstrings, name};
+
+    g_historyResult = 0;
+    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, DoItHistoryProc, this, name))
+        return m_result = err;
+    m_result = g_historyResult;
+    g_historyResult = 0;
+    if (m_result == 0)
+        WriteScriptParams(message);
+    return m_result;
+}
+
+SPErr SaltrixPlugin::DoItHistoryProc(void* data)
+{
+    try {
+        if (!data)
+            throw kSaltrixResultParameter;
+        g_historyResult = static_cast<SaltrixPlugin*>(data)->m_run->Execute();
+    } catch (SaltrixPlugin* raised) {
+        g_historyResult = raised ? raised->m_result : kSaltrixResultParameter;
+    } catch (int32_t code) {
+        g_historyResult = code;
+    } catch (uint32_t code) {
+        g_historyResult = static_cast<int32_t>(code);
+    } catch (int16_t code) {
+        g_historyResult = code;
+    } catch (...) {
+        g_historyResult = kSaltrixResultUnknownError;
+    }
+    return g_historyResult;
+}
+
+SPErr SaltrixPlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    if (result == 0)
+        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
+    if (!m_services)
+        m_services.reset(new (std::nothrow) SaltrixServices);
+    if (m_services && !m_services->Started())
+        m_services->Start();
+    return result;
+}
+
+SPErr SaltrixPlugin::Unload(PSActionsPlugInMessage* message)
+{
+    m_run->Release();
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+SPErr SaltrixPlugin::About(PSActionsPlugInMessage* message)
+{
+    InitData();
+    return AutomationWXPlugin::About(message);
+}

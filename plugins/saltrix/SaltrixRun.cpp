@@ -1,0 +1,496 @@
+#include "plugins/saltrix/SaltrixRun.h"
+
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStRipSettingsList.h"
+#include "framework/cms/CStTestAbort.h"
+#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/CPILayerReader.h"
+#include "framework/host/SampleUtilities.h"
+#include "framework/host/ShellFunctions.h"
+#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/layout/CLayout.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/HostProgressRelay.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/ProgressDialog.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NLog.h"
+#include "platform/base/Utf.h"
+#include "platform/cmm/jovCMM.h"
+#include "plugins/saltrix/CPILayerTrapping.h"
+#include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/SaltrixMainDialog.h"
+#include "plugins/saltrix/SaltrixPlugin.h"
+#include "plugins/saltrix/SaltrixServices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
+constexpr DescriptorClassID kChannelClass = FourCC("Chnl");
+constexpr uint32_t kSearchRGB = 0x7000011;
+constexpr uint32_t kSearchCMYK = 0x7000081;
+// A set's name keeps at most this many bytes of the document's base name.
+constexpr size_t kSetNameBytes = 32;
+
+std::string Unmarked(std::string text)
+{
+    if (text.rfind(kBom, 0) == 0)
+        text.erase(0, 3);
+    return text;
+}
+
+void Check(int32_t status)
+{
+    if (status != 0)
+        throw status;
+}
+
+// The working profile of a space from a name, else from the fallback; the library keeps
+// its own reference.
+void SetWorkingProfile(int space, const std::string& name, uint32_t search, const char* fallback)
+{
+    jovCMMProfile profile = name.empty() ? nullptr : jovCMM_LoadProfileFromName(name.c_str(), search);
+    if (!profile)
+        profile = jovCMM_LoadProfileFromName(fallback, 0);
+    jovCMM_SetWorkingProfile(space, profile);
+    if (profile)
+        jovCMM_CloseProfile(&profile);
+}
+
+} // namespace
+
+const std::string& SaltrixRun::RowLayoutTemplate()
+{
+    static const std::string text = [] {
+        std::string t =
+            "<TITLE\tSTRING=\"ZodoVurizodo.lyt\"><BODY\tWIDTH= \"230\"\tHEIGHT=\"30\"\t<FILTERCOLOR\t\t"
+            "NAME=\"Color\"\t\tTOP=\"5\"\t\tLEFT=\"5\"\t\tWIDTH= \"20\"\t\tHEIGHT=\"20\"\t>\t<FIELD\t\t"
+            "NAME=\"ChannelName\"\t\tTOP=\"9\"\t\tLEFT=\"30\"\t\tWIDTH= \"175\"\t\tHEIGHT=\"12\"\t\t"
+            "FONT_NAME=\"Geneva\"\t\tFONT_SIZE=\"9\"\t>>";
+        t.push_back('\0');
+        return t;
+    }();
+    return text;
+}
+
+int32_t SaltrixRun::ModeCode(int32_t hostMode)
+{
+    switch (uint32_t(hostMode)) {
+    case FourCC("Btmp"):
+        return 0;
+    case FourCC("Grys"):
+    case FourCC("Gryc"):
+        return 1;
+    case FourCC("Indl"):
+        return 2;
+    case FourCC("RGBC"):
+        return 3;
+    case FourCC("ECMY"):
+        return 4;
+    case FourCC("HSLC"):
+        return 5;
+    case FourCC("HSBl"):
+        return 6;
+    case FourCC("Mlth"):
+        return 7;
+    case FourCC("LbCl"):
+        return 9;
+    case FourCC("RGBF"):
+    case FourCC("GryX"):
+    case FourCC("LbCF"):
+    case FourCC("CMSF"):
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void SaltrixRun::SetWorkingProfiles(const std::string& rgbName, const std::string& cmykName)
+{
+    SetWorkingProfile(0, rgbName, kSearchRGB, "@sRGB");
+    SetWorkingProfile(4, cmykName, kSearchCMYK, "@EuroscaleCoated");
+    SetWorkingProfile(2, std::string(), 0, "@CIELAB");
+}
+
+SaltrixRun::SaltrixRun(SaltrixPlugin& plugin) : m_plugin(plugin) {}
+
+SaltrixRun::~SaltrixRun()
+{
+    Release();
+}
+
+CNewDataController* SaltrixRun::Controller()
+{
+    if (SaltrixServices* services = m_plugin.Services())
+        if (CNewDataController* controller = services->DataController())
+            return controller;
+    if (!m_ownController)
+        m_ownController = std::make_unique<CNewDataController>();
+    return m_ownController.get();
+}
+
+void SaltrixRun::ShowMessage(int32_t key)
+{
+    ShowMessageAlertResource(m_plugin.PluginRef(), key, nullptr);
+}
+
+void SaltrixRun::ReadDocument()
+{
+    char16_t title[64] = {};
+    Check(PSGetDocumentTitle(title, 64));
+    documentTitle = tvrk::base::Utf::Utf16ToUtf8(title);
+    char16_t path[512] = {};
+    if (PSGetDocumentFilePath(path, 512) == 0) {
+        documentPath = tvrk::base::Utf::Utf16ToUtf8(path);
+        documentFolder = std::filesystem::path(documentPath).parent_path().string();
+    }
+    // Another open document may have the same title: the target's ID tells them apart.
+    int32_t documentID = 0;
+    Check(PSGetDocumentID(&documentID));
+    documentIndex = PSFindDocumentByTitleAndID(documentTitle.c_str(), documentID);
+    if (documentIndex == -1)
+        throw kSaltrixResultParameter;
+    gCurrentDocumentIndex = documentIndex;
+    Check(PSReadDocumentInfo(documentInfo));
+    Check(PSGetLayerList(documentInfo.layerCount, layerList));
+    Check(PSGetChannelList(documentInfo.channelCount, channelList));
+    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo));
+}
+
+bool SaltrixRun::DocumentIsUsable()
+{
+    modeCode = ModeCode(documentInfo.mode);
+    if (modeCode < 0)
+        throw kSaltrixResultParameter;
+    if (documentInfo.channelCount < 2) {
+        ShowMessage(saltrix_keys::kTooFewChannels);
+        return false;
+    }
+    if (uint32_t(documentInfo.mode) != FourCC("Mlth")) {
+        ShowMessage(saltrix_keys::kNotMultichannel);
+        return false;
+    }
+    if (documentInfo.depth != 8) {
+        ShowMessage(saltrix_keys::kNot8Bits);
+        return false;
+    }
+    return true;
+}
+
+void SaltrixRun::OpenProgress()
+{
+    // Without a display the progress goes to the host's own progress suite alone.
+    if (HasToolkitDisplay()) {
+        progressDialog = std::make_unique<ProgressDialog>();
+        if (!progressDialog->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
+            progressDialog.reset();
+    }
+    progress = std::make_unique<HostProgressRelay>(progressDialog.get());
+    PushProgress(progress.get());
+    PushTestAbort(progress.get());
+    m_progressPushed = true;
+    if (!progressDialog)
+        return;
+    progressDialog2 = std::make_unique<ProgressDisplay2Dialog>();
+    if (!progressDialog2->Create(m_plugin.PluginRef(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
+        progressDialog2.reset();
+}
+
+void SaltrixRun::ReadWorkingProfiles()
+{
+    Check(
+        PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), workingRGB, workingCMYK));
+    workingRGB = Unmarked(workingRGB);
+    workingCMYK = Unmarked(workingCMYK);
+    workingLab = kLabWorkingProfile;
+    SetRGBProfileName(workingRGB.c_str());
+    SetCMYKProfileName(workingCMYK.c_str());
+    SetLabProfileName(workingLab.c_str());
+    SetWorkingProfiles(workingRGB, workingCMYK);
+}
+
+void SaltrixRun::LoadInkSchemes()
+{
+    NString maker;
+    GetMakerNameText(maker);
+    const NString folder = MakeSettingsFolderPath(maker, NString(kRipSettingsFolderName), 1);
+    // Without a folder the built-in schemes serve.
+    if (!folder.IsEmpty())
+        LoadLocalHostSettings(folder, true);
+}
+
+void SaltrixRun::ReadDocumentData()
+{
+    trapping = std::make_unique<CTrapping>(Controller(), nullptr);
+    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&repeatInfo, int32_t(documentInfo.width),
+                                             int32_t(documentInfo.height), kRepeatLimit, false, nullptr));
+    Check(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&repeatDisplay, documentInfo.resolution,
+                                                uint32_t(documentInfo.mode), false));
+    storedSetUnreadable = false;
+    if (const int32_t status = TvrkRdWrRsrcCaller::ReadHtSc(*trapping)) {
+        // A stored set that does not read is said once and rebuilt from the channels;
+        // what is stored stays until OK or Make writes the set.
+        NLog::Warning("the trapping set stored in " + documentTitle + " does not read (" +
+                      std::to_string(status) + "); a set is built from the channels");
+        storedSetUnreadable = true;
+        trapping->DeleteAllItems();
+    }
+}
+
+void SaltrixRun::PrepareSet()
+{
+    std::string name = std::filesystem::path(documentTitle).stem().string();
+    name.resize(tvrk::base::Utf::Utf8Cut(name, kSetNameBytes));
+    unsigned char pascal[kSetNameBytes + 1] = {};
+    pascal[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(pascal + 1, name.data(), name.size());
+    trapping->SetName(pascal);
+    trapping->SynchronizeWithChannels(pixelInfo, channelList);
+}
+
+void SaltrixRun::BuildChain()
+{
+    CNewDataController* controller = Controller();
+    const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
+    chain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &pixelInfo);
+    reader = std::make_unique<CPILayerReader>(ports, controller);
+    reader->SetRepeatInfo(repeatInfo);
+    reader->SetRepeatDisplay(repeatDisplay);
+    trappingStage = std::make_unique<CPILayerTrapping>(ports, controller, pixelInfo);
+    trappingStage->SetTrappingSet(trapping.get());
+    for (CPILayerFilter* stage :
+         {static_cast<CPILayerFilter*>(reader.get()), static_cast<CPILayerFilter*>(trappingStage.get())}) {
+        const int32_t index = chain->AddStage(stage);
+        if (index < 0)
+            throw int32_t(psapi::kPSMemFullErr);
+        chain->SetStageActiveAt(true, index);
+    }
+    rowLayout = std::make_unique<CLayout>(controller, nullptr);
+    Check(rowLayout->ParseTemplate(RowLayoutTemplate(), nullptr));
+}
+
+int32_t SaltrixRun::StoreTrappingSet()
+{
+    return TvrkRdWrRsrcCaller::WriteHtSc(*trapping);
+}
+
+void SaltrixRun::ReportMakeFailure(int32_t result)
+{
+    if (result == 0 || result == kUserCancelled || result == kSaltrixResultCancelled)
+        return;
+    if (m_plugin.ShowDialogFlag() == SaltrixPlugin::kShowDialog) {
+        ShowErrorAlertResourceNumber(m_plugin.PluginRef(), saltrix_keys::kMakeFailed, result, nullptr);
+        return;
+    }
+    // A run without the dialog shows no box: an action or a batch reads the result.
+    NLog::Error("the trapped channels of " + documentTitle + " could not be written (" +
+                std::to_string(result) + ")");
+}
+
+int32_t SaltrixRun::MakeTrappedChannels()
+{
+    if (progress) {
+        progress->ShowProgress();
+        progress->UpdateProgress(0, 0);
+    }
+    struct EndProgress
+    {
+        HostProgressRelay* relay;
+        ~EndProgress()
+        {
+            if (relay)
+                relay->HideProgress();
+        }
+    } endProgress{progress.get()};
+
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    PIActionReference reference = nullptr;
+    Check(references.Make(&reference));
+    struct FreeReference
+    {
+        const PSActionReferenceSuite3& suite;
+        PIActionReference reference;
+        ~FreeReference() { suite.Free(reference); }
+    } freeReference{references, reference};
+    Check(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
+    std::string product;
+    SaltrixPlugin::GetProductNameText(product);
+    const std::u16string name = tvrk::base::Utf::Utf8ToUtf16(Unmarked(product));
+    const ASZStringSuite1& zstrings = RequireZStringSuite();
+    ASZString historyName = nullptr;
+    Check(zstrings.MakeFromUnicode(name.c_str(), name.size(), &historyName));
+    struct ReleaseName
+    {
+        const ASZStringSuite1& suite;
+        ASZString name;
+        ~ReleaseName() { suite.Release(name); }
+    } releaseName{zstrings, historyName};
+
+    m_writeResult = 0;
+    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, WriteTrappedChannelsProc,
+                                                                     this, historyName))
+        if (m_writeResult == 0)
+            m_writeResult = err;
+    const int32_t result = m_writeResult == kUserCancelled ? kSaltrixResultCancelled : m_writeResult;
+    ReportMakeFailure(m_writeResult);
+    return result;
+}
+
+SPErr SaltrixRun::WriteTrappedChannelsProc(void* data)
+{
+    auto* run = static_cast<SaltrixRun*>(data);
+    try {
+        run->m_writeResult = run->WriteTrappedChannels();
+    } catch (int32_t code) {
+        run->m_writeResult = code;
+    } catch (uint32_t code) {
+        run->m_writeResult = int32_t(code);
+    } catch (int16_t code) {
+        run->m_writeResult = code;
+    } catch (...) {
+        run->m_writeResult = kSaltrixResultUnknownError;
+    }
+    return run->m_writeResult;
+}
+
+int32_t SaltrixRun::WriteTrappedChannels()
+{
+    // The chain yields the trapped channels: the stages after the trapping stage (the
+    // preview's) are off while it writes.
+    const int32_t view = chain->AddView(nullptr, -2);
+    if (view < 0)
+        return psapi::kPSMemFullErr;
+    struct DeleteView
+    {
+        CPILayerFilterCTNR& chain;
+        int32_t view;
+        ~DeleteView() { chain.DeleteView(view); }
+    } deleteView{*chain, view};
+
+    if (progress)
+        progress->SetMessageText(
+            Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressTrapping)).c_str());
+    const VRect whole{0, 0, int32_t(documentInfo.height), int32_t(documentInfo.width)};
+    bool changed = false, computed = false;
+    Check(chain->PullPixels(whole, whole, pixelInfo, pixelInfo.mode, 1.0, &pixelInfo, 8, &changed, view));
+    double done = 0, total = 0;
+    Check(chain->ProcessViewRect(nullptr, whole, &pixelInfo, &computed, &done, &total, view));
+    if (progress)
+        progress->SetMessageText(
+            Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressDone)).c_str());
+
+    bool first = true;
+    for (const PSChannelInfo& channel : channelList) {
+        if (!channel.isAlpha)
+            continue;
+        Check(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), kChannelClass,
+                              uint32_t(channel.itemIndex), !first));
+        first = false;
+    }
+    CPILayerPort* port = chain->GetViewPort(view);
+    if (!port)
+        return psapi::kPSNilHandleErr;
+    // Every alpha channel of the information record ('CMAC'): in a multichannel document
+    // these are the document's channels, in the order they were selected above.
+    return TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, nullptr, nullptr, whole,
+                                                 whole, false, 0, 0, 0, 0, 0,
+                                                 pixelInfo.mask[kChannelListAlpha], 0, false, nullptr);
+}
+
+int32_t SaltrixRun::Finish()
+{
+    if (m_plugin.ShowDialogFlag() != SaltrixPlugin::kShowDialog)
+        return MakeTrappedChannels();
+    int32_t answer = 0;
+    {
+        std::unique_ptr<SaltrixMainDialog> dialog = MakeSaltrixMainDialog(*this);
+        if (!dialog)
+            return kDialogMemoryError;
+        answer = dialog->RunModal();
+    }
+    switch (answer) {
+    case SaltrixMainDialog::kOK:
+        return StoreTrappingSet();
+    case SaltrixMainDialog::kMake:
+        Check(TvrkRdWrRsrcCaller::ClearTrap());
+        return MakeTrappedChannels();
+    case SaltrixMainDialog::kCancel:
+        return kSaltrixResultCancelled;
+    default:
+        // No answer at all means the dialog never opened.
+        return kDialogMemoryError;
+    }
+}
+
+int32_t SaltrixRun::Execute()
+{
+    Release();
+    struct CleanUpOnExit
+    {
+        SaltrixRun& run;
+        ~CleanUpOnExit() { run.Release(); }
+    } cleanUp{*this};
+
+    // The dialog manager keeps the title's address, not a copy.
+    static const std::string title = [] {
+        std::string product;
+        SaltrixPlugin::GetProductNameText(product);
+        return Unmarked(product);
+    }();
+    sADMBasic.SetAlertTitle(title.c_str());
+    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
+    rulerUnits = PSGetRulerUnits();
+    ReadDocument();
+    if (!DocumentIsUsable())
+        return 0;
+    OpenProgress();
+    ReadWorkingProfiles();
+    LoadInkSchemes();
+    ReadDocumentData();
+    if (repeatInfo.originV != 0 || repeatInfo.originH != 0) {
+        ShowMessage(saltrix_keys::kRepeatOrigin);
+        return kSaltrixResultCancelled;
+    }
+    PrepareSet();
+    BuildChain();
+    return Finish();
+}
+
+void SaltrixRun::Release() noexcept
+{
+    // Users before what they use: the chain holds the stages, the stages the set.
+    chain.reset();
+    trappingStage.reset();
+    reader.reset();
+    if (m_progressPushed) {
+        PopTestAbort();
+        PopProgress();
+        m_progressPushed = false;
+    }
+    progress.reset();
+    progressDialog2.reset();
+    progressDialog.reset();
+    rowLayout.reset();
+    trapping.reset();
+    layerList.clear();
+    channelList.clear();
+    documentTitle.clear();
+    documentPath.clear();
+    documentFolder.clear();
+    documentIndex = -1;
+    storedSetUnreadable = false;
+    m_ownController.reset();
+}

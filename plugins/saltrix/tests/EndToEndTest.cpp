@@ -1,0 +1,327 @@
+// The trapping command end to end: the tvrk program loads the module from build/plugins
+// and runs it on documents written by the example's maker (and by tvrk new), as README
+// shows. What a run did is read back with tvrk info: the channels' CRCs against the
+// planes trapped by hand, and the resources 'HtSc' and 'Trap'. Alerts are answered by
+// tvrk (--dialogs none); the main dialog's closing items by its --answer.
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "plugins/saltrix/tests/TwoInksExample.h"
+
+#include <Poco/JSON/Parser.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Poco::JSON::Array;
+using Poco::JSON::Object;
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& arg)
+{
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Hex8(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+std::string PlaneCrc(int32_t channel, bool trapped)
+{
+    const std::vector<uint8_t> plane = saltrixtest::Plane(channel, trapped);
+    return Hex8(uint32_t(crc32(crc32(0L, Z_NULL, 0), plane.data(), uInt(plane.size()))));
+}
+
+// What tvrk info tells of a document: channel CRCs and resources (type as stored, CRC).
+struct Report
+{
+    std::vector<std::string> channels;
+    std::vector<std::pair<std::string, std::string>> resources;
+    int htscSize = -1;
+
+    bool Has(const std::string& stored) const
+    {
+        for (const auto& [type, crc] : resources)
+            if (type == stored)
+                return true;
+        return false;
+    }
+    std::string Crc(const std::string& stored) const
+    {
+        for (const auto& [type, crc] : resources)
+            if (type == stored)
+                return crc;
+        return {};
+    }
+};
+
+// A saved document's channel, row after row.
+std::vector<uint8_t> SavedPlane(const fs::path& path, size_t channel)
+{
+    tvrk::host::Host host;
+    const int32_t id = host.OpenDocument(path.string());
+    const auto& channels = host.FindDocument(id)->doc->Channels();
+    std::vector<uint8_t> plane(size_t(saltrixtest::kWidth) * saltrixtest::kHeight);
+    if (channel >= channels.size())
+        return {};
+    for (int32_t y = 0; y < saltrixtest::kHeight; ++y)
+        channels[channel].plane.ReadRow(y, 0, saltrixtest::kWidth,
+                                        plane.data() + size_t(y) * saltrixtest::kWidth);
+    return plane;
+}
+
+class SaltrixEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = fs::temp_directory_path() / ("tvrk-saltrix-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        // Under the sanitizers the program's GTK start keeps process-lifetime
+        // allocations that LeakSanitizer would report.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // The README's relative paths, from a folder of the test's own; per-user files
+        // of the runs inside it.
+        fs::create_directory_symlink(TVRK_BUILD_DIR, m_dir / "build");
+        fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", m_dir / "examples");
+        setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // A command line in the test's folder, bounded: a dialog left waiting fails the test
+    // instead of hanging it.
+    Outcome RunLine(const std::string& command)
+    {
+        std::string line = "cd " + Quoted(m_dir.string()) + " && timeout 120 " + command;
+        line += " >" + Quoted((m_dir / "stdout").string()) + " 2>" + Quoted((m_dir / "stderr").string());
+        Outcome o;
+        const int raw = std::system(line.c_str());
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = Slurp(m_dir / "stdout");
+        o.err = Slurp(m_dir / "stderr");
+        return o;
+    }
+    Outcome Run(const std::vector<std::string>& args)
+    {
+        std::string line;
+        for (const std::string& a : args)
+            line += " " + Quoted(a);
+        return RunLine(line);
+    }
+    // The trapping command on a document, saved to out.psd.
+    Outcome Trap(const std::string& doc, const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        for (const char* a : {"run", doc.c_str(), "--unique", "Tvrk Cv Saltrix", "--save", "out.psd"})
+            args.push_back(a);
+        return Run(args);
+    }
+    void Make(const std::string& path, const std::vector<std::string>& options)
+    {
+        std::vector<std::string> args = {MAKE_TWO_INKS, path};
+        args.insert(args.end(), options.begin(), options.end());
+        const Outcome o = Run(args);
+        ASSERT_EQ(o.status, 0) << o.err;
+    }
+    Report Info(const std::string& path)
+    {
+        const Outcome o = Run({"build/bin/tvrk", "info", path, "--json"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        Report r;
+        if (o.status != 0)
+            return r;
+        const Object::Ptr info = Poco::JSON::Parser().parse(o.out).extract<Object::Ptr>();
+        const Array::Ptr channels = info->getArray("channels");
+        for (size_t i = 0; i < channels->size(); ++i)
+            r.channels.push_back(channels->getObject(unsigned(i))->getValue<std::string>("crc32"));
+        const Array::Ptr resources = info->getArray("resources");
+        for (size_t i = 0; i < resources->size(); ++i) {
+            const Object::Ptr res = resources->getObject(unsigned(i));
+            r.resources.emplace_back(res->getValue<std::string>("type"), res->getValue<std::string>("crc32"));
+            if (r.resources.back().first == "cStH")
+                r.htscSize = res->getValue<int>("size");
+        }
+        return r;
+    }
+
+    fs::path m_dir;
+};
+
+// The command lines of the plug-in README's section "Trapping command" (its indented
+// lines), in order.
+std::vector<std::string> TrappingCommandLines()
+{
+    std::ifstream in(TVRK_SOURCE_DIR "/plugins/saltrix/README.md");
+    std::vector<std::string> commands;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## Trapping command";
+        else if (inSection && line.rfind("    ", 0) == 0)
+            commands.push_back(line.substr(4));
+    }
+    return commands;
+}
+
+// The documented route, as written: the bundled example's Cyan gains the column under
+// Magenta's edge, Magenta and the stored set stay, and the example is what its maker writes.
+TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
+{
+    ASSERT_NO_FATAL_FAILURE(Make("made.psd", {}));
+    EXPECT_EQ(Slurp(m_dir / "made.psd"), Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"))
+        << "the bundled example is the maker's";
+    const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd");
+
+    const std::vector<std::string> commands = TrappingCommandLines();
+    ASSERT_EQ(commands.size(), 3u);
+    ASSERT_EQ(RunLine(commands[0]).status, 0);
+    const Outcome run = RunLine(commands[1]);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
+    const Outcome shown = RunLine(commands[2]);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+
+    const Report example = Info("examples/saltrix/two-inks.psd");
+    const Report out = Info("out/two-inks.psd");
+    ASSERT_EQ(example.channels, (std::vector<std::string>{PlaneCrc(0, false), PlaneCrc(1, false)}));
+    EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, true), PlaneCrc(1, false)}));
+    EXPECT_EQ(SavedPlane(m_dir / "out/two-inks.psd", 0), saltrixtest::Plane(0, true));
+    EXPECT_EQ(SavedPlane(m_dir / "out/two-inks.psd", 1), saltrixtest::Plane(1, false));
+    EXPECT_EQ(out.Crc("cStH"), example.Crc("cStH")) << "the stored set is left as it was";
+    EXPECT_FALSE(out.Has("parT"));
+    EXPECT_EQ(Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"), before)
+        << "the example is left as it was";
+}
+
+// Documents the command does not work on: a message, result 0 and nothing changed; a
+// repeat origin other than (0, 0): its message and a cancel.
+TEST_F(SaltrixEndToEnd, DocumentsItRefuses)
+{
+    ASSERT_EQ(
+        Run({"build/bin/tvrk", "new", "rgb.psd", "--mode", "rgb", "--depth", "8", "--size", "16x8"}).status,
+        0);
+    ASSERT_NO_FATAL_FAILURE(Make("deep.psd", {"--depth", "16"}));
+    ASSERT_NO_FATAL_FAILURE(Make("one.psd", {"--channels", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Make("origin.psd", {"--origin", "10,0"}));
+    const struct
+    {
+        const char* doc;
+        const char* message;
+        int status;
+        const char* result;
+    } cases[] = {
+        {"rgb.psd", "only works with multichannel images", 0, "result: 0"},
+        {"deep.psd", "only works with images of 8 bits per channel", 0, "result: 0"},
+        {"one.psd", "needs a document with at least two channels", 0, "result: 0"},
+        {"origin.psd", "repeat origin of the document must be 0, 0", 3, "result: -128"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(m_dir / "out.psd");
+        const Outcome run = Trap(c.doc);
+        EXPECT_EQ(run.status, c.status) << c.doc << run.out << run.err;
+        EXPECT_NE(run.out.find(c.result), std::string::npos) << c.doc << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.doc << run.err;
+        if (fs::exists(m_dir / "out.psd")) {
+            const Report in = Info(c.doc), out = Info("out.psd");
+            EXPECT_EQ(out.channels, in.channels) << c.doc;
+            EXPECT_EQ(out.resources, in.resources) << c.doc;
+        }
+    }
+}
+
+// A stored set that does not read: the run without the dialog traps with a set built
+// from the channels (no traps: every size 0) and leaves the stored bytes alone; so does a
+// run whose host names working profiles nobody has.
+TEST_F(SaltrixEndToEnd, AnUnreadableSetIsRebuiltAndLeftStored)
+{
+    ASSERT_NO_FATAL_FAILURE(Make("bad.psd", {"--unreadable-set"}));
+    std::ofstream(m_dir / "settings.json")
+        << R"({"workingRGB": "No Such RGB", "workingCMYK": "No Such CMYK"})";
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--settings", "settings.json"}}) {
+        const Outcome run = Trap("bad.psd", extra);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const Report in = Info("bad.psd"), out = Info("out.psd");
+        EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, false), PlaneCrc(1, false)}));
+        EXPECT_EQ(out.Crc("cStH"), in.Crc("cStH"));
+    }
+}
+
+// The main dialog's closing items. OK on a document without a set stores a default set
+// of two items of one element (4120 bytes) and writes no channel; Make removes every
+// 'Trap', writes the trapped channels and leaves 'HtSc'; Cancel changes nothing.
+TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
+{
+    ASSERT_NO_FATAL_FAILURE(Make("plain.psd", {"--no-set"}));
+    ASSERT_NO_FATAL_FAILURE(Make("traps.psd", {"--trap"}));
+    const Report plain = Info("plain.psd"), traps = Info("traps.psd");
+    ASSERT_TRUE(traps.Has("parT"));
+
+    const auto withDialog = [this](const std::string& doc, const char* answer) {
+        fs::remove(m_dir / "out.psd");
+        return Run({"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none", "--answer", answer,
+                    "run", doc, "--unique", "Tvrk Cv Saltrix", "--dialog", "1", "--save", "out.psd"});
+    };
+
+    Outcome run = withDialog("plain.psd", "16000=1");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
+    Report out = Info("out.psd");
+    EXPECT_EQ(out.htscSize, 4120);
+    EXPECT_EQ(out.channels, plain.channels);
+
+    run = withDialog("traps.psd", "16000=14");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    out = Info("out.psd");
+    EXPECT_FALSE(out.Has("parT"));
+    EXPECT_EQ(out.Crc("cStH"), traps.Crc("cStH"));
+    EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, true), PlaneCrc(1, false)}));
+
+    run = withDialog("traps.psd", "16000=2");
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out;
+    if (fs::exists(m_dir / "out.psd")) {
+        out = Info("out.psd");
+        EXPECT_EQ(out.channels, traps.channels);
+        EXPECT_EQ(out.resources, traps.resources);
+    }
+    EXPECT_EQ(Info("traps.psd").channels, traps.channels);
+}
+
+} // namespace
