@@ -7,6 +7,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
+#include "platform/host/modules/PluginHost.h"
 #include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/tests/DrapescopeExample.h"
 
@@ -209,6 +210,46 @@ TEST_F(DrapescopeEndToEnd, ResolutionAndSizeAlerts)
         EXPECT_EQ(Sample(made, 100, 130) != Sample(doc, 100, 130), c.scaledPanelDrawn) << c.answers;
         fs::remove_all(dir / "out");
     }
+}
+
+// Two open documents with the target's title, in process on the host: the run reads the
+// target (the grey one, opened second), makes one "DS-" document from it and fills that
+// one; the other document of the title stays as it was, and the busy cursor is given back.
+TEST_F(DrapescopeEndToEnd, TwoDocumentsOfOneTitle)
+{
+    tvrk::host::Host host;
+    ASSERT_TRUE(host.Modules().LoadModule(PIXLANE_MODULE));
+    ASSERT_TRUE(host.Modules().LoadModule(RESOVA_MODULE));
+    ASSERT_TRUE(host.Modules().LoadModule(DRAPESCOPE_MODULE));
+    tvrk::host::PluginModule* module = host.Modules().FindByUniqueString("Tvrk Cv Drapescope");
+    ASSERT_NE(module, nullptr);
+    const int32_t other =
+        drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kRGB, "model.psd", false);
+    const int32_t target =
+        drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kGrayscale, "model.psd", false);
+    host.SetTargetDocument(target);
+    const std::vector<uint8_t> otherRow = [&] {
+        std::vector<uint8_t> row(320);
+        host.FindDocument(other)->doc->Channels().at(0).plane.ReadRow(70, 0, 320, row.data());
+        return row;
+    }();
+    const size_t mark = host.CreationMark();
+    std::unique_ptr<psapi::ActionDescriptor> result;
+    EXPECT_EQ(host.Play(host.Modules().EventOf(*module), nullptr, 2, &result), 0) << host.LastError();
+    const std::vector<int32_t> made = host.CreatedSince(mark);
+    ASSERT_EQ(made.size(), 1u);
+    const tvrk::host::Document& simulation = *host.FindDocument(made[0])->doc;
+    EXPECT_EQ(simulation.Title(), "DS-model");
+    EXPECT_EQ(simulation.Channels().size(), 1u) << "grey, made from the target";
+    uint8_t drawn = 0, photograph = 0;
+    simulation.Channels().at(0).plane.ReadRow(70, 100, 1, &drawn);
+    host.FindDocument(target)->doc->Channels().at(0).plane.ReadRow(70, 100, 1, &photograph);
+    EXPECT_NE(drawn, photograph) << "the made document is the one filled";
+    std::vector<uint8_t> row(320);
+    host.FindDocument(other)->doc->Channels().at(0).plane.ReadRow(70, 0, 320, row.data());
+    EXPECT_EQ(row, otherRow);
+    EXPECT_EQ(host.DocumentCount(), 3u);
+    EXPECT_FALSE(host.WatchSuspended()) << "'wtch' set back at the end";
 }
 
 // The embedded profile is kept in a file of the run's own while it lasts: none is left
