@@ -12,6 +12,7 @@
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -72,6 +73,23 @@ int16_t CColorationEXT::Flatten(uint8_t* buffer) const
     }
     out.WriteBytes(m_label, 32).WriteUInt8(m_ripFlag).WriteBytes(m_ripSettingName, sizeof m_ripSettingName);
     return 0;
+}
+
+int16_t CColorationEXT::Flatten(void* buffer) const
+{
+    return buffer == nullptr ? -1 : Flatten(static_cast<uint8_t*>(buffer));
+}
+
+int16_t CColorationEXT::Unflatten(const void* buffer, int32_t length, int32_t* read)
+{
+    if (read != nullptr)
+        *read = 0;
+    if (length < 0)
+        return -1;
+    const int16_t status = Unflatten(static_cast<const uint8_t*>(buffer), static_cast<size_t>(length));
+    if (status == 0 && read != nullptr)
+        *read = m_version == kVersion ? std::min(GetFlattenedSize(), length) : 4;
+    return status;
 }
 
 int16_t CColorationEXT::Unflatten(const uint8_t* buffer, size_t available)

@@ -42,6 +42,11 @@ public:
     int32_t GetFlattenedSize() const override;
     virtual int16_t Flatten(uint8_t* buffer) const;
     virtual int16_t Unflatten(const uint8_t* buffer, size_t available);
+    // The list's own stream is this block, so that a set of extensions stored member by
+    // member (the resources helper flattens members as lists) keeps the extensions, not
+    // the pointers of their items.
+    int16_t Flatten(void* buffer) const override;
+    int16_t Unflatten(const void* buffer, int32_t length, int32_t* read) override;
 
     virtual uint32_t GetType() const;
     virtual CColorations* GetOwner() const;
