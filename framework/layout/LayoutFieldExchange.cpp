@@ -24,11 +24,6 @@ std::time_t Now()
     return g_clock ? g_clock() : std::time(nullptr);
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 std::string FromLengthPrefixed(const unsigned char* text, size_t capacity)
 {
     const size_t n = std::min<size_t>(text[0], capacity - 1);
@@ -493,56 +488,6 @@ int16_t Walk(CLayoutContainer* container, const LayoutFieldSources& sources, boo
 }
 
 } // namespace
-
-int32_t ParseNameScopePrefix(std::string& name, bool strip)
-{
-    if (!StartsWith(name, "__"))
-        return kLayoutScopeNone;
-    static const std::pair<const char*, int32_t> kScopes[] = {
-        {"USR_DOC_", kLayoutScopeUserDocument}, {"USR_CLR_", kLayoutScopeUserColoration},
-        {"USR_SYS_", kLayoutScopeUserSystem},   {"DOC_", kLayoutScopeDocument},
-        {"CLR_", kLayoutScopeColoration},       {"SYS_", kLayoutScopeSystem},
-    };
-    size_t cut = 2;
-    int32_t scope = kLayoutScopeGeneral;
-    for (const auto& [prefix, s] : kScopes) {
-        if (name.compare(2, std::strlen(prefix), prefix) == 0) {
-            cut += std::strlen(prefix);
-            scope = s;
-            break;
-        }
-    }
-    if (strip)
-        name.erase(0, cut);
-    return scope;
-}
-
-int32_t StripItemPrefix(std::string& name, bool strip)
-{
-    if (!StartsWith(name, "ITM_"))
-        return -1;
-    if (strip)
-        name.erase(0, 4);
-    return 0;
-}
-
-int32_t SplitIndexPrefix(std::string& name, bool strip)
-{
-    const size_t underscore = name.find('_');
-    if (underscore == std::string::npos || underscore == 0)
-        return -1;
-    int64_t value = 0;
-    for (size_t i = 0; i < underscore; ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return -1;
-        value = value * 10 + (name[i] - '0');
-        if (value > INT32_MAX)
-            return -1;
-    }
-    if (strip)
-        name.erase(0, underscore + 1);
-    return static_cast<int32_t>(value);
-}
 
 void AppendCStringToLengthPrefixed(uint8_t text[256], const char* append)
 {

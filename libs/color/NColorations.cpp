@@ -308,6 +308,17 @@ NColoration* NColorations::GetColorationAt(int32_t position) const
     return m_colorations[position].get();
 }
 
+bool NColorations::MoveColoration(int32_t from, int32_t to)
+{
+    const auto count = static_cast<int64_t>(m_colorations.size());
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return false;
+    std::unique_ptr<NColoration> taken = std::move(m_colorations[from]);
+    m_colorations.erase(m_colorations.begin() + from);
+    m_colorations.insert(m_colorations.begin() + to, std::move(taken));
+    return true;
+}
+
 NColoration NColorations::CopyColorationAt(int32_t position) const
 {
     const NColoration* coloration = GetColorationAt(position);

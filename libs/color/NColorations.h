@@ -81,6 +81,9 @@ public:
     void RemoveColorationAt(int32_t position);
     void RemoveColoration(NColoration* coloration);
     NColoration* GetColorationAt(int32_t position) const;
+    // Takes the coloration at from out of the sequence and inserts it at to of the
+    // shortened one; false, and nothing moves, when either position is outside.
+    bool MoveColoration(int32_t from, int32_t to);
     // A copy; an empty coloration of space 0 outside the list.
     NColoration CopyColorationAt(int32_t position) const;
     // 0 when held, -1 otherwise.
