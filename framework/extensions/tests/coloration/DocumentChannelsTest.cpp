@@ -1,0 +1,261 @@
+#include "framework/extensions/DocumentChannels.h"
+#include "framework/colorfilters/ColorationChannels.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tvrk::host::DocColor;
+using tvrk::host::Document;
+
+struct Channels
+{
+    ChannelSelection selection{};
+    std::vector<PSChannelInfo> records;
+};
+
+struct Item
+{
+    std::string name;
+    int channel;
+    std::string method;
+    int opacity;
+    bool operator==(const Item&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Item& i)
+{
+    return out << "{" << i.name << " " << i.channel << " " << i.method << " " << i.opacity << "}";
+}
+
+std::string Plain(const std::string& name)
+{
+    return name.rfind("\xEF\xBB\xBF", 0) == 0 ? name.substr(3) : name;
+}
+
+std::vector<Item> Items(const NColoration& coloration)
+{
+    std::vector<Item> items;
+    for (auto it = coloration.ItemsBegin(); it != coloration.ItemsEnd(); ++it) {
+        NString name, method;
+        (*it)->GetString("ChannelName", name);
+        (*it)->GetString("Method", method);
+        int opacity = 0;
+        (*it)->GetInt("Opacity", opacity);
+        items.push_back(
+            {Plain(name.GetStdString()), (*it)->GetChannelNumber(), method.GetStdString(), opacity});
+    }
+    return items;
+}
+
+class DocumentChannels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_host = std::make_unique<tvrk::host::Host>();
+        sSPBasic = m_host->BasicSuite();
+    }
+    void TearDown() override
+    {
+        ReleaseShellSuites();
+        sSPBasic = nullptr;
+        m_host.reset();
+    }
+
+    // A document of the mode with the spot channels, as the host describes it.
+    Channels Describe(int16_t mode, const std::vector<std::string>& spots,
+                      const std::vector<std::pair<int, std::string>>& renames = {})
+    {
+        auto doc = std::make_unique<Document>(mode, 8, 8, 8);
+        for (const std::string& spot : spots)
+            doc->AddChannel(spot, FourCC("Spot"), DocColor{2, {0, 65535, 65535, 65535}}, 100);
+        for (const auto& [index, name] : renames)
+            doc->MutableChannels()[size_t(index)].name = name;
+        const int32_t id = m_host->AddDocument(std::move(doc));
+        m_host->SetTargetDocument(id);
+        PSDocumentInfo info;
+        EXPECT_EQ(PSReadDocumentInfo(info), 0);
+        Channels c;
+        EXPECT_EQ(PSGetChannelList(info.channelCount, c.records), 0);
+        c.selection.mode = mode;
+        for (size_t i = 0, alpha = 0, composite = 0; i < c.records.size(); ++i)
+            if (c.records[i].isAlpha != 0)
+                c.selection.mask[kChannelListAlpha] |= uint64_t{1} << alpha++;
+            else
+                c.selection.mask[kChannelListComposite] |= uint64_t{1} << composite++;
+        return c;
+    }
+
+    std::unique_ptr<tvrk::host::Host> m_host;
+};
+
+// Each item's opacity is its old position + 10, so a kept item shows where it came from.
+void BuildAndTag(NColoration& coloration, const Channels& before, bool composites)
+{
+    LoadColorationChannelList(coloration, before.selection, before.records, "Paper", composites, 0);
+    int n = 10;
+    for (auto it = coloration.ItemsBegin(); it != coloration.ItemsEnd(); ++it)
+        (*it)->SetInt("Opacity", n++);
+}
+
+TEST_F(DocumentChannels, ColorationsFollowTheDocumentsChannels)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t mode;
+        std::vector<std::string> spotsBefore;
+        bool composites;
+        std::vector<std::string> spotsAfter;
+        std::vector<std::pair<int, std::string>> renamesAfter;
+        std::vector<Item> expected;
+        bool compositesFromNowOn = false; // the coloration was made without them
+    };
+    const Case cases[] = {
+        {"CMYK, composites, nothing changed",
+         Document::kCMYK,
+         {"Gold"},
+         true,
+         {"Gold"},
+         {},
+         {{"Paper", -2, "Disable", 10},
+          {"Cyan", 0, "Multiply", 11},
+          {"Magenta", 1, "Multiply", 12},
+          {"Yellow", 2, "Multiply", 13},
+          {"Black", 3, "Multiply", 14},
+          {"Gold", 4, "Multiply", 15}}},
+        {"CMYK without composites: a spot moves to a new number by name",
+         Document::kCMYK,
+         {"Gold", "Silver"},
+         false,
+         {"Silver"},
+         {},
+         {{"Paper", -2, "Disable", 10}, {"Silver", 4, "Multiply", 12}}},
+        {"RGB: a renamed spot keeps its colours by its free number",
+         Document::kRGB,
+         {"Gold"},
+         false,
+         {"Copper"},
+         {},
+         {{"Paper", -2, "Disable", 10}, {"Copper", 3, "Multiply", 11}}},
+        {"RGB: names match case-sensitively, so a renamed-case spot also goes by number",
+         Document::kRGB,
+         {"Gold", "Silver"},
+         false,
+         {"gold"},
+         {},
+         {{"Paper", -2, "Disable", 10}, {"gold", 3, "Multiply", 11}}},
+        {"RGB: a new spot is appended disabled",
+         Document::kRGB,
+         {"Gold"},
+         false,
+         {"Gold", "Blue"},
+         {},
+         {{"Paper", -2, "Disable", 10}, {"Gold", 3, "Multiply", 11}, {"Blue", 4, "Disable", 255}}},
+        {"CMYK: new composite channels go to their places, enabled",
+         Document::kCMYK,
+         {"Gold"},
+         false,
+         {"Gold"},
+         {},
+         {{"Paper", -2, "Disable", 10},
+          {"Cyan", 0, "Multiply", 255},
+          {"Magenta", 1, "Multiply", 255},
+          {"Yellow", 2, "Multiply", 255},
+          {"Black", 3, "Multiply", 255},
+          {"Gold", 4, "Multiply", 11}},
+         true},
+        {"RGB, composites: a vanished spot goes, the extra channel stays",
+         Document::kRGB,
+         {"Gold"},
+         true,
+         {},
+         {},
+         {{"Paper", -2, "Disable", 10},
+          {"Red", 0, "Multiply", 11},
+          {"Green", 1, "Multiply", 12},
+          {"Blue", 2, "Multiply", 13}}},
+        {"RGB, composites: a renamed composite channel keeps its place",
+         Document::kRGB,
+         {},
+         true,
+         {},
+         {{1, "Vert"}},
+         {{"Paper", -2, "Disable", 10},
+          {"Red", 0, "Multiply", 11},
+          {"Vert", 1, "Multiply", 12},
+          {"Blue", 2, "Multiply", 13}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Channels before = Describe(c.mode, c.spotsBefore);
+        NColoration coloration(0, nullptr);
+        BuildAndTag(coloration, before, c.composites);
+        for (auto it = coloration.ItemsBegin(); it != coloration.ItemsEnd(); ++it)
+            if ((*it)->GetChannelNumber() >= 0)
+                (*it)->SetString("Method", NString("Multiply"));
+        const Channels after = Describe(c.mode, c.spotsAfter, c.renamesAfter);
+        const bool composites = c.composites || c.compositesFromNowOn;
+        ApplyDocumentChannels(coloration, after.selection, after.records, "Paper", composites, 0, "", 0);
+        EXPECT_EQ(Items(coloration), c.expected);
+    }
+}
+
+TEST_F(DocumentChannels, ASetFollowsTheDocumentOrGetsItsFirstColoration)
+{
+    const Channels doc = Describe(Document::kCMYK, {"Gold"});
+    NColorations empty(0);
+    EXPECT_EQ(
+        ApplyDocumentChannelsToColorations(empty, doc.selection, doc.records, "Paper", "First", true, 0), 0);
+    ASSERT_EQ(empty.GetColorationCount(), 1u);
+    NColoration* made = empty.GetColorationAt(0);
+    NString name;
+    made->GetString("Name", name);
+    EXPECT_EQ(name.GetStdString(), "First");
+    ASSERT_EQ(made->GetItemCount(), 6u);
+    EXPECT_EQ((*made->ItemsBegin())->GetChannelNumber(), -2);
+
+    NColorations set(0);
+    for (int i = 0; i < 2; ++i) {
+        auto* coloration = new NColoration(0, nullptr);
+        LoadColorationChannelList(*coloration, doc.selection, doc.records, "Paper", false, 0);
+        for (auto it = coloration->ItemsBegin(); it != coloration->ItemsEnd(); ++it)
+            (*it)->SetString("Visible", NString("N"));
+        set.AddColoration(coloration, false);
+    }
+    const Channels more = Describe(Document::kCMYK, {"Gold", "Silver"});
+    EXPECT_EQ(
+        ApplyDocumentChannelsToColorations(set, more.selection, more.records, "Paper", "unused", false, 0),
+        0);
+    ASSERT_EQ(set.GetColorationCount(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        const NColoration& coloration = *set.GetColorationAt(c);
+        const std::vector<Item> items = Items(coloration);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[2].name, "Silver");
+        EXPECT_EQ(items[2].method, "Disable");
+        int i = 0;
+        for (auto it = coloration.ItemsBegin(); it != coloration.ItemsEnd(); ++it, ++i) {
+            NString visible;
+            (*it)->GetString("Visible", visible);
+            // The new channel starts visible; the first coloration shows all its channels.
+            const bool shown = (c == 0 && i >= 1) || i == 2;
+            EXPECT_EQ(visible.GetStdString(), shown ? "Y" : "N") << c << " " << i;
+        }
+    }
+}
+
+} // namespace
