@@ -1,6 +1,7 @@
 #include "framework/layout/CLayoutContainer.h"
 
 #include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutFilterRectItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutImageItem.h"
 #include "framework/layout/CLayoutItem.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum class ChildTag { None, Repeat, Item, Text, Field, FilterColor, Gradient, Image };
+enum class ChildTag { None, Repeat, Item, Text, Field, FilterRect, FilterColor, Gradient, Image };
 
 // The first of the keywords that occurs anywhere in the tag text, in this order.
 ChildTag ClassifyChild(const char* text, int length)
@@ -32,6 +33,7 @@ ChildTag ClassifyChild(const char* text, int length)
         {"ITEM", ChildTag::Item},
         {"TEXT", ChildTag::Text},
         {"FIELD", ChildTag::Field},
+        {"FILTERRECT", ChildTag::FilterRect},
         {"FILTERCOLOR", ChildTag::FilterColor},
         {"GRADIENT", ChildTag::Gradient},
         {"IMAGE", ChildTag::Image},
@@ -283,6 +285,10 @@ int16_t CLayoutContainer::ParseChildTags(char* text, int32_t length, const char*
                 break;
             case ChildTag::FilterColor:
                 child = std::make_unique<CLayoutFilterColorItem>(m_controller, this, &folder);
+                break;
+            case ChildTag::FilterRect:
+                // A template names the item's place and scaling; its owner binds the chain.
+                child = std::make_unique<CLayoutFilterRectItem>(m_controller, this);
                 break;
             case ChildTag::Gradient:
                 child = std::make_unique<CLayoutGradientItem>(m_controller, this);
