@@ -1,0 +1,114 @@
+#include "framework/extensions/CColorationMarked.h"
+
+#include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/CColorationItem.h"
+#include "framework/host/CPIFileSharedList.h"
+#include "framework/host/SharedLists.h"
+#include "libs/geometric/CMarker.h"
+#include "libs/utilities/NPath.h"
+
+CColorationMarked::CColorationMarked(CColoration* coloration) : CListMarked(coloration) {}
+
+CColoration* CColorationMarked::GetColoration() const
+{
+    return static_cast<CColoration*>(GetContainer());
+}
+
+bool CColorationMarked::IsMarked(int32_t index, int32_t bits) const
+{
+    const auto* item = static_cast<const CColorationItem*>(EntryAt(index));
+    if (item == nullptr)
+        return false;
+    if ((bits & kSwitchedOff) != 0) {
+        if (item->GetMarkMode() == 1)
+            return item->HasMark(CColorationItem::kMarkHidden1);
+        if (item->GetMarkMode() == 2)
+            return item->HasMark(CColorationItem::kMarkHidden2);
+    }
+    return item->HasMark(bits);
+}
+
+int16_t CColorationMarked::SaveUndoState(bool clearRedo)
+{
+    CColoration* coloration = GetColoration();
+    return coloration != nullptr ? coloration->SaveUndoState(clearRedo) : 0;
+}
+
+void CColorationMarked::DropUndoState()
+{
+    if (CColoration* coloration = GetColoration())
+        coloration->DropUndo();
+}
+
+int16_t CColorationMarked::Step(int16_t (CColoration::*step)())
+{
+    CColoration* coloration = GetColoration();
+    if (coloration == nullptr)
+        return 1;
+    ReleaseTextures();
+    const int16_t status = (coloration->*step)();
+    AcquireTextures();
+    return status;
+}
+
+int16_t CColorationMarked::Undo()
+{
+    return Step(&CColoration::Undo);
+}
+
+int16_t CColorationMarked::Redo()
+{
+    return Step(&CColoration::Redo);
+}
+
+void CColorationMarked::ClearRedo()
+{
+    if (CColoration* coloration = GetColoration())
+        coloration->ClearRedo();
+}
+
+void CColorationMarked::ForEachTexture(bool acquire)
+{
+    CColoration* coloration = GetColoration();
+    CPIFileSharedList* files = GetSharedFileList();
+    if (coloration == nullptr || files == nullptr)
+        return;
+    for (int32_t i = 0; i < coloration->GetCount(); ++i) {
+        const CColorationItem* item = coloration->GetItemAt(i);
+        if (item == nullptr || !item->HasTexture())
+            continue;
+        const NPath path = item->GetAbsoluteTexturePath();
+        if (path.IsEmpty())
+            continue;
+        if (acquire)
+            files->Open(path);
+        else
+            files->Release(path);
+    }
+}
+
+void CColorationMarked::AcquireTextures()
+{
+    ForEachTexture(true);
+}
+
+void CColorationMarked::ReleaseTextures()
+{
+    ForEachTexture(false);
+}
+
+CColorationsMarked::CColorationsMarked(CList* colorations) : CListMarked(colorations) {}
+
+CMarker* CColorationsMarked::MarkerAt(int32_t index) const
+{
+    auto* coloration = static_cast<CColoration*>(EntryAt(index));
+    return coloration != nullptr ? static_cast<CMarker*>(coloration) : nullptr;
+}
+
+CTrappingMarked::CTrappingMarked(CList* trapping) : CListMarked(trapping) {}
+
+CMarker* CTrappingMarked::MarkerAt(int32_t index) const
+{
+    auto* element = static_cast<CTrappingElement*>(EntryAt(index));
+    return element != nullptr ? &element->GetMarker() : nullptr;
+}
