@@ -20,17 +20,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static tvrk::host::Host host;
-    const std::string path = tvrk::test::WriteScratchImage(data, size);
+    const std::string path = tvrk::test::WriteScratchImageOfAtMost(data, size, int64_t(1) << 20);
     if (path.empty())
         return 0;
-    // Huge declared sizes would only measure the host's memory: refused before the read.
-    try {
-        JovVImage probe(path.c_str(), "r");
-        if (int64_t(probe.Xsize()) * probe.Ysize() > (int64_t(1) << 20))
-            return 0;
-    } catch (const JovVipsError&) {
-        return 0;
-    }
     CVipsLayerPort files;
     CPILayerPort port(tvrk::host::suites::GetChannelPortsSuite(), 3, "fuzz", 8);
     CNewDataController memory;

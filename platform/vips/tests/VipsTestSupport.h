@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +55,23 @@ inline std::string WriteScratchImage(const unsigned char* data, size_t size)
         return {};
     const bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written ? path : std::string();
+}
+
+// The scratch file of the bytes when libvips opens them as an image of at most maxPixels
+// pixels, else an empty text: huge declared sizes would only measure the machine's memory.
+inline std::string WriteScratchImageOfAtMost(const unsigned char* data, size_t size, int64_t maxPixels)
+{
+    const std::string path = WriteScratchImage(data, size);
+    if (path.empty())
+        return path;
+    try {
+        JovVImage probe(path.c_str(), "r");
+        if (int64_t(probe.Xsize()) * probe.Ysize() > maxPixels)
+            return {};
+    } catch (const JovVipsError&) {
+        return {};
+    }
+    return path;
 }
 
 } // namespace tvrk::test
