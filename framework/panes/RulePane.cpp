@@ -2,6 +2,7 @@
 
 #include "framework/host/ADMSuiteObjects.h"
 #include "framework/panes/PreviewMessages.h"
+#include "libs/geometric/LengthUnits.h"
 
 #include <cstring>
 #include <iterator>
@@ -45,7 +46,7 @@ double RulePane::UnitsToPixels(double value, double resolution, double documentL
     case 4:
         return value * resolution / 2.54;
     case 5:
-        return value * resolution / 0.1656;
+        return value * kInchesPerPica * resolution;
     case 6:
         return value * documentLength;
     case 7:

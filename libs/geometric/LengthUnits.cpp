@@ -27,7 +27,7 @@ double ConvertUnitValue(double value, double resolution, double reference, int32
         p = value * resolution / 2.54;
         break;
     case kLengthPicas:
-        p = value * resolution / 0.1656;
+        p = value * kInchesPerPica * resolution;
         break;
     case kLengthRepeats:
         p = value * reference;
@@ -51,7 +51,7 @@ double ConvertUnitValue(double value, double resolution, double reference, int32
     case kLengthCentimetres:
         return p * 2.54 / resolution;
     case kLengthPicas:
-        return p * 0.1656 / resolution;
+        return p / resolution / kInchesPerPica;
     case kLengthRepeats:
         return p / reference;
     case kLengthMetres:

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+// Inches in one pica: the suite's lengths and rulers count a pica as 0.1656 inch,
+// a little less than the sixth of an inch of the points' pica.
+constexpr double kInchesPerPica = 0.1656;
+
 enum LengthUnit : int32_t {
     kLengthPixels = 0,
     kLengthPoints = 1,

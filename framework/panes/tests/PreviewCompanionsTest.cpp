@@ -265,8 +265,9 @@ TEST(RulerSteps, ComputeStepsForChoosesReadableStepsAtEveryZoomAndUnit)
         EXPECT_NEAR(s.minorSpacing, c.minorSpacing, 1e-9);
         EXPECT_EQ(s.longTickValue, c.longTick);
     }
-    // Picas and an unknown unit.
-    EXPECT_NEAR(RulePane::UnitsToPixels(1, 72, 0, 5), 72 / 0.1656, 1e-9);
+    // Picas (a pica is 0.1656 inch, so six of them at 72 ppi span about 72 pixels) and an
+    // unknown unit.
+    EXPECT_NEAR(RulePane::UnitsToPixels(6, 72, 0, 5), 6 * 0.1656 * 72, 1e-9);
     EXPECT_EQ(RulePane::UnitsToPixels(7, 72, 0, 42), 7);
 }
 

@@ -25,9 +25,13 @@ TEST(LengthUnits, ConvertUnitValueTable)
         {10, 96, 0, kLengthMillimetres, kLengthPixels, 38}, // 37.795... rounded
         {2, 300, 1200, kLengthRepeats, kLengthPixels, 2400},
         {600, 300, 1200, kLengthPixels, kLengthRepeats, 0.5},
-        // A pica is 0.1656 inch here.
-        {1, 1000, 0, kLengthPicas, kLengthPixels, 6039}, // 6038.6...
-        {1000, 1000, 0, kLengthPixels, kLengthPicas, 0.1656},
+        // A pica is 0.1656 inch here: one pica at 300 ppi is about 50 pixels, and six
+        // picas make (almost) an inch, both ways.
+        {1, 300, 0, kLengthPicas, kLengthPixels, 50},   // 49.68
+        {1, 1000, 0, kLengthPicas, kLengthPixels, 166}, // 165.6
+        {6, 1, 0, kLengthPicas, kLengthInches, 0.9936},
+        {1000, 1000, 0, kLengthPixels, kLengthPicas, 1 / 0.1656},
+        {72, 72, 0, kLengthPoints, kLengthPicas, 1 / 0.1656},
         {1, 100, 0, kLengthMetres, kLengthPixels, 3937}, // 3937.007...
         {3937, 100, 0, kLengthPixels, kLengthMetres, 0.999998},
         {2.54, 100, 0, kLengthCentimetres, kLengthInches, 1},
