@@ -1,5 +1,7 @@
 #include "framework/extensions/NColorationMarked.h"
 
+#include "framework/extensions/ColorationUndoHook.h"
+
 #include "framework/host/CPIFileSharedList.h"
 #include "framework/host/SharedLists.h"
 #include "libs/color/NColoration.h"
@@ -11,8 +13,6 @@
 
 namespace {
 
-NColorationMarked::UndoHooks gUndoHooks;
-
 int32_t ItemID(const NColorationItem& item)
 {
     int value = 0;
@@ -20,11 +20,6 @@ int32_t ItemID(const NColorationItem& item)
 }
 
 } // namespace
-
-void NColorationMarked::SetUndoHooks(const UndoHooks& hooks)
-{
-    gUndoHooks = hooks;
-}
 
 NColorationMarked::NColorationMarked(NColoration* coloration) : m_coloration(coloration) {}
 
@@ -151,35 +146,27 @@ int32_t NColorationMarked::Unmark(int32_t index, int32_t bits)
 
 int16_t NColorationMarked::SaveUndoState(bool clearRedo)
 {
-    if (m_coloration == nullptr || gUndoHooks.save == nullptr)
-        return 1;
-    return gUndoHooks.save(*m_coloration, clearRedo);
+    return CurrentColorationUndoProvider().RecordStep(m_coloration, clearRedo);
 }
 
 void NColorationMarked::DropUndoState()
 {
-    if (m_coloration != nullptr && gUndoHooks.discard != nullptr)
-        gUndoHooks.discard(*m_coloration);
+    CurrentColorationUndoProvider().DiscardStep(m_coloration);
 }
 
 int16_t NColorationMarked::Undo()
 {
-    if (m_coloration == nullptr || gUndoHooks.undo == nullptr)
-        return 1;
-    return gUndoHooks.undo(*m_coloration);
+    return CurrentColorationUndoProvider().Undo(m_coloration);
 }
 
 int16_t NColorationMarked::Redo()
 {
-    if (m_coloration == nullptr || gUndoHooks.redo == nullptr)
-        return 1;
-    return gUndoHooks.redo(*m_coloration);
+    return CurrentColorationUndoProvider().Redo(m_coloration);
 }
 
 void NColorationMarked::ClearRedo()
 {
-    if (m_coloration != nullptr && gUndoHooks.clearRedo != nullptr)
-        gUndoHooks.clearRedo(*m_coloration);
+    CurrentColorationUndoProvider().ClearRedo(m_coloration);
 }
 
 int32_t NColorationMarked::GetUserValue() const

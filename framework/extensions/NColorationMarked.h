@@ -28,18 +28,6 @@ public:
     // Added to the state word when the owning set hides its extra items.
     static constexpr int32_t kHidesExtraItems = 0x1000000;
 
-    // The undo of the marked colorations is the colorations plug-in's: it installs
-    // these; without them every undo operation answers 1 (nothing done).
-    struct UndoHooks
-    {
-        int16_t (*save)(NColoration& coloration, bool clearRedo) = nullptr;
-        void (*discard)(NColoration& coloration) = nullptr;
-        int16_t (*undo)(NColoration& coloration) = nullptr;
-        int16_t (*redo)(NColoration& coloration) = nullptr;
-        void (*clearRedo)(NColoration& coloration) = nullptr;
-    };
-    static void SetUndoHooks(const UndoHooks& hooks);
-
     explicit NColorationMarked(NColoration* coloration);
     ~NColorationMarked() override;
 
@@ -63,6 +51,7 @@ public:
     int32_t Mark(int32_t index, int32_t bits) override;
     int32_t Unmark(int32_t index, int32_t bits) override;
 
+    // The undo of the installed coloration undo provider (ColorationUndoHook.h).
     int16_t SaveUndoState(bool clearRedo) override;
     void DropUndoState() override;
     int16_t Undo() override;

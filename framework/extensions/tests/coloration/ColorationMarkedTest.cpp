@@ -1,3 +1,4 @@
+#include "framework/extensions/ColorationUndoHook.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
@@ -169,6 +170,27 @@ TEST(ColorationMarked, HiddenExtraItemsShiftIndexesAndShowInTheState)
     EXPECT_EQ(coloration->FindExtraItem()->GetUserTag(), 0);
     // All items include the hidden extra item.
     EXPECT_EQ(marked.Mark(NColorationMarked::kAllEntries, 2), 4);
+}
+
+TEST(ColorationMarked, UndoGoesToTheInstalledProvider)
+{
+    struct Recorder : ColorationUndoProvider
+    {
+        int16_t RecordStep(NColoration* c, bool) override { return seen = c, 0; }
+        int16_t Undo(NColoration* c) override { return seen = c, 0; }
+        NColoration* seen = nullptr;
+    };
+    NColoration coloration(0, nullptr);
+    NColorationMarked marked(&coloration);
+    EXPECT_EQ(marked.SaveUndoState(true), 1) << "nothing installed";
+    Recorder recorder;
+    InstallColorationUndoProvider(&recorder);
+    EXPECT_EQ(marked.SaveUndoState(true), 0);
+    EXPECT_EQ(marked.Undo(), 0);
+    EXPECT_EQ(recorder.seen, &coloration);
+    EXPECT_EQ(marked.Redo(), 1) << "the provider's default";
+    InstallColorationUndoProvider(nullptr);
+    EXPECT_EQ(marked.Undo(), 1);
 }
 
 } // namespace
