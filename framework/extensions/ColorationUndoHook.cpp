@@ -1,5 +1,8 @@
 #include "framework/extensions/ColorationUndoHook.h"
 
+#include "framework/host/CPIFileSharedList.h"
+#include "libs/color/NColorations.h"
+
 namespace {
 
 ColorationUndoProvider g_unsupported;
@@ -39,4 +42,21 @@ void InstallColorationUndoProvider(ColorationUndoProvider* provider)
 ColorationUndoProvider& CurrentColorationUndoProvider()
 {
     return g_installed ? *g_installed : g_unsupported;
+}
+
+void ReleaseOrAcquireColorationTextures(const NColoration& coloration, CPIFileSharedList& files, bool acquire)
+{
+    for (auto it = coloration.ItemsBegin(); it != coloration.ItemsEnd(); ++it) {
+        NString path;
+        if (!(*it)->GetTexture().GetString("Path", path))
+            continue;
+        if (NColorations* owner = coloration.GetOwner())
+            owner->MakeAbsolutePath(path);
+        if (path.IsEmpty())
+            continue;
+        if (acquire)
+            files.Open(NPath(path));
+        else
+            files.Release(NPath(path));
+    }
 }

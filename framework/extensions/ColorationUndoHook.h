@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CPIFileSharedList;
 class NColoration;
 
 class ColorationUndoProvider
@@ -29,3 +30,9 @@ public:
 void InstallColorationUndoProvider(ColorationUndoProvider* provider);
 // The installed provider, or the default.
 ColorationUndoProvider& CurrentColorationUndoProvider();
+
+// Every item texture's "Path" of the coloration, resolved against its set's folder,
+// released in files (acquire false) or acquired from them; nothing for an empty path.
+// An undo or redo lets go of the old state's files and takes the new state's.
+void ReleaseOrAcquireColorationTextures(const NColoration& coloration, CPIFileSharedList& files,
+                                        bool acquire);

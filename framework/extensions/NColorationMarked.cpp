@@ -181,21 +181,8 @@ int32_t NColorationMarked::GetUserValue() const
 void NColorationMarked::ForEachTexture(bool acquire)
 {
     CPIFileSharedList* files = GetSharedFileList();
-    if (m_coloration == nullptr || files == nullptr)
-        return;
-    for (auto it = m_coloration->ItemsBegin(); it != m_coloration->ItemsEnd(); ++it) {
-        NString path;
-        if (!(*it)->GetTexture().GetString("Path", path))
-            continue;
-        if (NColorations* owner = m_coloration->GetOwner())
-            owner->MakeAbsolutePath(path);
-        if (path.IsEmpty())
-            continue;
-        if (acquire)
-            files->Open(NPath(path));
-        else
-            files->Release(NPath(path));
-    }
+    if (m_coloration != nullptr && files != nullptr)
+        ReleaseOrAcquireColorationTextures(*m_coloration, *files, acquire);
 }
 
 void NColorationMarked::AcquireTextures()

@@ -8,23 +8,6 @@ namespace {
 
 ColorationUndoRegistry* g_current = nullptr;
 
-// The texture files of the coloration's items, resolved against the coloration's folder.
-template <class Visit> void ForEachTexture(const NColoration& coloration, Visit visit)
-{
-    for (size_t i = 0; i < coloration.GetItemCount(); ++i) {
-        NColorationItem* item = coloration.GetItemAt(static_cast<int32_t>(i));
-        if (!item)
-            continue;
-        NString path;
-        if (!item->GetTexture().GetString("Path", path) || path.IsEmpty())
-            continue;
-        if (coloration.GetOwner())
-            coloration.GetOwner()->MakeAbsolutePath(path);
-        if (!path.IsEmpty())
-            visit(NPath(path));
-    }
-}
-
 class RegistryUndoProvider : public ColorationUndoProvider
 {
 public:
@@ -65,13 +48,13 @@ private:
         // The files stay listed while the coloration that names them changes: released
         // for the old state, acquired for the new one.
         if (textures)
-            ForEachTexture(*coloration, [this](const NPath& p) { textures->Release(p); });
+            ReleaseOrAcquireColorationTextures(*coloration, *textures, false);
         if (redo ? history->CanRedo() : history->CanUndo()) {
             const NColoration state = redo ? history->Redo(*coloration) : history->Undo(*coloration);
             coloration->CopyFrom(state);
         }
         if (textures)
-            ForEachTexture(*coloration, [this](const NPath& p) { textures->Open(p); });
+            ReleaseOrAcquireColorationTextures(*coloration, *textures, true);
         return 0;
     }
 };
