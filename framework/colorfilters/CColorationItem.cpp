@@ -1,4 +1,5 @@
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/LiveColorationItems.h"
 
 #include "framework/colorfilters/CColoration.h"
 
@@ -186,6 +187,8 @@ CColorationItem::CColorationItem(CMemoryController* allocator, int16_t channel, 
     : m_extension(allocator, channel, name, nullptr, folder, NPath())
 {
     Init(allocator, channel, name, owner);
+    // Listed once fully made: a constructor that throws leaves no entry behind.
+    EnterLiveColorationItem(this);
 }
 
 CColorationItem::CColorationItem(const CColorationItem& source, CColoration* owner)
@@ -195,10 +198,12 @@ CColorationItem::CColorationItem(const CColorationItem& source, CColoration* own
     source.GetName(name);
     Init(source.m_allocator, source.GetChannelNumber(), name, owner);
     operator=(source);
+    EnterLiveColorationItem(this);
 }
 
 CColorationItem::~CColorationItem()
 {
+    LeaveLiveColorationItem(this);
     CColorationItem::Clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/extensions/ColorationItemTransfer.h"
 #include "framework/host/CPIFileSharedList.h"
 #include "framework/host/SharedLists.h"
 #include "libs/geometric/CMarker.h"
@@ -26,6 +27,26 @@ bool CColorationMarked::IsMarked(int32_t index, int32_t bits) const
             return item->HasMark(CColorationItem::kMarkHidden2);
     }
     return item->HasMark(bits);
+}
+
+int16_t CColorationMarked::AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers,
+                                       const unsigned char* /*name*/, int32_t /*reserved*/,
+                                       int32_t* /*gradientPart*/, unsigned char* /*gradientLabel*/)
+{
+    auto* item = static_cast<CColorationItem*>(EntryAt(index));
+    return item != nullptr ? WriteCColorationItem(*item, drag, modifiers) : 0;
+}
+
+bool CColorationMarked::CanAcceptDrop(int32_t /*index*/, CDataContainer& drag, int32_t /*flags*/)
+{
+    return GetColoration() != nullptr && CanReadCColorationItem(drag);
+}
+
+int16_t CColorationMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                                       const unsigned char* /*name*/)
+{
+    auto* item = static_cast<CColorationItem*>(EntryAt(index));
+    return item != nullptr ? ReadCColorationItem(*item, drag, flags) : 0;
 }
 
 int16_t CColorationMarked::SaveUndoState(bool clearRedo)

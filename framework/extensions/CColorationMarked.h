@@ -23,6 +23,15 @@ public:
     // mode 1, bit 512 for mode 2; otherwise the item's own marks answer.
     bool IsMarked(int32_t index, int32_t bits) const override;
 
+    // The item at index through a data container (ColorationItemTransfer.h): written
+    // into the drag, read from a drop; 0 without a coloration, item or container.
+    int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
+                        const unsigned char* name = nullptr, int32_t reserved = 0,
+                        int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr) override;
+    bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                        const unsigned char* name = nullptr) override;
+
     // The coloration's undo history; undo and redo release the texture files before
     // and acquire them after, since the items' textures may change.
     int16_t SaveUndoState(bool clearRedo) override;

@@ -1,0 +1,200 @@
+#include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/TColorationGradient.h"
+#include "framework/extensions/CColorationMarked.h"
+#include "framework/extensions/ColorationItemTransfer.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/CNewDataController.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using transfer::Tag;
+
+namespace {
+
+using Color = std::array<uint8_t, 4>;
+
+Color FirstColor(const CColorationItem& item)
+{
+    Color c{};
+    std::memcpy(c.data(), item.GetGradient()->entries[0], 4);
+    return c;
+}
+
+void Put(CDataContainer& c, const char (&tag)[5], const void* data, uint32_t size)
+{
+    ASSERT_EQ(c.AddRecord(Tag(tag), 0, "test", data, size), 0);
+}
+
+TColorationGradient Flat(Color color)
+{
+    TColorationGradient g{};
+    for (auto& e : g.entries)
+        std::memcpy(e, color.data(), 4);
+    return g;
+}
+
+// Seeds for the fuzz target: the containers the tests build, flattened, when asked.
+void KeepAsSeed(CDataContainer& c, const std::string& name)
+{
+    const char* folder = std::getenv("TVRK_TRANSFER_SEEDS");
+    if (folder == nullptr)
+        return;
+    std::vector<uint8_t> bytes(c.GetFlattenedSize());
+    ASSERT_EQ(c.Flatten(bytes.data()), 0);
+    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class ItemTransfer : public ::testing::Test
+{
+protected:
+    CColorationItem& NewItem(Color color, int16_t method, int16_t opacity)
+    {
+        CColorationItem* item = m_coloration.AddItem(nullptr);
+        item->SetColor(color.data(), 0, "", true);
+        item->SetMethod(method);
+        item->SetOpacity(opacity);
+        return *item;
+    }
+
+    CNewDataController m_memory;
+    CColoration m_coloration{&m_memory, nullptr, 0, "", NPath()};
+};
+
+TEST_F(ItemTransfer, ContainersSetTheTargetFromTheirEntries)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CDataContainer&)> fill;
+        int16_t targetMethod;
+        int16_t space;
+        Color color;
+        int16_t method;
+        int16_t opacity;
+    };
+    const Color lab{200, 100, 150, 0};
+    const Case cases[] = {
+        {"only a flat Lab colour", [&](CDataContainer& c) { Put(c, "fLab", lab.data(), 4); }, 1, 3, lab, 3,
+         255},
+        {"a flat colour keeps an enabled method", [&](CDataContainer& c) { Put(c, "fLab", lab.data(), 4); },
+         7, 3, lab, 7, 255},
+        {"RGB and CMY gradients: RGB wins",
+         [](CDataContainer& c) {
+             const TColorationGradient cmy = Flat({1, 2, 3, 4}), rgb = Flat({9, 8, 7, 0});
+             Put(c, "gCMY", &cmy, sizeof cmy);
+             Put(c, "gRGB", &rgb, sizeof rgb);
+             const int32_t opacity = 90;
+             Put(c, "cOpt", &opacity, 4);
+         },
+         6,
+         0,
+         {9, 8, 7, 0},
+         3,
+         90},
+        {"a gradient of the wrong size is not one",
+         [&](CDataContainer& c) {
+             const uint8_t cut[100] = {};
+             Put(c, "gRGB", cut, sizeof cut);
+             Put(c, "fLab", lab.data(), 4);
+         },
+         1, 3, lab, 3, 255},
+        {"a dead or foreign address is ignored",
+         [&](CDataContainer& c) {
+             const uint64_t address = 0x1000;
+             Put(c, "fvOb", &address, 8);
+             Put(c, "fLab", lab.data(), 4);
+         },
+         1, 3, lab, 3, 255},
+        {"transparency read as opacity",
+         [](CDataContainer& c) {
+             const int32_t transparency = 55, opacity = 10;
+             Put(c, "gPrL", &transparency, 4);
+             Put(c, "cOpt", &opacity, 4);
+         },
+         7,
+         0,
+         {50, 60, 70, 0},
+         7,
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataContainer container(&m_memory);
+        c.fill(container);
+        KeepAsSeed(container, std::string("case-") + std::to_string(&c - cases));
+        CColorationItem& target = NewItem({50, 60, 70, 0}, c.targetMethod, 20);
+        EXPECT_TRUE(CanReadCColorationItem(container));
+        const int32_t flags = c.opacity == 200 ? transfer::kOpacityAsTransparency : 0;
+        EXPECT_EQ(ReadCColorationItem(target, container, flags), 0);
+        EXPECT_EQ(target.GetColorSpace(), c.space);
+        EXPECT_EQ(FirstColor(target), c.color);
+        EXPECT_EQ(target.GetMethod(), c.method);
+        EXPECT_EQ(target.GetOpacity(), c.opacity);
+    }
+}
+
+TEST_F(ItemTransfer, ASourceInThisProcessIsCopiedWhileItLivesAndItsEntriesServeAfter)
+{
+    CColorationItem& target = NewItem({0, 0, 0, 0}, 1, 255);
+    CDataContainer container(&m_memory);
+    {
+        CColoration other(&m_memory, nullptr, 0, "", NPath());
+        CColorationItem* source = other.AddItem(nullptr);
+        source->SetColor(std::array<uint8_t, 4>{10, 20, 30, 0}.data(), 0, "", true);
+        source->SetMethod(4);
+        source->SetOpacity(77);
+        ASSERT_EQ(WriteCColorationItem(*source, container, 0), 0);
+        KeepAsSeed(container, "written");
+        // The same source changes after writing: a live source is read, not the entries.
+        source->SetOpacity(66);
+        ASSERT_EQ(ReadCColorationItem(target, container, 0), 0);
+        EXPECT_EQ(FirstColor(target), (Color{10, 20, 30, 0}));
+        EXPECT_EQ(target.GetOpacity(), 66);
+        EXPECT_EQ(target.GetMethod(), 4) << "a disabled target takes the source's method";
+    }
+    // The source is gone; its address is only a number now.
+    CColorationItem& second = NewItem({0, 0, 0, 0}, 1, 1);
+    ASSERT_EQ(ReadCColorationItem(second, container, 0), 0);
+    EXPECT_EQ(FirstColor(second), (Color{10, 20, 30, 0}));
+    EXPECT_EQ(second.GetOpacity(), 77);
+    EXPECT_EQ(second.GetMethod(), 3);
+}
+
+TEST_F(ItemTransfer, DroppingAnItemOnItselfChangesNothingAndOnlyKnownEntriesCanDrop)
+{
+    NewItem({5, 5, 5, 0}, 1, 40);
+    NewItem({9, 9, 9, 0}, 7, 80);
+    CColorationMarked marked(&m_coloration);
+    CDataContainer drag(&m_memory);
+    ASSERT_EQ(marked.AddDragData(0, drag), 0);
+    EXPECT_TRUE(marked.CanAcceptDrop(0, drag, 0));
+    EXPECT_EQ(marked.ReceiveDrop(0, drag, 0), 0);
+    EXPECT_EQ(m_coloration.GetItemAt(0)->GetOpacity(), 40);
+    EXPECT_EQ(m_coloration.GetItemAt(0)->GetMethod(), 1);
+    EXPECT_EQ(marked.ReceiveDrop(1, drag, 0), 0);
+    EXPECT_EQ(FirstColor(*m_coloration.GetItemAt(1)), (Color{5, 5, 5, 0}));
+    EXPECT_EQ(m_coloration.GetItemAt(1)->GetMethod(), 7);
+    EXPECT_EQ(marked.AddDragData(9, drag), 0);
+    EXPECT_EQ(marked.ReceiveDrop(9, drag, 0), 0);
+
+    CDataContainer other(&m_memory);
+    EXPECT_FALSE(CanReadCColorationItem(other));
+    const int32_t value = 1;
+    other.AddRecord(Tag("zzzz"), 0, "x", &value, 4);
+    EXPECT_FALSE(CanReadCColorationItem(other));
+    other.AddRecord(Tag("gPrS"), 0, "x", &value, 4);
+    EXPECT_TRUE(CanReadCColorationItem(other));
+}
+
+} // namespace
