@@ -1,0 +1,146 @@
+// Counting an 8000 x 8000 document's samples tile by tile (256 x 256), 4 and 12 channels,
+// planar and interleaved, beside libvips' per-band histogram of the same bytes; the
+// thumbnail channel copy beside memcpy of the same rows.
+#include "plugins/inkovar/CInkovarIF.h"
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 8000;
+constexpr int32_t kTile = 256;
+constexpr int32_t kMostChannels = 12;
+
+// One buffer of the largest document, read as either layout and either channel count.
+const std::vector<uint8_t>& Pixels()
+{
+    static const std::vector<uint8_t> pixels = [] {
+        std::vector<uint8_t> bytes(static_cast<size_t>(kSide) * kSide * kMostChannels);
+        uint32_t x = 12345;
+        for (auto& b : bytes) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(x >> 24);
+        }
+        return bytes;
+    }();
+    return pixels;
+}
+
+TImageRect Describe(int32_t channels, bool planar)
+{
+    TImageRect rect{};
+    rect.Kind = 3;
+    rect.Bounds = VRect{0, 0, kSide, kSide};
+    rect.LastChannel = static_cast<int16_t>(channels - 1);
+    rect.ColumnStep = planar ? 1 : channels;
+    rect.RowStep = planar ? kSide : kSide * channels;
+    rect.PlaneStep = planar ? kSide * kSide : 1;
+    rect.Data = const_cast<uint8_t*>(Pixels().data());
+    rect.Depth = 8;
+    return rect;
+}
+
+void BM_InkovarAccumulate(benchmark::State& state)
+{
+    const auto channels = static_cast<int32_t>(state.range(0));
+    const bool planar = state.range(1) != 0;
+    const TImageRect rect = Describe(channels, planar);
+    CInkovarIF counter;
+    for (auto _ : state) {
+        counter.Reset();
+        for (int32_t top = 0; top < kSide; top += kTile)
+            for (int32_t left = 0; left < kSide; left += kTile)
+                counter.Accumulate(
+                    rect, VRect{top, left, std::min(top + kTile, kSide), std::min(left + kTile, kSide)});
+        benchmark::DoNotOptimize(counter.GetPixelCount());
+    }
+    const int64_t samples = int64_t{kSide} * kSide * channels;
+    state.SetBytesProcessed(state.iterations() * samples);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(samples) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(planar ? "planar" : "interleaved");
+}
+BENCHMARK(BM_InkovarAccumulate)
+    ->Args({4, 1})
+    ->Args({4, 0})
+    ->Args({12, 1})
+    ->Args({12, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_VipsHistFind(benchmark::State& state)
+{
+    static const bool started = VIPS_INIT("tvrk_inkovar_bench") == 0;
+    if (!started) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    vips_cache_set_max(0);
+    vips_concurrency_set(1);
+    const auto channels = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        VipsImage* in =
+            vips_image_new_from_memory(Pixels().data(), static_cast<size_t>(kSide) * kSide * channels, kSide,
+                                       kSide, channels, VIPS_FORMAT_UCHAR);
+        VipsImage* hist = nullptr;
+        if (!in || vips_hist_find(in, &hist, nullptr) != 0) {
+            if (in)
+                g_object_unref(in);
+            state.SkipWithError("vips_hist_find failed");
+            return;
+        }
+        size_t size = 0;
+        void* bins = vips_image_write_to_memory(hist, &size);
+        benchmark::DoNotOptimize(bins);
+        g_free(bins);
+        g_object_unref(hist);
+        g_object_unref(in);
+    }
+    const int64_t samples = int64_t{kSide} * kSide * channels;
+    state.SetBytesProcessed(state.iterations() * samples);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(samples) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("interleaved, one thread");
+}
+BENCHMARK(BM_VipsHistFind)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_SplitChannelRows(benchmark::State& state)
+{
+    const bool copy = state.range(0) != 0;
+    const TImageRect src = Describe(4, true);
+    std::vector<uint8_t> out(static_cast<size_t>(kTile) * kTile);
+    TImageRect dst{};
+    dst.Kind = 3;
+    dst.Bounds = VRect{0, 0, kTile, kTile};
+    dst.ColumnStep = 1;
+    dst.RowStep = kTile;
+    dst.PlaneStep = kTile * kTile;
+    dst.Data = out.data();
+    CSplitChannelIF split;
+    const int32_t channel = 2;
+    split.SetParameters(&channel);
+    const VRect area{0, 0, kTile, kTile};
+    for (auto _ : state) {
+        if (copy) {
+            for (int32_t r = 0; r < kTile; ++r)
+                std::memcpy(out.data() + static_cast<size_t>(r) * kTile,
+                            src.Data + static_cast<size_t>(2) * src.PlaneStep +
+                                static_cast<size_t>(r) * src.RowStep,
+                            kTile);
+        } else {
+            split.FilterTile(&src, &dst, &area, &area);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kTile} * kTile);
+    state.SetLabel(copy ? "memcpy of the rows" : "CSplitChannelIF");
+}
+BENCHMARK(BM_SplitChannelRows)->Arg(0)->Arg(1);
+
+} // namespace
