@@ -118,6 +118,13 @@ bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
     const std::string profile = ProfileOf(source);
     target.SetGradient(*gradient, source.GetColorSpace(), profile.c_str(), true);
     target.SetOpacity(source.GetOpacity());
+    int32_t size = 0;
+    const uint8_t* info = source.GetInfoBlock(size);
+    const std::vector<uint8_t> copy =
+        info != nullptr && size > 0 ? std::vector<uint8_t>(info, info + size) : std::vector<uint8_t>();
+    target.DisposeInfoBlock();
+    if (!copy.empty())
+        target.SetInfoBlock(copy.data(), static_cast<int32_t>(copy.size()));
     TakeMethodWhenOpen(target, source.GetMethod());
     return true;
 }
@@ -142,7 +149,13 @@ int16_t WriteCColorationItem(CColorationItem& item, CDataContainer& container, i
                 container.AddRecord(Tag("fvPf"), 0, "ProfileName", profile, sizeof profile))
             return status;
         const int32_t opacity = item.GetOpacity();
-        return container.AddRecord(Tag("cOpt"), 0, "Opacity", &opacity, sizeof opacity);
+        if (const int16_t status = container.AddRecord(Tag("cOpt"), 0, "Opacity", &opacity, sizeof opacity))
+            return status;
+        int32_t size = 0;
+        const uint8_t* info = item.GetInfoBlock(size);
+        if (info == nullptr || size <= 0)
+            return 0;
+        return container.AddRecord(Tag("fvBO"), 0, "ColorLibData", info, static_cast<uint32_t>(size));
     }
     const NPath path = item.HasTexture() ? item.GetAbsoluteTexturePath() : NPath();
     if (path.IsEmpty())
@@ -185,6 +198,11 @@ int16_t ReadCColorationItem(CColorationItem& target, CDataContainer& container, 
         if (set)
             TakeMethodWhenOpen(target, kMethodMultiply);
         ReadOpacity(target, container, flags);
+        // The colour-library data comes with the colour or goes: a block whose lengths do
+        // not hold is refused by the item, which then keeps none.
+        target.DisposeInfoBlock();
+        if (const auto info = Entry(container, Tag("fvBO")); info && !info->empty())
+            target.SetInfoBlock(info->data(), static_cast<int32_t>(info->size()));
         return 0;
     }
     const std::string_view text = ReadPrefixedText(path->data(), kPathField);

@@ -171,6 +171,42 @@ TEST_F(ItemTransfer, ASourceInThisProcessIsCopiedWhileItLivesAndItsEntriesServeA
     EXPECT_EQ(second.GetMethod(), 3);
 }
 
+TEST_F(ItemTransfer, ColourLibraryDataComesWithTheColourOrGoes)
+{
+    CColorationItem& source = NewItem({1, 2, 3, 0}, 3, 255);
+    ASSERT_EQ(source.SetInfoRecord("Gold 871\0", 9, "Name", 19), 0);
+    CDataContainer written(&m_memory);
+    ASSERT_EQ(WriteCColorationItem(source, written, 0), 0);
+    const uint64_t nobody = 0;
+    ASSERT_EQ(written.ReplaceRecord(Tag("fvOb"), 0, "DataObject", &nobody, 8, 1), 0)
+        << "as from another process";
+    KeepAsSeed(written, "with-library-data");
+
+    auto nameOf = [](const CColorationItem& item) {
+        uint32_t length = 0;
+        uint8_t type = 0;
+        const uint8_t* data = item.FindInfoRecord("Name", length, type);
+        return data != nullptr ? std::string(reinterpret_cast<const char*>(data)) : std::string("(none)");
+    };
+    CColorationItem& target = NewItem({0, 0, 0, 0}, 3, 255);
+    ASSERT_EQ(ReadCColorationItem(target, written, 0), 0);
+    EXPECT_EQ(nameOf(target), "Gold 871");
+
+    CDataContainer without(&m_memory);
+    const Color red{255, 0, 0, 0};
+    Put(without, "fRGB", red.data(), 4);
+    ASSERT_EQ(ReadCColorationItem(target, without, 0), 0);
+    EXPECT_EQ(nameOf(target), "(none)");
+
+    CDataContainer broken(&m_memory);
+    Put(broken, "fRGB", red.data(), 4);
+    const uint8_t garbage[7] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
+    Put(broken, "fvBO", garbage, sizeof garbage);
+    KeepAsSeed(broken, "broken-library-data");
+    ASSERT_EQ(ReadCColorationItem(source, broken, 0), 0);
+    EXPECT_EQ(nameOf(source), "(none)");
+}
+
 TEST_F(ItemTransfer, DroppingAnItemOnItselfChangesNothingAndOnlyKnownEntriesCanDrop)
 {
     NewItem({5, 5, 5, 0}, 1, 40);
