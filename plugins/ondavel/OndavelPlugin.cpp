@@ -3,6 +3,7 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "plugins/ondavel/OndavelServices.h"
+#include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
 #include <new>
@@ -11,32 +12,6 @@ namespace {
 
 constexpr const char* kDialogResource = "OndavelUI";
 constexpr int32_t kDialogResourceID = 16000;
-constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
-constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
-
-// The result the history procedure leaves for DoIt.
-int32_t g_historyResult = 0;
-
-class UIHooks
-{
-public:
-    UIHooks()
-    {
-        if (!sSPBasic)
-            throw static_cast<uint32_t>(kResultParameter);
-        const void* suite = nullptr;
-        if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
-            throw static_cast<uint32_t>(err);
-        m_suite = static_cast<const PSUIHooksSuite1*>(suite);
-    }
-    ~UIHooks() { sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion); }
-    UIHooks(const UIHooks&) = delete;
-    UIHooks& operator=(const UIHooks&) = delete;
-    const PSUIHooksSuite1* operator->() const { return m_suite; }
-
-private:
-    const PSUIHooksSuite1* m_suite = nullptr;
-};
 
 } // namespace
 
@@ -105,63 +80,11 @@ SPErr OndavelPlugin::DoIt(PSActionsPlugInMessage* message)
     if (const int32_t err = ReadScriptParams(message))
         return err;
 
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    if (const SPErr err = references.Make(&reference))
-        throw static_cast<uint32_t>(err);
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-
-    const ASZStringSuite1& zstrings = RequireZStringSuite();
-    ASZString name = nullptr;
-    {
-        UIHooks hooks;
-        if (const SPErr err = hooks->GetPluginName(message ? message->d.self : PluginRef(), &name))
-            return err;
-    }
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName()
-        {
-            if (name)
-                suite.Release(name);
-        }
-    } releaseName{zstrings, name};
-    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
-        return err;
-
-    g_historyResult = 0;
-    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, DoItHistoryProc, this, name))
-        return err;
-    const int32_t result = g_historyResult;
-    g_historyResult = 0;
+    const int32_t result =
+        RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMainFunction(); });
     if (result != 0)
         return result;
     return WriteScriptParams(message);
-}
-
-SPErr OndavelPlugin::DoItHistoryProc(void* data)
-{
-    try {
-        if (!data)
-            throw kResultParameter;
-        g_historyResult = static_cast<OndavelPlugin*>(data)->RunMainFunction();
-    } catch (OndavelPlugin* raised) {
-        g_historyResult = raised ? raised->LastError() : kResultParameter;
-    } catch (int32_t code) {
-        g_historyResult = code;
-    } catch (uint32_t code) {
-        g_historyResult = static_cast<int32_t>(code);
-    } catch (...) {
-        g_historyResult = kResultUnknownError;
-    }
-    return g_historyResult;
 }
 
 int32_t OndavelPlugin::RunMainFunction()

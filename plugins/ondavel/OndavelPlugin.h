@@ -41,8 +41,6 @@ public:
     // The result object of a code: `<object>` + "Result" + `</object>`.
     static std::string WriteResultObject(int32_t result);
 
-    // The history procedure: the main function's result, or the code of what it threw.
-    static SPErr DoItHistoryProc(void* data);
     // The main function of one run.
     virtual int32_t RunMainFunction();
 

@@ -1,6 +1,7 @@
 #include "plugins/ondavel/OndavelScriptParams.h"
 
 #include "libs/utilities/NString.h"
+#include "plugins/repeatfamily/DescriptorCalls.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
 #include <Poco/NumberFormatter.h>
@@ -18,83 +19,6 @@ constexpr DescriptorKeyID kResultObjectKey = FourCC("XFph");
 constexpr uint32_t kClassicTextLimit = 255;
 
 const char* const kSpaceNames[] = {"RGB", "HSB", "CMYK", "LAB", "K", "HSL", "XYZ"};
-
-// The descriptor calls of one read or write: the first failure is kept and every later
-// call is skipped.
-class Calls
-{
-public:
-    Calls(const PSActionDescriptorSuite5& suite, PIActionDescriptor descriptor) : s(suite), d(descriptor) {}
-
-    bool Has(DescriptorKeyID key)
-    {
-        uint8_t has = 0;
-        return Ok(s.HasKey(d, key, &has)) && has;
-    }
-    bool Enum(DescriptorKeyID key, uint32_t& value)
-    {
-        DescriptorEnumTypeID type = 0;
-        DescriptorEnumID v = 0;
-        if (!Ok(s.GetEnumerated(d, key, &type, &v)))
-            return false;
-        value = v;
-        return true;
-    }
-    bool Bool(DescriptorKeyID key, bool& value)
-    {
-        uint8_t v = 0;
-        if (!Ok(s.GetBoolean(d, key, &v)))
-            return false;
-        value = v != 0;
-        return true;
-    }
-    // The text, at most limit bytes of it (0: the whole text as its length says).
-    bool Text(DescriptorKeyID key, std::string& text, uint32_t limit)
-    {
-        uint32_t length = 0;
-        if (!Ok(s.GetStringLength(d, key, &length)))
-            return false;
-        if (limit != 0 && length > limit)
-            length = limit;
-        std::vector<char> buffer(size_t(length) + 1, '\0');
-        if (!Ok(s.GetString(d, key, buffer.data(), length + 1)))
-            return false;
-        text.assign(buffer.data());
-        return true;
-    }
-    void PutEnum(DescriptorKeyID key, DescriptorEnumTypeID type, uint32_t value)
-    {
-        if (err == 0)
-            Ok(s.PutEnumerated(d, key, type, value));
-    }
-    void PutText(DescriptorKeyID key, const std::string& text)
-    {
-        if (err == 0)
-            Ok(s.PutString(d, key, text.c_str()));
-    }
-    void PutBool(DescriptorKeyID key, bool value)
-    {
-        if (err == 0)
-            Ok(s.PutBoolean(d, key, value ? 1 : 0));
-    }
-    int32_t err = 0;
-
-private:
-    bool Ok(SPErr e)
-    {
-        if (err == 0)
-            err = e;
-        return e == 0 && err == 0;
-    }
-    const PSActionDescriptorSuite5& s;
-    PIActionDescriptor d;
-};
-
-void ReadMeasurement(const std::string& text, double& value, int32_t& unit)
-{
-    unit = ParseMeasurementUnit(text);
-    value = NString(ParseMeasurementNumber(text)).ToDouble();
-}
 
 // The leading decimal integer of a part, after blanks and a sign; false when none.
 bool LeadingInteger(const std::string& part, double& value)
@@ -129,7 +53,7 @@ void ReadClassicDrop(const std::string& text, OndavelParameters& p)
         }
     }
     p.dropDenominator = 0;
-    ReadMeasurement(text, p.dropValue, p.dropUnit);
+    ReadDescriptorMeasurement(text, p.dropValue, p.dropUnit);
 }
 
 // A drop fraction part as the integer it truncates to.
@@ -140,7 +64,7 @@ std::string Truncated(double value)
     return std::to_string(static_cast<long long>(std::trunc(std::fmax(std::fmin(value, 9.2e18), -9.2e18))));
 }
 
-void ReadCommandObjects(Calls& c, OndavelRunState& state)
+void ReadCommandObjects(RepeatDescriptorCalls& c, OndavelRunState& state)
 {
     struct Incoming
     {
@@ -173,11 +97,13 @@ void ReadCommandObjects(Calls& c, OndavelRunState& state)
         case RepeatObjectKind::kPreviewSize:
             p.previewSizeGiven = p.previewSizeGiven || read;
             break;
+        case RepeatObjectKind::kAutoRapport: // the rapport plug-in's; never in this list
+            break;
         }
     }
 }
 
-void ReadClassic(Calls& c, OndavelParameters& p)
+void ReadClassic(RepeatDescriptorCalls& c, OndavelParameters& p)
 {
     std::string text;
     uint32_t code = 0;
@@ -194,41 +120,14 @@ void ReadClassic(Calls& c, OndavelParameters& p)
         p.horizontal = code == FourCC("Hrzn");
         p.dropGiven = true;
     }
-    if (c.Has(FourCC("MnRp")) && c.Bool(FourCC("MnRp"), flag)) {
-        p.minimumRapport = flag;
-        p.finalSizeGiven = true;
-    }
-    if (!p.minimumRapport) {
-        struct Length
-        {
-            DescriptorKeyID key;
-            double& value;
-            int32_t& unit;
-        };
-        const Length lengths[] = {{FourCC("ROrH"), p.finalOriginHorizontal, p.finalOriginHorizontalUnit},
-                                  {FourCC("ROrV"), p.finalOriginVertical, p.finalOriginVerticalUnit},
-                                  {FourCC("RWdt"), p.finalSizeHorizontal, p.finalSizeHorizontalUnit},
-                                  {FourCC("RHgt"), p.finalSizeVertical, p.finalSizeVerticalUnit}};
-        for (const Length& l : lengths)
-            if (text255(l.key)) {
-                ReadMeasurement(text, l.value, l.unit);
-                p.finalSizeGiven = true;
-            }
-    }
-    if (text255(FourCC("RaRp"))) {
-        p.repeatResolution = NString(ParseMeasurementNumber(text)).ToDouble();
-        p.resolutionGiven = true;
-    }
-    if (text255(FourCC("PrRp"))) {
-        p.previewResolution = NString(ParseMeasurementNumber(text)).ToDouble();
-        p.resolutionGiven = true;
-    }
+    ReadRecordedFinalSize(c, p, kClassicTextLimit);
+    ReadRecordedResolutions(c, p, kClassicTextLimit);
     if (text255(FourCC("RDsH"))) {
-        ReadMeasurement(text, p.distanceHorizontal, p.distanceHorizontalUnit);
+        ReadDescriptorMeasurement(text, p.distanceHorizontal, p.distanceHorizontalUnit);
         p.distanceGiven = true;
     }
     if (text255(FourCC("RDsV"))) {
-        ReadMeasurement(text, p.distanceVertical, p.distanceVerticalUnit);
+        ReadDescriptorMeasurement(text, p.distanceVertical, p.distanceVerticalUnit);
         p.distanceGiven = true;
     }
     if (c.Has(FourCC("RDMd")) && c.Enum(FourCC("RDMd"), code)) {
@@ -260,13 +159,6 @@ void ReadClassic(Calls& c, OndavelParameters& p)
 
 } // namespace
 
-std::string ClassicMeasurementText(double value, int32_t unit)
-{
-    const std::string number = Poco::NumberFormatter::format(value, 3);
-    const std::string word = unit == kMeasurePercent ? "rep" : UnitAbbreviation(unit);
-    return word.empty() ? number : number + " " + word;
-}
-
 std::string DistanceColorSpaceName(uint16_t space)
 {
     return space < 7 ? kSpaceNames[space] : std::string();
@@ -279,7 +171,7 @@ int32_t ReadOndavelDescriptor(const PSActionDescriptorSuite5& suite, PIActionDes
     state.parameters = OndavelParameters{};
     if (!descriptor)
         return 0;
-    Calls c(suite, descriptor);
+    RepeatDescriptorCalls c(suite, descriptor);
     if (c.Has(kCommandKey)) {
         if (!c.Enum(kCommandKey, state.command))
             return c.err;
@@ -296,7 +188,7 @@ int32_t ReadOndavelDescriptor(const PSActionDescriptorSuite5& suite, PIActionDes
 int32_t WriteOndavelDescriptor(const PSActionDescriptorSuite5& suite, PIActionDescriptor descriptor,
                                OndavelRunState& state)
 {
-    Calls c(suite, descriptor);
+    RepeatDescriptorCalls c(suite, descriptor);
     const OndavelParameters& p = state.parameters;
     if (state.command == kCommandApply || state.command == kCommandSave) {
         c.PutEnum(kResultKey, kResultType, uint32_t(state.result));
@@ -315,23 +207,7 @@ int32_t WriteOndavelDescriptor(const PSActionDescriptorSuite5& suite, PIActionDe
             c.PutText(FourCC("Drop"), ClassicMeasurementText(p.dropValue, p.dropUnit));
         c.PutEnum(FourCC("Md  "), FourCC("RpMd"), p.horizontal ? FourCC("Hrzn") : FourCC("Vrtc"));
     }
-    if (p.finalSizeGiven) {
-        if (p.minimumRapport)
-            c.PutBool(FourCC("MnRp"), true);
-        else {
-            c.PutText(FourCC("ROrH"),
-                      ClassicMeasurementText(p.finalOriginHorizontal, p.finalOriginHorizontalUnit));
-            c.PutText(FourCC("ROrV"),
-                      ClassicMeasurementText(p.finalOriginVertical, p.finalOriginVerticalUnit));
-            c.PutText(FourCC("RWdt"),
-                      ClassicMeasurementText(p.finalSizeHorizontal, p.finalSizeHorizontalUnit));
-            c.PutText(FourCC("RHgt"), ClassicMeasurementText(p.finalSizeVertical, p.finalSizeVerticalUnit));
-        }
-    }
-    if (p.resolutionGiven) {
-        c.PutText(FourCC("RaRp"), Poco::NumberFormatter::format(p.repeatResolution, 2) + " %");
-        c.PutText(FourCC("PrRp"), Poco::NumberFormatter::format(p.previewResolution, 2) + " %");
-    }
+    WriteRecordedFinalSizeAndResolutions(c, p);
     if (p.distanceGiven) {
         c.PutText(FourCC("RDsH"), ClassicMeasurementText(p.distanceHorizontal, p.distanceHorizontalUnit));
         c.PutText(FourCC("RDsV"), ClassicMeasurementText(p.distanceVertical, p.distanceVerticalUnit));

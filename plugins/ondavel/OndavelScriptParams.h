@@ -7,6 +7,7 @@
 //    'Drop', 'Md  ', 'ROrH' ... 'MkRp', each group only when its "given" flag is set.
 
 #include "platform/psapi/PSSuites.h"
+#include "plugins/repeatfamily/DescriptorCalls.h"
 #include "plugins/repeatfamily/OndavelParameters.h"
 
 #include <cstdint>
@@ -37,8 +38,5 @@ int32_t ReadOndavelDescriptor(const PSActionDescriptorSuite5& suite, PIActionDes
 int32_t WriteOndavelDescriptor(const PSActionDescriptorSuite5& suite, PIActionDescriptor descriptor,
                                OndavelRunState& state);
 
-// The classic measurement text: three decimals, a blank and the short word; 9 is written
-// "rep", -1 (and codes without a word) with no word.
-std::string ClassicMeasurementText(double value, int32_t unit);
 // The gap colour space's name ("RGB" .. "XYZ"), or empty for a code outside 0 to 6.
 std::string DistanceColorSpaceName(uint16_t space);

@@ -40,6 +40,7 @@ struct OndavelParameters
     double dropDenominator = 1.0; // 0 when the drop is a distance
     int32_t dropUnit = kMeasurePixel;
     bool setOrigin = false;
+    bool autoRapportActive = false; // the rapport plug-in's "AutoRapport_Active"
 
     bool offsetGiven = false;
     double offsetHorizontal = 0.0;

@@ -148,6 +148,10 @@ void ReadProperty(const std::string& id, const Poco::XML::Element& property, Rep
         else if (is("PreviewSizeVertical_Pix") && text(value))
             p.previewSizeVertical = Number(value);
         break;
+    case RepeatObjectKind::kAutoRapport:
+        if (is("AutoRapport_Active"))
+            boolean(p.autoRapportActive);
+        break;
     }
 }
 

@@ -63,7 +63,8 @@ struct RepeatObjectSource
 std::string WriteRepeatParameterObject(const RepeatObjectSource& source);
 
 // The four incoming objects and the keys each knows.
-enum class RepeatObjectKind { kRapport, kFinalSize, kOffset, kPreviewSize };
+// kAutoRapport is the rapport plug-in's 'XARp' ("AutoRapport_Active").
+enum class RepeatObjectKind { kRapport, kFinalSize, kOffset, kPreviewSize, kAutoRapport };
 
 // Longer texts are not read: no caller writes objects anywhere near this size.
 constexpr size_t kMaxParameterObjectBytes = 1u << 16;

@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     OndavelParameters p;
-    for (RepeatObjectKind kind : {RepeatObjectKind::kRapport, RepeatObjectKind::kFinalSize,
-                                  RepeatObjectKind::kOffset, RepeatObjectKind::kPreviewSize})
+    for (RepeatObjectKind kind :
+         {RepeatObjectKind::kRapport, RepeatObjectKind::kFinalSize, RepeatObjectKind::kOffset,
+          RepeatObjectKind::kPreviewSize, RepeatObjectKind::kAutoRapport})
         ReadRepeatParameterObject(text, kind, p);
     VRapport r{};
     r.offsetNum = Whole(p.dropValue);

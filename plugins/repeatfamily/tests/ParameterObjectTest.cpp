@@ -316,6 +316,12 @@ TEST(ParameterObjectReader, Keys)
              EXPECT_EQ(p.finalSizeHorizontal, 1.5);
              EXPECT_EQ(p.finalSizeHorizontalUnit, kMeasurePica);
          }},
+        {"automatic rapport switch, other kinds' keys skipped", RepeatObjectKind::kAutoRapport,
+         Object(XmlPropertyBool(true, "AutoRapport_Active") + XmlPropertyBool(true, "SetOrigin")),
+         [](const OndavelParameters& p) {
+             EXPECT_TRUE(p.autoRapportActive);
+             EXPECT_FALSE(p.setOrigin);
+         }},
         {"preview sizes as numbers and strings", RepeatObjectKind::kPreviewSize,
          Object(XmlPropertyUnsigned(400, "PreviewSizeHorizontal_Pix") +
                 XmlPropertyString("300 px", "PreviewSizeVertical_Pix")),

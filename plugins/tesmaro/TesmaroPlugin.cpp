@@ -1,0 +1,151 @@
+#include "plugins/tesmaro/TesmaroPlugin.h"
+
+#include "framework/host/AutoRapport.h"
+#include "framework/host/HelperCallGuard.h"
+#include "framework/host/HelperRequest.h"
+#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "libs/utilities/NLog.h"
+#include "plugins/repeatfamily/HistoryRun.h"
+
+#include <new>
+
+namespace {
+
+// The largest repeat the document's description is read for.
+constexpr int32_t kLargestRepeat = 300000;
+
+// Set while a call to the automatic repeat monitor runs.
+bool g_monitorCallRunning = false;
+
+} // namespace
+
+int32_t FenlowCaller::CallFenlow(uint32_t command, const char* uniqueString, const std::string& text)
+{
+    HelperCallGuard guard(g_monitorCallRunning);
+    if (!guard.Entered())
+        return psapi::kPSBusyErr;
+    HelperRequest request(command);
+    request.PutString(FourCC("XRap"), text.c_str());
+    const int32_t status = request.Play(uniqueString, "Fenlow", HelperAlert::Never, HelperAnswer::ResultOnly);
+    if (status == 0)
+        return 0;
+    // A monitor that is not there, or refuses, is no failure of the run that called it.
+    NLog::Warning(std::string("the automatic repeat monitor did not take the rapport (") +
+                  std::to_string(status) + ")\r" + uniqueString);
+    return -1;
+}
+
+TesmaroPlugin* CreateTesmaroPlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) TesmaroPlugin(plugin);
+}
+
+TesmaroPlugin::TesmaroPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+
+TesmaroPlugin::~TesmaroPlugin() = default;
+
+int32_t TesmaroPlugin::InitData()
+{
+    m_playInfo = kPlayWithDialog;
+    m_state.result = kTesmaroOK;
+    return 0;
+}
+
+int32_t TesmaroPlugin::ReadScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    int32_t err = 0;
+    if (suite && parameters && parameters->descriptor)
+        err = ReadTesmaroDescriptor(*suite, parameters->descriptor, m_state);
+    else
+        m_state = TesmaroRunState{};
+    if (parameters)
+        m_playInfo = parameters->playInfo;
+    return err;
+}
+
+int32_t TesmaroPlugin::WriteScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    if (!parameters || !suite)
+        return 0;
+    PIActionDescriptor descriptor = nullptr;
+    if (const SPErr err = suite->Make(&descriptor))
+        return err;
+    if (const int32_t err = WriteTesmaroDescriptor(*suite, descriptor, m_state)) {
+        // No partial descriptor is stored.
+        suite->Free(descriptor);
+        return err;
+    }
+    parameters->descriptor = descriptor;
+    parameters->recordInfo = 0;
+    if (IsTesmaroCommandForm(m_state.command) && m_autoRapportEnabled)
+        FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, m_state.resultObject);
+    return 0;
+}
+
+SPErr TesmaroPlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    if (const int32_t err = ReadScriptParams(message))
+        return err;
+    // Another plug-in's call is answered from its parameters: no dialog inside it.
+    if (IsTesmaroCommandForm(m_state.command))
+        m_playInfo = 0;
+
+    const int32_t result =
+        RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMain(); });
+    if (result != 0)
+        return result;
+    return WriteScriptParams(message);
+}
+
+int32_t TesmaroPlugin::RunMain()
+{
+    if (m_state.result != kTesmaroOK)
+        return 0;
+    if (m_state.command != kTesmaroRead && m_state.command != kTesmaroAuto)
+        return 0;
+    PSDocumentInfo info;
+    if (const SPErr err = PSReadDocumentInfo(info))
+        return err;
+    VRapport repeat{};
+    bool found = false;
+    if (const int32_t err = TvrkRdWrRsrcCaller::ReadRepeatInfo(
+            &repeat, int32_t(info.width), int32_t(info.height), kLargestRepeat, true, &found))
+        return err;
+    tvrk::framework::AutoRapport autoRapport{};
+    if (const int32_t err = TvrkRdWrRsrcCaller::ReadRapL(autoRapport))
+        return err;
+    TesmaroObjectSource source;
+    source.repeat = &repeat;
+    source.autoRapport = &autoRapport;
+    source.width = info.width;
+    source.height = info.height;
+    source.resolution = info.resolution;
+    source.autoRapportEnabled = m_autoRapportEnabled;
+    m_state.resultObject = BuildTesmaroResultObject(source, m_state);
+    return 0;
+}
+
+SPErr TesmaroPlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    const SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    return result;
+}
+
+SPErr TesmaroPlugin::Unload(PSActionsPlugInMessage* message)
+{
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+SPErr TesmaroPlugin::About(PSActionsPlugInMessage* message)
+{
+    InitData();
+    return AutomationWXPlugin::About(message);
+}
