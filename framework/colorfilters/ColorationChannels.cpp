@@ -224,6 +224,22 @@ void LoadColorationChannelList(NColoration& coloration, const ChannelSelection& 
     coloration.RenumberItems();
 }
 
+std::vector<std::pair<int32_t, std::string>> ColorationChannelNumbers(const ChannelSelection& selection,
+                                                                      std::span<const PSChannelInfo> records,
+                                                                      bool useComposites)
+{
+    std::vector<std::pair<int32_t, std::string>> channels;
+    int32_t n = useComposites ? 0 : CompositeCount(selection.mode);
+    if (useComposites)
+        for (const int32_t composites = PositionCount(selection.mask[kChannelListComposite]); n < composites;
+             ++n)
+            channels.emplace_back(n, NameOf(RecordAt(records, n)));
+    const int32_t alphas = PositionCount(selection.mask[kChannelListAlpha]);
+    for (int32_t p = 0; p < alphas; ++p, ++n)
+        channels.emplace_back(n, NameOf(RecordAt(records, n)));
+    return channels;
+}
+
 void UpdateColorationChannels(NColoration& coloration, const ChannelSelection& selection,
                               std::span<const PSChannelInfo> records)
 {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/filters/PSChannelInfo.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -25,6 +27,12 @@ int32_t FindChannelByName(const std::string& name, std::span<const PSChannelInfo
 void LoadColorationChannelList(NColoration& coloration, const ChannelSelection& selection,
                                std::span<const PSChannelInfo> records, const std::string& extraName,
                                bool useComposites, int32_t itemSpace);
+// The channel number and name that LoadColorationChannelList gives each document
+// channel it makes an item for, in item order (the extra channel not included); throws
+// std::out_of_range as it does.
+std::vector<std::pair<int32_t, std::string>> ColorationChannelNumbers(const ChannelSelection& selection,
+                                                                      std::span<const PSChannelInfo> records,
+                                                                      bool useComposites);
 // Renumbers the items after the first by channel name, removes those whose channel is
 // gone and adds disabled items for channels no item names.
 void UpdateColorationChannels(NColoration& coloration, const ChannelSelection& selection,

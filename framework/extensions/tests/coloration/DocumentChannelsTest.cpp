@@ -1,11 +1,15 @@
 #include "framework/extensions/DocumentChannels.h"
+#include "framework/colorfilters/CColorationEXT.h"
+#include "framework/colorfilters/CColorationItemEXT.h"
 #include "framework/colorfilters/ColorationChannels.h"
+#include "framework/extensions/ExtensionChannels.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 
@@ -256,6 +260,82 @@ TEST_F(DocumentChannels, ASetFollowsTheDocumentOrGetsItsFirstColoration)
             EXPECT_EQ(visible.GetStdString(), shown ? "Y" : "N") << c << " " << i;
         }
     }
+}
+
+using Numbered = std::vector<std::pair<int, std::string>>;
+
+Numbered ExtensionItems(const CColorationEXT& extension)
+{
+    Numbered items;
+    for (int32_t i = 0; i < extension.GetCount(); ++i) {
+        unsigned char name[33];
+        extension.GetItemAt(i)->GetName(name);
+        items.emplace_back(extension.GetItemAt(i)->GetChannelNumber(),
+                           Plain(std::string(reinterpret_cast<char*>(name) + 1, name[0])));
+    }
+    return items;
+}
+
+TEST_F(DocumentChannels, ExtensionItemsFollowTheDocumentByNameThenNumber)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t mode;
+        std::vector<std::string> spotsBefore;
+        bool composites;
+        std::vector<std::string> spotsAfter;
+        Numbered built, reconciled;
+    };
+    const Case cases[] = {
+        {"CMYK with composites",
+         Document::kCMYK,
+         {"Gold"},
+         true,
+         {"Gold"},
+         {{-2, "Paper"}, {0, "Cyan"}, {1, "Magenta"}, {2, "Yellow"}, {3, "Black"}, {4, "Gold"}},
+         {{-2, "Paper"}, {0, "Cyan"}, {1, "Magenta"}, {2, "Yellow"}, {3, "Black"}, {4, "Gold"}}},
+        {"a vanished name gives its number to the next channel, and the first item takes it",
+         Document::kCMYK,
+         {"Gold", "Silver"},
+         false,
+         {"Silver"},
+         {{-2, "Paper"}, {4, "Gold"}, {5, "Silver"}},
+         {{-2, "Paper"}, {4, "Silver"}}},
+        {"a new spot is appended",
+         Document::kRGB,
+         {"Gold"},
+         false,
+         {"Gold", "Blue"},
+         {{-2, "Paper"}, {3, "Gold"}},
+         {{-2, "Paper"}, {3, "Gold"}, {4, "Blue"}}},
+        {"names differing in case match by number only",
+         Document::kRGB,
+         {"Gold", "Red"},
+         false,
+         {"gold"},
+         {{-2, "Paper"}, {3, "Gold"}, {4, "Red"}},
+         {{-2, "Paper"}, {3, "gold"}}},
+    };
+    CNewDataController memory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Channels before = Describe(c.mode, c.spotsBefore);
+        CColorationEXT extension(&memory, nullptr, 0, "", NPath(), NPath());
+        BuildExtensionItemsFromChannels(extension, before.selection, before.records, "Paper", c.composites);
+        EXPECT_EQ(ExtensionItems(extension), c.built);
+        const Channels after = Describe(c.mode, c.spotsAfter);
+        ReconcileExtensionWithDocument(extension, after.selection, after.records, "Paper", c.composites);
+        EXPECT_EQ(ExtensionItems(extension), c.reconciled);
+    }
+
+    // Masks naming more channels than there are records change nothing.
+    Channels broken = Describe(Document::kRGB, {"Gold"});
+    CColorationEXT extension(&memory, nullptr, 0, "", NPath(), NPath());
+    BuildExtensionItemsFromChannels(extension, broken.selection, broken.records, "Paper", false);
+    broken.selection.mask[kChannelListAlpha] = 0xFF;
+    ReconcileExtensionWithDocument(extension, broken.selection, broken.records, "Other", false);
+    EXPECT_EQ(ExtensionItems(extension), (Numbered{{-2, "Paper"}, {3, "Gold"}}));
 }
 
 } // namespace
