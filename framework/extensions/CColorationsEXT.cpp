@@ -1,5 +1,9 @@
 #include "framework/extensions/CColorationsEXT.h"
 
+#include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/CColorations.h"
+
 #include "framework/filters/BoundedText.h"
 #include "platform/base/ByteReader.h"
 
@@ -93,6 +97,67 @@ void CColorationsEXT::DeleteAll()
         CColorationEXT* element = GetAt(i);
         RemoveItems(i, 1);
         delete element;
+    }
+}
+
+CColorationEXT* CColorationsEXT::FindByName(const unsigned char* name) const
+{
+    const std::string_view wanted = PrefixedView(name);
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        CColorationEXT* element = GetAt(i);
+        unsigned char own[33];
+        element->GetName(own);
+        if (PrefixedView(own) == wanted)
+            return element;
+    }
+    return nullptr;
+}
+
+void CColorationsEXT::CopyFrom(const CColorations& colorations)
+{
+    DeleteAll();
+    for (int32_t i = 0; i < colorations.GetCount(); ++i) {
+        CColoration* coloration = colorations.GetColorationAt(i);
+        if (coloration == nullptr)
+            continue;
+        CColorationEXT* copy = AddCopy(*coloration->GetExtension());
+        if (copy == nullptr)
+            continue;
+        copy->ClearItems();
+        for (int32_t j = 0; j < coloration->GetCount(); ++j)
+            if (CColorationItem* item = coloration->GetItemAt(j))
+                copy->AddItem(item->GetExtension());
+    }
+}
+
+void ApplyColorationExtensions(CColorations& colorations, const CColorationsEXT& extensions)
+{
+    for (int32_t i = 0; i < colorations.GetCount(); ++i) {
+        CColoration* coloration = colorations.GetColorationAt(i);
+        if (coloration == nullptr)
+            continue;
+        unsigned char name[33];
+        coloration->GetName(name);
+        const CColorationEXT* found = extensions.FindByName(name);
+        if (found == nullptr)
+            continue;
+        // The settings only: the coloration's own extension keeps its item list.
+        CColorationEXT& own = *coloration->GetExtension();
+        CColorationEXT kept(own, nullptr);
+        own = *found;
+        own.ClearItems();
+        for (int32_t j = 0; j < kept.GetCount(); ++j)
+            own.AddItem(kept.GetItemAt(j));
+        for (int32_t j = 0; j < found->GetCount(); ++j) {
+            const CColorationItemEXT* source = found->GetItemAt(j);
+            for (int32_t k = 0; source != nullptr && k < coloration->GetCount(); ++k) {
+                CColorationItem* item = coloration->GetItemAt(k);
+                if (item != nullptr && item->GetChannelNumber() == source->GetChannelNumber()) {
+                    *item->GetExtension() = *source;
+                    break;
+                }
+            }
+        }
     }
 }
 

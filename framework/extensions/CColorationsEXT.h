@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CColorations;
 class CMemoryController;
 
 class CColorationsEXT : public CList, public CResourceMemberSet
@@ -41,6 +42,12 @@ public:
     virtual void Delete(CColorationEXT* element);
     virtual void DeleteAll();
     CColorationEXT* GetAt(int32_t index) const;
+    // The first extension of exactly that name (length-prefixed), or null.
+    CColorationEXT* FindByName(const unsigned char* name) const;
+
+    // Replaces the extensions by one per coloration of the list: its settings and one
+    // item extension per item (a copy of the item's own).
+    virtual void CopyFrom(const CColorations& colorations);
 
     // 33 bytes: length byte and at most 32 bytes.
     virtual void GetName(unsigned char name[33]) const;
@@ -75,3 +82,8 @@ private:
     NPath m_secondPath;
     int32_t m_version = kVersion;
 };
+
+// Each coloration of the list whose name an extension of the extended list has takes that
+// extension's settings, and each of its items the item extension of the same channel
+// number (items without one stay as they are). Also called CColorations::ApplyExtensions.
+void ApplyColorationExtensions(CColorations& colorations, const CColorationsEXT& extensions);

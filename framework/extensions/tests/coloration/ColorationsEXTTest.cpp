@@ -1,3 +1,6 @@
+#include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/CColorations.h"
 #include "framework/extensions/CColorationsEXT.h"
 #include "libs/utilities/CNewDataController.h"
 
@@ -183,6 +186,56 @@ TEST(ColorationsEXT, SetTravelsAsRecordAndMemberStreams)
     int32_t consumed = 0;
     EXPECT_EQ(member->Unflatten(members[0].data(), 100, &consumed), -1) << "a cut member stream";
     EXPECT_EQ(consumed, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorationsEXT, ExtensionsAreCopiedFromAndAppliedToColorations)
+{
+    CNewDataController memory;
+    CColorations colorations(&memory, NPath());
+    for (const char* name : {"\x01"
+                             "A",
+                             "\x01"
+                             "B"}) {
+        CColoration* coloration = colorations.NewColoration(0, "");
+        coloration->SetName(reinterpret_cast<const unsigned char*>(name));
+        for (int16_t channel : {-2, 0, 1})
+            coloration->AddItem(nullptr)->SetChannelNumber(channel);
+    }
+    CColorationsEXT list(&memory, nullptr);
+    list.NewColoration(0, nullptr);
+    list.CopyFrom(colorations);
+    ASSERT_EQ(list.GetCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        unsigned char name[33];
+        list.GetAt(i)->GetName(name);
+        EXPECT_EQ(name[1], i == 0 ? 'A' : 'B');
+        EXPECT_EQ(list.GetAt(i)->GetCount(), 3);
+    }
+
+    // A's extension gets a new label and a profile for channel 1; an unknown name is
+    // applied to nothing.
+    CColorationEXT* a = list.GetAt(0);
+    a->SetLabel("changed");
+    a->FindItemByChannel(1)->SetProfileName("Coated");
+    const unsigned char other[] = {1, 'Z'};
+    list.GetAt(1)->SetName(other);
+    ApplyColorationExtensions(colorations, list);
+
+    char label[40] = {};
+    ASSERT_TRUE(colorations.GetColorationAt(0)->GetExtension()->GetLabel(label, sizeof label));
+    EXPECT_STREQ(label, "changed");
+    char profile[80] = {};
+    colorations.GetColorationAt(0)->GetItemAt(2)->GetExtension()->GetProfileName(profile, sizeof profile);
+    EXPECT_STREQ(profile, "Coated");
+    colorations.GetColorationAt(0)->GetItemAt(1)->GetExtension()->GetProfileName(profile, sizeof profile);
+    EXPECT_STREQ(profile, "");
+    unsigned char name[33];
+    colorations.GetColorationAt(1)->GetName(name);
+    EXPECT_EQ(name[1], 'B') << "B has no extension of its name";
 }
 
 } // namespace
