@@ -1,13 +1,14 @@
-// The repeat-pixels caller against the real Repixa module in an in-process host: the
-// request it builds is the one Repixa reads (the offset packed horizontal high, vertical
-// low), the pixels of the tile-sized area roll by that offset, and a call made while
-// one runs is refused.
+// The repeat-pixels caller and the per-layer moves against the real Repixa module in an
+// in-process host: the request it builds is the one Repixa reads (the offset packed
+// horizontal high, vertical low), the pixels of the tile-sized area roll by that offset,
+// and the per-layer rules decide what of a layer moves.
 
 #include "framework/host/TvrkRdWrRappPixCaller.h"
 
 #include "framework/host/docport/HostSuites.h"
 #include "libs/rapport/VRapport.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
+#include "plugins/tesmaro/TesmaroMoveLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,26 @@ protected:
     VRapport m_repeat{};
 };
 
+// Every pixel of the three channels: inside the tile-sized area moved by (v, h) with
+// wrap-around, outside it as it was.
+void ExpectRolled(helpertest::HelperProbe& probe, const std::vector<std::vector<uint32_t>>& before, int32_t v,
+                  int32_t h)
+{
+    const auto wrap = [](int32_t a, int32_t n) { return ((a % n) + n) % n; };
+    for (size_t i = 0; i < 3; ++i) {
+        int mismatches = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                uint32_t want = before[i][size_t(y * kWidth + x)];
+                if (y < kTileH && x < kTileW)
+                    want = before[i][size_t(wrap(y - v, kTileH) * kWidth + wrap(x - h, kTileW))];
+                if (probe.Doc().Channels()[i].plane.Get(x, y) != want && mismatches++ < 3)
+                    ADD_FAILURE() << "channel " << i << " at (" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(mismatches, 0) << "channel " << i;
+    }
+}
+
 TEST_F(RepixaCaller, RollsTheTileAreaByThePackedOffset)
 {
     const int32_t h = 7, v = -5;
@@ -63,18 +84,91 @@ TEST_F(RepixaCaller, RollsTheTileAreaByThePackedOffset)
                                                 TvrkRdWrRappPixCaller::PackOffset(h, v), false, 0x7, 0, 0, 0,
                                                 0, nullptr),
               0);
-    const auto wrap = [](int32_t a, int32_t n) { return ((a % n) + n) % n; };
-    for (size_t i = 0; i < 3; ++i) {
-        int mismatches = 0;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
-                uint32_t want = m_before[i][size_t(y * kWidth + x)];
-                if (y < kTileH && x < kTileW)
-                    want = m_before[i][size_t(wrap(y - v, kTileH) * kWidth + wrap(x - h, kTileW))];
-                if (m_probe.Doc().Channels()[i].plane.Get(x, y) != want && mismatches++ < 3)
-                    ADD_FAILURE() << "channel " << i << " at (" << x << ", " << y << ")";
-            }
-        EXPECT_EQ(mismatches, 0) << "channel " << i;
+    ExpectRolled(m_probe, m_before, v, h);
+}
+
+// The document's one layer through the per-layer moves: moved by its slot's offset when
+// it may move, left alone when locked in place or without an offset.
+TEST_F(RepixaCaller, MoveLayersMovesTheLayerByItsSlot)
+{
+    struct Case
+    {
+        const char* what;
+        bool positionLocked;
+        SlotOffset offset;
+        bool moves;
+    };
+    for (const Case& c :
+         {Case{"free layer", false, {3, -4}, true}, Case{"position lock", true, {3, -4}, false},
+          Case{"no offset", false, {0, 0}, false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        m_before.clear();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        PSLayerInfo layer{};
+        layer.layerID = 1;
+        layer.kind = 1;
+        layer.isBackground = 1;
+        layer.protectPosition = c.positionLocked;
+        const std::vector<PSLayerInfo> layers{layer};
+        const std::vector<PSChannelInfo> channels;
+        tvrk::framework::AutoRapport record{};
+        const int32_t ids[] = {1};
+        ResetAutoRapportSlots(record, ids, 1);
+        std::vector<SlotOffset> offsets(256);
+        offsets[0] = c.offset;
+        RapportMoves moves;
+        moves.layerIds = {1};
+        moves.backgroundId = 1;
+        moves.documentLayerCount = 1;
+        moves.layers = &layers;
+        moves.channels = &channels;
+        moves.autoRapport = &record;
+        moves.slotOffsets = offsets.data();
+        moves.mainLayerId = 1;
+        moves.repeat = &m_repeat;
+        ASSERT_EQ(MoveLayers(TvrkRdWrRappPixCaller::kMoveInside, moves), 0);
+        if (c.moves)
+            ExpectRolled(m_probe, m_before, c.offset.v, c.offset.h);
+        else
+            ExpectRolled(m_probe, m_before, 0, 0);
+    }
+}
+
+TEST(RapportLayerMoves, PerKindAndLock)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        bool maskEnabled, positionLock, pixelLock, lockAll, lockedGroup;
+        bool composite, mask, rasterize;
+    };
+    const Case cases[] = {
+        {"pixel layer", 1, false, false, false, false, false, true, true, false},
+        {"group start", -1, false, false, false, false, false, false, false, false},
+        {"adjustment layer without mask", 2, false, false, false, false, false, false, false, false},
+        {"adjustment layer with its mask", 2, true, false, false, false, false, true, true, true},
+        {"text layer", 3, false, false, false, false, false, true, true, true},
+        {"position lock", 1, false, true, false, false, false, false, false, false},
+        {"pixel lock keeps the colours, moves the masks", 1, false, false, true, false, false, false, true,
+         false},
+        {"lock all", 1, false, false, false, true, false, false, false, false},
+        {"inside a locked group", 1, false, false, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PSLayerInfo layer{};
+        layer.kind = c.kind;
+        layer.userMaskEnabled = c.maskEnabled;
+        layer.protectPosition = c.positionLock;
+        layer.protectComposite = c.pixelLock;
+        layer.protectAll = c.lockAll;
+        layer.inLockedGroup = c.lockedGroup;
+        const LayerMoveMasks m = MovesOfLayer(layer);
+        EXPECT_EQ(m.composite, c.composite);
+        EXPECT_EQ(m.mask, c.mask);
+        EXPECT_EQ(m.rasterize, c.rasterize);
     }
 }
 
