@@ -2,6 +2,7 @@
 // figures of the entry's own channel, marking every entry at once, and moves.
 #include "plugins/inkovar/CChnlViewItem.h"
 #include "plugins/inkovar/CInkovarIF.h"
+#include "plugins/inkovar/tests/InkovarTestPlanes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,7 @@ TEST(ChannelList, EntryNameAndFigures)
     entry.SetCoverageStage(&counter);
     EXPECT_DOUBLE_EQ(entry.GetAreaCoverage(), -1.0) << "nothing counted yet";
     std::vector<uint8_t> planes = {255, 255, 0, 0};
-    TImageRect rect{};
-    rect.Kind = 3;
-    rect.Bounds = VRect{0, 0, 1, 2};
-    rect.LastChannel = 1;
-    rect.ColumnStep = 1;
-    rect.RowStep = 2;
-    rect.PlaneStep = 2;
-    rect.Data = planes.data();
+    const TImageRect rect = PlanarRect(planes, 2, 1, 2);
     ASSERT_EQ(counter.Accumulate(rect, rect.Bounds), 0);
     entry.SetChannelIndex(1);
     EXPECT_DOUBLE_EQ(entry.GetInkAmount(), 100.0);

@@ -9,6 +9,7 @@
 #include "plugins/inkovar/CChnlViewItem.h"
 #include "plugins/inkovar/CInkovarIF.h"
 #include "plugins/inkovar/CLayoutFillFromChnlViewList.h"
+#include "plugins/inkovar/tests/InkovarTestPlanes.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +65,7 @@ TEST(ChannelRowFill, TemplateFillsNameFiguresAndThumbnail)
 
     CInkovarIF counter;
     std::vector<uint8_t> planes = {255, 255, 0, 128};
-    TImageRect rect{};
-    rect.Kind = 3;
-    rect.Bounds = VRect{0, 0, 1, 2};
-    rect.LastChannel = 1;
-    rect.ColumnStep = 1;
-    rect.RowStep = 2;
-    rect.PlaneStep = 2;
-    rect.Data = planes.data();
+    const TImageRect rect = PlanarRect(planes, 2, 1, 2);
     ASSERT_EQ(counter.Accumulate(rect, rect.Bounds), 0);
     black.SetCoverageStage(&counter);
     ASSERT_TRUE(filler.FillElement(1, amount, false));

@@ -1,6 +1,7 @@
 // The coverage counter's figures over planes of known values, relative channel
 // positions, the empty run, and the one-channel copy for thumbnails.
 #include "plugins/inkovar/CInkovarIF.h"
+#include "plugins/inkovar/tests/InkovarTestPlanes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,12 @@ namespace {
 struct Planes
 {
     Planes(int32_t planes, int32_t rows, int32_t columns, int16_t first = 0)
-        : bytes(static_cast<size_t>(planes) * rows * columns, 255)
+        : rect(PlanarRect(bytes, planes, rows, columns, first))
     {
-        rect.Kind = 3;
-        rect.Bounds = VRect{0, 0, rows, columns};
-        rect.FirstChannel = first;
-        rect.LastChannel = static_cast<int16_t>(first + planes - 1);
-        rect.ColumnStep = 1;
-        rect.RowStep = columns;
-        rect.PlaneStep = rows * columns;
-        rect.Data = bytes.data();
-        rect.Depth = 8;
     }
     uint8_t* Plane(int32_t k) { return bytes.data() + static_cast<size_t>(k) * rect.PlaneStep; }
     std::vector<uint8_t> bytes;
-    TImageRect rect{};
+    TImageRect rect;
 };
 
 struct FigureCase
