@@ -61,9 +61,9 @@ inline SPErr HistoryProc(void* data)
 
 } // namespace repeatfamily_detail
 
-// The work's answer, or the host's code of a failing reference, name or history call (a
-// missing suite is thrown as its code, which the shell answers).
-inline SPErr RunInHistoryState(SPPlugin* self, const std::function<int32_t()>& work)
+// The work inside the history state named name, on a reference to the target document:
+// the work's answer, or the host's code of a failing reference or history call.
+inline SPErr RunInHistoryStateNamed(ASZString name, const std::function<int32_t()>& work)
 {
     const PSActionReferenceSuite3& references = RequireReferenceSuite();
     PIActionReference reference = nullptr;
@@ -75,30 +75,45 @@ inline SPErr RunInHistoryState(SPPlugin* self, const std::function<int32_t()>& w
         PIActionReference reference;
         ~FreeReference() { suite.Free(reference); }
     } freeReference{references, reference};
-
-    const ASZStringSuite1& zstrings = RequireZStringSuite();
-    ASZString name = nullptr;
-    {
-        repeatfamily_detail::UIHooks hooks;
-        if (const SPErr err = hooks->GetPluginName(self, &name))
-            return err;
-    }
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName()
-        {
-            if (name)
-                suite.Release(name);
-        }
-    } releaseName{zstrings, name};
     if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
         return err;
-
     repeatfamily_detail::HistoryWork run{&work, 0};
     if (const SPErr err = RequireActionControlSuite().SuspendHistory(
             reference, repeatfamily_detail::HistoryProc, &run, name))
         return err;
     return run.answer;
+}
+
+// A host string of the UTF-8 text, released when it goes.
+class HostZString
+{
+public:
+    HostZString() : m_suite(RequireZStringSuite()) {}
+    ~HostZString()
+    {
+        if (m_name)
+            m_suite.Release(m_name);
+    }
+    HostZString(const HostZString&) = delete;
+    HostZString& operator=(const HostZString&) = delete;
+    ASZString* Out() { return &m_name; }
+    ASZString Get() const { return m_name; }
+
+private:
+    const ASZStringSuite1& m_suite;
+    ASZString m_name = nullptr;
+};
+
+// The work inside one history state named after the plug-in (the host's name of self):
+// the work's answer, or the host's code of a failing name, reference or history call (a
+// missing suite is thrown as its code, which the shell answers).
+inline SPErr RunInHistoryState(SPPlugin* self, const std::function<int32_t()>& work)
+{
+    HostZString name;
+    {
+        repeatfamily_detail::UIHooks hooks;
+        if (const SPErr err = hooks->GetPluginName(self, name.Out()))
+            return err;
+    }
+    return RunInHistoryStateNamed(name.Get(), work);
 }

@@ -9,9 +9,11 @@
 #include "libs/rapport/VRapport.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 #include "plugins/tesmaro/TesmaroMoveLayers.h"
+#include "plugins/tesmaro/TesmaroRapportStep.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -131,6 +133,66 @@ TEST_F(RepixaCaller, MoveLayersMovesTheLayerByItsSlot)
         if (c.moves)
             ExpectRolled(m_probe, m_before, c.offset.v, c.offset.h);
         else
+            ExpectRolled(m_probe, m_before, 0, 0);
+    }
+}
+
+// The document's one layer and its channels through one history step.
+TEST_F(RepixaCaller, RapportStepMovesTheLayersAndRestoresTheChannels)
+{
+    PSLayerInfo layer{};
+    layer.layerID = 1;
+    layer.kind = 1;
+    layer.isBackground = 1;
+    layer.visible = 1;
+    layer.targeted = 1;
+    std::strcpy(layer.name, "Background");
+    const std::vector<PSLayerInfo> layers{layer};
+    std::vector<PSChannelInfo> channels(3);
+    for (size_t i = 0; i < channels.size(); ++i) {
+        channels[i].itemIndex = int32_t(i + 1);
+        channels[i].visible = 1;
+    }
+    struct Case
+    {
+        const char* what;
+        uint32_t mode;
+        int32_t otherOwners; // slots taken by layers of other documents
+        int32_t result;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"offset change", FourCC("RpNO"), 0, 0, true},
+        {"offset change, the layer's slot free again", FourCC("RpNO"), 255, 0, true},
+        {"no free slot", FourCC("RpNO"), 256, int32_t(FourCC("fbar")), false},
+        {"another mode", FourCC("Frob"), 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        m_before.clear();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        tvrk::framework::AutoRapport record{};
+        ResetAutoRapportSlots(record, nullptr, 0);
+        for (int32_t s = 0; s < c.otherOwners; ++s)
+            record.layerIds[s] = 5000 + s;
+        RapportStep step;
+        step.moves.layerIds = {1};
+        step.moves.backgroundId = 1;
+        step.moves.documentLayerCount = 1;
+        step.moves.layers = &layers;
+        step.moves.channels = &channels;
+        step.moves.mainLayerId = 1;
+        step.moves.repeat = &m_repeat;
+        step.autoRapport = &record;
+        step.width = kWidth;
+        step.height = kHeight;
+        step.slotOffsets[256] = {2, 5};
+        EXPECT_EQ(RunRapportStep(c.mode, step), c.result);
+        if (c.moves) {
+            ExpectRolled(m_probe, m_before, 2, 5);
+            EXPECT_EQ(FindAutoRapportSlot(record, 1), c.otherOwners) << "the first free slot";
+        } else
             ExpectRolled(m_probe, m_before, 0, 0);
     }
 }
