@@ -144,5 +144,30 @@ TEST_F(ChannelPortControls, TileGridNeedsAPositiveSize)
     EXPECT_EQ(size.h, 1);
 }
 
+// A port's storage starts at the grid line at or before its corner, on either side of
+// the grid's origin: rounding toward the origin would start it after the corner.
+TEST_F(ChannelPortControls, TheGridLineIsTheOneAtOrBeforeTheCorner)
+{
+    ChannelPorts::SetTestTileGrid(VPoint{5, 10}, VPoint{64, 32});
+    const struct
+    {
+        int32_t top, left;
+        int32_t lineV, lineH;
+    } cases[] = {{5, 10, 5, 10},   {69, 42, 69, 42},     {70, 43, 69, 42},     {68, 41, 5, 10},
+                 {4, 9, -59, -22}, {-59, -22, -59, -22}, {-60, -23, -123, -54}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + "," + std::to_string(c.left));
+        const VRect rect{c.top, c.left, c.top + 3, c.left + 3};
+        PIChannelPort other = nullptr;
+        ASSERT_EQ(ports->New(&other, &rect, 8, 0), 0);
+        VPoint origin{}, size{};
+        ASSERT_EQ(ports->GetTilingGrid(other, 0, &origin, &size), 0);
+        EXPECT_EQ(origin.v, c.lineV);
+        EXPECT_EQ(origin.h, c.lineH);
+        EXPECT_EQ(size.v, 64);
+        EXPECT_EQ(size.h, 32);
+    }
+}
+
 } // namespace
 } // namespace tvrk::host::test

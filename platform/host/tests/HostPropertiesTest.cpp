@@ -317,5 +317,44 @@ TEST_F(HostProperties, EverySuiteOfTheInterfaceIsHandedOut)
     }
 }
 
+// The host's own limits hold at their last value and refuse the next one: a tile side
+// from 16 to 4096 pixels, a document side of at most 300000 pixels.
+TEST(HostLimits, TileAndDocumentSidesStopAtTheirLastValue)
+{
+    const struct
+    {
+        int32_t tileWidth, tileHeight;
+        bool accepted;
+    } tiles[] = {{16, 16, true},  {4096, 4096, true}, {15, 16, false},
+                 {16, 15, false}, {4097, 16, false},  {16, 4097, false}};
+    for (const auto& t : tiles) {
+        SCOPED_TRACE(std::to_string(t.tileWidth) + "x" + std::to_string(t.tileHeight));
+        HostSettings s;
+        s.tileWidth = t.tileWidth;
+        s.tileHeight = t.tileHeight;
+        if (t.accepted)
+            EXPECT_NO_THROW(Host{s});
+        else
+            EXPECT_THROW(Host{s}, std::invalid_argument);
+    }
+    const struct
+    {
+        int32_t width, height;
+        bool accepted;
+    } sides[] = {{300000, 1, true}, {1, 300000, true}, {300001, 1, false}, {1, 300001, false}};
+    for (const auto& d : sides) {
+        SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
+        Host host;
+        if (d.accepted) {
+            const int32_t id = host.NewDocument(Document::kGrayscale, d.width, d.height, 8, 72.0, "side");
+            ASSERT_NE(host.FindDocument(id), nullptr);
+            EXPECT_EQ(host.FindDocument(id)->doc->Width(), d.width);
+        } else {
+            EXPECT_THROW(host.NewDocument(Document::kGrayscale, d.width, d.height, 8, 72.0, "side"),
+                         std::invalid_argument);
+        }
+    }
+}
+
 } // namespace
 } // namespace tvrk::host::test

@@ -233,6 +233,42 @@ TEST(PsdFiles, SidesAndChannelsUpToTheirLimits)
                  std::length_error);
 }
 
+// A layer record wider or taller than the format allows is refused at that record,
+// before any of its channel data is sized from it.
+TEST(PsdFiles, LayerSidesBeyondTheLimitAreRefusedAtTheirRecord)
+{
+    Document doc(Document::kGrayscale, 4, 2, 8);
+    doc.AddLayer("Wide", {0, 0, 2, 4});
+    const auto written = PsdWriter::Write(doc);
+    const auto u32 = [&](size_t at) {
+        return uint32_t(written[at]) << 24 | uint32_t(written[at + 1]) << 16 |
+               uint32_t(written[at + 2]) << 8 | uint32_t(written[at + 3]);
+    };
+    size_t record = 26;
+    record += 4 + u32(record); // colour mode data
+    record += 4 + u32(record); // image resources
+    record += 4 + 4 + 2;       // layer and mask length, layer info length, layer count
+    ASSERT_EQ(u32(record + 12), 4u) << "the first layer's right side";
+    const struct
+    {
+        const char* what;
+        size_t side; // offset of the patched side in the record
+        uint32_t value;
+    } cases[] = {{"right", 12, 30001}, {"bottom", 8, 30001}, {"right before left", 12, uint32_t(-1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = written;
+        for (int k = 0; k < 4; ++k)
+            bytes[record + c.side + size_t(k)] = uint8_t(c.value >> (24 - 8 * k));
+        try {
+            PsdReader::Read(bytes.data(), bytes.size());
+            ADD_FAILURE() << "read";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.Offset(), int64_t(record)) << e.what();
+        }
+    }
+}
+
 TEST(PsdFiles, LargeDocumentsNeedPsb)
 {
     Document doc(Document::kGrayscale, 30001, 2, 8);
@@ -382,6 +418,60 @@ TEST(MinimalPsd, IndexedWithPalette)
     const auto again = PsdReader::Read(bytes.data(), bytes.size());
     EXPECT_EQ(again->Palette(), doc->Palette());
     EXPECT_EQ(again->Channels()[0].plane.Get(0, 0), 5u);
+}
+
+// An indexed file's colour table holds 256 entries of three bytes: one byte fewer is
+// a damaged file, not a table with its last blue missing.
+TEST(MinimalPsd, IndexedWithAShortPaletteIsRejected)
+{
+    PsdBytes f(1, 1, 2, 8, 2);
+    f.U32(767);
+    f.bytes.insert(f.bytes.end(), 767, uint8_t(7));
+    f.U32(0);
+    f.U32(0);
+    f.U16(0);
+    f.Raw({5, 5});
+    try {
+        PsdReader::Read(f.bytes.data(), f.bytes.size());
+        ADD_FAILURE() << "a 767-byte colour table was read";
+    } catch (const FileFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("colour table"), std::string::npos) << e.what();
+    }
+}
+
+// A bitmap's pixels are black below the middle grey and white from it on: 127 is
+// stored as a black bit, 128 as a white one.
+TEST(MinimalPsd, BitmapPixelsTurnWhiteAtTheMiddle)
+{
+    Document bits(Document::kBitmap, 4, 1, 1);
+    const uint32_t values[] = {0, 127, 128, 255};
+    for (int32_t x = 0; x < 4; ++x)
+        bits.MutableChannels()[0].plane.Set(x, 0, values[x]);
+    const auto bytes = PsdWriter::Write(bits);
+    const auto back = PsdReader::Read(bytes.data(), bytes.size());
+    ASSERT_EQ(back->Mode(), Document::kBitmap);
+    const uint32_t expected[] = {0, 0, 255, 255};
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(back->Channels()[0].plane.Get(x, 0), expected[x]) << x;
+}
+
+// Raw image data one byte short is refused where the channel that lacks it starts,
+// before any row of that channel is taken.
+TEST(MinimalPsd, RawDataOneByteShortIsRefusedAtItsStart)
+{
+    PsdBytes f(3, 2, 1, 8, 3);
+    f.U32(0);
+    f.U32(0);
+    f.U32(0);
+    f.U16(0);
+    const size_t data = f.bytes.size();
+    f.Raw({1, 2, 3, 4, 5});
+    try {
+        PsdReader::Read(f.bytes.data(), f.bytes.size());
+        ADD_FAILURE() << "five bytes read as six";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.Offset(), int64_t(data) + 4) << e.what(); // the third channel
+    }
 }
 
 TEST(MinimalPsd, MultichannelIsSpotChannels)

@@ -91,6 +91,12 @@ public:
         Suite().PutObject(&m_d, Code(key), Code("Pnt "), &o);
         return *this;
     }
+    Request& Object(const char* key, const char* cls, const Request& inner)
+    {
+        psapi::ActionDescriptor o = inner.m_d;
+        Suite().PutObject(&m_d, Code(key), Code(cls), &o);
+        return *this;
+    }
     Request& Erase(const char* key)
     {
         m_d.Erase(Code(key));

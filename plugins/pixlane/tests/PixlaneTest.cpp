@@ -82,6 +82,12 @@ TEST_F(Pixlane, RequestsAreRefusedAtTheirFirstMissingKey)
         {"Read without T", Transfer("Read", &port).Erase("T   "), "NoTo", 0},
         {"From as an integer", Transfer("Read", &port).Erase("From").Integer("From", 1), "NoTo",
          psapi::kPSWrongTypeErr},
+        {"From with a side as text",
+         Transfer("Read", &port)
+             .Erase("From")
+             .Object("From", "Rctn",
+                     Request().Integer("Top ", 0).String("Left", "0").Integer("Btom", 8).Integer("Rght", 8)),
+         "NoTo", psapi::kPSWrongTypeErr},
         {"From without its bottom", Transfer("Read", &port).Point("From", 1, 2), "NoTo", 0},
         {"Writ without DOff", Transfer("Writ", &port).Erase("DOff"), "NoOf", 0},
         {"DOff with a text", Transfer("Writ", &port).Erase("DOff").String("DOff", "0"), "NoOf",
