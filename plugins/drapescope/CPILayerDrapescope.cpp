@@ -1,10 +1,14 @@
 #include "plugins/drapescope/CPILayerDrapescope.h"
 
 #include "framework/cms/ColorConversion.h"
+#include "framework/extensions/SelectionPlanes.h"
+#include "framework/host/SharedLists.h"
+#include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/NFile.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
 
 #include <algorithm>
@@ -53,7 +57,130 @@ int16_t CheckerSize(const DrapescopeSquareSize& size, double resolution)
     return int16_t(std::min(px, double(std::numeric_limits<int16_t>::max())));
 }
 
+// A 32-bit repeat coordinate as the filter's 16-bit one; false when it does not fit.
+bool Narrow(int32_t value, int16_t& out)
+{
+    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+        return false;
+    out = int16_t(value);
+    return true;
+}
+
+// Textures above this many bytes are not read whole for the preview.
+constexpr uint64_t kMaxTextureBytes = uint64_t{1} << 31;
+
 } // namespace
+
+DrapescopeTextures::DrapescopeTextures(CPIFileSharedList* list, const PSChannelPortsSuite3* suite,
+                                       CNewDataController* controller)
+    : m_list(list), m_suite(suite), m_controller(controller)
+{
+}
+
+DrapescopeTextures::~DrapescopeTextures()
+{
+    if (!m_list)
+        return;
+    for (const auto& [path, held] : m_files)
+        if (held.open)
+            m_list->Release(NPath(path.c_str()));
+}
+
+const DrapescopeTexture* DrapescopeTextures::Find(const std::string& path)
+{
+    if (!m_list || path.empty())
+        return nullptr;
+    const NPath file(path.c_str());
+    Held& held = m_files[path];
+    if (!NFile(file).Exists()) {
+        held.texture.reset();
+        held.image = nullptr;
+        return nullptr;
+    }
+    if (!held.open) {
+        if (m_list->Open(file) != 0)
+            return nullptr;
+        held.open = true;
+    }
+    CPIFileSharedRecord record;
+    if (m_list->GetInfo(file, record) != 0 || !record.image) {
+        held.texture.reset();
+        held.image = nullptr;
+        return nullptr;
+    }
+    if (held.texture && held.image == record.image)
+        return held.texture.get();
+    held.texture = Read(*record.image, record);
+    held.image = held.texture ? record.image : nullptr;
+    return held.texture.get();
+}
+
+std::unique_ptr<DrapescopeTexture> DrapescopeTextures::Read(CPILayerPort& image,
+                                                            const CPIFileSharedRecord& record) const
+{
+    const int32_t mode = image.GetMode();
+    const int32_t colorPlanes = mode == 1 ? 1 : mode == 3 ? 3 : mode == 4 ? 4 : 0;
+    if (colorPlanes == 0)
+        return nullptr;
+    ChannelSelection selection{};
+    image.GetChannels(&selection);
+    selection.mode = -1;
+    const int32_t planes = tvrk::extensions::SelectedPlaneCount(selection);
+    const int32_t transparency = tvrk::extensions::SelectedTransparencyPlane(selection);
+    const VRect bounds = image.GetRect();
+    const int64_t width = int64_t(bounds.right) - bounds.left, height = int64_t(bounds.bottom) - bounds.top;
+    if (width <= 0 || height <= 0 || planes < colorPlanes || planes > kImageRectChannels)
+        return nullptr;
+    const uint64_t plane = uint64_t(width) * uint64_t(height);
+    if (plane > uint64_t(std::numeric_limits<int32_t>::max()) || plane * uint64_t(planes) > kMaxTextureBytes)
+        return nullptr;
+    auto texture = std::make_unique<DrapescopeTexture>();
+    texture->pixels.assign(size_t(plane * uint64_t(planes)), 0);
+    TImageRect& rect = texture->rect;
+    rect.Kind = 3;
+    rect.Bounds = VRect{0, 0, int32_t(height), int32_t(width)};
+    rect.FirstChannel = 0;
+    rect.LastChannel = int16_t(planes - 1);
+    rect.ColumnStep = 1;
+    rect.RowStep = int32_t(width);
+    rect.PlaneStep = int32_t(plane);
+    for (int32_t k = 0; k < planes; ++k)
+        rect.ChannelTable[k] = int16_t(k);
+    rect.Data = texture->pixels.data();
+    rect.Depth = 8;
+    if (transparency >= 0 && transparency < planes) {
+        texture->mask.data = texture->pixels.data() + size_t(transparency) * size_t(plane);
+        texture->mask.rowBytes = int32_t(width);
+        texture->mask.colBytes = 1;
+        rect.Mask = &texture->mask;
+    }
+    if (CPSLayerProcs::ReadPortPixelsTiled(m_suite, m_controller, image, selection, rect, bounds, 0, 0) != 0)
+        return nullptr;
+    rect.Mask = nullptr;
+    texture->mode = int16_t(mode);
+    // The filter takes the transparency right after the colour planes.
+    texture->alphaPlane = transparency == colorPlanes ? int16_t(transparency) : -1;
+
+    // The file's repeat tile within the image, else the whole image, moved to the image's
+    // own coordinates.
+    DrapescopeRepeat& repeat = texture->repeat;
+    const VRapport& r = record.repeat;
+    VRect tile{r.tileTop, r.tileLeft, r.tileBottom, r.tileRight};
+    if (tile.right <= tile.left || tile.bottom <= tile.top)
+        tile = bounds;
+    tile = VRect{tile.top - bounds.top, tile.left - bounds.left, tile.bottom - bounds.top,
+                 tile.right - bounds.left};
+    int16_t numerator = 0, denominator = 0;
+    if (!Narrow(tile.top, repeat.top) || !Narrow(tile.left, repeat.left) ||
+        !Narrow(tile.bottom, repeat.bottom) || !Narrow(tile.right, repeat.right))
+        repeat.top = 0, repeat.left = 0, repeat.bottom = 0, repeat.right = 0;
+    if (Narrow(r.offsetNum, numerator) && Narrow(r.offsetDen, denominator)) {
+        repeat.numerator = numerator;
+        repeat.denominator = denominator;
+    }
+    repeat.brick = r.tileType == 1 ? 1 : 0;
+    return texture;
+}
 
 const DrapescopeColor& DrapescopeGroupColor(int32_t group)
 {
@@ -96,9 +223,23 @@ bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& pane
             fill = ColorInDocumentMode(fill, context.documentMode);
             std::memcpy(params.fillColor, fill.bytes.data(), 4);
             params.fillSpace = fill.space;
+        } else if (entry.fillMode == kFillImage) {
+            std::string path;
+            if (!context.textures || panel.GetTexturePath(path) != 0 || path.empty())
+                return true;
+            const DrapescopeTexture* texture = context.textures->Find(path);
+            const double panelScale = panel.GetScale();
+            if (!texture || !(panelScale > 0) || !std::isfinite(panelScale))
+                return true;
+            params.texture = &texture->rect;
+            params.textureMode = texture->mode;
+            params.alphaPlane = texture->alphaPlane;
+            params.repeat = texture->repeat;
+            // The texture is read at its own size; the grid's texture points are scaled
+            // by the panel's scale into its pixels.
+            params.textureScale = 1.0 / panelScale;
         } else {
-            // Images come through the shared list of image files, which this stage is not
-            // given yet; background-image panels are not drawn by this stage.
+            // Background-image panels are not drawn by this stage.
             return true;
         }
     }
@@ -156,10 +297,11 @@ CPILayerDrapescope::CPILayerDrapescope(const PSChannelPortsSuite3* suite, CNewDa
                                        int16_t documentMode, double resolution,
                                        std::vector<std::string> channelNames)
     : CPILayerFilterItem(suite, controller, nullptr), m_resolution(resolution),
-      m_channelNames(std::move(channelNames))
+      m_channelNames(std::move(channelNames)), m_textures(GetSharedFileList(), suite, controller)
 {
     m_context.documentMode = documentMode;
     m_context.channelNames = &m_channelNames;
+    m_context.textures = &m_textures;
     m_context.color1 = {{255, 255, 0, 255}, kSpaceRGB};
     m_context.color2 = {{255, 255, 255, 255}, kSpaceRGB};
 }

@@ -7,19 +7,24 @@
 // mode 0 draws nothing, 1 the checkerboard that shows the mapping, 2 the fill (the
 // panel's colour, or its texture). Hidden panels, panels filled with the background
 // image, textured panels without a texture to hand (no shared file list installed, no
-// path, a file gone) and panels whose mask or shadows channel is not among the planes the
-// stage reads are left undrawn without error.
+// path, a file gone; textures come through the shared list installed at start-up) and panels whose mask or
+// shadows channel is not among the planes the stage reads are left undrawn without error.
 
+#include "framework/host/CPIFileSharedList.h"
 #include "framework/host/CPILayerFilterItem.h"
 #include "plugins/drapescope/CDrapescopeFilter.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDrapescopeData;
 class CDrapescopePanel;
+class CPIFileSharedList;
+class CPILayerPort;
 
 // Four colour bytes and a colour-space code (0 RGB, 2 CMYK, 4 GRAY ...).
 struct DrapescopeColor
@@ -61,6 +66,49 @@ struct DrapescopeSquareSize
 // The six group colours of the panel list; group g > 0 takes entry (g - 1) mod 6.
 const DrapescopeColor& DrapescopeGroupColor(int32_t group);
 
+// A panel's texture file read whole into planar 8-bit planes: colour planes first, then
+// the transparency when the file has one.
+struct DrapescopeTexture
+{
+    std::vector<uint8_t> pixels;
+    TImageRect rect{};
+    TImageMask mask{};
+    int16_t mode = 3;        // host image mode of the file: 1 grey, 3 RGB, 4 CMYK
+    int16_t alphaPlane = -1; // the transparency's plane, or -1
+    DrapescopeRepeat repeat; // the file's repeat tile, the whole image when it has none
+};
+
+// The panels' texture files, held through the plug-in's shared list of image files for
+// as long as the stage lives and released when it goes. A file is looked at again on
+// every call: a file gone from disk or from the list gives no texture.
+class DrapescopeTextures
+{
+public:
+    DrapescopeTextures(CPIFileSharedList* list, const PSChannelPortsSuite3* suite,
+                       CNewDataController* controller);
+    ~DrapescopeTextures();
+    DrapescopeTextures(const DrapescopeTextures&) = delete;
+    DrapescopeTextures& operator=(const DrapescopeTextures&) = delete;
+
+    // The texture of the file at path (UTF-8): null without a list, for a file that does
+    // not exist, cannot be opened or read, or has a mode the drape filter does not take.
+    const DrapescopeTexture* Find(const std::string& path);
+
+private:
+    struct Held
+    {
+        bool open = false;
+        CPILayerPort* image = nullptr;
+        std::unique_ptr<DrapescopeTexture> texture;
+    };
+    std::unique_ptr<DrapescopeTexture> Read(CPILayerPort& image, const CPIFileSharedRecord& record) const;
+
+    CPIFileSharedList* m_list;
+    const PSChannelPortsSuite3* m_suite;
+    CNewDataController* m_controller;
+    std::map<std::string, Held> m_files;
+};
+
 // What preparing one entry reads of the stage.
 struct DrapescopeEntryContext
 {
@@ -72,6 +120,7 @@ struct DrapescopeEntryContext
     bool leadingExtraPlane = false;
     DrapescopeSquareSize squareSize;
     DrapescopeColor color1, color2;
+    DrapescopeTextures* textures = nullptr; // null: image panels have no texture
 };
 
 struct DrapescopeEntry
@@ -131,5 +180,6 @@ private:
     std::vector<std::string> m_channelNames;
     DrapescopeEntryContext m_context;
     CDrapescopeFilter m_filter;
+    DrapescopeTextures m_textures;
     std::vector<DrapescopeEntry> m_entries;
 };

@@ -5,6 +5,8 @@
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStProfileList.h"
+#include "framework/extensions/ExtensionsStartup.h"
+#include "framework/host/HostDocumentSizeLimit.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
@@ -87,6 +89,20 @@ std::string DrapescopeServices::ProfileListPath()
     return Join(Join(NPath::GetAppDataFolder().GetStdString(), MakerName()), kProfileListFileName);
 }
 
+namespace {
+
+// The host's channel-ports suite, or null without a host.
+const PSChannelPortsSuite3* ChannelPortsOrNone()
+{
+    try {
+        return ShellChannelPortsSuite();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void DrapescopeServices::Start()
 {
     const std::string profiles = ProfileListPath();
@@ -104,6 +120,11 @@ void DrapescopeServices::Start()
     m_profiles = Make<CStProfileList>(true);
     m_layerProcs = Make<CPSLayerProcs>(m_controller.get());
     m_channelProcs = Make<CPSChannelProcs>(m_controller.get());
+    // The image world and the shared list of texture files; without them textured panels
+    // are left undrawn.
+    m_extensionsStarted =
+        m_controller && tvrk::extensions::StartExtensions(ChannelPortsOrNone(), m_controller.get(),
+                                                          GetHostDocumentSizeLimit()) == 0;
     m_preferences = Make<CStPrefFileXML>(
         NString(std::string(DrapescopePlugin::kProductName) + kPreferencesExtension), NString(MakerName()));
     m_started = true;
@@ -115,6 +136,9 @@ void DrapescopeServices::Stop()
         return;
     m_started = false;
     m_preferences.reset();
+    if (m_extensionsStarted)
+        tvrk::extensions::StopExtensions();
+    m_extensionsStarted = false;
     m_layerProcs.reset();
     m_channelProcs.reset();
     m_colorSettings.reset();

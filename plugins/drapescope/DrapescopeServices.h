@@ -39,6 +39,7 @@ public:
 
 private:
     bool m_started = false;
+    bool m_extensionsStarted = false;
     std::unique_ptr<CLogMessages> m_log;
     std::unique_ptr<CNewDataController> m_controller;
     std::unique_ptr<CPSCMMDraw> m_drawer;
