@@ -25,6 +25,7 @@
 #include "platform/base/PrivateTemp.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
+#include "platform/vips/JovVImage.h"
 #include "plugins/drapescope/CDrapescopeDataMarked.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/DrapescopeAlerts.h"
@@ -438,6 +439,10 @@ void DrapescopePlugin::ReadColorSettings()
     SetRGBProfileName(m_workingRGB.c_str());
     SetCMYKProfileName(m_workingCMYK.c_str());
     SetLabProfileName(m_workingLab.c_str());
+    // The image world converts to the same working profiles; nothing here relies on the
+    // answer (a name that does not load keeps the profile it had).
+    if (m_vipsStarted)
+        InitWorkingProfiles(m_workingRGB.c_str(), 0, m_workingCMYK.c_str(), 0, nullptr, 0);
 }
 
 void DrapescopePlugin::ReadDocumentProfile()
@@ -531,6 +536,9 @@ int32_t DrapescopePlugin::RunCommand()
         DrapescopePlugin& plugin;
         ~CleanUpOnExit() { plugin.CleanUp(); }
     } cleanUp{*this};
+    // The image world for this run: an operation cache of 1024 operations and 700 MiB.
+    // Counted, so the texture list started at Reload keeps its own start.
+    m_vipsStarted = InitWorld(1024, 734003200, 0) == 0;
 
     // The shell tells the panel event center to stop listening around a run with its
     // dialog, and to start again after it, also when the run fails.
@@ -770,6 +778,10 @@ void DrapescopePlugin::CleanUp() noexcept
     m_simulationName.clear();
     m_simulationIndex = 0;
     m_ownController.reset();
+    if (m_vipsStarted) {
+        Terminate();
+        m_vipsStarted = false;
+    }
     if (g_plugin == this)
         g_plugin = nullptr;
 }

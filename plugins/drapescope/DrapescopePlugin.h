@@ -138,6 +138,7 @@ private:
     std::unique_ptr<ProgressDisplay2Dialog> m_progress2;
     bool m_progressPushed = false;
     bool m_watchSet = false;
+    bool m_vipsStarted = false;
     std::unique_ptr<CNewDataController> m_ownController;
 };
 

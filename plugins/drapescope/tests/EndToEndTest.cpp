@@ -302,6 +302,26 @@ TEST_F(DrapescopeEndToEnd, DocumentChecksInTheirOrder)
     }
 }
 
+// The channel check refuses only past 56 channels (16015): a document of 56, the most the
+// host holds, runs and gets its simulation.
+TEST_F(DrapescopeEndToEnd, FiftySixChannelsAreTaken)
+{
+    {
+        tvrk::host::Host host;
+        const int32_t id =
+            drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kGrayscale, "many.psd", false);
+        tvrk::host::Document& doc = *host.FindDocument(id)->doc;
+        while (doc.Channels().size() < 56)
+            doc.AddChannel("Alpha " + std::to_string(doc.Channels().size()), 0x4D736B41 /* MskA */,
+                           tvrk::host::DocColor{}, 50);
+        host.SaveDocument(id, (dir / "many.psd").string());
+    }
+    Run(std::string("--dialogs none run many.psd") + kRun + "--save-created out", true);
+    EXPECT_EQ(err.find("superior a 32"), std::string::npos) << err;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out << err;
+    EXPECT_TRUE(fs::exists(dir / "out/DS-many.psd")) << out << err;
+}
+
 // An auto-save file left by a run that did not end is offered (16042) and the run ends by
 // deleting it. Answered without a user the offer is declined: the stored model is drawn,
 // not the file's (which has no panels).
