@@ -24,8 +24,8 @@ int32_t Move(uint32_t command, RapportStep& step)
     return MoveLayers(command, step.moves);
 }
 
-// The visibility and selection the run read, given back: layers shown or hidden by name
-// and the target layers selected again (the first replacing the selection, the others
+// The visibility and selection the run read, given back: layers shown or hidden and the
+// target layers selected again (the first replacing the selection, the others
 // added to it), then the channels; alpha channels are selected only when no layer was.
 int32_t RestoreVisibilityAndSelection(const RapportStep& step)
 {
@@ -37,13 +37,15 @@ int32_t RestoreVisibilityAndSelection(const RapportStep& step)
     const int32_t layerCount = step.moves.documentLayerCount;
     if (step.moves.layers && layerCount > 1)
         for (const PSLayerInfo& layer : *step.moves.layers) {
-            if (const SPErr err = PSShowLayerByName(control, descriptors, references, lists, layer.name,
-                                                    layer.visible != 0))
+            // By id: names repeat within a document, and the list's names carry the
+            // host's text mark.
+            if (const SPErr err = PSShowLayerByID(control, descriptors, references, lists, layer.layerID,
+                                                  layer.visible != 0))
                 return err;
             if (!layer.targeted)
                 continue;
-            if (const SPErr err = PSSelectByName(control, descriptors, references, FourCC("Lyr "), layer.name,
-                                                 layerSelected))
+            if (const SPErr err =
+                    PSSelectLayerByID(control, descriptors, references, layer.layerID, layerSelected))
                 return err;
             layerSelected = true;
         }

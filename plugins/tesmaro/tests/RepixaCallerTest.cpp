@@ -11,6 +11,10 @@
 #include "plugins/tesmaro/TesmaroMoveLayers.h"
 #include "plugins/tesmaro/TesmaroRapportStep.h"
 
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -195,6 +199,85 @@ TEST_F(RepixaCaller, RapportStepMovesTheLayersAndRestoresTheChannels)
         } else
             ExpectRolled(m_probe, m_before, 0, 0);
     }
+}
+
+// A document of three layers, two of them the target and one locked in place: one
+// history step named "Cv Tesmaro" moves the two free layers, and the visibility and both
+// target layers the run read come back.
+TEST_F(RepixaCaller, RapportStepOnLayers)
+{
+    Document& doc = m_probe.Doc();
+    const tvrk::host::PixelRect all{0, 0, kHeight, kWidth};
+    std::vector<int32_t> ids;
+    for (const char* name : {"A", "B", "Locked"}) {
+        tvrk::host::DocLayer& layer = doc.AddLayer(name, all);
+        layer.protectPosition = std::string(name) == "Locked";
+        ids.push_back(layer.id);
+    }
+    for (auto& layer : doc.MutableLayers())
+        for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    layer.colorPlanes[c].Set(x, y,
+                                             uint32_t(x * 7 + y * 31 + int32_t(c) * 50 + layer.id) & 0xFF);
+                    layer.transparency.Set(x, y, 255);
+                }
+    const std::vector<tvrk::host::DocLayer> before = doc.Layers();
+    doc.TargetLayerIds() = {ids[0], ids[1]};
+
+    PSDocumentInfo info;
+    ASSERT_EQ(PSReadDocumentInfo(info), 0);
+    std::vector<PSLayerInfo> layers;
+    ASSERT_EQ(PSGetLayerListEx(info.layerCount, layers), 0);
+    std::vector<PSChannelInfo> channels;
+    ASSERT_EQ(PSGetChannelList(info.channelCount, channels), 0);
+    // What a run leaves behind: another target, a layer hidden.
+    doc.TargetLayerIds() = {ids[2]};
+    doc.MutableLayers()[0].visible = false;
+
+    tvrk::framework::AutoRapport record{};
+    RapportStep step;
+    for (const PSLayerInfo& l : layers)
+        step.moves.layerIds.push_back(l.layerID);
+    ResetAutoRapportSlots(record, step.moves.layerIds.data(), step.moves.layerIds.size());
+    step.moves.documentLayerCount = int32_t(layers.size());
+    step.moves.layers = &layers;
+    step.moves.channels = &channels;
+    step.moves.mainLayerId = ids[0];
+    step.moves.repeat = &m_repeat;
+    step.autoRapport = &record;
+    step.slotOffsets[256] = {2, 5};
+    const size_t states = m_probe.Host().TargetDocument()->history.StateCount();
+    ASSERT_EQ(RunRapportStep(FourCC("RpNO"), step), 0);
+
+    const auto& history = m_probe.Host().TargetDocument()->history;
+    // The moves are the one step named after the product; the restore's show and select
+    // events follow it as the host's own states.
+    ASSERT_GT(history.StateCount(), states);
+    EXPECT_EQ(history.StateName(states), "Cv Tesmaro");
+    size_t named = 0;
+    for (size_t i = states; i < history.StateCount(); ++i)
+        named += history.StateName(i) == "Cv Tesmaro";
+    EXPECT_EQ(named, 1u);
+    const auto wrap = [](int32_t a, int32_t n) { return ((a % n) + n) % n; };
+    for (size_t l = 0; l < before.size(); ++l) {
+        const bool moves = before[l].id != ids[2];
+        SCOPED_TRACE(before[l].name);
+        int mismatches = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                int32_t sx = x, sy = y;
+                if (moves && y < kTileH && x < kTileW) {
+                    sx = wrap(x - 5, kTileW);
+                    sy = wrap(y - 2, kTileH);
+                }
+                if (doc.Layers()[l].colorPlanes[0].Get(x, y) != before[l].colorPlanes[0].Get(sx, sy))
+                    ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+    EXPECT_TRUE(doc.Layers()[0].visible);
+    EXPECT_EQ(doc.TargetLayerIds(), (std::vector<int32_t>{ids[0], ids[1]})) << "both targets selected again";
 }
 
 TEST(RapportLayerMoves, PerKindAndLock)
