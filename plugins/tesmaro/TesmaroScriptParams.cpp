@@ -3,8 +3,11 @@
 #include "plugins/repeatfamily/DescriptorCalls.h"
 #include "plugins/repeatfamily/RatioText.h"
 
+#include "libs/rapport/Repeat.h"
+
 #include <Poco/NumberFormatter.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -173,4 +176,60 @@ std::string BuildTesmaroResultObject(const TesmaroObjectSource& source, const Te
     s.result = state.result;
     s.withoutPreview = true;
     return WriteRepeatParameterObject(s);
+}
+
+void ApplyScriptResolutions(const OndavelParameters& p, double documentResolution, Repeat& display)
+{
+    display.length1 = documentResolution * p.repeatResolution / 100.0;
+    display.length2 = documentResolution * p.previewResolution / 100.0;
+}
+
+namespace {
+
+// A final-size value in pixels, or false when its unit leaves the edge alone.
+bool FinalPixels(double value, int32_t unit, double reference, double resolution, int32_t& out)
+{
+    double pixels = 0;
+    if (unit == kMeasurePixel || unit == kMeasureNoUnit)
+        pixels = value;
+    else if (unit == kMeasureRepeat)
+        pixels = value * reference;
+    else if (IsPhysicalLengthUnit(unit))
+        pixels = std::round(ConvertMeasurement(value, resolution, unit, kMeasurePixel));
+    else
+        return false;
+    out = Whole(pixels);
+    return true;
+}
+
+int32_t Sum(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+void ApplyScriptFinalSize(const OndavelParameters& p, bool minimumRapport, double width, double height,
+                          double resolution, VRapport& repeat)
+{
+    // The final area: left secondRight, top secondBottom, right extentH, bottom extentV.
+    if (minimumRapport && repeat.offsetDen != 0) {
+        const double k = double(repeat.offsetNum) * double(repeat.offsetDen);
+        repeat.secondRight = repeat.secondBottom = 0;
+        repeat.extentH = Whole((repeat.tileType ? 1.0 : k) * width);
+        repeat.extentV = Whole((repeat.tileType ? k : 1.0) * height);
+        return;
+    }
+    const int64_t oldWidth = int64_t(repeat.extentH) - repeat.secondRight;
+    const int64_t oldHeight = int64_t(repeat.extentV) - repeat.secondBottom;
+    int32_t left = repeat.secondRight, top = repeat.secondBottom;
+    FinalPixels(p.finalOriginHorizontal, p.finalOriginHorizontalUnit, width, resolution, left);
+    FinalPixels(p.finalOriginVertical, p.finalOriginVerticalUnit, height, resolution, top);
+    int32_t w = 0, h = 0;
+    const bool hasWidth = FinalPixels(p.finalSizeHorizontal, p.finalSizeHorizontalUnit, width, resolution, w);
+    const bool hasHeight = FinalPixels(p.finalSizeVertical, p.finalSizeVerticalUnit, height, resolution, h);
+    repeat.secondRight = left;
+    repeat.secondBottom = top;
+    repeat.extentH = Sum(left, hasWidth ? w : oldWidth);
+    repeat.extentV = Sum(top, hasHeight ? h : oldHeight);
 }

@@ -60,3 +60,18 @@ struct TesmaroObjectSource
 // The repeat plug-in's full object without its preview keys, in the units the request
 // named; repeats (9 as the dialog stores them, and 8) as "rep", code 4 as pixels.
 std::string BuildTesmaroResultObject(const TesmaroObjectSource& source, const TesmaroRunState& state);
+
+struct Repeat;
+
+// The two resolution percentages applied to the repeat display record: the repeat and
+// the preview resolution as percentages of the document's (pixels per inch).
+void ApplyScriptResolutions(const OndavelParameters& p, double documentResolution, Repeat& display);
+
+// The final size applied to the repeat description. With the minimum rapport and a ratio
+// drop: origin 0, one tile across the drop and numerator x denominator tiles along it.
+// Otherwise left, top, width and height each by its unit: pixels as given, repeats (8)
+// of the document's width or height, lengths converted at the resolution; an edge in
+// another unit (4, 9) is left, and the old width and height are kept when only the
+// origin moves, so the area shifts rather than shrinks.
+void ApplyScriptFinalSize(const OndavelParameters& p, bool minimumRapport, double width, double height,
+                          double resolution, VRapport& repeat);

@@ -5,6 +5,7 @@
 #include "plugins/tesmaro/TesmaroScriptParams.h"
 
 #include "framework/host/AutoRapport.h"
+#include "libs/rapport/Repeat.h"
 #include "platform/host/Host.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +425,72 @@ TEST(TesmaroAnswer, Object)
         << object;
     EXPECT_NE(object.find(XmlPropertyBool(true, "AutoRapport_Active")), std::string::npos);
     EXPECT_NE(object.find(XmlPropertyString("OK  ", "Result")), std::string::npos);
+}
+
+// The final size on a 300 x 200 document at 254 pixels per inch (10 a millimetre),
+// whose final area starts as 10,20 .. 310,220.
+TEST(TesmaroApply, FinalSize)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(OndavelParameters&)> set;
+        bool minimum;
+        int32_t drop, denominator, horizontal;
+        int32_t left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"pixels and repeats",
+         [](OndavelParameters& p) {
+             p.finalOriginHorizontal = 5, p.finalOriginHorizontalUnit = kMeasurePixel;
+             p.finalOriginVertical = 1.5, p.finalOriginVerticalUnit = kMeasureNoUnit;
+             p.finalSizeHorizontal = 2, p.finalSizeHorizontalUnit = kMeasureRepeat;
+             p.finalSizeVertical = 0.5, p.finalSizeVerticalUnit = kMeasureRepeat;
+         },
+         false, 0, 0, 0, 5, 1, 605, 101},
+        {"millimetres",
+         [](OndavelParameters& p) {
+             p.finalOriginHorizontal = 1, p.finalOriginHorizontalUnit = kMeasureMillimetre;
+             p.finalOriginVertical = 0, p.finalOriginVerticalUnit = kMeasurePixel;
+             p.finalSizeHorizontal = 3, p.finalSizeHorizontalUnit = kMeasureMillimetre;
+             p.finalSizeVertical = 4, p.finalSizeVerticalUnit = kMeasurePixel;
+         },
+         false, 0, 0, 0, 10, 0, 40, 4},
+        {"an origin with the dialog's repeats keeps the old size",
+         [](OndavelParameters& p) {
+             p.finalOriginHorizontal = 50, p.finalOriginHorizontalUnit = kMeasurePixel;
+             p.finalOriginVertical = 60, p.finalOriginVerticalUnit = kMeasurePixel;
+             p.finalSizeHorizontalUnit = kMeasurePercent;
+             p.finalSizeVerticalUnit = 4;
+         },
+         false, 0, 0, 0, 50, 60, 350, 260},
+        {"minimum rapport of a vertical 1/3 drop", [](OndavelParameters&) {}, true, 1, 3, 0, 0, 0, 900, 200},
+        {"minimum rapport of a horizontal 2/3 drop", [](OndavelParameters&) {}, true, 2, 3, 1, 0, 0, 300,
+         1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OndavelParameters p;
+        c.set(p);
+        VRapport r{};
+        r.offsetNum = c.drop;
+        r.offsetDen = c.denominator;
+        r.tileType = c.horizontal;
+        r.secondRight = 10, r.secondBottom = 20, r.extentH = 310, r.extentV = 220;
+        ApplyScriptFinalSize(p, c.minimum, 300, 200, 254, r);
+        EXPECT_EQ(r.secondRight, c.left);
+        EXPECT_EQ(r.secondBottom, c.top);
+        EXPECT_EQ(r.extentH, c.right);
+        EXPECT_EQ(r.extentV, c.bottom);
+    }
+
+    OndavelParameters p;
+    p.repeatResolution = 50;
+    p.previewResolution = 25;
+    Repeat display{};
+    ApplyScriptResolutions(p, 300, display);
+    EXPECT_EQ(display.length1, 150);
+    EXPECT_EQ(display.length2, 75);
 }
 
 } // namespace
