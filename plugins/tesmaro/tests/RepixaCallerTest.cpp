@@ -1,7 +1,8 @@
-// The repeat-pixels caller and the per-layer moves against the real Repixa module in an
-// in-process host: the request it builds is the one Repixa reads (the offset packed
-// horizontal high, vertical low), the pixels of the tile-sized area roll by that offset,
-// and the per-layer rules decide what of a layer moves.
+// The repeat-pixels caller, the per-layer moves and the rapport step against the real
+// Repixa module in an in-process host: the request it builds is the one Repixa reads
+// (the offset packed horizontal high, vertical low), the pixels of the tile-sized area
+// roll by that offset, and the per-layer rules decide what of a layer moves. Last, the
+// hand-over to the automatic repeat monitor.
 
 #include "framework/host/TvrkRdWrRappPixCaller.h"
 
@@ -9,6 +10,7 @@
 #include "libs/rapport/VRapport.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 #include "plugins/tesmaro/TesmaroMoveLayers.h"
+#include "plugins/tesmaro/TesmaroPlugin.h"
 #include "plugins/tesmaro/TesmaroRapportStep.h"
 
 #include "framework/host/docport/PSChannelProperties.h"
@@ -339,6 +341,44 @@ TEST(RepixaCallerOffset, PacksHorizontalHighVerticalLow)
     EXPECT_EQ(TvrkRdWrRappPixCaller::PackOffset(1, 2), 0x0000000100000002ull);
     EXPECT_EQ(TvrkRdWrRappPixCaller::PackOffset(-1, 0), 0xFFFFFFFF00000000ull);
     EXPECT_EQ(TvrkRdWrRappPixCaller::PackOffset(0, -2), 0x00000000FFFFFFFEull);
+}
+
+} // namespace
+
+namespace {
+
+// The automatic repeat monitor stood in for by the host's player of plug-in events.
+TEST(FenlowCall, HandsTheObjectOverAndRefusesANestedCall)
+{
+    tvrk::host::Host host;
+    sSPBasic = host.BasicSuite();
+    std::vector<std::string> seen;
+    int32_t nested = 0;
+    SPErr answer = 0;
+    host.SetPluginEventPlayer([&](DescriptorEventID, const psapi::ActionDescriptor* descriptor, int32_t,
+                                  std::unique_ptr<psapi::ActionDescriptor>*) -> std::optional<SPErr> {
+        const auto& d = *psapi::GetActionDescriptorSuite();
+        uint32_t length = 0;
+        auto* request = const_cast<psapi::ActionDescriptor*>(descriptor);
+        if (d.GetStringLength(request, FourCC("XRap"), &length) == 0) {
+            std::string text(length + 1, '\0');
+            d.GetString(request, FourCC("XRap"), text.data(), length + 1);
+            text.resize(length);
+            seen.push_back(text);
+        }
+        nested = FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, "again");
+        return answer;
+    });
+    EXPECT_EQ(
+        FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, "<object></object>"), 0);
+    ASSERT_EQ(seen, (std::vector<std::string>{"<object></object>"}));
+    EXPECT_EQ(nested, psapi::kPSBusyErr);
+    // A monitor that fails is logged and answered -1; the guard is free again after it.
+    answer = -50;
+    EXPECT_EQ(FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, "x"), -1);
+    EXPECT_EQ(seen.size(), 2u);
+    ReleaseShellSuites();
+    sSPBasic = nullptr;
 }
 
 } // namespace
