@@ -248,8 +248,8 @@ SPErr Host::PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* de
         EventContext ctx(*this, event, descriptor ? *descriptor : empty, dialogOption);
         bool handled = false;
         try {
-            handled = events::DocumentEvent(ctx) || events::ChannelEvent(ctx) || events::LayerEvent(ctx) ||
-                      events::HistoryEvent(ctx);
+            handled = events::SplitMergeEvent(ctx) || events::DocumentEvent(ctx) ||
+                      events::ChannelEvent(ctx) || events::LayerEvent(ctx) || events::HistoryEvent(ctx);
         } catch (...) {
             ctx.Rollback();
             throw;

@@ -2,21 +2,32 @@
 // mode and depth conversion, crop, flatten, print options, printing, purge and colour reset.
 #include "platform/cmm/jovCMM.h"
 #include "platform/host/HostError.h"
+#include "platform/host/events/BitmapScreens.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/DocumentReshape.h"
 #include "platform/host/events/EventContext.h"
 #include "platform/host/events/ObjectDescriptors.h"
+#include "platform/host/events/PlaneOps.h"
 #include "platform/host/events/PrintEvent.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/PSCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 namespace tvrk::host::events {
 
 using namespace desc;
+
+psapi::ActionDescriptor DocumentAnswer(const Document& doc)
+{
+    psapi::ActionDescriptor d;
+    PutInt(d, FourCC("DocI"), doc.Id());
+    PutText(d, FourCC("Ttl "), doc.Title());
+    return d;
+}
 
 namespace {
 
@@ -61,14 +72,6 @@ int16_t ModeOfClass(DescriptorClassID cls)
     if (m == psapi::kImageModeNone || m == psapi::kImageModeHSL || m == psapi::kImageModeHSB)
         throw HostError(psapi::kPSParamErr, "no document mode '" + FourCCText(cls) + "'");
     return m;
-}
-
-psapi::ActionDescriptor DocumentAnswer(const Document& doc)
-{
-    psapi::ActionDescriptor d;
-    PutInt(d, FourCC("DocI"), doc.Id());
-    PutText(d, FourCC("Ttl "), doc.Title());
-    return d;
 }
 
 bool MakeDocument(EventContext& ctx)
@@ -339,18 +342,120 @@ bool ImageSize(EventContext& ctx)
     return true;
 }
 
+struct BitmapOptions
+{
+    std::optional<double> resolution;
+    DescriptorEnumID method = 0; // 0: the current threshold
+    double frequency = 53.0, angle = 45.0;
+    BitmapScreens::Shape shape = BitmapScreens::Shape::Round;
+};
+
+BitmapOptions ReadBitmapOptions(const psapi::ActionDescriptor& o, double documentResolution)
+{
+    BitmapOptions b;
+    if (auto r = OptNumber(o, FourCC("Rslt"))) {
+        if (!(*r >= 1.0 && *r <= 1e5))
+            throw HostError(psapi::kPSParamErr, "the output resolution runs from 1 to 100000");
+        b.resolution = *r;
+    }
+    if (auto m = OptEnum(o, FourCC("Mthd"))) {
+        if (*m != FourCC("Thrh") && *m != FourCC("PtnD") && *m != FourCC("DfnD") && *m != FourCC("HlfS"))
+            throw HostError(psapi::kPSParamErr, "no bitmap method '" + FourCCText(*m) + "'");
+        b.method = *m;
+    }
+    if (b.method == FourCC("HlfS")) {
+        b.frequency = GetNumber(o, FourCC("Frqn"));
+        const double res = b.resolution.value_or(documentResolution);
+        // A cell needs at least two pixels across to hold a dot.
+        if (!(b.frequency >= 1.0 && b.frequency <= res / 2.0))
+            throw HostError(psapi::kPSParamErr, "the screen frequency runs from 1 to half the resolution");
+        b.angle = OptNumber(o, FourCC("Angl")).value_or(45.0);
+        if (!(b.angle >= -180.0 && b.angle <= 180.0))
+            throw HostError(psapi::kPSParamErr, "the screen angle runs from -180 to 180 degrees");
+        static constexpr std::pair<DescriptorEnumID, BitmapScreens::Shape> kShapes[] = {
+            {FourCC("Rnd "), BitmapScreens::Shape::Round},   {FourCC("Dmnd"), BitmapScreens::Shape::Diamond},
+            {FourCC("Elps"), BitmapScreens::Shape::Ellipse}, {FourCC("Ln  "), BitmapScreens::Shape::Line},
+            {FourCC("Sqr "), BitmapScreens::Shape::Square},  {FourCC("Crs "), BitmapScreens::Shape::Cross}};
+        const DescriptorEnumID shape = OptEnum(o, FourCC("Shp ")).value_or(FourCC("Rnd "));
+        bool found = false;
+        for (const auto& [code, s] : kShapes)
+            if (code == shape)
+                b.shape = s, found = true;
+        if (!found)
+            throw HostError(psapi::kPSParamErr, "no screen shape '" + FourCCText(shape) + "'");
+    }
+    return b;
+}
+
+// Resamples a flat grey document to the output resolution and leaves its grey plane
+// black and white by the method, ready for the plain threshold of the mode change.
+void ScreenGrey(Document& doc, const BitmapOptions& b)
+{
+    if (!doc.Layers().empty())
+        throw HostError(psapi::kPSParamErr, "flatten the layers before converting to bitmap");
+    if (b.resolution && *b.resolution != doc.Resolution()) {
+        const double scale = *b.resolution / doc.Resolution();
+        const double w = std::max(1.0, std::round(doc.Width() * scale));
+        const double h = std::max(1.0, std::round(doc.Height() * scale));
+        if (w > 300000.0 || h > 300000.0)
+            throw HostError(psapi::kPSParamErr, "the output resolution makes the document too large");
+        DocumentReshape::ImageSize(doc, int32_t(w), int32_t(h), *b.resolution, false);
+    }
+    if (b.method == 0)
+        return;
+    TiledPlane& plane = doc.MutableChannels().at(0).plane;
+    TiledPlane grey = PlaneOps::ConvertDepth(plane, 1);
+    const int32_t w = grey.Width(), h = grey.Height();
+    std::vector<uint8_t> px(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        grey.ReadRow(y, 0, w, px.data() + size_t(y) * size_t(w));
+    switch (b.method) {
+    case FourCC("Thrh"):
+        BitmapScreens::Threshold(px);
+        break;
+    case FourCC("PtnD"):
+        BitmapScreens::Pattern(px, w, h);
+        break;
+    case FourCC("DfnD"):
+        BitmapScreens::Diffusion(px, w, h);
+        break;
+    default:
+        BitmapScreens::Screen(px, w, h, doc.Resolution(), b.frequency, b.angle, b.shape);
+        break;
+    }
+    for (int32_t y = 0; y < h; ++y)
+        grey.WriteRow(y, 0, w, px.data() + size_t(y) * size_t(w));
+    plane = PlaneOps::ConvertDepth(grey, plane.BytesPerSample());
+}
+
 bool ConvertMode(EventContext& ctx)
 {
     HostDocument& hd = ctx.TargetDoc();
     Document& doc = *hd.doc;
     const auto depth = OptInt(ctx.in, FourCC("Dpth"));
-    const auto to = OptClass(ctx.in, FourCC("T   "));
+    // The target mode is a class, or an object of that class holding its options.
+    const psapi::ActionValue* target = ctx.in.Find(FourCC("T   "));
+    const bool withOptions =
+        target && (target->type == psapi::kTypeObject || target->type == psapi::kTypeGlobalObject);
+    DescriptorClassID objectClass = 0;
+    const psapi::ActionDescriptor* options =
+        withOptions ? OptObject(ctx.in, FourCC("T   "), &objectClass) : nullptr;
+    auto to = withOptions ? std::optional<DescriptorClassID>(objectClass) : OptClass(ctx.in, FourCC("T   "));
     if (!depth && !to)
         throw HostError(psapi::kPSKeyNotFoundErr, "a conversion needs 'T   ' or 'Dpth'");
     if (depth && *depth != 8 && *depth != 16 && *depth != 32 && *depth != 1)
         throw HostError(psapi::kPSParamErr, "no depth of " + std::to_string(*depth) + " bits");
     const int16_t mode = to ? ModeOfClass(*to) : doc.Mode();
+    std::optional<BitmapOptions> bitmap;
+    if (options && mode == Document::kBitmap && doc.Mode() == Document::kGrayscale)
+        bitmap = ReadBitmapOptions(*options, doc.Resolution());
+    if (options && mode == Document::kGrayscale && doc.Mode() == Document::kBitmap) {
+        if (auto ratio = OptInt(*options, FourCC("Rt  ")); ratio && *ratio != 1)
+            throw HostError(psapi::kPSParamErr, "bitmap to grey takes a size ratio of 1 only");
+    }
     ctx.Change(hd, "Convert Mode");
+    if (bitmap)
+        ScreenGrey(doc, *bitmap);
     if (to)
         DocumentReshape::Mode(doc, mode);
     if (depth)

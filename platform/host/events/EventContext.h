@@ -68,6 +68,9 @@ bool DocumentEvent(EventContext& ctx);
 bool ChannelEvent(EventContext& ctx);
 bool LayerEvent(EventContext& ctx);
 bool HistoryEvent(EventContext& ctx);
+bool SplitMergeEvent(EventContext& ctx);
+// The answer of an event that makes a document: its ID and title.
+psapi::ActionDescriptor DocumentAnswer(const Document& doc);
 } // namespace events
 
 } // namespace tvrk::host

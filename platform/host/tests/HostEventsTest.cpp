@@ -7,6 +7,7 @@
 #include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/ActionList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -730,6 +731,298 @@ TEST_F(HostEvents, ModeConversionsAtEveryDepthKeepWhiteAndBlack)
             EXPECT_NEAR(w / max, 1.0f, 0.04f) << c; // the CMYK profile is a stand-in
             EXPECT_NEAR(k / max, 0.0f, 0.06f) << c;
         }
+    }
+}
+
+// A grey document of the given size whose pixels come from f(x, y).
+int32_t GreyDocument(Host& host, const std::string& title, int32_t w, int32_t h,
+                     const std::function<uint8_t(int32_t, int32_t)>& f, int depth = 8, double res = 72.0)
+{
+    const int32_t id = host.NewDocument(Document::kGrayscale, w, h, depth, res);
+    Document& doc = *host.FindDocument(id)->doc;
+    doc.SetTitle(title);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            doc.MutableChannels()[0].plane.Set(x, y,
+                                               depth == 16 ? uint32_t(f(x, y)) * 32768u / 255u : f(x, y));
+    host.SetTargetDocument(id);
+    return id;
+}
+
+std::vector<uint8_t> Pixels(const Document& doc, size_t channel = 0)
+{
+    const TiledPlane& p = doc.Channels().at(channel).plane;
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < p.Height(); ++y)
+        for (int32_t x = 0; x < p.Width(); ++x)
+            out.push_back(uint8_t(p.Get(x, y)));
+    return out;
+}
+
+// The 8 x 8 ordered-dither index built by its recursion, not copied from a table.
+int BayerIndex(int x, int y)
+{
+    int v = 0;
+    for (int bit = 0; bit <= 2; ++bit) {
+        const int xb = (x >> bit) & 1, yb = (y >> bit) & 1;
+        v = v * 4 + ((xb ^ yb) * 2 + yb);
+    }
+    return v;
+}
+
+psapi::ActionDescriptor ToBitmap(std::optional<DescriptorEnumID> method, double res = 0, double freq = 0,
+                                 double angle = 45, DescriptorEnumID shape = FourCC("Rnd "))
+{
+    psapi::ActionDescriptor o;
+    if (res > 0)
+        PutUnit(o, FourCC("Rslt"), FourCC("#Rsl"), res);
+    if (method)
+        PutEnum(o, FourCC("Mthd"), FourCC("Mthd"), *method);
+    if (freq > 0) {
+        PutUnit(o, FourCC("Frqn"), FourCC("#Rsl"), freq);
+        PutUnit(o, FourCC("Angl"), FourCC("#Ang"), angle);
+        PutEnum(o, FourCC("Shp "), FourCC("Shp "), shape);
+    }
+    return With({Obj(FourCC("T   "), FourCC("BtmM"), o)});
+}
+
+psapi::ActionDescriptor BackToGrey()
+{
+    return With({Obj(FourCC("T   "), FourCC("Grys"), With({Int(FourCC("Rt  "), 1)}))});
+}
+
+TEST_F(HostEvents, SplitChannelsMakesOneGreyDocumentPerChannel)
+{
+    const int32_t id = host.NewDocument(Document::kRGB, 3, 2, 8, 150.0);
+    Document& doc = *host.FindDocument(id)->doc;
+    doc.SetTitle("jovHC");
+    for (int c = 0; c < 3; ++c)
+        doc.MutableChannels()[size_t(c)].plane.Set(c, 1, uint32_t(10 + c));
+    host.SetTargetDocument(id);
+    ASSERT_EQ(Play(FourCC("CnvM"), With({ClassKey(FourCC("T   "), FourCC("MltM"))})), 0) << host.LastError();
+    const std::vector<DocChannel> channels = Target().Channels();
+    ASSERT_EQ(Play(FourCC("SplC"), {}), 0) << host.LastError();
+    EXPECT_EQ(host.FindDocument(id), nullptr) << "the split document is consumed";
+    for (size_t c = 0; c < channels.size(); ++c) {
+        SCOPED_TRACE(c);
+        const HostDocument* part = nullptr;
+        for (size_t i = 0; i < host.DocumentCount(); ++i)
+            if (host.DocumentAt(i)->doc->Title() == "jovHC_" + channels[c].name)
+                part = host.DocumentAt(i);
+        ASSERT_NE(part, nullptr) << channels[c].name;
+        EXPECT_EQ(part->doc->Mode(), Document::kGrayscale);
+        EXPECT_EQ(part->doc->Resolution(), 150.0);
+        EXPECT_EQ(part->doc->Channels().size(), 1u);
+        EXPECT_EQ(part->doc->Channels()[0].plane.Get(int32_t(c), 1), 10 + c);
+        EXPECT_EQ(part->doc->Channels()[0].plane.Get(0, 0), channels[c].plane.Get(0, 0));
+    }
+}
+
+TEST_F(HostEvents, MergeChannelsTakesGreyDocumentsInTheirOrder)
+{
+    auto merge = [&](std::vector<std::string> names) {
+        std::vector<psapi::ActionReference> refs;
+        for (const auto& n : names)
+            refs.push_back(Ref({Name(FourCC("Dcmn"), n)}));
+        return With({RefList(kNull, refs), Enum(FourCC("Md  "), FourCC("ClrS"), FourCC("Mlth"))});
+    };
+    for (int i = 1; i <= 3; ++i)
+        GreyDocument(host, "p_" + std::to_string(i), 4, 3,
+                     [i](int32_t x, int32_t) { return uint8_t(i * 10 + x); });
+    const size_t before = host.DocumentCount();
+    // Refused before anything closes: a missing name, another size, a bitmap.
+    GreyDocument(host, "wide", 5, 3, [](int32_t, int32_t) { return uint8_t(0); });
+    EXPECT_EQ(Play(FourCC("MrgC"), merge({"p_1", "wide"})), psapi::kPSParamErr);
+    EXPECT_EQ(Play(FourCC("MrgC"), merge({"p_1", "nope"})), psapi::kPSIndexRangeErr);
+    EXPECT_EQ(Play(FourCC("MrgC"), merge({"p_1", "p_1"})), psapi::kPSParamErr);
+    EXPECT_EQ(Play(FourCC("MrgC"), With({Enum(FourCC("Md  "), FourCC("ClrS"), FourCC("Mlth"))})),
+              psapi::kPSKeyNotFoundErr);
+    EXPECT_EQ(host.DocumentCount(), before + 1);
+
+    std::unique_ptr<psapi::ActionDescriptor> result;
+    ASSERT_EQ(Play(FourCC("MrgC"), merge({"p_3", "p_1", "p_2"}), psapi::kDialogSilent, &result), 0)
+        << host.LastError();
+    EXPECT_EQ(host.DocumentCount(), before + 1 - 3 + 1) << "the merged documents are closed";
+    ASSERT_TRUE(result);
+    const Document& m = Target();
+    EXPECT_EQ(m.Id(), *OptInt(*result, FourCC("DocI")));
+    EXPECT_EQ(m.Mode(), Document::kMultichannel);
+    ASSERT_EQ(m.Channels().size(), 3u);
+    const int order[] = {3, 1, 2};
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(m.Channels()[c].plane.Get(2, 1), uint32_t(order[c] * 10 + 2)) << c;
+        EXPECT_EQ(m.Channels()[c].name, "p_" + std::to_string(order[c]));
+    }
+}
+
+TEST_F(HostEvents, BitmapMethodsFollowTheirDefinitions)
+{
+    // A 16 x 16 ramp through every grey step.
+    const auto ramp = [](int32_t x, int32_t y) { return uint8_t(y * 16 + x); };
+    struct BitmapCase
+    {
+        const char* what;
+        std::optional<DescriptorEnumID> method;
+        std::function<uint8_t(int32_t, int32_t)> expect;
+    };
+    const std::vector<BitmapCase> cases = {
+        {"no method keeps the plain threshold", std::nullopt,
+         [&](int32_t x, int32_t y) { return uint8_t(ramp(x, y) >= 128 ? 255 : 0); }},
+        {"threshold at 128", FourCC("Thrh"),
+         [&](int32_t x, int32_t y) { return uint8_t(ramp(x, y) >= 128 ? 255 : 0); }},
+        {"8 x 8 ordered pattern", FourCC("PtnD"),
+         [&](int32_t x, int32_t y) {
+             return uint8_t(ramp(x, y) >= 4 * BayerIndex(x & 7, y & 7) + 2 ? 255 : 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = GreyDocument(host, "ramp", 16, 16, ramp);
+        ASSERT_EQ(Play(FourCC("CnvM"), ToBitmap(c.method)), 0) << host.LastError();
+        EXPECT_EQ(Target().Mode(), Document::kBitmap);
+        ASSERT_EQ(Play(FourCC("CnvM"), BackToGrey()), 0) << host.LastError();
+        EXPECT_EQ(Target().Mode(), Document::kGrayscale);
+        EXPECT_EQ(Target().Depth(), 8);
+        const auto got = Pixels(Target());
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                ASSERT_EQ(got[size_t(y * 16 + x)], c.expect(x, y)) << x << "," << y;
+        host.CloseDocument(id);
+    }
+}
+
+TEST_F(HostEvents, DiffusionCarriesTheErrorForward)
+{
+    // Worked by hand: 100 goes black and hands 43 right, 31 down, 8 down-right; the
+    // next pixel (143) goes white and hands -21 down-left and -35 down.
+    struct DiffusionCase
+    {
+        int32_t w, h;
+        std::vector<uint8_t> in, out;
+    };
+    const std::vector<DiffusionCase> cases = {
+        {3, 1, {100, 100, 100}, {0, 255, 0}},
+        {2, 2, {100, 100, 100, 100}, {0, 255, 0, 0}},
+        {2, 1, {0, 255}, {0, 255}},
+    };
+    for (const auto& c : cases) {
+        const int32_t id = GreyDocument(host, "d", c.w, c.h,
+                                        [&](int32_t x, int32_t y) { return c.in[size_t(y * c.w + x)]; });
+        ASSERT_EQ(Play(FourCC("CnvM"), ToBitmap(FourCC("DfnD"))), 0) << host.LastError();
+        ASSERT_EQ(Play(FourCC("CnvM"), BackToGrey()), 0) << host.LastError();
+        EXPECT_EQ(Pixels(Target()), c.out);
+        host.CloseDocument(id);
+    }
+    // Over a flat area the share of white follows the grey level.
+    for (uint8_t g : {32, 128, 200}) {
+        const int32_t id = GreyDocument(host, "flat", 64, 64, [g](int32_t, int32_t) { return g; });
+        ASSERT_EQ(Play(FourCC("CnvM"), ToBitmap(FourCC("DfnD"))), 0);
+        ASSERT_EQ(Play(FourCC("CnvM"), BackToGrey()), 0);
+        const auto px = Pixels(Target());
+        const double white = double(std::count(px.begin(), px.end(), 255)) / double(px.size());
+        EXPECT_NEAR(white, g / 255.0, 0.01) << int(g);
+        host.CloseDocument(id);
+    }
+}
+
+TEST_F(HostEvents, HalftoneScreensCoverTheirAreaByEveryShape)
+{
+    const DescriptorEnumID shapes[] = {FourCC("Rnd "), FourCC("Dmnd"), FourCC("Elps"),
+                                       FourCC("Ln  "), FourCC("Sqr "), FourCC("Crs ")};
+    for (DescriptorEnumID shape : shapes) {
+        for (double angle : {0.0, 45.0, 15.0}) {
+            for (uint8_t g : {51, 128, 204}) {
+                SCOPED_TRACE(FourCCText(shape) + " " + std::to_string(angle) + " " + std::to_string(g));
+                // 300 pixels per inch and 28 lines: cells of 10.7 pixels, so that the pixels
+                // fall on every part of a cell.
+                const int32_t id = GreyDocument(
+                    host, "s", 160, 160, [g](int32_t, int32_t) { return g; }, 8, 300.0);
+                ASSERT_EQ(Play(FourCC("CnvM"), ToBitmap(FourCC("HlfS"), 0, 28.0, angle, shape)), 0)
+                    << host.LastError();
+                ASSERT_EQ(Play(FourCC("CnvM"), BackToGrey()), 0);
+                const auto px = Pixels(Target());
+                const double black = double(std::count(px.begin(), px.end(), 0)) / double(px.size());
+                EXPECT_NEAR(black, 1.0 - g / 255.0, 0.06);
+                host.CloseDocument(id);
+            }
+        }
+    }
+    // A dot grows from the cell's centre: at 90% grey only a few pixels of a cell are black,
+    // and they sit in the middle of the cell.
+    const int32_t id = GreyDocument(
+        host, "c", 10, 10, [](int32_t, int32_t) { return uint8_t(230); }, 8, 300.0);
+    ASSERT_EQ(Play(FourCC("CnvM"), ToBitmap(FourCC("HlfS"), 0, 30.0, 0.0, FourCC("Rnd "))), 0);
+    ASSERT_EQ(Play(FourCC("CnvM"), BackToGrey()), 0);
+    const auto px = Pixels(Target());
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[size_t(5 * 10 + 5)], 0);
+    host.CloseDocument(id);
+}
+
+TEST_F(HostEvents, BitmapOutputResolutionResamplesFirst)
+{
+    GreyDocument(host, "r", 10, 6, [](int32_t x, int32_t) { return uint8_t(x < 5 ? 0 : 255); });
+    ASSERT_EQ(Play(FourCC("CnvM"), ToBitmap(FourCC("Thrh"), 144.0)), 0) << host.LastError();
+    EXPECT_EQ(Target().Width(), 20);
+    EXPECT_EQ(Target().Height(), 12);
+    EXPECT_EQ(Target().Resolution(), 144.0);
+    EXPECT_EQ(Target().Depth(), 1);
+    ASSERT_EQ(Play(FourCC("CnvM"), BackToGrey()), 0);
+    const auto px = Pixels(Target());
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[19], 255);
+}
+
+TEST_F(HostEvents, BadBitmapOptionsChangeNothing)
+{
+    GreyDocument(host, "bad", 8, 8, [](int32_t x, int32_t y) { return uint8_t(x * 30 + y); });
+    const Document before = Target();
+    psapi::ActionDescriptor noFrequency;
+    PutEnum(noFrequency, FourCC("Mthd"), FourCC("Mthd"), FourCC("HlfS"));
+    struct BadCase
+    {
+        const char* what;
+        psapi::ActionDescriptor d;
+        SPErr code;
+    };
+    const std::vector<BadCase> cases = {
+        {"an unknown method", ToBitmap(FourCC("Nope")), psapi::kPSParamErr},
+        {"a screen without a frequency", With({Obj(FourCC("T   "), FourCC("BtmM"), noFrequency)}),
+         psapi::kPSKeyNotFoundErr},
+        {"an unknown shape", ToBitmap(FourCC("HlfS"), 0, 20.0, 45.0, FourCC("Star")), psapi::kPSParamErr},
+        {"a frequency above half the resolution", ToBitmap(FourCC("HlfS"), 0, 40.0), psapi::kPSParamErr},
+        {"a zero resolution",
+         With({Obj(FourCC("T   "), FourCC("BtmM"), With({Unit(FourCC("Rslt"), FourCC("#Rsl"), 0.0)}))}),
+         psapi::kPSParamErr},
+        {"a huge resolution", ToBitmap(FourCC("Thrh"), 1e6), psapi::kPSParamErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Play(FourCC("CnvM"), c.d), c.code);
+        EXPECT_TRUE(SameDocument(Target(), before));
+    }
+}
+
+TEST_F(HostEvents, InvertTurnsTheTargetChannelsOver)
+{
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const int32_t id = GreyDocument(
+            host, "inv", 2, 1, [](int32_t x, int32_t) { return uint8_t(x ? 255 : 55); }, depth);
+        ASSERT_EQ(Play(FourCC("Mk  "), With({Obj(FourCC("Nw  "), FourCC("Chnl"), {})})), 0)
+            << host.LastError();
+        const uint32_t max = depth == 16 ? 32768 : 255;
+        // The new alpha channel is the target: only it turns over.
+        ASSERT_EQ(Play(FourCC("Invr"), {}), 0) << host.LastError();
+        const Document& doc = *host.FindDocument(id)->doc;
+        EXPECT_EQ(doc.Channels()[1].plane.Get(0, 0), max - 0);
+        EXPECT_EQ(doc.Channels()[0].plane.Get(1, 0), max);
+        // The grey channel as target.
+        ASSERT_EQ(Play(FourCC("slct"), With({RefKey(kNull, Ref({Index(FourCC("Chnl"), 1)}))})), 0);
+        ASSERT_EQ(Play(FourCC("Invr"), {}), 0);
+        EXPECT_EQ(doc.Channels()[0].plane.Get(1, 0), 0u);
+        EXPECT_EQ(doc.Channels()[0].plane.Get(0, 0), depth == 16 ? max - 55u * 32768u / 255u : 200u);
+        host.CloseDocument(id);
     }
 }
 
