@@ -249,7 +249,8 @@ SPErr Host::PlayInner(DescriptorEventID event, const psapi::ActionDescriptor* de
         bool handled = false;
         try {
             handled = events::SplitMergeEvent(ctx) || events::DocumentEvent(ctx) ||
-                      events::ChannelEvent(ctx) || events::LayerEvent(ctx) || events::HistoryEvent(ctx);
+                      events::ChannelEvent(ctx) || events::LayerEvent(ctx) || events::HistoryEvent(ctx) ||
+                      events::CurvesEvent(ctx);
         } catch (...) {
             ctx.Rollback();
             throw;

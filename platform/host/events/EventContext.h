@@ -69,6 +69,7 @@ bool ChannelEvent(EventContext& ctx);
 bool LayerEvent(EventContext& ctx);
 bool HistoryEvent(EventContext& ctx);
 bool SplitMergeEvent(EventContext& ctx);
+bool CurvesEvent(EventContext& ctx);
 // The answer of an event that makes a document: its ID and title.
 psapi::ActionDescriptor DocumentAnswer(const Document& doc);
 } // namespace events

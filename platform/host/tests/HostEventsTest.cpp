@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace tvrk::host::test {
@@ -1024,6 +1025,54 @@ TEST_F(HostEvents, InvertTurnsTheTargetChannelsOver)
         EXPECT_EQ(doc.Channels()[0].plane.Get(0, 0), depth == 16 ? max - 55u * 32768u / 255u : 200u);
         host.CloseDocument(id);
     }
+}
+
+TEST_F(HostEvents, CurvesFromALookupTableFile)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tvrk-host-curves";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        const auto p = (dir / name).string();
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return p;
+    };
+    std::vector<uint8_t> invert(256), half(512);
+    for (int i = 0; i < 256; ++i)
+        invert[size_t(i)] = uint8_t(255 - i), half[size_t(i)] = uint8_t(i / 2), half[size_t(256 + i)] = 0;
+    const std::string invertPath = write("invert.amp", invert), halfPath = write("HALF.AMP", half);
+    const std::string shortPath = write("short.amp", std::vector<uint8_t>(255, 1));
+    const std::string acvPath = write("curve.acv", {0, 4, 0, 1, 0, 2, 0, 0, 0, 0, 0, 255, 0, 255});
+    struct CurvesCase
+    {
+        std::string path;
+        int depth;
+        SPErr code;
+        uint32_t at0, at1; // the pixels 0 and 1 afterwards
+    };
+    const std::vector<CurvesCase> cases = {
+        {invertPath, 8, 0, 255 - 55, 0},
+        {halfPath, 8, 0, 27, 127}, // the first table serves every channel
+        {invertPath, 16, 0, 32768 - 55u * 32768u / 255u, 0},
+        {(dir / "gone.amp").string(), 8, psapi::kPSBadDataErr, 55, 255},
+        {shortPath, 8, psapi::kPSBadDataErr, 55, 255},
+        {acvPath, 8, psapi::kPSBadDataErr, 55, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.depth));
+        const int32_t id = GreyDocument(
+            host, "crv", 2, 1, [](int32_t x, int32_t) { return uint8_t(x ? 255 : 55); }, c.depth);
+        const Document before = Target();
+        EXPECT_EQ(Play(FourCC("Crvs"), With({Alias(FourCC("Usng"), c.path)})), c.code) << host.LastError();
+        EXPECT_EQ(Target().Channels()[0].plane.Get(0, 0), c.at0);
+        EXPECT_EQ(Target().Channels()[0].plane.Get(1, 0), c.at1);
+        if (c.code != 0) {
+            EXPECT_TRUE(SameDocument(Target(), before));
+        }
+        host.CloseDocument(id);
+    }
+    EXPECT_EQ(Play(FourCC("Crvs"), {}), psapi::kPSKeyNotFoundErr);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
