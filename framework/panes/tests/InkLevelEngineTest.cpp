@@ -55,8 +55,8 @@ TEST(InkLevelEngine, RecipeLevelsAreTheInvertedOutputAtEachInksPosition)
     ASSERT_TRUE(engine.HasRecipe());
     bool sawNone = false, sawFull = false;
     for (const Colour& c : kColours) {
-        // Position 255: no engine channel; position 9: past the recipe's channels.
-        Inks inks({3, 0, 255, 2, 9});
+        // Position 255: no engine channel; positions 9 and 4: past the recipe's channels.
+        Inks inks({3, 0, 255, 2, 9, 4});
         engine.FillInkLevels(c.rgb.data(), c.cmyk.data(), inks.table, inks.levels);
         uint8_t out[4];
         ASSERT_EQ(reference.SeparateColor(c.rgb[0], c.rgb[1], c.rgb[2], out), 0);
@@ -65,6 +65,7 @@ TEST(InkLevelEngine, RecipeLevelsAreTheInvertedOutputAtEachInksPosition)
         EXPECT_EQ(inks.levels.levels[2], 0) << "no engine position";
         EXPECT_EQ(inks.levels.levels[3], 255 - out[2]);
         EXPECT_EQ(inks.levels.levels[4], 0) << "past the engine's channels";
+        EXPECT_EQ(inks.levels.levels[5], 0) << "the first position past the engine's channels";
         for (uint8_t v : out) {
             sawNone |= v == 0;
             sawFull |= v == 255;

@@ -229,6 +229,40 @@ TEST_F(ItemFunctions, EllipsizedTextsFitOrEndAsDots)
     EXPECT_EQ(tiny, "ab-cd") << "parts too short to shorten stay as they are";
 }
 
+// One pixel too narrow for the whole text: a single round is enough, and it shows
+// which characters go. The three around the middle give way to the dots; of two parts
+// as long as each other, the second is shortened first.
+TEST_F(ItemFunctions, OneRoundTooWideDropsTheMiddleCharactersOrTheSecondPart)
+{
+    wxControl* text = dialog->Item(kStaticID);
+    const auto width = [&](const std::string& shown) {
+        SetItemTextUTF8(text, shown);
+        _t_ADMPoint best{};
+        sADMItem.GetBestSize(text, &best);
+        return best.h;
+    };
+    const struct
+    {
+        const char* first;
+        const char* separator; // null: one text
+        const char* second;
+        const char* shown;
+    } cases[] = {{"ABCDEFGHIJ", nullptr, nullptr, "ABCD...HIJ"},
+                 {"MMMMMMMM", "-", "NNNNNNNN", "MMMMMMMM-NNNN..."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string whole = c.separator ? std::string(c.first) + c.separator + c.second : c.first;
+        const int32_t wholeWidth = width(whole);
+        ASSERT_LT(width(c.shown), wholeWidth) << "the shortened text is narrower";
+        sADMItem.Size(text, wholeWidth - 1, 20);
+        const std::string shown = c.separator
+                                      ? SetItemTextPairEllipsized(text, c.first, c.separator, c.second)
+                                      : SetItemTextEllipsized(text, c.first);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(GetItemTextUTF8(text), c.shown);
+    }
+}
+
 TEST_F(ItemFunctions, AlertTextsAreCutAtWholeCharacters)
 {
     const std::string ascii(300, 'a');

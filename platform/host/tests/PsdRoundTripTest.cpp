@@ -269,6 +269,34 @@ TEST(PsdFiles, LayerSidesBeyondTheLimitAreRefusedAtTheirRecord)
     }
 }
 
+// A Unicode layer name whose count asks for more characters than its block holds is
+// refused at the count, before a character is read: half the bytes a character needs
+// are not enough.
+TEST(PsdFiles, UnicodeNamesLongerThanTheirBlockAreRefusedAtTheirCount)
+{
+    Document doc(Document::kGrayscale, 4, 2, 8);
+    doc.AddLayer("Motif", {0, 0, 2, 4});
+    const auto written = PsdWriter::Write(doc);
+    const std::string tag = "8BIMluni";
+    const auto found = std::search(written.begin(), written.end(), tag.begin(), tag.end());
+    ASSERT_NE(found, written.end());
+    const size_t count = size_t(found - written.begin()) + 8 + 4; // after the block's length
+    const uint32_t blockLength = uint32_t(written[count - 4]) << 24 | uint32_t(written[count - 3]) << 16 |
+                                 uint32_t(written[count - 2]) << 8 | uint32_t(written[count - 1]);
+    ASSERT_GE(blockLength, 4u + 2 * 5);
+    // More characters than the block holds, but fewer than its bytes.
+    const uint32_t characters = blockLength - 4;
+    auto bytes = written;
+    for (int k = 0; k < 4; ++k)
+        bytes[count + size_t(k)] = uint8_t(characters >> (24 - 8 * k));
+    try {
+        PsdReader::Read(bytes.data(), bytes.size());
+        ADD_FAILURE() << "read";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.Offset(), int64_t(count) + 4) << e.what();
+    }
+}
+
 TEST(PsdFiles, LargeDocumentsNeedPsb)
 {
     Document doc(Document::kGrayscale, 30001, 2, 8);

@@ -232,6 +232,9 @@ TEST_F(Resova, CleanAllOrOne)
     EXPECT_EQ(Payload("Tst1", 2), Bytes{3});
     Run(Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 5));
     EXPECT_EQ(Count("Tst1"), 2) << "an index without a resource deletes nothing";
+    Run(Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 1));
+    ASSERT_EQ(Count("Tst1"), 1) << "index 1 is one resource, not all of them";
+    EXPECT_EQ(Payload("Tst1", 1), Bytes{3});
     Add("Tst1", {4});
     Run(Request("Clen").Integer("RsTp", int32_t(Sent("Tst1"))));
     EXPECT_EQ(Count("Tst1"), 0) << "without RsId every resource of the type goes";
@@ -261,6 +264,14 @@ TEST_F(Resova, ListsReadAndWrite)
     EXPECT_EQ(read(0), (std::vector<Bytes>{{1}, {2}}));
     EXPECT_EQ(read(2), (std::vector<Bytes>{{2}}));
     EXPECT_EQ(read(3), (std::vector<Bytes>{}));
+
+    // A list of wider items is refused: a handle copied into one would leave the rest
+    // of each item to be read from past the handle.
+    CList wide(&controller, int32_t(2 * sizeof(PSHandle)));
+    const Answer refused = Play(
+        Request("RdLs").Address("Pntr", &wide).Integer("RsTp", int32_t(Sent("Tst1"))).Integer("RsId", 0));
+    EXPECT_EQ(refused.error, psapi::kPSParamErr);
+    EXPECT_EQ(wide.GetCount(), 0);
 
     const auto write = [&](std::initializer_list<uint8_t> items, int32_t index) {
         CList list(&controller, int32_t(sizeof(PSHandle)));
