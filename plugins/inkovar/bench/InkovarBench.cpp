@@ -94,10 +94,14 @@ void BM_VipsHistFind(benchmark::State& state)
             state.SkipWithError("vips_hist_find failed");
             return;
         }
-        size_t size = 0;
-        void* bins = vips_image_write_to_memory(hist, &size);
-        benchmark::DoNotOptimize(bins);
-        g_free(bins);
+        // The bins are read where libvips holds them, as a caller of the histogram would.
+        if (vips_image_wio_input(hist) != 0) {
+            g_object_unref(hist);
+            g_object_unref(in);
+            state.SkipWithError("the histogram did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(*VIPS_IMAGE_ADDR(hist, 0, 0));
         g_object_unref(hist);
         g_object_unref(in);
     }
