@@ -3,8 +3,8 @@
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
 #include "framework/extensions/ColorationItemTransfer.h"
-#include "framework/host/CPIFileSharedList.h"
-#include "framework/host/SharedLists.h"
+#include "framework/host/stages/CPIFileSharedList.h"
+#include "framework/host/stages/SharedLists.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/NPath.h"
 

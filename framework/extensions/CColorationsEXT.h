@@ -10,7 +10,7 @@
 // record of any other version only replaces the version.
 
 #include "framework/colorfilters/CColorationEXT.h"
-#include "framework/host/CResourceMemberSet.h"
+#include "framework/host/helpers/CResourceMemberSet.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/NPath.h"
 

@@ -2,8 +2,8 @@
 
 #include "framework/extensions/SelectionPlanes.h"
 
-#include "framework/host/CPILayerFilterCTNR.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/PixelRects.h"
 #include "libs/utilities/CNewDataController.h"

@@ -8,7 +8,7 @@
 // Time is a 64-bit monotonic millisecond count (injectable for tests): the record's
 // 32-bit lastUse is only its low half, so the purge never sees a wrapped tick count.
 
-#include "framework/host/CPIImageRectSharedList.h"
+#include "framework/host/stages/CPIImageRectSharedList.h"
 #include "platform/psapi/PSSuites.h"
 
 #include <cstdint>

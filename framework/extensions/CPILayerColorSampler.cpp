@@ -2,8 +2,8 @@
 
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
-#include "framework/host/StageMessages.h"
-#include "framework/host/TextureSlotRender.h"
+#include "framework/host/stages/StageMessages.h"
+#include "framework/host/stages/TextureSlotRender.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/utilities/NFile.h"
 

@@ -19,10 +19,10 @@
 
 #include "framework/colorfilters/CColorSamplerIF.h"
 #include "framework/colorfilters/CFillColorIF.h"
-#include "framework/host/CPIFileSharedList.h"
-#include "framework/host/CPIImageRectSharedList.h"
-#include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/TextureSlot.h"
+#include "framework/host/stages/CPIFileSharedList.h"
+#include "framework/host/stages/CPIImageRectSharedList.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+#include "framework/host/stages/TextureSlot.h"
 
 #include <array>
 #include <cstdint>

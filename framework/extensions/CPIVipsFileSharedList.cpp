@@ -1,6 +1,6 @@
 #include "framework/extensions/CPIVipsFileSharedList.h"
 
-#include "framework/host/RepeatInfo.h"
+#include "framework/host/helpers/RepeatInfo.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/rapport/Rapport.h"
 #include "libs/rapport/RepeatRecords.h"

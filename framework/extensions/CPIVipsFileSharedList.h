@@ -9,7 +9,7 @@
 
 #include "framework/extensions/CPSRsrcController.h"
 #include "framework/extensions/CVipsLayerPort.h"
-#include "framework/host/CPIFileSharedList.h"
+#include "framework/host/stages/CPIFileSharedList.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "platform/psapi/PSSuites.h"

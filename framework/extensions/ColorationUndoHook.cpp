@@ -1,6 +1,6 @@
 #include "framework/extensions/ColorationUndoHook.h"
 
-#include "framework/host/CPIFileSharedList.h"
+#include "framework/host/stages/CPIFileSharedList.h"
 #include "libs/color/NColorations.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "framework/extensions/CPIImageRectSharedList.h"
 #include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/HostSuiteWrappers.h"
-#include "framework/host/SharedLists.h"
+#include "framework/host/stages/SharedLists.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/vips/jovVips.h"
 

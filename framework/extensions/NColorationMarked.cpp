@@ -2,8 +2,8 @@
 
 #include "framework/extensions/ColorationUndoHook.h"
 
-#include "framework/host/CPIFileSharedList.h"
-#include "framework/host/SharedLists.h"
+#include "framework/host/stages/CPIFileSharedList.h"
+#include "framework/host/stages/SharedLists.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"

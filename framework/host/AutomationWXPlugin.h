@@ -9,7 +9,7 @@
 // XML-resource loader, translations and locale; each call installs them and puts the
 // caller's back on return (ShellToolkitScope.h).
 
-#include "framework/host/TvrkPvnaCaller.h"
+#include "framework/host/helpers/TvrkPvnaCaller.h"
 #include "platform/psapi/PSRecords.h"
 #include "platform/psapi/PSTypes.h"
 

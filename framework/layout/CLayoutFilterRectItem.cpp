@@ -1,7 +1,7 @@
 #include "framework/layout/CLayoutFilterRectItem.h"
 
-#include "framework/host/CPILayerFilter.h"
-#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilter.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "libs/geometric/CDummyBuffer.h"
 #include "libs/geometric/LengthUnits.h"

@@ -1,7 +1,7 @@
 #include "framework/layout/CPILayerFilterDrawerSwapGW.h"
 
-#include "framework/host/CPILayerDrawer.h"
-#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/preview/CPILayerDrawer.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 
 namespace {

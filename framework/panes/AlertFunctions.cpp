@@ -1,6 +1,6 @@
 #include "framework/panes/AlertFunctions.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ItemTextFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "platform/base/Utf.h"

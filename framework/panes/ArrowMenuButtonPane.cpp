@@ -1,6 +1,6 @@
 #include "framework/panes/ArrowMenuButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 
 #include <cairo.h>

@@ -1,6 +1,6 @@
 #include "framework/panes/BaseADMDialog.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "framework/panes/CheckBoxPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ControlLooks.h"
 
 CheckBoxPane::CheckBoxPane(wxControl* item, uint8_t checked, void* userData)

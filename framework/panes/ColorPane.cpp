@@ -1,7 +1,7 @@
 #include "framework/panes/ColorPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/GlobalsADMItem.h"

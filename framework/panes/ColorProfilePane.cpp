@@ -1,6 +1,6 @@
 #include "framework/panes/ColorProfilePane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PickColor.h"
 
 ColorProfilePane::ColorProfilePane(wxControl* item, void* userData) : ColorPane(item, userData) {}

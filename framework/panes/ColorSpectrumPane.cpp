@@ -1,6 +1,6 @@
 #include "framework/panes/ColorSpectrumPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CPIColorSpectrumGW.h"
 #include "framework/layout/PainterParams.h"
 #include "framework/panes/ColorSpec.h"

@@ -3,7 +3,7 @@
 // drawer (CStDraw), which converts them to the screen's colours and paints them into the
 // drawing context. Without a current drawer nothing is painted.
 
-#include "framework/host/CPIPixelDisplay.h"
+#include "framework/host/preview/CPIPixelDisplay.h"
 
 class CurrentDrawerDisplay : public CPIPixelDisplay
 {

@@ -1,6 +1,6 @@
 #include "framework/panes/CurveHue256Pane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CPICurveHue256DrawerGW.h"
 #include "framework/layout/CurveAxes.h"
 #include "framework/layout/PainterParams.h"

@@ -1,6 +1,6 @@
 #include "framework/panes/CurveLevelPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CPICurveLevelDrawerGW.h"
 #include "framework/layout/CurveAxes.h"
 #include "framework/layout/PainterParams.h"

@@ -1,7 +1,7 @@
 #include "framework/panes/DialogPlacement.h"
 
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "libs/geometric/display/DisplayQueries.h"
 

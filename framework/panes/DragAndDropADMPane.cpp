@@ -1,6 +1,6 @@
 #include "framework/panes/DragAndDropADMPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DragCursorSource.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/FramePaneDD.h"

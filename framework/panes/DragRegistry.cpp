@@ -1,6 +1,6 @@
 #include "framework/panes/DragRegistry.h"
 
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CListLock.h"

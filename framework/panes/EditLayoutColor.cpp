@@ -3,7 +3,7 @@
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
 #include "framework/cms/ColorRamp.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/LayoutFieldTypes.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/panes/PaneMessages.h"

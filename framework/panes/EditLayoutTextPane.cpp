@@ -1,6 +1,6 @@
 #include "framework/panes/EditLayoutTextPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/panes/PaneText.h"
 #include "libs/adm/jovADMNotifier.h"

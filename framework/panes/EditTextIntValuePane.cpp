@@ -1,6 +1,6 @@
 #include "framework/panes/EditTextIntValuePane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/CompactEntry.h"
 
 EditTextIntValuePane::EditTextIntValuePane(wxControl* item, void* userData) : ItemADMPane(item, userData)

@@ -1,6 +1,6 @@
 #include "framework/panes/EditTextZoomPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PreviewMessages.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/geometric/ZoomSteps.h"

@@ -1,6 +1,6 @@
 #include "framework/panes/FramePaneDD.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DragAndDropADMPane.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 

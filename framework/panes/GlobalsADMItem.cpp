@@ -1,7 +1,7 @@
 #include "framework/panes/GlobalsADMItem.h"
 
-#include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/docport/InterfaceBrightness.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/geometric/display/DisplayQueries.h"
 
 #include <cstring>

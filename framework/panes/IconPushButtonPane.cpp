@@ -1,6 +1,6 @@
 #include "framework/panes/IconPushButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneMessages.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 

@@ -1,6 +1,6 @@
 #include "framework/panes/IntValueMessages.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ItemADMPane.h"
 
 void IntValueMessages::Change(int32_t oldMessage, int32_t newMessage)

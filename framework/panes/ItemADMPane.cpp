@@ -1,7 +1,7 @@
 #include "framework/panes/ItemADMPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayoutItem.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMEntrySuite.h"

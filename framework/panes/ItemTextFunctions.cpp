@@ -1,6 +1,6 @@
 #include "framework/panes/ItemTextFunctions.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneStrings.h"
 #include "framework/panes/PaneText.h"
 #include "libs/geometric/LengthUnits.h"

@@ -1,6 +1,6 @@
 #include "framework/panes/PaintedRulePane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CPIDrawerGW.h"
 #include "framework/layout/PainterParams.h"
 #include "framework/panes/GlobalsADMItem.h"

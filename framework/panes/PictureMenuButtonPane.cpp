@@ -1,6 +1,6 @@
 #include "framework/panes/PictureMenuButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMListSuite.h"

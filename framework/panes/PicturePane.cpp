@@ -1,6 +1,6 @@
 #include "framework/panes/PicturePane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 
 PicturePane::PicturePane(wxControl* item, int32_t pictureID, void* userData, bool framed)

@@ -1,6 +1,6 @@
 #include "framework/panes/PicturePushButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ControlLooks.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 

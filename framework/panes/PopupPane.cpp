@@ -1,6 +1,6 @@
 #include "framework/panes/PopupPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ControlLooks.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntrySuite.h"

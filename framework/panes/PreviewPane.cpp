@@ -1,8 +1,8 @@
 #include "framework/panes/PreviewPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPIPreviewComponentCTNR.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/preview/CPIPreviewComponentCTNR.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/HostColorPicker.h"
 #include "framework/panes/PreviewMessages.h"

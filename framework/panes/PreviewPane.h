@@ -21,7 +21,7 @@
 //
 // Dialog thread only; busy and drawing flags, no locks.
 
-#include "framework/host/CPIPreviewPane.h"
+#include "framework/host/preview/CPIPreviewPane.h"
 #include "framework/layout/CPILayerFilterDrawerSwapGW.h"
 #include "framework/layout/LayerPreviewParams.h"
 #include "framework/panes/ItemADMPane.h"

@@ -1,7 +1,7 @@
 #include "framework/panes/PreviewSPRGroup.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/EditTextZoomPane.h"
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/RuleHPane.h"

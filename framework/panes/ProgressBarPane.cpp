@@ -1,7 +1,7 @@
 #include "framework/panes/ProgressBarPane.h"
 
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 
 #include <algorithm>

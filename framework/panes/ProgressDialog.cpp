@@ -1,7 +1,7 @@
 #include "framework/panes/ProgressDialog.h"
 
-#include "framework/host/ADMSuiteObjects.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"

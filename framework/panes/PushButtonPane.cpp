@@ -1,6 +1,6 @@
 #include "framework/panes/PushButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ControlLooks.h"
 
 PushButtonPane::PushButtonPane(wxControl* item, void* userData) : ItemADMPane(item, userData) {}

@@ -1,6 +1,6 @@
 #include "framework/panes/RadioButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ControlLooks.h"
 
 RadioButtonPane::RadioButtonPane(wxControl* item, uint8_t checked, void* userData)

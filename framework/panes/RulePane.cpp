@@ -1,6 +1,6 @@
 #include "framework/panes/RulePane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PreviewMessages.h"
 #include "libs/geometric/LengthUnits.h"
 

@@ -1,6 +1,6 @@
 #include "framework/panes/ScrollBarPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/adm/jovADMTracker.h"

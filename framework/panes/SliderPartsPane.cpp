@@ -1,6 +1,6 @@
 #include "framework/panes/SliderPartsPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 
 SliderPartsPane::SliderPartsPane(wxControl* item, void* userData) : SliderPane(item, userData) {}
 

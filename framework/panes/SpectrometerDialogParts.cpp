@@ -3,7 +3,7 @@
 #include "framework/cms/CStSpectrometer.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"

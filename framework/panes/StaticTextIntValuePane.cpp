@@ -1,6 +1,6 @@
 #include "framework/panes/StaticTextIntValuePane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 
 StaticTextIntValuePane::StaticTextIntValuePane(wxControl* item, ADMFont font, ADMJustify justify, bool framed,
                                                void* userData)

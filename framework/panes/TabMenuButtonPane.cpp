@@ -1,6 +1,6 @@
 #include "framework/panes/TabMenuButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 
 TabMenuButtonPane::TabMenuButtonPane(wxControl* item, int32_t normalPicture, int32_t pressedPicture,

@@ -1,6 +1,6 @@
 #include "framework/panes/TabMenuGroup.h"
 
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/TabMenuButtonPane.h"
 #include "framework/panes/TabPane.h"
 

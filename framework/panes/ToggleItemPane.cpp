@@ -1,6 +1,6 @@
 #include "framework/panes/ToggleItemPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"
 
 ToggleItemPane::ToggleItemPane(wxControl* item, uint8_t checked, void* userData) : ItemADMPane(item, userData)

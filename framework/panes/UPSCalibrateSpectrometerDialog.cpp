@@ -1,7 +1,7 @@
 #include "framework/panes/UPSCalibrateSpectrometerDialog.h"
 
 #include "framework/cms/CStSpectrometer.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/RadioButtonPane.h"
 #include "framework/panes/SpectrometerDialogParts.h"

@@ -1,7 +1,7 @@
 #include "framework/panes/UPSMeasureSpotSpectrometerDialog.h"
 
 #include "framework/cms/CStSpectrometer.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/SpectrometerDialogParts.h"
 #include "framework/panes/SpectrometerDialogs.h"
 

@@ -1,7 +1,7 @@
 // The container as drag source and drop target: the dragged cells with their
 // element and model data, the drop classification with its markers, and the
 // moves, insertions and takes a drop makes.
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFillData.h"

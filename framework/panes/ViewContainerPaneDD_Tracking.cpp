@@ -1,6 +1,6 @@
 // The container's mouse: selection on button up with the modifier keys,
 // press-and-hold, edit requests by double click and Tab, the context request.
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFillData.h"

@@ -2,8 +2,8 @@
 
 #include "framework/cms/ColorConversion.h"
 #include "framework/extensions/SelectionPlanes.h"
-#include "framework/host/SharedLists.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"

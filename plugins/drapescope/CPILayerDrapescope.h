@@ -10,8 +10,8 @@
 // path, a file gone; textures come through the shared list installed at start-up) and panels whose mask or
 // shadows channel is not among the planes the stage reads are left undrawn without error.
 
-#include "framework/host/CPIFileSharedList.h"
-#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/stages/CPIFileSharedList.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "plugins/drapescope/CDrapescopeFilter.h"
 
 #include <array>

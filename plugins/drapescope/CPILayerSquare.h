@@ -8,7 +8,7 @@
 // The squares' painting comes with the texture view; the stage holds what the view and
 // the messages 17307 to 17309 set.
 
-#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"

@@ -1,6 +1,6 @@
 #include "plugins/drapescope/DrapescopeAlerts.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntry.h"

@@ -7,10 +7,10 @@
 // Host thread only. The reader reaches the document through the channel-pixels helper.
 
 #include "framework/filters/CHistogramHSLBMaskIF.h"
-#include "framework/host/CPILayerCConvertHSLBColorSpace.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/CPILayerReader.h"
+#include "framework/host/stages/CPILayerCConvertHSLBColorSpace.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerReader.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "framework/cms/CStSpectrometer.h"
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/SpectrometerDialogs.h"

@@ -4,7 +4,7 @@
 // sampled view, which the pane takes as its 8-bit colour record. Every other message
 // goes to the pane as it is.
 
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/ColorPane.h"
 #include "framework/panes/ColorSpec.h"
 #include "plugins/kalidor/SepItemValues.h"

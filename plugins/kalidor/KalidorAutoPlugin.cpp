@@ -1,10 +1,10 @@
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 
-#include "framework/host/HostDocumentSizeLimit.h"
-#include "framework/host/SampleUtilities.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/module/SampleUtilities.h"
+#include "framework/host/stages/HostDocumentSizeLimit.h"
 #include "plugins/kalidor/KalidorRun.h"
 #include "plugins/kalidor/KalidorServices.h"
 

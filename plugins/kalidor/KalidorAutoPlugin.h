@@ -10,8 +10,8 @@
 // -128 cancelled, 'Parm', 'fbar' for anything else) and end as the command's result.
 
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
-#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/KalidorAutoPreferencesDialog.h"
 
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemTextFunctions.h"

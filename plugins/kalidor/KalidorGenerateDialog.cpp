@@ -1,6 +1,6 @@
 #include "plugins/kalidor/KalidorGenerateDialog.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PushButtonPane.h"

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/KalidorResultColoration.h"
 
-#include "framework/host/CPILayerSepNColoration.h"
+#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/ColorSpaces.h"

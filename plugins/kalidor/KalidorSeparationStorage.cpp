@@ -1,7 +1,7 @@
 #include "plugins/kalidor/KalidorSeparationStorage.h"
 
-#include "framework/host/TvrkRdWrRsrcCaller.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/separation/CSeparation.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/ListMenuButtonPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepAutomaticSliderIntensityPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 
 SepAutomaticSliderIntensityPane::SepAutomaticSliderIntensityPane(wxControl* item, int32_t* boundValue)
     : SliderPartsPane(item, nullptr), m_bound(boundValue)

@@ -1,8 +1,8 @@
 #include "plugins/kalidor/SepFilterColorIndexedListPane.h"
 
 #include "framework/colorfilters/CColorIndexed.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/separation/CColorIndexedMarked.h"
 #include "framework/separation/CSepFilterColorIndexed.h"
 #include "framework/separation/CSeparation.h"

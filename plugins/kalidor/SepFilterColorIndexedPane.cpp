@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepFilterColorIndexedPane.h"
 
 #include "framework/colorfilters/CColorIndexed.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/separation/CColorIndexedMarked.h"
 #include "framework/separation/CSeparation.h"
 #include "plugins/kalidor/SeparationUndoStep.h"

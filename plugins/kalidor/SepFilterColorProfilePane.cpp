@@ -1,8 +1,8 @@
 #include "plugins/kalidor/SepFilterColorProfilePane.h"
 
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/PaneMessages.h"
 #include "framework/separation/CSepFilterLAB.h"

@@ -9,8 +9,8 @@
 // and marker hue, the level editors' red and green levels (the blue level is the levels
 // pane's third marker).
 
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/layout/CPIDrawerGW.h"
 #include "framework/layout/CPIGridDrawerGW.h"
 #include "framework/layout/CPIHistogramDrawerGW.h"

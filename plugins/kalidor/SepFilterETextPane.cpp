@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepFilterETextPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/separation/CSeparationFilter.h"
 #include "plugins/kalidor/KalidorMessages.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepFilterModePopupPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationFilter.h"

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepFilterPaletteSliderIntensPane.h"
 
 #include "framework/colorfilters/CColorIndexedItem.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "plugins/kalidor/KalidorMessages.h"

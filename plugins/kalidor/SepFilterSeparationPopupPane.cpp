@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepFilterSeparationPopupPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/separation/CSepFilterSeparation.h"
 #include "framework/separation/CSeparation.h"

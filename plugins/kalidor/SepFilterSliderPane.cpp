@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepFilterSliderPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationFilter.h"
 #include "libs/adm/jovADMNotifier.h"

@@ -9,7 +9,7 @@
 // of one page never take another page's curve or read-out for theirs, and carries out
 // the entries of its page menu (18201 from the tab menu button).
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GroupPane.h"
 #include "framework/panes/PaneMessages.h"
 #include "libs/geometric/CCurveBezier.h"

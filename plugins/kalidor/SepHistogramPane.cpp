@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepHistogramPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/PainterParams.h"
 #include "framework/panes/GlobalsADMItem.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepItemNewBtnPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "plugins/kalidor/KalidorMessages.h"
 #include "plugins/kalidor/SepItemViewListPane.h"
 

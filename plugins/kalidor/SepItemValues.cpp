@@ -2,7 +2,7 @@
 
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/ColorSpec.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepItemViewGroup.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/EditLayoutTextPane.h"
 #include "framework/panes/ScrollBarVPane.h"
 #include "libs/utilities/CNewDataController.h"

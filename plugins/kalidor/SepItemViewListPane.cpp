@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SepItemViewListPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/separation/CSepFilterCMY.h"
 #include "framework/separation/CSepFilterChannel.h"
 #include "framework/separation/CSepFilterColorIndexed.h"

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SepSpectrumPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/color/HueArithmetic.h"
 
 SepSpectrumPane::SepSpectrumPane(wxControl* item, int32_t pictureId, NNativeBitmap activeIcon,

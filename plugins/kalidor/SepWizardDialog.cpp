@@ -2,7 +2,7 @@
 
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/THistogramHSLB.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "plugins/kalidor/SepHistogramPane.h"

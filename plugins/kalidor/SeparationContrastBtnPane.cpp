@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SeparationContrastBtnPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "plugins/kalidor/KalidorMessages.h"
 
 #include <wx/control.h>

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SeparationEditGroup.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/BaseADMDialog.h"
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SeparationEditorListPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "framework/separation/CContainerMarked.h"

@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SeparationPrefBtnPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "plugins/kalidor/KalidorAutoPreferencesDialog.h"
 #include "plugins/kalidor/KalidorMessages.h"
 

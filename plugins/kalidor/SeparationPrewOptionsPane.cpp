@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SeparationPrewOptionsPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/PreviewPane.h"
 #include "libs/adm/jovADMEntrySuite.h"

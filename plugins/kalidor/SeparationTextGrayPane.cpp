@@ -1,9 +1,9 @@
 #include "plugins/kalidor/SeparationTextGrayPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPIEyedropperComponent.h"
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/CPIEyedropperComponent.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneMessages.h"

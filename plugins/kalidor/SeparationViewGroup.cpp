@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SeparationViewGroup.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/EditLayoutColor.h"
 #include "framework/panes/EditLayoutTextPane.h"
 #include "framework/panes/GlobalsADMItem.h"

@@ -1,7 +1,7 @@
 #include "plugins/kalidor/SeparationViewListPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/separation/CSeparation.h"

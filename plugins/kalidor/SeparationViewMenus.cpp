@@ -1,6 +1,6 @@
 #include "plugins/kalidor/SeparationViewMenus.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntrySuite.h"

@@ -1,7 +1,7 @@
 #include "plugins/repeatfamily/OndavelPrewOptionsPane.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntrySuite.h"

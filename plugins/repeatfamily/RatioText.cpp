@@ -1,6 +1,6 @@
 #include "plugins/repeatfamily/RatioText.h"
 
-#include "framework/host/RepeatInfo.h"
+#include "framework/host/helpers/RepeatInfo.h"
 
 #include <exception>
 

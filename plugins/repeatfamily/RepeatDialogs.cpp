@@ -1,7 +1,7 @@
 #include "plugins/repeatfamily/RepeatDialogs.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
 #include "framework/panes/ColorProfilePane.h"
 #include "framework/panes/ColorSpec.h"

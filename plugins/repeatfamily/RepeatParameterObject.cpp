@@ -1,6 +1,6 @@
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
-#include "framework/host/AutoRapport.h"
+#include "framework/host/helpers/AutoRapport.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/Utf.h"

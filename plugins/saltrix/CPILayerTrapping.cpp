@@ -1,8 +1,8 @@
 #include "plugins/saltrix/CPILayerTrapping.h"
 
-#include "framework/host/CPILayerViewPlus.h"
-#include "framework/host/StageMessages.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
+#include "framework/host/stages/StageMessages.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/utilities/NLine.h"
 #include "plugins/saltrix/CTrapping.h"

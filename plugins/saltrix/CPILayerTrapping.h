@@ -14,7 +14,7 @@
 //
 // Host thread only: the kernel and the masks serve one tile at a time.
 
-#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "plugins/saltrix/CTrappingChannelEntries.h"
 #include "plugins/saltrix/CTrappingIF.h"
 

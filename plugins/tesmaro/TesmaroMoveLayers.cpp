@@ -1,9 +1,9 @@
 #include "plugins/tesmaro/TesmaroMoveLayers.h"
 
-#include "framework/host/TvrkRdWrRappPixCaller.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSLayerCommands.h"
+#include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "plugins/tesmaro/TesmaroPlugin.h"
 
-#include "framework/host/AutoRapport.h"
-#include "framework/host/HelperCallGuard.h"
-#include "framework/host/HelperRequest.h"
-#include "framework/host/TvrkRdWrRsrcCaller.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/helpers/AutoRapport.h"
+#include "framework/host/helpers/HelperCallGuard.h"
+#include "framework/host/helpers/HelperRequest.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/utilities/NLog.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 

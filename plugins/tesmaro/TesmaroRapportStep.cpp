@@ -1,11 +1,11 @@
 #include "plugins/tesmaro/TesmaroRapportStep.h"
 
-#include "framework/host/TvrkRdWrRappPixCaller.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSChannelCommands.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSLayerCommands.h"
+#include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // belongs to (-1 free) and the six move values the automatic rapport recorded for it
 // (vertical and horizontal pixels, points, and percent of the document height and width).
 
-#include "framework/host/AutoRapport.h"
+#include "framework/host/helpers/AutoRapport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // beside a memcpy of the bytes it keeps for the same tiles (counter x_anchor), and
 // reports ns per tile (counter ns_per_tile).
 
-#include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/CPILayerViewPlus.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/bench/MemcpyAnchor.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"

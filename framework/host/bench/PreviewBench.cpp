@@ -9,13 +9,13 @@
 // The layer holds painted pixels over its top-left 4096 x 4096 and the host's fill value
 // elsewhere; libvips gets the same picture (the painted block embedded in black).
 
-#include "framework/host/CPIEyedropperComponent.h"
-#include "framework/host/CPILayerDrawer.h"
-#include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/CPIPixelDisplay.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/preview/CPIEyedropperComponent.h"
+#include "framework/host/preview/CPILayerDrawer.h"
+#include "framework/host/preview/CPIPixelDisplay.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "libs/adm/jovADMTracker.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/suites/HostSuites.h"

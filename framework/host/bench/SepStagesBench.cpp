@@ -6,11 +6,11 @@
 // - the combination stage computing a 2048 x 2048 view of eight items, each with an HSL
 //   separation filter, from a ten-plane analysis image.
 
-#include "framework/host/CPILayerKalidor.h"
-#include "framework/host/CPILayerRepeater.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/bench/MemcpyAnchor.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerKalidor.h"
+#include "framework/host/stages/CPILayerRepeater.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSepFilterHSL.h"

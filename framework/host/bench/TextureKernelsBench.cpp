@@ -9,10 +9,10 @@
 // times it alone, so its share can be read before anything is changed.
 
 #include "framework/colorfilters/NColorationFilter.h"
-#include "framework/host/CPILayerNColoration.h"
-#include "framework/host/TextureKernels.h"
-#include "framework/host/TextureSlot.h"
 #include "framework/host/bench/MemcpyAnchor.h"
+#include "framework/host/stages/CPILayerNColoration.h"
+#include "framework/host/stages/TextureKernels.h"
+#include "framework/host/stages/TextureSlot.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"

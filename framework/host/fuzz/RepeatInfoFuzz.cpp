@@ -5,8 +5,8 @@
 // convert or be refused, and a converted one must store and convert back to the same.
 // The first byte picks the source, the next eight give the document's width and height,
 // the rest is the stored bytes.
-#include "framework/host/AutoRapport.h"
-#include "framework/host/RepeatInfo.h"
+#include "framework/host/helpers/AutoRapport.h"
+#include "framework/host/helpers/RepeatInfo.h"
 #include "libs/rapport/NRepeater.h"
 #include "libs/rapport/Rapport.h"
 #include "libs/rapport/RepeatRecords.h"

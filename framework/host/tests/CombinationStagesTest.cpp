@@ -3,9 +3,9 @@
 // transparency and inversion computed from test separations, its requests, its messages
 // and the invalidation of the items that read a changed one.
 
-#include "framework/host/CPILayerKalidor.h"
-#include "framework/host/CPILayerPreKalidor.h"
-#include "framework/host/CPILayerViewPlus.h"
+#include "framework/host/stages/CPILayerKalidor.h"
+#include "framework/host/stages/CPILayerPreKalidor.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tests/SeparationStageSupport.h"
 #include "framework/separation/CSepFilterChannel.h"
 #include "framework/separation/CSepFilterMedian.h"

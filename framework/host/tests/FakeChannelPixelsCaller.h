@@ -3,7 +3,7 @@
 // place of TvrkRdWrChnlPixCaller.cpp: TransferPixels records its arguments and answers
 // what the test sets, without a host play; the running flag is the test's to set.
 
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 

@@ -4,11 +4,11 @@
 // resolve through StringIDToTypeID. Requests and answers are read from the host's event
 // log; alerts from the headless dialog hook's text.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/ReportHelperFailure.h"
-#include "framework/host/TvrkPvnaCaller.h"
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/ReportHelperFailure.h"
+#include "framework/host/helpers/TvrkPvnaCaller.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tests/HelperTestHost.h"
 #include "platform/host/Host.h"

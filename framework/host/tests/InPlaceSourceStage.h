@@ -2,7 +2,7 @@
 // A first stage for the chain tests: its pixels come from its own image filter, run in
 // place, so it answers an empty source like a reader does.
 
-#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 
 namespace tvrk::porttest {
 

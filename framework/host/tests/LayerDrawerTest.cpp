@@ -2,8 +2,8 @@
 // (records, modes, places, masks), the tile halving, the sentinel rule, host failures, the
 // buffer's reuse and the ready-tiles walk.
 
-#include "framework/host/CPILayerDrawer.h"
-#include "framework/host/CPIPixelDisplay.h"
+#include "framework/host/preview/CPILayerDrawer.h"
+#include "framework/host/preview/CPIPixelDisplay.h"
 #include "framework/host/tests/CountingController.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "libs/geometric/CBitMap2D.h"

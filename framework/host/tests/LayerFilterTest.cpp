@@ -6,9 +6,9 @@
 
 #include "framework/cms/CStProgress.h"
 #include "framework/filters/CImageFilter.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerFilterItem.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/host/tests/ProgressCounter.h"

@@ -2,10 +2,10 @@
 // leaves alone (counted host calls), the tile map, the per-channel records of the plus
 // view, the id list with its links, and message 18100 between views.
 
-#include "framework/host/CPILayerView.h"
-#include "framework/host/CPILayerViewCTNR.h"
-#include "framework/host/CPILayerViewPlus.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerView.h"
+#include "framework/host/stages/CPILayerViewCTNR.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tests/PortTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
 

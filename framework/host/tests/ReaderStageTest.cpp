@@ -5,8 +5,8 @@
 
 #include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CStTestAbort.h"
-#include "framework/host/CPILayerReader.h"
-#include "framework/host/CPILayerView.h"
+#include "framework/host/stages/CPILayerReader.h"
+#include "framework/host/stages/CPILayerView.h"
 #include "framework/host/tests/FakeChannelPixelsCaller.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/host/tests/ProgressCounter.h"

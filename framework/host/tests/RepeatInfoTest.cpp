@@ -1,6 +1,6 @@
 // The repeat description's free functions: scaling, fractions, and reading the XMP
 // "textile:" metadata through the XMP toolkit.
-#include "framework/host/RepeatInfo.h"
+#include "framework/host/helpers/RepeatInfo.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/NException.h"
 

@@ -5,8 +5,8 @@
 // the reset records and the messages.
 
 #include "framework/filters/CompositionWalk.h"
-#include "framework/host/CPILayerRepeater.h"
-#include "framework/host/HostDocumentSizeLimit.h"
+#include "framework/host/stages/CPILayerRepeater.h"
+#include "framework/host/stages/HostDocumentSizeLimit.h"
 #include "framework/host/tests/SeparationStageSupport.h"
 #include "libs/geometric/CRepeaterIterator.h"
 #include "libs/rapport/RepeatRecords.h"

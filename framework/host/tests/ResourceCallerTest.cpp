@@ -3,10 +3,10 @@
 // looked at directly. Stored records are compared with byte vectors worked out from the
 // record tables. Without a display the helper alert goes to the standard error.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/CResourceMemberSet.h"
-#include "framework/host/TvrkRdWrRsrcCaller.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/CResourceMemberSet.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/tests/HelperTestHost.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"

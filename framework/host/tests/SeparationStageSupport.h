@@ -3,7 +3,7 @@
 // channel ports with a 128-pixel grid, a first stage that paints a known pattern into
 // every plane it is asked for, test separations, and whole planes read back.
 
-#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/separation/CSeparation.h"

@@ -4,10 +4,10 @@
 // stage's per-view flags and curve files, and a separation rendered through the
 // coloration filter.
 
-#include "framework/host/CPILayerSepColorSampler.h"
-#include "framework/host/CPILayerSepColoration.h"
-#include "framework/host/CPILayerSepCurve.h"
-#include "framework/host/CPILayerSepNColoration.h"
+#include "framework/host/stages/CPILayerSepColorSampler.h"
+#include "framework/host/stages/CPILayerSepColoration.h"
+#include "framework/host/stages/CPILayerSepCurve.h"
+#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/host/tests/SeparationStageSupport.h"
 #include "libs/color/ColorCMM.h"
 #include "libs/color/NColoration.h"

@@ -1,8 +1,8 @@
 // The shared-file reader: how it holds files in the shared-file list, what it answers
 // about the file, and the file's pixels copied into a view at a scale.
 
-#include "framework/host/CPILayerFileSharedReader.h"
-#include "framework/host/CPILayerView.h"
+#include "framework/host/stages/CPILayerFileSharedReader.h"
+#include "framework/host/stages/CPILayerView.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/host/tests/SharedListFakes.h"
 

@@ -3,8 +3,8 @@
 // records set up by the test, and a texture cache that hands out a texture of the test's
 // and counts every acquisition and release.
 
-#include "framework/host/CPIFileSharedList.h"
-#include "framework/host/CPIImageRectSharedList.h"
+#include "framework/host/stages/CPIFileSharedList.h"
+#include "framework/host/stages/CPIImageRectSharedList.h"
 
 #include <map>
 #include <string>

@@ -3,8 +3,8 @@
 // pixel alone, the repeat modes and origin, the extra channel, and what each kernel
 // does to the mixer's accumulator.
 
-#include "framework/host/TextureKernels.h"
-#include "framework/host/TextureSlot.h"
+#include "framework/host/stages/TextureKernels.h"
+#include "framework/host/stages/TextureSlot.h"
 #include "libs/rapport/RepeatRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The shared picture path of the colour items' controller: in-memory shared lists that
 // count what they hand out, a chain over the host stand-in's channel-ports suite, and a
 // recording global drawer for what reaches the screen.
-#include "framework/host/CPIFileSharedList.h"
-#include "framework/host/CPIImageRectSharedList.h"
-#include "framework/host/SharedLists.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPIFileSharedList.h"
+#include "framework/host/stages/CPIImageRectSharedList.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/host/tests/SharedListFakes.h"
 #include "framework/layout/CLayoutSharedImageItem.h"
 #include "framework/layout/tests/LayoutTestSupport.h"

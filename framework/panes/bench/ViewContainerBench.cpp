@@ -3,7 +3,7 @@
 // and a Shift-click that selects the range over all 10,000 entries (single selection
 // off), read beside a memcpy of the 40,000 bytes of marks the range sets (the setup
 // clicks of each round are not timed, so the two run as separate cases).
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFillData.h"

@@ -6,8 +6,8 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStProfileList.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneMessages.h"

@@ -6,9 +6,9 @@
 
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/tests/LayoutTestSupport.h"
 #include "framework/panes/ColorPickerDialog.h"

@@ -5,7 +5,7 @@
 #include "framework/cms/CProfileInfo.h"
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/tests/PassThroughDrawer.h"
 #include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/ColorSliderSpectrumPane.h"

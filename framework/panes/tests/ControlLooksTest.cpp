@@ -2,7 +2,7 @@
 // never glyph pixels.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ControlLooks.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "libs/adm/tests/ADMTestSupport.h"

@@ -4,8 +4,8 @@
 // record as the painters read them (pair C the dot, (v, h) = (outH, outV)).
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CurveAxes.h"
 #include "framework/panes/CurveBrightPane.h"
 #include "framework/panes/CurveHue256Pane.h"

@@ -3,8 +3,8 @@
 // drawing read back from an offscreen; the arrow menu button.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/ArrowMenuButtonPane.h"
 #include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/DragCursorSource.h"

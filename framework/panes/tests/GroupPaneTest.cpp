@@ -3,7 +3,7 @@
 // messages passed on to listening members, and cloning.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/GroupPane.h"
 #include "framework/panes/ItemADMPane.h"

@@ -2,7 +2,7 @@
 // (and a replaced one) and a clone that keeps all of them.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/IconPushButtonPane.h"
 #include "libs/adm/jovADMNotifier.h"
 

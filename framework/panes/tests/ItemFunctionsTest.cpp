@@ -2,7 +2,7 @@
 // the texts of the test plug-in's string table.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/ItemTextFunctions.h"
 #include "framework/panes/PaneText.h"

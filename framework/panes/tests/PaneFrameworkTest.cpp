@@ -3,8 +3,8 @@
 // messages, cloning, and the offscreen cache.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemADMPane.h"
 #include "libs/adm/jovADMTracker.h"

@@ -1,7 +1,7 @@
 // Placing, remembering and scaling dialogs, on a stand-in set of screens: a
 // 1920 x 1040 workspace and, where a test says so, a secondary monitor.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"

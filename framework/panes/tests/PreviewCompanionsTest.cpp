@@ -2,8 +2,8 @@
 // while the thumb moves), the percentage zoom field (shown and typed zooms, the emptied
 // field, no echo), the rulers (step choice over a table of zooms and units, when they
 // render) and the rulers' origin box.
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/EditTextZoomPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PreviewMessages.h"

@@ -4,9 +4,9 @@
 // steps driven by calling the timer procedures, default view descriptions, a failing
 // pull, the marquee) and the group of seven panes that follow it.
 #include "framework/panes/PreviewPane.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPIPreviewComponentCTNR.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/CPIPreviewComponentCTNR.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/tests/swap/GradientChain.h"
 #include "framework/panes/CommanderDialog.h"

@@ -3,7 +3,7 @@
 // colour buffer, how each dialog ends, and the integer text of the counters.
 #include "framework/panes/SpectrometerDialogs.h"
 #include "framework/cms/CStTestAbort.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/IntToDecimal.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/UPSCalibrateSpectrometerDialog.h"

@@ -3,8 +3,8 @@
 // the ring's colour and the colour message that re-renders them.
 #include "framework/cms/CPSCMMDraw.h"
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CPIColorSliderSpectrumGW.h"
 #include "framework/layout/CPIColorSpectrumGW.h"
 #include "framework/layout/tests/PassThroughDrawer.h"

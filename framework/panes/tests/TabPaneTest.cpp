@@ -3,8 +3,8 @@
 // and the mouse-up hit test, and the menu button that follows the current tab.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemADMPane.h"
 #include "framework/panes/PopupFunctions.h"

@@ -1,7 +1,7 @@
 // The value panes: the channel popup, the integer edit field beside a slider, the
 // integer static text, the parts slider and the framed picture.
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/EditTextIntValuePane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PicturePane.h"

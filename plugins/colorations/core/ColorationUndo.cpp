@@ -1,7 +1,7 @@
 #include "plugins/colorations/core/ColorationUndo.h"
 
 #include "framework/extensions/ColorationUndoHook.h"
-#include "framework/host/CPIFileSharedList.h"
+#include "framework/host/stages/CPIFileSharedList.h"
 #include "libs/color/NColorations.h"
 
 namespace {

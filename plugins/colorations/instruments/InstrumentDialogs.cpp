@@ -1,6 +1,6 @@
 #include "plugins/colorations/instruments/InstrumentDialogs.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/CheckBoxPane.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"

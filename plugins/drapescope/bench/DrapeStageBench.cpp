@@ -3,9 +3,9 @@
 // simulation) and 0.25 (a preview), in ms per full render; beside libvips' vips_mapim
 // resampling an image of the same area through a coordinate image (made once).
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerReader.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerReader.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"

@@ -4,7 +4,7 @@
 
 #include "framework/extensions/ExtensionsStartup.h"
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/SharedLists.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/host/tests/PortTestSupport.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"

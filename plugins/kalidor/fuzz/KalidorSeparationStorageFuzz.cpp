@@ -3,7 +3,7 @@
 // refuses them, and a separation it took must store and read back to the same record.
 // The document's resources are a map of this program, standing in for the resources
 // helper the caller talks to.
-#include "framework/host/TvrkRdWrRsrcCaller.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/separation/CSeparation.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorSeparationStorage.h"

@@ -4,12 +4,12 @@
 // dialog), with the autosave timer, the stored preferences and the links between the
 // editor's panes and the run's eyedroppers.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPIEyedropperComponent.h"
-#include "framework/host/CPILayerKalidor.h"
-#include "framework/host/CPILayerPreKalidor.h"
-#include "framework/host/CPILayerSepCurve.h"
-#include "framework/host/CPILayerSepNColoration.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/preview/CPIEyedropperComponent.h"
+#include "framework/host/stages/CPILayerKalidor.h"
+#include "framework/host/stages/CPILayerPreKalidor.h"
+#include "framework/host/stages/CPILayerSepCurve.h"
+#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/panes/ColorProfilePane.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"

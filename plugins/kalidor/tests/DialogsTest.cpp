@@ -4,7 +4,7 @@
 // intensities slider pane.
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/filters/CHistogramHSLBIF.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/PushButtonPane.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the separation editor's list tests share: the editor's dialog with a separation to
 // show, and a bounded modal run.
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/tests/PaneTestSupport.h"

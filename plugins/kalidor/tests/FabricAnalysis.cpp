@@ -1,9 +1,9 @@
 #include "plugins/kalidor/tests/FabricAnalysis.h"
 
 #include "framework/filters/CHistogramHSLBIF.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/CPILayerReader.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerReader.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"

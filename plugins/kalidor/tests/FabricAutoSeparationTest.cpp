@@ -3,10 +3,10 @@
 // combination run does, and AutoSeparate runs its masked histograms through the
 // separation list's chain with the default options.
 #include "framework/filters/CHistogramHSLBIF.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerFilterItem.h"
-#include "framework/host/CPILayerReader.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerReader.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationFilter.h"

@@ -2,7 +2,7 @@
 // ramps they build from the separation item's colour, what they draw, and the padlock
 // that locks the bound filter's curve.
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CSepFilterHSB.h"
 #include "framework/separation/CSepFilterHSL.h"

@@ -2,9 +2,9 @@
 // of a test separation through the filter list's message, with the separation's undo
 // history read after mouse edits and eyedropper samples.
 #include "framework/cms/CStConvertColor.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/layout/CurveAxes.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CSepFilterHSB.h"

@@ -2,9 +2,9 @@
 // filter editor on the items of the editor dialog, bound to filters of a test separation
 // through the filter list's message.
 #include "framework/cms/CStConvertColor.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/ColorPickerDialog.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/tests/PaneTestSupport.h"

@@ -2,8 +2,8 @@
 // bound to filters of a separation through the filter list's message and driven with the
 // dialog manager's notifiers.
 #include "framework/colorfilters/CColorIndexedItem.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/EditTextIntValuePane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/tests/PaneTestSupport.h"

@@ -1,10 +1,10 @@
 #include "plugins/kalidor/tests/GenerationHarness.h"
 
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "platform/base/Utf.h"

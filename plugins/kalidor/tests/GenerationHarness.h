@@ -5,12 +5,12 @@
 // analysis, combination, production curve and coloration stages) gathered into the
 // generation's input.
 
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerKalidor.h"
-#include "framework/host/CPILayerPreKalidor.h"
-#include "framework/host/CPILayerReader.h"
-#include "framework/host/CPILayerSepCurve.h"
-#include "framework/host/CPILayerSepNColoration.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerKalidor.h"
+#include "framework/host/stages/CPILayerPreKalidor.h"
+#include "framework/host/stages/CPILayerReader.h"
+#include "framework/host/stages/CPILayerSepCurve.h"
+#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/separation/CSeparation.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"

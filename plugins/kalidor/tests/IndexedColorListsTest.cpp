@@ -5,9 +5,9 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 
 #include "framework/colorfilters/CColorIndexed.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/layout/CLayout.h"
 #include "framework/separation/CColorIndexedMarked.h"
 #include "framework/separation/CSepFilterColorIndexed.h"

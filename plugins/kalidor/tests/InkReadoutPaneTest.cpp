@@ -2,8 +2,8 @@
 // samples and the items' enabled state, the sample's channel run is bounded by the
 // record, and the sample-size menu maps its entries and sizes.
 
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"

@@ -2,7 +2,7 @@
 // with its kind, the sizes, labels and tips the panes and groups rely on, and the places
 // of the filter pages (outside the left column and the previews, each inside its own
 // frame and small enough for the tab control's page area).
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "plugins/kalidor/tests/EditorDialog.h"
 

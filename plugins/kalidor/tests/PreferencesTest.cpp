@@ -1,7 +1,7 @@
 // The preferences: defaults of absent keys, the default-filter popup, and the dialog run
 // modally in process.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/tests/PaneTestSupport.h"

@@ -3,9 +3,9 @@
 // chain's stages, the simulation switch and its key, the display flag of the preview
 // pane and the options button following the group.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerFilterItem.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMEntrySuite.h"

@@ -2,7 +2,7 @@
 
 #include "framework/cms/CStConvertColor.h"
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/host/EyedropperSample.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/panes/ColorSpec.h"
 
 #include <gtest/gtest.h>

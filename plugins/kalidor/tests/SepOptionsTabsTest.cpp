@@ -3,7 +3,7 @@
 // and the menu button following the page in front.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ItemADMPane.h"
 #include "framework/panes/PaneMessages.h"
 #include "framework/panes/TabMenuButtonPane.h"

@@ -2,9 +2,9 @@
 // list's group and the filter list's group wired both ways, their geometry, the
 // preferences button, and the edit group that gives the lists the dialog's extra height.
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"

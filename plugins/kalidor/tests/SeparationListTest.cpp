@@ -3,9 +3,9 @@
 // labels and enabling. A listener records every broadcast.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/EyedropperSample.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/host/preview/EyedropperSample.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/CommanderDialog.h"

@@ -6,7 +6,7 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/extensions/ExtensionsStartup.h"
-#include "framework/host/SharedLists.h"
+#include "framework/host/stages/SharedLists.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the framework's channel-pixels caller, and 'Info' on channel lists made by hand at the
 // limits of its record.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/HostHandle.h"
 #include "plugins/helperframe/tests/HelperProbe.h"

@@ -2,8 +2,8 @@
 // through the framework's channel-pixels caller as the plug-ins call it, and through
 // hand-built requests for the offset and the wrap of the tile's content.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/rapport/VRapport.h"
 #include "plugins/helperframe/tests/HelperProbe.h"

@@ -2,13 +2,13 @@
 // document of the host through Pixlane's 'Read', and the HSLB stage after it turns the
 // pixels into hue, saturation, lightness and brightness planes, or the pre-combination
 // stage into its analysis planes.
-#include "framework/host/CPILayerCConvertHSLBColorSpace.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerPreKalidor.h"
-#include "framework/host/CPILayerReader.h"
-#include "framework/host/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerCConvertHSLBColorSpace.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerPreKalidor.h"
+#include "framework/host/stages/CPILayerReader.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 

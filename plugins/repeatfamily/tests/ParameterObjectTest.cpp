@@ -3,7 +3,7 @@
 
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
-#include "framework/host/AutoRapport.h"
+#include "framework/host/helpers/AutoRapport.h"
 
 #include <gtest/gtest.h>
 

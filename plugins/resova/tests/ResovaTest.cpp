@@ -2,9 +2,9 @@
 // resources looked at directly, and the framework's resources caller talking to the real
 // helper, down to a saved and reopened PSD.
 #include "framework/host/AutoPluginMain.h"
-#include "framework/host/TvrkRdWrRsrcCaller.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"

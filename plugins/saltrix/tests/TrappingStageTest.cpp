@@ -4,8 +4,8 @@
 #include "plugins/saltrix/CPILayerTrapping.h"
 
 #include "framework/cms/CStTestAbort.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPILayerViewPlus.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "plugins/saltrix/CTrapping.h"

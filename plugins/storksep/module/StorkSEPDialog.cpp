@@ -1,6 +1,6 @@
 #include "plugins/storksep/module/StorkSEPDialog.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"

@@ -4,7 +4,7 @@
 // roll by that offset, and the per-layer rules decide what of a layer moves. Last, the
 // hand-over to the automatic repeat monitor.
 
-#include "framework/host/TvrkRdWrRappPixCaller.h"
+#include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
 
 #include "framework/host/docport/HostSuites.h"
 #include "libs/rapport/VRapport.h"

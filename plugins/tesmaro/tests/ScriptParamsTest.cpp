@@ -4,7 +4,7 @@
 
 #include "plugins/tesmaro/TesmaroScriptParams.h"
 
-#include "framework/host/AutoRapport.h"
+#include "framework/host/helpers/AutoRapport.h"
 #include "libs/rapport/Repeat.h"
 #include "platform/host/Host.h"
 

@@ -5,8 +5,8 @@
 #include "framework/extensions/CPIImageRectSharedList.h"
 #include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/tests/vips/VipsFilesFixture.h"
-#include "framework/host/CPILayerFileSharedReader.h"
-#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFileSharedReader.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/vips/JovVImage.h"
 

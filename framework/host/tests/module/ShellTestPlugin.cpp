@@ -4,8 +4,8 @@
 // plays B inside its own call and answers what B saw and whether its objects came back.
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/SampleUtilities.h"
 #include "framework/host/docport/CommandSuites.h"
+#include "framework/host/module/SampleUtilities.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <wx/dialog.h>

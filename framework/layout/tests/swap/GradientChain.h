@@ -5,8 +5,8 @@
 // unchanged (red, green, blue; opaque), recording where it drew.
 
 #include "framework/filters/CImageFilter.h"
-#include "framework/host/CPILayerFilterCTNR.h"
-#include "framework/host/CPIPixelDisplay.h"
+#include "framework/host/preview/CPIPixelDisplay.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/layout/LayerPreviewParams.h"

@@ -3,7 +3,7 @@
 
 #include "plugins/colorations/instruments/InstrumentDialogs.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMEntrySuite.h"

@@ -3,8 +3,8 @@
 
 #include "plugins/colorations/instruments/EditLayoutColorSpectrometerPro.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/panes/SpectrometerDialogs.h"
 #include "framework/panes/tests/PaneTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "framework/extensions/ColorationUndoHook.h"
-#include "framework/host/CPIFileSharedList.h"
+#include "framework/host/stages/CPIFileSharedList.h"
 #include "libs/color/NColorations.h"
 
 #include <gtest/gtest.h>

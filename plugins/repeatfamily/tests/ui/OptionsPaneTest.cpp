@@ -3,8 +3,8 @@
 // notifiers and as key commands.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/GlobalDataController.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/PaneText.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListMenu.h"

@@ -2,8 +2,8 @@
 // framework's group, and a choice in the menu reaches the text and the preview.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
-#include "framework/host/CPILayerFilterCTNR.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/StaticTextPane.h"

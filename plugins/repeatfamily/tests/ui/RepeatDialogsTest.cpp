@@ -3,7 +3,7 @@
 // the records and fields are checked after OK.
 #include "framework/panes/tests/PaneTestSupport.h"
 
-#include "framework/host/ADMSuiteObjects.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"

@@ -1,6 +1,0 @@
-#include "framework/host/ADMSuiteObjects.h"
-
-// Defined together so that they are made in this order.
-jovADMBasicSuite4 sADMBasic;
-jovADMDialogSuite5 sADMDialog;
-jovADMItemSuite sADMItem(&sADMDialog);

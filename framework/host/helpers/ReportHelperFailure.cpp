@@ -1,0 +1,69 @@
+#include "framework/host/helpers/ReportHelperFailure.h"
+
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/SampleUtilities.h"
+#include "platform/base/Utf.h"
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+
+// Replaces every occurrence of a UTF-8 sequence with a straight quote.
+void Straighten(std::string& text, std::string_view curly)
+{
+    for (size_t at = text.find(curly); at != std::string::npos; at = text.find(curly, at + 1))
+        text.replace(at, curly.size(), "\"");
+}
+
+} // namespace
+
+std::string HelperFailureText(std::string_view message, std::string_view helperName, std::string_view version)
+{
+    using tvrk::base::Utf;
+    std::string text;
+    if (Utf::IsValidUtf8(message)) {
+        text.assign(message);
+        Straighten(text, "\xE2\x80\x9C");
+        Straighten(text, "\xE2\x80\x9D");
+    } else {
+        std::string bytes(message);
+        for (char& c : bytes)
+            if (c == '\xD2' || c == '\xD3')
+                c = '"';
+        text = Utf::Latin1ToUtf8(bytes);
+    }
+    text += '\r';
+    text += helperName;
+    text += ' ';
+    text += version;
+    return text;
+}
+
+void ReportHelperFailure(PIActionDescriptor result, const char* helperName, const char* version)
+{
+    if (!result)
+        return;
+    const PSActionDescriptorSuite5* suite = DescriptorSuite();
+    uint32_t length = 0;
+    if (!suite || suite->GetStringLength(result, FourCC("Msge"), &length) != 0)
+        return;
+    std::vector<char> message;
+    try {
+        message.resize(size_t(length) + 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (suite->GetString(result, FourCC("Msge"), message.data(), length + 1) != 0)
+        return;
+    const std::string text =
+        kUtf8Mark + HelperFailureText(message.data(), helperName ? helperName : "", version ? version : "");
+    if (HasToolkitDisplay())
+        sADMBasic.ErrorAlert(text.c_str(), nullptr);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str() + 3);
+}

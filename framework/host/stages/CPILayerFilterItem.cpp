@@ -1,0 +1,507 @@
+#include "framework/host/stages/CPILayerFilterItem.h"
+
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStTestAbort.h"
+#include "framework/filters/CImageFilter.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/geometric/TileGrid.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The rectangle widened to whole tiles of the view's grid, then clipped to the view.
+VRect AlignedArea(const CPILayerView& view, const VRect& rect)
+{
+    VPoint origin{}, size{};
+    view.GetTileOrigin(&origin);
+    view.GetTileSize(&size);
+    VRect area = rect;
+    RectAlignToTileGrid(area, size.h, size.v, origin.h, origin.v);
+    const VRect bounds = view.GetRect();
+    return VRect{std::max(area.top, bounds.top), std::max(area.left, bounds.left),
+                 std::min(area.bottom, bounds.bottom), std::min(area.right, bounds.right)};
+}
+
+// Views are told apart by their type code, not by run-time type information, which
+// objects of other modules do not share.
+CPILayerViewPlus* AsPlus(CPILayerView* view)
+{
+    return view && view->GetViewType() == CPILayerViewPlus::kViewType ? static_cast<CPILayerViewPlus*>(view)
+                                                                      : nullptr;
+}
+
+double Area(const VRect& r)
+{
+    return VRectIsEmpty(r) ? 0.0 : double(r.bottom - r.top) * double(r.right - r.left);
+}
+
+// Busy for the walk and the tile map locked once for it, both released on every path.
+class WalkScope
+{
+public:
+    WalkScope(CPILayerFilter& stage, const CBitMap2D& map) : m_stage(stage), m_map(map)
+    {
+        m_stage.SetBusy(true);
+        m_map.Lock();
+    }
+    ~WalkScope()
+    {
+        m_map.Unlock();
+        m_stage.SetBusy(false);
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    CPILayerFilter& m_stage;
+    const CBitMap2D& m_map;
+};
+
+} // namespace
+
+CPILayerFilterItem::CPILayerFilterItem(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                       CImageFilter* filter)
+    : CPILayerFilter(suite, controller), m_filter(filter), m_views(new CPILayerViewCTNR(suite, controller))
+{
+}
+
+CPILayerFilterItem::~CPILayerFilterItem()
+{
+    delete m_views;
+}
+
+int32_t CPILayerFilterItem::GetFilterType() const
+{
+    return kFilterType;
+}
+
+int32_t CPILayerFilterItem::AddView(CListener* listener, int32_t id)
+{
+    return AdoptView(m_views->NewView(listener, id));
+}
+
+int32_t CPILayerFilterItem::AdoptView(int32_t id)
+{
+    if (CPILayerView* view = m_views->GetView(id)) {
+        view->SetActive(m_active);
+        if (m_tileSize.v != 0 && m_tileSize.h != 0)
+            view->SetTileSize(m_tileSize);
+    }
+    return id;
+}
+
+void CPILayerFilterItem::DeleteView(int32_t id)
+{
+    m_views->DeleteView(id);
+}
+
+bool CPILayerFilterItem::HasView(int32_t id) const
+{
+    return m_views->GetView(id) != nullptr;
+}
+
+void CPILayerFilterItem::PurgeView(int32_t id)
+{
+    if (id == kAllViews) {
+        for (int32_t i = 0; i < m_views->GetCount(); ++i)
+            m_views->ViewAt(i)->Purge();
+    } else if (CPILayerView* view = m_views->GetView(id)) {
+        view->Purge();
+    }
+}
+
+void CPILayerFilterItem::BroadcastViewChanged(int32_t id, bool flag)
+{
+    if (id == kAllViews) {
+        for (int32_t i = 0; i < m_views->GetCount(); ++i)
+            m_views->ViewAt(i)->BroadcastChanged(flag);
+    } else {
+        m_views->BroadcastViewChanged(id, flag);
+    }
+}
+
+void CPILayerFilterItem::SetTileDirty(bool dirty, int32_t column, int32_t row, int32_t id)
+{
+    if (CPILayerView* view = m_views->GetView(id))
+        view->SetTileDirty(dirty, column, row);
+}
+
+void CPILayerFilterItem::SetTileDirtyInAllViews(bool dirty, int32_t column, int32_t row)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        m_views->ViewAt(i)->SetTileDirty(dirty, column, row);
+}
+
+void CPILayerFilterItem::SetViewRectDirty(bool dirty, int32_t id, const VRect* rect)
+{
+    if (CPILayerView* view = m_views->GetView(id))
+        view->SetRectDirty(dirty, rect);
+}
+
+void CPILayerFilterItem::InvalidateViews(bool dirty, const VRect* rect)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        m_views->ViewAt(i)->SetRectDirty(dirty, rect);
+}
+
+bool CPILayerFilterItem::IsViewTileDirty(int32_t column, int32_t row, int32_t id) const
+{
+    const CPILayerView* view = m_views->GetView(id);
+    return view && view->IsTileDirty(column, row);
+}
+
+bool CPILayerFilterItem::ViewNeedsRect(int32_t id, const VRect* rect) const
+{
+    const CPILayerView* view = m_views->GetView(id);
+    return view && view->NeedsUpdate(rect);
+}
+
+void CPILayerFilterItem::AddViewChannels(const ChannelSelection& selection)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        m_views->ViewAt(i)->AddChannels(selection);
+}
+
+void CPILayerFilterItem::RemoveViewChannels(const ChannelSelection& selection)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        m_views->ViewAt(i)->RemoveChannels(selection);
+}
+
+void CPILayerFilterItem::SetViewActive(bool active, int32_t id)
+{
+    if (CPILayerView* view = m_views->GetView(id)) {
+        view->SetActive(active);
+        if (active)
+            m_active = true;
+    }
+}
+
+void CPILayerFilterItem::SetActive(bool active)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        m_views->ViewAt(i)->SetActive(active);
+    m_active = active;
+}
+
+bool CPILayerFilterItem::IsViewActive(int32_t id) const
+{
+    const CPILayerView* view = m_views->GetView(id);
+    return view && view->IsActive();
+}
+
+bool CPILayerFilterItem::IsActive() const
+{
+    return m_active;
+}
+
+void CPILayerFilterItem::SetTileSize(VPoint size)
+{
+    m_tileSize = size;
+    m_views->SetTileSizeAll(size);
+}
+
+CPILayerPort* CPILayerFilterItem::GetViewPort(int32_t id) const
+{
+    const CPILayerView* view = m_views->GetView(id);
+    return view ? view->GetLayerPort() : nullptr;
+}
+
+CBitMap2D* CPILayerFilterItem::GetViewTileMap(int32_t id) const
+{
+    const CPILayerView* view = m_views->GetView(id);
+    return view ? view->GetTileMap() : nullptr;
+}
+
+int16_t CPILayerFilterItem::GetOutputColorType() const
+{
+    return -1;
+}
+
+bool CPILayerFilterItem::GetOutputProfileName(char* text, int32_t capacity) const
+{
+    if (text && capacity > 0)
+        text[0] = '\0';
+    return false;
+}
+
+int16_t CPILayerFilterItem::DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection,
+                                           int32_t* sourceMode, double* sourceScale, double* pixelCount,
+                                           const VRect& rect, const ChannelSelection& selection, int32_t mode,
+                                           double scale, const ChannelSelection& defaults, int32_t id)
+{
+    VRect area{};
+    if (!AlignToView(id, rect, &area, pixelCount))
+        return -109;
+    ChannelSelection wanted = selection;
+    for (int32_t k = 0; k < kChannelListCount; ++k)
+        if (wanted.mask[k] == InheritMask)
+            wanted.mask[k] = defaults.mask[k];
+    std::memcpy(wanted.map, defaults.map, sizeof wanted.map);
+    *sourceScale = scale;
+    if (m_filter) {
+        try {
+            return m_filter->MapRequest(*sourceRect, *sourceSelection, *sourceMode, area, wanted, mode);
+        } catch (...) {
+            return -108;
+        }
+    }
+    *sourceRect = area;
+    *sourceSelection = wanted;
+    *sourceMode = mode;
+    return 0;
+}
+
+void CPILayerFilterItem::DescribeSameArea(VRect* sourceRect, ChannelSelection* sourceSelection,
+                                          double* sourceScale, double* pixelCount, const VRect& rect,
+                                          double scale)
+{
+    *sourceRect = rect;
+    *sourceSelection = EmptyChannelSelection();
+    *sourceScale = scale;
+    *pixelCount = Area(rect);
+}
+
+CPILayerView* CPILayerFilterItem::AlignToView(int32_t id, const VRect& rect, VRect* area,
+                                              double* pixelCount) const
+{
+    CPILayerView* view = m_views->GetView(id);
+    if (!view)
+        return nullptr;
+    *area = AlignedArea(*view, rect);
+    *pixelCount = Area(*area);
+    return view;
+}
+
+int16_t CPILayerFilterItem::ApplyParameters(const ChannelSelection&, int32_t)
+{
+    return 0;
+}
+
+int16_t CPILayerFilterItem::PullPixels(const VRect& requestRect, const VRect& viewRect,
+                                       const ChannelSelection& selection, int32_t mode, double scale,
+                                       const ChannelSelection* defaults, int32_t depth, bool* changed,
+                                       int32_t id)
+{
+    CPILayerView* view = m_views->GetView(id);
+    if (!view)
+        return -109;
+    const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
+    return view->Update(requestRect, viewRect, selection, mode, scale, reference, depth, changed);
+}
+
+int16_t CPILayerFilterItem::ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source,
+                                        const VRect& tile, const ChannelSelection& defaults)
+{
+    VRect sourceRect{};
+    ChannelSelection sourceSelection = EmptyChannelSelection();
+    int32_t sourceMode = 0;
+    double sourceScale = 0;
+    double count = 0;
+    // This stage's own DescribeSource, which readers override.
+    const int16_t result =
+        DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count, tile,
+                       *view.GetSelection(), view.GetMode(), view.GetScale(), defaults, id);
+    if (result != 0)
+        return result;
+    CPILayerPort& destination = *view.GetLayerPort();
+    const ChannelSelection& destinationSelection = *view.GetSelection();
+    CNewDataController* controller = GetController();
+    if (VRectIsEmpty(sourceRect)) {
+        if (!m_filter)
+            return 0;
+        return CPSLayerProcs::FilterLayerInPlace(GetPortsSuite(), controller, destination,
+                                                 destinationSelection, tile, m_destinationInterleaved,
+                                                 *m_filter);
+    }
+    if (!source)
+        return -109;
+    if (!m_filter)
+        return TransferTile(*source, sourceSelection, destination, destinationSelection, sourceRect, tile);
+    return CPSLayerProcs::FilterLayerToLayer(
+        GetPortsSuite(), controller, *source, sourceSelection, destination, destinationSelection, sourceRect,
+        tile.left, tile.top, m_sourceInterleaved, m_destinationInterleaved, *m_filter);
+}
+
+int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& rect,
+                                            const ChannelSelection* defaults, bool* computed,
+                                            double* progressCount, double* progressTotal, int32_t id)
+{
+    try {
+        CPILayerView* view = m_views->GetView(id);
+        if (!view)
+            return -109;
+        if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
+            return -2036;
+        const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
+        return WalkDirtyTiles(*view, rect, computed, progressCount, progressTotal,
+                              [&](const VRect& tile, int32_t column, int32_t row) -> int16_t {
+                                  const int16_t result = ProcessTile(*view, id, source, tile, reference);
+                                  if (result == 0)
+                                      view->SetTileDirty(false, column, row);
+                                  return result;
+                              });
+    } catch (...) {
+        return -108;
+    }
+}
+
+int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed,
+                                           double* progressCount, double* progressTotal, const TileStep& step)
+{
+    if (computed)
+        *computed = false;
+    VPoint origin{}, size{};
+    view.GetTileOrigin(&origin);
+    view.GetTileSize(&size);
+    const VRect area = AlignedArea(view, rect);
+    if (VRectIsEmpty(area))
+        return 0;
+    const WalkScope scope(*this, *view.GetTileMap());
+    VRect tile{};
+    int32_t column = 0, row = 0;
+    RectFirstTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row);
+    bool more = !VRectIsEmpty(tile);
+    while (more) {
+        if (view.IsTileDirty(column, row)) {
+            const int16_t result = step(tile, column, row);
+            if (result != 0)
+                return result;
+            if (computed)
+                *computed = true;
+        }
+        if (AdvanceProgress(Area(tile), progressCount, progressTotal))
+            return -108;
+        more = RectNextTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row, true);
+    }
+    return 0;
+}
+
+int16_t CPILayerFilterItem::Finish(int32_t)
+{
+    return 0;
+}
+
+void CPILayerFilterItem::SetViewsTileChannelsDirty(bool dirty, int32_t column, int32_t row,
+                                                   const ChannelSelection& selection)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        if (auto* view = AsPlus(m_views->ViewAt(i)))
+            view->SetTileChannelsDirty(dirty, column, row, selection);
+}
+
+void CPILayerFilterItem::SetViewsRectChannelsDirty(bool dirty, const ChannelSelection& selection,
+                                                   const VRect* rect)
+{
+    for (int32_t i = 0; i < m_views->GetCount(); ++i)
+        if (auto* view = AsPlus(m_views->ViewAt(i)))
+            view->SetRectChannelsDirty(dirty, selection, rect);
+}
+
+int16_t CPILayerFilterItem::TransferTile(CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                         CPILayerPort& destination,
+                                         const ChannelSelection& destinationSelection,
+                                         const VRect& sourceRect, const VRect& tile)
+{
+    return CPSLayerProcs::CopyLayerTiles(GetPortsSuite(), GetController(), source, sourceSelection,
+                                         destination, destinationSelection, sourceRect, tile.left, tile.top);
+}
+
+bool CPILayerFilterItem::AdvanceProgress(double pixels, double* progressCount, double* progressTotal)
+{
+    if (progressCount && progressTotal) {
+        *progressCount += pixels;
+        StProgressSet(*progressCount, *progressTotal);
+    }
+    return StTestAbort();
+}
+
+void CPILayerFilterItem::SetImageFilter(CImageFilter* filter)
+{
+    m_filter = filter;
+}
+
+int32_t CPILayerFilterItem::GetPreProfileValue() const
+{
+    return 0;
+}
+
+void* CPILayerFilterItem::GetOutputProfile() const
+{
+    return nullptr;
+}
+
+CImageFilter* CPILayerFilterItem::GetImageFilter() const
+{
+    return m_filter;
+}
+
+CPILayerViewCTNR* CPILayerFilterItem::GetViewList() const
+{
+    return m_views;
+}
+
+void CPILayerFilterItem::SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved)
+{
+    m_sourceInterleaved = sourceInterleaved;
+    m_destinationInterleaved = destinationInterleaved;
+}
+
+void CPILayerFilterItem::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message != kParametersChanged) {
+        CPILayerFilter::ListenToMessage(message, parameter);
+        return;
+    }
+    if (m_filter)
+        m_filter->SetParameters(parameter);
+    InvalidateViews(true, nullptr);
+}
+
+int16_t CPILayerFilterItem::PullFromSource(const TImageRect& target, const VRect& rect,
+                                           const ChannelSelection& selection, int32_t id)
+{
+    try {
+        CPILayerFilterCTNR* chain = GetContainer();
+        const CPILayerView* view = m_views->GetView(id);
+        if (!chain || !view)
+            return -109;
+        const int32_t index = chain->IndexOfStage(this);
+        if (index < 0)
+            return -109;
+        CPILayerFilter* before = chain->LastActiveStageBefore(index, id);
+        if (!before)
+            return -109;
+        const int32_t mode = selection.mode != -1 ? selection.mode : view->GetMode();
+        const int32_t depth = target.Kind >= 3 ? target.Depth : 8;
+        bool changed = false;
+        int16_t result = chain->PullPixelsBefore(index, rect, rect, selection, mode, view->GetScale(),
+                                                 nullptr, depth, &changed, id);
+        if (result != 0)
+            return result;
+        bool computed = false;
+        result = chain->ProcessViewRectBefore(index, nullptr, rect, selection, mode, view->GetScale(),
+                                              nullptr, &computed, nullptr, nullptr, id);
+        if (result != 0)
+            return result;
+        CPILayerPort* port = before->GetViewPort(id);
+        if (!port)
+            return -109;
+        // Inherited masks read what the source stage's port holds.
+        ChannelSelection held = EmptyChannelSelection();
+        port->GetChannels(&held);
+        ChannelSelection wanted = selection;
+        for (int32_t k = 0; k < kChannelListCount; ++k)
+            if (wanted.mask[k] == InheritMask)
+                wanted.mask[k] = held.mask[k];
+        return CPSLayerProcs::ReadPortPixelsTiled(GetPortsSuite(), GetController(), *port, wanted, target,
+                                                  rect, 0, 0);
+    } catch (...) {
+        return -108;
+    }
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The ordinary layer filter stage: a list of views, one per client of the stage's
+// output, and an optional image filter that computes the output from the input tile by
+// tile. ProcessViewRect brings the tiles of a view that are not marked valid up to
+// date, each through the image filter (in place when DescribeSource answers no source,
+// else from the input port); a stage without an image filter copies its source and
+// leaves a tile without a source as it is.
+//
+// Messages heard: kParametersChanged hands its data to the image filter's
+// SetParameters and invalidates every view; kInvalidateViews as the base.
+
+#include "framework/host/stages/CPILayerFilter.h"
+#include "framework/host/stages/CPILayerViewCTNR.h"
+#include "libs/geometric/TImageRect.h"
+
+#include <functional>
+
+class CImageFilter;
+
+class CPILayerFilterItem : public CPILayerFilter
+{
+public:
+    static constexpr int32_t kFilterType = 0x4C79466C; // 'LyFl'
+
+    // The image filter (may be null) stays the caller's.
+    CPILayerFilterItem(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                       CImageFilter* filter);
+    ~CPILayerFilterItem() override;
+
+    int32_t GetFilterType() const override;
+    int32_t AddView(CListener* listener, int32_t id) override;
+    void DeleteView(int32_t id) override;
+    bool HasView(int32_t id) const override;
+    void PurgeView(int32_t id) override;
+    void BroadcastViewChanged(int32_t id, bool flag) override;
+    void SetTileDirty(bool dirty, int32_t column, int32_t row, int32_t id) override;
+    void SetTileDirtyInAllViews(bool dirty, int32_t column, int32_t row) override;
+    void SetViewRectDirty(bool dirty, int32_t id, const VRect* rect) override;
+    void InvalidateViews(bool dirty, const VRect* rect) override;
+    bool IsViewTileDirty(int32_t column, int32_t row, int32_t id) const override;
+    bool ViewNeedsRect(int32_t id, const VRect* rect) const override;
+    void AddViewChannels(const ChannelSelection& selection) override;
+    void RemoveViewChannels(const ChannelSelection& selection) override;
+    // A true flag also makes the stage active; false leaves the stage's flag.
+    void SetViewActive(bool active, int32_t id) override;
+    void SetActive(bool active) override;
+    bool IsViewActive(int32_t id) const override;
+    bool IsActive() const override;
+    void SetTileSize(VPoint size) override;
+    CPILayerPort* GetViewPort(int32_t id) const override;
+    CBitMap2D* GetViewTileMap(int32_t id) const override;
+    int16_t GetOutputColorType() const override;
+    bool GetOutputProfileName(char* text, int32_t capacity) const override;
+    int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
+                           double* sourceScale, double* pixelCount, const VRect& rect,
+                           const ChannelSelection& selection, int32_t mode, double scale,
+                           const ChannelSelection& defaults, int32_t id) override;
+    int16_t ApplyParameters(const ChannelSelection& defaults, int32_t id) override;
+    int16_t PullPixels(const VRect& requestRect, const VRect& viewRect, const ChannelSelection& selection,
+                       int32_t mode, double scale, const ChannelSelection* defaults, int32_t depth,
+                       bool* changed, int32_t id) override;
+    int16_t ProcessViewRect(CPILayerPort* source, const VRect& rect, const ChannelSelection* defaults,
+                            bool* computed, double* progressCount, double* progressTotal,
+                            int32_t id) override;
+    int16_t Finish(int32_t id) override;
+
+    virtual void SetViewsTileChannelsDirty(bool dirty, int32_t column, int32_t row,
+                                           const ChannelSelection& selection);
+    virtual void SetViewsRectChannelsDirty(bool dirty, const ChannelSelection& selection, const VRect* rect);
+    virtual void* GetOutputProfile() const;
+    virtual CImageFilter* GetImageFilter() const;
+    virtual CPILayerViewCTNR* GetViewList() const;
+    bool IsSourceInterleaved() const { return m_sourceInterleaved; }
+    bool IsDestinationInterleaved() const { return m_destinationInterleaved; }
+
+    // The pixels the stages before this one in its chain deliver for rect, read into the
+    // caller's record (the rectangle's top-left at the record's data origin). The
+    // request's masks equal to InheritMask take the source stage's view masks; mode,
+    // scale and depth are this stage's view's. The owner chain prepares and processes
+    // only the stages before this one, under view id. The transfer's status, or -109
+    // without an owner chain, an active stage before this one or a view.
+    virtual int16_t PullFromSource(const TImageRect& target, const VRect& rect,
+                                   const ChannelSelection& selection, int32_t id);
+    // What a stage that keeps extra colour channels ahead of its ink channels tells the
+    // coloration stage after it; 0 for every other stage.
+    virtual int32_t GetPreProfileValue() const;
+
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+    // The layout flags handed to the transfers for the input and output buffers.
+    void SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved);
+
+protected:
+    // The view with the id (as the view list answered it) takes the stage's activity and
+    // tile size; the id is handed back. Every way of adding a view ends here.
+    int32_t AdoptView(int32_t id);
+    // Adds pixels to the progress count and reports it (when both are given): true when
+    // the user asked to cancel.
+    static bool AdvanceProgress(double pixels, double* progressCount, double* progressTotal);
+    // Replaces the image filter (null: none); it stays the caller's.
+    void SetImageFilter(CImageFilter* filter);
+    // One tile of a stage without an image filter whose source is not empty: a copy of
+    // the source area into the tile.
+    virtual int16_t TransferTile(CPILayerPort& source, const ChannelSelection& sourceSelection,
+                                 CPILayerPort& destination, const ChannelSelection& destinationSelection,
+                                 const VRect& sourceRect, const VRect& tile);
+
+    // The request of a stage that needs of its source exactly the pixels it makes, for
+    // any view: the rectangle as given, its area as the pixel count (0 when empty), the
+    // scale as given and an empty selection for the stage to fill in.
+    static void DescribeSameArea(VRect* sourceRect, ChannelSelection* sourceSelection, double* sourceScale,
+                                 double* pixelCount, const VRect& rect, double scale);
+    // The view the id names, or null. area is rect aligned outward to whole tiles of the
+    // view's grid and clipped to the view; pixelCount its width times height.
+    CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;
+    // One step of a tile walk: brings the tile (grid column and row) up to date; 0 or the
+    // code that ends the walk.
+    using TileStep = std::function<int16_t(const VRect& tile, int32_t column, int32_t row)>;
+    // The tile loop of ProcessViewRect: the rectangle widened to whole tiles and clipped to
+    // the view, walked row by row with the stage busy and the tile map locked; step runs on
+    // every tile the map does not mark valid, progress goes after each tile and a cancel
+    // ends the walk with -108. computed tells whether a step ran.
+    int16_t WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
+                           double* progressTotal, const TileStep& step);
+
+private:
+    int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,
+                        const ChannelSelection& defaults);
+
+    CImageFilter* m_filter;
+    VPoint m_tileSize{0, 0};
+    bool m_active = true;
+    bool m_sourceInterleaved = false;
+    bool m_destinationInterleaved = false;
+    CPILayerViewCTNR* m_views;
+};

@@ -1,0 +1,361 @@
+#include "framework/host/stages/CPILayerKalidor.h"
+
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerViewPlus.h"
+#include "framework/host/stages/StageMessages.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/separation/CSepFilterMedian.h"
+#include "framework/separation/CSepFilterSeparation.h"
+#include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/CSeparationIF.h"
+#include "framework/separation/CSeparationItem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kInvertOn = 16127;
+constexpr int32_t kViewValueOn = 16131;
+constexpr int32_t kViewInactive = 16125;
+constexpr int32_t kViewActiveLast = 16131;
+
+// The separation editor's filter and item edits: each invalidates the current item's
+// plane.
+constexpr int32_t kEditMessages[] = {16160, 16161, 16165, 16166, 16167, 16200, 16201, 16211, 16251,
+                                     16254, 16301, 16302, 16303, 16351, 16354, 16401, 16451, 16501,
+                                     16504, 16551, 16651, 16661, 16685, 16691, 16692};
+
+ChannelSelection Masks(int32_t list, uint64_t mask)
+{
+    ChannelSelection s = EmptyChannelSelection();
+    s.mask[list] = mask;
+    return s;
+}
+
+// The per-tile channel records held locked for a walk (the walk locks the tile map).
+class RecordsLock
+{
+public:
+    explicit RecordsLock(CPILayerViewPlus& view) : m_records(*view.GetChannelMap()) { m_records.Lock(); }
+    ~RecordsLock() { m_records.Unlock(); }
+    RecordsLock(const RecordsLock&) = delete;
+    RecordsLock& operator=(const RecordsLock&) = delete;
+
+private:
+    CArray2D& m_records;
+};
+
+// Filter kinds that read the analysis image before the stage.
+bool ReadsAnalysisImage(uint32_t kind)
+{
+    switch (kind) {
+    case FourCC("sCID"):
+    case FourCC("sCMY"):
+    case FourCC("sChn"):
+    case FourCC("sHSB"):
+    case FourCC("sHSL"):
+    case FourCC("sK  "):
+    case FourCC("sLAB"):
+    case FourCC("sW  "):
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CPILayerKalidor::CPILayerKalidor(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                                 CSeparation* separation)
+    : CPILayerFilterItem(suite, controller, nullptr), m_separation(separation)
+{
+    // Every plane filled with its maximum: white, no ink.
+    std::memset(m_fill.GetParameters(), 0xFF, CFillColorIF::kBlockBytes);
+}
+
+CPILayerKalidor::~CPILayerKalidor() = default;
+
+uint64_t CPILayerKalidor::ItemBit(int32_t index)
+{
+    return index >= 0 && index < kMaxPlanes ? uint64_t{1} << index : 0;
+}
+
+int32_t CPILayerKalidor::GetViewValue(int32_t id) const
+{
+    return id >= 0 && id <= kMaxViewId ? m_viewValues[size_t(id)] : 0;
+}
+
+int32_t CPILayerKalidor::AddView(CListener* listener, int32_t id)
+{
+    auto* view = new (std::nothrow) CPILayerViewPlus(GetPortsSuite(), GetController());
+    if (!view)
+        return -1;
+    if (listener)
+        view->AddListener(listener);
+    return AdoptView(GetViewList()->AddView(view, id));
+}
+
+int16_t CPILayerKalidor::GetOutputColorType() const
+{
+    return 0;
+}
+
+int16_t CPILayerKalidor::DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection,
+                                        int32_t* sourceMode, double* sourceScale, double* pixelCount,
+                                        const VRect& rect, const ChannelSelection&, int32_t, double scale,
+                                        const ChannelSelection&, int32_t)
+{
+    DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
+    sourceSelection->mask[kChannelListComposite] = InheritMask;
+    sourceSelection->mask[kChannelListTransparency] = InheritMask;
+    sourceSelection->mask[kChannelListAlpha] = InheritMask;
+    *sourceMode = 3;
+    return 0;
+}
+
+uint64_t CPILayerKalidor::EnabledItemMask() const
+{
+    const int32_t count = m_separation ? m_separation->GetCount() : 0;
+    if (count <= 0)
+        return 1;
+    uint64_t mask = 0;
+    for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i)
+        if (const CSeparationItem* item = m_separation->GetSepItem(i); item && item->IsEnabled())
+            mask |= ItemBit(i);
+    return mask;
+}
+
+int16_t CPILayerKalidor::PullPixels(const VRect& requestRect, const VRect& viewRect, const ChannelSelection&,
+                                    int32_t mode, double scale, const ChannelSelection* defaults, int32_t,
+                                    bool* changed, int32_t id)
+{
+    ChannelSelection planes = EmptyChannelSelection();
+    planes.mask[kChannelListComposite] = InheritMask;
+    planes.mask[kChannelListTransparency] = 1;
+    planes.mask[kChannelListAlpha] = EnabledItemMask();
+    return CPILayerFilterItem::PullPixels(requestRect, viewRect, planes, mode, scale, defaults, 8, changed,
+                                          id);
+}
+
+int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
+                                          const CSeparationItem& item, uint64_t bit, const VRect& tile)
+{
+    const PSChannelPortsSuite3* suite = GetPortsSuite();
+    CNewDataController* controller = GetController();
+    CPILayerPort& target = *view.GetLayerPort();
+    const ChannelSelection plane = Masks(kChannelListAlpha, bit);
+    const ChannelSelection allPlanes = Masks(kChannelListAlpha, InheritMask);
+    int16_t result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, plane, tile,
+                                                       IsDestinationInterleaved(), m_fill);
+    for (int32_t j = 0; result == 0; ++j) {
+        CSeparationFilter* filter = item.GetFilter(j);
+        if (!filter)
+            break;
+        if (!filter->IsEnabled())
+            continue;
+        const int32_t value = GetViewValue(id);
+        if ((result = filter->PrepareFilter(&value)) != 0)
+            break;
+        CSeparationIF* kernel = filter->GetImageFilter();
+        if (!kernel)
+            continue;
+        const uint32_t kind = filter->GetFilterType();
+        const bool fromAnalysis = ReadsAnalysisImage(kind);
+        if (!fromAnalysis && kind != CSepFilterMedian::kType && kind != CSepFilterSeparation::kType)
+            continue;
+        VRect sourceRect{};
+        ChannelSelection sourceSelection = EmptyChannelSelection();
+        int32_t sourceMode = 0;
+        if ((result = kernel->MapRequest(sourceRect, sourceSelection, sourceMode, tile, *view.GetSelection(),
+                                         view.GetMode())) != 0)
+            break;
+        if (fromAnalysis)
+            result = CPSLayerProcs::FilterLayerToLayer(
+                suite, controller, source, sourceSelection, target, plane, sourceRect, tile.left, tile.top,
+                IsSourceInterleaved(), IsDestinationInterleaved(), *kernel);
+        else if (kind == CSepFilterMedian::kType)
+            result = CPSLayerProcs::FilterLayerPullMapped(suite, controller, target, allPlanes, target, plane,
+                                                          target, tile, *kernel, IsDestinationInterleaved());
+        else
+            result = CPSLayerProcs::FilterLayerToLayer(suite, controller, target, allPlanes, target, plane,
+                                                       sourceRect, tile.left, tile.top, IsSourceInterleaved(),
+                                                       IsDestinationInterleaved(), *kernel);
+    }
+    return result;
+}
+
+int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
+                                     const VRect& tile, int32_t column, int32_t row)
+{
+    const PSChannelPortsSuite3* suite = GetPortsSuite();
+    CNewDataController* controller = GetController();
+    CPILayerPort& target = *view.GetLayerPort();
+    const int32_t count = m_separation ? m_separation->GetCount() : 0;
+    int16_t result = 0;
+    if (count > 0) {
+        for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
+            const CSeparationItem* item = m_separation->GetSepItem(i);
+            const ChannelSelection plane = Masks(kChannelListAlpha, ItemBit(i));
+            if (!item || !item->IsEnabled() || !view.TileHasDirtyChannels(column, row, plane))
+                continue;
+            if ((result = ComputeItemPlane(view, id, source, *item, ItemBit(i), tile)) != 0)
+                return result;
+            view.SetTileChannelsDirty(false, column, row, plane);
+        }
+    } else {
+        const ChannelSelection plane = Masks(kChannelListAlpha, 1);
+        if ((result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, plane, tile,
+                                                        IsDestinationInterleaved(), m_fill)) != 0)
+            return result;
+        view.SetTileChannelsDirty(false, column, row, plane);
+    }
+
+    const ChannelSelection composite = Masks(kChannelListComposite, InheritMask);
+    if ((result = CPSLayerProcs::CopyLayerTiles(suite, controller, source, composite, target, composite, tile,
+                                                tile.left, tile.top)) != 0)
+        return result;
+    view.SetTileChannelsDirty(false, column, row, composite);
+
+    const ChannelSelection transparency = Masks(kChannelListTransparency, 1);
+    if ((result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, transparency, tile,
+                                                    IsDestinationInterleaved(), m_fill)) != 0)
+        return result;
+    view.SetTileChannelsDirty(false, column, row, transparency);
+    for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
+        const CSeparationItem* item = m_separation->GetSepItem(i);
+        if (!item || !item->IsEnabled())
+            continue;
+        if ((result = CPSLayerProcs::ComposeLayers(
+                 suite, controller, target, Masks(kChannelListAlpha, ItemBit(i)), target, transparency,
+                 target, transparency, tile, tile.left, tile.top, tile.left, tile.top, m_combine)) != 0)
+            return result;
+    }
+    if (m_invert)
+        result = CPSLayerProcs::FilterLayerToLayer(
+            suite, controller, target, transparency, target, transparency, tile, tile.left, tile.top,
+            IsSourceInterleaved(), IsDestinationInterleaved(), m_invertFilter);
+    return result;
+}
+
+int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect, const ChannelSelection*,
+                                         bool* computed, double* progressCount, double* progressTotal,
+                                         int32_t id)
+{
+    try {
+        CPILayerView* found = GetViewList()->GetView(id);
+        if (!found)
+            return -109;
+        if (VRectIsEmpty(found->GetRect()) || !found->GetLayerPort())
+            return -2036;
+        // Views of this stage are made by AddView; a view of another kind has no channel
+        // records to keep.
+        if (found->GetViewType() != CPILayerViewPlus::kViewType)
+            return -108;
+        auto& view = static_cast<CPILayerViewPlus&>(*found);
+        if (!source)
+            return -109;
+        const RecordsLock locked(view);
+        return WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
+                              [&](const VRect& tile, int32_t column, int32_t row) {
+                                  return ProcessTile(view, id, *source, tile, column, row);
+                              });
+    } catch (...) {
+        return -108;
+    }
+}
+
+int32_t CPILayerKalidor::IndexOfItem(const CSeparationItem* item) const
+{
+    if (!item || !m_separation)
+        return -1;
+    return m_separation->IndexOf(&item);
+}
+
+void CPILayerKalidor::InvalidateDependents(const CSeparationItem* item)
+{
+    const int32_t first = IndexOfItem(item);
+    if (first < 0)
+        return;
+    // Each dependent once, nearest first: an item reached along several 'sSep' paths is
+    // invalidated once rather than once per path.
+    const int32_t count = m_separation->GetCount();
+    std::vector<bool> reached(size_t(count), false);
+    reached[size_t(first)] = true;
+    for (int32_t i = first + 1; i < count; ++i) {
+        const CSeparationItem* later = m_separation->GetSepItem(i);
+        if (!later)
+            continue;
+        for (int32_t j = 0; !reached[size_t(i)]; ++j) {
+            const CSeparationFilter* filter = later->GetFilter(j);
+            if (!filter)
+                break;
+            if (filter->GetFilterType() != CSepFilterSeparation::kType)
+                continue;
+            const int32_t read = static_cast<const CSepFilterSeparation*>(filter)->GetSourceItem();
+            if (read >= first && read < i && reached[size_t(read)])
+                reached[size_t(i)] = true;
+        }
+        if (!reached[size_t(i)])
+            continue;
+        if (const uint64_t bit = ItemBit(i))
+            SetViewsRectChannelsDirty(true, Masks(kChannelListAlpha, bit), nullptr);
+        StageMessages::NotifyChanged(*this);
+    }
+}
+
+void CPILayerKalidor::ItemPlaneChanged(const CSeparationItem* item)
+{
+    if (IndexOfItem(item) < 0)
+        return;
+    if (const uint64_t bit = ItemBit(IndexOfItem(item)))
+        SetViewsRectChannelsDirty(true, Masks(kChannelListAlpha, bit), nullptr);
+    StageMessages::NotifyChanged(*this);
+    InvalidateDependents(item);
+}
+
+void CPILayerKalidor::SetView(int32_t message, int32_t id)
+{
+    StageMessages::SetViewActive(*this, message != kViewInactive, id);
+    if (message == kViewInactive || id < 0 || id > kMaxViewId)
+        return;
+    m_viewValues[size_t(id)] = message == kViewValueOn ? 1 : 0;
+    m_invert = message == kInvertOn;
+}
+
+void CPILayerKalidor::ListenToMessage(int32_t message, void* parameter)
+{
+    const auto* named = static_cast<const CSeparationItem*>(parameter);
+    const CSeparationItem* item = named ? named : m_currentItem;
+    if (message == StageMessages::kCurrentItem) {
+        m_currentItem = static_cast<CSeparationItem*>(parameter);
+    } else if (message == StageMessages::kInvalidateFirst) {
+        InvalidateViews(true, nullptr);
+        StageMessages::NotifyChanged(*this);
+    } else if (message == StageMessages::kItemRemoved || message == StageMessages::kItemAdded) {
+        const int32_t index = IndexOfItem(item);
+        if (index < 0)
+            return;
+        if (const uint64_t bit = ItemBit(index)) {
+            if (message == StageMessages::kItemRemoved) {
+                RemoveViewChannels(Masks(kChannelListAlpha, bit));
+                SetViewsRectChannelsDirty(true, Masks(kChannelListTransparency, 1), nullptr);
+            } else {
+                AddViewChannels(Masks(kChannelListAlpha, bit));
+            }
+        }
+        StageMessages::NotifyChanged(*this);
+    } else if (message == StageMessages::kItemChanged || message == StageMessages::kItemChangedAlso) {
+        ItemPlaneChanged(item);
+    } else if (message >= kViewInactive && message <= kViewActiveLast) {
+        int32_t id = 0;
+        if (StageMessages::ViewIdOf(parameter, &id))
+            SetView(message, id);
+    } else if (std::find(std::begin(kEditMessages), std::end(kEditMessages), message) !=
+               std::end(kEditMessages)) {
+        ItemPlaneChanged(m_currentItem);
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The combination stage: turns the document into its separation. Every item i of the
+// separation (in list order) owns alpha channel i of the stage's views, an 8-bit plane
+// computed by the item's enabled separation filters from the analysis image before the
+// stage (or, for 'sMed' and 'sSep', from the view's own item planes); the document's
+// colour channels are copied alongside and the transparency plane is the combination of
+// the item planes (255 where no item has ink), optionally inverted.
+//
+// Item bits are 64-bit: items 0 to 55 have a plane, later items have none and are
+// passed over (an alpha list holds 56 channels). Without a separation, or with an empty
+// one, alpha plane 0 is filled with white.
+//
+// Views are plus views (per-tile channel records), so that a change to one item
+// recomputes only that item's plane. Messages (the combinations plug-in's dialogs):
+// 16113 sets the current item; 16115 invalidates everything; 16116 and 16117 remove or
+// add an item's channel; 16120, 16123 and the filter-editing messages invalidate an
+// item's plane and the planes of the items that read it through 'sSep'; 16125 to 16131
+// make a view inactive or active and choose its display variant. Every change is passed
+// on to the owner chain (InvalidateViewsAfter). Other messages are ignored.
+//
+// Host thread only.
+
+#include "framework/colorfilters/CFillColorIF.h"
+#include "framework/colorfilters/CInvertIF.h"
+#include "framework/filters/CBlackWhiteIC.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+
+#include <array>
+#include <cstdint>
+
+class CPILayerViewPlus;
+class CSeparation;
+class CSeparationItem;
+
+class CPILayerKalidor : public CPILayerFilterItem
+{
+public:
+    static constexpr int32_t kMaxViewId = 1024;
+    // Alpha positions a layer port holds: the items that can have a plane.
+    static constexpr int32_t kMaxPlanes = 56;
+
+    // The separation (may be null) stays the caller's and must outlive the stage.
+    CPILayerKalidor(const PSChannelPortsSuite3* suite, CNewDataController* controller,
+                    CSeparation* separation);
+    ~CPILayerKalidor() override;
+
+    // A plus view with the given listener, added under the id; not activated and given no
+    // tile size (unlike the ordinary stage).
+    int32_t AddView(CListener* listener, int32_t id) override;
+    // RGB.
+    int16_t GetOutputColorType() const override;
+    // The same rectangle, for any view: composite, transparency and alpha inherited,
+    // selection mode -1, mode value 3.
+    int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
+                           double* sourceScale, double* pixelCount, const VRect& rect,
+                           const ChannelSelection& selection, int32_t mode, double scale,
+                           const ChannelSelection& defaults, int32_t id) override;
+    // The view holds the inherited composite, one transparency plane and the plane of each
+    // enabled item (plane 0 alone without items), at 8 bits.
+    int16_t PullPixels(const VRect& requestRect, const VRect& viewRect, const ChannelSelection& selection,
+                       int32_t mode, double scale, const ChannelSelection* defaults, int32_t depth,
+                       bool* changed, int32_t id) override;
+    // Computes the dirty tiles of the rectangle: the dirty item planes, the composite copy,
+    // the transparency. -109 for a missing view or source port, -2036 for an empty view,
+    // the first failing transfer's code, -108 for a cancel or anything else.
+    int16_t ProcessViewRect(CPILayerPort* source, const VRect& rect, const ChannelSelection* defaults,
+                            bool* computed, double* progressCount, double* progressTotal,
+                            int32_t id) override;
+
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+    // Marks dirty, in every view, the plane of each later item that reads the item's plane
+    // through an 'sSep' filter, and of the items that read those, and tells the chain.
+    virtual void InvalidateDependents(const CSeparationItem* item);
+
+    // The bit of item i's plane in an alpha mask; 0 for items without a plane.
+    static uint64_t ItemBit(int32_t index);
+
+    CSeparation* GetSeparation() const { return m_separation; }
+    CSeparationItem* GetCurrentItem() const { return m_currentItem; }
+    // 0 for ids outside 0..1024.
+    int32_t GetViewValue(int32_t id) const;
+    bool GetInvert() const { return m_invert; }
+
+private:
+    int16_t ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
+                        int32_t column, int32_t row);
+    int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
+                             const CSeparationItem& item, uint64_t bit, const VRect& tile);
+    // The item's position in the separation, or -1 (no separation, null or foreign item).
+    int32_t IndexOfItem(const CSeparationItem* item) const;
+    // The plane of the item (the parameter, else the current item) dirty everywhere, the
+    // chain told and the dependents invalidated.
+    void ItemPlaneChanged(const CSeparationItem* item);
+    void SetView(int32_t message, int32_t id);
+    // The alpha mask of the enabled items that have a plane (bit 0 alone without items).
+    uint64_t EnabledItemMask() const;
+
+    CSeparation* m_separation;
+    CSeparationItem* m_currentItem = nullptr;
+    std::array<int32_t, kMaxViewId + 1> m_viewValues{};
+    bool m_invert = false;
+    CFillColorIF m_fill;
+    CInvertIF m_invertFilter;
+    CBlackWhiteIC m_combine{0};
+};

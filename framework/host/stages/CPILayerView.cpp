@@ -1,0 +1,378 @@
+#include "framework/host/stages/CPILayerView.h"
+
+#include "framework/host/ports/CPILayerPort.h"
+#include "libs/geometric/TileGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool SameSelection(const ChannelSelection& a, const ChannelSelection& b)
+{
+    return a.mode == b.mode && std::memcmp(a.mask, b.mask, sizeof a.mask) == 0 &&
+           std::memcmp(a.map, b.map, sizeof a.map) == 0;
+}
+
+// Turns the view's own listening off while it broadcasts, so that a view listening to
+// its listener does not hear its own message back.
+class QuietWhile
+{
+public:
+    explicit QuietWhile(CListener& listener) : m_listener(listener), m_was(listener.listening)
+    {
+        listener.listening = false;
+    }
+    ~QuietWhile() { m_listener.listening = m_was; }
+    QuietWhile(const QuietWhile&) = delete;
+    QuietWhile& operator=(const QuietWhile&) = delete;
+
+private:
+    CListener& m_listener;
+    bool m_was;
+};
+
+} // namespace
+
+CPILayerView::CPILayerView(const PSChannelPortsSuite3* suite, CNewDataController* controller, VPoint tileSize)
+    : CBroadcaster(controller), CListener(controller), m_suite(suite), m_controller(controller),
+      m_tileMap(new CBitMap2D(controller, 1, 1))
+{
+    if (tileSize.v != 0 && tileSize.h != 0) {
+        m_tileSize = tileSize;
+        m_tileSizeFixed = true;
+    }
+}
+
+CPILayerView::~CPILayerView()
+{
+    delete m_tileMap;
+    delete m_port;
+}
+
+int32_t CPILayerView::GetViewType() const
+{
+    return kViewType;
+}
+
+const PSChannelPortsSuite3* CPILayerView::GetPortsSuite() const
+{
+    return m_suite;
+}
+
+CNewDataController* CPILayerView::GetController() const
+{
+    return m_controller;
+}
+
+void CPILayerView::Purge()
+{
+    if (!m_port)
+        return;
+    m_rect = VRect{};
+    (void)m_port->SetSelectedRect(VRect{}, m_selection);
+    m_tileMap->Fill(false);
+}
+
+void CPILayerView::Broadcast(bool flag)
+{
+    const QuietWhile quiet(*this);
+    BroadcastMessage(kViewChanged, &flag);
+}
+
+void CPILayerView::BroadcastChanged(bool flag)
+{
+    Broadcast(flag);
+}
+
+void CPILayerView::MapSize(int32_t& columns, int32_t& rows) const
+{
+    m_tileMap->GetSize(rows, columns);
+}
+
+bool CPILayerView::MapPlace(int32_t column, int32_t row, int32_t& mapColumn, int32_t& mapRow) const
+{
+    int32_t columns = 0;
+    int32_t rows = 0;
+    MapSize(columns, rows);
+    mapColumn = column - m_firstColumn;
+    mapRow = row - m_firstRow;
+    return mapColumn >= 0 && mapRow >= 0 && mapColumn < columns && mapRow < rows;
+}
+
+void CPILayerView::TileRange(const VRect& rect, int32_t& firstColumn, int32_t& firstRow, int32_t& lastColumn,
+                             int32_t& lastRow) const
+{
+    RectGetTileRange(rect, m_tileSize.h, m_tileSize.v, m_tileOrigin.h, m_tileOrigin.v, firstColumn, firstRow,
+                     lastColumn, lastRow);
+}
+
+void CPILayerView::SetTileDirty(bool dirty, int32_t column, int32_t row)
+{
+    int32_t c = 0;
+    int32_t r = 0;
+    if (MapPlace(column, row, c, r))
+        m_tileMap->SetBit(r, c, !dirty);
+    Broadcast(dirty);
+}
+
+void CPILayerView::SetRectDirty(bool dirty, const VRect* rect)
+{
+    if (!rect) {
+        m_tileMap->Fill(!dirty);
+    } else if (!VRectIsEmpty(*rect)) {
+        int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+        TileRange(*rect, c0, r0, c1, r1);
+        int32_t columns = 0, rows = 0;
+        MapSize(columns, rows);
+        // Only the part of the range inside the map.
+        const int32_t firstC = std::max(c0 - m_firstColumn, 0);
+        const int32_t lastC = std::min(c1 - m_firstColumn, columns - 1);
+        const int32_t firstR = std::max(r0 - m_firstRow, 0);
+        const int32_t lastR = std::min(r1 - m_firstRow, rows - 1);
+        if (m_tileMap->Lock()) {
+            for (int32_t r = firstR; r <= lastR; ++r)
+                for (int32_t c = firstC; c <= lastC; ++c)
+                    m_tileMap->SetBit(r, c, !dirty);
+            m_tileMap->Unlock();
+        }
+    }
+    Broadcast(dirty);
+}
+
+bool CPILayerView::IsTileDirty(int32_t column, int32_t row) const
+{
+    int32_t c = 0;
+    int32_t r = 0;
+    return !MapPlace(column, row, c, r) || !m_tileMap->GetBit(r, c);
+}
+
+bool CPILayerView::TileSpan(const VRect* rect, int32_t& c0, int32_t& r0, int32_t& c1, int32_t& r1) const
+{
+    if (rect) {
+        const VRect area{std::max(rect->top, m_rect.top), std::max(rect->left, m_rect.left),
+                         std::min(rect->bottom, m_rect.bottom), std::min(rect->right, m_rect.right)};
+        if (VRectIsEmpty(area))
+            return false;
+        TileRange(area, c0, r0, c1, r1);
+        return true;
+    }
+    int32_t columns = 0, rows = 0;
+    MapSize(columns, rows);
+    c0 = m_firstColumn;
+    r0 = m_firstRow;
+    c1 = m_firstColumn + columns - 1;
+    r1 = m_firstRow + rows - 1;
+    return true;
+}
+
+bool CPILayerView::NeedsUpdate(const VRect* rect) const
+{
+    int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+    if (!TileSpan(rect, c0, r0, c1, r1))
+        return false;
+    if (!m_tileMap->Lock())
+        return true;
+    bool needed = false;
+    for (int32_t r = r0; r <= r1 && !needed; ++r)
+        for (int32_t c = c0; c <= c1 && !needed; ++c)
+            needed = IsTileDirty(c, r);
+    m_tileMap->Unlock();
+    return needed;
+}
+
+void CPILayerView::AddChannels(const ChannelSelection& selection)
+{
+    if (!m_port)
+        return;
+    (void)m_port->AddChannels(selection);
+    for (int32_t k = 0; k < kChannelListCount; ++k)
+        m_selection.mask[k] |= selection.mask[k];
+}
+
+uint64_t CPILayerView::CompactMask(uint64_t mask, uint64_t removed)
+{
+    uint64_t out = 0;
+    int32_t to = 0;
+    for (int32_t from = 0; from < 64; ++from) {
+        if (removed & (uint64_t{1} << from))
+            continue;
+        if (mask & (uint64_t{1} << from))
+            out |= uint64_t{1} << to;
+        ++to;
+    }
+    return out;
+}
+
+void CPILayerView::CompactMasks(ChannelSelection& target, const ChannelSelection& removed)
+{
+    for (int32_t k = 0; k < kChannelListCount; ++k)
+        if (removed.mask[k] != 0)
+            target.mask[k] = CompactMask(target.mask[k], removed.mask[k]);
+}
+
+void CPILayerView::RemoveChannels(const ChannelSelection& selection)
+{
+    if (!m_port)
+        return;
+    (void)m_port->RemoveChannels(selection);
+    CompactMasks(m_selection, selection);
+}
+
+void CPILayerView::SetActive(bool active)
+{
+    m_active = active;
+}
+
+bool CPILayerView::IsActive() const
+{
+    return m_active;
+}
+
+const ChannelSelection* CPILayerView::GetSelection() const
+{
+    return &m_selection;
+}
+
+int32_t CPILayerView::GetMode() const
+{
+    return m_mode;
+}
+
+double CPILayerView::GetScale() const
+{
+    return m_scale;
+}
+
+VRect CPILayerView::GetRect() const
+{
+    return m_rect;
+}
+
+CPILayerPort* CPILayerView::GetLayerPort() const
+{
+    return m_port;
+}
+
+CBitMap2D* CPILayerView::GetTileMap() const
+{
+    return m_tileMap;
+}
+
+int32_t CPILayerView::GetDepth() const
+{
+    return m_depth;
+}
+
+VRect CPILayerView::GetRequestRect() const
+{
+    return m_requestRect;
+}
+
+void CPILayerView::SetTileSize(VPoint size)
+{
+    Purge();
+    m_tileSize = size;
+    m_tileSizeFixed = true;
+    if (m_port)
+        m_port->SetTileSize(size);
+}
+
+void CPILayerView::GetTileOrigin(VPoint* origin) const
+{
+    *origin = m_tileOrigin;
+}
+
+void CPILayerView::GetTileSize(VPoint* size) const
+{
+    *size = m_tileSize;
+}
+
+CPILayerViewCTNR* CPILayerView::GetOwner() const
+{
+    return m_owner;
+}
+
+void CPILayerView::SetOwner(CPILayerViewCTNR* owner)
+{
+    m_owner = owner;
+}
+
+int16_t CPILayerView::Update(const VRect& requestRect, const VRect& rect, const ChannelSelection& selection,
+                             int32_t mode, double scale, const ChannelSelection& reference, int32_t depth,
+                             bool* changed)
+{
+    try {
+        if (changed)
+            *changed = false;
+        ChannelSelection working = selection;
+        for (int32_t k = 0; k < kChannelListCount; ++k)
+            if (working.mask[k] == InheritMask)
+                working.mask[k] = reference.mask[k];
+        std::memcpy(working.map, reference.map, sizeof working.map);
+        m_requestRect = requestRect;
+
+        bool rebuilt = false;
+        if (mode != m_mode || depth != m_depth) {
+            delete m_port;
+            m_port = nullptr;
+            rebuilt = true;
+        }
+        if (!m_port) {
+            m_port = new (std::nothrow)
+                CPILayerPort(m_suite, mode, nullptr, depth, m_tileSizeFixed ? m_tileSize : VPoint{0, 0});
+            if (!m_port)
+                return -108;
+            m_mode = mode;
+            m_depth = depth;
+            m_rect = VRect{};
+            m_selection = EmptyChannelSelection();
+            rebuilt = true;
+        }
+        if (!SameSelection(working, m_selection)) {
+            const int16_t result = m_port->SetChannels(working);
+            if (result != 0)
+                return result;
+            m_selection = working;
+            m_rect = VRect{};
+            rebuilt = true;
+        }
+        if (!VRectEquals(rect, m_rect) && !VRectIsEmpty(rect)) {
+            const int16_t result = m_port->SetSelectedRect(rect, m_selection);
+            if (result != 0)
+                return result;
+            m_rect = rect;
+            m_port->GetTileGrid(&m_tileOrigin, &m_tileSize);
+            int32_t columns = 0, rows = 0, lastColumn = 0, lastRow = 0;
+            TileRange(rect, m_firstColumn, m_firstRow, lastColumn, lastRow);
+            RectGetTileCounts(rect, m_tileSize.h, m_tileSize.v, m_tileOrigin.h, m_tileOrigin.v, columns,
+                              rows);
+            if (m_tileMap->SetSize(rows, columns) != 0)
+                return -108;
+            rebuilt = true;
+        }
+        // Any inequality, a not-a-number on either side included.
+        if (!(scale == m_scale)) {
+            m_scale = scale;
+        } else if (!rebuilt) {
+            return 0;
+        }
+        m_tileMap->Fill(false);
+        if (changed)
+            *changed = true;
+        return 0;
+    } catch (...) {
+        return -108;
+    }
+}
+
+void CPILayerView::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message != kViewChanged)
+        return;
+    const bool flag = parameter ? *static_cast<const bool*>(parameter) : true;
+    SetRectDirty(true, nullptr);
+    Broadcast(flag);
+}
