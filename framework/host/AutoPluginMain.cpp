@@ -2,8 +2,8 @@
 
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/ShellFunctions.h"
-#include "framework/host/ShellToolkitScope.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/module/ShellToolkitScope.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
 

@@ -1,10 +1,10 @@
 #include "framework/host/format/FormatWXMain.h"
 
-#include "framework/host/PluginResourceHandlers.h"
-#include "framework/host/ShellToolkitScope.h"
 #include "framework/host/docport/HostSuites.h"
-#include "framework/host/jovFileTranslationsLoader.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/PluginResourceHandlers.h"
+#include "framework/host/module/ShellToolkitScope.h"
+#include "framework/host/module/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"

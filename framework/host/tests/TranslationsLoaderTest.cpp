@@ -1,6 +1,6 @@
 // The plug-in's translations loader: "<language>/LC_MESSAGES" before "<language>" below
 // the plug-in's catalogue folder, and nothing when no catalogue is there.
-#include "framework/host/jovFileTranslationsLoader.h"
+#include "framework/host/module/jovFileTranslationsLoader.h"
 #include "framework/host/tests/TestConfigHome.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // module's dialog resource and strings loaded once for the suite, each dialog run
 // modally with the test's steps inside its loop, and the person's changes made as the
 // dialog manager makes them (the item's value set, then the dialog told).
-#include "framework/host/PluginResourceHandlers.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/PluginResourceHandlers.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"

@@ -1,4 +1,4 @@
-#include "framework/host/PluginResourceHandlers.h"
+#include "framework/host/module/PluginResourceHandlers.h"
 
 #include "libs/adm/jovCustomCtrlXmlHandler.h"
 #include "libs/adm/jovPopupCtrlXmlHandler.h"

@@ -1,4 +1,4 @@
-#include "framework/host/ShellToolkitScope.h"
+#include "framework/host/module/ShellToolkitScope.h"
 
 #include <wx/translation.h>
 

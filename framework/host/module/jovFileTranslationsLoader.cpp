@@ -1,4 +1,4 @@
-#include "framework/host/jovFileTranslationsLoader.h"
+#include "framework/host/module/jovFileTranslationsLoader.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
