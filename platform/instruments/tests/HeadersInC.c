@@ -2,8 +2,8 @@
  * the job record's layout as C lays it out, for the test to set beside C++'s. */
 #include "platform/instruments/I1Sdk.h"
 #include "platform/instruments/I1SimControl.h"
-#include "platform/instruments/Speclib.h"
-#include "platform/instruments/SpeclibSimControl.h"
+#include "platform/instruments/SpectroPadLibrary.h"
+#include "platform/instruments/SpectroPadSimControl.h"
 
 void JobLayoutInC(size_t layout[8]);
 

@@ -3,8 +3,8 @@
 
 #include "platform/instruments/I1Sdk.h"
 #include "platform/instruments/I1SimControl.h"
-#include "platform/instruments/Speclib.h"
-#include "platform/instruments/SpeclibSimControl.h"
+#include "platform/instruments/SpectroPadLibrary.h"
+#include "platform/instruments/SpectroPadSimControl.h"
 #include "tests/support/ExportedSymbols.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // folder and goes away with the driver. Readings are Lab.
 
 #include "libs/utilities/NString.h"
-#include "platform/instruments/Speclib.h"
+#include "platform/instruments/SpectroPadLibrary.h"
 #include "plugins/colorations/instruments/InstrumentDriver.h"
 #include "plugins/colorations/instruments/InstrumentLibrary.h"
 

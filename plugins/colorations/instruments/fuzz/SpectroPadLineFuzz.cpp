@@ -1,7 +1,7 @@
 // What the SpectroPad prints is outside input: any bytes are received as characters, then
 // polled and read as a spot reading.
 
-#include "platform/instruments/SpeclibSimControl.h"
+#include "platform/instruments/SpectroPadSimControl.h"
 #include "plugins/colorations/instruments/CSpectroPad.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "framework/cms/CStTestAbort.h"
 #include "platform/base/PrivateTemp.h"
-#include "platform/instruments/SpeclibSimControl.h"
+#include "platform/instruments/SpectroPadSimControl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // one character per read, and a job measures as many patches as its target file names.
 
 #include "platform/instruments/SimScript.h"
-#include "platform/instruments/Speclib.h"
-#include "platform/instruments/SpeclibSimControl.h"
+#include "platform/instruments/SpectroPadLibrary.h"
+#include "platform/instruments/SpectroPadSimControl.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #ifndef TVRK_PLATFORM_INSTRUMENTS_SPECLIBSIMCONTROL_H
 #define TVRK_PLATFORM_INSTRUMENTS_SPECLIBSIMCONTROL_H
 
-#include "platform/instruments/Speclib.h"
+#include "platform/instruments/SpectroPadLibrary.h"
 
 #include <stdint.h>
 

@@ -2,8 +2,8 @@
 // bytes at that path are loaded, and a load that succeeds is run as a job.
 
 #include "platform/base/PrivateTemp.h"
-#include "platform/instruments/Speclib.h"
-#include "platform/instruments/SpeclibSimControl.h"
+#include "platform/instruments/SpectroPadLibrary.h"
+#include "platform/instruments/SpectroPadSimControl.h"
 
 #include <unistd.h>
 
