@@ -12,6 +12,7 @@
 #include "plugins/drapescope/DrapescopeChecks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -212,6 +213,8 @@ bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& pane
     if (entry.panel != &panel || entry.fillMode != panel.GetFillMode())
         return false;
     entry.ready = false;
+    entry.maskChannel = -1;
+    entry.shadowsChannel = -1;
     if (!panel.IsVisible() || context.displayMode == 0)
         return true;
     DrapescopeFilterParams params;
@@ -259,6 +262,8 @@ bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& pane
         const int32_t found = FindChannel(shadowsName, context.channelNames);
         shadows = found >= 0 ? found : -2;
     }
+    entry.maskChannel = int16_t(mask);
+    entry.shadowsChannel = int16_t(std::max(shadows, -1));
     if (context.leadingExtraPlane) {
         if (mask >= 0)
             ++mask;
@@ -267,10 +272,6 @@ bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& pane
     }
     entry.maskIndex = int16_t(mask);
     entry.shadowsIndex = int16_t(shadows);
-    // The planes of mask and shadows channels are not read with the tile yet: such a
-    // panel stays undrawn rather than drawn without its mask.
-    if (mask >= 0 || shadows >= 0)
-        return true;
 
     params.panel = &panel;
     params.displayMode = context.displayMode;
@@ -292,6 +293,103 @@ bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& pane
     entry.ready = true;
     return true;
 }
+
+bool DrapescopeChannelBit(int32_t channel, int16_t documentMode, int32_t& list, int32_t& bit)
+{
+    const int32_t colors = documentMode == 1 ? 1 : documentMode == 4 ? 4 : 3;
+    if (channel < 0)
+        return false;
+    list = channel < colors ? kChannelListComposite : kChannelListAlpha;
+    bit = channel < colors ? channel : channel - colors;
+    return bit < kChannelSelectionMapSize;
+}
+
+ChannelSelection WithEntryPlanes(const ChannelSelection& selection, const DrapescopeEntry& entry,
+                                 int16_t documentMode)
+{
+    ChannelSelection out = selection;
+    for (const int32_t channel : {int32_t(entry.maskChannel), int32_t(entry.shadowsChannel)}) {
+        int32_t list = 0, bit = 0;
+        if (DrapescopeChannelBit(channel, documentMode, list, bit))
+            out.mask[list] |= uint64_t{1} << bit;
+    }
+    return out;
+}
+
+int32_t DrapescopePlaneOf(const ChannelSelection& selection, const ChannelSelection& present, int32_t list,
+                          int32_t bit)
+{
+    if (list < 0 || list >= kChannelListCount || bit < 0 || bit >= 64)
+        return -1;
+    const uint64_t read = selection.mask[list] & present.mask[list];
+    if ((read >> bit & 1u) == 0)
+        return -1;
+    // The read takes the selected channels list by list, each list in its order.
+    int32_t plane = std::popcount(read & ((uint64_t{1} << bit) - 1));
+    for (int32_t k = 0; k < list; ++k)
+        plane += std::popcount(selection.mask[k] & present.mask[k]);
+    return plane;
+}
+
+namespace {
+
+// Runs the drape filter with the mask and shadows planes of the tile's source read: they
+// share the source record's layout and bounds, one plane each.
+class EntryPlanesFilter : public CImageFilter
+{
+public:
+    EntryPlanesFilter(CDrapescopeFilter& filter, int32_t maskPlane, int32_t shadowsPlane)
+        : m_filter(filter), m_maskPlane(maskPlane), m_shadowsPlane(shadowsPlane)
+    {
+    }
+    bool CanFilterInBands() override { return m_filter.CanFilterInBands(); }
+    int16_t End() override { return m_filter.End(); }
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                       const VRect* destinationArea) override
+    {
+        auto* params = static_cast<DrapescopeFilterParams*>(m_filter.GetParameters());
+        TImageRect mask{}, shadows{};
+        params->mask = Plane(source, m_maskPlane, mask);
+        params->shadows = Plane(source, m_shadowsPlane, shadows);
+        const int16_t result = m_filter.FilterTile(source, destination, sourceArea, destinationArea);
+        params->mask = nullptr;
+        params->shadows = nullptr;
+        return result;
+    }
+
+private:
+    static const TImageRect* Plane(const TImageRect* source, int32_t plane, TImageRect& out)
+    {
+        if (!source || plane < 0 || plane > int32_t(source->LastChannel) - int32_t(source->FirstChannel))
+            return nullptr;
+        out = *source;
+        out.Data = source->Data + int64_t(plane) * source->PlaneStep;
+        out.FirstChannel = 0;
+        out.LastChannel = 0;
+        out.Mask = nullptr;
+        return &out;
+    }
+
+    CDrapescopeFilter& m_filter;
+    int32_t m_maskPlane, m_shadowsPlane;
+};
+
+// The plane of a panel's channel in a read with planes (-1 and true for no channel);
+// false when the read does not hold it.
+bool FindEntryPlane(int32_t channel, int16_t documentMode, const ChannelSelection& planes,
+                    const ChannelSelection& present, int32_t& plane)
+{
+    plane = -1;
+    if (channel < 0)
+        return true;
+    int32_t list = 0, bit = 0;
+    if (!DrapescopeChannelBit(channel, documentMode, list, bit))
+        return false;
+    plane = DrapescopePlaneOf(planes, present, list, bit);
+    return plane >= 0;
+}
+
+} // namespace
 
 CPILayerDrapescope::CPILayerDrapescope(const PSChannelPortsSuite3* suite, CNewDataController* controller,
                                        int16_t documentMode, double resolution,
@@ -359,6 +457,22 @@ int16_t CPILayerDrapescope::RebuildEntries(double scale)
     return 0;
 }
 
+int16_t CPILayerDrapescope::DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection,
+                                           int32_t* sourceMode, double* sourceScale, double* pixelCount,
+                                           const VRect& rect, const ChannelSelection& selection, int32_t mode,
+                                           double scale, const ChannelSelection& defaults, int32_t id)
+{
+    const int16_t result =
+        CPILayerFilterItem::DescribeSource(sourceRect, sourceSelection, sourceMode, sourceScale, pixelCount,
+                                           rect, selection, mode, scale, defaults, id);
+    if (result != 0 || VRectIsEmpty(*sourceRect))
+        return result;
+    for (const DrapescopeEntry& entry : m_entries)
+        if (entry.ready)
+            *sourceSelection = WithEntryPlanes(*sourceSelection, entry, m_context.documentMode);
+    return 0;
+}
+
 int16_t CPILayerDrapescope::PullPixels(const VRect& requestRect, const VRect& viewRect,
                                        const ChannelSelection& selection, int32_t mode, double scale,
                                        const ChannelSelection* defaults, int32_t depth, bool* changed,
@@ -390,10 +504,12 @@ int16_t CPILayerDrapescope::ProcessViewRect(CPILayerPort* source, const VRect& r
                                   ChannelSelection sourceSelection = EmptyChannelSelection();
                                   int32_t sourceMode = 0;
                                   double sourceScale = 0, count = 0;
-                                  int16_t result =
-                                      DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale,
-                                                     &count, tile, *view->GetSelection(), view->GetMode(),
-                                                     view->GetScale(), reference, id);
+                                  // The photograph's own channels, copied as they are; the
+                                  // panels' channel planes are read for their filter runs.
+                                  int16_t result = CPILayerFilterItem::DescribeSource(
+                                      &sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count, tile,
+                                      *view->GetSelection(), view->GetMode(), view->GetScale(), reference,
+                                      id);
                                   if (result != 0)
                                       return result;
                                   if (VRectIsEmpty(sourceRect))
@@ -404,15 +520,26 @@ int16_t CPILayerDrapescope::ProcessViewRect(CPILayerPort* source, const VRect& r
                                                         destinationSelection, sourceRect, tile);
                                   if (result != 0)
                                       return result;
+                                  ChannelSelection present{};
+                                  source->GetChannels(&present);
                                   for (DrapescopeEntry& entry : m_entries) {
                                       if (!entry.ready)
                                           continue;
+                                      const ChannelSelection planes =
+                                          WithEntryPlanes(sourceSelection, entry, m_context.documentMode);
+                                      int32_t maskPlane = -1, shadowsPlane = -1;
+                                      if (!FindEntryPlane(entry.maskChannel, m_context.documentMode, planes,
+                                                          present, maskPlane) ||
+                                          !FindEntryPlane(entry.shadowsChannel, m_context.documentMode,
+                                                          planes, present, shadowsPlane))
+                                          continue; // its channel's planes were not read: undrawn
                                       m_filter.SetParameters(&entry.params);
+                                      EntryPlanesFilter filter(m_filter, maskPlane, shadowsPlane);
                                       // The photograph is the source, what is drawn so far the destination.
                                       result = CPSLayerProcs::FilterLayerToLayer(
-                                          GetPortsSuite(), GetController(), *source, sourceSelection,
-                                          destination, destinationSelection, sourceRect, tile.left, tile.top,
-                                          IsSourceInterleaved(), IsDestinationInterleaved(), m_filter);
+                                          GetPortsSuite(), GetController(), *source, planes, destination,
+                                          destinationSelection, sourceRect, tile.left, tile.top,
+                                          IsSourceInterleaved(), IsDestinationInterleaved(), filter);
                                       if (result != 0)
                                           return result;
                                   }

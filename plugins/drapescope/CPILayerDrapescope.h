@@ -6,12 +6,17 @@
 // A panel entry is prepared after every pull for the display scale of the pull: display
 // mode 0 draws nothing, 1 the checkerboard that shows the mapping, 2 the fill (the
 // panel's colour, or its texture). Hidden panels, panels filled with the background
-// image, textured panels without a texture to hand (no shared file list installed, no
-// path, a file gone; textures come through the shared list installed at start-up) and panels whose mask or
-// shadows channel is not among the planes the stage reads are left undrawn without error.
+// image and textured panels without a texture to hand (no shared file list installed, no
+// path, a file gone; textures come through the shared list installed at start-up) are
+// left undrawn without error.
+//
+// A panel's mask and shadows channels are document channels: the stage asks the stage
+// before it for their planes beside the photograph's and hands them to the filter with
+// each tile.
 
 #include "framework/host/stages/CPIFileSharedList.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
+#include "platform/psapi/ChannelSelection.h"
 #include "plugins/drapescope/CDrapescopeFilter.h"
 
 #include <array>
@@ -130,8 +135,25 @@ struct DrapescopeEntry
     bool ready = false;
     int16_t maskIndex = -1;
     int16_t shadowsIndex = -2;
+    // The positions in the document's channel list of the mask and shadows channels
+    // (-1 none), whose planes the filter reads with the tile.
+    int16_t maskChannel = -1;
+    int16_t shadowsChannel = -1;
     DrapescopeFilterParams params;
 };
+
+// Where the planes of a document channel are asked for: the list of a channel selection
+// and the bit in its mask. The colour channels of the mode (1 grey, 3 RGB, 4 CMYK) come
+// first in the channel list, the others are alpha channels. False past what a selection
+// holds.
+bool DrapescopeChannelBit(int32_t channel, int16_t documentMode, int32_t& list, int32_t& bit);
+// The selection with the mask and shadows channels of the entry added.
+ChannelSelection WithEntryPlanes(const ChannelSelection& selection, const DrapescopeEntry& entry,
+                                 int16_t documentMode);
+// The plane of a record read with the selection from a port holding the channels of
+// present that a channel's planes take, or -1 when the read does not hold it.
+int32_t DrapescopePlaneOf(const ChannelSelection& selection, const ChannelSelection& present, int32_t list,
+                          int32_t bit);
 
 // Prepares an entry for its panel: ready or not, and the filter's parameters. False
 // when the entry no longer matches the panel (another panel or fill mode): the caller
@@ -153,6 +175,11 @@ public:
     void* GetUserData() const;
     void SetUserData(CDrapescopeData* model);
 
+    // The base's source, with the planes of the ready panels' mask and shadows channels.
+    int16_t DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
+                           double* sourceScale, double* pixelCount, const VRect& rect,
+                           const ChannelSelection& selection, int32_t mode, double scale,
+                           const ChannelSelection& defaults, int32_t id) override;
     int16_t PullPixels(const VRect& requestRect, const VRect& viewRect, const ChannelSelection& selection,
                        int32_t mode, double scale, const ChannelSelection* defaults, int32_t depth,
                        bool* changed, int32_t id) override;

@@ -108,15 +108,19 @@ TEST_F(DrapeEntries, ChannelsAndResolutionDecideWhatIsDrawn)
         const char* mask;
         const char* shadows;
         double resolution;
+        bool leadingPlane;
         bool ready;
         int16_t maskIndex, shadowsIndex;
+        int16_t maskChannel, shadowsChannel;
     };
     const Case cases[] = {
-        {"shadows from the image", "", "ShadowsImage", 100, true, -1, -1},
-        {"a mask channel's planes are not read: undrawn", "Collar", "ShadowsNone", 100, false, 3, -2},
-        {"a shadows channel likewise", "", "Folds", 100, false, -1, 4},
-        {"unknown names: none", "Cuff", "Creases", 100, true, -1, -2},
-        {"texture resolution 0: skipped", "", "ShadowsNone", 0, false, -1, -2},
+        {"shadows from the image", "", "ShadowsImage", 100, false, true, -1, -1, -1, -1},
+        {"a mask channel", "Collar", "ShadowsNone", 100, false, true, 3, -2, 3, -1},
+        {"a shadows channel", "", "Folds", 100, false, true, -1, 4, -1, 4},
+        {"both, after a leading plane", "Collar", "Folds", 100, true, true, 4, 5, 3, 4},
+        {"a colour channel as the mask", "Green", "ShadowsNone", 100, false, true, 1, -2, 1, -1},
+        {"unknown names: none", "Cuff", "Creases", 100, false, true, -1, -2, -1, -1},
+        {"texture resolution 0: skipped", "", "ShadowsNone", 0, false, false, -1, -2, -1, -1},
     };
     context.displayMode = 1;
     for (const Case& c : cases) {
@@ -124,14 +128,76 @@ TEST_F(DrapeEntries, ChannelsAndResolutionDecideWhatIsDrawn)
         panel.SetMaskName(c.mask);
         panel.SetShadowsName(c.shadows);
         panel.SetTextureResolution(c.resolution, false);
+        context.leadingExtraPlane = c.leadingPlane;
         DrapescopeEntry entry = EntryFor(panel);
         ASSERT_TRUE(PrepareDrapescopeEntry(entry, panel, context)) << c.what;
         EXPECT_EQ(entry.ready, c.ready) << c.what;
         if (c.resolution > 0) {
             EXPECT_EQ(entry.maskIndex, c.maskIndex) << c.what;
             EXPECT_EQ(entry.shadowsIndex, c.shadowsIndex) << c.what;
+            EXPECT_EQ(entry.params.shadowsIndex, c.shadowsIndex) << c.what;
+            EXPECT_EQ(entry.maskChannel, c.maskChannel) << c.what;
+            EXPECT_EQ(entry.shadowsChannel, c.shadowsChannel) << c.what;
         }
     }
+}
+
+// A panel's channels are asked for in the list that holds them and found again in the
+// planes of the read, which takes the selected channels list by list.
+TEST(DrapeChannelPlanes, ChannelsMapToTheirPlanes)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t channel;
+        int16_t documentMode;
+        bool fits;
+        int32_t list, bit;
+    };
+    const Case cases[] = {
+        {"grey: the first alpha channel", 1, 1, true, kChannelListAlpha, 0},
+        {"RGB: a colour channel", 2, 3, true, kChannelListComposite, 2},
+        {"RGB: the second alpha channel", 4, 3, true, kChannelListAlpha, 1},
+        {"CMYK: black is a colour channel", 3, 4, true, kChannelListComposite, 3},
+        {"CMYK: the first alpha channel", 4, 4, true, kChannelListAlpha, 0},
+        {"past what a selection holds", 3 + kChannelSelectionMapSize, 3, false, 0, 0},
+        {"no channel", -1, 3, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t list = -1, bit = -1;
+        ASSERT_EQ(DrapescopeChannelBit(c.channel, c.documentMode, list, bit), c.fits) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(list, c.list) << c.what;
+            EXPECT_EQ(bit, c.bit) << c.what;
+        }
+    }
+
+    // RGB with transparency and alpha channels 0, 2 and 5 held; the read asks for the
+    // colours, the transparency and alpha channels 2 and 5.
+    ChannelSelection present = EmptyChannelSelection();
+    present.mask[kChannelListComposite] = 0b111;
+    present.mask[kChannelListTransparency] = 0b1;
+    present.mask[kChannelListAlpha] = 0b111111;
+    ChannelSelection read = present;
+    read.mask[kChannelListAlpha] = 0b100100;
+    EXPECT_EQ(DrapescopePlaneOf(read, present, kChannelListComposite, 1), 1);
+    EXPECT_EQ(DrapescopePlaneOf(read, present, kChannelListAlpha, 2), 4) << "after the transparency";
+    EXPECT_EQ(DrapescopePlaneOf(read, present, kChannelListAlpha, 5), 5);
+    EXPECT_EQ(DrapescopePlaneOf(read, present, kChannelListAlpha, 0), -1) << "not read";
+    present.mask[kChannelListAlpha] = 0b111;
+    EXPECT_EQ(DrapescopePlaneOf(read, present, kChannelListAlpha, 5), -1) << "not held";
+    EXPECT_EQ(DrapescopePlaneOf(read, present, kChannelListCount, 0), -1);
+
+    // The entry's channels join a selection: a colour channel is already there.
+    DrapescopeEntry entry;
+    entry.maskChannel = 5;    // alpha 2 in RGB
+    entry.shadowsChannel = 0; // red
+    const ChannelSelection base = EmptyChannelSelection();
+    ChannelSelection with = base;
+    with.mask[kChannelListComposite] = 0b111;
+    with = WithEntryPlanes(with, entry, 3);
+    EXPECT_EQ(with.mask[kChannelListComposite], 0b111u);
+    EXPECT_EQ(with.mask[kChannelListAlpha], 0b100u);
 }
 
 TEST_F(DrapeEntries, GroupedPanelsShareTheirFirstSquareColour)

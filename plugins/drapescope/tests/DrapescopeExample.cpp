@@ -41,6 +41,11 @@ std::string ExampleModelText(int32_t width, int32_t height, double resolution)
         panel->SetShadowsName("ShadowsNone");
         panel->SetShadowsIndex(-2);
     }
+    return ModelText(model);
+}
+
+std::string ModelText(const CDrapescopeData& model)
+{
     NXML xml;
     if (WriteModelXML(model, xml) != 0)
         throw std::runtime_error("model not written");

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+class CDrapescopeData;
+
 namespace drapescope::test {
 
 // The model text as the document stores it in 'XVM ', for a model of width x height at
 // the resolution.
 std::string ExampleModelText(int32_t width, int32_t height, double resolution);
+// The text of any model as 'XVM ' holds it.
+std::string ModelText(const CDrapescopeData& model);
 // A document of the mode (Document::kGrayscale, kRGB ...) with a soft gradient, the
 // model, (with transparency) a layer that covers only its left half, and the embedded
 // profile when one is given.

@@ -4,6 +4,7 @@
 // answered without a user.
 
 #include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
@@ -23,8 +24,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,15 @@ protected:
         uint8_t value = 0;
         doc.Channels().at(0).plane.ReadRow(y, x, 1, &value);
         return value;
+    }
+    // The module and the helpers it plays, loaded into an in-process host; null when one
+    // does not load.
+    static tvrk::host::PluginModule* LoadModules(tvrk::host::Host& host)
+    {
+        for (const char* path : {PIXLANE_MODULE, RESOVA_MODULE, DRAPESCOPE_MODULE})
+            if (!host.Modules().LoadModule(path))
+                return nullptr;
+        return host.Modules().FindByUniqueString("Tvrk Cv Drapescope");
     }
     static bool HasFileNamed(const fs::path& root, const std::string& prefix, const std::string& extension)
     {
@@ -218,10 +232,7 @@ TEST_F(DrapescopeEndToEnd, ResolutionAndSizeAlerts)
 TEST_F(DrapescopeEndToEnd, TwoDocumentsOfOneTitle)
 {
     tvrk::host::Host host;
-    ASSERT_TRUE(host.Modules().LoadModule(PIXLANE_MODULE));
-    ASSERT_TRUE(host.Modules().LoadModule(RESOVA_MODULE));
-    ASSERT_TRUE(host.Modules().LoadModule(DRAPESCOPE_MODULE));
-    tvrk::host::PluginModule* module = host.Modules().FindByUniqueString("Tvrk Cv Drapescope");
+    tvrk::host::PluginModule* module = LoadModules(host);
     ASSERT_NE(module, nullptr);
     const int32_t other =
         drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kRGB, "model.psd", false);
@@ -250,6 +261,104 @@ TEST_F(DrapescopeEndToEnd, TwoDocumentsOfOneTitle)
     EXPECT_EQ(row, otherRow);
     EXPECT_EQ(host.DocumentCount(), 3u);
     EXPECT_FALSE(host.WatchSuspended()) << "'wtch' set back at the end";
+}
+
+// Panels shaped by document channels, in process on the host: the first panel's mask
+// channel lets its fill in on the left only, the second panel's shadows channel darkens
+// its left part, on flat documents of each mode and on a layer. The channels' planes are
+// read after the colour planes: a plane taken one off would mask or shade the wrong side.
+TEST_F(DrapescopeEndToEnd, MaskAndShadowsChannelsShapeThePanels)
+{
+    using tvrk::host::Document;
+    const struct
+    {
+        const char* what;
+        int16_t mode;
+        bool layered;
+    } cases[] = {
+        {"grey", Document::kGrayscale, false},
+        {"RGB on a layer with transparency", Document::kRGB, true},
+        {"CMYK", Document::kCMYK, false},
+    };
+    constexpr int32_t kWidth = 320, kHeight = 240, kEdge = 80;
+    const auto photograph = [](int32_t x) { return uint8_t(60 + x * 150 / kWidth); };
+    for (const auto& c : cases) {
+        tvrk::host::Host host;
+        tvrk::host::PluginModule* module = LoadModules(host);
+        ASSERT_NE(module, nullptr);
+        auto doc = std::make_unique<Document>(c.mode, kWidth, kHeight, 8, 150.0);
+        doc->SetTitle("shaped.psd");
+        std::vector<uint8_t> row(kWidth), left(kWidth), right(kWidth);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            row[size_t(x)] = photograph(x);
+            left[size_t(x)] = x < kEdge ? 255 : 0;
+            right[size_t(x)] = x < kEdge ? 0 : 255;
+        }
+        std::vector<tvrk::host::TiledPlane*> colours;
+        if (c.layered) {
+            tvrk::host::DocLayer& layer = doc->AddLayer("Layer 1", {0, 0, kHeight, kWidth});
+            for (auto& plane : layer.colorPlanes)
+                colours.push_back(&plane);
+            const std::vector<uint8_t> opaque(kWidth, 255);
+            for (int32_t y = 0; y < kHeight; ++y)
+                layer.transparency.WriteRow(y, 0, kWidth, opaque.data());
+        } else {
+            // The background layer and the composite both hold the photograph.
+            for (auto& plane : doc->MakeBackgroundLayer().colorPlanes)
+                colours.push_back(&plane);
+            for (auto& channel : doc->MutableChannels())
+                colours.push_back(&channel.plane);
+        }
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (tvrk::host::TiledPlane* plane : colours)
+                plane->WriteRow(y, 0, kWidth, row.data());
+        for (const auto& [name, values] : {std::pair{"Collar", &left}, std::pair{"Folds", &right}}) {
+            tvrk::host::DocChannel& channel =
+                doc->AddChannel(name, 0x4D736B41 /* MskA */, tvrk::host::DocColor{}, 50);
+            for (int32_t y = 0; y < kHeight; ++y)
+                channel.plane.WriteRow(y, 0, kWidth, values->data());
+        }
+        CNewDataController controller;
+        CDrapescopeData model(&controller, kWidth, kHeight, 150.0);
+        const uint8_t red[4] = {200, 30, 30, 255};
+        for (const auto& [rect, mask, shadows] :
+             {std::tuple{VRect{20, 20, 100, 160}, "Collar", "ShadowsNone"},
+              std::tuple{VRect{140, 20, 220, 160}, "", "Folds"}}) {
+            CDrapescopePanel* panel = model.AddPanelWithRect(rect);
+            ASSERT_NE(panel, nullptr);
+            panel->SetFillMode(2);
+            panel->SetColor(red, 0);
+            panel->SetTextureResolution(150, false);
+            panel->SetMaskName(mask);
+            panel->SetShadowsName(shadows);
+        }
+        const std::string text = drapescope::test::ModelText(model);
+        doc->Resources().Add(__builtin_bswap32(FourCC("XVM ")),
+                             std::vector<uint8_t>(text.begin(), text.end()));
+        const int32_t target = host.AddDocument(std::move(doc));
+        host.SetTargetDocument(target);
+        const size_t mark = host.CreationMark();
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        ASSERT_EQ(host.Play(host.Modules().EventOf(*module), nullptr, 2, &result), 0)
+            << c.what << ": " << host.LastError();
+        const std::vector<int32_t> made = host.CreatedSince(mark);
+        ASSERT_EQ(made.size(), 1u) << c.what;
+        const Document& simulation = *host.FindDocument(made[0])->doc;
+        const auto at = [&](int32_t x, int32_t y) {
+            const bool onLayer = !simulation.Layers().empty() && !simulation.Layers()[0].isBackground;
+            const tvrk::host::TiledPlane& plane =
+                onLayer ? simulation.Layers()[0].colorPlanes.at(0) : simulation.Channels().at(0).plane;
+            uint8_t value = 0;
+            plane.ReadRow(y, x, 1, &value);
+            return int(value);
+        };
+        const int fill = at(120, 180); // the second panel where its shadows are white
+        EXPECT_NE(fill, photograph(120)) << c.what;
+        EXPECT_EQ(at(40, 60), fill) << c.what << ": inside the mask, the fill";
+        EXPECT_EQ(at(120, 60), photograph(120)) << c.what << ": outside the mask, the photograph";
+        EXPECT_EQ(at(40, 180), 0) << c.what << ": black shadows, a black fill";
+        EXPECT_EQ(at(200, 60), photograph(200)) << c.what << ": outside the panels";
+    }
 }
 
 // The embedded profile is kept in a file of the run's own while it lasts: none is left
