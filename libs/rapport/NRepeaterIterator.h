@@ -8,8 +8,10 @@
 #pragma once
 
 #include "libs/rapport/RapportRect.h"
+#include "libs/rapport/RepeatLattice.h"
 
 #include <cstdint>
+#include <optional>
 
 class NRepeater;
 
@@ -43,79 +45,24 @@ public:
     int64_t GetTileY() const { return fTileY; }
 
 private:
-    // The repeater's lattice at a scale. 64-bit, so that positions far from the origin
-    // cannot overflow on their way to being clipped.
-    struct Lattice
-    {
-        int64_t tileWidth = 0;
-        int64_t tileHeight = 0;
-        int64_t originH = 0;
-        int64_t originV = 0;
-        int64_t stepH = 0;
-        int64_t shiftV = 0;
-        int64_t lastShiftV = 0;
-        int64_t shiftH = 0;
-        int64_t stepV = 0;
-        int64_t lastShiftH = 0;
-        int64_t dropDen = 0;
-        int64_t brickDen = 0;
-    };
-
-    static Lattice Scaled(const NRepeater& repeater, double scale);
-    static bool IsUsable(const Lattice& lattice);
-    static void Position(const Lattice& lattice, int64_t column, int64_t row, int64_t& x, int64_t& y);
-    static void At(const Lattice& lattice, int64_t x, int64_t y, int64_t& column, int64_t& row);
+    static tvrk::repeat::RepeatLattice Scaled(const NRepeater& repeater, double scale);
     bool CutPiece(RapportRect& source, RapportRect& destination) const;
-    // Moves the exact column start by (moveX, moveY), then sets the row range and
-    // first tile of the current column from its start at the first row; false when
-    // none of its rows can meet the rectangle.
-    bool EnterColumn(int64_t moveX, int64_t moveY);
-    // Makes rows from to to of the current column the ones to walk, from the first.
-    void FirstTileAt(int64_t from, int64_t to);
+    // Makes the rows of the current column that can meet the rectangle the ones to
+    // walk, from the first; false when there are none.
+    bool EnterColumn();
 
     const NRepeater* fRepeater; // not owned
     RapportRect fRect{};
-    Lattice fLattice;
+    tvrk::repeat::RepeatLattice fLattice;
+    std::optional<tvrk::repeat::ColumnRows> fColumnRows;
     int64_t fFirstColumn = 0;
     int64_t fFirstRow = 0;
     int64_t fLastColumn = -1;
     int64_t fLastRow = -1;
     int64_t fColumnsLeft = 0;
     int64_t fRowsLeft = 0;
-    int64_t fRowCount = 0;
     int64_t fColumn = 0;
     int64_t fRow = 0;
-    int64_t fColumnX = 0; // first tile of the current column
-    int64_t fColumnY = 0;
-    // The same without wrapping, to tell where the wrapped positions are exact.
-    __extension__ __int128 m_columnXExact = 0;
-    __extension__ __int128 m_columnYExact = 0;
-    // The rows that meet the rectangle by height, for columns starting at m_yRowsFor
-    // (counted from the first row).
-    __extension__ __int128 m_yRowsFor = 0;
-    __extension__ __int128 m_yRowsFirst = 0;
-    __extension__ __int128 m_yRowsLast = 0;
-    bool m_yRowsKnown = false;
-    int64_t m_closesBefore = 0; // brick cycles closed before the first row
-    bool m_closesBeforeKnown = false;
-    // The last column entered, where it meets the rectangle by width in rows rowsLo to
-    // rowsHi, none cut by the height range lo to hi; rows is the brick cycle in rows,
-    // advance its move across (one column step), reach the rest of the bound on the
-    // positions its rows take.
-    struct PhaseRows
-    {
-        bool known = false;
-        int64_t column = 0;
-        int64_t x0 = 0;
-        int64_t lo = 0;
-        int64_t hi = 0;
-        int64_t rowsLo = 0;
-        int64_t rowsHi = 0;
-        int64_t rows = 0;
-        int64_t advance = 0;
-        int64_t reach = 0;
-    };
-    PhaseRows m_lastPhaseRows;
     int64_t fTileX = 0; // current tile
     int64_t fTileY = 0;
     bool fWalking = false;

@@ -178,6 +178,82 @@ bool WithinLimits(const Layout& s, int64_t c, int64_t r)
 using Covering =
     std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>;
 
+// Every tile of the lattice that meets the destination within the limits, clipped, in
+// the walk order: the pieces of a walk over every row of every column of a range.
+std::vector<Covering> MeetingTiles(const Lattice& l, const Layout& s, const VRect& d, int order)
+{
+    std::vector<Covering> tiles;
+    auto add = [&](int64_t c, int64_t r) {
+        if (!WithinLimits(s, c, r))
+            return;
+        int64_t x = 0;
+        int64_t y = 0;
+        l.Position(c, r, x, y);
+        const int64_t top = std::max<int64_t>(y, d.top);
+        const int64_t left = std::max<int64_t>(x, d.left);
+        const int64_t bottom = std::min<int64_t>(y + l.tileH, d.bottom);
+        const int64_t right = std::min<int64_t>(x + l.tileW, d.right);
+        if (top >= bottom || left >= right)
+            return;
+        tiles.emplace_back(c, r, top, left, bottom, right, top - y, left - x, bottom - y, right - x);
+    };
+    // The indices whose tiles can reach [lo, hi] along an axis from base in steps.
+    auto span = [](int64_t lo, int64_t hi, int64_t size, int64_t base, int64_t step, int64_t& from,
+                   int64_t& to) {
+        from = -FloorDiv(base - (lo - size + 1), step);
+        to = FloorDiv(hi - base, step);
+    };
+    int64_t from = 0;
+    int64_t to = 0;
+    if (l.drop) {
+        span(d.left, d.right - 1, l.tileW, l.originH, l.stepH, from, to);
+        for (int64_t c = from; c <= to; ++c) {
+            int64_t rFrom = 0;
+            int64_t rTo = 0;
+            span(d.top, d.bottom - 1, l.tileH, l.originV + l.DropShift(c), l.stepV, rFrom, rTo);
+            for (int64_t r = rFrom; r <= rTo; ++r)
+                add(c, r);
+        }
+    } else {
+        span(d.top, d.bottom - 1, l.tileH, l.originV, l.stepV, from, to);
+        for (int64_t r = from; r <= to; ++r) {
+            int64_t cFrom = 0;
+            int64_t cTo = 0;
+            span(d.left, d.right - 1, l.tileW, l.originH + l.BrickShift(r), l.stepH, cFrom, cTo);
+            for (int64_t c = cFrom; c <= cTo; ++c)
+                add(c, r);
+        }
+    }
+    const bool right = order < 2;
+    const bool down = order % 2 == 0;
+    std::sort(tiles.begin(), tiles.end(), [&](const Covering& a, const Covering& b) {
+        const int32_t ca = std::get<0>(a);
+        const int32_t cb = std::get<0>(b);
+        if (ca != cb)
+            return right ? ca < cb : ca > cb;
+        return down ? std::get<1>(a) < std::get<1>(b) : std::get<1>(a) > std::get<1>(b);
+    });
+    return tiles;
+}
+
+CRepeater RepeaterOf(const Layout& s)
+{
+    VRapport record{};
+    record.tileType = s.brick ? 1 : 0;
+    record.offsetNum = s.num;
+    record.offsetDen = s.den;
+    record.tileBottom = s.height;
+    record.tileRight = s.width;
+    record.secondRight = s.originH;
+    record.secondBottom = s.originV;
+    CRepeater repeater(record, static_cast<int16_t>(s.spacingV), static_cast<int16_t>(s.spacingH));
+    repeater.SetColumnsBefore(s.columnsBefore);
+    repeater.SetRowsBefore(s.rowsBefore);
+    repeater.SetColumnsAfter(s.columnsAfter);
+    repeater.SetRowsAfter(s.rowsAfter);
+    return repeater;
+}
+
 TEST(CRepeaterIterator, RandomLayoutsCoverEachPixelOfTheirTilesOnceInEveryOrder)
 {
     std::mt19937 random(3451);
@@ -185,19 +261,7 @@ TEST(CRepeaterIterator, RandomLayoutsCoverEachPixelOfTheirTilesOnceInEveryOrder)
     for (int round = 0; round < 2000; ++round) {
         const Layout s = RandomLayout(random);
         SCOPED_TRACE(::testing::Message() << s);
-        VRapport record{};
-        record.tileType = s.brick ? 1 : 0;
-        record.offsetNum = s.num;
-        record.offsetDen = s.den;
-        record.tileBottom = s.height;
-        record.tileRight = s.width;
-        record.secondRight = s.originH;
-        record.secondBottom = s.originV;
-        CRepeater repeater(record, static_cast<int16_t>(s.spacingV), static_cast<int16_t>(s.spacingH));
-        repeater.SetColumnsBefore(s.columnsBefore);
-        repeater.SetRowsBefore(s.rowsBefore);
-        repeater.SetColumnsAfter(s.columnsAfter);
-        repeater.SetRowsAfter(s.rowsAfter);
+        CRepeater repeater = RepeaterOf(s);
         const Lattice l(repeater, s.zoom);
         const VRect& d = s.destination;
         const int32_t w = d.right - d.left;
@@ -277,6 +341,9 @@ TEST(CRepeaterIterator, RandomLayoutsCoverEachPixelOfTheirTilesOnceInEveryOrder)
                         << "pixel " << px << "," << py << " in tile (" << c << "," << r << ")";
                 }
             }
+            if (l.Usable()) {
+                ASSERT_EQ(walked, MeetingTiles(l, s, d, order)) << "the pieces of the full grid";
+            }
             std::sort(walked.begin(), walked.end());
             if (order == 0)
                 first = walked;
@@ -286,6 +353,60 @@ TEST(CRepeaterIterator, RandomLayoutsCoverEachPixelOfTheirTilesOnceInEveryOrder)
         withTiles += first.empty() ? 0 : 1;
     }
     EXPECT_GT(withTiles, 1500);
+}
+
+// Each column walks only the rows that can meet the destination: on squares and on
+// strips (wide ones on drops, tall ones on bricks, where the rows of all columns span
+// far more than one column's) the pieces and their order in each of the four orders
+// must be those of the walk over every row of every column. On bricks whose cycle of
+// rows adds up to one tile step, each column's rows are those of its neighbour moved
+// by a cycle, which tall strips across many columns put to the test both ways.
+TEST(CRepeaterIterator, StripsAndSquaresGiveThePiecesOfTheFullGridInEveryOrder)
+{
+    struct Shape
+    {
+        const char* what;
+        int32_t minW, maxW, minH, maxH;
+        bool oneStepBrick;
+    };
+    const Shape shapes[] = {{"square", 1, 300, 1, 300, false},
+                            {"wide strip", 1000, 6000, 1, 40, false},
+                            {"tall strip", 1, 40, 1000, 6000, false},
+                            {"tall strip on a one-step brick", 1, 300, 1000, 6000, true}};
+    std::mt19937 random(7731);
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < 150; ++round) {
+            Layout s = RandomLayout(random);
+            if (shape.oneStepBrick) {
+                s.brick = true;
+                s.den = Uniform(random, 2, 9);
+                s.num = 1;
+                s.spacingH = 0;
+            }
+            s.destination.left = Uniform(random, -3000, 3000);
+            s.destination.top = Uniform(random, -3000, 3000);
+            s.destination.right = s.destination.left + Uniform(random, shape.minW, shape.maxW);
+            s.destination.bottom = s.destination.top + Uniform(random, shape.minH, shape.maxH);
+            SCOPED_TRACE(::testing::Message() << shape.what << " " << s);
+            CRepeater repeater = RepeaterOf(s);
+            const Lattice l(repeater, s.zoom);
+            for (int order = 0; order < 4; ++order) {
+                SCOPED_TRACE(::testing::Message() << "order " << order);
+                repeater.SetWalkOrder(order);
+                CRepeaterIterator it(repeater);
+                std::vector<Covering> walked;
+                VRect tile{};
+                VRect part{};
+                for (bool more = it.Begin(s.destination, tile, part, s.zoom); more;
+                     more = it.Next(tile, part))
+                    walked.emplace_back(it.GetColumn(), it.GetRow(), part.top, part.left, part.bottom,
+                                        part.right, tile.top, tile.left, tile.bottom, tile.right);
+                const std::vector<Covering> expected =
+                    l.Usable() ? MeetingTiles(l, s, s.destination, order) : std::vector<Covering>{};
+                ASSERT_EQ(walked, expected);
+            }
+        }
+    }
 }
 
 } // namespace

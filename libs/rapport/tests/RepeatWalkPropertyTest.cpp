@@ -295,3 +295,29 @@ TEST(RepeatWalkPropertyTest, StripsGiveThePiecesOfTheFullGrid)
         }
     }
 }
+
+// A point in a tile of a lattice whose columns alone are shifted (a drop in pixels)
+// names that tile, also away from the tile's left edge: the inverse of the sheared
+// grid named the cell of the parallelogram the steps span instead.
+TEST(RepeatWalkPropertyTest, TileAtOnColumnsShiftedInPixelsNamesTheTileHoldingThePoint)
+{
+    // Tiles of 50 x 100, each column 30 pixels below the one before, kept as 130: tile
+    // (c, r) at (50c, 130c + 100r).
+    auto rapport = Make(Layout{50, 100, 0, 30, 0, 0, 0});
+    ASSERT_TRUE(rapport);
+    const NRepeaterIterator& it = *rapport->GetIterator();
+    struct Case
+    {
+        int64_t x, y, column, row;
+    };
+    const Case cases[] = {{0, 0, 0, 0},       {49, 99, 0, 0},   {50, 129, 1, -1},
+                          {99, 130, 1, 0},    {49, 100, 0, 1},  {-1, -131, -1, -1},
+                          {-50, -130, -1, 0}, {149, 360, 2, 1}, {149, 359, 2, 0}};
+    for (const Case& c : cases) {
+        int64_t column = 99;
+        int64_t row = 99;
+        ASSERT_TRUE(it.TileAt(c.x, c.y, 1.0, column, row));
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+    }
+}
