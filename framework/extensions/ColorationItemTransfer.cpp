@@ -1,5 +1,8 @@
 #include "framework/extensions/ColorationItemTransfer.h"
 
+#include "framework/extensions/TransferEntries.h"
+
+#include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
 #include "framework/colorfilters/LiveColorationItems.h"
 #include "framework/colorfilters/TColorationGradient.h"
@@ -15,6 +18,9 @@
 #include <string>
 #include <vector>
 
+using transfer::Entry;
+using transfer::kFlatTags;
+using transfer::kGradientTags;
 using transfer::Tag;
 
 namespace {
@@ -24,43 +30,6 @@ constexpr int16_t kMethodMultiply = 3;
 constexpr int16_t kMethodTexture = 6;
 constexpr size_t kProfileField = 64;
 constexpr size_t kPathField = 256;
-
-// By colour-space code 0-6: RGB, HSB, CMY, Lab, Gray, HSL, XYZ.
-constexpr std::array<uint32_t, 7> kGradientTags = {Tag("gRGB"), Tag("gHSB"), Tag("gCMY"), Tag("gLab"),
-                                                   Tag("gGry"), Tag("gHSL"), Tag("gXYZ")};
-constexpr std::array<uint32_t, 7> kFlatTags = {Tag("fRGB"), Tag("fHSB"), Tag("fCMY"), Tag("fLab"),
-                                               Tag("fGry"), Tag("fHSL"), Tag("fXYZ")};
-
-// The entry's bytes when it is there and exactly `size` long (any size for 0).
-std::optional<std::vector<uint8_t>> Entry(CDataContainer& container, uint32_t tag, size_t size = 0)
-{
-    unsigned char name[256];
-    int32_t stored = 0;
-    if (container.GetRecordInfo(tag, 0, 1, name, &stored) != 0 || stored < 0)
-        return std::nullopt;
-    if (size != 0 && static_cast<size_t>(stored) != size)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(stored));
-    uint32_t length = static_cast<uint32_t>(bytes.size());
-    if (container.GetRecordData(tag, 0, 1, bytes.data(), &length) != 0)
-        return std::nullopt;
-    bytes.resize(length);
-    return bytes;
-}
-
-bool Has(CDataContainer& container, uint32_t tag)
-{
-    unsigned char name[256];
-    int32_t stored = 0;
-    return container.GetRecordInfo(tag, 0, 1, name, &stored) == 0;
-}
-
-int32_t Int32Of(const std::vector<uint8_t>& bytes)
-{
-    int32_t value = 0;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
-}
 
 std::string ProfileOf(const CColorationItem& item)
 {
@@ -72,12 +41,27 @@ std::string ProfileOf(const CColorationItem& item)
 // The source item of an 'fvOb' entry when the address names a live item.
 CColorationItem* SourceOf(CDataContainer& container)
 {
-    const auto bytes = Entry(container, Tag("fvOb"), sizeof(uint64_t));
-    if (!bytes)
-        return nullptr;
-    uint64_t address = 0;
-    std::memcpy(&address, bytes->data(), sizeof address);
-    return FindLiveColorationItem(address);
+    const auto address = transfer::AddressEntry(container, Tag("fvOb"));
+    return address ? FindLiveColorationItem(*address) : nullptr;
+}
+
+// The levels re-ordered to the target coloration's RIP ink set, with the mixed preview
+// colour; false (nothing changed) when the coloration names no known ink set.
+bool TakeInkLevels(CColorationItem& target, const TInkLevelBlock& levels)
+{
+    CColoration* owner = target.GetOwner();
+    const std::optional<TRipInkSet> set = owner != nullptr ? owner->GetRipInkSet() : std::nullopt;
+    if (!set)
+        return false;
+    const TInkLevelBlock ordered = transfer::ReorderInkLevels(levels, *set);
+    if (set->noColors == 0) {
+        uint8_t preview[4] = {};
+        transfer::MixInkPreview(ordered, *set, preview);
+        target.SetColor(preview, 0, "", false);
+    }
+    target.SetInkLevels(ordered);
+    target.SetRipFlag(1);
+    return true;
 }
 
 void TakeMethodWhenOpen(CColorationItem& target, int16_t method)
@@ -88,14 +72,7 @@ void TakeMethodWhenOpen(CColorationItem& target, int16_t method)
 
 void ReadOpacity(CColorationItem& target, CDataContainer& container, int32_t flags)
 {
-    int32_t opacity = 255;
-    if ((flags & transfer::kOpacityAsTransparency) != 0) {
-        if (const auto bytes = Entry(container, Tag("gPrL"), 4))
-            opacity = 255 - Int32Of(*bytes);
-    } else if (const auto bytes = Entry(container, Tag("cOpt"), 4)) {
-        opacity = Int32Of(*bytes);
-    }
-    target.SetOpacity(static_cast<int16_t>(std::clamp(opacity, 0, 255)));
+    target.SetOpacity(static_cast<int16_t>(transfer::ReadOpacity(container, flags)));
 }
 
 bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
@@ -116,7 +93,14 @@ bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
     if (gradient == nullptr)
         return false;
     const std::string profile = ProfileOf(source);
-    target.SetGradient(*gradient, source.GetColorSpace(), profile.c_str(), true);
+    TInkLevelBlock levels{};
+    source.CopyInkLevels(levels);
+    // The mixed preview is an RGB colour of its own; the source's profile describes the
+    // source's gradient, which the target does not take then.
+    if (source.GetRipFlag() == 0 || !TakeInkLevels(target, levels)) {
+        target.SetGradient(*gradient, source.GetColorSpace(), profile.c_str(), true);
+        target.SetRipFlag(0);
+    }
     target.SetOpacity(source.GetOpacity());
     int32_t size = 0;
     const uint8_t* info = source.GetInfoBlock(size);
@@ -133,8 +117,7 @@ bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
 
 int16_t WriteCColorationItem(CColorationItem& item, CDataContainer& container, int32_t /*flags*/)
 {
-    const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&item));
-    if (const int16_t status = container.AddRecord(Tag("fvOb"), 0, "DataObject", &address, sizeof address))
+    if (const int16_t status = transfer::PutAddress(container, Tag("fvOb"), "DataObject", &item))
         return status;
     if (item.GetMethod() != kMethodTexture) {
         const int16_t space = item.GetColorSpace();
@@ -148,6 +131,13 @@ int16_t WriteCColorationItem(CColorationItem& item, CDataContainer& container, i
         if (const int16_t status =
                 container.AddRecord(Tag("fvPf"), 0, "ProfileName", profile, sizeof profile))
             return status;
+        if (item.GetRipFlag() != 0) {
+            TInkLevelBlock levels{};
+            item.CopyInkLevels(levels);
+            if (const int16_t status =
+                    container.AddRecord(Tag("fIkL"), 0, "InkLevels", &levels, sizeof levels))
+                return status;
+        }
         const int32_t opacity = item.GetOpacity();
         if (const int16_t status = container.AddRecord(Tag("cOpt"), 0, "Opacity", &opacity, sizeof opacity))
             return status;
@@ -195,8 +185,18 @@ int16_t ReadCColorationItem(CColorationItem& target, CDataContainer& container, 
                 target.SetColor(bytes->data(), static_cast<int16_t>(space), profile.c_str(), true);
                 set = true;
             }
-        if (set)
-            TakeMethodWhenOpen(target, kMethodMultiply);
+        if (set) {
+            if (target.GetMethod() == kMethodDisable || target.GetMethod() == kMethodTexture)
+                target.SetMethod(kMethodMultiply);
+            else
+                target.SetRipFlag(0);
+        }
+        if (const auto bytes = Entry(container, Tag("fIkL"), sizeof(TInkLevelBlock))) {
+            TInkLevelBlock levels{};
+            std::memcpy(&levels, bytes->data(), sizeof levels);
+            if (!TakeInkLevels(target, levels))
+                target.SetRipFlag(0);
+        }
         ReadOpacity(target, container, flags);
         // The colour-library data comes with the colour or goes: a block whose lengths do
         // not hold is refused by the item, which then keeps none.
@@ -211,13 +211,49 @@ int16_t ReadCColorationItem(CColorationItem& target, CDataContainer& container, 
     return 0;
 }
 
+namespace transfer {
+
+TInkLevelBlock ReorderInkLevels(const TInkLevelBlock& levels, const TRipInkSet& set)
+{
+    TInkLevelBlock ordered{};
+    const int inks = std::clamp<int>(set.count, 0, TInkLevelBlock::kMaxInks);
+    ordered.count = static_cast<uint16_t>(inks);
+    for (int k = 0; k < TInkLevelBlock::kMaxInks; ++k) {
+        ordered.ids[k] = TInkLevelBlock::kNoInk;
+        ordered.levels[k] = 0;
+    }
+    for (int k = 0; k < inks; ++k) {
+        ordered.ids[k] = set.ids[k];
+        for (int old = 0; old < levels.UsedCount(); ++old)
+            if (levels.ids[old] == set.ids[k]) {
+                ordered.levels[k] = levels.levels[old];
+                break;
+            }
+    }
+    return ordered;
+}
+
+void MixInkPreview(const TInkLevelBlock& levels, const TRipInkSet& set, uint8_t rgb[4])
+{
+    uint32_t mixed[3] = {255, 255, 255};
+    const int inks =
+        std::min<int>(levels.UsedCount(), std::clamp<int>(set.count, 0, TInkLevelBlock::kMaxInks));
+    for (int k = 0; k < inks; ++k) {
+        const uint32_t level = levels.levels[k];
+        for (int c = 0; c < 3; ++c) {
+            // The ink's colour at its level: paper white at 0, the full ink at 255.
+            const uint32_t ink = 255 - ((255 - uint32_t(set.colors[k][c])) * level + 127) / 255;
+            mixed[c] = (mixed[c] * ink + 255) / 256;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = static_cast<uint8_t>(mixed[c]);
+    rgb[3] = 0;
+}
+
+} // namespace transfer
+
 bool CanReadCColorationItem(CDataContainer& container)
 {
-    for (const uint32_t tag : {Tag("fvOb"), Tag("fvBO"), Tag("path"), Tag("cOpt"), Tag("gPrS"), Tag("gPrL")})
-        if (Has(container, tag))
-            return true;
-    for (size_t i = 0; i < kGradientTags.size(); ++i)
-        if (Has(container, kGradientTags[i]) || Has(container, kFlatTags[i]))
-            return true;
-    return false;
+    return transfer::HasCommonEntry(container);
 }

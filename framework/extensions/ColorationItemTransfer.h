@@ -7,6 +7,9 @@
 // the reader uses it only when it equals a live item (LiveColorationItems.h);
 // otherwise the container's other entries serve.
 
+#include "framework/colorfilters/TInkLevelBlock.h"
+#include "framework/colorfilters/TRipInkSet.h"
+
 #include <cstdint>
 
 class CColorationItem;
@@ -22,6 +25,14 @@ constexpr uint32_t Tag(const char (&t)[5])
 
 // Reads take the opacity from 'gPrL' (as 255 - transparency) instead of 'cOpt'.
 constexpr int32_t kOpacityAsTransparency = 0x80;
+
+// Ink levels ('fIkL', 66 bytes) re-ordered to an ink set: entry k is the set's k-th ink
+// with the level the table held for that identifier among its first count entries (0
+// when none); entries past the set's inks are none (255) at 0; the count is the set's.
+TInkLevelBlock ReorderInkLevels(const TInkLevelBlock& levels, const TRipInkSet& set);
+// The preview colour of the levels: white, multiplied channel by channel by each ink's
+// colour at its level, c = (c x k + 255) / 256. RGB in the first three bytes.
+void MixInkPreview(const TInkLevelBlock& levels, const TRipInkSet& set, uint8_t rgb[4]);
 
 } // namespace transfer
 

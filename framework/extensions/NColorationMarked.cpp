@@ -1,5 +1,6 @@
 #include "framework/extensions/NColorationMarked.h"
 
+#include "framework/extensions/ColorationRecordTransfer.h"
 #include "framework/extensions/ColorationUndoHook.h"
 
 #include "framework/host/stages/CPIFileSharedList.h"
@@ -147,6 +148,26 @@ int32_t NColorationMarked::Unmark(int32_t index, int32_t bits)
 int16_t NColorationMarked::SaveUndoState(bool clearRedo)
 {
     return CurrentColorationUndoProvider().RecordStep(m_coloration, clearRedo);
+}
+
+int16_t NColorationMarked::AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers,
+                                       const unsigned char* /*name*/, int32_t /*reserved*/,
+                                       int32_t* /*gradientPart*/, unsigned char* /*gradientLabel*/)
+{
+    NColorationItem* item = ItemAt(index);
+    return item != nullptr ? WriteColorationItem(*item, drag, modifiers) : 0;
+}
+
+bool NColorationMarked::CanAcceptDrop(int32_t /*index*/, CDataContainer& drag, int32_t /*flags*/)
+{
+    return m_coloration != nullptr && CanReadColorationItem(drag);
+}
+
+int16_t NColorationMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                                       const unsigned char* /*name*/)
+{
+    NColorationItem* item = ItemAt(index);
+    return item != nullptr ? ReadColorationItem(*item, drag, flags) : 0;
 }
 
 void NColorationMarked::DropUndoState()

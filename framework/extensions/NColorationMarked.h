@@ -51,6 +51,16 @@ public:
     int32_t Mark(int32_t index, int32_t bits) override;
     int32_t Unmark(int32_t index, int32_t bits) override;
 
+    // The item at index through a data container (ColorationRecordTransfer.h): written
+    // into the drag, read from a drop; 0 without a coloration or item.
+    int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
+                        const unsigned char* name = nullptr, int32_t reserved = 0,
+                        int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr) override;
+    // Any entry the record reader takes (the index is not used).
+    bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                        const unsigned char* name = nullptr) override;
+
     // The undo of the installed coloration undo provider (ColorationUndoHook.h).
     int16_t SaveUndoState(bool clearRedo) override;
     void DropUndoState() override;

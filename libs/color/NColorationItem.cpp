@@ -1,4 +1,5 @@
 #include "libs/color/NColorationItem.h"
+#include "libs/color/LiveColorationRecords.h"
 
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/InkSchemeTable.h"
@@ -81,11 +82,13 @@ NColorationItem::NColorationItem(const NColorationItem& other) : NColorBaseXML()
 
 NColorationItem::~NColorationItem()
 {
+    LeaveLiveColorationRecordItem(this);
     CloseItemProfile();
 }
 
 void NColorationItem::Init(int32_t space, NColorBaseXML* owner)
 {
+    EnterLiveColorationRecordItem(this);
     WriteDefaults({{"ChannelName", ""},
                    {"ChannelNo", "0"},
                    {"ID", "1"},

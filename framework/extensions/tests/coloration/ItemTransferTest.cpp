@@ -3,6 +3,7 @@
 #include "framework/colorfilters/TColorationGradient.h"
 #include "framework/extensions/CColorationMarked.h"
 #include "framework/extensions/ColorationItemTransfer.h"
+#include "framework/extensions/tests/coloration/TransferSeeds.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
 
@@ -41,18 +42,6 @@ TColorationGradient Flat(Color color)
     for (auto& e : g.entries)
         std::memcpy(e, color.data(), 4);
     return g;
-}
-
-// Seeds for the fuzz target: the containers the tests build, flattened, when asked.
-void KeepAsSeed(CDataContainer& c, const std::string& name)
-{
-    const char* folder = std::getenv("TVRK_TRANSFER_SEEDS");
-    if (folder == nullptr)
-        return;
-    std::vector<uint8_t> bytes(c.GetFlattenedSize());
-    ASSERT_EQ(c.Flatten(bytes.data()), 0);
-    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class ItemTransfer : public ::testing::Test
@@ -231,6 +220,86 @@ TEST_F(ItemTransfer, DroppingAnItemOnItselfChangesNothingAndOnlyKnownEntriesCanD
     EXPECT_FALSE(CanReadCColorationItem(other));
     other.AddRecord(Tag("gPrS"), 0, "x", &value, 4);
     EXPECT_TRUE(CanReadCColorationItem(other));
+}
+
+TEST(InkLevels, AreReorderedToTheInkSetAndMixedIntoAPreview)
+{
+    const uint8_t ids[3] = {7, 2, 9};
+    const char names[3][4] = {"C", "M", "Y"};
+    const uint8_t colors[3][4] = {{0, 255, 255, 0}, {255, 0, 255, 0}, {255, 255, 0, 0}};
+    const TRipInkSet set{3, 0, ids, names, colors};
+    struct Case
+    {
+        const char* what;
+        TInkLevelBlock levels;
+        std::array<uint8_t, 3> wantLevels;
+        Color preview;
+    };
+    auto block = [](uint16_t count, std::vector<std::pair<uint8_t, uint8_t>> entries) {
+        TInkLevelBlock b{};
+        b.count = count;
+        for (int k = 0; k < 32; ++k) {
+            b.ids[k] = 0xFF;
+            b.levels[k] = 0;
+        }
+        for (size_t k = 0; k < entries.size(); ++k) {
+            b.ids[k] = entries[k].first;
+            b.levels[k] = entries[k].second;
+        }
+        return b;
+    };
+    const Case cases[] = {
+        {"other order", block(2, {{9, 255}, {7, 128}}), {128, 0, 255}, {127, 255, 0, 0}},
+        {"entries past the count are not looked at",
+         block(1, {{2, 255}, {7, 255}}),
+         {0, 255, 0},
+         {255, 0, 255, 0}},
+        {"an identifier the set lacks is dropped",
+         block(2, {{40, 255}, {2, 64}}),
+         {0, 64, 0},
+         {255, 191, 255, 0}},
+        {"no inks: white", block(0, {}), {0, 0, 0}, {255, 255, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TInkLevelBlock ordered = transfer::ReorderInkLevels(c.levels, set);
+        EXPECT_EQ(ordered.count, 3);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(ordered.ids[k], ids[k]);
+            EXPECT_EQ(ordered.levels[k], c.wantLevels[k]) << k;
+        }
+        EXPECT_EQ(ordered.ids[3], 0xFF);
+        EXPECT_EQ(ordered.levels[3], 0);
+        Color preview{};
+        transfer::MixInkPreview(ordered, set, preview.data());
+        EXPECT_EQ(preview, c.preview);
+    }
+}
+
+TEST_F(ItemTransfer, InkLevelsTravelAndAreDroppedWhereNoInkSetIsKnown)
+{
+    CColorationItem& source = NewItem({1, 2, 3, 0}, 3, 255);
+    source.SetRipFlag(1);
+    TInkLevelBlock levels{};
+    levels.count = 1;
+    levels.ids[0] = 4;
+    levels.levels[0] = 200;
+    source.SetInkLevels(levels);
+    CDataContainer written(&m_memory);
+    ASSERT_EQ(WriteCColorationItem(source, written, 0), 0);
+    const uint64_t nobody = 0;
+    ASSERT_EQ(written.ReplaceRecord(Tag("fvOb"), 0, "DataObject", &nobody, 8, 1), 0);
+    KeepAsSeed(written, "ink-levels");
+    unsigned char name[256];
+    int32_t size = 0;
+    ASSERT_EQ(written.GetRecordInfo(Tag("fIkL"), 0, 1, name, &size), 0);
+    EXPECT_EQ(size, 66);
+
+    CColorationItem& target = NewItem({0, 0, 0, 0}, 3, 255);
+    target.SetRipFlag(1);
+    ASSERT_EQ(ReadCColorationItem(target, written, 0), 0);
+    EXPECT_EQ(target.GetRipFlag(), 0) << "the target's coloration names no ink set";
+    EXPECT_EQ(FirstColor(target), (Color{1, 2, 3, 0}));
 }
 
 } // namespace
