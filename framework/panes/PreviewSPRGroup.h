@@ -8,6 +8,7 @@
 // bottom; the rulers' band can be given to the preview and taken back.
 
 #include "framework/panes/ItemPane.h"
+#include "framework/panes/PreviewPaneSet.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/PSTypes.h"
 
@@ -28,16 +29,7 @@ class wxControl;
 class PreviewSPRGroup : public ItemPane
 {
 public:
-    struct Items
-    {
-        wxControl* preview;
-        wxControl* scrollH;
-        wxControl* scrollV;
-        wxControl* zoom;
-        wxControl* rulerH;
-        wxControl* rulerV;
-        wxControl* origin;
-    };
+    using Items = PreviewItems;
 
     // The preview's arguments as PreviewPane takes them; the rulers get the document's
     // width and height, its resolution and rulerUnit.
@@ -67,28 +59,17 @@ public:
     virtual void ShowRulers(bool show);
     virtual void HideRulers();
 
-    ScrollBarHPane* GetScrollBarH() const { return m_scrollH; }
-    ScrollBarVPane* GetScrollBarV() const { return m_scrollV; }
-    EditTextZoomPane* GetZoomField() const { return m_zoom; }
-    RuleHPane* GetRulerH() const { return m_rulerH; }
-    RuleVPane* GetRulerV() const { return m_rulerV; }
-    RulesOriginPane* GetOrigin() const { return m_origin; }
-    int32_t GetBandHeight() const { return m_bandHeight; }
-    int32_t GetBandWidth() const { return m_bandWidth; }
-    bool AreRulersShown() const { return m_rulersShown; }
+    ScrollBarHPane* GetScrollBarH() const { return m_panes.scrollH; }
+    ScrollBarVPane* GetScrollBarV() const { return m_panes.scrollV; }
+    EditTextZoomPane* GetZoomField() const { return m_panes.zoom; }
+    RuleHPane* GetRulerH() const { return m_panes.rulerH; }
+    RuleVPane* GetRulerV() const { return m_panes.rulerV; }
+    RulesOriginPane* GetOrigin() const { return m_panes.origin; }
+    int32_t GetBandHeight() const { return m_panes.bandHeight; }
+    int32_t GetBandWidth() const { return m_panes.bandWidth; }
+    bool AreRulersShown() const { return m_panes.rulersShown; }
 
 private:
-    template <class Each> void ForEachPane(const Each& each);
-
     bool m_visible = true;
-    PreviewPane* m_preview;
-    ScrollBarHPane* m_scrollH;
-    ScrollBarVPane* m_scrollV;
-    EditTextZoomPane* m_zoom;
-    RuleHPane* m_rulerH;
-    RuleVPane* m_rulerV;
-    RulesOriginPane* m_origin;
-    int32_t m_bandHeight = 0;
-    int32_t m_bandWidth = 0;
-    bool m_rulersShown = true;
+    PreviewPaneSet m_panes;
 };

@@ -108,7 +108,25 @@ int32_t ProgressBarWidth(int32_t innerWidth, double done, double total)
 {
     if (total == 0)
         return innerWidth;
-    return static_cast<int32_t>(std::round(innerWidth * done / total));
+    // More than done fills the bar, less than nothing (or no number) leaves it empty.
+    const double width = std::round(innerWidth * done / total);
+    if (width >= innerWidth)
+        return innerWidth;
+    return width > 0 ? static_cast<int32_t>(width) : 0;
+}
+
+_t_ADMRect DrawProgressBar(NDrawer* drawer, const _t_ADMRect& local, double done, double total)
+{
+    jovADMDrawerSuite5 drawers;
+    drawers.SetRGBColor(drawer, GetPanelColor(9));
+    drawers.DrawRect(drawer, &local, 1.0f, 0);
+    const _t_ADMRect inner{local.left + 1, local.top + 1, local.right - 1, local.bottom - 1};
+    drawers.SetRGBColor(drawer, GetPanelColor(18));
+    drawers.FillRect(drawer, &inner);
+    drawers.SetClipRect(drawer, &inner);
+    const int32_t width = ProgressBarWidth(inner.right - inner.left, done, total);
+    DrawGelBar(drawer, {inner.left, inner.top, inner.left + width, inner.bottom});
+    return inner;
 }
 
 ProgressBarPane::ProgressBarPane(wxControl* item, void* userData)
@@ -131,17 +149,9 @@ void ProgressBarPane::Draw(NDrawer* drawer)
 {
     if (!sADMItem.IsVisible(m_item))
         return;
-    jovADMDrawerSuite5 drawers;
     _t_ADMRect local{};
     sADMItem.GetLocalRect(m_item, &local);
-    drawers.SetRGBColor(drawer, GetPanelColor(9));
-    drawers.DrawRect(drawer, &local, 1.0f, 0);
-    const _t_ADMRect inner{local.left + 1, local.top + 1, local.right - 1, local.bottom - 1};
-    drawers.SetRGBColor(drawer, GetPanelColor(18));
-    drawers.FillRect(drawer, &inner);
-    drawers.SetClipRect(drawer, &inner);
-    const int32_t width = ProgressBarWidth(inner.right - inner.left, m_value, m_total);
-    DrawGelBar(drawer, {inner.left, inner.top, inner.left + width, inner.bottom});
+    DrawProgressBar(drawer, local, m_value, m_total);
 }
 
 int ProgressBarPane::TimerProc(wxControl*, wxTimer*)

@@ -19,6 +19,10 @@ _t_ADMRGBColor GelBarRowColor(const _t_ADMRect& rect, int32_t y);
 // The width of a bar of done / total on an inner width (the whole width when total
 // is 0), rounded half away from zero.
 int32_t ProgressBarWidth(int32_t innerWidth, double done, double total);
+// A progress bar in a local rectangle: a frame in panel colour 9, the inside in panel
+// colour 18 and the bar of done / total from its left. Drawing is left clipped to the
+// inside, which is returned.
+_t_ADMRect DrawProgressBar(NDrawer* drawer, const _t_ADMRect& local, double done, double total);
 
 class ProgressBarPane : public ItemADMPane, public CStProgress
 {

@@ -32,15 +32,6 @@ constexpr int32_t kTimeItem = 6;
 constexpr uint16_t kEscapeKey = 27;
 constexpr ADMFont kProgressFont = ADMFont(2);
 
-// Length-prefixed text to a zero-terminated one of at most 255 characters.
-void CopyPascal(const uint8_t* text, char (&buffer)[256])
-{
-    const size_t length = text ? text[0] : 0;
-    if (length)
-        std::memcpy(buffer, text + 1, length);
-    buffer[length] = 0;
-}
-
 // The progress windows have no caption or frame.
 void MakeBorderless(wxDialog* dialog)
 {
@@ -114,8 +105,14 @@ void PaintShownWindow(wxDialog* dialog)
 std::string RemainingTimeText(double done, double total, uint32_t elapsedTicks)
 {
     int64_t seconds = 0;
-    if (done != 0) {
-        const auto projected = static_cast<int64_t>(total / done * static_cast<double>(elapsedTicks));
+    // Nothing done yet gives no estimate rather than an infinite one; a projection beyond
+    // what 64 bits hold (a tiny share done) is cut there instead of converted undefined.
+    if (done > 0) {
+        constexpr double kLongest = 9.0e18;
+        const double projection = total / done * static_cast<double>(elapsedTicks);
+        const auto projected = static_cast<int64_t>(projection >= kLongest ? kLongest
+                                                    : projection > 0       ? projection
+                                                                           : 0.0); // NaN fails both
         seconds = (projected - static_cast<int64_t>(elapsedTicks)) / 60;
         if (seconds < 0)
             seconds = 0;
@@ -190,20 +187,6 @@ void ProgressDialog::OnDestroy()
     m_bar = nullptr;
 }
 
-void ProgressDialog::SetProgressText(const uint8_t* text)
-{
-    char buffer[256];
-    CopyPascal(text, buffer);
-    SetMessageText(buffer);
-}
-
-void ProgressDialog::SetProgressSubText(const uint8_t* text)
-{
-    char buffer[256];
-    CopyPascal(text, buffer);
-    SetDetailText(buffer);
-}
-
 void ProgressDialog::ShowProgress()
 {
     sADMDialog.Show(m_dialog, 1);
@@ -215,11 +198,6 @@ void ProgressDialog::HideProgress()
 {
     sADMDialog.Show(m_dialog, 0);
     Stop();
-}
-
-void ProgressDialog::SetProgress(double done, double total)
-{
-    UpdateProgress(done, total);
 }
 
 void ProgressDialog::SetItemTextNow(int32_t itemID, const char* text)

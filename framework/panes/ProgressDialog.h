@@ -31,11 +31,8 @@ public:
     void Notify(jovADMNotifier* notifier) override;
     void OnDestroy() override;
 
-    void SetProgressText(const uint8_t* text) override;
-    void SetProgressSubText(const uint8_t* text) override;
     void ShowProgress() override;
     void HideProgress() override;
-    void SetProgress(double done, double total) override;
 
     void Reset() override;
     void Stop() override;

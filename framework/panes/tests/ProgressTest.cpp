@@ -12,6 +12,7 @@
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressBarPane.h"
+#include "framework/panes/ProgressBarPlusPane.h"
 #include "framework/panes/ProgressDialog.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMTracker.h"
@@ -486,6 +487,162 @@ public:
     }
     std::vector<uint32_t> commands;
 };
+
+// The bar of the page set-up previews on an item of its own, as receiver and tester.
+class ProgressBarPlusTest : public ProgressTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgressTest::SetUp();
+        m_dialog = std::make_unique<TestDialog>();
+        ASSERT_NE(m_dialog->Create(TestPlugin(), TestDialogName(), 0, 0, 0, nullptr), nullptr);
+        m_bar = std::make_unique<ProgressBarPlusPane>(AddUserItem(m_dialog->GetDialog(), 10, 200, 210, 216),
+                                                      nullptr);
+    }
+    void TearDown() override
+    {
+        m_bar.reset();
+        m_dialog.reset();
+        ProgressTest::TearDown();
+    }
+    // The estimate drawn at the tick.
+    std::string DrawnAt(uint32_t tick)
+    {
+        gTicks = tick;
+        OffscreenDrawer target(200, 16);
+        m_bar->Draw(target.drawer);
+        return m_bar->GetShownEstimate();
+    }
+    // Started at the tick with the values, the start tick taken by a first drawing.
+    void StartAt(uint32_t tick, double current, double total)
+    {
+        m_bar->ShowProgress();
+        m_bar->UpdateProgress(current, total);
+        EXPECT_EQ(DrawnAt(tick), "") << "the first drawing only takes the start";
+    }
+
+    std::unique_ptr<TestDialog> m_dialog;
+    std::unique_ptr<ProgressBarPlusPane> m_bar;
+};
+
+TEST(ProgressBarPlus, BarWidthRoundsHalfAwayFromZeroAndStaysInsideTheBar)
+{
+    struct Case
+    {
+        int32_t current, total, inner, width;
+    } cases[] = {
+        {0, 0, 99, 99},    {7, 0, 99, 99},       // no total: all of it
+        {50, 100, 99, 50}, {1, 2, 101, 51},      // halves round away from zero
+        {1, 3, 100, 33},   {2, 3, 100, 67},      // thirds
+        {0, 5, 100, 0},    {150, 100, 100, 100}, // done above the total fills, no more
+        {-5, 100, 100, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressBarPlusPane::BarWidth(c.current, c.total, c.inner), c.width)
+            << c.current << "/" << c.total << " on " << c.inner;
+}
+
+TEST_F(ProgressBarPlusTest, TheEstimateComesAfterFiveSecondsAndWrapsAtADay)
+{
+    struct Case
+    {
+        double current, total;
+        uint32_t start, elapsed;
+        const char* shown;
+    } cases[] = {
+        {25, 100, 1000, 600, "00:00:30\n"},          // 4 x 600 - 600 ticks
+        {25, 100, 1000, 300, ""},                    // not before more than 300 ticks
+        {25, 100, 1000, 301, "00:00:15\n"},          // 4 x 301 - 301 ticks
+        {1, 2, 1000, 25u * 3600 * 60, "01:00:00\n"}, // 25 hours: the hours wrap at a day
+        {0, 100, 1000, 600, "00:00:00\n"},           // nothing done: no infinite estimate
+        {100, 100, 1000, 600, ""},                   // done: none
+        {25, 100, 0xFFFFFF00u, 600, "00:00:30\n"},   // the clock wraps past 2^32 meanwhile
+    };
+    for (const Case& c : cases) {
+        StartAt(c.start, c.current, c.total);
+        EXPECT_EQ(DrawnAt(c.start + c.elapsed), c.shown)
+            << c.current << "/" << c.total << " after " << c.elapsed;
+    }
+    EXPECT_EQ(gUIHooksAcquired, 1) << "the clock suite is acquired once";
+}
+
+TEST_F(ProgressBarPlusTest, AClockThatFailsCostsTheEstimateNotTheDrawing)
+{
+    gUIHooksError = -9999;
+    m_bar->ShowProgress();
+    m_bar->SetMessageText("Generando");
+    m_bar->UpdateProgress(1, 4);
+    EXPECT_NO_THROW(DrawnAt(1000));
+    EXPECT_NO_THROW(EXPECT_EQ(DrawnAt(5000), ""));
+    sSPBasic = nullptr; // no basic suite: the same
+    EXPECT_NO_THROW(EXPECT_EQ(DrawnAt(9000), ""));
+    sSPBasic = &gClockBasic;
+}
+
+TEST_F(ProgressBarPlusTest, RepeatedValuesAskForNoRedrawAndEscapeStopsOnce)
+{
+    m_bar->ShowProgress();
+    const int32_t before = m_bar->GetRedrawRequests();
+    m_bar->UpdateProgress(50, 100);
+    EXPECT_EQ(m_bar->GetRedrawRequests(), before + 1);
+    m_bar->UpdateProgress(50, 100);
+    m_bar->SetProgressValues(50, 100);
+    StProgressSet(50, 100); // not current: reaches nobody
+    EXPECT_EQ(m_bar->GetRedrawRequests(), before + 1) << "the values shown already";
+    m_bar->SetProgressValues(51, 100);
+    EXPECT_EQ(m_bar->GetRedrawRequests(), before + 2);
+
+    jovADMTracker escape;
+    escape.action = kADMKeyDownAction;
+    escape.virtualKey = 27;
+    EXPECT_TRUE(m_bar->Track(&escape));
+    EXPECT_TRUE(m_bar->TestAbort());
+    EXPECT_FALSE(m_bar->TestAbort()) << "each test clears the request";
+    escape.virtualKey = 'A';
+    m_bar->Track(&escape);
+    EXPECT_FALSE(m_bar->TestAbort());
+}
+
+// As the current receiver and tester of an operation: texts, showing and hiding, and the
+// redraw timer, which a stop ends and the next start makes again.
+TEST_F(ProgressBarPlusTest, AsTheCurrentReceiverTheBarShowsTheOperation)
+{
+    wxControl* item = m_bar->GetItem();
+    PushProgress(m_bar.get());
+    PushTestAbort(m_bar.get());
+    StProgressShow();
+    EXPECT_TRUE(sADMItem.IsVisible(item));
+    EXPECT_TRUE(m_bar->IsRunning());
+    StProgressSetInt(3, 4);
+    EXPECT_EQ(m_bar->GetCurrent(), 3);
+    m_bar->Reset();
+    EXPECT_EQ(m_bar->GetCurrent(), 0) << "a second start resets the values";
+    EXPECT_TRUE(m_bar->IsRunning());
+    const std::string message = Pascal("Generando tarjetas");
+    StProgressSetText(reinterpret_cast<const uint8_t*>(message.c_str()));
+    EXPECT_STREQ(m_bar->GetMessageText(), "Generando tarjetas");
+    const std::string detail = Pascal("Capa 2");
+    StProgressSetSubText(reinterpret_cast<const uint8_t*>(detail.c_str()));
+    EXPECT_STREQ(m_bar->GetMessageText(), "Generando tarjetas") << "one text only";
+    StProgressHide();
+    EXPECT_FALSE(sADMItem.IsVisible(item));
+    EXPECT_FALSE(m_bar->IsRunning());
+    OffscreenDrawer hidden(200, 16, 0xFF123456u);
+    m_bar->Draw(hidden.drawer);
+    EXPECT_EQ(hidden.Pixel(100, 8), 0xFF123456u) << "nothing is drawn while hidden";
+    StProgressShow();
+    EXPECT_TRUE(m_bar->IsRunning()) << "a new timer after the stop";
+    PopTestAbort();
+    PopProgress();
+
+    // A text longer than the bar holds is cut after its last whole character.
+    std::string accents;
+    for (int i = 0; i < 150; ++i)
+        accents += "\xC3\xA9";
+    m_bar->SetMessageText(accents.c_str());
+    EXPECT_EQ(std::string(m_bar->GetMessageText()), accents.substr(0, 254));
+}
 
 TEST_F(ProgressTest, CommanderDialogOffersUnhandledKeyStrokes)
 {
