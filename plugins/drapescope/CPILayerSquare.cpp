@@ -1,5 +1,9 @@
 #include "plugins/drapescope/CPILayerSquare.h"
 
+#include "framework/host/stages/CPILayerView.h"
+#include "framework/host/stages/StageMessages.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "plugins/drapescope/DrapescopePlugin.h"
@@ -24,7 +28,8 @@ CPILayerSquare::CPILayerSquare(const PSChannelPortsSuite3* suite, CNewDataContro
 
 void CPILayerSquare::Changed()
 {
-    InvalidateViews(true, nullptr);
+    // The chain after it shows the squares too; without a chain the stage alone.
+    StageMessages::InvalidateFrom(*this);
 }
 
 void CPILayerSquare::SetSquareSize(const DrapescopeSquareSize& size)
@@ -89,6 +94,89 @@ Repeat CPILayerSquare::GetRepeatDisplay() const
     Repeat display{};
     rapport::ResetRepeat(&display, kDisplayResolution);
     return display;
+}
+
+VRect CPILayerSquare::TileAt(double scale) const
+{
+    const int32_t side = 2 * SquarePixels();
+    VRect tile{0, 0, side, side};
+    if (!std::isfinite(scale) || !(scale > 0) || !ScaleRectChecked(tile, scale))
+        return VRect{};
+    return tile;
+}
+
+int16_t CPILayerSquare::DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection,
+                                       int32_t* sourceMode, double* sourceScale, double* pixelCount,
+                                       const VRect& rect, const ChannelSelection&, int32_t mode, double scale,
+                                       const ChannelSelection&, int32_t id)
+{
+    if (!GetViewList()->GetView(id))
+        return -109;
+    DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
+    *sourceRect = VRect{};
+    *sourceMode = mode;
+    return 0;
+}
+
+int16_t CPILayerSquare::PullPixels(const VRect&, const VRect&, const ChannelSelection& selection,
+                                   int32_t mode, double scale, const ChannelSelection* defaults,
+                                   int32_t depth, bool* changed, int32_t id)
+{
+    const VRect tile = TileAt(scale);
+    if (VRectIsEmpty(tile))
+        return -108;
+    return CPILayerFilterItem::PullPixels(tile, tile, selection, mode, scale, defaults, depth, changed, id);
+}
+
+int16_t CPILayerSquare::Fill(CPILayerPort& port, const ChannelSelection& selection, const VRect& square,
+                             const DrapescopeColor& color, int32_t mode)
+{
+    if (VRectIsEmpty(square))
+        return 0;
+    const DrapescopeColor shown = ColorInDocumentMode(color, int16_t(mode));
+    const int32_t colors = mode == 1 ? 1 : mode == 4 ? 4 : 3;
+    auto* block = static_cast<uint8_t*>(m_fill.GetParameters());
+    // Planes past the colour's (transparency, extra channels) are opaque.
+    std::memset(block, 255, CFillColorIF::kBlockBytes);
+    std::memcpy(block, shown.bytes.data(), size_t(colors));
+    return CPSLayerProcs::FilterLayerInPlace(GetPortsSuite(), GetController(), port, selection, square, false,
+                                             m_fill);
+}
+
+int16_t CPILayerSquare::ProcessViewRect(CPILayerPort*, const VRect&, const ChannelSelection*, bool* computed,
+                                        double* progressCount, double* progressTotal, int32_t id)
+{
+    try {
+        if (computed)
+            *computed = false;
+        CPILayerView* view = GetViewList()->GetView(id);
+        if (!view)
+            return -109;
+        CPILayerPort* port = view->GetLayerPort();
+        const VRect tile = view->GetRect();
+        if (VRectIsEmpty(tile) || !port)
+            return -2036;
+        if (ViewNeedsRect(id, nullptr)) {
+            const int32_t t = (tile.bottom - tile.top) / 2;
+            const int32_t side = tile.bottom - tile.top;
+            const ChannelSelection& selection = *view->GetSelection();
+            const int32_t mode = view->GetMode();
+            const VRect squares[4] = {{0, 0, t, t}, {t, t, side, side}, {0, t, t, side}, {t, 0, side, t}};
+            for (int32_t i = 0; i < 4; ++i)
+                if (const int16_t result =
+                        Fill(*port, selection, squares[i], i < 2 ? m_color1 : m_color2, mode))
+                    return result;
+            SetViewRectDirty(false, id, nullptr);
+            if (computed)
+                *computed = true;
+        }
+        if (AdvanceProgress(double(tile.bottom - tile.top) * double(tile.right - tile.left), progressCount,
+                            progressTotal))
+            return -108;
+        return 0;
+    } catch (...) {
+        return -108;
+    }
 }
 
 void CPILayerSquare::ListenToMessage(int32_t message, void* parameter)

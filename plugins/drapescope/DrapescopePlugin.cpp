@@ -14,6 +14,8 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerReader.h"
+#include "framework/host/stages/CPILayerRepeater.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
@@ -28,6 +30,7 @@
 #include "platform/vips/JovVImage.h"
 #include "plugins/drapescope/CDrapescopeDataMarked.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
+#include "plugins/drapescope/CPILayerVirtualTexture.h"
 #include "plugins/drapescope/DrapescopeAlerts.h"
 #include "plugins/drapescope/DrapescopeChannels.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
@@ -519,13 +522,33 @@ void DrapescopePlugin::BuildChains()
     m_drapeLayer->ListenToMessage(drapescope_messages::kSquareSize, &size);
     m_drapeLayer->ListenToMessage(drapescope_messages::kSquareColor1, &color1);
     m_drapeLayer->ListenToMessage(drapescope_messages::kSquareColor2, &color2);
-    for (CPILayerFilter* stage :
-         {static_cast<CPILayerFilter*>(m_reader.get()), static_cast<CPILayerFilter*>(m_drapeLayer.get())}) {
-        const int32_t index = m_modelChain->AddStage(stage);
+
+    // The texture chain: what the texture layer shows, repeated by the repeat stage, which
+    // hears the repeat the layer announces; the layer hears the drape layer.
+    m_textureChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &m_pixelInfo);
+    m_textureLayer = std::make_unique<CPILayerVirtualTexture>(GetSharedFileList(), ports, controller);
+    m_textureRepeater = std::make_unique<CPILayerRepeater>(ports, controller);
+    m_textureLayer->AddListener(m_textureRepeater.get());
+    m_drapeLayer->AddListener(m_textureLayer.get());
+    for (const PSLayerInfo& layer : m_layerList)
+        if (layer.targeted) {
+            m_textureLayer->SetLayer(layer.itemIndex, Unmarked(layer.name).c_str());
+            break;
+        }
+    m_textureLayer->ListenToMessage(drapescope_messages::kSquareSize, &size);
+    m_textureLayer->ListenToMessage(drapescope_messages::kSquareColor1, &color1);
+    m_textureLayer->ListenToMessage(drapescope_messages::kSquareColor2, &color2);
+
+    const auto add = [](CPILayerFilterCTNR& chain, CPILayerFilter& stage) {
+        const int32_t index = chain.AddStage(&stage);
         if (index < 0)
             throw int32_t(psapi::kPSMemFullErr);
-        m_modelChain->SetStageActiveAt(true, index);
-    }
+        chain.SetStageActiveAt(true, index);
+    };
+    add(*m_modelChain, *m_reader);
+    add(*m_modelChain, *m_drapeLayer);
+    add(*m_textureChain, *m_textureLayer);
+    add(*m_textureChain, *m_textureRepeater);
 }
 
 int32_t DrapescopePlugin::RunCommand()
@@ -751,6 +774,9 @@ void DrapescopePlugin::CleanUp() noexcept
     m_progress.reset();
     DestroyDrapescopeTools(*this);
     // Users before what they use: the chain holds its stages, the stages the model.
+    m_textureChain.reset();
+    m_textureRepeater.reset();
+    m_textureLayer.reset();
     m_modelChain.reset();
     m_drapeLayer.reset();
     m_reader.reset();

@@ -30,6 +30,8 @@ class CNewDataController;
 class CPILayerDrapescope;
 class CPILayerFilterCTNR;
 class CPILayerReader;
+class CPILayerRepeater;
+class CPILayerVirtualTexture;
 class CStPrefFileXML;
 class DrapescopeServices;
 class ProgressDialog;
@@ -84,6 +86,8 @@ public:
     int32_t PlayOption() const { return m_playOption; }
     CDrapescopeData* Model() const { return m_model.get(); }
     CPILayerDrapescope* DrapeLayer() const { return m_drapeLayer.get(); }
+    CPILayerVirtualTexture* TextureLayer() const { return m_textureLayer.get(); }
+    CPILayerFilterCTNR* TextureChain() const { return m_textureChain.get(); }
     const std::string& AutosavePath() const { return m_autosavePath; }
     const std::string& SimulationName() const { return m_simulationName; }
 
@@ -129,6 +133,11 @@ private:
     std::unique_ptr<CPILayerFilterCTNR> m_modelChain;
     std::unique_ptr<CPILayerReader> m_reader;
     std::unique_ptr<CPILayerDrapescope> m_drapeLayer;
+    // The texture view: the texture layer (checkerboard or the current panel's texture)
+    // and the repeat stage after it.
+    std::unique_ptr<CPILayerFilterCTNR> m_textureChain;
+    std::unique_ptr<CPILayerVirtualTexture> m_textureLayer;
+    std::unique_ptr<CPILayerRepeater> m_textureRepeater;
     std::unique_ptr<CLayout> m_panelLayout;
     std::unique_ptr<CDrapescopeDataMarked> m_markedModel;
     std::string m_simulationName;

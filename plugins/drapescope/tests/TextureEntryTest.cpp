@@ -10,10 +10,10 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
+#include "plugins/drapescope/tests/SolidPng.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <vips/vips.h>
 
 #include <filesystem>
 #include <string>
@@ -50,18 +50,8 @@ protected:
     // A width x height PNG of one colour (bands bytes per pixel).
     std::string WritePng(const std::string& name, int width, int height, std::vector<uint8_t> pixel)
     {
-        const int bands = int(pixel.size());
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < width * height; ++i)
-            bytes.insert(bytes.end(), pixel.begin(), pixel.end());
-        VipsImage* image = vips_image_new_from_memory_copy(bytes.data(), bytes.size(), width, height, bands,
-                                                           VIPS_FORMAT_UCHAR);
         const std::string path = (folder / name).string();
-        EXPECT_NE(image, nullptr);
-        if (image) {
-            EXPECT_EQ(vips_pngsave(image, path.c_str(), nullptr), 0);
-            g_object_unref(image);
-        }
+        drapescope::test::WriteSolidPng(path, width, height, pixel);
         return path;
     }
     CDrapescopePanel& AddImagePanel(const std::string& path)
