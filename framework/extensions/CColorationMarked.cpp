@@ -3,8 +3,10 @@
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
 #include "framework/extensions/ColorationItemTransfer.h"
+#include "framework/extensions/TransferEntries.h"
 #include "framework/host/stages/CPIFileSharedList.h"
 #include "framework/host/stages/SharedLists.h"
+#include "framework/layout/LayoutFieldExchange.h"
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/NPath.h"
 
@@ -119,6 +121,55 @@ void CColorationMarked::ReleaseTextures()
 }
 
 CColorationsMarked::CColorationsMarked(CList* colorations) : CListMarked(colorations) {}
+
+namespace {
+
+// The item a field name addresses in the coloration, with the rest of the name.
+CColorationItem* AddressedItem(CColoration* coloration, const unsigned char* name, std::string& rest)
+{
+    if (coloration == nullptr || name == nullptr)
+        return nullptr;
+    rest.assign(reinterpret_cast<const char*>(name) + 1, name[0]);
+    if (ParseNameScopePrefix(rest, true) != kLayoutScopeColoration || StripItemPrefix(rest, true) != 0)
+        return nullptr;
+    const int32_t n = SplitIndexPrefix(rest, true);
+    return n >= 0 && n < coloration->GetCount() ? coloration->GetItemAt(n) : nullptr;
+}
+
+} // namespace
+
+int16_t CColorationsMarked::AddDragData(int32_t index, CDataContainer& drag, int32_t /*modifiers*/,
+                                        const unsigned char* name, int32_t /*reserved*/,
+                                        int32_t* /*gradientPart*/, unsigned char* /*gradientLabel*/)
+{
+    Lock();
+    std::string rest;
+    int16_t status = 0;
+    if (CColorationItem* item = AddressedItem(static_cast<CColoration*>(EntryAt(index)), name, rest))
+        status = transfer::PutAddress(drag, transfer::Tag("fvOb"), rest.c_str(), item);
+    if (IsLocked())
+        Unlock();
+    return status;
+}
+
+bool CColorationsMarked::CanAcceptDrop(int32_t /*index*/, CDataContainer& /*drag*/, int32_t /*flags*/)
+{
+    return false;
+}
+
+int16_t CColorationsMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                                        const unsigned char* name)
+{
+    Lock();
+    std::string rest;
+    int16_t status = 0;
+    if (CColorationItem* item = AddressedItem(static_cast<CColoration*>(EntryAt(index)), name, rest);
+        item != nullptr && item->IsSelected() == 0)
+        status = ReadCColorationItem(*item, drag, flags);
+    if (IsLocked())
+        Unlock();
+    return status;
+}
 
 CMarker* CColorationsMarked::MarkerAt(int32_t index) const
 {

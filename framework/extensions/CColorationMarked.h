@@ -55,6 +55,18 @@ class CColorationsMarked : public CListMarked
 public:
     explicit CColorationsMarked(CList* colorations);
 
+    // An item of the coloration at index, addressed by a layout field name of the
+    // coloration scope with an item part ("__CLR_ITM_" n "_" rest, length-prefixed):
+    // written as its address ('fvOb', labelled with the rest), read through
+    // ReadCColorationItem unless the item is selected. 0, nothing put or read, for any
+    // other name, a missing coloration or item.
+    int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
+                        const unsigned char* name = nullptr, int32_t reserved = 0,
+                        int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr) override;
+    bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                        const unsigned char* name = nullptr) override;
+
 protected:
     // A coloration's marker is its second base.
     CMarker* MarkerAt(int32_t index) const override;

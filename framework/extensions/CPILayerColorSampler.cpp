@@ -2,6 +2,7 @@
 
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/stages/TextureSlotRender.h"
 #include "libs/geometric/CheckedScaling.h"
@@ -20,27 +21,6 @@ constexpr const char* kDisplayProfile = "ProPhoto RGB";
 double Area(const VRect& r)
 {
     return VRectIsEmpty(r) ? 0.0 : double(r.bottom - r.top) * double(r.right - r.left);
-}
-
-// Colour channels ahead of the other channels in a document of a host mode.
-int32_t ColorChannelsOfMode(int32_t mode)
-{
-    switch (mode) {
-    case 1:
-    case 2:
-    case 10:
-        return 1;
-    case 3:
-    case 5:
-    case 6:
-    case 9:
-    case 11:
-        return 3;
-    case 4:
-        return 4;
-    default:
-        return 0;
-    }
 }
 
 // The view's mode and colour planes for a colour-space code (or a mode given as one of
@@ -236,7 +216,7 @@ int16_t CPILayerColorSampler::ApplyParameters(const ChannelSelection& defaults, 
         const bool keepNumbers = m_coloration->GetPreserveColors() != 0;
         // Item channels count the document's channels, its colour channels first; the
         // source holds the channels after them.
-        const int32_t colorChannels = ColorChannelsOfMode(defaults.mode);
+        const int32_t colorChannels = CPILayerSepNColoration::CompositeChannelsOfMode(defaults.mode);
         p.version = 2;
         p.colorSpace = space;
         p.convertToLab = 1;

@@ -2,13 +2,17 @@
 #include "framework/colorfilters/CColorationItem.h"
 #include "framework/colorfilters/CColorations.h"
 #include "framework/extensions/CColorationMarked.h"
+#include "framework/extensions/ColorationItemTransfer.h"
 #include "libs/geometric/CMarker.h"
+#include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,6 +110,75 @@ TEST(ColorationListsMarked, ColorationsAndTrappingItemsCarryTheirMarksInTheirMar
     EXPECT_EQ(elements[2]->payload, 7);
     EXPECT_EQ(trapping.FirstMarked(1), 2);
     EXPECT_EQ(trapping.Unmark(CTrappingMarked::kAllEntries, 1), 1);
+}
+
+// A length-prefixed layout field name.
+std::vector<unsigned char> FieldName(const std::string& text)
+{
+    std::vector<unsigned char> name{static_cast<unsigned char>(text.size())};
+    name.insert(name.end(), text.begin(), text.end());
+    return name;
+}
+
+TEST(ColorationListsMarked, ColorationItemsAreAddressedByLayoutFieldNames)
+{
+    CNewDataController memory;
+    CColorations colorations(&memory, NPath());
+    CColoration* coloration = colorations.NewColoration(0, "");
+    ASSERT_NE(coloration, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(coloration->AddItem(nullptr), nullptr);
+    CColorationsMarked marked(&colorations);
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        int32_t item; // -1: nothing put
+        const char* label;
+    };
+    const Case cases[] = {
+        {"__CLR_ITM_1_Color", 0, 1, "Color"}, {"__CLR_ITM_0_FullGradient", 0, 0, "FullGradient"},
+        {"__DOC_ITM_1_Color", 0, -1, ""},     {"__CLR_Name", 0, -1, ""},
+        {"__CLR_ITM_x_Color", 0, -1, ""},     {"__CLR_ITM_2_Color", 0, -1, ""},
+        {"__CLR_ITM_1_Color", 1, -1, ""},     {"CLR_ITM_1_Color", 0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataContainer drag(&memory);
+        const std::vector<unsigned char> name = FieldName(c.name);
+        EXPECT_EQ(marked.AddDragData(c.index, drag, 0, name.data()), 0);
+        unsigned char label[256] = {};
+        int32_t size = 0;
+        const bool put = drag.GetRecordInfo(transfer::Tag("fvOb"), 0, 1, label, &size) == 0;
+        EXPECT_EQ(put, c.item >= 0);
+        if (!put)
+            continue;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(label) + 1, label[0]), c.label);
+        uint64_t address = 0;
+        uint32_t length = sizeof address;
+        ASSERT_EQ(drag.GetRecordData(transfer::Tag("fvOb"), 0, 1, &address, &length), 0);
+        EXPECT_EQ(address, reinterpret_cast<uintptr_t>(coloration->GetItemAt(c.item)));
+    }
+    EXPECT_FALSE(marked.IsLocked());
+
+    CDataContainer drop(&memory);
+    const uint8_t red[4] = {255, 0, 0, 0};
+    ASSERT_EQ(drop.AddRecord(transfer::Tag("fRGB"), 0, "test", red, 4), 0);
+    EXPECT_FALSE(marked.CanAcceptDrop(0, drop, 0));
+    const std::vector<unsigned char> first = FieldName("__CLR_ITM_0_Color");
+    const std::vector<unsigned char> second = FieldName("__CLR_ITM_1_Color");
+    coloration->GetItemAt(1)->SetSelected(1);
+    const uint8_t before[4] = {1, 2, 3, 0};
+    coloration->GetItemAt(1)->SetColor(before, 0, "", true);
+    EXPECT_EQ(marked.ReceiveDrop(0, drop, 0, first.data()), 0);
+    EXPECT_EQ(marked.ReceiveDrop(0, drop, 0, second.data()), 0);
+    uint8_t color[4] = {};
+    coloration->GetItemAt(0)->GetColor(color);
+    EXPECT_EQ(std::vector<uint8_t>(color, color + 4), std::vector<uint8_t>(red, red + 4));
+    coloration->GetItemAt(1)->GetColor(color);
+    EXPECT_EQ(std::vector<uint8_t>(color, color + 4), std::vector<uint8_t>(before, before + 4))
+        << "a selected item is not read into";
+    EXPECT_EQ(CColorationsMarked(nullptr).AddDragData(0, drop, 0, first.data()), 0);
 }
 
 } // namespace

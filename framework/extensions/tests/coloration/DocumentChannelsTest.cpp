@@ -1,8 +1,11 @@
 #include "framework/extensions/DocumentChannels.h"
+#include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationEXT.h"
+#include "framework/colorfilters/CColorationItem.h"
 #include "framework/colorfilters/CColorationItemEXT.h"
 #include "framework/colorfilters/ColorationChannels.h"
 #include "framework/extensions/ExtensionChannels.h"
+#include "framework/extensions/FrameworkChannels.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
@@ -15,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,6 +341,171 @@ TEST_F(DocumentChannels, ExtensionItemsFollowTheDocumentByNameThenNumber)
     broken.selection.mask[kChannelListAlpha] = 0xFF;
     ReconcileExtensionWithDocument(extension, broken.selection, broken.records, "Other", false);
     EXPECT_EQ(ExtensionItems(extension), (Numbered{{-2, "Paper"}, {3, "Gold"}}));
+}
+
+// A framework coloration's items as (name, channel, method, opacity).
+std::vector<Item> FrameworkItems(const CColoration& coloration)
+{
+    std::vector<Item> items;
+    for (int32_t i = 0; i < coloration.GetCount(); ++i) {
+        const CColorationItem* item = coloration.GetItemAt(i);
+        unsigned char name[33];
+        item->GetName(name);
+        const std::string method = item->GetMethod() == 1 ? "Disable" : std::to_string(item->GetMethod());
+        items.push_back({Plain(std::string(reinterpret_cast<const char*>(name) + 1, name[0])),
+                         item->GetChannelNumber(), method, item->GetOpacity()});
+    }
+    return items;
+}
+
+using Bytes = std::array<uint8_t, 4>;
+
+TEST_F(DocumentChannels, FrameworkItemsAreBuiltFromTheChannelsWithTheirColours)
+{
+    const Channels doc = Describe(Document::kCMYK, {"Gold"});
+    CNewDataController memory;
+    CColoration composites(&memory, nullptr, 2, "", NPath());
+    ASSERT_TRUE(BuildColorationItemsFromChannels(composites, doc.selection, doc.records, "Paper", true));
+    EXPECT_EQ(FrameworkItems(composites), (std::vector<Item>{{"Paper", -2, "Disable", 255},
+                                                             {"Cyan", 0, "Disable", 255},
+                                                             {"Magenta", 1, "Disable", 255},
+                                                             {"Yellow", 2, "Disable", 255},
+                                                             {"Black", 3, "Disable", 255},
+                                                             {"Gold", 4, "Disable", 255}}));
+    const Bytes expected[] = {
+        {255, 255, 255, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}, {255, 255, 0, 255}, {255, 255, 255, 0}};
+    for (int i = 0; i < 5; ++i) {
+        Bytes color{};
+        composites.GetItemAt(i)->GetColor(color.data());
+        EXPECT_EQ(color, expected[i]) << "item " << i << ": the paper, then each process ink in full";
+    }
+
+    CColoration spots(&memory, nullptr, 2, "", NPath());
+    ASSERT_TRUE(BuildColorationItemsFromChannels(spots, doc.selection, doc.records, "Paper", false));
+    EXPECT_EQ(FrameworkItems(spots),
+              (std::vector<Item>{{"Paper", -2, "Disable", 255}, {"Gold", 4, "Disable", 255}}));
+
+    // A mask with a gap keeps one item per position up to its highest bit.
+    Channels gap = Describe(Document::kCMYK, {"Gold", "Silver", "Copper"});
+    gap.selection.mask[kChannelListAlpha] = 0b101;
+    CColoration gapped(&memory, nullptr, 2, "", NPath());
+    ASSERT_TRUE(BuildColorationItemsFromChannels(gapped, gap.selection, gap.records, "Paper", false));
+    EXPECT_EQ(FrameworkItems(gapped), (std::vector<Item>{{"Paper", -2, "Disable", 255},
+                                                         {"Gold", 4, "Disable", 255},
+                                                         {"Silver", 5, "Disable", 255},
+                                                         {"Copper", 6, "Disable", 255}}));
+
+    Channels cut = doc;
+    cut.records.pop_back();
+    CColoration none(&memory, nullptr, 2, "", NPath());
+    EXPECT_FALSE(BuildColorationItemsFromChannels(none, cut.selection, cut.records, "Paper", false));
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST_F(DocumentChannels, FrameworkColorationsKeepTheirColoursWhileFollowingTheDocument)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t mode;
+        std::vector<std::string> spotsBefore;
+        std::vector<std::string> spotsAfter;
+        std::vector<Item> expected;
+    };
+    const Case cases[] = {
+        {"a spot moves to a new number by name",
+         Document::kCMYK,
+         {"Gold", "Silver"},
+         {"Silver"},
+         {{"Paper", -2, "Disable", 10}, {"Silver", 4, "3", 12}}},
+        {"a renamed spot keeps its colours by its free number",
+         Document::kRGB,
+         {"Gold"},
+         {"Copper"},
+         {{"Paper", -2, "Disable", 10}, {"Copper", 3, "3", 11}}},
+        {"names are exact: a number taken by a name match is not given again",
+         Document::kRGB,
+         {"Gold", "Silver"},
+         {"silver", "Gold"},
+         {{"Paper", -2, "Disable", 10}, {"Gold", 4, "3", 11}, {"silver", 3, "Disable", 255}}},
+        {"a new spot is appended disabled, a vanished one goes",
+         Document::kRGB,
+         {"Gold", "Silver"},
+         {"Gold", "Blue", "Green"},
+         {{"Paper", -2, "Disable", 10},
+          {"Gold", 3, "3", 11},
+          {"Blue", 4, "3", 12},
+          {"Green", 5, "Disable", 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNewDataController memory;
+        CColoration coloration(&memory, nullptr, 0, "", NPath());
+        const Channels before = Describe(c.mode, c.spotsBefore);
+        ASSERT_TRUE(
+            BuildColorationItemsFromChannels(coloration, before.selection, before.records, "Paper", false));
+        for (int32_t i = 0; i < coloration.GetCount(); ++i) {
+            CColorationItem* item = coloration.GetItemAt(i);
+            item->SetOpacity(int16_t(10 + i));
+            if (item->GetChannelNumber() >= 0)
+                item->SetMethod(3);
+        }
+        const Channels after = Describe(c.mode, c.spotsAfter);
+        ASSERT_TRUE(ReconcileColorationWithDocument(coloration, after.selection, after.records, "Paper", 0,
+                                                    "", false));
+        EXPECT_EQ(FrameworkItems(coloration), c.expected);
+    }
+}
+
+TEST_F(DocumentChannels, FrameworkItemsSyncByNameWithTheChannelRecords)
+{
+    const Channels before = Describe(Document::kRGB, {"Gold", "Silver"});
+    CNewDataController memory;
+    CColoration coloration(&memory, nullptr, 0, "", NPath());
+    ASSERT_TRUE(
+        BuildColorationItemsFromChannels(coloration, before.selection, before.records, "Paper", false));
+    const Channels after = Describe(Document::kRGB, {"Silver", "Copper"});
+    SyncColorationItemsWithChannels(coloration, after.selection, after.records);
+    const std::vector<Item> items = FrameworkItems(coloration);
+    // Every record without an item of its name gets one: the composites too.
+    std::vector<std::pair<std::string, int>> numbered;
+    for (const Item& item : items)
+        numbered.emplace_back(item.name, item.channel);
+    EXPECT_EQ(numbered,
+              (std::vector<std::pair<std::string, int>>{
+                  {"Paper", -2}, {"Silver", 3}, {"Red", 0}, {"Green", 1}, {"Blue", 2}, {"Copper", 4}}))
+        << "the record index is the channel number; Gold went";
+    unsigned char blue[] = "\x04"
+                           "Blue";
+    std::vector<PSChannelInfo> plain = after.records;
+    for (PSChannelInfo& record : plain)
+        std::memmove(record.name, Plain(record.name).c_str(), Plain(record.name).size() + 1);
+    EXPECT_EQ(FindChannelRecordByName(blue, plain), 2);
+    unsigned char lower[] = "\x04"
+                            "blue";
+    EXPECT_EQ(FindChannelRecordByName(lower, plain), -1);
+}
+
+TEST_F(DocumentChannels, ProfileNamesThatDoNotLoadAreReplaced)
+{
+    CNewDataController memory;
+    CColoration fine(&memory, nullptr, 0, "", NPath());
+    fine.AddItem(nullptr);
+    EXPECT_TRUE(ValidateColorationProfileNames(fine));
+
+    CColoration broken(&memory, nullptr, 0, "No Such Profile 1", NPath());
+    broken.SetProofProfileName("No Such Profile 2");
+    CColorationItem* item = broken.AddItem(nullptr);
+    item->SetColorSpace(3, "No Such Profile 3");
+    EXPECT_FALSE(ValidateColorationProfileNames(broken));
+    char name[65] = {};
+    broken.GetProfileName(name, sizeof name);
+    EXPECT_STRNE(name, "No Such Profile 1");
+    broken.GetProofProfileName(name, sizeof name);
+    EXPECT_STREQ(name, "");
+    item->GetExtension()->GetProfileName(name, sizeof name);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(item->GetColorSpace(), 3);
 }
 
 } // namespace
