@@ -252,6 +252,21 @@ endfunction()
 
 # tvrk_plugin_module(<target> KIND automation|filter|import|format [SOURCES f...] [LIBS t...] [RESOURCES f...]
 #                    [STRINGS f...])
+# One XML dialog resource of a module, written to out in the build folder: the module's
+# own dialogs (the file own) followed by the dialogs of each shared file after it, whose
+# objects go inside own's <resource> element. A change of any of them reconfigures.
+function(tvrk_merge_xrc out own)
+  file(READ "${own}" _merged)
+  foreach(_shared_xrc ${ARGN})
+    file(READ "${_shared_xrc}" _shared)
+    string(REGEX REPLACE ".*<resource[^>]*>" "" _shared "${_shared}")
+    string(REPLACE "</resource>" "" _shared "${_shared}")
+    string(REPLACE "</resource>" "${_shared}</resource>" _merged "${_merged}")
+  endforeach()
+  file(CONFIGURE OUTPUT "${out}" CONTENT "${_merged}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${own}" ${ARGN})
+endfunction()
+
 # A loadable plug-in module: a shared object with hidden visibility that exports
 # only its entry points, named with its kind's extension, placed in build/plugins.
 # Beside it the build writes its package folder's string table "<name>.pkg/module.strings":

@@ -90,34 +90,6 @@ std::string Unmarked(std::string text)
     return text;
 }
 
-// The host's image-mode number of a document mode code.
-int32_t ImageModeOf(uint32_t mode)
-{
-    switch (mode) {
-    case FourCC("Btmp"):
-        return 0;
-    case FourCC("Grys"):
-    case FourCC("Gryc"):
-        return 1;
-    case FourCC("Indl"):
-        return 2;
-    case FourCC("RGBC"):
-        return 3;
-    case FourCC("ECMY"):
-        return 4;
-    case FourCC("HSLC"):
-        return 5;
-    case FourCC("HSBl"):
-        return 6;
-    case FourCC("Mlth"):
-        return 7;
-    case FourCC("LbCl"):
-        return 9;
-    default:
-        return -1;
-    }
-}
-
 // The model as the document keeps it, over the resources helper.
 class DocumentModelSource : public drapescope::ModelResourceSource
 {
@@ -406,7 +378,7 @@ bool DrapescopePlugin::DocumentIsUsable()
     }
     Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_pixelInfo));
     const uint32_t mode = uint32_t(m_documentInfo.mode);
-    m_pixelInfo.mode = ImageModeOf(mode);
+    m_pixelInfo.mode = ImageModeOfDocumentMode(mode, -1);
     if (mode != FourCC("Grys") && mode != FourCC("Gryc") && mode != FourCC("RGBC") &&
         mode != FourCC("ECMY")) {
         ShowMessage(drapescope_keys::kUnsupportedMode);

@@ -5,6 +5,7 @@
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemTextFunctions.h"
+#include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/PopupPane.h"
 #include "framework/panes/PushButtonPane.h"
@@ -13,7 +14,6 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/utilities/gui/FileDialogs.h"
-#include "plugins/kalidor/KalidorDialogLook.h"
 #include "plugins/kalidor/KalidorPreferences.h"
 
 #include <wx/dialog.h>

@@ -3,11 +3,11 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/RadioButtonPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
-#include "plugins/kalidor/KalidorDialogLook.h"
 
 namespace {
 

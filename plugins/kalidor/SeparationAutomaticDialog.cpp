@@ -5,12 +5,12 @@
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemTextFunctions.h"
+#include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/RadioButtonPane.h"
 #include "framework/panes/SliderPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
-#include "plugins/kalidor/KalidorDialogLook.h"
 
 #include <algorithm>
 

@@ -86,6 +86,11 @@ SPErr PSReadDocumentInfo(PSDocumentInfo& info);
 // remembered when the selection succeeds.
 SPErr PSSelectDocument(int32_t index);
 
+// The host's image-mode number of a document's 'Md  ' value: 'Btmp' 0, 'Grys' and 'Gryc' 1,
+// 'Indl' 2, 'RGBC' 3, 'ECMY' 4, 'HSLC' 5, 'HSBl' 6, 'Mlth' 7, 'LbCl' 9, 'GryX' 10, 'RGBF' 11,
+// 'LbCF' 12, 'CMSF' 13; other for any other value.
+int32_t ImageModeOfDocumentMode(uint32_t mode, int32_t other);
+
 // Makes a document title into a file name in place: the reserved characters of the
 // file-name part (! " * / : < > ? \ |) become '_', a text of 64 bytes or more keeps
 // its first 63 bytes (cut on a character boundary), and the extension stays unless

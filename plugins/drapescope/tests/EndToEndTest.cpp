@@ -11,6 +11,7 @@
 #include "platform/host/modules/PluginHost.h"
 #include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/tests/DrapescopeExample.h"
+#include "tests/support/TvrkRunFixture.h"
 
 #include <lcms2.h>
 
@@ -18,10 +19,6 @@
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,43 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using Poco::JSON::Object;
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class DrapescopeEndToEnd : public ::testing::Test
+class DrapescopeEndToEnd : public tvrk::test::TvrkRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::temp_directory_path() / ("tvrk-drapescope-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "config");
-        fs::create_directories(dir / "home");
-        fs::create_directories(dir / "tmp");
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        fs::create_directory_symlink(TVRK_BUILD_DIR, dir / "build");
-        fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", dir / "examples");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    DrapescopeEndToEnd() : TvrkRunFixture("drapescope") {}
 
-    // tvrk with the test's own configuration, home and temporary folders.
-    int Run(const std::string& args, bool display = false)
-    {
-        const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME=config HOME='" +
-                                 (dir / "home").string() + "' TMPDIR='" + (dir / "tmp").string() +
-                                 "' timeout 120 " + (display ? "" : "env -u DISPLAY ") +
-                                 "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
-        const int raw = std::system(line.c_str());
-        out = Slurp(dir / "stdout");
-        err = Slurp(dir / "stderr");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
     Object::Ptr Info(const std::string& path)
     {
         EXPECT_EQ(Run("info '" + path + "' --json"), 0) << err;
@@ -117,8 +82,6 @@ protected:
         return false;
     }
     static const char* kRun;
-    fs::path dir;
-    std::string out, err;
 };
 
 const char* DrapescopeEndToEnd::kRun = " --unique 'Tvrk Cv Drapescope' --dialog 2 ";

@@ -1,4 +1,4 @@
-#include "plugins/kalidor/KalidorDialogLook.h"
+#include "framework/panes/PanelDialogLook.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The look every dialog of the plug-in takes: font 2 on the dialog and its items, the
+// The look the plug-ins' dialogs take: font 2 on the dialog and its items, the
 // panel text and background colours on every item but text fields, and the panel
 // background behind the dialog.
 
