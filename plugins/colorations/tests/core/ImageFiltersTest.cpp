@@ -1,0 +1,154 @@
+// The plug-in's image filters over images in memory: the per-pixel filter's switches,
+// depths and addressing (16-bit interleaved areas that do not start at the left edge,
+// destinations laid out unlike their sources), and the 16-bit CMYK inversion by the
+// per-pixel call and by rows.
+#include "plugins/colorations/core/CAtomicIF.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// width x height pixels of `planes` samples of `bytes` each, interleaved or planar.
+struct Image
+{
+    Image(int32_t width, int32_t height, int32_t planes, int32_t bytes, bool planar = false)
+        : data(size_t(width) * height * planes * bytes, 0)
+    {
+        std::memset(&rect, 0, sizeof rect);
+        rect.Kind = 3;
+        rect.Bounds = VRect{0, 0, height, width};
+        rect.FirstChannel = 0;
+        rect.LastChannel = static_cast<int16_t>(planes - 1);
+        rect.ColumnStep = planar ? bytes : planes * bytes;
+        rect.RowStep = planar ? width * bytes : width * planes * bytes;
+        rect.PlaneStep = planar ? width * height * bytes : bytes;
+        for (int i = 0; i < planes; ++i)
+            rect.ChannelTable[i] = static_cast<int16_t>(i);
+        rect.Data = data.data();
+        rect.Depth = static_cast<int16_t>(bytes * 8);
+    }
+    uint16_t& At16(int32_t x, int32_t y, int32_t k)
+    {
+        return *reinterpret_cast<uint16_t*>(data.data() + size_t(y) * rect.RowStep +
+                                            size_t(x) * rect.ColumnStep + size_t(k) * rect.PlaneStep);
+    }
+    std::vector<uint8_t> data;
+    TImageRect rect;
+};
+
+// Records the offsets it is called at, relative to the images' data.
+struct Calls
+{
+    static inline const uint8_t* sourceBase = nullptr;
+    static inline const uint8_t* destinationBase = nullptr;
+    static inline std::vector<std::pair<ptrdiff_t, ptrdiff_t>> offsets;
+    static void Record(const uint8_t* s, int32_t, uint8_t* d, int32_t, int32_t, uint64_t)
+    {
+        offsets.emplace_back(s - sourceBase, d - destinationBase);
+    }
+};
+
+TEST(AtomicFilter, SwitchesAndDepthsDecideWhetherAnythingRuns)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t argument;
+        bool with8, with16;
+        int32_t bytes; // sample size of the destination
+        int16_t kind;  // below 3: 8-bit whatever Depth says
+        int16_t result;
+    } cases[] = {
+        {"argument 0", 0, true, true, 2, 3, -1},
+        {"16-bit without a 16-bit function", 4, true, false, 2, 3, -1},
+        {"8-bit without an 8-bit function", 4, false, true, 1, 3, -1},
+        {"16-bit", 4, false, true, 2, 3, 0},
+        {"8-bit", 4, true, false, 1, 3, 0},
+        {"an old record is 8-bit", 4, true, false, 2, 2, 0},
+        {"32-bit", 4, true, true, 4, 3, -1},
+    };
+    for (const Case& c : cases) {
+        Image source(4, 3, 2, c.bytes), destination(4, 3, 2, c.bytes);
+        destination.rect.Kind = c.kind;
+        Calls::sourceBase = source.data.data();
+        Calls::destinationBase = destination.data.data();
+        Calls::offsets.clear();
+        CAtomicIF filter;
+        CAtomicIF::Parameters p;
+        p.function8 = c.with8 ? &Calls::Record : nullptr;
+        p.function16 = c.with16 ? &Calls::Record : nullptr;
+        p.argument = c.argument;
+        filter.SetParameters(&p);
+        const VRect area{0, 0, 3, 4};
+        EXPECT_EQ(filter.FilterTile(&source.rect, &destination.rect, &area, &area), c.result) << c.what;
+        EXPECT_EQ(Calls::offsets.size(), c.result == 0 ? 12u : 0u) << c.what;
+    }
+    CAtomicIF filter;
+    static_cast<CAtomicIF::Parameters*>(filter.GetParameters())->argument = 4; // filled in place
+    const VRect area{0, 0, 1, 1};
+    Image image(1, 1, 4, 2);
+    EXPECT_EQ(filter.FilterTile(&image.rect, &image.rect, &area, &area), -1) << "no function";
+    EXPECT_EQ(filter.FilterTile(nullptr, &image.rect, &area, &area), -1);
+}
+
+// A 16-bit two-plane interleaved image: the pixel at column 3 of an area is 3 x 4 bytes in,
+// not 3 x 2 (which would land in the middle of pixel 1).
+TEST(AtomicFilter, AreasAreAddressedByEachImagesColumnAndRowBytes)
+{
+    Image source(8, 4, 2, 2), destination(6, 5, 2, 2, true);
+    Calls::sourceBase = source.data.data();
+    Calls::destinationBase = destination.data.data();
+    Calls::offsets.clear();
+    CAtomicIF filter;
+    CAtomicIF::Parameters p;
+    p.function16 = &Calls::Record;
+    p.argument = 1;
+    filter.SetParameters(&p);
+    const VRect sourceArea{1, 3, 3, 5};      // rows 1-2, columns 3-4
+    const VRect destinationArea{2, 1, 4, 3}; // rows 2-3, columns 1-2 of a planar image
+    ASSERT_EQ(filter.FilterTile(&source.rect, &destination.rect, &sourceArea, &destinationArea), 0);
+    const std::vector<std::pair<ptrdiff_t, ptrdiff_t>> expected{
+        {1 * 32 + 3 * 4, 2 * 12 + 1 * 2},
+        {1 * 32 + 4 * 4, 2 * 12 + 2 * 2},
+        {2 * 32 + 3 * 4, 3 * 12 + 1 * 2},
+        {2 * 32 + 4 * 4, 3 * 12 + 2 * 2},
+    };
+    EXPECT_EQ(Calls::offsets, expected);
+}
+
+TEST(AtomicFilter, TheCMYKInversionMapsAroundHalfAndWrapsAt16Bits)
+{
+    const struct
+    {
+        uint16_t in, out;
+    } cases[] = {{0, 32768}, {32768, 0}, {16384, 16384}, {1, 32767}, {32769, 65535}, {65535, 32769}};
+    // An interleaved source into a planar destination: each written through its own step.
+    Image source(6, 2, 4, 2), perPixel(6, 2, 4, 2, true), byRows(6, 2, 4, 2, true);
+    int i = 0;
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 6; ++x, ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                source.At16(x, y, k) = cases[(i + k) % 6].in;
+    CAtomicIF filter;
+    CAtomicIF::Parameters p;
+    p.function16 = &InvertCMYK16Pixel;
+    p.argument = 4;
+    filter.SetParameters(&p);
+    const VRect area{0, 0, 2, 6};
+    ASSERT_EQ(filter.FilterTile(&source.rect, &perPixel.rect, &area, &area), 0);
+    ASSERT_EQ(InvertCMYK16Area(source.rect, area, byRows.rect, area), 0);
+    i = 0;
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 6; ++x, ++i)
+            for (int32_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(perPixel.At16(x, y, k), cases[(i + k) % 6].out) << x << "," << y << " plane " << k;
+                EXPECT_EQ(byRows.At16(x, y, k), cases[(i + k) % 6].out) << x << "," << y << " plane " << k;
+            }
+    Image eight(2, 2, 4, 1);
+    EXPECT_EQ(InvertCMYK16Area(eight.rect, area, byRows.rect, area), -1) << "not 16-bit";
+}
+
+} // namespace
