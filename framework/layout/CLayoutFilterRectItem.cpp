@@ -1,16 +1,25 @@
 #include "framework/layout/CLayoutFilterRectItem.h"
 
+#include "framework/cms/ColorConversion.h"
 #include "framework/host/stages/CPILayerFilter.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
+#include "framework/layout/ItemRenderers.h"
 #include "libs/geometric/CDummyBuffer.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/geometric/PixelRects.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +38,12 @@ bool ValueIs(const char* value, int32_t length, const char* word)
 {
     const size_t n = std::strlen(word);
     return value && length >= 0 && static_cast<size_t>(length) == n && strncasecmp(value, word, n) == 0;
+}
+
+VRect Intersection(const VRect& a, const VRect& b)
+{
+    return VRect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                 std::min(a.right, b.right)};
 }
 
 bool SelectionEmpty(const VRect& r)
@@ -558,21 +573,157 @@ void CLayoutFilterRectItem::PlaceChip(double scale)
     m_chip->SetHeightPixels(r, GetHeightPixels(r, scale, 0) - 2, scale);
 }
 
+VRect CLayoutFilterRectItem::ElementBox(double scale, int32_t* border)
+{
+    const double r = GetResolution();
+    const int32_t top = PlaceTopPixels(r, scale);
+    const int32_t left = PlaceLeftPixels(r, scale);
+    if (border)
+        *border = GetBorderHeightPixels(r, scale);
+    return VRect{top, left, top + GetHeightPixels(r, scale, 0), left + GetWidthPixels(r, scale, 0)};
+}
+
+ChannelSelection CLayoutFilterRectItem::ViewSelection() const
+{
+    ChannelSelection selection = EmptyChannelSelection();
+    const bool known = m_imageMode == 1 || m_imageMode == 3 || m_imageMode == 4 || m_imageMode == 9;
+    selection.mode = known ? m_imageMode : -1;
+    selection.mask[kChannelListComposite] = m_imageMode == 1 ? 0b1 : m_imageMode == 4 ? 0b1111 : 0b111;
+    return selection;
+}
+
+int16_t CLayoutFilterRectItem::ReadViewPixels(const VRect& rect, const VRect& target, int16_t depth,
+                                              int32_t viewID, double scale)
+{
+    if (const int16_t bound = BindStageSource())
+        return bound;
+    try {
+        const ChannelSelection selection = ViewSelection();
+        bool changed = false, computed = false;
+        if (const int16_t pulled =
+                m_chain->PullPixels(rect, m_sourceRect, selection, selection.mode, m_effectiveRate * scale,
+                                    nullptr, depth, &changed, viewID))
+            return pulled;
+        return m_chain->ProcessViewRect(nullptr, target, nullptr, &computed, nullptr, nullptr, viewID);
+    } catch (int16_t code) {
+        return code;
+    } catch (...) {
+        return -108;
+    }
+}
+
+int16_t CLayoutFilterRectItem::CopyViewPixels(CPILayerPort& port, const VRect& request,
+                                              const TImageRect& destination, int32_t destinationMode,
+                                              const char* destinationProfile, int16_t depth, int32_t h,
+                                              int32_t v)
+{
+    const PSChannelPortsSuite3* suite = m_chain->GetPortsSuite();
+    CNewDataController* controller = m_chain->GetController();
+    const ChannelSelection selection = ViewSelection();
+    const std::string source = m_profile.data();
+    const std::string wanted = destinationProfile ? destinationProfile : "";
+    if (m_imageMode == destinationMode && source == wanted)
+        return CPSLayerProcs::ReadPortPixelsTiled(suite, controller, port, selection, destination, request, h,
+                                                  v);
+
+    const int32_t channels = std::popcount(selection.mask[kChannelListComposite]);
+    if (const int16_t prepared = PreparePixelBuffer(request, depth, channels))
+        return prepared;
+    if (const int16_t read = CPSLayerProcs::ReadPortPixelsTiled(suite, controller, port, selection, m_scratch,
+                                                                request, m_scratchOriginH, m_scratchOriginV))
+        return read;
+    const int16_t from = ImageModeToSpace(m_imageMode);
+    const int16_t to = ImageModeToSpace(destinationMode);
+    if (from < 0 || to < 0 || to > 5)
+        return -108;
+    ColorConversionArgs args(from, to);
+    args.m_sourceProfile = source.empty() ? nullptr : source.c_str();
+    args.m_destinationProfile = wanted.empty() ? nullptr : wanted.c_str();
+    if (!StConvertPixels(&m_scratch, args))
+        return -108;
+    const int32_t last = to == 2 ? 3 : to == 4 ? 0 : 2;
+    const int32_t width = request.right - request.left, height = request.bottom - request.top;
+    const VRect from0{0, 0, height, width};
+    const VRect into{v, h, v + height, h + width};
+    return CopyPixelRectChannels(m_scratch, destination, from0, into, 0, last, 0, last);
+}
+
+void CLayoutFilterRectItem::DrawViewPixels(NDrawer* drawer, CPILayerPort& port, const VRect& page)
+{
+    const int32_t width = m_sourceRect.right - m_sourceRect.left;
+    const int32_t height = m_sourceRect.bottom - m_sourceRect.top;
+    if (!drawer || width <= 0 || height <= 0 ||
+        int64_t(width) * height > std::numeric_limits<int32_t>::max() / 3)
+        return;
+    // The screen shows RGB: grey is spread over the three, other modes are converted.
+    const int32_t shownMode = m_imageMode == 1 ? 1 : 3;
+    const int32_t planes = shownMode == 1 ? 1 : 3;
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height) * size_t(planes));
+    TImageRect rgb{};
+    rgb.Kind = 3;
+    rgb.Bounds = VRect{0, 0, height, width};
+    rgb.LastChannel = int16_t(planes - 1);
+    rgb.ColumnStep = 1;
+    rgb.RowStep = width;
+    rgb.PlaneStep = width * height;
+    for (int16_t i = 0; i < int16_t(kImageRectChannels); ++i)
+        rgb.ChannelTable[i] = i;
+    rgb.Data = bytes.data();
+    rgb.Depth = 8;
+    if (CopyViewPixels(port, m_sourceRect, rgb, shownMode, m_imageMode == 1 ? m_profile.data() : "", 8, 0,
+                       0) != 0)
+        return;
+    NOffscreen offscreen(width, height);
+    uint8_t* pixels = offscreen.LockPixels();
+    if (!pixels)
+        return;
+    const int32_t rowBytes = offscreen.GetRowBytes();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* px = pixels + ptrdiff_t(y) * rowBytes + ptrdiff_t(x) * 4;
+            for (int32_t k = 0; k < 3; ++k) {
+                const int32_t plane = shownMode == 1 ? 0 : k;
+                px[2 - k] = rgb.Data[ptrdiff_t(plane) * rgb.PlaneStep + ptrdiff_t(y) * rgb.RowStep + x];
+            }
+            px[3] = 255;
+        }
+    offscreen.UnlockPixels();
+    drawer->DrawOffscreen(&offscreen, NDrawerPoint{page.top, page.left});
+}
+
 void CLayoutFilterRectItem::Draw(NDrawer* drawer, double scale)
 {
     if (!m_visible)
         return;
-    if (GetDataIndex() < 0 && m_placeholder && m_chip) {
-        PlaceChip(scale);
-        m_chip->Draw(drawer, scale);
-    } else if (GetDataIndex() >= 0) {
+    // The frame first, so that a background does not hide the picture.
+    CLayoutItem::Draw(drawer, scale);
+    if (GetDataIndex() < 0) {
+        if (m_placeholder && m_chip) {
+            PlaceChip(scale);
+            m_chip->Draw(drawer, scale);
+        }
+        return;
+    }
+    try {
+        int32_t border = 0;
+        const VRect box = ElementBox(scale, &border);
         ComputeGeometry(scale);
         // The chain's picture needs its view; a failed registration leaves only the frame.
-        if (FindView(-2) == -1)
-            AddView(m_context, -2);
-        BindStageSource();
+        int32_t view = FindView(-2);
+        if (view == -1)
+            view = AddView(m_context, -2);
+        if (view == -1 || ReadViewPixels(m_sourceRect, m_sourceRect, 8, view, scale) != 0)
+            return;
+        CPILayerPort* port = m_chain->GetViewPort(view);
+        if (!port)
+            return;
+        const VRect page{box.top + m_centerV, box.left + m_centerH,
+                         box.top + m_centerV + (m_sourceRect.bottom - m_sourceRect.top),
+                         box.left + m_centerH + (m_sourceRect.right - m_sourceRect.left)};
+        DrawViewPixels(drawer, *port, page);
+    } catch (...) {
+        // Drawing never reports: the picture is left out.
     }
-    CLayoutItem::Draw(drawer, scale);
 }
 
 int16_t CLayoutFilterRectItem::RenderToOutput(const LayoutRenderPass& pass)
@@ -583,8 +734,44 @@ int16_t CLayoutFilterRectItem::RenderToOutput(const LayoutRenderPass& pass)
         PlaceChip(pass.scale);
         return m_chip->RenderToOutput(pass);
     }
-    ComputeGeometry(pass.scale);
-    if (FindView(pass.extra) == -1 && AddView(0, pass.extra) == -1)
+    const auto* destination = static_cast<const TImageRect*>(pass.destination);
+    if (!destination)
+        return 0;
+    try {
+        const int16_t depth = destination->Kind > 2 ? destination->Depth : 8;
+        int32_t border = 0;
+        const VRect box = ElementBox(pass.scale, &border);
+        const VRect inner{box.top + border, box.left + border, box.bottom - border, box.right - border};
+        const VRect visible = Intersection(inner, destination->Bounds);
+        if (VRectIsEmpty(visible))
+            return 0;
+        ComputeGeometry(pass.scale);
+        const VRect page{box.top + m_centerV, box.left + m_centerH,
+                         box.top + m_centerV + (m_sourceRect.bottom - m_sourceRect.top),
+                         box.left + m_centerH + (m_sourceRect.right - m_sourceRect.left)};
+        const VRect clipped = Intersection(page, visible);
+        if (VRectIsEmpty(clipped))
+            return 0;
+        const int32_t dv = m_sourceRect.top - box.top - m_centerV;
+        const int32_t dh = m_sourceRect.left - box.left - m_centerH;
+        const VRect request{clipped.top + dv, clipped.left + dh, clipped.bottom + dv, clipped.right + dh};
+        const VRect update{pass.cell[0] - box.top, pass.cell[1] - box.left, pass.cell[2] - box.top,
+                           pass.cell[3] - box.left};
+        int32_t view = FindView(pass.extra);
+        if (view == -1)
+            view = AddView(0, pass.extra);
+        if (view == -1)
+            return -108;
+        if (const int16_t read = ReadViewPixels(update, request, depth, view, pass.scale))
+            return read;
+        CPILayerPort* port = m_chain->GetViewPort(view);
+        if (!port)
+            return 0;
+        return CopyViewPixels(*port, request, *destination, pass.mode, pass.profileName, depth,
+                              clipped.left - destination->Bounds.left, clipped.top - destination->Bounds.top);
+    } catch (int16_t code) {
+        return code;
+    } catch (...) {
         return -108;
-    return BindStageSource();
+    }
 }

@@ -10,6 +10,7 @@
 #include "framework/layout/CLayoutItem.h"
 #include "framework/layout/CScaledLong.h"
 #include "libs/geometric/TImageRect.h"
+#include "platform/psapi/ChannelSelection.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CDummyBuffer;
+class CPILayerPort;
 class CLayoutFilterColorItem;
 class CPILayerFilterCTNR;
 
@@ -104,6 +106,14 @@ public:
     // 0, -50 (no table, chain, data index or stage index) or -360 (no source for the
     // row, or no stage that takes one at the index).
     int16_t BindStageSource();
+    // Binds the row's source and pulls target (a rectangle of the view, in the source
+    // rectangle's scaled pixels) through the chain for the view; rect is passed with it.
+    // 0, the chain's short error, or -108.
+    int16_t ReadViewPixels(const VRect& rect, const VRect& target, int16_t depth, int32_t viewID,
+                           double scale);
+    // The view's selection for the bound image mode: its colour channels (grey one, RGB
+    // and Lab three, CMYK four).
+    ChannelSelection ViewSelection() const;
     void ComputeGeometry(double scale);
     const VRect& GetComputedSourceRect() const { return m_sourceRect; }
     double GetEffectiveRate() const { return m_effectiveRate; }
@@ -132,6 +142,15 @@ private:
     int32_t SelectionOrigin(int32_t flag, int32_t selectionValue, const CScaledLong& stored,
                             double scale) const;
     void PlaceChip(double scale);
+    // The element box in pixels: top, left, bottom, right, and the border.
+    VRect ElementBox(double scale, int32_t* border);
+    // The view's pixels of request (source pixels) into the destination at (h, v):
+    // straight when modes and profiles match, else through the scratch rectangle and the
+    // colour converter.
+    int16_t CopyViewPixels(CPILayerPort& port, const VRect& request, const TImageRect& destination,
+                           int32_t destinationMode, const char* destinationProfile, int16_t depth, int32_t h,
+                           int32_t v);
+    void DrawViewPixels(NDrawer* drawer, CPILayerPort& port, const VRect& page);
 
     double m_rate = 1.0;
     int32_t m_rateMode = 0;
