@@ -139,8 +139,14 @@ void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& chann
 
 } // namespace
 
-int32_t NColorationFilter::MixRect(NColorationFilter& filter, NImageDesc* source, NImageDesc*,
+int32_t NColorationFilter::MixRect(const NColorationFilter& filter, NImageDesc* source, NImageDesc*,
                                    NImageDesc* destination)
+{
+    return MixRectAt(filter, filter.m_channelOffset, source, destination);
+}
+
+int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t channelOffset,
+                                     NImageDesc* source, NImageDesc* destination)
 {
     try {
         if (source == nullptr || destination == nullptr || source->data == nullptr ||
@@ -154,10 +160,10 @@ int32_t NColorationFilter::MixRect(NColorationFilter& filter, NImageDesc* source
             return kErrDepth;
         // Every participating channel filter, however many (the arrays grow).
         std::vector<Gathered> channels;
-        channels.reserve(filter.m_channelFilters.size());
+        channels.reserve(filter.m_plan->channelFilters.items.size());
         const bool eight = source->depth == 8;
-        for (const std::shared_ptr<NColorChannelFilter>& cf : filter.m_channelFilters) {
-            const int32_t channel = cf->GetSourceChannel() + filter.m_channelOffset;
+        for (const std::shared_ptr<NColorChannelFilter>& cf : filter.m_plan->channelFilters.items) {
+            const int32_t channel = cf->GetSourceChannel() + channelOffset;
             if (channel < 0 || channel >= source->channels)
                 continue;
             Gathered g;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "framework/colorfilters/HostSampleScale.h"
@@ -159,12 +160,20 @@ NMutex& NColorationFilter::HostConversionMutex()
     return mutex;
 }
 
-int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination)
+int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) const
 {
     try {
+        const Plan& plan = *m_plan;
+        // The band's own: its stage images, and what it works out from its source.
+        Band band;
+        band.flags = plan.flags;
+        band.channelOffset = m_channelOffset;
+        std::deque<NImageRect> images; // in place while the stages point at them
+        enum class Special { None, ConvertSource, Mix };
         struct Stage
         {
             StageOp op;
+            Special special;
             NImageDesc* input;
             NImageDesc* second;
             NImageDesc* output;
@@ -173,95 +182,98 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination)
         NImageDesc* cur = &source;
         const int32_t width = destination.width;
         const int32_t height = destination.height;
-        auto allocate = [&](NImageRect& image, int32_t depth, int32_t channels, int32_t space,
+        auto allocate = [&](int32_t depth, int32_t channels, int32_t space,
                             jovCMMProfile profile) -> NImageDesc* {
+            NImageRect& image = images.emplace_back();
             if (image.Allocate(width, height, static_cast<int16_t>(depth), static_cast<int16_t>(channels),
                                static_cast<int16_t>(space), profile) != 0)
                 throw AllocationFailed();
             return &image.GetDesc();
         };
         auto add = [&](StageOp op, NImageDesc* input, NImageDesc* second, NImageDesc* output) {
-            stages.push_back({op, input, second, output});
+            stages.push_back({op, Special::None, input, second, output});
             return output;
         };
-        const bool mixes = !m_channelFilters.empty();
+        auto addSpecial = [&](Special special, NImageDesc* input, NImageDesc* output) {
+            stages.push_back({nullptr, special, input, nullptr, output});
+            return output;
+        };
+        const bool mixes = !plan.channelFilters.items.empty();
 
-        if ((m_flags & kFlagColorPath) != 0) {
-            m_channelOffset = 0;
-            if ((m_flags & kFlagKeepSourceProfile) != 0 && source.kind >= 3 && source.format != m_workFormat)
-                m_flags |= kFlagConvertSource;
-            if ((m_flags & kFlagConvertSource) != 0) {
+        if ((band.flags & kFlagColorPath) != 0) {
+            band.channelOffset = 0;
+            if ((band.flags & kFlagKeepSourceProfile) != 0 && source.kind >= 3 &&
+                source.format != plan.workFormat)
+                band.flags |= kFlagConvertSource;
+            if ((band.flags & kFlagConvertSource) != 0) {
                 bool differs = true;
                 if (source.kind >= 2 && source.profile != nullptr && destination.depth == source.depth &&
-                    m_workProfile) {
-                    colorcmm::OwnedProfile work(m_workProfile->GetHandle(true));
+                    plan.workProfile) {
+                    colorcmm::OwnedProfile work(plan.workProfile->GetHandle(true));
                     differs = !work || jovCMM_CompareProfiles(source.profile, work.Get()) != 0;
                 }
                 if (source.space == 4)
                     cur = add(StageCmykRect, cur, nullptr,
-                              allocate(m_cmykSourceImage, source.depth, source.channels, 4, source.profile));
+                              allocate(source.depth, source.channels, 4, source.profile));
                 if (differs) {
                     if (source.sampleStep > 2)
                         cur = add(InterleaveRect, cur, nullptr,
-                                  allocate(m_interleavedImage, source.depth, source.channels, source.space,
-                                           source.profile));
+                                  allocate(source.depth, source.channels, source.space, source.profile));
                     const bool packedLab = source.kind >= 3 && source.format == 28;
-                    if (m_sourceColorChannels == 0) {
-                        m_sourceColorChannels =
-                            static_cast<int16_t>(packedLab ? 4 : ChannelsOfCmmSpace(source.space));
-                        m_convertedChannels = static_cast<int16_t>(
-                            mixes ? source.channels - m_sourceColorChannels + m_workColorChannels
-                                  : m_workColorChannels);
-                    }
-                    const int32_t shift = m_workColorChannels - m_sourceColorChannels + (packedLab ? 1 : 0);
+                    band.sourceColorChannels =
+                        static_cast<int16_t>(packedLab ? 4 : ChannelsOfCmmSpace(source.space));
+                    band.convertedChannels = static_cast<int16_t>(
+                        mixes ? source.channels - band.sourceColorChannels + plan.workColorChannels
+                              : plan.workColorChannels);
+                    const int32_t shift =
+                        plan.workColorChannels - band.sourceColorChannels + (packedLab ? 1 : 0);
                     if (shift != 0)
-                        m_channelOffset = shift;
-                    cur = add(ConvertSourceRect, cur, nullptr,
-                              allocate(m_convertedSourceImage, m_convertedDepth, m_convertedChannels,
-                                       source.space, source.profile));
+                        band.channelOffset = shift;
+                    cur = addSpecial(
+                        Special::ConvertSource, cur,
+                        allocate(plan.convertedDepth, band.convertedChannels, source.space, source.profile));
                 } else if (source.kind >= 2 && source.channelOffset != 0) {
-                    m_channelOffset = source.channelOffset;
+                    band.channelOffset = source.channelOffset;
                 }
-            } else if ((m_flags & kFlagKeepSourceProfile) != 0) {
-                cur = add(InterleaveRect, cur, nullptr,
-                          allocate(m_interleavedImage, m_workDepth, source.channels, -1, nullptr));
+            } else if ((band.flags & kFlagKeepSourceProfile) != 0) {
+                cur =
+                    add(InterleaveRect, cur, nullptr, allocate(plan.workDepth, source.channels, -1, nullptr));
             }
             if (mixes)
-                cur = add(MixRect, cur, nullptr,
-                          allocate(m_mixImage, m_workDepth, m_workChannels, -1, nullptr));
-            else if ((m_flags & (kFlagConvertSource | kFlagKeepSourceProfile)) == 0)
+                cur = addSpecial(Special::Mix, cur, allocate(plan.workDepth, plan.workChannels, -1, nullptr));
+            else if ((band.flags & (kFlagConvertSource | kFlagKeepSourceProfile)) == 0)
                 cur = add(FillWhiteRect, nullptr, nullptr,
-                          allocate(m_mixImage, m_workDepth, m_workChannels, -1, nullptr));
-            if (mixes && (m_flags & kFlagConvertResult) != 0)
+                          allocate(plan.workDepth, plan.workChannels, -1, nullptr));
+            if (mixes && (band.flags & kFlagConvertResult) != 0)
                 cur = add(ConvertResultRect, cur, nullptr,
-                          allocate(m_resultImage, m_resultOutDepth, m_resultOutChannels, -1, nullptr));
+                          allocate(plan.resultOutDepth, plan.resultOutChannels, -1, nullptr));
         }
 
-        if ((m_flags & kFlagEngine) != 0 || ((m_flags & kFlagInkFilters) != 0 && !m_inkFilters.empty())) {
-            NImageDesc* ink = allocate(m_inkImage, m_inkDepth, m_inkCount, -1, nullptr);
-            if ((m_flags & kFlagEngine) != 0) {
-                if (!mixes && (m_flags & kFlagConvertSource) == 0) {
+        if ((band.flags & kFlagEngine) != 0 ||
+            ((band.flags & kFlagInkFilters) != 0 && !plan.inkFilters.items.empty())) {
+            NImageDesc* ink = allocate(plan.inkDepth, plan.inkCount, -1, nullptr);
+            if ((band.flags & kFlagEngine) != 0) {
+                if (!mixes && (band.flags & kFlagConvertSource) == 0) {
                     cur = add(FillWhiteRect, nullptr, nullptr, ink);
                 } else {
                     // The separation engine widens 8-bit rows itself (x × 257).
-                    const bool engineWidens = m_engineVersion == 1 && cur->depth == 8;
-                    if (!engineWidens && cur->depth != m_engineInDepth)
+                    const bool engineWidens = plan.engineVersion == 1 && cur->depth == 8;
+                    if (!engineWidens && cur->depth != plan.engineInDepth)
                         cur = add(ConvertDepthRect, cur, nullptr,
-                                  allocate(m_engineInputImage, m_engineInDepth, cur->channels, -1, nullptr));
-                    NImageDesc* buffer =
-                        allocate(m_engineBuffer, m_engineOutDepth, m_engineOutChannels, -1, nullptr);
+                                  allocate(plan.engineInDepth, cur->channels, -1, nullptr));
+                    NImageDesc* buffer = allocate(plan.engineOutDepth, plan.engineOutChannels, -1, nullptr);
                     cur = add(EngineRect, cur, buffer, ink);
-                    if (m_inkFilterDepth != 0 && m_inkFilterDepth != m_inkDepth)
+                    if (plan.inkFilterDepth != 0 && plan.inkFilterDepth != plan.inkDepth)
                         cur = add(ConvertDepthRect, cur, nullptr,
-                                  allocate(m_inkDepthImage, m_inkFilterDepth, m_inkCount, -1, nullptr));
+                                  allocate(plan.inkFilterDepth, plan.inkCount, -1, nullptr));
                 }
             }
         }
-        if (!m_inkFilters.empty() && (m_flags & kFlagInkFilters) != 0)
+        if (!plan.inkFilters.items.empty() && (band.flags & kFlagInkFilters) != 0)
             cur = add(InkFilterRect, cur, &source, &destination);
 
         if (stages.empty()) {
-            if ((m_flags & kFlagConvertSource) != 0)
+            if ((band.flags & kFlagConvertSource) != 0)
                 add(CopyRect, &source, nullptr, &destination);
             else
                 add(FillWhiteRect, nullptr, nullptr, &destination);
@@ -269,9 +281,22 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination)
             cur = add(CopyRect, cur, nullptr, &destination);
         }
         stages.back().output = &destination;
-        for (const Stage& stage : stages)
-            if (int32_t status = stage.op(*this, stage.input, stage.second, stage.output))
+        for (const Stage& stage : stages) {
+            int32_t status = 0;
+            switch (stage.special) {
+            case Special::ConvertSource:
+                status = ConvertSource(band, stage.input, stage.output);
+                break;
+            case Special::Mix:
+                status = MixRectAt(*this, band.channelOffset, stage.input, stage.output);
+                break;
+            case Special::None:
+                status = stage.op(*this, stage.input, stage.second, stage.output);
+                break;
+            }
+            if (status != 0)
                 return status;
+        }
         return 0;
     } catch (const AllocationFailed&) {
         return -1;
@@ -280,7 +305,8 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination)
     }
 }
 
-int32_t NColorationFilter::StageCmykRect(NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
+int32_t NColorationFilter::StageCmykRect(const NColorationFilter&, NImageDesc* in, NImageDesc*,
+                                         NImageDesc* out)
 {
     if (int32_t status = CheckSize(*in, *out))
         return status;
@@ -297,7 +323,7 @@ int32_t NColorationFilter::StageCmykRect(NColorationFilter&, NImageDesc* in, NIm
     return 0;
 }
 
-int32_t NColorationFilter::InterleaveRect(NColorationFilter& filter, NImageDesc* in, NImageDesc*,
+int32_t NColorationFilter::InterleaveRect(const NColorationFilter& filter, NImageDesc* in, NImageDesc*,
                                           NImageDesc* out)
 {
     if (in->kind < 2)
@@ -308,7 +334,7 @@ int32_t NColorationFilter::InterleaveRect(NColorationFilter& filter, NImageDesc*
         return kErrChannels;
     if (!IsShallow(in->depth) || !IsShallow(out->depth))
         return kErrDepth;
-    const int32_t format = filter.m_sourceFormat;
+    const int32_t format = filter.m_plan->source.Format();
     if (format == 26 || format == 28 || format == 29 || format == 41) {
         const int to = out->depth == 8 ? 26 : 27;
         for (int32_t r = 0; r < in->height; ++r)
@@ -324,73 +350,82 @@ int32_t NColorationFilter::InterleaveRect(NColorationFilter& filter, NImageDesc*
     return 0;
 }
 
-int32_t NColorationFilter::ConvertSourceRect(NColorationFilter& filter, NImageDesc* in, NImageDesc*,
-                                             NImageDesc* out)
+int32_t NColorationFilter::ConvertSource(const Band& band, NImageDesc* in, NImageDesc* out) const
 {
     if (in->kind < 2)
         return kErrKind;
-    if (filter.m_sourceTransform == nullptr) {
-        filter.m_sourceDepth = in->depth;
-        filter.m_sourceChannels = in->channels;
-        colorcmm::OwnedProfile working;
-        jovCMMProfile from = in->profile;
-        if (from == nullptr) {
-            working.Reset(jovCMM_GetWorkingProfile(in->space));
-            from = working.Get();
-        }
-        colorcmm::OwnedProfile to(filter.m_workProfile ? filter.m_workProfile->GetHandle(true) : nullptr);
-        NString word;
-        int intent = -1;
-        int flags = 0;
-        if (filter.m_workProfile && filter.m_workProfile->GetString("Intent", word))
-            intent = IntentOfWord(word);
-        if (intent < 0) {
-            int defaultFlags = 0;
-            intent = 0;
-            jovCMM_DefaultColorSettings(from, to.Get(), &intent, &defaultFlags);
-        }
-        if (filter.m_workProfile && filter.m_workProfile->GetString("BlackPoint", word) &&
-            word.CompareNoCase("Y") == 0)
-            flags = 1;
-        const jovCMMProfile profiles[2] = {from, to.Get()};
-        const int intents[1] = {intent};
-        filter.m_sourceTransform =
-            from != nullptr && to
-                ? jovCMM_CreateProfileColorTransEx(profiles, intents, 2, flags, 0.0, filter.m_cmmOption)
-                : nullptr;
-        if (filter.m_sourceTransform == nullptr)
-            return -1;
-        filter.m_sourceFormat =
-            in->kind >= 3 ? in->format : FormatOfSpace(SpaceFromProfileClass(in->space), in->depth);
-        filter.m_hostConverts = false;
-        if (filter.m_hostCallback != nullptr) {
-            // The transform's description for the host: its pixel class, the source's
-            // channels and depth, the profile's description and data, the intent.
-            std::vector<uint8_t> record(12 + 17024 + 513 + 513 + 8 + 4 + 4 + 4, 0);
-            const int32_t head[3] = {HostPixelClass(filter.m_sourceFormat), in->channels, in->depth};
-            std::memcpy(record.data(), head, sizeof head);
-            uint8_t* description = record.data() + 12 + 17024;
-            uint8_t* tail = description + 513 + 513;
-            if (in->profile != nullptr) {
-                char text[513] = {};
-                jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDescription, text, sizeof text);
-                text[512] = '\0';
-                std::memcpy(description, text, sizeof text);
-                jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDataPointer, tail, 8);
-                jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDataSize, tail + 8, 4);
+    const Plan& plan = *m_plan;
+    SourceConversion& conversion = m_plan->source;
+    {
+        std::lock_guard<std::mutex> made(conversion.Mutex());
+        if (!conversion.transform) {
+            conversion.depth = in->depth;
+            conversion.channels = in->channels;
+            colorcmm::OwnedProfile working;
+            jovCMMProfile from = in->profile;
+            if (from == nullptr) {
+                working.Reset(jovCMM_GetWorkingProfile(in->space));
+                from = working.Get();
             }
-            const int32_t closing[2] = {HostIntent(intent), 1};
-            std::memcpy(tail + 12, closing, sizeof closing);
-            NAutoMutexLock lock(HostConversionMutex());
-            filter.m_hostConverts =
-                filter.m_hostCallback(kHostMessageDescribe, record.data(), filter.m_hostUserData) == 0;
+            colorcmm::OwnedProfile to(plan.workProfile ? plan.workProfile.get()->GetHandle(true) : nullptr);
+            NString word;
+            int intent = -1;
+            int flags = 0;
+            if (plan.workProfile && plan.workProfile.get()->GetString("Intent", word))
+                intent = IntentOfWord(word);
+            if (intent < 0) {
+                int defaultFlags = 0;
+                intent = 0;
+                jovCMM_DefaultColorSettings(from, to.Get(), &intent, &defaultFlags);
+            }
+            if (plan.workProfile && plan.workProfile.get()->GetString("BlackPoint", word) &&
+                word.CompareNoCase("Y") == 0)
+                flags = 1;
+            const jovCMMProfile profiles[2] = {from, to.Get()};
+            const int intents[1] = {intent};
+            conversion.transform.Reset(
+                from != nullptr && to
+                    ? jovCMM_CreateProfileColorTransEx(profiles, intents, 2, flags, 0.0, plan.cmmOption)
+                    : nullptr);
+            if (!conversion.transform)
+                return -1;
+            conversion.format =
+                in->kind >= 3 ? in->format : FormatOfSpace(SpaceFromProfileClass(in->space), in->depth);
+            conversion.hostConverts = false;
+            if (plan.hostCallback != nullptr) {
+                // The transform's description for the host: its pixel class, the source's
+                // channels and depth, the profile's description and data, the intent.
+                std::vector<uint8_t> record(12 + 17024 + 513 + 513 + 8 + 4 + 4 + 4, 0);
+                const int32_t head[3] = {HostPixelClass(conversion.format), in->channels, in->depth};
+                std::memcpy(record.data(), head, sizeof head);
+                uint8_t* description = record.data() + 12 + 17024;
+                uint8_t* tail = description + 513 + 513;
+                if (in->profile != nullptr) {
+                    char text[513] = {};
+                    jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDescription, text, sizeof text);
+                    text[512] = '\0';
+                    std::memcpy(description, text, sizeof text);
+                    jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDataPointer, tail, 8);
+                    jovCMM_GetProfileInformation(in->profile, kJovCMMInfoDataSize, tail + 8, 4);
+                }
+                const int32_t closing[2] = {HostIntent(intent), 1};
+                std::memcpy(tail + 12, closing, sizeof closing);
+                NAutoMutexLock lock(HostConversionMutex());
+                conversion.hostConverts =
+                    plan.hostCallback(kHostMessageDescribe, record.data(), plan.hostUserData) == 0;
+            }
         }
     }
+    // Made once and never changed after: read without the lock.
+    const TransformHandle transform = conversion.transform.Get();
+    const int32_t sourceFormat = conversion.format;
+    const bool hostConverts = conversion.hostConverts;
+    const int32_t sourceChannels = conversion.channels;
     if (int32_t status = CheckSize(*in, *out))
         return status;
-    const int32_t workFormat = filter.m_workFormat;
+    const int32_t workFormat = plan.workFormat;
     auto convertRow = [&](const void* from, void* to, int32_t count) -> int32_t {
-        if (filter.m_hostConverts) {
+        if (hostConverts) {
             struct RowRecord
             {
                 int32_t count;
@@ -398,21 +433,20 @@ int32_t NColorationFilter::ConvertSourceRect(NColorationFilter& filter, NImageDe
                 void* destination;
             } row{count, from, to};
             NAutoMutexLock lock(HostConversionMutex());
-            if (filter.m_hostCallback(kHostMessageRow, &row, filter.m_hostUserData) == 0)
+            if (plan.hostCallback(kHostMessageRow, &row, plan.hostUserData) == 0)
                 return 0;
         }
-        return jovCMM_ConvertColors(filter.m_sourceTransform, from, filter.m_sourceFormat, to, workFormat,
-                                    count, nullptr);
+        return jovCMM_ConvertColors(transform, from, sourceFormat, to, workFormat, count, nullptr);
     };
-    const int32_t sourceColor = filter.m_sourceColorChannels;
-    const int32_t workColor = filter.m_workColorChannels;
-    if (sourceColor == filter.m_sourceChannels && filter.m_convertedChannels == workColor) {
+    const int32_t sourceColor = band.sourceColorChannels;
+    const int32_t workColor = plan.workColorChannels;
+    if (sourceColor == sourceChannels && band.convertedChannels == workColor) {
         for (int32_t r = 0; r < in->height; ++r)
             if (int32_t status = convertRow(At(*in, r, 0, 0), At(*out, r, 0, 0), in->width))
                 return status;
         return 0;
     }
-    if (filter.m_sourceChannels - sourceColor < filter.m_convertedChannels - workColor)
+    if (sourceChannels - sourceColor < band.convertedChannels - workColor)
         return kErrChannels;
     const int32_t inBytes = in->depth / 8;
     const int32_t outBytes = out->depth / 8;
@@ -458,7 +492,7 @@ int32_t NColorationFilter::ConvertSourceRect(NColorationFilter& filter, NImageDe
     return 0;
 }
 
-int32_t NColorationFilter::FillWhiteRect(NColorationFilter&, NImageDesc*, NImageDesc*, NImageDesc* out)
+int32_t NColorationFilter::FillWhiteRect(const NColorationFilter&, NImageDesc*, NImageDesc*, NImageDesc* out)
 {
     if (!IsShallow(out->depth))
         return 0;
@@ -470,26 +504,27 @@ int32_t NColorationFilter::FillWhiteRect(NColorationFilter&, NImageDesc*, NImage
     return 0;
 }
 
-int32_t NColorationFilter::ConvertResultRect(NColorationFilter& filter, NImageDesc* in, NImageDesc*,
+int32_t NColorationFilter::ConvertResultRect(const NColorationFilter& filter, NImageDesc* in, NImageDesc*,
                                              NImageDesc* out)
 {
     if (int32_t status = CheckSize(*in, *out))
         return status;
     if ((in->depth != 8 && in->depth != 16 && in->depth != 32) || !IsShallow(out->depth))
         return kErrKind;
-    const int32_t from = filter.m_resultFormatIn;
-    const int32_t to = filter.m_resultFormatOut;
+    const int32_t from = filter.m_plan->resultFormatIn;
+    const int32_t to = filter.m_plan->resultFormatOut;
     const int32_t inBytes = in->depth / 8;
     const int32_t outBytes = out->depth / 8;
     // The mixer's XYZ is relative to white (1.0); the library's XYZ has Y = 100 for it.
     const bool scaleXYZ = from == 38;
-    std::vector<uint8_t> rowIn(static_cast<size_t>(in->width) * filter.m_resultInChannels * inBytes);
-    std::vector<uint8_t> rowOut(static_cast<size_t>(in->width) * filter.m_resultOutChannels * outBytes + 16);
+    std::vector<uint8_t> rowIn(static_cast<size_t>(in->width) * filter.m_plan->resultInChannels * inBytes);
+    std::vector<uint8_t> rowOut(static_cast<size_t>(in->width) * filter.m_plan->resultOutChannels * outBytes +
+                                16);
     for (int32_t r = 0; r < in->height; ++r) {
         for (int32_t c = 0; c < in->width; ++c)
-            for (int32_t k = 0; k < filter.m_resultInChannels; ++k) {
+            for (int32_t k = 0; k < filter.m_plan->resultInChannels; ++k) {
                 uint8_t* at =
-                    rowIn.data() + (static_cast<size_t>(c) * filter.m_resultInChannels + k) * inBytes;
+                    rowIn.data() + (static_cast<size_t>(c) * filter.m_plan->resultInChannels + k) * inBytes;
                 if (scaleXYZ) {
                     float v;
                     std::memcpy(&v, At(*in, r, c, k), sizeof v);
@@ -499,20 +534,21 @@ int32_t NColorationFilter::ConvertResultRect(NColorationFilter& filter, NImageDe
                     std::memcpy(at, At(*in, r, c, k), static_cast<size_t>(inBytes));
                 }
             }
-        if (int status = jovCMM_ConvertColors(filter.m_resultTransform, rowIn.data(), from, rowOut.data(), to,
-                                              in->width, nullptr))
+        if (int status = jovCMM_ConvertColors(filter.m_plan->resultTransform.Get(), rowIn.data(), from,
+                                              rowOut.data(), to, in->width, nullptr))
             return status;
         for (int32_t c = 0; c < in->width; ++c)
-            for (int32_t k = 0; k < filter.m_resultOutChannels && k < out->channels; ++k)
+            for (int32_t k = 0; k < filter.m_plan->resultOutChannels && k < out->channels; ++k)
                 std::memcpy(At(*out, r, c, k),
                             rowOut.data() +
-                                (static_cast<size_t>(c) * filter.m_resultOutChannels + k) * outBytes,
+                                (static_cast<size_t>(c) * filter.m_plan->resultOutChannels + k) * outBytes,
                             static_cast<size_t>(outBytes));
     }
     return 0;
 }
 
-int32_t NColorationFilter::ConvertDepthRect(NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
+int32_t NColorationFilter::ConvertDepthRect(const NColorationFilter&, NImageDesc* in, NImageDesc*,
+                                            NImageDesc* out)
 {
     if (in->depth == out->depth)
         return kErrChannels;
@@ -532,12 +568,12 @@ int32_t NColorationFilter::ConvertDepthRect(NColorationFilter&, NImageDesc* in, 
     return 0;
 }
 
-int32_t NColorationFilter::EngineRect(NColorationFilter& filter, NImageDesc* in, NImageDesc* buffer,
+int32_t NColorationFilter::EngineRect(const NColorationFilter& filter, NImageDesc* in, NImageDesc* buffer,
                                       NImageDesc* out)
 {
-    const bool widens = filter.m_engineVersion == 1 && in->depth == 8;
-    if ((in->depth != filter.m_engineInDepth && !widens) || buffer->depth != filter.m_engineOutDepth ||
-        out->depth != filter.m_inkDepth)
+    const bool widens = filter.m_plan->engineVersion == 1 && in->depth == 8;
+    if ((in->depth != filter.m_plan->engineInDepth && !widens) ||
+        buffer->depth != filter.m_plan->engineOutDepth || out->depth != filter.m_plan->inkDepth)
         return kErrDepth;
     if (int32_t status = CheckSize(*in, *buffer))
         return status;
@@ -545,40 +581,43 @@ int32_t NColorationFilter::EngineRect(NColorationFilter& filter, NImageDesc* in,
         return status;
     const ColorEngineCalls& calls = ColorEngineCalls::Current();
     const int32_t inks =
-        std::min<int32_t>(filter.m_outputChannels, std::min<int32_t>(out->channels, kMaxInks));
+        std::min<int32_t>(filter.m_plan->outputChannels, std::min<int32_t>(out->channels, kMaxInks));
     auto writeInks = [&](int32_t r) {
         for (int32_t c = 0; c < in->width; ++c) {
             const uint8_t* enginePixel = At(*buffer, r, c, 0);
             for (int32_t i = 0; i < inks; ++i)
-                if (colorationops::InkOutputOp op = filter.m_inkOutputOps[static_cast<size_t>(i)])
-                    op(enginePixel, At(*out, r, c, i), filter.m_inkEngineIndex[static_cast<size_t>(i)]);
+                if (colorationops::InkOutputOp op = filter.m_plan->inkOutputOps[static_cast<size_t>(i)])
+                    op(enginePixel, At(*out, r, c, i), filter.m_plan->inkEngineIndex[static_cast<size_t>(i)]);
         }
     };
-    if (filter.m_engineVersion == 1) {
-        if (filter.m_engine == nullptr)
+    if (filter.m_plan->engineVersion == 1) {
+        // One engine serves one thread at a time: this call borrows one.
+        const tvrk::coloration::EnginePool::Loan engine(filter.m_plan->engines);
+        if (engine.Get() == nullptr)
             return kErrNoEngine;
         std::vector<uint16_t> rgb(static_cast<size_t>(in->width) * 3);
         std::vector<uint16_t> inkRow(static_cast<size_t>(in->width) *
-                                     std::max<int16_t>(filter.m_engineOutChannels, 1));
+                                     std::max<int16_t>(filter.m_plan->engineOutChannels, 1));
         for (int32_t r = 0; r < in->height; ++r) {
             for (int32_t c = 0; c < in->width; ++c)
                 for (int32_t k = 0; k < 3; ++k)
                     rgb[static_cast<size_t>(c) * 3 + k] = static_cast<uint16_t>(
                         k < in->channels ? Rescale(Sample(*in, r, c, k), in->depth, 16) : 0);
-            if (int status = calls.m_rgb2Multichannel(filter.m_engine, rgb.data(), inkRow.data(), in->width))
+            if (int status = calls.m_rgb2Multichannel(engine.Get(), rgb.data(), inkRow.data(), in->width))
                 return status;
             for (int32_t c = 0; c < in->width; ++c)
-                for (int32_t k = 0; k < filter.m_engineOutChannels && k < buffer->channels; ++k)
-                    Store(*buffer, r, c, k, inkRow[static_cast<size_t>(c) * filter.m_engineOutChannels + k]);
+                for (int32_t k = 0; k < filter.m_plan->engineOutChannels && k < buffer->channels; ++k)
+                    Store(*buffer, r, c, k,
+                          inkRow[static_cast<size_t>(c) * filter.m_plan->engineOutChannels + k]);
             writeInks(r);
         }
         return 0;
     }
-    if (filter.m_engineVersion == 2) {
-        if (filter.m_engineTransform == nullptr)
+    if (filter.m_plan->engineVersion == 2) {
+        if (filter.m_plan->engineTransform.Get() == nullptr)
             return kErrNoEngine;
         // The engine reads its own interleaved rows; the input image is never changed.
-        const int32_t channels = filter.m_engineInChannels;
+        const int32_t channels = filter.m_plan->engineInChannels;
         const int32_t bytes = in->depth / 8;
         const uint32_t full = in->depth == 8 ? 255 : 65535;
         const NImageDesc packed{1,
@@ -602,9 +641,9 @@ int32_t NColorationFilter::EngineRect(NColorationFilter& filter, NImageDesc* in,
                     Store(inputDesc, r, c, k, channels == 4 && k < 4 ? full - v : v);
                 }
         const int32_t outRow = buffer->columnStep * in->width;
-        if (int status =
-                calls.m_convertColors(filter.m_engineTransform, input.data(), buffer->data, in->width,
-                                      in->height, 0, buffer->rowStep == outRow ? 0 : buffer->rowStep))
+        if (int status = calls.m_convertColors(filter.m_plan->engineTransform.Get(), input.data(),
+                                               buffer->data, in->width, in->height, 0,
+                                               buffer->rowStep == outRow ? 0 : buffer->rowStep))
             return status;
         for (int32_t r = 0; r < in->height; ++r)
             writeInks(r);
@@ -612,7 +651,7 @@ int32_t NColorationFilter::EngineRect(NColorationFilter& filter, NImageDesc* in,
     return 0;
 }
 
-int32_t NColorationFilter::InkFilterRect(NColorationFilter& filter, NImageDesc* in, NImageDesc* second,
+int32_t NColorationFilter::InkFilterRect(const NColorationFilter& filter, NImageDesc* in, NImageDesc* second,
                                          NImageDesc* out)
 {
     if (int32_t status = CheckSize(*in, *out))
@@ -628,7 +667,7 @@ int32_t NColorationFilter::InkFilterRect(NColorationFilter& filter, NImageDesc* 
             std::fill(std::begin(values), std::end(values), uint16_t{65535});
             for (int32_t k = 0; k < channels; ++k)
                 values[k] = static_cast<uint16_t>(Sample(*in, r, c, k));
-            for (const std::unique_ptr<NInkChannelFilter>& ink : filter.m_inkFilters) {
+            for (const std::shared_ptr<NInkChannelFilter>& ink : filter.m_plan->inkFilters.items) {
                 const int32_t channel = ink->GetChannel();
                 if (channel < 0 || channel >= second->channels)
                     continue;
@@ -640,7 +679,7 @@ int32_t NColorationFilter::InkFilterRect(NColorationFilter& filter, NImageDesc* 
     return 0;
 }
 
-int32_t NColorationFilter::CopyRect(NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
+int32_t NColorationFilter::CopyRect(const NColorationFilter&, NImageDesc* in, NImageDesc*, NImageDesc* out)
 {
     if (in->depth != out->depth)
         return kErrChannels;

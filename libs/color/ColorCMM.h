@@ -159,4 +159,30 @@ private:
     ProfileHandle m_handle = nullptr;
 };
 
+// One owned transform, closed when the holder goes; a copy holds a duplicate that
+// converts the same (so that a copied plan owns what it closes).
+class OwnedTransform
+{
+public:
+    OwnedTransform() = default;
+    explicit OwnedTransform(TransformHandle adopted) : m_handle(adopted) {}
+    OwnedTransform(const OwnedTransform& other)
+        : m_handle(other.m_handle != nullptr ? jovCMM_DuplicateTransform(other.m_handle) : nullptr)
+    {
+    }
+    OwnedTransform& operator=(const OwnedTransform&) = delete;
+    OwnedTransform(OwnedTransform&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    ~OwnedTransform() { CloseTransform(&m_handle, nullptr); }
+    void Reset(TransformHandle adopted)
+    {
+        CloseTransform(&m_handle, nullptr);
+        m_handle = adopted;
+    }
+    TransformHandle Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+private:
+    TransformHandle m_handle = nullptr;
+};
+
 } // namespace colorcmm

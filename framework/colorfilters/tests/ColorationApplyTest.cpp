@@ -203,7 +203,8 @@ TEST(NColorationFilterApply, BandsOnTheirOwnCopiesGiveTheSameBytes)
     Image whole(width, height, 3, 16, 0);
     ASSERT_EQ(prepared.Apply(inks.desc, whole.desc), 0);
 
-    for (const int bands : {2, 3, 8}) {
+    // Bands on copies that share the plan, and bands on the prepared filter itself.
+    for (const auto& [bands, onCopies] : {std::pair{2, true}, {3, true}, {8, true}, {3, false}, {8, false}}) {
         Image banded(width, height, 3, 16, 0);
         std::vector<std::thread> threads;
         std::atomic<int> failures{0};
@@ -217,7 +218,8 @@ TEST(NColorationFilterApply, BandsOnTheirOwnCopiesGiveTheSameBytes)
                 source.y = destination.y = top;
                 source.data = inks.bytes.data() + static_cast<size_t>(top) * inks.desc.rowStep;
                 destination.data = banded.bytes.data() + static_cast<size_t>(top) * banded.desc.rowStep;
-                NColorationFilter band(prepared, true);
+                const NColorationFilter copy(prepared, true);
+                const NColorationFilter& band = onCopies ? copy : prepared;
                 if (band.Apply(source, destination) != 0)
                     ++failures;
             });
@@ -225,7 +227,8 @@ TEST(NColorationFilterApply, BandsOnTheirOwnCopiesGiveTheSameBytes)
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(failures.load(), 0);
-        EXPECT_EQ(banded.bytes, whole.bytes) << bands << " bands";
+        EXPECT_EQ(banded.bytes, whole.bytes)
+            << bands << " bands" << (onCopies ? " on copies" : " on one filter");
     }
 }
 
@@ -268,6 +271,42 @@ TEST(NColorationFilterApply, InkOutputThroughBothEngines)
     for (int k = 0; k < 4; ++k)
         EXPECT_GE(out.At(0, 0, k), 65000u) << "white gives (almost) no ink " << k;
     EXPECT_LT(out.At(0, 1, 0), 40000u) << "cyan for dark blue";
+}
+
+// The separation engine serves one thread at a time: bands running at once on one
+// filter each borrow an engine, and give the bytes of the whole image.
+TEST(NColorationFilterApply, EngineBandsAtOnceOnOneFilterGiveTheBytesOfTheWhole)
+{
+    auto coloration = ThreeInks();
+    auto scheme = Scheme(SchemeText(5, "Version=\"1\" BaseConfig=\"HUE_PARAM_CMYK\" ExtraParams=\"\"",
+                                    {"C", "M", "Y", "K", "O"}));
+    NColorationFilter filter;
+    ASSERT_EQ(filter.Setup(*coloration, scheme.get(), 9, 8, 0, kAll & ~0x4), 0);
+    const int32_t width = 23;
+    const int32_t height = 32;
+    Image inks = InkImage(width, height, 8);
+    Image whole(width, height, 5, 8, 0);
+    ASSERT_EQ(filter.Apply(inks.desc, whole.desc), 0);
+    constexpr int kBands = 8;
+    Image banded(width, height, 5, 8, 0);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int b = 0; b < kBands; ++b)
+        threads.emplace_back([&, b] {
+            const int32_t rows = height / kBands;
+            NImageDesc source = inks.desc;
+            NImageDesc destination = banded.desc;
+            source.height = destination.height = rows;
+            source.data = inks.bytes.data() + static_cast<size_t>(b * rows) * inks.desc.rowStep;
+            destination.data = banded.bytes.data() + static_cast<size_t>(b * rows) * banded.desc.rowStep;
+            for (int round = 0; round < 3; ++round)
+                if (filter.Apply(source, destination) != 0)
+                    ++failures;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(banded.bytes, whole.bytes);
 }
 
 TEST(NColorationFilterApply, HostConvertsTheSourceUnderOneLock)
@@ -346,7 +385,7 @@ TEST(NColorationFilterApply, HostConvertsTheSourceUnderOneLock)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(host.overlaps.load(), 0);
-    EXPECT_EQ(host.described.load(), 4);
+    EXPECT_EQ(host.described.load(), 1) << "the bands share one described conversion";
     EXPECT_EQ(host.rows.load(), height);
     EXPECT_EQ(host.badRecords.load(), 0);
     EXPECT_EQ(destination.bytes, source.bytes) << "the host's rows are the result";

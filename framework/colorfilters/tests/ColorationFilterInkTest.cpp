@@ -126,12 +126,20 @@ TEST(NColorationFilterInks, SeparationEngineAtBothDepths)
         EXPECT_EQ(filter.GetInkShortName(4), "O");
         EXPECT_EQ(filter.GetChannelFilterCount(), 2) << "items without ink levels still mix";
 
-        // A copy makes its own engine.
-        const NColorationFilter copy(filter, true);
-        EXPECT_NE(copy.GetEngine(), nullptr);
-        EXPECT_NE(copy.GetEngine(), filter.GetEngine());
-        EXPECT_EQ(copy.GetInkOutputOp(0), filter.GetInkOutputOp(0));
-        EXPECT_EQ(copy.GetInkEngineIndex(2), 2);
+        // A copy that shares the plan uses its engines; one of its own makes its own
+        // engine. Both answer the plan's ink names, positions and operations.
+        const NColorationFilter shared(filter, true);
+        const NColorationFilter owned(filter, false);
+        EXPECT_EQ(shared.GetEngine(), filter.GetEngine());
+        EXPECT_NE(owned.GetEngine(), nullptr);
+        EXPECT_NE(owned.GetEngine(), filter.GetEngine());
+        for (const NColorationFilter* copy : {&shared, &owned}) {
+            EXPECT_EQ(copy->GetInkOutputOp(0), filter.GetInkOutputOp(0));
+            EXPECT_EQ(copy->GetInkEngineIndex(2), 2);
+            for (int32_t ink = 0; ink < 5; ++ink)
+                EXPECT_EQ(copy->GetInkShortName(ink), filter.GetInkShortName(ink)) << "ink " << ink;
+            EXPECT_EQ(copy->GetInkShortName(4), "O");
+        }
     }
 }
 

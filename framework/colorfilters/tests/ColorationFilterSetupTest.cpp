@@ -501,9 +501,11 @@ TEST(NColorationFilter, CopiesShareOrDuplicateTheChannelFilters)
     EXPECT_NE(owned.GetChannelFilters()[0], original->GetChannelFilters()[0]);
     EXPECT_NE(owned.GetChannelFilters()[0]->GetTable(), original->GetChannelFilters()[0]->GetTable());
     EXPECT_EQ(owned.GetChannelFilters()[0]->GetKernelTable(), owned.GetChannelFilters()[0]->GetTable());
+    // The shared plan's transforms are the original's; a plan of its own holds duplicates.
+    EXPECT_EQ(shared.GetResultTransform(), original->GetResultTransform());
+    EXPECT_NE(owned.GetResultTransform(), original->GetResultTransform());
     for (const NColorationFilter* copy : {&shared, &owned}) {
         EXPECT_NE(copy->GetResultTransform(), nullptr);
-        EXPECT_NE(copy->GetResultTransform(), original->GetResultTransform());
         EXPECT_EQ(copy->GetBaseOpCode(), original->GetBaseOpCode());
         EXPECT_EQ(copy->GetFinishOpCode(), original->GetFinishOpCode());
         EXPECT_EQ(copy->GetResultFormatOut(), 26);
@@ -529,8 +531,8 @@ TEST(NColorationFilter, CopiesShareOrDuplicateTheChannelFilters)
 
 TEST(NColorationFilter, BandThreadsCopyAndSetUpAtOnce)
 {
-    // Every band copies the prepared filter (shared channel filters, duplicated
-    // transforms) while other filters set up their own colorations on other threads.
+    // Every band copies the prepared filter (sharing its plan) while other filters set
+    // up their own colorations on other threads.
     auto lab = Coloration(kSpaceLab, {{"SimulationType", "Production"}, {"SortMethod", "Light2Dark"}});
     lab->AddItem(Item(0, "Multiply", {10, 20, 30}), false);
     lab->AddItem(Item(1, "Add", {200, 20, 30}), false);
