@@ -4,6 +4,7 @@
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
+#include "framework/host/CommandRoad.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
@@ -206,19 +207,11 @@ SPErr DrapescopePlugin::DoIt(PSActionsPlugInMessage* message)
 
 SPErr DrapescopePlugin::CommandCallback(void* data)
 {
-    try {
+    g_commandResult = RunCommandWork([data]() -> int32_t {
         if (!data)
             throw kResultParameter;
-        g_commandResult = static_cast<DrapescopePlugin*>(data)->RunCommand();
-    } catch (AutomationWXPlugin* raised) {
-        g_commandResult = raised ? raised->LastError() : kResultParameter;
-    } catch (int32_t code) {
-        g_commandResult = code;
-    } catch (uint32_t code) {
-        g_commandResult = int32_t(code);
-    } catch (...) {
-        g_commandResult = kResultUnknownError;
-    }
+        return static_cast<DrapescopePlugin*>(data)->RunCommand();
+    });
     return g_commandResult;
 }
 

@@ -6,6 +6,7 @@
 // integer the integer, anything else 'fbar'.
 
 #include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/CommandRoad.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 
@@ -45,17 +46,7 @@ inline SPErr HistoryProc(void* data)
     auto* run = static_cast<HistoryWork*>(data);
     if (!run || !run->work)
         return int32_t(FourCC("Parm"));
-    try {
-        run->answer = (*run->work)();
-    } catch (AutomationWXPlugin* raised) {
-        run->answer = raised ? raised->LastError() : int32_t(FourCC("Parm"));
-    } catch (int32_t code) {
-        run->answer = code;
-    } catch (uint32_t code) {
-        run->answer = static_cast<int32_t>(code);
-    } catch (...) {
-        run->answer = int32_t(FourCC("fbar"));
-    }
+    run->answer = RunCommandWork(*run->work);
     return run->answer;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
+#include "libs/adm/jovADMNotifier.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
@@ -345,6 +346,21 @@ wxDialog* ModalDialog()
         if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
             found = dialog;
     return found;
+}
+
+void TellItem(wxDialog* dialog, int32_t id, const char* type)
+{
+    wxControl* item = sADMDialog.GetItem(dialog, id);
+    if (!item || !sADMItem.IsEnabled(item))
+        return;
+    jovADMNotifier notifier;
+    notifier.item = item;
+    notifier.dialog = dialog;
+    notifier.type = type;
+    if (ADMDialogNotifyProc proc = sADMDialog.GetNotifyProc(dialog))
+        proc(dialog, &notifier);
+    if (ADMItemNotifyProc proc = sADMItem.GetNotifyProc(item))
+        proc(item, &notifier);
 }
 
 void WhenModal(std::function<void(wxDialog*)> step)

@@ -171,6 +171,9 @@ wxDialog* ModalDialog();
 // Runs the step once a modal run that was not open when it was asked for has started
 // (from the application's idle event).
 void WhenModal(std::function<void(wxDialog*)> step);
+// A notifier of the dialog's item id, of the given type, as the toolkit routes it: to the
+// dialog, then to the item's own procedure. A missing or disabled item is told nothing.
+void TellItem(wxDialog* dialog, int32_t id, const char* type);
 // The dialog object of a dialog-manager dialog, as the class asked for (or null).
 BaseADMDialog* DialogObjectOf(wxDialog* dialog);
 template <class T> T* DialogObject(wxDialog* dialog)

@@ -106,20 +106,7 @@ protected:
     static wxControl* Item(wxDialog* d, int32_t id) { return sADMDialog.GetItem(d, id); }
     // A notifier of an enabled item as the toolkit routes it: to the dialog, then to
     // the item's own procedure.
-    static void Tell(wxDialog* d, int32_t id, const char* type)
-    {
-        wxControl* item = Item(d, id);
-        if (!item || !sADMItem.IsEnabled(item))
-            return;
-        jovADMNotifier notifier;
-        notifier.item = item;
-        notifier.dialog = d;
-        notifier.type = type;
-        if (ADMDialogNotifyProc proc = sADMDialog.GetNotifyProc(d))
-            proc(d, &notifier);
-        if (ADMItemNotifyProc proc = sADMItem.GetNotifyProc(item))
-            proc(item, &notifier);
-    }
+    static void Tell(wxDialog* d, int32_t id, const char* type) { TellItem(d, id, type); }
     // The user sets an item's value (or clicks it) and the dialog is told.
     static void UserSets(wxDialog* d, int32_t id, int32_t value,
                          const char* notifier = kADMUserChangedNotifier)

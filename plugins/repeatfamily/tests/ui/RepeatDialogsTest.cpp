@@ -55,20 +55,7 @@ protected:
         return dialog.Run(TestPlugin(), id);
     }
     // A notifier as the toolkit routes it: to the dialog, then to the item's procedure.
-    static void Tell(wxDialog* d, int32_t id, const char* type)
-    {
-        wxControl* item = sADMDialog.GetItem(d, id);
-        if (!item || !sADMItem.IsEnabled(item))
-            return;
-        jovADMNotifier notifier;
-        notifier.item = item;
-        notifier.dialog = d;
-        notifier.type = type;
-        if (ADMDialogNotifyProc proc = sADMDialog.GetNotifyProc(d))
-            proc(d, &notifier);
-        if (ADMItemNotifyProc proc = sADMItem.GetNotifyProc(item))
-            proc(item, &notifier);
-    }
+    static void Tell(wxDialog* d, int32_t id, const char* type) { TellItem(d, id, type); }
     static void Enter(wxDialog* d, int32_t id, const std::string& text,
                       const char* type = kADMUserChangedNotifier)
     {
