@@ -1,14 +1,24 @@
 // The 16-bit CMYK inversion of the layout layer over a 1024 x 1024 four-plane tile:
 // through the per-pixel filter (a function call per pixel) and through the row-wise
 // inversion, each beside libvips' invert of the same pixels written to memory (libvips
-// inverts against 65535 rather than 32768: the same work per sample). Items processed
-// are pixels, so the rate reads as pixels per second.
+// inverts against 65535 rather than 32768: the same work per sample). The soft proof of
+// a 512 x 512 RGB tile to 8-bit Lab on one band and on eight, beside a bare LittleCMS
+// transform from sRGB to Lab over the same pixels (the copies in and out, the lock and
+// the proof profile show as the gap). Items processed are pixels, so the rate reads as
+// pixels per second.
+#include "framework/cms/CPSCMMConvertColor.h"
+#include "framework/cms/CProofingInfo.h"
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/filters/StripRunners.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/vips/JovVImage.h"
 #include "platform/vips/jovVips.h"
 #include "plugins/colorations/core/CAtomicIF.h"
+#include "plugins/colorations/core/CProofingIF.h"
 
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 
 #include <cstring>
 #include <vector>
@@ -91,5 +101,76 @@ void BM_InvertCMYK16ByRowsBesideVipsInvert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
 }
 BENCHMARK(BM_InvertCMYK16ByRowsBesideVipsInvert)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SoftProofBesideLittleCMS(benchmark::State& state, int32_t bands)
+{
+    constexpr int32_t kProofSide = 512;
+    InitColorSettingsDefaults();
+    CStPrefColorSettings settings;
+    CStProfileList lists{false};
+    CPSCMMConvertColor converter{nullptr};
+    CProofingInfo proof{nullptr};
+    proof.SetName("Generic CMYK Profile");
+    proof.SetActive(1);
+    std::vector<uint8_t> rgb(size_t(kProofSide) * kProofSide * 3), lab(size_t(kProofSide) * kProofSide * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i * 37 + i / 511);
+    const auto describe = [&](std::vector<uint8_t>& bytes) {
+        TImageRect r{};
+        r.Kind = 3;
+        r.Bounds = VRect{0, 0, kProofSide, kProofSide};
+        r.LastChannel = 2;
+        r.ColumnStep = 3;
+        r.RowStep = 3 * kProofSide;
+        r.PlaneStep = 1;
+        for (int16_t k = 0; k < 3; ++k)
+            r.ChannelTable[k] = k;
+        r.Data = bytes.data();
+        r.Depth = 8;
+        return r;
+    };
+    const TImageRect source = describe(rgb), destination = describe(lab);
+    CProofingIF filter;
+    CProofingIF::Parameters p;
+    p.sourceMode = 0;
+    std::strncpy(p.sourceProfile, "Generic sRGB Profile", sizeof p.sourceProfile - 1);
+    p.proofing = &proof;
+    filter.SetParameters(&p);
+    SetStripWorkerCountForTesting(bands);
+    const VRect area{0, 0, kProofSide, kProofSide};
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(srgb, TYPE_RGB_8, labProfile, TYPE_Lab_8, INTENT_PERCEPTUAL, 0);
+    std::vector<uint8_t> bare(lab.size());
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            if (RunFilterInStrips(filter, &source, &destination, &area, &area) != 0)
+                state.SkipWithError("the soft proof failed");
+            benchmark::DoNotOptimize(lab.data());
+        },
+        [&] {
+            cmsDoTransform(transform, rgb.data(), bare.data(), kProofSide * kProofSide);
+            benchmark::DoNotOptimize(bare.data());
+        });
+    state.SetItemsProcessed(state.iterations() * int64_t(kProofSide) * kProofSide);
+    SetStripWorkerCountForTesting(0);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(labProfile);
+    cmsCloseProfile(srgb);
+}
+
+void BM_SoftProofOneBandBesideLittleCMS(benchmark::State& state)
+{
+    SoftProofBesideLittleCMS(state, 1);
+}
+BENCHMARK(BM_SoftProofOneBandBesideLittleCMS)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SoftProofEightBandsBesideLittleCMS(benchmark::State& state)
+{
+    SoftProofBesideLittleCMS(state, kMaxStripWorkers);
+}
+BENCHMARK(BM_SoftProofEightBandsBesideLittleCMS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

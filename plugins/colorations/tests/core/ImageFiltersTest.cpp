@@ -1,12 +1,22 @@
 // The plug-in's image filters over images in memory: the per-pixel filter's switches,
 // depths and addressing (16-bit interleaved areas that do not start at the left edge,
-// destinations laid out unlike their sources), and the 16-bit CMYK inversion by the
-// per-pixel call and by rows.
+// destinations laid out unlike their sources), the 16-bit CMYK inversion by the
+// per-pixel call and by rows, and the soft proof through the colour-management converter
+// (its failures, one transform for many tiles and bands, its output against a direct
+// conversion).
+#include "framework/cms/CMMLibrary.h"
+#include "framework/cms/CPSCMMConvertColor.h"
+#include "framework/cms/CProofingInfo.h"
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/cms/ColorConversion.h"
 #include "plugins/colorations/core/CAtomicIF.h"
+#include "plugins/colorations/core/CProofingIF.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,6 +159,149 @@ TEST(AtomicFilter, TheCMYKInversionMapsAroundHalfAndWrapsAt16Bits)
             }
     Image eight(2, 2, 4, 1);
     EXPECT_EQ(InvertCMYK16Area(eight.rect, area, byRows.rect, area), -1) << "not 16-bit";
+}
+
+// Every transform the colour-management library is asked to make.
+int g_transformsMade = 0;
+jovCMMTransform CountingTransform(const jovCMMProfile* profiles, const int* intents, int count, int flags,
+                                  double reserved, int option, int depth, jovCMMTransformCache cache)
+{
+    ++g_transformsMade;
+    return jovCMM_CreateProfileColorTrans2(profiles, intents, count, flags, reserved, option, depth, cache);
+}
+
+class ProofingFilterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitColorSettingsDefaults();
+        m_saved = CMMLibrary::Calls();
+        CMMLibrary::Calls().m_createProfileColorTrans2 = &CountingTransform;
+        g_transformsMade = 0;
+        m_proof.SetName("Generic CMYK Profile");
+        m_proof.SetActive(1);
+        m_proof.SetRenderingIntent(0);
+    }
+    void TearDown() override { CMMLibrary::Calls() = m_saved; }
+    void Set(CProofingIF& filter, int16_t mode, const CProofingInfo* proofing)
+    {
+        CProofingIF::Parameters p;
+        p.sourceMode = mode;
+        std::strncpy(p.sourceProfile, "Generic sRGB Profile", sizeof p.sourceProfile - 1);
+        p.proofing = proofing;
+        filter.SetParameters(&p);
+    }
+    // An 8-bit RGB source of distinct colours.
+    static Image Source(int32_t width, int32_t height)
+    {
+        Image image(width, height, 3, 1);
+        for (size_t i = 0; i < image.data.size(); ++i)
+            image.data[i] = static_cast<uint8_t>(i * 37 + i / 7);
+        return image;
+    }
+
+    CMMLibrary m_saved;
+    CStPrefColorSettings m_settings;
+    CStProfileList m_lists{false};
+    CPSCMMConvertColor m_converter{nullptr};
+    CProofingInfo m_proof{nullptr};
+};
+
+TEST_F(ProofingFilterTest, FailuresLeaveTheDestinationAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t mode;
+        bool withSettings;
+        int32_t sourceBytes;
+        int16_t result;
+    } cases[] = {
+        {"no proof settings", 0, false, 1, -109},
+        {"no such colour mode", 7, true, 1, -108},
+        {"a 16-bit source", 0, true, 2, 30005},
+    };
+    for (const Case& c : cases) {
+        Image source(4, 4, 3, c.sourceBytes), destination(4, 4, 4, 1);
+        std::fill(destination.data.begin(), destination.data.end(), uint8_t(0x5A));
+        const std::vector<uint8_t> before = destination.data;
+        CProofingIF filter;
+        Set(filter, c.mode, c.withSettings ? &m_proof : nullptr);
+        const VRect area{0, 0, 4, 4};
+        EXPECT_EQ(filter.FilterTile(&source.rect, &destination.rect, &area, &area), c.result) << c.what;
+        EXPECT_EQ(destination.data, before) << c.what;
+    }
+}
+
+// Many tiles and eight bands at once convert through one transform, prepared once, and
+// give what one conversion of the same pixels with freshly made arguments gives.
+TEST_F(ProofingFilterTest, TilesShareOnePreparedConversionAndMatchADirectOne)
+{
+    constexpr int32_t kSide = 64;
+    const Image source = Source(kSide, kSide);
+    Image proofed(kSide, kSide, 4, 1);
+    std::fill(proofed.data.begin(), proofed.data.end(), uint8_t(0x77));
+    CProofingIF filter;
+    Set(filter, 0, &m_proof);
+    for (int32_t top = 0; top < kSide; top += 16)
+        for (int32_t left = 0; left < kSide; left += 16) {
+            const VRect tile{top, left, top + 16, left + 16};
+            ASSERT_EQ(filter.FilterTile(&source.rect, &proofed.rect, &tile, &tile), 0);
+        }
+    const int made = g_transformsMade;
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(filter.GetPreparations(), 1);
+
+    // Bands of one area at once: the same conversion, no new transform.
+    Image banded(kSide, kSide, 4, 1);
+    std::vector<std::thread> bands;
+    for (int32_t b = 0; b < 8; ++b)
+        bands.emplace_back([&, b] {
+            const VRect band{b * 8, 0, b * 8 + 8, kSide};
+            EXPECT_EQ(filter.FilterTile(&source.rect, &banded.rect, &band, &band), 0);
+        });
+    for (std::thread& t : bands)
+        t.join();
+    EXPECT_EQ(g_transformsMade, made);
+    EXPECT_EQ(filter.GetPreparations(), 1);
+
+    // The same pixels converted at once with arguments made on the spot.
+    Image direct(kSide, kSide, 4, 1);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x)
+            for (int32_t k = 0; k < 3; ++k)
+                direct.data[(size_t(y) * kSide + x) * 4 + k] = source.data[(size_t(y) * kSide + x) * 3 + k];
+    direct.rect.Kind = 2;
+    uint8_t gamut[4] = {255, 255, 255, 0};
+    m_proof.GetGamutColor(gamut);
+    NString proofName;
+    m_proof.GetName(proofName);
+    ColorConversionArgs args(0, 3);
+    args.m_sourceProfile = "Generic sRGB Profile";
+    args.m_destinationProfile = "Generic Lab Profile";
+    args.m_intent = static_cast<int16_t>(m_proof.GetRenderingIntent());
+    args.m_blackPoint = m_proof.GetBlackPointCompensation();
+    args.m_proofProfile = proofName.GetStdString().c_str();
+    args.m_paperWhite = m_proof.GetWhitePaper();
+    args.m_blackInk = m_proof.GetBlackInk();
+    args.m_proofActive = m_proof.GetActive();
+    args.m_gamutWarning = static_cast<int8_t>(m_proof.GetShowGamut());
+    args.m_gamutColor = gamut;
+    ASSERT_TRUE(StConvertPixels(&direct.rect, args));
+    for (size_t p = 0; p < size_t(kSide) * kSide; ++p) {
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(proofed.data[p * 4 + k], direct.data[p * 4 + k]) << "pixel " << p << " plane " << k;
+            ASSERT_EQ(banded.data[p * 4 + k], direct.data[p * 4 + k]) << "pixel " << p << " plane " << k;
+        }
+        ASSERT_EQ(proofed.data[p * 4 + 3], 0x77) << "the fourth plane is not the filter's";
+    }
+
+    // New settings are taken at the next tile.
+    m_proof.SetRenderingIntent(1);
+    const VRect one{0, 0, 1, 1};
+    ASSERT_EQ(filter.FilterTile(&source.rect, &proofed.rect, &one, &one), 0);
+    EXPECT_EQ(filter.GetPreparations(), 2);
 }
 
 } // namespace
