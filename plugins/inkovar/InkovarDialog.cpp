@@ -19,7 +19,7 @@
 #include "plugins/inkovar/CChnlViewItem.h"
 #include "plugins/inkovar/CLayoutFillFromChnlViewList.h"
 #include "plugins/inkovar/ChnlViewListGroup.h"
-#include "plugins/inkovar/InkovarPlugin.h"
+#include "plugins/inkovar/InkovarKeys.h"
 
 #include <wx/dialog.h>
 
@@ -72,7 +72,7 @@ std::string WithoutExtension(const std::string& path)
 
 } // namespace
 
-InkovarDialog::InkovarDialog(InkovarPlugin& plugin) : m_plugin(plugin) {}
+InkovarDialog::InkovarDialog(InkovarDialogClient& client) : m_plugin(client) {}
 
 InkovarDialog::~InkovarDialog()
 {
@@ -110,7 +110,7 @@ int32_t InkovarDialog::Init()
     sADMDialog.SetMinHeight(m_dialog, bounds.bottom - bounds.top);
     m_bounds = bounds;
 
-    sADMDialog.SetText(m_dialog, InkovarPlugin::kProductName);
+    sADMDialog.SetText(m_dialog, kInkovarProductName);
     StyleDialogItems(m_dialog);
     for (int32_t id : {kChannelCaption, kAmountCaption, kCoverageCaption})
         if (wxControl* item = sADMDialog.GetItem(m_dialog, id)) {
@@ -118,7 +118,7 @@ int32_t InkovarDialog::Init()
             FitItemToText(item);
         }
     StyleSeparatorLine(sADMDialog.GetItem(m_dialog, kSeparator));
-    SetLogoAndVersionText(m_dialog, kLogo, kVersion, InkovarPlugin::kVersionText, "", kLogoPicture, 10);
+    SetLogoAndVersionText(m_dialog, kLogo, kVersion, kInkovarVersionText, "", kLogoPicture, 10);
     if (wxControl* caption = sADMDialog.GetItem(m_dialog, kFormatCaption))
         sADMItem.SetJustify(caption, ADMJustify(2));
 
@@ -146,7 +146,7 @@ int32_t InkovarDialog::Init()
     if (wxControl* cancel = sADMDialog.GetItem(m_dialog, kCancel))
         m_cancelPane = std::make_unique<PushButtonPane>(cancel, nullptr);
 
-    if (RestoreDialogBounds(m_dialog, InkovarPlugin::kDialogPositionKey))
+    if (RestoreDialogBounds(m_dialog, kInkovarDialogPositionKey))
         OnResize();
     else
         CenterDialogOnWorkspace(m_dialog);
@@ -190,7 +190,7 @@ void InkovarDialog::MakeReport()
         // The writer puts the extension back.
         m_plugin.SetOutputPath(WithoutExtension(path));
     }
-    PrefSetLong(InkovarPlugin::kExportModeKey, mode);
+    PrefSetLong(kInkovarExportModeKey, mode);
     m_plugin.ReportFromDialog();
     sADMDialog.EndModal(m_dialog, kMake, 0);
 }
@@ -249,12 +249,12 @@ void InkovarDialog::OnDestroy()
     if (m_timer)
         sADMDialog.AbortTimer(m_dialog, m_timer);
     m_timer = nullptr;
-    SaveDialogBounds(m_dialog, InkovarPlugin::kDialogPositionKey);
+    SaveDialogBounds(m_dialog, kInkovarDialogPositionKey);
     DeletePanes();
 }
 
-int32_t RunInkovarDialog(InkovarPlugin& plugin, int32_t dialogID)
+int32_t RunInkovarDialog(InkovarDialogClient& client, SPPlugin* plugin, int32_t dialogID)
 {
-    InkovarDialog dialog(plugin);
-    return dialog.Modal(plugin.PluginRef(), nullptr, dialogID, 0, 0, nullptr);
+    InkovarDialog dialog(client);
+    return dialog.Modal(plugin, nullptr, dialogID, 0, 0, nullptr);
 }

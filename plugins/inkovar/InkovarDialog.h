@@ -17,10 +17,35 @@
 #include <string>
 
 class ChnlViewListGroup;
-class InkovarPlugin;
+class CLayout;
+class CLayoutFillFromChnlViewList;
+class CNewDataController;
+class NVectorMarked;
 class PopupPane;
 class PushButtonPane;
 class wxTimer;
+
+struct SPPlugin;
+
+// What the dialog needs of the command it belongs to (the plug-in object).
+class InkovarDialogClient
+{
+public:
+    virtual ~InkovarDialogClient() = default;
+    virtual int32_t ExportMode() const = 0;
+    virtual void SetExportMode(int32_t mode) = 0;
+    // The report's path without its extension.
+    virtual void SetOutputPath(std::string path) = 0;
+    virtual const std::string& DocumentPath() const = 0;
+    virtual const std::string& DocumentTitle() const = 0;
+    virtual CNewDataController* Controller() = 0;
+    virtual NVectorMarked* Marks() const = 0;
+    virtual CLayout* RowLayout() const = 0;
+    virtual CLayoutFillFromChnlViewList* Filler() const = 0;
+    virtual int32_t ComputeCoverage() = 0;
+    // Makes the report; its answer becomes the command's.
+    virtual int32_t ReportFromDialog() = 0;
+};
 
 class InkovarDialog : public BaseADMDialog
 {
@@ -45,7 +70,7 @@ public:
     // when the user cancels. Replaceable, so that a run can answer it.
     using SaveQuestion = std::function<bool(wxDialog* owner, std::string& path, const char* extension)>;
 
-    explicit InkovarDialog(InkovarPlugin& plugin);
+    explicit InkovarDialog(InkovarDialogClient& client);
     ~InkovarDialog() override;
 
     int32_t Init() override;
@@ -69,7 +94,7 @@ private:
     void MakeReport();
     void DeletePanes();
 
-    InkovarPlugin& m_plugin;
+    InkovarDialogClient& m_plugin;
     std::unique_ptr<PushButtonPane> m_makePane;
     std::unique_ptr<PushButtonPane> m_cancelPane;
     std::unique_ptr<PopupPane> m_formatPane;
@@ -79,3 +104,8 @@ private:
     bool m_computed = false;
     _t_ADMRect m_bounds{};
 };
+
+// The dialog on resource dialogID of the plug-in: 1 when it closed with item 1 (the
+// report was made), 2 when cancelled, -1 when it could not be made. Headless runs answer
+// as the dialog manager answers any dialog.
+int32_t RunInkovarDialog(InkovarDialogClient& client, SPPlugin* plugin, int32_t dialogID);

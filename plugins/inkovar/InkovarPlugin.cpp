@@ -304,7 +304,7 @@ int32_t InkovarPlugin::RunMain()
     BuildEntries();
 
     if (m_showDialog == kPlayWithDialog) {
-        const int32_t answer = RunInkovarDialog(*this, kMainDialogID);
+        const int32_t answer = RunInkovarDialog(*this, PluginRef(), kMainDialogID);
         if (answer < 0)
             return kDialogNotMade;
         if (answer != 1)

@@ -23,6 +23,8 @@
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "plugins/inkovar/InkovarDialog.h"
+#include "plugins/inkovar/InkovarKeys.h"
 #include "plugins/inkovar/InkovarReport.h"
 
 #include <cstdint>
@@ -42,26 +44,13 @@ class CPILayerSplitChannel;
 class ModuleServices;
 class NVectorMarked;
 
-// Numbers of the plug-in's texts.
-namespace inkovar_keys {
-inline constexpr int32_t kNot8Bits = 16000;
-inline constexpr int32_t kIndexedColor = 16001;
-inline constexpr int32_t kTextFile = 16091;
-inline constexpr int32_t kXmlFile = 16092;
-inline constexpr int32_t kChannelTitle = 16101;
-inline constexpr int32_t kAmountTitle = 16102;
-inline constexpr int32_t kCoverageTitle = 16103;
-} // namespace inkovar_keys
-
-class InkovarPlugin : public AutomationWXPlugin
+class InkovarPlugin : public AutomationWXPlugin, public InkovarDialogClient
 {
 public:
-    static constexpr const char* kProductName = "Cv Inkovar";
-    static constexpr const char* kVersionText = "8.5";
+    static constexpr const char* kProductName = kInkovarProductName;
     static constexpr int32_t kMainDialogID = 16000;
     static constexpr int32_t kPlayWithDialog = 1;
-    static constexpr const char* kExportModeKey = "Interface.ExportMode";
-    static constexpr const char* kDialogPositionKey = "Interface.DialogPosition";
+    static constexpr const char* kExportModeKey = kInkovarExportModeKey;
 
     explicit InkovarPlugin(SPPlugin* plugin);
     ~InkovarPlugin() override;
@@ -78,22 +67,22 @@ public:
     // Selects the measured document and makes the report: 0 or the code that ends the run.
     int32_t RunReport();
     // RunReport for the dialog's item 1; its answer becomes the command's.
-    int32_t ReportFromDialog();
+    int32_t ReportFromDialog() override;
     int32_t Make();
     // Counts the measured area through the coverage chain; 0, -108 without a view, or
     // the chain's first error.
-    int32_t ComputeCoverage();
+    int32_t ComputeCoverage() override;
 
-    int32_t ExportMode() const { return m_exportMode; }
-    void SetExportMode(int32_t mode) { m_exportMode = mode; }
+    int32_t ExportMode() const override { return m_exportMode; }
+    void SetExportMode(int32_t mode) override { m_exportMode = mode; }
     // The path the dialog's save answer gives, without its extension.
-    void SetOutputPath(std::string path) { m_outputPath = std::move(path); }
-    const std::string& DocumentPath() const { return m_documentPath; }
-    const std::string& DocumentTitle() const { return m_documentTitle; }
-    CLayout* RowLayout() const { return m_layout.get(); }
-    NVectorMarked* Marks() const { return m_marks.get(); }
-    CLayoutFillFromChnlViewList* Filler() const { return m_filler.get(); }
-    CNewDataController* Controller();
+    void SetOutputPath(std::string path) override { m_outputPath = std::move(path); }
+    const std::string& DocumentPath() const override { return m_documentPath; }
+    const std::string& DocumentTitle() const override { return m_documentTitle; }
+    CLayout* RowLayout() const override { return m_layout.get(); }
+    NVectorMarked* Marks() const override { return m_marks.get(); }
+    CLayoutFillFromChnlViewList* Filler() const override { return m_filler.get(); }
+    CNewDataController* Controller() override;
     std::vector<CChnlViewItem*>& Entries() { return m_entryPointers; }
 
 private:
@@ -149,8 +138,3 @@ private:
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.
 InkovarPlugin* CreateInkovarPlugin(SPPlugin* plugin);
-
-// The channel list dialog on resource dialogID: 1 when it closed with item 1 (the report
-// was made), 2 when cancelled, -1 when it could not be made. Headless runs answer as
-// the dialog manager answers any dialog.
-int32_t RunInkovarDialog(InkovarPlugin& plugin, int32_t dialogID);
