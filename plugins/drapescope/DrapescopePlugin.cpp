@@ -38,6 +38,7 @@
 #include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/DrapescopeSeams.h"
 #include "plugins/drapescope/DrapescopeServices.h"
+#include "plugins/drapescope/tools/DrapescopeTools.h"
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -462,6 +463,11 @@ void DrapescopePlugin::ReadDocumentProfile()
     }
     ::close(fd);
     AddProfileToList(entry, false);
+}
+
+void DrapescopePlugin::SetTools(std::unique_ptr<DrapescopeTools> tools)
+{
+    m_tools = std::move(tools);
 }
 
 void DrapescopePlugin::BuildChains()

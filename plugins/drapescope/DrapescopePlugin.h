@@ -33,6 +33,7 @@ class CPILayerReader;
 class CPILayerRepeater;
 class CPILayerVirtualTexture;
 class CStPrefFileXML;
+struct DrapescopeTools;
 class DrapescopeServices;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
@@ -89,6 +90,11 @@ public:
     CPILayerVirtualTexture* TextureLayer() const { return m_textureLayer.get(); }
     CPILayerFilterCTNR* TextureChain() const { return m_textureChain.get(); }
     const std::string& AutosavePath() const { return m_autosavePath; }
+    CPILayerFilterCTNR* ModelChain() const { return m_modelChain.get(); }
+    double DocumentResolution() const { return m_documentInfo.resolution; }
+    CNewDataController* DataController() { return Controller(); }
+    DrapescopeTools* Tools() const { return m_tools.get(); }
+    void SetTools(std::unique_ptr<DrapescopeTools> tools);
     const std::string& SimulationName() const { return m_simulationName; }
 
 private:
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<CPILayerDrapescope> m_drapeLayer;
     // The texture view: the texture layer (checkerboard or the current panel's texture)
     // and the repeat stage after it.
+    std::unique_ptr<DrapescopeTools> m_tools;
     std::unique_ptr<CPILayerFilterCTNR> m_textureChain;
     std::unique_ptr<CPILayerVirtualTexture> m_textureLayer;
     std::unique_ptr<CPILayerRepeater> m_textureRepeater;

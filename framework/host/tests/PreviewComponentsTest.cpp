@@ -14,6 +14,7 @@
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tests/ScriptedTracker.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
@@ -175,20 +176,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-// One tracker event at a point of the pane with an action and modifiers.
-struct Event
-{
-    Event(int32_t h, int32_t v, int32_t action, uint32_t modifiers = 0)
-    {
-        state.SetX(h);
-        state.SetY(v);
-        tracker.pointSource = &state;
-        tracker.action = action;
-        tracker.modifiers = modifiers;
-    }
-    wxMouseState state;
-    jovADMTracker tracker;
-};
+using Event = tvrk::previewtest::TrackerEvent;
 
 VRapport Tile(int32_t height, int32_t width, int32_t originV, int32_t originH)
 {
