@@ -3,6 +3,8 @@
 // null result; the records do the work.
 #include "support/color/jovColorDLL.h"
 
+#include "framework/extensions/records/BinaryColorations.h"
+
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/NImageDesc.h"
 #include "libs/color/NColoration.h"
@@ -282,6 +284,70 @@ NColoration* jovColor_CreateColoration(const char* name, int recordOption)
         }
         return coloration;
     });
+}
+
+namespace {
+
+// The bytes a block may be read from: the caller's count when it gives one.
+constexpr size_t kTrustedBlockLimit = size_t{64} << 20;
+
+size_t BlockBytes(int given)
+{
+    return given > 1 ? static_cast<size_t>(given) : kTrustedBlockLimit;
+}
+
+struct ResolveRequest
+{
+    ProfileResolveCallback callback;
+    uint64_t userValue;
+};
+
+int ResolveThroughCaller(const char* path, const char* samePath, char** newPath, void* userData)
+{
+    const auto* request = static_cast<const ResolveRequest*>(userData);
+    return request->callback(path, samePath, newPath, request->userValue);
+}
+
+NColoration* LoadColoration(const void* record, int recordGiven, const void* extRecord, int extGiven,
+                            ProfileResolveCallback callback, uint64_t userValue, int recordOption,
+                            int32_t extensionOption)
+{
+    return OrNull<NColoration>([&]() -> NColoration* {
+        auto coloration = std::make_unique<NColoration>(recordOption, nullptr);
+        size_t consumed = 0;
+        if (record != nullptr && recordGiven != 0 &&
+            ReadBinaryColoration(static_cast<const uint8_t*>(record), BlockBytes(recordGiven), *coloration,
+                                 consumed, BinaryReadOptions{nullptr, nullptr, recordOption}) != 0)
+            return nullptr;
+        ResolveRequest request{callback, userValue};
+        BinaryReadOptions options{nullptr, nullptr, extensionOption};
+        if (callback != nullptr) {
+            options.finder = &ResolveThroughCaller;
+            options.userData = &request;
+        }
+        if (extRecord != nullptr && extGiven != 0 &&
+            ReadBinaryColorationExt(static_cast<const uint8_t*>(extRecord), BlockBytes(extGiven), *coloration,
+                                    consumed, options) != 0)
+            return nullptr;
+        return coloration.release();
+    });
+}
+
+} // namespace
+
+NColoration* jovColor_LoadColorationFromStream(const void* record, int recordGiven, const void* extRecord,
+                                               int extGiven, ProfileResolveCallback /*callback*/,
+                                               uint64_t /*userValue*/, int recordOption)
+{
+    return LoadColoration(record, recordGiven, extRecord, extGiven, nullptr, 0, recordOption, 0);
+}
+
+NColoration* jovColor_LoadColorationFromRsrc(const void* record, int recordGiven, const void* extRecord,
+                                             int extGiven, ProfileResolveCallback callback,
+                                             uint64_t userValue, int recordOption)
+{
+    return LoadColoration(record, recordGiven, extRecord, extGiven, callback, userValue, recordOption,
+                          recordOption);
 }
 
 unsigned jovColor_ChecksumColoration(NColoration* coloration)

@@ -120,6 +120,23 @@ JOVCOLOR_API void jovColor_DeleteInkScheme(NInkScheme** scheme);
 
 /* ---- colorations ---------------------------------------------------------- */
 JOVCOLOR_API NColoration* jovColor_CreateColoration(const char* name, int recordOption);
+/* A new coloration built with recordOption, filled from a binary coloration record
+   when record is not null and recordGiven is not 0, then from a binary coloration
+   extension record when extRecord is not null and extGiven is not 0 (read with the
+   option value 0; callback and userValue are not used). A given value above 1 is the
+   number of bytes the block holds, and no byte past them is read; 1 (or another
+   non-zero value) leaves the block's own lengths to bound it, up to 64 MiB. Null, the
+   coloration deleted, when a reader fails. */
+JOVCOLOR_API NColoration* jovColor_LoadColorationFromStream(const void* record, int recordGiven,
+                                                            const void* extRecord, int extGiven,
+                                                            ProfileResolveCallback callback,
+                                                            uint64_t userValue, int recordOption);
+/* The same, the extension read with callback (profiles of channels not found by name)
+   and recordOption. */
+JOVCOLOR_API NColoration* jovColor_LoadColorationFromRsrc(const void* record, int recordGiven,
+                                                          const void* extRecord, int extGiven,
+                                                          ProfileResolveCallback callback, uint64_t userValue,
+                                                          int recordOption);
 /* CRC-32 of a coloration or a coloration item (the same function under two names);
    0 for a null handle. */
 JOVCOLOR_API unsigned jovColor_ChecksumColoration(NColoration* coloration);

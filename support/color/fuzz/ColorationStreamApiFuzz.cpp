@@ -1,6 +1,7 @@
 // Colorations and ink schemes come to the library as caller's bytes: any bytes read
 // as a coloration's XML and as an ink scheme, then every question asked of them with
-// sizes taken from the input, must answer a code and never write past a buffer.
+// sizes taken from the input, must answer a code and never write past a buffer; read as
+// binary coloration records of their size, they never take a byte past it.
 #include "support/color/jovColorDLL.h"
 
 #include <cstdint>
@@ -51,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::memchr(info.longName[i], 0, 64) == nullptr)
                 __builtin_trap();
         jovColor_DeleteInkScheme(&scheme);
+    }
+    // The same bytes as binary coloration blocks of the size given: nothing past them is read.
+    if (size > 1) {
+        NColoration* binary = jovColor_LoadColorationFromRsrc(data, static_cast<int>(size), data,
+                                                              static_cast<int>(size), nullptr, 0, 0);
+        if (binary != nullptr)
+            jovColor_DeleteColoration(&binary);
     }
     return 0;
 }

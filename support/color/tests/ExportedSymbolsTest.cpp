@@ -21,6 +21,8 @@ const std::set<std::string> kExported = {
     "jovColor_GetInkSchemeInformation",
     "jovColor_DeleteInkScheme",
     "jovColor_CreateColoration",
+    "jovColor_LoadColorationFromStream",
+    "jovColor_LoadColorationFromRsrc",
     "jovColor_ChecksumColoration",
     "jovColor_ChecksumColorationItem",
     "jovColor_GetColorationInformation",
