@@ -3,39 +3,12 @@
 #include "framework/cms/CPSCMMConvertColor.h"
 #include "framework/cms/CPSCMMDraw.h"
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ShellFunctions.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/utilities/CLogMessages.h"
 #include "libs/utilities/CNewDataController.h"
-#include "libs/utilities/NFile.h"
-#include "libs/utilities/NPath.h"
-#include "platform/cmm/jovCMM.h"
-
-#include <filesystem>
-#include <new>
-
-namespace {
-
-// A service that cannot be made stays empty rather than ending the start-up.
-template <class T, class... Args> std::unique_ptr<T> Allocate(Args&&... args)
-{
-    try {
-        return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void SaveProfileList(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    jovCMM_SaveProfileListToFile(path.c_str());
-}
-
-} // namespace
 
 ModuleServices::ModuleServices(std::string product) : m_product(std::move(product)) {}
 
@@ -46,50 +19,32 @@ ModuleServices::~ModuleServices()
 
 std::string ModuleServices::MakerFolderName()
 {
-    NString maker;
-    GetMakerNameText(maker);
-    std::string text = maker.GetStdString();
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
+    return ::MakerFolderName();
 }
 
 std::string ModuleServices::ProfileListPath()
 {
-    return (std::filesystem::path(NPath::GetAppDataFolder().GetStdString()) / MakerFolderName() /
-            kProfileListFileName)
-        .string();
+    return PluginProfileListPath();
 }
 
 DisplayPixelsProc ModuleServices::HostDisplayProc()
 {
-    const void* suite = nullptr;
-    if (!sSPBasic || sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite) != 0 || !suite)
-        return nullptr;
-    // The host's procedure stays valid while the host runs; the suite is not kept.
-    const DisplayPixelsProc proc = static_cast<const PSUIHooksSuite1*>(suite)->DisplayPixels;
-    sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion);
-    return proc;
+    return HostDisplayPixelsProc();
 }
 
 void ModuleServices::Start()
 {
     if (m_started)
         return;
-    const std::string profiles = ProfileListPath();
-    if (NFile(NPath(profiles)).Exists())
-        jovCMM_LoadProfileListFromFile(profiles.c_str());
-    else
-        SaveProfileList(profiles);
-    m_log = Allocate<CLogMessages>();
+    LoadPluginProfileList();
+    m_log = MakeServiceOrNull<CLogMessages>();
     CurrentLogMessages() = m_log.get();
-    m_controller = Allocate<CNewDataController>();
-    m_drawer = Allocate<CPSCMMDraw>(HostDisplayProc(), m_controller.get(), nullptr, true);
-    m_converter = Allocate<CPSCMMConvertColor>(sPSColorSpace);
-    m_layerProcs = Allocate<CPSLayerProcs>(m_controller.get());
-    m_channelProcs = Allocate<CPSChannelProcs>(m_controller.get());
-    m_preferences =
-        Allocate<CStPrefFileXML>(NString(m_product + kPreferencesExtension), NString(MakerFolderName()));
+    m_controller = MakeServiceOrNull<CNewDataController>();
+    m_drawer = MakeServiceOrNull<CPSCMMDraw>(HostDisplayProc(), m_controller.get(), nullptr, true);
+    m_converter = MakeServiceOrNull<CPSCMMConvertColor>(sPSColorSpace);
+    m_layerProcs = MakeServiceOrNull<CPSLayerProcs>(m_controller.get());
+    m_channelProcs = MakeServiceOrNull<CPSChannelProcs>(m_controller.get());
+    m_preferences = OpenPluginPreferences(m_product, std::string());
     m_started = true;
 }
 
@@ -110,5 +65,5 @@ void ModuleServices::Stop()
     if (m_log)
         m_log->Close(nullptr);
     m_log.reset();
-    SaveProfileList(ProfileListPath());
+    SavePluginProfileList();
 }

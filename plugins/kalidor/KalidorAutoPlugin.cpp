@@ -1,5 +1,6 @@
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 
+#include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
@@ -29,28 +30,6 @@ void SetDocumentSizeLimitFromHost()
     else
         SetHostDocumentSizeLimit(kNewerHostDocumentSizeLimit);
 }
-
-// The host's UI hooks for the length of one command.
-class UIHooks
-{
-public:
-    UIHooks()
-    {
-        if (!sSPBasic)
-            throw static_cast<uint32_t>(kResultParameter);
-        const void* suite = nullptr;
-        if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
-            throw static_cast<uint32_t>(err);
-        m_suite = static_cast<const PSUIHooksSuite1*>(suite);
-    }
-    ~UIHooks() { sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion); }
-    UIHooks(const UIHooks&) = delete;
-    UIHooks& operator=(const UIHooks&) = delete;
-    const PSUIHooksSuite1* operator->() const { return m_suite; }
-
-private:
-    const PSUIHooksSuite1* m_suite = nullptr;
-};
 
 } // namespace
 
@@ -129,41 +108,11 @@ SPErr KalidorAutoPlugin::DoIt(PSActionsPlugInMessage* message)
     InitData();
     ReadScriptParams(message);
 
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    if (const SPErr err = references.Make(&reference))
-        throw static_cast<uint32_t>(err);
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
-        throw static_cast<uint32_t>(err);
-
-    const ASZStringSuite1& zstrings = RequireZStringSuite();
-    ASZString name = nullptr;
-    {
-        UIHooks hooks;
-        // A failure here ends the command with the host's code; the object stays, so the
-        // services of "Reload" serve the next command.
-        if (const SPErr err = hooks->GetPluginName(message ? message->d.self : PluginRef(), &name))
-            return m_result = err;
-    }
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName()
-        {
-            if (name)
-                suite.Release(name);
-        }
-    } releaseName{zstrings, name};
-
     g_historyResult = 0;
-    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, DoItHistoryProc, this, name))
+    // A failure before the run ends the command with the host's code; the object stays,
+    // so the services of "Reload" serve the next command.
+    if (const SPErr err =
+            RunInTargetHistoryState(message ? message->d.self : PluginRef(), DoItHistoryProc, this))
         return m_result = err;
     m_result = g_historyResult;
     g_historyResult = 0;

@@ -1,0 +1,372 @@
+#include "plugins/colorations/ColorationsPlugin.h"
+
+#include "framework/extensions/DocumentChannels.h"
+#include "framework/host/TargetHistoryRun.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/PaneText.h"
+#include "libs/color/NProfile.h"
+#include "libs/utilities/NFile.h"
+#include "libs/utilities/NPath.h"
+#include "platform/base/Utf.h"
+#include "plugins/colorations/ColorationsNames.h"
+#include "plugins/colorations/ColorationsServices.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/core/NColorationSettings.h"
+#include "plugins/colorations/core/NColorationSettingsFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace {
+
+constexpr const char* kDialogResource = "ColorationsUI";
+constexpr int32_t kDialogResourceID = 16000;
+constexpr size_t kPluginPathCapacity = 512;
+constexpr const char* kAutoSaveExtension = "XCM";
+constexpr const char* kFamilyFolder = "Corvana";
+constexpr const char* kAutoSaveFolder = "Autosave";
+// The bounds of a preview without a repeat.
+constexpr int32_t kUnbounded = 1000000;
+
+// Document mode classes ('Md  ' values).
+constexpr int32_t kModeRGB = int32_t(FourCC("RGBC"));
+constexpr int32_t kModeCMYK = int32_t(FourCC("ECMY"));
+constexpr int32_t kModeHSB = int32_t(FourCC("HSBl"));
+constexpr int32_t kModeHSL = int32_t(FourCC("HSLC"));
+constexpr int32_t kModeLab = int32_t(FourCC("LbCl"));
+// Document mode codes of the helper's record.
+constexpr int32_t kCodeRGB = 3;
+constexpr int32_t kCodeCMYK = 4;
+constexpr int32_t kCodeLab = 9;
+
+ColorationsPlugin* g_current = nullptr;
+std::string g_pluginPath;
+// The result the guarded run leaves for DoIt.
+int32_t g_runResult = 0;
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool SetFlag(NColoration& coloration, const char* key, bool value)
+{
+    return coloration.SetCString(key, value ? "Y" : "N");
+}
+
+bool ReadFlag(const NColorBaseXML& record, const char* key)
+{
+    bool value = false;
+    return record.GetBool(key, value) && value;
+}
+
+std::string ProfileNameOf(NColoration& coloration)
+{
+    NString name;
+    coloration.GetProfile().GetProfileName(name);
+    return name.GetUtf8();
+}
+
+bool NameTakenByOther(const NColorations& set, const NColoration* self, const std::string& name)
+{
+    for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it) {
+        if (it->get() == self)
+            continue;
+        NString other;
+        if ((*it)->GetString("Name", other) && other.CompareNoCase(name, NString::kEncodingUTF8) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ColorationsPlugin* CreateColorationsPlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) ColorationsPlugin(plugin);
+}
+
+ColorationsPlugin::ColorationsPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin)
+{
+    g_current = this;
+}
+
+ColorationsPlugin::~ColorationsPlugin()
+{
+    if (m_services)
+        m_services->Stop();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+ColorationsPlugin* ColorationsPlugin::Current()
+{
+    return g_current;
+}
+
+const std::string& ColorationsPlugin::PluginPath()
+{
+    return g_pluginPath;
+}
+
+int32_t ColorationsPlugin::InitData()
+{
+    m_dialogMode = kPlayWithDialog;
+    return 0;
+}
+
+int32_t ColorationsPlugin::ReadScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    RequireDescriptorSuite();
+    if (parameters)
+        m_dialogMode = parameters->playInfo;
+    return m_run.result;
+}
+
+int32_t ColorationsPlugin::WriteScriptParams(PSActionsPlugInMessage* message)
+{
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    RequireDescriptorSuite();
+    if (parameters) {
+        // The command records nothing: its parameters are never played back. The
+        // descriptor passed in stays the host's.
+        parameters->descriptor = nullptr;
+        parameters->recordInfo = 0;
+    }
+    return m_run.result;
+}
+
+SPErr ColorationsPlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    ReadScriptParams(message);
+    g_runResult = 0;
+    if (const SPErr err = RunInTargetHistoryState(message ? message->d.self : PluginRef(), GuardedRun, this))
+        return m_run.result = err;
+    m_run.result = g_runResult;
+    g_runResult = 0;
+    if (m_run.result == 0)
+        WriteScriptParams(message);
+    return m_run.result;
+}
+
+SPErr ColorationsPlugin::GuardedRun(void* data)
+{
+    auto* plugin = static_cast<ColorationsPlugin*>(data);
+    try {
+        if (!plugin)
+            throw ColorationsResult::kParameter;
+        g_runResult = plugin->Execute();
+    } catch (ColorationsPlugin* raised) {
+        g_runResult = raised ? raised->Result() : ColorationsResult::kParameter;
+    } catch (int32_t code) {
+        g_runResult = code;
+    } catch (uint32_t code) {
+        g_runResult = static_cast<int32_t>(code);
+    } catch (...) {
+        g_runResult = ColorationsResult::kUnexpected;
+    }
+    return g_runResult;
+}
+
+int32_t ColorationsPlugin::Execute()
+{
+    int32_t mode = 0;
+    if (const SPErr err = PSGetDocumentMode(&mode))
+        throw static_cast<int32_t>(err);
+    m_run.document.mode = mode;
+    return 0;
+}
+
+SPErr ColorationsPlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    SPPlatformFileSpecification spec{};
+    if (QueryPluginFile(PluginRef(), spec) == 0) {
+        const std::string path(spec.path);
+        g_pluginPath = path.substr(0, tvrk::base::Utf::Utf8Cut(path, kPluginPathCapacity - 1));
+    }
+    if (result == 0)
+        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
+    ColorationsProcessSettings::Module().Reset();
+    if (!m_services)
+        m_services.reset(new (std::nothrow) ColorationsServices);
+    if (m_services)
+        m_services->Start();
+    return result;
+}
+
+SPErr ColorationsPlugin::Unload(PSActionsPlugInMessage* message)
+{
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+void ColorationsPlugin::PrepareColorationForDocument(NColoration& coloration, bool followDocument,
+                                                     bool setProfile)
+{
+    const bool useChannels = followDocument && ReadFlag(m_run.current, "UseCompositeChannels");
+    const int32_t mode = m_run.document.mode;
+    bool composite = false;
+    if (useChannels && (mode == kModeCMYK || mode == kModeRGB) && !setProfile) {
+        SetFlag(coloration, "CopySource", true);
+    } else if (useChannels && (mode == kModeHSB || mode == kModeHSL || mode == kModeLab)) {
+        if (setProfile) {
+            NProfile document;
+            document.Load(NString(m_run.profileName, NString::kEncodingUTF8), NPath(m_run.profilePath));
+            coloration.GetProfile().Assign(document);
+        }
+        SetFlag(coloration, "CopySource", true);
+    } else {
+        if (setProfile) {
+            if (m_run.settings)
+                coloration.GetProfile().Assign(m_run.settings->GetHeldColoration()->GetProfile());
+            else
+                coloration.GetProfile().Assign(NColorationSettings().GetProfile());
+        }
+        SetFlag(coloration, "CopySource", false);
+        composite = useChannels;
+    }
+    const std::string background = ColorationsText(kBackgroundChannelText, PluginRef());
+    ApplyDocumentChannels(coloration, m_run.selection, m_run.channels, background, composite,
+                          static_cast<int16_t>(coloration.GetSpace()), ProfileNameOf(coloration),
+                          ColorationsProcessSettings::Module().GetColorEngine());
+}
+
+void ColorationsPlugin::AdaptColorationsToDocument(NColorations& set, int32_t colorSpace,
+                                                   const std::string& profileName)
+{
+    const bool useChannels = ReadFlag(m_run.current, "UseCompositeChannels");
+    const int32_t code = m_run.selection.mode;
+    const std::string background = ColorationsText(kBackgroundChannelText, PluginRef());
+    for (size_t i = 0; i < set.GetColorationCount(); ++i) {
+        NColoration& coloration = *set.GetColorationAt(static_cast<int32_t>(i));
+        NString stored;
+        coloration.GetString("Name", stored);
+        const std::string name = stored.GetUtf8();
+        std::string unique = name;
+        for (int n = 1; NameTakenByOther(set, &coloration, unique); ++n)
+            unique = name + "-" + std::to_string(n);
+        coloration.SetString("Name", NString(unique, NString::kEncodingUTF8));
+
+        bool composite = useChannels;
+        if (useChannels) {
+            if (code == kCodeLab) {
+                SetFlag(coloration, "CopySource", true);
+                composite = false;
+            } else if (ReadFlag(coloration, "CopySource") && code != kCodeRGB && code != kCodeCMYK) {
+                SetFlag(coloration, "CopySource", false);
+                composite = false;
+            }
+        }
+        ApplyDocumentChannels(coloration, m_run.selection, m_run.channels, background, composite,
+                              static_cast<int16_t>(colorSpace), profileName,
+                              ColorationsProcessSettings::Module().GetColorEngine());
+    }
+}
+
+ColorationsRect ColorationsPlugin::GetRepeatPreviewBounds(int32_t mode) const
+{
+    const VRapport& r = m_run.repeat;
+    if (mode == 1)
+        return {r.tileLeft, r.tileTop, r.tileRight, r.tileBottom};
+    if (mode == 2)
+        return {0, 0, r.tileRight - r.tileLeft, r.tileBottom - r.tileTop};
+    return {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
+}
+
+std::string ColorationsPlugin::AutoSaveFolder(bool create)
+{
+    const std::string folder = WithSeparator(NPath::GetDocumentsFolder().GetStdString()) + kFamilyFolder +
+                               "/" + kAutoSaveFolder + "/";
+    if (create) {
+        try {
+            NFile(NPath(folder)).CreateDirectories();
+        } catch (...) {
+            return {};
+        }
+    }
+    return folder;
+}
+
+void ColorationsPlugin::SetAutoSavePath(const std::string& folder, const std::string& title)
+{
+    m_run.autoSaveBusy = false;
+    m_run.autoSavePath.clear();
+    // The title is the document's, chosen outside the plug-in: it must not lead the
+    // auto-save (which the run later deletes) out of its folder.
+    if (folder.empty() || title.empty() || title == "." || title == "..")
+        return;
+    std::string component = title;
+    for (char& c : component)
+        if (c == '/' || c == '\0')
+            c = '_';
+    NPath name(NString(component, NString::kEncodingUTF8));
+    name.HasValidFileName();
+    std::string file = name.GetFileName().GetUtf8();
+    if (file.empty() || file == "." || file == "..")
+        return;
+    const size_t dot = file.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        file.erase(dot);
+    m_run.autoSavePath = WithSeparator(folder) + file + "." + kAutoSaveExtension;
+}
+
+void ColorationsPlugin::AutoSave()
+{
+    if (m_run.autoSaveBusy || m_run.autoSavePath.empty())
+        return;
+    m_run.autoSaveBusy = true;
+    m_run.current.SaveFile(NPath(m_run.autoSavePath), NColorations::kSaveAll, 0);
+    m_run.autoSaveBusy = false;
+}
+
+bool ColorationsPlugin::RecoverAutoSave(wxWindow* window)
+{
+    struct stat info
+    {
+    };
+    if (m_run.autoSavePath.empty() || ::stat(m_run.autoSavePath.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return false;
+    const std::string question = MarkedText(ColorationsText(kRecoverAutoSaveText, PluginRef()));
+    if (sADMBasic.YesNoAlert(question.c_str(), window) != 1)
+        return false;
+    m_run.current.ClearColorations();
+    m_run.local.ClearColorations();
+    m_run.current.LoadFile(NPath(m_run.autoSavePath), NColorations::kLoadAll, nullptr, nullptr, 0);
+    return true;
+}
+
+void ColorationsPlugin::DeleteAutoSave()
+{
+    struct stat info
+    {
+    };
+    if (!m_run.autoSavePath.empty() && ::lstat(m_run.autoSavePath.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode))
+        ::unlink(m_run.autoSavePath.c_str());
+}
+
+cairo_surface_t* ColorationsPlugin::LoadIcon(const char* name, const char* type)
+{
+    // The host has no interface scale of its own: pictures are drawn at their size.
+    return sADMBasic.GetImageResource(PluginRef(), name, type, 1.0f, 1.0f);
+}
+
+void ColorationsPlugin::ReleaseIcon(cairo_surface_t* icon)
+{
+    if (icon)
+        sADMBasic.ReleaseImageResource(icon);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The application object of the colorations plug-in. It lives from the first host call
+// to "Unload": "Reload" runs the start-up (the shell's, both suite tables, the plug-in
+// path, the dialog resource "ColorationsUI", whose result is the selector's, then the
+// process-wide services of ColorationsServices), "Unload" deletes them. "Do It" runs the
+// command inside one history state of the target document through the guarded run and
+// records nothing for it (the written parameters are empty).
+//
+// The state of one run (ColorationsRunState) is set by Execute and the parts it calls,
+// and read by the windows; the services below work on it: preparing a coloration for
+// the document, adapting loaded colorations, the repeat-preview bounds, the auto-save
+// file and the plug-in's icons.
+//
+// Errors inside a command travel as thrown 32-bit integers (or the plug-in object with
+// its result) and end as the command's result.
+
+#include "framework/filters/PSChannelInfo.h"
+#include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "libs/color/NColorations.h"
+#include "libs/rapport/VRapport.h"
+#include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSCodes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ColorationsServices;
+class NColoration;
+class NColorationSettingsFolder;
+class wxWindow;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ColorationsResult {
+inline constexpr int32_t kCancelled = -128;
+inline constexpr int32_t kParameter = int32_t(FourCC("Parm"));
+inline constexpr int32_t kUnexpected = int32_t(FourCC("fbar"));
+} // namespace ColorationsResult
+
+// The texts of the run that this part asks for.
+inline constexpr int32_t kRecoverAutoSaveText = 16043;
+inline constexpr int32_t kBackgroundChannelText = 16071;
+
+// A rectangle of the document, in pixels.
+struct ColorationsRect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const ColorationsRect&) const = default;
+};
+
+struct ColorationsRunState
+{
+    int32_t result = 0;
+    // The document: its title (at most 63 bytes), file and folder (empty when never
+    // saved), its record, channels and channel selection (the helper's record; its mode
+    // is the document mode code: 3 RGB, 4 CMYK, 9 Lab, 1 grey, ...).
+    std::string documentTitle;
+    std::string documentPath;
+    std::string documentFolder;
+    PSDocumentInfo document{};
+    std::vector<PSChannelInfo> channels;
+    ChannelSelection selection{};
+    // The document's colour profile record.
+    std::string profileName;
+    std::string profilePath;
+    // The document's repeat description.
+    VRapport repeat{};
+    // The coloration sets: current, all, document, local, remote.
+    NColorations current;
+    NColorations all;
+    NColorations documentSet;
+    NColorations local;
+    NColorations remote;
+    // Bit 0: the local folder is usable; bit 1: the remote location is.
+    int32_t locationFlags = 0;
+    bool binaryColorations = false;
+    bool updating = false;
+    // The coloration settings presets with the current default settings (null: the
+    // defaults of a coloration).
+    std::unique_ptr<NColorationSettingsFolder> settings;
+    // The auto-save file (empty: none) and the flag that keeps a save from re-entering.
+    std::string autoSavePath;
+    bool autoSaveBusy = false;
+};
+
+class ColorationsPlugin : public AutomationWXPlugin
+{
+public:
+    static constexpr int32_t kPlayWithDialog = 1;
+
+    explicit ColorationsPlugin(SPPlugin* plugin);
+    ~ColorationsPlugin() override;
+
+    // The object the constructor registered (null before the first and after the last).
+    static ColorationsPlugin* Current();
+    // The plug-in file's path kept at start-up (at most 511 bytes).
+    static const std::string& PluginPath();
+
+    SPErr DoIt(PSActionsPlugInMessage* message) override;
+    SPErr InitLocale(PSActionsPlugInMessage* message) override;
+    SPErr Unload(PSActionsPlugInMessage* message) override;
+
+    int32_t InitData();
+    int32_t ReadScriptParams(PSActionsPlugInMessage* message);
+    int32_t WriteScriptParams(PSActionsPlugInMessage* message);
+    // The procedure the host runs inside the suspended history: 'Parm' without an
+    // object; else Execute's result, the result of a thrown plug-in object, a thrown
+    // 32-bit integer, or 'fbar' for anything else. The result is also kept for DoIt.
+    static SPErr GuardedRun(void* data);
+
+    // The command. For now it reads the target document's mode and answers 0, changing
+    // nothing.
+    virtual int32_t Execute();
+
+    // Gives the coloration the document's channels (see the source for the branches by
+    // mode class); followDocument lets the set's "UseCompositeChannels" apply, setProfile
+    // gives it the document's or the default settings' profile.
+    void PrepareColorationForDocument(NColoration& coloration, bool followDocument, bool setProfile);
+    // Makes every coloration's name unique in the set ("-1", "-2", ... appended) and
+    // rebuilds its items from the document's channels with the colour space and profile.
+    void AdaptColorationsToDocument(NColorations& set, int32_t colorSpace, const std::string& profileName);
+    // Mode 1: the repeat tile; 2: the repeat's size from (0, 0); else -1000000..1000000.
+    ColorationsRect GetRepeatPreviewBounds(int32_t mode) const;
+
+    // The auto-save file of a title in the folder: the title reduced to one file-name
+    // component, its extension replaced by "XCM"; a title "", "." or ".." gives none.
+    void SetAutoSavePath(const std::string& folder, const std::string& title);
+    // Saves the current set to the auto-save file unless a save is running.
+    void AutoSave();
+    // When the auto-save file exists, asks (16043) whether to recover it; on yes the
+    // current and local sets are emptied and the current one is loaded from the file.
+    bool RecoverAutoSave(wxWindow* window);
+    // Removes the auto-save file when it is a regular file (never a folder, never what
+    // a link points to).
+    void DeleteAutoSave();
+    // The auto-save folder "Corvana/Autosave" in the user's documents folder, made when
+    // create is set; empty when it cannot be made.
+    static std::string AutoSaveFolder(bool create);
+
+    // A picture of the plug-in's package as a new native bitmap; null when missing.
+    cairo_surface_t* LoadIcon(const char* name, const char* type);
+    void ReleaseIcon(cairo_surface_t* icon);
+
+    int32_t Result() const { return m_run.result; }
+    void SetResult(int32_t result) { m_run.result = result; }
+    int32_t DialogMode() const { return m_dialogMode; }
+    ColorationsRunState& Run() { return m_run; }
+    ColorationsServices* Services() const { return m_services.get(); }
+
+private:
+    int32_t m_dialogMode = kPlayWithDialog;
+    ColorationsRunState m_run;
+    std::unique_ptr<ColorationsServices> m_services;
+};
+
+// The factory the shell's entry calls on the first host call; null when memory runs out.
+ColorationsPlugin* CreateColorationsPlugin(SPPlugin* plugin);
