@@ -36,7 +36,7 @@ void RunFormulas(const VDBDatabaseRef& database)
                                                        : "\xEF\xBB\xBF"
                                                          "1,0_%";
         (void)VDBSelectByFieldValue(table, i, text, i % 2 == 0);
-        if (ColorFieldTypeSpaceIndex(type) < 0)
+        if (VDBFieldSpaceIndex(type) < 0)
             continue;
         const VDBFieldRef field = VDBGetFieldAt(table, i);
         const int32_t depth = ColorFieldTypeBitDepth(type);
@@ -49,7 +49,7 @@ void RunFormulas(const VDBDatabaseRef& database)
         VDBVisitSetForFormula(field, *select, all.get(), 0);
         CVDFSortColors sort(t, field, static_cast<uint8_t>(1 + i % 4), VDBGetCodeField(table));
         VDBVisitSetForFormula(field, sort, all.get(), 0);
-        const int32_t space = ColorFieldTypeSpaceIndex(type);
+        const int32_t space = VDBFieldSpaceIndex(type);
         const int32_t target = GradientTypeSpaceIndex(type) >= 0 ? GradientTypeCode((space + 2) % 7, depth)
                                                                  : ColorTypeCode((space + 2) % 7, depth);
         auto convert = CreateConvertColorSpace(t, static_cast<uint8_t>(target), field, depth, "", "", -1, -1);

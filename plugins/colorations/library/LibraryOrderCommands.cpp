@@ -240,7 +240,7 @@ int Convert(const std::vector<std::string>& args, std::string& out, std::string&
         char source[256] = {};
         const bool hadProfile = VDBGetProfileName(database, source, nullptr) && source[0] != 0;
         const std::string from =
-            hadProfile ? std::string(source) : GetLibraryDefaultProfileName(ColorFieldTypeSpaceIndex(type));
+            hadProfile ? std::string(source) : GetLibraryDefaultProfileName(VDBFieldSpaceIndex(type));
         const std::string to = o.count("--profile") ? o["--profile"] : GetLibraryDefaultProfileName(space);
         VDBArraySetRef sorted;
         const int16_t result = VDBConvertColorField(sorted, table, VDBGetFieldAt(table, index), target,

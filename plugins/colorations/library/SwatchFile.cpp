@@ -160,7 +160,7 @@ int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append
             systemCode = VDBGetCodeFieldIndex(table);
             systemStatus = VDBGetStatusFieldIndex(table);
             const uint16_t color = static_cast<uint16_t>(std::abs(fields.colorField));
-            librarySpace = color != 0 ? ColorFieldTypeSpaceIndex(VDBGetFieldType(table, color)) : -1;
+            librarySpace = color != 0 ? VDBFieldSpaceIndex(VDBGetFieldType(table, color)) : -1;
         }
         if (librarySpace < 0 || swatchSpace < 0)
             continue;

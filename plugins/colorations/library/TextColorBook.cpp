@@ -647,8 +647,7 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
             s.codeField = FieldByName(table, "Code");
         }
     }
-    s.librarySpace =
-        s.colorField != 0 ? ColorFieldTypeSpaceIndex(VDBGetFieldType(table, Abs16(s.colorField))) : -1;
+    s.librarySpace = s.colorField != 0 ? VDBFieldSpaceIndex(VDBGetFieldType(table, Abs16(s.colorField))) : -1;
     s.systemCode = VDBGetCodeFieldIndex(table);
     s.systemStatus = VDBGetStatusFieldIndex(table);
     for (Column& column : s.columns) {
@@ -743,7 +742,7 @@ int16_t BuildBook(const VDBTableRef& table, const std::vector<int32_t>& list, co
     const uint16_t nameField = static_cast<uint16_t>(std::max(list[1], 0));
     const uint16_t codeField = static_cast<uint16_t>(std::max(list[2], 0));
     const int32_t colorType = colorField != 0 ? VDBGetFieldType(table, Abs16(colorField)) : 0;
-    const int32_t space = colorField != 0 ? ColorFieldTypeSpaceIndex(colorType) : kColorRGB;
+    const int32_t space = colorField != 0 ? VDBFieldSpaceIndex(colorType) : kColorRGB;
     const int32_t depth = colorField != 0 ? ColorFieldTypeBitDepth(colorType) : 8;
     const bool gradient = colorField < 0;
     std::vector<uint16_t> further;

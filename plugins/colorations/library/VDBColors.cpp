@@ -80,7 +80,7 @@ int16_t VDBTableSpaceIndex(const VDBTableRef& table)
     int16_t space = -1;
     const uint16_t count = table ? table->get_FieldCount() : 0;
     for (uint16_t i = 1; i <= count; ++i) {
-        const int32_t s = ColorFieldTypeSpaceIndex(VDBGetFieldType(table, i));
+        const int32_t s = VDBFieldSpaceIndex(VDBGetFieldType(table, i));
         if (s >= 0)
             space = static_cast<int16_t>(s);
     }
@@ -103,7 +103,7 @@ void VDBSetRecordDefaults(const VDBTableRef& table)
     const uint16_t count = table->get_FieldCount();
     for (uint16_t i = 1; i <= count; ++i) {
         const int32_t type = VDBGetFieldType(table, i);
-        const int32_t space = ColorFieldTypeSpaceIndex(type);
+        const int32_t space = VDBFieldSpaceIndex(type);
         const int32_t depth = ColorFieldTypeBitDepth(type);
         if (space < 0)
             continue;
@@ -499,11 +499,11 @@ bool VDBStoreColorAndGradient(const VDBTableRef& table, int32_t mode, const uint
     };
     bool result = false;
     if (const uint16_t index = VDBFindFieldByName(table, "Color", false); index != 0) {
-        const int32_t fieldSpace = ColorFieldTypeSpaceIndex(VDBGetFieldType(table, index));
+        const int32_t fieldSpace = VDBFieldSpaceIndex(VDBGetFieldType(table, index));
         result = fieldSpace >= 0 && VDBWriteColor(table, index, mode, convert(fieldSpace));
     }
     if (const uint16_t index = VDBFindFieldByName(table, "Gradient", false); index != 0) {
-        const int32_t fieldSpace = ColorFieldTypeSpaceIndex(VDBGetFieldType(table, index));
+        const int32_t fieldSpace = VDBFieldSpaceIndex(VDBGetFieldType(table, index));
         result = false;
         if (fieldSpace >= 0) {
             NGradient flat = FlatGradient(convert(fieldSpace));

@@ -44,7 +44,7 @@ int32_t GradientTypeSpaceIndex(int32_t type)
     return type >= 100 && type <= 141 && !IsColorRun(type) ? (type - 107) % 14 : -1;
 }
 
-int32_t ColorFieldTypeSpaceIndex(int32_t type)
+int32_t VDBFieldSpaceIndex(int32_t type)
 {
     return type >= 100 && type <= 141 ? (type - 100) % 7 : -1;
 }

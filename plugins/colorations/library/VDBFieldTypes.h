@@ -21,7 +21,7 @@ int32_t ColorTypeSpaceIndex(int32_t type);
 // The space index of a gradient code (107-113, 121-127, 135-141), else -1.
 int32_t GradientTypeSpaceIndex(int32_t type);
 // The space index of a colour or gradient code, else -1.
-int32_t ColorFieldTypeSpaceIndex(int32_t type);
+int32_t VDBFieldSpaceIndex(int32_t type);
 // The code of a colour or gradient of a space at a depth; 0 for a depth other than
 // 8, 16 and 32 or a space outside 0 to 6.
 int32_t ColorTypeCode(int32_t spaceIndex, int32_t depth);

@@ -146,7 +146,7 @@ ColorDistanceFormulaBase::ColorDistanceFormulaBase(uint8_t fieldType, const char
                                                    const NColor& reference, int32_t method,
                                                    const VDBFieldRef& field, int32_t, uint16_t entryCount,
                                                    const uint8_t* entryTable, double distance)
-    : m_fieldType(fieldType), m_field(field), m_spaceIndex(std::max(0, ColorFieldTypeSpaceIndex(fieldType))),
+    : m_fieldType(fieldType), m_field(field), m_spaceIndex(std::max(0, VDBFieldSpaceIndex(fieldType))),
       m_profile(LoadNamed(WithoutMark(profileName).c_str())), m_method(method), m_reference(reference),
       m_distance(distance),
       m_entryCount(entryTable == nullptr || entryCount == 0 ? 256 : std::min<uint16_t>(entryCount, 256)),
@@ -283,7 +283,7 @@ bool CVDFSortColors::Evaluate(fbl::REC_ID, const unsigned char* value, bool isNu
     if (m_mode >= 1 && m_mode <= 4) {
         if (!m_reader.Read(value))
             return false;
-        const int32_t spaceIndex = ColorFieldTypeSpaceIndex(m_fieldType);
+        const int32_t spaceIndex = VDBFieldSpaceIndex(m_fieldType);
         const unsigned char* entry = m_reader.Entry(0);
         uint8_t hsb[3] = {};
         if (spaceIndex == 1 && m_reader.Depth() == 8) {
@@ -322,8 +322,8 @@ CVDFConvertColorSpace::CVDFConvertColorSpace(uint8_t sourceType, uint8_t targetT
                                              int32_t depth, const char* sourceProfile,
                                              const char* targetProfile, int16_t intent, int8_t blackPoint)
     : m_sourceType(sourceType), m_targetType(targetType), m_field(field), m_depth(depth),
-      m_sourceSpace(ColorFieldTypeSpaceIndex(sourceType)),
-      m_targetSpace(ColorFieldTypeSpaceIndex(targetType)), m_intent(intent), m_blackPoint(blackPoint),
+      m_sourceSpace(VDBFieldSpaceIndex(sourceType)), m_targetSpace(VDBFieldSpaceIndex(targetType)),
+      m_intent(intent), m_blackPoint(blackPoint),
       m_gradientIntent(intent >= 0 && intent <= 4 ? static_cast<uint8_t>(intent) : 255),
       m_gradientBlackPoint(blackPoint == -1 ? GetBlackPointCompensation() : blackPoint != 0),
       m_reader(sourceType, field)

@@ -113,7 +113,7 @@ int16_t VDBConvertColorField(VDBArraySetRef& out, const VDBTableRef& table, cons
             throw -50;
         const int32_t sourceType = VDBFieldTypeOf(colourField);
         const int32_t depth = VDBLibraryBitDepth(table);
-        if (ColorFieldTypeSpaceIndex(sourceType) < 0 || ColorFieldTypeSpaceIndex(targetType) < 0 ||
+        if (VDBFieldSpaceIndex(sourceType) < 0 || VDBFieldSpaceIndex(targetType) < 0 ||
             ColorFieldTypeBitDepth(sourceType) != ColorFieldTypeBitDepth(targetType) ||
             (GradientTypeSpaceIndex(sourceType) < 0) != (GradientTypeSpaceIndex(targetType) < 0))
             throw -50;
@@ -143,7 +143,7 @@ int16_t ReplaceField(const VDBTableRef& table, uint16_t index, Change change, in
     if (!table)
         return -50;
     const int32_t oldType = VDBGetFieldType(table, index);
-    const int32_t space = ColorFieldTypeSpaceIndex(oldType);
+    const int32_t space = VDBFieldSpaceIndex(oldType);
     const int32_t oldDepth = ColorFieldTypeBitDepth(oldType);
     const bool gradient = GradientTypeSpaceIndex(oldType) >= 0;
     if (space < 0)

@@ -33,7 +33,7 @@ TEST(FieldTypes, CodesDepthsSpacesAndSizes)
         EXPECT_EQ(ColorFieldTypeBitDepth(c.type), c.depth);
         EXPECT_EQ(ColorTypeSpaceIndex(c.type), c.colorSpace);
         EXPECT_EQ(GradientTypeSpaceIndex(c.type), c.gradientSpace);
-        EXPECT_EQ(ColorFieldTypeSpaceIndex(c.type), std::max(c.colorSpace, c.gradientSpace));
+        EXPECT_EQ(VDBFieldSpaceIndex(c.type), std::max(c.colorSpace, c.gradientSpace));
         EXPECT_EQ(GradientValueSize(c.type), c.valueSize);
         EXPECT_EQ(c.colorSpace >= 0 ? ColorToGradientType(c.type) : GradientToColorType(c.type), c.toOther);
     }
@@ -41,7 +41,7 @@ TEST(FieldTypes, CodesDepthsSpacesAndSizes)
     for (int32_t space = 0; space < 7; ++space)
         for (int32_t depth : {8, 16, 32}) {
             for (const int32_t code : {ColorTypeCode(space, depth), GradientTypeCode(space, depth)}) {
-                EXPECT_EQ(ColorFieldTypeSpaceIndex(code), space);
+                EXPECT_EQ(VDBFieldSpaceIndex(code), space);
                 EXPECT_EQ(ColorFieldTypeBitDepth(code), depth);
                 EXPECT_EQ(FieldKindCode(code).size(), 5u);
                 EXPECT_EQ(FieldTypeFromName("Color|" + std::string(FieldKindCode(code))), code);
