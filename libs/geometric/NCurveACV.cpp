@@ -1,13 +1,13 @@
 #include "libs/geometric/NCurveACV.h"
 
-#include "libs/geometric/ToneCurveTables.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NFileStream.h"
+#include "platform/base/CurvesImage.h"
 
-#include <Poco/BinaryReader.h>
 #include <Poco/BinaryWriter.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 N_IMPLEMENT_DYNCREATE(NCurveACV, NCurveMap)
@@ -45,30 +45,17 @@ bool NCurveACV::IsEqual(const NCurveMap& other) const
 int NCurveACV::LoadFromStream(std::istream& stream)
 {
     try {
-        Poco::BinaryReader reader(stream, Poco::BinaryReader::BIG_ENDIAN_BYTE_ORDER);
-        int16_t version = 0;
-        int16_t count = 0;
-        reader >> version >> count;
-        if (!reader.good() || count < 0)
-            return -1;
-        for (int16_t c = 0; c < count; ++c) {
-            int16_t points = 0;
-            reader >> points;
-            if (!reader.good() || points < 0)
-                return -1;
-            NCurvePoints curve;
-            for (int16_t p = 0; p < points; ++p) {
-                int16_t output = 0;
-                int16_t input = 0;
-                reader >> output >> input;
-                // A cut image never gives invented points: the curve is dropped.
-                if (!reader.good())
-                    return -1;
-                curve.push_back(MakeCurvePoint(input, output));
-            }
-            m_curves.push_back(std::move(curve));
+        const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        std::vector<tvrk::base::CurvesImageCurve> curves;
+        const int result =
+            tvrk::base::ReadCurvesImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), curves);
+        for (const tvrk::base::CurvesImageCurve& curve : curves) {
+            NCurvePoints points;
+            for (const tvrk::base::CurvesImagePoint& p : curve)
+                points.push_back(MakeCurvePoint(p.input, p.output));
+            m_curves.push_back(std::move(points));
         }
-        return 0;
+        return result;
     } catch (...) {
         return -1;
     }
@@ -167,24 +154,10 @@ bool NCurveACV::Raster(int32_t* table, int index, int32_t scale) const
         NCurvePoints points;
         if (GetPoints(index, points) != 0 || points.empty())
             return false;
-        const int n = static_cast<int>(points.size());
-        std::vector<int32_t> x(points.size());
-        std::vector<int32_t> y(points.size());
-        for (size_t i = 0; i < points.size(); ++i) {
-            x[i] = CurvePointHigh(points[i]) * scale;
-            y[i] = CurvePointLow(points[i]) * scale;
-        }
-        const int32_t top = 255 * scale;
-        const int32_t entries = top + 1;
-        // The constant ends; values outside the table's range are held at its ends.
-        const int32_t first = x.front();
-        const int32_t last = x.back();
-        if (first >= 0)
-            std::fill(table, table + std::min(first, top) + 1, std::clamp(y.front(), 0, top));
-        if (last <= top)
-            std::fill(table + std::max(last, 0), table + entries, std::clamp(y.back(), 0, top));
-        SplineFillTable(x.data(), y.data(), n, 0, top, table, entries, first);
-        return true;
+        tvrk::base::CurvesImageCurve curve;
+        for (const int32_t point : points)
+            curve.push_back({int16_t(CurvePointHigh(point)), int16_t(CurvePointLow(point))});
+        return tvrk::base::CurvesImageTable(curve, scale, table);
     } catch (...) {
         return false;
     }

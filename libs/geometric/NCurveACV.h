@@ -2,8 +2,9 @@
 // Curves held as the ACV curves image: big-endian signed 16-bit values, the
 // version (4 when written, not checked when read), the number of curves, then
 // per curve its point count and per point the output followed by the input.
-// Points keep the input in the high half and the output in the low half; the
-// tables come from the natural cubic spline of SplineFillTable.
+// Points keep the input in the high half and the output in the low half. The image
+// is read and its tables drawn by platform/base/CurvesImage.h, which the host's
+// curves event shares.
 #include "libs/geometric/NCurveMap.h"
 
 #include <iosfwd>

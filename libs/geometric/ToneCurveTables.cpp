@@ -1,6 +1,7 @@
 #include "libs/geometric/ToneCurveTables.h"
 
 #include "libs/geometric/TBezier.h"
+#include "platform/base/CurvesImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,6 @@ int32_t TruncateClamped(double value, int32_t lowest, int32_t highest)
     if (value >= static_cast<double>(highest))
         return highest;
     return static_cast<int32_t>(value);
-}
-
-int32_t TruncateClamped(float value, int32_t lowest, int32_t highest)
-{
-    return TruncateClamped(static_cast<double>(value), lowest, highest);
 }
 
 // The first chord k of the polyline with P[k].x <= x <= P[k+1].x, read at x
@@ -133,65 +129,7 @@ void SplineTable8(const uint8_t* xs, const uint8_t* ys, int n, uint8_t* out)
 void SplineFillTable(const int32_t* inputs, const int32_t* outputs, int n, int32_t lowest, int32_t highest,
                      int32_t* table, int32_t tableSize, int32_t first)
 {
-    if (n < 1 || n == 1)
-        return;
-    std::vector<float> x(static_cast<size_t>(n));
-    std::vector<float> y(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        x[static_cast<size_t>(i)] = static_cast<float>(inputs[i]);
-        y[static_cast<size_t>(i)] = static_cast<float>(outputs[i]);
-    }
-    std::vector<float> h(static_cast<size_t>(n), 0.0f);
-    for (int i = 1; i < n; ++i)
-        h[static_cast<size_t>(i)] = x[static_cast<size_t>(i)] - x[static_cast<size_t>(i) - 1];
-    std::vector<float> M(static_cast<size_t>(n), 0.0f);
-    if (n > 2) {
-        // Thomas algorithm over rows 1 .. n-2 (M[0] = M[n-1] = 0).
-        const size_t rows = static_cast<size_t>(n) - 2;
-        std::vector<float> c(rows);
-        std::vector<float> d(rows);
-        for (size_t r = 0; r < rows; ++r) {
-            const size_t i = r + 1;
-            const float sub = h[i] / 6.0f;
-            const float diag = (h[i] + h[i + 1]) / 3.0f;
-            const float sup = h[i + 1] / 6.0f;
-            const float rhs = (y[i + 1] - y[i]) / h[i + 1] - (y[i] - y[i - 1]) / h[i];
-            if (r == 0) {
-                c[r] = sup / diag;
-                d[r] = rhs / diag;
-            } else {
-                const float den = diag - sub * c[r - 1];
-                c[r] = sup / den;
-                d[r] = (rhs - sub * d[r - 1]) / den;
-            }
-        }
-        M[rows] = d[rows - 1];
-        for (size_t r = rows - 1; r-- > 0;)
-            M[r + 1] = d[r] - c[r] * M[r + 2];
-    }
-    int64_t position = first;
-    auto put = [&](int32_t value) {
-        if (position >= 0 && position < tableSize)
-            table[position] = value;
-        ++position;
-    };
-    put(TruncateClamped(y[0], lowest, highest));
-    for (int k = 0; k <= n - 2; ++k) {
-        const size_t s = static_cast<size_t>(k);
-        const float hk = h[s + 1];
-        if (!(std::fabs(hk) < 2147483647.0f))
-            continue;
-        const int m = static_cast<int>(hk);
-        for (int i = 1; i <= m; ++i) {
-            if (position >= tableSize)
-                return;
-            const float F = static_cast<float>(i) * hk / static_cast<float>(m);
-            const float S = ((y[s + 1] - M[s + 1] / 6.0f * (hk + F) * (hk - F)) * F +
-                             (y[s] - (2.0f * hk - F) * M[s] / 6.0f * F) * (hk - F)) /
-                            hk;
-            put(TruncateClamped(S, lowest, highest));
-        }
-    }
+    tvrk::base::NaturalSplineFill(inputs, outputs, n, lowest, highest, table, tableSize, first);
 }
 
 double Lerp(double a, double b, double t)

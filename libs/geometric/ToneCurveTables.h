@@ -31,11 +31,11 @@ void SplineTable16(const uint16_t* xs, const uint16_t* ys, int n, uint16_t* out)
 // input hold the first output, above the last input the last output.
 void SplineTable8(const uint8_t* xs, const uint8_t* ys, int n, uint8_t* out);
 
-// The natural cubic spline through n points, in single precision: the first
+// The natural cubic spline through n points of tvrk::base::NaturalSplineFill
+// (platform/base/CurvesImage.h, which the host's curves event shares): the first
 // output, then per interval of width h (truncated to m) m values, truncated and
-// clamped to [lowest, highest], written one after the other from
-// table[first]. Only entries inside [0, tableSize) are written, so inputs
-// outside the table or not increasing cannot reach past it.
+// clamped to [lowest, highest], written one after the other from table[first].
+// Only entries inside [0, tableSize) are written.
 void SplineFillTable(const int32_t* inputs, const int32_t* outputs, int n, int32_t lowest, int32_t highest,
                      int32_t* table, int32_t tableSize, int32_t first);
 

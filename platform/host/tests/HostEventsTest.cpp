@@ -1027,7 +1027,7 @@ TEST_F(HostEvents, InvertTurnsTheTargetChannelsOver)
     }
 }
 
-TEST_F(HostEvents, CurvesFromALookupTableFile)
+TEST_F(HostEvents, CurvesFromALookupTableOrACurvesImage)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tvrk-host-curves";
     std::filesystem::create_directories(dir);
@@ -1042,7 +1042,12 @@ TEST_F(HostEvents, CurvesFromALookupTableFile)
         invert[size_t(i)] = uint8_t(255 - i), half[size_t(i)] = uint8_t(i / 2), half[size_t(256 + i)] = 0;
     const std::string invertPath = write("invert.amp", invert), halfPath = write("HALF.AMP", half);
     const std::string shortPath = write("short.amp", std::vector<uint8_t>(255, 1));
+    // Curves images: (output, input) pairs; the first curve serves every channel.
     const std::string acvPath = write("curve.acv", {0, 4, 0, 1, 0, 2, 0, 0, 0, 0, 0, 255, 0, 255});
+    const std::string acvInvertPath =
+        write("INVERT.ACV", {0, 4, 0, 2, 0, 2, 0, 255, 0, 0, 0, 0, 0, 255, 0, 1, 0, 0, 0, 0});
+    const std::string acvCutPath = write("cut.acv", {0, 4, 0, 1, 0, 2, 0, 255, 0, 0, 0, 0, 0});
+    const std::string acvEmptyPath = write("empty.acv", {0, 4, 0, 1, 0, 0});
     struct CurvesCase
     {
         std::string path;
@@ -1056,7 +1061,11 @@ TEST_F(HostEvents, CurvesFromALookupTableFile)
         {invertPath, 16, 0, 32768 - 55u * 32768u / 255u, 0},
         {(dir / "gone.amp").string(), 8, psapi::kPSBadDataErr, 55, 255},
         {shortPath, 8, psapi::kPSBadDataErr, 55, 255},
-        {acvPath, 8, psapi::kPSBadDataErr, 55, 255},
+        {acvPath, 8, 0, 55, 255},
+        {acvInvertPath, 8, 0, 255 - 55, 0},
+        {acvInvertPath, 16, 0, 32768 - 55u * 32768u / 255u, 0},
+        {acvCutPath, 8, psapi::kPSBadDataErr, 55, 255},
+        {acvEmptyPath, 8, psapi::kPSBadDataErr, 55, 255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + std::to_string(c.depth));

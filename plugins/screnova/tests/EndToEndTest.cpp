@@ -230,22 +230,16 @@ TEST_F(ScrenovaEndToEnd, SingleChannelDocumentKeepsOneChannel)
 }
 
 // With the bitmap conversion off and the curve on, each channel only gets the curve: an
-// inverting table inverts the two ramps, and the selected-areas channel, inverted again
-// after the restore, comes back as it was.
+// inverting lookup table or curves image inverts the two ramps, and the selected-areas
+// channel, inverted again after the restore, comes back as it was.
 TEST_F(ScrenovaEndToEnd, CurveOnlyWithoutTheBitmapConversion)
 {
     std::string table(256, '\0');
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = char(255 - i);
-    const std::string curve = Write("invert.amp", table);
-    Params p;
-    p.apply = false;
-    p.curve = true;
-    p.curvePath = curve;
-    const std::string params = Write("curve.json", p.Json());
+    // One curve of two (output, input) points: (255, 0) and (0, 255).
+    const std::string image("\x00\x04\x00\x01\x00\x02\x00\xff\x00\x00\x00\x00\x00\xff", 14);
     const std::string doc = Make("in.psd");
-    ASSERT_EQ(Run("run '" + doc + "'" + kRun + "--params '" + params + "' --save-created out"), 0)
-        << err << out;
     const auto samples = [](const fs::path& path) {
         Opened opened(path);
         std::vector<int> values;
@@ -254,11 +248,22 @@ TEST_F(ScrenovaEndToEnd, CurveOnlyWithoutTheBitmapConversion)
                 values.push_back(opened.Sample(c, x, y));
         return values;
     };
-    const std::vector<int> made = samples(Made()), input = samples(doc);
-    ASSERT_EQ(made.size(), 9u);
+    const std::vector<int> input = samples(doc);
     ASSERT_EQ(input.size(), 9u);
-    for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(made[i], i < 6 ? 255 - input[i] : input[i]) << "channel " << i / 3;
+    for (const auto& [name, bytes] : {std::pair{"invert.amp", table}, std::pair{"invert.acv", image}}) {
+        Params p;
+        p.apply = false;
+        p.curve = true;
+        p.curvePath = Write(name, bytes);
+        const std::string params = Write("curve.json", p.Json());
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(Run("run '" + doc + "'" + kRun + "--params '" + params + "' --save-created out"), 0)
+            << name << err << out;
+        const std::vector<int> made = samples(Made());
+        ASSERT_EQ(made.size(), 9u) << name;
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(made[i], i < 6 ? 255 - input[i] : input[i]) << name << " channel " << i / 3;
+    }
 }
 
 // A curve file that no longer exists switches the curve off: the run converts without
