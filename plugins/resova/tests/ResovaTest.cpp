@@ -12,6 +12,7 @@
 #include "platform/host/tvrk/TvrkApp.h"
 #include "platform/psapi/HostHandle.h"
 #include "platform/psapi/ImageResourceFormat.h"
+#include "platform/psapi/PSRecords.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,141 @@ TEST_F(Resova, TvrkRefusesToPlayIt)
               2);
     EXPECT_NE(err2.str().find("hidden"), std::string::npos) << err2.str();
     std::remove(path.c_str());
+}
+
+// ---- the helper's entry called with a filter record made here ----------------------------
+// The host always hands a profile whose size is its handle's and answers "no resource" for
+// any index it has none at; a record made here can say more than its handle holds, and
+// its resource suite tells which indexes the helper asked for.
+
+namespace madeup {
+
+const SPBasicSuite* g_hostBasic = nullptr;
+PSResourceSuite3 g_hostResources{};
+std::vector<int32_t> g_indexes; // the indexes Get and Delete were called with
+
+const PSResourceSuite3 kCountingResources{
+    [](ResType type) { return g_hostResources.Count(type); },
+    [](ResType type, int16_t index) {
+        g_indexes.push_back(index);
+        return g_hostResources.Get(type, index);
+    },
+    [](ResType type, int16_t index) {
+        g_indexes.push_back(index);
+        g_hostResources.Delete(type, index);
+    },
+    [](ResType type, PSHandle data) { return g_hostResources.Add(type, data); },
+};
+
+SPErr Acquire(const char* name, int32_t version, const void** suite)
+{
+    if (std::strcmp(name, kPSResourceSuite) != 0)
+        return g_hostBasic->AcquireSuite(name, version, suite);
+    const void* host = nullptr;
+    if (const SPErr err = g_hostBasic->AcquireSuite(name, version, &host))
+        return err;
+    g_hostResources = *static_cast<const PSResourceSuite3*>(host);
+    *suite = &kCountingResources;
+    return 0;
+}
+
+SPErr Release(const char* name, int32_t version)
+{
+    return g_hostBasic->ReleaseSuite(name, version);
+}
+
+} // namespace madeup
+
+class ResovaEntry : public Resova
+{
+protected:
+    // Calls the helper's entry with the start selector and a record of the host's procs
+    // and basic suite (the resource suite counted), the profile handle and size given and
+    // the request; the answer's 'Errr'.
+    int32_t Call(const Request& request, PSHandle profile = nullptr, int32_t profileSize = 0)
+    {
+        tvrk::host::PluginModule* module = m_probe.Host().Modules().FindByUniqueString(kResova);
+        EXPECT_NE(module, nullptr);
+        if (!module)
+            return 1;
+        SPBasicSuite basic = *m_probe.Host().BasicSuite();
+        madeup::g_hostBasic = m_probe.Host().BasicSuite();
+        basic.AcquireSuite = madeup::Acquire;
+        basic.ReleaseSuite = madeup::Release;
+        const auto& d = *psapi::GetActionDescriptorSuite();
+        PIDescriptorParameters params{};
+        params.playInfo = params.recordInfo = int16_t(psapi::kDialogSilent);
+        EXPECT_EQ(d.AsHandle(const_cast<psapi::ActionDescriptor*>(&request.Get()), &params.descriptor), 0);
+        PSHandle sent = params.descriptor;
+        FilterRecord record{};
+        record.version = kFilterRecordVersion;
+        record.handleProcs = psapi::GetHandleProcs();
+        record.sSPBasic = &basic;
+        record.plugInRef = module->Ref();
+        record.descriptorParameters = &params;
+        record.iCCprofileData = profile;
+        record.iCCprofileSize = profileSize;
+        int16_t result = 0;
+        module->FilterEntry()(kFilterSelectorStart, &record, &module->Data(), &result);
+        int32_t error = 1;
+        PIActionDescriptor answer = nullptr;
+        if (params.descriptor && d.HandleToDescriptor(params.descriptor, &answer) == 0 && answer) {
+            d.GetInteger(answer, helper::kKeyError, &error);
+            d.Free(answer);
+        }
+        if (params.descriptor != sent)
+            psapi::HostHandle::Dispose(params.descriptor);
+        psapi::HostHandle::Dispose(sent);
+        return error;
+    }
+};
+
+// A profile size the handle does not hold is refused before anything is copied; the size
+// the handle holds is copied whole.
+TEST_F(ResovaEntry, ProfileSizeMustBeWhatItsHandleHolds)
+{
+    const Bytes profile = {'a', 'c', 's', 'p', 0, 1, 2, 3, 4};
+    const struct
+    {
+        int32_t size;
+        int32_t error;
+    } cases[] = {{9, 0}, {10, -50}, {0, -50}, {-1, -50}};
+    for (const auto& c : cases) {
+        PSHandle handle = HandleOf(profile);
+        PSHandle slot = nullptr;
+        EXPECT_EQ(Call(Request("RdIC").Address("Pntr", &slot), handle, c.size), c.error) << c.size;
+        EXPECT_EQ(BytesOf(slot), c.error == 0 ? profile : Bytes{}) << c.size;
+        psapi::HostHandle::Dispose(slot);
+        psapi::HostHandle::Dispose(handle);
+    }
+}
+
+// Indexes the host cannot take (below 1, above 32767) never reach the resource suite.
+TEST_F(ResovaEntry, IndexesBelowOneNeverReachTheHost)
+{
+    Add("Tst1", {1});
+    for (const int32_t index : {0, -1, 32768}) {
+        madeup::g_indexes.clear();
+        PSHandle slot = nullptr;
+        EXPECT_EQ(Call(Request("Read")
+                           .Address("Pntr", &slot)
+                           .Integer("RsTp", int32_t(Sent("Tst1")))
+                           .Integer("RsId", index)),
+                  0);
+        EXPECT_EQ(slot, nullptr) << index;
+        CNewDataController controller;
+        CList list(&controller, int32_t(sizeof(PSHandle)));
+        if (index != 0) { // 0 asks for the whole list
+            EXPECT_EQ(Call(Request("RdLs")
+                               .Address("Pntr", &list)
+                               .Integer("RsTp", int32_t(Sent("Tst1")))
+                               .Integer("RsId", index)),
+                      0);
+        }
+        EXPECT_EQ(list.GetCount(), 0) << index;
+        EXPECT_EQ(madeup::g_indexes, std::vector<int32_t>{}) << index;
+    }
+    EXPECT_EQ(Count("Tst1"), 1);
 }
 
 } // namespace
