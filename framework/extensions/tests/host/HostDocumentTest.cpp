@@ -4,10 +4,15 @@
 // file's image-resource section and, after reopening, through the helper again.
 #include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/CPSRsrcController.h"
+#include "framework/extensions/DocumentColorations.h"
+#include "framework/extensions/records/tests/BinaryColorationWriter.h"
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NXML.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/modules/PluginHost.h"
@@ -194,3 +199,76 @@ TEST_F(HostDocument, TheSnapshotOfADocumentAnswersItsModeAndChannels)
 }
 
 } // namespace
+
+namespace {
+
+std::string NameOf(const NColoration& coloration)
+{
+    NString name;
+    return coloration.GetString("Name", name) ? name.GetStdString() : std::string();
+}
+
+std::vector<uint8_t> NamedRecord(const std::string& name)
+{
+    fixture::Coloration c;
+    c.name = name;
+    return fixture::ColorationRecord(c);
+}
+
+} // namespace
+
+TEST_F(HostDocument, ColorationsComeFromTheXMLResourceElseFromTheBinaryOnes)
+{
+    fixture::Extension extension;
+    extension.name = "First, extended";
+    const std::vector<uint8_t> clxo = fixture::ExtensionRecord(extension);
+    struct Case
+    {
+        const char* what;
+        bool xml;
+        bool firstExtension;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"two records without extensions give one coloration", false, false, {"First"}},
+        {"the first extension lets the walk go on", false, true, {"First, extended", "Second"}},
+        {"an XML coloration means no binary read", true, true, {"From XML"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host->NewDocument(tvrk::host::Document::kRGB, 4, 4, 8, 72.0, c.what);
+        const std::vector<uint8_t> header = fixture::HeaderRecord("Stored set", true);
+        ASSERT_EQ(
+            TvrkRdWrRsrcCaller::WriteResource(header.data(), int32_t(header.size()), FourCC("Cols"), false),
+            0);
+        for (const char* name : {"First", "Second"}) {
+            const std::vector<uint8_t> record = NamedRecord(name);
+            ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(record.data(), int32_t(record.size()), FourCC("Colo"),
+                                                        false),
+                      0);
+        }
+        if (c.firstExtension) {
+            ASSERT_EQ(
+                TvrkRdWrRsrcCaller::WriteResource(clxo.data(), int32_t(clxo.size()), FourCC("Clxo"), false),
+                0);
+        }
+        if (c.xml) {
+            NXML xml;
+            const std::string text = "<Colorations><Coloration Name=\"From XML\"/></Colorations>";
+            ASSERT_TRUE(NColorBaseXML::ParseText(text.data(), uint32_t(text.size()), xml));
+            ASSERT_EQ(TvrkRdWrRsrcCaller::WriteStreamResource(xml, FourCC("XCM ")), 0);
+        }
+        NColorations set(0);
+        EXPECT_EQ(ReadDocumentColorations(set, "sRGB IEC61966-2.1", "", {}), 0);
+        ASSERT_EQ(set.GetColorationCount(), c.names.size());
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(NameOf(*set.GetColorationAt(int32_t(i))), c.names[i]);
+        NString name;
+        if (!c.xml) {
+            set.GetString("Name", name);
+            EXPECT_EQ(name.GetStdString(), "Stored set");
+        }
+        EXPECT_EQ(set.GetWorkingProfiles().size(), 2u);
+        m_host->CloseDocument(m_host->TargetDocument()->doc->Id());
+    }
+}
