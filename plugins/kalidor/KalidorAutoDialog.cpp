@@ -264,7 +264,8 @@ void KalidorAutoDialog::CreateSamplePanes()
 void KalidorAutoDialog::CreateFilterGroups()
 {
     auto has = [this](int32_t frame) { return sADMDialog.GetItem(m_dialog, frame) != nullptr; };
-    const SepFilterPageData data{&m_run.analysis.histograms, m_run.padlockClosed, m_run.padlockOpen};
+    const SepFilterPageData data{&m_run.analysis.histograms, m_run.padlockClosed.get(),
+                                 m_run.padlockOpen.get()};
     FilterGroups& f = m_filters;
     if (has(SepFilterIntensityViewGroup::kFrame))
         f.intensity = new SepFilterIntensityViewGroup(this);

@@ -188,14 +188,39 @@ private:
 
 } // namespace
 
+void tvrk::kalidor::PictureRelease::operator()(cairo_surface_t* picture) const
+{
+    KalidorRun::ReleasePluginImage(picture);
+}
+
+tvrk::kalidor::HeldFd& tvrk::kalidor::HeldFd::operator=(HeldFd&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void tvrk::kalidor::HeldFd::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+KalidorRunState::KalidorRunState() = default;
+KalidorRunState::KalidorRunState(KalidorRunState&&) noexcept = default;
+KalidorRunState& KalidorRunState::operator=(KalidorRunState&&) noexcept = default;
+KalidorRunState::~KalidorRunState() = default;
+
 KalidorRun::KalidorRun(KalidorAutoPlugin& plugin) : m_plugin(plugin) {}
 
 KalidorRun::~KalidorRun()
 {
-    Release();
     // A run that ended without its clean-up leaves its autosave file to be offered.
-    if (autosaveLockFd >= 0)
-        ::close(autosaveLockFd);
+    Release();
 }
 
 // ---- computations ------------------------------------------------------------------------
@@ -305,7 +330,7 @@ void KalidorRun::SetAutosavePath(const std::string& folder, const std::string& t
                                  (n == 1 ? name : stem + " " + std::to_string(n) + "." + kAutosaveExtension);
         const int fd = TakeAutosaveLock(path);
         if (fd >= 0) {
-            autosaveLockFd = fd;
+            autosaveLock = tvrk::kalidor::HeldFd(fd);
             autosavePath = path;
             return;
         }
@@ -348,7 +373,7 @@ void KalidorRun::SeparationAutosave()
 void KalidorRun::DeleteAutosaveFile()
 {
     // Only a file whose lock this run holds is its own: another run's is left alone.
-    if (autosaveLockFd < 0)
+    if (autosaveLock.Get() < 0)
         return;
     std::error_code ec;
     if (!autosavePath.empty() && std::filesystem::is_regular_file(autosavePath, ec))
@@ -356,8 +381,7 @@ void KalidorRun::DeleteAutosaveFile()
     // Unlinked while still held, so that a run waiting on the old lock file sees it gone.
     if (!autosavePath.empty())
         ::unlink((autosavePath + ".lock").c_str());
-    ::close(autosaveLockFd);
-    autosaveLockFd = -1;
+    autosaveLock.Close();
 }
 
 bool KalidorRun::SeparationChangedSinceLoad() const
@@ -851,15 +875,15 @@ void KalidorRun::BuildPreviews()
 
 void KalidorRun::LoadPictures()
 {
-    selectPicture = GetPluginImage(kSelectPicture, "png");
+    selectPicture.reset(GetPluginImage(kSelectPicture, "png"));
     // The panel globals read the screen: without a display the dark pictures serve.
     std::optional<GlobalsADMItem> globals;
     if (HasToolkitDisplay())
         globals.emplace();
     const int32_t brightness = globals ? GetPanelBrightness() : 0;
     const bool light = brightness == 2 || brightness == 3;
-    padlockClosed = GetPluginImage(light ? "PadlockClose_lightGray" : "PadlockClose_darkGray", "png");
-    padlockOpen = GetPluginImage(light ? "PadlockOpen_lightGray" : "PadlockOpen_darkGray", "png");
+    padlockClosed.reset(GetPluginImage(light ? "PadlockClose_lightGray" : "PadlockClose_darkGray", "png"));
+    padlockOpen.reset(GetPluginImage(light ? "PadlockOpen_lightGray" : "PadlockOpen_darkGray", "png"));
 }
 
 void KalidorRun::BuildLayouts()
@@ -876,7 +900,7 @@ void KalidorRun::BuildLayouts()
         throw int32_t(psapi::kPSNilHandleErr);
     auto icon = std::make_unique<CLayoutIconItem>(controller, body);
     icon->SetName(kSelectIconName);
-    icon->SetIcon(selectPicture);
+    icon->SetIcon(selectPicture.get());
     // Centred in the cell, at 72 units to the inch.
     const int32_t width = int32_t(body->GetWidth(1.0));
     const int32_t height = int32_t(body->GetHeight(1.0));
@@ -1047,56 +1071,12 @@ void KalidorRun::Release()
         PopProgress();
         m_progressPushed = false;
     }
-    progress.reset();
-    progressDialog2.reset();
-    progressDialog.reset();
-    // Users before what they use: the previews and chains hold stages, the stages and
-    // fills hold the separation and the lists, the icon holds a picture.
-    sourcePreview.reset();
-    separationPreview.reset();
-    eyedroppers.clear();
-    mainChain.reset();
-    histogramChain.reset();
-    indexedChain.reset();
-    indexedStage.reset();
-    indexedFilter.reset();
-    histogramStage.reset();
-    histogramFilter.reset();
-    sepColorationStage.reset();
-    sepCurveStage.reset();
-    kalidorStage.reset();
-    preKalidorStage.reset();
-    reader.reset();
-    preKalidorIndex = kalidorIndex = sepCurveIndex = sepColorationIndex = indexedIndex = -1;
-    chainHandle = -1;
-    separationFill.reset();
-    sepItemFill.reset();
-    paletteFill.reset();
-    intensityFill.reset();
-    for (auto& layout : layouts)
-        layout.reset();
-    selectIcon = nullptr;
-    for (cairo_surface_t** picture : {&selectPicture, &padlockClosed, &padlockOpen}) {
-        ReleasePluginImage(*picture);
-        *picture = nullptr;
-    }
-    separationMarked.reset();
-    paletteMarked.reset();
-    intensityMarked.reset();
-    paletteList.reset();
-    intensityList.reset();
-    separation.reset();
-    separationSnapshot.clear();
-    autosavePath.clear();
-    autosaveBusy = false;
     m_layersRead = false;
-    layerList.clear();
-    channelList.clear();
-    sourceProfile.Reset();
-    hasEmbeddedProfile = false;
-    analysis = KalidorAnalysis{};
-    for (std::string& name : resultNames)
-        name.clear();
-    resultDocumentIndex = 0;
+    {
+        // Taken out whole, then freed in the reverse of its declaration; the run keeps a
+        // fresh state.
+        KalidorRunState released(std::move(static_cast<KalidorRunState&>(*this)));
+        static_cast<KalidorRunState&>(*this) = KalidorRunState();
+    }
     m_ownController.reset();
 }

@@ -9,8 +9,8 @@
 // generation when the command is replayed without dialogs.
 //
 // Everything is reset when a command starts and released when it ends, also when a step
-// throws: the owning members go in one clean-up, in an order that frees the users of an
-// object before the object (chains before stages, stages before the separation).
+// throws: the state (KalidorRunState) is given up whole, its members going in the
+// reverse of their declaration, users of an object before the object.
 // Errors travel as thrown 32-bit codes.
 
 #include "framework/cms/TProfileEntry.h"
@@ -79,7 +79,125 @@ struct KalidorAnalysis
     SepIndexedParams indexed;
 };
 
-class KalidorRun
+namespace tvrk::kalidor {
+
+// A picture of the plug-in's package, given back when its holder goes.
+struct PictureRelease
+{
+    void operator()(cairo_surface_t* picture) const;
+};
+using PluginPicture = std::unique_ptr<cairo_surface_t, PictureRelease>;
+
+// An open file descriptor, closed when its holder goes.
+class HeldFd
+{
+public:
+    HeldFd() = default;
+    explicit HeldFd(int fd) : m_fd(fd) {}
+    HeldFd(HeldFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    HeldFd& operator=(HeldFd&& other) noexcept;
+    HeldFd(const HeldFd&) = delete;
+    HeldFd& operator=(const HeldFd&) = delete;
+    ~HeldFd() { Close(); }
+    int Get() const { return m_fd; }
+    void Close();
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace tvrk::kalidor
+
+// Everything one command makes, declared so that what an object uses comes before it:
+// members go in the reverse order, users before what they use (previews and chains
+// before stages, stages and fills before the separation and the lists, the icon's
+// layout before its picture). A fresh state is the state before any command.
+struct KalidorRunState
+{
+    KalidorRunState();
+    KalidorRunState(KalidorRunState&&) noexcept;
+    KalidorRunState& operator=(KalidorRunState&&) noexcept;
+    KalidorRunState(const KalidorRunState&) = delete;
+    KalidorRunState& operator=(const KalidorRunState&) = delete;
+    ~KalidorRunState();
+
+    // ---- the target document -----------------------------------------------------------
+    std::string documentTitle; // UTF-8, no mark, at most 255 bytes
+    int32_t documentIndex = 0;
+    PSDocumentInfo documentInfo;
+    std::vector<PSLayerInfo> layerList;
+    std::vector<PSChannelInfo> channelList;
+    ChannelSelection pixelInfo{};
+    int32_t channelOffset = -1;
+    int32_t rulerUnits = 0;
+    VRapport repeatInfo{};
+    Repeat repeatDisplay{};
+
+    // ---- colour ------------------------------------------------------------------------
+    TProfileEntry sourceProfile; // the document's embedded profile, when hasEmbeddedProfile
+    bool hasEmbeddedProfile = false;
+    std::string workingRGB, workingCMYK, workingLab;
+    std::string productionCurvePath;
+    int32_t colorManagementOption = 0;
+    KalidorAnalysis analysis{};
+
+    // ---- the autosave file -------------------------------------------------------------
+    std::string autosavePath;
+    bool autosaveBusy = false;
+    // The lock file of autosavePath, open while held.
+    tvrk::kalidor::HeldFd autosaveLock;
+
+    // ---- separation and lists ----------------------------------------------------------
+    std::unique_ptr<CSeparation> separation;
+    std::vector<uint8_t> separationSnapshot;
+    std::unique_ptr<CColorIndexed> paletteList, intensityList;
+    std::unique_ptr<CSeparationMarked> separationMarked;
+    std::unique_ptr<CColorIndexedMarked> paletteMarked, intensityMarked;
+
+    // ---- pictures, layouts and fills ---------------------------------------------------
+    tvrk::kalidor::PluginPicture selectPicture;
+    tvrk::kalidor::PluginPicture padlockClosed;
+    tvrk::kalidor::PluginPicture padlockOpen;
+    // "Separacion.lyt", "Filtro separacion.lyt" and two "Indexed Color" (the second with
+    // the selection icon).
+    std::array<std::unique_ptr<CLayout>, 4> layouts;
+    CLayoutIconItem* selectIcon = nullptr; // in layouts[3]
+    std::unique_ptr<CLayoutFillFromSeparation> separationFill;
+    std::unique_ptr<CLayoutFillFromSepItem> sepItemFill;
+    std::unique_ptr<CLayoutFillFromColorIndexedList> paletteFill;
+    std::unique_ptr<CLayoutFillFromColorIndexedIntensityList> intensityFill;
+
+    // ---- stages and chains -------------------------------------------------------------
+    std::unique_ptr<CPILayerReader> reader;
+    std::unique_ptr<CPILayerPreKalidor> preKalidorStage;
+    std::unique_ptr<CPILayerKalidor> kalidorStage;
+    std::unique_ptr<CPILayerSepCurve> sepCurveStage;
+    std::unique_ptr<CPILayerSepNColoration> sepColorationStage;
+    std::unique_ptr<CHistogramHSLBIF> histogramFilter;
+    std::unique_ptr<CPILayerFilterItem> histogramStage;
+    std::unique_ptr<CSeparationColorIndexedIF> indexedFilter;
+    std::unique_ptr<CPILayerFilterItem> indexedStage;
+    std::unique_ptr<CPILayerFilterCTNR> mainChain, histogramChain, indexedChain;
+    // Positions of the stages in mainChain (-1 while a stage is not in it): reader,
+    // pre-combination, combination, production curve, coloration, indexed colours.
+    int32_t preKalidorIndex = -1, kalidorIndex = -1, sepCurveIndex = -1, sepColorationIndex = -1,
+            indexedIndex = -1;
+    int32_t chainHandle = -1;
+
+    // ---- dialog material ---------------------------------------------------------------
+    std::vector<std::unique_ptr<CPIEyedropperComponent>> eyedroppers;
+    std::unique_ptr<CPIPreviewComponentCTNR> sourcePreview, separationPreview;
+    std::array<std::string, 3> resultNames; // "S-", "H-", "C-" + title
+    int32_t resultDocumentIndex = 0;
+    bool resultFailureShown = false; // the last generation's failure was alerted where it happened
+    std::unique_ptr<ProgressDialog> progressDialog;
+    std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
+    // The run's progress receiver: the progress window (when there is a display) and the
+    // host's own progress display.
+    std::unique_ptr<HostProgressRelay> progress;
+};
+
+class KalidorRun : public KalidorRunState
 {
 public:
     static constexpr int32_t kRGBMode = 0x52474243; // 'RGBC'
@@ -114,7 +232,9 @@ public:
     // the user cancelled; errors are thrown as 32-bit codes. Releases everything
     // however it ends.
     int32_t Execute();
-    // Frees what a command made; harmless when nothing is held.
+    // Frees what a command made, users before what they use, and leaves the state as
+    // before any command (the autosave file stays, its lock is given up); harmless when
+    // nothing is held.
     void Release();
 
     // ---- computations ----------------------------------------------------------------
@@ -177,77 +297,6 @@ public:
     CNewDataController* Controller();
     // The document's channel names, unmarked.
     std::vector<std::string> ChannelNames() const;
-
-    // ---- the target document -----------------------------------------------------------
-    std::string documentTitle; // UTF-8, no mark, at most 255 bytes
-    int32_t documentIndex = 0;
-    PSDocumentInfo documentInfo;
-    std::vector<PSLayerInfo> layerList;
-    std::vector<PSChannelInfo> channelList;
-    ChannelSelection pixelInfo{};
-    int32_t channelOffset = -1;
-    int32_t rulerUnits = 0;
-    VRapport repeatInfo{};
-    Repeat repeatDisplay{};
-
-    // ---- colour ------------------------------------------------------------------------
-    TProfileEntry sourceProfile; // the document's embedded profile, when hasEmbeddedProfile
-    bool hasEmbeddedProfile = false;
-    std::string workingRGB, workingCMYK, workingLab;
-    std::string productionCurvePath;
-    int32_t colorManagementOption = 0;
-
-    // ---- separation and lists ----------------------------------------------------------
-    std::unique_ptr<CSeparation> separation;
-    std::vector<uint8_t> separationSnapshot;
-    std::unique_ptr<CSeparationMarked> separationMarked;
-    std::unique_ptr<CColorIndexed> paletteList, intensityList;
-    std::unique_ptr<CColorIndexedMarked> paletteMarked, intensityMarked;
-    std::string autosavePath;
-    bool autosaveBusy = false;
-    // The open lock file of autosavePath (-1: none held).
-    int autosaveLockFd = -1;
-
-    // ---- chains and stages -------------------------------------------------------------
-    std::unique_ptr<CPILayerFilterCTNR> mainChain, histogramChain, indexedChain;
-    std::unique_ptr<CPILayerReader> reader;
-    std::unique_ptr<CPILayerPreKalidor> preKalidorStage;
-    std::unique_ptr<CPILayerKalidor> kalidorStage;
-    std::unique_ptr<CPILayerSepCurve> sepCurveStage;
-    std::unique_ptr<CPILayerSepNColoration> sepColorationStage;
-    std::unique_ptr<CHistogramHSLBIF> histogramFilter;
-    std::unique_ptr<CPILayerFilterItem> histogramStage;
-    std::unique_ptr<CSeparationColorIndexedIF> indexedFilter;
-    std::unique_ptr<CPILayerFilterItem> indexedStage;
-    // Positions of the stages in mainChain (-1 while a stage is not in it): reader,
-    // pre-combination, combination, production curve, coloration, indexed colours.
-    int32_t preKalidorIndex = -1, kalidorIndex = -1, sepCurveIndex = -1, sepColorationIndex = -1,
-            indexedIndex = -1;
-    int32_t chainHandle = -1;
-    KalidorAnalysis analysis{};
-
-    // ---- dialog material ---------------------------------------------------------------
-    std::unique_ptr<CPIPreviewComponentCTNR> sourcePreview, separationPreview;
-    std::vector<std::unique_ptr<CPIEyedropperComponent>> eyedroppers;
-    // "Separacion.lyt", "Filtro separacion.lyt" and two "Indexed Color" (the second with
-    // the selection icon).
-    std::array<std::unique_ptr<CLayout>, 4> layouts;
-    CLayoutIconItem* selectIcon = nullptr; // in layouts[3]
-    std::unique_ptr<CLayoutFillFromSeparation> separationFill;
-    std::unique_ptr<CLayoutFillFromSepItem> sepItemFill;
-    std::unique_ptr<CLayoutFillFromColorIndexedList> paletteFill;
-    std::unique_ptr<CLayoutFillFromColorIndexedIntensityList> intensityFill;
-    cairo_surface_t* selectPicture = nullptr;
-    cairo_surface_t* padlockClosed = nullptr;
-    cairo_surface_t* padlockOpen = nullptr;
-    std::array<std::string, 3> resultNames; // "S-", "H-", "C-" + title
-    int32_t resultDocumentIndex = 0;
-    bool resultFailureShown = false; // the last generation's failure was alerted where it happened
-    std::unique_ptr<ProgressDialog> progressDialog;
-    std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
-    // The run's progress receiver: the progress window (when there is a display) and the
-    // host's own progress display.
-    std::unique_ptr<HostProgressRelay> progress;
 
 protected:
     // What talks to the user; the tests replace them.

@@ -559,3 +559,70 @@ TEST_F(KalidorRunInProcess, UnreadableStoredSeparationEndsTheCommand)
 }
 
 } // namespace
+
+// Release leaves the run as before any command: every value a command sets goes back
+// to its first value (the document's description, the colour settings, the generation's
+// bookkeeping were left as the last command set them), and the autosave lock is given
+// up while its file stays.
+TEST_F(KalidorRunInProcess, ReleaseLeavesTheStateOfARunBeforeAnyCommand)
+{
+    KalidorRun& run = *m_plugin->probe;
+    const KalidorRunState fresh;
+    const std::string folder = kalidortest::HomeFolder() + "/release-lock";
+    fs::create_directories(folder);
+    run.SetAutosavePath(folder, "held.psd");
+    ASSERT_EQ(run.autosavePath, folder + "/held.spt");
+    ASSERT_GE(run.autosaveLock.Get(), 0);
+    run.documentTitle = "held.psd";
+    run.documentIndex = 7;
+    run.documentInfo.width = 640;
+    run.pixelInfo.mode = 3;
+    run.channelOffset = 3;
+    run.rulerUnits = 5;
+    run.repeatInfo.tileRight = 99;
+    run.repeatDisplay.length1 = 12.5;
+    run.workingRGB = run.workingCMYK = run.workingLab = "profile";
+    run.productionCurvePath = "/curve.amp";
+    run.colorManagementOption = 2;
+    run.hasEmbeddedProfile = true;
+    run.autosaveBusy = true;
+    run.separationSnapshot = {1, 2, 3};
+    run.preKalidorIndex = run.kalidorIndex = run.sepCurveIndex = run.sepColorationIndex = run.indexedIndex =
+        4;
+    run.chainHandle = 9;
+    run.analysis.histograms.count = 11;
+    run.resultNames[1] = "H-held";
+    run.resultDocumentIndex = 3;
+    run.resultFailureShown = true;
+
+    run.Release();
+    EXPECT_EQ(run.documentTitle, fresh.documentTitle);
+    EXPECT_EQ(run.documentIndex, fresh.documentIndex);
+    EXPECT_EQ(run.documentInfo.width, fresh.documentInfo.width);
+    EXPECT_EQ(run.pixelInfo.mode, fresh.pixelInfo.mode);
+    EXPECT_EQ(run.channelOffset, -1);
+    EXPECT_EQ(run.rulerUnits, fresh.rulerUnits);
+    EXPECT_EQ(run.repeatInfo.tileRight, fresh.repeatInfo.tileRight);
+    EXPECT_EQ(run.repeatDisplay.length1, fresh.repeatDisplay.length1);
+    for (const std::string* text : {&run.workingRGB, &run.workingCMYK, &run.workingLab,
+                                    &run.productionCurvePath, &run.autosavePath, &run.resultNames[1]})
+        EXPECT_TRUE(text->empty()) << *text;
+    EXPECT_EQ(run.colorManagementOption, fresh.colorManagementOption);
+    EXPECT_FALSE(run.hasEmbeddedProfile);
+    EXPECT_FALSE(run.autosaveBusy);
+    EXPECT_TRUE(run.separationSnapshot.empty());
+    for (int32_t index : {run.preKalidorIndex, run.kalidorIndex, run.sepCurveIndex, run.sepColorationIndex,
+                          run.indexedIndex, run.chainHandle})
+        EXPECT_EQ(index, -1);
+    EXPECT_EQ(run.analysis.histograms.count, fresh.analysis.histograms.count);
+    EXPECT_EQ(run.resultDocumentIndex, 0);
+    EXPECT_FALSE(run.resultFailureShown);
+    EXPECT_EQ(run.autosaveLock.Get(), -1);
+
+    // The lock is free: a lock taken on the same file now succeeds.
+    const int fd = ::open((folder + "/held.spt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(FileLock(fd, 2 + 4), 0) << "the released run still held the autosave lock";
+    ::close(fd);
+    fs::remove_all(folder);
+}
