@@ -10,6 +10,7 @@
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CSerializer.h"
 #include "libs/utilities/CStreamUndo.h"
+#include "libs/utilities/UndoSnapshot.h"
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
 
@@ -405,34 +406,17 @@ int32_t CColoration::GetLegacyItemCount(const uint8_t* buffer, size_t length, in
 
 MemoryHandle CColoration::StoreState() const
 {
-    CMemoryController* controller = m_undo->GetController();
-    const int32_t size = GetFlattenedSizeWithExtension();
-    MemoryHandle handle = controller != nullptr ? controller->NewHandle(size) : nullptr;
-    if (handle == nullptr)
-        return nullptr;
-    void* bytes = controller->LockHandle(handle, 0);
-    if (bytes == nullptr || FlattenWithExtension(static_cast<uint8_t*>(bytes)) != 0) {
-        if (bytes != nullptr)
-            controller->UnlockHandle(handle);
-        controller->DisposeHandle(handle);
-        return nullptr;
-    }
-    controller->UnlockHandle(handle);
-    return handle;
+    int16_t status = 0;
+    return tvrk::undo::Snapshot(
+        m_undo->GetController(), GetFlattenedSizeWithExtension(),
+        [&](uint8_t* bytes) { return FlattenWithExtension(bytes); }, status);
 }
 
 int16_t CColoration::RestoreState(MemoryHandle state)
 {
-    CMemoryController* controller = m_undo->GetController();
-    const int32_t size = controller->GetHandleSize(state);
-    void* bytes = controller->LockHandle(state, 0);
-    const int16_t result = bytes == nullptr ? -108
-                                            : UnflattenWithExtension(static_cast<const uint8_t*>(bytes),
-                                                                     static_cast<size_t>(size));
-    if (bytes != nullptr)
-        controller->UnlockHandle(state);
-    controller->DisposeHandle(state);
-    return result;
+    return tvrk::undo::Restore(m_undo->GetController(), state, [&](uint8_t* bytes, int32_t size) {
+        return UnflattenWithExtension(bytes, static_cast<size_t>(size));
+    });
 }
 
 int16_t CColoration::SaveUndoState(bool clearRedo)
@@ -450,34 +434,16 @@ void CColoration::DropUndo()
 
 int16_t CColoration::Undo()
 {
-    if (!m_undo->CanUndo())
-        return 1;
-    MemoryHandle current = StoreState();
-    if (current == nullptr)
-        return -108;
-    MemoryHandle previous = nullptr;
-    m_undo->Undo(current, &previous);
-    if (previous == nullptr) {
-        m_undo->GetController()->DisposeHandle(current);
-        return -108;
-    }
-    return RestoreState(previous);
+    return tvrk::undo::Step(
+        *m_undo, true, [&](int16_t&) { return StoreState(); },
+        [&](MemoryHandle previous) { return RestoreState(previous); });
 }
 
 int16_t CColoration::Redo()
 {
-    if (!m_undo->CanRedo())
-        return 1;
-    MemoryHandle current = StoreState();
-    if (current == nullptr)
-        return -108;
-    MemoryHandle next = nullptr;
-    m_undo->Redo(current, &next);
-    if (next == nullptr) {
-        m_undo->GetController()->DisposeHandle(current);
-        return -108;
-    }
-    return RestoreState(next);
+    return tvrk::undo::Step(
+        *m_undo, false, [&](int16_t&) { return StoreState(); },
+        [&](MemoryHandle next) { return RestoreState(next); });
 }
 
 void CColoration::ClearRedo()

@@ -1,4 +1,5 @@
 #include "framework/separation/CSeparation.h"
+#include "libs/utilities/UndoSnapshot.h"
 
 #include "framework/separation/CSepFilterChannel.h"
 #include "framework/separation/CSepFilterHSL.h"
@@ -28,30 +29,7 @@ namespace {
 constexpr int32_t kReserved = 991;
 constexpr int32_t kHueReach = 42;
 
-// A lock held while a handle's bytes are read or written.
-class HandleBytes
-{
-public:
-    HandleBytes(CMemoryController* controller, MemoryHandle handle)
-        : m_controller(controller), m_handle(handle),
-          m_bytes(static_cast<uint8_t*>(controller->LockHandle(handle, 0)))
-    {
-    }
-    HandleBytes(const HandleBytes&) = delete;
-    HandleBytes& operator=(const HandleBytes&) = delete;
-    ~HandleBytes()
-    {
-        if (m_bytes)
-            m_controller->UnlockHandle(m_handle);
-    }
-    uint8_t* Bytes() const { return m_bytes; }
-    int32_t Size() const { return m_controller->GetHandleSize(m_handle); }
-
-private:
-    CMemoryController* m_controller;
-    MemoryHandle m_handle;
-    uint8_t* m_bytes;
-};
+using tvrk::undo::HandleBytes;
 
 std::vector<const CSeparation*>& Live()
 {
@@ -145,30 +123,16 @@ int16_t CSeparation::SortByName()
 
 MemoryHandle CSeparation::Snapshot(int16_t* code) const
 {
-    CMemoryController* controller = GetController();
-    const int32_t size = GetStreamSize();
-    MemoryHandle handle = controller->NewHandle(size);
-    if (!handle) {
-        *code = kSepStreamNoMemory;
-        return nullptr;
-    }
-    {
-        const HandleBytes bytes(controller, handle);
-        *code = bytes.Bytes() ? WriteToStream(bytes.Bytes(), nullptr) : kSepStreamNoMemory;
-    }
-    if (*code != 0) {
-        controller->DisposeHandle(handle);
-        return nullptr;
-    }
-    return handle;
+    return tvrk::undo::Snapshot(
+        GetController(), GetStreamSize(), [&](uint8_t* bytes) { return WriteToStream(bytes, nullptr); },
+        *code);
 }
 
 int16_t CSeparation::ReadSnapshot(MemoryHandle handle)
 {
-    const HandleBytes bytes(GetController(), handle);
-    if (!bytes.Bytes())
-        return kSepStreamNoMemory;
-    return ReadStream(bytes.Bytes(), bytes.Size(), nullptr, true);
+    return tvrk::undo::Read(GetController(), handle, [&](uint8_t* bytes, int32_t size) {
+        return ReadStream(bytes, size, nullptr, true);
+    });
 }
 
 int16_t CSeparation::SaveUndoState(bool clearRedo)
@@ -187,38 +151,30 @@ void CSeparation::DropUndoState()
 
 int16_t CSeparation::Step(bool undo)
 {
-    if (undo ? !m_undo->CanUndo() : !m_undo->CanRedo())
-        return 1;
-    int16_t code = 0;
-    MemoryHandle current = Snapshot(&code);
-    if (!current)
-        return kSepStreamNoMemory;
-    MemoryHandle restored = nullptr;
-    if (undo)
-        m_undo->Undo(current, &restored);
-    else
-        m_undo->Redo(current, &restored);
-    if (!restored)
-        return kSepStreamNoMemory;
-    // The state is tried on a scratch separation first: one that cannot be read
-    // goes back where it came from and the separation stays as it is.
-    {
-        CSeparation probe(GetController());
-        code = probe.ReadSnapshot(restored);
-    }
-    if (code != 0) {
-        MemoryHandle back = nullptr;
-        if (undo)
-            m_undo->Redo(restored, &back);
-        else
-            m_undo->Undo(restored, &back);
-        if (back)
-            GetController()->DisposeHandle(back);
-        return code;
-    }
-    code = ReadSnapshot(restored);
-    GetController()->DisposeHandle(restored);
-    return code;
+    return tvrk::undo::Step(
+        *m_undo, undo, [&](int16_t& code) { return Snapshot(&code); },
+        [&](MemoryHandle restored) -> int16_t {
+            // The state is tried on a scratch separation first: one that cannot be read
+            // goes back where it came from and the separation stays as it is.
+            int16_t code = 0;
+            {
+                CSeparation probe(GetController());
+                code = probe.ReadSnapshot(restored);
+            }
+            if (code != 0) {
+                MemoryHandle back = nullptr;
+                if (undo)
+                    m_undo->Redo(restored, &back);
+                else
+                    m_undo->Undo(restored, &back);
+                if (back)
+                    GetController()->DisposeHandle(back);
+                return code;
+            }
+            code = ReadSnapshot(restored);
+            GetController()->DisposeHandle(restored);
+            return code;
+        });
 }
 
 int16_t CSeparation::Undo()

@@ -4,6 +4,7 @@
 #include "libs/geometric/GridAlgorithms.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/CSerializer.h"
+#include "libs/utilities/UndoSnapshot.h"
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
 
@@ -537,34 +538,14 @@ int16_t CDrapescopePanel::Unflatten(const unsigned char* source, int32_t length,
 
 MemoryHandle CDrapescopePanel::FlattenToHandle(int16_t& status) const
 {
-    status = -108;
-    MemoryHandle handle = m_controller->NewHandle(GetFlatSize());
-    if (!handle)
-        return nullptr;
-    auto* bytes = static_cast<unsigned char*>(m_controller->LockHandle(handle, 0));
-    if (!bytes) {
-        m_controller->DisposeHandle(handle);
-        return nullptr;
-    }
-    status = Flatten(bytes);
-    m_controller->UnlockHandle(handle);
-    if (status != 0) {
-        m_controller->DisposeHandle(handle);
-        return nullptr;
-    }
-    return handle;
+    return tvrk::undo::Snapshot(
+        m_controller, GetFlatSize(), [&](uint8_t* bytes) { return Flatten(bytes); }, status);
 }
 
 int16_t CDrapescopePanel::RestoreFrom(MemoryHandle state)
 {
-    auto* bytes = static_cast<unsigned char*>(m_controller->LockHandle(state, 0));
-    int16_t status = -108;
-    if (bytes) {
-        status = Unflatten(bytes, m_controller->GetHandleSize(state));
-        m_controller->UnlockHandle(state);
-    }
-    m_controller->DisposeHandle(state);
-    return status;
+    return tvrk::undo::Restore(m_controller, state,
+                               [&](uint8_t* bytes, int32_t size) { return Unflatten(bytes, size); });
 }
 
 int16_t CDrapescopePanel::SaveUndoState()
@@ -583,22 +564,9 @@ void CDrapescopePanel::DiscardUndoState()
 
 int16_t CDrapescopePanel::Step(bool undo)
 {
-    if (undo ? !CanUndo() : !CanRedo())
-        return 1;
-    int16_t status = 0;
-    MemoryHandle current = FlattenToHandle(status);
-    if (!current)
-        return -108;
-    MemoryHandle state = nullptr;
-    if (undo)
-        m_undo->Undo(current, &state);
-    else
-        m_undo->Redo(current, &state);
-    if (!state) {
-        m_controller->DisposeHandle(current);
-        return -108;
-    }
-    return RestoreFrom(state);
+    return tvrk::undo::Step(
+        *m_undo, undo, [&](int16_t& status) { return FlattenToHandle(status); },
+        [&](MemoryHandle state) { return RestoreFrom(state); });
 }
 
 int16_t CDrapescopePanel::Undo()

@@ -1,8 +1,11 @@
 #include "libs/utilities/CStreamUndo.h"
+#include "libs/utilities/UndoSnapshot.h"
 
 #include "libs/utilities/tests/TestController.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 class CStreamUndoTest : public ::testing::Test
@@ -131,4 +134,63 @@ TEST_F(CStreamUndoTest, CurrentStateThatFindsNoRoomIsNotLeaked)
         controller.DisposeHandle(previous); // handed back: the caller's now
     }
     EXPECT_TRUE(controller.live.empty()) << controller.live.size() << " handles left";
+}
+
+// The snapshot helpers over one value of four bytes: a snapshot that cannot be had or
+// written leaves no handle behind, a restore disposes what it read, and a step trades
+// the current value for the one on the stack or leaves everything as it was.
+TEST_F(CStreamUndoTest, SnapshotsOfAValueTradeThroughTheHistory)
+{
+    int32_t value = 7;
+    auto flatten = [&](uint8_t* bytes) -> int16_t {
+        std::memcpy(bytes, &value, sizeof value);
+        return 0;
+    };
+    auto snapshot = [&](int16_t& status) { return tvrk::undo::Snapshot(&controller, 4, flatten, status); };
+    auto restore = [&](MemoryHandle state) {
+        return tvrk::undo::Restore(&controller, state, [&](uint8_t* bytes, int32_t size) -> int16_t {
+            if (size != 4)
+                return -1;
+            std::memcpy(&value, bytes, sizeof value);
+            return 0;
+        });
+    };
+    struct Failure
+    {
+        const char* what;
+        int failNext;
+        int16_t flattenStatus;
+        int16_t expected;
+    };
+    for (const Failure& f :
+         {Failure{"no handle", 1, 0, -108}, Failure{"a flattener that fails", 0, -39, -39}}) {
+        controller.failNext = f.failNext;
+        int16_t status = 0;
+        EXPECT_EQ(tvrk::undo::Snapshot(
+                      &controller, 4, [&](uint8_t*) { return f.flattenStatus; }, status),
+                  nullptr)
+            << f.what;
+        EXPECT_EQ(status, f.expected) << f.what;
+        EXPECT_TRUE(controller.live.empty()) << f.what << ": nothing left behind";
+    }
+
+    {
+        CStreamUndo history(&controller);
+        const size_t stacks = controller.live.size(); // the history's own storage
+        EXPECT_EQ(tvrk::undo::Step(history, true, snapshot, restore), 1) << "nothing to undo";
+        int16_t status = 0;
+        ASSERT_EQ(history.PushUndo(snapshot(status), true), 0);
+        value = 8;
+        EXPECT_EQ(tvrk::undo::Step(history, true, snapshot, restore), 0);
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(tvrk::undo::Step(history, false, snapshot, restore), 0);
+        EXPECT_EQ(value, 8);
+        // A current value that cannot be had keeps the history and the value.
+        controller.failNext = 1;
+        EXPECT_EQ(tvrk::undo::Step(history, true, snapshot, restore), -108);
+        EXPECT_EQ(value, 8);
+        EXPECT_TRUE(history.CanUndo());
+        EXPECT_EQ(controller.live.size(), stacks + 1) << "one state on the undo stack, nothing else";
+    }
+    EXPECT_TRUE(controller.live.empty());
 }
