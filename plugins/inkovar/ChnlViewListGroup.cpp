@@ -1,9 +1,11 @@
 #include "plugins/inkovar/ChnlViewListGroup.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ScrollBarVPane.h"
+#include "plugins/inkovar/CChnlViewItem.h"
 
 namespace {
 
@@ -13,6 +15,25 @@ constexpr uint32_t kPanelSelection = 10;
 constexpr uint32_t kPanelLine = 14;
 
 } // namespace
+
+void ChnlViewContainerPane::SetModel(CContainerMarked* model)
+{
+    ViewContainerPaneDD::SetModel(model);
+    PointFillerAtEntries();
+}
+
+void ChnlViewContainerPane::SetSources(CContainerMarked* model, CLayout* layout, CLayoutFillData* filler)
+{
+    ViewContainerPaneDD::SetSources(model, layout, filler);
+    PointFillerAtEntries();
+}
+
+void ChnlViewContainerPane::PointFillerAtEntries()
+{
+    if (auto* marked = dynamic_cast<NVectorMarked*>(GetModel()))
+        if (CLayoutFillData* filler = GetFiller())
+            filler->SetSource(marked->GetVector());
+}
 
 ChnlViewListGroup::ChnlViewListGroup(BaseADMDialog* dialog, const Record& record, int32_t scrollBarItem)
     : GroupPane(dialog)

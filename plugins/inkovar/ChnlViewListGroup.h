@@ -18,10 +18,17 @@ class CLayoutFillData;
 class CMemoryController;
 class ScrollBarVPane;
 
+// The list of entries: its filler reads the entry vector of the marked view (which has
+// no list of its own for the container to hand over).
 class ChnlViewContainerPane : public ViewContainerPaneDD
 {
 public:
     using ViewContainerPaneDD::ViewContainerPaneDD;
+    void SetModel(CContainerMarked* model) override;
+    void SetSources(CContainerMarked* model, CLayout* layout, CLayoutFillData* filler) override;
+
+private:
+    void PointFillerAtEntries();
 };
 
 class ChnlViewListGroup : public GroupPane

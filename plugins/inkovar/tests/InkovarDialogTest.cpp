@@ -9,6 +9,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFilterRectItem.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/tests/ADMTestSupport.h"
@@ -50,7 +51,7 @@ public:
             pointers.push_back(entry.get());
             entries.push_back(std::move(entry));
         }
-        layout = BuildInkovarRowLayout(&controller, nullptr);
+        layout = BuildInkovarRowLayout(&controller, &thumbnail);
         marks = std::make_unique<NVectorMarked>(&pointers);
         filler.SetSource(&pointers);
     }
@@ -88,6 +89,7 @@ public:
     std::vector<std::unique_ptr<CChnlViewItem>> entries;
     std::vector<CChnlViewItem*> pointers;
     std::unique_ptr<CLayout> layout;
+    CLayoutFilterRectItem* thumbnail = nullptr;
     std::unique_ptr<NVectorMarked> marks;
     CLayoutFillFromChnlViewList filler;
 };
@@ -191,6 +193,18 @@ TEST_F(InkovarDialogTest, FixedWidthGrowsDownwardsMovingTheButtonsAndLengthening
         EXPECT_EQ(Bounds(d, 1).top, before[0].top + 40);
         EXPECT_EQ(heard.heard.size(), 1u);
         object.ListGroup()->RemoveListener(&heard);
+    });
+}
+
+// The list hands its filler the entries themselves: each row's thumbnail takes its row.
+TEST_F(InkovarDialogTest, ListRowsAreFilledFromTheEntries)
+{
+    Run([&](wxDialog*, InkovarDialog& object) {
+        ASSERT_NE(object.ListGroup()->GetList(), nullptr);
+        EXPECT_EQ(object.ListGroup()->GetList()->GetFiller(), &command.filler);
+        ASSERT_NE(command.thumbnail, nullptr);
+        EXPECT_TRUE(command.filler.FillElement(1, command.thumbnail, false));
+        EXPECT_EQ(command.thumbnail->GetDataIndex(), 1);
     });
 }
 
