@@ -1,0 +1,170 @@
+// The envelope header's painter over a template whose header holds a probe item that
+// paints its own rectangle red and notes the drawer's origin: no header, an empty one,
+// a filler that refuses the header, the items placed relative to the rectangle asked
+// for, and the drawer's origin put back even when an item throws.
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFillData.h"
+#include "framework/layout/CLayoutHeader.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/gui/NDrawer.h"
+#include "libs/utilities/gui/NOffscreen.h"
+#include "plugins/colorations/core/CLytHeaderNDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr double kResolution = 72.0;
+
+// A 4 x 4 item at (left 2, top 3) that paints itself red.
+class PaintingProbe : public CLayoutElement
+{
+public:
+    PaintingProbe(CMemoryController* controller, CLayoutElement* parent, std::vector<NDrawerPoint>& origins)
+        : CLayoutElement(controller, parent), m_origins(origins)
+    {
+        SetLeft(2, 1);
+        SetTop(3, 1);
+        SetWidth(4, 1);
+        SetHeight(4, 1);
+    }
+    uint32_t GetKind() const override { return 0x70726F62; }
+    CLayoutElement* Clone(CLayoutElement*) const override { return nullptr; }
+    void Draw(NDrawer* drawer, double scale) override
+    {
+        NDrawerPoint origin;
+        drawer->GetOrigin(origin);
+        m_origins.push_back(origin);
+        if (fail)
+            throw std::runtime_error("probe failed");
+        const int32_t left = GetLeftPixels(kResolution, scale), top = GetTopPixels(kResolution, scale);
+        drawer->SetForeColor(NRGBColor{0xFFFF, 0, 0});
+        drawer->PaintRect(NDrawerRect{top, left, top + 4, left + 4});
+    }
+    bool fail = false;
+
+private:
+    std::vector<NDrawerPoint>& m_origins;
+};
+
+class RefusingFiller : public CLayoutFillData
+{
+public:
+    void SetSource(void*) override {}
+    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
+    bool FillContainer(int32_t record, CLayoutContainer*, int32_t) override
+    {
+        records.push_back(record);
+        return !refuse;
+    }
+    bool refuse = false;
+    std::vector<int32_t> records;
+};
+
+// The painter's section drawing on a drawer of the test's own.
+class OpenHeaderPainter : public CLytHeaderNDrawer
+{
+public:
+    using CLytHeaderNDrawer::DrawContent;
+};
+
+class HeaderPainterTest : public ::testing::Test
+{
+protected:
+    void Make(const std::string& markup, bool withProbe)
+    {
+        layout = std::make_unique<CLayout>(&controller, nullptr);
+        ASSERT_EQ(layout->ParseTemplate(markup, nullptr), 0);
+        if (withProbe) {
+            probe = new PaintingProbe(&controller, layout->GetHeader(), origins);
+            layout->GetHeader()->AddChild(probe);
+        }
+        params.layout = layout.get();
+        params.filler = &filler;
+    }
+    // Red pixels of the painter's image after a render into rect over a white background.
+    std::vector<std::array<int32_t, 2>> RedPixels(const VRect& rect)
+    {
+        const NRGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        EXPECT_EQ(painter.Render(rect, &params, &white, kResolution), 0);
+        NOffscreen* image = painter.GetOffscreen();
+        std::vector<std::array<int32_t, 2>> red;
+        const uint8_t* pixels = image->LockPixels();
+        for (int32_t v = 0; v < rect.bottom - rect.top; ++v)
+            for (int32_t h = 0; h < rect.right - rect.left; ++h) {
+                const uint8_t* p = pixels + v * image->GetRowBytes() + h * 4;
+                if (p[2] == 255 && p[1] == 0 && p[0] == 0)
+                    red.push_back({h, v});
+                else
+                    EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << h << "," << v << ": background";
+            }
+        image->UnlockPixels();
+        return red;
+    }
+    static std::vector<std::array<int32_t, 2>> Square(int32_t left, int32_t top)
+    {
+        std::vector<std::array<int32_t, 2>> square;
+        for (int32_t v = top; v < top + 4; ++v)
+            for (int32_t h = left; h < left + 4; ++h)
+                square.push_back({h, v});
+        return square;
+    }
+
+    CNewDataController controller;
+    std::unique_ptr<CLayout> layout;
+    PaintingProbe* probe = nullptr;
+    std::vector<NDrawerPoint> origins;
+    RefusingFiller filler;
+    LayoutHeaderParams params;
+    CLytHeaderNDrawer painter;
+};
+
+TEST_F(HeaderPainterTest, WithoutAHeaderOrItsDataOnlyTheBackgroundIsPainted)
+{
+    Make("<BODY WIDTH=\"10\" HEIGHT=\"10\">", false);
+    EXPECT_TRUE(RedPixels(VRect{0, 0, 12, 12}).empty()) << "no header";
+    Make("<HEADER WIDTH=\"20\" HEIGHT=\"10\">", false);
+    EXPECT_TRUE(RedPixels(VRect{0, 0, 12, 12}).empty()) << "an empty header";
+    EXPECT_TRUE(filler.records.empty()) << "nothing to fill";
+    Make("<HEADER WIDTH=\"20\" HEIGHT=\"10\">", true);
+    filler.refuse = true;
+    EXPECT_TRUE(RedPixels(VRect{0, 0, 12, 12}).empty()) << "the filler refused the header";
+    EXPECT_EQ(filler.records, (std::vector<int32_t>{-1})) << "the header is no element's";
+    EXPECT_TRUE(origins.empty());
+}
+
+TEST_F(HeaderPainterTest, ItemsLandRelativeToTheRectangle)
+{
+    Make("<HEADER WIDTH=\"20\" HEIGHT=\"10\">", true);
+    EXPECT_EQ(RedPixels(VRect{0, 0, 12, 12}), Square(2, 3));
+    EXPECT_EQ(RedPixels(VRect{1, 2, 13, 14}), Square(0, 2)) << "a rectangle one down and two right";
+    ASSERT_EQ(origins.size(), 2u);
+    EXPECT_EQ(origins[1], (NDrawerPoint{1, 2})) << "GetOrigin negates: the origin is minus the corner";
+}
+
+TEST_F(HeaderPainterTest, TheDrawersOriginIsPutBackEvenWhenAnItemThrows)
+{
+    Make("<HEADER WIDTH=\"20\" HEIGHT=\"10\">", true);
+    NOffscreen image(20, 20);
+    NDrawer* drawer = image.GetDrawer();
+    drawer->SetOrigin(NDrawerPoint{4, 6});
+    OpenHeaderPainter open;
+    for (bool fail : {false, true}) {
+        probe->fail = fail;
+        if (fail)
+            EXPECT_THROW(open.DrawContent(VRect{1, 2, 13, 14}, drawer, &params), std::runtime_error);
+        else
+            EXPECT_EQ(open.DrawContent(VRect{1, 2, 13, 14}, drawer, &params), 0);
+        NDrawerPoint origin;
+        drawer->GetOrigin(origin);
+        EXPECT_EQ(origin, (NDrawerPoint{-4, -6})) << (fail ? "after a throw" : "after a drawing");
+    }
+    image.ReleaseDrawer(drawer);
+}
+
+} // namespace
