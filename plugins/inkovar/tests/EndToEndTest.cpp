@@ -208,7 +208,6 @@ TEST_F(InkovarEndToEnd, ReplayWritesTheReportOfTheStoredModeBesideTheDocument)
 TEST_F(InkovarEndToEnd, CommandsAndDocumentsItDoesNotMeasure)
 {
     Make("doc.psd");
-    Make("deep.psd", Document::kCMYK, 16);
     Write(dir / "unknown.json", Params("Xyz "));
     ASSERT_EQ(Run("run doc.psd" + std::string(kRun) + "--params unknown.json --result unknown-out.json"), 0)
         << err << out;
@@ -216,8 +215,25 @@ TEST_F(InkovarEndToEnd, CommandsAndDocumentsItDoesNotMeasure)
     EXPECT_EQ(Key(Json(dir / "unknown-out.json"), "XCvg"), "<none>");
     EXPECT_TRUE(fs::exists(dir / "doc.txt")) << "replayed without its dialog, the report is written";
 
-    ASSERT_EQ(Run("run deep.psd" + std::string(kRun) + "--dialog 2"), 0) << err << out;
-    EXPECT_FALSE(fs::exists(dir / "deep.txt")) << "a 16-bit document is not measured";
+    // Documents it does not measure: an alert (told on stderr on the test's display with
+    // host dialogs off), no error, no report.
+    struct Refused
+    {
+        const char* name;
+        int16_t mode;
+        int32_t depth;
+        const char* alert;
+    };
+    const Refused refused[] = {{"deep", Document::kCMYK, 16, "8 bits"},
+                               {"pal", Document::kIndexed, 8, "indexado"}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        Make(std::string(r.name) + ".psd", r.mode, r.depth);
+        ASSERT_EQ(Run("--dialogs none run " + std::string(r.name) + ".psd" + kRun + "--dialog 2", true), 0)
+            << err << out;
+        EXPECT_NE((out + err).find(r.alert), std::string::npos) << out << err;
+        EXPECT_FALSE(fs::exists(dir / (std::string(r.name) + ".txt")));
+    }
 }
 
 // A document never saved has no place beside it for the report: -43, and nothing is
