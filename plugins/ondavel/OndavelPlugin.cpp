@@ -2,7 +2,6 @@
 
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
-#include "plugins/ondavel/OndavelServices.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
@@ -14,6 +13,16 @@ constexpr const char* kDialogResource = "OndavelUI";
 constexpr int32_t kDialogResourceID = 16000;
 
 } // namespace
+
+PluginServiceSet OndavelPlugin::ServiceSet()
+{
+    return {.product = kProductName, .formerProduct = kFormerProductName};
+}
+
+bool OndavelPlugin::ReadAutoRapportEnabled()
+{
+    return PluginServices::ReadOtherPreferenceBool(kRapportProductName, "Listener.Active", true);
+}
 
 OndavelPlugin* CreateOndavelPlugin(SPPlugin* plugin)
 {
@@ -101,11 +110,11 @@ SPErr OndavelPlugin::InitLocale(PSActionsPlugInMessage* message)
     if (result == 0)
         result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     if (!m_services)
-        m_services.reset(new (std::nothrow) OndavelServices);
+        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
     if (m_services && !m_services->Started()) {
         // The rapport plug-in's file is read before this plug-in's own preferences open:
         // the preferences are one process-wide file at a time.
-        m_autoRapportEnabled = OndavelServices::ReadAutoRapportEnabled();
+        m_autoRapportEnabled = ReadAutoRapportEnabled();
         m_services->Start();
     }
     return result;

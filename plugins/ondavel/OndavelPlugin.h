@@ -1,7 +1,7 @@
 #pragma once
 // The application object of the repeat plug-in (Cv_Ondavel). It lives from the first host
-// call to "Unload": "Reload" starts the services every command shares (OndavelServices)
-// and reads whether the rapport plug-in's automatic repeat is switched on; "Do It" reads
+// call to "Unload": "Reload" starts the services every command shares (ServiceSet) and
+// reads whether the rapport plug-in's automatic repeat is switched on; "Do It" reads
 // the run's parameters (OndavelScriptParams), runs the main function inside one history
 // state of the target document and, only when it succeeded, writes the parameters or
 // the answer back, so a cancelled or failed run records nothing.
@@ -10,6 +10,7 @@
 // step-and-repeat document and the preview export fill it.
 
 #include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/services/PluginServices.h"
 #include "plugins/ondavel/OndavelScriptParams.h"
 #include "plugins/repeatfamily/CTickCount.h"
 
@@ -17,12 +18,20 @@
 #include <memory>
 #include <string>
 
-class OndavelServices;
-
 class OndavelPlugin : public AutomationWXPlugin
 {
 public:
     static constexpr int32_t kPlayWithDialog = 1;
+    static constexpr const char* kProductName = "Cv Ondavel";
+    static constexpr const char* kFormerProductName = "jov OndavelPro";
+    static constexpr const char* kRapportProductName = "Cv Tesmaro";
+
+    // The services of "Reload": the whole list of the framework with the preferences
+    // "Cv Ondavel.xprf", copied once from the former "jov OndavelPro.xprf".
+    static PluginServiceSet ServiceSet();
+    // "Listener.Active" of the rapport plug-in's preferences ("Cv Tesmaro.xprf", only
+    // read); true when the file or the key is missing.
+    static bool ReadAutoRapportEnabled();
 
     explicit OndavelPlugin(SPPlugin* plugin);
     ~OndavelPlugin() override;
@@ -48,14 +57,14 @@ public:
     const OndavelParameters& Parameters() const { return m_state.parameters; }
     int32_t PlayInfo() const { return m_playInfo; }
     bool AutoRapportEnabled() const { return m_autoRapportEnabled; }
-    OndavelServices* Services() const { return m_services.get(); }
+    PluginServices* Services() const { return m_services.get(); }
 
 private:
     OndavelRunState m_state;
     int32_t m_playInfo = kPlayWithDialog;
     bool m_autoRapportEnabled = true;
     CTickCount m_tickCount;
-    std::unique_ptr<OndavelServices> m_services;
+    std::unique_ptr<PluginServices> m_services;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.

@@ -3,7 +3,6 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "plugins/saltrix/SaltrixRun.h"
-#include "plugins/saltrix/SaltrixServices.h"
 
 #include <new>
 
@@ -30,6 +29,11 @@ SPErr HostPluginName(SPPlugin* plugin, ASZString* name)
 }
 
 } // namespace
+
+PluginServiceSet SaltrixPlugin::ServiceSet()
+{
+    return {.product = "Cv Saltrix", .scanProfiles = true};
+}
 
 SaltrixPlugin* CreateSaltrixPlugin(SPPlugin* plugin)
 {
@@ -143,7 +147,7 @@ SPErr SaltrixPlugin::InitLocale(PSActionsPlugInMessage* message)
     if (result == 0)
         result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     if (!m_services)
-        m_services.reset(new (std::nothrow) SaltrixServices);
+        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
     if (m_services && !m_services->Started())
         m_services->Start();
     return result;

@@ -1,18 +1,18 @@
 #pragma once
 // The application object of the trapping plug-in (Cv_Saltrix). It lives from the first
 // host call to "Unload": "Reload" starts the services every command shares
-// (SaltrixServices), "Do It" runs the trapping command (SaltrixRun) inside one history
+// (PluginServices with ServiceSet), "Do It" runs the trapping command (SaltrixRun) inside one history
 // state of the target document. The command records no parameters and reads none; the
 // play information alone says whether the main dialog is shown.
 
 #include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/services/PluginServices.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class SaltrixRun;
-class SaltrixServices;
 
 constexpr int32_t kSaltrixResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kSaltrixResultParameter = int32_t(FourCC("Parm"));
@@ -22,6 +22,10 @@ class SaltrixPlugin : public AutomationWXPlugin
 {
 public:
     static constexpr int32_t kShowDialog = 1;
+
+    // The services of "Reload": the whole list of the framework with the preferences
+    // "Cv Saltrix.xprf" and a scanned profile list.
+    static PluginServiceSet ServiceSet();
 
     explicit SaltrixPlugin(SPPlugin* plugin);
     ~SaltrixPlugin() override;
@@ -44,14 +48,14 @@ public:
     static SPErr DoItHistoryProc(void* data);
 
     int32_t ShowDialogFlag() const { return m_showDialog; }
-    SaltrixServices* Services() const { return m_services.get(); }
+    PluginServices* Services() const { return m_services.get(); }
     SaltrixRun& Run() { return *m_run; }
 
 private:
     int32_t m_showDialog = kShowDialog;
     int32_t m_result = 0;
     std::unique_ptr<SaltrixRun> m_run;
-    std::unique_ptr<SaltrixServices> m_services;
+    std::unique_ptr<PluginServices> m_services;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.

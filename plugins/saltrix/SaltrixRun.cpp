@@ -14,6 +14,7 @@
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerReader.h"
 #include "framework/layout/CLayout.h"
@@ -29,7 +30,6 @@
 #include "plugins/saltrix/CTrapping.h"
 #include "plugins/saltrix/SaltrixMainDialog.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
-#include "plugins/saltrix/SaltrixServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,7 +134,7 @@ SaltrixRun::~SaltrixRun()
 
 CNewDataController* SaltrixRun::Controller()
 {
-    if (SaltrixServices* services = m_plugin.Services())
+    if (PluginServices* services = m_plugin.Services())
         if (CNewDataController* controller = services->DataController())
             return controller;
     if (!m_ownController)

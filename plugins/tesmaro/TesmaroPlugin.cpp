@@ -5,6 +5,8 @@
 #include "framework/host/helpers/HelperCallGuard.h"
 #include "framework/host/helpers/HelperRequest.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "framework/host/module/SampleUtilities.h"
+#include "framework/host/services/PluginServices.h"
 #include "libs/utilities/NLog.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 
@@ -27,12 +29,16 @@ int32_t FenlowCaller::CallFenlow(uint32_t command, const char* uniqueString, con
         return psapi::kPSBusyErr;
     HelperRequest request(command);
     request.PutString(FourCC("XRap"), text.c_str());
-    const int32_t status = request.Play(uniqueString, "Fenlow", HelperAlert::Never, HelperAnswer::ResultOnly);
+    std::string message;
+    const int32_t status =
+        request.Play(uniqueString, "Fenlow", HelperAlert::Never, HelperAnswer::ResultOnly, &message);
     if (status == 0)
         return 0;
-    // A monitor that is not there, or refuses, is no failure of the run that called it.
-    NLog::Warning(std::string("the automatic repeat monitor did not take the rapport (") +
-                  std::to_string(status) + ")\r" + uniqueString);
+    // A monitor that is not there, or refuses, is no failure of the run that called it;
+    // the log keeps what it said (or, when it said nothing, the status).
+    if (message.empty())
+        message = "the automatic repeat monitor did not take the rapport (" + std::to_string(status) + ")";
+    NLog::Warning(message + "\r" + uniqueString);
     return -1;
 }
 
@@ -43,7 +49,10 @@ TesmaroPlugin* CreateTesmaroPlugin(SPPlugin* plugin)
 
 TesmaroPlugin::TesmaroPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
 
-TesmaroPlugin::~TesmaroPlugin() = default;
+TesmaroPlugin::~TesmaroPlugin()
+{
+    StopServices();
+}
 
 int32_t TesmaroPlugin::InitData()
 {
@@ -82,7 +91,7 @@ int32_t TesmaroPlugin::WriteScriptParams(PSActionsPlugInMessage* message)
     }
     parameters->descriptor = descriptor;
     parameters->recordInfo = 0;
-    if (IsTesmaroCommandForm(m_state.command) && m_autoRapportEnabled)
+    if (IsTesmaroCommandForm(m_state.command) && m_preferences.autoRapportEnabled)
         FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, m_state.resultObject);
     return 0;
 }
@@ -126,20 +135,45 @@ int32_t TesmaroPlugin::RunMain()
     source.width = info.width;
     source.height = info.height;
     source.resolution = info.resolution;
-    source.autoRapportEnabled = m_autoRapportEnabled;
+    source.autoRapportEnabled = m_preferences.autoRapportEnabled;
     m_state.resultObject = BuildTesmaroResultObject(source, m_state);
     return 0;
+}
+
+void TesmaroPlugin::StartServices()
+{
+    if (!m_services)
+        m_services.reset(new (std::nothrow) PluginServices({.product = kProductName,
+                                                            .formerProduct = kFormerProductName,
+                                                            .colorSettings = true,
+                                                            .scanProfiles = false,
+                                                            .extensions = true,
+                                                            .ripSettings = true}));
+    if (!m_services || m_services->Started())
+        return;
+    m_services->Start();
+    // Read from the file the services opened; without it the defaults stand.
+    m_preferences = m_services->Preferences() ? ReadTesmaroPreferences() : TesmaroPreferences{};
+}
+
+void TesmaroPlugin::StopServices()
+{
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
 }
 
 SPErr TesmaroPlugin::InitLocale(PSActionsPlugInMessage* message)
 {
     const SPErr result = AutomationWXPlugin::InitLocale(message);
     AcquireHostSuites();
+    StartServices();
     return result;
 }
 
 SPErr TesmaroPlugin::Unload(PSActionsPlugInMessage* message)
 {
+    StopServices();
     ReleaseHostSuites();
     return AutomationWXPlugin::Unload(message);
 }
@@ -147,5 +181,6 @@ SPErr TesmaroPlugin::Unload(PSActionsPlugInMessage* message)
 SPErr TesmaroPlugin::About(PSActionsPlugInMessage* message)
 {
     InitData();
-    return AutomationWXPlugin::About(message);
+    ShowGenericAbout(message ? message->d.self : PluginRef(), kAboutDescription);
+    return 0;
 }

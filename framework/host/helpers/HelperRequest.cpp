@@ -122,7 +122,7 @@ int32_t HelperRequest::HostStatus(SPErr err)
 }
 
 int32_t HelperRequest::Play(const char* uniqueString, const char* helperName, HelperAlert alert,
-                            HelperAnswer answerRule)
+                            HelperAnswer answerRule, std::string* failureMessage)
 {
     if (m_error != 0)
         return HostStatus(m_error);
@@ -139,6 +139,8 @@ int32_t HelperRequest::Play(const char* uniqueString, const char* helperName, He
         DescriptorEnumTypeID type = 0;
         read = m_suite.GetEnumerated(result.Get(), kKeyResult, &type, &answer);
     }
+    if (played != 0 && failureMessage)
+        ReadHelperMessage(result.Get(), *failureMessage);
     if (played != 0 || read != 0 || answer != kHelperAnswerOK) {
         if (alert == HelperAlert::Always) {
             ReportHelperFailure(result.Get(), helperName, kHelperVersion);

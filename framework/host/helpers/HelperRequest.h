@@ -22,6 +22,7 @@
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
+#include <string>
 
 // The version every helper alert names.
 constexpr const char* kHelperVersion = "8.5";
@@ -59,8 +60,10 @@ public:
     void PutString(DescriptorKeyID key, const char* text);
 
     // Looks the event up by its unique string and plays it silently; helperName is the
-    // name the alert shows.
-    int32_t Play(const char* uniqueString, const char* helperName, HelperAlert alert, HelperAnswer answer);
+    // name the alert shows. When the play fails and failureMessage is given, it receives
+    // the text 'Msge' of the answer (empty without one).
+    int32_t Play(const char* uniqueString, const char* helperName, HelperAlert alert, HelperAnswer answer,
+                 std::string* failureMessage = nullptr);
 
     // A host code as a status: its low 16 bits, sign-extended; a failure whose low half
     // is 0 is -108 (it would read as success).

@@ -44,24 +44,36 @@ std::string HelperFailureText(std::string_view message, std::string_view helperN
     return text;
 }
 
-void ReportHelperFailure(PIActionDescriptor result, const char* helperName, const char* version)
+bool ReadHelperMessage(PIActionDescriptor result, std::string& message)
 {
+    message.clear();
     if (!result)
-        return;
+        return false;
     const PSActionDescriptorSuite5* suite = DescriptorSuite();
     uint32_t length = 0;
     if (!suite || suite->GetStringLength(result, FourCC("Msge"), &length) != 0)
-        return;
-    std::vector<char> message;
+        return false;
+    std::vector<char> text;
     try {
-        message.resize(size_t(length) + 1);
+        text.resize(size_t(length) + 1);
     } catch (const std::bad_alloc&) {
-        return;
+        return false;
     }
-    if (suite->GetString(result, FourCC("Msge"), message.data(), length + 1) != 0)
+    if (suite->GetString(result, FourCC("Msge"), text.data(), length + 1) != 0)
+        return false;
+    text.back() = '\0';
+    const std::string_view read(text.data());
+    message.assign(read.substr(0, tvrk::base::Utf::Utf8Cut(read, kLongestHelperMessage)));
+    return true;
+}
+
+void ReportHelperFailure(PIActionDescriptor result, const char* helperName, const char* version)
+{
+    std::string message;
+    if (!ReadHelperMessage(result, message))
         return;
     const std::string text =
-        kUtf8Mark + HelperFailureText(message.data(), helperName ? helperName : "", version ? version : "");
+        kUtf8Mark + HelperFailureText(message, helperName ? helperName : "", version ? version : "");
     if (HasToolkitDisplay())
         sADMBasic.ErrorAlert(text.c_str(), nullptr);
     else

@@ -11,6 +11,13 @@
 
 void ReportHelperFailure(PIActionDescriptor result, const char* helperName, const char* version);
 
+// The longest message read from a helper's answer; a longer one is cut at a character
+// boundary.
+constexpr size_t kLongestHelperMessage = 4096;
+// The text 'Msge' of a helper's answer (cut to kLongestHelperMessage bytes); false when
+// there is no answer or it holds no such text.
+bool ReadHelperMessage(PIActionDescriptor result, std::string& message);
+
 // The alert's text as UTF-8 (without the encoding mark the alert is handed). Curly
 // double quotes become straight ones: U+201C and U+201D in a message that is UTF-8,
 // the bytes 0xD2 and 0xD3 (Mac Roman's curly quotes) in one that is not, whose other

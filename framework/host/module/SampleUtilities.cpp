@@ -18,7 +18,7 @@ bool HasToolkitDisplay()
     return wxTheApp != nullptr && gdk_display_get_default() != nullptr;
 }
 
-std::string GenericAboutText(SPPlugin* plugin)
+std::string GenericAboutText(SPPlugin* plugin, const std::string& description)
 {
     SPPlatformFileSpecification spec;
     try {
@@ -42,12 +42,14 @@ std::string GenericAboutText(SPPlugin* plugin)
     if (list.GetInt32(FourCC("vers"), version, error))
         text +=
             "\nVersion " + std::to_string(uint32_t(version) >> 16) + "." + std::to_string(version & 0xFFFF);
+    if (!description.empty())
+        text += "\n" + description;
     return text;
 }
 
-void ShowGenericAbout(SPPlugin* plugin)
+void ShowGenericAbout(SPPlugin* plugin, const std::string& description)
 {
-    const std::string text = GenericAboutText(plugin);
+    const std::string text = GenericAboutText(plugin, description);
     if (text.empty())
         return;
     if (HasToolkitDisplay())

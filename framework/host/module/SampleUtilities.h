@@ -11,12 +11,13 @@
 bool HasToolkitDisplay();
 
 // The about text of a plug-in: its menu name (without a trailing "...") and version,
-// from the property list of the module loaded from the plug-in's file; empty when the
-// host or the module cannot tell.
-std::string GenericAboutText(SPPlugin* plugin);
+// from the property list of the module loaded from the plug-in's file, then the
+// plug-in's description on a line of its own when it has one; empty when the host or
+// the module cannot tell.
+std::string GenericAboutText(SPPlugin* plugin, const std::string& description = {});
 // Shows that text in a message box; without a display it goes to the standard output,
 // so an about call never waits for a user who is not there.
-void ShowGenericAbout(SPPlugin* plugin);
+void ShowGenericAbout(SPPlugin* plugin, const std::string& description = {});
 
 // Gets the property key of the target element of desiredClass (index 0) or of the
 // element at the 1-based index into *result (the caller frees it). 0, or the host's

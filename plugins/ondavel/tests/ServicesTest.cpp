@@ -2,10 +2,11 @@
 // the profile list made on the first start, the former preferences copied once and kept,
 // and the rapport plug-in's listener switch.
 
-#include "plugins/ondavel/OndavelServices.h"
+#include "plugins/ondavel/OndavelPlugin.h"
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/extensions/ExtensionsStartup.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/stages/SharedLists.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        maker = dir / OndavelServices::MakerFolder();
+        maker = dir / MakerFolderName();
     }
     void TearDown() override
     {
@@ -49,11 +50,11 @@ protected:
 
 TEST_F(Services, ProfileListMadeOnFirstStartAndSavedToTheSameFile)
 {
-    EXPECT_EQ(OndavelServices::MakerFolder(), "Tavorin Software");
+    EXPECT_EQ(MakerFolderName(), "Tavorin Software");
     const fs::path list = maker / "TvrkProfiles_8.5.xml";
     ASSERT_FALSE(fs::exists(list));
     {
-        OndavelServices services;
+        PluginServices services(OndavelPlugin::ServiceSet());
         services.Start();
         EXPECT_TRUE(fs::exists(list));
         fs::remove(list);
@@ -68,7 +69,7 @@ TEST_F(Services, ProfileListMadeOnFirstStartAndSavedToTheSameFile)
 // "Unload" takes them all down, and a later "Reload" brings them back.
 TEST_F(Services, EveryServiceRunsFromReloadToUnload)
 {
-    OndavelServices services;
+    PluginServices services(OndavelPlugin::ServiceSet());
     EXPECT_FALSE(services.AbsentServices().empty()) << "nothing runs before the start";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -97,7 +98,7 @@ TEST_F(Services, FormerPreferencesCopiedOnceAndKept)
                "version=\"1.0\"?><Content><Interface><DrawTileEnable>Y</DrawTileEnable></Interface></"
                "Content>";
     }
-    auto preferences = OndavelServices::OpenPreferences();
+    auto preferences = OpenPluginPreferences(OndavelPlugin::kProductName, OndavelPlugin::kFormerProductName);
     ASSERT_TRUE(preferences);
     bool draw = false;
     EXPECT_TRUE(PrefGetBool("Interface.DrawTileEnable", &draw));
@@ -106,7 +107,7 @@ TEST_F(Services, FormerPreferencesCopiedOnceAndKept)
     preferences.reset();
     EXPECT_TRUE(fs::exists(former));
     // A second start keeps the new file: the former one is not copied again.
-    preferences = OndavelServices::OpenPreferences();
+    preferences = OpenPluginPreferences(OndavelPlugin::kProductName, OndavelPlugin::kFormerProductName);
     EXPECT_TRUE(PrefGetBool("Interface.DrawTileEnable", &draw));
     EXPECT_FALSE(draw);
     preferences.reset();
@@ -115,7 +116,7 @@ TEST_F(Services, FormerPreferencesCopiedOnceAndKept)
 
 TEST_F(Services, ListenerSwitchOfTheRapportPlugin)
 {
-    EXPECT_TRUE(OndavelServices::ReadAutoRapportEnabled()) << "no file";
+    EXPECT_TRUE(OndavelPlugin::ReadAutoRapportEnabled()) << "no file";
     EXPECT_FALSE(fs::exists(maker / "Cv Tesmaro.xprf")) << "reading makes no file";
     const auto write = [&](const char* content) {
         fs::create_directories(maker);
@@ -123,9 +124,9 @@ TEST_F(Services, ListenerSwitchOfTheRapportPlugin)
         out << content;
     };
     write("<?xml version=\"1.0\"?><Content><Listener><Active>N</Active></Listener></Content>");
-    EXPECT_FALSE(OndavelServices::ReadAutoRapportEnabled());
+    EXPECT_FALSE(OndavelPlugin::ReadAutoRapportEnabled());
     write("<?xml version=\"1.0\"?><Content><Listener></Listener></Content>");
-    EXPECT_TRUE(OndavelServices::ReadAutoRapportEnabled()) << "no key";
+    EXPECT_TRUE(OndavelPlugin::ReadAutoRapportEnabled()) << "no key";
 }
 
 } // namespace

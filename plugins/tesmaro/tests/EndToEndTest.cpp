@@ -117,4 +117,42 @@ TEST_F(TesmaroEndToEnd, MoveWithoutOffsetsIsRefused)
     EXPECT_EQ(Slurp(dir / "motif.psd"), before);
 }
 
+// "Reload" reads the preferences: the answer says whether the automatic rapport is on as
+// "Listener.Active" says (on without a file), the former preferences file is copied to the
+// current name, and the profile list is made in the maker's folder.
+TEST_F(TesmaroEndToEnd, AnswerFollowsTheListenerPreference)
+{
+    const fs::path maker = dir / "config" / "Tavorin Software";
+    struct Case
+    {
+        const char* name;
+        const char* file; // written before the run, or null
+        const char* enable;
+    };
+    const Case cases[] = {
+        {"no preferences", nullptr, "AutoRapport_Enable\\\" ><true"},
+        {"former file, switched off", "jov Tesmaro.xprf", "AutoRapport_Enable\\\" ><false"},
+        {"current file, switched on", "Cv Tesmaro.xprf", "AutoRapport_Enable\\\" ><true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(maker);
+        if (c.file) {
+            fs::create_directories(maker);
+            std::ofstream out(maker / c.file);
+            out << "<?xml version=\"1.0\"?><Content><Listener><Active>"
+                << (std::string(c.enable).find("false") != std::string::npos ? "N" : "Y")
+                << "</Active></Listener></Content>";
+        }
+        ASSERT_EQ(Run("run motif.psd --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/read.json "
+                      "--result out.json"),
+                  0)
+            << err << out;
+        const std::string answer = Slurp(dir / "out.json");
+        EXPECT_NE(answer.find(c.enable), std::string::npos) << answer;
+        EXPECT_TRUE(fs::exists(maker / "TvrkProfiles_8.5.xml"));
+        EXPECT_EQ(fs::exists(maker / "Cv Tesmaro.xprf"), c.file != nullptr);
+    }
+}
+
 } // namespace

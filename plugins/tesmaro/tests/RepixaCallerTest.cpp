@@ -17,9 +17,16 @@
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
 
+#include "libs/utilities/NLog.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -379,6 +386,67 @@ TEST(FenlowCall, HandsTheObjectOverAndRefusesANestedCall)
     EXPECT_EQ(seen.size(), 2u);
     ReleaseShellSuites();
     sSPBasic = nullptr;
+}
+
+// A monitor that fails: its answer's message, a carriage return and the unique string are
+// one line of the plug-in's log (not of the standard output); without a message the
+// status stands in for it.
+TEST(FenlowCall, FailedPlayLogsTheMonitorsMessage)
+{
+    // The log stays installed after the test (a log cannot be uninstalled), in a folder of
+    // its own; the test reads what it added.
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tvrk-tesmaro-log-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    static NLog log;
+    log.SetName(NString("tesmaro"));
+    log.SetFolder(NString(folder.string()));
+    NLog* previous = NLog::Set(&log);
+    const std::filesystem::path file = folder / "tesmaro.log";
+    const auto logged = [&](const std::string& until) {
+        std::string text;
+        for (int i = 0; i < 500 && text.find(until) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(file);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return text;
+    };
+
+    tvrk::host::Host host;
+    sSPBasic = host.BasicSuite();
+    const char* message = nullptr;
+    host.SetPluginEventPlayer([&](DescriptorEventID, const psapi::ActionDescriptor*, int32_t,
+                                  std::unique_ptr<psapi::ActionDescriptor>* result) -> std::optional<SPErr> {
+        if (message) {
+            *result = std::make_unique<psapi::ActionDescriptor>();
+            psapi::GetActionDescriptorSuite()->PutString(result->get(), FourCC("Msge"), message);
+        }
+        return SPErr(-50);
+    });
+    struct Case
+    {
+        const char* message;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"The monitor is closed", "The monitor is closed\rTvrk Cv Fenlow"},
+        {nullptr, "(-50)\rTvrk Cv Fenlow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        message = c.message;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, "x"), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string text = logged(c.line);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+    if (previous)
+        NLog::Set(previous);
+    ReleaseShellSuites();
+    sSPBasic = nullptr;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
