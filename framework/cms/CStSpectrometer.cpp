@@ -143,6 +143,27 @@ bool StSpectrometerIsCalibrated(int32_t mode, int32_t value)
     return s && s->IsCalibrated(mode, value);
 }
 
+bool StSpectrometerSetMode(int32_t mode, int32_t flag)
+{
+    return StSpectrometerIsCalibrated(mode, flag);
+}
+
+namespace {
+
+int16_t g_measuringMode = 2;
+
+} // namespace
+
+int16_t GetSpectrometerMeasuringMode()
+{
+    return g_measuringMode;
+}
+
+void SetSpectrometerMeasuringMode(int16_t mode)
+{
+    g_measuringMode = mode;
+}
+
 void StSpectrometerResetCalibration()
 {
     if (CStSpectrometer* s = CStSpectrometer::GetCurrent())

@@ -71,6 +71,14 @@ void StSpectrometerGetMessage(int16_t code, unsigned char* text);
 int32_t StSpectrometerPoll();
 bool StSpectrometerCanMeasure();
 bool StSpectrometerIsCalibrated(int32_t mode, int32_t value);
+// The same call under its other name: true when the current instrument is ready to
+// measure in the mode without the user's help (a driver may enter the mode on the way);
+// false without an instrument. Keeps no state.
+bool StSpectrometerSetMode(int32_t mode, int32_t flag);
+// The process-wide measuring mode (1 emission spot, 2 reflectance spot, 3 reflectance
+// scan; 2 at first) that the measuring dialogs and prompts pass to the instrument.
+int16_t GetSpectrometerMeasuringMode();
+void SetSpectrometerMeasuringMode(int16_t mode);
 void StSpectrometerResetCalibration();
 int16_t StSpectrometerCalibrate(int32_t mode, int32_t value, int32_t option);
 int16_t StSpectrometerMeasureSpot(int32_t mode, int16_t type, float color[4], int16_t* typeOut,

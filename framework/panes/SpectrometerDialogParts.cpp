@@ -18,7 +18,6 @@
 namespace {
 
 int32_t g_openDialogs = 0;
-int16_t g_measuringMode = 2;
 
 constexpr int32_t kStatusItem = 6;
 constexpr int32_t kReadingCountItem = 4;
@@ -41,16 +40,6 @@ int32_t GetSpectrometerDialogOpen()
 bool IsSpectrometerDialogOpen()
 {
     return g_openDialogs > 0;
-}
-
-int16_t GetSpectrometerMeasuringMode()
-{
-    return g_measuringMode;
-}
-
-void SetSpectrometerMeasuringMode(int16_t mode)
-{
-    g_measuringMode = mode;
 }
 
 void EnterSpectrometerDialog()

@@ -10,6 +10,8 @@
 // L x 255 / 100, a + 128, b + 128 whatever its space; the fourth byte is kept) or four
 // floats (depth 32).
 
+#include "framework/cms/CStSpectrometer.h"
+
 #include <cstdint>
 
 struct SPPlugin;
@@ -55,7 +57,6 @@ int16_t MeasureScanColors(SPPlugin* parent, void* colors, int32_t depth, int32_t
 int32_t GetSpectrometerDialogOpen();
 bool IsSpectrometerDialogOpen();
 
-// The instrument's measuring mode (1, 2 or 3; 2 at first), passed to every instrument
-// call of the dialogs; the calibration offers its white-base choice in mode 2 only.
-int16_t GetSpectrometerMeasuringMode();
-void SetSpectrometerMeasuringMode(int16_t mode);
+// The instrument's measuring mode (GetSpectrometerMeasuringMode, framework/cms) is
+// passed to every instrument call of the dialogs; the calibration offers its white-base
+// choice in mode 2 only.
