@@ -3,47 +3,14 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PopupFunctions.h"
-#include "libs/adm/jovADMEntry.h"
-#include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
-
-namespace {
-
-void StyleItems(wxDialog* dialog, std::initializer_list<int32_t> items)
-{
-    sADMDialog.SetFont(dialog, 2);
-    for (int32_t id : items)
-        if (wxControl* item = sADMDialog.GetItem(dialog, id))
-            sADMItem.SetFont(item, ADMFont(2));
-}
-
-int32_t PopupSelection(wxControl* item)
-{
-    jovADMList* list = item ? sADMItem.GetList(item) : nullptr;
-    jovADMEntry* entry = list ? list->GetActiveEntry() : nullptr;
-    return entry ? entry->GetID() : -1;
-}
-
-// Ends the dialog for the two buttons: true when the notifier was one of them.
-bool EndOnButton(wxDialog* dialog, jovADMNotifier* notifier)
-{
-    wxControl* item = jovADMNotifierSuite2().GetItem(notifier);
-    if (!item || !jovADMNotifierSuite2().IsNotifierType(notifier, kADMUserChangedNotifier))
-        return false;
-    const int32_t id = sADMItem.GetID(item);
-    if (id != 1 && id != 2)
-        return false;
-    sADMDialog.EndModal(dialog, id, id == 2);
-    return true;
-}
-
-} // namespace
+#include "plugins/drapescope/DrapescopeDialogItems.h"
 
 int32_t kDrapescopeResolutionAlert::Init()
 {
     const GlobalsADMItem globals;
-    StyleItems(m_dialog, {kYes, kNo, kLine, 3});
+    StyleDialogItems(m_dialog, {kYes, kNo, kLine, 3});
     sADMDialog.SetDefaultItemID(m_dialog, kYes);
     sADMDialog.SetCancelItemID(m_dialog, kNo);
     return BaseADMDialog::Init();
@@ -63,8 +30,8 @@ DrapescopeSizeAlert::DrapescopeSizeAlert(DrapescopeSizeAnswer& answer, double re
 int32_t DrapescopeSizeAlert::Init()
 {
     const GlobalsADMItem globals;
-    StyleItems(m_dialog,
-               {kYes, kNo, kScale, kMove, kOffsetH, kOffsetV, kUnitH, kUnitV, kLabelH, kLabelV, kLine, 3});
+    StyleDialogItems(
+        m_dialog, {kYes, kNo, kScale, kMove, kOffsetH, kOffsetV, kUnitH, kUnitV, kLabelH, kLabelV, kLine, 3});
     for (const auto& [field, value] :
          {std::pair{kOffsetH, m_answer.offsetH}, std::pair{kOffsetV, m_answer.offsetV}})
         if (wxControl* item = sADMDialog.GetItem(m_dialog, field)) {

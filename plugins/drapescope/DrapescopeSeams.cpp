@@ -3,6 +3,7 @@
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "plugins/drapescope/CPILayerVirtualTexture.h"
+#include "plugins/drapescope/DrapescopeGridDialogs.h"
 #include "plugins/drapescope/DrapescopePlugin.h"
 #include "plugins/drapescope/tools/DrapescopeTools.h"
 
@@ -32,6 +33,7 @@ void MakeDrapescopeTools(DrapescopePlugin& plugin)
     tools->grid->ReplaceMessage(18053, 17403);
     const int32_t cursors[6] = {16400, 16401, 16402, 16411, 16409, 16410};
     tools->grid->SetCursorIDs(cursors);
+    tools->grid->SetDialogs(MakeGridDialogs());
     tools->rule = std::make_unique<CPIRuleComponent>(ref);
     tools->rule->ReplaceMessage(18034, 17306);
     tools->rule->ReplaceMessage(18057, 17305);
@@ -76,9 +78,17 @@ void MakeDrapescopeTools(DrapescopePlugin& plugin)
         tools->textureSelector->SetColor(color);
         tools->textureSelector->SetStage(textureChain);
         drape->AddListener(tools->textureSelector.get());
+        tools->textureGrid = std::make_unique<CPIGridTextureComponent>(ref);
+        tools->textureGrid->ReplaceMessage(18053, 17400);
+        tools->textureGrid->SetCursorIDs(cursors);
+        tools->textureGrid->SetDialogs(MakeGridDialogs());
+        tools->textureGrid->SetColor(color);
+        tools->textureGrid->SetStage(textureChain);
+        drape->AddListener(tools->textureGrid.get());
         tools->textureTools = std::make_unique<CPIPreviewComponentCTNR>(controller);
         tools->textureTools->SetStage(textureChain);
         tools->textureTools->AddComponent(tools->textureSelector.get(), true, true);
+        tools->textureTools->AddComponent(tools->textureGrid.get(), true, true);
     }
     plugin.SetTools(std::move(tools));
 }

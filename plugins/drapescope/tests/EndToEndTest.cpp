@@ -95,6 +95,11 @@ TEST_F(DrapescopeEndToEnd, ListedWithItsProperties)
     EXPECT_NE(text.find("8LIZ"), std::string::npos) << text;
     EXPECT_NE(text.find("'----'"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Tvrk Cv Drapescope\""), std::string::npos) << text;
+    // The tools' cursors travel with the module.
+    for (const char* cursor : {"Cursor_GridRule", "Cursor_GridPointSelector", "Cursor_GridCreatorLeft"})
+        EXPECT_TRUE(fs::exists(fs::path(TVRK_BUILD_DIR) / "plugins/Cv_Drapescope.pkg/images" /
+                               (std::string(cursor) + ".png")))
+            << cursor;
 }
 
 // The README's command: the grey example gives a grey "DS-" document of its size and

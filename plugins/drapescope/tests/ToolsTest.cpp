@@ -15,6 +15,7 @@
 #include "plugins/drapescope/tools/CPIGridComponent.h"
 #include "plugins/drapescope/tools/CPIGridCreatorComponent.h"
 #include "plugins/drapescope/tools/CPIGridSelectorComponent.h"
+#include "plugins/drapescope/tools/CPIGridTextureComponent.h"
 #include "plugins/drapescope/tools/CPIRuleComponent.h"
 #include "plugins/drapescope/tools/GridDrawing.h"
 #include "plugins/drapescope/tools/GridEditing.h"
@@ -66,6 +67,7 @@ public:
     void ListenToMessage(int32_t message, void* parameter) override
     {
         messages.push_back(message);
+        last = parameter;
         if (message == 17305 || message == 17306)
             rules.push_back(*static_cast<const DrapescopeRule*>(parameter));
         if (message == 17212)
@@ -87,12 +89,24 @@ public:
         }
     }
     std::vector<int32_t> messages;
+    void* last = nullptr;
     std::vector<DrapescopeRule> rules;
     std::vector<int32_t> indexes;
     std::vector<VRect> bounds;
     std::vector<int16_t> statuses;
     std::vector<std::vector<std::vector<PointF>>> outlines;
 };
+
+// The undo steps a panel holds (undone to count them).
+int UndoCount(CDrapescopePanel& panel)
+{
+    int n = 0;
+    while (panel.CanUndo() && n < 10) {
+        panel.Undo();
+        ++n;
+    }
+    return n;
+}
 
 bool operator==(const VPoint& a, const VPoint& b)
 {
@@ -413,15 +427,7 @@ protected:
                 out.push_back(Grid().IsSelected(r, c) != 0);
         return out;
     }
-    int UndoSteps()
-    {
-        int n = 0;
-        while (panel->CanUndo() && n < 10) {
-            panel->Undo();
-            ++n;
-        }
-        return n;
-    }
+    int UndoSteps() { return UndoCount(*panel); }
     CNewDataController controller;
     CDrapescopeData model;
     CDrapescopePanel* panel = nullptr;
@@ -659,6 +665,105 @@ TEST(GridDialogArithmetic, ConfirmedDialogsChangeTheGrid)
     EXPECT_EQ(p.v, 135.0f);
     RotateGrid(grid, 180);
     EXPECT_TRUE(GridIsFinite(grid));
+}
+
+// ---- the texture-grid tool ---------------------------------------------------------------
+
+class TextureGridTool : public ::testing::Test
+{
+protected:
+    TextureGridTool() : model(&controller, 600, 400, 150.0), tool(nullptr)
+    {
+        panel = model.AddPanelWithRect(VRect{0, 0, 100, 200});
+        // 3 x 3 points: v 0, 50, 100; h 0, 100, 200; shown turned by 90 degrees about (0, 0),
+        // so that (v, h) is shown at (h, -v).
+        FillGrid(panel->GetTextureGrid(), 3, 3, 0, 0, 50, 100);
+        panel->SetAngle(90);
+        tool.ReplaceMessage(18053, 17400);
+        tool.ListenToMessage(17213, panel);
+    }
+    // An event at the shown position (v, h) of the view scrolled 300 pixels left.
+    Tracked At(float v, float h, int32_t action, uint32_t modifiers = 0)
+    {
+        return Track(tool, int32_t(h) + 300, int32_t(v), action, modifiers, 1.0, VPoint{0, -300});
+    }
+    bool Selected(int32_t r, int32_t c) { return panel->GetTextureGrid().IsSelected(r, c) != 0; }
+    PointF Point(int32_t r, int32_t c)
+    {
+        PointF p{};
+        panel->GetTextureGrid().GetNode(r, c, p);
+        return p;
+    }
+    CNewDataController controller;
+    CDrapescopeData model;
+    CDrapescopePanel* panel = nullptr;
+    CPIGridTextureComponent tool;
+    Heard heard{tool};
+};
+
+TEST_F(TextureGridTool, BorderPointsSelectLinesInTheGridsOwnAxes)
+{
+    const struct
+    {
+        const char* what;
+        int32_t row, col;
+        std::vector<std::pair<int32_t, int32_t>> selected;
+    } cases[] = {
+        {"last column: its row", 1, 2, {{1, 0}, {1, 1}, {1, 2}}},
+        {"first row: its column", 0, 1, {{0, 1}, {1, 1}, {2, 1}}},
+        {"a corner: both", 0, 0, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}}},
+        {"an inner point: nothing", 1, 1, {}},
+    };
+    for (const auto& c : cases) {
+        const PointF p = Point(c.row, c.col);
+        const Tracked down = At(p.h, -p.v, kDown);
+        EXPECT_FALSE(down.handled) << c.what << ": the selector hears the click too";
+        EXPECT_EQ(down.continueFlag, 1) << c.what;
+        int32_t count = 0;
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t col = 0; col < 3; ++col)
+                count += Selected(r, col) ? 1 : 0;
+        EXPECT_EQ(count, int32_t(c.selected.size())) << c.what;
+        for (const auto& [r, col] : c.selected)
+            EXPECT_TRUE(Selected(r, col)) << c.what << " " << r << ", " << col;
+        At(p.h, -p.v, kUp);
+    }
+    EXPECT_TRUE(heard.messages.empty());
+}
+
+TEST_F(TextureGridTool, ARowStopsOnePixelBeforeItsNeighbour)
+{
+    // Row 1 (v 50) by its last point; the mouse moves down in image pixels.
+    At(200, -50, kDown);
+    At(249, -50, kDrag);
+    EXPECT_EQ(Point(1, 0).v, 99.0f) << "one pixel before row 2";
+    At(251, -50, kDrag);
+    EXPECT_EQ(Point(1, 2).v, 99.0f) << "stopped";
+    EXPECT_EQ(Point(2, 0).v, 100.0f);
+    EXPECT_EQ(Point(1, 2).h, 200.0f) << "a row moves only vertically";
+    EXPECT_TRUE(At(251, -50, kUp).handled);
+    ASSERT_EQ(heard.messages, (std::vector<int32_t>{17400}));
+    EXPECT_EQ(heard.last, panel);
+    EXPECT_EQ(UndoCount(*panel), 1);
+}
+
+TEST_F(TextureGridTool, RotateTurnsTheTextureAngle)
+{
+    tool.ListenToMessage(17502, nullptr);
+    panel->SetAngle(10);
+    // About the corner (0, 0): from the right of it to below it is 90 degrees more.
+    At(0, 100, kDown);
+    At(100, 0, kDrag);
+    EXPECT_DOUBLE_EQ(panel->GetAngle(), 100.0);
+    EXPECT_EQ(tool.TipText(), "100.0\xC2\xB0");
+    // Shift snaps the resulting angle: 10 + 30 shows 45.
+    At(100, 173, kDrag, kShift);
+    EXPECT_DOUBLE_EQ(panel->GetAngle(), 45.0);
+    EXPECT_TRUE(At(100, 173, kUp).handled);
+    EXPECT_EQ(heard.messages, (std::vector<int32_t>{17400}));
+    int32_t rows = 0, cols = 0;
+    panel->GetTextureGrid().GetSize(rows, cols);
+    EXPECT_EQ(Point(2, 2).h, 200.0f) << "the points do not change";
 }
 
 // ---- the overlays ------------------------------------------------------------------------

@@ -98,6 +98,17 @@ void CPIGridComponent::Cursor(const Event& e, const char* name)
         *e.cursorFlag = 1;
 }
 
+void CPIGridComponent::BeginDrag(const Event& e)
+{
+    m_tracking = true;
+    m_changed = false;
+    m_last = m_down = e.position;
+    m_accumulated = VPoint{0, 0};
+    m_startBounds = Zoomed(GridBounds(), e.zoom);
+    m_downBounds = GridBounds();
+    *m_startCopy = *Grid();
+}
+
 void CPIGridComponent::SaveUndoOnce()
 {
     if (m_changed)
@@ -282,10 +293,7 @@ bool CPIGridComponent::TrackMove(const Event& e)
     CFGridSelection& grid = *Grid();
     Cursor(e, "Cursor_GridMove");
     if (e.action == kADMButtonDownAction) {
-        m_last = m_down = e.position;
-        m_tracking = true;
-        m_changed = false;
-        m_startBounds = Zoomed(GridBounds(), e.zoom);
+        BeginDrag(e);
         return true;
     }
     if (e.action == kADMMouseMovedDownAction && m_tracking) {
@@ -307,13 +315,23 @@ bool CPIGridComponent::EndDrag(const Event& e, const std::function<bool()>& dial
     if (!m_tracking)
         return false;
     m_tracking = false;
-    if (!m_changed && Grid()->OutlineContains(PointF{float(m_down.v), float(m_down.h)}))
+    if (!m_changed && DownInsideGrid())
         ClickDialog(e, dialog);
     if (!m_changed)
         return false;
+    AnnounceChange(e);
+    return true;
+}
+
+bool CPIGridComponent::DownInsideGrid() const
+{
+    return Grid()->OutlineContains(PointF{float(m_down.v), float(m_down.h)});
+}
+
+void CPIGridComponent::AnnounceChange(const Event& e)
+{
     BroadcastBounds(m_startBounds, Zoomed(GridBounds(), e.zoom));
     RefreshStage(e.viewId, true);
-    return true;
 }
 
 bool CPIGridComponent::TrackRotate(const Event& e)
@@ -322,14 +340,10 @@ bool CPIGridComponent::TrackRotate(const Event& e)
     Cursor(e, "Cursor_GridRotate");
     if (e.action == kADMButtonDownAction) {
         OpenTip(e, RotateTipText(0));
-        m_tracking = true;
-        m_changed = false;
-        m_last = m_down = e.position;
-        m_startBounds = Zoomed(GridBounds(), e.zoom);
-        m_centre = BoundsCentre(GridBounds());
+        BeginDrag(e);
+        m_centre = BoundsCentre(m_downBounds);
         m_startAngleSet = AngleAbout(m_centre, e.position, m_startAngle);
         m_rotation = 0;
-        *m_startCopy = grid;
         return true;
     }
     if (e.action == kADMMouseMovedDownAction && m_tracking) {
@@ -367,14 +381,8 @@ bool CPIGridComponent::TrackScale(const Event& e)
     Cursor(e, "Cursor_GridScale");
     if (e.action == kADMButtonDownAction) {
         OpenTip(e, ScaleTipText(1.0));
-        m_tracking = true;
-        m_changed = false;
-        m_last = m_down = e.position;
-        m_accumulated = VPoint{0, 0};
-        m_startBounds = Zoomed(GridBounds(), e.zoom);
-        m_downBounds = GridBounds();
+        BeginDrag(e);
         m_centre = BoundsCentre(m_downBounds);
-        *m_startCopy = grid;
         return true;
     }
     if (e.action == kADMMouseMovedDownAction && m_tracking) {

@@ -99,14 +99,21 @@ protected:
     // Zoomed below zoom 1, else as it is.
     static VRect Zoomed(const VRect& rect, double zoom);
     void Cursor(const Event& e, const char* name);
+    // The mouse-down of a move, rotate or scale drag: tracking from the position, the
+    // bounds and a copy of the grid as they are.
+    void BeginDrag(const Event& e);
     void SaveUndoOnce();
     void BroadcastBounds(const VRect& before, const VRect& after);
     // A click without change inside the grid: the dialog, with its undo state dropped on
     // cancel; true when confirmed.
     bool ClickDialog(const Event& e, const std::function<bool()>& open);
-    // The mouse-up of a move, rotate or scale drag: the click's dialog, or the two
-    // broadcasts of a change; true when the grid changed.
+    // The mouse-up of a move, rotate or scale drag: the click's dialog, or the news of a
+    // change; true when the grid changed.
     bool EndDrag(const Event& e, const std::function<bool()>& dialog);
+    // Whether the mouse-down lay inside the grid as shown.
+    virtual bool DownInsideGrid() const;
+    // The news of a finished change: the bounds before and after, and a final refresh.
+    virtual void AnnounceChange(const Event& e);
     void OpenTip(const Event& e, const std::string& text);
     void ShowTip(const std::string& text);
     void CloseTip();

@@ -1,0 +1,34 @@
+#include "plugins/drapescope/DrapescopeDialogItems.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMList.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+
+void StyleDialogItems(wxDialog* dialog, std::initializer_list<int32_t> items)
+{
+    sADMDialog.SetFont(dialog, 2);
+    for (int32_t id : items)
+        if (wxControl* item = sADMDialog.GetItem(dialog, id))
+            sADMItem.SetFont(item, ADMFont(2));
+}
+
+int32_t PopupSelection(wxControl* item)
+{
+    jovADMList* list = item ? sADMItem.GetList(item) : nullptr;
+    jovADMEntry* entry = list ? list->GetActiveEntry() : nullptr;
+    return entry ? entry->GetID() : -1;
+}
+
+bool EndOnButton(wxDialog* dialog, jovADMNotifier* notifier)
+{
+    wxControl* item = jovADMNotifierSuite2().GetItem(notifier);
+    if (!item || !jovADMNotifierSuite2().IsNotifierType(notifier, kADMUserChangedNotifier))
+        return false;
+    const int32_t id = sADMItem.GetID(item);
+    if (id != 1 && id != 2)
+        return false;
+    sADMDialog.EndModal(dialog, id, id == 2);
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What the 3D preview's small dialogs share: the dialog font on the dialog and its
+// items, the chosen entry of a unit popup, and the end of the dialog on its first two
+// buttons (1 OK or Yes, 2 Cancel or No).
+
+#include <cstdint>
+#include <initializer_list>
+
+class jovADMNotifier;
+class wxControl;
+class wxDialog;
+
+void StyleDialogItems(wxDialog* dialog, std::initializer_list<int32_t> items);
+// The active entry's id, or -1.
+int32_t PopupSelection(wxControl* item);
+// Ends the dialog for the two buttons: true when the notifier was one of them.
+bool EndOnButton(wxDialog* dialog, jovADMNotifier* notifier);
