@@ -112,8 +112,24 @@ NColoration::NColoration(const NColoration& other) : NColorBaseXML(), m_profile(
     CopyFrom(other);
 }
 
+namespace {
+ColorationDestroyedHook g_destroyedHook = nullptr;
+} // namespace
+
+void SetColorationDestroyedHook(ColorationDestroyedHook hook)
+{
+    g_destroyedHook = hook;
+}
+
+ColorationDestroyedHook GetColorationDestroyedHook()
+{
+    return g_destroyedHook;
+}
+
 NColoration::~NColoration()
 {
+    if (g_destroyedHook)
+        g_destroyedHook(*this);
     ClearItems();
     CloseTransforms();
 }

@@ -27,6 +27,15 @@ class NColorations;
 class NDataContainerArray;
 class NInkScheme;
 
+class NColoration;
+
+// Called from every coloration's destructor while installed (one per process, null:
+// none): records kept per coloration object by a higher layer (the colorations plug-in's
+// edit histories) go with their coloration.
+using ColorationDestroyedHook = void (*)(const NColoration& coloration);
+void SetColorationDestroyedHook(ColorationDestroyedHook hook);
+ColorationDestroyedHook GetColorationDestroyedHook();
+
 class NColoration : public NColorBaseXML
 {
     N_DECLARE_CLASSINFO(NColoration)

@@ -15,6 +15,7 @@
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorationNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,14 +96,17 @@ ColorationsPlugin* CreateColorationsPlugin(SPPlugin* plugin)
 ColorationsPlugin::ColorationsPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin)
 {
     g_current = this;
+    SetColorationNamesPlugin(plugin);
 }
 
 ColorationsPlugin::~ColorationsPlugin()
 {
     if (m_services)
         m_services->Stop();
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        SetColorationNamesPlugin(nullptr);
+    }
 }
 
 ColorationsPlugin* ColorationsPlugin::Current()

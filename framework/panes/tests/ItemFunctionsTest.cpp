@@ -40,23 +40,6 @@ protected:
     jovADMEntrySuite entries;
 };
 
-// Answers a message box and keeps its text.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
-{
-public:
-    explicit ExpectMessage(wxString* text) : m_text(text) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        *m_text = dialog->GetMessage();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_text;
-};
-
 } // namespace
 
 TEST_F(ItemFunctions, ShortcutTextsKeepTheOrderCtrlAltShift)

@@ -11,6 +11,9 @@
 #include "platform/host/Host.h"
 
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 
 #include <array>
 #include <cstdint>
@@ -250,6 +253,24 @@ public:
     int Count(int32_t message) const;
     // What the param is read as: 1 byte or 4.
     int valueBytes = 4;
+};
+
+// Answers the next message box (an alert of the dialog manager) with OK and keeps its
+// text: wxTEST_DIALOG(call, ExpectMessage(&text)).
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    explicit ExpectMessage(wxString* text) : m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_text = dialog->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_text;
 };
 
 } // namespace panetest

@@ -61,17 +61,25 @@ private:
 
 RegistryUndoProvider g_provider;
 
+void ForgetDestroyed(const NColoration& coloration)
+{
+    ColorationUndoRegistry::Forget(&coloration);
+}
+
 } // namespace
 
 ColorationUndoRegistry::ColorationUndoRegistry()
 {
     g_current = this;
+    SetColorationDestroyedHook(ForgetDestroyed);
 }
 
 ColorationUndoRegistry::~ColorationUndoRegistry()
 {
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        SetColorationDestroyedHook(nullptr);
+    }
 }
 
 NUndo<NColoration>& ColorationUndoRegistry::GetUndo(const NColoration& coloration)
@@ -84,7 +92,28 @@ NUndo<NColoration>& ColorationUndoRegistry::GetUndo(const NColoration& coloratio
 
 void ColorationUndoRegistry::Forget(const NColoration& coloration)
 {
-    m_histories.erase(coloration.GetSerial());
+    const auto found = m_histories.find(coloration.GetSerial());
+    if (found == m_histories.end())
+        return;
+    // The history's copies are colorations too: they die after the entry has gone, so
+    // their own calls here find nothing to erase.
+    std::unique_ptr<NUndo<NColoration>> history = std::move(found->second);
+    m_histories.erase(found);
+}
+
+bool ColorationUndoRegistry::PushState(NColoration* coloration, bool trimRedo)
+{
+    ColorationUndoRegistry* registry = g_current;
+    if (!registry || !coloration)
+        return false;
+    registry->GetUndo(*coloration).Push(*coloration, trimRedo);
+    return true;
+}
+
+void ColorationUndoRegistry::Forget(const NColoration* coloration)
+{
+    if (g_current && coloration)
+        g_current->Forget(*coloration);
 }
 
 ColorationUndoRegistry* ColorationUndoRegistry::GetCurrent()

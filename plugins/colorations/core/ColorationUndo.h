@@ -106,6 +106,14 @@ public:
     void Forget(const NColoration& coloration);
     size_t Size() const { return m_histories.size(); }
 
+    // The calls of the dialogs and the list, on the current registry: PushState records
+    // the coloration's state in its history (dropping the redo part when trimRedo is
+    // set); false without a current registry or a coloration. Forget drops its history;
+    // every coloration's destructor calls it while a registry is current, so an object
+    // made later at the same address never meets an earlier one's history.
+    static bool PushState(NColoration* coloration, bool trimRedo = false);
+    static void Forget(const NColoration* coloration);
+
     static ColorationUndoRegistry* GetCurrent();
 
 private:

@@ -11,6 +11,7 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "plugins/colorations/dialogs/ColorationDialogLook.h"
 
 #include <wx/dialog.h>
 
@@ -19,48 +20,22 @@
 
 namespace {
 
-constexpr int32_t kDialogFont = 2;
-constexpr uint32_t kPanelTextColor = 29;
-constexpr uint32_t kPanelBackground = 1;
-constexpr uint32_t kPanelSeparator = 14;
 constexpr int32_t kIlluminantStrings = 16150; // "A" .. "D75"
 constexpr int32_t kObserverStrings = 16160;   // "2°", "10°"
 constexpr int32_t kPortStrings = 16190;       // "COM1" .. "COM4"
 constexpr const char* kSpeeds[] = {"300", "600", "1200", "2400", "4800", "9600", "19200"};
 constexpr int32_t kDefaultSpeedEntry = 5; // "9600"
 
-// Dialog font, panel colours on every item but text edits, labels right-justified,
-// the separator in the separator colour.
 void StyleDialog(wxDialog* dialog, int32_t firstLabel, int32_t secondLabel, int32_t separator)
 {
-    ScaleDialogToScreen(dialog);
-    sADMDialog.SetFont(dialog, kDialogFont);
-    for (wxControl* item = sADMDialog.GetItem(dialog, 1); item; item = sADMDialog.GetNextItem(dialog, item)) {
-        sADMItem.SetFont(item, ADMFont(kDialogFont));
-        const char* type = sADMItem.GetItemType(item);
-        if (type && std::strcmp(type, "ADM Text Edit Type") == 0)
-            continue;
-        sADMItem.SetItemForegroundColour(item, *GetPanelColor(kPanelTextColor));
-        sADMItem.SetItemBackgroundColour(item, *GetPanelColor(kPanelBackground));
-    }
-    for (int32_t id : {firstLabel, secondLabel})
-        if (wxControl* label = sADMDialog.GetItem(dialog, id))
-            sADMItem.SetJustify(label, ADMJustify(2));
-    if (wxControl* line = sADMDialog.GetItem(dialog, separator))
-        sADMItem.SetItemBackgroundColour(line, *GetPanelColor(kPanelSeparator));
+    ApplyDialogLook(dialog, {firstLabel, secondLabel}, separator, kInstrumentSeparatorColor);
 }
 
-// Default and cancel items with their panes, centred on the opener, panel background.
+// Centred on the opener.
 void FinishDialog(wxDialog* dialog, const _t_ADMRect& bounds, PushButtonPane*& ok, PushButtonPane*& cancel)
 {
-    sADMDialog.SetDefaultItemID(dialog, 1);
-    sADMDialog.SetCancelItemID(dialog, 2);
-    if (wxControl* item = sADMDialog.GetItem(dialog, 1))
-        ok = new PushButtonPane(item, nullptr);
-    if (wxControl* item = sADMDialog.GetItem(dialog, 2))
-        cancel = new PushButtonPane(item, nullptr);
+    SetDialogButtons(dialog, ok, cancel);
     CenterDialogOnRect(dialog, bounds);
-    sADMDialog.SetDialogBackgroundColour(dialog, *GetPanelColor(kPanelBackground));
 }
 
 PopupPane* FillPopup(wxDialog* dialog, int32_t id, int32_t firstString, int32_t count, int32_t selected)

@@ -1,0 +1,32 @@
+#include "plugins/colorations/dialogs/ColorationDialogLook.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/DialogPlacement.h"
+#include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PanelDialogLook.h"
+#include "framework/panes/PushButtonPane.h"
+
+#include <wx/dialog.h>
+
+void ApplyDialogLook(wxDialog* dialog, std::initializer_list<int32_t> rightLabels, int32_t separator,
+                     uint32_t separatorColor)
+{
+    ScaleDialogToScreen(dialog);
+    StyleDialogItems(dialog);
+    for (int32_t id : rightLabels)
+        if (wxControl* label = sADMDialog.GetItem(dialog, id))
+            sADMItem.SetJustify(label, ADMJustify(2));
+    if (wxControl* line = sADMDialog.GetItem(dialog, separator))
+        sADMItem.SetItemBackgroundColour(line, *GetPanelColor(separatorColor));
+}
+
+void SetDialogButtons(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& cancel)
+{
+    sADMDialog.SetDefaultItemID(dialog, 1);
+    sADMDialog.SetCancelItemID(dialog, 2);
+    if (wxControl* item = sADMDialog.GetItem(dialog, 1))
+        ok = new PushButtonPane(item, nullptr);
+    if (wxControl* item = sADMDialog.GetItem(dialog, 2))
+        cancel = new PushButtonPane(item, nullptr);
+    SetPanelBackground(dialog);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Looking colorations up by name inside a set, as the coloration dialogs and the list of
+// the main window do: names compare without regard to case (NString's comparison), the
+// first match in set order wins, and a member without a "Name" never matches.
+//
+// Locations count by their bits (NColoration::Location): "Local" 1, "Remote" 2, "Binary"
+// 4; "Embeded", a missing "Location" or any other text is 0 and is found by no mask.
+
+#include "libs/utilities/NString.h"
+
+#include <cstdint>
+
+class NColoration;
+class NColorations;
+class wxWindow;
+struct SPPlugin;
+
+inline constexpr int32_t kInvalidColorationNameText = 16016;
+
+// The plug-in whose texts the refusal shows (the colorations plug-in sets itself).
+void SetColorationNamesPlugin(SPPlugin* plugin);
+
+// Whether the name may be given to the coloration: not empty, and no other coloration of
+// the set (which may be null) has it. A refusal shows the error alert 16016 over the
+// window.
+bool ValidateColorationName(const NColorations* set, const NColoration* coloration, const NString& name,
+                            wxWindow* window = nullptr);
+// The first coloration of the set other than excluded named name; null for none or no set.
+NColoration* FindOtherColorationByName(const NColorations* set, const NColoration* excluded,
+                                       const NString& name);
+// The same, counting only colorations whose location bit is in the mask.
+NColoration* FindColorationByNameInLocations(const NColorations* set, const NColoration* excluded,
+                                             const NString& name, int32_t locationMask);
