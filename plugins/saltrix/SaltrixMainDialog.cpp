@@ -4,20 +4,54 @@
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "plugins/saltrix/CPILayerTrapping.h"
+#include "plugins/saltrix/CTrapping.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 #include "plugins/saltrix/SaltrixRun.h"
+#include "plugins/saltrix/TrappingParamsViewGroup.h"
 
 #include <new>
 
 namespace {
 
-// The closing buttons alone: each ends the dialog with its own item.
+// The closing buttons, each ending the dialog with its own item, and the tolerance
+// group, whose changes go to the trapping stage (which keeps them in the set).
 class ClosingButtonsDialog : public BaseADMDialog, public SaltrixMainDialog
 {
 public:
-    explicit ClosingButtonsDialog(SPPlugin* plugin) : m_plugin(plugin) {}
+    enum ToleranceItem : int32_t {
+        kSlider = 15,
+        kField = 16,
+        kLabel = 17,
+        kUnit = 18,
+        kParams = 19,
+        kFrame = 20
+    };
+
+    explicit ClosingButtonsDialog(SaltrixRun& run) : m_plugin(run.Plugin().PluginRef()), m_run(run) {}
 
     int32_t RunModal() override { return Modal(m_plugin, nullptr, kDialogID, 0, 0, nullptr); }
+
+    int32_t Init() override
+    {
+        const auto item = [this](int32_t id) { return sADMDialog.GetItem(m_dialog, id); };
+        if (m_run.trapping && item(kSlider) && item(kField)) {
+            m_tolerance = std::make_unique<TrappingParamsViewGroup>(
+                item(kFrame), m_run.trapping->GetTolerance(), item(kSlider), item(kField), item(kLabel),
+                item(kUnit), item(kParams));
+            if (m_run.trappingStage) {
+                m_tolerance->Slider().AddListener(m_run.trappingStage.get());
+                m_tolerance->Field().AddListener(m_run.trappingStage.get());
+            }
+        }
+        return BaseADMDialog::Init();
+    }
+
+    void OnDestroy() override
+    {
+        m_tolerance.reset();
+        BaseADMDialog::OnDestroy();
+    }
 
     void Notify(jovADMNotifier* notifier) override
     {
@@ -34,12 +68,13 @@ public:
 
 private:
     SPPlugin* m_plugin;
+    SaltrixRun& m_run;
+    std::unique_ptr<TrappingParamsViewGroup> m_tolerance;
 };
 
 std::unique_ptr<SaltrixMainDialog> MakeClosingButtonsDialog(SaltrixRun& run)
 {
-    return std::unique_ptr<SaltrixMainDialog>(new (std::nothrow)
-                                                  ClosingButtonsDialog(run.Plugin().PluginRef()));
+    return std::unique_ptr<SaltrixMainDialog>(new (std::nothrow) ClosingButtonsDialog(run));
 }
 
 SaltrixMainDialogFactory g_factory = MakeClosingButtonsDialog;

@@ -6,7 +6,8 @@
 // the run (SaltrixRun's fields: the set, the chain and its stages, the document's data).
 //
 // Until the full dialog is installed the factory makes a small dialog of the three
-// closing buttons alone (SaltrixUI.xrc), so that the closing steps run as they will.
+// closing buttons and the tolerance group (SaltrixUI.xrc), so that the closing steps run
+// as they will and the tolerance the user sets reaches the set that OK stores.
 
 #include <cstdint>
 #include <memory>
