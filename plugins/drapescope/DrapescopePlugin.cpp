@@ -465,6 +465,11 @@ void DrapescopePlugin::ReadDocumentProfile()
     AddProfileToList(entry, false);
 }
 
+CStPrefFileXML* DrapescopePlugin::Preferences() const
+{
+    return m_services ? m_services->Preferences() : nullptr;
+}
+
 void DrapescopePlugin::SetTools(std::unique_ptr<DrapescopeTools> tools)
 {
     m_tools = std::move(tools);
@@ -487,7 +492,7 @@ void DrapescopePlugin::BuildChains()
     m_drapeLayer = std::make_unique<CPILayerDrapescope>(ports, controller, documentMode,
                                                         m_documentInfo.resolution, std::move(names));
     m_drapeLayer->SetUserData(m_model.get());
-    const DrapescopeSimulationPreferences preferences = ReadSimulationPreferences();
+    const DrapescopeSimulationPreferences preferences = ReadSimulationPreferences(Preferences());
     DrapescopeSquareSize size = preferences.squareSize;
     DrapescopeColor color1 = preferences.color1, color2 = preferences.color2;
     m_drapeLayer->ListenToMessage(drapescope_messages::kSquareSize, &size);

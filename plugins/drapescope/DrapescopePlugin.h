@@ -94,6 +94,8 @@ public:
     double DocumentResolution() const { return m_documentInfo.resolution; }
     CNewDataController* DataController() { return Controller(); }
     DrapescopeTools* Tools() const { return m_tools.get(); }
+    // The open preferences file, or null.
+    CStPrefFileXML* Preferences() const;
     void SetTools(std::unique_ptr<DrapescopeTools> tools);
     const std::string& SimulationName() const { return m_simulationName; }
 

@@ -6,12 +6,20 @@
 #include "plugins/drapescope/DrapescopeGridDialogs.h"
 #include "plugins/drapescope/DrapescopePlugin.h"
 #include "plugins/drapescope/tools/DrapescopeTools.h"
+#include "plugins/drapescope/ui/DrapescopePreferences.h"
 
 #include <memory>
 
-DrapescopeSimulationPreferences ReadSimulationPreferences()
+DrapescopeSimulationPreferences ReadSimulationPreferences(CStPrefFileXML* file)
 {
-    return {};
+    DrapescopeSimulationPreferences preferences;
+    ReadSquareSize(file, preferences.squareSize.value, preferences.squareSize.unit);
+    ReadSquareColor1(file, preferences.color1.bytes.data(), preferences.color1.space);
+    ReadSquareColor2(file, preferences.color2.bytes.data(), preferences.color2.space);
+    uint16_t rgb[3] = {};
+    ReadSelectionColor(file, rgb);
+    preferences.gridColor = _t_ADMRGBColor{rgb[0], rgb[1], rgb[2]};
+    return preferences;
 }
 
 void MakeDrapescopeTools(DrapescopePlugin& plugin)
@@ -23,7 +31,7 @@ void MakeDrapescopeTools(DrapescopePlugin& plugin)
         return;
     CNewDataController* controller = plugin.DataController();
     SPPlugin* ref = plugin.PluginRef();
-    const _t_ADMRGBColor color = ReadSimulationPreferences().gridColor;
+    const _t_ADMRGBColor color = ReadSimulationPreferences(plugin.Preferences()).gridColor;
     auto tools = std::make_unique<DrapescopeTools>();
 
     tools->selector = std::make_unique<CPIGridSelectorComponent>();

@@ -35,6 +35,8 @@ public:
     void Stop();
     bool Started() const { return m_started; }
     CNewDataController* DataController() const { return m_controller.get(); }
+    // The plug-in's own preferences file, open while the services run.
+    CStPrefFileXML* Preferences() const { return m_preferences.get(); }
     static std::string ProfileListPath();
 
 private:
