@@ -823,6 +823,27 @@ TEST_F(Overlay, HandlesAndLightenedColours)
     EXPECT_EQ(rgb[2], 65535);
 }
 
+TEST_F(Overlay, SelectorDrawsTheOtherVisiblePanelsPale)
+{
+    CNewDataController controller;
+    CDrapescopeData model(&controller, 80, 60, 150.0);
+    for (const VRect& r : {VRect{5, 5, 20, 20}, VRect{5, 30, 20, 45}, VRect{30, 5, 45, 20}}) {
+        CDrapescopePanel* panel = model.AddPanelWithRect(r);
+        FillGrid(panel->GetModelGrid(), 2, 2, float(r.top), float(r.left), float(r.bottom - r.top),
+                 float(r.right - r.left));
+    }
+    model.GetPanel(2)->SetVisible(false);
+    CPIGridSelectorComponent selector;
+    selector.SetModel(&model);
+    selector.SetColor(_t_ADMRGBColor{0, 0, 0xFFFF});
+    selector.ListenToMessage(17213, model.GetPanel(0));
+    ASSERT_EQ(selector.Draw(VRect{0, 0, 60, 80}, 1.0, 0, drawer, nullptr, nullptr), 0);
+    // Blue two thirds of the way to white: 0xAA, 0xAA, 0xFF.
+    EXPECT_EQ(Pixel(37, 5), 0xAAAAFF) << "the other visible panel";
+    EXPECT_EQ(Pixel(12, 5), -1) << "the current panel";
+    EXPECT_EQ(Pixel(12, 30), -1) << "a hidden panel";
+}
+
 TEST_F(Overlay, TextureCrossIsTenScreenPixelsAtEveryZoom)
 {
     CNewDataController controller;
