@@ -90,6 +90,7 @@ public:
     explicit Envelope(CLayoutContainer* cell) : m_cell(cell) {}
     double GetEnvelopeResolution() const override { return kResolution; }
     CLayoutContainer* GetCellTemplate() const override { return m_cell; }
+    CLayout* GetEnvelopeLayout() const override { return nullptr; }
 
 private:
     CLayoutContainer* m_cell;
