@@ -1,0 +1,164 @@
+#include "plugins/saltrix/TrappingCellPanes.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/geometric/LengthUnits.h"
+#include "plugins/saltrix/CTrapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace msg = trapping_messages;
+
+namespace {
+
+// The hardness text and slider show a unit.
+constexpr ADMUnits kPercentUnits = ADMUnits(6);
+
+void ShowForSize(wxControl* item, const CTrappingItemElement& element)
+{
+    sADMItem.Show(item, element.GetSize() != 0 ? 1 : 0);
+}
+
+bool RereadsElement(int32_t message)
+{
+    return message == msg::kSetChanged || message == msg::kItemChanged;
+}
+
+} // namespace
+
+ChannelSizeETextPane::ChannelSizeETextPane(wxControl* item, int32_t units, double resolution)
+    : ItemADMPane(item, nullptr), m_units(units), m_resolution(resolution)
+{
+    sADMItem.ShowUnits(m_item, 0);
+}
+
+double ChannelSizeETextPane::ToUnits(double pixels, int32_t units) const
+{
+    return ConvertUnitValue(pixels, m_resolution, 0.0, kLengthPixels, units);
+}
+
+void ChannelSizeETextPane::SetLimits()
+{
+    sADMItem.SetMinFloatValue(m_item, 0.0f);
+    sADMItem.SetMaxFloatValue(m_item, float(ToUnits(kLargestSize, m_units)));
+}
+
+void ChannelSizeETextPane::SetElement(CTrappingItemElement* element)
+{
+    m_element = element;
+    if (m_element) {
+        sADMItem.ShowUnits(m_item, 0);
+        SetLimits();
+        sADMItem.SetFloatValue(m_item, float(ToUnits(m_element->GetSize(), m_units)));
+    }
+    UpdateAndInvalidate();
+}
+
+void ChannelSizeETextPane::Notify(jovADMNotifier* notifier)
+{
+    if (m_element && IsUserChanged(notifier)) {
+        const double typed = sADMItem.GetFloatValue(m_item);
+        const double pixels = ConvertUnitValue(typed, m_resolution, 0.0, m_units, kLengthPixels);
+        // The field keeps no limits of its own: what lies past one is stored and shown as it.
+        const int32_t size = int32_t(std::clamp(std::lround(pixels), 0L, long(kLargestSize)));
+        if (size != std::lround(pixels))
+            sADMItem.SetFloatValue(m_item, float(ToUnits(size, m_units)));
+        if (size != m_element->GetSize()) {
+            m_element->SetSize(size);
+            BroadcastQuietly(msg::kElementChanged, m_element);
+        }
+    }
+    ItemADMPane::Notify(notifier);
+}
+
+void ChannelSizeETextPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (RereadsElement(message)) {
+        SetElement(m_element);
+        return;
+    }
+    if (message == msg::kSizeUnitChanged && parameter) {
+        const int32_t units = *static_cast<const int32_t*>(parameter);
+        const double value = sADMItem.GetFloatValue(m_item);
+        sADMItem.SetFloatValue(m_item, float(ConvertUnitValue(value, m_resolution, 0.0, m_units, units)));
+        m_units = units;
+        SetLimits();
+        return;
+    }
+    ItemADMPane::ListenToMessage(message, parameter);
+}
+
+ChannelHardnessSliderPane::ChannelHardnessSliderPane(wxControl* item) : SliderPane(item, nullptr)
+{
+    sADMItem.SetMinIntValue(m_item, 0);
+    sADMItem.SetMaxIntValue(m_item, 100);
+}
+
+void ChannelHardnessSliderPane::SetElement(CTrappingItemElement* element)
+{
+    m_element = element;
+    if (m_element) {
+        sADMItem.SetUnits(m_item, kPercentUnits);
+        sADMItem.ShowUnits(m_item, 1);
+        int32_t hardness = m_element->GetHardness();
+        sADMItem.SetIntValue(m_item, hardness);
+        ShowForSize(m_item, *m_element);
+        BroadcastQuietly(msg::kHardnessValue, &hardness);
+    }
+    UpdateAndInvalidate();
+}
+
+void ChannelHardnessSliderPane::Notify(jovADMNotifier* notifier)
+{
+    int32_t value = sADMItem.GetIntValue(m_item);
+    if (jovADMNotifierSuite2().IsNotifierType(notifier, kADMIntermediateChangedNotifier)) {
+        BroadcastQuietly(msg::kHardnessValue, &value);
+        return;
+    }
+    if (IsUserChanged(notifier)) {
+        if (m_element && value != m_element->GetHardness()) {
+            m_element->SetHardness(value);
+            BroadcastQuietly(msg::kElementChanged, m_element);
+        }
+        BroadcastQuietly(msg::kHardnessValue, &value);
+    }
+}
+
+void ChannelHardnessSliderPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (RereadsElement(message) || message == msg::kElementChanged) {
+        SetElement(m_element);
+        return;
+    }
+    SliderPane::ListenToMessage(message, parameter);
+}
+
+ChannelHardnessSTextPane::ChannelHardnessSTextPane(wxControl* item)
+    : StaticTextPane(item, ADMFont(0), ADMJustify(2), false, nullptr)
+{
+}
+
+void ChannelHardnessSTextPane::SetElement(CTrappingItemElement* element)
+{
+    m_element = element;
+    if (m_element)
+        ShowForSize(m_item, *m_element);
+    UpdateAndInvalidate();
+}
+
+void ChannelHardnessSTextPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (RereadsElement(message) || message == msg::kElementChanged) {
+        SetElement(m_element);
+        return;
+    }
+    if (message == msg::kHardnessValue && parameter) {
+        sADMItem.SetText(m_item, std::to_string(*static_cast<const int32_t*>(parameter)).c_str());
+        UpdateAndInvalidate();
+        return;
+    }
+    StaticTextPane::ListenToMessage(message, parameter);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Panes of one cell of the trapping parameters' matrix: each edits one element of the
+// set (a target channel's trap from one source channel) straight through its setters and
+// tells what changed, with its own listening off while it tells:
+//   16153 the set changed (the set), 16154 an item changed (the item), 16155 an element
+//   changed (the element), 16156 the size unit changed (the unit index), 16157 a
+//   hardness value (percent).
+// A pane without an element shows nothing of one and changes nothing. Elements are not
+// the panes'.
+
+#include "framework/panes/ItemADMPane.h"
+#include "framework/panes/SliderPane.h"
+#include "framework/panes/StaticTextPane.h"
+
+#include <cstdint>
+
+class CTrappingItemElement;
+
+namespace trapping_messages {
+inline constexpr int32_t kSetChanged = 16153;
+inline constexpr int32_t kItemChanged = 16154;
+inline constexpr int32_t kElementChanged = 16155;
+inline constexpr int32_t kSizeUnitChanged = 16156;
+inline constexpr int32_t kHardnessValue = 16157;
+} // namespace trapping_messages
+
+// The element's size in the dialog's length unit (LengthUnits.h: 0 pixels, 3 mm, 4 cm,
+// ...), from 0 to 50 pixels. A typed size is stored in whole pixels (rounded) and, past
+// a limit, as the limit, which the field then shows.
+class ChannelSizeETextPane : public ItemADMPane
+{
+public:
+    static constexpr int32_t kLargestSize = 50;
+
+    ChannelSizeETextPane(wxControl* item, int32_t units, double resolution);
+
+    void SetElement(CTrappingItemElement* element);
+    CTrappingItemElement* GetElement() const { return m_element; }
+    int32_t Units() const { return m_units; }
+
+    void Notify(jovADMNotifier* notifier) override;
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+private:
+    double ToUnits(double pixels, int32_t units) const;
+    void SetLimits();
+
+    CTrappingItemElement* m_element = nullptr;
+    int32_t m_units;
+    double m_resolution;
+};
+
+// The element's hardness in percent; shown only while the element's size is not 0. A
+// drag tells each step (16157) and changes the element once, when let go, and only to a
+// new value.
+class ChannelHardnessSliderPane : public SliderPane
+{
+public:
+    explicit ChannelHardnessSliderPane(wxControl* item);
+
+    void SetElement(CTrappingItemElement* element);
+    void Notify(jovADMNotifier* notifier) override;
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+private:
+    CTrappingItemElement* m_element = nullptr;
+};
+
+// The hardness slider's value as text (16157), shown only while the element's size is
+// not 0.
+class ChannelHardnessSTextPane : public StaticTextPane
+{
+public:
+    explicit ChannelHardnessSTextPane(wxControl* item);
+
+    void SetElement(CTrappingItemElement* element);
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+private:
+    CTrappingItemElement* m_element = nullptr;
+};

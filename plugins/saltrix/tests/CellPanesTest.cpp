@@ -1,0 +1,165 @@
+// The size and hardness panes of a cell of the trapping parameters' matrix on items of a
+// dialog of the test's own, driven with the dialog manager's notifiers: sizes typed in a
+// unit are stored in whole pixels within 0 to 50, the unit can change under the field,
+// a size of 0 hides the hardness, and a hardness drag changes the element once, on release.
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/tests/ADMTestSupport.h"
+#include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/CNewDataController.h"
+#include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/TrappingCellPanes.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/control.h>
+
+using namespace panetest;
+namespace msg = trapping_messages;
+
+namespace {
+
+constexpr const char* kCellDialog = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxDialog" name="16990">
+    <size>200,60</size>
+    <object class="wxTextCtrl" name="1"><pos>4,4</pos><size>40,16</size></object>
+    <object class="wxSlider" name="2"><pos>50,4</pos><size>80,16</size><min>0</min><max>100</max></object>
+    <object class="wxStaticText" name="3"><label>0</label><pos>140,4</pos><size>30,16</size></object>
+  </object>
+</resource>)";
+
+class CellPanes : public DialogTest
+{
+protected:
+    enum : int32_t { kSize = 1, kHardness = 2, kHardnessText = 3 };
+
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        ASSERT_TRUE(admtest::LoadResourceText("saltrix-cell", kCellDialog));
+        ASSERT_NE(cell.Create(TestPlugin(), nullptr, 16990, 0, 0, nullptr), nullptr);
+        element = item.AddElement(nullptr);
+        ASSERT_NE(element, nullptr);
+        element->SetSize(5);
+        element->SetHardness(80);
+    }
+    void TearDown() override { DialogTest::TearDown(); }
+    void Type(wxControl* control, float value)
+    {
+        sADMItem.SetFloatValue(control, value);
+        sADMItem.SendNotify(control, kADMUserChangedNotifier);
+    }
+    void Slide(int32_t value, const char* notifier)
+    {
+        sADMItem.SetIntValue(cell.Item(kHardness), value);
+        sADMItem.SendNotify(cell.Item(kHardness), notifier);
+    }
+
+    TestDialog cell;
+    CNewDataController controller;
+    CTrappingItem item{&controller, nullptr};
+    CTrappingItemElement* element = nullptr;
+    Recorder heard;
+};
+
+TEST_F(CellPanes, TypedSizesAreStoredInWholePixelsWithinTheLimits)
+{
+    struct Case
+    {
+        int32_t units;
+        float typed;
+        int32_t stored;
+        float shown;
+    };
+    // At 300 pixels per inch.
+    const Case cases[] = {
+        {kLengthMillimetres, 3.0f, 35, 3.0f}, // 3 / 25.4 x 300 = 35.43
+        {kLengthPixels, 12.0f, 12, 12.0f},
+        {kLengthPixels, 80.0f, 50, 50.0f}, // past the largest size: the largest
+        {kLengthPixels, -3.0f, 0, 0.0f},
+        {kLengthCentimetres, 0.1f, 12, 0.1f}, // 11.81
+    };
+    // The pane's item goes with the pane: one pane, its unit changed for each case.
+    ChannelSizeETextPane size(cell.Item(kSize), kLengthPixels, 300);
+    size.AddListener(&heard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        element->SetSize(5);
+        int32_t units = c.units;
+        size.ListenToMessage(msg::kSizeUnitChanged, &units);
+        size.SetElement(element);
+        heard.heard.clear();
+        Type(cell.Item(kSize), c.typed);
+        EXPECT_EQ(element->GetSize(), c.stored);
+        EXPECT_NEAR(sADMItem.GetFloatValue(cell.Item(kSize)), c.shown, 0.01);
+        EXPECT_EQ(heard.Count(msg::kElementChanged), 1);
+        // The same size again changes nothing and tells nothing.
+        Type(cell.Item(kSize), sADMItem.GetFloatValue(cell.Item(kSize)));
+        EXPECT_EQ(heard.Count(msg::kElementChanged), 1);
+    }
+}
+
+TEST_F(CellPanes, TheUnitChangesUnderTheField)
+{
+    element->SetSize(30);
+    ChannelSizeETextPane size(cell.Item(kSize), kLengthPixels, 300);
+    size.SetElement(element);
+    EXPECT_FLOAT_EQ(sADMItem.GetFloatValue(cell.Item(kSize)), 30.0f);
+    for (int32_t units : {kLengthMillimetres, kLengthCentimetres}) {
+        size.ListenToMessage(msg::kSizeUnitChanged, &units);
+        EXPECT_EQ(size.Units(), units);
+    }
+    EXPECT_NEAR(sADMItem.GetFloatValue(cell.Item(kSize)), 30.0 / 300 * 2.54, 0.005);
+    EXPECT_NEAR(sADMItem.GetMaxFloatValue(cell.Item(kSize)), 50.0 / 300 * 2.54, 0.005)
+        << "the largest size stays 50 pixels, in centimetres";
+    EXPECT_EQ(element->GetSize(), 30) << "a unit change is no size change";
+}
+
+TEST_F(CellPanes, SizeZeroHidesTheHardness)
+{
+    ChannelSizeETextPane size(cell.Item(kSize), kLengthPixels, 72);
+    ChannelHardnessSliderPane hardness(cell.Item(kHardness));
+    ChannelHardnessSTextPane text(cell.Item(kHardnessText));
+    size.AddListener(&hardness);
+    size.AddListener(&text);
+    hardness.AddListener(&text);
+    size.SetElement(element);
+    text.SetElement(element);
+    hardness.SetElement(element);
+    EXPECT_TRUE(cell.Item(kHardness)->IsShown());
+    EXPECT_TRUE(cell.Item(kHardnessText)->IsShown());
+    EXPECT_EQ(sADMItem.GetIntValue(cell.Item(kHardness)), 80);
+    EXPECT_EQ(cell.Item(kHardnessText)->GetLabel(), "80");
+    Type(cell.Item(kSize), 0.0f);
+    EXPECT_FALSE(cell.Item(kHardness)->IsShown());
+    EXPECT_FALSE(cell.Item(kHardnessText)->IsShown());
+    Type(cell.Item(kSize), 4.0f);
+    EXPECT_TRUE(cell.Item(kHardness)->IsShown());
+    EXPECT_TRUE(cell.Item(kHardnessText)->IsShown());
+}
+
+TEST_F(CellPanes, HardnessDragChangesTheElementOnceOnRelease)
+{
+    ChannelHardnessSliderPane hardness(cell.Item(kHardness));
+    ChannelHardnessSTextPane text(cell.Item(kHardnessText));
+    hardness.AddListener(&text);
+    hardness.AddListener(&heard);
+    text.SetElement(element);
+    hardness.SetElement(element);
+    heard.heard.clear();
+    Slide(30, kADMIntermediateChangedNotifier);
+    EXPECT_EQ(cell.Item(kHardnessText)->GetLabel(), "30") << "the text follows the drag";
+    EXPECT_EQ(element->GetHardness(), 80) << "the element waits for the release";
+    Slide(35, kADMUserChangedNotifier);
+    EXPECT_EQ(element->GetHardness(), 35);
+    EXPECT_EQ(heard.Count(msg::kElementChanged), 1);
+    Slide(35, kADMUserChangedNotifier);
+    EXPECT_EQ(heard.Count(msg::kElementChanged), 1) << "an unchanged value changes nothing";
+    EXPECT_EQ(heard.Count(msg::kHardnessValue), 3);
+    EXPECT_EQ(cell.Item(kHardnessText)->GetLabel(), "35");
+}
+
+} // namespace
