@@ -89,6 +89,10 @@ public:
     void SetValueFromShownText(const char* text);
     // Colour and gradient items clear their own values.
     virtual void ClearValue();
+    // Whether a filler found data for the item (set until a filler clears it).
+    bool HasData() const { return m_hasData; }
+    void SetDataFlag() { m_hasData = true; }
+    void ClearDataFlag() { m_hasData = false; }
     bool GetBoolean() const;
     void SetBoolean(bool value);
     uint8_t GetChar() const;
@@ -148,4 +152,7 @@ protected:
     std::string m_trueText;
     std::string m_falseText;
     bool m_booleanTexts = false;
+
+private:
+    bool m_hasData = true;
 };

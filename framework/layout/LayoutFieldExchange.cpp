@@ -498,6 +498,11 @@ void AppendCStringToLengthPrefixed(uint8_t text[256], const char* append)
     text[0] = static_cast<uint8_t>(n);
 }
 
+std::time_t LayoutFieldNow()
+{
+    return Now();
+}
+
 void SetLayoutFieldClock(std::time_t (*clock)())
 {
     g_clock = clock;

@@ -52,6 +52,8 @@ void AppendCStringToLengthPrefixed(uint8_t text[256], const char* append);
 
 // "Date" and "Time" read this clock (the system's by default; null restores it).
 void SetLayoutFieldClock(std::time_t (*clock)());
+// The clock's time now: what every filler of date and time fields shows.
+std::time_t LayoutFieldNow();
 
 struct LayoutFieldSources
 {
