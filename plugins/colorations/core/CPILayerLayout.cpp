@@ -282,7 +282,7 @@ int16_t CPILayerLayout::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
         CPILayerPort* port = view->GetLayerPort();
         if (VRectIsEmpty(view->GetRect()) || !port)
             return -2036;
-        const bool invert = m_mode == kModeCMYK && view->GetDepth() == 16;
+        const bool invert = InvertsTiles(m_mode, view->GetDepth());
         if (invert) {
             CAtomicIF::Parameters p;
             p.function16 = &InvertCMYK16Pixel;

@@ -88,6 +88,8 @@ public:
     // What the converter was last set up with (RGB to the layer's mode and profile).
     const CConvertColorProfileIF::Parameters& GetConversion() const { return m_conversion; }
     bool ConvertsTiles() const { return m_mode != 0 || !m_profileName.IsEmpty(); }
+    // Only 16-bit CMYK output is inverted.
+    static bool InvertsTiles(int16_t mode, int32_t depth) { return mode == 2 && depth == 16; }
     bool ShowsHeader() const { return m_showHeader; }
     void SetShowHeader(bool show) { m_showHeader = show; }
 

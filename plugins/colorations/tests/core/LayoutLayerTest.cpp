@@ -110,6 +110,14 @@ TEST(LayoutLayer, FillValuesOfEachModeAndDepth)
     EXPECT_EQ(LayoutFillColor(2, 16, false), (std::vector<uint16_t>{32768, 32768, 32768, 32768, 32768, 0}));
     EXPECT_EQ(LayoutFillColor(2, 16, true), (std::vector<uint16_t>(6, 32768)));
     EXPECT_TRUE(LayoutFillColor(1, 8, true).empty());
+    const struct
+    {
+        int16_t mode;
+        int32_t depth;
+        bool inverted;
+    } inversions[] = {{2, 16, true}, {2, 8, false}, {0, 16, false}, {3, 16, false}};
+    for (const auto& i : inversions)
+        EXPECT_EQ(CPILayerLayout::InvertsTiles(i.mode, i.depth), i.inverted) << i.mode << " at " << i.depth;
 }
 
 } // namespace

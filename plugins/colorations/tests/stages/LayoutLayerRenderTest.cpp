@@ -6,8 +6,10 @@
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
+#include "libs/color/NColorations.h"
 #include "plugins/colorations/core/CPILayerLayout.h"
 #include "plugins/colorations/core/LayoutEnvelopeCalls.h"
+#include "plugins/colorations/core/NColorationsMarked.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +23,32 @@ constexpr VRect kDocument{0, 0, 60, 80};
 class Envelope : public LayoutEnvelopeCalls
 {
 public:
-    explicit Envelope(CLayout* layout) : m_layout(layout) {}
+    explicit Envelope(CLayout* layout, CLayoutContainer* cell = nullptr) : m_layout(layout), m_cell(cell) {}
     double GetEnvelopeResolution() const override { return 72.0; }
-    CLayoutContainer* GetCellTemplate() const override { return nullptr; }
+    CLayoutContainer* GetCellTemplate() const override { return m_cell; }
     CLayout* GetEnvelopeLayout() const override { return m_layout; }
 
 private:
     CLayout* m_layout;
+    CLayoutContainer* m_cell;
+};
+
+// A cell item that writes 7 into plane 0 at the layout engine's output origin.
+class OriginMarker : public CLayoutElement
+{
+public:
+    using CLayoutElement::CLayoutElement;
+    uint32_t GetKind() const override { return 0x6D61726B; }
+    CLayoutElement* Clone(CLayoutElement*) const override { return nullptr; }
+    void Draw(NDrawer*, double) override {}
+    int16_t RenderToOutput(const LayoutRenderPass& pass) override
+    {
+        const auto& tile = *static_cast<const TImageRect*>(pass.destination);
+        const int32_t h = GetOutputOriginH(72.0, pass.scale), v = GetOutputOriginV(72.0, pass.scale);
+        if (h >= tile.Bounds.left && h < tile.Bounds.right && v >= tile.Bounds.top && v < tile.Bounds.bottom)
+            *At(tile, v - tile.Bounds.top, h - tile.Bounds.left, 0) = 7;
+        return 0;
+    }
 };
 
 ChannelSelection DocumentRecord()
@@ -94,6 +115,37 @@ TEST_F(LayoutLayerRenderTest, WithoutADataSetOnlyTheEnvelopeAreaIsPainted)
         EXPECT_EQ(Sample(*layer.GetViewPort(view), total.left, total.top, k), 255) << "white, plane " << k;
     EXPECT_EQ(Transparency(total.right + 2, total.top), 0) << "outside: transparent";
     EXPECT_EQ(Transparency(kDocument.right - 1, kDocument.bottom - 1), 0);
+    layer.ListenToMessage(layout_messages::kEnvelope, nullptr);
+}
+
+// The first cell's left edge is the body's left edge plus the engine's output origin.
+TEST_F(LayoutLayerRenderTest, TheFirstCardSitsAtTheBodysCornerPlusTheOrigin)
+{
+    NColorations set;
+    for (int i = 0; i < 4; ++i)
+        set.AddColoration(new NColoration(0, &set), false);
+    NColorationsMarked marked(&set);
+    CLayoutContainer cell(&m_controller, nullptr);
+    cell.SetWidthPixels(72.0, 10, 1.0);
+    cell.SetHeightPixels(72.0, 10, 1.0);
+    cell.AddChild(new OriginMarker(&m_controller, &cell));
+    Envelope envelope(layout.get(), &cell);
+    layer.ListenToMessage(layout_messages::kEnvelope, &envelope);
+    layer.ListenToMessage(layout_messages::kDataSet, &marked);
+    int32_t two = 2;
+    layer.ListenToMessage(layout_messages::kRows, &two);
+    layer.ListenToMessage(layout_messages::kColumns, &two);
+    LayoutPixelBounds total{}, header{}, rules{}, body{};
+    layout->GetBoundsPixels(total, true, 2, 2, 72.0, 1.0, &header, &rules, &body);
+    SetOutputOrigin(72.0, 3, 2, 1.0);
+    ASSERT_EQ(Render(), 0);
+    CPILayerPort& port = *layer.GetViewPort(view);
+    EXPECT_EQ(Sample(port, body.left + 3, body.top + 2, 0), 7) << "body corner plus the origin";
+    EXPECT_EQ(Sample(port, body.left + 13, body.top + 2, 0), 7) << "the next cell";
+    EXPECT_NE(Sample(port, body.left + 2, body.top + 2, 0), 7);
+    EXPECT_EQ(GetOutputOriginH(72.0, 1.0), 3) << "the origin is put back";
+    SetOutputOrigin(72.0, 0, 0, 1.0);
+    layer.ListenToMessage(layout_messages::kDataSet, nullptr);
     layer.ListenToMessage(layout_messages::kEnvelope, nullptr);
 }
 
