@@ -1,6 +1,8 @@
 #include "plugins/saltrix/TrappingCellPanes.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/geometric/LengthUnits.h"
@@ -20,6 +22,22 @@ constexpr ADMUnits kPercentUnits = ADMUnits(6);
 void ShowForSize(wxControl* item, const CTrappingItemElement& element)
 {
     sADMItem.Show(item, element.GetSize() != 0 ? 1 : 0);
+}
+
+// A name as a 256-byte buffer holds it.
+template <class Named> std::string NameOf(const Named& named)
+{
+    char name[256] = {};
+    named.GetName(name, int32_t(sizeof name));
+    return name;
+}
+
+void CopySettings(const CTrappingItemElement& from, CTrappingItemElement& to)
+{
+    to.SetSize(from.GetSize());
+    to.SetHardness(from.GetHardness());
+    to.SetShape(from.GetShape());
+    to.SetMethod(from.GetMethod());
 }
 
 bool RereadsElement(int32_t message)
@@ -161,4 +179,73 @@ void ChannelHardnessSTextPane::ListenToMessage(int32_t message, void* parameter)
         return;
     }
     StaticTextPane::ListenToMessage(message, parameter);
+}
+
+ChannelFillMenuButtonPane::ChannelFillMenuButtonPane(wxControl* item, SPPlugin* plugin, int32_t pictureOffset)
+    : PictureMenuButtonPane(item, kPicture + pictureOffset, kPicture + 1 + pictureOffset,
+                            kPicture + 2 + pictureOffset, nullptr, true, false),
+      m_plugin(plugin)
+{
+}
+
+std::pair<std::string, std::string> ChannelFillMenuButtonPane::MenuTexts(const CTrappingItemElement* element,
+                                                                         const std::string& alongRow,
+                                                                         const std::string& alongColumn)
+{
+    if (!element || !element->GetOwner())
+        return {"... " + alongRow, alongColumn + " ..."};
+    return {"'" + NameOf(*element->GetOwner()) + "' " + alongRow,
+            alongColumn + " '" + NameOf(*element) + "'"};
+}
+
+void ChannelFillMenuButtonPane::SetElement(CTrappingItemElement* element)
+{
+    m_element = element;
+    BuildMenu();
+}
+
+void ChannelFillMenuButtonPane::BuildMenu()
+{
+    ClearPopupEntries(m_item);
+    const auto [row, column] = MenuTexts(m_element, GetPluginString(m_plugin, kAlongRowText),
+                                         GetPluginString(m_plugin, kAlongColumnText));
+    AppendPopupEntryText(m_item, row.c_str(), 0, nullptr, 0);
+    AppendPopupEntryText(m_item, column.c_str(), 1, nullptr, 0);
+}
+
+void ChannelFillMenuButtonPane::ChooseEntry(int32_t entry)
+{
+    CTrappingItem* row = m_element ? m_element->GetOwner() : nullptr;
+    if (!row)
+        return;
+    if (entry == 0) {
+        for (int32_t i = 0; i < row->GetElementCount(); ++i)
+            if (CTrappingItemElement* other = row->GetElement(i))
+                CopySettings(*m_element, *other);
+        BroadcastQuietly(msg::kItemChanged, row);
+        return;
+    }
+    CTrapping* set = row->GetOwner();
+    if (entry != 1 || !set)
+        return;
+    for (int32_t i = 0; i < set->GetItemCount(); ++i) {
+        CTrappingItem* item = set->GetItem(i);
+        if (!item)
+            continue;
+        for (int32_t j = 0; j < item->GetElementCount(); ++j) {
+            CTrappingItemElement* other = item->GetElement(j);
+            if (other && other->GetChannel() == m_element->GetChannel())
+                CopySettings(*m_element, *other);
+        }
+        BroadcastQuietly(msg::kSetChanged, set);
+    }
+}
+
+void ChannelFillMenuButtonPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (RereadsElement(message)) {
+        SetElement(m_element);
+        return;
+    }
+    PictureMenuButtonPane::ListenToMessage(message, parameter);
 }

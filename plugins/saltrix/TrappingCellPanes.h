@@ -9,12 +9,16 @@
 // the panes'.
 
 #include "framework/panes/ItemADMPane.h"
+#include "framework/panes/PictureMenuButtonPane.h"
 #include "framework/panes/SliderPane.h"
 #include "framework/panes/StaticTextPane.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 class CTrappingItemElement;
+struct SPPlugin;
 
 namespace trapping_messages {
 inline constexpr int32_t kSetChanged = 16153;
@@ -77,5 +81,37 @@ public:
     void ListenToMessage(int32_t message, void* parameter) override;
 
 private:
+    CTrappingItemElement* m_element = nullptr;
+};
+
+// The fill menu of a cell: copies the cell's size, hardness, shape and method to every
+// element of its row (entry 0, "'<item>' carga sobre todos", then 16154 with the item)
+// or to the element of the same source channel in every row, its own row included
+// (entry 1, "Todos cargan sobre '<element>'", then 16153 with the set after each row).
+class ChannelFillMenuButtonPane : public PictureMenuButtonPane
+{
+public:
+    static constexpr int32_t kAlongRowText = 16131;
+    static constexpr int32_t kAlongColumnText = 16132;
+    static constexpr int32_t kPicture = 16150;
+
+    // pictureOffset: 0, or 1000 under a dark panel.
+    ChannelFillMenuButtonPane(wxControl* item, SPPlugin* plugin, int32_t pictureOffset);
+
+    void SetElement(CTrappingItemElement* element);
+    void BuildMenu();
+    void ChooseEntry(int32_t entry);
+    // The chosen entry of the menu.
+    void Broadcast(int32_t index) override { ChooseEntry(index); }
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+    // The two entries' texts for an element (or none: "..." for the names), with the
+    // plug-in's texts along the row and along the column.
+    static std::pair<std::string, std::string> MenuTexts(const CTrappingItemElement* element,
+                                                         const std::string& alongRow,
+                                                         const std::string& alongColumn);
+
+private:
+    SPPlugin* m_plugin;
     CTrappingItemElement* m_element = nullptr;
 };

@@ -28,13 +28,14 @@ constexpr const char* kCellDialog = R"(<?xml version="1.0" encoding="UTF-8"?>
     <object class="wxTextCtrl" name="1"><pos>4,4</pos><size>40,16</size></object>
     <object class="wxSlider" name="2"><pos>50,4</pos><size>80,16</size><min>0</min><max>100</max></object>
     <object class="wxStaticText" name="3"><label>0</label><pos>140,4</pos><size>30,16</size></object>
+    <object class="jovCustomCtrl" name="4"><pos>175,4</pos><size>16,16</size></object>
   </object>
 </resource>)";
 
 class CellPanes : public DialogTest
 {
 protected:
-    enum : int32_t { kSize = 1, kHardness = 2, kHardnessText = 3 };
+    enum : int32_t { kSize = 1, kHardness = 2, kHardnessText = 3, kFill = 4 };
 
     void SetUp() override
     {
@@ -160,6 +161,96 @@ TEST_F(CellPanes, HardnessDragChangesTheElementOnceOnRelease)
     EXPECT_EQ(heard.Count(msg::kElementChanged), 1) << "an unchanged value changes nothing";
     EXPECT_EQ(heard.Count(msg::kHardnessValue), 3);
     EXPECT_EQ(cell.Item(kHardnessText)->GetLabel(), "35");
+}
+
+TEST(FillMenuTexts, NameTheRowOrTheColumn)
+{
+    CNewDataController controller;
+    CTrapping set(&controller, nullptr);
+    CTrappingItem* row = set.AddItem(nullptr);
+    row->SetName("Cyan");
+    CTrappingItemElement* cell = row->AddElement(nullptr);
+    cell->SetName("Black");
+    using Texts = std::pair<std::string, std::string>;
+    EXPECT_EQ(ChannelFillMenuButtonPane::MenuTexts(cell, "carga sobre todos", "Todos cargan sobre"),
+              (Texts{"'Cyan' carga sobre todos", "Todos cargan sobre 'Black'"}));
+    EXPECT_EQ(ChannelFillMenuButtonPane::MenuTexts(nullptr, "carga sobre todos", "Todos cargan sobre"),
+              (Texts{"... carga sobre todos", "Todos cargan sobre ..."}));
+}
+
+// Three rows of three cells, cell (r, c) trapping from channel c; the filled cell is (1, 2).
+class FillMenu : public CellPanes
+{
+protected:
+    void SetUp() override
+    {
+        CellPanes::SetUp();
+        for (int16_t r = 0; r < 3; ++r) {
+            CTrappingItem* row = set.AddItem(nullptr);
+            for (int16_t c = 0; c < 3; ++c) {
+                CTrappingItemElement* e = row->AddElement(nullptr);
+                e->SetChannel(c);
+                e->SetSize(r * 10 + c);
+            }
+        }
+        source = set.GetItem(1)->GetElement(2);
+        source->SetSize(7);
+        source->SetHardness(40);
+        source->SetShape(2);
+        source->SetMethod(1);
+    }
+    // Which cells now carry the source's four values.
+    std::vector<std::pair<int, int>> Filled()
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const CTrappingItemElement* e = set.GetItem(r)->GetElement(c);
+                if (e->GetSize() == 7 && e->GetHardness() == 40 && e->GetShape() == 2 && e->GetMethod() == 1)
+                    cells.emplace_back(r, c);
+            }
+        return cells;
+    }
+
+    CTrapping set{&controller, nullptr};
+    CTrappingItemElement* source = nullptr;
+};
+
+TEST_F(FillMenu, CopiesAlongTheRowOrTheColumn)
+{
+    using Cells = std::vector<std::pair<int, int>>;
+    struct Case
+    {
+        int32_t entry;
+        Cells filled;
+        int itemMessages, setMessages;
+    };
+    const Case cases[] = {
+        {0, {{1, 0}, {1, 1}, {1, 2}}, 1, 0},
+        {1, {{0, 2}, {1, 2}, {2, 2}}, 0, 3}, // the cell's own row included, the set told after each row
+        {5, {{1, 2}}, 0, 0},
+    };
+    // The pane's item goes with the pane: one pane for every case.
+    ChannelFillMenuButtonPane fill(cell.Item(kFill), TestPlugin(), 0);
+    fill.AddListener(&heard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        fill.SetElement(source);
+        heard.heard.clear();
+        fill.ChooseEntry(c.entry);
+        EXPECT_EQ(Filled(), c.filled);
+        EXPECT_EQ(heard.Count(msg::kItemChanged), c.itemMessages);
+        EXPECT_EQ(heard.Count(msg::kSetChanged), c.setMessages);
+        // Back to the starting sizes for the next case.
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                if (set.GetItem(r)->GetElement(k) != source)
+                    set.GetItem(r)->GetElement(k)->SetSize(r * 10 + k);
+    }
+    // Without an element nothing is copied.
+    fill.SetElement(nullptr);
+    fill.ChooseEntry(0);
+    EXPECT_EQ(Filled(), (Cells{{1, 2}}));
 }
 
 } // namespace
