@@ -37,8 +37,9 @@ constexpr uint32_t kLayoutUserSystemStore = 0x49447553;     // 'IDuS'
 int32_t ParseNameScopePrefix(std::string& name, bool strip);
 // 0 when name begins with "ITM_" (removed with strip), else -1.
 int32_t StripItemPrefix(std::string& name, bool strip);
-// The decimal number before the first "_" (removed with the "_" when strip); -1
-// when there is no "_" or what stands before it is not a number of 31 bits.
+// The decimal number before the first "_" (removed with the "_" when strip; nothing
+// before it reads as 0); -1 when there is no "_" or what stands before it is not a
+// number of 31 bits.
 int32_t SplitIndexPrefix(std::string& name, bool strip);
 // The item number of an element name after its "ITM_" prefix: the same reading as
 // SplitIndexPrefix, under the name the element-name parsers of list rows use.

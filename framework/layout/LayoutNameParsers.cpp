@@ -51,8 +51,9 @@ int32_t StripItemPrefix(std::string& name, bool strip)
 
 int32_t SplitIndexPrefix(std::string& name, bool strip)
 {
+    // An empty number before the "_" reads as row 0.
     const size_t underscore = name.find('_');
-    if (underscore == std::string::npos || underscore == 0)
+    if (underscore == std::string::npos)
         return -1;
     int64_t value = 0;
     for (size_t i = 0; i < underscore; ++i) {
