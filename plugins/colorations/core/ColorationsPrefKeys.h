@@ -50,6 +50,11 @@ inline constexpr char kRepeatPreview[] = "RepeatPreview";
 inline constexpr char kDrawTileEnable[] = "Interface.DrawTileEnable";
 inline constexpr char kInfoColorSpacePlus[] = "Interface.InfoColorSpacePlus";
 inline constexpr char kSettingsPassword[] = "Rodovarerov.Preferences.SettingsPassword";
+// The edit guards given to colorations of the old binary resources and to those of the
+// remote folder: settings, not built into the code ("k3.6" and "RuTe" until changed). They
+// lock against editing only; anyone can read them here.
+inline constexpr char kOldColorationPassword[] = "Rodovarerov.Preferences.OldColorationPassword";
+inline constexpr char kRemoteLockPassword[] = "Rodovarerov.Preferences.RemoteLockPassword";
 inline constexpr char kGuidesVisible[] = "Interface.Guides.Visible";
 inline constexpr char kGuidesColor[] = "Interface.Guides.Color";
 inline constexpr char kRed[] = "red";

@@ -106,6 +106,9 @@ std::vector<KeyDefault> BuildDefaults()
         {K::kExportMode, Form::kText, K::kExportGenerate},
         {K::kIDataLayoutPath, Form::kText, ""},
         {K::kIDataAutoFill, Form::kFlag, "Y"},
+        // The edit guards of old binary and of remote colorations.
+        {K::kOldColorationPassword, Form::kText, "k3.6"},
+        {K::kRemoteLockPassword, Form::kText, "RuTe"},
         // The framework's pickers.
         {K::kPickerComponent, Form::kInt, "0"},
         {K::kInkPickerUnits, Form::kFlag, "Y"},

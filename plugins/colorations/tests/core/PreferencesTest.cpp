@@ -41,6 +41,10 @@ TEST_F(PrefTest, EmptyFileGivesEveryDefaultAndWritesNothing)
     EXPECT_EQ(P::ReadText(K::kExportMode), "Generate");
     EXPECT_TRUE(P::ReadFlag(K::kIDataAutoFill));
     EXPECT_FALSE(P::IsSettingsLocked());
+    // The edit guards of old binary and of remote colorations are settings with these
+    // defaults; a stored value replaces them (below).
+    EXPECT_EQ(P::ReadText(K::kOldColorationPassword), "k3.6");
+    EXPECT_EQ(P::ReadText(K::kRemoteLockPassword), "RuTe");
 
     // Every row of the table, by its form.
     for (const P::KeyDefault& row : P::Defaults()) {
@@ -70,6 +74,14 @@ TEST_F(PrefTest, EmptyFileGivesEveryDefaultAndWritesNothing)
         }
         EXPECT_FALSE(P::FindText(row.key).has_value()) << "a default was written back";
     }
+}
+
+TEST_F(PrefTest, TheEditGuardsAreSettings)
+{
+    ASSERT_TRUE(P::WriteText(K::kOldColorationPassword, "Otra.9"));
+    ASSERT_TRUE(P::WriteText(K::kRemoteLockPassword, ""));
+    EXPECT_EQ(P::ReadText(K::kOldColorationPassword), "Otra.9");
+    EXPECT_EQ(P::ReadText(K::kRemoteLockPassword), "") << "an empty stored value is a value";
 }
 
 TEST_F(PrefTest, KeyBuilders)
