@@ -3,6 +3,8 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/geometric/LengthUnits.h"
@@ -248,4 +250,117 @@ void ChannelFillMenuButtonPane::ListenToMessage(int32_t message, void* parameter
         return;
     }
     PictureMenuButtonPane::ListenToMessage(message, parameter);
+}
+
+namespace {
+
+constexpr int32_t kShapePictures[] = {16110, 16115};
+constexpr int32_t kMethodPictures[] = {16120, 16125, 16130};
+
+} // namespace
+
+ChannelChoiceMenuButtonPane::ChannelChoiceMenuButtonPane(wxControl* item, Choices choices,
+                                                         int32_t pictureOffset)
+    : PictureMenuButtonPane(item, 0, 0, 0, nullptr, true, false), m_choices(choices), m_offset(pictureOffset)
+{
+    BuildMenu();
+}
+
+void ChannelChoiceMenuButtonPane::BuildMenu()
+{
+    ClearPopupEntries(m_item);
+    for (int32_t entry = 0; entry < m_choices.entryCount; ++entry)
+        InsertPopupEntryFromResource(m_item, m_choices.firstText + entry, entry, nullptr, 0);
+    m_checked = -1;
+}
+
+void ChannelChoiceMenuButtonPane::CheckEntry(int32_t entry, bool check)
+{
+    if (entry < 0)
+        return;
+    jovADMList* list = sADMItem.GetList(m_item);
+    jovADMEntry* item = list ? jovADMListSuite().IndexEntry(list, entry) : nullptr;
+    if (!item)
+        return;
+    jovADMEntrySuite entries;
+    entries.Check(item, check ? 1 : 0);
+    if (check)
+        entries.Select(item, 1);
+}
+
+void ChannelChoiceMenuButtonPane::UpdatePictures()
+{
+    if (!m_element)
+        return;
+    const int32_t entry = ValueOf(*m_element) - m_choices.firstValue;
+    if (entry >= 0 && entry < m_choices.entryCount) {
+        m_normalPicture = m_choices.pictures[entry] + m_offset;
+        m_pressedPicture = m_normalPicture + 1;
+        m_disabledPicture = m_normalPicture + 2;
+    }
+    UpdateAndInvalidate();
+}
+
+void ChannelChoiceMenuButtonPane::SetElement(CTrappingItemElement* element)
+{
+    m_element = element;
+    if (!m_element)
+        return;
+    CheckEntry(m_checked, false);
+    const int32_t entry = ValueOf(*m_element) - m_choices.firstValue;
+    m_checked = entry >= 0 && entry < m_choices.entryCount ? entry : -1;
+    CheckEntry(m_checked, true);
+    UpdatePictures();
+    ShowForSize(m_item, *m_element);
+}
+
+void ChannelChoiceMenuButtonPane::ChooseEntry(int32_t entry)
+{
+    if (!m_element || entry < 0 || entry >= m_choices.entryCount)
+        return;
+    Store(*m_element, m_choices.firstValue + entry);
+    CheckEntry(m_checked, false);
+    m_checked = entry;
+    CheckEntry(m_checked, true);
+    UpdatePictures();
+    BroadcastQuietly(msg::kElementChanged, m_element);
+}
+
+void ChannelChoiceMenuButtonPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (RereadsElement(message) || message == msg::kElementChanged) {
+        SetElement(m_element);
+        return;
+    }
+    PictureMenuButtonPane::ListenToMessage(message, parameter);
+}
+
+ChannelShapeMenuButtonPane::ChannelShapeMenuButtonPane(wxControl* item, int32_t pictureOffset)
+    : ChannelChoiceMenuButtonPane(item, {16111, 2, 1, kShapePictures}, pictureOffset)
+{
+}
+
+int32_t ChannelShapeMenuButtonPane::ValueOf(const CTrappingItemElement& element) const
+{
+    return element.GetShape();
+}
+
+void ChannelShapeMenuButtonPane::Store(CTrappingItemElement& element, int32_t value) const
+{
+    element.SetShape(value);
+}
+
+ChannelMethodMenuButtonPane::ChannelMethodMenuButtonPane(wxControl* item, int32_t pictureOffset)
+    : ChannelChoiceMenuButtonPane(item, {16121, 3, 0, kMethodPictures}, pictureOffset)
+{
+}
+
+int32_t ChannelMethodMenuButtonPane::ValueOf(const CTrappingItemElement& element) const
+{
+    return element.GetMethod();
+}
+
+void ChannelMethodMenuButtonPane::Store(CTrappingItemElement& element, int32_t value) const
+{
+    element.SetMethod(int16_t(value));
 }

@@ -84,6 +84,69 @@ private:
     CTrappingItemElement* m_element = nullptr;
 };
 
+// A menu of the element's shape or method: one entry per value, the element's checked
+// and selected, and the button's three pictures (normal, pressed, disabled) those of
+// the value; shown only while the element's size is not 0. Choosing an entry stores its
+// value and tells 16155 with the element.
+class ChannelChoiceMenuButtonPane : public PictureMenuButtonPane
+{
+public:
+    struct Choices
+    {
+        int32_t firstText; // the plug-in text of entry 0; the others follow
+        int32_t entryCount;
+        int32_t firstValue;      // the value of entry 0; the others follow
+        const int32_t* pictures; // entryCount normal pictures; pressed and disabled follow each
+    };
+
+    ChannelChoiceMenuButtonPane(wxControl* item, Choices choices, int32_t pictureOffset);
+
+    void SetElement(CTrappingItemElement* element);
+    void BuildMenu();
+    void ChooseEntry(int32_t entry);
+    void UpdatePictures();
+    void Broadcast(int32_t index) override { ChooseEntry(index); }
+    void ListenToMessage(int32_t message, void* parameter) override;
+    // The checked entry; -1 for none.
+    int32_t CheckedEntry() const { return m_checked; }
+
+protected:
+    virtual int32_t ValueOf(const CTrappingItemElement& element) const = 0;
+    virtual void Store(CTrappingItemElement& element, int32_t value) const = 0;
+
+private:
+    void CheckEntry(int32_t entry, bool check);
+
+    Choices m_choices;
+    int32_t m_offset;
+    int32_t m_checked = -1;
+    CTrappingItemElement* m_element = nullptr;
+};
+
+// "Redonda" (shape 1, texts 16111) and "Cuadrada" (shape 2, 16112); pictures 16110 and
+// 16115 onwards.
+class ChannelShapeMenuButtonPane : public ChannelChoiceMenuButtonPane
+{
+public:
+    ChannelShapeMenuButtonPane(wxControl* item, int32_t pictureOffset);
+
+protected:
+    int32_t ValueOf(const CTrappingItemElement& element) const override;
+    void Store(CTrappingItemElement& element, int32_t value) const override;
+};
+
+// "Máximo" (method 0, text 16121), "Media" (1, 16122) and "Mixto" (2, 16123); pictures
+// 16120, 16125 and 16130 onwards.
+class ChannelMethodMenuButtonPane : public ChannelChoiceMenuButtonPane
+{
+public:
+    ChannelMethodMenuButtonPane(wxControl* item, int32_t pictureOffset);
+
+protected:
+    int32_t ValueOf(const CTrappingItemElement& element) const override;
+    void Store(CTrappingItemElement& element, int32_t value) const override;
+};
+
 // The fill menu of a cell: copies the cell's size, hardness, shape and method to every
 // element of its row (entry 0, "'<item>' carga sobre todos", then 16154 with the item)
 // or to the element of the same source channel in every row, its own row included

@@ -29,13 +29,15 @@ constexpr const char* kCellDialog = R"(<?xml version="1.0" encoding="UTF-8"?>
     <object class="wxSlider" name="2"><pos>50,4</pos><size>80,16</size><min>0</min><max>100</max></object>
     <object class="wxStaticText" name="3"><label>0</label><pos>140,4</pos><size>30,16</size></object>
     <object class="jovCustomCtrl" name="4"><pos>175,4</pos><size>16,16</size></object>
+    <object class="jovCustomCtrl" name="5"><pos>4,30</pos><size>16,16</size></object>
+    <object class="jovCustomCtrl" name="6"><pos>24,30</pos><size>16,16</size></object>
   </object>
 </resource>)";
 
 class CellPanes : public DialogTest
 {
 protected:
-    enum : int32_t { kSize = 1, kHardness = 2, kHardnessText = 3, kFill = 4 };
+    enum : int32_t { kSize = 1, kHardness = 2, kHardnessText = 3, kFill = 4, kShape = 5, kMethod = 6 };
 
     void SetUp() override
     {
@@ -251,6 +253,48 @@ TEST_F(FillMenu, CopiesAlongTheRowOrTheColumn)
     fill.SetElement(nullptr);
     fill.ChooseEntry(0);
     EXPECT_EQ(Filled(), (Cells{{1, 2}}));
+}
+
+// The shape and method menus check the element's entry, show its pictures (plus the
+// dark-panel offset) and store a chosen entry.
+TEST_F(CellPanes, ShapeAndMethodMenusStoreTheChosenEntry)
+{
+    ChannelShapeMenuButtonPane shape(cell.Item(kShape), 1000);
+    ChannelMethodMenuButtonPane method(cell.Item(kMethod), 0);
+    shape.AddListener(&heard);
+    method.AddListener(&heard);
+    const auto pictures = [](PictureMenuButtonPane& pane) {
+        int32_t normal = 0, pressed = 0, disabled = 0;
+        pane.GetPictureIDs(&normal, &pressed, &disabled);
+        return std::vector<int32_t>{normal, pressed, disabled};
+    };
+    EXPECT_EQ(shape.CheckedEntry(), -1) << "no element, no entry";
+    element->SetShape(1);
+    element->SetMethod(2);
+    shape.SetElement(element);
+    method.SetElement(element);
+    EXPECT_EQ(shape.CheckedEntry(), 0);
+    EXPECT_EQ(method.CheckedEntry(), 2);
+    EXPECT_EQ(pictures(shape), (std::vector<int32_t>{17110, 17111, 17112}));
+    EXPECT_EQ(pictures(method), (std::vector<int32_t>{16130, 16131, 16132}));
+    heard.heard.clear();
+    shape.ChooseEntry(1); // "Cuadrada"
+    method.ChooseEntry(0);
+    EXPECT_EQ(element->GetShape(), 2);
+    EXPECT_EQ(element->GetMethod(), 0);
+    EXPECT_EQ(pictures(shape), (std::vector<int32_t>{17115, 17116, 17117}));
+    EXPECT_EQ(pictures(method), (std::vector<int32_t>{16120, 16121, 16122}));
+    EXPECT_EQ(shape.CheckedEntry(), 1);
+    EXPECT_EQ(heard.Count(msg::kElementChanged), 2);
+    method.ChooseEntry(3); // past the last entry
+    EXPECT_EQ(element->GetMethod(), 0);
+    EXPECT_EQ(heard.Count(msg::kElementChanged), 2);
+    // A size of 0 hides both; the element's change makes them read it again.
+    element->SetSize(0);
+    shape.ListenToMessage(msg::kElementChanged, element);
+    method.ListenToMessage(msg::kElementChanged, element);
+    EXPECT_FALSE(cell.Item(kShape)->IsShown());
+    EXPECT_FALSE(cell.Item(kMethod)->IsShown());
 }
 
 } // namespace
