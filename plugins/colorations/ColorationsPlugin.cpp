@@ -12,6 +12,7 @@
 #include "platform/base/Utf.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsServices.h"
+#include "plugins/colorations/core/ColorationFolderSave.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
@@ -310,16 +311,8 @@ void ColorationsPlugin::SetAutoSavePath(const std::string& folder, const std::st
     m_run.autoSavePath.clear();
     // The title is the document's, chosen outside the plug-in: it must not lead the
     // auto-save (which the run later deletes) out of its folder.
-    if (folder.empty() || title.empty() || title == "." || title == "..")
-        return;
-    std::string component = title;
-    for (char& c : component)
-        if (c == '/' || c == '\0')
-            c = '_';
-    NPath name(NString(component, NString::kEncodingUTF8));
-    name.HasValidFileName();
-    std::string file = name.GetFileName().GetUtf8();
-    if (file.empty() || file == "." || file == "..")
+    std::string file = ColorationFileStem(title);
+    if (folder.empty() || file.empty())
         return;
     const size_t dot = file.rfind('.');
     if (dot != std::string::npos && dot > 0)
