@@ -1,5 +1,7 @@
 #include "framework/layout/CLayoutFilterColorItem.h"
 
+#include "libs/color/NInkLevels.h"
+
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutConversionSource.h"
@@ -60,12 +62,12 @@ bool Equals(const char* value, int32_t length, const char* word)
            strncasecmp(value, word, static_cast<size_t>(length)) == 0;
 }
 
+// No inks: count 0, every identifier none.
 void DefaultInkSelection(std::array<uint8_t, kLayoutInkSelectionBytes>& selection)
 {
-    selection.fill(0);
-    const int16_t none = -1;
-    for (int k = 0; k < 16; ++k)
-        std::memcpy(selection.data() + 2 + 2 * k, &none, 2);
+    InkLevelTable none{};
+    std::fill(std::begin(none.ids), std::end(none.ids), uint8_t{255});
+    std::memcpy(selection.data(), &none, sizeof none);
 }
 
 } // namespace
@@ -486,17 +488,24 @@ ItemMultichannel CLayoutFilterColorItem::SelectedInks(uint8_t tint) const
     inks.tint = tint;
     if (!(m_showInksA && m_showInksB))
         return inks;
-    // The selection: a reserved 16-bit value, sixteen 16-bit ink-table positions (-1
-    // none) in the order shown, then one level byte per ink-table position.
-    const int32_t count = std::clamp<int32_t>(m_inkTable.count, 0, InkSchemeTable::kMaxInks);
-    for (int k = 0; k < 16; ++k) {
-        int16_t position = -1;
-        std::memcpy(&position, m_inkSelection.data() + 2 + 2 * k, 2);
-        if (position < 0 || position >= count)
+    // The selection is the ink levels the panes and cells hand over: a count, the inks'
+    // identifiers (255 none) and their levels; each identifier is looked up in the table.
+    static_assert(sizeof(InkLevelTable) == kLayoutInkSelectionBytes);
+    InkLevelTable selection{};
+    std::memcpy(&selection, m_inkSelection.data(), sizeof selection);
+    const int32_t inksInTable = std::clamp<int32_t>(m_inkTable.count, 0, InkSchemeTable::kMaxInks);
+    const int32_t selected = std::clamp<int32_t>(selection.count, 0, 32);
+    for (int32_t k = 0; k < selected; ++k) {
+        if (selection.ids[k] == 255)
             continue;
-        const char* name = m_inkTable.longNames[position];
-        inks.names.emplace_back(name, strnlen(name, sizeof m_inkTable.longNames[position]));
-        inks.levels.push_back(m_inkSelection[34 + static_cast<size_t>(position)]);
+        for (int32_t position = 0; position < inksInTable; ++position) {
+            if (m_inkTable.ids[position] != selection.ids[k])
+                continue;
+            const char* name = m_inkTable.longNames[position];
+            inks.names.emplace_back(name, strnlen(name, sizeof m_inkTable.longNames[position]));
+            inks.levels.push_back(selection.levels[k]);
+            break;
+        }
     }
     return inks;
 }

@@ -122,6 +122,10 @@ public:
     void SetInkTable(const InkSchemeTable& table) { m_inkTable = table; }
     void GetInkTable(InkSchemeTable& table) const { table = m_inkTable; }
     InkSchemeTable& InkTable() { return m_inkTable; }
+    // The inks of the ink table that the ink selection (an InkLevelTable: count, ink
+    // identifiers, levels) names, in the selection's order with its levels; empty unless
+    // both inks flags are set.
+    ItemMultichannel SelectedInks(uint8_t tint) const;
     void SetSourceInfo(int32_t number, int16_t index, const char* text, const char* text2);
     int32_t GetSourceNumber() const { return m_sourceNumber; }
     int16_t GetSourceIndex() const { return m_sourceIndex; }
@@ -157,9 +161,6 @@ protected:
     // colour).
     ItemCompositionSettings CompositionSettings() const;
     ItemTextStyle TextStyle(const Geometry& g) const;
-    // The inks of the ink table that the ink selection chooses; empty unless both inks
-    // flags are set.
-    ItemMultichannel SelectedInks(uint8_t tint) const;
     void DrawColorContent(NDrawer* drawer, const Geometry& g, const Rect16& rect, const float color[4],
                           int16_t space, uint8_t entry);
     void DrawBorder(NDrawer* drawer, const Geometry& g);

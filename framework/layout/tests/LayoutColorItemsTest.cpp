@@ -4,14 +4,20 @@
 #include "framework/cms/CStConvertColor.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/tests/LayoutTestSupport.h"
+#include "libs/color/NInkLevels.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -445,3 +451,59 @@ TEST_F(LayoutColorItems, CopiesKeepSettingsButNotInksOrSourceInfo)
 }
 
 } // namespace
+
+TEST_F(LayoutColorItems, AChipShowsTheInksItsInkLevelsName)
+{
+    CLayoutFilterColorItem chip(&controller, nullptr);
+    InkSchemeTable table{};
+    table.count = 3;
+    const uint8_t ids[3] = {4, 9, 2};
+    const char* names[3] = {"Cyan", "Magenta", "Yellow"};
+    for (int k = 0; k < 3; ++k) {
+        table.ids[k] = ids[k];
+        std::strncpy(table.longNames[k], names[k], sizeof table.longNames[k] - 1);
+    }
+    chip.SetInkTable(table);
+    struct Case
+    {
+        const char* what;
+        InkLevelTable levels;
+        bool shown;
+        std::vector<std::string> inks;
+        std::vector<uint8_t> wantLevels;
+    };
+    auto levels = [](int16_t count, std::vector<std::pair<uint8_t, uint8_t>> entries) {
+        InkLevelTable t{};
+        std::fill(std::begin(t.ids), std::end(t.ids), uint8_t{255});
+        t.count = count;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            t.ids[k] = entries[k].first;
+            t.levels[k] = entries[k].second;
+        }
+        return t;
+    };
+    const Case cases[] = {
+        {"two inks in the table's other order",
+         levels(2, {{2, 40}, {4, 200}}),
+         true,
+         {"Yellow", "Cyan"},
+         {40, 200}},
+        {"an identifier the table lacks is left out", levels(2, {{7, 10}, {9, 90}}), true, {"Magenta"}, {90}},
+        {"entries past the count are not read", levels(1, {{4, 1}, {9, 2}}), true, {"Cyan"}, {1}},
+        {"inks not shown", levels(2, {{2, 40}, {4, 200}}), false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chip.SetShowInksA(c.shown);
+        chip.SetShowInksB(true);
+        chip.SetInkSelection(reinterpret_cast<const uint8_t*>(&c.levels));
+        const ItemMultichannel inks = chip.SelectedInks(0);
+        EXPECT_EQ(inks.names, c.inks);
+        EXPECT_EQ(inks.levels, c.wantLevels);
+    }
+    CLayoutFilterColorItem fresh(&controller, nullptr);
+    fresh.SetInkTable(table);
+    fresh.SetShowInksA(true);
+    fresh.SetShowInksB(true);
+    EXPECT_TRUE(fresh.SelectedInks(0).names.empty()) << "a new chip selects no ink";
+}
