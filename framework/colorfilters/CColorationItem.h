@@ -12,6 +12,7 @@
 
 #include "framework/colorfilters/AllocatorBlock.h"
 #include "framework/colorfilters/CColorationItemEXT.h"
+#include "framework/colorfilters/ColorationOpTables.h"
 #include "framework/colorfilters/ColorationSourceRecord.h"
 #include "framework/colorfilters/TColorationGradient.h"
 #include "framework/colorfilters/TRipInkSet.h"
@@ -34,8 +35,8 @@ class CColorationItem : public CMarker
 public:
     static constexpr int32_t kSourceRecordSize = 264;
     static constexpr int32_t kVersion = 0x10000;
-    static constexpr int16_t kMethodNone = 1;
-    static constexpr int16_t kMethodMultiply = 3;
+    static constexpr int16_t kMethodNone = colorationops::kMethodNone;
+    static constexpr int16_t kMethodMultiply = colorationops::kMethodMultiply;
     static constexpr int32_t kMarkHidden1 = 256;
     static constexpr int32_t kMarkHidden2 = 512;
     static constexpr const char* kSRGBProfile = "Generic sRGB Profile";

@@ -15,13 +15,13 @@
 namespace {
 
 // Pixel formats of the colour-management library used by the result conversion.
-constexpr int32_t kFormatRGB8 = 8;
-constexpr int32_t kFormatRGB16 = 9;
-constexpr int32_t kFormatLab8 = 26;
-constexpr int32_t kFormatLab16 = 27;
-constexpr int32_t kFormatXYZFloat = 38;
+constexpr int32_t kFormatRGB8 = kJovCMMFormatRGB8;
+constexpr int32_t kFormatRGB16 = kJovCMMFormatRGB16;
+constexpr int32_t kFormatLab8 = kJovCMMFormatLab8;
+constexpr int32_t kFormatLab16 = kJovCMMFormatLab16;
+constexpr int32_t kFormatXYZFloat = kJovCMMFormatXYZFloat;
 // The host's 16-bit Lab; its 8-bit Lab is kFormatLab8 byte for byte.
-constexpr int32_t kFormatHostLab16 = 29;
+constexpr int32_t kFormatHostLab16 = kJovCMMFormatHostLab16;
 constexpr int kIntentAbsolute = 3;
 // D50 on the 0..100 scale of XYZ colours; floating-point tables are relative to it.
 constexpr float kD50[3] = {96.42f, 100.0f, 82.49f};

@@ -219,7 +219,7 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) co
                     if (source.sampleStep > 2)
                         cur = add(InterleaveRect, cur, nullptr,
                                   allocate(source.depth, source.channels, source.space, source.profile));
-                    const bool packedLab = source.kind >= 3 && source.format == 28;
+                    const bool packedLab = source.kind >= 3 && source.format == kJovCMMFormatLabPacked;
                     band.sourceColorChannels =
                         static_cast<int16_t>(packedLab ? 4 : ChannelsOfCmmSpace(source.space));
                     band.convertedChannels = static_cast<int16_t>(
@@ -335,8 +335,9 @@ int32_t NColorationFilter::InterleaveRect(const NColorationFilter& filter, NImag
     if (!IsShallow(in->depth) || !IsShallow(out->depth))
         return kErrDepth;
     const int32_t format = filter.m_plan->source.Format();
-    if (format == 26 || format == 28 || format == 29 || format == 41) {
-        const int to = out->depth == 8 ? 26 : 27;
+    if (format == kJovCMMFormatLab8 || format == kJovCMMFormatLabPacked || format == kJovCMMFormatHostLab16 ||
+        format == kJovCMMFormatHostLab16Also) {
+        const int to = out->depth == 8 ? kJovCMMFormatLab8 : kJovCMMFormatLab16;
         for (int32_t r = 0; r < in->height; ++r)
             if (int status =
                     jovCMM_ConvertLab2Lab(At(*in, r, 0, 0), format, At(*out, r, 0, 0), to, in->width))
@@ -516,7 +517,7 @@ int32_t NColorationFilter::ConvertResultRect(const NColorationFilter& filter, NI
     const int32_t inBytes = in->depth / 8;
     const int32_t outBytes = out->depth / 8;
     // The mixer's XYZ is relative to white (1.0); the library's XYZ has Y = 100 for it.
-    const bool scaleXYZ = from == 38;
+    const bool scaleXYZ = from == kJovCMMFormatXYZFloat;
     std::vector<uint8_t> rowIn(static_cast<size_t>(in->width) * filter.m_plan->resultInChannels * inBytes);
     std::vector<uint8_t> rowOut(static_cast<size_t>(in->width) * filter.m_plan->resultOutChannels * outBytes +
                                 16);

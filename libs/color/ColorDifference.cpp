@@ -59,7 +59,8 @@ int LabToLCh(float L, float a, float b, float& outL, float& outC, float& outH, v
         return -1;
     const float lab[3] = {L, a, b};
     float lch[3] = {};
-    const int status = colorcmm::ConvertColors(transform, lab, 25, lch, 36, 1, context);
+    const int status = colorcmm::ConvertColors(transform, lab, kJovCMMFormatLabFloat, lch,
+                                               kJovCMMFormatLChFloat, 1, context);
     colorcmm::CloseTransform(&transform, context);
     if (status != 0)
         return status;

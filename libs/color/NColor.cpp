@@ -402,11 +402,11 @@ void NColor::LabToEncoded(int format, uint32_t out[3]) const
                           static_cast<float>(m_values[2])};
     if (format == 26) {
         uint8_t encoded[3] = {};
-        colorcmm::ConvertLab2Lab(lab, 25, encoded, 26, 1);
+        colorcmm::ConvertLab2Lab(lab, kJovCMMFormatLabFloat, encoded, kJovCMMFormatLab8, 1);
         std::copy(encoded, encoded + 3, out);
     } else {
         uint16_t encoded[3] = {};
-        colorcmm::ConvertLab2Lab(lab, 25, encoded, 27, 1);
+        colorcmm::ConvertLab2Lab(lab, kJovCMMFormatLabFloat, encoded, kJovCMMFormatLab16, 1);
         std::copy(encoded, encoded + 3, out);
     }
 }
@@ -460,12 +460,12 @@ void NColor::SetScaled(uint32_t count, const uint32_t* scaled, bool words)
             const uint16_t encoded[3] = {static_cast<uint16_t>(count > 0 ? scaled[0] : 0),
                                          static_cast<uint16_t>(count > 1 ? scaled[1] : 32896),
                                          static_cast<uint16_t>(count > 2 ? scaled[2] : 32896)};
-            colorcmm::ConvertLab2Lab(encoded, 27, lab, 25, 1);
+            colorcmm::ConvertLab2Lab(encoded, kJovCMMFormatLab16, lab, kJovCMMFormatLabFloat, 1);
         } else {
             const uint8_t encoded[3] = {static_cast<uint8_t>(count > 0 ? scaled[0] : 0),
                                         static_cast<uint8_t>(count > 1 ? scaled[1] : 128),
                                         static_cast<uint8_t>(count > 2 ? scaled[2] : 128)};
-            colorcmm::ConvertLab2Lab(encoded, 26, lab, 25, 1);
+            colorcmm::ConvertLab2Lab(encoded, kJovCMMFormatLab8, lab, kJovCMMFormatLabFloat, 1);
         }
         first = std::min<uint32_t>(count, 3);
         for (uint32_t i = 0; i < first; ++i)
@@ -580,7 +580,7 @@ void NColor::Multiply(const NColor& other)
             result[i] = static_cast<uint16_t>(mixed & 0xFFFF);
         }
         float lab[3] = {};
-        colorcmm::ConvertLab2Lab(result, 27, lab, 25, 1);
+        colorcmm::ConvertLab2Lab(result, kJovCMMFormatLab16, lab, kJovCMMFormatLabFloat, 1);
         for (int i = 0; i < 3; ++i)
             m_values[i] = lab[i];
         return;

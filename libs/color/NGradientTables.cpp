@@ -356,8 +356,8 @@ int NGradient::GetXYZTable(float* output)
     TransformHandle transform = colorcmm::CreateProfileColorTrans(chain, &absolute, 2, 0, 0);
     if (transform == nullptr)
         return kColorErrNoProfileTransform;
-    result = colorcmm::ConvertColors(transform, values.data(), 7, output, 38,
-                                     static_cast<int>(copy.GetLevels()), nullptr);
+    result = colorcmm::ConvertColors(transform, values.data(), kJovCMMFormatRGBFloat, output,
+                                     kJovCMMFormatXYZFloat, static_cast<int>(copy.GetLevels()), nullptr);
     colorcmm::CloseTransform(&transform, nullptr);
     return result;
 }

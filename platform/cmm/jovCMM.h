@@ -114,6 +114,41 @@ enum jovCMMStatus {
     kJovCMMException = -109     /* an unexpected internal error was caught */
 };
 
+/* Pixel formats (the table above). */
+enum jovCMMPixelFormat {
+    kJovCMMFormatGreyFloat = 1,
+    kJovCMMFormatGrey8 = 2,
+    kJovCMMFormatGrey16 = 3,
+    kJovCMMFormatRGBFloat = 7,
+    kJovCMMFormatRGB8 = 8,
+    kJovCMMFormatRGB16 = 9,
+    kJovCMMFormatCMYKFloat = 10,
+    kJovCMMFormatCMYK8 = 11,
+    kJovCMMFormatCMYK16 = 12,
+    kJovCMMFormatNChannelFirst = 13, /* five channels float; then 8, 16, six channels... */
+    kJovCMMFormatNChannelLast = 24,  /* eight channels 16 */
+    kJovCMMFormatLabFloat = 25,
+    kJovCMMFormatLab8 = 26,
+    kJovCMMFormatLab16 = 27,
+    kJovCMMFormatLabPacked = 28,
+    kJovCMMFormatHostLab16 = 29,
+    kJovCMMFormatHSBFloat = 30,
+    kJovCMMFormatHSB8 = 31,
+    kJovCMMFormatHSB16 = 32,
+    kJovCMMFormatHSLFloat = 33,
+    kJovCMMFormatHSL8 = 34,
+    kJovCMMFormatHSL16 = 35,
+    kJovCMMFormatLChFloat = 36,
+    kJovCMMFormatLCh8 = 37,
+    kJovCMMFormatXYZFloat = 38,
+    kJovCMMFormatHostRGB16 = 39,
+    kJovCMMFormatHostCMYK16 = 40,
+    kJovCMMFormatHostLab16Also = 41,
+    kJovCMMFormatHostCMYK8 = 42,
+    kJovCMMFormatNChannelWideFirst = 43, /* nine channels float; then 8, 16, ten channels... */
+    kJovCMMFormatNChannelWideLast = 54   /* twelve channels 16 */
+};
+
 /* Information items of jovCMM_GetProfileInformation (buffer size needed). */
 enum jovCMMInfoItem {
     kJovCMMInfoSpace = 1,       /* int32 colour-space code (4) */

@@ -3,12 +3,13 @@
 // with the colour picker, whose live changes (18302) reach the item at once, or, with
 // Alt held and a ready spectrophotometer, by measuring a Lab colour. A cancelled or
 // failed choice puts the item's colour back (its whole colour block, ramp included) and
-// still announces the item (16122), so that lists and previews redraw. Lives on the
+// still announces the item (kChangedMessage), so that lists and previews redraw. Lives on the
 // caller's stack for one change.
 
 #include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
+#include "plugins/kalidor/KalidorMessages.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ struct SPPlugin;
 class ChannelChangeColor : public CBroadcaster, public CListener
 {
 public:
-    static constexpr int32_t kChangedMessage = 16122;
+    static constexpr int32_t kChangedMessage = KalidorMessages::kSepItemColor;
     static constexpr int32_t kPickedColorMessage = 18302;
     static constexpr int32_t kAltModifier = 0x80;
     static constexpr int32_t kProfileLength = 256;

@@ -2,6 +2,10 @@
 // The broadcast codes the panes and groups of the separation editor use between them. Each
 // message carries one value; the comment says what it is. Panes switch their own listening
 // off while they broadcast, so an echo of the same code from a linked pane is ignored.
+// The codes the chain's stages also hear are theirs (StageMessages), named here as the
+// editor uses them.
+
+#include "framework/host/stages/StageMessages.h"
 
 #include <cstdint>
 
@@ -20,25 +24,25 @@ public:
     // Open the contrast dialog for the selected items (no value).
     static constexpr int32_t kSepContrast = 16112;
     // The current separation item changed: the item, or none.
-    static constexpr int32_t kSepCurrentItem = 16113;
+    static constexpr int32_t kSepCurrentItem = StageMessages::kCurrentItem;
     // A cell of the separation list asks for its in-place editor: the cell.
     static constexpr int32_t kSepEditRequest = 16114;
     // The separation changed as a whole: the separation.
-    static constexpr int32_t kSepChanged = 16115;
+    static constexpr int32_t kSepChanged = StageMessages::kInvalidateFirst;
     // The item is about to be deleted / was added: the item.
-    static constexpr int32_t kSepItemDeleting = 16116;
-    static constexpr int32_t kSepItemAdded = 16117;
+    static constexpr int32_t kSepItemDeleting = StageMessages::kItemRemoved;
+    static constexpr int32_t kSepItemAdded = StageMessages::kItemAdded;
     // The item was checked (shown) / unchecked: the item.
     static constexpr int32_t kSepItemChecked = 16118;
-    static constexpr int32_t kSepItemUnchecked = 16119;
+    static constexpr int32_t kSepItemUnchecked = StageMessages::kInvalidateLast;
     // A cell of the list was edited in place (colour editor), or a drop changed the list.
-    static constexpr int32_t kSepCellEdited = 16120;
+    static constexpr int32_t kSepCellEdited = StageMessages::kItemChanged;
     // Result of the in-place name editor: the cell.
     static constexpr int32_t kSepNameEdited = 16121;
     // The item's colour changed: the item.
-    static constexpr int32_t kSepItemColor = 16122;
+    static constexpr int32_t kSepItemColor = StageMessages::kInvalidateAlso;
     // The item's level or plain-ink flag changed: the item.
-    static constexpr int32_t kSepItemLevel = 16123;
+    static constexpr int32_t kSepItemLevel = StageMessages::kItemChangedAlso;
     // Redraw the separation list (no value); the filter list sends it on Left arrow.
     static constexpr int32_t kSepRedraw = 16133;
     // Open the cell editor of a row (a record starting with the row, or none): with and
@@ -119,7 +123,7 @@ public:
 
     // --- What a preview shows (value: a record whose first 32 bits are the preview's id) -
     // Chosen in a preview's options menu; the chain's stages keep one mode per preview.
-    static constexpr int32_t kViewOriginal = 16125;
+    static constexpr int32_t kViewOriginal = StageMessages::kViewFirst;
     static constexpr int32_t kViewUnseparatedColors = 16126;
     static constexpr int32_t kViewSeparatedColors = 16127;
     static constexpr int32_t kViewColor = 16128;
@@ -127,11 +131,11 @@ public:
     static constexpr int32_t kViewMask = 16130;
     static constexpr int32_t kViewPlainMask = 16131;
     // The production simulation of the preview was switched.
-    static constexpr int32_t kViewSimulate = 16132;
+    static constexpr int32_t kViewSimulate = StageMessages::kViewLast;
 
     // --- Others ----------------------------------------------------------------------
     // The curve stage loads the production curve: the path as text.
-    static constexpr int32_t kLoadProductionCurve = 16601;
+    static constexpr int32_t kLoadProductionCurve = StageMessages::kLoadCurve;
     // The colours of an indexed-colour filter changed: the colour list.
     static constexpr int32_t kIndexedColors = 16661;
 

@@ -6,6 +6,7 @@
 // is kept under "Interface.Contrast.PositionDLOG".
 
 #include "framework/panes/BaseADMDialog.h"
+#include "plugins/kalidor/KalidorMessages.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ class SeparationContrastDialog : public BaseADMDialog
 {
 public:
     static constexpr int32_t kDialogID = 16011;
-    static constexpr int32_t kChangedMessage = 16123;
+    static constexpr int32_t kChangedMessage = KalidorMessages::kSepItemLevel;
     static constexpr const char* kPositionKey = "Interface.Contrast.PositionDLOG";
     enum Item : int32_t {
         kOK = 1,

@@ -1,5 +1,7 @@
 #include "plugins/pixlane/RdWrChannelPixelsPlugin.h"
 
+#include "framework/host/ports/HelperKeys.h"
+
 #include "framework/filters/CMultiplyIC.h"
 #include "framework/filters/CMultiplyTransColorIC.h"
 #include "framework/filters/CNormalIC.h"
@@ -22,14 +24,14 @@ namespace {
 
 using namespace helper;
 
-constexpr DescriptorKeyID kKeyPointer = FourCC("Pntr");
-constexpr DescriptorKeyID kKeyRepeat = FourCC("Rapp");
-constexpr DescriptorKeyID kKeyDisplay = FourCC("RapD");
-constexpr DescriptorKeyID kKeyProgress = FourCC("Prgs");
+constexpr DescriptorKeyID kKeyPointer = tvrk::helperkeys::kPointer;
+constexpr DescriptorKeyID kKeyRepeat = tvrk::helperkeys::kRepeat;
+constexpr DescriptorKeyID kKeyDisplay = tvrk::helperkeys::kRepeatDisplay;
+constexpr DescriptorKeyID kKeyProgress = tvrk::helperkeys::kProgress;
 constexpr DescriptorKeyID kKeyFrom = FourCC("From");
 constexpr DescriptorKeyID kKeyTo = FourCC("T   ");
-constexpr DescriptorKeyID kKeyMoveOrigin = FourCC("DOrg");
-constexpr DescriptorKeyID kKeyCreateChannels = FourCC("CrCh");
+constexpr DescriptorKeyID kKeyMoveOrigin = tvrk::helperkeys::kMoveOrigin;
+constexpr DescriptorKeyID kKeyCreateChannels = tvrk::helperkeys::kCreateChannels;
 constexpr DescriptorKeyID kKeyOffset = FourCC("DOff");
 constexpr DescriptorKeyID kKeyChannelName = FourCC("ChnN");
 

@@ -1,5 +1,7 @@
 #include "plugins/repixa/RdWrRapportPixelsPlugin.h"
 
+#include "framework/host/ports/HelperKeys.h"
+
 #include "framework/host/tiles/CPSChannelProcs.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NException.h"
@@ -91,7 +93,7 @@ void RdWrRapportPixelsPlugin::ReadRequest(HelperRequestReader& request)
         return;
     }
     void* repeat = nullptr;
-    if (!request.Address(FourCC("Rapp"), kResultNoRepeat, repeat))
+    if (!request.Address(tvrk::helperkeys::kRepeat, kResultNoRepeat, repeat))
         return;
     // The record is read whole: a null address is no record.
     if (!repeat) {
@@ -99,10 +101,10 @@ void RdWrRapportPixelsPlugin::ReadRequest(HelperRequestReader& request)
         return;
     }
     std::memcpy(&m_repeat, repeat, sizeof m_repeat);
-    request.OptionalAddress(FourCC("Prgs"), kResultNoPointer, m_progress);
+    request.OptionalAddress(tvrk::helperkeys::kProgress, kResultNoPointer, m_progress);
     if (request.Refused() || !request.Point(FourCC("Ofst"), kResultNoGeometry, m_offset))
         return;
-    request.OptionalBoolean(FourCC("DOrg"), kResultNoGeometry, m_moveOrigin);
+    request.OptionalBoolean(tvrk::helperkeys::kMoveOrigin, kResultNoGeometry, m_moveOrigin);
     if (request.Refused())
         return;
     if (request.Has(FourCC("ChnN"))) {

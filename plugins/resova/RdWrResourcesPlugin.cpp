@@ -1,5 +1,7 @@
 #include "plugins/resova/RdWrResourcesPlugin.h"
 
+#include "framework/host/ports/HelperKeys.h"
+
 #include "libs/utilities/CList.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -10,8 +12,8 @@ namespace {
 
 using namespace helper;
 
-constexpr DescriptorKeyID kKeyPointer = FourCC("Pntr");
-constexpr DescriptorKeyID kKeyType = FourCC("RsTp");
+constexpr DescriptorKeyID kKeyPointer = tvrk::helperkeys::kPointer;
+constexpr DescriptorKeyID kKeyType = tvrk::helperkeys::kResourceType;
 constexpr DescriptorKeyID kKeyIndex = FourCC("RsId");
 
 constexpr DescriptorEnumID kRead = FourCC("Read");

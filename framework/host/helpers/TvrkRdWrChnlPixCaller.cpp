@@ -1,5 +1,7 @@
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 
+#include "framework/host/ports/HelperKeys.h"
+
 #include "framework/host/helpers/HelperCallGuard.h"
 #include "framework/host/helpers/HelperRequest.h"
 
@@ -22,14 +24,14 @@ int32_t Transfer(DescriptorEnumID command, CPILayerPort* layerPort, VRapport* re
     if (!guard.Entered())
         return psapi::kPSBusyErr;
     HelperRequest request(command);
-    request.PutAddress(FourCC("Pntr"), layerPort);
-    request.PutAddress(FourCC("Rapp"), repeat);
-    request.PutAddress(FourCC("RapD"), display);
-    request.PutAddress(FourCC("Prgs"), progress);
+    request.PutAddress(tvrk::helperkeys::kPointer, layerPort);
+    request.PutAddress(tvrk::helperkeys::kRepeat, repeat);
+    request.PutAddress(tvrk::helperkeys::kRepeatDisplay, display);
+    request.PutAddress(tvrk::helperkeys::kProgress, progress);
     request.PutRect(FourCC("From"), from);
     request.PutRect(FourCC("T   "), to);
-    request.PutBoolean(FourCC("DOrg"), setOrigin);
-    request.PutBoolean(FourCC("CrCh"), createChannels);
+    request.PutBoolean(tvrk::helperkeys::kMoveOrigin, setOrigin);
+    request.PutBoolean(tvrk::helperkeys::kCreateChannels, createChannels);
     // The helper moves the ruler origin by this offset; callers always pass none.
     request.PutPoint(FourCC("DOff"), VPoint{0, 0});
     putChannels(request);
@@ -50,7 +52,7 @@ int32_t TvrkRdWrChnlPixCaller::CallHelper(DescriptorEnumID command, void* addres
     if (!guard.Entered())
         return psapi::kPSBusyErr;
     HelperRequest request(command);
-    request.PutAddress(FourCC("Pntr"), address);
+    request.PutAddress(tvrk::helperkeys::kPointer, address);
     return request.Play(kUniqueString, kHelperName, HelperAlert::Always, HelperAnswer::ReadsErrorKey);
 }
 

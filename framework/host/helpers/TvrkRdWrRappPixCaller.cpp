@@ -1,5 +1,7 @@
 #include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
 
+#include "framework/host/ports/HelperKeys.h"
+
 #include "framework/host/helpers/HelperCallGuard.h"
 #include "framework/host/helpers/HelperRequest.h"
 
@@ -19,10 +21,10 @@ int32_t Call(DescriptorEnumID command, VRapport* repeat, uint64_t offset, bool d
     if (!guard.Entered())
         return psapi::kPSBusyErr;
     HelperRequest request(command);
-    request.PutAddress(FourCC("Rapp"), repeat);
-    request.PutAddress(FourCC("Prgs"), progress);
+    request.PutAddress(tvrk::helperkeys::kRepeat, repeat);
+    request.PutAddress(tvrk::helperkeys::kProgress, progress);
     request.PutPoint(FourCC("Ofst"), VPoint{int32_t(uint32_t(offset)), int32_t(uint32_t(offset >> 32))});
-    request.PutBoolean(FourCC("DOrg"), documentOrigin);
+    request.PutBoolean(tvrk::helperkeys::kMoveOrigin, documentOrigin);
     putChannels(request);
     return request.Play(TvrkRdWrRappPixCaller::kUniqueString, TvrkRdWrRappPixCaller::kHelperName,
                         HelperAlert::Always, HelperAnswer::ReadsErrorKey);

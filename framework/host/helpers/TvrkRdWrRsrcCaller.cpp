@@ -1,5 +1,7 @@
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 
+#include "framework/host/ports/HelperKeys.h"
+
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/helpers/CResourceMemberSet.h"
 #include "framework/host/helpers/HelperCallGuard.h"
@@ -404,7 +406,7 @@ int32_t TvrkRdWrRsrcCaller::CallHelper(DescriptorEnumID command, void* address, 
     if (!guard.Entered())
         return psapi::kPSBusyErr;
     HelperRequest request(command);
-    request.PutAddress(FourCC("Pntr"), address);
+    request.PutAddress(tvrk::helperkeys::kPointer, address);
     return request.Play(kUniqueString, kHelperName, alert ? HelperAlert::Always : HelperAlert::Never,
                         HelperAnswer::ReadsErrorKey);
 }
@@ -416,8 +418,8 @@ int32_t TvrkRdWrRsrcCaller::CallResource(DescriptorEnumID command, void* address
     if (!guard.Entered())
         return psapi::kPSBusyErr;
     HelperRequest request(command);
-    request.PutAddress(FourCC("Pntr"), address);
-    request.PutInteger(FourCC("RsTp"), Reversed(type));
+    request.PutAddress(tvrk::helperkeys::kPointer, address);
+    request.PutInteger(tvrk::helperkeys::kResourceType, Reversed(type));
     request.PutInteger(FourCC("RsId"), index);
     return request.Play(kUniqueString, kHelperName, alert ? HelperAlert::Always : HelperAlert::Never,
                         HelperAnswer::ReadsErrorKey);
@@ -430,8 +432,8 @@ int32_t TvrkRdWrRsrcCaller::CallResourceList(DescriptorEnumID command, void* lis
     if (!guard.Entered())
         return psapi::kPSBusyErr;
     HelperRequest request(command);
-    request.PutAddress(FourCC("Pntr"), list);
-    request.PutInteger(FourCC("RsTp"), Reversed(type));
+    request.PutAddress(tvrk::helperkeys::kPointer, list);
+    request.PutInteger(tvrk::helperkeys::kResourceType, Reversed(type));
     // The index key goes twice: the first and the last index of the range.
     request.PutInteger(FourCC("RsId"), first);
     request.PutInteger(FourCC("RsId"), last);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kInvertOn = 16127;
 constexpr int32_t kViewValueOn = 16131;
-constexpr int32_t kViewInactive = 16125;
+constexpr int32_t kViewInactive = StageMessages::kViewFirst;
 constexpr int32_t kViewActiveLast = 16131;
 
 // The separation editor's filter and item edits: each invalidates the current item's

@@ -22,6 +22,7 @@
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/MeasurementUnits.h"
 #include "libs/utilities/NFile.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +34,9 @@
 
 namespace {
 
-constexpr int32_t kModeRGB = 3;
-constexpr int32_t kModeCMYK = 4;
-constexpr int32_t kModeLab = 9;
+constexpr int32_t kModeRGB = psapi::kImageModeRGB;
+constexpr int32_t kModeCMYK = psapi::kImageModeCMYK;
+constexpr int32_t kModeLab = psapi::kImageModeLab;
 
 constexpr int16_t kTypeRGB = 0;
 constexpr int16_t kTypeCMYK = 2;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kStopLast = 16127;
 constexpr int32_t kShowLast = 16131;
-constexpr int32_t kToggleCurve = 16132;
+constexpr int32_t kToggleCurve = StageMessages::kViewLast;
 
 bool Stored(int32_t id)
 {

@@ -10,6 +10,7 @@
 #include "framework/host/helpers/TvrkPvnaCaller.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/ports/HelperKeys.h"
 #include "framework/host/tests/HelperTestHost.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
@@ -29,6 +30,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The plug-in host, below the helpers' protocol, keeps its own copy of the address keys.
+static_assert(tvrk::host::kHelperAddressKeys == tvrk::helperkeys::kAddressKeys,
+              "the plug-in host refuses the helpers' address keys");
 
 AutomationWXPlugin* CreatePluginObject(SPPlugin*)
 {

@@ -49,7 +49,7 @@ bool ListCarriesAddress(const psapi::ActionList& l)
 bool CarriesAddress(const psapi::ActionDescriptor& d)
 {
     for (const auto& [key, v] : d.Entries()) {
-        if (key == FourCC("Pntr") || key == FourCC("Rapp") || key == FourCC("RapD") || key == FourCC("Prgs"))
+        if (std::find(kHelperAddressKeys.begin(), kHelperAddressKeys.end(), key) != kHelperAddressKeys.end())
             return true;
         if (v.object && CarriesAddress(*v.object))
             return true;
