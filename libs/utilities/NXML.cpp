@@ -31,6 +31,7 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using Poco::AutoPtr;
@@ -195,6 +196,43 @@ void JoinAdjacentText(Node* root)
     }
 }
 
+// Of an element's attributes whose names differ only in the case of ASCII letters,
+// every lookup reads the first (in document order), while the writer orders attributes
+// by name and can put a later one first: a document saved and read again would then
+// read another value. Only the first of them is kept, so that what a document read is
+// what it saves.
+void DropCaseTwinAttributes(Node* root)
+{
+    std::vector<Node*> pending{root};
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> twins;
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling())
+            if (child->nodeType() == Node::ELEMENT_NODE)
+                pending.push_back(child);
+        if (node->nodeType() != Node::ELEMENT_NODE || !node->hasAttributes())
+            continue;
+        auto* element = static_cast<Element*>(node);
+        seen.clear();
+        twins.clear();
+        Poco::XML::NamedNodeMap* map = element->attributes();
+        for (const Node* attribute = map->item(0); attribute != nullptr;
+             attribute = attribute->nextSibling()) {
+            std::string folded = attribute->nodeName();
+            for (char& c : folded)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            if (!seen.insert(std::move(folded)).second)
+                twins.push_back(attribute->nodeName());
+        }
+        map->release();
+        for (const std::string& name : twins)
+            element->removeAttribute(name);
+    }
+}
+
 // No one listens to the DOM's mutation events of these documents, and POCO
 // builds one event per node of every subtree inserted or removed unless they
 // are suspended: a document copy or an edit pays for them for nothing.
@@ -212,6 +250,7 @@ AutoPtr<Document> ParseWithPool(const std::string& text, unsigned long poolSize)
     AutoPtr<Document> document = parser.parseMemory(text.data(), text.size());
     document->suspendEvents();
     DropIndentation(document);
+    DropCaseTwinAttributes(document);
     return document;
 }
 

@@ -55,6 +55,45 @@ std::string TempDir(const std::string& name)
     return dir.string();
 }
 
+// Attributes whose names differ only in letter case are one attribute to every lookup,
+// which reads the first; the writer orders attributes by name, so the first alone is
+// kept and a saved document reads back the value it read.
+TEST(NXML, AttributesDifferingOnlyInCaseKeepTheFirst)
+{
+    const struct
+    {
+        const char* text;
+        const char* value; // of "LongName"
+        size_t attributes;
+    } cases[] = {
+        {"<Ink LongName=\"\" LoNgName=\"B\"/>", "", 1},
+        {"<Ink LONGNAME=\"A\" Id=\"1\" longname=\"B\" LongName=\"C\"/>", "A", 2},
+        {"<Set><Ink b=\"1\" B=\"2\" a=\"3\"/></Set>", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NXML xml = Parse(c.text);
+        NXML saved = Parse(xml.ToString(0));
+        for (const NXML* doc : {&xml, &saved}) {
+            if (c.value) {
+                std::string value;
+                ASSERT_TRUE(doc->GetRootAttribute("LongName", &value));
+                EXPECT_EQ(value, c.value);
+                EXPECT_EQ(doc->GetRootAttributes()->size(), c.attributes);
+            } else {
+                NAttributeList attributes;
+                ASSERT_TRUE(doc->GetAttributes("Set.Ink", &attributes));
+                ASSERT_EQ(attributes.size(), c.attributes);
+                std::string b;
+                for (const auto& [name, value] : attributes)
+                    if (name == "b" || name == "B")
+                        b = value;
+                EXPECT_EQ(b, "1");
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(NXML, KeyGrammar)
