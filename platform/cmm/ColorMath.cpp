@@ -85,7 +85,9 @@ void RgbToHsb(const float* rgb, float* hsb)
 
 void HsbToRgb(const float* hsb, float* rgb)
 {
-    const float h = hsb[0] - std::floor(hsb[0]), s = Clamp01(hsb[1]), v = hsb[2];
+    // A hue that is not a finite number counts as 0: its sector is an integer.
+    const float h = std::isfinite(hsb[0]) ? hsb[0] - std::floor(hsb[0]) : 0.0f, s = Clamp01(hsb[1]),
+                v = hsb[2];
     const float h6 = h * 6.0f;
     const int sector = static_cast<int>(h6) % 6;
     const float f = h6 - std::floor(h6);

@@ -1,9 +1,11 @@
 #include "plugins/storkcommon/StorkHeader.h"
+#include "plugins/storkcommon/StorkClamp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -330,6 +332,28 @@ TEST(StorkOutputData, ALinkedRasterBlockDrivesTheFocus)
     CSTK_SEP_Header h(500, 400, 0, 10.0f, 10.0f);
     h.SetRaster(&raster);
     EXPECT_EQ(h.Raster(), nullptr);
+}
+
+// File resolutions become the host's 16.16 pixels per inch inside the 32-bit range;
+// what is not a number becomes 0 rather than reaching a conversion to an integer.
+TEST(StorkResolution, FixedPointInsideTheRange)
+{
+    const struct
+    {
+        double ppi;
+        int32_t fixed;
+    } cases[] = {
+        {254.0, 254 * 65536},
+        {0.5, 32768},
+        {0.0, 0},
+        {-3.0, 0},
+        {1e12, INT32_MAX},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
+        {-std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedResolution(c.ppi), c.fixed) << c.ppi;
 }
 
 } // namespace

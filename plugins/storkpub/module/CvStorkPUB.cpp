@@ -10,6 +10,7 @@
 #include "platform/psapi/PSCodes.h"
 #include "plugins/storkcommon/PubRecords.h"
 #include "plugins/storkcommon/PubRows.h"
+#include "plugins/storkcommon/StorkClamp.h"
 #include "plugins/storkcommon/StorkDrops.h"
 #include "plugins/storkpub/module/StorkPUBDialog.h"
 
@@ -91,8 +92,8 @@ void ReadStart(FormatShellGlobals* g)
     }
     r->imageSize.h = int16_t(length);
     r->imageSize.v = int16_t(lines);
-    r->imageHRes = int32_t(double(header->ResolutionX()) * 25.4 / 1000.0 * 65536.0);
-    r->imageVRes = int32_t(double(header->ResolutionY()) * 25.4 / 1000.0 * 65536.0);
+    r->imageHRes = tvrk::stork::FixedResolution(double(header->ResolutionX()) * 25.4 / 1000.0);
+    r->imageVRes = tvrk::stork::FixedResolution(double(header->ResolutionY()) * 25.4 / 1000.0);
     int16_t id = 4000;
     AddFormatResource(r, "Hpub", id++, bytes, sizeof bytes);
     Rapport rapp = PubDropToRapport(int32_t(lines), int32_t(length), header->Drop());

@@ -7,6 +7,7 @@
 #include "framework/host/format/FormatWXMain.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/storkcommon/SepLines.h"
+#include "plugins/storkcommon/StorkClamp.h"
 #include "plugins/storkcommon/StorkHeader.h"
 #include "plugins/storkgrt/GrtFile.h"
 #include "plugins/storksep/module/StorkSEPDialog.h"
@@ -69,8 +70,8 @@ void ReadStart(FormatShellGlobals* g)
     r->imageSize.h = int16_t(length);
     r->depth = 1;
     r->planes = 1;
-    r->imageHRes = int32_t(std::clamp<double>(double(header->ResolutionX()) * 25.4 * 65536.0, 0, INT32_MAX));
-    r->imageVRes = int32_t(std::clamp<double>(double(header->ResolutionY()) * 25.4 * 65536.0, 0, INT32_MAX));
+    r->imageHRes = tvrk::stork::FixedResolution(double(header->ResolutionX()) * 25.4);
+    r->imageVRes = tvrk::stork::FixedResolution(double(header->ResolutionY()) * 25.4);
     uint8_t validated[kHeaderBytes];
     header->GetBlock(validated);
     AddFormatResource(r, "Hsep", 4000, validated, sizeof validated);
