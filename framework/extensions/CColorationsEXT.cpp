@@ -1,5 +1,7 @@
 #include "framework/extensions/CColorationsEXT.h"
 
+#include "platform/base/ByteOrder.h"
+
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
 #include "framework/colorfilters/CColorations.h"
@@ -19,11 +21,7 @@ constexpr size_t kReserved = 768;
 
 void PutBigEndian32(uint8_t* out, int32_t value)
 {
-    const auto v = static_cast<uint32_t>(value);
-    out[0] = uint8_t(v >> 24);
-    out[1] = uint8_t(v >> 16);
-    out[2] = uint8_t(v >> 8);
-    out[3] = uint8_t(v);
+    tvrk::base::StoreBig32(out, static_cast<uint32_t>(value));
 }
 
 } // namespace

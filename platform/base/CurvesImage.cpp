@@ -1,5 +1,7 @@
 #include "platform/base/CurvesImage.h"
 
+#include "platform/base/ByteOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace {
 
 int16_t BigEndian16(const uint8_t* p)
 {
-    return int16_t(uint16_t(uint16_t(p[0]) << 8 | p[1]));
+    return int16_t(LoadBig16(p));
 }
 
 // Truncation toward zero with the result held inside [lowest, highest]; values beyond

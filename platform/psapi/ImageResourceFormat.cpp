@@ -1,5 +1,7 @@
 #include "platform/psapi/ImageResourceFormat.h"
 
+#include "platform/base/ByteOrder.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -10,16 +12,14 @@ namespace {
 
 uint32_t ReadBE32(const uint8_t* p)
 {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+    return tvrk::base::LoadBig32(p);
 }
 
 void PutBE32(std::vector<uint8_t>& out, uint32_t v)
 {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+    uint8_t bytes[4];
+    tvrk::base::StoreBig32(bytes, v);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 bool Fail(std::string* error, size_t offset, const char* what)

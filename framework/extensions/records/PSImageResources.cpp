@@ -1,5 +1,7 @@
 #include "framework/extensions/records/PSImageResources.h"
 
+#include "platform/base/ByteOrder.h"
+
 #include "framework/extensions/records/ImageResourceWalk.h"
 #include "platform/psapi/ImageResourceFormat.h"
 #include "platform/psapi/PSCodes.h"
@@ -23,7 +25,7 @@ constexpr ResType kPlain = psapi::kImageResourceSignature;
 
 uint32_t ReadBE32(const uint8_t* p)
 {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+    return tvrk::base::LoadBig32(p);
 }
 
 // The record's data after the type, when the record carries the type at its start.

@@ -1,4 +1,5 @@
 #include "platform/base/ByteReader.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/base/FileFormatError.h"
 
@@ -237,3 +238,27 @@ TEST(ByteReader, TextsAndTagsAreCheckedAgainstWhatRemainsBeforeReading)
 
 } // namespace
 } // namespace tvrk::base
+
+// The big-endian loads and stores: the most significant byte first, every bit kept.
+TEST(ByteOrder, BigEndianLoadsAndStoresPutTheHighByteFirst)
+{
+    struct Case
+    {
+        uint32_t value;
+        uint8_t bytes[4];
+    };
+    const Case cases[] = {{0x00000000u, {0, 0, 0, 0}},
+                          {0x01020304u, {1, 2, 3, 4}},
+                          {0xFF000080u, {0xFF, 0, 0, 0x80}},
+                          {0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(tvrk::base::LoadBig32(c.bytes), c.value) << std::hex << c.value;
+        uint8_t stored[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+        tvrk::base::StoreBig32(stored, c.value);
+        EXPECT_EQ(std::memcmp(stored, c.bytes, 4), 0) << std::hex << c.value;
+        EXPECT_EQ(tvrk::base::LoadBig16(c.bytes + 2), uint16_t(c.value & 0xFFFF)) << std::hex << c.value;
+        uint8_t half[2] = {0xAA, 0xAA};
+        tvrk::base::StoreBig16(half, uint16_t(c.value >> 16));
+        EXPECT_EQ(std::memcmp(half, c.bytes, 2), 0) << std::hex << c.value;
+    }
+}
