@@ -1,8 +1,10 @@
 #include "plugins/saltrix/TrappingCellPanes.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
@@ -42,12 +44,56 @@ void CopySettings(const CTrappingItemElement& from, CTrappingItemElement& to)
     to.SetMethod(from.GetMethod());
 }
 
+// A 1-pixel frame in panel colour 11 on the item's local rectangle and, with a colour,
+// the rectangle inside it filled.
+void DrawFramed(NDrawer* drawer, wxControl* item, const _t_ADMRGBColor* fill)
+{
+    if (!drawer || !sADMItem.IsVisible(item))
+        return;
+    jovADMDrawerSuite5 draw;
+    _t_ADMRect local{};
+    sADMItem.GetLocalRect(item, &local);
+    draw.SetRGBColor(drawer, GetPanelColor(11));
+    draw.DrawRect(drawer, &local, 1.0f, 0);
+    if (!fill)
+        return;
+    const _t_ADMRect inside{local.left + 1, local.top + 1, local.right - 1, local.bottom - 1};
+    draw.SetRGBColor(drawer, fill);
+    draw.FillRect(drawer, &inside);
+}
+
 bool RereadsElement(int32_t message)
 {
     return message == msg::kSetChanged || message == msg::kItemChanged;
 }
 
 } // namespace
+
+ChannelColorPane::ChannelColorPane(wxControl* item) : ItemADMPane(item, nullptr) {}
+
+void ChannelColorPane::SetColor(const _t_ADMRGBColor& color)
+{
+    m_color = color;
+    UpdateAndInvalidate();
+}
+
+void ChannelColorPane::Draw(NDrawer* drawer)
+{
+    DrawFramed(drawer, m_item, &m_color);
+}
+
+UserFramePane::UserFramePane(wxControl* item) : ItemADMPane(item, nullptr) {}
+
+void UserFramePane::SetState(int32_t state)
+{
+    m_state = state;
+    UpdateAndInvalidate();
+}
+
+void UserFramePane::Draw(NDrawer* drawer)
+{
+    DrawFramed(drawer, m_item, m_state == 0 || m_state == -1 ? nullptr : GetPanelColor(m_state));
+}
 
 ChannelSizeETextPane::ChannelSizeETextPane(wxControl* item, int32_t units, double resolution)
     : ItemADMPane(item, nullptr), m_units(units), m_resolution(resolution)

@@ -28,6 +28,36 @@ inline constexpr int32_t kSizeUnitChanged = 16156;
 inline constexpr int32_t kHardnessValue = 16157;
 } // namespace trapping_messages
 
+// A channel's colour in a header of the matrix: a 1-pixel frame in panel colour 11 around
+// the colour (black until set).
+class ChannelColorPane : public ItemADMPane
+{
+public:
+    explicit ChannelColorPane(wxControl* item);
+
+    void SetColor(const _t_ADMRGBColor& color);
+    const _t_ADMRGBColor& Color() const { return m_color; }
+    void Draw(NDrawer* drawer) override;
+
+private:
+    _t_ADMRGBColor m_color{0, 0, 0};
+};
+
+// The frame of a cell: a 1-pixel frame in panel colour 11, filled with the panel colour
+// of its state (18 on the matrix's diagonal, 1 elsewhere); states 0 and -1 leave it bare.
+class UserFramePane : public ItemADMPane
+{
+public:
+    explicit UserFramePane(wxControl* item);
+
+    void SetState(int32_t state);
+    int32_t State() const { return m_state; }
+    void Draw(NDrawer* drawer) override;
+
+private:
+    int32_t m_state = 0;
+};
+
 // The element's size in the dialog's length unit (LengthUnits.h: 0 pixels, 3 mm, 4 cm,
 // ...), from 0 to 50 pixels. A typed size is stored in whole pixels (rounded) and, past
 // a limit, as the limit, which the field then shows.

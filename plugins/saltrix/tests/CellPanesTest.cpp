@@ -4,6 +4,7 @@
 // a size of 0 hides the hardness, and a hardness drag changes the element once, on release.
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
@@ -37,7 +38,16 @@ constexpr const char* kCellDialog = R"(<?xml version="1.0" encoding="UTF-8"?>
 class CellPanes : public DialogTest
 {
 protected:
-    enum : int32_t { kSize = 1, kHardness = 2, kHardnessText = 3, kFill = 4, kShape = 5, kMethod = 6 };
+    enum : int32_t {
+        kSize = 1,
+        kHardness = 2,
+        kHardnessText = 3,
+        kFill = 4,
+        kShape = 5,
+        kMethod = 6,
+        kColor = 7,
+        kFrame = 8
+    };
 
     void SetUp() override
     {
@@ -295,6 +305,46 @@ TEST_F(CellPanes, ShapeAndMethodMenusStoreTheChosenEntry)
     method.ListenToMessage(msg::kElementChanged, element);
     EXPECT_FALSE(cell.Item(kShape)->IsShown());
     EXPECT_FALSE(cell.Item(kMethod)->IsShown());
+}
+
+// The header colour and the cell frame: a 1-pixel frame in panel colour 11; inside, the
+// colour, the panel colour of the state, or nothing for states 0 and -1.
+TEST_F(CellPanes, ColourAndFramePanesDrawTheirInside)
+{
+    // On items of the fixture's own dialog, shown: hidden items draw nothing.
+    dialog->GetDialog()->Show();
+    const auto newItem = [this](int32_t left, int32_t top) {
+        return NewDialogItem(dialog->GetDialog(), "ADM User Type", left, top, left + 20, top + 12);
+    };
+    const auto rgb = [](const _t_ADMRGBColor& c) {
+        return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
+    };
+    const uint32_t background = 0x00FF00u;
+    const auto inside = [&](ItemADMPane& pane) {
+        OffscreenDrawer canvas(20, 12, 0xFF000000u | background);
+        pane.Draw(canvas.drawer);
+        return std::make_pair(canvas.Pixel(0, 5) & 0xFFFFFFu, canvas.Pixel(10, 6) & 0xFFFFFFu);
+    };
+    // The panel colours are read while a pane holds the panel's globals.
+    ChannelColorPane color(newItem(10, 10));
+    const uint32_t frame = rgb(*GetPanelColor(11));
+    EXPECT_EQ(inside(color), std::make_pair(frame, 0u)) << "black until set";
+    color.SetColor({0xFFFF, 0x8080, 0});
+    EXPECT_EQ(inside(color), std::make_pair(frame, 0xFF8000u));
+
+    UserFramePane cellFrame(newItem(40, 10));
+    struct Case
+    {
+        int32_t state;
+        uint32_t fill;
+    };
+    const Case cases[] = {
+        {0, background}, {-1, background}, {18, rgb(*GetPanelColor(18))}, {1, rgb(*GetPanelColor(1))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        cellFrame.SetState(c.state);
+        EXPECT_EQ(inside(cellFrame), std::make_pair(frame, c.fill));
+    }
 }
 
 } // namespace
