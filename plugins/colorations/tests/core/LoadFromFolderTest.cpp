@@ -1,0 +1,126 @@
+// Loading a storage folder: the files read by their extension in any letter case (a
+// subfolder included), the failed and loaded lists, the location set by code and the
+// remote lock applied only to colorations that say they are unlocked.
+#include "plugins/colorations/core/NColorationsLoadFromFolder.h"
+
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const NColorBaseXML& record, const char* key)
+{
+    NString value;
+    record.GetString(key, value);
+    return value.GetUtf8();
+}
+
+class LoadFromFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tvrk-load-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        fs::create_directories(m_dir + "/sub");
+        Save(m_dir + "/open.xcm", "Abierto", "N");
+        Save(m_dir + "/sub/Locked.XcM", "Cerrado", "Y");
+        Save(m_dir + "/plain.XCM", "Sin marca", nullptr);
+        std::ofstream(m_dir + "/notes.txt") << "not a coloration";
+        std::ofstream(m_dir + "/sub/readme.xml") << "<Rodovarerov/>";
+        std::ofstream(m_dir + "/cut.xcm") << "<Rodovarerov><Coloration Name=\"x\"";
+        std::ofstream(m_dir + "/old.XCL") << "not binary colorations";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    static void Save(const std::string& path, const char* name, const char* lockEdit)
+    {
+        NColorations set;
+        auto* coloration = new NColoration(0, nullptr);
+        coloration->SetString("Name", NString(name));
+        if (lockEdit)
+            coloration->SetCString("LockEdit", lockEdit);
+        set.AddColoration(coloration, false);
+        ASSERT_EQ(set.SaveFile(NPath(path), NColorations::kSaveAll, 0), 0);
+    }
+    std::string m_dir;
+};
+
+TEST_F(LoadFromFolder, ReadsByExtensionAndListsTheFiles)
+{
+    NColorations target;
+    NColorationsLoadFromFolder loader(target, 1, false, "");
+    loader.Load(m_dir);
+    std::set<std::string> names, paths;
+    for (size_t i = 0; i < target.GetColorationCount(); ++i) {
+        NColoration& c = *target.GetColorationAt(int32_t(i));
+        names.insert(Text(c, "Name"));
+        paths.insert(c.GetPath().GetStdString());
+        EXPECT_EQ(Text(c, "Location"), "Local");
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Abierto", "Cerrado", "Sin marca"}));
+    EXPECT_EQ(paths,
+              (std::set<std::string>{m_dir + "/open.xcm", m_dir + "/sub/Locked.XcM", m_dir + "/plain.XCM"}));
+    std::vector<std::string> loaded = loader.Loaded(), failed = loader.Failed();
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(loaded, (std::vector<std::string>{m_dir + "/open.xcm", m_dir + "/plain.XCM",
+                                                m_dir + "/sub/Locked.XcM"}));
+    EXPECT_EQ(failed, (std::vector<std::string>{m_dir + "/cut.xcm", m_dir + "/old.XCL"}));
+}
+
+TEST_F(LoadFromFolder, TheRemoteLockAndTheLocationCodes)
+{
+    NColorations target;
+    NColorationsLoadFromFolder loader(target, 2, true, "RuTe");
+    loader.Load(m_dir);
+    for (size_t i = 0; i < target.GetColorationCount(); ++i) {
+        NColoration& c = *target.GetColorationAt(int32_t(i));
+        const std::string name = Text(c, "Name");
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Text(c, "Location"), "Remote");
+        if (name == "Abierto") {
+            EXPECT_EQ(Text(c, "LockEdit"), "Y") << "unlocked ones are locked";
+            EXPECT_EQ(Text(c, "Password"), "RuTe");
+        } else if (name == "Sin marca") {
+            EXPECT_FALSE(c.HasOwnKey("LockEdit")) << "no LockEdit entry: left unlocked";
+        } else {
+            EXPECT_EQ(Text(c, "LockEdit"), "Y");
+            EXPECT_NE(Text(c, "Password"), "RuTe") << "an already locked one keeps its own";
+        }
+    }
+    const struct
+    {
+        int32_t code;
+        const char* location;
+    } codes[] = {{0, "Embeded"}, {1, "Local"}, {2, "Remote"}};
+    for (const auto& c : codes) {
+        NColorations set;
+        NColorationsLoadFromFolder(set, c.code, false, "").Load(m_dir + "/sub");
+        ASSERT_EQ(set.GetColorationCount(), 1u);
+        EXPECT_EQ(Text(*set.GetColorationAt(0), "Location"), c.location);
+    }
+    NColorations none;
+    NColorationsLoadFromFolder empty(none, 1, false, "");
+    empty.Load("");
+    empty.Load(m_dir + "/missing");
+    EXPECT_EQ(none.GetColorationCount(), 0u);
+    EXPECT_TRUE(empty.Failed().empty());
+}
+
+} // namespace
