@@ -1,5 +1,7 @@
 #include "framework/layout/CLayoutSharedImageController.h"
 
+#include "platform/base/ScopeGuard.h"
+
 #include "framework/cms/ColorDrawing.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/ports/CPILayerPort.h"
@@ -140,12 +142,7 @@ void CLayoutSharedImageController::DrawShared(NDrawer* drawer, const Rect16& rec
     if (rectangles->Acquire(key) != 0)
         return;
     // Released on every path from here, the drawing's own failures included.
-    struct Held
-    {
-        CPIImageRectSharedList* list;
-        const CPIImageRectKey& key;
-        ~Held() { list->Release(key); }
-    } held{rectangles, key};
+    const tvrk::base::ScopeGuard held([rectangles, &key] { rectangles->Release(key); });
     CPIImageRectSharedRecord record;
     if (rectangles->Render(key, *m_chain, record) != 0)
         return;

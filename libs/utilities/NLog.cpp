@@ -1,5 +1,7 @@
 #include "libs/utilities/NLog.h"
 
+#include "platform/base/ScopeGuard.h"
+
 #include "libs/utilities/NDateTime.h"
 #include "libs/utilities/NFile.h"
 
@@ -250,11 +252,7 @@ void NLog::Setup()
 {
     // Marked done however it ends (a failing set-up is not retried), but only once
     // it has ended: until then other threads wait for it rather than log.
-    struct MarkDone
-    {
-        std::atomic<bool>& flag;
-        ~MarkDone() { flag.store(true, std::memory_order_release); }
-    } done{m_setUp};
+    const tvrk::base::ScopeGuard done([this] { m_setUp.store(true, std::memory_order_release); });
     Poco::AutoPtr<Poco::FileChannel> file(new Poco::FileChannel);
     Poco::AutoPtr<Poco::AsyncChannel> async(new Poco::AsyncChannel(file));
 

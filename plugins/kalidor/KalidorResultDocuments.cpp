@@ -1,5 +1,7 @@
 #include "plugins/kalidor/KalidorResultDocuments.h"
 
+#include "platform/base/ScopeGuard.h"
+
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/PSChannelCommands.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
@@ -195,24 +197,14 @@ void KalidorResultDocuments::SuspendHistory(SPErr (*proc)(void*))
     const PSActionReferenceSuite3& references = RequireReferenceSuite();
     PIActionReference reference = nullptr;
     Check(references.Make(&reference));
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
+    const tvrk::base::ScopeGuard freeReference([&references, reference] { references.Free(reference); });
     Check(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
 
     const ASZStringSuite1& zstrings = RequireZStringSuite();
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(m_in.historyName);
     ASZString name = nullptr;
     Check(zstrings.MakeFromUnicode(wide.c_str(), wide.size(), &name));
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName() { suite.Release(name); }
-    } releaseName{zstrings, name};
+    const tvrk::base::ScopeGuard releaseName([&zstrings, name] { zstrings.Release(name); });
     Check(RequireActionControlSuite().SuspendHistory(reference, proc, this, name));
 }
 

@@ -1,5 +1,7 @@
 #include "plugins/kalidor/KalidorRun.h"
 
+#include "platform/base/ScopeGuard.h"
+
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/CStProgress.h"
@@ -685,12 +687,7 @@ void KalidorRun::ReadSourceProfile()
     if (!handle)
         return;
     const PSHandleSuite2& handles = RequireHandleSuite();
-    struct DisposeHandle
-    {
-        const PSHandleSuite2& suite;
-        PSHandle handle;
-        ~DisposeHandle() { suite.Dispose(handle); }
-    } dispose{handles, handle};
+    const tvrk::base::ScopeGuard dispose([&handles, handle] { handles.Dispose(handle); });
     void* data = nullptr;
     uint8_t oldLock = 0;
     handles.SetLock(handle, 1, &data, &oldLock);
@@ -786,16 +783,10 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double sc
         chainHandle = -1;
         throw int32_t(psapi::kPSMemFullErr);
     }
-    struct ClosePass
-    {
-        CPILayerFilterCTNR& chain;
-        int32_t& handle;
-        ~ClosePass()
-        {
-            chain.DeleteView(handle);
-            handle = -1;
-        }
-    } close{chain, chainHandle};
+    const tvrk::base::ScopeGuard close([&chain, this] {
+        chain.DeleteView(chainHandle);
+        chainHandle = -1;
+    });
     ChannelSelection request{};
     request.mode = pixelInfo.mode;
     request.mask[kChannelListComposite] = 0x7;
@@ -968,11 +959,7 @@ int32_t KalidorRun::Execute()
 {
     Release();
     // The clean-up runs however the command ends; what it throws is the caller's result.
-    struct CleanUpOnExit
-    {
-        KalidorRun& run;
-        ~CleanUpOnExit() { run.CleanUp(); }
-    } cleanUp{*this};
+    const tvrk::base::ScopeGuard cleanUp([this] { CleanUp(); });
 
     // The dialog manager keeps the title's address, not a copy.
     static const std::string title = [] {

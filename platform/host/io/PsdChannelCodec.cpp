@@ -1,5 +1,7 @@
 #include "platform/host/io/PsdChannelCodec.h"
 
+#include "platform/base/ScopeGuard.h"
+
 #include "platform/base/PackBits.h"
 #include "platform/host/doc/SampleScale.h"
 
@@ -307,11 +309,7 @@ void DecodeZip(PsdRange& r, int depth, bool predict, const std::vector<TiledPlan
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         r.FailAt(at, "cannot start inflating");
-    struct End
-    {
-        z_stream* z;
-        ~End() { inflateEnd(z); }
-    } end{&z};
+    const tvrk::base::ScopeGuard end([&z] { inflateEnd(&z); });
     std::vector<uint8_t> hold;
     // More input once the last piece is used up.
     auto feed = [&] {
@@ -543,11 +541,7 @@ void PsdChannelCodec::EncodeZip(const TiledPlane& plane, int depth, bool predict
     z_stream z{};
     if (deflateInit(&z, 6) != Z_OK)
         throw std::runtime_error("cannot deflate a channel");
-    struct End
-    {
-        z_stream* z;
-        ~End() { deflateEnd(z); }
-    } end{&z};
+    const tvrk::base::ScopeGuard end([&z] { deflateEnd(&z); });
     const size_t rb = RowBytes(plane.Width(), depth);
     std::vector<uint8_t> row(rb), scratch, piece(size_t(1) << 16);
     for (int32_t y = 0; y <= plane.Height(); ++y) {
