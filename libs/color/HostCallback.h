@@ -11,6 +11,14 @@
 // code, the code's block, the caller's user value → the host's answer.
 using HostCallback = int (*)(int code, void* block, void* user);
 
+// The caller's hand in a colour substitution: (components in/out or null, level, colour
+// type in/out, profile text (512 bytes) in/out, its size, colour name (256 bytes) or
+// null, its size, the run's flags word, the caller's user value) → 0 take the buffers,
+// a positive value keep, a negative value stop with it.
+using ColorSubstitutionProc = int (*)(float* components, unsigned level, int* colorType, char* profileText,
+                                      int profileSize, char* colorName, int nameSize, int* flags,
+                                      uint64_t userValue);
+
 constexpr int kHostCodeColorReply = 100;
 constexpr int kHostCodeLibraryColor = 103;
 

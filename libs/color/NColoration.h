@@ -182,6 +182,11 @@ public:
     // 0 or the last conversion's result, -307 no callback, -106 no profile, -100 no
     // pixel format for the profile's space, or the library's code.
     int ResolveWithHost(HostCallback callback, void* userData);
+    // Asks the callback once about the coloration's profile (a different text answered
+    // with 0 names the profile file to take), then substitutes every item's ramp through
+    // it. 0, -307 no callback, -106 no profile, -100 no colour type for the space, the
+    // profile library's code, or the first non-zero status of a step.
+    int ColorSubstitution(ColorSubstitutionProc callback, uint64_t userValue);
     int ResolveItemProfiles(NProfile& rgb, NProfile& cmyk);
     void SetItemProfiles(ProfileHandle profile);
     void CollectProfiles(NDataContainerArray& list, int flags);

@@ -137,6 +137,14 @@ public:
     // or a ColorRecordError code; a failure leaves the gradient unchanged.
     int ConvertThroughHost(const NString& name, int32_t requestedFormat, const NString& profilePath,
                            HostCallback callback, void* user, int32_t space, int32_t options);
+    // Hands every stop (the ramp brought to 256 levels) to the callback with its level,
+    // the colour type of the ramp's space, the text of its profile and the colour name,
+    // and takes the colours it answers with 0 (NColorSubstitution.cpp). 0, the callback's
+    // negative answer, -100 for a space or an answered type without a pixel format;
+    // the gradient is untouched unless it succeeds.
+    // option: the caller's coloration space, the option of the conversions.
+    int ColorSubstitution(ColorSubstitutionProc callback, uint64_t userValue, const NString& colorName,
+                          int& flags, int32_t option);
 
     // Levels and tables (NGradientTables.cpp).
     NColor GetColorAt(uint32_t level);

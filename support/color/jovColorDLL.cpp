@@ -28,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 static_assert(sizeof(InkSchemeInfo) == 2372, "InkSchemeInfo is 2372 bytes");
 static_assert(offsetof(InkSchemeInfo, space) == 2 && offsetof(InkSchemeInfo, id) == 4 &&
@@ -516,6 +517,16 @@ int jovColor_ColorationColorProfile(NColoration* coloration, jovColorProfile pro
         coloration->GetProfile().Assign(record);
         return 0;
     });
+}
+
+int jovColor_ColorationColorSubstitution(NColoration* coloration, ColorSubstitutionCallback callback,
+                                         uint64_t userValue)
+{
+    if (coloration == nullptr)
+        return kFailure;
+    // The callback types of the two layers are one signature.
+    static_assert(std::is_same_v<ColorSubstitutionCallback, ColorSubstitutionProc>);
+    return OrFailure([&] { return coloration->ColorSubstitution(callback, userValue); });
 }
 
 void jovColor_DeleteColoration(NColoration** coloration)

@@ -95,6 +95,18 @@ typedef jovColor_ImageRect TImageRect;
 typedef int (*ProfileResolveCallback)(const char* path, const char* samePath, char** newPath,
                                       uint64_t userValue);
 
+/* The caller's hand in a colour substitution. components (in/out) is null for the
+   call about the coloration's profile; level is the stop's level (0 for that call);
+   colorType (in/out) the pixel format of the colour; profileText (in/out, profileSize
+   512) the profile's text, or the path of a profile file to use instead; colorName
+   (in/out, nameSize 256, UTF-8) the item's library colour name, null for the profile
+   call; flags one word per run, starting at 0. Answer 0 to take the buffers, a
+   positive value to keep the colour or profile, a negative value to stop the run with
+   that value. */
+typedef int (*ColorSubstitutionCallback)(float* components, unsigned level, int* colorType, char* profileText,
+                                         int profileSize, char* colorName, int nameSize, int* flags,
+                                         uint64_t userValue);
+
 /* ---- error handler -------------------------------------------------------- */
 /* Installs the receiver of the errors the colour records report; a null handler is
    refused and the installed one stays. The handler stays the caller's. */
@@ -168,6 +180,13 @@ JOVCOLOR_API int jovColor_SetMonitorProfile(NColoration* coloration, jovColorPro
 /* The coloration's "ProfileInfo" record made from the open profile. */
 JOVCOLOR_API int jovColor_ColorationColorProfile(NColoration* coloration, jovColorProfile profile,
                                                  int recordOption);
+/* Asks callback about the coloration's profile, then about every stop of every item's
+   ramp (brought to 256 levels). 0; -1 for a null coloration or an error; -307 no
+   callback; -106 no profile; -100 a space or an answered colour type without a pixel
+   format; the profile library's code; a negative answer of the callback. Items done
+   before a stop keep their new colours. */
+JOVCOLOR_API int jovColor_ColorationColorSubstitution(NColoration* coloration,
+                                                      ColorSubstitutionCallback callback, uint64_t userValue);
 JOVCOLOR_API void jovColor_DeleteColoration(NColoration** coloration);
 JOVCOLOR_API void jovColor_DeleteColorationItem(NColorationItem** item);
 

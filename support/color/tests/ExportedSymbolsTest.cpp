@@ -35,6 +35,7 @@ const std::set<std::string> kExported = {
     "jovColor_AppendColorationItem",
     "jovColor_SetMonitorProfile",
     "jovColor_ColorationColorProfile",
+    "jovColor_ColorationColorSubstitution",
     "jovColor_DeleteColoration",
     "jovColor_DeleteColorationItem",
     "jovColor_CreateFilter",

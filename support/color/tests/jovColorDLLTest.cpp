@@ -642,3 +642,159 @@ TEST(ColorDLLFilterTest, ClonesAndChildrenGoInEitherOrder)
     EXPECT_EQ(jovColor_CloneFilterAsChild(nullptr), nullptr);
     jovColor_DeleteColoration(&coloration);
 }
+
+namespace {
+
+// What a substitution callback saw, and what it does: answer (for the profile call
+// and for the stop at answerLevel; every other call keeps), the path it answers the
+// profile call with, and the stop it copies into answerLevel.
+struct Substitution
+{
+    int profileAnswer = 1;
+    std::string profilePath;
+    int stopAnswer = 1;
+    unsigned answerLevel = 128;
+    struct Call
+    {
+        bool hasComponents;
+        unsigned level;
+        int colorType;
+        int profileSize;
+        std::string name;
+        int nameSize;
+        int flags;
+        std::vector<float> components;
+    };
+    std::vector<Call> calls;
+
+    static int Run(float* components, unsigned level, int* colorType, char* profileText, int profileSize,
+                   char* colorName, int nameSize, int* flags, uint64_t userValue)
+    {
+        auto* self = reinterpret_cast<Substitution*>(static_cast<uintptr_t>(userValue));
+        Call call{components != nullptr,      level,    *colorType, profileSize,
+                  colorName ? colorName : "", nameSize, *flags,     {}};
+        if (components != nullptr)
+            call.components.assign(components, components + 3);
+        self->calls.push_back(call);
+        ++*flags;
+        if (components == nullptr) {
+            if (self->profileAnswer == 0 && !self->profilePath.empty())
+                std::snprintf(profileText, static_cast<size_t>(profileSize), "%s", self->profilePath.c_str());
+            return self->profileAnswer;
+        }
+        if (level != self->answerLevel)
+            return 1;
+        if (self->stopAnswer == 0)
+            std::copy(self->calls[1].components.begin(), self->calls[1].components.end(), components);
+        return self->stopAnswer;
+    }
+    uint64_t User() { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)); }
+};
+
+const char* kRubyRamp =
+    "<Coloration Name=\"Sub\"><ColorationItem ChannelNo=\"0\" Method=\"Multiply\">"
+    "<Gradient MaxIndex=\"255\" Space=\"RGB\">200,10,10@0;40,50,60@128;255,255,255@255"
+    "</Gradient><ColorLibData>[Name|19|Ruby]</ColorLibData></ColorationItem></Coloration>";
+
+std::string ProfileText(NColoration* coloration)
+{
+    char text[512] = {};
+    EXPECT_EQ(jovColor_GetColorationInformation(coloration, 17, text, sizeof text), 0);
+    return text;
+}
+
+} // namespace
+
+TEST(ColorColorationTest, SubstitutionAsksAboutTheProfileThenEveryStop)
+{
+    TempFolder folder;
+    const fs::path file = folder.Path() / "rgb.icc";
+    const fs::path other = folder.Path() / "other.icc";
+    cmmtest::WriteFile(file.string(), cmmtest::ProfileBytes("srgb", "Substitution RGB"));
+    cmmtest::WriteFile(other.string(), cmmtest::ProfileBytes("srgb", "Other RGB"));
+    jovCMMProfile profile = jovCMM_LoadProfileFromFile(file.c_str());
+    ASSERT_NE(profile, nullptr);
+    std::string upper = file.string();
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    struct Case
+    {
+        const char* what;
+        int profileAnswer;
+        std::string profilePath;
+        int stopAnswer;
+        int status;
+        size_t calls;             // profile call and stops the callback heard
+        bool rampChanged;         // the stop at 128 now holds the colour of level 0
+        std::string profileAfter; // empty: the coloration's profile stays
+    };
+    const Case cases[] = {
+        {"keep everything", 1, "", 1, 0, 4, false, ""},
+        {"take a stop", 1, "", 0, 0, 4, true, ""},
+        {"stop at a stop", 1, "", -7, -7, 3, false, ""},
+        {"stop at the profile", -3, "", 1, -3, 1, false, ""},
+        {"same path in other letters", 0, upper, 1, 0, 4, false, ""},
+        {"another profile file", 0, other.string(), 1, 0, 4, false, other.string()},
+    };
+    for (const Case& c : cases) {
+        NColoration* coloration = ColorationFrom(kRubyRamp);
+        ASSERT_EQ(jovColor_ColorationColorProfile(coloration, profile, 0), 0);
+        const std::string before = ProfileText(coloration);
+        const unsigned checksum = jovColor_ChecksumColoration(coloration);
+        Substitution s;
+        s.profileAnswer = c.profileAnswer;
+        s.profilePath = c.profilePath;
+        s.stopAnswer = c.stopAnswer;
+        EXPECT_EQ(jovColor_ColorationColorSubstitution(coloration, &Substitution::Run, s.User()), c.status)
+            << c.what;
+        ASSERT_EQ(s.calls.size(), c.calls) << c.what;
+
+        // The profile call: no colour, no name, the RGB type and the 512-byte text.
+        EXPECT_FALSE(s.calls[0].hasComponents);
+        EXPECT_EQ(s.calls[0].level, 0u);
+        EXPECT_EQ(s.calls[0].colorType, 8);
+        EXPECT_EQ(s.calls[0].profileSize, 512);
+        EXPECT_EQ(s.calls[0].nameSize, 0);
+        // Stops in level order with the item's library name and one flags word.
+        const unsigned levels[] = {0, 128, 255};
+        for (size_t i = 1; i < s.calls.size(); ++i) {
+            EXPECT_TRUE(s.calls[i].hasComponents) << c.what;
+            EXPECT_EQ(s.calls[i].level, levels[i - 1]) << c.what;
+            EXPECT_EQ(s.calls[i].colorType, 8) << c.what;
+            EXPECT_EQ(s.calls[i].name, "Ruby") << c.what;
+            EXPECT_EQ(s.calls[i].nameSize, 256) << c.what;
+            EXPECT_EQ(s.calls[i].flags, static_cast<int>(i)) << c.what;
+        }
+
+        const std::string after = ProfileText(coloration);
+        EXPECT_EQ(after, c.profileAfter.empty() ? before : c.profileAfter) << c.what;
+        if (!c.rampChanged && c.profileAfter.empty()) {
+            EXPECT_EQ(jovColor_ChecksumColoration(coloration), checksum) << c.what;
+        }
+
+        // A second run that keeps everything shows the ramp as the first one left it.
+        Substitution look;
+        ASSERT_EQ(jovColor_ColorationColorSubstitution(coloration, &Substitution::Run, look.User()), 0);
+        ASSERT_EQ(look.calls.size(), 4u) << c.what;
+        if (c.rampChanged) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(look.calls[2].components[k], s.calls[1].components[k], 1e-3)
+                    << c.what << " " << k;
+        } else if (s.calls.size() == 4) {
+            EXPECT_EQ(look.calls[2].components, s.calls[2].components) << c.what;
+        }
+        jovColor_DeleteColoration(&coloration);
+    }
+    jovCMM_CloseProfile(&profile);
+}
+
+TEST(ColorColorationTest, SubstitutionRefusals)
+{
+    Substitution s;
+    EXPECT_EQ(jovColor_ColorationColorSubstitution(nullptr, &Substitution::Run, s.User()), -1);
+    NColoration* coloration = ColorationFrom(kRubyRamp);
+    EXPECT_EQ(jovColor_ColorationColorSubstitution(coloration, nullptr, 0), -307);
+    EXPECT_TRUE(s.calls.empty());
+    jovColor_DeleteColoration(&coloration);
+}
