@@ -15,6 +15,7 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/CFGridSelection.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/drapescope/tests/DrapescopeDialogTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,12 @@ namespace {
 
 using namespace panetest;
 
-class GridDialogsTest : public DialogTest
+class GridDialogsTest : public DrapescopeDialogTest
 {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
-        static const bool loaded = [] {
-            std::ifstream file(DRAPESCOPE_XRC, std::ios::binary);
-            std::stringstream text;
-            text << file.rdbuf();
-            return admtest::LoadResourceText("drapescope", text.str());
-        }();
-        ASSERT_TRUE(loaded);
+        ASSERT_NO_FATAL_FAILURE(DrapescopeDialogTest::SetUp());
         grid = std::make_unique<CFGridSelection>(&controller);
         grid->SetSize(2, 2);
         // Bounds (100, 100, 200, 300).
