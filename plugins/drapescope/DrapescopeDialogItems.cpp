@@ -1,6 +1,7 @@
 #include "plugins/drapescope/DrapescopeDialogItems.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/PushButtonPane.h"
 #include "libs/adm/jovADMEntry.h"
 #include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMNotifier.h"
@@ -31,4 +32,14 @@ bool EndOnButton(wxDialog* dialog, jovADMNotifier* notifier)
         return false;
     sADMDialog.EndModal(dialog, id, id == 2);
     return true;
+}
+
+void MakeButtonPanes(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& cancel)
+{
+    sADMDialog.SetDefaultItemID(dialog, 1);
+    sADMDialog.SetCancelItemID(dialog, 2);
+    if (wxControl* item = sADMDialog.GetItem(dialog, 1))
+        ok = new PushButtonPane(item, nullptr);
+    if (wxControl* item = sADMDialog.GetItem(dialog, 2))
+        cancel = new PushButtonPane(item, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+class PushButtonPane;
 class jovADMNotifier;
 class wxControl;
 class wxDialog;
@@ -15,3 +16,5 @@ void StyleDialogItems(wxDialog* dialog, std::initializer_list<int32_t> items);
 int32_t PopupSelection(wxControl* item);
 // Ends the dialog for the two buttons: true when the notifier was one of them.
 bool EndOnButton(wxDialog* dialog, jovADMNotifier* notifier);
+// Item 1 the default and item 2 the cancel item, a push button pane on each.
+void MakeButtonPanes(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& cancel);

@@ -3,6 +3,7 @@
 #include "plugins/drapescope/CDrapescopeDataMarked.h"
 #include "plugins/drapescope/DrapescopeChannels.h"
 #include "plugins/drapescope/DrapescopeModel.h"
+#include "plugins/drapescope/tests/ChannelRecords.h"
 #include "plugins/drapescope/tests/DrapescopeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,7 @@ namespace {
 
 PSChannelInfo Channel(const char* name, bool alpha)
 {
-    PSChannelInfo info{};
-    std::snprintf(info.name, sizeof info.name, "\xEF\xBB\xBF%s", name);
-    info.isAlpha = alpha ? 1 : 0;
-    return info;
+    return MarkedChannel(name, alpha);
 }
 
 } // namespace

@@ -183,12 +183,7 @@ int32_t DrapescopePreferencesDialog::Init()
     m_repeat = MakePopup(sADMDialog.GetItem(m_dialog, kRepeat), {16201, 16202, 16203}, repeatPreview);
     m_screen = MakePopup(sADMDialog.GetItem(m_dialog, kScreen), {16146, 16147}, previewScreen);
 
-    sADMDialog.SetDefaultItemID(m_dialog, kOK);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
-    if (wxControl* ok = sADMDialog.GetItem(m_dialog, kOK))
-        m_ok = new PushButtonPane(ok, nullptr);
-    if (wxControl* cancel = sADMDialog.GetItem(m_dialog, kCancel))
-        m_cancel = new PushButtonPane(cancel, nullptr);
+    MakeButtonPanes(m_dialog, m_ok, m_cancel);
     const int32_t tabs[2] = {kSize, kScale};
     sADMDialog.SetTabOrder(m_dialog, tabs, 2);
     RestoreDialogBounds(m_dialog, kPositionKey);

@@ -1,0 +1,76 @@
+#pragma once
+// Buttons and small dialogs of the 3D preview's main dialog:
+//   the grid density change of a panel (17506 double columns, 17507 halve columns, 17508
+//     double rows, 17509 halve rows) applied to its model and texture grids together;
+//   the preferences button (a click, or Control+K), which runs the preferences dialog
+//     and after OK tells its listeners the new values;
+//   the information shown once before a new panel is drawn (16012 "New panel"), until
+//     its box "Do not show again this message" is ticked.
+
+#include "framework/panes/BaseADMDialog.h"
+#include "framework/panes/PicturePushButtonPane.h"
+#include "libs/utilities/CCommander.h"
+
+#include <cstdint>
+
+class CDrapescopePanel;
+class CStPrefFileXML;
+class CheckBoxPane;
+class PushButtonPane;
+struct SPPlugin;
+
+namespace drapescope_density {
+inline constexpr int32_t kDoubleColumns = 17506;
+inline constexpr int32_t kHalveColumns = 17507;
+inline constexpr int32_t kDoubleRows = 17508;
+inline constexpr int32_t kHalveRows = 17509;
+} // namespace drapescope_density
+
+// The density change of the message on both grids of the panel, or on neither: true when
+// both grids took it, with one undo state kept on the panel for it. Halving works on an
+// odd count of lines only (n lines keep every other one from the first); doubling puts a
+// line of midpoints between neighbours (n lines become 2n - 1). When either grid cannot
+// take it nothing changes and no undo state is left.
+bool ChangeGridDensity(CDrapescopePanel& panel, int32_t message);
+
+// The preferences button: a click or Control+K (K or k in the command's high 16 bits,
+// Control 64 in the low) runs the preferences dialog at the document resolution; after OK
+// the pane broadcasts 17307, 17308, 17309, 18042 and 18001 (BroadcastDrapescopePreferences).
+class DrapescopePrefBtnPane : public PicturePushButtonPane, public CCommander
+{
+public:
+    DrapescopePrefBtnPane(wxControl* item, SPPlugin* plugin, CStPrefFileXML* file, double resolution,
+                          int32_t normalPicture, int32_t pressedPicture, int32_t disabledPicture);
+    void Broadcast() override;
+    bool ObeyCommand(uint32_t command, void* parameter) override;
+    // True after OK.
+    bool OpenPreferences();
+
+private:
+    SPPlugin* m_plugin;
+    CStPrefFileXML* m_file;
+    double m_resolution;
+};
+
+class DrapescopeMessageInfoDialog : public BaseADMDialog
+{
+public:
+    enum Item : int32_t { kContinue = 1, kDoNotShow = 2, kLine = 5 };
+    ~DrapescopeMessageInfoDialog() override;
+    int32_t Init() override;
+    void Notify(jovADMNotifier* notifier) override;
+    void OnDestroy() override;
+
+    bool doNotShow = false;
+
+private:
+    void DeletePanes();
+    PushButtonPane* m_continue = nullptr;
+    CheckBoxPane* m_check = nullptr;
+};
+
+// Shows the dialog modally unless the boolean preference under the key is set; sets it
+// when the box was ticked. The panel list calls it with "Interface.NewPanel.Information".
+void ShowInfoOnce(SPPlugin* plugin, int32_t dialogID, const char* key);
+inline constexpr int32_t kNewPanelInfoDialog = 16012;
+inline constexpr const char* kNewPanelInfoKey = "Interface.NewPanel.Information";
