@@ -58,3 +58,5 @@ void ItemPane::BroadcastQuietly(int32_t message, void* parameter)
     BroadcastMessage(message, parameter);
     listening = true;
 }
+
+void ItemPane::FitWidth(int32_t&, int32_t&, int32_t, int32_t) {}

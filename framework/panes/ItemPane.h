@@ -17,7 +17,10 @@ public:
 
     virtual ItemPane* Clone() = 0;
     virtual void GetBounds(PaneRect& bounds) = 0;
-    virtual void Reserved() {}
+    // Asked by a splitter how wide the pane is willing to be: the proposed width and
+    // height come in and may be changed; the available room is given. The base pane
+    // takes any proposal as it is.
+    virtual void FitWidth(int32_t& width, int32_t& height, int32_t availableWidth, int32_t availableHeight);
     virtual void MoveBy(int32_t dh, int32_t dv) = 0;
     virtual void ResizeBy(int32_t dw, int32_t dh) = 0;
     virtual void MoveTo(int32_t h, int32_t v) = 0;

@@ -5,11 +5,13 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
+#include "framework/panes/BaseADMItem.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
@@ -502,6 +504,18 @@ void SendKey(wxWindow* target, int key)
 } // namespace panetest
 
 namespace panetest {
+
+bool TrackAt(BaseADMItem& pane, int32_t action, int32_t h, int32_t v, uint32_t modifiers)
+{
+    wxMouseState mouse;
+    mouse.SetPosition(wxPoint(h, v));
+    jovADMTracker tracker;
+    tracker.handler = pane.GetItem();
+    tracker.pointSource = &mouse;
+    tracker.action = action;
+    tracker.modifiers = modifiers;
+    return pane.Track(&tracker);
+}
 
 wxControl* AddUserItem(wxDialog* dialog, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {

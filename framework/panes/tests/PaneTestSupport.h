@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+class BaseADMItem;
 class CStPrefFileXML;
 class NDrawer;
 class NOffscreen;
@@ -235,6 +236,9 @@ private:
 void MouseAt(wxControl* item, int eventType, int32_t x, int32_t y);
 // A left button pressed and released there (the press captures the mouse).
 void PressAndRelease(wxControl* item, int32_t x, int32_t y);
+// One tracker event handed straight to the pane's Track at an item-local point (no
+// mouse capture, so the dialog need not be shown); Track's answer.
+bool TrackAt(BaseADMItem& pane, int32_t action, int32_t h, int32_t v, uint32_t modifiers = 0);
 // A key as the toolkit hands it to the dialog's character hook: sent to the window
 // with the focus and passed up to the dialog.
 void SendKey(wxWindow* target, int key);

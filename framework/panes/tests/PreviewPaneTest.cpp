@@ -153,14 +153,7 @@ protected:
     // One tracker event at an item-local point.
     bool Track(PreviewPane& p, ADMAction action, int32_t h, int32_t v, uint32_t modifiers)
     {
-        wxMouseState mouse;
-        mouse.SetPosition(wxPoint(h, v));
-        jovADMTracker tracker;
-        tracker.handler = p.GetItem();
-        tracker.pointSource = &mouse;
-        tracker.action = action;
-        tracker.modifiers = modifiers;
-        return p.Track(&tracker);
+        return TrackAt(p, action, h, v, modifiers);
     }
     // Deferred steps until the timer would stop; the steps taken.
     int RunDeferred(PreviewPane& p)
