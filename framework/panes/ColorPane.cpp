@@ -48,17 +48,70 @@ ColorPane::ColorPane(wxControl* item, void* userData)
 
 ColorPane::~ColorPane() = default;
 
-int32_t ColorPane::Init()
+void InitColorItemLook(CLayoutFilterColorItem& item, const _t_ADMRect& local)
 {
-    SetText(*m_colorItem, "NAME=", "Color");
-    SetText(*m_colorItem, "BORDER_WIDTH=", "1");
-    SetText(*m_colorItem, "BORDER_HEIGHT=", "1");
+    SetText(item, "NAME=", "Color");
+    SetText(item, "BORDER_WIDTH=", "1");
+    SetText(item, "BORDER_HEIGHT=", "1");
     const _t_ADMRGBColor& frame = *GetPanelColor(11);
     char color[8];
     std::snprintf(color, sizeof color, "#%02X%02X%02X", frame.red >> 8, frame.green >> 8, frame.blue >> 8);
-    SetText(*m_colorItem, "BORDER_COLOR=", color);
-    m_colorItem->SetScale(GetPanelScaleX());
-    UpdateGeometry();
+    SetText(item, "BORDER_COLOR=", color);
+    item.SetScale(GetPanelScaleX());
+    SetColorItemGeometry(item, local);
+}
+
+void DrawColorItemOffscreen(ItemADMOffscreen& offscreen, CLayoutFilterColorItem& item,
+                            const _t_ADMRect& local, NDrawer* drawer)
+{
+    NOffscreen* image = offscreen.GetOffscreen(local.right - local.left, local.bottom - local.top, 72.0f);
+    NDrawer* canvas = image->GetDrawer();
+    canvas->Erase();
+    item.Draw(canvas, 1.0);
+    image->ReleaseDrawer(canvas);
+    offscreen.Draw(drawer, 0, 0, nullptr);
+}
+
+bool PickItemColor(wxControl* dialogItem, CLayoutFilterColorItem& item)
+{
+    uint8_t color[4] = {};
+    int16_t space = 0;
+    char name[257] = {};
+    item.GetColor8(color, space, name, sizeof name);
+    wxDialog* dialog = sADMItem.GetDialog(dialogItem);
+    if (dialog)
+        sADMDialog.Enable(dialog, 0);
+    uint8_t gamut = 0;
+    // The host colour is deleted on every way out of the call.
+    const int32_t result = HostPickColor8(color, space, &gamut);
+    if (dialog)
+        sADMDialog.Enable(dialog, 1);
+    if (result != 0)
+        return false;
+    item.SetColor8(color, space, nullptr, nullptr, nullptr);
+    return true;
+}
+
+void TakeColorSpecInks(CLayoutFilterColorItem& item, const ColorSpec& spec)
+{
+    if (spec.kind >= kColorSpecDepthWithInks && spec.inkLevelsValid) {
+        item.SetShowInksA(true);
+        item.SetShowInksB(true);
+        uint8_t selection[kLayoutInkSelectionBytes];
+        static_assert(sizeof selection == sizeof spec.inkLevels);
+        std::memcpy(selection, &spec.inkLevels, sizeof selection);
+        item.SetInkSelection(selection);
+        item.SetInkTable(spec.inkTable);
+        item.SetCompositionCompact(true);
+        item.SetCompositionPercent(true);
+    } else {
+        item.SetShowInksB(false);
+    }
+}
+
+int32_t ColorPane::Init()
+{
+    InitColorItemLook(*m_colorItem, LocalRect());
     m_needsInit = false;
     return 0;
 }
@@ -89,34 +142,15 @@ void ColorPane::Draw(NDrawer* drawer)
         Init();
     if (!sADMItem.IsVisible(m_item))
         return;
-    const _t_ADMRect local = LocalRect();
-    NOffscreen* offscreen =
-        m_offscreen.GetOffscreen(local.right - local.left, local.bottom - local.top, 72.0f);
-    NDrawer* canvas = offscreen->GetDrawer();
-    canvas->Erase();
-    m_colorItem->Draw(canvas, 1.0);
-    offscreen->ReleaseDrawer(canvas);
-    m_offscreen.Draw(drawer, 0, 0, nullptr);
+    DrawColorItemOffscreen(m_offscreen, *m_colorItem, LocalRect(), drawer);
 }
 
 void ColorPane::Notify(jovADMNotifier* notifier)
 {
     if (!IsUserChanged(notifier))
         return;
-    ShownColor shown = ReadShownColor();
-    uint8_t* color = shown.bytes;
-    const int16_t space = shown.space;
-    wxDialog* dialog = sADMItem.GetDialog(m_item);
-    if (dialog)
-        sADMDialog.Enable(dialog, 0);
-    uint8_t gamut = 0;
-    // The host colour is deleted on every way out of the call.
-    const int32_t result = HostPickColor8(color, space, &gamut);
-    if (dialog)
-        sADMDialog.Enable(dialog, 1);
-    if (result != 0)
+    if (!PickItemColor(m_item, *m_colorItem))
         return;
-    SetColor8(color, space, nullptr, nullptr, nullptr);
     sADMItem.Invalidate(m_item);
     Broadcast();
 }
@@ -195,8 +229,6 @@ void ColorPane::Broadcast()
     spec.data = shown.bytes;
     spec.space = shown.space;
     std::memcpy(spec.profileName, shown.name, sizeof spec.profileName);
-    // The reserved block carries the channel map 0, 1, ..., 55.
-    for (uint16_t k = 0; k < 56; ++k)
-        std::memcpy(spec.reserved + 2 * k, &k, 2);
+    spec.SetChannelOrderInOrder();
     BroadcastQuietly(m_colorMessage, &spec);
 }

@@ -29,6 +29,21 @@ void SetColorItemGeometry(CLayoutFilterColorItem& item, const _t_ADMRect& local)
 // 16-bit values, depth 32 as floats), handed to the colour item as it is; false without
 // data.
 bool TakeColorSpec(CLayoutFilterColorItem& item, const ColorSpec& spec);
+// The ink part of a ColorSpec: with kind 5 or more and its ink levels on, the item shows
+// inks, takes the ink levels and the ink table and writes its composition compact and in
+// percent; otherwise its ink levels are switched off.
+void TakeColorSpecInks(CLayoutFilterColorItem& item, const ColorSpec& spec);
+// The swatch look of a colour item: named "Color", a one-pixel border in panel colour 11,
+// the panel scale and the item's local geometry.
+void InitColorItemLook(CLayoutFilterColorItem& item, const _t_ADMRect& local);
+// The colour item erased and drawn into the offscreen at the local size and 72 pixels
+// per inch, shown at the drawer's origin.
+void DrawColorItemOffscreen(ItemADMOffscreen& offscreen, CLayoutFilterColorItem& item,
+                            const _t_ADMRect& local, NDrawer* drawer);
+// Opens the host's colour picker on the item's colour as four bytes in its space, with
+// the item's dialog disabled meanwhile; a picked colour replaces it without a profile
+// name. False, the colour unchanged, when the picker is cancelled or fails.
+bool PickItemColor(wxControl* dialogItem, CLayoutFilterColorItem& item);
 
 class ColorPane : public ItemADMPane
 {

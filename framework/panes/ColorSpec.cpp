@@ -51,3 +51,18 @@ bool ColorSpecToComponents(const ColorSpec& spec, float components[4])
     }
     return false;
 }
+
+int16_t ColorSpec::GetChannelOrder(int index) const
+{
+    int16_t channel = 0;
+    if (index >= 0 && index < kChannelOrderCount)
+        std::memcpy(&channel, reserved + 2 * index, sizeof channel);
+    return channel;
+}
+
+void ColorSpec::SetChannelOrderInOrder()
+{
+    for (int16_t k = 0; k < kChannelOrderCount; ++k)
+        std::memcpy(reserved + 2 * k, &k, sizeof k);
+    std::memset(reserved + 2 * kChannelOrderCount, 0, sizeof(int32_t));
+}

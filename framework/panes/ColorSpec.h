@@ -30,6 +30,13 @@ struct ColorSpec
     InkLevelTable inkLevels{};
     int16_t depth = 8;
     InkSchemeTable inkTable{};
+
+    // The reserved block of the swatches' colour messages begins with the channel
+    // order: 56 16-bit channel numbers, then a 32-bit 0.
+    static constexpr int kChannelOrderCount = 56;
+    int16_t GetChannelOrder(int index) const;
+    // Channels 0, 1, ..., 55 in order and the word after them 0.
+    void SetChannelOrderInOrder();
 };
 static_assert(sizeof(ColorSpec::reserved) == 180);
 static_assert(sizeof(ColorSpec::profileName) == 256);

@@ -105,19 +105,7 @@ void StaticTextColorValuePane::ListenToMessage(int32_t message, void* parameter)
     if (message == m_colorMessage && parameter) {
         const auto& spec = *static_cast<const ColorSpec*>(parameter);
         TakeColorSpec(*m_colorItem, spec);
-        if (spec.kind >= kColorSpecDepthWithInks && spec.inkLevelsValid) {
-            m_colorItem->SetShowInksA(true);
-            m_colorItem->SetShowInksB(true);
-            uint8_t selection[kLayoutInkSelectionBytes];
-            static_assert(sizeof selection == sizeof spec.inkLevels);
-            std::memcpy(selection, &spec.inkLevels, sizeof selection);
-            m_colorItem->SetInkSelection(selection);
-            m_colorItem->SetInkTable(spec.inkTable);
-            m_colorItem->SetCompositionCompact(true);
-            m_colorItem->SetCompositionPercent(true);
-        } else {
-            m_colorItem->SetShowInksB(false);
-        }
+        TakeColorSpecInks(*m_colorItem, spec);
         sADMItem.Invalidate(m_item);
     } else if (message == m_valueMessage && parameter) {
         int16_t space = 0;

@@ -60,6 +60,8 @@ SPErr Pick(PSColorID, const char*)
 {
     gScript.calls.push_back("Pick");
     gScript.activeDuringPick = HostPickerActive;
+    if (gScript.duringPick)
+        gScript.duringPick();
     if (gScript.pickThrows)
         throw std::runtime_error("host failure");
     return gScript.pickResult;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Script
     SPErr pickResult = 0; // -128: the user cancelled
     bool pickThrows = false;
     bool activeDuringPick = false;
+    std::function<void()> duringPick; // run while the picker is open (a second click)
     int16_t extractedIn = -1;
     int made = 0;
     int deleted = 0;
