@@ -10,6 +10,8 @@
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
@@ -116,8 +118,13 @@ TEST(DrapescopeGridDensity, KeptAndNewLines)
 struct Heard : CListener
 {
     Heard() : CListener(GetGlobalDataController()) {}
-    void ListenToMessage(int32_t message, void*) override { messages.push_back(message); }
-    std::vector<int32_t> messages;
+    void ListenToMessage(int32_t message, void* parameter) override
+    {
+        messages.push_back(message);
+        if (message == DrapescopeNewBtnPane::kChosen)
+            entries.push_back(*static_cast<const int32_t*>(parameter));
+    }
+    std::vector<int32_t> messages, entries;
 };
 
 class BarsTest : public DrapescopeDialogTest
@@ -289,6 +296,76 @@ TEST_F(BarsTest, NewPanelSettingsStoreTheChannelsPlaceInTheDocument)
     EXPECT_EQ(panel->GetMaskIndex(), -1);
     EXPECT_EQ(PanelName(*panel, 2), "ShadowsNone");
     EXPECT_EQ(panel->GetShadowsIndex(), -2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrapescopeNewMenuKeys, EntriesOfKeys)
+{
+    const uint32_t control = 64, alt = 128;
+    const struct
+    {
+        uint32_t key, modifiers;
+        bool panel;
+        int32_t entry;
+    } cases[] = {
+        {8, 0, true, 2},          {127, 0, true, 2},         {127, control, true, 2},
+        {127, alt, true, -1},     {8, 0, false, -1},         {'D', control, true, 1},
+        {'d', control, true, 1},  {'D', control, false, -1}, {'D', 0, true, -1},
+        {'N', control, false, 0}, {'n', control, true, 0},   {'L', control, false, 4},
+        {'s', control, false, 5}, {'S', alt, false, -1},     {'N', control | alt, true, -1},
+        {'K', control, true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewMenuEntryForKey((c.key << 16) | c.modifiers, c.panel), c.entry)
+            << c.key << " " << c.modifiers << " " << c.panel;
+}
+
+TEST(DrapescopeTexturePreview, SizeRule)
+{
+    const struct
+    {
+        int32_t proposed, maximum, size;
+    } cases[] = {
+        {639, 0, 620},    {640, 0, 640},  {260, 0, 260}, {259, 0, 0}, {249, 0, 0},
+        {1000, 700, 700}, {1000, 240, 0}, {-40, 0, 0},   {251, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TexturePreviewSize(c.proposed, c.maximum), c.size) << c.proposed << " " << c.maximum;
+}
+
+TEST_F(BarsTest, NewMenuOffersPanelEntriesOnlyWithAPanel)
+{
+    DrapescopeNewBtnPane pane(dialog->Item(kMenuButtonID), 0, 0, 0);
+    Heard heard;
+    pane.AddListener(&heard);
+    jovADMList* list = sADMItem.GetList(dialog->Item(kMenuButtonID));
+    ASSERT_NE(list, nullptr);
+    auto enabled = [&] {
+        std::vector<int32_t> on;
+        for (int32_t k = 0; k < 6; ++k)
+            if (jovADMEntry* entry = list->IndexEntry(k); entry && entry->IsEnabled() && k != 3)
+                on.push_back(k);
+        return on;
+    };
+    EXPECT_EQ(enabled(), (std::vector<int32_t>{0, 4, 5})) << "Nuevo, Cargar modelo..., Guardar modelo...";
+
+    CNewDataController controller;
+    CDrapescopeData model(&controller, 400, 300, 150.0);
+    CDrapescopePanel* panel = model.AddPanelWithRect(VRect{0, 0, 10, 10});
+    pane.ListenToMessage(17213, panel);
+    EXPECT_EQ(enabled(), (std::vector<int32_t>{0, 1, 2, 4, 5}));
+    EXPECT_TRUE(pane.ObeyCommand((uint32_t('d') << 16) | 64, nullptr));
+    EXPECT_TRUE(pane.ObeyCommand(uint32_t(127) << 16, nullptr));
+    pane.ListenToMessage(17216, panel);
+    EXPECT_EQ(enabled(), (std::vector<int32_t>{0, 4, 5}));
+    EXPECT_FALSE(pane.ObeyCommand(uint32_t(127) << 16, nullptr));
+    EXPECT_TRUE(pane.ObeyCommand((uint32_t('S') << 16) | 64, nullptr));
+    EXPECT_EQ(heard.messages, (std::vector<int32_t>{17211, 17211, 17211}));
+    EXPECT_EQ(heard.entries, (std::vector<int32_t>{1, 2, 5}));
+    pane.RemoveListener(&heard);
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "framework/panes/CheckBoxPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PanelDialogLook.h"
+#include "framework/panes/PopupFunctions.h"
 #include "framework/panes/PushButtonPane.h"
+#include "libs/adm/jovADMEntry.h"
+#include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/CFGridSelection.h"
+#include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/ui/DrapescopePreferencesDialog.h"
 
 namespace {
@@ -87,6 +91,90 @@ bool DrapescopePrefBtnPane::ObeyCommand(uint32_t command, void* parameter)
         return true;
     }
     return CCommander::ObeyCommand(command, parameter);
+}
+
+DrapescopeNewBtnPane::DrapescopeNewBtnPane(wxControl* item, int32_t normalPicture, int32_t pressedPicture,
+                                           int32_t disabledPicture)
+    : PictureMenuButtonPane(item, normalPicture, pressedPicture, disabledPicture, nullptr, true, true),
+      CCommander(GetGlobalDataController())
+{
+    ClearPopupEntries(m_item);
+    InsertPopupEntryFromResource(m_item, 16020, 0, nullptr, 0);
+    InsertPopupEntryFromResource(m_item, 16021, 1, nullptr, 0);
+    InsertPopupEntryFromResource(m_item, 16024, 2, nullptr, 0);
+    InsertPopupSeparator(m_item, 3);
+    InsertPopupEntryFromResource(m_item, 16022, 4, nullptr, 0);
+    InsertPopupEntryFromResource(m_item, 16023, 5, nullptr, 0);
+    EnablePanelEntries(false);
+}
+
+void DrapescopeNewBtnPane::EnablePanelEntries(bool enable)
+{
+    m_panelSelected = enable;
+    if (jovADMList* list = sADMItem.GetList(m_item))
+        for (const int32_t index : {1, 2})
+            if (jovADMEntry* entry = list->IndexEntry(index))
+                entry->Enable(enable ? 1 : 0);
+}
+
+void DrapescopeNewBtnPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message == drapescope_messages::kCurrentPanel)
+        EnablePanelEntries(parameter != nullptr);
+    else if (message == drapescope_messages::kPanelDeleted)
+        EnablePanelEntries(false);
+    else
+        PictureMenuButtonPane::ListenToMessage(message, parameter);
+}
+
+void DrapescopeNewBtnPane::Broadcast(int32_t index)
+{
+    BroadcastQuietly(kChosen, &index);
+}
+
+bool DrapescopeNewBtnPane::ObeyCommand(uint32_t command, void* parameter)
+{
+    const int32_t entry = NewMenuEntryForKey(command, m_panelSelected);
+    if (entry < 0)
+        return CCommander::ObeyCommand(command, parameter);
+    Broadcast(entry);
+    return true;
+}
+
+int32_t NewMenuEntryForKey(uint32_t command, bool panelSelected)
+{
+    constexpr uint32_t kAlt = 128;
+    constexpr uint32_t kBackspace = 8, kDelete = 127;
+    const uint32_t key = command >> 16;
+    const uint32_t modifiers = command & 0xFFFF;
+    if ((key == kBackspace || key == kDelete) && !(modifiers & kAlt))
+        return panelSelected ? 2 : -1;
+    if (modifiers != kControlKey)
+        return -1;
+    switch (key) {
+    case 'D':
+    case 'd':
+        return panelSelected ? 1 : -1;
+    case 'L':
+    case 'l':
+        return 4;
+    case 'N':
+    case 'n':
+        return 0;
+    case 'S':
+    case 's':
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+int32_t TexturePreviewSize(int32_t proposed, int32_t maximum)
+{
+    int32_t size = proposed < 0 ? 0 : proposed / 20 * 20;
+    if (maximum > 0 && size > maximum)
+        size = maximum;
+    return size < 250 ? 0 : size;
 }
 
 DrapescopeMessageInfoDialog::~DrapescopeMessageInfoDialog()

@@ -8,6 +8,7 @@
 //     its box "Do not show again this message" is ticked.
 
 #include "framework/panes/BaseADMDialog.h"
+#include "framework/panes/PictureMenuButtonPane.h"
 #include "framework/panes/PicturePushButtonPane.h"
 #include "libs/utilities/CCommander.h"
 
@@ -51,6 +52,34 @@ private:
     CStPrefFileXML* m_file;
     double m_resolution;
 };
+
+// The "New" menu button: "Nuevo" (0), "Duplicar" (1), "Borrar" (2), a separator,
+// "Cargar modelo..." (4), "Guardar modelo..." (5); entries 1 and 2 only while a panel is
+// current (17213 with a panel; 17216 or 17213 without one turns them off). A chosen entry,
+// by menu or key, is broadcast as 17211 with its number.
+class DrapescopeNewBtnPane : public PictureMenuButtonPane, public CCommander
+{
+public:
+    static constexpr int32_t kChosen = 17211;
+    DrapescopeNewBtnPane(wxControl* item, int32_t normalPicture, int32_t pressedPicture,
+                         int32_t disabledPicture);
+    void ListenToMessage(int32_t message, void* parameter) override;
+    void Broadcast(int32_t index) override;
+    bool ObeyCommand(uint32_t command, void* parameter) override;
+    bool PanelSelected() const { return m_panelSelected; }
+
+private:
+    void EnablePanelEntries(bool enable);
+    bool m_panelSelected = false;
+};
+// The entry of a key command (character in the high 16 bits, modifiers in the low:
+// Control 64, Alt 128), or -1: Backspace or Delete without Alt, and Control+D, with a panel
+// selected: 2 and 1; Control+L, N, S (either case): 4, 0, 5.
+int32_t NewMenuEntryForKey(uint32_t command, bool panelSelected);
+
+// The texture view's size rule: the proposed size rounded down to a multiple of 20, no
+// more than the maximum when one is given (above 0), and 0 below 250.
+int32_t TexturePreviewSize(int32_t proposed, int32_t maximum);
 
 class DrapescopeMessageInfoDialog : public BaseADMDialog
 {
