@@ -369,3 +369,24 @@ TEST_F(BarsTest, NewMenuOffersPanelEntriesOnlyWithAPanel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrapescopeRuleInformation, MeasuredAndRealLengths)
+{
+    const struct
+    {
+        double measured, real;
+        std::string text;
+    } cases[] = {
+        {0, 12.5, "Medida:  --     Real:  -- "},
+        {354.0, 3.0, "Medida: 354 píxeles    Real: 3 cm"},
+        {10.12345, 0.5, "Medida: 10.123 píxeles    Real: 0.5 cm"},
+        {2.1, 0.0004, "Medida: 2.1 píxeles    Real: 0 cm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RuleInformationText("Medida:", c.measured, "píxeles", "Real:", c.real, "cm"), c.text)
+            << c.measured;
+}
+
+} // namespace

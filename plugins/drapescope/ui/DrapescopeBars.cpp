@@ -17,6 +17,8 @@
 #include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/ui/DrapescopePreferencesDialog.h"
 
+#include <cstdio>
+
 namespace {
 
 bool Apply(CFGridSelection& grid, int32_t message)
@@ -175,6 +177,33 @@ int32_t TexturePreviewSize(int32_t proposed, int32_t maximum)
     if (maximum > 0 && size > maximum)
         size = maximum;
     return size < 250 ? 0 : size;
+}
+
+namespace {
+
+std::string Length(double value, const std::string& unit)
+{
+    char text[64] = {};
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string number = text;
+    while (!number.empty() && number.back() == '0')
+        number.pop_back();
+    if (!number.empty() && number.back() == '.')
+        number.pop_back();
+    if (number == "-0")
+        number = "0";
+    return number + " " + unit;
+}
+
+} // namespace
+
+std::string RuleInformationText(const std::string& measuredLabel, double measured,
+                                const std::string& measuredUnit, const std::string& realLabel, double real,
+                                const std::string& realUnit)
+{
+    const bool none = measured == 0;
+    return measuredLabel + " " + (none ? std::string(" -- ") : Length(measured, measuredUnit)) + "    " +
+           realLabel + " " + (none ? std::string(" -- ") : Length(real, realUnit));
 }
 
 DrapescopeMessageInfoDialog::~DrapescopeMessageInfoDialog()

@@ -13,6 +13,7 @@
 #include "libs/utilities/CCommander.h"
 
 #include <cstdint>
+#include <string>
 
 class CDrapescopePanel;
 class CStPrefFileXML;
@@ -80,6 +81,14 @@ int32_t NewMenuEntryForKey(uint32_t command, bool panelSelected);
 // The texture view's size rule: the proposed size rounded down to a multiple of 20, no
 // more than the maximum when one is given (above 0), and 0 below 250.
 int32_t TexturePreviewSize(int32_t proposed, int32_t maximum);
+
+// The rule's information line: the measured label, a space, the measured length (up to 3
+// decimals, trailing zeros dropped) with a space and its unit's name, four spaces, the real
+// label, a space and the real length with its unit the same way; both lengths " -- " while
+// nothing is measured (a measured length of 0).
+std::string RuleInformationText(const std::string& measuredLabel, double measured,
+                                const std::string& measuredUnit, const std::string& realLabel, double real,
+                                const std::string& realUnit);
 
 class DrapescopeMessageInfoDialog : public BaseADMDialog
 {
