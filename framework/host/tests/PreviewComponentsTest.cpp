@@ -14,6 +14,7 @@
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tests/PreviewTestWindow.h"
 #include "framework/host/tests/ScriptedTracker.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/gui/NDrawer.h"
@@ -41,29 +42,7 @@ using namespace tvrk::porttest;
 
 // ---- fakes ---------------------------------------------------------------------------------
 
-class FakePane : public CPIPreviewPane
-{
-public:
-    wxControl* GetPreviewItem() const override { return item; }
-    wxControl* item = nullptr;
-};
-
-// A preview window with one item, the pane over it, and the item's cursor name.
-class PreviewWindow
-{
-public:
-    PreviewWindow() : m_frame(new wxFrame(nullptr, wxID_ANY, "preview"))
-    {
-        pane.item = new wxStaticText(m_frame, wxID_ANY, "preview");
-    }
-    ~PreviewWindow() { m_frame->Destroy(); }
-    std::string Cursor() const { return sADMBasic.GetItemCursor(pane.item); }
-
-    FakePane pane;
-
-private:
-    wxFrame* m_frame;
-};
+using tvrk::previewtest::PreviewWindow;
 
 // A stage that records the view changes it is asked to announce and answers the
 // eyedropper's questions as set.

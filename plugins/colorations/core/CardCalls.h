@@ -27,4 +27,18 @@ public:
     virtual int16_t DrawCard(const VRect& drawRect, const TImageRect& tile, int32_t mode, int32_t viewIndex,
                              double zoom, const char* profileName, int32_t flag, int32_t intent,
                              uint8_t blackPoint) = 0;
+    // The element under a point of the card (view pixels), or null.
+    virtual void* ElementAt(int32_t h, int32_t v)
+    {
+        (void)h;
+        (void)v;
+        return nullptr;
+    }
+    // The element's rectangle in document pixels; false when the card does not know it.
+    virtual bool ElementBounds(const void* element, VRect& bounds)
+    {
+        (void)element;
+        (void)bounds;
+        return false;
+    }
 };
