@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace tvrk::porttest {
 namespace {
@@ -147,6 +149,68 @@ TEST_F(LayoutLayerRenderTest, TheFirstCardSitsAtTheBodysCornerPlusTheOrigin)
     SetOutputOrigin(72.0, 0, 0, 1.0);
     layer.ListenToMessage(layout_messages::kDataSet, nullptr);
     layer.ListenToMessage(layout_messages::kEnvelope, nullptr);
+}
+
+// 16-bit CMYK is stored as ink (0 none) where 8-bit stores its complement (255 none):
+// the envelope's white comes out as no ink at both depths, and only the four colour
+// planes are turned over, never the transparency.
+TEST_F(LayoutLayerRenderTest, CMYKWhiteIsNoInkAt8And16Bits)
+{
+    constexpr int32_t kCmyk = 4;
+    const struct
+    {
+        int32_t depth;
+        uint16_t white, opaque;
+    } cases[] = {{8, 255, 255}, {16, 0, 32768}};
+    Envelope envelope(layout.get());
+    LayoutPixelBounds total{};
+    int32_t two = 2;
+    layout->GetBoundsPixels(total, true, 2, 2, 72.0, 1.0);
+    ASSERT_LT(total.right + 2, kDocument.right);
+    for (const auto& c : cases) {
+        ChannelSelection cmyk = EmptyChannelSelection();
+        cmyk.mode = kCmyk;
+        cmyk.mask[kChannelListComposite] = 0b1111;
+        cmyk.mask[kChannelListTransparency] = 0b1;
+        CPILayerLayout cmykLayer(m_suite, &m_controller);
+        CPILayerFilterCTNR cmykChain(m_suite, &m_controller, &cmyk);
+        ASSERT_EQ(cmykChain.AddStage(&cmykLayer), 0);
+        const int32_t cmykView = cmykChain.AddView(nullptr, -2);
+        int16_t mode = 2;
+        cmykLayer.ListenToMessage(layout_messages::kSetMode, &mode);
+        cmykLayer.ListenToMessage(layout_messages::kEnvelope, &envelope);
+        cmykLayer.ListenToMessage(layout_messages::kRows, &two);
+        cmykLayer.ListenToMessage(layout_messages::kColumns, &two);
+        bool changed = false, computed = false;
+        ChannelSelection request = EmptyChannelSelection();
+        request.mode = kCmyk;
+        request.mask[kChannelListComposite] = InheritMask;
+        request.mask[kChannelListTransparency] = InheritMask;
+        ASSERT_EQ(cmykChain.PullPixels(kDocument, kDocument, request, kCmyk, 1.0, &cmyk, c.depth, &changed,
+                                       cmykView),
+                  0);
+        ASSERT_EQ(cmykChain.ProcessViewRect(nullptr, kDocument, &cmyk, &computed, nullptr, nullptr, cmykView),
+                  0);
+        CPILayerPort& port = *cmykLayer.GetViewPort(cmykView);
+        ASSERT_EQ(port.GetDepth(), c.depth);
+        const auto samples = [&](int32_t x, int32_t y) {
+            const std::vector<uint8_t> bytes = Dump(port, cmyk, VRect{y, x, y + 1, x + 1});
+            std::vector<uint16_t> values(bytes.size() * 8 / size_t(c.depth));
+            for (size_t k = 0; k < values.size(); ++k)
+                if (c.depth == 16)
+                    std::memcpy(&values[k], &bytes[2 * k], 2);
+                else
+                    values[k] = bytes[k];
+            return values;
+        };
+        EXPECT_EQ(samples(total.left, total.top),
+                  (std::vector<uint16_t>{c.white, c.white, c.white, c.white, c.opaque}))
+            << c.depth << "-bit, inside";
+        EXPECT_EQ(samples(total.right + 2, total.top).back(), 0) << c.depth << "-bit, outside: transparent";
+        cmykLayer.ListenToMessage(layout_messages::kEnvelope, nullptr);
+        cmykChain.DeleteView(cmykView);
+        cmykChain.RemoveStage(0);
+    }
 }
 
 TEST_F(LayoutLayerRenderTest, WithoutAnEnvelopeTheTileIsTransparent)
