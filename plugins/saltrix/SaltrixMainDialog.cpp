@@ -1,21 +1,36 @@
 #include "plugins/saltrix/SaltrixMainDialog.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/utilities/CBroadcaster.h"
+#include "libs/utilities/CListener.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 #include "plugins/saltrix/SaltrixRun.h"
+#include "plugins/saltrix/TrappingParamsDialog.h"
 #include "plugins/saltrix/TrappingParamsViewGroup.h"
 
 #include <new>
 
 namespace {
 
-// The closing buttons, each ending the dialog with its own item, and the tolerance
-// group, whose changes go to the trapping stage (which keeps them in the set).
+// The dialog's own listener part, which ignores every message: the parameters dialog
+// switches it off while it sends through the dialog's broadcaster.
+class IgnoringListener : public CListener
+{
+public:
+    IgnoringListener() : CListener(GetGlobalDataController()) {}
+    void ListenToMessage(int32_t, void*) override {}
+};
+
+// The closing buttons, each ending the dialog with its own item, the tolerance group,
+// whose changes go to the trapping stage (which keeps them in the set), and the button
+// that opens the trapping parameters, which edit the set in place and tell the stage
+// through this dialog's broadcaster.
 class ClosingButtonsDialog : public BaseADMDialog, public SaltrixMainDialog
 {
 public:
@@ -28,7 +43,12 @@ public:
         kFrame = 20
     };
 
-    explicit ClosingButtonsDialog(SaltrixRun& run) : m_plugin(run.Plugin().PluginRef()), m_run(run) {}
+    explicit ClosingButtonsDialog(SaltrixRun& run)
+        : m_plugin(run.Plugin().PluginRef()), m_run(run), m_broadcaster(GetGlobalDataController())
+    {
+        if (m_run.trappingStage)
+            m_broadcaster.AddListener(m_run.trappingStage.get());
+    }
 
     int32_t RunModal() override { return Modal(m_plugin, nullptr, kDialogID, 0, 0, nullptr); }
 
@@ -60,6 +80,8 @@ public:
             const int32_t id = sADMItem.GetID(item);
             if (id == kOK || id == kMake)
                 sADMDialog.EndModal(m_dialog, id, 0);
+            else if (id == kParams)
+                RunParameters(item);
             else if (id == kCancel)
                 sADMDialog.EndModal(m_dialog, id, 1);
         }
@@ -67,8 +89,21 @@ public:
     }
 
 private:
+    void RunParameters(wxControl* button)
+    {
+        if (!m_run.trapping)
+            return;
+        // No coloration reaches the run yet: the matrix's channel headers stay black.
+        TrappingParamsDialog params(m_plugin, m_run.trapping.get(), nullptr, 0, m_run.documentInfo.resolution,
+                                    &m_listener, &m_broadcaster);
+        params.Run(m_dialog);
+        sADMItem.Activate(button, 0);
+    }
+
     SPPlugin* m_plugin;
     SaltrixRun& m_run;
+    IgnoringListener m_listener;
+    CBroadcaster m_broadcaster;
     std::unique_ptr<TrappingParamsViewGroup> m_tolerance;
 };
 

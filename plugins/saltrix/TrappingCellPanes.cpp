@@ -148,10 +148,13 @@ void ChannelSizeETextPane::ListenToMessage(int32_t message, void* parameter)
     }
     if (message == msg::kSizeUnitChanged && parameter) {
         const int32_t units = *static_cast<const int32_t*>(parameter);
+        // The new unit's limits first: the old ones would clamp the converted value (a
+        // size shown in cm, back in pixels, is ten times past the cm maximum).
         const double value = sADMItem.GetFloatValue(m_item);
-        sADMItem.SetFloatValue(m_item, float(ConvertUnitValue(value, m_resolution, 0.0, m_units, units)));
+        const int32_t from = m_units;
         m_units = units;
         SetLimits();
+        sADMItem.SetFloatValue(m_item, float(ConvertUnitValue(value, m_resolution, 0.0, from, units)));
         return;
     }
     ItemADMPane::ListenToMessage(message, parameter);

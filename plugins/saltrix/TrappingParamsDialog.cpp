@@ -1,0 +1,464 @@
+#include "plugins/saltrix/TrappingParamsDialog.h"
+
+#include "framework/cms/ColorConversion.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/panes/CheckBoxPane.h"
+#include "framework/panes/DialogPlacement.h"
+#include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneMessages.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/PanelDialogLook.h"
+#include "framework/panes/PopupFunctions.h"
+#include "framework/panes/PopupPane.h"
+#include "framework/panes/PushButtonPane.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/color/ColorSpaces.h"
+#include "libs/color/NColor.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NGradient.h"
+#include "libs/color/NProfile.h"
+#include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/TrappingCellPanes.h"
+
+#include <algorithm>
+
+namespace msg = trapping_messages;
+
+namespace {
+
+constexpr uint32_t kPanelText = 29;
+constexpr uint32_t kPanelBack = 1;
+constexpr int32_t kRightJustify = 2;
+constexpr int32_t kDialogFont = 2;
+
+_t_ADMRect Moved(const _t_ADMRect& r, int32_t dh, int32_t dv)
+{
+    return {r.left + dh, r.top + dv, r.right + dh, r.bottom + dv};
+}
+
+_t_ADMRect RelativeTo(const _t_ADMRect& r, const _t_ADMRect& frame)
+{
+    return Moved(r, -frame.left, -frame.top);
+}
+
+void SetBack(wxControl* item)
+{
+    if (item)
+        sADMItem.SetItemBackgroundColour(item, *GetPanelColor(kPanelBack));
+}
+
+// The listener switched off while the broadcaster sends, so that a pane or dialog that
+// hears its own message does not answer it.
+void SendQuietly(CBroadcaster* broadcaster, CListener* own, int32_t message, void* parameter)
+{
+    if (!broadcaster)
+        return;
+    const bool was = own ? own->listening : false;
+    if (own)
+        own->listening = false;
+    broadcaster->BroadcastMessage(message, parameter);
+    if (own)
+        own->listening = was;
+}
+
+} // namespace
+
+void GetChannelDisplayColor(NColoration* coloration, NColorationItem& item, uint8_t color[4], int16_t& mode,
+                            std::string& profileName)
+{
+    NGradient& gradient = item.GetGradient();
+    NColor at = gradient.GetColorAt(0);
+    NString name;
+    NProfile own = gradient.GetProfile();
+    if (!coloration || own.GetHandle(false))
+        own.GetProfileName(name);
+    else
+        coloration->GetProfile().GetProfileName(name);
+    profileName = name.GetUtf8();
+    mode = int16_t(SpaceToColorMode(at.GetSpace()));
+    if (mode == 2)
+        at.Invert();
+    at.GetBytes(4, color);
+}
+
+TrappingParamsDialog::Cell::Cell() = default;
+TrappingParamsDialog::Cell::Cell(Cell&&) noexcept = default;
+TrappingParamsDialog::Cell::~Cell() = default;
+
+TrappingParamsDialog::TrappingParamsDialog(SPPlugin* plugin, CTrapping* set, NColoration* coloration,
+                                           int32_t units, double resolution, CListener* mainListener,
+                                           CBroadcaster* mainBroadcaster)
+    : CBroadcaster(GetGlobalDataController()), CListener(GetGlobalDataController()), m_plugin(plugin),
+      m_set(set), m_coloration(coloration), m_units(units), m_resolution(resolution),
+      m_mainListener(mainListener), m_mainBroadcaster(mainBroadcaster)
+{
+}
+
+TrappingParamsDialog::~TrappingParamsDialog()
+{
+    DeletePanes();
+}
+
+int32_t TrappingParamsDialog::Run(wxDialog* parent)
+{
+    return Modal(m_plugin, nullptr, kDialogID, 0, 8, parent);
+}
+
+const TrappingParamsDialog::Cell* TrappingParamsDialog::CellAt(int32_t row, int32_t column) const
+{
+    if (row < 0 || column < 0 || row >= m_count || column >= m_count)
+        return nullptr;
+    const size_t at = size_t(row) * size_t(m_count) + size_t(column);
+    return at < m_cells.size() ? &m_cells[at] : nullptr;
+}
+
+const ChannelColorPane* TrappingParamsDialog::ColumnHeader(int32_t channel) const
+{
+    return channel >= 0 && size_t(channel) < m_columnHeaders.size() ? m_columnHeaders[size_t(channel)].get()
+                                                                    : nullptr;
+}
+
+const ChannelColorPane* TrappingParamsDialog::RowHeader(int32_t channel) const
+{
+    return channel >= 0 && size_t(channel) < m_rowHeaders.size() ? m_rowHeaders[size_t(channel)].get()
+                                                                 : nullptr;
+}
+
+int32_t TrappingParamsDialog::Init()
+{
+    if (!m_set)
+        return BaseADMDialog::Init();
+    m_backup = std::make_unique<CTrapping>(*m_set, m_set->GetContext());
+    m_show = true;
+
+    ScaleDialogToScreen(m_dialog);
+    StyleDialogItems(m_dialog);
+    int32_t items = 0;
+    for (wxControl* item = sADMDialog.GetItem(m_dialog, 1); item;
+         item = sADMDialog.GetNextItem(m_dialog, item))
+        ++items;
+    m_nextID = std::max<int32_t>(items, kUnitsLabel) + 1;
+    m_pictureOffset = (GetPanelBrightness() == 2 || GetPanelBrightness() == 3) ? 1000 : 0;
+
+    std::array<_t_ADMRect, 16> templates{};
+    for (int32_t id = kColumnColor; id <= kCellFrame; ++id) {
+        if (wxControl* item = sADMDialog.GetItem(m_dialog, id)) {
+            sADMItem.GetBoundsRect(item, &templates[size_t(id)]);
+            sADMItem.Show(item, 0);
+        }
+    }
+    _t_ADMRect& text = templates[kHardnessText];
+    text.top += 1;
+    text.bottom += 1;
+    text.right -= 3;
+    const _t_ADMRect& frame = templates[kCellFrame];
+    m_columnStep = (frame.right - frame.left) - 1;
+    m_rowStep = (frame.bottom - frame.top) - 1;
+
+    // More items than a multichannel document has channels are not shown.
+    m_count = std::min<int32_t>(m_set->GetItemCount(), kMaxChannels);
+    MakeHeaders(templates);
+    MakeCells(templates);
+
+    // Grow by the added columns and rows, centred in the workspace.
+    const int32_t addW = int16_t((m_count > 0 ? m_count - 1 : 0) * m_columnStep);
+    const int32_t addH = int16_t((m_count > 0 ? m_count - 1 : 0) * m_rowStep);
+    _t_ADMRect bounds{};
+    sADMDialog.GetBoundsRect(m_dialog, &bounds);
+    const int16_t width = int16_t(bounds.right - bounds.left + addW);
+    const int16_t height = int16_t(bounds.bottom - bounds.top + addH);
+    sADMDialog.Size(m_dialog, width, height);
+    _t_ADMRect workspace{};
+    if (QueryWorkspaceBounds(workspace)) {
+        const int16_t h = int16_t(workspace.left + (workspace.right - workspace.left - width) / 2);
+        const int16_t v = int16_t(workspace.top + (workspace.bottom - workspace.top - height) / 2);
+        sADMDialog.Move(m_dialog, h, v);
+    }
+    const auto moveBy = [this](int32_t id, int32_t dh, int32_t dv) {
+        if (wxControl* item = sADMDialog.GetItem(m_dialog, id)) {
+            _t_ADMRect r{};
+            sADMItem.GetBoundsRect(item, &r);
+            sADMItem.Move(item, r.left + dh, r.top + dv);
+        }
+    };
+    moveBy(kShow, 0, addH);
+    moveBy(kUnits, 0, addH);
+    moveBy(kUnitsLabel, 0, addH);
+    moveBy(kOK, addW, addH);
+    moveBy(kCancel, addW, addH);
+    if (m_count < 3) {
+        if (wxControl* label = sADMDialog.GetItem(m_dialog, kUnitsLabel))
+            sADMItem.Show(label, 0);
+        if (wxControl* units = sADMDialog.GetItem(m_dialog, kUnits)) {
+            _t_ADMRect r{};
+            sADMItem.GetBoundsRect(units, &r);
+            moveBy(kUnits, -((r.right - r.left) + 2), 0);
+        }
+    }
+
+    if (wxControl* show = sADMDialog.GetItem(m_dialog, kShow)) {
+        m_showPane = std::make_unique<CheckBoxPane>(show, uint8_t(m_show ? 1 : 0), nullptr);
+        m_showPane->AddListener(&m_showListener);
+    }
+    if (wxControl* units = sADMDialog.GetItem(m_dialog, kUnits)) {
+        FillUnitsPopup(units, 0);
+        m_unitsPane = std::make_unique<PopupPane>(units, m_units, nullptr);
+        // The popup keeps its notifications: its chosen entry comes as a message.
+        m_unitsPane->AddListener(this);
+    }
+    if (wxControl* ok = sADMDialog.GetItem(m_dialog, kOK)) {
+        m_okPane = std::make_unique<PushButtonPane>(ok, nullptr);
+        m_okPane->AddListener(&m_okListener);
+    }
+    if (wxControl* cancel = sADMDialog.GetItem(m_dialog, kCancel)) {
+        m_cancelPane = std::make_unique<PushButtonPane>(cancel, nullptr);
+        m_cancelPane->AddListener(&m_cancelListener);
+    }
+
+    std::vector<int32_t> tabOrder;
+    for (const Cell& cell : m_cells)
+        if (cell.size)
+            tabOrder.push_back(sADMItem.GetID(cell.size->GetItem()));
+    if (!tabOrder.empty())
+        sADMDialog.SetTabOrder(m_dialog, tabOrder.data(), int32_t(tabOrder.size()));
+    sADMDialog.SetDefaultItemID(m_dialog, kOK);
+    sADMDialog.SetCancelItemID(m_dialog, kCancel);
+
+    RestoreDialogBounds(m_dialog, kPositionKey);
+    SetPanelBackground(m_dialog);
+    return BaseADMDialog::Init();
+}
+
+void TrappingParamsDialog::MakeHeaders(const std::array<_t_ADMRect, 16>& templates)
+{
+    for (int32_t i = 0; i < m_count; ++i) {
+        const _t_ADMRect column = Moved(templates[kColumnColor], i * m_columnStep, 0);
+        const _t_ADMRect row = Moved(templates[kRowColor], 0, i * m_rowStep);
+        const _t_ADMRect name = Moved(templates[kRowName], 0, i * m_rowStep);
+        wxControl* columnItem =
+            sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM User Type", &column, nullptr, nullptr, 0);
+        wxControl* rowItem =
+            sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM User Type", &row, nullptr, nullptr, 0);
+        wxControl* nameItem =
+            sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM Text Static Type", &name, nullptr, nullptr, 0);
+        m_columnHeaders.push_back(columnItem ? std::make_unique<ChannelColorPane>(columnItem) : nullptr);
+        m_rowHeaders.push_back(rowItem ? std::make_unique<ChannelColorPane>(rowItem) : nullptr);
+        m_rowNames.push_back(nameItem);
+
+        CTrappingItem* item = m_set->GetItem(i);
+        NColorationItem* channel =
+            m_coloration && size_t(i) < m_coloration->GetItemCount() ? m_coloration->GetItemAt(i) : nullptr;
+        if (!item || !channel)
+            continue;
+        uint8_t color[4] = {};
+        int16_t mode = 0;
+        std::string profile;
+        GetChannelDisplayColor(m_coloration, *channel, color, mode, profile);
+        if (mode != 0) {
+            ColorConversionArgs args(mode, 0);
+            args.m_sourceProfile = profile.empty() ? nullptr : profile.c_str();
+            StConvertColor8(color, args);
+        }
+        const _t_ADMRGBColor rgb{uint16_t(color[0] * 256), uint16_t(color[1] * 256),
+                                 uint16_t(color[2] * 256)};
+        if (m_columnHeaders.back())
+            m_columnHeaders.back()->SetColor(rgb);
+        if (m_rowHeaders.back())
+            m_rowHeaders.back()->SetColor(rgb);
+        if (nameItem) {
+            sADMItem.SetText(nameItem, "");
+            sADMItem.SetFont(nameItem, ADMFont(kDialogFont));
+            sADMItem.SetJustify(nameItem, ADMJustify(kRightJustify));
+            sADMItem.SetItemForegroundColour(nameItem, *GetPanelColor(kPanelText));
+            SetItemTextUTF8(nameItem, item->GetName());
+        }
+    }
+}
+
+void TrappingParamsDialog::MakeCells(const std::array<_t_ADMRect, 16>& templates)
+{
+    m_cells.resize(size_t(m_count) * size_t(m_count));
+    for (int32_t t = 0; t < m_count; ++t) {
+        CTrappingItem* item = m_set->GetItem(t);
+        int32_t next = 0;
+        for (int32_t s = 0; s < m_count; ++s) {
+            Cell& cell = m_cells[size_t(t) * size_t(m_count) + size_t(s)];
+            const int32_t dh = s * m_columnStep;
+            const int32_t dv = t * m_rowStep;
+            const _t_ADMRect frameRect = Moved(templates[kCellFrame], dh, dv);
+            wxControl* frame =
+                sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM User Type", &frameRect, nullptr, nullptr, 0);
+            if (!frame)
+                continue;
+            cell.frame = std::make_unique<UserFramePane>(frame);
+            if (s == t) {
+                cell.frame->SetState(18);
+                continue;
+            }
+            CTrappingItemElement* element =
+                item && next < item->GetElementCount() ? item->GetElement(next) : nullptr;
+            if (!element) {
+                cell.frame->SetState(1);
+                continue;
+            }
+            ++next;
+            const auto make = [&](int32_t templateID, const char* type) {
+                const _t_ADMRect r = RelativeTo(Moved(templates[size_t(templateID)], dh, dv), frameRect);
+                wxControl* part =
+                    sADMDialog.CreateItem(m_dialog, m_nextID++, type, &r, nullptr, nullptr, 0, frame);
+                if (part)
+                    StyleDialogItem(part);
+                return part;
+            };
+            if (wxControl* part = make(kSize, "ADM Text Edit Type")) {
+                cell.size = std::make_unique<ChannelSizeETextPane>(part, m_units, m_resolution);
+                sADMItem.SetFont(part, ADMFont(kDialogFont));
+                cell.size->AddListener(this);
+                cell.size->SetElement(element);
+                AddListener(cell.size.get());
+            }
+            if (wxControl* part = make(kHardnessText, "ADM Text Static Type")) {
+                cell.hardnessText = std::make_unique<ChannelHardnessSTextPane>(part);
+                SetBack(part);
+                cell.hardnessText->SetElement(element);
+            }
+            if (wxControl* part = make(kHardness, "ADM Slider Type")) {
+                cell.hardness = std::make_unique<ChannelHardnessSliderPane>(part);
+                SetBack(part);
+                cell.hardness->AddListener(this);
+                if (cell.hardnessText)
+                    cell.hardness->AddListener(cell.hardnessText.get());
+                cell.hardness->SetElement(element);
+            }
+            if (wxControl* part = make(kShape, "ADM Picture Push Button Type")) {
+                cell.shape = std::make_unique<ChannelShapeMenuButtonPane>(part, m_pictureOffset);
+                cell.shape->BuildMenu();
+                SetBack(part);
+                cell.shape->AddListener(this);
+                cell.shape->SetElement(element);
+            }
+            if (wxControl* part = make(kMethod, "ADM Picture Push Button Type")) {
+                cell.method = std::make_unique<ChannelMethodMenuButtonPane>(part, m_pictureOffset);
+                cell.method->BuildMenu();
+                SetBack(part);
+                cell.method->AddListener(this);
+                cell.method->SetElement(element);
+            }
+            if (wxControl* part = make(kFill, "ADM Picture Push Button Type")) {
+                cell.fill = std::make_unique<ChannelFillMenuButtonPane>(part, m_plugin, m_pictureOffset);
+                SetBack(part);
+                cell.fill->AddListener(this);
+                cell.fill->SetElement(element);
+            }
+            if (cell.size) {
+                for (CListener* part : std::initializer_list<CListener*>{
+                         cell.hardnessText.get(), cell.hardness.get(), cell.shape.get(), cell.method.get()})
+                    if (part)
+                        cell.size->AddListener(part);
+            }
+            cell.frame->SetState(1);
+        }
+    }
+    // Every filled cell hears every fill button, so a row or column fill shows at once.
+    for (Cell& from : m_cells) {
+        if (!from.fill)
+            continue;
+        for (Cell& to : m_cells)
+            for (CListener* part :
+                 std::initializer_list<CListener*>{to.size.get(), to.hardnessText.get(), to.hardness.get(),
+                                                   to.shape.get(), to.method.get()})
+                if (part)
+                    from.fill->AddListener(part);
+    }
+}
+
+void TrappingParamsDialog::ToMain(int32_t message, void* parameter)
+{
+    SendQuietly(m_mainBroadcaster, m_mainListener, message, parameter);
+}
+
+void TrappingParamsDialog::ListenToMessage(int32_t message, void* parameter)
+{
+    // The units popup tells its chosen entry: every size field takes the unit.
+    if (message == kPaneEntryChosen && parameter) {
+        int32_t index = *static_cast<const int32_t*>(parameter);
+        SendQuietly(this, this, msg::kSizeUnitChanged, &index);
+        return;
+    }
+    if (!m_show || !parameter)
+        return;
+    if (message == msg::kSetChanged || message == msg::kItemChanged)
+        ToMain(message, parameter);
+    else if (message == msg::kElementChanged)
+        ToMain(msg::kItemChanged, static_cast<CTrappingItemElement*>(parameter)->GetOwner());
+}
+
+TrappingParamsDialog::ControlListener::ControlListener(TrappingParamsDialog& dialog, int32_t item)
+    : CListener(GetGlobalDataController()), m_dialog(dialog), m_itemID(item)
+{
+}
+
+void TrappingParamsDialog::ControlListener::ListenToMessage(int32_t message, void*)
+{
+    if (m_itemID == kShow && message == kPaneCheckedChanged)
+        m_dialog.FlipShow();
+    else if (m_itemID != kShow && message == kPaneClicked)
+        m_dialog.Close(m_itemID);
+}
+
+void TrappingParamsDialog::Close(int32_t item)
+{
+    if (!m_set)
+        return;
+    if (item == kOK) {
+        // Without Show the stage has heard nothing yet.
+        if (!m_show)
+            ToMain(msg::kSetChanged, m_set);
+        if (IsModal())
+            sADMDialog.EndModal(m_dialog, kOK, 0);
+        return;
+    }
+    if (m_backup)
+        *m_set = *m_backup;
+    if (m_show)
+        ToMain(msg::kSetChanged, m_set);
+    if (IsModal())
+        sADMDialog.EndModal(m_dialog, kCancel, 1);
+}
+
+void TrappingParamsDialog::FlipShow()
+{
+    m_show = !m_show;
+    uint8_t flag = m_show ? 1 : 0;
+    ToMain(msg::kShowTraps, &flag);
+}
+
+void TrappingParamsDialog::Notify(jovADMNotifier* notifier)
+{
+    if (jovADMNotifierSuite2().IsNotifierType(notifier, kADMShowWindowNotifier))
+        return;
+    BaseADMDialog::Notify(notifier);
+}
+
+void TrappingParamsDialog::DeletePanes()
+{
+    m_okPane.reset();
+    m_cancelPane.reset();
+    m_showPane.reset();
+    m_unitsPane.reset();
+    m_backup.reset();
+    m_cells.clear();
+    m_columnHeaders.clear();
+    m_rowHeaders.clear();
+    m_rowNames.clear();
+}
+
+void TrappingParamsDialog::OnDestroy()
+{
+    SaveDialogBounds(m_dialog, kPositionKey);
+    DeletePanes();
+    BaseADMDialog::OnDestroy();
+}
