@@ -4,16 +4,22 @@
 #include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/core/ColorationFolderSave.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
+#include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/core/DocumentColorationsIO.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/dialogs/ColorationNames.h"
@@ -188,6 +194,48 @@ int32_t ColorationsPlugin::Execute()
         throw static_cast<int32_t>(err);
     m_run.document.mode = mode;
     return 0;
+}
+
+namespace {
+
+DocumentColorationsOptions DocumentOptions(ColorationsPlugin& plugin)
+{
+    const ColorationsRunState& run = plugin.Run();
+    DocumentColorationsOptions options;
+    options.updating = run.updating;
+    options.oldPassword = ColorationsPrefs::ReadText(ColorationsKeys::kOldColorationPassword);
+    options.loadOption = ColorationsProcessSettings::Module().GetColorEngine() == 2 ? 2 : 0;
+    options.userData = &plugin;
+    options.rgbProfile = run.rgbWorkingProfile;
+    options.cmykProfile = run.cmykWorkingProfile;
+    options.saveFlags = ProfileStorageFlags();
+    return options;
+}
+
+// The repeat record's extent limit of a run.
+constexpr int32_t kRepeatExtentLimit = 300000;
+
+} // namespace
+
+int32_t ColorationsPlugin::ReadDocumentColorations()
+{
+    if (const int32_t status = TvrkRdWrRsrcCaller::ReadRepeatInfo(
+            &m_run.repeat, int32_t(m_run.document.width), int32_t(m_run.document.height), kRepeatExtentLimit,
+            true, nullptr))
+        return status;
+    if (!m_run.documentInfo)
+        m_run.documentInfo =
+            std::make_unique<CDataContainer>(m_services ? m_services->DataController() : nullptr);
+    return DocumentColorationsIO::Read(m_run.current, m_run.binaryColorations, *m_run.documentInfo,
+                                       DocumentOptions(*this));
+}
+
+int32_t ColorationsPlugin::WriteDocumentColorations()
+{
+    if (!m_run.documentInfo)
+        m_run.documentInfo =
+            std::make_unique<CDataContainer>(m_services ? m_services->DataController() : nullptr);
+    return DocumentColorationsIO::Write(m_run.current, *m_run.documentInfo, DocumentOptions(*this));
 }
 
 SPErr ColorationsPlugin::InitLocale(PSActionsPlugInMessage* message)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CDataContainer;
 class ColorationsServices;
 class NColoration;
 class NColorationSettingsFolder;
@@ -80,6 +81,11 @@ struct ColorationsRunState
     int32_t locationFlags = 0;
     bool binaryColorations = false;
     bool updating = false;
+    // The run's RGB and CMYK working profiles, by name.
+    std::string rgbWorkingProfile;
+    std::string cmykWorkingProfile;
+    // The document information data ('IDuD'); made by ReadDocumentColorations.
+    std::unique_ptr<CDataContainer> documentInfo;
     // The coloration settings presets with the current default settings (null: the
     // defaults of a coloration).
     std::unique_ptr<NColorationSettingsFolder> settings;
@@ -116,6 +122,15 @@ public:
     // The command. For now it reads the target document's mode and answers 0, changing
     // nothing.
     virtual int32_t Execute();
+
+    // The document's repeat description, then its colorations into the current set
+    // ('XCM ', the old binary 'Cols' and 'Colo'/'Clxo', marked unless updating), the binary
+    // colorations flag and the document information data: 0 or the first failing helper
+    // result (a missing resource is none).
+    int32_t ReadDocumentColorations();
+    // The current set back as 'XCM ', the old binary resources cleaned and the document
+    // information data as 'IDuD': 0 or the first failing helper result.
+    int32_t WriteDocumentColorations();
 
     // Gives the coloration the document's channels (see the source for the branches by
     // mode class); followDocument lets the set's "UseCompositeChannels" apply, setProfile

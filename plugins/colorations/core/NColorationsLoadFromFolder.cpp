@@ -6,6 +6,7 @@
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 
 #include <cctype>
 
@@ -43,13 +44,18 @@ void NColorationsLoadFromFolder::ReadFile(const std::string& path)
     const std::string extension = UpperExtension(path);
     NColorations read;
     int32_t result = 0;
-    if (extension == "XCL")
-        result = ReadColorationsFile(path, read, -1);
-    else if (extension == "XCM")
+    // Both readers take the process-wide colour-engine selector.
+    const int32_t engine = ColorationsProcessSettings::Module().GetColorEngine();
+    if (extension == "XCL") {
+        BinaryReadOptions options;
+        options.modeFlag = engine;
+        result = ReadColorationsFile(path, read, -1, options);
+    } else if (extension == "XCM") {
         result = read.LoadFile(NPath(NString(path, NString::kEncodingUTF8)), NColorations::kLoadAll, nullptr,
-                               nullptr, 0);
-    else
+                               nullptr, engine);
+    } else {
         return;
+    }
     const NPath file(NString(path, NString::kEncodingUTF8));
     for (size_t i = 0; i < read.GetColorationCount(); ++i) {
         NColoration* coloration = read.GetColorationAt(static_cast<int32_t>(i));
