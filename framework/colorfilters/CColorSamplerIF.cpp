@@ -4,6 +4,7 @@
 #include "framework/cms/ColorRamp.h"
 #include "framework/filters/ImageRecords.h"
 #include "libs/geometric/CImageRapp.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,10 +88,8 @@ int16_t CColorSamplerIF::MixProductionLab(const TImageRect* source, const TImage
     ColorConversionArgs args(0, 3);
     args.m_sourceProfile = profile;
     args.m_intent = 3;
-    try {
-        StConvertPixels(&band, args);
-    } catch (...) {
-    }
+    // The mixed colours stand even when the Lab step fails; the failure is logged.
+    tvrk::AtBoundary("CColorSamplerIF Lab conversion", -1, [&] { StConvertPixels(&band, args); });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/cms/ColorConversion.h"
 #include "framework/filters/ImageRecords.h"
 #include "libs/geometric/PixelRects.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,12 +99,12 @@ int16_t CConvertColorProfileIF::FilterTile(const TImageRect* source, const TImag
     // The scratch image: the source area, four samples a pixel, interleaved.
     const int32_t sampleBytes = depth / 8, pixelBytes = 4 * sampleBytes;
     std::vector<uint8_t> buffer;
-    try {
-        buffer.assign(
-            static_cast<size_t>(rows) * static_cast<size_t>(columns) * static_cast<size_t>(pixelBytes), 0);
-    } catch (...) {
-        return -108;
-    }
+    if (const int32_t status = tvrk::AtBoundary("CConvertColorProfileIF scratch", -108, [&] {
+            buffer.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns) *
+                              static_cast<size_t>(pixelBytes),
+                          0);
+        }))
+        return static_cast<int16_t>(status);
     TImageRect scratch{};
     scratch.Kind = 3;
     scratch.Bounds = VRect{0, 0, rows, columns};
@@ -123,18 +124,17 @@ int16_t CConvertColorProfileIF::FilterTile(const TImageRect* source, const TImag
         return code;
 
     bool converted = false;
-    try {
-        Lock();
-        ScopeExit unlock{[this] { Unlock(); }};
-        ColorConversionArgs args(p.m_sourceSpace, p.m_destinationSpace);
-        args.m_sourceProfile = p.m_sourceProfile;
-        args.m_destinationProfile = p.m_destinationProfile;
-        args.m_intent = static_cast<int16_t>(p.m_intent);
-        args.m_blackPoint = static_cast<int8_t>(p.m_blackPoint);
-        converted = StConvertPixels(&scratch, args);
-    } catch (...) {
-        return -1;
-    }
+    if (const int32_t status = tvrk::AtBoundary("CConvertColorProfileIF::FilterTile", -1, [&] {
+            Lock();
+            ScopeExit unlock{[this] { Unlock(); }};
+            ColorConversionArgs args(p.m_sourceSpace, p.m_destinationSpace);
+            args.m_sourceProfile = p.m_sourceProfile;
+            args.m_destinationProfile = p.m_destinationProfile;
+            args.m_intent = static_cast<int16_t>(p.m_intent);
+            args.m_blackPoint = static_cast<int8_t>(p.m_blackPoint);
+            converted = StConvertPixels(&scratch, args);
+        }))
+        return static_cast<int16_t>(status);
     if (!converted)
         return -108;
 

@@ -3,6 +3,7 @@
 #include "framework/recipe/CChromuxMaskItem.h"
 #include "framework/recipe/CChromuxParser.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NFileStream.h"
@@ -276,7 +277,7 @@ bool CChromux::IsActive(const char* text, int32_t length, const char* key) const
 
 int32_t CChromux::LoadFile(const NPath& file)
 {
-    try {
+    return tvrk::AtBoundary("CChromux::LoadFile", -1, [&]() -> int32_t {
         NString extension = file.GetExtension();
         extension.MakeUpper();
         if (extension.Compare("XML") == 0) {
@@ -288,14 +289,12 @@ int32_t CChromux::LoadFile(const NPath& file)
             return LoadConfigFile(file);
         }
         return -1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 int32_t CChromux::LoadConfigFile(const NPath& file)
 {
-    try {
+    return tvrk::AtBoundary("CChromux::LoadConfigFile", kOutOfMemory, [&]() -> int32_t {
         int32_t size = 0;
         int32_t status = ReadFile(file, size, nullptr);
         if (status != 0)
@@ -310,9 +309,7 @@ int32_t CChromux::LoadConfigFile(const NPath& file)
         if (read != size - 1)
             return -1;
         return Parse(buffer.data(), read);
-    } catch (...) {
-        return kOutOfMemory;
-    }
+    });
 }
 
 int32_t CChromux::ReadFile(const NPath& file, int32_t& size, char* buffer)

@@ -66,20 +66,10 @@ int32_t CChromuxColorAdditionContainer::ReadEntry(int32_t nn, char** fields, int
 
 int32_t CChromuxColorAdditionContainer::ParseBlackAdd(const char* text, int32_t length)
 {
-    const CChromuxParser parser;
-    try {
-        std::string value;
-        if (!parser.FindValue(text, length, "BLACK_ADD=", value) || !IsActive(text, length, "BLACK_ADD="))
-            return 0;
-        if (value.size() > CChromuxParser::kMaxEntryValue)
-            value.resize(CChromuxParser::kMaxEntryValue);
-        value += '\r';
-        char* fields[CChromuxParser::kMaxFields];
-        const int32_t count = parser.Split(value.data(), fields, static_cast<int32_t>(value.size()), ',');
-        return ReadEntry(-1, fields, count);
-    } catch (...) {
-        return -1;
-    }
+    return CChromuxParser().ForLoneEntry(
+        text, length, "BLACK_ADD=", CChromuxParser::kMaxEntryValue,
+        [this](const char* t, int32_t l, const char* key) { return IsActive(t, l, key); },
+        [this](int32_t nn, char** fields, int32_t count) { return ReadEntry(nn, fields, count); });
 }
 
 int32_t CChromuxColorAdditionContainer::ParseColorAdd(const char* text, int32_t length)

@@ -7,7 +7,12 @@
 #include "framework/recipe/CChromuxVarContainer.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
 
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
+
 #include <muParser.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -57,15 +62,30 @@ CChromuxColorSubstItem* CChromuxColorSubstContainer::FindByIndex(int32_t index) 
     return FindItemByIndex<CChromuxColorSubstItem>(index);
 }
 
-int32_t CChromuxColorSubstContainer::ReadEntry(int32_t nn, char** fields, int32_t count)
+int32_t CChromuxColorSubstContainer::ReadEntry(int32_t nn, char** fields, int32_t count, const char* text,
+                                               int32_t length)
 {
-    if (count < kSubstFields || m_variables == nullptr)
+    char key[32];
+    if (nn < 0)
+        std::snprintf(key, sizeof key, "GRAY_SUBST=");
+    else
+        std::snprintf(key, sizeof key, "COLOR_SUBST%02d=", nn);
+    const auto place = [&] {
+        return CChromuxParser::PlaceOf(text, length, nn < 0 ? "GRAY_SUBST" : "COLOR_SUBST", key);
+    };
+    if (m_variables == nullptr)
         return -1;
+    if (count < kSubstFields)
+        throw JovSyntaxException(place() + ": " + std::to_string(kSubstFields) + " fields wanted, " +
+                                     std::to_string(count) + " given",
+                                 -1);
     std::string formula;
     if (count > kSubstFields) {
         formula = m_variables->Resolve(fields[5]);
         if (formula.size() > CChromuxColorSubstItem::kMaxFormula)
-            return -1;
+            throw JovSyntaxException(place() + ": formula longer than " +
+                                         std::to_string(CChromuxColorSubstItem::kMaxFormula) + " characters",
+                                     -1);
     }
     int32_t p[4];
     for (int32_t f = 0; f < 4; ++f)
@@ -91,8 +111,19 @@ int32_t CChromuxColorSubstContainer::ReadEntry(int32_t nn, char** fields, int32_
             for (const auto& var : m_variables->GetNumericList())
                 item->DefineVariable(var->GetName(), var->GetValueAddress());
         }
-    } catch (const mu::ParserError&) {
-        return -1;
+    } catch (const mu::ParserError& e) {
+        throw JovSyntaxException(place() + ": " + e.GetMsg() + " at position " + std::to_string(e.GetPos()),
+                                 -1);
+    }
+    // A formula that does not parse still loads and takes all the ink, as it
+    // always has; the recipe's author is told where it fails.
+    if (const mu::Parser* parser = item->GetParser(); parser != nullptr && count > kSubstFields) {
+        try {
+            parser->Eval();
+        } catch (const mu::ParserError& e) {
+            tvrk::LogBoundaryReason(place() + ": " + e.GetMsg() + " at position " +
+                                    std::to_string(e.GetPos()));
+        }
     }
     return 0;
 }
@@ -100,25 +131,20 @@ int32_t CChromuxColorSubstContainer::ReadEntry(int32_t nn, char** fields, int32_
 int32_t CChromuxColorSubstContainer::Parse(const char* text, int32_t length)
 {
     const CChromuxParser parser;
-    try {
-        std::string value;
-        if (parser.FindValue(text, length, "GRAY_SUBST=", value) && IsActive(text, length, "GRAY_SUBST=")) {
-            if (value.size() > CChromuxParser::kMaxEntryValue)
-                value.resize(CChromuxParser::kMaxEntryValue);
-            value += '\r';
-            char* fields[CChromuxParser::kMaxFields];
-            const int32_t count = parser.Split(value.data(), fields, static_cast<int32_t>(value.size()), ',');
-            const int32_t status = ReadEntry(-1, fields, count);
-            if (status != 0)
-                return status;
-        }
-    } catch (...) {
-        return -1;
-    }
+    const int32_t gray = parser.ForLoneEntry(
+        text, length, "GRAY_SUBST=", CChromuxParser::kMaxEntryValue,
+        [this](const char* t, int32_t l, const char* key) { return IsActive(t, l, key); },
+        [this, text, length](int32_t nn, char** fields, int32_t count) {
+            return ReadEntry(nn, fields, count, text, length);
+        });
+    if (gray != 0)
+        return gray;
     return parser.ForEachEntry(
         text, length, "COLOR_SUBST", CChromuxParser::kMaxEntryValue,
         [this](const char* t, int32_t l, const char* key) { return IsActive(t, l, key); },
-        [this](int32_t nn, char** fields, int32_t count) { return ReadEntry(nn, fields, count); });
+        [this, text, length](int32_t nn, char** fields, int32_t count) {
+            return ReadEntry(nn, fields, count, text, length);
+        });
 }
 
 void CChromuxColorSubstContainer::ApplyStep(CChromuxColorAdditionContainer* addition, uint16_t* out,

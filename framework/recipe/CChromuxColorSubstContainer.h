@@ -47,5 +47,7 @@ public:
 
 private:
     // Reads the fields of one entry into its item; `nn` is -1 for the gray entry.
-    int32_t ReadEntry(int32_t nn, char** fields, int32_t count);
+    // Reads one entry; an entry that cannot be read throws a syntax exception
+    // (code -1) naming its section, key and line in `text`.
+    int32_t ReadEntry(int32_t nn, char** fields, int32_t count, const char* text, int32_t length);
 };

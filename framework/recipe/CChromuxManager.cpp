@@ -3,6 +3,7 @@
 #include "framework/recipe/CChromux.h"
 #include "framework/recipe/ChromuxBuiltinSets.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
@@ -21,21 +22,6 @@
 namespace {
 
 constexpr int32_t kOutOfMemory = -108;
-
-// The status of a failure caught inside the engine: an NException's code, -108
-// for a failed allocation, -1 for anything else.
-int32_t StatusOf(std::exception_ptr failure, int32_t otherwise)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NException& e) {
-        return e.GetCode() != 0 ? e.GetCode() : otherwise;
-    } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-    } catch (...) {
-        return otherwise;
-    }
-}
 
 // Makes each missing folder of `path` with mode 0700; true when the folder
 // exists afterwards.
@@ -164,7 +150,7 @@ int32_t CChromuxManager::Load(const char* source, const char* extraParams, Chrom
                 status = AttachCache(source, extraParams);
         }
     } catch (...) {
-        status = StatusOf(std::current_exception(), -1);
+        status = tvrk::StatusOfFailure(std::current_exception(), "CChromuxManager::Load", -1);
     }
     if (status != 0) {
         // A failed load leaves no half-read recipe behind.
@@ -276,7 +262,7 @@ template <typename Sample> int32_t CChromuxManager::Separate(const Sample* in, S
         else
             return (*separator).SeparatePixels(in, out, count, count, processed, m_callback, m_data);
     } catch (...) {
-        return StatusOf(std::current_exception(), kOutOfMemory);
+        return tvrk::StatusOfFailure(std::current_exception(), "CChromuxManager::Separate", kOutOfMemory);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/recipe/CChromuxParser.h"
 
+#include <algorithm>
+
 #include "libs/utilities/NString.h"
 
 #include <cctype>
@@ -32,6 +34,21 @@ bool CChromuxParser::FindValue(const char* text, int32_t length, const char* key
         end = all.size();
     value.assign(all.substr(start, end - start));
     return true;
+}
+
+std::string CChromuxParser::PlaceOf(const char* text, int32_t length, const char* section, const char* key)
+{
+    std::string name(key == nullptr ? "" : key);
+    const std::string_view all(text == nullptr ? "" : text, static_cast<size_t>(TextLength(text, length)));
+    const size_t at = name.empty() ? std::string_view::npos : all.find(name);
+    if (!name.empty() && name.back() == '=')
+        name.pop_back();
+    std::string place = std::string("section ") + (section == nullptr ? "" : section) + ", key " + name;
+    if (at != std::string_view::npos) {
+        const auto lines = std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        place += ", line " + std::to_string(lines + 1);
+    }
+    return place;
 }
 
 bool CChromuxParser::IsActive(const char* text, int32_t length, const char* key)

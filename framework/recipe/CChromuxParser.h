@@ -1,4 +1,6 @@
 #pragma once
+
+#include "libs/utilities/Boundary.h"
 // The reading rules every reader of a recipe text shares.
 //
 // A recipe is a text of entries "KEY=value;". A key is found as a plain
@@ -53,17 +55,38 @@ public:
     // `isActive` (text, length, key) holds. Its value, cut at `maxValue`
     // characters, gets a CR and is split at ","; then fn (nn, fields, count) is
     // called. Stops at the first nonzero status of fn and returns it; 0 when
-    // every entry was read, -1 when reading throws.
+    // every entry was read; a throw gives its code (-1 when it carries none),
+    // its reason logged.
     template <typename IsActiveFn, typename Fn>
     int32_t ForEachEntry(const char* text, int32_t length, const char* keyword, size_t maxValue,
                          IsActiveFn isActive, Fn fn) const
     {
-        try {
-            return ReadEntries(text, length, keyword, maxValue, isActive, fn);
-        } catch (...) {
-            return -1;
-        }
+        return tvrk::AtBoundary(keyword, -1,
+                                [&] { return ReadEntries(text, length, keyword, maxValue, isActive, fn); });
     }
+
+    // The one unnumbered entry `key` (its "=" included), read as ForEachEntry
+    // reads a numbered one: fn (-1, fields, count) when it is present and active.
+    template <typename IsActiveFn, typename Fn>
+    int32_t ForLoneEntry(const char* text, int32_t length, const char* key, size_t maxValue,
+                         IsActiveFn isActive, Fn fn) const
+    {
+        return tvrk::AtBoundary(key, -1, [&]() -> int32_t {
+            std::string value;
+            if (!FindValue(text, length, key, value) || !isActive(text, length, key))
+                return 0;
+            if (value.size() > maxValue)
+                value.resize(maxValue);
+            value += '\r';
+            char* fields[kMaxFields];
+            const int32_t count = Split(value.data(), fields, static_cast<int32_t>(value.size()), ',');
+            return fn(-1, fields, count);
+        });
+    }
+
+    // "section S, key K, line L" for the first place `key` stands in the text,
+    // the one FindValue reads; the key without its "=", lines counted from 1.
+    static std::string PlaceOf(const char* text, int32_t length, const char* section, const char* key);
 
     // Entry numbers run from 00 to 15.
     static constexpr int32_t kEntries = 16;

@@ -6,11 +6,13 @@
 #include "framework/cms/ColorConversionArgs.h"
 #include "framework/colorfilters/CColorSamplerIF.h"
 #include "framework/colorfilters/tests/FilterImages.h"
+#include "libs/utilities/Boundary.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,41 @@ TEST(CColorSamplerIF, LabProductionConvertsEachPixelOnceInBands)
     EXPECT_EQ(converter.m_intent, 3);
     EXPECT_EQ(converter.m_profile, "ProPhoto RGB");
     EXPECT_EQ(converter.m_destinationProfile, nullptr);
+}
+
+// A Lab step that throws keeps the mixed colours and logs why.
+TEST(CColorSamplerIF, FailedLabStepKeepsTheColoursAndLogsTheReason)
+{
+    std::vector<uint8_t> ramps[2];
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t i = 0; i < 1024; ++i)
+            ramps[r].push_back(static_cast<uint8_t>((i * (r + 3) * 31) >> 2));
+    FilterImage source(9, 7, 2), plain(9, 7, 3), lab(9, 7, 3);
+    source.Noise(5);
+    TColorSamplerParams p = Params(3, 1, {{3, 0, nullptr}, {2, 1, nullptr}});
+    p.rgbRamps[0] = ramps[0].data();
+    p.rgbRamps[1] = ramps[1].data();
+    CColorSamplerIF filter;
+    filter.SetParameters(&p);
+    const VRect area = source.Area();
+    ASSERT_EQ(filter.FilterTile(&source.m_rect, &plain.m_rect, &area, &area), 0);
+    CStConvertColor* const previous = CStConvertColor::GetCurrent();
+    std::vector<std::string> heard;
+    {
+        struct Throwing : CStConvertColor
+        {
+            bool ConvertPixels(TImageRect*, const ColorConversionArgs&) override
+            {
+                throw std::runtime_error("lab conversion broke");
+            }
+        } throwing;
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+        static_cast<TColorSamplerParams*>(filter.GetParameters())->convertToLab = 1;
+        EXPECT_EQ(filter.FilterTile(&source.m_rect, &lab.m_rect, &area, &area), 0);
+    }
+    CStConvertColor::SetCurrent(previous);
+    EXPECT_EQ(lab.m_bytes, plain.m_bytes);
+    EXPECT_EQ(heard, std::vector<std::string>{"CColorSamplerIF Lab conversion: lab conversion broke"});
 }
 
 TEST(CColorSamplerIF, FourBandsEqualOneCall)

@@ -4,12 +4,15 @@
 #include "framework/colorfilters/CConvertColorProfileIF.h"
 #include "framework/colorfilters/tests/FilterImages.h"
 
+#include "libs/utilities/Boundary.h"
 #include "platform/cmm/tests/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -134,8 +137,10 @@ TEST_F(ConvertColorProfileIFTest, BandedRunsEqualOneRunAndTheLockIsFreeAfterARef
     Set(refused, 0, 2);
     EXPECT_EQ(refused.FilterTile(&source.m_rect, &one.m_rect, &area, &area), 0);
 
-    // A converter that throws: -1, and the lock is free again.
+    // A converter that throws: -1, its reason logged, and the lock is free again.
     {
+        std::vector<std::string> heard;
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
         struct Throwing : CStConvertColor
         {
             bool ConvertPixels(TImageRect*, const ColorConversionArgs&) override
@@ -144,6 +149,7 @@ TEST_F(ConvertColorProfileIFTest, BandedRunsEqualOneRunAndTheLockIsFreeAfterARef
             }
         } throwing;
         EXPECT_EQ(refused.FilterTile(&source.m_rect, &one.m_rect, &area, &area), -1);
+        EXPECT_EQ(heard, std::vector<std::string>{"CConvertColorProfileIF::FilterTile: conversion broke"});
     }
     CStConvertColor::SetCurrent(&m_converter);
     EXPECT_EQ(refused.FilterTile(&source.m_rect, &one.m_rect, &area, &area), 0);

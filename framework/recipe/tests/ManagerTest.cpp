@@ -6,6 +6,8 @@
 #include "framework/recipe/ChromuxBuiltinSets.h"
 #include "framework/recipe/tests/TempFolder.h"
 
+#include "libs/utilities/Boundary.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -73,6 +75,20 @@ TEST(ChromuxManager, Sources)
     }
     ASSERT_EQ(manager.Load(folder.File("recipe.CFG").c_str(), nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(manager.GetRecipe()->GetInkLimitWeight(), 20 * 65535 / 100);
+}
+
+// A recipe file whose entry cannot be read fails the load, the reason logged
+// once, naming the entry's section, key and line in the file.
+TEST(ChromuxManager, FailedLoadLogsTheEntryOnce)
+{
+    TempFolder folder;
+    WriteFile(folder.File("broken.cfg"), "CHANNELS=5;\r\nBLACKMASK=3;\r\nCOLOR_SUBST02=20,10;\r\n");
+    std::vector<std::string> heard;
+    const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+    CChromuxManager manager;
+    EXPECT_EQ(manager.Load(folder.File("broken.cfg").c_str(), nullptr, nullptr, nullptr), -1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find("section COLOR_SUBST, key COLOR_SUBST02, line 3"), std::string::npos) << heard[0];
 }
 
 TEST(ChromuxManager, SeparationEntries)

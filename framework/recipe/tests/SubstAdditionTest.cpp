@@ -5,6 +5,7 @@
 #include "framework/recipe/CChromuxColorSubstItem.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
 #include "framework/recipe/tests/RecipeTestText.h"
+#include "libs/utilities/Boundary.h"
 
 #include <gtest/gtest.h>
 
@@ -242,3 +243,46 @@ TEST(ColorAddition, CombinedWithSubstitution)
 }
 
 } // namespace
+
+// A substitution entry that cannot be read fails its text with the section, key
+// and line logged; a formula muParser cannot read still loads (taking all the
+// ink) and its place and muParser's position are logged.
+TEST(ColorSubst, FaultsAreLoggedWithSectionKeyAndLine)
+{
+    const std::string long_formula(100, '1');
+    struct Case
+    {
+        std::string text;
+        int32_t status;
+        std::vector<std::string> logged; // every piece in the one reason; none: nothing logged
+    };
+    const std::vector<Case> cases = {
+        {"#_A=1;\r\nCOLOR_SUBST04=20,10,60;",
+         -1,
+         {"Syntax error:section COLOR_SUBST, key COLOR_SUBST04, line 2: 5 fields wanted", "Code:-1"}},
+        {"CHANNELS=5;\nBLACKMASK=3;\nGRAY_SUBST=30,50;", -1, {"section GRAY_SUBST, key GRAY_SUBST, line 3"}},
+        {"COLOR_SUBST07=20,10,60,80,Y," + long_formula + ";",
+         -1,
+         {"section COLOR_SUBST, key COLOR_SUBST07, line 1: formula longer than 99 characters"}},
+        {"#_A=1;\r\n\r\nCOLOR_SUBST04=20,10,60,80,Y,2*_NOPE;",
+         0,
+         {"section COLOR_SUBST, key COLOR_SUBST04, line 3: ", "_NOPE", "at position 2"}},
+        {"COLOR_SUBST04=20,10,60,80,Y,2*(1;",
+         0,
+         {"section COLOR_SUBST, key COLOR_SUBST04, line 1: ", "position"}},
+        {"#_LIMIT=30;\r\nCOLOR_SUBST04=20,10,60,80,Y,2*_LIMIT;", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+        CChromux recipe;
+        EXPECT_EQ(ParseText(recipe, c.text), c.status) << c.text;
+        if (c.logged.empty()) {
+            EXPECT_TRUE(heard.empty()) << c.text << "\n" << (heard.empty() ? "" : heard[0]);
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u) << c.text;
+        for (const std::string& piece : c.logged)
+            EXPECT_NE(heard[0].find(piece), std::string::npos) << heard[0] << "\nwants: " << piece;
+    }
+}

@@ -1,0 +1,86 @@
+#include "libs/utilities/Boundary.h"
+
+#include "libs/utilities/NException.h"
+#include "libs/utilities/NLog.h"
+
+#include <mutex>
+#include <new>
+
+namespace tvrk {
+namespace {
+
+std::mutex& ListenerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const std::string&)>& Listener()
+{
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
+} // namespace
+
+std::string ReasonOf(std::exception_ptr failure, const char* where)
+{
+    std::string reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NException& e) {
+        reason = e.GetDisplayText();
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "unknown exception";
+    }
+    return std::string(where != nullptr ? where : "?") + ": " + reason;
+}
+
+int32_t StatusOfFailure(std::exception_ptr failure, const char* where, int32_t otherwise)
+{
+    int32_t status = otherwise;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NException& e) {
+        status = e.GetCode() != 0 ? e.GetCode() : otherwise;
+    } catch (const std::bad_alloc&) {
+        status = kMemoryFullStatus;
+    } catch (...) {
+    }
+    try {
+        LogBoundaryReason(ReasonOf(failure, where));
+    } catch (...) {
+    }
+    return status;
+}
+
+void LogBoundaryReason(const std::string& text) noexcept
+{
+    // Logging must not throw out of a boundary: a reason that cannot be
+    // written is dropped, the code still returned.
+    try {
+        NLog::Error(text);
+        const std::lock_guard<std::mutex> lock(ListenerLock());
+        if (Listener())
+            Listener()(text);
+    } catch (...) {
+    }
+}
+
+BoundaryListener::BoundaryListener(std::function<void(const std::string&)> hear)
+{
+    const std::lock_guard<std::mutex> lock(ListenerLock());
+    m_previous = std::exchange(Listener(), std::move(hear));
+}
+
+BoundaryListener::~BoundaryListener()
+{
+    const std::lock_guard<std::mutex> lock(ListenerLock());
+    Listener() = std::move(m_previous);
+}
+
+} // namespace tvrk
