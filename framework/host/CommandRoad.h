@@ -2,7 +2,8 @@
 // What the automation plug-ins' commands share on their way from "Do It" to the
 // command's answer: the command's work run so that what it throws becomes its answer
 // (a plug-in object raised: its last error; a 32-bit integer, signed or not: that
-// integer; anything else 'fbar').
+// integer; a failed allocation -108, an NException its code; anything else 'fbar',
+// the last three logged).
 
 #include <cstdint>
 #include <functional>
