@@ -3,6 +3,7 @@
 // list of NInkHead entries, written as "Head" children with "Num" (the count,
 // never read back). An empty record writes no element at all. Identifiers are
 // compared as text ("03" is not "3").
+#include "libs/color/InkLevelTable.h"
 #include "libs/color/NInkHead.h"
 
 #include <cstdint>
@@ -11,15 +12,6 @@
 
 class NGradient;
 class NInkScheme;
-
-// The fixed ink table exchanged with callers: count, then 32 ids and 32 levels.
-struct InkLevelTable
-{
-    int16_t count;
-    uint8_t ids[32];
-    uint8_t levels[32];
-};
-static_assert(sizeof(InkLevelTable) == 66, "InkLevelTable is 66 bytes");
 
 class NInkLevels : public NColorBaseXML
 {

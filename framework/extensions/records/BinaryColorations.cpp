@@ -510,15 +510,12 @@ void ReadChannelExtensionRecord(Cursor& in, NColoration& coloration, NColoration
     const bool hasInks = in.U8() != 0;
     const uint8_t* inks = in.Take(66);
     if (hasInks) {
-        NInkLevels levels = channel.CopyInkLevels();
-        const int used = std::clamp<int>(LittleEndian<int16_t>(inks), 0, 32);
-        for (int i = 0; i < used; ++i) {
-            auto head = std::make_unique<NInkHead>();
-            head->SetInt("ID", inks[2 + i]);
-            head->SetInt("Level", inks[34 + i]);
-            levels.Add(head.release());
-        }
-        channel.SetInkLevels(levels);
+        // The field is the ink table the framework's item extensions write.
+        InkLevelTable table{};
+        table.count = LittleEndian<uint16_t>(inks);
+        std::memcpy(table.ids, inks + offsetof(InkLevelTable, ids), sizeof table.ids);
+        std::memcpy(table.levels, inks + offsetof(InkLevelTable, levels), sizeof table.levels);
+        channel.SetInkLevels(NInkLevels(table));
     }
     if (const std::string comments = in.Zero(256); !comments.empty())
         SetText(channel, "Comments", comments);

@@ -111,10 +111,16 @@ TEST(InkLevelEngine, CountsOutsideTheTableAreHeldToIt)
     over.levels.count = 40;
     engine.FillInkLevels(c.rgb.data(), c.cmyk.data(), over.table, over.levels);
     EXPECT_EQ(over.levels.levels[31], 0);
-    Inks negative({0});
-    negative.levels.count = -1;
-    engine.FillInkLevels(c.rgb.data(), c.cmyk.data(), negative.table, negative.levels);
-    EXPECT_EQ(negative.levels.levels[0], 77) << "no ink to reset";
+    // The count is unsigned: the bytes FF FF are a count past the table, held to it, so
+    // the one ink gets the level a count of 1 gives it.
+    Inks wrapped({0});
+    wrapped.levels.count = 0xFFFF;
+    engine.FillInkLevels(c.rgb.data(), c.cmyk.data(), wrapped.table, wrapped.levels);
+    Inks one({0});
+    one.levels.count = 1;
+    engine.FillInkLevels(c.rgb.data(), c.cmyk.data(), one.table, one.levels);
+    EXPECT_EQ(wrapped.levels.levels[0], one.levels.levels[0]);
+    EXPECT_NE(one.levels.levels[0], 77) << "the ink was reset and filled";
 }
 
 // A transform of a configuration file in a folder of the test's own.

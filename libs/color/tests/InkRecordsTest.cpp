@@ -95,8 +95,9 @@ TEST(NInkLevels, Tables)
         wild.ids[i] = i;
     wild.count = 500;
     EXPECT_EQ(NInkLevels(wild).GetCount(), 32);
-    wild.count = -4;
-    EXPECT_EQ(NInkLevels(wild).GetCount(), 0);
+    // The count is unsigned: the bytes FF FC are a count past the inks, not a negative one.
+    wild.count = 0xFFFC;
+    EXPECT_EQ(NInkLevels(wild).GetCount(), 32);
 
     EXPECT_EQ(fromTable.GetAt(5).IsEqual(NInkHead()), true);
 }
