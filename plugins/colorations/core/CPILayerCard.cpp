@@ -4,14 +4,15 @@
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "plugins/colorations/core/CardCalls.h"
+#include "plugins/colorations/core/PaperModes.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int16_t kModeRGB = 0;
-constexpr int16_t kModeCMYK = 2;
-constexpr int16_t kModeLab = 3;
+constexpr int16_t kModeRGB = tvrk::colorations::kPaperModeRGB;
+constexpr int16_t kModeCMYK = tvrk::colorations::kPaperModeCMYK;
+constexpr int16_t kModeLab = tvrk::colorations::kPaperModeLab;
 
 int32_t DepthOf(const TImageRect& image)
 {
@@ -184,20 +185,7 @@ int16_t CPILayerCard::PullPixels(const VRect& requestRect, const VRect& viewRect
                                  int32_t, double scale, const ChannelSelection* defaults, int32_t depth,
                                  bool* changed, int32_t id)
 {
-    ChannelSelection request = EmptyChannelSelection();
-    request.mode = -1;
-    const struct
-    {
-        int16_t mode;
-        int32_t hostMode;
-        uint64_t colours;
-    } kinds[] = {{kModeRGB, 3, 7}, {kModeCMYK, 4, 15}, {kModeLab, 9, 7}};
-    for (const auto& k : kinds)
-        if (k.mode == m_mode) {
-            request.mode = k.hostMode;
-            request.mask[kChannelListComposite] = k.colours;
-            request.mask[kChannelListTransparency] = 1;
-        }
+    const ChannelSelection request = tvrk::colorations::PaperRequest(m_mode, 0);
     return CPILayerFilterItem::PullPixels(requestRect, viewRect, request, request.mode, scale, defaults,
                                           depth, changed, id);
 }

@@ -9,15 +9,16 @@
 #include "libs/utilities/gui/NOffscreen.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/core/LayoutEnvelopeCalls.h"
+#include "plugins/colorations/core/PaperModes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int16_t kModeRGB = 0;
-constexpr int16_t kModeCMYK = 2;
-constexpr int16_t kModeLab = 3;
+constexpr int16_t kModeRGB = tvrk::colorations::kPaperModeRGB;
+constexpr int16_t kModeCMYK = tvrk::colorations::kPaperModeCMYK;
+constexpr int16_t kModeLab = tvrk::colorations::kPaperModeLab;
 const NRGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
 VRect Intersection(const VRect& a, const LayoutPixelBounds& b)
@@ -144,20 +145,7 @@ int16_t CPILayerLayout::PullPixels(const VRect& requestRect, const VRect& viewRe
                                    int32_t, double scale, const ChannelSelection* defaults, int32_t depth,
                                    bool* changed, int32_t id)
 {
-    ChannelSelection request = EmptyChannelSelection();
-    request.mode = -1;
-    const struct
-    {
-        int16_t mode;
-        int32_t hostMode;
-        uint64_t colours;
-    } kinds[] = {{kModeRGB, 3, 15}, {kModeCMYK, 4, 31}, {kModeLab, 9, 15}};
-    for (const auto& k : kinds)
-        if (k.mode == m_mode) {
-            request.mode = k.hostMode;
-            request.mask[kChannelListComposite] = k.colours;
-            request.mask[kChannelListTransparency] = 1;
-        }
+    const ChannelSelection request = tvrk::colorations::PaperRequest(m_mode, 1);
     return CPILayerFilterItem::PullPixels(requestRect, viewRect, request, request.mode, scale, defaults,
                                           depth, changed, id);
 }
