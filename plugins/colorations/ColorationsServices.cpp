@@ -6,11 +6,13 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/CStRipSettings.h"
+#include "framework/cms/CStRipSettingsList.h"
 #include "framework/cms/CStSpectrometer.h"
 #include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/ExtensionsStartup.h"
 #include "framework/host/PluginStartup.h"
+#include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/stages/HostDocumentSizeLimit.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
@@ -22,6 +24,7 @@
 #include "plugins/colorations/core/CVipsRWNOffscreenPtr.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
 
 namespace {
@@ -33,6 +36,16 @@ const PSChannelPortsSuite3* PortsOrNone()
     } catch (...) {
         return nullptr;
     }
+}
+
+// The maker's shared settings folder, which holds the print schemes' folder and the
+// server settings beside the host settings.
+NPath ServerSettingsFolder()
+{
+    NString maker;
+    GetMakerNameText(maker);
+    const NString schemes = MakeSettingsFolderPath(maker, NString(kRipSettingsFolderName), 0);
+    return schemes.IsEmpty() ? NPath() : NPath(NPath(schemes).GetParent());
 }
 
 } // namespace
@@ -57,6 +70,7 @@ void ColorationsServices::Start()
     m_colorSettings = MakeServiceOrNull<CStPrefColorSettings>();
     m_profiles = MakeServiceOrNull<CStProfileList>(true);
     m_serverActions = MakeServiceOrNull<CStServerActions>();
+    LoadServerActions(ServerSettingsFolder());
     m_ripSettings = MakeServiceOrNull<CStRipSettings>();
     // Each run makes its own instrument.
     CStSpectrometer::SetCurrent(nullptr);

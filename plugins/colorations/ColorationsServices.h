@@ -4,15 +4,15 @@
 // instance of its class where the framework has one. Made in this order:
 //   the message log (the framework's current one; it has no file, so its lines go to
 //   the debug output only: "Rodovarerov.log" is never written), the data controller,
-//   the colour settings, the profile list, the server actions, the RIP settings, no
-//   instrument (each run makes its own), the drawer on the host's display procedure
-//   (also the default drawer), the colour converter on the host's colour-space suite,
-//   the framework extensions (handle, buffer, display-pixels, process-event and
-//   resources suites, the shared image files and the shared image rectangles), the
-//   pictures' file reader (and the run's coloration histories behind the marked
-//   coloration views' undo, releasing textures through the shared files), the layer and channel pixel
-//   services, the preferences file (see below), the document properties (answering nothing outside a run),
-//   and the document and system information data.
+//   the colour settings, the profile list, the server actions (read from
+//   "TvrkLocalHostServerSetting.xml" in the maker's shared settings folder, the parent of
+//   the print schemes' folder), the RIP settings, no instrument (each run makes its own), the drawer on the
+//   host's display procedure (also the default drawer), the colour converter on the host's colour-space
+//   suite, the framework extensions (handle, buffer, display-pixels, process-event and resources suites, the
+//   shared image files and the shared image rectangles), the pictures' file reader (and the run's coloration
+//   histories behind the marked coloration views' undo, releasing textures through the shared files), the
+//   layer and channel pixel services, the preferences file (see below), the document properties (answering
+//   nothing outside a run), and the document and system information data.
 // "Unload" deletes them in the opposite order of their dependencies: the information
 // data, the properties and the preferences (saved) first, the data controller last.
 //

@@ -1,17 +1,23 @@
 #pragma once
-// The process-wide server actions of the colorations plug-in: made at "Reload", deleted
-// at "Unload". Until the server settings are read it holds no action, so every lookup
-// by name finds none and the plug-in treats the custom local and remote locations as
-// not configured.
+// The process-wide server-action list of the colorations plug-in: the first holder
+// creates it, the last one deletes it. The plug-in object holds one from "Reload" to
+// "Unload"; every user reaches the list through List(). Host thread only.
 
 #include <cstdint>
+
+class CServerActions;
 
 class CStServerActions
 {
 public:
-    CStServerActions() = default;
+    CStServerActions();
     CStServerActions(const CStServerActions&) = delete;
     CStServerActions& operator=(const CStServerActions&) = delete;
+    ~CStServerActions();
 
-    int32_t GetCount() const { return 0; }
+    // The list, or null while no holder lives.
+    static CServerActions* List();
+    static int32_t GetInstanceCount();
+    // The number of actions of the list (0 without one).
+    int32_t GetCount() const;
 };
