@@ -133,6 +133,8 @@ inline constexpr char kPosition[] = "position";
 inline constexpr char kJustification[] = "justification";
 inline constexpr char kCompactSamples[] = "compactSamples";
 inline constexpr char kBackOutOfSamples[] = "backOutOfSamples";
+// The colour-samples layout file of the sheet.
+inline constexpr char kMulticolorationLayoutPath[] = "Multicoloration.LayoutPath";
 
 // Custom paper sizes: "General.CustomPage.page<i>.<field>" and "General.CustomPage.count".
 inline constexpr char kCustomPage[] = "General.CustomPage";

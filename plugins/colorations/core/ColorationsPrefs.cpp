@@ -397,7 +397,10 @@ const char* UnitName(int32_t code)
 
 int32_t ResolutionUnitFromName(std::string_view name)
 {
-    return name == "ppcm" ? 1 : 0;
+    std::string lowered(name);
+    for (char& c : lowered)
+        c = LowerAscii(c);
+    return lowered == "ppcm" ? 1 : 0;
 }
 
 const char* ResolutionUnitName(int32_t code)

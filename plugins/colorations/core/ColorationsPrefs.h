@@ -88,7 +88,7 @@ bool Remove(const std::string& key);
 // pixels. An unknown code is written as pixels.
 int32_t UnitCodeFromName(std::string_view name);
 const char* UnitName(int32_t code);
-// Resolution units: "dpis" 0, "ppcm" 1; any other text is "dpis".
+// Resolution units: "dpis" 0, "ppcm" 1 (read without regard to ASCII case); any other text is "dpis".
 int32_t ResolutionUnitFromName(std::string_view name);
 const char* ResolutionUnitName(int32_t code);
 
