@@ -171,6 +171,15 @@ bool RestoreDialogBoundsClipped(wxDialog* dialog, const char* key, bool clipRigh
     return RestorePlace(dialog, stored, true, clipRight, clipBottom);
 }
 
+void DialogSizeChange(wxDialog* dialog, _t_ADMRect& last, int32_t& dx, int32_t& dy)
+{
+    _t_ADMRect bounds{};
+    sADMDialog.GetBoundsRect(dialog, &bounds);
+    dx = (bounds.right - bounds.left) - (last.right - last.left);
+    dy = (bounds.bottom - bounds.top) - (last.bottom - last.top);
+    last = bounds;
+}
+
 void ScaleDialogToScreen(wxDialog* dialog)
 {
     const GlobalsADMItem globals; // the panel scale is read while held

@@ -20,6 +20,9 @@ void SaveDialogBounds(wxDialog* dialog, const char* key);
 bool RestoreDialogBounds(wxDialog* dialog, const char* key);
 bool RestoreDialogBoundsClipped(wxDialog* dialog, const char* key, bool clipRight, bool clipBottom);
 void ScaleDialogToScreen(wxDialog* dialog);
+// How much wider (dx) and taller (dy) the dialog is than last; last becomes its bounds.
+// Dialogs whose items follow a resize move them by these.
+void DialogSizeChange(wxDialog* dialog, _t_ADMRect& last, int32_t& dx, int32_t& dy);
 void SetLogoAndVersionText(wxDialog* dialog, int32_t pictureItemID, int32_t textItemID, const char* version,
                            const char* suffix, int32_t pictureID, int32_t margin);
 

@@ -189,11 +189,19 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
 
 int32_t ColorationsPlugin::Execute()
 {
+    if (const SPErr err = PSReadDocumentInfo(m_run.document))
+        throw static_cast<int32_t>(err);
     int32_t mode = 0;
     if (const SPErr err = PSGetDocumentMode(&mode))
         throw static_cast<int32_t>(err);
     m_run.document.mode = mode;
-    return 0;
+    m_run.current.ClearColorations();
+    if (const int32_t status = ReadDocumentColorations())
+        return status;
+    ReadSelectionRectangle();
+    if (const int32_t status = WriteDocumentColorations())
+        return status;
+    return WriteSelectionRectangle();
 }
 
 namespace {
@@ -236,6 +244,38 @@ int32_t ColorationsPlugin::WriteDocumentColorations()
         m_run.documentInfo =
             std::make_unique<CDataContainer>(m_services ? m_services->DataController() : nullptr);
     return DocumentColorationsIO::Write(m_run.current, *m_run.documentInfo, DocumentOptions(*this));
+}
+
+namespace {
+
+constexpr ResType kSelectionRectangleType = FourCC("cocf");
+
+} // namespace
+
+void ColorationsPlugin::DefaultSelectionRectangle()
+{
+    m_run.selectionRectangle = ::DefaultSelectionRectangle();
+}
+
+void ColorationsPlugin::ReadSelectionRectangle()
+{
+    int32_t size = 0;
+    if (TvrkRdWrRsrcCaller::GetResourceSize(&size, kSelectionRectangleType, 1) == 0 && size > 0) {
+        std::vector<uint8_t> bytes(size_t(size), 0);
+        int32_t length = size;
+        if (TvrkRdWrRsrcCaller::ReadResource(bytes.data(), &length, kSelectionRectangleType, 1) == 0 &&
+            length > 0 && length <= size &&
+            ::ReadSelectionRectangle(bytes.data(), size_t(length), m_run.selectionRectangle))
+            return;
+    }
+    DefaultSelectionRectangle();
+}
+
+int32_t ColorationsPlugin::WriteSelectionRectangle()
+{
+    const std::vector<uint8_t> bytes = ::WriteSelectionRectangle(m_run.selectionRectangle);
+    return TvrkRdWrRsrcCaller::WriteResource(bytes.data(), int32_t(bytes.size()), kSelectionRectangleType,
+                                             true);
 }
 
 SPErr ColorationsPlugin::InitLocale(PSActionsPlugInMessage* message)

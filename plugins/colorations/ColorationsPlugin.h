@@ -21,6 +21,7 @@
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/PSCodes.h"
+#include "plugins/colorations/core/SelectionRectangle.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,8 @@ struct ColorationsRunState
     int32_t locationFlags = 0;
     bool binaryColorations = false;
     bool updating = false;
+    // The rectangle the main window's tracker shows, kept in the document as 'cocf'.
+    SelectionRectangle selectionRectangle;
     // The run's RGB and CMYK working profiles, by name.
     std::string rgbWorkingProfile;
     std::string cmykWorkingProfile;
@@ -119,8 +122,9 @@ public:
     // 32-bit integer, or 'fbar' for anything else. The result is also kept for DoIt.
     static SPErr GuardedRun(void* data);
 
-    // The command. For now it reads the target document's mode and answers 0, changing
-    // nothing.
+    // The command. For now it reads the target document (its record, its colorations and
+    // its selection rectangle) and writes them back as they were read: 0 or the first
+    // failing helper result.
     virtual int32_t Execute();
 
     // The document's repeat description, then its colorations into the current set
@@ -131,6 +135,14 @@ public:
     // The current set back as 'XCM ', the old binary resources cleaned and the document
     // information data as 'IDuD': 0 or the first failing helper result.
     int32_t WriteDocumentColorations();
+
+    // The run's selection rectangle from the document's 'cocf' 1; the defaults (the whole
+    // document) when it is missing, unreadable, short or of another version.
+    void ReadSelectionRectangle();
+    // The run's selection rectangle stored as 'cocf' 1, replacing the old one: 0 or the
+    // helper's result.
+    int32_t WriteSelectionRectangle();
+    void DefaultSelectionRectangle();
 
     // Gives the coloration the document's channels (see the source for the branches by
     // mode class); followDocument lets the set's "UseCompositeChannels" apply, setProfile

@@ -223,11 +223,8 @@ void InkovarDialog::Notify(jovADMNotifier* notifier)
 
 void InkovarDialog::OnResize()
 {
-    _t_ADMRect bounds{};
-    sADMDialog.GetBoundsRect(m_dialog, &bounds);
-    const int32_t dx = (bounds.right - bounds.left) - (m_bounds.right - m_bounds.left);
-    const int32_t dy = (bounds.bottom - bounds.top) - (m_bounds.bottom - m_bounds.top);
-    m_bounds = bounds;
+    int32_t dx = 0, dy = 0;
+    DialogSizeChange(m_dialog, m_bounds, dx, dy);
     if (dx == 0 && dy == 0)
         return;
     for (int32_t id : {kMake, kCancel, kFormat, kFormatCaption, kSeparator})

@@ -57,6 +57,8 @@ void ColorationsHost::Start(const char* module, const char* unique)
     HomeFolder();
     ASSERT_TRUE(tvrk::host::HostToolkit::Start(false, &m_alerts));
     m_host = std::make_unique<tvrk::host::Host>();
+    // The command reads and writes the document's resources through the resources helper.
+    ASSERT_TRUE(m_host->Modules().LoadModule(RESOVA_MODULE));
     ASSERT_TRUE(m_host->Modules().LoadModule(module));
     m_module = m_host->Modules().FindByUniqueString(unique);
     ASSERT_NE(m_module, nullptr);

@@ -45,7 +45,7 @@ TEST_F(ColorationsEntry, ListedWithItsPropertyList)
     EXPECT_TRUE(m_host.Host().PluginMessages().empty());
 }
 
-TEST_F(ColorationsEntry, ARunChangesAndRecordsNothing)
+TEST_F(ColorationsEntry, ARunRecordsNothingAndKeepsTheImage)
 {
     ASSERT_NO_FATAL_FAILURE(m_host.Start());
     for (const int16_t mode : {Document::kRGB, Document::kCMYK, Document::kLab, Document::kGrayscale}) {
@@ -57,8 +57,10 @@ TEST_F(ColorationsEntry, ARunChangesAndRecordsNothing)
         EXPECT_TRUE(!played.answer || played.answer->GetCount() == 0) << "the command records no parameters";
         const Document& after = *m_host.Host().FindDocument(id)->doc;
         EXPECT_EQ(after.Channels().size(), before.Channels().size());
-        EXPECT_TRUE(after.Resources() == before.Resources());
         EXPECT_EQ(after.Mode(), before.Mode());
+        // What a run writes back: the (empty) set, the information data and the rectangle.
+        for (const uint32_t type : {FourCC("XCM "), FourCC("IDuD"), FourCC("cocf")})
+            EXPECT_EQ(after.Resources().Count(__builtin_bswap32(type)), 1) << type;
         m_host.Host().CloseDocument(id);
     }
     EXPECT_EQ(m_host.TakeAlerts(), "");

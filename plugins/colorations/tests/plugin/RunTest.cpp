@@ -3,6 +3,7 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "libs/color/NColoration.h"
 #include "platform/host/doc/Document.h"
+#include "plugins/colorations/tests/example/ColorationsExample.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -208,12 +209,49 @@ TEST_F(ColorationsRun, DeleteAutoSaveRemovesOnlyARegularFile)
     EXPECT_EQ(colorationstest::ReadFile(target), "keep");
 }
 
-TEST_F(ColorationsRun, TheMinimalCommandReadsTheModeAndChangesNothing)
+std::vector<uint8_t> Payload(const Document& doc, const char (&type)[5])
 {
-    ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(Document::kLab, "lab.psd"));
-    m_plugin->Run().document.mode = 0;
-    EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
-    EXPECT_EQ(m_plugin->Run().document.mode, int32_t(FourCC("LbCl")));
+    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC(type)), 1);
+    return record ? tvrk::host::ImageResourceBlock::PayloadOf(*record) : std::vector<uint8_t>{};
+}
+
+TEST_F(ColorationsRun, TheMinimalCommandWritesBackWhatItRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> cocf; // empty: none
+        SelectionRectangle rectangle;
+    };
+    SelectionRectangle other = DefaultSelectionRectangle();
+    other.version = 0x10000;
+    std::vector<uint8_t> shortRecord = WriteSelectionRectangle(colorationstest::ExampleSelectionRectangle());
+    shortRecord.pop_back();
+    const Case cases[] = {
+        {"the design's rectangle", WriteSelectionRectangle(colorationstest::ExampleSelectionRectangle()),
+         colorationstest::ExampleSelectionRectangle()},
+        {"no rectangle", {}, DefaultSelectionRectangle()},
+        {"a short record", shortRecord, DefaultSelectionRectangle()},
+        {"another version", WriteSelectionRectangle(other), DefaultSelectionRectangle()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = colorationstest::MakeExampleDocument(m_host.Host(), "design.psd");
+        Document& doc = *m_host.Host().FindDocument(id)->doc;
+        doc.Resources().Remove(__builtin_bswap32(FourCC("cocf")), 0);
+        if (!c.cocf.empty())
+            doc.Resources().Add(__builtin_bswap32(FourCC("cocf")), c.cocf);
+        m_host.Host().SetTargetDocument(id);
+        m_plugin->Run().document.mode = 0;
+        EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+        EXPECT_EQ(m_plugin->Run().document.mode, int32_t(FourCC("RGBC")));
+        EXPECT_EQ(m_plugin->Run().current.GetColorationCount(), 2u);
+        EXPECT_EQ(m_plugin->Run().selectionRectangle, c.rectangle);
+        EXPECT_EQ(Payload(doc, "XCM "), colorationstest::ExampleColorationsText());
+        EXPECT_EQ(Payload(doc, "cocf"), WriteSelectionRectangle(c.rectangle));
+        EXPECT_FALSE(Payload(doc, "IDuD").empty());
+        EXPECT_EQ(doc.Resources().Count(__builtin_bswap32(FourCC("cocf"))), 1);
+    }
 }
 
 } // namespace
