@@ -4,6 +4,8 @@
 #include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/extensions/CPSProperties.h"
+#include "framework/extensions/ColorationFieldText.h"
+#include "framework/extensions/ColorationProfileInfo.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
@@ -24,42 +26,9 @@
 
 namespace {
 
-CLayoutFieldItem* AsField(CLayoutElement& element)
-{
-    const uint32_t kind = element.GetKind();
-    if (kind != kLayoutKindField && kind != kLayoutKindFilterColor && kind != kLayoutKindGradient)
-        return nullptr;
-    return static_cast<CLayoutFieldItem*>(&element);
-}
-
-std::string Text(const NColorBaseXML& record, const char* key)
-{
-    NString value;
-    return record.GetString(key, value) ? value.GetUtf8() : std::string();
-}
-
-void SetText(CLayoutFieldItem& field, const std::string& text)
-{
-    field.SetCString(AddBOM(text, NString::kEncodingUTF8).c_str());
-}
-
-// The element's text without its mark.
-std::string TextOf(const CLayoutFieldItem& field)
-{
-    std::string text = field.GetCString();
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
-
-void Store(NColorBaseXML& record, const char* key, const std::string& text)
-{
-    record.SetString(key, NString(text, NString::kEncodingUTF8));
-}
-
 bool IsDisabled(const NColorationItem& item)
 {
-    return NColorationItem::ParseChannelMethod(Text(item, "Method")) == NColorationItem::kMethodDisable;
+    return NColorationItem::ParseChannelMethod(RecordText(item, "Method")) == NColorationItem::kMethodDisable;
 }
 
 uint32_t CountActive(const NColoration& coloration, size_t from)
@@ -93,7 +62,7 @@ void FillItemColor(CLayoutElement& element, NColoration& coloration, NColoration
     const uint32_t kind = element.GetKind();
     if ((gradient && kind != kLayoutKindGradient) || (!gradient && kind != kLayoutKindFilterColor))
         return;
-    if (NColorationItem::ParseChannelMethod(Text(item, "Method")) == NColorationItem::kMethodTexture) {
+    if (NColorationItem::ParseChannelMethod(RecordText(item, "Method")) == NColorationItem::kMethodTexture) {
         NString path;
         item.GetTexture().GetString("Path", path);
         if (NColorations* owner = coloration.GetOwner())
@@ -107,7 +76,9 @@ void FillItemColor(CLayoutElement& element, NColoration& coloration, NColoration
     if (gradient) {
         std::vector<uint8_t> table(256 * 4 + 256);
         GetColorationItemPreviewTable8(&coloration, item, table.data(), mode, profile, inks, withOpacity);
-        static_cast<CLayoutGradientItem&>(element).SetGradient8(table.data(), mode, profile.c_str());
+        const ColorationChipSettings settings(coloration);
+        static_cast<CLayoutGradientItem&>(element).SetGradient8(table.data(), mode, profile.c_str(),
+                                                                &settings.conversion, &settings.proof);
         return;
     }
     uint8_t color[4] = {};
@@ -117,7 +88,9 @@ void FillItemColor(CLayoutElement& element, NColoration& coloration, NColoration
         GetWorkingProfileName(mode, working);
         profile = working.GetUtf8();
     }
-    static_cast<CLayoutFilterColorItem&>(element).SetColor8(color, mode, profile.c_str(), nullptr, nullptr);
+    const ColorationChipSettings settings(coloration);
+    static_cast<CLayoutFilterColorItem&>(element).SetColor8(color, mode, profile.c_str(),
+                                                            &settings.conversion, &settings.proof);
 }
 
 void FillItemField(CLayoutElement& element, CLayoutFieldItem& field, const std::string& key,
@@ -136,18 +109,18 @@ void FillItemField(CLayoutElement& element, CLayoutFieldItem& field, const std::
     if (name == "Index")
         field.SetULong(uint32_t(n));
     else if (name == "ChannelName")
-        SetText(field, Text(*item, "ChannelName"));
+        SetFieldText(field, RecordText(*item, "ChannelName"));
     else if (name == "ChannelNo")
         field.SetShort(int16_t(item->GetChannelNumber()));
     else if ((name == "ColorName" || name == "ColorCode") &&
              item->GetColorLibData().GetInfo(NString(name == "ColorName" ? "Name" : "Code"), value, &kind))
-        SetText(field, value.GetUtf8());
+        SetFieldText(field, value.GetUtf8());
     else if (name == "Active")
         field.SetBoolean(!IsDisabled(*item));
     else if (name == "Opacity")
-        field.SetShort(int16_t(NString(Text(*item, "Opacity")).ToInt()));
+        field.SetShort(int16_t(NString(RecordText(*item, "Opacity")).ToInt()));
     else if (name == "Method" || name == "Comments")
-        SetText(field, Text(*item, name.c_str()));
+        SetFieldText(field, RecordText(*item, name.c_str()));
     else if (name == "Color" || name == "FullColor")
         FillItemColor(element, coloration, *item, false, name == "Color");
     else if (name == "Gradient" || name == "FullGradient")
@@ -177,17 +150,17 @@ void StoreItemField(CLayoutElement& element, CLayoutFieldItem& field, const std:
         if (name == "Gradient")
             item->SetInt("Opacity", 255);
     } else if (name == "ChannelName") {
-        Store(*item, "ChannelName", TextOf(field));
+        StoreRecordText(*item, "ChannelName", FieldText(field));
     } else if (name == "ChannelNo") {
         item->SetInt("ChannelNo", field.GetShort());
     } else if (name == "ColorName" || name == "ColorCode") {
         item->GetColorLibData().SetInfo(NString(name == "ColorName" ? "Name" : "Code"),
-                                        NString(TextOf(field), NString::kEncodingUTF8), 19);
+                                        NString(FieldText(field), NString::kEncodingUTF8), 19);
     } else if (name == "Opacity") {
         item->SetInt("Opacity", field.GetShort());
     } else if (name == "Method") {
         if (const std::string method = NColorationItem::ChannelMethodName(field.GetShort()); !method.empty())
-            Store(*item, "Method", method);
+            StoreRecordText(*item, "Method", method);
     }
 }
 
@@ -196,39 +169,39 @@ void StoreItemField(CLayoutElement& element, CLayoutFieldItem& field, const std:
 int16_t FillHeaderField(CLayoutElement& element, const std::string& key, CPSProperties* properties,
                         NColoration* coloration)
 {
-    CLayoutFieldItem* field = AsField(element);
+    CLayoutFieldItem* field = AsLayoutField(element);
     if (field == nullptr)
         return 0;
     char text[256] = {};
     if (key == "DocumentName") {
         if (properties != nullptr && properties->GetDocumentName(text, sizeof text) == 0)
-            SetText(*field, std::string(text, strnlen(text, sizeof text)));
+            SetFieldText(*field, std::string(text, strnlen(text, sizeof text)));
     } else if (key == "ColorationName" || key == "Comments") {
         if (coloration != nullptr)
-            SetText(*field, Text(*coloration, key == "Comments" ? "Comments" : "Name"));
+            SetFieldText(*field, RecordText(*coloration, key == "Comments" ? "Comments" : "Name"));
     } else if (key == "Date" || key == "Time") {
         FillDate(*field, key == "Date");
     } else if (properties != nullptr && properties->GetPropertyText(key.c_str(), 0, text, sizeof text) == 0) {
-        SetText(*field, std::string(text, strnlen(text, sizeof text)));
+        SetFieldText(*field, std::string(text, strnlen(text, sizeof text)));
     }
     return 0;
 }
 
 int16_t StoreHeaderField(CLayoutElement& element, const std::string& key, NColoration* coloration)
 {
-    CLayoutFieldItem* field = AsField(element);
+    CLayoutFieldItem* field = AsLayoutField(element);
     if (field == nullptr || coloration == nullptr)
         return 0;
     if (key == "ColorationName")
-        Store(*coloration, "Name", TextOf(*field));
+        StoreRecordText(*coloration, "Name", FieldText(*field));
     else if (key == "Comments")
-        Store(*coloration, "Comments", TextOf(*field));
+        StoreRecordText(*coloration, "Comments", FieldText(*field));
     return 0;
 }
 
 int16_t FillColorationField(CLayoutElement& element, const std::string& key, NColoration* coloration)
 {
-    CLayoutFieldItem* field = AsField(element);
+    CLayoutFieldItem* field = AsLayoutField(element);
     if (field == nullptr || coloration == nullptr)
         return 0;
     std::string name = key;
@@ -238,7 +211,7 @@ int16_t FillColorationField(CLayoutElement& element, const std::string& key, NCo
     }
     const uint32_t count = uint32_t(coloration->GetItemCount());
     if (name == "Name" || name == "Comments" || name == "Location") {
-        SetText(*field, Text(*coloration, name.c_str()));
+        SetFieldText(*field, RecordText(*coloration, name.c_str()));
     } else if (name == "CountItems") {
         field->SetULong(count);
     } else if (name == "CountActiveItems") {
@@ -248,9 +221,9 @@ int16_t FillColorationField(CLayoutElement& element, const std::string& key, NCo
     } else if (name == "CountActiveNoBackgItems") {
         field->SetULong(CountActive(*coloration, 1));
     } else if (name == "ColorSpace") {
-        SetText(*field, Text(coloration->GetProfile(), "Space"));
+        SetFieldText(*field, RecordText(coloration->GetProfile(), "Space"));
     } else if (name == "ColorProfile") {
-        std::string profile = Text(coloration->GetProfile(), "ProfileName");
+        std::string profile = RecordText(coloration->GetProfile(), "ProfileName");
         if (profile.empty()) {
             int16_t mode = 0;
             std::string ignored;
@@ -259,27 +232,27 @@ int16_t FillColorationField(CLayoutElement& element, const std::string& key, NCo
             ResolveProfileNameC("", mode, resolved);
             profile = resolved.GetUtf8();
         }
-        SetText(*field, profile);
+        SetFieldText(*field, profile);
     }
     return 0;
 }
 
 int16_t StoreColorationField(CLayoutElement& element, const std::string& key, NColoration* coloration)
 {
-    CLayoutFieldItem* field = AsField(element);
+    CLayoutFieldItem* field = AsLayoutField(element);
     if (field == nullptr || coloration == nullptr)
         return 0;
     std::string name = key;
     if (StripItemPrefix(name, true) == 0)
         StoreItemField(element, *field, name, *coloration);
     else if (name == "Name" || name == "Comments")
-        Store(*coloration, name.c_str(), TextOf(*field));
+        StoreRecordText(*coloration, name.c_str(), FieldText(*field));
     return 0;
 }
 
 int16_t FillUserColorationField(CLayoutElement& element, const std::string& key, NColoration* coloration)
 {
-    CLayoutFieldItem* field = AsField(element);
+    CLayoutFieldItem* field = AsLayoutField(element);
     if (field == nullptr || coloration == nullptr)
         return 0;
     NString value;
@@ -293,7 +266,7 @@ int16_t FillUserColorationField(CLayoutElement& element, const std::string& key,
 
 int16_t StoreUserColorationField(CLayoutElement& element, const std::string& key, NColoration* coloration)
 {
-    CLayoutFieldItem* field = AsField(element);
+    CLayoutFieldItem* field = AsLayoutField(element);
     if (field == nullptr || coloration == nullptr)
         return 0;
     NIData& data = coloration->GetIData();
@@ -303,7 +276,7 @@ int16_t StoreUserColorationField(CLayoutElement& element, const std::string& key
     if (!data.GetInfo(NString(key, NString::kEncodingUTF8), ignored, &kind) &&
         data.GetInfo(NString("__USR_CLR_" + key, NString::kEncodingUTF8), ignored, &kind))
         stored = "__USR_CLR_" + key;
-    std::string text = TextOf(*field);
+    std::string text = FieldText(*field);
     if (const int32_t limit = field->GetMaxLength(); limit > 0)
         text.resize(Utf8PrefixLength(text, size_t(limit)));
     data.SetInfo(NString(stored, NString::kEncodingUTF8), NString(text, NString::kEncodingUTF8), 19);

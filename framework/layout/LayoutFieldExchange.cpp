@@ -18,6 +18,8 @@
 namespace {
 
 std::time_t (*g_clock)() = nullptr;
+CDataContainer* g_documentValues = nullptr;
+CDataContainer* g_systemValues = nullptr;
 
 std::time_t Now()
 {
@@ -531,20 +533,60 @@ int16_t FillLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources)
     switch (scope) {
     case kLayoutScopeGeneral:
         return FillGeneral(*field, name, sources);
-    case kLayoutScopeDocument:
-        return sources.document ? FillDocument(*field, name, *sources.document) : 0;
     case kLayoutScopeColoration:
         return sources.coloration ? FillColoration(*field, name, *sources.coloration) : 0;
+    default:
+        return FillScopeField(item, scope, name, sources);
+    }
+}
+
+int16_t FillScopeField(CLayoutElement* item, int32_t scope, const std::string& key,
+                       const LayoutFieldSources& sources)
+{
+    CLayoutFieldItem* field = item ? AsField(item) : nullptr;
+    if (!field)
+        return 0;
+    switch (scope) {
+    case kLayoutScopeDocument:
+        return sources.document ? FillDocument(*field, key, *sources.document) : 0;
     case kLayoutScopeSystem:
-        FillSystem(*field, name);
+        FillSystem(*field, key);
         return 0;
     case kLayoutScopeUserDocument:
     case kLayoutScopeUserColoration:
     case kLayoutScopeUserSystem:
-        return FillUserValue(*field, scope, name, sources);
+        return FillUserValue(*field, scope, key, sources);
     default:
         return 0;
     }
+}
+
+int16_t StoreScopeField(CLayoutElement* item, int32_t scope, const std::string& key,
+                        const LayoutFieldSources& sources)
+{
+    CLayoutFieldItem* field = item ? AsField(item) : nullptr;
+    if (!field)
+        return 0;
+    if (scope == kLayoutScopeUserDocument || scope == kLayoutScopeUserColoration ||
+        scope == kLayoutScopeUserSystem)
+        return StoreUserValue(*field, scope, key, sources);
+    return 0;
+}
+
+void SetLayoutUserValueStores(CDataContainer* document, CDataContainer* system)
+{
+    g_documentValues = document;
+    g_systemValues = system;
+}
+
+CDataContainer* GetLayoutDocumentUserValues()
+{
+    return g_documentValues;
+}
+
+CDataContainer* GetLayoutSystemUserValues()
+{
+    return g_systemValues;
 }
 
 int16_t StoreLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources)
@@ -565,12 +607,8 @@ int16_t StoreLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources)
         if (sources.coloration)
             StoreColoration(*field, name, *sources.coloration);
         return 0;
-    case kLayoutScopeUserDocument:
-    case kLayoutScopeUserColoration:
-    case kLayoutScopeUserSystem:
-        return StoreUserValue(*field, scope, name, sources);
     default:
-        return 0;
+        return StoreScopeField(item, scope, name, sources);
     }
 }
 

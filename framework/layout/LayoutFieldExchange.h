@@ -71,6 +71,20 @@ int16_t FillLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources);
 // The document and the system are read only: their fields are never stored.
 int16_t StoreLayoutFields(CLayoutContainer* container, const LayoutFieldSources& sources);
 int16_t StoreLayoutItem(CLayoutElement* item, const LayoutFieldSources& sources);
+// The framework's own fillers of the document (1), system (3) and user-value (4, 5, 6)
+// scopes, for data sources that serve the other scopes from records of their own; key
+// is the name after its scope prefix. 0 for another scope or an item that is no data
+// item.
+int16_t FillScopeField(CLayoutElement* item, int32_t scope, const std::string& key,
+                       const LayoutFieldSources& sources);
+// The user-value readers (4, 5, 6); every other scope stores nothing.
+int16_t StoreScopeField(CLayoutElement* item, int32_t scope, const std::string& key,
+                        const LayoutFieldSources& sources);
+// The user values of the document and of the system the running command installs for
+// the data sources that reach them through no caller (null: none; not owned).
+void SetLayoutUserValueStores(CDataContainer* document, CDataContainer* system);
+CDataContainer* GetLayoutDocumentUserValues();
+CDataContainer* GetLayoutSystemUserValues();
 // Coloration scope: the coloration's item count (when there is one); user scopes:
 // the template's own count; any other scope 1.
 int32_t RepeatCountFromName(const CLayoutRepeat& repeat, const LayoutFieldSources& sources);

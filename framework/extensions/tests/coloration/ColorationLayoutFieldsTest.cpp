@@ -1,5 +1,6 @@
 #include "framework/extensions/ColorationLayoutFields.h"
 #include "framework/colorfilters/ColorationItemColors.h"
+#include "framework/extensions/tests/coloration/FieldTestText.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
@@ -18,18 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string Shown(const CLayoutFieldItem& field)
-{
-    std::string text = field.GetCString();
-    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-}
-
-std::string Text(const NColorBaseXML& record, const char* key)
-{
-    NString value;
-    return record.GetString(key, value) ? value.GetUtf8() : std::string("(none)");
-}
 
 class ColorationLayoutFields : public ::testing::Test
 {
