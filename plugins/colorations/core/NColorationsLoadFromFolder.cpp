@@ -3,9 +3,11 @@
 #include "framework/extensions/records/BinaryColorations.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NProfile.h"
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 
 #include <cctype>
@@ -59,9 +61,22 @@ void NColorationsLoadFromFolder::ReadFile(const std::string& path)
     const NPath file(NString(path, NString::kEncodingUTF8));
     for (size_t i = 0; i < read.GetColorationCount(); ++i) {
         NColoration* coloration = read.GetColorationAt(static_cast<int32_t>(i));
+        NProfile& profile = coloration->GetProfile();
+        // The reader leaves an unnamed profile with empty "ProfileName" and "Alias" (the
+        // engine's working profile stands in): the file's own working profile is meant.
+        NString name, alias;
+        profile.GetString("ProfileName", name);
+        profile.GetString("Alias", alias);
+        if (name.GetStdString().empty() && alias.GetStdString().empty()) {
+            NProfile working(static_cast<NColorBaseXML*>(nullptr));
+            if (read.FindWorkingProfile(working, profile.GetSpace()))
+                profile.Assign(working);
+        }
         coloration->SetPath(file);
         m_target.AddColoration(coloration, true);
     }
+    if (IsLogColoFiles())
+        LogLoadResult(file, result, static_cast<int32_t>(read.GetColorationCount()));
     (result == 0 ? m_loaded : m_failed).push_back(path);
 }
 

@@ -17,16 +17,7 @@
 
 namespace {
 
-class KeptLog : public CLogMessages
-{
-public:
-    int16_t Write(const char* text, bool) override
-    {
-        lines.emplace_back(text);
-        return 0;
-    }
-    std::vector<std::string> lines;
-};
+using colorationstest::KeptLog;
 
 // Wednesday 16 December 2026, 17:34:12 UTC.
 std::time_t Frozen()

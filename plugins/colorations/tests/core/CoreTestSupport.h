@@ -1,8 +1,9 @@
 #pragma once
 // A folder of its own per test, and a preference file in it that is the process-wide one
-// while the test runs (never the user's).
+// while the test runs (never the user's); a message log that keeps its lines.
 
 #include "framework/cms/CStPrefFileXML.h"
+#include "libs/utilities/CLogMessages.h"
 #include "platform/base/PrivateTemp.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace colorationstest {
+
+class KeptLog : public CLogMessages
+{
+public:
+    int16_t Write(const char* text, bool) override
+    {
+        lines.emplace_back(text);
+        return 0;
+    }
+    std::vector<std::string> lines;
+};
 
 class FolderTest : public ::testing::Test
 {

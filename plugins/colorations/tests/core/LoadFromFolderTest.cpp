@@ -3,8 +3,14 @@
 // remote lock applied only to colorations that say they are unlocked.
 #include "plugins/colorations/core/NColorationsLoadFromFolder.h"
 
+#include "framework/cms/CRipSettings.h"
+#include "framework/cms/CStRipSettingsList.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NProfile.h"
+#include "libs/utilities/CLogMessages.h"
+#include "plugins/colorations/core/ColorationsLog.h"
+#include "plugins/colorations/tests/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -121,6 +128,70 @@ TEST_F(LoadFromFolder, TheRemoteLockAndTheLocationCodes)
     empty.Load(m_dir + "/missing");
     EXPECT_EQ(none.GetColorationCount(), 0u);
     EXPECT_TRUE(empty.Failed().empty());
+}
+
+std::string ProfileName(NColoration& coloration)
+{
+    NString name;
+    coloration.GetProfile().GetProfileName(name);
+    return name.GetUtf8();
+}
+
+TEST_F(LoadFromFolder, ProfilesWithoutNameOrAliasTakeTheFilesWorkingProfile)
+{
+    fs::create_directories(m_dir + "/profiles");
+    std::ofstream(m_dir + "/profiles/perfiles.XCM") << R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Rodovarerov>
+  <WorkingProfiles><Profile Space="RGB" ProfileName="Generic RGB Profile"/></WorkingProfiles>
+  <Coloration Name="Sin perfil"><ProfileInfo Space="RGB"/></Coloration>
+  <Coloration Name="Con nombre"><ProfileInfo Space="RGB" ProfileName="sRGB IEC61966-2.1"/></Coloration>
+  <Coloration Name="Con alias"><ProfileInfo Space="RGB" Alias="@sRGB"/></Coloration>
+  <Coloration Name="Lab sin perfil"><ProfileInfo Space="LAB"/></Coloration>
+</Rodovarerov>
+)xml";
+    NColorations target;
+    NColorationsLoadFromFolder loader(target, 1, false, "");
+    loader.Load(m_dir + "/profiles");
+    ASSERT_EQ(target.GetColorationCount(), 4u);
+    std::map<std::string, NColoration*> byName;
+    for (size_t i = 0; i < target.GetColorationCount(); ++i)
+        byName[Text(*target.GetColorationAt(int32_t(i)), "Name")] = target.GetColorationAt(int32_t(i));
+    EXPECT_EQ(ProfileName(*byName["Sin perfil"]), "Generic RGB Profile")
+        << "the working profile of its space";
+    EXPECT_EQ(ProfileName(*byName["Con nombre"]), "sRGB IEC61966-2.1");
+    EXPECT_EQ(Text(byName["Con alias"]->GetProfile(), "Alias"), "@sRGB") << "an alias is a profile";
+    EXPECT_NE(ProfileName(*byName["Lab sin perfil"]), "Generic RGB Profile") << "another space";
+}
+
+using colorationstest::KeptLog;
+
+TEST_F(LoadFromFolder, EachFileReadIsLoggedOnlyWithTheColorationsFilesLog)
+{
+    KeptLog log;
+    CLogMessages* previous = CurrentLogMessages();
+    CurrentLogMessages() = &log;
+    std::vector<std::string> failed;
+    {
+        NColorations set;
+        NColorationsLoadFromFolder(set, 1, false, "").Load(m_dir);
+        EXPECT_TRUE(log.lines.empty()) << "no host settings: no log";
+        CStRipSettingsList list;
+        fs::create_directories(m_dir + "/schemes");
+        ASSERT_EQ(LoadLocalHostSettings(NString(m_dir + "/schemes/"), true), 0);
+        ASSERT_GE(GetHostSettingsCount(), 1);
+        GetHostSetting(0)->SetOption(CRipSettings::kLogColoFiles, true);
+        NColorationsLoadFromFolder loader(set, 1, false, "");
+        loader.Load(m_dir + "/sub"); // a coloration file and a text file
+        loader.ReadFile(m_dir + "/cut.xcm");
+        failed = loader.Failed();
+        GetHostSetting(0)->SetOption(CRipSettings::kLogColoFiles, false);
+    }
+    CurrentLogMessages() = previous;
+    EXPECT_EQ(failed, (std::vector<std::string>{m_dir + "/cut.xcm"}));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find(" Load:" + m_dir + "/sub/Locked.XcM Count:1"), std::string::npos)
+        << log.lines[0];
+    EXPECT_NE(log.lines[1].find(" Load:" + m_dir + "/cut.xcm Error:"), std::string::npos) << log.lines[1];
 }
 
 } // namespace
