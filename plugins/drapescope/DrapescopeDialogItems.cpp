@@ -43,3 +43,23 @@ void MakeButtonPanes(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& can
     if (wxControl* item = sADMDialog.GetItem(dialog, 2))
         cancel = new PushButtonPane(item, nullptr);
 }
+
+void SetUpField(wxDialog* dialog, int32_t id, double value, float minimum, float maximum)
+{
+    if (wxControl* item = sADMDialog.GetItem(dialog, id)) {
+        sADMItem.SetPrecision(item, 3);
+        sADMItem.SetMinFloatValue(item, minimum);
+        sADMItem.SetMaxFloatValue(item, maximum);
+        sADMItem.SetFloatValue(item, float(value));
+    }
+}
+
+bool ChangedValue(jovADMNotifier* notifier, int32_t id, double& value)
+{
+    wxControl* item = jovADMNotifierSuite2().GetItem(notifier);
+    if (!item || sADMItem.GetID(item) != id ||
+        !jovADMNotifierSuite2().IsNotifierType(notifier, kADMUserChangedNotifier))
+        return false;
+    value = sADMItem.GetFloatValue(item);
+    return true;
+}

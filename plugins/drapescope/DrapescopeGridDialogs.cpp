@@ -14,28 +14,6 @@
 
 namespace {
 
-// A number field of three decimals between its limits, showing value.
-void SetUpField(wxDialog* dialog, int32_t id, double value, float minimum, float maximum)
-{
-    if (wxControl* item = sADMDialog.GetItem(dialog, id)) {
-        sADMItem.SetPrecision(item, 3);
-        sADMItem.SetMinFloatValue(item, minimum);
-        sADMItem.SetMaxFloatValue(item, maximum);
-        sADMItem.SetFloatValue(item, float(value));
-    }
-}
-
-// The field's value when the notifier is that field changed by the user.
-bool ChangedValue(jovADMNotifier* notifier, int32_t id, double& value)
-{
-    wxControl* item = jovADMNotifierSuite2().GetItem(notifier);
-    if (!item || sADMItem.GetID(item) != id ||
-        !jovADMNotifierSuite2().IsNotifierType(notifier, kADMUserChangedNotifier))
-        return false;
-    value = sADMItem.GetFloatValue(item);
-    return true;
-}
-
 void Buttons(wxDialog* dialog)
 {
     sADMDialog.SetDefaultItemID(dialog, 1);

@@ -179,9 +179,7 @@ int32_t TexturePreviewSize(int32_t proposed, int32_t maximum)
     return size < 250 ? 0 : size;
 }
 
-namespace {
-
-std::string Length(double value, const std::string& unit)
+std::string DecimalText(double value)
 {
     char text[64] = {};
     std::snprintf(text, sizeof text, "%.3f", value);
@@ -192,7 +190,14 @@ std::string Length(double value, const std::string& unit)
         number.pop_back();
     if (number == "-0")
         number = "0";
-    return number + " " + unit;
+    return number;
+}
+
+namespace {
+
+std::string Length(double value, const std::string& unit)
+{
+    return DecimalText(value) + " " + unit;
 }
 
 } // namespace

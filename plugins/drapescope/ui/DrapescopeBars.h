@@ -82,6 +82,9 @@ int32_t NewMenuEntryForKey(uint32_t command, bool panelSelected);
 // more than the maximum when one is given (above 0), and 0 below 250.
 int32_t TexturePreviewSize(int32_t proposed, int32_t maximum);
 
+// The value with up to 3 decimals, trailing zeros dropped, a point as the decimal mark.
+std::string DecimalText(double value);
+
 // The rule's information line: the measured label, a space, the measured length (up to 3
 // decimals, trailing zeros dropped) with a space and its unit's name, four spaces, the real
 // label, a space and the real length with its unit the same way; both lengths " -- " while
