@@ -90,6 +90,43 @@ void IntersectADMRect(_t_ADMRect& r, const _t_ADMRect& o)
         r = _t_ADMRect{0, 0, 0, 0};
 }
 
+bool IsEmptyADMRect(const _t_ADMRect& rect)
+{
+    return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
+}
+
+WorkspaceDialogBounds ComputeWorkspaceDialogBounds(const _t_ADMRect& resourceBounds,
+                                                   const _t_ADMRect* workspace,
+                                                   const _t_ADMRect* secondMonitor)
+{
+    WorkspaceDialogBounds b;
+    b.dialogRect = b.mainRect = resourceBounds;
+    if (!workspace)
+        return b;
+    b.mainRect = *workspace;
+    if (secondMonitor)
+        b.secondRect = *secondMonitor;
+    _t_ADMRect space = *workspace;
+    if (b.secondRect.bottom > space.bottom)
+        space.bottom = b.secondRect.bottom;
+    if (IsEmptyADMRect(b.secondRect)) {
+        b.dialogRect = *workspace;
+        return b;
+    }
+    b.dialogRect = {std::min(space.left, b.secondRect.left), space.top,
+                    std::max(space.right, b.secondRect.right), std::max(space.bottom, b.secondRect.bottom)};
+    for (_t_ADMRect* r : {&b.secondRect, &b.mainRect}) {
+        IntersectADMRect(*r, b.dialogRect);
+        if (IsEmptyADMRect(*r))
+            continue;
+        r->left -= b.dialogRect.left;
+        r->right -= b.dialogRect.left;
+        r->top -= space.top;
+        r->bottom -= space.top;
+    }
+    return b;
+}
+
 void InitProfileEntry(TProfileEntry& entry)
 {
     entry.Reset();

@@ -35,6 +35,23 @@ bool PluginFileNameHasB0(SPPlugin* plugin);
 // Intersects r with o in place; rectangles that only touch keep the common edge,
 // rectangles that are apart become all zero.
 void IntersectADMRect(_t_ADMRect& r, const _t_ADMRect& o);
+bool IsEmptyADMRect(const _t_ADMRect& rect);
+
+// A dialog over the whole workspace, joined with a secondary monitor when there is one.
+struct WorkspaceDialogBounds
+{
+    _t_ADMRect dialogRect{}; // the window's bounds
+    _t_ADMRect mainRect{};   // the main workspace, relative to the window with a second monitor
+    _t_ADMRect secondRect{}; // the second monitor relative to the window; all zero without one
+};
+
+// The window's bounds from its resource bounds and what the screens report: without a
+// workspace the resource bounds and no second monitor; with a workspace and no second
+// monitor (null or empty) the workspace; with both their union topped at the workspace
+// top, the two screens clipped to it and taken relative to its left and the workspace top.
+WorkspaceDialogBounds ComputeWorkspaceDialogBounds(const _t_ADMRect& resourceBounds,
+                                                   const _t_ADMRect* workspace,
+                                                   const _t_ADMRect* secondMonitor);
 
 // An empty colour-profile list entry: no texts, no data, class -1, checksum 0.
 void InitProfileEntry(TProfileEntry& entry);

@@ -1,6 +1,7 @@
 #include "framework/panes/PreviewPane.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
 #include "framework/host/preview/CPIPreviewComponentCTNR.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/panes/GlobalsADMItem.h"
@@ -64,7 +65,11 @@ PreviewPane::PreviewPane(wxControl* item, const VRect& document, const ChannelSe
                          int32_t documentHeight, double resolution, const ChannelSelection& tileState,
                          CPIPixelDisplay* colourDrawer, CPILayerFilterCTNR* chain,
                          CPIPreviewComponentCTNR* tool, void* userData)
-    : ItemADMPane(item, userData), CCommander(chain ? chain->GetController() : nullptr),
+    // Without a chain the pane's commander still needs a controller: the first commander
+    // makes the command chain's list with its own, and one without a controller left
+    // every later commander (the dialog's key commands among them) out of the chain.
+    : ItemADMPane(item, userData),
+      CCommander(chain && chain->GetController() ? chain->GetController() : GetGlobalDataController()),
       m_colourDrawer(colourDrawer), m_chain(chain), m_tool(tool), m_document(document), m_viewData(viewData),
       m_displayMode(displayMode), m_documentWidth(documentWidth), m_documentHeight(documentHeight),
       m_resolution(resolution), m_tileState(tileState)

@@ -4,6 +4,7 @@
 // tall as the workspace and the two previews sharing what is left, or the second preview
 // alone on the second monitor. Plain rectangle arithmetic, apart from the dialog.
 
+#include "framework/host/ShellFunctions.h"
 #include "framework/panes/PaneMessages.h"
 #include "libs/adm/ADMRecords.h"
 
@@ -11,19 +12,13 @@
 
 class ItemPane;
 
-struct KalidorDialogBounds
-{
-    _t_ADMRect dialogRect{}; // the window's bounds
-    _t_ADMRect mainRect{};   // the main workspace, relative to the window with a second monitor
-    _t_ADMRect secondRect{}; // the second monitor relative to the window; all zero without one
-};
+using KalidorDialogBounds = WorkspaceDialogBounds;
 
-// The window's bounds from its resource bounds and what the screens report: without a
-// workspace the resource bounds and no second monitor; with a workspace and no second
-// monitor (null or empty) the workspace; with both their union topped at the workspace
-// top, the two screens clipped to it and taken relative to its left and the workspace top.
-KalidorDialogBounds ComputeDialogBounds(const _t_ADMRect& resourceBounds, const _t_ADMRect* workspace,
-                                        const _t_ADMRect* secondMonitor);
+inline KalidorDialogBounds ComputeDialogBounds(const _t_ADMRect& resourceBounds, const _t_ADMRect* workspace,
+                                               const _t_ADMRect* secondMonitor)
+{
+    return ComputeWorkspaceDialogBounds(resourceBounds, workspace, secondMonitor);
+}
 
 // One pane's change: grown first, then moved by, then (when moveTo) moved so that the
 // top-left corner of its bounds is at a place.
@@ -49,5 +44,3 @@ KalidorLayoutPlan PlanDialogLayout(const _t_ADMRect& mainRect, const _t_ADMRect&
                                    const PaneRect& edit, const PaneRect& preview1, const PaneRect& preview2);
 
 void ApplyPaneMove(ItemPane& pane, const KalidorPaneMove& move);
-
-bool IsEmptyADMRect(const _t_ADMRect& rect);

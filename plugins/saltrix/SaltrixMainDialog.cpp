@@ -1,125 +1,66 @@
 #include "plugins/saltrix/SaltrixMainDialog.h"
 
-#include "framework/host/module/ADMSuiteObjects.h"
-#include "framework/host/module/GlobalDataController.h"
-#include "framework/panes/BaseADMDialog.h"
-#include "libs/adm/jovADMNotifier.h"
-#include "libs/adm/jovADMNotifierSuite2.h"
-#include "libs/utilities/CBroadcaster.h"
-#include "libs/utilities/CListener.h"
+#include "framework/extensions/NColorationMarked.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerNColoration.h"
+#include "framework/host/stages/CPILayerRepeater.h"
+#include "framework/layout/CLayout.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/SaltrixDialog.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 #include "plugins/saltrix/SaltrixRun.h"
-#include "plugins/saltrix/TrappingParamsDialog.h"
-#include "plugins/saltrix/TrappingParamsViewGroup.h"
 
 #include <new>
 
 namespace {
 
-// The dialog's own listener part, which ignores every message: the parameters dialog
-// switches it off while it sends through the dialog's broadcaster.
-class IgnoringListener : public CListener
+SaltrixDialogSources SourcesOf(SaltrixRun& run)
 {
-public:
-    IgnoringListener() : CListener(GetGlobalDataController()) {}
-    void ListenToMessage(int32_t, void*) override {}
-};
-
-// The closing buttons, each ending the dialog with its own item, the tolerance group,
-// whose changes go to the trapping stage (which keeps them in the set), and the button
-// that opens the trapping parameters, which edit the set in place and tell the stage
-// through this dialog's broadcaster.
-class ClosingButtonsDialog : public BaseADMDialog, public SaltrixMainDialog
-{
-public:
-    enum ToleranceItem : int32_t {
-        kSlider = 15,
-        kField = 16,
-        kLabel = 17,
-        kUnit = 18,
-        kParams = 19,
-        kFrame = 20
-    };
-
-    explicit ClosingButtonsDialog(SaltrixRun& run)
-        : m_plugin(run.Plugin().PluginRef()), m_run(run), m_broadcaster(GetGlobalDataController())
-    {
-        if (m_run.trappingStage)
-            m_broadcaster.AddListener(m_run.trappingStage.get());
-    }
-
-    int32_t RunModal() override { return Modal(m_plugin, nullptr, kDialogID, 0, 0, nullptr); }
-
-    int32_t Init() override
-    {
-        const auto item = [this](int32_t id) { return sADMDialog.GetItem(m_dialog, id); };
-        if (m_run.trapping && item(kSlider) && item(kField)) {
-            m_tolerance = std::make_unique<TrappingParamsViewGroup>(
-                item(kFrame), m_run.trapping->GetTolerance(), item(kSlider), item(kField), item(kLabel),
-                item(kUnit), item(kParams));
-            if (m_run.trappingStage) {
-                m_tolerance->Slider().AddListener(m_run.trappingStage.get());
-                m_tolerance->Field().AddListener(m_run.trappingStage.get());
-            }
-        }
-        return BaseADMDialog::Init();
-    }
-
-    void OnDestroy() override
-    {
-        m_tolerance.reset();
-        BaseADMDialog::OnDestroy();
-    }
-
-    void Notify(jovADMNotifier* notifier) override
-    {
-        wxControl* item = jovADMNotifierSuite2().GetItem(notifier);
-        if (item && jovADMNotifierSuite2().IsNotifierType(notifier, kADMUserChangedNotifier)) {
-            const int32_t id = sADMItem.GetID(item);
-            if (id == kOK || id == kMake)
-                sADMDialog.EndModal(m_dialog, id, 0);
-            else if (id == kParams)
-                RunParameters(item);
-            else if (id == kCancel)
-                sADMDialog.EndModal(m_dialog, id, 1);
-        }
-        BaseADMDialog::Notify(notifier);
-    }
-
-private:
-    void RunParameters(wxControl* button)
-    {
-        if (!m_run.trapping)
-            return;
-        // No coloration reaches the run yet: the matrix's channel headers stay black.
-        TrappingParamsDialog params(m_plugin, m_run.trapping.get(), nullptr, 0, m_run.documentInfo.resolution,
-                                    &m_listener, &m_broadcaster);
-        params.Run(m_dialog);
-        sADMItem.Activate(button, 0);
-    }
-
-    SPPlugin* m_plugin;
-    SaltrixRun& m_run;
-    IgnoringListener m_listener;
-    CBroadcaster m_broadcaster;
-    std::unique_ptr<TrappingParamsViewGroup> m_tolerance;
-};
-
-std::unique_ptr<SaltrixMainDialog> MakeClosingButtonsDialog(SaltrixRun& run)
-{
-    return std::unique_ptr<SaltrixMainDialog>(new (std::nothrow) ClosingButtonsDialog(run));
+    SaltrixDialogSources sources;
+    sources.trapping = run.trapping.get();
+    sources.coloration = run.FirstColoration();
+    sources.rows = run.marked.get();
+    sources.rowLayout = run.rowLayout.get();
+    sources.rowFill = run.rowFill.get();
+    sources.chain = run.chain.get();
+    sources.trappingStage = run.trappingStage.get();
+    sources.colorationStage = run.colorationStage.get();
+    sources.repeater = run.repeater.get();
+    sources.documentName = run.documentTitle;
+    sources.documentWidth = int32_t(run.documentInfo.width);
+    sources.documentHeight = int32_t(run.documentInfo.height);
+    sources.resolution = run.documentInfo.resolution;
+    sources.rulerUnits = run.rulerUnits;
+    sources.documentRecord = run.pixelInfo;
+    sources.repeat = run.repeatInfo;
+    return sources;
 }
 
-SaltrixMainDialogFactory g_factory = MakeClosingButtonsDialog;
+// The trapping main dialog over what the run read and built.
+class RunMainDialog : public SaltrixMainDialog
+{
+public:
+    explicit RunMainDialog(SaltrixRun& run) : m_dialog(run.Plugin().PluginRef(), SourcesOf(run)) {}
+    int32_t RunModal() override { return m_dialog.Run(); }
+
+private:
+    SaltrixDialog m_dialog;
+};
+
+std::unique_ptr<SaltrixMainDialog> MakeRunMainDialog(SaltrixRun& run)
+{
+    return std::unique_ptr<SaltrixMainDialog>(new (std::nothrow) RunMainDialog(run));
+}
+
+SaltrixMainDialogFactory g_factory = MakeRunMainDialog;
 
 } // namespace
 
 SaltrixMainDialogFactory SetSaltrixMainDialogFactory(SaltrixMainDialogFactory factory)
 {
     const SaltrixMainDialogFactory former = g_factory;
-    g_factory = factory ? factory : MakeClosingButtonsDialog;
+    g_factory = factory ? factory : MakeRunMainDialog;
     return former;
 }
 

@@ -5,9 +5,7 @@
 // resources and writes the trapped channels. Everything the dialog edits it reads from
 // the run (SaltrixRun's fields: the set, the chain and its stages, the document's data).
 //
-// Until the full dialog is installed the factory makes a small dialog of the three
-// closing buttons and the tolerance group (SaltrixUI.xrc), so that the closing steps run
-// as they will and the tolerance the user sets reaches the set that OK stores.
+// The built-in factory makes SaltrixDialog over the run; tests put in their own.
 
 #include <cstdint>
 #include <memory>

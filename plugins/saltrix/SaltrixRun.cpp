@@ -4,6 +4,9 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStRipSettingsList.h"
 #include "framework/cms/CStTestAbort.h"
+#include "framework/extensions/DocumentChannels.h"
+#include "framework/extensions/DocumentColorations.h"
+#include "framework/extensions/NColorationMarked.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
@@ -16,18 +19,25 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/services/PluginServices.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerNColoration.h"
 #include "framework/host/stages/CPILayerReader.h"
+#include "framework/host/stages/CPILayerRepeater.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NLog.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/ChannelRowFill.h"
 #include "plugins/saltrix/SaltrixMainDialog.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 
@@ -250,6 +260,50 @@ void SaltrixRun::ReadDocumentData()
     }
 }
 
+NColoration* SaltrixRun::FirstColoration() const
+{
+    return colorations && colorations->GetColorationCount() > 0 ? colorations->GetColorationAt(0) : nullptr;
+}
+
+void SaltrixRun::ReadColorations()
+{
+    colorations = std::make_unique<NColorations>();
+    Check(ReadDocumentColorations(*colorations, workingRGB, workingCMYK));
+}
+
+void SaltrixRun::RefreshColorations()
+{
+    const std::string base = std::filesystem::path(documentTitle).stem().string();
+    colorations->SetString("Name", NString(base, NString::kEncodingUTF8));
+    bool composite = false;
+    colorations->GetBool("UseCompositeChannels", composite);
+    const std::string channelText =
+        Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kColorationChannel));
+    const std::string newName =
+        Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kNewColorationName));
+    Check(ApplyDocumentChannelsToColorations(*colorations, pixelInfo, channelList, channelText, newName,
+                                             composite, 0));
+    NColoration* first = FirstColoration();
+    if (!first)
+        return;
+    // The preview shows every channel: each item after the first is visible, and one
+    // that would not print (disabled, or a texture) multiplies instead.
+    for (size_t i = 1; i < first->GetItemCount(); ++i) {
+        NColorationItem* item = first->GetItemAt(int32_t(i));
+        if (!item)
+            continue;
+        item->SetString("Visible", NString("Y"));
+        NString method;
+        item->GetString("Method", method);
+        if (method.GetUtf8() == "Disable" || method.GetUtf8() == "Texture")
+            item->SetString("Method", NString("Multiply"));
+    }
+    if (NColorationItem* extra = first->FindExtraItem())
+        extra->SetString("Active", NString("N"));
+    while (NColorationItem* extra = first->FindItemByChannel(NColoration::kExtraChannel))
+        first->RemoveItem(extra);
+}
+
 void SaltrixRun::PrepareSet()
 {
     std::string name = std::filesystem::path(documentTitle).stem().string();
@@ -271,8 +325,17 @@ void SaltrixRun::BuildChain()
     reader->SetRepeatDisplay(repeatDisplay);
     trappingStage = std::make_unique<CPILayerTrapping>(ports, controller, pixelInfo);
     trappingStage->SetTrappingSet(trapping.get());
+    colorationStage = std::make_unique<CPILayerNColoration>(ports, controller, GetSharedFileList(),
+                                                            GetImageRectSharedList(), documentInfo.width,
+                                                            documentInfo.height, documentInfo.resolution);
+    colorationStage->SetFilterData(FirstColoration());
+    repeater = std::make_unique<CPILayerRepeater>(ports, controller);
+    repeater->SetRepeatInfo(repeatInfo);
+    repeater->SetRepeatDisplay(repeatDisplay);
     for (CPILayerFilter* stage :
-         {static_cast<CPILayerFilter*>(reader.get()), static_cast<CPILayerFilter*>(trappingStage.get())}) {
+         {static_cast<CPILayerFilter*>(reader.get()), static_cast<CPILayerFilter*>(trappingStage.get()),
+          static_cast<CPILayerFilter*>(colorationStage.get()),
+          static_cast<CPILayerFilter*>(repeater.get())}) {
         const int32_t index = chain->AddStage(stage);
         if (index < 0)
             throw int32_t(psapi::kPSMemFullErr);
@@ -280,6 +343,9 @@ void SaltrixRun::BuildChain()
     }
     rowLayout = std::make_unique<CLayout>(controller, nullptr);
     Check(rowLayout->ParseTemplate(RowLayoutTemplate(), nullptr));
+    marked = std::make_unique<NColorationCommonMarked>(controller, FirstColoration());
+    marked->Mark(CContainerMarked::kAllEntries, CContainerMarked::kEnabled);
+    rowFill = std::make_unique<ChannelRowFill>(FirstColoration());
 }
 
 int32_t SaltrixRun::StoreTrappingSet()
@@ -369,7 +435,20 @@ SPErr SaltrixRun::WriteTrappedChannelsProc(void* data)
 int32_t SaltrixRun::WriteTrappedChannels()
 {
     // The chain yields the trapped channels: the stages after the trapping stage (the
-    // preview's) are off while it writes.
+    // preview's) are off while it writes, and on again however the writing ends.
+    struct PreviewStagesOff
+    {
+        CPILayerFilter* stages[2];
+        ~PreviewStagesOff()
+        {
+            for (CPILayerFilter* stage : stages)
+                if (stage)
+                    stage->SetActive(true);
+        }
+    } previewOff{{colorationStage.get(), repeater.get()}};
+    for (CPILayerFilter* stage : previewOff.stages)
+        if (stage)
+            stage->SetActive(false);
     const int32_t view = chain->AddView(nullptr, -2);
     if (view < 0)
         return psapi::kPSMemFullErr;
@@ -464,15 +543,20 @@ int32_t SaltrixRun::Execute()
         ShowMessage(saltrix_keys::kRepeatOrigin);
         return kSaltrixResultCancelled;
     }
+    ReadColorations();
     PrepareSet();
+    RefreshColorations();
     BuildChain();
     return Finish();
 }
 
 void SaltrixRun::Release() noexcept
 {
-    // Users before what they use: the chain holds the stages, the stages the set.
+    // Users before what they use: the chain holds the stages, the stages the set and
+    // the coloration.
     chain.reset();
+    repeater.reset();
+    colorationStage.reset();
     trappingStage.reset();
     reader.reset();
     if (m_progressPushed) {
@@ -484,6 +568,9 @@ void SaltrixRun::Release() noexcept
     progressDialog2.reset();
     progressDialog.reset();
     rowLayout.reset();
+    rowFill.reset();
+    marked.reset();
+    colorations.reset();
     trapping.reset();
     layerList.clear();
     channelList.clear();

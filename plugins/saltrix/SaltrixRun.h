@@ -26,12 +26,18 @@
 #include <vector>
 
 class CLayout;
+class CLayoutFillData;
 class CNewDataController;
+class CPILayerNColoration;
+class CPILayerRepeater;
 class CPILayerFilterCTNR;
 class CPILayerReader;
 class CPILayerTrapping;
 class CTrapping;
 class HostProgressRelay;
+class NColoration;
+class NColorationCommonMarked;
+class NColorations;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
 class SaltrixPlugin;
@@ -78,6 +84,8 @@ public:
     int32_t MakeTrappedChannels();
 
     SaltrixPlugin& Plugin() { return m_plugin; }
+    // The first coloration of the document's colorations; null without one.
+    NColoration* FirstColoration() const;
     CNewDataController* Controller();
 
     // What the main dialog reads of the run.
@@ -96,10 +104,19 @@ public:
     // channels and left stored as it is until OK or Make writes the set).
     bool storedSetUnreadable = false;
     std::unique_ptr<CTrapping> trapping;
+    // The document's colorations, refreshed from its channels; the first one is what the
+    // preview renders and what the channel list shows, one row per channel.
+    std::unique_ptr<NColorations> colorations;
     std::unique_ptr<CPILayerFilterCTNR> chain;
     std::unique_ptr<CPILayerReader> reader;
     std::unique_ptr<CPILayerTrapping> trappingStage;
+    // The preview's stages after the trapping stage: off while the trapped channels are
+    // written.
+    std::unique_ptr<CPILayerNColoration> colorationStage;
+    std::unique_ptr<CPILayerRepeater> repeater;
     std::unique_ptr<CLayout> rowLayout;
+    std::unique_ptr<NColorationCommonMarked> marked;
+    std::unique_ptr<CLayoutFillData> rowFill;
     std::unique_ptr<ProgressDialog> progressDialog;
     std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
     std::unique_ptr<HostProgressRelay> progress;
@@ -111,7 +128,9 @@ private:
     void ReadWorkingProfiles();
     void LoadInkSchemes();
     void ReadDocumentData();
+    void ReadColorations();
     void PrepareSet();
+    void RefreshColorations();
     void BuildChain();
     int32_t Finish();
     int32_t WriteTrappedChannels();

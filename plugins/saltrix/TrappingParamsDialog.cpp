@@ -1,6 +1,7 @@
 #include "plugins/saltrix/TrappingParamsDialog.h"
 
 #include "framework/cms/ColorConversion.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
@@ -12,6 +13,7 @@
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/PopupPane.h"
 #include "framework/panes/PushButtonPane.h"
+#include "libs/adm/ADMPluginFiles.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/color/ColorSpaces.h"
@@ -24,6 +26,9 @@
 #include "plugins/saltrix/TrappingCellPanes.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace msg = trapping_messages;
 
@@ -84,6 +89,29 @@ void GetChannelDisplayColor(NColoration* coloration, NColorationItem& item, uint
     at.GetBytes(4, color);
 }
 
+int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t light)
+{
+    SPPlatformFileSpecification spec{};
+    std::string path;
+    if (wanted == light || QueryPluginFile(plugin, spec) != 0 ||
+        !BuildPluginPicturePath(path, spec, std::to_string(wanted).c_str(), "png"))
+        return light;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? wanted : light;
+}
+
+void GetChannelDisplayRGB(NColoration* coloration, NColorationItem& item, uint8_t rgb[4])
+{
+    int16_t mode = 0;
+    std::string profile;
+    GetChannelDisplayColor(coloration, item, rgb, mode, profile);
+    if (mode != 0) {
+        ColorConversionArgs args(mode, 0);
+        args.m_sourceProfile = profile.empty() ? nullptr : profile.c_str();
+        StConvertColor8(rgb, args);
+    }
+}
+
 TrappingParamsDialog::Cell::Cell() = default;
 TrappingParamsDialog::Cell::Cell(Cell&&) noexcept = default;
 TrappingParamsDialog::Cell::~Cell() = default;
@@ -141,7 +169,9 @@ int32_t TrappingParamsDialog::Init()
          item = sADMDialog.GetNextItem(m_dialog, item))
         ++items;
     m_nextID = std::max<int32_t>(items, kUnitsLabel) + 1;
-    m_pictureOffset = (GetPanelBrightness() == 2 || GetPanelBrightness() == 3) ? 1000 : 0;
+    // Under a dark panel the pictures 1000 higher, when there are any.
+    if (GetPanelBrightness() == 2 || GetPanelBrightness() == 3)
+        m_pictureOffset = AvailablePicture(m_plugin, 17150, 16150) - 16150;
 
     std::array<_t_ADMRect, 16> templates{};
     for (int32_t id = kColumnColor; id <= kCellFrame; ++id) {
@@ -254,14 +284,7 @@ void TrappingParamsDialog::MakeHeaders(const std::array<_t_ADMRect, 16>& templat
         if (!item || !channel)
             continue;
         uint8_t color[4] = {};
-        int16_t mode = 0;
-        std::string profile;
-        GetChannelDisplayColor(m_coloration, *channel, color, mode, profile);
-        if (mode != 0) {
-            ColorConversionArgs args(mode, 0);
-            args.m_sourceProfile = profile.empty() ? nullptr : profile.c_str();
-            StConvertColor8(color, args);
-        }
+        GetChannelDisplayRGB(m_coloration, *channel, color);
         const _t_ADMRGBColor rgb{uint16_t(color[0] * 256), uint16_t(color[1] * 256),
                                  uint16_t(color[2] * 256)};
         if (m_columnHeaders.back())

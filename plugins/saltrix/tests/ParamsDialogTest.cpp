@@ -21,8 +21,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <wx/control.h>
 #include <wx/dialog.h>
@@ -40,10 +38,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        std::ifstream file(SALTRIX_XRC, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(file && admtest::LoadResourceText("saltrix-module", text.str()));
+        ASSERT_TRUE(LoadResourceFile("saltrix-module", SALTRIX_XRC));
         mainBroadcaster.AddListener(&stage);
         stage.valueBytes = 1; // the show flag is a byte; sets and items are kept as params
     }

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 #include <wx/control.h>
@@ -38,10 +36,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        std::ifstream file(SALTRIX_XRC, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(file && admtest::LoadResourceText("saltrix-module", text.str()));
+        ASSERT_TRUE(LoadResourceFile("saltrix-module", SALTRIX_XRC));
         ASSERT_NE(main.Create(TestPlugin(), nullptr, 16000, 0, 0, nullptr), nullptr);
         group = std::make_unique<TrappingParamsViewGroup>(main.Item(kFrame), 128, main.Item(kSlider),
                                                           main.Item(kField), main.Item(kLabel),
