@@ -4,6 +4,7 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStRipSettingsList.h"
 #include "framework/cms/CStTestAbort.h"
+#include "framework/extensions/CLayoutFillFromNColoration.h"
 #include "framework/extensions/DocumentChannels.h"
 #include "framework/extensions/DocumentColorations.h"
 #include "framework/extensions/NColorationMarked.h"
@@ -37,7 +38,6 @@
 #include "platform/cmm/jovCMM.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
-#include "plugins/saltrix/ChannelRowFill.h"
 #include "plugins/saltrix/SaltrixMainDialog.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 
@@ -345,7 +345,7 @@ void SaltrixRun::BuildChain()
     Check(rowLayout->ParseTemplate(RowLayoutTemplate(), nullptr));
     marked = std::make_unique<NColorationCommonMarked>(controller, FirstColoration());
     marked->Mark(CContainerMarked::kAllEntries, CContainerMarked::kEnabled);
-    rowFill = std::make_unique<ChannelRowFill>(FirstColoration());
+    rowFill = std::make_unique<CLayoutFillFromNColoration>(FirstColoration());
 }
 
 int32_t SaltrixRun::StoreTrappingSet()

@@ -209,7 +209,7 @@ TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
     const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd");
 
     const std::vector<std::string> commands = TrappingCommandLines();
-    ASSERT_EQ(commands.size(), 3u);
+    ASSERT_EQ(commands.size(), 4u);
     ASSERT_EQ(RunLine(commands[0]).status, 0);
     const Outcome run = RunLine(commands[1]);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -227,6 +227,14 @@ TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
     EXPECT_FALSE(out.Has("parT"));
     EXPECT_EQ(Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"), before)
         << "the example is left as it was";
+
+    // With the main dialog, answered OK: the set is stored, no channel changes.
+    const Outcome ok = RunLine(commands[3]);
+    ASSERT_EQ(ok.status, 0) << ok.out << ok.err;
+    EXPECT_NE(ok.err.find("dialog 16000 answered with item 1"), std::string::npos) << ok.err;
+    const Report kept = Info("out/two-inks-ok.psd");
+    EXPECT_EQ(kept.channels, example.channels);
+    EXPECT_TRUE(kept.Has("cStH"));
 }
 
 // Documents the command does not work on: a message, result 0 and nothing changed; a

@@ -3,6 +3,7 @@
 // visibility checks, keys that close nothing, and the closing items of a modal run, one
 // of them after the trapping parameters were edited through the Trapping... button.
 
+#include "framework/extensions/CLayoutFillFromNColoration.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
@@ -19,7 +20,6 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NString.h"
 #include "plugins/saltrix/CTrapping.h"
-#include "plugins/saltrix/ChannelRowFill.h"
 #include "plugins/saltrix/SaltrixDialog.h"
 #include "plugins/saltrix/TrappingCellPanes.h"
 #include "plugins/saltrix/TrappingEditGroup.h"
@@ -94,7 +94,7 @@ protected:
     {
         for (int32_t t = 0; t < n; ++t) {
             auto* channel = new NColorationItem();
-            channel->SetString("Name", NString("C" + std::to_string(t), NString::kEncodingUTF8));
+            channel->SetString("ChannelName", NString("C" + std::to_string(t), NString::kEncodingUTF8));
             coloration.AddItem(channel, false);
             CTrappingItem* item = set.AddItem(nullptr);
             ASSERT_NE(item, nullptr);
@@ -163,7 +163,7 @@ protected:
     NColoration coloration{0, nullptr};
     std::unique_ptr<NColorationCommonMarked> rows;
     CLayout layout{&controller, nullptr};
-    ChannelRowFill fill;
+    CLayoutFillFromNColoration fill;
     Recorder stage;
     Recorder listener;
     std::unique_ptr<Dialog> dialog;
