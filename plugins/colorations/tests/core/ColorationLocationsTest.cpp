@@ -3,52 +3,40 @@
 // server actions (folders made or refused, web addresses with their derived addresses).
 #include "plugins/colorations/core/ColorationLocations.h"
 
+#include "plugins/colorations/tests/core/CoreTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ColorationLocationsTest : public ::testing::Test
+class ColorationLocationsTest : public colorationstest::FolderTest
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tvrk-locations-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        Keep("HOME");
-        Keep("XDG_CONFIG_HOME");
-        setenv("HOME", (m_root + "/home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
+        FolderTest::SetUp();
+        m_root = m_dir;
         fs::create_directories(m_root + "/home");
+        m_home = std::make_unique<colorationstest::HomeScope>(m_root + "/home", m_root + "/config");
     }
     void TearDown() override
     {
-        for (const auto& [name, value] : m_saved)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    void Keep(const char* name)
-    {
-        const char* value = getenv(name);
-        m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        m_home.reset();
+        FolderTest::TearDown();
     }
     std::string Home() const { return m_root + "/home/"; }
 
     std::string m_root;
-    std::map<std::string, std::optional<std::string>> m_saved;
+    std::unique_ptr<colorationstest::HomeScope> m_home;
 };
 
 TEST_F(ColorationLocationsTest, TheFoldersOfARun)
