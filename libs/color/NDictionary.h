@@ -5,8 +5,11 @@
 // ignores the order and compares the values exactly.
 #include "libs/utilities/NBaseObject.h"
 #include "libs/utilities/NString.h"
+#include "libs/utilities/NStringTokenizer.h"
 
 #include <cstddef>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 template <typename Value> class NDictionary : public NBaseObject
@@ -58,6 +61,36 @@ public:
             return false;
         }
     }
+    // The same as Set: a key equal without regard to case takes the new value, any
+    // other pair is appended. False when memory ran out.
+    bool Add(const NString& key, const Value& value) { return Set(key, value); }
+
+    // Adds the pairs of a key:value text such as a flat JSON object: every '{', '}' and
+    // '"' is removed, the rest split at ',' and each part at ':'; a part of exactly two
+    // pieces adds (key, value), any other part is ignored. Nothing is trimmed, so blanks
+    // stay part of keys and values. False when memory ran out.
+    bool ParseText(const NString& text) requires std::is_same_v<Value, NString>
+    {
+        try {
+            std::string flat;
+            const std::string utf8 = text.GetUtf8();
+            flat.reserve(utf8.size());
+            for (const char c : utf8)
+                if (c != '{' && c != '}' && c != '"')
+                    flat += c;
+            const NStringTokenizer parts(NString(flat, NString::kEncodingUTF8), NString(","), 0);
+            for (size_t i = 0; i < parts.count(); ++i) {
+                const NStringTokenizer pair(NString(parts[i], NString::kEncodingUTF8), NString(":"), 0);
+                if (pair.count() == 2 &&
+                    !Add(NString(pair[0], NString::kEncodingUTF8), NString(pair[1], NString::kEncodingUTF8)))
+                    return false;
+            }
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
     bool Get(const NString& key, Value& value) const
     {
         const long at = Find(key);

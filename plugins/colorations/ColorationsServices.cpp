@@ -26,6 +26,7 @@
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
+#include "plugins/colorations/web/WebService.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void ColorationsServices::Start()
     m_profiles = MakeServiceOrNull<CStProfileList>(true);
     m_serverActions = MakeServiceOrNull<CStServerActions>();
     LoadServerActions(ServerSettingsFolder());
+    SetWebServiceTextSource([](int32_t number) { return ColorationsText(number); });
     m_ripSettings = MakeServiceOrNull<CStRipSettings>();
     // Each run makes its own instrument.
     CStSpectrometer::SetCurrent(nullptr);
@@ -119,6 +121,7 @@ void ColorationsServices::Stop()
     m_converter.reset();
     m_colorSettings.reset();
     m_profiles.reset();
+    SetWebServiceTextSource(nullptr);
     m_serverActions.reset();
     m_ripSettings.reset();
     m_drawer.reset();

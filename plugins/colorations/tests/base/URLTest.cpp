@@ -3,14 +3,8 @@
 
 #include "plugins/colorations/base/NURL.h"
 
-#include <Poco/Net/HTTPRequestHandler.h>
-#include <Poco/Net/HTTPRequestHandlerFactory.h>
-#include <Poco/Net/HTTPServer.h>
-#include <Poco/Net/HTTPServerParams.h>
-#include <Poco/Net/HTTPServerRequest.h>
-#include <Poco/Net/HTTPServerResponse.h>
-#include <Poco/Net/ServerSocket.h>
-#include <Poco/StreamCopier.h>
+#include "plugins/colorations/tests/base/LocalHttpServer.h"
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -27,15 +21,19 @@ struct Seen
     std::string method, body, uri;
 };
 
-class Handler : public Poco::Net::HTTPRequestHandler
+class URLTest : public ::testing::Test
 {
-public:
-    explicit Handler(Seen& seen) : m_seen(seen) {}
-    void handleRequest(Poco::Net::HTTPServerRequest& request,
-                       Poco::Net::HTTPServerResponse& response) override
+protected:
+    void SetUp() override
     {
-        std::string body;
-        Poco::StreamCopier::copyToString(request.stream(), body);
+        m_server = std::make_unique<colorationstest::LocalHttpServer>(
+            [this](const std::string& body, Poco::Net::HTTPServerRequest& request,
+                   Poco::Net::HTTPServerResponse& response) { Answer(body, request, response); });
+    }
+    void TearDown() override { m_server.reset(); }
+    void Answer(const std::string& body, Poco::Net::HTTPServerRequest& request,
+                Poco::Net::HTTPServerResponse& response)
+    {
         {
             std::lock_guard<std::mutex> guard(m_seen.lock);
             m_seen.method = request.getMethod();
@@ -53,48 +51,14 @@ public:
         }
         response.send() << "reply:" << body;
     }
-
-private:
-    Seen& m_seen;
-};
-
-class Factory : public Poco::Net::HTTPRequestHandlerFactory
-{
-public:
-    explicit Factory(Seen& seen) : m_seen(seen) {}
-    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
-    {
-        return new Handler(m_seen);
-    }
-
-private:
-    Seen& m_seen;
-};
-
-class URLTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-        m_port = socket.address().port();
-        m_server = std::make_unique<Poco::Net::HTTPServer>(new Factory(m_seen), socket,
-                                                           new Poco::Net::HTTPServerParams);
-        m_server->start();
-    }
-    void TearDown() override { m_server->stopAll(true); }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string Url(const std::string& path) const { return m_server->Url(path); }
     std::string Reply(const NURL& url) const
     {
         return std::string(reinterpret_cast<const char*>(url.GetReplyData()), url.GetReplyLength());
     }
 
     Seen m_seen;
-    uint16_t m_port = 0;
-    std::unique_ptr<Poco::Net::HTTPServer> m_server;
+    std::unique_ptr<colorationstest::LocalHttpServer> m_server;
 };
 
 TEST(URLCapacity, GrowsInStepsOf10240)

@@ -1,0 +1,44 @@
+// Any bytes as an address template expanded with a filler that answers every name with
+// text holding brackets and delimiters: the expansion ends, keeps every byte outside
+// complete bracket pairs and never adds a bracket.
+#include "framework/layout/CLayoutFieldItem.h"
+#include "plugins/colorations/web/WebService.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int16_t Hostile(CLayoutFieldItem& field, NColoration*)
+{
+    field.SetText(("[" + field.GetNameUTF8() + "]&x=1#").c_str());
+    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    NString text(bytes, NString::kEncodingUTF8);
+    const std::string before = text.GetUtf8();
+    if (ExpandUrlFields(text, nullptr, &Hostile) != 0)
+        std::abort();
+    const std::string after = text.GetUtf8();
+    const auto count = [](const std::string& s, char c) { return std::count(s.begin(), s.end(), c); };
+    // A replacement removes its pair and adds no bracket.
+    if (count(after, '[') > count(before, '[') || count(after, ']') > count(before, ']'))
+        std::abort();
+    // Without a '[' nothing changes.
+    if (before.find('[') == std::string::npos && after != before)
+        std::abort();
+    // No document properties: the document scopes answer nothing either.
+    NString plain(std::string("?d=[__DOC_Name]"), NString::kEncodingUTF8);
+    if (ExpandUrlFields(plain, nullptr) != 0 || plain.GetUtf8() != "?d=")
+        std::abort();
+    return 0;
+}
