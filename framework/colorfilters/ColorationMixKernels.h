@@ -428,6 +428,26 @@ COLORATION_MIX_INLINE bool Colour(int32_t code, Working& w, uint8_t* pixel, int3
 
 // ---- base: the working pixel before the channels --------------------------------------
 
+// The source channels a base step reads: the copying steps take the source's colour
+// channels (three, four for CMYK, the work channels up to 16 for code 14); the others none.
+inline int BaseSourceChannels(int code, int channels)
+{
+    switch (code) {
+    case 5:
+    case 12:
+        return 4;
+    case 14:
+        return std::min(channels, 16);
+    case 4:
+    case 6:
+    case 11:
+    case 13:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // A source sample in the working sample format.
 struct SourcePixel
 {
@@ -515,7 +535,7 @@ inline bool Base(int32_t code, Working& w, uint8_t* pixel, int32_t step, const S
         const bool eight = code <= 6;
         const uint32_t full = eight ? 255 : 65535;
         const bool cmyk = code == 5 || code == 12;
-        const int n = cmyk ? 4 : code == 14 ? std::min(channels, 16) : 3;
+        const int n = BaseSourceChannels(code, channels);
         for (int k = 0; k < n; ++k) {
             const uint32_t v = source.Get(k, full);
             if (eight)

@@ -158,6 +158,12 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             return -102;
         if (source->depth != 8 && source->depth != 16)
             return kErrDepth;
+        // A copied source without its colour channels (a stage before that delivered
+        // fewer) would be read past its pixels.
+        if (static_cast<uint32_t>(filter.GetBaseOpCode()) <= 16 &&
+            source->channels <
+                colorationmix::BaseSourceChannels(filter.GetBaseOpCode(), filter.GetWorkChannels()))
+            return kErrSpace;
         // Every participating channel filter, however many (the arrays grow).
         std::vector<Gathered> channels;
         channels.reserve(filter.m_plan->channelFilters.items.size());

@@ -306,6 +306,49 @@ TEST(ColorationMixer, MixRectRendersAPreparedColoration)
     EXPECT_EQ(out, std::vector<uint8_t>(12, 255));
 }
 
+TEST(ColorationMixer, ACopiedSourceNeedsItsColourChannels)
+{
+    // The base step of a copied source reads its colour channels: a tile of the ink
+    // channel alone (what a stage before might deliver) is refused, not read past.
+    auto coloration = Coloration(kSpaceRGB, {{"CopySource", "Y"}});
+    coloration->AddItem(Item(3, "Multiply", {50, 200, 120}), false);
+    NColorationFilter filter;
+    ASSERT_EQ(filter.Setup(*coloration, nullptr, 1, 8, 0, 0x7), 0);
+    ASSERT_TRUE(filter.GetCopySource());
+    ASSERT_EQ(colorationmix::BaseSourceChannels(filter.GetBaseOpCode(), filter.GetWorkChannels()), 3);
+
+    // Two pixels of red and blue, the ink channel empty (255: no ink).
+    const uint8_t pixels[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    NImageDesc source;
+    source.width = 2;
+    source.height = 1;
+    source.depth = 8;
+    source.channels = 4;
+    source.sampleStep = 1;
+    source.columnStep = 4;
+    source.rowStep = 8;
+    source.data = const_cast<uint8_t*>(&pixels[0][0]);
+    std::vector<uint8_t> out(6, 0xEE);
+    NImageDesc destination = source;
+    destination.channels = 3;
+    destination.columnStep = 3;
+    destination.rowStep = 6;
+    destination.data = out.data();
+    ASSERT_EQ(NColorationFilter::MixRect(filter, &source, nullptr, &destination), 0);
+    EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255})) << "copied where the ink is none";
+
+    const uint8_t inkOnly[2] = {255, 255};
+    NImageDesc narrow = source;
+    narrow.channels = 1;
+    narrow.columnStep = 1;
+    narrow.rowStep = 2;
+    narrow.data = const_cast<uint8_t*>(inkOnly);
+    const std::vector<uint8_t> before = out;
+    EXPECT_EQ(NColorationFilter::MixRect(filter, &narrow, nullptr, &destination),
+              NColorationFilter::kErrSpace);
+    EXPECT_EQ(out, before);
+}
+
 TEST(ColorationMixer, StoredFunctionsDoWhatTheirCodesDo)
 {
     // The same render with every channel filter's kernel and ink operation called

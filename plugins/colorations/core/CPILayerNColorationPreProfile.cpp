@@ -157,15 +157,15 @@ int16_t CPILayerNColorationPreProfile::PullPixels(const VRect& requestRect, cons
     switch (mode) {
     case 0:
         planes.mode = kRGBHostMode;
-        planes.mask[kChannelListComposite] = 0x7;
+        planes.mask[kChannelListMergedComposite] = 0x7;
         break;
     case 2:
         planes.mode = kCMYKHostMode;
-        planes.mask[kChannelListComposite] = 0xF;
+        planes.mask[kChannelListMergedComposite] = 0xF;
         break;
     case 3:
         planes.mode = kLabHostMode;
-        planes.mask[kChannelListComposite] = 0x7;
+        planes.mask[kChannelListMergedComposite] = 0x7;
         break;
     default:
         planes.mode = -1;

@@ -63,7 +63,10 @@ public:
     // name does not fit its field.
     int16_t ApplyParameters(const ChannelSelection& defaults, int32_t id) override;
     // RGB, CMYK or Lab planes of the output mode (without one set: the coloration
-    // profile's, RGB without a coloration); any other mode asks for nothing.
+    // profile's, RGB without a coloration); any other mode asks for nothing. They are the
+    // view's merged colour planes: the coloration stage after this one reads the merged
+    // planes of the stage before it, and this stage's own tiles then ask the stage before
+    // it for its merged planes too.
     int16_t PullPixels(const VRect& requestRect, const VRect& viewRect, const ChannelSelection& selection,
                        int32_t mode, double scale, const ChannelSelection* defaults, int32_t depth,
                        bool* changed, int32_t id) override;

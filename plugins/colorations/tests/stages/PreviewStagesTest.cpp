@@ -1,19 +1,32 @@
 // The stages around a coloration's preview: the pre-profile stage follows the shown
 // coloration's "CopySource" and profile record and tells its chain only of real changes;
 // the proofing stage is switched by its messages and answers its fixed Lab profile name.
+// Behind a reader, the pre-profile stage hands the coloration stage after it the
+// coloration's profile and the channel difference, so items of the document's extra
+// channels still find them after the conversion.
+#include "framework/cms/CPSCMMConvertColor.h"
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerNColoration.h"
+#include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "libs/color/ColorSpaces.h"
+#include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NGradient.h"
 #include "plugins/colorations/core/CPILayerNColorationPreProfile.h"
 #include "plugins/colorations/core/CPILayerNProofing.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tvrk::porttest {
 namespace {
@@ -237,6 +250,172 @@ TEST_F(PreProfileStageTest, SourceRequestKeepsTheMaskRules)
                          1.0, defaults, 0);
     EXPECT_EQ(Text(from), "0,0,0,0");
     EXPECT_EQ(mode, -1);
+}
+
+// Writes each column's three colour samples and its alpha sample (0 full ink, 255 none).
+class DocumentColumnsFilter : public CImageFilter
+{
+public:
+    explicit DocumentColumnsFilter(std::vector<std::array<uint8_t, 4>> columns)
+        : m_columns(std::move(columns))
+    {
+    }
+    int16_t FilterTile(const TImageRect*, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        const VRect& b = destination->Bounds;
+        const int32_t planes = destination->LastChannel - destination->FirstChannel + 1;
+        for (int32_t r = area->top; r < area->bottom; ++r)
+            for (int32_t c = area->left; c < area->right; ++c)
+                for (int32_t k = 0; k < planes && k < 4; ++k)
+                    *At(*destination, r, c, k) = m_columns[size_t(b.left + c) % m_columns.size()][size_t(k)];
+        return 0;
+    }
+
+private:
+    std::vector<std::array<uint8_t, 4>> m_columns;
+};
+
+// The reader's place in the chain: an RGB document with its profile and one alpha channel.
+class RGBDocumentReader : public InPlaceSourceStage
+{
+public:
+    RGBDocumentReader(const PSChannelPortsSuite3* suite, CNewDataController* controller, CImageFilter* filter)
+        : InPlaceSourceStage(suite, controller, filter)
+    {
+    }
+    int16_t GetOutputColorType() const override { return 0; }
+    bool GetOutputProfileName(char* text, int32_t capacity) const override
+    {
+        static constexpr char kName[] = "Generic sRGB Profile";
+        if (capacity <= int32_t(sizeof kName))
+            return false;
+        std::memcpy(text, kName, sizeof kName);
+        return true;
+    }
+};
+
+class ColorationAfterPreProfileTest : public LayerPortsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayerPortsFixture::SetUp();
+        InitColorSettingsDefaults();
+        defaults.mode = kRgb;
+        defaults.mask[kChannelListMergedComposite] = 0b111;
+        defaults.mask[kChannelListAlpha] = 0b1;
+        set.SetCString("UseCompositeChannels", "N");
+        coloration = std::make_unique<NColoration>(kSpaceCMYK, NString(""), kSpaceCMYK, &set);
+        coloration->SetCString("CopySource", "Y");
+        // Black multiplied where the document's first alpha channel (channel 3) has ink.
+        auto* item = new NColorationItem(kSpaceCMYK, nullptr);
+        item->SetString("ChannelNo", NString("3"));
+        item->SetCString("Method", "Multiply");
+        const uint8_t black[4] = {0, 0, 0, 255};
+        item->SetGradient(NGradient(256, NColor(kSpaceCMYK, 4, black), false, nullptr));
+        coloration->AddItem(item, false);
+    }
+
+    struct Chain
+    {
+        std::unique_ptr<DocumentColumnsFilter> pixels;
+        std::unique_ptr<RGBDocumentReader> reader;
+        std::unique_ptr<CPILayerNColorationPreProfile> preProfile;
+        std::unique_ptr<CPILayerNColoration> coloration;
+        std::unique_ptr<CPILayerFilterCTNR> chain;
+        int32_t view = -1;
+        ~Chain()
+        {
+            if (chain)
+                chain->DeleteView(view);
+        }
+    };
+
+    // Reader and pre-profile stage, and the coloration stage when withColoration.
+    std::unique_ptr<Chain> Make(bool withColoration)
+    {
+        auto c = std::make_unique<Chain>();
+        c->pixels = std::make_unique<DocumentColumnsFilter>(kColumns);
+        c->reader = std::make_unique<RGBDocumentReader>(m_suite, &m_controller, c->pixels.get());
+        c->preProfile = std::make_unique<CPILayerNColorationPreProfile>(m_suite, &m_controller);
+        c->chain = std::make_unique<CPILayerFilterCTNR>(m_suite, &m_controller, &defaults);
+        EXPECT_EQ(c->chain->AddStage(c->reader.get()), 0);
+        EXPECT_EQ(c->chain->AddStage(c->preProfile.get()), 1);
+        c->preProfile->ListenToMessage(kSelectColoration, coloration.get());
+        if (withColoration) {
+            c->coloration = std::make_unique<CPILayerNColoration>(m_suite, &m_controller, nullptr, nullptr,
+                                                                  1000, 800, 100);
+            EXPECT_EQ(c->chain->AddStage(c->coloration.get()), 2);
+            c->coloration->ListenToMessage(kSelectColoration, coloration.get());
+        }
+        c->view = c->chain->AddView(nullptr, -2);
+        return c;
+    }
+
+    // The four CMYK samples (host form, 255 no ink) of each column of the chain's view.
+    std::vector<std::array<int, 4>> Render(Chain& c)
+    {
+        const VRect document{0, 0, 2, int32_t(kColumns.size())};
+        bool changed = false, computed = false;
+        // What the coloration stage asks of the stage before it.
+        ChannelSelection request = EmptyChannelSelection();
+        request.mask[kChannelListMergedComposite] = InheritMask;
+        request.mask[kChannelListAlpha] = 0b1;
+        EXPECT_EQ(c.chain->PullPixels(document, document, request, -1, 1.0, &defaults, 8, &changed, c.view),
+                  0);
+        EXPECT_EQ(c.chain->ProcessViewRect(nullptr, document, &defaults, &computed, nullptr, nullptr, c.view),
+                  0);
+        std::vector<std::array<int, 4>> samples;
+        const CPILayerPort* port = c.chain->GetViewPort(c.view);
+        if (!port)
+            return samples;
+        // The pre-profile stage delivers merged colour planes, the coloration stage its own.
+        const int32_t list = c.coloration ? kChannelListComposite : kChannelListMergedComposite;
+        for (int32_t x = 0; x < int32_t(kColumns.size()); ++x) {
+            std::array<int, 4> pixel{};
+            for (int32_t k = 0; k < 4; ++k) {
+                ChannelSelection plane = EmptyChannelSelection();
+                plane.mask[list] = 1ull << k;
+                const std::vector<uint8_t> bytes = Dump(*port, plane, VRect{1, x, 2, x + 1});
+                pixel[size_t(k)] = bytes.empty() ? -1 : bytes[0];
+            }
+            samples.push_back(pixel);
+        }
+        return samples;
+    }
+
+    // White without and with alpha ink, red, and a dark grey whose black ink is high.
+    const std::vector<std::array<uint8_t, 4>> kColumns{
+        {255, 255, 255, 255}, {255, 255, 255, 0}, {255, 0, 0, 255}, {60, 60, 60, 255}};
+    CStPrefColorSettings settings;
+    CStProfileList lists{false};
+    CPSCMMConvertColor converter{nullptr};
+    ChannelSelection defaults = EmptyChannelSelection();
+    NColorations set{kSpaceCMYK};
+    std::unique_ptr<NColoration> coloration;
+};
+
+TEST_F(ColorationAfterPreProfileTest, ColorationStageReadsTheProfileAndTheChannelDifference)
+{
+    auto converted = Make(false);
+    ASSERT_TRUE(converted->preProfile->IsActive());
+    ASSERT_EQ(converted->preProfile->GetChannelDifference(), 1);
+    const auto alone = Render(*converted);
+    auto full = Make(true);
+    const auto rendered = Render(*full);
+    ASSERT_EQ(alone.size(), kColumns.size());
+    ASSERT_EQ(rendered.size(), kColumns.size());
+
+    // The alpha channel follows the three colour channels in the document and the four
+    // in the converted tile: with the difference of 1 the item finds it, and with the
+    // stage's own profile the converted colours are taken as they are.
+    for (size_t x : {0u, 2u, 3u})
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(rendered[x][k], alone[x][k], 2) << "column " << x << " plane " << k;
+    EXPECT_NEAR(alone[1][3], 255, 2) << "white carries no black ink";
+    EXPECT_LT(rendered[1][3], 40) << "the black item where the alpha channel has ink";
+    EXPECT_LT(alone[3][3], 200) << "the grey's black ink, which the item must not read";
 }
 
 class ProofingStageTest : public LayerPortsFixture
