@@ -5,6 +5,16 @@
 
 CLayoutFillData::~CLayoutFillData() = default;
 
+bool FillLayoutCell(CLayoutFillData* filler, CLayoutContainer* container, int32_t record)
+{
+    if (!filler || !container)
+        return false;
+    filler->BeginFill(container);
+    const bool filled = filler->FillContainer(record, container, 0);
+    filler->EndFill();
+    return filled;
+}
+
 bool IsLayoutDataChild(const CLayoutElement* element)
 {
     if (!element)

@@ -30,5 +30,9 @@ public:
     virtual int32_t EndFill();
 };
 
+// One cell filled from record: BeginFill, FillContainer (direction 0), EndFill; false
+// without a filler or a container, or when FillContainer refuses.
+bool FillLayoutCell(CLayoutFillData* filler, CLayoutContainer* container, int32_t record);
+
 // Field, colour and gradient items: the children that carry a data name.
 bool IsLayoutDataChild(const CLayoutElement* element);

@@ -344,13 +344,7 @@ void ViewContainerPaneDD::HitTestCellRecord(int32_t contentH, int32_t contentV, 
 
 bool ViewContainerPaneDD::FillBody(int32_t cell)
 {
-    CLayoutContainer* body = Body();
-    if (!m_filler || !body)
-        return false;
-    m_filler->BeginFill(body);
-    const bool filled = m_filler->FillContainer(cell, body, 0);
-    m_filler->EndFill();
-    return filled;
+    return FillLayoutCell(m_filler, Body(), cell);
 }
 
 void ViewContainerPaneDD::StoreBack(int32_t cell, int32_t element)
