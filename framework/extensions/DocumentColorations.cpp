@@ -6,7 +6,6 @@
 #include "libs/color/NProfile.h"
 #include "libs/utilities/NXML.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,38 +14,24 @@ namespace {
 constexpr int32_t kResourceMissing = -109;
 constexpr int32_t kUnknownValueType = -3;
 
-// The resource's bytes; the lookup's status.
-int32_t ReadBytes(uint32_t type, int32_t id, std::vector<uint8_t>& bytes)
-{
-    int32_t size = 0;
-    if (const int32_t status = TvrkRdWrRsrcCaller::GetResourceSize(&size, type, id))
-        return status;
-    bytes.assign(size_t(std::max(size, 0)), 0);
-    int32_t length = size;
-    if (const int32_t status = TvrkRdWrRsrcCaller::ReadResource(bytes.data(), &length, type, id))
-        return status;
-    bytes.resize(size_t(std::max(length, 0)));
-    return 0;
-}
-
 int32_t ReadBinaryResources(NColorations& set, const BinaryReadOptions& options)
 {
     std::vector<uint8_t> bytes;
     size_t consumed = 0;
-    int32_t status = ReadBytes(FourCC("Cols"), 1, bytes);
+    int32_t status = TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, FourCC("Cols"), 1);
     if (status == 0)
         ReadColorationsHeader(bytes.data(), bytes.size(), set, consumed);
     else if (status != kResourceMissing)
         return status;
     for (int32_t id = 1;; ++id) {
-        status = ReadBytes(FourCC("Colo"), id, bytes);
+        status = TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, FourCC("Colo"), id);
         if (status != 0)
             break;
         auto coloration = std::make_unique<NColoration>(options.modeFlag, nullptr);
         if (ReadColorationRecord(bytes.data(), bytes.size(), *coloration, consumed, options) ==
             kUnknownValueType)
             return kUnknownValueType;
-        status = ReadBytes(FourCC("Clxo"), id, bytes);
+        status = TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, FourCC("Clxo"), id);
         const bool extended = status == 0;
         if (extended && ReadColorationExtension(bytes.data(), bytes.size(), *coloration, consumed, options) ==
                             kUnknownValueType)

@@ -259,15 +259,10 @@ void ColorationsPlugin::DefaultSelectionRectangle()
 
 void ColorationsPlugin::ReadSelectionRectangle()
 {
-    int32_t size = 0;
-    if (TvrkRdWrRsrcCaller::GetResourceSize(&size, kSelectionRectangleType, 1) == 0 && size > 0) {
-        std::vector<uint8_t> bytes(size_t(size), 0);
-        int32_t length = size;
-        if (TvrkRdWrRsrcCaller::ReadResource(bytes.data(), &length, kSelectionRectangleType, 1) == 0 &&
-            length > 0 && length <= size &&
-            ::ReadSelectionRectangle(bytes.data(), size_t(length), m_run.selectionRectangle))
-            return;
-    }
+    std::vector<uint8_t> bytes;
+    if (TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, kSelectionRectangleType, 1) == 0 &&
+        ::ReadSelectionRectangle(bytes.data(), bytes.size(), m_run.selectionRectangle))
+        return;
     DefaultSelectionRectangle();
 }
 

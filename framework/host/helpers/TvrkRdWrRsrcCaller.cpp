@@ -504,6 +504,18 @@ int32_t TvrkRdWrRsrcCaller::GetResourceSize(int32_t* size, ResType type, int32_t
     return 0;
 }
 
+int32_t TvrkRdWrRsrcCaller::ReadResourceBytes(std::vector<uint8_t>& bytes, ResType type, int32_t index)
+{
+    bytes.clear();
+    HeldHandle handle;
+    if (const int32_t status = ReadInto(handle, type, index))
+        return status;
+    if (!handle)
+        return psapi::kPSNilHandleErr;
+    bytes = handle.Bytes();
+    return 0;
+}
+
 int32_t TvrkRdWrRsrcCaller::WriteResource(const void* bytes, int32_t length, ResType type, bool clear)
 {
     return WriteBytes(bytes, size_t(std::max(length, 0)), type, 0, clear ? 0 : kKeepStored);

@@ -18,6 +18,7 @@
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDrapescopeData;
 class CList;
@@ -63,6 +64,9 @@ public:
     static int32_t ReadResource(void* buffer, int32_t* length, ResType type, int32_t index);
     // *size is 0, then the resource's size; -109 when there is none.
     static int32_t GetResourceSize(int32_t* size, ResType type, int32_t index);
+    // Every byte of the resource (as many as the helper's handle holds, never more);
+    // -109 when there is none, bytes then empty.
+    static int32_t ReadResourceBytes(std::vector<uint8_t>& bytes, ResType type, int32_t index);
     // Adds the bytes as a new resource of the type, first deleting every resource of the
     // type when clear is set; 0 with nothing written when no handle can be made.
     static int32_t WriteResource(const void* bytes, int32_t length, ResType type, bool clear);

@@ -127,6 +127,12 @@ TEST_F(ResourceCaller, BytesGoThroughTheHelperUnderTheReversedType)
     EXPECT_EQ(size, 2);
     EXPECT_EQ(TvrkRdWrRsrcCaller::GetResourceSize(&size, FourCC("Tst1"), 3), psapi::kPSNilHandleErr);
     EXPECT_EQ(size, 0);
+    // The whole resource in one read; none leaves the bytes empty.
+    Bytes whole{'x'};
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadResourceBytes(whole, FourCC("Tst1"), 2), 0);
+    EXPECT_EQ(whole, (Bytes{'a', 'b'}));
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadResourceBytes(whole, FourCC("Tst1"), 3), psapi::kPSNilHandleErr);
+    EXPECT_TRUE(whole.empty());
     length = 16;
     EXPECT_EQ(TvrkRdWrRsrcCaller::ReadResource(buffer, &length, FourCC("None"), 1), psapi::kPSNilHandleErr);
 

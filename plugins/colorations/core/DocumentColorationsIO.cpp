@@ -28,21 +28,10 @@ int32_t Missing(int32_t status, bool& found)
     return status == kResourceMissing ? 0 : status;
 }
 
-// The resource's bytes, bounded by the size the helper reports.
+// The resource's bytes, as many as the helper's handle holds.
 int32_t ReadBytes(ResType type, int32_t id, std::vector<uint8_t>& bytes, bool& found)
 {
-    int32_t size = 0;
-    if (const int32_t status = Missing(TvrkRdWrRsrcCaller::GetResourceSize(&size, type, id), found);
-        status != 0 || !found)
-        return status;
-    bytes.assign(size > 0 ? size_t(size) : 0, 0);
-    int32_t length = size;
-    if (const int32_t status =
-            Missing(TvrkRdWrRsrcCaller::ReadResource(bytes.data(), &length, type, id), found);
-        status != 0 || !found)
-        return status;
-    bytes.resize(length > 0 ? size_t(length) : 0);
-    return 0;
+    return Missing(TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, type, id), found);
 }
 
 BinaryReadOptions BinaryOptions(const DocumentColorationsOptions& options)
