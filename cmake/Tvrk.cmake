@@ -37,6 +37,10 @@ endif()
 if(TVRK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizer trees only build the test, fuzz and benchmark programs, which never ship:
+  # linked as position-dependent executables they lose their dynamic relocation tables, a
+  # quarter of every instrumented binary, and a build folder stays within the shared disk.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 
 # ThreadSanitizer for the code that runs bands on threads; it cannot share a build with
