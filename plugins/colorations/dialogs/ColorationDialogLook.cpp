@@ -5,6 +5,8 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PushButtonPane.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
 
 #include <wx/dialog.h>
 
@@ -29,4 +31,18 @@ void SetDialogButtons(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& ca
     if (wxControl* item = sADMDialog.GetItem(dialog, 2))
         cancel = new PushButtonPane(item, nullptr);
     SetPanelBackground(dialog);
+}
+
+int32_t ChosenPopupEntry(wxControl* item)
+{
+    jovADMList* list = item ? sADMItem.GetList(item) : nullptr;
+    jovADMEntry* active = list ? jovADMListSuite().GetActiveEntry(list) : nullptr;
+    return active ? jovADMEntrySuite().GetIndex(active) : -1;
+}
+
+double HeldFloatValue(wxControl* edit)
+{
+    const float value = sADMItem.GetFloatValue(edit);
+    sADMItem.SetFloatValue(edit, value);
+    return value;
 }

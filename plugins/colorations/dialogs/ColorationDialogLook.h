@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class PushButtonPane;
+class wxControl;
 class wxDialog;
 
 inline constexpr uint32_t kDialogSeparatorColor = 11;
@@ -18,3 +19,8 @@ void ApplyDialogLook(wxDialog* dialog, std::initializer_list<int32_t> rightLabel
 // Items 1 and 2 as default and cancel items with their panes (each null when its item
 // is missing), and the panel background.
 void SetDialogButtons(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& cancel);
+// The entry a popup shows, or -1.
+int32_t ChosenPopupEntry(wxControl* item);
+// A number edit's value held to its limits, and shown so: a value typed outside them is
+// replaced by the limit rather than left for the edit's own check to refuse at closing.
+double HeldFloatValue(wxControl* edit);
