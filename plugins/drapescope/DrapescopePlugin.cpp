@@ -39,6 +39,7 @@
 #include "plugins/drapescope/DrapescopeSeams.h"
 #include "plugins/drapescope/DrapescopeServices.h"
 #include "plugins/drapescope/tools/DrapescopeTools.h"
+#include "plugins/drapescope/ui/CLayoutFillFromDrapescope.h"
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -63,16 +64,6 @@ constexpr int32_t kPixelLayer = 1;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr const char* kFamilyFolder = "Corvana";
 constexpr const char* kAutosaveFolder = "Autosave";
-
-// The panel-row template of the panel list, passed with its terminating zero.
-constexpr char kPanelTemplate[] =
-    "<TITLE\tSTRING=\"Panel.lyt\"><BODY\tWIDTH=\"193\"\tHEIGHT=\"30\"\t<FIELD\t\tSTRING=\"S-\"\t\tNAME="
-    "\"Name\"\t\t"
-    "TOP=\"9\"\t\tLEFT=\"5\"\t\tWIDTH= "
-    "\"180\"\t\tHEIGHT=\"12\"\t\tFONT_NAME=\"Geneva\"\t\tFONT_SIZE=\"9\"\t>\t"
-    "<FILTERCOLOR\t\tNAME=\"GroupColor\"\t\tTOP=\"12\"\t\tLEFT=\"181\"\t\tWIDTH= \"7\"\t\tHEIGHT=\"7\"\t\t"
-    "BORDER_COLOR=\"#808080\"\t\tBORDER_WIDTH=\"1\"\t\tBORDER_HEIGHT=\"1\"\t>>";
-static_assert(sizeof kPanelTemplate == 314);
 
 // The result the history procedure leaves for DoIt.
 int32_t g_commandResult = 0;
@@ -590,7 +581,7 @@ int32_t DrapescopePlugin::RunCommand()
     MakeDrapescopeTools(*this);
 
     m_panelLayout = std::make_unique<CLayout>(Controller(), nullptr);
-    Check(m_panelLayout->ParseTemplate(std::string(kPanelTemplate, sizeof kPanelTemplate), nullptr));
+    Check(m_panelLayout->ParseTemplate(DrapescopePanelRowTemplate(), nullptr));
     m_markedModel = std::make_unique<CDrapescopeDataMarked>(m_model.get());
     for (int32_t i = 0; i < m_model->GetCount(); ++i)
         m_markedModel->Mark(i, 2);

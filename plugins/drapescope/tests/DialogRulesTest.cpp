@@ -3,7 +3,14 @@
 
 #include "plugins/drapescope/ui/DrapescopeDialogRules.h"
 
+#include "plugins/drapescope/ui/CLayoutFillFromDrapescope.h"
+
 #include "framework/host/AutoPluginMain.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
+#include "framework/panes/PaneText.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
@@ -155,6 +162,61 @@ TEST(DrapescopeDialogRules, GroupMenuAndFitZoom)
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(SimulationFitZoom(c.pw, c.ph, c.dw, c.dh), c.zoom) << c.pw << " " << c.dw;
+}
+
+// The row layout filled from the panels and an edited name stored back.
+TEST(DrapescopeDialogRules, PanelRowsFromTheModel)
+{
+    CNewDataController controller;
+    CDrapescopeData model(&controller, 100, 100, 72);
+    CDrapescopePanel* plain = model.AddPanelWithRect(VRect{0, 0, 10, 10});
+    CDrapescopePanel* grouped = model.AddPanelWithRect(VRect{0, 0, 10, 10});
+    plain->SetName("Manga");
+    grouped->SetName("Cuello");
+    grouped->SetGroupID(8); // the second colour of the six: magenta
+    CLayout layout(&controller, nullptr);
+    ASSERT_EQ(layout.ParseTemplate(DrapescopePanelRowTemplate(), nullptr), 0);
+    CLayoutBody* body = layout.GetBody();
+    ASSERT_NE(body, nullptr);
+    CLayoutFieldItem* name = nullptr;
+    CLayoutFilterColorItem* square = nullptr;
+    for (int32_t i = 0; i < body->GetChildCount(); ++i) {
+        auto* field = dynamic_cast<CLayoutFieldItem*>(body->GetChild(i));
+        if (field && field->GetNameUTF8() == "Name")
+            name = field;
+        if (field && field->GetNameUTF8() == "GroupColor")
+            square = dynamic_cast<CLayoutFilterColorItem*>(field);
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(square, nullptr);
+
+    CLayoutFillFromDrapescope filler;
+    EXPECT_FALSE(filler.Fill(0, name, false)) << "no model";
+    filler.SetSource(&model);
+    ASSERT_TRUE(filler.Fill(0, name, false));
+    ASSERT_TRUE(filler.Fill(0, square, false));
+    EXPECT_EQ(UnmarkedText(name->GetCString().c_str()), "Manga");
+    EXPECT_FALSE(square->IsVisible()) << "no group, no square";
+    ASSERT_TRUE(filler.Fill(1, name, false));
+    ASSERT_TRUE(filler.Fill(1, square, false));
+    EXPECT_EQ(UnmarkedText(name->GetCString().c_str()), "Cuello");
+    EXPECT_TRUE(square->IsVisible());
+    uint8_t bytes[4] = {};
+    int16_t space = -1;
+    char profile[8] = {};
+    square->GetColor8(bytes, space, profile, sizeof profile);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0x00);
+    EXPECT_EQ(bytes[2], 0xFF);
+
+    name->SetCString("\xEF\xBB\xBF"
+                     "Espalda");
+    ASSERT_TRUE(filler.Fill(1, name, true));
+    char text[64] = {};
+    grouped->GetName(text, sizeof text);
+    EXPECT_STREQ(text, "Espalda");
+    EXPECT_FALSE(filler.Fill(2, name, false)) << "past the panels";
+    EXPECT_FALSE(filler.Fill(-1, name, false));
 }
 
 } // namespace
