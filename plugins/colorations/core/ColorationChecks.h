@@ -1,0 +1,59 @@
+#pragma once
+// The checks of a loaded colorations set: every profile and ink setting its colorations
+// name must still be available; for what is missing the user is offered a dialog, and a
+// replacement chosen for one coloration is applied at once to the later colorations with
+// the same missing name. A profile is missing when its "ProfileName" is not empty and the
+// profile lists (rescanned when needed) do not hold it.
+//
+// The dialogs, their context and the change records are the caller's (the channel and
+// coloration profile dialogs and their records), reached through ColorationCheckDialogs.
+
+#include "libs/utilities/NString.h"
+
+#include <cstdint>
+#include <string>
+
+class NColoration;
+class NColorations;
+
+// The texts of the four checks.
+inline constexpr int32_t kWorkingProfileDiffersText = 16925;
+inline constexpr int32_t kColorationProfileMissingText = 16926;
+inline constexpr int32_t kInkSettingMissingText = 16927;
+inline constexpr int32_t kChannelProfilesMissingText = 16928;
+
+class ColorationCheckDialogs
+{
+public:
+    virtual ~ColorationCheckDialogs() = default;
+    // The plug-in's text of a number.
+    virtual std::string Text(int32_t number) = 0;
+    // The channel-profile dialog for the coloration, run modally.
+    virtual void RunChannelProfileDialog(NColoration& coloration, const std::string& message) = 0;
+    // The coloration-profile dialog: true when the user accepted; action 0 applies the
+    // chosen setting, 1 converts to sRGB, any other value does nothing.
+    virtual bool RunColorationProfileDialog(NColoration& coloration, const std::string& message,
+                                            int32_t& action) = 0;
+    // The dialog's last choice applied to a further coloration with the set's working
+    // profile of its space.
+    virtual void ApplyChoice(NColoration& coloration, const NString& workingProfileName) = 0;
+    // The coloration's current ink-set or profile name kept before a change, and the
+    // change recorded after it.
+    virtual void RecordOldSettingName(NColoration& coloration) = 0;
+    virtual void RecordColorationChange(NColoration& coloration, int32_t action) = 0;
+};
+
+// True when a named profile cannot be found (an empty name is never missing).
+bool IsProfileMissing(const NString& name);
+
+void CheckChannelProfiles(NColorations& set, ColorationCheckDialogs& dialogs);
+// Nothing without the process-wide ink-scheme folder.
+void CheckInkSettings(NColorations& set, ColorationCheckDialogs& dialogs);
+// Coloration profiles, then each coloration's proofing profile: a missing one is cleared
+// without a question.
+void CheckColorationProfiles(NColorations& set, ColorationCheckDialogs& dialogs);
+// Colorations without a profile name of their own follow the set's working profiles,
+// which must be the host's (an empty working "ProfileName" stands for the host's name);
+// Lab always passes.
+void CheckWorkingProfiles(NColorations& set, const NString& hostRGB, const NString& hostCMYK,
+                          ColorationCheckDialogs& dialogs);
