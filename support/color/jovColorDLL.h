@@ -34,17 +34,21 @@
 
 #ifdef __cplusplus
 class NErrorHandler;
+class NColorations;
 class NColoration;
 class NColorationItem;
 class NInkScheme;
+class NInformation;
 class NColorationFilter;
 struct jovCMMProfileRec;
 extern "C" {
 #else
 typedef struct NErrorHandler NErrorHandler;
+typedef struct NColorations NColorations;
 typedef struct NColoration NColoration;
 typedef struct NColorationItem NColorationItem;
 typedef struct NInkScheme NInkScheme;
+typedef struct NInformation NInformation;
 typedef struct NColorationFilter NColorationFilter;
 struct jovCMMProfileRec;
 #endif
@@ -106,6 +110,16 @@ typedef int (*ProfileResolveCallback)(const char* path, const char* samePath, ch
 typedef int (*ColorSubstitutionCallback)(float* components, unsigned level, int* colorType, char* profileText,
                                          int profileSize, char* colorName, int nameSize, int* flags,
                                          uint64_t userValue);
+
+/* The channels of a document as jovColor_UpdateColoration counts them: only the set
+   bits of the two masks count. */
+typedef struct DocumentChannelInfo
+{
+    uint8_t reserved0[8];
+    uint64_t compositeMask;
+    uint8_t reserved1[32];
+    uint64_t additionalMask;
+} DocumentChannelInfo;
 
 /* ---- error handler -------------------------------------------------------- */
 /* Installs the receiver of the errors the colour records report; a null handler is
@@ -217,6 +231,135 @@ JOVCOLOR_API void jovColor_DeleteFilter(NColorationFilter** filter);
 JOVCOLOR_API jovColorProfile jovColor_ResolveProfile(const char* path, const char* name,
                                                      ProfileResolveCallback callback, uint64_t userValue,
                                                      int reserved);
+
+/* ---- coloration items ----------------------------------------------------- */
+/* A new item with "ChannelName" and "ChannelNo" (-2: the coloration's extra item). */
+JOVCOLOR_API NColorationItem* jovColor_CreateColorationItem(const char* channelName, int channelNo,
+                                                            int recordOption);
+/* Selectors: 1 gradient space (4), 5, 6, 7 profile information items 2, 3, 8 (4, 4,
+   at least 256), 8 the level table's size, 256 x components (4), 9 the level table
+   and 10 the same with the item's opacity (at least that size; 8 bits, 256 levels),
+   11 the ink levels (exactly 66: count, 32 ids, 32 levels; at most 32 entries). -1
+   for other selectors and sizes; -5 for a null item. */
+JOVCOLOR_API int jovColor_GetColorationItemInformation(NColorationItem* item, int selector, void* destination,
+                                                       unsigned size);
+/* key: "ColorationItem", "Gradient", "ColorLibData", "Texture", "InkLevels", "Curve",
+   "sRGBGradient", "GradientWithOpacity", and with the item's coloration as parent
+   "FilterGradient", "FilterGradientWithOpacity", "FilterRGB#RRGGBB"; else a child
+   element of the item. -1 for a null item, a missing parent, child or ink scheme. */
+JOVCOLOR_API int jovColor_GetColorationItemXMLObject(NColorationItem* item, NColoration* parent,
+                                                     const char* key, char* destination, unsigned* size);
+JOVCOLOR_API int jovColor_SetColorationItemXMLObject(NColorationItem* item, const char* key, const char* text,
+                                                     unsigned length);
+/* The element name of the item's colour-library data only. */
+JOVCOLOR_API int jovColor_GetColorationItemIData(NColorationItem* item, const char* name, char* destination,
+                                                 unsigned* size);
+JOVCOLOR_API int jovColor_SetColorationItemIData(NColorationItem* item, const char* name, const char* value,
+                                                 unsigned length);
+
+/* ---- attributes ----------------------------------------------------------- */
+/* record: any colour-record handle (set, coloration, item, ink scheme). A value the
+   record or its defaults hold; a null destination answers -1 (not 0) with *size set
+   to the length plus one. */
+JOVCOLOR_API int jovColor_GetAttribute(void* record, const char* key, char* destination, unsigned* size);
+JOVCOLOR_API int jovColor_SetAttribute(void* record, const char* key, const char* value, unsigned length);
+/* An attribute of the root of the element jovColor_GetColorationXMLObject gives for
+   key; "value" is its text; "FilterSpace", "Alias" and "ProfileName" answer from the
+   coloration's ink setting and profile record. */
+JOVCOLOR_API int jovColor_GetColorationXMLObjectAttr(NColoration* coloration, void* parent, const char* key,
+                                                     const char* attribute, char* destination,
+                                                     unsigned* size);
+JOVCOLOR_API int jovColor_SetColorationXMLObjectAttr(NColoration* coloration, const char* key,
+                                                     const char* attribute, const char* value,
+                                                     unsigned length);
+JOVCOLOR_API int jovColor_GetColorationItemXMLObjectAttr(NColorationItem* item, NColoration* parent,
+                                                         const char* key, const char* attribute,
+                                                         char* destination, unsigned* size);
+JOVCOLOR_API int jovColor_SetColorationItemXMLObjectAttr(NColorationItem* item, const char* key,
+                                                         const char* attribute, const char* value,
+                                                         unsigned length);
+
+/* ---- coloration update ---------------------------------------------------- */
+/* Keeps the items whose channel still exists (renumbered by name among the additional
+   channels), removes the others (not those of a negative "ChannelNo"), adds a white
+   hidden item for every channel without one and renumbers "ID". names: one length
+   byte and that many bytes per additional channel. 0, -5 for a null coloration, a
+   code raised inside, -999. */
+JOVCOLOR_API int jovColor_UpdateColoration(NColoration* coloration, int useComposite,
+                                           const DocumentChannelInfo* channels, int channelsGiven,
+                                           const unsigned char* names, int namesLength);
+
+/* ---- colorations sets ----------------------------------------------------- */
+JOVCOLOR_API NColorations* jovColor_CreateColorations(const char* name, int recordOption);
+/* "XCM" (XML) and "XCL" (chunked binary) files, any case; index -1 every coloration,
+   n only the n-th. A working profile is a jovCMM handle when its flag is not 0, else
+   a profile file path; null or an empty path adds none. Null on any failure. */
+JOVCOLOR_API NColorations* jovColor_LoadColorationsFromFile(const char* path, int index,
+                                                            ProfileResolveCallback callback,
+                                                            uint64_t userValue, int recordOption);
+JOVCOLOR_API NColorations* jovColor_LoadColorationsFromFileWithWP(const char* path, int index,
+                                                                  const void* rgb, int rgbIsHandle,
+                                                                  const void* cmyk, int cmykIsHandle,
+                                                                  ProfileResolveCallback callback,
+                                                                  uint64_t userValue, int recordOption);
+/* XML when the bytes parse, else the chunked binary form. */
+JOVCOLOR_API NColorations* jovColor_LoadColorationsFromStream(const void* bytes, unsigned length, int index,
+                                                              ProfileResolveCallback callback,
+                                                              uint64_t userValue, int recordOption);
+JOVCOLOR_API NColorations* jovColor_LoadColorationsFromStreamWithWP(
+    const void* bytes, unsigned length, int index, const void* rgb, int rgbIsHandle, const void* cmyk,
+    int cmykIsHandle, ProfileResolveCallback callback, uint64_t userValue, int recordOption);
+/* A document's binary set: the set header, then its coloration records, within size
+   bytes. A null block or size 0 gives the empty set. */
+JOVCOLOR_API NColorations* jovColor_LoadColorationsFromRsrc(const void* block, int size, int reserved1,
+                                                            int reserved2, int recordOption);
+JOVCOLOR_API NColorations* jovColor_LoadColorationsFromRsrcWithWP(const void* block, int size, int reserved1,
+                                                                  int reserved2, const void* rgb,
+                                                                  int rgbIsHandle, const void* cmyk,
+                                                                  int cmykIsHandle, int recordOption);
+/* UTF-8 with EF BB BF in front and a NUL: n bytes. A null destination stores 2n in
+   *size; n above *size: -108; else n bytes and *size = n. options: 1 indent, 2 the
+   XML declaration. */
+JOVCOLOR_API int jovColor_SaveColorationsToStream(NColorations* set, char* destination, unsigned* size,
+                                                  int options);
+/* Only the coloration at position; a null destination stores n; a copy leaves *size. */
+JOVCOLOR_API int jovColor_SaveColorationToStream(NColorations* set, int position, char* destination,
+                                                 unsigned* size, int options);
+/* jovColor_UpdateColoration on every coloration with the set's "UseCompositeChannels". */
+JOVCOLOR_API int jovColor_UpdateColorations(NColorations* set, const DocumentChannelInfo* channels,
+                                            int channelsGiven, const unsigned char* names, int namesLength);
+JOVCOLOR_API int jovColor_PropagateWorkingProfiles(NColorations* set);
+/* Selector 0 (size 4) the number of colorations; 4 the "Name" into a buffer of size. */
+JOVCOLOR_API int jovColor_GetColorationsInformation(NColorations* set, int selector, void* destination,
+                                                    int size);
+/* key: "Rodovarerov" (the whole set), "Profiles", or a child of the set's element;
+   "WorkingProfiles" is refused. A null set gives the empty text. */
+JOVCOLOR_API int jovColor_GetColorationsXMLObject(NColorations* set, const char* key, char* destination,
+                                                  unsigned* size);
+JOVCOLOR_API int jovColor_SetColorationsXMLObject(NColorations* set, const char* key, const char* text,
+                                                  unsigned length);
+/* A dotted path from "Rodovarerov": "Rodovarerov.Name", "Rodovarerov.Coloration@2.count",
+   "Rodovarerov.Coloration@2.ColorationItem@0.Method", "Rodovarerov.Coloration@2.ColorationItem.count". */
+JOVCOLOR_API int jovColor_GetColorationsData(NColorations* set, const char* path, char* destination,
+                                             unsigned* size);
+JOVCOLOR_API NColoration* jovColor_GetColoration(NColorations* set, unsigned position);
+JOVCOLOR_API NColoration* jovColor_GetColorationAddr(NColorations* set, unsigned position);
+JOVCOLOR_API int jovColor_AppendColoration(NColorations* set, NColoration** coloration);
+JOVCOLOR_API int jovColor_ColorationsColorSubstitution(NColorations* set, ColorSubstitutionCallback callback,
+                                                       uint64_t userValue);
+JOVCOLOR_API void jovColor_DeleteColorations(NColorations** set);
+
+/* ---- information blocks --------------------------------------------------- */
+/* The elements of a flattened block container (a 4-byte big-endian count, then
+   blocks whose names are the element names and whose data start with the
+   length-prefixed values). size 0: the count bounds the read; else at most size - 4
+   bytes of blocks are read. */
+JOVCOLOR_API NInformation* jovColor_LoadIDataFromRsrc(const void* block, unsigned size);
+JOVCOLOR_API int jovColor_GetIDataElement(NInformation* data, const char* name, char* destination,
+                                          unsigned* size);
+JOVCOLOR_API int jovColor_SetIDataElement(NInformation* data, const char* name, const char* value,
+                                          int length);
+JOVCOLOR_API void jovColor_DeleteIData(NInformation** data);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -4,6 +4,7 @@
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/HexDigit.h"
 
 #include <Poco/DOM/Element.h>
 
@@ -76,13 +77,7 @@ constexpr std::array<Word, 2> kLocations = {{{0, "Embeded"}, {1, "Local"}}};
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return tvrk::base::HexDigitValue(c);
 }
 
 // Six hexadecimal digits (red, green, blue) as "r,g,b" in decimal; nothing for fewer

@@ -13,6 +13,7 @@
 
 namespace {
 
+// The library's 70 functions.
 const std::set<std::string> kExported = {
     "jovColor_SetErrorHandler",
     "jovColor_LoadInkSchemeFolder",
@@ -47,6 +48,43 @@ const std::set<std::string> kExported = {
     "jovColor_InitImageRect",
     "jovColor_DeleteFilter",
     "jovColor_ResolveProfile",
+    "jovColor_CreateColorationItem",
+    "jovColor_GetColorationItemInformation",
+    "jovColor_GetColorationItemXMLObject",
+    "jovColor_SetColorationItemXMLObject",
+    "jovColor_GetColorationItemIData",
+    "jovColor_SetColorationItemIData",
+    "jovColor_GetAttribute",
+    "jovColor_SetAttribute",
+    "jovColor_GetColorationXMLObjectAttr",
+    "jovColor_SetColorationXMLObjectAttr",
+    "jovColor_GetColorationItemXMLObjectAttr",
+    "jovColor_SetColorationItemXMLObjectAttr",
+    "jovColor_UpdateColoration",
+    "jovColor_CreateColorations",
+    "jovColor_LoadColorationsFromFile",
+    "jovColor_LoadColorationsFromFileWithWP",
+    "jovColor_LoadColorationsFromStream",
+    "jovColor_LoadColorationsFromStreamWithWP",
+    "jovColor_LoadColorationsFromRsrc",
+    "jovColor_LoadColorationsFromRsrcWithWP",
+    "jovColor_SaveColorationsToStream",
+    "jovColor_SaveColorationToStream",
+    "jovColor_UpdateColorations",
+    "jovColor_PropagateWorkingProfiles",
+    "jovColor_GetColorationsInformation",
+    "jovColor_GetColorationsXMLObject",
+    "jovColor_SetColorationsXMLObject",
+    "jovColor_GetColorationsData",
+    "jovColor_GetColoration",
+    "jovColor_GetColorationAddr",
+    "jovColor_AppendColoration",
+    "jovColor_ColorationsColorSubstitution",
+    "jovColor_DeleteColorations",
+    "jovColor_LoadIDataFromRsrc",
+    "jovColor_GetIDataElement",
+    "jovColor_SetIDataElement",
+    "jovColor_DeleteIData",
 };
 
 } // namespace
