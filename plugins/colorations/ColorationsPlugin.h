@@ -21,6 +21,7 @@
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/PSCodes.h"
+#include "plugins/colorations/core/ColorationLocations.h"
 #include "plugins/colorations/core/SelectionRectangle.h"
 
 #include <cstdint>
@@ -32,6 +33,7 @@ class CDataContainer;
 class ColorationsServices;
 class NColoration;
 class NColorationSettingsFolder;
+class SharedLibraryService;
 class wxWindow;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -80,6 +82,10 @@ struct ColorationsRunState
     NColorations remote;
     // Bit 0: the local folder is usable; bit 1: the remote location is.
     int32_t locationFlags = 0;
+    // The folders of the run and the remote location (DecideLocations).
+    ColorationLocations locations;
+    // The shared colour libraries' data file downloaded by this run ("" when none).
+    std::string sharedLibrariesDataPath;
     bool binaryColorations = false;
     bool updating = false;
     // The rectangle the main window's tracker shows, kept in the document as 'cocf'.
@@ -135,6 +141,18 @@ public:
     // The current set back as 'XCM ', the old binary resources cleaned and the document
     // information data as 'IDuD': 0 or the first failing helper result.
     int32_t WriteDocumentColorations();
+
+    // The folders of the run for the document's title and the custom locations lookup
+    // names (none when empty); the folders that cannot be reached are told.
+    void DecideLocations(const CustomLocationLookup& lookup = {});
+    // The local folder into the local set (unlocked) and the remote location into the
+    // remote set: its folder locked with the remote lock password, or its colorations
+    // asked of the web service. Files that did not load are listed in their alert (with
+    // a dialog) or logged.
+    void LoadStorageFolders();
+    // Keeps the shared colour libraries in step with the web service (the run's own
+    // unless one is given); sets sharedLibrariesDataPath.
+    void SyncSharedColorLibraries(bool checkHash, wxWindow* parent, SharedLibraryService* service = nullptr);
 
     // The run's selection rectangle from the document's 'cocf' 1; the defaults (the whole
     // document) when it is missing, unreadable, short or of another version.

@@ -1,0 +1,150 @@
+// The storage locations of a run: deciding the folders, loading the local and remote
+// colorations, and the shared colour libraries of the web service.
+#include "plugins/colorations/ColorationsPlugin.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/PaneText.h"
+#include "libs/color/NColorations.h"
+#include "libs/utilities/NString.h"
+#include "libs/utilities/NXML.h"
+#include "plugins/colorations/ColorationsNames.h"
+#include "plugins/colorations/core/ColorationsLog.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
+#include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/NColorationsLoadFromFolder.h"
+#include "plugins/colorations/core/SharedLibrarySync.h"
+#include "plugins/colorations/dialogs/ColorationsListAlert.h"
+#include "plugins/colorations/web/WebService.h"
+
+namespace {
+
+constexpr const char* kWebLabel = "HTTP...";
+
+std::string FolderOfPlugin()
+{
+    const std::string& path = ColorationsPlugin::PluginPath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void ShowText(const std::string& text)
+{
+    // The dialog manager keeps the title's address: it must outlive every alert.
+    static const std::string title = AlertTitleText();
+    sADMBasic.SetAlertTitle(title.c_str());
+    sADMBasic.MessageAlert(MarkedText(text).c_str(), nullptr);
+}
+
+int32_t Expand(std::string& address)
+{
+    NString text(address, NString::kEncodingUTF8);
+    const int32_t status = ExpandUrlFields(text, nullptr);
+    if (status == 0)
+        address = text.GetUtf8();
+    return status;
+}
+
+// The web service of the server settings, as the library synchronisation asks it.
+class WebServiceLibraries : public SharedLibraryService
+{
+public:
+    int32_t GetHash(const std::string& address, int32_t timeout, uint32_t& hash,
+                    std::string& message) override
+    {
+        WebReplyTargets targets;
+        targets.hash = &hash;
+        return Call(address, timeout, targets, message);
+    }
+    int32_t GetLibraries(const std::string& address, int32_t timeout, NXML& reply,
+                         std::string& message) override
+    {
+        WebReplyTargets targets;
+        targets.libraries = &reply;
+        return Call(address, timeout, targets, message);
+    }
+
+private:
+    static int32_t Call(const std::string& address, int32_t timeout, const WebReplyTargets& targets,
+                        std::string& message)
+    {
+        NString text;
+        const int32_t status = GetFromWebService(NString(kWebLabel), NString(address, NString::kEncodingUTF8),
+                                                 targets, text, nullptr, timeout);
+        message = text.GetUtf8();
+        return status;
+    }
+};
+
+} // namespace
+
+void ColorationsPlugin::DecideLocations(const CustomLocationLookup& lookup)
+{
+    const ColorationsLogLine log = [](const std::string& line) {
+        if (IsLogColoFiles())
+            LogLine(NString(line, NString::kEncodingUTF8));
+    };
+    m_run.locations = DecideColorationLocations(m_run.documentTitle, FolderOfPlugin(), lookup, log);
+    m_run.locationFlags = m_run.locations.flags;
+    for (const LocationMessage& message : m_run.locations.messages)
+        ShowText(ColorationsText(message.text, PluginRef()) + message.suffix);
+}
+
+void ColorationsPlugin::LoadStorageFolders()
+{
+    const auto tell = [this](int32_t text, const std::vector<std::string>& failed) {
+        if (failed.empty())
+            return;
+        const std::string message = ColorationsText(text, PluginRef());
+        if (m_dialogMode == kPlayWithDialog) {
+            ShowColorationsListAlert(PluginRef(), message, failed);
+            return;
+        }
+        // No window in this run: the files go to the log.
+        LogLine(NString(message, NString::kEncodingUTF8));
+        for (const std::string& path : failed)
+            LogLine(NString(path, NString::kEncodingUTF8));
+    };
+    const ColorationLocations& l = m_run.locations;
+    NColorationsLoadFromFolder local(m_run.local, NColoration::kLocationLocal, false, "");
+    local.Load(l.folders.localFolder);
+    tell(kLocalFilesFailedText, local.Failed());
+    if (!l.remoteIsWeb) {
+        NColorationsLoadFromFolder remote(m_run.remote, NColoration::kLocationRemote, true,
+                                          ColorationsPrefs::ReadText(ColorationsKeys::kRemoteLockPassword));
+        remote.Load(l.folders.remoteFolder);
+        tell(kRemoteFilesFailedText, remote.Failed());
+        return;
+    }
+    std::string address = l.remoteAddress;
+    int32_t status = Expand(address);
+    NString message;
+    if (status == 0) {
+        WebReplyTargets targets;
+        targets.colorations = &m_run.remote;
+        status = GetFromWebService(NString(kWebLabel), NString(address, NString::kEncodingUTF8), targets,
+                                   message, nullptr, l.remoteTimeout);
+    }
+    ShowWebServiceError(status, message.GetUtf8(), address, nullptr);
+}
+
+void ColorationsPlugin::SyncSharedColorLibraries(bool checkHash, wxWindow* parent,
+                                                 SharedLibraryService* service)
+{
+    m_run.sharedLibrariesDataPath.clear();
+    const ColorationLocations& l = m_run.locations;
+    // Without the colorations request in the remote address nothing is synchronised.
+    if (!l.remoteIsWeb || l.downloadAddress.empty())
+        return;
+    SharedLibrarySyncSettings settings;
+    settings.folder = l.folders.sharedLibrariesFolder;
+    settings.hashAddress = l.hashAddress;
+    settings.downloadAddress = l.downloadAddress;
+    settings.timeout = l.remoteTimeout;
+    settings.expand = Expand;
+    settings.report = [parent](int32_t code, const std::string& message, const std::string& address) {
+        ShowWebServiceError(code, message, address, parent);
+    };
+    WebServiceLibraries web;
+    m_run.sharedLibrariesDataPath = ::SyncSharedColorLibraries(
+        settings, service ? *service : static_cast<SharedLibraryService&>(web), checkHash);
+}
