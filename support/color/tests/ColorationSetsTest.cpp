@@ -1,6 +1,7 @@
 // Coloration items, attributes, the update from document channels, colorations sets
 // and the dotted data path through the C interface.
 #include "framework/extensions/records/tests/BinaryColorationWriter.h"
+#include "platform/cmm/jovCMM.h"
 #include "support/color/jovColorDLL.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,63 @@ TEST_F(ColorSetTest, SavesAnswerTheirOwnSizeQuirksAndLoadBackFromFilesAndStreams
     jovColor_DeleteColoration(&a);
     jovColor_DeleteColoration(&b);
     jovColor_DeleteColorations(&streamed);
+}
+
+// The working profiles a set holds, as its saved document lists them.
+int WorkingProfiles(NColorations* set, std::string& spaces)
+{
+    int status = 0;
+    const std::string text = Queried(jovColor_GetColorationsXMLObject, set, "Rodovarerov", status);
+    const size_t begin = text.find("<WorkingProfiles");
+    const size_t end = text.find("</WorkingProfiles>");
+    if (begin == std::string::npos || end == std::string::npos)
+        return 0;
+    const std::string working = text.substr(begin, end - begin);
+    int count = 0;
+    for (size_t at = working.find("<Profile "); at != std::string::npos;
+         at = working.find("<Profile ", at + 1)) {
+        ++count;
+        const size_t space = working.find("Space=\"", at);
+        if (space != std::string::npos)
+            spaces += working.substr(space + 7, working.find('"', space + 7) - space - 7) + " ";
+    }
+    return count;
+}
+
+TEST_F(ColorSetTest, WorkingProfilePairsTakeAHandleOrAPath)
+{
+    const std::string text = Saved(m_set);
+    jovCMMProfile cmyk = jovCMM_LoadProfileFromFile("@EuroscaleCoated");
+    ASSERT_NE(cmyk, nullptr);
+    struct Case
+    {
+        const char* what;
+        const void* rgb;
+        int rgbIsHandle;
+        const void* cmyk;
+        int cmykIsHandle;
+        int count;
+    };
+    const Case cases[] = {
+        {"a path and a handle", "@sRGB", 0, cmyk, 1, 2},
+        {"an empty path and none", "", 0, nullptr, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NColorations* set = jovColor_LoadColorationsFromStreamWithWP(
+            text.data(), static_cast<unsigned>(text.size()), -1, c.rgb, c.rgbIsHandle, c.cmyk, c.cmykIsHandle,
+            nullptr, 0, 0);
+        ASSERT_NE(set, nullptr);
+        std::string spaces;
+        EXPECT_EQ(WorkingProfiles(set, spaces), c.count);
+        if (c.count == 2) {
+            EXPECT_NE(spaces.find("RGB"), std::string::npos);
+            EXPECT_NE(spaces.find("CMYK"), std::string::npos);
+        }
+        EXPECT_EQ(jovColor_PropagateWorkingProfiles(set), 0);
+        jovColor_DeleteColorations(&set);
+    }
+    jovCMM_CloseProfile(&cmyk);
 }
 
 std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts)
