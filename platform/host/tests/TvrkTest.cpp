@@ -547,6 +547,10 @@ TEST_F(TvrkCommands, HostileCommandLines)
         {"--answer", "x=1", "plugins"},
         {"--answer", "16000=2147483648", "plugins"},
         {"--answer"},
+        {"--answer-wait", "-1", "plugins"},
+        {"--answer-wait", "1.5", "plugins"},
+        {"--answer-wait", "600001", "plugins"},
+        {"--answer-wait"},
         {"new", "x.psd"},
         {"new", "x.psd", "--size", "0x5"},
         {"new", "x.psd", "--size", "10"},
@@ -624,6 +628,15 @@ TEST(TvrkOptions, AnswersKeepTheirOrderUpToTheLargestNumbers)
         EXPECT_EQ(o.answers[i].resource, expected[i].first) << i;
         EXPECT_EQ(o.answers[i].item, expected[i].second) << i;
     }
+}
+
+TEST(TvrkOptions, TheAnswerWaitIsWholeMillisecondsFromNone)
+{
+    EXPECT_EQ(cli::ParseCommandLine({"plugins"}).answerWaitMs, 0);
+    EXPECT_EQ(cli::ParseCommandLine({"--answer-wait", "0", "plugins"}).answerWaitMs, 0);
+    EXPECT_EQ(cli::ParseCommandLine({"--answer-wait", "250", "--answer", "16040=1", "plugins"}).answerWaitMs,
+              250);
+    EXPECT_EQ(cli::ParseCommandLine({"--answer-wait", "600000", "plugins"}).answerWaitMs, 600000);
 }
 
 // A script's run step names its plug-in exactly one way, as the command line does.

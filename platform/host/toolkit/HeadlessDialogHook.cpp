@@ -2,7 +2,10 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <string>
@@ -63,11 +66,7 @@ int HeadlessDialogHook::Enter(wxDialog* dialog)
 {
     // A dialog made from a resource carries the resource's name, its number.
     const std::string name = dialog->GetName().utf8_string();
-    for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
-        if (std::to_string(it->resource) != name)
-            continue;
-        const int32_t item = it->item;
-        m_answers.erase(it);
+    if (const int32_t item = TakeAnswer(name)) {
         // Queued, so that the press comes from the dialog's own modal loop once shown.
         wxWeakRef<wxDialog> shown(dialog);
         dialog->CallAfter([this, shown, item] {
@@ -104,12 +103,46 @@ void HeadlessDialogHook::Press(wxDialog* dialog, int32_t item)
     } else {
         dialog->EndModal(item);
     }
-    if (pressed && pressed->IsModal()) {
-        m_log << "tvrk: dialog " << name << " stayed open after item " << item << "; cancelled\n";
-        pressed->EndModal(pressed->GetEscapeId() == wxID_NONE || pressed->GetEscapeId() == wxID_ANY
-                              ? wxID_CANCEL
-                              : pressed->GetEscapeId());
+    if (pressed && pressed->IsModal() && m_waitMs > 0) {
+        // The dialog runs as if the person looked at it: its events and timers go on.
+        const wxLongLong end = wxGetLocalTimeMillis() + m_waitMs;
+        while (pressed && pressed->IsModal() && wxGetLocalTimeMillis() < end) {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_ALL);
+            wxMilliSleep(5);
+        }
     }
+    if (!pressed || !pressed->IsModal())
+        return;
+    if (const int32_t next = TakeAnswer(name)) {
+        m_log << "tvrk: dialog " << name << " stayed open after item " << item << "; next answer " << next
+              << "\n";
+        if (m_waitMs > 0) {
+            Press(pressed.get(), next);
+        } else {
+            // After the events the press left pending, as a person's next click would be.
+            pressed->CallAfter([this, pressed, next] {
+                if (pressed && pressed->IsModal())
+                    Press(pressed.get(), next);
+            });
+        }
+        return;
+    }
+    m_log << "tvrk: dialog " << name << " stayed open after item " << item << "; cancelled\n";
+    pressed->EndModal(pressed->GetEscapeId() == wxID_NONE || pressed->GetEscapeId() == wxID_ANY
+                          ? wxID_CANCEL
+                          : pressed->GetEscapeId());
+}
+
+int32_t HeadlessDialogHook::TakeAnswer(const std::string& name)
+{
+    for (auto it = m_answers.begin(); it != m_answers.end(); ++it)
+        if (std::to_string(it->resource) == name) {
+            const int32_t item = it->item;
+            m_answers.erase(it);
+            return item;
+        }
+    return 0;
 }
 
 } // namespace tvrk::host

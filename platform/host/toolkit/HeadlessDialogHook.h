@@ -3,7 +3,9 @@
 // next dialog made from a resource ends with the answer's item once it is shown), and
 // every other modal dialog at once: without dialogs with its cancel or "No" button; in a
 // run given answers (a script, which nobody watches) a message box with its default
-// button and any other dialog with cancel. Whatever it answers it writes to a stream (a
+// button and any other dialog with cancel. A dialog that stays open after a press takes
+// the next answer of its resource, after letting it run (its timers included) for the
+// answer wait; with none left it is cancelled. Whatever it answers it writes to a stream (a
 // message box's caption and message, else the dialog's title), so that neither kind of
 // run waits for a click and each says what it pressed.
 
@@ -13,6 +15,7 @@
 
 #include <deque>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace tvrk::host {
@@ -34,6 +37,9 @@ public:
     void AddAnswers(const std::vector<DialogAnswer>& answers);
     bool HasAnswers() const { return !m_answers.empty(); }
     void SetAnswerAll(bool answerAll) { m_answerAll = answerAll; }
+    // How long a dialog runs after a press it does not end on before its next answer is
+    // pressed (0: as soon as its pending events are handled).
+    void SetAnswerWait(int32_t milliseconds) { m_waitMs = milliseconds > 0 ? milliseconds : 0; }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -42,13 +48,17 @@ protected:
 private:
     // Presses the item as the person would: a button goes through the dialog's own
     // handling (validation, further dialogs it opens); an item that is no button ends
-    // the dialog with its number. A press the dialog does not end on is refused: the
-    // dialog is cancelled, so that a script never waits.
+    // the dialog with its number. After a press the dialog does not end on, the next
+    // answer of its resource is pressed (after the wait); without one the dialog is
+    // cancelled, so that a script never waits.
     void Press(wxDialog* dialog, int32_t item);
+    // Takes the first answer for the resource name out of the list; 0 for none.
+    int32_t TakeAnswer(const std::string& name);
 
     std::ostream& m_log;
     bool m_answerAll;
     bool m_scripted = false;
+    int32_t m_waitMs = 0;
     std::deque<DialogAnswer> m_answers;
 };
 

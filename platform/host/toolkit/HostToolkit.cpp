@@ -27,6 +27,7 @@ public:
 
 bool g_startedHere = false;
 std::unique_ptr<HeadlessDialogHook> g_hook;
+int32_t g_answerWaitMs = 0;
 std::atomic<bool> g_verbose{true};
 
 // Every GLib message (GTK's included) passes here once installed: a fatal error is always
@@ -71,6 +72,7 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log, const std::vector<Dialo
     }
     if ((!dialogs || !answers.empty()) && !g_hook) {
         g_hook = std::make_unique<HeadlessDialogHook>(log ? *log : std::cerr, !dialogs);
+        g_hook->SetAnswerWait(g_answerWaitMs);
         g_hook->Register();
     } else if (g_hook && !dialogs) {
         g_hook->SetAnswerAll(true);
@@ -78,6 +80,13 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log, const std::vector<Dialo
     if (g_hook)
         g_hook->AddAnswers(answers);
     return true;
+}
+
+void HostToolkit::SetAnswerWait(int32_t milliseconds)
+{
+    g_answerWaitMs = milliseconds > 0 ? milliseconds : 0;
+    if (g_hook)
+        g_hook->SetAnswerWait(g_answerWaitMs);
 }
 
 void HostToolkit::Stop()

@@ -9,10 +9,12 @@
 // manager's alerts and questions among them) answers with its cancel or "No" button at
 // once and writes its text to the given stream. Answers given in advance go through the
 // same hook, with or without dialogs: the next dialog made from the answer's resource
-// ends with its item once it is shown.
+// ends with its item once it is shown; one that stays open takes the next answer of its
+// resource.
 
 #include "platform/host/toolkit/DialogAnswer.h"
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -26,6 +28,10 @@ public:
     // (null: stderr).
     static bool Start(bool dialogs, std::ostream* log = nullptr,
                       const std::vector<DialogAnswer>& answers = {});
+    // How long a dialog answered in advance runs after a press it does not end on before
+    // its next answer is pressed (milliseconds, 0 by default); for the hook installed
+    // now and any installed later.
+    static void SetAnswerWait(int32_t milliseconds);
     // Removes the hook and, when Start started the toolkit, cleans it up.
     static void Stop();
     static bool IsRunning();

@@ -129,8 +129,10 @@ public:
             m_progress =
                 std::make_unique<TerminalProgress>(std::cerr, TerminalProgress::Columns(STDERR_FILENO));
         std::ostream& runLines = m_progress ? m_progress->Lines() : m_err;
-        if (m_toolkit && display && !m_folders.empty())
+        if (m_toolkit && display && !m_folders.empty()) {
+            HostToolkit::SetAnswerWait(m_o.answerWaitMs);
             m_toolkitStarted = HostToolkit::Start(settings.dialogs, &runLines, m_o.answers);
+        }
         if (!m_o.answers.empty() && !m_toolkitStarted)
             m_err << "tvrk: --answer unused: plug-in dialogs need a display and plug-in folders\n";
         m_host = std::make_unique<Host>(settings);

@@ -64,7 +64,8 @@ const char* UsageText()
            "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
            "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE,\n"
            "  --verbose, --answer ID=ITEM (repeatable: the next modal dialog made from\n"
-           "    resource ID ends with item ITEM once it is shown, as if that button were pressed)\n";
+           "    resource ID ends with item ITEM once it is shown, as if that button were pressed;\n"
+           "    one that stays open takes the next answer of its resource), --answer-wait MS\n";
 }
 
 std::string HelpText(const std::string& command)
@@ -134,7 +135,10 @@ std::string HelpText(const std::string& command)
             "  --settings FILE     a JSON settings file (name, version, plugins, outDir, tileSize...)\n"
             "  --dialogs none|host|all  which dialogs show (default: all with a display, else none)\n"
             "  --answer ID=ITEM    the next modal dialog from resource ID ends with item ITEM\n"
-            "                      (repeatable); any other dialog of the run then ends on its own\n"
+            "                      (repeatable); any other dialog of the run then ends on its own;\n"
+            "                      a dialog that stays open after a press takes its next answer\n"
+            "  --answer-wait MS    a dialog runs MS milliseconds (timers included) after each press\n"
+            "                      it stays open on, before its next answer (default 0)\n"
             "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
             "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE\n"
             "  --verbose           the toolkit's own messages (GLib, GTK, plug-in set-up) on stderr\n"
@@ -240,6 +244,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
             o.printerSettings = value();
         else if (a == "--answer")
             o.answers.push_back(ParseAnswer(value()));
+        else if (a == "--answer-wait")
+            o.answerWaitMs = ToInt(a, value(), 0, 600000);
         else if (a == "--json")
             o.json = true;
         else if (a == "--mode")

@@ -32,8 +32,9 @@ struct TvrkOptions
     std::string printFormat;           // "pdf" or "png"; empty: the settings file's, else pdf
     std::string printerSettings;       // the default printer's settings file (TVRK_PRINTER_SETTINGS)
     std::vector<DialogAnswer> answers; // --answer ID=ITEM, in the order given
-    bool verbose = false;              // --verbose: the toolkit's own messages on stderr
-    bool help = false;                 // --help or -h: the help of the command (or of all)
+    int32_t answerWaitMs = 0; // --answer-wait MS: a dialog runs that long after a press it stays open on
+    bool verbose = false;     // --verbose: the toolkit's own messages on stderr
+    bool help = false;        // --help or -h: the help of the command (or of all)
 
     // The command and what follows it.
     std::string command; // plugins, info, new, run, play, script, convert, import

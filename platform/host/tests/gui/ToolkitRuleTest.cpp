@@ -16,11 +16,13 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tvrk::host {
 namespace {
@@ -112,7 +114,7 @@ TEST(ToolkitRule, AnswersEndTheNextDialogOfTheirResourceOnceShown)
         SCOPED_TRACE(dialogs ? "with dialogs" : "without dialogs");
         std::ostringstream log;
         ASSERT_TRUE(HostToolkit::Start(dialogs, &log,
-                                       {{16000, 36}, {16001, 1}, {16000, 1}, {16001, 7}, {16001, 99}}));
+                                       {{16000, 36}, {16001, 1}, {16000, 1}, {16001, 99}, {16001, 7}}));
         // Make opens the generation dialog, answered in turn, before it ends its own.
         int nested = 0;
         bool shownWhenPressed = false;
@@ -131,8 +133,8 @@ TEST(ToolkitRule, AnswersEndTheNextDialogOfTheirResourceOnceShown)
         };
         const Case cases[] = {
             {"16000", 1},  // the second answer of 16000: OK through the dialog's own handling
-            {"16001", 2},  // 7 ends nothing: refused, cancelled by the escape button
             {"16001", 99}, // no such item: the dialog ends with the number itself
+            {"16001", 2},  // 7 ends nothing and no answer is left: cancelled by the escape button
         };
         for (const Case& c : cases) {
             ResourceDialog d(c.name);
@@ -147,6 +149,80 @@ TEST(ToolkitRule, AnswersEndTheNextDialogOfTheirResourceOnceShown)
         EXPECT_NE(log.str().find("dialog cancelled without a user: Editor"), std::string::npos) << log.str();
         HostToolkit::Stop();
     }
+}
+
+// A dialog that stays open after a press takes the next answer of its resource, after
+// running for the answer wait with its timers; the nested dialog a press opens takes its
+// own answers in between; with no answer left the dialog is cancelled after the wait.
+TEST(ToolkitRule, ADialogThatStaysOpenTakesItsNextAnswersInTurn)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t waitMs;
+        std::vector<DialogAnswer> answers;
+        int result;
+        int nested;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"presses in turn at once",
+         0,
+         {{16000, 7}, {16000, 7}, {16000, 1}},
+         1,
+         0,
+         "dialog 16000 stayed open after item 7; next answer 1"},
+        {"a nested dialog between two presses",
+         0,
+         {{16000, 37}, {16001, 1}, {16000, 1}},
+         1,
+         1,
+         "dialog 16000 stayed open after item 37; next answer 1"},
+        {"a wait lets the dialog's timer run",
+         120,
+         {{16000, 7}, {16000, 7}, {16000, 1}},
+         1,
+         0,
+         "dialog 16000 stayed open after item 7; next answer 1"},
+        {"with none left the dialog is cancelled",
+         50,
+         {{16000, 7}},
+         2,
+         0,
+         "dialog 16000 stayed open after item 7; cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream log;
+        HostToolkit::SetAnswerWait(c.waitMs);
+        ASSERT_TRUE(HostToolkit::Start(false, &log, c.answers));
+        int nested = 0;
+        int ticks = 0;
+        ResourceDialog editor("16000");
+        // 37 opens a nested dialog and leaves its own open, as a button that opens a
+        // sub-dialog does.
+        new wxButton(&editor, 37, "37", wxPoint(60, 0));
+        editor.Bind(
+            wxEVT_BUTTON,
+            [&nested](wxCommandEvent&) {
+                ResourceDialog generate("16001");
+                nested = generate.ShowModal();
+            },
+            37);
+        wxTimer timer(&editor);
+        editor.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
+        timer.Start(10);
+        EXPECT_EQ(editor.ShowModal(), c.result);
+        timer.Stop();
+        EXPECT_EQ(nested, c.nested);
+        EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+        // Each wait runs the dialog's timer; without a wait a few ticks may still come.
+        if (c.waitMs >= 100) {
+            EXPECT_GE(ticks, c.waitMs / 10) << "two waits of " << c.waitMs << " ms";
+        }
+        HostToolkit::Stop();
+    }
+    HostToolkit::SetAnswerWait(0);
 }
 
 // A run given answers is a script: an alert or question it meets without an answer (the
