@@ -4,8 +4,10 @@
 #include "plugins/drapescope/ui/DrapescopeDialogRules.h"
 
 #include "plugins/drapescope/ui/CLayoutFillFromDrapescope.h"
+#include "plugins/drapescope/ui/DrapescopePanelCommands.h"
 
 #include "framework/host/AutoPluginMain.h"
+#include "framework/host/stages/CPIFileSharedList.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldItem.h"
@@ -14,10 +16,12 @@
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/drapescope/tests/ChannelRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 
 AutomationWXPlugin* CreatePluginObject(SPPlugin*)
@@ -217,6 +221,184 @@ TEST(DrapescopeDialogRules, PanelRowsFromTheModel)
     EXPECT_STREQ(text, "Espalda");
     EXPECT_FALSE(filler.Fill(2, name, false)) << "past the panels";
     EXPECT_FALSE(filler.Fill(-1, name, false));
+}
+
+// Counts the references taken and released per path.
+struct CountingFiles : CPIFileSharedList
+{
+    int16_t Open(const NPath& path) override
+    {
+        ++held[path.GetStdString()];
+        return 0;
+    }
+    void Release(const NPath& path) override { --held[path.GetStdString()]; }
+    int16_t GetInfo(const NPath&, CPIFileSharedRecord&) const override { return -1; }
+    std::map<std::string, int> held;
+};
+
+class PanelCommands : public ::testing::Test
+{
+protected:
+    PanelCommands() : model(&controller, 100, 100, 72) {}
+    CDrapescopePanel* Add(const char* name, int32_t group = 0)
+    {
+        CDrapescopePanel* panel = model.AddPanelWithRect(VRect{0, 0, 10, 10});
+        panel->SetName(name);
+        panel->SetGroupID(group);
+        return panel;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < model.GetCount(); ++i)
+            names.push_back(PanelName(*model.GetPanel(i)));
+        return names;
+    }
+    CNewDataController controller;
+    CDrapescopeData model;
+    CountingFiles files;
+};
+
+TEST_F(PanelCommands, DuplicatesAreNamedSelectedAndHoldTheirTextures)
+{
+    CDrapescopePanel* manga = Add("Manga");
+    manga->SetTexturePath("/t/seda.png");
+    manga->SetFillMode(1);
+    manga->AddMarks(drapescope_marks::kSelected);
+    DuplicateSelected(model, "Copia", &files);
+    // The copy is the one selected now; duplicating it again counts on.
+    const auto copies = DuplicateSelected(model, "Copia", &files);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Manga", "Manga Copia", "Manga Copia 1"}));
+    EXPECT_EQ(files.held["/t/seda.png"], 2);
+    EXPECT_EQ(SelectedPanels(model), copies);
+    EXPECT_TRUE(copies[0]->HasMark(drapescope_marks::kListed));
+    EXPECT_TRUE(DuplicateSelected(model, "Copia", nullptr).size() == 1);
+    EXPECT_EQ(Names().back(), "Manga Copia 2");
+}
+
+TEST_F(PanelCommands, DeletingSelectsTheRowBeforeOrNone)
+{
+    CDrapescopePanel* a = Add("A");
+    Add("B");
+    CDrapescopePanel* c = Add("C");
+    c->SetTexturePath("/t/c.png");
+    files.held["/t/c.png"] = 1;
+    c->AddMarks(drapescope_marks::kSelected);
+    std::vector<std::string> told;
+    const auto removing = [&](CDrapescopePanel& p) { told.push_back(PanelName(p)); };
+    EXPECT_EQ(DeleteSelected(model, &files, removing), 1) << "the last row: the one before it";
+    EXPECT_EQ(told, (std::vector<std::string>{"C"}));
+    EXPECT_EQ(files.held["/t/c.png"], 0);
+    a->AddMarks(drapescope_marks::kSelected);
+    EXPECT_EQ(DeleteSelected(model, &files, removing), 0) << "the first row: the new first";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(DeleteSelected(model, &files, removing), -1) << "nothing selected";
+    model.GetPanel(0)->AddMarks(drapescope_marks::kSelected);
+    EXPECT_EQ(DeleteSelected(model, &files, removing), -1) << "the only panel";
+    EXPECT_EQ(model.GetCount(), 0);
+}
+
+TEST_F(PanelCommands, NewPanelsTakeTheChannelOfTheirIndex)
+{
+    const std::vector<PSChannelInfo> channels = {MarkedChannel("Rojo", false), MarkedChannel("Verde", false),
+                                                 MarkedChannel("Azul", false), MarkedChannel("Manga", true)};
+    CDrapescopePanel* first = Add("Sin nombre");
+    first->SetShadowsName("ShadowsImage");
+    first->SetShadowsIndex(-1);
+    Add("B");
+    Add("C");
+    CDrapescopePanel* fourth = Add("");
+    NameNewPanel(model, *fourth, channels, "Sin nombre");
+    EXPECT_EQ(PanelName(*fourth), "Manga");
+    char text[64] = {};
+    fourth->GetMaskName(text, sizeof text);
+    EXPECT_EQ(UnmarkedText(text), "Manga");
+    EXPECT_EQ(fourth->GetMaskIndex(), 3);
+    fourth->GetShadowsName(text, sizeof text);
+    EXPECT_EQ(UnmarkedText(text), "ShadowsImage");
+    EXPECT_EQ(fourth->GetShadowsIndex(), -1);
+
+    CDrapescopePanel* fifth = Add("");
+    NameNewPanel(model, *fifth, channels, "Sin nombre");
+    EXPECT_EQ(PanelName(*fifth), "Sin nombre-5") << "no channel 4";
+    EXPECT_EQ(fifth->GetMaskIndex(), -1);
+
+    CDrapescopeData alone(&controller, 100, 100, 72);
+    CDrapescopePanel* only = alone.AddPanelWithRect(VRect{0, 0, 10, 10});
+    NameNewPanel(alone, *only, {}, "Sin nombre");
+    EXPECT_EQ(PanelName(*only), "Sin nombre");
+}
+
+TEST_F(PanelCommands, LoadedPanelsAppendOrReplace)
+{
+    const std::string file = std::string(TVRK_TEST_DATA) + "/two-panels.xvm";
+    CDrapescopePanel* own = Add("Propio");
+    own->SetTexturePath("/t/own.png");
+    files.held["/t/own.png"] = 1;
+    own->AddMarks(drapescope_marks::kSelected);
+    ASSERT_EQ(LoadPanels(model, file, false, &files), 0);
+    ASSERT_EQ(model.GetCount(), 3) << "appended to the panel there";
+    EXPECT_EQ(PanelName(*model.GetPanel(0)), "Propio");
+    EXPECT_TRUE(SelectedPanels(model).empty());
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(model.GetPanel(i)->HasMark(drapescope_marks::kListed));
+    ASSERT_EQ(LoadPanels(model, file, true, &files), 0);
+    EXPECT_EQ(model.GetCount(), 2) << "in place of them";
+    EXPECT_EQ(files.held["/t/own.png"], 0);
+    EXPECT_EQ(LoadPanels(model, file + ".missing", false, &files), -43);
+    EXPECT_EQ(model.GetCount(), 2);
+}
+
+TEST(DrapescopeDialogRules, ArrowRows)
+{
+    const struct
+    {
+        int32_t first, count;
+        bool up;
+        int32_t row;
+    } cases[] = {
+        {-1, 4, true, 3}, {-1, 4, false, 0}, {0, 4, true, 0},   {3, 4, false, 3},
+        {2, 4, true, 1},  {2, 4, false, 3},  {-1, 0, true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArrowRow(c.first, c.count, c.up), c.row) << c.first << " " << c.up;
+}
+
+TEST_F(PanelCommands, JoiningAGroupTakesItsFill)
+{
+    CDrapescopePanel* image = Add("image", 3);
+    image->SetTexturePath("/t/g.png");
+    image->SetFillMode(1);
+    image->SetTextureResolution(200, false);
+    CDrapescopePanel* red = Add("red", 4);
+    const uint8_t rgb[4] = {200, 0, 0, 255};
+    red->SetColor(rgb, 0);
+    red->SetFillMode(2);
+    CDrapescopePanel* joiner = Add("joiner");
+    joiner->SetTexturePath("/t/own.png");
+    joiner->SetFillMode(1);
+    files.held["/t/own.png"] = 1;
+    int told = 0;
+    const auto changed = [&](CDrapescopePanel&) { ++told; };
+    EXPECT_TRUE(PutIntoGroup(model, *joiner, 3, &files, changed));
+    std::string path;
+    joiner->GetTexturePath(path);
+    EXPECT_EQ(path, "/t/g.png");
+    EXPECT_EQ(joiner->GetTextureResolution(), 200);
+    EXPECT_EQ(files.held["/t/own.png"], 0);
+    EXPECT_EQ(files.held["/t/g.png"], 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(PutIntoGroup(model, *joiner, 3, &files, changed)) << "its own group";
+    EXPECT_TRUE(PutIntoGroup(model, *joiner, 4, &files, changed));
+    EXPECT_EQ(joiner->GetFillMode(), 2);
+    uint8_t bytes[4] = {};
+    int16_t space = -1;
+    joiner->GetColor(bytes, space);
+    EXPECT_EQ(bytes[0], 200);
+    EXPECT_TRUE(PutIntoGroup(model, *joiner, 0, &files, changed));
+    EXPECT_EQ(joiner->GetGroupID(), 0);
+    EXPECT_EQ(joiner->GetFillMode(), 2) << "leaving a group keeps the fill";
 }
 
 } // namespace
