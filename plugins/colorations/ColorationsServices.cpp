@@ -23,6 +23,7 @@
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/core/CVipsRWNOffscreenPtr.h"
 #include "plugins/colorations/core/ColorationUndo.h"
+#include "plugins/colorations/core/ColorationsMerge.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
@@ -73,6 +74,7 @@ void ColorationsServices::Start()
     m_serverActions = MakeServiceOrNull<CStServerActions>();
     LoadServerActions(ServerSettingsFolder());
     SetWebServiceTextSource([](int32_t number) { return ColorationsText(number); });
+    SetMergeTextSource([](int32_t number) { return ColorationsText(number); });
     m_ripSettings = MakeServiceOrNull<CStRipSettings>();
     // Each run makes its own instrument.
     CStSpectrometer::SetCurrent(nullptr);
@@ -122,6 +124,7 @@ void ColorationsServices::Stop()
     m_colorSettings.reset();
     m_profiles.reset();
     SetWebServiceTextSource(nullptr);
+    SetMergeTextSource(nullptr);
     m_serverActions.reset();
     m_ripSettings.reset();
     m_drawer.reset();
