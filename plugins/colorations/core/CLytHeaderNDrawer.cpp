@@ -4,24 +4,11 @@
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/CLayoutHeader.h"
 #include "libs/utilities/gui/NDrawer.h"
+#include "plugins/colorations/core/DrawerOriginKept.h"
 
 namespace {
 
 constexpr int32_t kNoElement = -1; // the header belongs to no element of the set
-
-// The drawer's origin as found, set back however the drawing ends.
-class DrawerOriginKept
-{
-public:
-    explicit DrawerOriginKept(NDrawer* drawer) : m_drawer(drawer) { m_drawer->GetOrigin(m_origin); }
-    ~DrawerOriginKept() { m_drawer->SetOrigin(NDrawerPoint{-m_origin.v, -m_origin.h}); }
-    DrawerOriginKept(const DrawerOriginKept&) = delete;
-    DrawerOriginKept& operator=(const DrawerOriginKept&) = delete;
-
-private:
-    NDrawer* m_drawer;
-    NDrawerPoint m_origin; // negated, as GetOrigin gives it
-};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 #include "plugins/colorations/core/CLytHeaderNDrawer.h"
+#include "plugins/colorations/tests/core/LayoutPainterProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,52 +20,9 @@
 
 namespace {
 
-constexpr double kResolution = 72.0;
-
-// A 4 x 4 item at (left 2, top 3) that paints itself red.
-class PaintingProbe : public CLayoutElement
-{
-public:
-    PaintingProbe(CMemoryController* controller, CLayoutElement* parent, std::vector<NDrawerPoint>& origins)
-        : CLayoutElement(controller, parent), m_origins(origins)
-    {
-        SetLeft(2, 1);
-        SetTop(3, 1);
-        SetWidth(4, 1);
-        SetHeight(4, 1);
-    }
-    uint32_t GetKind() const override { return 0x70726F62; }
-    CLayoutElement* Clone(CLayoutElement*) const override { return nullptr; }
-    void Draw(NDrawer* drawer, double scale) override
-    {
-        NDrawerPoint origin;
-        drawer->GetOrigin(origin);
-        m_origins.push_back(origin);
-        if (fail)
-            throw std::runtime_error("probe failed");
-        const int32_t left = GetLeftPixels(kResolution, scale), top = GetTopPixels(kResolution, scale);
-        drawer->SetForeColor(NRGBColor{0xFFFF, 0, 0});
-        drawer->PaintRect(NDrawerRect{top, left, top + 4, left + 4});
-    }
-    bool fail = false;
-
-private:
-    std::vector<NDrawerPoint>& m_origins;
-};
-
-class RefusingFiller : public CLayoutFillData
-{
-public:
-    void SetSource(void*) override {}
-    bool FillItem(int32_t, CLayoutElement*, int32_t, int32_t) override { return true; }
-    bool FillContainer(int32_t record, CLayoutContainer*, int32_t) override
-    {
-        records.push_back(record);
-        return !refuse;
-    }
-    bool refuse = false;
-    std::vector<int32_t> records;
-};
+using colorationstest::PaintingProbe;
+using colorationstest::RecordingFiller;
+constexpr double kResolution = colorationstest::kProbeResolution;
 
 // The painter's section drawing on a drawer of the test's own.
 class OpenHeaderPainter : public CLytHeaderNDrawer
@@ -81,7 +39,7 @@ protected:
         layout = std::make_unique<CLayout>(&controller, nullptr);
         ASSERT_EQ(layout->ParseTemplate(markup, nullptr), 0);
         if (withProbe) {
-            probe = new PaintingProbe(&controller, layout->GetHeader(), origins);
+            probe = new PaintingProbe(&controller, layout->GetHeader(), 2, 3);
             layout->GetHeader()->AddChild(probe);
         }
         params.layout = layout.get();
@@ -118,8 +76,7 @@ protected:
     CNewDataController controller;
     std::unique_ptr<CLayout> layout;
     PaintingProbe* probe = nullptr;
-    std::vector<NDrawerPoint> origins;
-    RefusingFiller filler;
+    RecordingFiller filler;
     LayoutHeaderParams params;
     CLytHeaderNDrawer painter;
 };
@@ -135,7 +92,7 @@ TEST_F(HeaderPainterTest, WithoutAHeaderOrItsDataOnlyTheBackgroundIsPainted)
     filler.refuse = true;
     EXPECT_TRUE(RedPixels(VRect{0, 0, 12, 12}).empty()) << "the filler refused the header";
     EXPECT_EQ(filler.records, (std::vector<int32_t>{-1})) << "the header is no element's";
-    EXPECT_TRUE(origins.empty());
+    EXPECT_TRUE(probe->origins.empty());
 }
 
 TEST_F(HeaderPainterTest, ItemsLandRelativeToTheRectangle)
@@ -143,8 +100,8 @@ TEST_F(HeaderPainterTest, ItemsLandRelativeToTheRectangle)
     Make("<HEADER WIDTH=\"20\" HEIGHT=\"10\">", true);
     EXPECT_EQ(RedPixels(VRect{0, 0, 12, 12}), Square(2, 3));
     EXPECT_EQ(RedPixels(VRect{1, 2, 13, 14}), Square(0, 2)) << "a rectangle one down and two right";
-    ASSERT_EQ(origins.size(), 2u);
-    EXPECT_EQ(origins[1], (NDrawerPoint{1, 2})) << "GetOrigin negates: the origin is minus the corner";
+    ASSERT_EQ(probe->origins.size(), 2u);
+    EXPECT_EQ(probe->origins[1], (NDrawerPoint{1, 2})) << "GetOrigin negates: the origin is minus the corner";
 }
 
 TEST_F(HeaderPainterTest, TheDrawersOriginIsPutBackEvenWhenAnItemThrows)
