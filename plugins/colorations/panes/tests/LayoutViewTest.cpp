@@ -428,6 +428,31 @@ TEST_F(LayoutView, TheHoldIsToldOnceAndReplacedMessagesAreSent)
     EXPECT_TRUE(heard.messages.empty());
 }
 
+TEST_F(LayoutView, AClonedPaneKeepsTheSettingsAndTheLayout)
+{
+    ViewItemPane& view = Make();
+    view.ReplaceMessage(18205, 19205);
+    view.SetInsets(2, 3, 4, 5);
+    view.SetBackgroundColor(_t_ADMRGBColor{100, 200, 0});
+    std::unique_ptr<ViewItemPane> clone(dynamic_cast<ViewItemPane*>(view.Clone()));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone->GetItem(), view.GetItem());
+    EXPECT_EQ(clone->GetLayout(), layout.get());
+    EXPECT_EQ(clone->GetFiller(), &filler);
+    EXPECT_EQ(clone->GetMessages().itemContext, 19205);
+    EXPECT_EQ(clone->GetContentRectLocal().top, 2);
+    EXPECT_EQ(clone->GetContentRectLocal().left, 3);
+    ASSERT_NE(clone->GetBackgroundColor(), nullptr);
+    EXPECT_EQ(clone->GetBackgroundColor()->red, 85) << "copied as stored, not shaded again";
+
+    // The clone's timers find the clone.
+    TrackAt(*clone, kADMButtonDownAction, 5, 5);
+    EXPECT_TRUE(clone->IsHoldTimerRunning());
+    EXPECT_FALSE(view.IsHoldTimerRunning());
+    ViewItemPane::HoldTimerFired(clone->GetItem(), nullptr);
+    EXPECT_FALSE(clone->IsHoldTimerRunning());
+}
+
 TEST_F(LayoutView, FieldsAreColouredBySystemOrUserScope)
 {
     struct Case
