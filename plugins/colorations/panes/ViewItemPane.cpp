@@ -58,33 +58,6 @@ int64_t FloorMod(int64_t a, int64_t b)
 
 } // namespace
 
-// --- The painter ----------------------------------------------------------------------
-
-ViewItemBodyPainter::ViewItemBodyPainter(const NRGBColor* first, const NRGBColor* frame,
-                                         const NRGBColor* text)
-    : m_first(first ? *first : NRGBColor{0xFFFF, 0xFFFF, 0xFFFF}), m_frame(frame ? *frame : NRGBColor{}),
-      m_text(text ? *text : NRGBColor{})
-{
-}
-
-int32_t ViewItemBodyPainter::DrawContent(const VRect& rect, NDrawer* drawer, const void* params)
-{
-    const auto& p = *static_cast<const ViewItemPaintParams*>(params);
-    CLayoutBody* body = p.layout && p.layout->HasBody() ? p.layout->GetBody() : nullptr;
-    if (!body || body->GetChildCount() == 0 || !p.filler)
-        return 0;
-    const double resolution = p.layout->GetResolution();
-    NDrawerPoint saved;
-    drawer->GetOrigin(saved);
-    // The visible part's corner at the offscreen's corner.
-    drawer->SetOrigin(NDrawerPoint{-rect.top, -rect.left});
-    if (FillLayoutCell(p.filler, body, 0))
-        for (int32_t i = 0; i < body->GetChildCount(); ++i)
-            DrawLayoutElementClipped(drawer, body->GetChild(i), resolution, p.scale, false, 0);
-    drawer->SetOrigin(NDrawerPoint{-saved.v, -saved.h});
-    return 0;
-}
-
 // --- The pane -------------------------------------------------------------------------
 
 ViewItemPane::ViewItemPane(wxControl* item, CMemoryController* controller, CLayout* layout,
@@ -126,7 +99,7 @@ int32_t ViewItemPane::Init()
 {
     const NRGBColor first = m_bodyColorSet ? m_bodyColor : ToNRGB(*GetPanelColor(0));
     const NRGBColor frame = ToNRGB(*GetPanelColor(11));
-    m_painter = std::make_unique<ViewItemBodyPainter>(&first, &frame,
+    m_painter = std::make_unique<CLytBodyItemNDrawer>(&first, &frame,
                                                       m_itemTextColorSet ? &m_itemTextColor : nullptr);
     m_needsInit = false;
     return 0;
@@ -322,7 +295,7 @@ void ViewItemPane::Draw(NDrawer* drawer)
                            Clamp32(int64_t((view.bottom + int64_t{m_scrollV}) * s)),
                            Clamp32(int64_t((view.right + int64_t{m_scrollH}) * s))};
         if (scaled.right > scaled.left && scaled.bottom > scaled.top) {
-            ViewItemPaintParams params;
+            LayoutBodyItemParams params;
             params.layout = m_layout;
             params.filler = m_filler;
             params.scale = s;

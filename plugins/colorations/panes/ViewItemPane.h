@@ -1,21 +1,20 @@
 #pragma once
 // One filled layout in a dialog item: the layout's body, its fields filled from record 0
-// of a filler, painted at the panel resolution and scrolled through the scroll-bar
-// messages. A double-click on a text field asks the in-place editor to open (with user
-// fields only, only on fields of the user scopes), a right-click reports the item under
-// the pointer, a press held for 240 ms is reported, and an editor's answer is written into
-// the layout item and through the filler into the record; a Tab answer moves on to the
-// next editable field, scrolled into view first. It speaks the list view's protocol with
-// the in-place editors (the cell record, 18204, 18075, 18076).
+// of a filler, painted by the plug-in's body-item drawer at the panel resolution and
+// scrolled through the scroll-bar messages. A double-click on a text field asks the in-place editor to open
+// (with user fields only, only on fields of the user scopes), a right-click reports the item under the
+// pointer, a press held for 240 ms is reported, and an editor's answer is written into the layout item and
+// through the filler into the record; a Tab answer moves on to the next editable field, scrolled into view
+// first. It speaks the list view's protocol with the in-place editors (the cell record, 18204, 18075, 18076).
 //
 // The layout and the filler are the owner's and must outlive the pane or be replaced.
 
-#include "framework/layout/CLytNDrawer.h"
 #include "framework/layout/ViewCellRecord.h"
 #include "framework/panes/ItemADMPane.h"
 #include "libs/adm/ADMTypes.h"
 #include "libs/utilities/NRGBColor.h"
 #include "platform/psapi/PSTypes.h"
+#include "plugins/colorations/core/CLytBodyItemNDrawer.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,35 +49,6 @@ struct ViewItemMessages
     int32_t holdEnded = 0;         // null
 };
 static_assert(sizeof(ViewItemMessages) == 19 * 4);
-
-// What the pane hands its painter for one paint.
-struct ViewItemPaintParams
-{
-    CLayout* layout = nullptr;
-    CLayoutFillData* filler = nullptr;
-    double scale = 1; // panel resolution / 72
-};
-
-// The painter of the pane: the layout's body filled from record 0, each item clipped to
-// its own box. Colours: the first (kept), the frame and the items' text colour, each
-// optional.
-class ViewItemBodyPainter : public CLytNDrawer
-{
-public:
-    ViewItemBodyPainter(const NRGBColor* first, const NRGBColor* frame, const NRGBColor* text);
-
-    const NRGBColor& GetFirstColor() const { return m_first; }
-    const NRGBColor& GetFrameColor() const { return m_frame; }
-    const NRGBColor& GetTextColor() const { return m_text; }
-
-protected:
-    int32_t DrawContent(const VRect& rect, NDrawer* drawer, const void* params) override;
-
-private:
-    NRGBColor m_first;
-    NRGBColor m_frame;
-    NRGBColor m_text;
-};
 
 class ViewItemPane : public ItemADMPane
 {
@@ -158,7 +128,7 @@ public:
     void SetExtentMargins(int16_t vertical, int16_t horizontal);
     const NRGBColor* GetBackgroundColor() const { return m_backgroundSet ? &m_background : nullptr; }
     const NRGBColor& GetFieldTextColor() const { return m_fieldTextColor; }
-    const ViewItemBodyPainter* GetPainter() const { return m_painter.get(); }
+    const CLytBodyItemNDrawer* GetPainter() const { return m_painter.get(); }
     bool IsEditing() const { return m_editing; }
 
     // --- Geometry and scrolling (pixels at 72 dots per inch, scale 1) ---
@@ -206,7 +176,7 @@ private:
     CMemoryController* m_controller;
     CLayout* m_layout;
     CLayoutFillData* m_filler;
-    std::unique_ptr<ViewItemBodyPainter> m_painter;
+    std::unique_ptr<CLytBodyItemNDrawer> m_painter;
     int32_t m_insetTop = 1, m_insetLeft = 1, m_insetBottom = 1, m_insetRight = 1;
     int16_t m_extentMarginV = 1, m_extentMarginH = 1;
     NRGBColor m_background{};
