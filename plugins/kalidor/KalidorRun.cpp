@@ -36,6 +36,7 @@
 #include "framework/layout/CLayoutFillFromSepItem.h"
 #include "framework/layout/CLayoutFillFromSeparation.h"
 #include "framework/layout/CLayoutIconItem.h"
+#include "framework/layout/LayoutMarkup.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/HostProgressRelay.h"
@@ -69,7 +70,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -98,39 +98,6 @@ void Check(int32_t status)
 {
     if (status != 0)
         throw status;
-}
-
-// The layout markup: attributes separated by tabs, the body's width written with a
-// blank after the equals sign, the elements nested inside the body's brackets.
-std::string Element(const char* tag, std::initializer_list<std::pair<const char*, const char*>> attributes,
-                    bool blankWidth)
-{
-    std::string text = std::string("<") + tag;
-    for (const auto& [key, value] : attributes) {
-        text += "\t\t";
-        text += key;
-        text += std::strcmp(key, "WIDTH") == 0 && blankWidth ? "= \"" : "=\"";
-        text += value;
-        text += "\"";
-    }
-    return text + "\t>";
-}
-
-std::string Template(const char* title, const char* width, const char* height,
-                     std::initializer_list<std::string> elements)
-{
-    std::string text = std::string("<TITLE\tSTRING=\"") + title + "\"><BODY\tWIDTH= \"" + width +
-                       "\"\tHEIGHT=\"" + height + "\"\t";
-    bool first = true;
-    for (const std::string& e : elements) {
-        if (!first)
-            text += "\t";
-        text += e;
-        first = false;
-    }
-    text += ">";
-    text.push_back('\0');
-    return text;
 }
 
 std::string ExtensionReplaced(const std::string& name, const char* extension)
@@ -413,43 +380,43 @@ void KalidorRun::ReleasePluginImage(cairo_surface_t* picture)
 
 const std::string& KalidorRun::LayoutTemplate(Template which)
 {
-    static const std::string separation = ::Template("Separacion.lyt", "136", "31",
-                                                     {Element("FILTERCOLOR",
-                                                              {{"NAME", "ColorBase"},
-                                                               {"TOP", "5"},
-                                                               {"LEFT", "2"},
-                                                               {"WIDTH", "20"},
-                                                               {"HEIGHT", "20"},
-                                                               {"BORDER_COLOR", "#808080"},
-                                                               {"BORDER_WIDTH", "1"},
-                                                               {"BORDER_HEIGHT", "1"}},
-                                                              true),
-                                                      Element("FIELD",
-                                                              {{"STRING", "S-"},
-                                                               {"NAME", "Name"},
-                                                               {"TOP", "9"},
-                                                               {"LEFT", "28"},
-                                                               {"WIDTH", "90"},
-                                                               {"HEIGHT", "12"},
-                                                               {"FONT_NAME", "Geneva"},
-                                                               {"FONT_SIZE", "10"}},
-                                                              true)});
-    static const std::string filter = ::Template("Filtro separacion.lyt", "74", "31",
-                                                 {Element("FIELD",
-                                                          {{"STRING", "F-"},
-                                                           {"NAME", "Name"},
-                                                           {"TOP", "10"},
-                                                           {"LEFT", "2"},
-                                                           {"WIDTH", "60"},
-                                                           {"HEIGHT", "12"},
-                                                           {"FONT_NAME", "Geneva"},
-                                                           {"FONT_SIZE", "10"}},
-                                                          true)});
-    static const std::string indexed = ::Template(
+    static const std::string separation = LayoutTemplateText("Separacion.lyt", "136", "31",
+                                                             {LayoutElementText("FILTERCOLOR",
+                                                                                {{"NAME", "ColorBase"},
+                                                                                 {"TOP", "5"},
+                                                                                 {"LEFT", "2"},
+                                                                                 {"WIDTH", "20"},
+                                                                                 {"HEIGHT", "20"},
+                                                                                 {"BORDER_COLOR", "#808080"},
+                                                                                 {"BORDER_WIDTH", "1"},
+                                                                                 {"BORDER_HEIGHT", "1"}},
+                                                                                true),
+                                                              LayoutElementText("FIELD",
+                                                                                {{"STRING", "S-"},
+                                                                                 {"NAME", "Name"},
+                                                                                 {"TOP", "9"},
+                                                                                 {"LEFT", "28"},
+                                                                                 {"WIDTH", "90"},
+                                                                                 {"HEIGHT", "12"},
+                                                                                 {"FONT_NAME", "Geneva"},
+                                                                                 {"FONT_SIZE", "10"}},
+                                                                                true)});
+    static const std::string filter = LayoutTemplateText("Filtro separacion.lyt", "74", "31",
+                                                         {LayoutElementText("FIELD",
+                                                                            {{"STRING", "F-"},
+                                                                             {"NAME", "Name"},
+                                                                             {"TOP", "10"},
+                                                                             {"LEFT", "2"},
+                                                                             {"WIDTH", "60"},
+                                                                             {"HEIGHT", "12"},
+                                                                             {"FONT_NAME", "Geneva"},
+                                                                             {"FONT_SIZE", "10"}},
+                                                                            true)});
+    static const std::string indexed = LayoutTemplateText(
         "Indexed Color", "15", "15",
-        {Element("FILTERCOLOR",
-                 {{"NAME", "ColorBase"}, {"TOP", "2"}, {"LEFT", "2"}, {"WIDTH", "11"}, {"HEIGHT", "11"}},
-                 false)});
+        {LayoutElementText(
+            "FILTERCOLOR",
+            {{"NAME", "ColorBase"}, {"TOP", "2"}, {"LEFT", "2"}, {"WIDTH", "11"}, {"HEIGHT", "11"}}, false)});
     switch (which) {
     case Template::Separation:
         return separation;

@@ -1,5 +1,7 @@
 #include "plugins/colorations/core/ColorationRowLayout.h"
 
+#include "framework/layout/LayoutMarkup.h"
+
 namespace {
 
 constexpr int32_t kChipSide = 12;
@@ -48,4 +50,49 @@ RowIconNames RowIconsForBrightness(int32_t brightness)
     if (brightness == 2 || brightness == 3)
         return {"PadlockClose_lightGray", "Folder_lightGray", "World_lightGray", "Version8.0_lightGray"};
     return {"PadlockClose_darkGray", "Folder_darkGray", "World_darkGray", "Version8.0_darkGray"};
+}
+
+const std::string& ColorationRowLayoutText()
+{
+    static const std::string text = LayoutTemplateText("Coloration", "124", "130",
+                                                       {LayoutElementText("FIELD", {{"NAME", "Name"},
+                                                                                    {"TOP", "111"},
+                                                                                    {"LEFT", "5"},
+                                                                                    {"WIDTH", "114"},
+                                                                                    {"HEIGHT", "11"},
+                                                                                    {"FONT_NAME", "Geneva"},
+                                                                                    {"FONT_SIZE", "9"}})});
+    return text;
+}
+
+const std::string& ChannelLayoutText()
+{
+    static const std::string text = LayoutTemplateText(
+        "Channel extended", "100", "110",
+        {LayoutElementText(
+             "FILTERCOLOR",
+             {{"NAME", "Color"}, {"TOP", "0"}, {"LEFT", "0"}, {"WIDTH", "100"}, {"HEIGHT", "60"}}),
+         LayoutElementText("FIELD", {{"NAME", "ChannelName"},
+                                     {"TOP", "68"},
+                                     {"LEFT", "5"},
+                                     {"WIDTH", "90"},
+                                     {"HEIGHT", "11"},
+                                     {"FONT_NAME", "Geneva"},
+                                     {"FONT_SIZE", "9"}}),
+         LayoutElementText("FIELD", {{"NAME", "Name"},
+                                     {"TOP", "80"},
+                                     {"LEFT", "5"},
+                                     {"WIDTH", "90"},
+                                     {"HEIGHT", "11"},
+                                     {"FONT_NAME", "Geneva"},
+                                     {"FONT_SIZE", "9"},
+                                     {"FONT_STYLE", "BOLD"}}),
+         LayoutElementText("FIELD", {{"NAME", "Library"},
+                                     {"TOP", "92"},
+                                     {"LEFT", "5"},
+                                     {"WIDTH", "90"},
+                                     {"HEIGHT", "11"},
+                                     {"FONT_NAME", "Geneva"},
+                                     {"FONT_SIZE", "9"}})});
+    return text;
 }

@@ -7,6 +7,7 @@
 // lower with every further row of chips; the body ends 16 below it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct RowChipLayout
@@ -32,3 +33,12 @@ struct RowIconNames
     const char* oldVersion;
 };
 RowIconNames RowIconsForBrightness(int32_t brightness);
+
+// The built-in layouts in the layout markup, each ending with its terminating zero:
+//   the coloration row: title "Coloration", body 124 x 130 with the field "Name" at top
+//   111, left 5, 114 x 11 (Geneva 9);
+//   the channel: title "Channel extended", body 100 x 110 with the colour "Color" at 0, 0,
+//   100 x 60 and the fields "ChannelName" (top 68), "Name" (top 80, bold) and "Library"
+//   (top 92), each at left 5, 90 x 11 (Geneva 9).
+const std::string& ColorationRowLayoutText();
+const std::string& ChannelLayoutText();

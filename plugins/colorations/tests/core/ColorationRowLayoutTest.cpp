@@ -2,6 +2,12 @@
 // rows 14 lower pushing the name down, and the icon set by the panel's brightness.
 #include "plugins/colorations/core/ColorationRowLayout.h"
 
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/LayoutKinds.h"
+#include "framework/layout/LayoutRecords.h"
+#include "libs/utilities/CNewDataController.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +77,67 @@ TEST(ColorationRowLayout, IconsByPanelBrightness)
         EXPECT_EQ(std::string(icons.folder), "Folder_" + shade);
         EXPECT_EQ(std::string(icons.world), "World_" + shade);
         EXPECT_EQ(std::string(icons.oldVersion), "Version8.0_" + shade);
+    }
+}
+
+struct Child
+{
+    uint32_t kind;
+    std::string name;
+    int16_t top, left, bottom, right;
+    bool operator==(const Child&) const = default;
+};
+
+std::vector<Child> Children(const CLayout& layout)
+{
+    std::vector<Child> children;
+    const CLayoutBody* body = layout.GetBody();
+    for (int32_t i = 0; body && i < body->GetChildCount(); ++i) {
+        LayoutChildInfo info;
+        body->GetChildInfo(i, info, nullptr);
+        children.push_back({info.kind, info.dataName, info.top, info.left, info.bottom, info.right});
+    }
+    return children;
+}
+
+TEST(ColorationRowLayout, TheBuiltInLayoutsParseToTheirElements)
+{
+    struct Case
+    {
+        const char* what;
+        const std::string& text;
+        const char* title;
+        double width, height;
+        std::vector<Child> children;
+    };
+    const Case cases[] = {
+        {"the coloration row",
+         ColorationRowLayoutText(),
+         "Coloration",
+         124,
+         130,
+         {{kLayoutKindField, "Name", 111, 5, 122, 119}}},
+        {"the channel",
+         ChannelLayoutText(),
+         "Channel extended",
+         100,
+         110,
+         {{kLayoutKindFilterColor, "Color", 0, 0, 60, 100},
+          {kLayoutKindField, "ChannelName", 68, 5, 79, 95},
+          {kLayoutKindField, "Name", 80, 5, 91, 95},
+          {kLayoutKindField, "Library", 92, 5, 103, 95}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.text.back(), '\0') << "parsed with its terminating zero";
+        CNewDataController memory;
+        CLayout layout(&memory, nullptr);
+        ASSERT_EQ(layout.ParseTemplate(c.text, nullptr), 0);
+        EXPECT_EQ(layout.GetTitle(), std::string("\xEF\xBB\xBF") + c.title);
+        ASSERT_TRUE(layout.HasBody());
+        EXPECT_EQ(layout.GetBody()->GetWidth(1.0), c.width);
+        EXPECT_EQ(layout.GetBody()->GetHeight(1.0), c.height);
+        EXPECT_EQ(Children(layout), c.children);
     }
 }
 
