@@ -1,6 +1,7 @@
 #include "plugins/colorations/core/ColorationChecks.h"
 
 #include "framework/cms/CStProfileList.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
@@ -9,9 +10,12 @@
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
 #include "libs/color/NProofing.h"
+#include "platform/cmm/jovCMM.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 
+#include <cstring>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -192,5 +196,31 @@ void CheckWorkingProfiles(NColorations& set, const NString& hostRGB, const NStri
                 dialogs.ApplyChoice(*later, names[k]);
         }
         matches[k] = true;
+    }
+}
+
+bool DocumentIdResourceEquals(const NString& profileName)
+{
+    constexpr ResType kDocumentProfile = 0x43496452; // 'CIdR'
+    try {
+        std::vector<uint8_t> bytes;
+        if (TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, kDocumentProfile, 1) != 0 || bytes.empty() ||
+            bytes.size() > UINT32_MAX)
+            return false;
+        jovCMMProfile profile =
+            jovCMM_LoadProfileFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (profile == nullptr)
+            return false;
+        char description[512] = {};
+        const int status =
+            jovCMM_GetProfileInformation(profile, kJovCMMInfoDescription, description, sizeof description);
+        jovCMM_CloseProfile(&profile);
+        if (status != 0)
+            return false;
+        const NString text(std::string(description, strnlen(description, sizeof description)),
+                           NString::kEncodingUTF8);
+        return text.CompareNoCase(profileName) == 0;
+    } catch (...) {
+        return false;
     }
 }

@@ -57,3 +57,8 @@ void CheckColorationProfiles(NColorations& set, ColorationCheckDialogs& dialogs)
 // Lab always passes.
 void CheckWorkingProfiles(NColorations& set, const NString& hostRGB, const NString& hostCMYK,
                           ColorationCheckDialogs& dialogs);
+
+// Whether the profile stored in the current document (resource 'CIdR', read through the
+// resources helper) has the given description, letter case aside; false for a missing
+// resource or one that is no readable profile.
+bool DocumentIdResourceEquals(const NString& profileName);
