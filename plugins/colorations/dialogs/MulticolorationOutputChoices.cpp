@@ -2,6 +2,8 @@
 
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 
+#include <algorithm>
+
 namespace K = ColorationsKeys;
 
 namespace {
@@ -70,4 +72,24 @@ SheetOutputState ComputeSheetOutput(const SheetOutputInput& in)
         out.popupEnabled = out.makeEnabled = true;
     }
     return out;
+}
+
+int32_t CheckSheetProfiles(const std::vector<int32_t>& selected, int32_t cellsPerPage,
+                           const std::function<SheetColorationProfile(int32_t coloration)>& profileOf)
+{
+    if (cellsPerPage <= 0 || !profileOf)
+        return 0;
+    int32_t worst = 0;
+    const size_t page = size_t(cellsPerPage);
+    for (size_t first = 0; first < selected.size() && worst < 2; first += page) {
+        const SheetColorationProfile a = profileOf(selected[first]);
+        for (size_t i = first + 1; i < selected.size() && i < first + page; ++i) {
+            const SheetColorationProfile b = profileOf(selected[i]);
+            if (b.inkSettingKind != a.inkSettingKind || b.inkSettingName != a.inkSettingName)
+                worst = 2;
+            else if (b.mode != a.mode || b.profileName != a.profileName)
+                worst = std::max(worst, int32_t(1));
+        }
+    }
+    return worst;
 }

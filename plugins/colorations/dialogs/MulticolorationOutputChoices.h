@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,3 +58,19 @@ struct SheetOutputState
 // enabled; a multichannel sheet, or selected colorations with a named ink setting, can go
 // only to a RIP setting; colorations whose ink settings differ across a page make nothing.
 SheetOutputState ComputeSheetOutput(const SheetOutputInput& input);
+
+// What CheckSheetProfiles compares of one coloration.
+struct SheetColorationProfile
+{
+    int32_t mode = 0;
+    std::string profileName;
+    int32_t inkSettingKind = 0;
+    std::string inkSettingName;
+};
+
+// Over the pages the selected colorations make (successive runs of cellsPerPage): 0 when
+// every page's colorations share mode, profile and ink setting, 1 when a mode or profile
+// differs on a page, 2 when an ink setting (its kind or its name) does; the largest
+// found; 0 for an empty grid.
+int32_t CheckSheetProfiles(const std::vector<int32_t>& selected, int32_t cellsPerPage,
+                           const std::function<SheetColorationProfile(int32_t coloration)>& profileOf);

@@ -104,6 +104,23 @@ void MulticolorationSheetLayout::StoreCellColorations()
         cellColorations[size_t(i)] = m_card->GetCellColoration(i);
 }
 
+void MulticolorationSheetLayout::FillCells(int32_t position, int32_t entry, int32_t total)
+{
+    if (!m_card)
+        return;
+    const int32_t cells = m_card->CountCellPairs();
+    if (position < 0 || position >= cells)
+        return;
+    if (entry == 0) {
+        m_card->SetCellColoration(position, -1);
+    } else {
+        int64_t k = int64_t(entry) - 2;
+        for (int32_t i = position; i < cells; ++i, ++k)
+            m_card->SetCellColoration(i, k >= 0 && k < total ? int32_t(k) : -1);
+    }
+    StoreCellColorations();
+}
+
 void MulticolorationSheetLayout::LayoutCells()
 {
     if (!m_card)

@@ -38,6 +38,8 @@ public:
 
     // The coloration cell of a position.
     virtual int32_t GetCellColoration(int32_t position) const = 0;
+    // Both cells of a position show the coloration (-1: none).
+    virtual void SetCellColoration(int32_t position, int32_t coloration) = 0;
     virtual void SetCellFrame(int32_t position, double left, double top, double width, double height) = 0;
     virtual void SetCellResolution(int32_t position, double resolution) = 0;
     // The design point at the cell's top-left corner (pixels) and the scale it is drawn at.
@@ -113,6 +115,10 @@ public:
     void AssignColorationsToCells(const std::vector<int32_t>& selected, int32_t total, bool reattach = false);
     // Each coloration cell's coloration back into cellColorations.
     void StoreCellColorations();
+    // "Fill" from a cell with an entry of the colorway popup: entry 0 ("Ninguna") empties
+    // that cell alone; entry k gives it coloration k - 2 and every later cell in grid
+    // order the next one, none past the set's total. Then StoreCellColorations.
+    void FillCells(int32_t position, int32_t entry, int32_t total);
     // Positions and sizes the coloration cells; with "Repeat" in modes 1 and 2 the last
     // column and row end at the page's edges.
     void LayoutCells();

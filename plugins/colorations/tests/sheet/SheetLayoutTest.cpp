@@ -57,6 +57,10 @@ public:
     int32_t CountCellPairs() const override { return int32_t(cells.size()); }
     void AttachToView() override { ++attached; }
     int32_t GetCellColoration(int32_t i) const override { return cells.at(size_t(i)).coloration; }
+    void SetCellColoration(int32_t i, int32_t coloration) override
+    {
+        cells.at(size_t(i)).coloration = coloration;
+    }
     void SetCellFrame(int32_t i, double left, double top, double width, double height) override
     {
         Cell& c = cells.at(size_t(i));
@@ -217,6 +221,34 @@ TEST_F(SheetLayout, StoringTakesEachCellsColorationBack)
     card.cells[2].coloration = 0;
     layout.StoreCellColorations();
     EXPECT_EQ(layout.cellColorations, (std::vector<int32_t>{0, -1, 0}));
+}
+
+TEST_F(SheetLayout, FillRunsOnFromACellAndEndsAtTheSet)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t position, entry;
+        std::vector<int32_t> expected;
+    };
+    // A 2 x 3 grid over a set of 5, cells 0, 1, 2, 3, 4, -1 before each fill.
+    const Case cases[] = {
+        {"from the third cell with the set's last coloration", 2, 6, {0, 1, 4, -1, -1, -1}},
+        {"from the first with the second coloration", 0, 3, {1, 2, 3, 4, -1, -1}},
+        {"\"Ninguna\" empties the one cell", 3, 0, {0, 1, 2, -1, 4, -1}},
+        {"the separator gives none, then runs on", 4, 1, {0, 1, 2, 3, -1, 0}},
+        {"a cell outside the grid changes nothing", 6, 2, {0, 1, 2, 3, 4, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.samplesH = 2;
+        settings.samplesV = 3;
+        layout.cellColorations.clear();
+        layout.AssignColorationsToCells({0}, 5);
+        layout.FillCells(c.position, c.entry, 5);
+        EXPECT_EQ(card.Colorations(), c.expected);
+        EXPECT_EQ(layout.cellColorations, c.expected);
+    }
 }
 
 TEST_F(SheetLayout, CellsSitOnTheGridPitchAndRepeatReachesThePageEdges)

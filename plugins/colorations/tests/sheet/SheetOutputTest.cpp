@@ -174,4 +174,34 @@ TEST(SheetOutput, RipEntriesNameTheMonitorAndTheSetting)
             << c.monitor << c.usePhotoshop << c.settings;
 }
 
+TEST(SheetOutput, ProfilesAreComparedPageByPage)
+{
+    // Colorations 0 to 3 are RGB on one profile; 4 another profile; 5 a named ink setting.
+    auto profileOf = [](int32_t coloration) {
+        SheetColorationProfile p{3, "sRGB", 0, ""};
+        if (coloration == 4)
+            p.profileName = "Adobe RGB";
+        if (coloration == 5)
+            p.inkSettingName = "Tintas 6";
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> selected;
+        int32_t cells;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"one profile on every page", {0, 1, 2, 3}, 2, 0},
+        {"another profile on the second page", {0, 1, 2, 4}, 2, 1},
+        {"another profile only across pages", {0, 1, 4}, 2, 0},
+        {"an ink setting outweighs a profile", {0, 4, 2, 5}, 2, 2},
+        {"an empty grid", {0, 4, 5}, 0, 0},
+        {"nothing selected", {}, 4, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckSheetProfiles(c.selected, c.cells, profileOf), c.expected) << c.what;
+}
+
 } // namespace
