@@ -99,11 +99,13 @@ public:
         return at;
     }
     void Skip(size_t n) { Take(n); }
-    // A length-prefixed text in a field of n bytes (at most n - 1 characters).
+    // A length-prefixed text in a field of n bytes (at most n - 1 characters); a NUL ends
+    // it, as it ends every text the records hold.
     std::string Pascal(size_t n)
     {
         const uint8_t* field = Take(n);
-        return std::string(reinterpret_cast<const char*>(field) + 1, std::min<size_t>(field[0], n - 1));
+        std::string text(reinterpret_cast<const char*>(field) + 1, std::min<size_t>(field[0], n - 1));
+        return text.substr(0, text.find('\0'));
     }
     // A zero-ended text in a field of n bytes, cut at the field when unterminated.
     std::string Zero(size_t n)

@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static NColorations* set = FixedSet();
     static const unsigned checksum = jovColor_ChecksumColoration(jovColor_GetColorationAddr(set, 2));
-    const std::string path(reinterpret_cast<const char*>(data), size);
+    // A path after FF FE is UTF-16LE up to a 16-bit NUL: three NUL bytes always hold one.
+    std::string path(reinterpret_cast<const char*>(data), size);
+    path.append(3, '\0');
     for (unsigned capacity : {0u, 1u, 8u, 4096u}) {
         std::vector<char> text(capacity + 1, '\x5A');
         unsigned given = capacity;

@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // Without a size the stated count is trusted: the copy keeps that many bytes behind it.
     std::vector<uint8_t> padded(data, data + size);
-    uint32_t stated = 0;
-    if (size >= 4)
-        stated = (uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3]) &
-                 0x7FFFFFFF;
+    padded.resize(std::max<size_t>(size, 4));
+    const uint32_t stated =
+        (uint32_t(padded[0]) << 24 | uint32_t(padded[1]) << 16 | uint32_t(padded[2]) << 8 | padded[3]) &
+        0x7FFFFFFF;
     const bool trusted = stated <= (1u << 20);
     if (trusted)
-        padded.resize(4 + std::max<size_t>(size, stated));
+        padded.resize(std::max<size_t>(padded.size(), 4 + size_t{stated}));
     for (unsigned given : {0u, static_cast<unsigned>(size)}) {
         if (given == 0 && !trusted)
             continue;

@@ -290,6 +290,16 @@ TEST(BinaryColorations, RecordsThatClaimMoreThanRemainEndWithWhatWasRead)
     size_t consumed = 0;
     EXPECT_EQ(ReadColorationsHeader(later.data(), later.size(), set, consumed), 0);
     EXPECT_EQ(consumed, 4u) << "another version takes four bytes";
+
+    // A length byte that counts NUL padding: the name ends at its first NUL, so that the
+    // set can be written as XML again.
+    std::vector<uint8_t> padded = HeaderRecord("O", true);
+    padded[4] = 7;
+    NColorations named(0);
+    ASSERT_EQ(ReadColorationsHeader(padded.data(), padded.size(), named, consumed), 0);
+    NString name;
+    ASSERT_TRUE(named.GetString("Name", name));
+    EXPECT_EQ(name.GetUtf8(), "O");
 }
 
 std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts)
