@@ -17,6 +17,7 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/drapescope/tests/ChannelRecords.h"
+#include "plugins/drapescope/tests/NamedPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -240,20 +241,8 @@ class PanelCommands : public ::testing::Test
 {
 protected:
     PanelCommands() : model(&controller, 100, 100, 72) {}
-    CDrapescopePanel* Add(const char* name, int32_t group = 0)
-    {
-        CDrapescopePanel* panel = model.AddPanelWithRect(VRect{0, 0, 10, 10});
-        panel->SetName(name);
-        panel->SetGroupID(group);
-        return panel;
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (int32_t i = 0; i < model.GetCount(); ++i)
-            names.push_back(PanelName(*model.GetPanel(i)));
-        return names;
-    }
+    CDrapescopePanel* Add(const char* name, int32_t group = 0) { return AddNamedPanel(model, name, group); }
+    std::vector<std::string> Names() const { return PanelNames(model); }
     CNewDataController controller;
     CDrapescopeData model;
     CountingFiles files;

@@ -1,0 +1,325 @@
+#include "plugins/drapescope/ui/DrapescopePanelList.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneText.h"
+#include "libs/geometric/CDrapescopeData.h"
+#include "libs/geometric/CDrapescopePanel.h"
+#include "libs/geometric/CFGridSelection.h"
+#include "libs/utilities/CList.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/gui/FileDialogs.h"
+#include "plugins/drapescope/CDrapescopeDataMarked.h"
+#include "plugins/drapescope/CPILayerDrapescope.h"
+#include "plugins/drapescope/DrapescopeModel.h"
+#include "plugins/drapescope/tools/CPIGridCreatorComponent.h"
+#include "plugins/drapescope/ui/CLayoutFillFromDrapescope.h"
+#include "plugins/drapescope/ui/DrapescopeBars.h"
+#include "plugins/drapescope/ui/DrapescopeDialogRules.h"
+#include "plugins/drapescope/ui/DrapescopeNewPanelDialog.h"
+#include "plugins/drapescope/ui/DrapescopePanelCommands.h"
+
+#include <wx/dialog.h>
+
+#include <cstring>
+
+using namespace drapescope_list;
+
+namespace {
+
+constexpr uint32_t kUpArrow = 30;
+constexpr uint32_t kDownArrow = 31;
+
+void OpenFile(CPIFileSharedList* files, const CDrapescopePanel& panel)
+{
+    std::string path;
+    if (files && panel.GetTexturePath(path) == 0 && !path.empty())
+        files->Open(NPath(path.c_str()));
+}
+
+FileDialogFilter ModelFilter()
+{
+    FileDialogFilter filter{};
+    std::strcpy(filter.description, "xvm");
+    std::strcpy(filter.extension, "xvm");
+    return filter;
+}
+
+} // namespace
+
+DrapescopeViewContainerPane::DrapescopeViewContainerPane(wxControl* item, CMemoryController* controller,
+                                                         CDrapescopeData* model,
+                                                         CDrapescopeDataMarked* marked, CLayout* layout,
+                                                         CLayoutFillFromDrapescope* filler,
+                                                         DrapescopeListSources sources)
+    : ViewContainerCheckPaneDD(item, controller, marked, layout, filler, drapescope_marks::kListed, nullptr),
+      CCommander(GetGlobalDataController()), m_data(model), m_sources(std::move(sources))
+{
+    if (filler)
+        filler->SetSource(model);
+    SetSingleSelection(true);
+    SetReorderAllowed(true);
+}
+
+DrapescopeViewContainerPane::~DrapescopeViewContainerPane() = default;
+
+int32_t DrapescopeViewContainerPane::Init()
+{
+    const int32_t result = ViewContainerCheckPaneDD::Init();
+    BroadcastQuietly(kModelRegrouped, m_data);
+    return result;
+}
+
+int32_t DrapescopeViewContainerPane::FirstSelectedRow() const
+{
+    for (int32_t i = 0; i < m_data->GetCount(); ++i)
+        if (const CDrapescopePanel* panel = m_data->GetPanel(i);
+            panel && panel->HasMark(drapescope_marks::kSelected))
+            return i;
+    return -1;
+}
+
+void DrapescopeViewContainerPane::SelectionChanged()
+{
+    const std::vector<CDrapescopePanel*> selected = SelectedPanels(*m_data);
+    if (selected.size() <= 1) {
+        m_current = selected.empty() ? nullptr : selected.front();
+        BroadcastQuietly(drapescope_messages::kCurrentPanel, m_current);
+    }
+    if (m_creating) {
+        m_creating = false;
+        BroadcastQuietly(kDrawingEnded, nullptr);
+    }
+}
+
+void DrapescopeViewContainerPane::BroadcastCellSelected(int32_t)
+{
+    SelectionChanged();
+}
+
+void DrapescopeViewContainerPane::BroadcastCellDeselected(int32_t)
+{
+    SelectionChanged();
+}
+
+void DrapescopeViewContainerPane::BroadcastChecked(int32_t row)
+{
+    if (CDrapescopePanel* panel = m_data->GetPanel(row)) {
+        panel->SetVisible(true);
+        BroadcastQuietly(kShown, panel);
+    }
+}
+
+void DrapescopeViewContainerPane::BroadcastUnchecked(int32_t row)
+{
+    if (CDrapescopePanel* panel = m_data->GetPanel(row)) {
+        panel->SetVisible(false);
+        BroadcastQuietly(kHidden, panel);
+    }
+}
+
+bool DrapescopeViewContainerPane::ReceiveDrop(DragAndDropADMPane* source, CDataContainer* dragData,
+                                              int32_t modifiers, int32_t point)
+{
+    if (GetDropKind() == kDropReorder)
+        BroadcastQuietly(drapescope_messages::kModelChanged, m_data);
+    return ViewContainerCheckPaneDD::ReceiveDrop(source, dragData, modifiers, point);
+}
+
+void DrapescopeViewContainerPane::Refresh(int32_t row)
+{
+    UpdateScrollBars();
+    if (row >= 0)
+        MakeCellVisible(row);
+    sADMItem.Invalidate(m_item);
+}
+
+void DrapescopeViewContainerPane::SelectRow(int32_t row)
+{
+    ::ClearSelection(*m_data);
+    if (CDrapescopePanel* panel = row >= 0 ? m_data->GetPanel(row) : nullptr)
+        panel->AddMarks(drapescope_marks::kSelected);
+    m_anchor = row;
+    SelectionChanged();
+    Refresh(row);
+}
+
+void DrapescopeViewContainerPane::New()
+{
+    SelectRow(-1);
+    ShowInfoOnce(m_sources.plugin, kNewPanelInfoDialog, kNewPanelInfoKey);
+    m_creating = true;
+    BroadcastQuietly(kDrawingBegins, nullptr);
+}
+
+void DrapescopeViewContainerPane::Duplicate()
+{
+    const std::vector<CDrapescopePanel*> copies =
+        DuplicateSelected(*m_data, m_sources.copyWord, m_sources.files);
+    if (copies.empty())
+        return;
+    const int32_t last = m_data->GetCount() - 1;
+    m_anchor = last;
+    SelectionChanged();
+    CDrapescopePanel* copy = copies.back();
+    copy->AddMarks(drapescope_marks::kListed);
+    copy->SetVisible(true);
+    BroadcastQuietly(kShown, copy);
+    BroadcastQuietly(drapescope_messages::kPanelAdded, copy);
+    Refresh(last);
+}
+
+void DrapescopeViewContainerPane::Delete()
+{
+    if (SelectedPanels(*m_data).empty())
+        return;
+    // OK and Cancel only.
+    sADMBasic.SetAlertButtonText(nullptr, nullptr, "");
+    const int32_t answer = AskQuestionResource(m_sources.plugin, kDeleteQuestion, nullptr);
+    sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
+    if (answer != 1)
+        return;
+    if (m_current && m_current->HasMark(drapescope_marks::kSelected))
+        m_current = nullptr;
+    const int32_t row = DeleteSelected(
+        *m_data, m_sources.files, [this](CDrapescopePanel& panel) { BroadcastQuietly(kPanelGoing, &panel); });
+    SelectRow(row);
+}
+
+int32_t DrapescopeViewContainerPane::Load(const std::string& path)
+{
+    const bool removeFirst =
+        m_data->GetCount() > 0 &&
+        sADMBasic.YesNoAlert(AlertMessageText(GetPluginString(m_sources.plugin, kRemoveAllQuestion)).c_str(),
+                             nullptr) == 1;
+    if (removeFirst) {
+        m_current = nullptr;
+        BroadcastQuietly(drapescope_messages::kCurrentPanel, nullptr);
+    }
+    const int32_t status = LoadPanels(*m_data, UnmarkedText(path.c_str()), removeFirst, m_sources.files);
+    if (status != 0) {
+        ShowErrorAlertResourceNumber(m_sources.plugin, kLoadFailed, status, nullptr);
+        Refresh(-1);
+        return status;
+    }
+    if (m_data->GetCount() > 0)
+        BroadcastQuietly(drapescope_messages::kPanelAdded, m_data->GetPanel(m_data->GetCount() - 1));
+    BroadcastQuietly(drapescope_messages::kModelChanged, m_data);
+    Refresh(-1);
+    return 0;
+}
+
+int32_t DrapescopeViewContainerPane::Save(const std::string& path)
+{
+    const int32_t status = drapescope::SaveModelFile(*m_data, UnmarkedText(path.c_str()));
+    if (status != 0)
+        ShowErrorAlertResourceNumber(m_sources.plugin, kSaveFailed, status, nullptr);
+    return status;
+}
+
+void DrapescopeViewContainerPane::NewGrid(const void* parameter)
+{
+    const auto* result = static_cast<const DrapescopeCreatorResult*>(parameter);
+    const bool drawn = result && result->status == 0 && result->sides[0] && result->sides[1] &&
+                       result->sides[2] && result->sides[3];
+    m_creating = false;
+    if (!drawn)
+        return;
+    CFGridSelection grid(m_controller);
+    if (grid.BuildFromBorders(*result->sides[0], *result->sides[1], *result->sides[2], *result->sides[3]) !=
+        0)
+        return;
+    CDrapescopePanel* panel = m_data->AddPanelWithModelGrid(grid);
+    if (!panel)
+        return;
+    NameNewPanel(*m_data, *panel, m_sources.channels, m_sources.defaultName);
+    DrapescopeNewPanelDialog settings(*panel, m_sources.channels);
+    if (settings.Modal(m_sources.plugin, nullptr, DrapescopeNewPanelDialog::kDialogID, 0, 0, nullptr) != 1) {
+        m_data->RemovePanel(panel);
+        return;
+    }
+    OpenFile(m_sources.files, *panel);
+    const CDrapescopePanel* first = m_data->GetPanel(0);
+    if (m_allPanels && first && first != panel) {
+        panel->SetBrightness(first->GetBrightness());
+        panel->SetContrast(first->GetContrast());
+        panel->SetLight(first->GetLight());
+    }
+    const int32_t row = m_data->GetCount() - 1;
+    panel->AddMarks(drapescope_marks::kListed);
+    SelectRow(row);
+    BroadcastQuietly(drapescope_messages::kPanelAdded, panel);
+}
+
+void DrapescopeViewContainerPane::Eyedropper(const DrapescopeEyedropperColor& color)
+{
+    if (!m_current)
+        return;
+    uint8_t bytes[4] = {};
+    if (!EyedropperBytes(color.kind, color.values, color.space, color.depth, bytes))
+        return;
+    ApplyEyedropperColor(*m_current, bytes, color.space);
+    BroadcastQuietly(drapescope_messages::kCurrentPanel, m_current);
+    BroadcastQuietly(drapescope_messages::kPanelChanged, nullptr);
+}
+
+void DrapescopeViewContainerPane::ListenToMessage(int32_t message, void* parameter)
+{
+    switch (message) {
+    case kMenuCommand: {
+        if (!parameter)
+            return;
+        const int32_t command = *static_cast<const int32_t*>(parameter);
+        if (command == 0) {
+            New();
+        } else if (command == 1) {
+            Duplicate();
+        } else if (command == 2) {
+            Delete();
+        } else if (command == 4 || command == 5) {
+            const FileDialogFilter filter = ModelFilter();
+            wxWindow* owner = sADMItem.GetDialog(m_item);
+            std::string path = command == 5 ? m_sources.documentTitle : std::string();
+            const int16_t chosen = command == 4
+                                       ? RunOpenFileDialog(owner, nullptr, path, &filter, 1, 1, nullptr)
+                                       : RunSaveFileDialog(owner, nullptr, path, &filter, 1, 1, nullptr);
+            if (chosen == 0)
+                command == 4 ? Load(path) : Save(path);
+        }
+        return;
+    }
+    case kPickRow:
+        if (parameter)
+            SelectRow(*static_cast<const int32_t*>(parameter));
+        return;
+    case kRefresh:
+        sADMItem.Invalidate(m_item);
+        return;
+    case kDrawingEnded:
+        NewGrid(parameter);
+        return;
+    case kEyedropperColor:
+        if (parameter)
+            Eyedropper(*static_cast<const DrapescopeEyedropperColor*>(parameter));
+        return;
+    case kAllPanels:
+        if (parameter)
+            m_allPanels = *static_cast<const uint8_t*>(parameter) != 0;
+        return;
+    default:
+        ViewContainerCheckPaneDD::ListenToMessage(message, parameter);
+    }
+}
+
+bool DrapescopeViewContainerPane::ObeyCommand(uint32_t command, void* parameter)
+{
+    const uint32_t key = command >> 16;
+    if (key != kUpArrow && key != kDownArrow)
+        return CCommander::ObeyCommand(command, parameter);
+    const int32_t first = FirstSelectedRow();
+    const int32_t row = ArrowRow(first, m_data->GetCount(), key == kUpArrow);
+    if (row >= 0 && row != first)
+        SelectRow(row);
+    return true;
+}
