@@ -6,6 +6,7 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/layout/CLayout.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NProfile.h"
 #include "libs/utilities/CDataContainer.h"
@@ -108,6 +109,9 @@ ColorationsPlugin::ColorationsPlugin(SPPlugin* plugin) : AutomationWXPlugin(plug
 
 ColorationsPlugin::~ColorationsPlugin()
 {
+    // The row layout borrows the icons.
+    m_run.rowLayout.reset();
+    ReleaseRowIcons();
     if (m_services)
         m_services->Stop();
     if (g_current == this) {

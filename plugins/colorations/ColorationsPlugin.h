@@ -30,6 +30,8 @@
 #include <vector>
 
 class CDataContainer;
+class CLayout;
+class CLayoutFilterRectItem;
 class ColorationsServices;
 class NColoration;
 class NColorationSettingsFolder;
@@ -98,6 +100,14 @@ struct ColorationsRunState
     // The coloration settings presets with the current default settings (null: the
     // defaults of a coloration).
     std::unique_ptr<NColorationSettingsFolder> settings;
+    // The coloration row layout with its preview item (owned by the layout), the channel
+    // layout and the channel view's copy of it, and the row icons (padlock, folder, world,
+    // old version).
+    std::unique_ptr<CLayout> rowLayout;
+    CLayoutFilterRectItem* rowFilterItem = nullptr;
+    std::unique_ptr<CLayout> channelLayout;
+    std::unique_ptr<CLayout> channelViewLayout;
+    cairo_surface_t* icons[4] = {};
     // The auto-save file (empty: none) and the flag that keeps a save from re-entering.
     std::string autoSavePath;
     bool autoSaveBusy = false;
@@ -153,6 +163,19 @@ public:
     // Keeps the shared colour libraries in step with the web service (the run's own
     // unless one is given); sets sharedLibrariesDataPath.
     void SyncSharedColorLibraries(bool checkHash, wxWindow* parent, SharedLibraryService* service = nullptr);
+
+    // The row icons of the panel's brightness.
+    void LoadRowIcons();
+    void ReleaseRowIcons();
+    // The coloration row layout: the built-in row, its preview item at 5, 5, 114 x 65, one
+    // chip per channel of the document ("__CLR_ITM_<n>_Color") placed by PlaceRowChips, and
+    // the icon items "LockEdit", "LocalLocation", "RemoteLocation", "BinaryLocation": 0 or
+    // the parse result.
+    int32_t BuildColorationRowLayout();
+    // The channel layout from the user's file ("Rodovarerov.LayoutPath"), else the built-in
+    // one, also written to "Channel extended.lyt" in the maker's application-data folder;
+    // and the channel view's copy.
+    void BuildChannelLayouts();
 
     // The run's selection rectangle from the document's 'cocf' 1; the defaults (the whole
     // document) when it is missing, unreadable, short or of another version.
