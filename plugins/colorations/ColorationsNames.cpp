@@ -6,6 +6,7 @@
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/WebAddresses.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ std::string WebServiceErrorText(int32_t code, const std::string& serverMessage, 
 {
     if (code != 0)
         return ColorationsText(code == kWebServiceTimeOut ? kWebServiceTimedOutText : kWebServiceFailedText) +
-               " Err:" + std::to_string(code) + "\n\n" + request;
+               " Err:" + std::to_string(code) + "\n\n" + AddressWithoutCredentials(request);
     return serverMessage;
 }
 

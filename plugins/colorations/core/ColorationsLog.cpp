@@ -6,6 +6,7 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/core/WebAddresses.h"
 
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Timestamp.h>
@@ -19,9 +20,10 @@ std::time_t Now()
     return g_clock != nullptr ? g_clock() : std::time(nullptr);
 }
 
+// No password of an address reaches the log.
 void Write(const std::string& text)
 {
-    WriteLogMessage(JobLogLine(Now(), text).c_str(), true);
+    WriteLogMessage(JobLogLine(Now(), AddressWithoutCredentials(text)).c_str(), true);
 }
 
 std::string PathText(const NPath& path)

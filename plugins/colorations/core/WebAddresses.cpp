@@ -1,5 +1,6 @@
 #include "plugins/colorations/core/WebAddresses.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -40,4 +41,27 @@ void DeriveWebAddresses(const std::string& url, std::string* hash, std::string* 
     Set(hash, std::string(url).replace(at, length, kHashRequest));
     Set(download, std::string(url).replace(at, length, kDownloadRequest));
     Set(info, url.substr(0, at) + kInfoRequest);
+}
+
+std::string AddressWithoutCredentials(const std::string& text)
+{
+    std::string shown;
+    size_t from = 0;
+    while (true) {
+        const size_t scheme = text.find("://", from);
+        if (scheme == std::string::npos)
+            break;
+        const size_t hostStart = scheme + 3;
+        // The address's authority ends at its path, query or fragment, or at a blank.
+        const size_t hostEnd = std::min(text.find_first_of("/?# \t\r\n", hostStart), text.size());
+        const size_t at = hostEnd > hostStart ? text.rfind('@', hostEnd - 1) : std::string::npos;
+        shown += text.substr(from, hostStart - from);
+        if (at != std::string::npos && at >= hostStart) {
+            shown += "***";
+            from = at;
+        } else {
+            from = hostStart;
+        }
+    }
+    return shown + text.substr(from);
 }

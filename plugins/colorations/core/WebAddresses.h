@@ -14,3 +14,7 @@ inline constexpr char kColorwaysRequest[] = "getColorwaysForDesign?designName=[_
 
 bool IsWebAddress(const std::string& location);
 void DeriveWebAddresses(const std::string& url, std::string* hash, std::string* download, std::string* info);
+
+// A text as it may be shown or logged: in every address of it ("scheme://"), a user name
+// and password before the host ("https://user:secret@host/...") become "***".
+std::string AddressWithoutCredentials(const std::string& text);

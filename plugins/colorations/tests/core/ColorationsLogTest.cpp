@@ -58,6 +58,7 @@ TEST_F(ColorationsLogTest, EachOperationWritesItsLine)
     LogSaveResult(file, 0);
     LogSaveResult(file, -36);
     LogLine(NString(std::string("Custom local folder: /data/Ñandú/"), NString::kEncodingUTF8));
+    LogLine(NString("Custom remote http: https://studio:s3cret@colour.test/api"));
     LogException(NException("ReadServerActions", -36));
     const std::string t = "Wed, 16 Dec 2026 17:34:12 GMT ";
     const std::vector<std::string> expected = {
@@ -66,6 +67,7 @@ TEST_F(ColorationsLogTest, EachOperationWritesItsLine)
         t + "Save:/data/colorations/Blue.XCM OK",
         t + "Save:/data/colorations/Blue.XCM Error:-36",
         t + "Custom local folder: /data/Ñandú/",
+        t + "Custom remote http: https://***@colour.test/api", // no password in the log
         t + NException("ReadServerActions", -36).GetDisplayText(),
     };
     EXPECT_EQ(m_log.lines, expected);

@@ -60,4 +60,26 @@ TEST(WebAddresses, DerivedFromTheColorwaysRequest)
     EXPECT_EQ(only, cases[0].download);
 }
 
+TEST(WebAddresses, CredentialsAreNeverShown)
+{
+    struct Case
+    {
+        const char *text, *shown;
+    };
+    const Case cases[] = {
+        {"https://user:secret@s.test/a?b=c@d", "https://***@s.test/a?b=c@d"},
+        {"http://token@127.0.0.1:8080", "http://***@127.0.0.1:8080"},
+        {"https://s.test/a?mail=x@y", "https://s.test/a?mail=x@y"},
+        {"https://a:b@c@s.test/", "https://***@s.test/"},
+        {"Custom remote http: https://u:p@s.test/x and ftp://v@w",
+         "Custom remote http: https://***@s.test/x and ftp://***@w"},
+        {"https://s.test user@host", "https://s.test user@host"},
+        {"no address user@host", "no address user@host"},
+        {"://@", "://***@"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AddressWithoutCredentials(c.text), c.shown) << c.text;
+}
+
 } // namespace

@@ -108,6 +108,8 @@ TEST_F(ColorationsTexts, WebServiceErrorTexts)
          failed + " Err:65500\n\n"
                   "http://studio/getColorwaysForDesign?designName=x&"},
         {-3602, "", "", failed + " Err:-3602\n\n"},
+        {22, "", "https://studio:s3cret@colour.test/api?x=1",
+         failed + " Err:22\n\nhttps://***@colour.test/api?x=1"},
         {0, "Design unknown", "abc", "Design unknown"},
         {0, "", "abc", ""},
     };
