@@ -48,7 +48,8 @@ std::string DecodeLengthText(const char* text, unsigned length)
         const unsigned units = (length - 2) / 2;
         if (units > static_cast<unsigned>(std::numeric_limits<int32_t>::max() / 2))
             return std::string();
-        return NString(text + 2, static_cast<int32_t>(units * 2), NString::kEncodingUTF16LE).GetUtf8();
+        // The length is counted in 16-bit units.
+        return NString(text + 2, static_cast<int32_t>(units), NString::kEncodingUTF16LE).GetUtf8();
     }
     return std::string(text, length);
 }

@@ -189,6 +189,8 @@ TEST(ColorFrameTest, TextsAreReadByTheirMarkAndReturnedInTheCodePage)
         unsigned size = sizeof buffer;
         EXPECT_EQ(jovColor_GetColorationIData(coloration, "k", buffer, &size), 0) << c.what;
         EXPECT_EQ(std::string(buffer), c.out) << c.what;
+        // Nothing past the text's own bytes is read: the value is exactly the text.
+        EXPECT_EQ(size, c.out.size() + 1) << c.what;
         jovColor_DeleteColoration(&coloration);
     }
     // Names given with the UTF-16LE mark are found as the same UTF-8 name.
