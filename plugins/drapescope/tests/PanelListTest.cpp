@@ -29,6 +29,7 @@
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ const char kListResources[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <object class="wxDialog" name="DrapescopeListTest">
     <size>300,400</size>
     <object class="jovCustomCtrl" name="33"><pos>10,10</pos><size>200,300</size></object>
+    <object class="wxScrollBar" name="34"><pos>210,10</pos><size>16,300</size><style>wxSB_VERTICAL</style></object>
+    <object class="wxTextCtrl" name="35"><pos>10,350</pos><size>100,19</size></object>
+    <object class="jovCustomCtrl" name="37"><pos>0,0</pos><size>24,20</size></object>
+    <object class="jovCustomCtrl" name="38"><pos>0,0</pos><size>24,20</size></object>
+    <object class="wxStaticText" name="39"><pos>10,340</pos><size>200,14</size></object>
   </object>
 </resource>
 )";
@@ -273,6 +279,43 @@ TEST_F(PanelListTest, LoadingAndKeepingThePanelsAppends)
     EXPECT_EQ(status, -43);
     EXPECT_EQ(text.utf8_string().rfind("Se ha producido un error importando el archivo.", 0), 0u)
         << text.utf8_string();
+}
+
+TEST_F(PanelListTest, GroupPlacesItsButtonsAndPassesTheMenuOn)
+{
+    DrapescopeListItems items;
+    items.list = holder->Item(33);
+    items.scrollBar = holder->Item(34);
+    items.editField = holder->Item(35);
+    items.newButton = holder->Item(37);
+    items.preferencesButton = holder->Item(38);
+    items.information = holder->Item(39);
+    DrapescopeListSources sources;
+    sources.plugin = TestPlugin();
+    DrapescopeViewGroup group(holder.get(), items, &controller, &model, &marked, &layout, &filler, sources,
+                              nullptr, 150);
+    const auto at = [&](int32_t id) {
+        _t_ADMRect r{};
+        sADMItem.GetBoundsRect(holder->Item(id), &r);
+        return std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom};
+    };
+    EXPECT_EQ(at(37), (std::array<int32_t, 4>{186, 312, 210, 332})) << "under the list's right end";
+    EXPECT_EQ(at(38), (std::array<int32_t, 4>{163, 312, 187, 332})) << "borders overlapping";
+    EXPECT_EQ(ItemText(holder->GetDialog(), 39), "Longitud medida:  --     Longitud real:  -- ");
+
+    group.ResizeBy(30, 40);
+    EXPECT_EQ(at(33), (std::array<int32_t, 4>{10, 10, 240, 350}));
+    EXPECT_EQ(at(34), (std::array<int32_t, 4>{240, 10, 256, 350}));
+    EXPECT_EQ(at(37), (std::array<int32_t, 4>{186, 352, 210, 372}));
+    EXPECT_EQ(at(39)[1], 380);
+
+    // Control+N on the button starts a new panel in the list.
+    Told heard;
+    group.list->AddListener(&heard);
+    EXPECT_TRUE(group.newButton->ObeyCommand((uint32_t('N') << 16) | 64, nullptr));
+    EXPECT_TRUE(group.list->Creating());
+    EXPECT_EQ(heard.messages.back(), 17218);
+    group.list->RemoveListener(&heard);
 }
 
 } // namespace

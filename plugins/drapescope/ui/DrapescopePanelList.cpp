@@ -3,7 +3,10 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/EditLayoutTextPane.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/PreviewMessages.h"
+#include "framework/panes/ScrollBarVPane.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/CFGridSelection.h"
@@ -19,6 +22,7 @@
 #include "plugins/drapescope/ui/DrapescopeDialogRules.h"
 #include "plugins/drapescope/ui/DrapescopeNewPanelDialog.h"
 #include "plugins/drapescope/ui/DrapescopePanelCommands.h"
+#include "plugins/drapescope/ui/DrapescopePanelPanes.h"
 
 #include <wx/dialog.h>
 
@@ -322,4 +326,120 @@ bool DrapescopeViewContainerPane::ObeyCommand(uint32_t command, void* parameter)
     if (row >= 0 && row != first)
         SelectRow(row);
     return true;
+}
+
+namespace {
+
+PaneRect BoundsOf(ItemPane* pane)
+{
+    PaneRect r{};
+    pane->GetBounds(r);
+    return r;
+}
+
+} // namespace
+
+DrapescopeViewGroup::DrapescopeViewGroup(BaseADMDialog* dialog, const DrapescopeListItems& items,
+                                         CMemoryController* controller, CDrapescopeData* model,
+                                         CDrapescopeDataMarked* marked, CLayout* layout,
+                                         CLayoutFillFromDrapescope* filler, DrapescopeListSources sources,
+                                         CStPrefFileXML* preferences, double resolution)
+    : GroupPane(dialog)
+{
+    SPPlugin* plugin = sources.plugin;
+    list = new DrapescopeViewContainerPane(items.list, controller, model, marked, layout, filler,
+                                           std::move(sources));
+    // The list speaks with its scroll bar and its name editor on numbers of its own.
+    const std::pair<int32_t, int32_t> scrolls[] = {{kPreviewScrollH, 17200},  {kPreviewScrollV, 17201},
+                                                   {kPreviewMinimumH, 17202}, {kPreviewMinimumV, 17203},
+                                                   {kPreviewMaximumH, 17204}, {kPreviewMaximumV, 17205},
+                                                   {kPreviewPageH, 17206},    {kPreviewPageV, 17207},
+                                                   {kPreviewStepH, 17208},    {kPreviewStepV, 17209}};
+    for (const auto& [from, to] : scrolls)
+        list->RemapMessage(from, to);
+    list->RemapMessage(18204, 17214);
+    list->RemapMessage(18075, 17220);
+    m_panes.push_back(list);
+    if (items.scrollBar) {
+        scrollBar = new ScrollBarVPane(items.scrollBar, nullptr);
+        for (const auto& [from, to] : scrolls)
+            scrollBar->ChangeMessage(from, to);
+        m_panes.push_back(scrollBar);
+    }
+    if (items.newButton) {
+        newButton = new DrapescopeNewBtnPane(items.newButton, items.newPictures[0], items.newPictures[1],
+                                             items.newPictures[2]);
+        m_panes.push_back(newButton);
+    }
+    if (items.preferencesButton) {
+        preferencesButton = new DrapescopePrefBtnPane(
+            items.preferencesButton, plugin, preferences, resolution, items.preferencesPictures[0],
+            items.preferencesPictures[1], items.preferencesPictures[2]);
+        m_panes.push_back(preferencesButton);
+    }
+    if (items.information) {
+        information = new DrapescopeInfoSTextPane(items.information, ADMFont(0), ADMJustify(0), plugin);
+        m_panes.push_back(information);
+    }
+    if (items.editField) {
+        editField = new EditLayoutTextPane(items.editField, nullptr);
+        editField->RemapMessage(18204, 17214);
+        editField->RemapMessage(18075, 17220);
+        m_panes.push_back(editField);
+    }
+    for (ItemPane* pane : {static_cast<ItemPane*>(scrollBar), static_cast<ItemPane*>(newButton),
+                           static_cast<ItemPane*>(editField)})
+        if (pane) {
+            list->AddListener(pane);
+            pane->AddListener(list);
+        }
+    for (ItemPane* pane : {static_cast<ItemPane*>(list), static_cast<ItemPane*>(scrollBar),
+                           static_cast<ItemPane*>(newButton), static_cast<ItemPane*>(preferencesButton)})
+        if (pane)
+            pane->AddListener(this);
+    for (ItemPane* pane : m_panes)
+        AddPane(pane);
+
+    // The new button 2 pixels under the list, flush with its right edge; the preferences
+    // button to its left, their borders overlapping by a pixel.
+    const PaneRect l = BoundsOf(list);
+    if (newButton) {
+        const PaneRect n = BoundsOf(newButton);
+        newButton->MoveTo(l.right - (n.right - n.left), l.bottom + 2);
+        if (preferencesButton) {
+            const PaneRect placed = BoundsOf(newButton);
+            const PaneRect p = BoundsOf(preferencesButton);
+            preferencesButton->MoveTo(placed.left + 1 - (p.right - p.left), placed.top);
+        }
+    }
+}
+
+DrapescopeViewGroup::~DrapescopeViewGroup()
+{
+    for (ItemPane* pane : m_panes) {
+        RemovePane(pane);
+        delete pane;
+    }
+}
+
+void DrapescopeViewGroup::ResizeBy(int32_t dw, int32_t dh)
+{
+    list->ResizeBy(dw, dh);
+    if (scrollBar) {
+        scrollBar->ResizeBy(0, dh);
+        scrollBar->MoveBy(dw, 0);
+    }
+    for (ItemPane* pane : {static_cast<ItemPane*>(newButton), static_cast<ItemPane*>(preferencesButton),
+                           static_cast<ItemPane*>(information)})
+        if (pane)
+            pane->MoveBy(0, dh);
+}
+
+void DrapescopeViewGroup::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message == kMenuCommand) {
+        list->ListenToMessage(message, parameter);
+        return;
+    }
+    FollowGeometryMessage(message, parameter, kPaneMoveBy, kPaneResizeBy);
 }

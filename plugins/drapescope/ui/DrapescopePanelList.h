@@ -10,6 +10,7 @@
 // cancelled), 17300, 17400, 17401 and 17402 (shown, hidden).
 
 #include "framework/filters/PSChannelInfo.h"
+#include "framework/panes/GroupPane.h"
 #include "framework/panes/ViewContainerCheckPaneDD.h"
 #include "libs/utilities/CCommander.h"
 
@@ -19,6 +20,12 @@
 
 class CDrapescopeData;
 class CDrapescopeDataMarked;
+class CStPrefFileXML;
+class DrapescopeInfoSTextPane;
+class DrapescopeNewBtnPane;
+class DrapescopePrefBtnPane;
+class EditLayoutTextPane;
+class ScrollBarVPane;
 class CDrapescopePanel;
 class CLayoutFillFromDrapescope;
 class CPIFileSharedList;
@@ -111,4 +118,43 @@ private:
     CDrapescopePanel* m_current = nullptr;
     bool m_creating = false;
     bool m_allPanels = false;
+};
+
+// The panel list's group (items 33 to 39): the list, its scroll bar (34), the in-place
+// name editor (35), the "New" menu button (37), the preferences button (38) and the rule's
+// information line (39). The buttons sit under the list's right end; the group's resize
+// grows the list, stretches the bar and moves the buttons and the line down.
+struct DrapescopeListItems
+{
+    wxControl* list = nullptr;
+    wxControl* scrollBar = nullptr;
+    wxControl* editField = nullptr;
+    wxControl* newButton = nullptr;
+    wxControl* preferencesButton = nullptr;
+    wxControl* information = nullptr;
+    int32_t newPictures[3] = {16103, 16104, 16105};
+    int32_t preferencesPictures[3] = {16112, 16113, 16114};
+};
+
+class DrapescopeViewGroup : public GroupPane
+{
+public:
+    DrapescopeViewGroup(BaseADMDialog* dialog, const DrapescopeListItems& items,
+                        CMemoryController* controller, CDrapescopeData* model, CDrapescopeDataMarked* marked,
+                        CLayout* layout, CLayoutFillFromDrapescope* filler, DrapescopeListSources sources,
+                        CStPrefFileXML* preferences, double resolution);
+    ~DrapescopeViewGroup() override;
+    void ResizeBy(int32_t dw, int32_t dh) override;
+    // The "New" menu's choices go to the list; geometry messages move or resize the group.
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+    DrapescopeViewContainerPane* list = nullptr;
+    ScrollBarVPane* scrollBar = nullptr;
+    DrapescopeNewBtnPane* newButton = nullptr;
+    DrapescopePrefBtnPane* preferencesButton = nullptr;
+    DrapescopeInfoSTextPane* information = nullptr;
+    EditLayoutTextPane* editField = nullptr;
+
+private:
+    std::vector<ItemPane*> m_panes;
 };
