@@ -318,4 +318,55 @@ TEST_F(PanelListTest, GroupPlacesItsButtonsAndPassesTheMenuOn)
     group.list->RemoveListener(&heard);
 }
 
+TEST_F(PanelListTest, ContextMenuOffersAndDoes)
+{
+    using Menu = DrapescopeContextMenu;
+    CDrapescopePanel* a = Add("A", 1);
+    for (int32_t g = 2; g <= 5; ++g)
+        Add("G", g);
+    const Menu five = ContextMenuFor(model, a);
+    EXPECT_EQ(five.groupEntries, 6) << "five groups in use offer groups 1 to 6";
+    EXPECT_EQ(five.checkedEntry, Menu::kNoGroup + 1);
+    EXPECT_TRUE(five.duplicate);
+    EXPECT_FALSE(five.undo);
+    const Menu none = ContextMenuFor(model, nullptr);
+    EXPECT_FALSE(none.undo || none.redo || none.duplicate || none.groups);
+    CDrapescopeData empty(&controller, 10, 10, 72);
+    EXPECT_EQ(ContextMenuFor(empty, nullptr).groupEntries, 5) << "none in use offers 1 to 5";
+
+    // Grouping: the panel takes the fill of the group it joins; each change is told, then
+    // the regrouped model.
+    CDrapescopePanel* colored = model.GetPanel(2); // group 3
+    const uint8_t green[4] = {0, 180, 0, 255};
+    colored->SetColor(green, 0);
+    colored->SetFillMode(2);
+    auto& pane = List();
+    Pick(0);
+    told.Clear();
+    pane.ActOnContextChoice(Menu::kNoGroup + 3, a);
+    EXPECT_EQ(a->GetGroupID(), 3);
+    EXPECT_EQ(a->GetFillMode(), 2);
+    EXPECT_EQ(told.messages, (std::vector<int32_t>{17400, 17215}));
+    told.Clear();
+    pane.ActOnContextChoice(Menu::kNoGroup + 3, a);
+    EXPECT_TRUE(told.messages.empty()) << "its own group changes nothing";
+    pane.ActOnContextChoice(Menu::kNoGroup, a);
+    EXPECT_EQ(a->GetGroupID(), 0);
+    EXPECT_EQ(told.messages, (std::vector<int32_t>{17400, 17215}));
+
+    // Undo and redo of the panel, told for the selected panels.
+    ASSERT_EQ(a->SaveUndoState(), 0);
+    a->SetLight(40);
+    told.Clear();
+    pane.ActOnContextChoice(Menu::kUndo, a);
+    EXPECT_EQ(a->GetLight(), 0);
+    EXPECT_EQ(told.messages, (std::vector<int32_t>{17400}));
+    EXPECT_TRUE(ContextMenuFor(model, a).redo);
+    pane.ActOnContextChoice(Menu::kRedo, a);
+    EXPECT_EQ(a->GetLight(), 40);
+    // Duplicate through the menu.
+    pane.ActOnContextChoice(Menu::kDuplicate, a);
+    EXPECT_EQ(Names().back(), "A Copia");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PreviewMessages.h"
 #include "framework/panes/ScrollBarVPane.h"
+#include "framework/panes/StdContextualPopup.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/CFGridSelection.h"
@@ -314,6 +315,105 @@ void DrapescopeViewContainerPane::ListenToMessage(int32_t message, void* paramet
     default:
         ViewContainerCheckPaneDD::ListenToMessage(message, parameter);
     }
+}
+
+DrapescopeContextMenu ContextMenuFor(const CDrapescopeData& model, const CDrapescopePanel* panel)
+{
+    DrapescopeContextMenu menu;
+    std::vector<int32_t> groups;
+    for (int32_t i = 0; i < model.GetCount(); ++i)
+        if (const CDrapescopePanel* p = model.GetPanel(i))
+            groups.push_back(p->GetGroupID());
+    menu.groupEntries = GroupMenuEntries(groups);
+    if (!panel)
+        return menu;
+    menu.undo = panel->CanUndo();
+    menu.redo = panel->CanRedo();
+    menu.duplicate = true;
+    menu.groups = true;
+    menu.checkedEntry = DrapescopeContextMenu::kNoGroup + panel->GetGroupID();
+    return menu;
+}
+
+void DrapescopeViewContainerPane::ActOnContextChoice(int32_t entry, CDrapescopePanel* panel)
+{
+    using Menu = DrapescopeContextMenu;
+    const int32_t commands[][2] = {
+        {Menu::kNew, 0}, {Menu::kDuplicate, 1}, {Menu::kDelete, 2}, {Menu::kLoad, 4}, {Menu::kSave, 5}};
+    for (const auto& [choice, command] : commands)
+        if (entry == choice) {
+            int32_t code = command;
+            ListenToMessage(kMenuCommand, &code);
+            return;
+        }
+    if (!panel)
+        return;
+    if (entry == Menu::kUndo || entry == Menu::kRedo) {
+        if ((entry == Menu::kUndo ? panel->Undo() : panel->Redo()) != 0) {
+            sADMBasic.Beep();
+            return;
+        }
+        for (CDrapescopePanel* selected : SelectedPanels(*m_data))
+            BroadcastQuietly(drapescope_messages::kPanelChanged, selected);
+        sADMItem.Invalidate(m_item);
+        return;
+    }
+    if (entry < Menu::kNoGroup)
+        return;
+    const int32_t group = entry - Menu::kNoGroup;
+    if (PutIntoGroup(*m_data, *panel, group, m_sources.files, [this](CDrapescopePanel& p) {
+            BroadcastQuietly(drapescope_messages::kPanelChanged, &p);
+        })) {
+        BroadcastQuietly(kModelRegrouped, m_data);
+        sADMItem.Invalidate(m_item);
+    }
+}
+
+void DrapescopeViewContainerPane::BroadcastCellContext(ViewCellRecord& record)
+{
+    CDrapescopePanel* panel = record.cell >= 0 ? m_data->GetPanel(record.cell) : nullptr;
+    if (panel && !panel->HasMark(drapescope_marks::kSelected)) {
+        SelectRow(record.cell);
+        sADMItem.Update(m_item, false);
+    }
+    const DrapescopeContextMenu menu = ContextMenuFor(*m_data, panel);
+    StdContextualPopup popup(sADMItem.GetDialog(m_item));
+    if (!popup.IsAvailable())
+        return;
+    SPPlugin* plugin = m_sources.plugin;
+    const auto entry = [&](int32_t stringID, int32_t index) {
+        popup.InsertEntryFromString(stringID, index, nullptr, 0);
+    };
+    entry(17155, 0);
+    entry(17156, 1);
+    popup.InsertSeparator(2);
+    entry(16020, 3);
+    entry(16021, 4);
+    entry(16024, 5);
+    popup.InsertSeparator(6);
+    entry(16022, 7);
+    entry(16023, 8);
+    popup.InsertSeparator(9);
+    entry(16026, DrapescopeContextMenu::kNoGroup);
+    const std::string word = GetPluginString(plugin, 16027);
+    for (int32_t n = 1; n <= menu.groupEntries; ++n)
+        popup.InsertEntry((word + " " + std::to_string(n)).c_str(), DrapescopeContextMenu::kNoGroup + n,
+                          nullptr, 0);
+    const auto enable = [&](int32_t index, bool on) {
+        on ? popup.EnableEntry(index) : popup.DisableEntry(index);
+    };
+    enable(DrapescopeContextMenu::kUndo, menu.undo);
+    enable(DrapescopeContextMenu::kRedo, menu.redo);
+    enable(DrapescopeContextMenu::kDuplicate, menu.duplicate);
+    for (int32_t n = 0; n <= menu.groupEntries; ++n)
+        enable(DrapescopeContextMenu::kNoGroup + n, menu.groups);
+    if (menu.checkedEntry >= 0)
+        popup.CheckEntry(menu.checkedEntry);
+    const int32_t chosen =
+        popup.Display(record.itemBounds.left + record.contextH, record.itemBounds.top + record.contextV);
+    popup.DestroyMenu();
+    if (chosen >= 0)
+        ActOnContextChoice(chosen, panel);
 }
 
 bool DrapescopeViewContainerPane::ObeyCommand(uint32_t command, void* parameter)

@@ -60,6 +60,19 @@ struct DrapescopeEyedropperColor
     int32_t depth = 8;
 };
 
+// The list's context menu for the panel under the click (null: none): 0 "Deshacer", 1
+// "Rehacer", 3 "Nuevo", 4 "Duplicar", 5 "Borrar", 7 "Cargar modelo...", 8 "Guardar
+// modelo...", 10 "Sin grupo", then 10 + n "Grupo n" for n from 1 (separators at 2, 6, 9).
+struct DrapescopeContextMenu
+{
+    static constexpr int32_t kUndo = 0, kRedo = 1, kNew = 3, kDuplicate = 4, kDelete = 5, kLoad = 7,
+                             kSave = 8, kNoGroup = 10;
+    bool undo = false, redo = false, duplicate = false, groups = false;
+    int32_t groupEntries = 5; // "Grupo 1" to "Grupo groupEntries"
+    int32_t checkedEntry = -1;
+};
+DrapescopeContextMenu ContextMenuFor(const CDrapescopeData& model, const CDrapescopePanel* panel);
+
 // What the list works with besides the model.
 struct DrapescopeListSources
 {
@@ -94,6 +107,9 @@ public:
     int32_t Load(const std::string& path);
     int32_t Save(const std::string& path);
 
+    // The context menu's choice on the panel under the click.
+    void ActOnContextChoice(int32_t entry, CDrapescopePanel* panel);
+
     bool Creating() const { return m_creating; }
     bool AllPanels() const { return m_allPanels; }
     CDrapescopePanel* Current() const { return m_current; }
@@ -105,6 +121,9 @@ protected:
     void BroadcastUnchecked(int32_t row) override;
     bool ReceiveDrop(DragAndDropADMPane* source, CDataContainer* dragData, int32_t modifiers,
                      int32_t point) override;
+    // A right click: the row under it becomes the selection, the menu shows and its choice
+    // is carried out.
+    void BroadcastCellContext(ViewCellRecord& record) override;
 
 private:
     void SelectionChanged();
