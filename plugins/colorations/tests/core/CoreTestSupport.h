@@ -3,6 +3,7 @@
 // while the test runs (never the user's); a message log that keeps its lines.
 
 #include "framework/cms/CStPrefFileXML.h"
+#include "libs/color/NColorBaseXML.h"
 #include "libs/utilities/CLogMessages.h"
 #include "platform/base/PrivateTemp.h"
 
@@ -48,6 +49,14 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
+
+// A record's text value ("" when it has none).
+inline std::string RecordText(const NColorBaseXML& record, const char* key)
+{
+    NString value;
+    record.GetString(key, value);
+    return value.GetUtf8();
+}
 
 inline std::string ReadTextFile(const std::string& path)
 {

@@ -28,9 +28,7 @@ namespace fs = std::filesystem;
 
 std::string Text(const NColorBaseXML& record, const char* key)
 {
-    NString value;
-    record.GetString(key, value);
-    return value.GetUtf8();
+    return colorationstest::RecordText(record, key);
 }
 
 class LoadFromFolder : public ::testing::Test
