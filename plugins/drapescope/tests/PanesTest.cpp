@@ -658,6 +658,18 @@ TEST_F(PanesTest, ShowBarStepsWithControlY)
     bar.Button(2)->Press();
     EXPECT_EQ(heard.messages.back(), 17304);
     EXPECT_EQ(bar.Method(), 2);
+    // A mouse-down on an unselected button selects it; on the selected one nothing more.
+    TrackAt(*bar.Button(1), 2, 3, 3);
+    EXPECT_EQ(heard.messages.back(), 17303);
+    EXPECT_TRUE(bar.Button(1)->IsSelected());
+    EXPECT_FALSE(bar.Button(2)->IsSelected());
+    heard.Clear();
+    TrackAt(*bar.Button(1), 2, 3, 3);
+    EXPECT_TRUE(heard.messages.empty());
+    // Disabled, it shows its disabled picture.
+    EXPECT_EQ(bar.Button(1)->ShownPicture(), 16074);
+    sADMItem.Enable(Item(81), 0);
+    EXPECT_EQ(bar.Button(1)->ShownPicture(), 16075);
     bar.RemoveListener(&heard);
 }
 
@@ -825,6 +837,19 @@ TEST_F(PanesTest, TexturePreviewGroupFollowsThePreview)
     group->ResizeBy(100, 0);
     EXPECT_TRUE(group->IsVisible());
     EXPECT_EQ(at(m.preview)[2] - at(m.preview)[0], 40);
+
+    // The rulers measure the current panel's texture, or the default resolution without one.
+    CDrapescopePanel* panel = AddPanel(0);
+    panel->SetTextureResolution(300, false);
+    group->ListenToMessage(17213, panel);
+    EXPECT_EQ(m.rulerH->GetResolution(), 300);
+    EXPECT_EQ(m.rulerV->GetResolution(), 300);
+    panel->SetTextureResolution(200, false);
+    uint8_t on = 1;
+    group->ListenToMessage(17406, &on);
+    EXPECT_EQ(m.rulerH->GetResolution(), 200) << "a new texture on the same panel";
+    group->ListenToMessage(17213, nullptr);
+    EXPECT_EQ(m.rulerV->GetResolution(), 150);
 
     int32_t width = 639, height = 100;
     group->FitWidth(width, height, 0, 0);
