@@ -7,6 +7,7 @@
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NXML.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -216,6 +217,38 @@ int32_t Write(NColorations& set, CDataContainer& info, const DocumentColorations
     if ((status = info.Flatten(flat.data())) != 0)
         return status;
     return TvrkRdWrRsrcCaller::WriteResource(flat.data(), int32_t(flat.size()), kIDuD, true);
+}
+
+int32_t RemoveDeletedBinaryColorations(NColorations& set)
+{
+    std::vector<int32_t> kept;
+    for (int32_t i = int32_t(set.GetColorationCount()) - 1; i >= 0; --i) {
+        NColoration& coloration = *set.GetColorationAt(i);
+        NString location;
+        if (!coloration.GetString("Location", location) ||
+            NColoration::ParseLocation(location.GetStdString()) != NColoration::kLocationBinary)
+            continue;
+        int32_t id = 0;
+        if (coloration.GetInt("PS_RSRC_ID", id))
+            kept.push_back(id);
+        set.RemoveColorationAt(i);
+    }
+    int32_t removed = 0;
+    for (int32_t id = 1;; ++id) {
+        const int32_t position = id - removed;
+        int32_t size = 0;
+        bool found = false;
+        if (const int32_t status =
+                Missing(TvrkRdWrRsrcCaller::GetResourceSize(&size, kColo, position), found))
+            return status;
+        if (!found)
+            return 0;
+        if (std::find(kept.begin(), kept.end(), id) != kept.end())
+            continue;
+        if (const int32_t status = RemovePair(position))
+            return status;
+        ++removed;
+    }
 }
 
 } // namespace DocumentColorationsIO

@@ -53,4 +53,11 @@ int32_t LoadInformation(const uint8_t* data, size_t size, CDataContainer& info);
 // converted from, matched by name byte for byte) and stores info as 'IDuD' id 1.
 int32_t Write(NColorations& set, CDataContainer& info, const DocumentColorationsOptions& options);
 
+// Before the set is written back: takes every "Binary" coloration out of the set and
+// removes the 'Colo'/'Clxo' pairs of the old colorations the user deleted, so that those
+// kept (by their "PS_RSRC_ID", the identifier they were read with) keep their resources.
+// As a pair goes, the later ones move down a position; the walk follows them. 0 or the
+// first failing helper result.
+int32_t RemoveDeletedBinaryColorations(NColorations& set);
+
 } // namespace DocumentColorationsIO

@@ -297,4 +297,46 @@ TEST_F(DocumentResources, RemovingTheFirstOfATypeShiftsTheNext)
     EXPECT_EQ(SizeOf(FourCC("Colo"), 2), IO::kResourceMissing);
 }
 
+TEST_F(DocumentResources, DeletedOldColorationsLoseTheirResourcesAndKeptOnesKeepThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> kept; // the "PS_RSRC_ID" of the old colorations still in the set
+        std::vector<std::string> remains;
+    };
+    const Case cases[] = {
+        {"the middle one deleted", {1, 3}, {"Ocre", "Rojo"}},
+        {"the first two deleted: the third moves down twice", {3}, {"Rojo"}},
+        {"all kept", {1, 2, 3}, {"Ocre", "Azul", "Rojo"}},
+        {"none kept", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDocument(c.what);
+        for (const char* name : {"Ocre", "Azul", "Rojo"})
+            PutOld(name, true);
+        NColorations set(0);
+        for (const int32_t id : c.kept) {
+            auto* old = new NColoration(0, nullptr);
+            old->SetCString("Location", "Binary");
+            old->SetInt("PS_RSRC_ID", id);
+            set.AddColoration(old, false);
+        }
+        auto* other = new NColoration(0, nullptr);
+        other->SetCString("Name", "Embebido");
+        set.AddColoration(other, false);
+        ASSERT_EQ(IO::RemoveDeletedBinaryColorations(set), 0);
+        EXPECT_EQ(Names(set), (std::vector<std::string>{"Embebido"})) << "the old ones leave the set";
+        NColorations old(0);
+        CDataContainer read(&m_memory);
+        bool binary = false;
+        DocumentColorationsOptions plain;
+        plain.updating = true;
+        ASSERT_EQ(IO::Read(old, binary, read, plain), 0);
+        EXPECT_EQ(Names(old), c.remains);
+        EXPECT_EQ(SizeOf(FourCC("Clxo"), int32_t(c.remains.size()) + 1), IO::kResourceMissing);
+    }
+}
+
 } // namespace
