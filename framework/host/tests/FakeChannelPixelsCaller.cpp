@@ -5,6 +5,7 @@ namespace tvrk::porttest {
 std::vector<RecordedTransfer> FakeChannelPixels::transfers;
 int32_t FakeChannelPixels::answer = 0;
 bool FakeChannelPixels::running = false;
+std::function<void(const RecordedTransfer&)> FakeChannelPixels::onTransfer;
 
 } // namespace tvrk::porttest
 
@@ -41,5 +42,7 @@ int32_t TvrkRdWrChnlPixCaller::TransferPixels(DescriptorEnumID command, CPILayer
     t.createChannels = createChannels;
     t.progress = progress;
     FakeChannelPixels::transfers.push_back(t);
+    if (FakeChannelPixels::onTransfer)
+        FakeChannelPixels::onTransfer(t);
     return FakeChannelPixels::answer;
 }

@@ -8,6 +8,7 @@
 #include "libs/rapport/VRapport.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -33,11 +34,15 @@ struct FakeChannelPixels
     static std::vector<RecordedTransfer> transfers;
     static int32_t answer;
     static bool running;
+    // Called with each recorded transfer before it answers (tests that need the port
+    // filled as the helper would fill it).
+    static std::function<void(const RecordedTransfer&)> onTransfer;
     static void Reset()
     {
         transfers.clear();
         answer = 0;
         running = false;
+        onTransfer = nullptr;
     }
 };
 
