@@ -99,6 +99,18 @@ protected:
         m_host->NewDocument(tvrk::host::Document::kRGB, 4, 4, 8, 72.0, title);
     }
 
+    // The names of the old binary colorations the document holds, read unmarked; the
+    // information container into info.
+    static std::vector<std::string> OldNames(CDataContainer& info)
+    {
+        NColorations old(0);
+        bool binary = false;
+        DocumentColorationsOptions plain;
+        plain.updating = true;
+        EXPECT_EQ(IO::Read(old, binary, info, plain), 0);
+        return Names(old);
+    }
+
     std::unique_ptr<tvrk::host::Host> m_host;
     CNewDataController m_memory;
 };
@@ -232,13 +244,8 @@ TEST_F(DocumentResources, WritingStoresTheSetAndRemovesOldColorations)
 
         // Read back without the XML: only the old pairs that remain, and the container.
         ASSERT_EQ(TvrkRdWrRsrcCaller::ClearResource(FourCC("XCM "), 0), 0);
-        NColorations old(0);
         CDataContainer read(&m_memory);
-        bool binary = false;
-        DocumentColorationsOptions plain;
-        plain.updating = true;
-        ASSERT_EQ(IO::Read(old, binary, read, plain), 0);
-        EXPECT_EQ(Names(old), c.remains);
+        EXPECT_EQ(OldNames(read), c.remains);
         EXPECT_EQ(SizeOf(FourCC("Clxo"), int32_t(c.remains.size()) + 1), IO::kResourceMissing)
             << "the extension goes with its record";
         EXPECT_TRUE(read.IsEqual(info));
@@ -328,13 +335,8 @@ TEST_F(DocumentResources, DeletedOldColorationsLoseTheirResourcesAndKeptOnesKeep
         set.AddColoration(other, false);
         ASSERT_EQ(IO::RemoveDeletedBinaryColorations(set), 0);
         EXPECT_EQ(Names(set), (std::vector<std::string>{"Embebido"})) << "the old ones leave the set";
-        NColorations old(0);
         CDataContainer read(&m_memory);
-        bool binary = false;
-        DocumentColorationsOptions plain;
-        plain.updating = true;
-        ASSERT_EQ(IO::Read(old, binary, read, plain), 0);
-        EXPECT_EQ(Names(old), c.remains);
+        EXPECT_EQ(OldNames(read), c.remains);
         EXPECT_EQ(SizeOf(FourCC("Clxo"), int32_t(c.remains.size()) + 1), IO::kResourceMissing);
     }
 }
