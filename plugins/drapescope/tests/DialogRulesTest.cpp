@@ -5,6 +5,7 @@
 
 #include "plugins/drapescope/ui/CLayoutFillFromDrapescope.h"
 #include "plugins/drapescope/ui/DrapescopePanelCommands.h"
+#include "plugins/drapescope/ui/DrapescopePanelPanes.h"
 
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/stages/CPIFileSharedList.h"
@@ -337,6 +338,27 @@ TEST_F(PanelCommands, LoadedPanelsAppendOrReplace)
     EXPECT_EQ(files.held["/t/own.png"], 0);
     EXPECT_EQ(LoadPanels(model, file + ".missing", false, &files), -43);
     EXPECT_EQ(model.GetCount(), 2);
+}
+
+TEST(DrapescopeDialogRules, RuleAreaAndCentre)
+{
+    // 500 pixels at 150 per inch: 8.4667 cm, and twice that at rate 2.
+    const DrapescopeRuleLengths lengths = RuleLengths(VPoint{0, 0}, VPoint{400, 300}, 150, 4, 2.0);
+    EXPECT_NEAR(lengths.measured, 500 / 150.0 * 2.54, 1e-9);
+    EXPECT_NEAR(lengths.real, 2 * 500 / 150.0 * 2.54, 1e-9);
+    EXPECT_EQ(lengths.measuredUnit, 4);
+    EXPECT_EQ(lengths.realUnit, 4);
+    EXPECT_EQ(RuleLengths(VPoint{5, 5}, VPoint{5, 5}, 150, 0, 3).measured, 0);
+
+    const VRect tile{10, 20, 110, 220};
+    EXPECT_TRUE(Same(TextureVisibleArea(1, tile, 800, 600), tile));
+    EXPECT_TRUE(Same(TextureVisibleArea(2, tile, 800, 600), R(0, 0, 800, 600)));
+    for (const int32_t other : {0, 3, -1})
+        EXPECT_TRUE(Same(TextureVisibleArea(other, tile, 800, 600), R(-1000000, -1000000, 1000000, 1000000)));
+
+    const VPoint origin = CentredOrigin(R(100, 200, 300, 400), 0.5, 400, 300);
+    EXPECT_EQ(origin.h, 100 - 200);
+    EXPECT_EQ(origin.v, 150 - 150);
 }
 
 TEST(DrapescopeDialogRules, ArrowRows)

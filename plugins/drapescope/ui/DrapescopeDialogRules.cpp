@@ -2,6 +2,7 @@
 
 #include "framework/cms/ColorArithmetic.h"
 #include "libs/geometric/CDrapescopePanel.h"
+#include "libs/geometric/LengthUnits.h"
 #include "libs/geometric/ZoomSteps.h"
 #include "plugins/drapescope/ui/DrapescopePanelPanes.h"
 
@@ -140,4 +141,32 @@ double SimulationFitZoom(int32_t previewWidth, int32_t previewHeight, int32_t do
     zoom = std::trunc(zoom * 10000) / 10000;
     ClampZoomFactor(zoom);
     return zoom;
+}
+
+DrapescopeRuleLengths RuleLengths(const VPoint& start, const VPoint& end, double resolution, int32_t unit,
+                                  double rate)
+{
+    const double dh = double(end.h) - start.h, dv = double(end.v) - start.v;
+    const double pixels = std::sqrt(dh * dh + dv * dv);
+    DrapescopeRuleLengths lengths;
+    lengths.measured = ConvertUnitValue(pixels, resolution, 0, 0, unit);
+    lengths.measuredUnit = unit;
+    lengths.real = lengths.measured * rate;
+    lengths.realUnit = unit;
+    return lengths;
+}
+
+VRect TextureVisibleArea(int32_t repeatPreview, const VRect& tile, int32_t width, int32_t height)
+{
+    if (repeatPreview == 1)
+        return tile;
+    if (repeatPreview == 2)
+        return VRect{0, 0, height, width};
+    return VRect{-1000000, -1000000, 1000000, 1000000};
+}
+
+VPoint CentredOrigin(const VRect& bounds, double zoom, int32_t width, int32_t height)
+{
+    const double ch = (double(bounds.left) + bounds.right) / 2, cv = (double(bounds.top) + bounds.bottom) / 2;
+    return VPoint{int32_t(std::lround(cv * zoom)) - height / 2, int32_t(std::lround(ch * zoom)) - width / 2};
 }

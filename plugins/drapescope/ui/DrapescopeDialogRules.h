@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDrapescopePanel;
+struct DrapescopeRuleLengths;
 
 // The rectangles of the main dialog's parts after a layout (dialog coordinates).
 struct DrapescopeAreas
@@ -57,3 +58,17 @@ int32_t GroupMenuEntries(const std::vector<int32_t>& groups);
 // zoom range (0.002 to 16); 1 for a document without size.
 double SimulationFitZoom(int32_t previewWidth, int32_t previewHeight, int32_t documentWidth,
                          int32_t documentHeight);
+
+// The rule's line from start to end (v, h pixels) as 17310 tells it: its length converted
+// into the ruler unit at the resolution, that unit, and the length times the model's rate.
+DrapescopeRuleLengths RuleLengths(const VPoint& start, const VPoint& end, double resolution, int32_t unit,
+                                  double rate);
+
+// The texture view's visible area for the preference "Interface.RepeatPreview": 1 the
+// repeat tile, 2 the whole image (0, 0, height, width), anything else unlimited
+// (-1000000 to 1000000 both ways).
+VRect TextureVisibleArea(int32_t repeatPreview, const VRect& tile, int32_t width, int32_t height);
+
+// The texture view's origin that centres bounds (texture-grid pixels) at the zoom in a
+// preview of width x height pixels: (v, h) of the scaled centre less half the preview.
+VPoint CentredOrigin(const VRect& bounds, double zoom, int32_t width, int32_t height);
