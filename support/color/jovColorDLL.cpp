@@ -176,6 +176,8 @@ int StoreColorationElement(NColoration& coloration, const std::string& name, con
 {
     if (tvrk::color::SameNoCase(name, "Coloration"))
         return coloration.SetXML(xml) == 0 ? 0 : kFailure;
+    if (tvrk::color::SameNoCase(name, "Curve"))
+        return coloration.GetCurve().SetXMLWithResolver(xml, nullptr, nullptr) == 0 ? 0 : kFailure;
     if (NColorBaseXML* member = MemberRecord(coloration, name))
         return member->SetXML(xml) == 0 ? 0 : kFailure;
     return coloration.SetChildXML(name, xml) ? 0 : kFailure;
@@ -828,6 +830,11 @@ int StoreItemElement(NColorationItem& item, const std::string& key, const NXML& 
 {
     if (tvrk::color::SameNoCase(key, "ColorationItem"))
         return item.SetXML(xml) == 0 ? 0 : kFailure;
+    // The gradient and the curve are read from the element, not only kept as its text.
+    if (tvrk::color::SameNoCase(key, "Gradient"))
+        return item.GetGradient().SetXML(xml, nullptr, nullptr, nullptr, item.GetSpace()) == 0 ? 0 : kFailure;
+    if (tvrk::color::SameNoCase(key, "Curve"))
+        return item.GetCurve().SetXMLWithResolver(xml, nullptr, nullptr) == 0 ? 0 : kFailure;
     if (NColorBaseXML* member = ItemMember(item, key))
         return member->SetXML(xml) == 0 ? 0 : kFailure;
     return item.SetChildXML(key, xml) ? 0 : kFailure;

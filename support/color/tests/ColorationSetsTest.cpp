@@ -585,6 +585,26 @@ std::string ItemXML(NColorationItem* item, NColoration* parent, const char* key,
     return text;
 }
 
+TEST(ColorItemTest, AGradientSetAsXMLIsReadIntoTheItem)
+{
+    NColorationItem* item = jovColor_CreateColorationItem("Gold", 4, 0);
+    const std::string gradient =
+        "<Gradient Space=\"RGB\" UseProfile=\"N\">200,10,20@0.00;255,255,255@255.00</Gradient>";
+    ASSERT_EQ(jovColor_SetColorationItemXMLObject(item, "gradient", gradient.data(),
+                                                  static_cast<unsigned>(gradient.size())),
+              0);
+    int size = 0;
+    ASSERT_EQ(jovColor_GetColorationItemInformation(item, 8, &size, 4), 0);
+    ASSERT_EQ(size, 768);
+    std::vector<uint8_t> table(static_cast<size_t>(size));
+    ASSERT_EQ(jovColor_GetColorationItemInformation(item, 9, table.data(), static_cast<unsigned>(size)), 0);
+    EXPECT_EQ(table[0], 200);
+    EXPECT_EQ(table[1], 10);
+    EXPECT_EQ(table[2], 20);
+    EXPECT_EQ(table[765], 255);
+    jovColor_DeleteColorationItem(&item);
+}
+
 TEST(ColorItemTest, ElementsRenderedThroughTheParentNeedOne)
 {
     NColoration* parent = jovColor_CreateColoration("Summer", 0);
