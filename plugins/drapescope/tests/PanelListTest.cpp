@@ -264,7 +264,16 @@ TEST_F(PanelListTest, DrawnGridBecomesANamedPanel)
 TEST_F(PanelListTest, LoadingAndKeepingThePanelsAppends)
 {
     Add("Propio");
-    List();
+    DrapescopeListSources sources;
+    sources.plugin = TestPlugin();
+    int checked = 0;
+    sources.checkLoaded = [&](CDrapescopeData& loaded) {
+        EXPECT_EQ(&loaded, &model);
+        ++checked;
+    };
+    list = std::make_unique<DrapescopeViewContainerPane>(holder->Item(33), &controller, &model, &marked,
+                                                         &layout, &filler, sources);
+    list->AddListener(&told);
     const std::string file = std::string(TVRK_TEST_DATA) + "/two-panels.xvm";
     int32_t status = -1;
     wxTEST_DIALOG(status = list->Load(file), wxExpectModal<wxMessageDialog>(wxID_NO));
@@ -277,6 +286,7 @@ TEST_F(PanelListTest, LoadingAndKeepingThePanelsAppends)
     wxTEST_DIALOG(status = list->Load(file + ".none"), wxExpectModal<wxMessageDialog>(wxID_NO),
                   ExpectMessage(&text));
     EXPECT_EQ(status, -43);
+    EXPECT_EQ(checked, 2) << "each model read is checked against the document, a failed one not";
     EXPECT_EQ(text.utf8_string().rfind("Se ha producido un error importando el archivo.", 0), 0u)
         << text.utf8_string();
 }

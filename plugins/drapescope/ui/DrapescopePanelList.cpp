@@ -208,6 +208,8 @@ int32_t DrapescopeViewContainerPane::Load(const std::string& path)
         Refresh(-1);
         return status;
     }
+    if (m_sources.checkLoaded)
+        m_sources.checkLoaded(*m_data);
     if (m_data->GetCount() > 0)
         BroadcastQuietly(drapescope_messages::kPanelAdded, m_data->GetPanel(m_data->GetCount() - 1));
     BroadcastQuietly(drapescope_messages::kModelChanged, m_data);

@@ -15,6 +15,7 @@
 #include "libs/utilities/CCommander.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ struct DrapescopeListSources
     std::string copyWord = "Copia";
     CPIFileSharedList* files = nullptr;
     std::string documentTitle;
+    // The resolution and size checks of a loaded model against the document (the command
+    // run's, with their alerts); none: the model is taken as it was saved.
+    std::function<void(CDrapescopeData&)> checkLoaded;
 };
 
 class DrapescopeViewContainerPane : public ViewContainerCheckPaneDD, public CCommander
