@@ -27,14 +27,6 @@ std::string FolderOfPlugin()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void ShowText(const std::string& text)
-{
-    // The dialog manager keeps the title's address: it must outlive every alert.
-    static const std::string title = AlertTitleText();
-    sADMBasic.SetAlertTitle(title.c_str());
-    sADMBasic.MessageAlert(MarkedText(text).c_str(), nullptr);
-}
-
 int32_t Expand(std::string& address)
 {
     NString text(address, NString::kEncodingUTF8);
@@ -86,7 +78,7 @@ void ColorationsPlugin::DecideLocations(const CustomLocationLookup& lookup)
     m_run.locations = DecideColorationLocations(m_run.documentTitle, FolderOfPlugin(), lookup, log);
     m_run.locationFlags = m_run.locations.flags;
     for (const LocationMessage& message : m_run.locations.messages)
-        ShowText(ColorationsText(message.text, PluginRef()) + message.suffix);
+        ShowColorationsMessage(ColorationsText(message.text, PluginRef()) + message.suffix);
 }
 
 void ColorationsPlugin::LoadStorageFolders()

@@ -94,8 +94,12 @@ void ShowWebServiceError(int32_t code, const std::string& serverMessage, const s
                          wxWindow* window)
 {
     const std::string text = WebServiceErrorText(code, serverMessage, request);
-    if (text.empty())
-        return;
+    if (!text.empty())
+        ShowColorationsMessage(text, window);
+}
+
+void ShowColorationsMessage(const std::string& text, wxWindow* window)
+{
     // The dialog manager keeps the title's address: it must outlive every alert.
     static const std::string title = AlertTitleText();
     sADMBasic.SetAlertTitle(title.c_str());

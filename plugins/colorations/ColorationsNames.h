@@ -51,5 +51,7 @@ inline constexpr int32_t kWebServiceTimeOut = 28;
 std::string WebServiceErrorText(int32_t code, const std::string& serverMessage, const std::string& request);
 // Shows WebServiceErrorText in an information alert over the window, titled with the
 // product name; nothing when the text is empty.
+// The text in the plug-in's alert, under its title.
+void ShowColorationsMessage(const std::string& text, wxWindow* window = nullptr);
 void ShowWebServiceError(int32_t code, const std::string& serverMessage, const std::string& request,
                          wxWindow* window);

@@ -35,6 +35,7 @@ class CLayoutFilterRectItem;
 class ColorationsServices;
 class NColoration;
 class NColorationSettingsFolder;
+class DuplicateQuestion;
 class SharedLibraryService;
 class wxWindow;
 typedef struct _cairo_surface cairo_surface_t;
@@ -163,6 +164,20 @@ public:
     // Keeps the shared colour libraries in step with the web service (the run's own
     // unless one is given); sets sharedLibrariesDataPath.
     void SyncSharedColorLibraries(bool checkHash, wxWindow* parent, SharedLibraryService* service = nullptr);
+
+    // Gathers the run's colorations and merges them into the current set: the document's
+    // (the current set as read) and the local and remote ones (as loaded) are kept in the
+    // all set, adapted to the document, and merged by name over the remote ones, the
+    // duplicates settled by the question; a run with nothing at all gets the channel
+    // coloration (16070) made from the document.
+    void MergeRunColorations(DuplicateQuestion& question);
+    // Whether the run changed anything: updating, or the current set differs from the all set.
+    bool ColorationsChanged() const;
+    // The end of a run the window left with windowResult (2 writes nothing): the old binary
+    // colorations cleaned, the remote ones dropped, the local ones saved to the local
+    // folder (16935 when some could not be), the rest embedded and written to the
+    // document. 0 or the first failing helper result.
+    int32_t SaveRunColorations(int32_t windowResult);
 
     // The row icons of the panel's brightness.
     void LoadRowIcons();

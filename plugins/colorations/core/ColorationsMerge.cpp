@@ -37,6 +37,20 @@ NColoration* FindByName(const NColorations& set, const std::string& name)
 
 } // namespace
 
+void CopyColorations(NColorations& to, const NColorations& from)
+{
+    if (&to == &from)
+        return;
+    to.ClearColorations();
+    for (auto it = from.ColorationsBegin(); it != from.ColorationsEnd(); ++it)
+        to.AddColoration(it->get(), true);
+    for (const char* key : {"Name", "UseCompositeChannels"}) {
+        NString value;
+        if (from.GetString(key, value))
+            to.SetString(key, value);
+    }
+}
+
 void SetMergeTextSource(std::string (*text)(int32_t number))
 {
     g_text = text ? text : &BuiltInText;

@@ -52,5 +52,20 @@ NString MergeKeepBothName(const NColorations& set, const NString& name, int32_t 
 void MergeColorations(NColorations& merged, const NColorations& incoming, DuplicateQuestion& question,
                       MergeAnswers& answers, const int32_t* stop = nullptr);
 
+// to becomes a copy of from: its colorations and the set attributes "Name" and
+// "UseCompositeChannels".
+void CopyColorations(NColorations& to, const NColorations& from);
+
+// The answer of a run without windows: both are kept (nothing is lost, nobody is asked).
+class KeepBothQuestion : public DuplicateQuestion
+{
+public:
+    int32_t Ask(const NColoration&, const NColoration&, bool& applyToAll) override
+    {
+        applyToAll = true;
+        return kKeepBoth;
+    }
+};
+
 // The texts of the suffixes by number; the built-in texts by default (null restores them).
 void SetMergeTextSource(std::string (*text)(int32_t number));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,13 @@ std::string FileOf(const NColoration& coloration)
 bool SaveLocalColorations(NColorations& current, NColorations& local, const std::string& localFolder,
                           const LocalSaveOptions& options)
 {
+    // A file that held several colorations (written by another program) is never removed:
+    // the colorations of it that stay unchanged live only there.
+    std::map<std::string, int32_t> held;
+    for (auto it = local.ColorationsBegin(); it != local.ColorationsEnd(); ++it)
+        ++held[FileOf(**it)];
+    const auto shared = [&held](const std::string& file) { return held[file] > 1; };
+
     bool failed = false;
     NColorations holder;
     std::vector<NColoration*> saved;
@@ -100,7 +108,7 @@ bool SaveLocalColorations(NColorations& current, NColorations& local, const std:
             const std::string folder =
                 !ownFolder.empty() && WithinLocal(ownFolder, localFolder) ? ownFolder : localFolder;
             std::string oldFile = twin ? FileOf(*twin) : std::string();
-            if (!WithinLocal(FolderOfFile(oldFile), localFolder))
+            if (!WithinLocal(FolderOfFile(oldFile), localFolder) || shared(oldFile))
                 oldFile.clear();
             result = SaveColorationToFolder(holder, folder, name, coloration, options.saveFormat, oldFile,
                                             options.saveOption);
@@ -120,7 +128,7 @@ bool SaveLocalColorations(NColorations& current, NColorations& local, const std:
     // What the local set still holds was deleted in the window.
     while (local.GetColorationCount() > 0) {
         const std::string file = FileOf(*local.GetColorationAt(0));
-        if (WithinLocal(FolderOfFile(file), localFolder) && IsRegularFile(file))
+        if (WithinLocal(FolderOfFile(file), localFolder) && IsRegularFile(file) && !shared(file))
             ::unlink(file.c_str());
         local.RemoveColorationAt(0);
     }

@@ -10,7 +10,9 @@
 // file only when that folder, links resolved, lies inside the local folder (else into the
 // local folder), under its name reduced to one file-name component; a file is removed
 // only when it is a regular file in such a folder, never a folder and never what a link
-// points to.
+// points to. A file that held several colorations (another program's) is never removed,
+// neither replaced nor as deleted: the colorations of it that stay unchanged live only
+// there; changed ones get their own file beside it.
 
 #include <cstdint>
 #include <functional>

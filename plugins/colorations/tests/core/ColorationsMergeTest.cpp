@@ -6,6 +6,8 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 
+#include "plugins/colorations/tests/core/CoreTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,16 +36,7 @@ void Fill(NColorations& set, const std::vector<Spec>& specs)
     }
 }
 
-std::vector<std::string> Names(const NColorations& set)
-{
-    std::vector<std::string> names;
-    for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it) {
-        NString name;
-        (*it)->GetString("Name", name);
-        names.push_back(name.GetUtf8());
-    }
-    return names;
-}
+using colorationstest::ColorationNames;
 
 // Answers from a script, in turn; records what it was asked.
 class ScriptedQuestion : public DuplicateQuestion
@@ -180,7 +173,7 @@ TEST(ColorationsMerge, DuplicatesAreSettledByTheAnswer)
         ScriptedQuestion question(c.script);
         MergeAnswers answers;
         MergeColorations(merged, incoming, question, answers);
-        EXPECT_EQ(Names(merged), c.names);
+        EXPECT_EQ(ColorationNames(merged), c.names);
         EXPECT_EQ(question.asked, c.asked);
         EXPECT_EQ(incoming.GetColorationCount(), c.incoming.size()) << "the incoming set stays as it was";
     }
@@ -196,7 +189,7 @@ TEST(ColorationsMerge, TheRememberedAnswerCarriesToTheNextSetAndAResultStopsTheP
     MergeAnswers answers;
     MergeColorations(merged, document, question, answers);
     MergeColorations(merged, local, question, answers);
-    EXPECT_EQ(Names(merged), (std::vector<std::string>{"Rojo", "rojo_Incrusrado", "ROJO_Local"}));
+    EXPECT_EQ(ColorationNames(merged), (std::vector<std::string>{"Rojo", "rojo_Incrusrado", "ROJO_Local"}));
     EXPECT_EQ(question.asked.size(), 1u);
 
     const int32_t result = -128;

@@ -4,6 +4,8 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "libs/color/NColorBaseXML.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
 #include "libs/utilities/CLogMessages.h"
 #include "platform/base/PrivateTemp.h"
 
@@ -56,6 +58,15 @@ inline std::string RecordText(const NColorBaseXML& record, const char* key)
     NString value;
     record.GetString(key, value);
     return value.GetUtf8();
+}
+
+// The "Name" of every coloration of a set, in order.
+inline std::vector<std::string> ColorationNames(const NColorations& set)
+{
+    std::vector<std::string> names;
+    for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it)
+        names.push_back(RecordText(**it, "Name"));
+    return names;
 }
 
 inline std::string ReadTextFile(const std::string& path)

@@ -150,4 +150,24 @@ TEST_F(LocalColorationsSaveTest, FilesNeverLeaveTheLocalFolder)
     EXPECT_EQ(outside, (std::vector<std::string>{"precious.xcm"}));
 }
 
+TEST_F(LocalColorationsSaveTest, AFileOfSeveralColorationsIsNeverRemoved)
+{
+    // Another program's file with three colorations: one changed, one deleted, one kept.
+    std::ofstream(m_local + "Varios.xcm") << "<Rodovarerov><Coloration Name=\"Uno\" Location=\"Local\"/>"
+                                             "<Coloration Name=\"Dos\" Location=\"Local\"/>"
+                                             "<Coloration Name=\"Tres\" Location=\"Local\"/></Rodovarerov>";
+    NColorations loaded;
+    NColorationsLoadFromFolder(loaded, 1, false, "").ReadFile(m_local + "Varios.xcm");
+    NColorations current;
+    for (auto it = loaded.ColorationsBegin(); it != loaded.ColorationsEnd(); ++it)
+        current.AddColoration(it->get(), true);
+    Named(current, "Uno")->SetCString("MaxInk", "1000");
+    current.RemoveColoration(Named(current, "Dos"));
+    const std::string before = colorationstest::ReadTextFile(m_local + "Varios.xcm");
+    EXPECT_FALSE(SaveLocalColorations(current, loaded, m_local, LocalSaveOptions{}));
+    EXPECT_EQ(colorationstest::ReadTextFile(m_local + "Varios.xcm"), before) << "\"Tres\" lives only there";
+    EXPECT_NE(colorationstest::ReadTextFile(m_local + "Uno.XCM").find("MaxInk=\"1000\""), std::string::npos)
+        << "the changed one gets its own file";
+}
+
 } // namespace

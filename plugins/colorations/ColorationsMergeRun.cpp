@@ -1,0 +1,129 @@
+// A run's colorations gathered, merged and, at the end, saved where each belongs.
+#include "plugins/colorations/ColorationsPlugin.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/PaneText.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
+#include "libs/color/NProfile.h"
+#include "plugins/colorations/ColorationsNames.h"
+#include "plugins/colorations/core/ColorationLocations.h"
+#include "plugins/colorations/core/ColorationsLog.h"
+#include "plugins/colorations/core/ColorationsMerge.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
+#include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/DocumentColorationsIO.h"
+#include "plugins/colorations/core/LocalColorationsSave.h"
+#include "plugins/colorations/core/NColorationSettings.h"
+#include "plugins/colorations/core/NColorationSettingsFolder.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kChannelColorationText = 16070;
+constexpr int32_t kLocalSaveFailedText = 16935;
+constexpr int32_t kWindowCancelled = 2;
+
+bool IsAt(const NColoration& coloration, int32_t code)
+{
+    NString location;
+    const int32_t at = coloration.GetString("Location", location)
+                           ? NColoration::ParseLocation(location.GetStdString())
+                           : NColoration::kLocationEmbedded;
+    return at == code;
+}
+
+void DropAt(NColorations& set, int32_t code)
+{
+    for (int32_t i = int32_t(set.GetColorationCount()) - 1; i >= 0; --i)
+        if (IsAt(*set.GetColorationAt(i), code))
+            set.RemoveColorationAt(i);
+}
+
+void Append(NColorations& to, const NColorations& from)
+{
+    for (auto it = from.ColorationsBegin(); it != from.ColorationsEnd(); ++it)
+        to.AddColoration(it->get(), true);
+}
+
+} // namespace
+
+void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
+{
+    ColorationsRunState& run = m_run;
+    const NString base(DocumentBaseName(run.documentTitle), NString::kEncodingUTF8);
+    const bool composites = ColorationsPrefs::ReadFlag(ColorationsKeys::kUseCompositeChannels);
+    for (NColorations* set : {&run.current, &run.all, &run.documentSet, &run.local, &run.remote}) {
+        set->SetString("Name", base);
+        set->SetCString("UseCompositeChannels", composites ? "Y" : "N");
+    }
+    CopyColorations(run.documentSet, run.current);
+    CopyColorations(run.all, run.documentSet);
+    Append(run.all, run.local);
+    Append(run.all, run.remote);
+
+    // Adapted to the document with the default settings' profile.
+    NColorationSettings defaults;
+    NColorationSettings* held = run.settings ? run.settings->GetHeldColoration() : &defaults;
+    NString profileName;
+    held->GetProfile().GetProfileName(profileName);
+    const int32_t space = held->GetProfile().GetSpace();
+    for (NColorations* set : {&run.documentSet, &run.local, &run.remote})
+        if (set->GetColorationCount() > 0)
+            AdaptColorationsToDocument(*set, space, profileName.GetUtf8());
+
+    // The channel coloration stands for the document when nothing else is there.
+    if (run.local.GetColorationCount() == 0 && run.documentSet.GetColorationCount() == 0 &&
+        run.remote.GetColorationCount() == 0) {
+        run.current.ClearColorations();
+        auto channel = std::make_unique<NColoration>(run.current.GetSpace(), nullptr);
+        channel->SetString(
+            "Name", NString(ColorationsText(kChannelColorationText, PluginRef()), NString::kEncodingUTF8));
+        PrepareColorationForDocument(*channel, true, true);
+        run.current.AddColoration(channel.release(), false);
+    } else {
+        CopyColorations(run.current, run.remote);
+    }
+    NColorations merged;
+    CopyColorations(merged, run.current);
+    MergeAnswers answers;
+    MergeColorations(merged, run.documentSet, question, answers, &run.result);
+    MergeColorations(merged, run.local, question, answers, &run.result);
+    CopyColorations(run.current, merged);
+    run.documentSet.ClearColorations();
+    run.remote.ClearColorations();
+    if (!composites)
+        for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it)
+            (*it)->SetCString("CopySource", "N");
+}
+
+bool ColorationsPlugin::ColorationsChanged() const
+{
+    return m_run.updating || !m_run.all.IsEqual(m_run.current);
+}
+
+int32_t ColorationsPlugin::SaveRunColorations(int32_t windowResult)
+{
+    if (windowResult == kWindowCancelled)
+        return 0;
+    ColorationsRunState& run = m_run;
+    if (const int32_t status = DocumentColorationsIO::RemoveDeletedBinaryColorations(run.current))
+        return status;
+    // The remote location is not written by the run.
+    DropAt(run.current, NColoration::kLocationRemote);
+    if (run.locationFlags & kLocalLocationUsable) {
+        LocalSaveOptions options;
+        options.saveFormat = ColorationsPrefs::ReadInt(ColorationsKeys::kSaveFormat, 1);
+        options.saveOption = ProfileStorageFlags();
+        if (IsLogColoFiles())
+            options.logSave = [](const std::string& path, int32_t result) {
+                LogSaveResult(NPath(NString(path, NString::kEncodingUTF8)), result);
+            };
+        if (SaveLocalColorations(run.current, run.local, run.locations.folders.localFolder, options))
+            ShowColorationsMessage(ColorationsText(kLocalSaveFailedText, PluginRef()));
+    }
+    for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it)
+        (*it)->SetString("Location", NString(NColoration::LocationName(NColoration::kLocationEmbedded)));
+    return WriteDocumentColorations();
+}
