@@ -21,6 +21,7 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/DocumentColorationsIO.h"
+#include "plugins/colorations/core/DocumentModeCode.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/dialogs/ColorationNames.h"
@@ -47,6 +48,7 @@ constexpr int32_t kModeCMYK = int32_t(FourCC("ECMY"));
 constexpr int32_t kModeHSB = int32_t(FourCC("HSBl"));
 constexpr int32_t kModeHSL = int32_t(FourCC("HSLC"));
 constexpr int32_t kModeLab = int32_t(FourCC("LbCl"));
+constexpr int32_t kOnlyEightBitsText = 16946;
 // Document mode codes of the helper's record.
 constexpr int32_t kCodeRGB = 3;
 constexpr int32_t kCodeCMYK = 4;
@@ -132,6 +134,8 @@ const std::string& ColorationsPlugin::PluginPath()
 
 int32_t ColorationsPlugin::InitData()
 {
+    // Every run starts without a result of its own.
+    m_run.result = 0;
     m_dialogMode = kPlayWithDialog;
     return 0;
 }
@@ -193,12 +197,21 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
 
 int32_t ColorationsPlugin::Execute()
 {
+    if (m_run.result != 0)
+        return m_run.result;
     if (const SPErr err = PSReadDocumentInfo(m_run.document))
         throw static_cast<int32_t>(err);
     int32_t mode = 0;
     if (const SPErr err = PSGetDocumentMode(&mode))
         throw static_cast<int32_t>(err);
     m_run.document.mode = mode;
+    // Only 8 bits per channel: anything else is told and left as it is.
+    if (m_run.document.depth != 8) {
+        ShowColorationsMessage(ColorationsText(kOnlyEightBitsText, PluginRef()));
+        return 0;
+    }
+    if (DocumentModeCode(mode, 0) == kRefusedModeClass)
+        throw ColorationsResult::kParameter;
     m_run.current.ClearColorations();
     if (const int32_t status = ReadDocumentColorations())
         return status;

@@ -254,4 +254,24 @@ TEST_F(ColorationsRun, TheMinimalCommandWritesBackWhatItRead)
     }
 }
 
+TEST_F(ColorationsRun, OnlyEightBitDocumentsAreTouched)
+{
+    for (const int32_t depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        auto doc = std::make_unique<Document>(Document::kRGB, 8, 8, depth);
+        doc->SetTitle("hondo.psd");
+        const int32_t id = m_host.Host().AddDocument(std::move(doc));
+        m_host.Host().SetTargetDocument(id);
+        const tvrk::host::ImageResourceBlock before = m_host.Host().FindDocument(id)->doc->Resources();
+        EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+        EXPECT_NE(m_host.TakeAlerts().find("8 bits por canal"), std::string::npos);
+        EXPECT_TRUE(m_host.Host().FindDocument(id)->doc->Resources() == before) << "nothing written";
+    }
+    // A result already there on entry is the run's answer; a new run starts at 0.
+    m_plugin->SetResult(-43);
+    EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), -43);
+    EXPECT_EQ(m_plugin->InitData(), 0);
+    EXPECT_EQ(m_plugin->Result(), 0);
+}
+
 } // namespace
