@@ -17,6 +17,8 @@
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 
+#include <wx/utils.h>
+
 #include <memory>
 
 namespace {
@@ -24,6 +26,18 @@ namespace {
 constexpr int32_t kChannelColorationText = 16070;
 constexpr int32_t kLocalSaveFailedText = 16935;
 constexpr int32_t kWindowCancelled = 2;
+constexpr int32_t kUpdateDialog = 16012;
+constexpr int32_t kUpdateFirstText = 16047;
+constexpr int32_t kUpdateSecondText = 16048;
+constexpr int32_t kAnswerGoOn = 1;
+constexpr int32_t kAnswerCancel = 2;
+
+bool ToolkitControlKey()
+{
+    return wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_RAW_CONTROL);
+}
+
+ControlKeyProvider g_controlKey = &ToolkitControlKey;
 
 bool IsAt(const NColoration& coloration, int32_t code)
 {
@@ -48,6 +62,37 @@ void Append(NColorations& to, const NColorations& from)
 }
 
 } // namespace
+
+void SetControlKeyProvider(ControlKeyProvider provider)
+{
+    g_controlKey = provider ? provider : &ToolkitControlKey;
+}
+
+bool IsControlKeyDown()
+{
+    return g_controlKey();
+}
+
+int32_t ColorationsPlugin::DecideUpdateFlag(ColorationsPrompts& prompts)
+{
+    const bool stored = ColorationsPrefs::ReadFlag(ColorationsKeys::kAutoUpdateData);
+    if (!IsControlKeyDown()) {
+        m_run.updating = stored;
+        return 0;
+    }
+    int32_t answer = kAnswerGoOn;
+    if (!stored) {
+        bool ticked = false;
+        answer = prompts.ShowMessageInfo(kUpdateDialog, kUpdateFirstText, kUpdateSecondText,
+                                         ColorationsKeys::kAutoUpdateData, ticked);
+        if (answer == kAnswerGoOn && ticked)
+            ColorationsPrefs::WriteFlag(ColorationsKeys::kAutoUpdateData, true);
+    }
+    if (answer == kAnswerCancel)
+        return ColorationsResult::kCancelled;
+    m_run.updating = true;
+    return 0;
+}
 
 void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
 {

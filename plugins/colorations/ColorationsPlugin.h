@@ -114,6 +114,24 @@ struct ColorationsRunState
     bool autoSaveBusy = false;
 };
 
+// What a run asks of the user, behind one interface so that a run without windows (and a
+// test) answers without anybody: the message with a "do not ask again" box (dialog,
+// first and second text, the preference key the box stores under), answered 1 (go on),
+// 2 (cancel) or another value, with the box's state.
+class ColorationsPrompts
+{
+public:
+    virtual ~ColorationsPrompts() = default;
+    virtual int32_t ShowMessageInfo(int32_t dialogID, int32_t firstText, int32_t secondText, const char* key,
+                                    bool& boxTicked) = 0;
+};
+
+// Whether a Control key is held down (the toolkit's key state unless replaced; null
+// restores it).
+using ControlKeyProvider = bool (*)();
+void SetControlKeyProvider(ControlKeyProvider provider);
+bool IsControlKeyDown();
+
 class ColorationsPlugin : public AutomationWXPlugin
 {
 public:
@@ -164,6 +182,11 @@ public:
     // Keeps the shared colour libraries in step with the web service (the run's own
     // unless one is given); sets sharedLibrariesDataPath.
     void SyncSharedColorLibraries(bool checkHash, wxWindow* parent, SharedLibraryService* service = nullptr);
+
+    // The run's update flag: with a Control key held the user is asked (unless
+    // "Interface.AutoUpdateData" already says yes; answer 2 cancels the run with -128, a
+    // ticked box on answer 1 stores yes), else the preference decides. 0 or -128.
+    int32_t DecideUpdateFlag(ColorationsPrompts& prompts);
 
     // Gathers the run's colorations and merges them into the current set: the document's
     // (the current set as read) and the local and remote ones (as loaded) are kept in the
