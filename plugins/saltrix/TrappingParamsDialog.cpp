@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <wx/dialog.h>
 
 namespace msg = trapping_messages;
 
@@ -384,18 +385,36 @@ void TrappingParamsDialog::MakeCells(const std::array<_t_ADMRect, 16>& templates
             }
             cell.frame->SetState(1);
         }
+#ifdef __WXGTK3__
+        // The toolkit keeps every item whose size changed in one list until the dialog
+        // next lays out, and looks each new or destroyed item up in it: emptied after each
+        // row, the list stays short while thousands of items are made.
+        m_dialog->GTKSizeRevalidate();
+#endif
     }
-    // Every filled cell hears every fill button, so a row or column fill shows at once.
-    for (Cell& from : m_cells) {
-        if (!from.fill)
+    // Every filled cell hears every fill button, so a row or column fill shows at once:
+    // through one relay, as 56 channels' 3,080 buttons linked to 15,400 panes each way
+    // would take minutes to wire.
+    for (Cell& cell : m_cells) {
+        if (!cell.fill)
             continue;
-        for (Cell& to : m_cells)
-            for (CListener* part :
-                 std::initializer_list<CListener*>{to.size.get(), to.hardnessText.get(), to.hardness.get(),
-                                                   to.shape.get(), to.method.get()})
-                if (part)
-                    from.fill->AddListener(part);
+        cell.fill->AddListener(&m_fillRelay);
+        for (CListener* part :
+             std::initializer_list<CListener*>{cell.size.get(), cell.hardnessText.get(), cell.hardness.get(),
+                                               cell.shape.get(), cell.method.get()})
+            if (part)
+                m_fillRelay.AddListener(part);
     }
+}
+
+TrappingParamsDialog::FillRelay::FillRelay()
+    : CBroadcaster(GetGlobalDataController()), CListener(GetGlobalDataController())
+{
+}
+
+void TrappingParamsDialog::FillRelay::ListenToMessage(int32_t message, void* parameter)
+{
+    BroadcastMessage(message, parameter);
 }
 
 void TrappingParamsDialog::ToMain(int32_t message, void* parameter)

@@ -134,6 +134,14 @@ private:
     };
     void DeletePanes();
 
+    // What any fill button says, passed on to the panes of every filled cell.
+    class FillRelay : public CBroadcaster, public CListener
+    {
+    public:
+        FillRelay();
+        void ListenToMessage(int32_t message, void* parameter) override;
+    };
+
     // The panel's colours and brightness, read while the dialog is set up, stay valid
     // for its life.
     GlobalsADMItem m_globals;
@@ -153,6 +161,7 @@ private:
     std::vector<std::unique_ptr<ChannelColorPane>> m_columnHeaders;
     std::vector<std::unique_ptr<ChannelColorPane>> m_rowHeaders;
     std::vector<wxControl*> m_rowNames;
+    FillRelay m_fillRelay;
     std::vector<Cell> m_cells; // row by row
     std::unique_ptr<CTrapping> m_backup;
     bool m_show = true;

@@ -321,6 +321,20 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
     EXPECT_EQ(out.Crc("cStH"), traps.Crc("cStH"));
     EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, true), PlaneCrc(1, false)}));
 
+    // Through the parameters dialog: Trapping... opens it, its OK keeps the set, then the
+    // main dialog's OK stores it.
+    fs::remove(m_dir / "out.psd");
+    run = Run({"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none", "--answer", "16000=19",
+               "--answer", "16001=1", "--answer", "16000=1", "run", "traps.psd", "--unique",
+               "Tvrk Cv Saltrix", "--dialog", "1", "--save", "out.psd"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("dialog 16001 answered with item 1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
+    out = Info("out.psd");
+    EXPECT_EQ(out.channels, traps.channels);
+    EXPECT_TRUE(out.Has("cStH"));
+    EXPECT_TRUE(out.Has("parT")) << "OK removes no 'Trap'";
+
     run = withDialog("traps.psd", "16000=2");
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out;
