@@ -1,5 +1,11 @@
 #include "plugins/colorations/core/SelectionRectangle.h"
 
+#include "libs/geometric/LengthUnits.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "libs/utilities/CSerializer.h"
 
 #include <vector>
@@ -69,4 +75,39 @@ bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle
     r.swapped = swapped;
     out = r;
     return true;
+}
+
+SelectionPixels SelectionRectangleInPixels(const SelectionRectangle& r, double resolution, int32_t width,
+                                           int32_t height)
+{
+    const auto pixels = [resolution](double value, int32_t unit, int32_t side) {
+        // The record is outside input: what is not a number counts as 0, and the pixels
+        // are counted in double precision (through points) and held inside 32 bits.
+        if (!std::isfinite(value))
+            value = 0.0;
+        const double converted =
+            unit == kLengthPixels
+                ? value
+                : std::round(ConvertUnitValue(value, resolution, double(side), unit, kLengthPoints) *
+                             resolution / 72);
+        if (!(converted > -2147483648.0))
+            return INT32_MIN;
+        if (!(converted < 2147483647.0))
+            return INT32_MAX;
+        return int32_t(converted);
+    };
+    const auto sum = [](int32_t a, int32_t b) {
+        return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+    };
+    SelectionPixels p;
+    p.left = pixels(r.left, r.leftUnit, width);
+    p.top = pixels(r.top, r.topUnit, height);
+    if (r.swapped) {
+        p.right = sum(p.left, pixels(r.height, r.heightUnit, height));
+        p.bottom = sum(p.top, pixels(r.width, r.widthUnit, width));
+    } else {
+        p.right = sum(p.left, pixels(r.width, r.widthUnit, width));
+        p.bottom = sum(p.top, pixels(r.height, r.heightUnit, height));
+    }
+    return p;
 }

@@ -51,3 +51,19 @@ std::vector<uint8_t> WriteSelectionRectangle(const SelectionRectangle& rectangle
 // False, out untouched, for a record shorter than 573 bytes or of another version (the
 // caller then takes the defaults); bytes after the record are ignored.
 bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle& out);
+
+// The rectangle in whole pixels of a document of the resolution (pixels per inch), width
+// and height: left and top converted with their units (a fraction against the document's
+// width or height) and truncated, right = left + width, bottom = top + height; with the
+// swapped flag right = left + the height value (against the document's height) and
+// bottom = top + the width value (against its width).
+struct SelectionPixels
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const SelectionPixels&) const = default;
+};
+SelectionPixels SelectionRectangleInPixels(const SelectionRectangle& rectangle, double resolution,
+                                           int32_t width, int32_t height);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +116,44 @@ TEST(SelectionRectangleRecord, RefusedRecordsLeaveTheOutputAlone)
     }
     SelectionRectangle out;
     EXPECT_FALSE(ReadSelectionRectangle(nullptr, 573, out));
+}
+
+TEST(SelectionRectangle, InPixelsOfTheDocument)
+{
+    SelectionRectangle example;
+    example.left = 10.0; // mm
+    example.top = 5.0;   // mm
+    example.width = 0.5; // of the document's width
+    example.height = 0.5;
+    SelectionRectangle swapped = example;
+    swapped.swapped = 1;
+    SelectionRectangle inPixels;
+    inPixels.leftUnit = inPixels.topUnit = inPixels.widthUnit = inPixels.heightUnit = 0;
+    inPixels.left = 12.9;
+    inPixels.top = -3.2;
+    inPixels.width = 40;
+    inPixels.height = 20;
+    SelectionRectangle huge = DefaultSelectionRectangle();
+    huge.width = 1e300;
+    huge.height = std::nan("");
+    const struct
+    {
+        const char* what;
+        SelectionRectangle record;
+        SelectionPixels expected;
+    } cases[] = {
+        {"the default is the whole document", DefaultSelectionRectangle(), {0, 0, 300, 200}},
+        {"millimetres and fractions", example, {59, 30, 209, 130}},
+        {"swapped: the height across, the width down", swapped, {59, 30, 159, 180}},
+        {"pixels are truncated", inPixels, {12, -3, 52, 17}},
+        {"a width past any size stays inside 32 bits, a height that is no number is 0",
+         huge,
+         {0, 0, INT32_MAX, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SelectionRectangleInPixels(c.record, 150.0, 300, 200), c.expected);
+    }
 }
 
 } // namespace
