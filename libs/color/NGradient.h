@@ -31,6 +31,15 @@ public:
     NGradient(uint32_t levels, const NPath& profileFile, bool useProfile, NColorBaseXML* owner);
     NGradient(uint32_t levels, const NString& profileDescription, bool useProfile, NColorBaseXML* owner);
     NGradient(uint32_t levels, const NColor& color, bool useProfile, NColorBaseXML* owner);
+    // From a level table (256 entries of 4 component slots, then 256 stop flags; see
+    // GetTable8): a stop at every level flagged 255, CMYK stops complemented. The space
+    // comes from the code or from the profile (retained); flag is Init's useProfile.
+    NGradient(int levels, int32_t space, const uint8_t* table, int flag);
+    NGradient(int levels, ProfileHandle profile, const uint8_t* table, int flag);
+    NGradient(int levels, int32_t space, const uint16_t* table, int flag);
+    NGradient(int levels, ProfileHandle profile, const uint16_t* table, int flag);
+    NGradient(int levels, int32_t space, const float* table, int flag);
+    NGradient(int levels, ProfileHandle profile, const float* table, int flag);
     NGradient(const NGradient& other);
     NGradient(const NGradient& other, NColorBaseXML* owner);
     // scale 1: a copy; 0 < scale < 1: the top part of other's ramp (Rescale); any other
@@ -183,6 +192,8 @@ protected:
     void WriteXML(NXML& out) const;
 
 private:
+    template <typename T>
+    void InitFromTable(int levels, int32_t space, ProfileHandle profile, const T* table, int flag);
     enum class Kernel { HSB, LCH, Linear };
     int Fill(void* buffer, double weight, Kernel kernel);
     int GetTable(void* table, int32_t bits, uint32_t valueSize);

@@ -361,3 +361,53 @@ int NGradient::GetXYZTable(float* output)
     colorcmm::CloseTransform(&transform, nullptr);
     return result;
 }
+
+template <typename T>
+void NGradient::InitFromTable(int levels, int32_t space, ProfileHandle profile, const T* table, int flag)
+{
+    const int32_t count = ChannelCountOfSpace(space);
+    Init(static_cast<uint32_t>(std::max(levels, 0)), space, count, profile, flag != 0, nullptr);
+    if (table == nullptr || count <= 0)
+        return;
+    const auto* flags = reinterpret_cast<const uint8_t*>(table + 256 * 4);
+    for (uint32_t level = 0; level < 256; ++level) {
+        if (flags[level] != 255)
+            continue;
+        const T* entry = table + level * 4;
+        NColor colour = profile != nullptr ? NColor(profile, static_cast<uint32_t>(count), entry)
+                                           : NColor(space, static_cast<uint32_t>(count), entry);
+        SetColorAt(level, colour, 0);
+    }
+    if (space == kSpaceCMYK)
+        InvertStops();
+}
+
+NGradient::NGradient(int levels, int32_t space, const uint8_t* table, int flag) : NGradient(nullptr)
+{
+    InitFromTable(levels, space, nullptr, table, flag);
+}
+
+NGradient::NGradient(int levels, ProfileHandle profile, const uint8_t* table, int flag) : NGradient(nullptr)
+{
+    InitFromTable(levels, SpaceOfProfile(profile), profile, table, flag);
+}
+
+NGradient::NGradient(int levels, int32_t space, const uint16_t* table, int flag) : NGradient(nullptr)
+{
+    InitFromTable(levels, space, nullptr, table, flag);
+}
+
+NGradient::NGradient(int levels, ProfileHandle profile, const uint16_t* table, int flag) : NGradient(nullptr)
+{
+    InitFromTable(levels, SpaceOfProfile(profile), profile, table, flag);
+}
+
+NGradient::NGradient(int levels, int32_t space, const float* table, int flag) : NGradient(nullptr)
+{
+    InitFromTable(levels, space, nullptr, table, flag);
+}
+
+NGradient::NGradient(int levels, ProfileHandle profile, const float* table, int flag) : NGradient(nullptr)
+{
+    InitFromTable(levels, SpaceOfProfile(profile), profile, table, flag);
+}

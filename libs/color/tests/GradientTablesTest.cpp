@@ -307,3 +307,64 @@ TEST_F(GradientTables, ConvertThroughHandlesKeepsPaperOnTop)
     jovCMM_CloseProfile(&srgb);
     jovCMM_CloseProfile(&cmyk);
 }
+
+TEST_F(GradientTables, LevelTablesBuildTheirGradientAtEveryDepth)
+{
+    // A CMYK ramp with an inner stop, written in the library's CMYK-inverted form and
+    // read back by the table constructors of each depth: the same stops.
+    const double dark[4] = {0.1, 0.8, 0.6, 0.3};
+    const double mid[4] = {0.5, 0.25, 0.0, 1.0};
+    NGradient ramp(256, kSpaceCMYK, false, nullptr);
+    ramp.SetColorAt(0, NColor(kSpaceCMYK, 4, dark), 0);
+    ramp.SetColorAt(90, NColor(kSpaceCMYK, 4, mid), 0);
+    ramp.SetColorAt(255, NColor::InitDefault(kSpaceCMYK), 0);
+
+    std::vector<uint8_t> t8(1280);
+    std::vector<uint16_t> t16(1024 + 128);
+    std::vector<float> t32(1024 + 64);
+    ASSERT_EQ(ramp.GetTable8CMYKInverted(t8.data()), 0);
+    ASSERT_EQ(ramp.GetTable16CMYKInverted(t16.data()), 0);
+    ASSERT_EQ(ramp.GetTableFloatCMYKInverted(t32.data()), 0);
+    EXPECT_EQ(t8[1024 + 90], 255);
+    EXPECT_NEAR(t8[0], 255 - 25.5, 1) << "stored as the complement";
+
+    const NGradient built[] = {NGradient(256, kSpaceCMYK, t8.data(), 0),
+                               NGradient(256, kSpaceCMYK, t16.data(), 0),
+                               NGradient(256, kSpaceCMYK, t32.data(), 0)};
+    const double tolerance[] = {1.0 / 255, 1.0 / 65535, 1e-6};
+    for (int d = 0; d < 3; ++d) {
+        const NGradient& g = built[d];
+        EXPECT_EQ(g.GetSpace(), kSpaceCMYK);
+        EXPECT_EQ(g.GetComponentCount(), 4);
+        ASSERT_EQ(g.GetStops().size(), 3u) << d;
+        for (size_t i = 0; i < 3; ++i) {
+            const NColorIndexed& stop = g.GetStops()[i];
+            const NColorIndexed& want = ramp.GetStops()[i];
+            EXPECT_EQ(stop.GetIndex(), want.GetIndex());
+            for (uint32_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(stop.GetValue(c), want.GetValue(c), tolerance[d] + 1e-6)
+                    << d << " stop " << i << "/" << c;
+        }
+    }
+    // Only levels flagged 255 become stops; other entries are never read.
+    std::vector<uint8_t> marks(t8);
+    marks[1024 + 90] = 1;
+    EXPECT_EQ(NGradient(256, kSpaceCMYK, marks.data(), 0).GetStops().size(), 2u);
+}
+
+TEST_F(GradientTables, ProfileLevelTablesTakeTheProfilesSpace)
+{
+    colorcmm::OwnedProfile lab(colorcmm::LoadProfileFromFile("@CIELAB"));
+    ASSERT_NE(lab.Get(), nullptr);
+    std::vector<uint16_t> table(1024 + 128, 0);
+    auto* flags = reinterpret_cast<uint8_t*>(table.data() + 1024);
+    table[0] = 65535, table[1] = 32768, table[2] = 32768;
+    flags[0] = 255;
+    table[255 * 4] = 0, table[255 * 4 + 1] = 32768, table[255 * 4 + 2] = 32768;
+    flags[255] = 255;
+    NGradient g(256, lab.Get(), table.data(), 0);
+    EXPECT_EQ(g.GetSpace(), kSpaceLab);
+    EXPECT_NE(g.GetProfileHandle(false), nullptr);
+    ASSERT_EQ(g.GetStops().size(), 2u);
+    EXPECT_EQ(g.GetStops()[1].GetIndex(), 255);
+}

@@ -46,3 +46,11 @@ double HeldFloatValue(wxControl* edit)
     sADMItem.SetFloatValue(edit, value);
     return value;
 }
+
+void FocusItemSelected(wxDialog* dialog, int32_t id)
+{
+    if (wxControl* holder = sADMDialog.GetItem(dialog, id)) {
+        sADMItem.Activate(holder, 1);
+        sADMItem.SelectAll(holder);
+    }
+}

@@ -19,6 +19,9 @@ void ApplyDialogLook(wxDialog* dialog, std::initializer_list<int32_t> rightLabel
 // Items 1 and 2 as default and cancel items with their panes (each null when its item
 // is missing), and the panel background.
 void SetDialogButtons(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& cancel);
+// The focus on the item (the hidden text edit that holds it when the window shows), its
+// text selected; nothing for a missing item.
+void FocusItemSelected(wxDialog* dialog, int32_t id);
 // The entry a popup shows, or -1.
 int32_t ChosenPopupEntry(wxControl* item);
 // A number edit's value held to its limits, and shown so: a value typed outside them is

@@ -227,10 +227,7 @@ void ColorationEnableChannelsDialog::Notify(jovADMNotifier* notifier)
 {
     jovADMNotifierSuite2 notifiers;
     if (notifiers.IsNotifierType(notifier, kADMShowWindowNotifier)) {
-        if (wxControl* holder = sADMDialog.GetItem(m_dialog, kFocusHolder)) {
-            sADMItem.Activate(holder, 1);
-            sADMItem.SelectAll(holder);
-        }
+        FocusItemSelected(m_dialog, kFocusHolder);
     } else if (notifiers.IsNotifierType(notifier, kADMUserChangedNotifier)) {
         wxControl* item = notifiers.GetItem(notifier);
         const int32_t id = item ? sADMItem.GetID(item) : 0;

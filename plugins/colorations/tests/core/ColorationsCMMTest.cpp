@@ -1,6 +1,6 @@
 // The plug-in's direct colour-management calls close every profile they open, on every
 // way out.
-#include "plugins/colorations/core/ColorationsCMM.h"
+#include "plugins/colorations/library/ColorationsCMM.h"
 
 #include <gtest/gtest.h>
 

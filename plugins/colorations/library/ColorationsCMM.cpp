@@ -1,4 +1,4 @@
-#include "plugins/colorations/core/ColorationsCMM.h"
+#include "plugins/colorations/library/ColorationsCMM.h"
 
 namespace {
 
