@@ -1,7 +1,6 @@
 #include "plugins/saltrix/TrappingParamsDialog.h"
 
 #include "framework/cms/ColorConversion.h"
-#include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
@@ -14,6 +13,7 @@
 #include "framework/panes/PopupPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/color/ColorSpaces.h"
@@ -92,9 +92,10 @@ void GetChannelDisplayColor(NColoration* coloration, NColorationItem& item, uint
 
 int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t light)
 {
-    SPPlatformFileSpecification spec{};
+    // The file the dialog manager loads the plug-in's pictures from.
+    const SPPlatformFileSpecification spec = jovADMBasicSuite4::GetPluginFileSpec(plugin);
     std::string path;
-    if (wanted == light || QueryPluginFile(plugin, spec) != 0 ||
+    if (wanted == light || spec.path[0] == 0 ||
         !BuildPluginPicturePath(path, spec, std::to_string(wanted).c_str(), "png"))
         return light;
     std::error_code error;

@@ -284,6 +284,16 @@ TEST(MainDialogView, PreviewStateFollowsTheColorationsMode)
     }
 }
 
+// The package ships the light pictures only: a dark picture it lacks falls back to the
+// light one, one it has is taken.
+TEST_F(MainDialog, AMissingDarkPictureFallsBackToTheLightOne)
+{
+    EXPECT_EQ(AvailablePicture(TestPlugin(), 17150, 16150), 16150);
+    EXPECT_EQ(AvailablePicture(TestPlugin(), 19000, 18000), 18000);
+    EXPECT_EQ(AvailablePicture(TestPlugin(), 18060, 0), 18060) << "the test package has 18060";
+    EXPECT_EQ(AvailablePicture(nullptr, 18060, 0), 0) << "no plug-in, no package";
+}
+
 TEST_F(MainDialog, ControlWithADigitSelectsThatRow)
 {
     Open(5);
