@@ -10,6 +10,8 @@
 #include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/gui/NDrawer.h"
@@ -383,6 +385,22 @@ BaseADMDialog* DialogObjectOf(wxDialog* dialog)
 std::string ItemText(wxDialog* dialog, int32_t id)
 {
     return GetItemTextUTF8(sADMDialog.GetItem(dialog, id));
+}
+
+PopupEntries ReadPopup(wxDialog* dialog, int32_t id)
+{
+    PopupEntries popup;
+    jovADMList* list = sADMItem.GetList(sADMDialog.GetItem(dialog, id));
+    for (int32_t i = 0; list; ++i) {
+        jovADMEntry* entry = jovADMListSuite().IndexEntry(list, i);
+        if (entry == nullptr)
+            break;
+        popup.texts.push_back(GetEntryTextUTF8(entry));
+        popup.enabled.push_back(jovADMEntrySuite().IsEnabled(entry) != 0);
+    }
+    if (jovADMEntry* active = list ? jovADMListSuite().GetActiveEntry(list) : nullptr)
+        popup.active = jovADMEntrySuite().GetIndex(active);
+    return popup;
 }
 
 void Click(wxDialog* dialog, int32_t id, int eventType)

@@ -186,6 +186,15 @@ template <class T> T* DialogObject(wxDialog* dialog)
 }
 // An item's text, unmarked.
 std::string ItemText(wxDialog* dialog, int32_t id);
+// A popup's entries as the user sees them: texts (unmarked), which are enabled, and the
+// active entry (-1 for none).
+struct PopupEntries
+{
+    std::vector<std::string> texts;
+    std::vector<bool> enabled;
+    int32_t active = -1;
+};
+PopupEntries ReadPopup(wxDialog* dialog, int32_t id);
 // A command event of the item (a click by default) as the dialog manager reports it:
 // the dialog's notification for the item.
 void Click(wxDialog* dialog, int32_t id, int eventType = 0);

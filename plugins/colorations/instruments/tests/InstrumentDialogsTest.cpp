@@ -6,8 +6,6 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/tests/PaneTestSupport.h"
-#include "libs/adm/jovADMEntrySuite.h"
-#include "libs/adm/jovADMListSuite.h"
 
 #include <gtest/gtest.h>
 #include <wx/control.h>
@@ -23,35 +21,7 @@ using namespace panetest;
 
 namespace {
 
-struct Popup
-{
-    std::vector<std::string> texts;
-    std::vector<bool> enabled;
-    int32_t active = -1;
-};
-
-Popup ReadPopup(wxDialog* dialog, int32_t id)
-{
-    Popup popup;
-    jovADMList* list = sADMItem.GetList(sADMDialog.GetItem(dialog, id));
-    if (list == nullptr)
-        return popup;
-    for (int32_t i = 0;; ++i) {
-        jovADMEntry* entry = jovADMListSuite().IndexEntry(list, i);
-        if (entry == nullptr)
-            break;
-        char text[64] = {};
-        jovADMEntrySuite().GetText(entry, text, sizeof text);
-        std::string shown = text;
-        if (shown.rfind("\xEF\xBB\xBF", 0) == 0) // entries hold marked UTF-8
-            shown.erase(0, 3);
-        popup.texts.push_back(shown);
-        popup.enabled.push_back(jovADMEntrySuite().IsEnabled(entry) != 0);
-    }
-    if (jovADMEntry* active = jovADMListSuite().GetActiveEntry(list))
-        popup.active = jovADMEntrySuite().GetIndex(active);
-    return popup;
-}
+using Popup = PopupEntries;
 
 void Choose(wxDialog* dialog, int32_t id, int32_t index)
 {
