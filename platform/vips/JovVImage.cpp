@@ -219,6 +219,19 @@ void JovVImage::write(const char* pathUtf8) const
         throw JovVipsError(-1, VipsMessage("image cannot be saved"));
 }
 
+std::vector<unsigned char> JovVImage::write_to_buffer(const char* suffix) const
+{
+    Require();
+    void* data = nullptr;
+    size_t size = 0;
+    if (suffix == nullptr || vips_image_write_to_buffer(image(), suffix, &data, &size, nullptr) != 0)
+        throw JovVipsError(-1, VipsMessage("image cannot be encoded"));
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::vector<unsigned char> out(bytes, bytes + size);
+    g_free(data);
+    return out;
+}
+
 namespace {
 
 template <typename Op> JovVImage Wrap(Op op)

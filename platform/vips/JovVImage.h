@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #define JOVVIPS_CLASS JOVVIPS_API
 
@@ -70,6 +71,9 @@ public:
     void write() const;
     // Saves to a path of the caller's choosing, in the format its extension names.
     void write(const char* pathUtf8) const;
+    // The pixels encoded in the format an extension names (".png"), for a caller that
+    // writes the file itself (an atomic save through a temporary name).
+    std::vector<unsigned char> write_to_buffer(const char* suffix) const;
     const std::string& Path() const noexcept { return path_; }
 
     JovVImage extract_bands(int first, int count) const;

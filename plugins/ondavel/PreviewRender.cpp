@@ -4,6 +4,7 @@
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
 #include "plugins/ondavel/PreviewColoration.h"
+#include "plugins/ondavel/PreviewFile.h"
 #include "plugins/ondavel/PreviewGeometry.h"
 
 #include <array>
@@ -238,4 +239,9 @@ int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& p
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
+}
+
+void WriteRepeatPreviewPNG(const JovVImage& picture, const std::string& path)
+{
+    WriteRepeatPreviewFile(path, picture.write_to_buffer(".png"));
 }

@@ -41,3 +41,7 @@ struct PreviewPipeline
     bool toMonitor = true;
 };
 int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& pipeline, JovVImage& out);
+
+// The picture as PNG into the reserved path, whole or not at all (an atomic save); a
+// failure throws (JovVipsError for the encoding, std::system_error for the file).
+void WriteRepeatPreviewPNG(const JovVImage& picture, const std::string& path);

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -162,6 +164,25 @@ TEST_F(PreviewPipelineTest, TransparentAreasShowTheCheckerboardAndOpaqueOnesTheD
         EXPECT_NEAR(pixel[1], q.g, 2);
         EXPECT_NEAR(pixel[2], q.b, 2);
     }
+}
+
+TEST_F(PreviewPipelineTest, ThePictureIsWrittenAsPNGAndReadsBackByItsPixels)
+{
+    PreviewPipeline p = Pipeline(FourCC("RGBC"), Plain(40, 32, 80, 32));
+    p.transparency = true;
+    JovVImage out;
+    ASSERT_EQ(RenderRepeatPreviewImage(RedWithTransparency(40, 32), p, out), 0);
+    std::string folder = (std::filesystem::temp_directory_path() / "preview-png-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/preview.png";
+    WriteRepeatPreviewPNG(out, path);
+    const JovVImage back(path.c_str(), "r");
+    EXPECT_EQ(back.Xsize(), 80);
+    EXPECT_EQ(back.Ysize(), 32);
+    EXPECT_NEAR(At(back, 0, 0)[0], 204, 2);
+    EXPECT_NEAR(At(back, 70, 3)[1], 0, 2);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(PreviewPipelineTest, TheScaledRepeatLaysOutAHalfDropOverTheFinalArea)
