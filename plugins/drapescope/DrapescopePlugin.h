@@ -98,6 +98,15 @@ public:
     CStPrefFileXML* Preferences() const;
     void SetTools(std::unique_ptr<DrapescopeTools> tools);
     const std::string& SimulationName() const { return m_simulationName; }
+    // What the main dialog shows and edits.
+    const PSDocumentInfo& DocumentInfo() const { return m_documentInfo; }
+    const std::vector<PSChannelInfo>& Channels() const { return m_channelList; }
+    const ChannelSelection& PixelInfo() const { return m_pixelInfo; }
+    int32_t RulerUnit() const { return m_rulerUnit; }
+    const std::string& DocumentTitle() const { return m_documentTitle; }
+    const std::string& ProfileName() const { return m_profileName; }
+    CDrapescopeDataMarked* MarkedModel() const { return m_markedModel.get(); }
+    CLayout* PanelLayout() const { return m_panelLayout.get(); }
 
 private:
     void ReadDocument();

@@ -6,6 +6,7 @@
 #include "plugins/drapescope/DrapescopeGridDialogs.h"
 #include "plugins/drapescope/DrapescopePlugin.h"
 #include "plugins/drapescope/tools/DrapescopeTools.h"
+#include "plugins/drapescope/ui/DrapescopeDialog.h"
 #include "plugins/drapescope/ui/DrapescopePreferences.h"
 
 #include <memory>
@@ -108,7 +109,7 @@ void DestroyDrapescopeTools(DrapescopePlugin& plugin) noexcept
 
 void MakeDrapescopePanelFiller(DrapescopePlugin&) {}
 
-int32_t RunDrapescopeMainDialog(DrapescopePlugin&, int32_t)
+int32_t RunDrapescopeMainDialog(DrapescopePlugin& plugin, int32_t dialogID)
 {
-    return -1;
+    return RunDrapescopeDialog(plugin, dialogID);
 }

@@ -5,6 +5,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/host/stages/CPILayerFilter.h"
+#include "framework/panes/CoverScreens.h"
 #include "framework/panes/CurrentDrawerDisplay.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/EditLayoutColor.h"
@@ -168,24 +169,10 @@ int32_t SaltrixDialog::Init()
 
 void SaltrixDialog::PlaceOnScreens()
 {
-    _t_ADMRect resource{};
-    sADMDialog.GetBoundsRect(m_dialog, &resource);
-    m_bounds = resource;
-    m_workspacePart = {0, 0, Width(resource), Height(resource)};
-    m_monitorPart = {};
-    _t_ADMRect workspace{}, monitor{};
-    if (QueryWorkspaceBounds(workspace)) {
-        if (!QuerySecondaryMonitor(monitor))
-            monitor = {};
-        const WorkspaceDialogBounds b = ComputeWorkspaceDialogBounds(resource, &workspace, &monitor);
-        m_bounds = b.dialogRect;
-        m_workspacePart = b.mainRect;
-        m_monitorPart = b.secondRect;
-        sADMDialog.SetBoundsRect(m_dialog, &m_bounds);
-    }
-    // The scaled resource size is the least the window may shrink to.
-    sADMDialog.SetMinWidth(m_dialog, Width(resource));
-    sADMDialog.SetMinHeight(m_dialog, Height(resource));
+    const CoveredScreens covered = CoverScreens(m_dialog);
+    m_bounds = covered.dialogRect;
+    m_workspacePart = covered.mainRect;
+    m_monitorPart = covered.secondRect;
 }
 
 void SaltrixDialog::MakePreview()

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -147,6 +148,40 @@ TEST_F(DrapescopeEndToEnd, TransparentDocumentGivesATransparentSimulation)
 
 // A model found only in the older resources is converted only when the user agrees
 // (16006): declined, the run stops with 0, makes nothing and leaves the document as it was.
+// The main dialog answered on the test's display: OK stores the model in the document and
+// makes no simulation; Cancel of an unchanged model asks nothing and leaves the document.
+TEST_F(DrapescopeEndToEnd, MainDialogOkStoresTheModelAndCancelLeavesTheDocument)
+{
+    const std::string dialog = " --unique 'Tvrk Cv Drapescope' --dialog 1 ";
+    ASSERT_EQ(Run("--answer 16000=1 run examples/drapescope/model.psd" + dialog +
+                      "--save-created out --save ok.psd",
+                  true),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    EXPECT_NE(err.find("dialog 16000 answered with item 1"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "out/DS-model.psd"));
+    const std::string example = (dir / "examples/drapescope/model.psd").string();
+    std::ostringstream before, after, planesBefore, planesAfter;
+    Info(example)->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(before);
+    Info((dir / "ok.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(after);
+    EXPECT_NE(after.str().find(" MVX"), std::string::npos) << after.str();
+    EXPECT_EQ(before.str(), after.str()) << "the unchanged model stored as it was read";
+    Info(example)->get("layers").extract<Poco::JSON::Array::Ptr>()->stringify(planesBefore);
+    Info((dir / "ok.psd").string())->get("layers").extract<Poco::JSON::Array::Ptr>()->stringify(planesAfter);
+    EXPECT_EQ(planesBefore.str(), planesAfter.str()) << "the pixels stay";
+
+    std::ifstream original(example, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    Run("--answer 16000=2 run examples/drapescope/model.psd" + dialog + "--save cancel.psd", true);
+    EXPECT_NE(out.find("result: -128"), std::string::npos) << out << err;
+    EXPECT_EQ(err.find("16041"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "cancel.psd")) << "a cancelled command saves nothing";
+    std::ifstream again(example, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bytes);
+    EXPECT_FALSE(HasFileNamed(dir, "model", ".xvd")) << "the auto-save file goes at the end";
+}
+
 TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
 {
     {
