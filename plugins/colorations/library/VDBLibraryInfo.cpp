@@ -1,5 +1,8 @@
 #include "plugins/colorations/library/VDBLibraryInfo.h"
 
+#include "plugins/colorations/library/VDBOrdering.h"
+#include "plugins/colorations/library/VDBRecordStream.h"
+
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/library/LibraryOrderCommands.h"
 #include "plugins/colorations/library/LibraryTransferCommands.h"
@@ -199,7 +202,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tvrk-colorlib new LIB.vdb --space rgb|hsb|cmyk|lab|gray|hsl|xyz --depth 8|16|32 [--gradient] "
     "[--profile NAME]\n"
-    "       tvrk-colorlib info LIB.vdb [--json]\n"
+    "       tvrk-colorlib info LIB.vdb [--json] [--stream-size CODE]\n"
     "       tvrk-colorlib import BOOK LIB.vdb [--append] [--space rgb|cmyk|lab|...] [--depth 8|16|32]\n"
     "       tvrk-colorlib export LIB.vdb BOOK\n"
     "       tvrk-colorlib swatch FILE.aco LIB.vdb\n"
@@ -264,22 +267,59 @@ int NewLibrary(const std::vector<std::string>& args, std::string& out, std::stri
     return 0;
 }
 
+// The record stream size of the record whose "__Code" is code; -1 when there is none.
+int64_t StreamSizeOfCode(const VDBDatabaseRef& database, uint32_t code)
+{
+    const VDBTableRef table = VDBGetOrCreateColorLibTable(database);
+    const uint16_t codeField = table ? VDBGetCodeFieldIndex(table) : 0;
+    if (codeField == 0)
+        return -1;
+    VDBArraySetRef sorted;
+    if (VDBSortRecordsByCode(sorted, table, nullptr) != 0 || !sorted)
+        return -1;
+    for (fbl::REC_ID id : sorted->Ids()) {
+        uint32_t value = 0;
+        if (table->put_RecID(id) && VDBReadField(table, codeField, &value, 4) == 1 && value == code)
+            return VDBRecordStreamSize(table.get(), nullptr);
+    }
+    return -1;
+}
+
 int Info(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
     bool json = false;
+    int64_t streamCode = -1;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] != "--json") {
+        if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--stream-size" && i + 1 < args.size() &&
+                   args[i + 1].find_first_not_of("0123456789") == std::string::npos && !args[i + 1].empty() &&
+                   args[i + 1].size() <= 9) {
+            streamCode = std::stoll(args[++i]);
+        } else {
             err += kUsage;
             return 2;
         }
-        json = true;
     }
     auto database = VDBNewDatabaseObject();
     try {
         database->put_Location(
             fbl::CreateDiskLocation(NString(args[0], NString::kEncodingUTF8).GetWString()));
         database->Open();
-        out += DescribeLibrary(database, json);
+        if (streamCode >= 0) {
+            const int64_t size = StreamSizeOfCode(database, static_cast<uint32_t>(streamCode));
+            if (size < 0) {
+                err += "tvrk-colorlib: no record with code " + std::to_string(streamCode) + "\n";
+                VDBCloseDatabase(database);
+                return 1;
+            }
+            out +=
+                json ? "{\"code\":" + std::to_string(streamCode) + ",\"streamSize\":" + std::to_string(size) +
+                           "}\n"
+                     : "record " + std::to_string(streamCode) + " stream size " + std::to_string(size) + "\n";
+        } else {
+            out += DescribeLibrary(database, json);
+        }
     } catch (const fbl::xException& e) {
         err += "tvrk-colorlib: " + args[0] + " refused (" + std::to_string(e.get_ErrorCode()) +
                "): " + e.what() + "\n";
