@@ -10,6 +10,7 @@
 #include "framework/panes/DragAndDropADMPane.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
@@ -401,6 +402,29 @@ PopupEntries ReadPopup(wxDialog* dialog, int32_t id)
     if (jovADMEntry* active = list ? jovADMListSuite().GetActiveEntry(list) : nullptr)
         popup.active = jovADMEntrySuite().GetIndex(active);
     return popup;
+}
+
+void ChooseEntry(wxDialog* dialog, int32_t id, int32_t index)
+{
+    SelectPopupEntry(sADMDialog.GetItem(dialog, id), index);
+    Click(dialog, id, wxEVT_COMBOBOX);
+}
+
+void ToggleCheck(wxDialog* dialog, int32_t id)
+{
+    wxControl* box = sADMDialog.GetItem(dialog, id);
+    sADMItem.SetBooleanValue(box, sADMItem.GetBooleanValue(box) ? 0 : 1);
+    Click(dialog, id);
+}
+
+bool ItemChecked(wxDialog* dialog, int32_t id)
+{
+    return sADMItem.GetBooleanValue(sADMDialog.GetItem(dialog, id)) != 0;
+}
+
+bool ItemEnabled(wxDialog* dialog, int32_t id)
+{
+    return sADMItem.IsEnabled(sADMDialog.GetItem(dialog, id)) != 0;
 }
 
 void Click(wxDialog* dialog, int32_t id, int eventType)

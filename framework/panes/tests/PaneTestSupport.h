@@ -195,6 +195,11 @@ struct PopupEntries
     int32_t active = -1;
 };
 PopupEntries ReadPopup(wxDialog* dialog, int32_t id);
+// The user's choice of a popup entry, a check box turned over, and what the items show.
+void ChooseEntry(wxDialog* dialog, int32_t id, int32_t index);
+void ToggleCheck(wxDialog* dialog, int32_t id);
+bool ItemChecked(wxDialog* dialog, int32_t id);
+bool ItemEnabled(wxDialog* dialog, int32_t id);
 // A command event of the item (a click by default) as the dialog manager reports it:
 // the dialog's notification for the item.
 void Click(wxDialog* dialog, int32_t id, int eventType = 0);

@@ -23,12 +23,6 @@ namespace {
 
 using Popup = PopupEntries;
 
-void Choose(wxDialog* dialog, int32_t id, int32_t index)
-{
-    SelectPopupEntry(sADMDialog.GetItem(dialog, id), index);
-    Click(dialog, id, wxEVT_COMBOBOX);
-}
-
 class InstrumentDialogs : public DialogTest
 {
 protected:
@@ -62,8 +56,8 @@ TEST_F(InstrumentDialogs, SpectroPadShowsItsIlluminantEvenWhenDisabled)
                       observers = ReadPopup(d, 5);
                       title = d->GetTitle().ToStdString();
                       EXPECT_EQ(sADMItem.GetBooleanValue(sADMDialog.GetItem(d, 8)), 1);
-                      Choose(d, 4, 3);
-                      Choose(d, 5, 0);
+                      ChooseEntry(d, 4, 3);
+                      ChooseEntry(d, 5, 0);
                       sADMItem.SetBooleanValue(sADMDialog.GetItem(d, 8), 0);
                       Click(d, 8);
                       Click(d, 1);
@@ -102,7 +96,7 @@ TEST_F(InstrumentDialogs, EyeOneOffersEveryIlluminantAndCancelKeepsTheValues)
     Colorationsi1ConfigDialog second;
     second.illuminant = illuminant;
     if (Run(second, kI1ConfigDialogID, [&](wxDialog* d) {
-            Choose(d, 4, 0);
+            ChooseEntry(d, 4, 0);
             Click(d, 2);
         }) == 1)
         illuminant = second.illuminant;
@@ -141,8 +135,8 @@ TEST_F(InstrumentDialogs, XRiteSelectsItsSpeedOrNineThousandSixHundred)
     EXPECT_EQ(Run(dialog, kXRiteConfigDialogID,
                   [&](wxDialog* d) {
                       EXPECT_EQ(d->GetTitle().ToStdString(), "X-Rite");
-                      Choose(d, 5, 6);
-                      Choose(d, 4, 3);
+                      ChooseEntry(d, 5, 6);
+                      ChooseEntry(d, 4, 3);
                       Click(d, 1);
                   }),
               1);

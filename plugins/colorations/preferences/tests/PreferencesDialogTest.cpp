@@ -44,29 +44,6 @@ int32_t Active(wxDialog* dialog, int32_t id)
     return ReadPopup(dialog, id).active;
 }
 
-bool Checked(wxDialog* dialog, int32_t id)
-{
-    return sADMItem.GetBooleanValue(sADMDialog.GetItem(dialog, id)) != 0;
-}
-
-bool Enabled(wxDialog* dialog, int32_t id)
-{
-    return sADMItem.IsEnabled(sADMDialog.GetItem(dialog, id)) != 0;
-}
-
-void Choose(wxDialog* dialog, int32_t id, int32_t index)
-{
-    SelectPopupEntry(sADMDialog.GetItem(dialog, id), index);
-    Click(dialog, id, wxEVT_COMBOBOX);
-}
-
-void Toggle(wxDialog* dialog, int32_t id)
-{
-    wxControl* box = sADMDialog.GetItem(dialog, id);
-    sADMItem.SetBooleanValue(box, sADMItem.GetBooleanValue(box) ? 0 : 1);
-    Click(dialog, id);
-}
-
 // Presses the item and answers the alert it shows; the alert's text, empty for none.
 std::string PressWithAlert(wxDialog* dialog, int32_t id, int eventType = 0)
 {
@@ -188,9 +165,9 @@ TEST_F(PreferencesDialog, AnEmptyStoreOpensWithTheDefaultsAndOkWritesThem)
                       active[id] = Active(d, id);
                   for (int32_t id : {D::kUseComposite, D::kHideBackground, D::kUsePhotoshop, D::kAutoSave,
                                      D::kAutoUpdate, D::kAutoInstall, D::kEmbeddedProfiles})
-                      checked[id] = Checked(d, id);
+                      checked[id] = ItemChecked(d, id);
                   for (int32_t id : {D::kConfigure, D::kCalibrate, D::kMode, D::kReadCount})
-                      enabled[id] = Enabled(d, id);
+                      enabled[id] = ItemEnabled(d, id);
                   engines = ReadPopup(d, D::kEngine);
                   formats = ReadPopup(d, D::kSaveFormat);
                   devices = ReadPopup(d, D::kDevice);
@@ -291,12 +268,12 @@ TEST_F(PreferencesDialog, OnlyTheValuesThatNeedARestartShowTheNotice)
         const char* key;
         int32_t saved;
     } cases[] = {
-        {"the formula", [](wxDialog* d) { Choose(d, D::kColorDelta, 4); }, false, K::kColorDelta, 4},
-        {"the repeat preview", [](wxDialog* d) { Choose(d, D::kRepeatPreview, 2); }, false, nullptr, 0},
-        {"the screen", [](wxDialog* d) { Choose(d, D::kScreen, 1); }, true, nullptr, 0},
-        {"the engine", [](wxDialog* d) { Choose(d, D::kEngine, 2); }, true, K::kCMM, 2},
-        {"the gradients", [](wxDialog* d) { Choose(d, D::kGradients, 1); }, true, K::kGradientsMode, 1},
-        {"hide background", [](wxDialog* d) { Toggle(d, D::kHideBackground); }, true, nullptr, 0},
+        {"the formula", [](wxDialog* d) { ChooseEntry(d, D::kColorDelta, 4); }, false, K::kColorDelta, 4},
+        {"the repeat preview", [](wxDialog* d) { ChooseEntry(d, D::kRepeatPreview, 2); }, false, nullptr, 0},
+        {"the screen", [](wxDialog* d) { ChooseEntry(d, D::kScreen, 1); }, true, nullptr, 0},
+        {"the engine", [](wxDialog* d) { ChooseEntry(d, D::kEngine, 2); }, true, K::kCMM, 2},
+        {"the gradients", [](wxDialog* d) { ChooseEntry(d, D::kGradients, 1); }, true, K::kGradientsMode, 1},
+        {"hide background", [](wxDialog* d) { ToggleCheck(d, D::kHideBackground); }, true, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,8 +296,8 @@ TEST_F(PreferencesDialog, OnlyTheValuesThatNeedARestartShowTheNotice)
 TEST_F(PreferencesDialog, OkReportsTheOpenerWhatItPublishes)
 {
     WhenModal([](wxDialog* d) {
-        Choose(d, D::kColorDelta, 3);
-        Choose(d, D::kRepeatPreview, 1);
+        ChooseEntry(d, D::kColorDelta, 3);
+        ChooseEntry(d, D::kRepeatPreview, 1);
         Click(d, D::kOk);
     });
     const PreferencesOutcome outcome =
@@ -348,12 +325,12 @@ TEST_F(PreferencesDialog, TheDeviceKindSetsWhichInstrumentControlsWork)
     std::vector<int32_t> kinds;
     EXPECT_EQ(Run([&](wxDialog* d) {
                   for (const Case& c : cases) {
-                      Choose(d, D::kDevice, c.entry);
-                      states.push_back({Enabled(d, D::kConfigure), Enabled(d, D::kCalibrate),
-                                        Enabled(d, D::kMode), Enabled(d, D::kReadCount)});
+                      ChooseEntry(d, D::kDevice, c.entry);
+                      states.push_back({ItemEnabled(d, D::kConfigure), ItemEnabled(d, D::kCalibrate),
+                                        ItemEnabled(d, D::kMode), ItemEnabled(d, D::kReadCount)});
                       kinds.push_back(ColorationsSpectrometer::Kind());
                   }
-                  Choose(d, D::kDevice, 4);
+                  ChooseEntry(d, D::kDevice, 4);
                   Click(d, D::kOk);
               }),
               1);
@@ -414,9 +391,9 @@ TEST_F(PreferencesWithInstrument, CancelMakesTheInstrumentOfTheOpeningAgain)
     EXPECT_EQ(Run([&](wxDialog* d) {
                   shownMode = Active(d, D::kMode);
                   shownCount = Active(d, D::kReadCount);
-                  Choose(d, D::kDevice, 4);
+                  ChooseEntry(d, D::kDevice, 4);
                   EXPECT_EQ(ColorationsSpectrometer::Kind(), 5);
-                  Choose(d, D::kReadCount, 0);
+                  ChooseEntry(d, D::kReadCount, 0);
                   EXPECT_EQ(Current()->Value(4), 1);
                   Click(d, D::kCancel);
               }),
@@ -435,7 +412,7 @@ TEST_F(PreferencesWithInstrument, AnInstrumentThatCannotBeMadeLeavesNoneAndCance
     std::string alert;
     bool none = false;
     EXPECT_EQ(Run([&](wxDialog* d) {
-                  Choose(d, D::kDevice, 4);
+                  ChooseEntry(d, D::kDevice, 4);
                   alert = ChooseWithAlert(d, D::kDevice, 3);
                   none =
                       ColorationsSpectrometer::Get() == nullptr && CStSpectrometer::GetCurrent() == nullptr;
@@ -452,7 +429,7 @@ TEST_F(PreferencesWithInstrument, AnInstrumentThatCannotBeMadeLeavesNoneAndCance
     // When even the instrument of the opening cannot be made again, there is none.
     factory.failing = {3, 7};
     EXPECT_EQ(Run([&](wxDialog* d) {
-                  Choose(d, D::kDevice, 4);
+                  ChooseEntry(d, D::kDevice, 4);
                   alert = PressWithAlert(d, D::kCancel);
               }),
               2);
@@ -466,7 +443,7 @@ TEST_F(PreferencesWithInstrument, TheSettingsDialogOfTheDeviceReachesTheInstrume
     EXPECT_EQ(Run([&](wxDialog* d) {
                   WhenModal([](wxDialog* settings) {
                       EXPECT_EQ(settings->GetTitle().ToStdString(), "Eye One");
-                      Choose(settings, 4, 2);
+                      ChooseEntry(settings, 4, 2);
                       Click(settings, 1);
                   });
                   Click(d, D::kConfigure);
@@ -509,7 +486,7 @@ TEST_F(PreferencesDialog, ChangingTheSpaceClearsTheProfileSoThatOkStoresTheWorki
     Popup profiles;
     EXPECT_EQ(Run([&](wxDialog* d) {
                   EXPECT_EQ(Active(d, D::kColorSpace), 0);
-                  Choose(d, D::kColorSpace, 1);
+                  ChooseEntry(d, D::kColorSpace, 1);
                   profiles = ReadPopup(d, D::kProfile);
                   Click(d, D::kOk);
               }),
@@ -559,7 +536,7 @@ TEST_F(PreferencesDialog, LocationsTheDialogCannotShowAreKept)
     // Picking an entry stores it.
     Record().SetCString("Location", "Remote");
     EXPECT_EQ(Run([&](wxDialog* d) {
-                  Choose(d, D::kLocation, 1);
+                  ChooseEntry(d, D::kLocation, 1);
                   Click(d, D::kOk);
               }),
               1);
@@ -583,7 +560,7 @@ TEST_F(PreferencesDialog, ARecordOfAnotherSpaceShowsRGBAndKeepsItsSpace)
     EXPECT_EQ(Record().GetProfile().GetSpace(), kSpaceGray);
 
     EXPECT_EQ(Run([&](wxDialog* d) {
-                  Choose(d, D::kColorSpace, 2);
+                  ChooseEntry(d, D::kColorSpace, 2);
                   Click(d, D::kOk);
               }),
               1);
@@ -598,7 +575,7 @@ TEST_F(PreferencesDialog, ARecordThatCannotBeSavedShowsTheErrorAndStillEndsWithO
         std::make_unique<NColorationSettingsFolder>(NPath(), NPath((folder / "taken.xml").string()), nullptr);
     std::string alert;
     EXPECT_EQ(Run([&](wxDialog* d) {
-                  Choose(d, D::kColorDelta, 2);
+                  ChooseEntry(d, D::kColorDelta, 2);
                   alert = PressWithAlert(d, D::kOk);
               }),
               1);
@@ -628,11 +605,11 @@ TEST_F(PreferencesDialog, InkSetEntriesListTheSchemesOfTheSpace)
     EXPECT_EQ(Run([&](wxDialog* d) {
                   spaces = ReadPopup(d, D::kColorSpace);
                   profiles = ReadPopup(d, D::kProfile);
-                  Choose(d, D::kColorSpace, 3);
+                  ChooseEntry(d, D::kColorSpace, 3);
                   rgbProfiles = ReadPopup(d, D::kProfile);
                   chosen = DialogObject<D>(d)->GetInkSetName();
-                  Choose(d, D::kColorSpace, 4);
-                  Choose(d, D::kProfile, 2);
+                  ChooseEntry(d, D::kColorSpace, 4);
+                  ChooseEntry(d, D::kProfile, 2);
                   Click(d, D::kOk);
               }),
               1);
