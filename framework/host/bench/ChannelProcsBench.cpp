@@ -1,7 +1,8 @@
 // The channel pixel service over the host's in-memory channel ports: a CRC-32 and a
 // multiply composition over 8192 x 8192 8-bit channels beside memcpy of the same bytes
-// (x_anchor: the operation's time over memcpy's), and small 256 x 256 operations with
-// pooled buffers beside scratch buffers made and freed per operation.
+// (x_anchor: the operation's time over memcpy's), a scaled copy at 1:1 and halving
+// beside memcpy of the bytes it writes, and small 256 x 256 operations with pooled
+// buffers beside scratch buffers made and freed per operation.
 
 #include "framework/filters/CMultiplyIC.h"
 #include "framework/host/bench/BenchHost.h"
@@ -88,6 +89,38 @@ void ComposeChannels(benchmark::State& state)
         benchmark::Counter(double(kBytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(ComposeChannels)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reader's copy of a whole channel at 1:1 (argument 1) and halved (argument 2),
+// beside memcpy of the destination's bytes.
+void CopyChannelScaled(benchmark::State& state)
+{
+    Channels& c = TheChannels();
+    const int32_t reduction = int32_t(state.range(0));
+    const int32_t side = kSide / reduction;
+    const size_t bytes = size_t(side) * size_t(side);
+    int16_t status = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            status |= CPSChannelProcs::CopyChannelRectScaled(c.suite, &c.controller, c.a, c.out,
+                                                             VRect{0, 0, kSide, kSide},
+                                                             VRect{0, 0, side, side}, nullptr);
+        },
+        [&] {
+            std::memcpy(c.to.data(), c.from.data(), bytes);
+            benchmark::ClobberMemory();
+        });
+    if (status)
+        state.SkipWithError("the scaled copy failed");
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(bytes) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(CopyChannelScaled)
+    ->ArgName("reduction")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Copies of 256 x 256 with pooled buffers (a caller's provider) beside the same copies
 // with scratch buffers made and freed by every operation.

@@ -263,6 +263,42 @@ void ReadSamples(const Resolved& r, int32_t y, int32_t x, int32_t count, uint8_t
         r.read->ReadRow(py, px + first, last - first, out + size_t(first) * size_t(bytes));
 }
 
+// The samples of rect into memory whose first pixel is rect's top-left: packed rows go
+// straight into the caller's memory, other strides through a row.
+void ReadRect(const Resolved& r, const VRect& rect, const PixelMemoryDesc* dest)
+{
+    const int32_t w = rect.right - rect.left;
+    const int bytes = r.depth / 8;
+    const bool packed = dest->colBits == r.depth;
+    std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        if (packed) {
+            ReadSamples(r, y, rect.left, w, At(dest, y - rect.top, 0));
+            continue;
+        }
+        ReadSamples(r, y, rect.left, w, row.data());
+        Scatter(row.data(), At(dest, y - rect.top, 0), dest->colBits / 8, w, bytes);
+    }
+}
+
+// Samples of a source row picked by a column table (byte offsets into the row) to memory
+// of any column stride.
+template <int B>
+void PickN(const uint8_t* row, const std::vector<size_t>& columns, uint8_t* out, ptrdiff_t step)
+{
+    for (const size_t at : columns) {
+        std::memcpy(out, row + at, B);
+        out += step;
+    }
+}
+
+void Pick(const uint8_t* row, const std::vector<size_t>& columns, uint8_t* out, ptrdiff_t step, int bytes)
+{
+    bytes == 1   ? PickN<1>(row, columns, out, step)
+    : bytes == 2 ? PickN<2>(row, columns, out, step)
+                 : PickN<4>(row, columns, out, step);
+}
+
 // ---- the suite ------------------------------------------------------------------------------
 
 SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalScope)
@@ -372,19 +408,7 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
         CheckMemory(dest, r.depth);
         if (!Inside(*rect, r.readable))
             return psapi::kPSParamErr;
-        const int32_t w = rect->right - rect->left;
-        const int bytes = r.depth / 8;
-        // Packed rows go straight into the caller's memory; other strides through a row.
-        const bool packed = dest->colBits == r.depth;
-        std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
-        for (int32_t y = rect->top; y < rect->bottom; ++y) {
-            if (packed) {
-                ReadSamples(r, y, rect->left, w, At(dest, y - rect->top, 0));
-                continue;
-            }
-            ReadSamples(r, y, rect->left, w, row.data());
-            Scatter(row.data(), At(dest, y - rect->top, 0), dest->colBits / 8, w, bytes);
-        }
+        ReadRect(r, *rect, dest);
         return psapi::kNoErr;
     });
 }
@@ -440,20 +464,34 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
         const int64_t dw = int64_t(dst.right) - dst.left, dh = int64_t(dst.bottom) - dst.top;
         if (dw > 300000 || dh > 300000)
             return psapi::kPSParamErr;
+        if (sw == dw && sh == dh) {
+            // At 1:1 every pixel is its own source: whole rows, no picking.
+            ReadRect(r, src, dest);
+            *rect = dst;
+            return psapi::kNoErr;
+        }
         const int bytes = r.depth / 8;
+        // Each destination pixel takes the source pixel under its centre; the source
+        // columns are the same on every row, so they are worked out once.
+        std::vector<size_t> columns(static_cast<size_t>(dw));
+        for (int64_t x = 0; x < dw; ++x)
+            columns[size_t(x)] = size_t((2 * x + 1) * sw / (2 * dw)) * size_t(bytes);
+        const ptrdiff_t step = dest->colBits / 8;
+        const size_t rowBytes = size_t(dw) * size_t(bytes);
         std::vector<uint8_t> row(size_t(sw) * size_t(bytes));
         int64_t loaded = -1;
-        // Each destination pixel takes the source pixel under its centre.
         for (int64_t y = 0; y < dh; ++y) {
             const int64_t sy = (2 * y + 1) * sh / (2 * dh);
+            if (sy == loaded && step == bytes) {
+                // An enlarging copy repeats the row it just wrote.
+                std::memcpy(At(dest, y, 0), At(dest, y - 1, 0), rowBytes);
+                continue;
+            }
             if (sy != loaded) {
                 ReadSamples(r, int32_t(src.top + sy), src.left, int32_t(sw), row.data());
                 loaded = sy;
             }
-            for (int64_t x = 0; x < dw; ++x) {
-                const int64_t sx = (2 * x + 1) * sw / (2 * dw);
-                std::memcpy(At(dest, y, x), row.data() + size_t(sx) * size_t(bytes), size_t(bytes));
-            }
+            Pick(row.data(), columns, At(dest, y, 0), step, bytes);
         }
         *rect = dst;
         return psapi::kNoErr;

@@ -207,22 +207,34 @@ TEST_F(HostSuites, ScaledReadsTakeTheSampleUnderEachCentre)
         VRect source;
         VRect destination;
         std::vector<uint8_t> expected;
+        int32_t step = 1; // bytes from one destination pixel to the next
     };
+    const std::vector<uint8_t> doubled{0, 0, 1, 1, 0, 0, 1, 1, 8, 8, 9, 9, 8, 8, 9, 9};
+    const std::vector<uint8_t> same{19, 20, 21, 22, 27, 28, 29, 30, 35, 36, 37, 38};
     const Case cases[] = {
-        {{0, 0, 8, 8}, {0, 0, 2, 2}, {18, 22, 50, 54}}, // halved twice: centres at 2 and 6
-        {{0, 0, 2, 2}, {10, 10, 14, 14}, {0, 0, 1, 1, 0, 0, 1, 1, 8, 8, 9, 9, 8, 8, 9, 9}}, // doubled
-        {{4, 4, 8, 8}, {0, 0, 1, 3}, {52, 54, 55}}, // row 6, columns 4, 6, 7
+        {{0, 0, 8, 8}, {0, 0, 2, 2}, {18, 22, 50, 54}},               // halved twice: centres at 2 and 6
+        {{0, 0, 2, 2}, {10, 10, 14, 14}, doubled},                    // doubled
+        {{0, 0, 2, 2}, {10, 10, 14, 14}, doubled, 3},                 // doubled into interleaved memory
+        {{4, 4, 8, 8}, {0, 0, 1, 3}, {52, 54, 55}},                   // row 6, columns 4, 6, 7
+        {{2, 3, 5, 7}, {9, 9, 12, 13}, same},                         // 1:1 anywhere: the rows as they are
+        {{2, 3, 5, 7}, {0, 0, 3, 4}, same, 2},                        // 1:1 into interleaved memory
+        {{0, 0, 8, 1}, {0, 0, 8, 1}, {0, 8, 16, 24, 32, 40, 48, 56}}, // a 1:1 column
     };
     for (const auto& c : cases) {
         const int32_t w = c.destination.right - c.destination.left,
                       h = c.destination.bottom - c.destination.top;
-        std::vector<uint8_t> out(size_t(w * h), 0xFF);
-        const PixelMemoryDesc m{out.data(), w * 8, 8, 0, 8};
+        std::vector<uint8_t> out(size_t(w * h * c.step), 0xFF);
+        const PixelMemoryDesc m{out.data(), w * c.step * 8, c.step * 8, 0, 8};
         const PSScaling s{c.source, c.destination};
         VRect delivered{};
         ASSERT_EQ(ports->ReadScaledPixels(port, &delivered, &s, &m), 0);
         EXPECT_TRUE(VRectEquals(delivered, c.destination));
-        EXPECT_EQ(out, c.expected);
+        std::vector<uint8_t> picked, between;
+        for (size_t i = 0; i < out.size(); ++i)
+            (i % size_t(c.step) == 0 ? picked : between).push_back(out[i]);
+        EXPECT_EQ(picked, c.expected);
+        // Interleaved memory keeps the bytes between its pixels.
+        EXPECT_EQ(between, std::vector<uint8_t>(between.size(), 0xFF));
     }
     const PSScaling outside{{0, 0, 9, 8}, {0, 0, 1, 1}};
     uint8_t b = 0;
