@@ -3,10 +3,9 @@
 //   of four planes repeated as a brick shifted by a third, everywhere ("Infinite"),
 //   beside a memcpy of the destination's bytes;
 // - the coloration stage's tile render at 16 bits in RGB, Lab and CMYK over 512 x 512
-//   pixels: the coloration filter, then one colour-management call per pixel into the
+//   pixels: the coloration filter, then one colour-management call per row into the
 //   host's stored form, beside LittleCMS converting as many 16-bit RGB pixels.
-// The per-pixel library call is the expected bottleneck of the second: BM_HostFormConversion16
-// times it alone, so its share can be read before anything is changed.
+// BM_HostFormConversion16 times that conversion alone, so its share can be read.
 
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/host/bench/MemcpyAnchor.h"
@@ -172,8 +171,8 @@ BENCHMARK(BM_ColorationTile16)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The per-pixel conversion alone, as the tile render makes it (16-bit RGB into the host's
-// form, one library call per pixel), beside LittleCMS converting the same pixels in one
+// The host-form conversion alone, as the tile render makes it (16-bit RGB into the host's
+// form, one library call per row), beside LittleCMS converting the same pixels in one
 // call: its share of BM_ColorationTile16.
 void BM_HostFormConversion16(benchmark::State& state)
 {
@@ -185,8 +184,8 @@ void BM_HostFormConversion16(benchmark::State& state)
     tvrk::bench::SideBySide(
         state,
         [&] {
-            for (size_t i = 0; i < pixels.size(); i += 3)
-                jovCMM_ConvertPS(&pixels[i], 9, &out[i], 39, 1);
+            for (size_t i = 0; i < pixels.size(); i += size_t(kTile) * 3)
+                jovCMM_ConvertPS(&pixels[i], 9, &out[i], 39, kTile);
             benchmark::DoNotOptimize(out.data());
         },
         [&] {

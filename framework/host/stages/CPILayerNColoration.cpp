@@ -154,20 +154,28 @@ bool HostConversion(int32_t depth, int32_t outputSpace, int32_t& samples, int& f
     }
 }
 
-// One pixel at a time: its samples gathered, converted, scattered back.
+// A row at a time: its pixels' samples gathered into one packed row, converted by one
+// library call, scattered back.
 template <typename T> void ConvertToHostForm(const NImageDesc& image, int32_t samples, int from, int to)
 {
     const CMMLibrary& cmm = CMMLibrary::Calls();
-    T in[4], out[4];
+    std::vector<T> in(size_t(image.width) * size_t(samples)), out(in.size());
     for (int32_t y = 0; y < image.height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(image.data) + ptrdiff_t(y) * image.rowStep;
         for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t* pixel = row + ptrdiff_t(x) * image.columnStep;
+            for (int32_t k = 0; k < samples; ++k)
+                std::memcpy(&in[size_t(x) * size_t(samples) + size_t(k)],
+                            pixel + ptrdiff_t(k) * image.sampleStep, sizeof(T));
+        }
+        // A row the library refuses keeps the render's samples.
+        if (image.width <= 0 || cmm.m_convertPS(in.data(), from, out.data(), to, image.width) != 0)
+            continue;
+        for (int32_t x = 0; x < image.width; ++x) {
             uint8_t* pixel = row + ptrdiff_t(x) * image.columnStep;
             for (int32_t k = 0; k < samples; ++k)
-                std::memcpy(&in[k], pixel + ptrdiff_t(k) * image.sampleStep, sizeof(T));
-            cmm.m_convertPS(in, from, out, to, 1);
-            for (int32_t k = 0; k < samples; ++k)
-                std::memcpy(pixel + ptrdiff_t(k) * image.sampleStep, &out[k], sizeof(T));
+                std::memcpy(pixel + ptrdiff_t(k) * image.sampleStep,
+                            &out[size_t(x) * size_t(samples) + size_t(k)], sizeof(T));
         }
     }
 }

@@ -70,7 +70,8 @@ private:
 // The conversions a render asks for, and a profile the texture's bytes load as.
 struct Recorder
 {
-    std::map<std::pair<int, int>, int> pairs;
+    std::map<std::pair<int, int>, int> pairs; // calls
+    std::map<std::pair<int, int>, int> pixels;
     int loads = 0, workings = 0, closes = 0;
 };
 Recorder g_recorder;
@@ -102,6 +103,7 @@ int RecordClose(jovCMMProfile* profile)
 int RecordConvert(const void* source, int from, void* destination, int to, int count)
 {
     ++g_recorder.pairs[{from, to}];
+    g_recorder.pixels[{from, to}] += count;
     std::memcpy(destination, source, size_t(count) * (from == 11 ? 4 : from == 12 ? 8 : 6));
     return 0;
 }
@@ -351,8 +353,10 @@ TEST_F(ColorationStageTest, RenderedTilesGoToTheHostFormWhereTheOutputAsks)
         } else {
             ASSERT_EQ(g_recorder.pairs.size(), 1u);
             EXPECT_EQ(g_recorder.pairs.begin()->first, c.pair);
-            // One call per pixel of the tile record (one 64 x 64 tile of the grid).
-            EXPECT_EQ(g_recorder.pairs.begin()->second, 64 * 64);
+            // One call per row of the tile record (one 64 x 64 tile of the grid), every
+            // pixel converted once.
+            EXPECT_EQ(g_recorder.pairs.begin()->second, 64);
+            EXPECT_EQ(g_recorder.pixels.begin()->second, 64 * 64);
         }
     }
 }
