@@ -526,7 +526,16 @@ void CDataContainer::Init(CMemoryController* controller, const unsigned char* na
 int16_t CDataContainer::Reserve(uint32_t n)
 {
     // Whole blocks of 10240 bytes, always more than n.
-    return m_block.Reserve(static_cast<int64_t>((uint64_t{n} / kBlock + 1) * kBlock), m_usedBytes);
+    uint64_t wanted = (uint64_t{n} / kBlock + 1) * kBlock;
+    const uint64_t allocated = m_block.GetAllocatedBytes();
+    if (m_block.HasStorage() && wanted > allocated) {
+        // A block that must grow grows by half again at least, so that filling a
+        // container record by record copies each byte a bounded number of times
+        // instead of the whole content every 10 KB.
+        const uint64_t half = ((allocated + allocated / 2) / kBlock + 1) * kBlock;
+        wanted = std::max(wanted, std::min(half, kMaxBytes / kBlock * kBlock));
+    }
+    return m_block.Reserve(static_cast<int64_t>(wanted), m_usedBytes);
 }
 
 void CDataContainer::FreeStorage()

@@ -150,6 +150,26 @@ TEST_F(CDataContainerTest, ReservationGrowsInBlocksOf10240)
     EXPECT_EQ(container.GetAllocatedBytes(), 20480u); // never shrinks
 }
 
+TEST_F(CDataContainerTest, AppendsGrowTheBlockGeometrically)
+{
+    // A megabyte appended a kilobyte at a time: a block grown by a fixed step would move
+    // a hundred times, copying everything each time.
+    CDataContainer container(&controller);
+    std::vector<unsigned char> data(1000, 0x33);
+    uint32_t last = 0;
+    int moves = 0;
+    for (int16_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(container.AddRecord(kType, i, "", data.data(), static_cast<uint32_t>(data.size())), 0);
+        const uint32_t allocated = container.GetAllocatedBytes();
+        EXPECT_EQ(allocated % 10240u, 0u);
+        EXPECT_GT(allocated, container.GetUsedBytes());
+        moves += allocated != last ? 1 : 0;
+        last = allocated;
+    }
+    EXPECT_LT(moves, 20);
+    EXPECT_EQ(container.CountRecords(kType, 999), 1);
+}
+
 TEST_F(CDataContainerTest, ReadingByNameAndLength)
 {
     CDataContainer container(&controller);
