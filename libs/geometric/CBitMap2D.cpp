@@ -98,3 +98,32 @@ bool CBitMap2D::GetBit(int32_t row, int32_t bit) const
     Unlock();
     return set;
 }
+
+bool CBitMap2D::AllSet(int32_t firstRow, int32_t lastRow, int32_t firstBit, int32_t lastBit) const
+{
+    if (firstRow > lastRow || firstBit > lastBit)
+        return true;
+    int32_t rows = 0, words = 0;
+    CArray2D::GetSize(rows, words);
+    if (firstRow < 0 || firstBit < 0 || lastRow >= rows || lastBit / 32 >= words)
+        return false;
+    if (!Lock())
+        return false;
+    const int32_t firstWord = firstBit / 32, lastWord = lastBit / 32;
+    const uint32_t head = 0xFFFFFFFFu >> (uint32_t(firstBit) % 32u);
+    const uint32_t tail = 0xFFFFFFFFu << (31u - uint32_t(lastBit) % 32u);
+    bool all = true;
+    for (int32_t r = firstRow; r <= lastRow && all; ++r) {
+        const auto* row = static_cast<const uint32_t*>(PtrAt(r, 0));
+        for (int32_t w = firstWord; w <= lastWord && all; ++w) {
+            uint32_t mask = 0xFFFFFFFFu;
+            if (w == firstWord)
+                mask &= head;
+            if (w == lastWord)
+                mask &= tail;
+            all = row && (row[w] & mask) == mask;
+        }
+    }
+    Unlock();
+    return all;
+}

@@ -30,6 +30,10 @@ public:
     // False outside the rows or past the last word of a row.
     virtual bool SetBit(int32_t row, int32_t bit, bool value);
     virtual bool GetBit(int32_t row, int32_t bit) const;
+    // Whether every bit of rows firstRow..lastRow, bits firstBit..lastBit (inclusive) is
+    // set, read a word at a time; false for a range leaving the map or storage that
+    // cannot be locked, true for an empty range.
+    bool AllSet(int32_t firstRow, int32_t lastRow, int32_t firstBit, int32_t lastBit) const;
 
     static int32_t WordsFor(int32_t bits);
 

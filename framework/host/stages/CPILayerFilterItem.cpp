@@ -362,13 +362,18 @@ int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect
     const VRect area = AlignedArea(view, rect);
     if (VRectIsEmpty(area))
         return 0;
+    // A redraw over tiles that are all valid computes nothing: without a progress count
+    // to report tile by tile, there is nothing to walk.
+    const bool allValid = !view.NeedsUpdate(&area);
+    if (allValid && (!progressCount || !progressTotal))
+        return AdvanceProgress(Area(area), progressCount, progressTotal) ? int16_t{-108} : int16_t{0};
     const WalkScope scope(*this, *view.GetTileMap());
     VRect tile{};
     int32_t column = 0, row = 0;
     RectFirstTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row);
     bool more = !VRectIsEmpty(tile);
     while (more) {
-        if (view.IsTileDirty(column, row)) {
+        if (!allValid && view.IsTileDirty(column, row)) {
             const int16_t result = step(tile, column, row);
             if (result != 0)
                 return result;

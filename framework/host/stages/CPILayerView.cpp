@@ -173,14 +173,17 @@ bool CPILayerView::NeedsUpdate(const VRect* rect) const
     int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;
     if (!TileSpan(rect, c0, r0, c1, r1))
         return false;
-    if (!m_tileMap->Lock())
+    // A tile outside the map is never valid; inside, the map is read a word of tiles at
+    // a time, so that a redraw over a view whose tiles are all valid stays cheap.
+    int32_t columns = 0, rows = 0;
+    MapSize(columns, rows);
+    const int32_t firstC = c0 - m_firstColumn, lastC = c1 - m_firstColumn;
+    const int32_t firstR = r0 - m_firstRow, lastR = r1 - m_firstRow;
+    if (firstC > lastC || firstR > lastR)
+        return false;
+    if (firstC < 0 || firstR < 0 || lastC >= columns || lastR >= rows)
         return true;
-    bool needed = false;
-    for (int32_t r = r0; r <= r1 && !needed; ++r)
-        for (int32_t c = c0; c <= c1 && !needed; ++c)
-            needed = IsTileDirty(c, r);
-    m_tileMap->Unlock();
-    return needed;
+    return !m_tileMap->AllSet(firstR, lastR, firstC, lastC);
 }
 
 void CPILayerView::AddChannels(const ChannelSelection& selection)

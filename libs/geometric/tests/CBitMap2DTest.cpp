@@ -115,3 +115,32 @@ TEST(CBitMap2D, WordsPerRowAndRefusedSizes)
     EXPECT_EQ(negative.GetCount(), 0) << "a negative width asks for nothing";
     EXPECT_EQ(bits, 0);
 }
+
+TEST(CBitMap2D, AllSetReadsWholeWordsAndTheirEdges)
+{
+    // Three rows of 70 bits, all set but bit 40 of row 1.
+    CNewDataController controller;
+    CBitMap2D map(&controller, 3, 70);
+    map.Fill(true);
+    ASSERT_TRUE(map.SetBit(1, 40, false));
+    struct Case
+    {
+        int32_t firstRow, lastRow, firstBit, lastBit;
+        bool all;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 39, true},   // up to the cleared bit, across a word edge
+        {0, 2, 41, 69, true},  // from just past it
+        {0, 2, 40, 40, false}, // the bit alone
+        {1, 1, 31, 63, false}, // a range reaching it from the word before
+        {0, 0, 0, 69, true},   // another row
+        {0, 2, 0, 69, false},  // everything
+        {2, 1, 0, 69, true},   // no rows: nothing to be unset
+        {0, 3, 0, 10, false},  // past the last row
+        {0, 0, 0, 96, false},  // past the last word
+        {-1, 0, 0, 10, false}, // before the first row
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.AllSet(c.firstRow, c.lastRow, c.firstBit, c.lastBit), c.all)
+            << c.firstRow << ".." << c.lastRow << " x " << c.firstBit << ".." << c.lastBit;
+}
