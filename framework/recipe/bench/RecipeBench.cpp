@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,9 +214,20 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // A measurement's time per iteration, as the table shows it: from its runs, or
+        // from the median over repetitions when only aggregates are reported.
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                m_seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_seconds[name] = seconds;
+                m_fromMedian.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && m_fromMedian.count(name) == 0) {
+                m_seconds[name] = seconds;
+            }
         }
     }
     void Finalize() override
@@ -236,6 +248,7 @@ private:
     }
 
     std::map<std::string, double> m_seconds;
+    std::set<std::string> m_fromMedian;
 };
 
 } // namespace

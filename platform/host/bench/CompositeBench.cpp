@@ -52,7 +52,7 @@ Layers& Shared()
 void BM_ComposeVsVipsComposite(benchmark::State& state)
 {
     Layers& layers = Shared();
-    const int threads = state.range(0) == 0 ? int(std::thread::hardware_concurrency()) : 1;
+    const int threads = state.range(0) != 0 ? int(std::thread::hardware_concurrency()) : 1;
     const int32_t side = layers.doc.Width();
     std::vector<TiledPlane> planes;
     for (int c = 0; c < 3; ++c)
@@ -75,8 +75,8 @@ void BM_ComposeVsVipsComposite(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeVsVipsComposite)
     ->ArgName("all_threads")
-    ->Arg(0)
     ->Arg(1)
+    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
