@@ -1,5 +1,8 @@
 #include "plugins/colorations/library/VDBRecordStream.h"
 
+#include "framework/cms/CRipSettings.h"
+#include "framework/cms/CRipSettingsFolder.h"
+#include "framework/cms/CStRipSettingsList.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
@@ -8,6 +11,7 @@
 #include "plugins/colorations/library/LibraryFieldConvert.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
+#include "plugins/colorations/library/VDBInkLevels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,6 +192,42 @@ std::string TextOf(const unsigned char* data, int length)
     return std::string(text, strnlen(text, static_cast<size_t>(std::min(length, kNameBlock))));
 }
 
+// The print scheme of the library's RIP settings as the plug-in's list knows it (the
+// folder's schemes with the built-in ones, then the host settings), or null.
+CRipSettings* FindRipSettings(const char* name)
+{
+    const NString wanted(name, NString::kEncodingUTF8);
+    if (CRipSettingsFolder* folder = GetRipSettingsFolder())
+        if (CRipSettings* scheme = folder->FindScheme(wanted, true))
+            return scheme;
+    return FindHostSetting(wanted);
+}
+
+// The preview colour of ink levels over RGB inks: each ink's colour at its level (white
+// towards the ink over 256 steps) multiplied in. False for inks of another space, whose
+// levels give no colour here.
+bool MixInkPreview(const InkSchemeTable& inks, const std::string& text, uint8_t* rgb)
+{
+    if (inks.kind != InkSchemeTable::kKindRGB)
+        return false;
+    TInkLevelBlock levels{};
+    ReadInkLevelText(levels, inks, text.c_str(), '|');
+    uint32_t mixed[3] = {255, 255, 255};
+    const int count = std::min<int>(levels.UsedCount(), std::min<int>(inks.count, InkSchemeTable::kMaxInks));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t level = levels.levels[i];
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t ink = inks.colors[i][c];
+            // 255 - (255 - ink) x level / 255, rounded half away from zero.
+            const uint32_t value = 255 - ((255 - ink) * level * 2 + 255) / 510;
+            mixed[c] = (mixed[c] * value + 255) >> 8;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = static_cast<uint8_t>(std::min<uint32_t>(mixed[c], 255));
+    return true;
+}
+
 } // namespace
 
 int32_t AdjustStreamFieldType(int32_t valueSize, int32_t type)
@@ -281,6 +321,12 @@ int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer
     const VDBTableRef ref(table);
     char destination[kNameBlock + 1] = {};
     VDBGetLibraryProfileName(ref, destination, sizeof destination);
+    char ripName[65] = {};
+    CRipSettings* rip = VDBGetLibraryRipSettingsName(ref, ripName, sizeof ripName) && ripName[0] != 0
+                            ? FindRipSettings(ripName)
+                            : nullptr;
+    bool mixed = false;
+    uint8_t preview[4] = {};
     // The stream's own length bounds every read, never more than the buffer holds.
     const uint32_t declared = (uint32_t(buffer[0]) << 24) | (uint32_t(buffer[1]) << 16) |
                               (uint32_t(buffer[2]) << 8) | uint32_t(buffer[3]);
@@ -339,8 +385,23 @@ int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer
                 VDBWriteFieldValue(ref, index, mode, info.type, value.data(),
                                    static_cast<uint32_t>(value.size()));
             } else if (code == info.type && length == info.valueSize) {
+                if (info.type == kFieldTypeInkLevels && rip != nullptr && rip->GetInkSetPtr() != nullptr) {
+                    // A length-prefixed text, never longer than the record.
+                    const size_t bytes = std::min<size_t>(data[0], static_cast<size_t>(length - 1));
+                    const std::string levels(reinterpret_cast<const char*>(data) + 1, bytes);
+                    mixed = MixInkPreview(*rip->GetInkSetPtr(), levels, preview) || mixed;
+                }
                 VDBWriteFieldValue(ref, index, mode, info.type, data, static_cast<uint32_t>(length));
             }
+        } catch (const fbl::xException&) {
+        }
+    }
+    // Only a colour mixed from the ink levels reaches "Color" and "Gradient".
+    if (mixed && rip != nullptr) {
+        NString profile;
+        rip->GetProfileDescription(profile);
+        try {
+            VDBStoreColorAndGradient(ref, mode, preview, 0, profile.GetUtf8().c_str());
         } catch (const fbl::xException&) {
         }
     }

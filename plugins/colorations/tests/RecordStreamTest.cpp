@@ -2,18 +2,21 @@
 // asked for and a buffer too short, and the stream read into libraries of other kinds
 // and depths: colours converted, companions filling gradient fields, texts of another
 // type left alone; the type codes of older streams.
+#include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 #include "plugins/colorations/library/VDBRecordStream.h"
 #include "plugins/colorations/tests/LibraryTestSupport.h"
 
+#include "framework/cms/CStRipSettingsList.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
 #include "libs/geometric/CStreamData.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,7 @@ protected:
         return Unmarked(text);
     }
 
+    std::vector<std::unique_ptr<CVDBColorManagementInfo>> m_infos;
     std::vector<fbl::smart_ptr<fbl::I_Database>> m_dbs;
     std::vector<fbl::smart_ptr<fbl::I_Table>> m_tables;
     uint16_t m_color = 0, m_name = 0;
@@ -221,6 +225,59 @@ TEST_F(RecordStream, OnlyMatchingRecordsReachTheirFields)
     lying[0] = 0x7F;
     EXPECT_EQ(VDBReadRecordFromStream(target, lying.data(), static_cast<int32_t>(lying.size()), 2, nullptr),
               0);
+}
+
+TEST_F(RecordStream, InkLevelsOverRgbInksGiveThePreviewColour)
+{
+    const CStRipSettingsList schemes;
+    struct Case
+    {
+        const char* scheme;
+        bool mixed;
+    };
+    const Case cases[] = {{"Generic RGB Inkset", true}, {"Generic CMYK Inkset", false}, {"", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        fbl::I_Table* table = Library("inks" + std::to_string(n++));
+        const VDBTableRef ref(table);
+        const uint16_t colour = VDBCreateField(ref, "Color", 100, 0, 0);
+        const uint16_t inks = VDBCreateField(ref, "InkLevels", 92, 0, 0);
+        ASSERT_NE(inks, 0);
+        // The library's colour-management object, as an opened library has it.
+        m_infos.push_back(std::make_unique<CVDBColorManagementInfo>(nullptr, nullptr, 0));
+        m_infos.back()->SetRipSettingsName(c.scheme);
+        m_infos.back()->SetRipSettingsEnable(1);
+        VDBSetForeignPluginObject(m_dbs.back(), m_infos.back().get());
+        std::vector<unsigned char> stream(512, 0);
+        stream[3] = 4;
+        CStreamData writer(512);
+        unsigned char* data = writer.WriteRecord(92, P(Pascal("InkLevels")), 256, stream.data());
+        ASSERT_NE(data, nullptr);
+        const std::string levels = "C=128|M=255";
+        data[0] = static_cast<unsigned char>(levels.size());
+        std::memcpy(data + 1, levels.data(), levels.size());
+
+        table->SetBlank(2);
+        const uint8_t white[4] = {255, 255, 255, 0};
+        ASSERT_EQ(VDBWriteField(ref, colour, 1, white, 0), 1);
+        EXPECT_EQ(VDBReadRecordFromStream(table, stream.data(), 512, 1, nullptr), 0);
+        table->AddRecord();
+        unsigned char text[256] = {};
+        ASSERT_EQ(VDBReadField(ref, inks, text, 256), 1);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), levels) << "stored as it came";
+        uint8_t stored[16] = {};
+        ASSERT_EQ(VDBReadField(ref, colour, stored, 0), 1);
+        if (c.mixed) {
+            // Cyan (0, 181, 255) at 128 and magenta (255, 0, 255) at 255 over white.
+            EXPECT_NEAR(stored[0], 127, 2);
+            EXPECT_NEAR(stored[1], 0, 2);
+            EXPECT_NEAR(stored[2], 255, 2);
+        } else {
+            EXPECT_EQ(std::vector<uint8_t>(stored, stored + 3), (std::vector<uint8_t>{255, 255, 255}))
+                << "no colour mixed, none stored";
+        }
+    }
 }
 
 TEST(StreamFieldType, OlderCodesByValueSize)
