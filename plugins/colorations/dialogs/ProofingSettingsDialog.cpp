@@ -26,7 +26,8 @@
 namespace {
 
 constexpr int32_t kFirstIntentText = 17055;
-constexpr uint32_t kIntents[] = {kIntentPerceptual, kIntentSaturation, kIntentRelative, kIntentAbsolute};
+constexpr uint32_t kIntents[] = {kIntentCodePerceptual, kIntentCodeSaturation, kIntentCodeRelative,
+                                 kIntentCodeAbsolute};
 constexpr int32_t kCaptions[] = {12, 13, 14, 15};
 
 // The swatch acts when the button comes up from a single click; Alt asks for a reading.
@@ -139,11 +140,11 @@ int32_t ProofingSettingsDialog::Init()
         m_panes.push_back(std::make_unique<PopupPane>(popup, selected, nullptr));
         m_panes.back()->Init();
     }
-    if (intent == kIntentAbsolute)
+    if (intent == kIntentCodeAbsolute)
         blackPoint = 0;
     if (wxControl* box = sADMDialog.GetItem(m_dialog, kBlackPoint))
         m_panes.push_back(std::make_unique<CheckBoxPane>(box, blackPoint, nullptr));
-    EnableItem(m_dialog, kBlackPoint, intent != kIntentAbsolute);
+    EnableItem(m_dialog, kBlackPoint, intent != kIntentCodeAbsolute);
     if (wxControl* box = sADMDialog.GetItem(m_dialog, kShowGamut))
         m_panes.push_back(std::make_unique<CheckBoxPane>(box, showGamut, nullptr));
     if (wxControl* swatch = sADMDialog.GetItem(m_dialog, kGamutColor)) {
@@ -201,7 +202,7 @@ void ProofingSettingsDialog::Notify(jovADMNotifier* notifier)
                 intent = kIntents[entry];
                 EnableItem(m_dialog, kBlackPoint, true);
             } else if (entry == 3) {
-                intent = kIntentAbsolute;
+                intent = kIntentCodeAbsolute;
                 blackPoint = 0;
                 SetCheck(m_dialog, kBlackPoint, false);
                 EnableItem(m_dialog, kBlackPoint, false);

@@ -22,10 +22,10 @@ class wxControl;
 inline constexpr int32_t kProofingSettingsDialogID = 16070;
 
 // Rendering intents as four-character codes.
-inline constexpr uint32_t kIntentPerceptual = 0x496D6720; // 'Img '
-inline constexpr uint32_t kIntentSaturation = 0x47727020; // 'Grp '
-inline constexpr uint32_t kIntentRelative = 0x436C726D;   // 'Clrm'
-inline constexpr uint32_t kIntentAbsolute = 0x41436C72;   // 'AClr'
+inline constexpr uint32_t kIntentCodePerceptual = 0x496D6720; // 'Img '
+inline constexpr uint32_t kIntentCodeSaturation = 0x47727020; // 'Grp '
+inline constexpr uint32_t kIntentCodeRelative = 0x436C726D;   // 'Clrm'
+inline constexpr uint32_t kIntentCodeAbsolute = 0x41436C72;   // 'AClr'
 
 // Replaces the popup's entries by the four intents (strings 17055 to 17058), selects the
 // one of the code (none for another code) and enables the popup.
@@ -68,7 +68,7 @@ public:
 
     NString profileName;
     uint8_t preserveColors = 0;
-    uint32_t intent = kIntentPerceptual;
+    uint32_t intent = kIntentCodePerceptual;
     uint8_t blackPoint = 0;
     uint8_t showGamut = 0;
     std::array<uint8_t, 4> gamutColor{};

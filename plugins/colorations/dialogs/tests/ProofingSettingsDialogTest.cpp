@@ -47,7 +47,10 @@ TEST_F(ProofingSettings, TheIntentPopupListsTheFourIntentsAndSelectsTheCode)
     {
         uint32_t intent;
         int32_t active;
-    } cases[] = {{kIntentPerceptual, 0}, {kIntentSaturation, 1}, {kIntentRelative, 2}, {kIntentAbsolute, 3}};
+    } cases[] = {{kIntentCodePerceptual, 0},
+                 {kIntentCodeSaturation, 1},
+                 {kIntentCodeRelative, 2},
+                 {kIntentCodeAbsolute, 3}};
     for (const Case& c : cases) {
         D dialog;
         dialog.intent = c.intent;
@@ -69,7 +72,7 @@ TEST_F(ProofingSettings, TheIntentPopupListsTheFourIntentsAndSelectsTheCode)
 TEST_F(ProofingSettings, AbsoluteColorimetricClearsAndDisablesBlackPointCompensation)
 {
     D dialog;
-    dialog.intent = kIntentAbsolute;
+    dialog.intent = kIntentCodeAbsolute;
     dialog.blackPoint = 1;
     bool checked = true, enabled = true, enabledAfter = false;
     EXPECT_EQ(Run(dialog,
@@ -86,7 +89,7 @@ TEST_F(ProofingSettings, AbsoluteColorimetricClearsAndDisablesBlackPointCompensa
     EXPECT_FALSE(checked);
     EXPECT_FALSE(enabled);
     EXPECT_TRUE(enabledAfter);
-    EXPECT_EQ(dialog.intent, kIntentAbsolute);
+    EXPECT_EQ(dialog.intent, kIntentCodeAbsolute);
     EXPECT_EQ(dialog.blackPoint, 0) << "chosen again, absolute colorimetric clears it";
 }
 
@@ -180,12 +183,12 @@ TEST_F(ProofingSettings, ChoicesReachTheFieldsAndCancelLeavesTheOpenersValues)
               1);
     EXPECT_EQ(dialog.profileName.GetStdString(), last);
     EXPECT_EQ(dialog.preserveColors, 1);
-    EXPECT_EQ(dialog.intent, kIntentSaturation);
+    EXPECT_EQ(dialog.intent, kIntentCodeSaturation);
     EXPECT_EQ(dialog.blackPoint, 1);
     EXPECT_EQ(dialog.showGamut, 1);
 
     // The opener takes the fields only after Ok.
-    uint32_t intent = kIntentRelative;
+    uint32_t intent = kIntentCodeRelative;
     D second;
     second.intent = intent;
     if (Run(second, [&](wxDialog* d) {
@@ -193,7 +196,7 @@ TEST_F(ProofingSettings, ChoicesReachTheFieldsAndCancelLeavesTheOpenersValues)
             Click(d, D::kCancel);
         }) == 1)
         intent = second.intent;
-    EXPECT_EQ(intent, kIntentRelative);
+    EXPECT_EQ(intent, kIntentCodeRelative);
 }
 
 } // namespace
