@@ -1,7 +1,11 @@
-// The result documents made end to end through the host on a 4096 x 4096 RGB document
-// with four separation items: one pass of the main chain (analysis, item planes, for
-// 'MCol' the coloration), the new document and the helper's 'Writ' transfers, beside
-// memcpy of the bytes the result holds. MPixel/s counts source pixels.
+// The result documents made end to end through the host on RGB documents of 2048 x 2048
+// and 4096 x 4096 with four separation items: one pass of the main chain (analysis, item
+// planes, for 'MCol' the coloration), the new document and the helper's 'Writ'
+// transfers. Beside it, on the same pixels, memcpy of the bytes the result holds
+// (x_anchor) and libvips doing comparable per-pixel colour work at the chain's worker
+// count: the pixels to Lab and one look-up table per ink (x_vips, the run's time over
+// libvips'). MPixel/s counts source pixels.
+#include "framework/filters/StripRunners.h"
 #include "framework/host/AutoPluginMain.h"
 #include "platform/host/Host.h"
 #include "platform/psapi/PSCodes.h"
@@ -10,7 +14,9 @@
 #include "plugins/kalidor/tests/GenerationHarness.h"
 
 #include <benchmark/benchmark.h>
+#include <vips/vips.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -22,22 +28,85 @@ AutomationWXPlugin* CreatePluginObject(SPPlugin*)
 
 namespace {
 
-constexpr int32_t kSize = 4096;
 constexpr int32_t kInks = 4;
+
+// The source document's first three channels, interleaved.
+std::vector<uint8_t> SourcePixels(tvrk::host::Host& host, int32_t size)
+{
+    std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 3);
+    const auto& channels = host.DocumentAt(0)->doc->Channels();
+    std::vector<uint8_t> row(static_cast<size_t>(size));
+    for (size_t k = 0; k < 3 && k < channels.size(); ++k)
+        for (int32_t y = 0; y < size; ++y) {
+            channels[k].plane.ReadRow(y, 0, size, row.data());
+            for (int32_t x = 0; x < size; ++x)
+                pixels[(size_t(y) * size_t(size) + size_t(x)) * 3 + k] = row[size_t(x)];
+        }
+    return pixels;
+}
+
+// libvips' comparable work on the same pixels: to Lab, then one look-up table per ink
+// over the 8-bit Lab image, every result pixel computed.
+bool VipsInks(std::vector<uint8_t>& pixels, int32_t size)
+{
+    VipsImage* rgb =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), size, size, 3, VIPS_FORMAT_UCHAR);
+    if (!rgb)
+        return false;
+    rgb->Type = VIPS_INTERPRETATION_sRGB;
+    VipsImage *lab = nullptr, *lab8 = nullptr, *joined = nullptr;
+    VipsImage* inks[kInks] = {};
+    VipsImage* tables[kInks] = {};
+    bool ok = vips_colourspace(rgb, &lab, VIPS_INTERPRETATION_LAB, nullptr) == 0 &&
+              vips_cast(lab, &lab8, VIPS_FORMAT_UCHAR, nullptr) == 0;
+    for (int32_t i = 0; ok && i < kInks; ++i) {
+        uint8_t table[256];
+        for (int32_t v = 0; v < 256; ++v)
+            table[v] = uint8_t((v * (i + 3)) % 256);
+        tables[i] = vips_image_new_from_memory_copy(table, sizeof table, 256, 1, 1, VIPS_FORMAT_UCHAR);
+        ok = tables[i] && vips_maplut(lab8, &inks[i], tables[i], nullptr) == 0;
+    }
+    if (ok)
+        ok = vips_bandjoin(inks, &joined, kInks, nullptr) == 0;
+    if (ok) {
+        size_t length = 0;
+        void* bytes = vips_image_write_to_memory(joined, &length);
+        ok = bytes != nullptr;
+        benchmark::DoNotOptimize(bytes);
+        g_free(bytes);
+    }
+    for (VipsImage* image : {rgb, lab, lab8, joined})
+        if (image)
+            g_object_unref(image);
+    for (int32_t i = 0; i < kInks; ++i) {
+        if (inks[i])
+            g_object_unref(inks[i]);
+        if (tables[i])
+            g_object_unref(tables[i]);
+    }
+    return ok;
+}
 
 void Generate(benchmark::State& state, uint32_t mode, size_t planes)
 {
+    static const bool vipsStarted = VIPS_INIT("tvrk_kalidor_bench") == 0 && (vips_cache_set_max(0), true);
+    const auto size = static_cast<int32_t>(state.range(0));
     kalidortest::GenerationHarness harness;
-    if (harness.Start([](tvrk::host::Host& host) {
-            return kalidortest::MakeFabricDocument(host, kSize, kInks);
+    if (!vipsStarted || harness.Start([size](tvrk::host::Host& host) {
+            return kalidortest::MakeFabricDocument(host, size, kInks);
         }) != 0) {
-        state.SkipWithError("the helpers or the document did not start");
+        state.SkipWithError("the helpers, the document or libvips did not start");
         return;
     }
-    const size_t bytes = size_t(kSize) * size_t(kSize) * planes;
+    // libvips on as many threads as the chain's band workers.
+    const int32_t workers = std::clamp(StripWorkerCount(), 1, kMaxStripWorkers);
+    vips_concurrency_set(workers);
+    std::vector<uint8_t> pixels = SourcePixels(harness.Host(), size);
+    const size_t bytes = size_t(size) * size_t(size) * planes;
     std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
     using Clock = std::chrono::steady_clock;
-    double ours = 0, anchor = 0;
+    double ours = 0, anchor = 0, vips = 0;
+    bool vipsOk = true;
     for (auto _ : state) {
         KalidorResultDocuments generation(harness.Input(mode));
         const auto start = Clock::now();
@@ -57,13 +126,20 @@ void Generate(benchmark::State& state, uint32_t mode, size_t planes)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
         const auto copied = Clock::now();
+        vipsOk &= VipsInks(pixels, size);
+        const auto vipsDone = Clock::now();
         const double own = std::chrono::duration<double>(made - start).count();
         ours += own;
         anchor += std::chrono::duration<double>(copied - copyStart).count();
+        vips += std::chrono::duration<double>(vipsDone - copied).count();
         state.SetIterationTime(own);
     }
+    if (!vipsOk)
+        state.SkipWithError("libvips failed");
     state.counters["x_anchor"] = anchor > 0 ? ours / anchor : 0;
-    state.counters["MPixel/s"] = benchmark::Counter(double(kSize) * kSize * 1e-6 * double(state.iterations()),
+    state.counters["x_vips"] = vips > 0 ? ours / vips : 0;
+    state.counters["threads"] = workers;
+    state.counters["MPixel/s"] = benchmark::Counter(double(size) * size * 1e-6 * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
 
@@ -78,5 +154,15 @@ void ColorationDocument(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SeparationDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ColorationDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SeparationDocument)
+    ->ArgName("side")
+    ->Arg(2048)
+    ->Arg(4096)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ColorationDocument)
+    ->ArgName("side")
+    ->Arg(2048)
+    ->Arg(4096)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
