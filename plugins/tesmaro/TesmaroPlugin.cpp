@@ -14,9 +14,6 @@
 
 namespace {
 
-// The largest repeat the document's description is read for.
-constexpr int32_t kLargestRepeat = 300000;
-
 // Set while a call to the automatic repeat monitor runs.
 bool g_monitorCallRunning = false;
 
@@ -110,34 +107,6 @@ SPErr TesmaroPlugin::DoIt(PSActionsPlugInMessage* message)
     if (result != 0)
         return result;
     return WriteScriptParams(message);
-}
-
-int32_t TesmaroPlugin::RunMain()
-{
-    if (m_state.result != kTesmaroOK)
-        return 0;
-    if (m_state.command != kTesmaroRead && m_state.command != kTesmaroAuto)
-        return 0;
-    PSDocumentInfo info;
-    if (const SPErr err = PSReadDocumentInfo(info))
-        return err;
-    VRapport repeat{};
-    bool found = false;
-    if (const int32_t err = TvrkRdWrRsrcCaller::ReadRepeatInfo(
-            &repeat, int32_t(info.width), int32_t(info.height), kLargestRepeat, true, &found))
-        return err;
-    tvrk::framework::AutoRapport autoRapport{};
-    if (const int32_t err = TvrkRdWrRsrcCaller::ReadRapL(autoRapport))
-        return err;
-    TesmaroObjectSource source;
-    source.repeat = &repeat;
-    source.autoRapport = &autoRapport;
-    source.width = info.width;
-    source.height = info.height;
-    source.resolution = info.resolution;
-    source.autoRapportEnabled = m_preferences.autoRapportEnabled;
-    m_state.resultObject = BuildTesmaroResultObject(source, m_state);
-    return 0;
 }
 
 void TesmaroPlugin::StartServices()

@@ -5,16 +5,25 @@
 // parameters or the answer back, so a failed run records nothing. A command-form run
 // (another plug-in playing this one) never shows the dialog.
 //
-// The main processing is a seam here: 'Read' and 'RpAt' answer the document's rapport
-// without changing it; the other commands change nothing yet.
+// The main processing (TesmaroRunMain.cpp) applies the recorded automatic moves, or a
+// recorded or played change without the dialog, or answers the document's rapport.
 
+#include "framework/filters/PSChannelInfo.h"
 #include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
+#include "framework/host/helpers/AutoRapport.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
 #include "plugins/tesmaro/TesmaroPreferences.h"
+#include "plugins/tesmaro/TesmaroRapportStep.h"
 #include "plugins/tesmaro/TesmaroScriptParams.h"
+#include "plugins/tesmaro/TesmaroScriptUnits.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PluginServices;
 
@@ -55,7 +64,21 @@ public:
     int32_t ReadScriptParams(PSActionsPlugInMessage* message);
     int32_t WriteScriptParams(PSActionsPlugInMessage* message);
 
+    // The command on the target document: 0 or the code it ended with. The layer locks
+    // it removed are given back on every way out.
     virtual int32_t RunMain();
+
+    // The document's records: each failure is thrown as the run's code.
+    void ReadAutoRapport();
+    void WriteAutoRapport();
+    void ReadDocumentRepeat();
+    void WriteDocumentRepeat();
+    // The document's layer ids in list order, the background layer's id (-1: none) and name.
+    void CollectLayerIds(std::vector<int32_t>& ids, int32_t& backgroundId, std::string& backgroundName,
+                         int32_t& count) const;
+    // The script's drop into the repeat, and its offsets in pixels.
+    void ApplyScriptDrop();
+    int32_t GetScriptOffsets(int32_t& vertical, int32_t& horizontal) const;
 
     // The process-wide services, the colour-profile list and the preferences of "Reload"
     // (after the shell's start-up work and the host suites), and their end at "Unload".
@@ -69,7 +92,25 @@ public:
     const PluginServices* Services() const { return m_services.get(); }
 
 private:
+    ScriptDocument Measured() const;
+    RapportStep MakeStep();
+    void RefreshLayerIds();
+    int32_t AskFirst(int32_t stringID);
+    bool ApplyAutomaticMoves(bool controlHeld);
+    void ApplyWithoutDialog();
+    TesmaroObjectSource ObjectSource() const;
+
     TesmaroRunState m_state;
+    PSDocumentInfo m_documentInfo;
+    std::vector<PSLayerInfo> m_layers;
+    std::vector<PSChannelInfo> m_channels;
+    VRapport m_repeat{};
+    bool m_repeatFound = false;
+    Repeat m_display{};
+    tvrk::framework::AutoRapport m_autoRapport{};
+    int32_t m_mainLayerId = -1;
+    int32_t m_rulerUnits = 0;
+    bool m_locksRemoved = false;
     int32_t m_playInfo = kPlayWithDialog;
     TesmaroPreferences m_preferences;
     std::unique_ptr<PluginServices> m_services;

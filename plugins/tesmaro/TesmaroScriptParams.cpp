@@ -1,5 +1,7 @@
 #include "plugins/tesmaro/TesmaroScriptParams.h"
 
+#include "plugins/tesmaro/TesmaroScriptUnits.h"
+
 #include "plugins/repeatfamily/DescriptorCalls.h"
 #include "plugins/repeatfamily/RatioText.h"
 
@@ -102,9 +104,7 @@ void ReadHostForm(RepeatDescriptorCalls& c, OndavelParameters& p)
 // A ratio part as the 32-bit integer it truncates to.
 int32_t Whole(double value)
 {
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int32_t>(std::trunc(std::fmax(std::fmin(value, 2147483647.0), -2147483648.0)));
+    return TruncateToInt32(value);
 }
 
 } // namespace
@@ -190,13 +190,7 @@ namespace {
 bool FinalPixels(double value, int32_t unit, double reference, double resolution, int32_t& out)
 {
     double pixels = 0;
-    if (unit == kMeasurePixel || unit == kMeasureNoUnit)
-        pixels = value;
-    else if (unit == kMeasureRepeat)
-        pixels = value * reference;
-    else if (IsPhysicalLengthUnit(unit))
-        pixels = std::round(ConvertMeasurement(value, resolution, unit, kMeasurePixel));
-    else
+    if (!ScriptLengthToPixels(value, unit, reference, resolution, pixels))
         return false;
     out = Whole(pixels);
     return true;

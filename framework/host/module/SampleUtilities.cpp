@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <vector>
@@ -16,6 +17,23 @@
 bool HasToolkitDisplay()
 {
     return wxTheApp != nullptr && gdk_display_get_default() != nullptr;
+}
+
+namespace {
+std::optional<bool> g_controlKeyForTests;
+}
+
+bool IsControlKeyHeld()
+{
+    if (g_controlKeyForTests)
+        return *g_controlKeyForTests;
+    // The toolkit's Control stands for the left and the right key.
+    return HasToolkitDisplay() && wxGetKeyState(WXK_CONTROL);
+}
+
+void SetControlKeyHeldForTests(std::optional<bool> held)
+{
+    g_controlKeyForTests = held;
 }
 
 std::string GenericAboutText(SPPlugin* plugin, const std::string& description)

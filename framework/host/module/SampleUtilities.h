@@ -5,10 +5,16 @@
 
 #include "platform/psapi/PSTypes.h"
 
+#include <optional>
 #include <string>
 
 // True when the toolkit runs with a display, so windows can open.
 bool HasToolkitDisplay();
+// Whether either Control key is held at this moment: the keyboard's state on a display,
+// not held without one, unless a test has said otherwise.
+bool IsControlKeyHeld();
+// A test's answer for IsControlKeyHeld (nullopt: ask the keyboard again).
+void SetControlKeyHeldForTests(std::optional<bool> held);
 
 // The about text of a plug-in: its menu name (without a trailing "...") and version,
 // from the property list of the module loaded from the plug-in's file, then the

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,65 @@ TEST_F(TesmaroEndToEnd, MoveWithoutOffsetsIsRefused)
     EXPECT_NE(answer.find("NoRr"), std::string::npos) << answer;
     EXPECT_EQ(answer.find("XRap"), std::string::npos) << answer;
     EXPECT_EQ(Slurp(dir / "motif.psd"), before);
+}
+
+// The plane checksums of every layer and channel, as tvrk info reports them.
+std::vector<std::string> PlaneCrcs(const std::string& info)
+{
+    std::vector<std::string> crcs;
+    for (size_t at = info.find("crc32"); at != std::string::npos; at = info.find("crc32", at + 1)) {
+        const size_t line = info.find('\n', at);
+        crcs.push_back(info.substr(at, line - at));
+    }
+    return crcs;
+}
+
+// A played 'RpNO' of half a tile moves the layers through Repixa in one history step and
+// stores the new offset: a 'Read' of the saved document answers it.
+TEST_F(TesmaroEndToEnd, PlayedMoveShiftsTheLayersAndStoresTheOffset)
+{
+    ASSERT_EQ(Run("info motif.psd"), 0) << err;
+    const std::string before = out;
+    ASSERT_EQ(Run("run motif.psd --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/rpno.json "
+                  "--result out.json --save moved.psd"),
+              0)
+        << err << out;
+    const std::string answer = psapi::DescriptorToJson(Answer());
+    EXPECT_NE(answer.find("OK  "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("OffsetHorizontal_Pix\\\" ><number>128"), std::string::npos) << answer;
+    ASSERT_EQ(Run("info moved.psd"), 0) << err;
+    EXPECT_NE(PlaneCrcs(out), PlaneCrcs(before)) << out;
+    // The repeat description, the display record and the automatic-rapport record.
+    for (const char* record : {": 520 bytes", ": 56 bytes", ": 14104 bytes"})
+        EXPECT_NE(out.find(record), std::string::npos) << record << "\n" << out;
+
+    ASSERT_EQ(Run("run moved.psd --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/read.json "
+                  "--result out.json"),
+              0)
+        << err << out;
+    EXPECT_NE(psapi::DescriptorToJson(Answer()).find("OffsetHorizontal_Pix\\\" ><number>128"),
+              std::string::npos);
+}
+
+// A document of 16 bits per channel is refused with the depth alert and left as it was,
+// no record written; the run still answers 0.
+TEST_F(TesmaroEndToEnd, SixteenBitDocumentChangesNothing)
+{
+    ASSERT_EQ(Run("new deep.psd --mode rgb --depth 16 --size 64x48"), 0) << err;
+    const std::string before = Slurp(dir / "deep.psd");
+    ASSERT_EQ(Run("run deep.psd --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/rpno.json "
+                  "--result out.json --save deep-out.psd"),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    // Everything after the file name.
+    const auto report = [this](const char* file) {
+        EXPECT_EQ(Run(std::string("info ") + file), 0) << err;
+        return out.substr(out.find(':'));
+    };
+    const std::string after = report("deep-out.psd");
+    EXPECT_EQ(after, report("deep.psd"));
+    EXPECT_EQ(after.find("bytes, crc32"), std::string::npos) << "no resource written\n" << after;
 }
 
 // "Reload" reads the preferences: the answer says whether the automatic rapport is on as

@@ -1,0 +1,399 @@
+// The rapport command on the target document: the recorded automatic moves, a recorded or
+// played change without the dialog, or the dialog. Every pixel change goes through
+// RunRapportStep, inside the history step "Do It" opened, so a run is one undo step.
+
+#include "plugins/tesmaro/TesmaroPlugin.h"
+
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/docport/PSChannelCommands.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
+#include "framework/host/docport/PSLayerTargeting.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/SampleUtilities.h"
+#include "framework/panes/AlertFunctions.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
+#include "platform/base/Utf.h"
+#include "platform/psapi/ChannelSelection.h"
+#include "plugins/repeatfamily/DocumentAutoRapportFlags.h"
+#include "plugins/tesmaro/TesmaroRapportStep.h"
+#include "plugins/tesmaro/TesmaroScriptUnits.h"
+#include "plugins/tesmaro/TesmaroSlots.h"
+
+#include <cstring>
+
+using tvrk::framework::AutoRapport;
+
+namespace {
+
+constexpr int32_t kLargestRepeat = 300000;
+constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
+constexpr int32_t kUserCancelled = -128;
+constexpr int32_t kPixelLayer = 1;
+constexpr int32_t kDepthAlert = 16001;
+constexpr int32_t kNotPixelLayersQuestion = 16002;
+constexpr int32_t kDropAutoRapportQuestion = 16053;
+// The version text a record written by this command carries (at offset 261).
+constexpr const char kAutoRapportVersion[] = "8.5";
+
+// The process-wide values a run leaves for the next: the layer ids, the background layer
+// and the automatic rapport's active flag as last written.
+struct ProcessValues
+{
+    std::vector<int32_t> layerIds;
+    int32_t backgroundId = -1;
+    std::string backgroundName;
+    bool autoRapportActive = false;
+} g_process;
+
+void Check(int32_t status)
+{
+    if (status != 0)
+        throw status;
+}
+
+bool HasVersion(const AutoRapport& record)
+{
+    return std::memcmp(record.text2, kAutoRapportVersion, sizeof kAutoRapportVersion) == 0;
+}
+
+void SetVersion(AutoRapport& record)
+{
+    std::memset(record.text2, 0, sizeof record.text2);
+    std::memcpy(record.text2, kAutoRapportVersion, sizeof kAutoRapportVersion);
+}
+
+// 'Parm' for the modes the layer moves cannot process; 0 otherwise, with the helper's
+// image mode replaced by the one the repeat-pixels helper knows the mode by.
+int32_t ApplyImageMode(int32_t mode, ChannelSelection& info)
+{
+    switch (uint32_t(mode)) {
+    case FourCC("RGBC"):
+        info.mode = 3;
+        return 0;
+    case FourCC("ECMY"):
+        info.mode = 4;
+        return 0;
+    case FourCC("Grys"):
+    case FourCC("Gryc"):
+        info.mode = 1;
+        return 0;
+    case FourCC("HSLC"):
+        info.mode = 5;
+        return 0;
+    case FourCC("HSBl"):
+        info.mode = 6;
+        return 0;
+    case FourCC("LbCl"):
+        info.mode = 9;
+        return 0;
+    case FourCC("Mlth"):
+        info.mode = 7;
+        return 0;
+    case FourCC("Btmp"):
+    case FourCC("Indl"):
+    case FourCC("RGBF"):
+    case FourCC("CMSF"):
+    case FourCC("GryX"):
+    case FourCC("LbCF"):
+        return kParameterError;
+    default:
+        return 0;
+    }
+}
+
+int32_t MainLayerId(const std::vector<PSLayerInfo>& layers, const AutoRapport& record)
+{
+    int32_t id = layers.empty() ? -1 : layers.front().layerID;
+    const std::string wanted(record.text1, strnlen(record.text1, sizeof record.text1));
+    if (!wanted.empty())
+        for (const PSLayerInfo& layer : layers)
+            if (wanted == layer.name)
+                id = layer.layerID;
+    return id;
+}
+
+} // namespace
+
+void TesmaroPlugin::CollectLayerIds(std::vector<int32_t>& ids, int32_t& backgroundId,
+                                    std::string& backgroundName, int32_t& count) const
+{
+    ids.clear();
+    backgroundId = -1;
+    backgroundName.clear();
+    for (const PSLayerInfo& layer : m_layers) {
+        ids.push_back(layer.layerID);
+        if (layer.isBackground && backgroundId == -1) {
+            backgroundId = layer.layerID;
+            backgroundName = layer.name;
+        }
+    }
+    count = int32_t(ids.size());
+}
+
+void TesmaroPlugin::ReadAutoRapport()
+{
+    Check(TvrkRdWrRsrcCaller::ReadRapL(m_autoRapport));
+    // The record comes from the document file: only slots of this document's layers with
+    // finite values may move anything.
+    std::vector<int32_t> ids;
+    for (const PSLayerInfo& layer : m_layers)
+        ids.push_back(layer.layerID);
+    FreeUntrustedSlots(m_autoRapport, ids);
+}
+
+void TesmaroPlugin::WriteAutoRapport()
+{
+    Check(TvrkRdWrRsrcCaller::WriteRapL(m_autoRapport));
+}
+
+void TesmaroPlugin::ReadDocumentRepeat()
+{
+    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_repeat, TruncateToInt32(m_documentInfo.width),
+                                             TruncateToInt32(m_documentInfo.height), kLargestRepeat, true,
+                                             &m_repeatFound));
+    Check(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_display, m_documentInfo.resolution,
+                                                uint32_t(m_documentInfo.mode), true));
+}
+
+void TesmaroPlugin::WriteDocumentRepeat()
+{
+    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_repeat));
+    Check(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&m_display));
+}
+
+int32_t TesmaroPlugin::GetScriptOffsets(int32_t& vertical, int32_t& horizontal) const
+{
+    ::GetScriptOffsets(m_state.parameters, Measured(), vertical, horizontal);
+    return 0;
+}
+
+void TesmaroPlugin::ApplyScriptDrop()
+{
+    ::ApplyScriptDrop(m_state.parameters, Measured(), m_repeat);
+}
+
+ScriptDocument TesmaroPlugin::Measured() const
+{
+    return {m_documentInfo.width, m_documentInfo.height, m_documentInfo.resolution};
+}
+
+RapportStep TesmaroPlugin::MakeStep()
+{
+    RapportStep step;
+    step.moves.layerIds = g_process.layerIds;
+    step.moves.backgroundId = g_process.backgroundId;
+    step.moves.documentLayerCount = m_documentInfo.layerCount;
+    step.moves.layers = &m_layers;
+    step.moves.channels = &m_channels;
+    step.moves.mainLayerId = m_mainLayerId;
+    step.moves.repeat = &m_repeat;
+    step.autoRapport = &m_autoRapport;
+    step.width = m_documentInfo.width;
+    step.height = m_documentInfo.height;
+    step.resolution = m_documentInfo.resolution;
+    step.hasBackground = m_documentInfo.hasBackground != 0;
+    return step;
+}
+
+void TesmaroPlugin::RefreshLayerIds()
+{
+    int32_t count = 0;
+    CollectLayerIds(g_process.layerIds, g_process.backgroundId, g_process.backgroundName, count);
+    m_mainLayerId = MainLayerId(m_layers, m_autoRapport);
+}
+
+int32_t TesmaroPlugin::AskFirst(int32_t stringID)
+{
+    // Two buttons: the third is hidden.
+    sADMBasic.SetAlertButtonText(nullptr, nullptr, "");
+    const int32_t answer = AskQuestionResource(PluginRef(), stringID, nullptr);
+    sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
+    return answer;
+}
+
+// The recorded automatic moves: true when they were applied (the run then ends).
+bool TesmaroPlugin::ApplyAutomaticMoves(bool controlHeld)
+{
+    if (!m_autoRapport.flag || !m_preferences.autoRapportEnabled || !HasVersion(m_autoRapport))
+        return false;
+    bool recorded = false;
+    for (const int32_t id : g_process.layerIds) {
+        const int32_t slot = FindAutoRapportSlot(m_autoRapport, id);
+        if (slot >= 0 && HasRecordedMoves(m_autoRapport, slot)) {
+            recorded = true;
+            break;
+        }
+    }
+    if (recorded && controlHeld && AskFirst(kDropAutoRapportQuestion) == 1) {
+        for (auto& values : m_autoRapport.values)
+            std::memset(values, 0, sizeof values);
+        return false;
+    }
+    if (!recorded)
+        return false;
+    RapportStep step = MakeStep();
+    const int32_t moved = RunRapportStep(TvrkRdWrRappPixCaller::kMoveOutside, step);
+    // A failed move leaves the records as they were, so they still match the pixels; the
+    // history step holds what did move and can be undone.
+    Check(moved);
+    Check(PSUnlockLayers(m_layers));
+    const int32_t mainSlot = FindAutoRapportSlot(m_autoRapport, m_mainLayerId);
+    if (mainSlot >= 0) {
+        m_repeat.originH -= step.slotOffsets[size_t(mainSlot)].h;
+        m_repeat.originV -= step.slotOffsets[size_t(mainSlot)].v;
+    }
+    for (const int32_t id : g_process.layerIds) {
+        const int32_t slot = FindAutoRapportSlot(m_autoRapport, id);
+        if (slot < 0)
+            continue;
+        std::memset(m_autoRapport.values[slot], 0, sizeof m_autoRapport.values[slot]);
+        m_autoRapport.layerIds[slot] = AutoRapport::kFreeSlot;
+    }
+    WriteDocumentRepeat();
+    WriteAutoRapport();
+    return true;
+}
+
+void TesmaroPlugin::ApplyWithoutDialog()
+{
+    const uint32_t command = m_state.command;
+    if (command == kTesmaroRead || command == kTesmaroAuto) {
+        m_state.resultObject = BuildTesmaroResultObject(ObjectSource(), m_state);
+        return;
+    }
+    if (command != kTesmaroHostForm && command != kTesmaroMoveNoOutside && command != kTesmaroMoveOutside) {
+        m_state.result = kTesmaroUnknown;
+        return;
+    }
+    RefreshLayerIds();
+    ResetAutoRapportSlots(m_autoRapport, g_process.layerIds.data(), g_process.layerIds.size());
+    m_mainLayerId = MainLayerId(m_layers, m_autoRapport);
+    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
+    const OndavelParameters& p = m_state.parameters;
+    if (p.dropGiven)
+        ApplyScriptDrop();
+    int32_t newV = 0, newH = 0;
+    if (p.offsetGiven)
+        GetScriptOffsets(newV, newH);
+    if (p.resolutionGiven)
+        ApplyScriptResolutions(p, m_documentInfo.resolution, m_display);
+    if (p.finalSizeGiven)
+        ApplyScriptFinalSize(p, p.minimumRapport, m_documentInfo.width, m_documentInfo.height,
+                             m_documentInfo.resolution, m_repeat);
+    m_autoRapport.flag = p.autoRapportActive ? 1 : 0;
+    SetVersion(m_autoRapport);
+    std::memset(m_autoRapport.text1, 0, sizeof m_autoRapport.text1);
+    g_process.autoRapportActive = p.autoRapportActive;
+    SetDocumentAutoRapportFlag(m_documentInfo.documentID, p.autoRapportActive);
+    if (newH != m_repeat.originH || newV != m_repeat.originV) {
+        RapportStep step = MakeStep();
+        step.slotOffsets[AutoRapport::kSlots] = {TruncateToInt32(double(m_repeat.originV) - double(newV)),
+                                                 TruncateToInt32(double(m_repeat.originH) - double(newH))};
+        const uint32_t mode = command == kTesmaroHostForm ? TvrkRdWrRappPixCaller::kMoveInside : command;
+        // A failed move writes nothing: the stored offsets keep matching the pixels.
+        Check(RunRapportStep(mode, step));
+        // The step gives the host's watching back; it stays suspended for the rest of
+        // this history step.
+        SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
+    }
+    m_repeat.originH = p.setOrigin ? 0 : newH;
+    m_repeat.originV = p.setOrigin ? 0 : newV;
+    std::vector<int32_t> targets;
+    for (const PSLayerInfo& layer : m_layers)
+        if (layer.targeted)
+            targets.push_back(layer.layerID);
+    if (!targets.empty())
+        Check(PSReselectTargetLayers(targets.data(), int32_t(targets.size())));
+    WriteDocumentRepeat();
+    WriteAutoRapport();
+    Check(PSRestoreLayerVisibility(m_documentInfo.layerCount, m_documentInfo.hasBackground != 0, m_layers,
+                                   m_channels));
+    m_state.resultObject = BuildTesmaroResultObject(ObjectSource(), m_state);
+}
+
+TesmaroObjectSource TesmaroPlugin::ObjectSource() const
+{
+    TesmaroObjectSource source;
+    source.repeat = &m_repeat;
+    source.autoRapport = &m_autoRapport;
+    source.width = m_documentInfo.width;
+    source.height = m_documentInfo.height;
+    source.resolution = m_documentInfo.resolution;
+    source.autoRapportEnabled = m_preferences.autoRapportEnabled;
+    return source;
+}
+
+int32_t TesmaroPlugin::RunMain()
+{
+    // A command-form request that lacked its objects changes nothing ('NoRr', 'Unkn').
+    if (m_state.result != kTesmaroOK)
+        return 0;
+    m_layers.clear();
+    m_channels.clear();
+    m_locksRemoved = false;
+    int32_t result = 0;
+    try {
+        sADMBasic.SetAlertTitle(kProductName);
+        m_rulerUnits = PSGetRulerUnits();
+        char16_t title[64] = {};
+        Check(PSGetDocumentTitle(title, 64));
+        std::string documentTitle = tvrk::base::Utf::Utf16ToUtf8(title);
+        documentTitle.resize(tvrk::base::Utf::Utf8Cut(documentTitle, 63));
+        if (PSFindDocumentByTitle(documentTitle.c_str()) == -1)
+            throw kParameterError;
+        Check(PSReadDocumentInfo(m_documentInfo));
+        if (m_documentInfo.depth != 8) {
+            ShowMessageAlertResource(PluginRef(), kDepthAlert, nullptr);
+            throw 0;
+        }
+        Check(PSGetLayerListEx(m_documentInfo.layerCount, m_layers));
+        Check(PSGetChannelList(m_documentInfo.channelCount, m_channels));
+        bool otherKind = false;
+        for (const PSLayerInfo& layer : m_layers)
+            otherKind = otherKind || layer.kind != kPixelLayer;
+        if (otherKind && AskFirst(kNotPixelLayersQuestion) != 1)
+            throw 0;
+        // From here on every way out gives the locks back.
+        m_locksRemoved = true;
+        Check(PSUnlockLayers(m_layers));
+        ChannelSelection channelInfo = EmptyChannelSelection();
+        Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &channelInfo));
+        Check(ApplyImageMode(m_documentInfo.mode, channelInfo));
+        ReadAutoRapport();
+        ReadDocumentRepeat();
+        RefreshLayerIds();
+        if (!ApplyAutomaticMoves(IsControlKeyHeld())) {
+            if (m_playInfo != kPlayWithDialog)
+                ApplyWithoutDialog();
+            else
+                // The dialog of this command is not made yet: a dialog run answers as the
+                // user's Cancel would, and writes nothing.
+                throw kUserCancelled;
+        }
+    } catch (int32_t code) {
+        result = code;
+    } catch (uint32_t code) {
+        result = int32_t(code);
+    } catch (...) {
+        result = int32_t(FourCC("fbar"));
+    }
+    if (m_locksRemoved) {
+        // Always, also after a failure: the user's locks are never left removed.
+        const SPErr locks = PSRestoreLayerLocks(m_layers);
+        if (result == 0)
+            result = locks;
+        if (const PSActionControlSuite6* control = ActionControlSuite())
+            PSApplyChannelVisibility(control, DescriptorSuite(), ReferenceSuite(), ListSuite(),
+                                     m_documentInfo.layerCount > 0, m_channels);
+    }
+    jovADMBasicSuite4::CleanUpPlugin(PluginRef());
+    return result;
+}
