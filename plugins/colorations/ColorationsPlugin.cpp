@@ -48,7 +48,6 @@ constexpr int32_t kModeCMYK = int32_t(FourCC("ECMY"));
 constexpr int32_t kModeHSB = int32_t(FourCC("HSBl"));
 constexpr int32_t kModeHSL = int32_t(FourCC("HSLC"));
 constexpr int32_t kModeLab = int32_t(FourCC("LbCl"));
-constexpr int32_t kOnlyEightBitsText = 16946;
 // Document mode codes of the helper's record.
 constexpr int32_t kCodeRGB = 3;
 constexpr int32_t kCodeCMYK = 4;
@@ -193,32 +192,6 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
         g_runResult = ColorationsResult::kUnexpected;
     }
     return g_runResult;
-}
-
-int32_t ColorationsPlugin::Execute()
-{
-    if (m_run.result != 0)
-        return m_run.result;
-    if (const SPErr err = PSReadDocumentInfo(m_run.document))
-        throw static_cast<int32_t>(err);
-    int32_t mode = 0;
-    if (const SPErr err = PSGetDocumentMode(&mode))
-        throw static_cast<int32_t>(err);
-    m_run.document.mode = mode;
-    // Only 8 bits per channel: anything else is told and left as it is.
-    if (m_run.document.depth != 8) {
-        ShowColorationsMessage(ColorationsText(kOnlyEightBitsText, PluginRef()));
-        return 0;
-    }
-    if (DocumentModeCode(mode, 0) == kRefusedModeClass)
-        throw ColorationsResult::kParameter;
-    m_run.current.ClearColorations();
-    if (const int32_t status = ReadDocumentColorations())
-        return status;
-    ReadSelectionRectangle();
-    if (const int32_t status = WriteDocumentColorations())
-        return status;
-    return WriteSelectionRectangle();
 }
 
 namespace {

@@ -30,6 +30,7 @@
 #include <vector>
 
 class CDataContainer;
+class ColorationsPlugin;
 class CLayout;
 class CLayoutFilterRectItem;
 class ColorationsServices;
@@ -93,6 +94,9 @@ struct ColorationsRunState
     bool updating = false;
     // The rectangle the main window's tracker shows, kept in the document as 'cocf'.
     SelectionRectangle selectionRectangle;
+    bool selectionRectangleRead = false;
+    // The RIP monitor program of the run.
+    std::string ripMonitorPath;
     // The run's RGB and CMYK working profiles, by name.
     std::string rgbWorkingProfile;
     std::string cmykWorkingProfile;
@@ -126,6 +130,26 @@ public:
                                     bool& boxTicked) = 0;
 };
 
+// What a run starts and ends outside the plug-in: the colour libraries' database kit, the
+// image library's world with its working profiles, and the main window (its result: 2
+// discards the changes, a negative one is a window that could not be made). Replaced by
+// tests, which count starts and stops; null restores the program's.
+class ColorationsRunWorld
+{
+public:
+    virtual ~ColorationsRunWorld() = default;
+    virtual void StartKit() = 0;
+    virtual void StopKit() = 0;
+    virtual int32_t StartImages() = 0;
+    virtual void SetWorkingProfiles(const std::string& rgb, const std::string& cmyk) = 0;
+    virtual void StopImages() = 0;
+    virtual int32_t RunMainWindow(ColorationsPlugin& plugin) = 0;
+};
+void SetColorationsRunWorld(ColorationsRunWorld* world);
+ColorationsRunWorld& CurrentColorationsRunWorld();
+// The RIP monitor program beside the plug-in file.
+std::string RipMonitorPath(const std::string& pluginFile);
+
 // Whether a Control key is held down (the toolkit's key state unless replaced; null
 // restores it).
 using ControlKeyProvider = bool (*)();
@@ -157,10 +181,17 @@ public:
     // 32-bit integer, or 'fbar' for anything else. The result is also kept for DoIt.
     static SPErr GuardedRun(void* data);
 
-    // The command. For now it reads the target document (its record, its colorations and
-    // its selection rectangle) and writes them back as they were read: 0 or the first
-    // failing helper result.
+    // The command: the environment, the document (8 bits per channel, pixel layers, a mode
+    // class it takes), its profiles, the storage locations, the update flag, the
+    // colorations gathered and merged, the layouts, the main window (with the dialog) and
+    // the write-back; every run-ending error is one line in the log, and the tear-down
+    // (the rectangle and the channel-layout path stored, the run's state dropped, the kit
+    // and the image world ended) runs on every road out. The run's result.
     virtual int32_t Execute();
+    // Who answers the run's questions with its dialog (null: nobody is asked, the run goes
+    // on and keeps both of two namesakes); a run without its dialog never asks.
+    void SetPrompts(ColorationsPrompts* prompts) { m_prompts = prompts; }
+    void SetDuplicateQuestion(DuplicateQuestion* question) { m_duplicates = question; }
 
     // The document's repeat description, then its colorations into the current set
     // ('XCM ', the old binary 'Cols' and 'Colo'/'Clxo', marked unless updating), the binary
@@ -259,7 +290,11 @@ public:
     ColorationsServices* Services() const { return m_services.get(); }
 
 private:
+    void RunSteps(ColorationsRunWorld& world);
+
     int32_t m_dialogMode = kPlayWithDialog;
+    ColorationsPrompts* m_prompts = nullptr;
+    DuplicateQuestion* m_duplicates = nullptr;
     ColorationsRunState m_run;
     std::unique_ptr<ColorationsServices> m_services;
 };

@@ -1,8 +1,8 @@
 // The plug-in through the tvrk program, as README shows it: listed with its event and
-// unique string, and its command run headless on the example documents: the colorations
-// and selection rectangle the design keeps are read and written back unchanged, and a
-// document without them keeps its image. Runs with a display (Xvfb): the run may make
-// progress windows.
+// unique string, and its command run headless on the example documents: the design's
+// selection rectangle is kept and its colorations written back, merged with the local
+// folder's, and a document without them keeps its image. Runs with a display (Xvfb): the
+// run may make progress windows.
 #include "tests/support/TvrkRunFixture.h"
 
 #include "platform/host/Host.h"
@@ -13,10 +13,14 @@
 #include <Poco/JSON/Stringifier.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST_F(ColorationsEndToEnd, TheCommandLeavesTheImageOfADocumentWithoutColoration
                                                Stored("cocf") + "#1"}));
 }
 
-TEST_F(ColorationsEndToEnd, TheDesignsColorationsAndRectangleAreWrittenBackUnchanged)
+TEST_F(ColorationsEndToEnd, TheDesignsRectangleIsKeptAndItsColorationsWrittenBack)
 {
     ASSERT_EQ(Run("info examples/colorations/design.psd --json"), 0) << err;
     const Object::Ptr before = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
@@ -126,10 +130,65 @@ TEST_F(ColorationsEndToEnd, TheDesignsColorationsAndRectangleAreWrittenBackUncha
     ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
     const Object::Ptr after = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
     std::map<std::string, std::string> written = Resources(after);
-    EXPECT_EQ(written[xcm], original.at(xcm));
+    // The colorations' items are rebuilt from the document's channels: the text changes,
+    // the rectangle does not.
+    EXPECT_EQ(written.count(xcm), 1u);
     EXPECT_EQ(written[cocf], original.at(cocf));
     for (const char* key : {"mode", "width", "height", "channels"})
         EXPECT_EQ(Json(before, key), Json(after, key)) << key;
+}
+
+// The recorded run: the local folder's colorations merged with the design's, a local
+// namesake of an embedded one kept under its suffixed name and saved as a file of its own,
+// the embedded ones written back with the rectangle, and standard output holding only what
+// tvrk itself answers.
+TEST_F(ColorationsEndToEnd, TheRecordedRunMergesTheLocalFolderWithTheDesign)
+{
+    const std::filesystem::path local = dir / "home" / "Documents" / "Corvana" / "Rodovarerov" / "design";
+    std::filesystem::create_directories(local);
+    const std::vector<uint8_t> example = colorationstest::ExampleColorationsText();
+    std::string text(example.begin(), example.end());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Invierno\"", "\"Otono\""},
+                                   {"Location=\"Embeded\"", "Location=\"Local\""}})
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    {
+        std::ofstream file(local / "Estaciones.XCM", std::ios::binary);
+        file << text;
+    }
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(Run("run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --params "
+                  "examples/colorations/run.json --save out/design.psd",
+                  true),
+              0)
+        << out << err;
+    EXPECT_EQ(out.find("LC_"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    const std::string runErrors = err;
+    ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
+    const Object::Ptr after = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+    const std::map<std::string, std::string> written = Resources(after);
+    EXPECT_EQ(written.count(Stored("XCM ") + "#1"), 1u) << out;
+    EXPECT_EQ(written.count(Stored("cocf") + "#1"), 1u) << out;
+
+    tvrk::host::Host host;
+    const int32_t id = host.OpenDocument((dir / "out" / "design.psd").string());
+    ASSERT_GT(id, 0);
+    const auto* xcm = host.FindDocument(id)->doc->Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    ASSERT_NE(xcm, nullptr);
+    const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*xcm);
+    const std::string merged(bytes.begin(), bytes.end());
+    for (const char* name : {"\"Verano\"", "\"Invierno\""})
+        EXPECT_NE(merged.find(name), std::string::npos) << name << "\n" << runErrors << merged;
+    // The local ones stay in their folder, not in the document.
+    for (const char* name : {"\"Otono\"", "\"Verano_Local\""})
+        EXPECT_EQ(merged.find(name), std::string::npos) << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(local / "Estaciones.XCM"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(local))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Estaciones.XCM", "Verano_Local.XCM"}));
 }
 
 TEST(ColorationsExample, TheBundledDesignIsTheWritersOwn)

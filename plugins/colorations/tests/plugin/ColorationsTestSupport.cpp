@@ -57,8 +57,10 @@ void ColorationsHost::Start(const char* module, const char* unique)
     HomeFolder();
     ASSERT_TRUE(tvrk::host::HostToolkit::Start(false, &m_alerts));
     m_host = std::make_unique<tvrk::host::Host>();
-    // The command reads and writes the document's resources through the resources helper.
+    // The command reads and writes the document's resources through the resources helper
+    // and asks the channel-pixels helper for the channel selection.
     ASSERT_TRUE(m_host->Modules().LoadModule(RESOVA_MODULE));
+    ASSERT_TRUE(m_host->Modules().LoadModule(PIXLANE_MODULE));
     ASSERT_TRUE(m_host->Modules().LoadModule(module));
     m_module = m_host->Modules().FindByUniqueString(unique);
     ASSERT_NE(m_module, nullptr);
