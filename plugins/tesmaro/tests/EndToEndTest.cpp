@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,8 @@ protected:
         fs::create_directory_symlink(TVRK_BUILD_DIR, dir / "build");
         fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", dir / "examples");
         fs::copy_file(TVRK_SOURCE_DIR "/examples/example-motif.psd", dir / "motif.psd");
+        // A document whose pixels differ from place to place, so that a move shows.
+        fs::copy_file(TVRK_SOURCE_DIR "/examples/colorations/design.psd", dir / "design.psd");
     }
     void TearDown() override { fs::remove_all(dir); }
     int Run(const std::string& args)
@@ -118,30 +121,32 @@ TEST_F(TesmaroEndToEnd, MoveWithoutOffsetsIsRefused)
     EXPECT_EQ(Slurp(dir / "motif.psd"), before);
 }
 
-// The plane checksums of every layer and channel, as tvrk info reports them.
+// The plane checksums of every layer and channel, as tvrk info reports them (the
+// resources' checksums that follow are left out).
 std::vector<std::string> PlaneCrcs(const std::string& info)
 {
     std::vector<std::string> crcs;
-    for (size_t at = info.find("crc32"); at != std::string::npos; at = info.find("crc32", at + 1)) {
+    const size_t end = info.find("resources:");
+    for (size_t at = info.find("crc32"); at < end; at = info.find("crc32", at + 1)) {
         const size_t line = info.find('\n', at);
         crcs.push_back(info.substr(at, line - at));
     }
     return crcs;
 }
 
-// A played 'RpNO' of half a tile moves the layers through Repixa in one history step and
+// A played 'RpNO' of half a tile (32 of 64 pixels) moves the layers through Repixa in one history step and
 // stores the new offset: a 'Read' of the saved document answers it.
 TEST_F(TesmaroEndToEnd, PlayedMoveShiftsTheLayersAndStoresTheOffset)
 {
-    ASSERT_EQ(Run("info motif.psd"), 0) << err;
+    ASSERT_EQ(Run("info design.psd"), 0) << err;
     const std::string before = out;
-    ASSERT_EQ(Run("run motif.psd --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/rpno.json "
+    ASSERT_EQ(Run("run design.psd --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/rpno.json "
                   "--result out.json --save moved.psd"),
               0)
         << err << out;
     const std::string answer = psapi::DescriptorToJson(Answer());
     EXPECT_NE(answer.find("OK  "), std::string::npos) << answer;
-    EXPECT_NE(answer.find("OffsetHorizontal_Pix\\\" ><number>128"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("OffsetHorizontal_Pix\\\" ><number>32<"), std::string::npos) << answer;
     ASSERT_EQ(Run("info moved.psd"), 0) << err;
     EXPECT_NE(PlaneCrcs(out), PlaneCrcs(before)) << out;
     // The repeat description, the display record and the automatic-rapport record.
@@ -152,8 +157,90 @@ TEST_F(TesmaroEndToEnd, PlayedMoveShiftsTheLayersAndStoresTheOffset)
                   "--result out.json"),
               0)
         << err << out;
-    EXPECT_NE(psapi::DescriptorToJson(Answer()).find("OffsetHorizontal_Pix\\\" ><number>128"),
+    EXPECT_NE(psapi::DescriptorToJson(Answer()).find("OffsetHorizontal_Pix\\\" ><number>32<"),
               std::string::npos);
+}
+
+// Sets the first move value of slot s (horizontal pixels) in the stored automatic-rapport
+// record of a saved document, as the automatic rapport records a Move-tool drag.
+void RecordHorizontalMove(const fs::path& file, int slot, double pixels)
+{
+    std::string bytes = Slurp(file);
+    // The host keeps a plug-in's record in one image resource: its size, the record's type
+    // as the host stores it, then the record.
+    size_t at = std::string::npos;
+    for (const char* type : {"RapL", "LpaR"})
+        if (at == std::string::npos)
+            at = bytes.find(type);
+    ASSERT_NE(at, std::string::npos) << "no automatic-rapport record";
+    ASSERT_GE(at, 4u);
+    const uint32_t size = uint32_t(uint8_t(bytes[at - 4])) << 24 | uint32_t(uint8_t(bytes[at - 3])) << 16 |
+                          uint32_t(uint8_t(bytes[at - 2])) << 8 | uint8_t(bytes[at - 1]);
+    ASSERT_EQ(size, 4u + 14104u);
+    const size_t value = at + 4 + 280 + size_t(slot) * 48 + 8;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &pixels, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        bytes[value + size_t(i)] = char(uint8_t(bits >> (56 - 8 * i)));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The whole round: a played move with the automatic rapport active, a recorded move of the
+// first layer replayed by the next run (and its slot freed), then a recorded run without
+// offsets that moves every layer back by the stored offset, after which the same run
+// has nothing left to move.
+TEST_F(TesmaroEndToEnd, RecordedMovesReplayAndARunWithoutOffsetsGoesBack)
+{
+    {
+        std::ofstream params(dir / "active.json");
+        params
+            << R"({"format": "tvrk.descriptor", "version": 1, "keys": [)"
+            << R"({"key": "Cmd ", "type": "enum", "enumType": "TCmd", "value": "RpNO"},)"
+            << R"({"key": "XRap", "type": "TEXT", "value": "<object></object>"},)"
+            << R"({"key": "XOff", "type": "TEXT", "value": "<object><property id = \"OffsetHorizontal_Units\" )"
+            << R"(><string>0.5 rep</string></property></object>"},)"
+            << R"({"key": "XARp", "type": "TEXT", "value": "<object><property id = \"AutoRapport_Active\" )"
+            << R"(><true/></property></object>"}]})";
+        std::ofstream(dir / "none.json") << R"({"format": "tvrk.descriptor", "version": 1, "keys": []})";
+    }
+    const auto offset = [this](const char* file) {
+        EXPECT_EQ(Run(std::string("run ") + file +
+                      " --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/read.json --result out.json"),
+                  0)
+            << err;
+        const std::string answer = psapi::DescriptorToJson(Answer());
+        const std::string key = "OffsetHorizontal_Pix\\\" ><number>";
+        const size_t at = answer.find(key);
+        return at == std::string::npos ? std::string("none") : answer.substr(at + key.size(), 3);
+    };
+    const auto planes = [this](const char* file) {
+        EXPECT_EQ(Run(std::string("info ") + file), 0) << err;
+        return PlaneCrcs(out);
+    };
+    const std::vector<std::string> original = planes("design.psd");
+    ASSERT_EQ(
+        Run("run design.psd --unique 'Tvrk Cv Tesmaro' --params active.json --result out.json --save a.psd"),
+        0)
+        << err << out;
+    EXPECT_EQ(offset("a.psd"), "32<");
+    const std::vector<std::string> shifted = planes("a.psd");
+    EXPECT_NE(shifted, original);
+
+    ASSERT_NO_FATAL_FAILURE(RecordHorizontalMove(dir / "a.psd", 0, 10));
+    ASSERT_EQ(Run("run a.psd --unique 'Tvrk Cv Tesmaro' --params none.json --save b.psd"), 0) << err << out;
+    // The main layer (the first, its name not recorded) moved by 10: the tile's offset
+    // follows it.
+    EXPECT_EQ(offset("b.psd"), "22<");
+    EXPECT_NE(planes("b.psd"), shifted);
+
+    // The slot was freed, so this run is the recorded change: no offsets, back to (0, 0).
+    ASSERT_EQ(Run("run b.psd --unique 'Tvrk Cv Tesmaro' --params none.json --save c.psd"), 0) << err << out;
+    EXPECT_EQ(offset("c.psd"), "0</");
+    const std::vector<std::string> back = planes("c.psd");
+    EXPECT_NE(back, planes("b.psd"));
+    // At (0, 0) with nothing recorded, the same run moves nothing.
+    ASSERT_EQ(Run("run c.psd --unique 'Tvrk Cv Tesmaro' --params none.json --save d.psd"), 0) << err << out;
+    EXPECT_EQ(planes("d.psd"), back);
 }
 
 // A document of 16 bits per channel is refused with the depth alert and left as it was,
