@@ -81,6 +81,22 @@ void ApplyFinalSizeParameters(const OndavelParameters& p, const OndavelDocument&
         r.extentV = Clamp32(double(r.secondBottom) + height);
 }
 
+void ApplyScriptDrop(const OndavelParameters& p, const OndavelDocument& d, VRapport& r)
+{
+    r.tileType = p.horizontal ? 1 : 0;
+    if (p.dropDenominator != 0.0) {
+        r.offsetNum = Clamp32(p.dropValue);
+        r.offsetDen = Clamp32(p.dropDenominator);
+        return;
+    }
+    double pixels = 0;
+    if (p.dropUnit == kMeasurePercent ||
+        !LengthToPixels(p.dropValue, p.dropUnit, p.horizontal ? d.width : d.height, d.resolution, pixels))
+        return;
+    r.offsetNum = Clamp32(pixels);
+    r.offsetDen = 0;
+}
+
 double ApplyResolutionParameters(const OndavelParameters& p, const OndavelDocument& d,
                                  double* previewResolution)
 {

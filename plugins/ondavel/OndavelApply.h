@@ -31,6 +31,11 @@ void ApplyDistanceParameters(const OndavelParameters& p, const OndavelDocument& 
 // minimum repeat of a fractional drop when minimum is set, else the given origin and size.
 void ApplyFinalSizeParameters(const OndavelParameters& p, const OndavelDocument& document, bool minimum,
                               VRapport& rapport);
+// The drop into the repeat description: the orientation, then a fraction as it stands
+// (truncated), or a length in pixels with no denominator: pixels truncated, repeats of
+// the width (horizontal) or height, physical lengths through the resolution (a pica is
+// 12 points). A drop in percent or another unit leaves the offset as it was.
+void ApplyScriptDrop(const OndavelParameters& p, const OndavelDocument& document, VRapport& rapport);
 // The working repeat and preview resolutions; answers the repeat one.
 double ApplyResolutionParameters(const OndavelParameters& p, const OndavelDocument& document,
                                  double* previewResolution);

@@ -98,9 +98,7 @@ SPErr OndavelPlugin::DoIt(PSActionsPlugInMessage* message)
 
 int32_t OndavelPlugin::RunMainFunction()
 {
-    if (m_state.command == kCommandApply)
-        m_state.resultObject = WriteResultObject(m_state.result);
-    return 0;
+    return RunMain();
 }
 
 SPErr OndavelPlugin::InitLocale(PSActionsPlugInMessage* message)

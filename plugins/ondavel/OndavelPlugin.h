@@ -6,17 +6,43 @@
 // state of the target document and, only when it succeeded, writes the parameters or
 // the answer back, so a cancelled or failed run records nothing.
 //
-// The main function here is a seam that answers 0 without touching the document; the
-// step-and-repeat document and the preview export fill it.
+// The main function (OndavelMain.cpp) runs the command without the dialog: the source
+// document checked, its repeat read, the given parameters applied and the repeat written
+// back. The step-and-repeat document and the preview export are still to come: 'Aply'
+// and 'Save' only answer their result object.
 
+#include "framework/filters/PSChannelInfo.h"
 #include "framework/host/AutomationWXPlugin.h"
+#include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
+#include "framework/host/helpers/AutoRapport.h"
 #include "framework/host/services/PluginServices.h"
+#include "libs/rapport/Repeat.h"
+#include "libs/rapport/VRapport.h"
 #include "plugins/ondavel/OndavelScriptParams.h"
 #include "plugins/repeatfamily/CTickCount.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+// The source document of one run, as the main function reads it.
+struct OndavelSourceDocument
+{
+    std::string title; // UTF-8
+    PSDocumentInfo info;
+    std::vector<PSLayerInfo> layers;
+    std::vector<PSChannelInfo> channels;
+    bool layersRead = false; // the locks and visibility to restore
+    VRapport repeat{};
+    Repeat display{};
+    tvrk::framework::AutoRapport autoRapport;
+    bool repeatFound = false;
+    bool repeatFromDetection = false;
+    double repeatResolution = 0.0;
+    double previewResolution = 0.0;
+};
 
 class OndavelPlugin : public AutomationWXPlugin
 {
@@ -25,6 +51,10 @@ public:
     static constexpr const char* kProductName = "Cv Ondavel";
     static constexpr const char* kFormerProductName = "jov OndavelPro";
     static constexpr const char* kRapportProductName = "Cv Tesmaro";
+    // The plug-in's texts: a document that is not 8 bits a channel, layers that are not
+    // all plain pixel layers.
+    static constexpr int32_t kNot8BitsText = 16001;
+    static constexpr int32_t kNotPixelLayersText = 16002;
 
     // The services of "Reload": the whole list of the framework with the preferences
     // "Cv Ondavel.xprf", copied once from the former "jov OndavelPro.xprf".
@@ -52,6 +82,14 @@ public:
 
     // The main function of one run.
     virtual int32_t RunMainFunction();
+    // The command's body: 0, the first failing step's code, 'Parm' for a source that
+    // cannot be found, 'fbar' for any other exception. A document that is not 8 bits
+    // (after text 16001) or a declined question 16002 stops with 0 and nothing changed.
+    int32_t RunMain();
+    void ReadDocumentRepeat();
+    void WriteDocumentRepeat();
+    int32_t RunCommand(uint32_t command);
+    const OndavelSourceDocument& Document() const { return m_document; }
 
     OndavelRunState& State() { return m_state; }
     const OndavelParameters& Parameters() const { return m_state.parameters; }
@@ -60,7 +98,13 @@ public:
     PluginServices* Services() const { return m_services.get(); }
 
 private:
+    void ReadSourceDocument();
+    bool SourceDocumentIsUsable();
+    void ApplyGivenParameters();
+    void RestoreSourceDocument() noexcept;
+
     OndavelRunState m_state;
+    OndavelSourceDocument m_document;
     int32_t m_playInfo = kPlayWithDialog;
     bool m_autoRapportEnabled = true;
     CTickCount m_tickCount;

@@ -78,6 +78,52 @@ TEST(ApplyParameters, FinalArea)
     EXPECT_EQ(r.extentH, 5);
 }
 
+TEST(ApplyParameters, ScriptDrop)
+{
+    // 200 x 100 pixels at 300 ppi; the description starts with a drop of 7 / 3.
+    const OndavelDocument doc{200, 100, 300};
+    struct Case
+    {
+        bool horizontal;
+        double value;
+        double denominator;
+        int32_t unit;
+        int32_t offset;
+        int32_t offsetDen;
+    };
+    const Case cases[] = {
+        {false, 1.9, 2.7, kMeasurePixel, 1, 2}, // a fraction is truncated, unit ignored
+        {true, 1, 4, kMeasureMillimetre, 1, 4},
+        {false, 12.9, 0, kMeasurePixel, 12, 0}, // pixels truncated
+        {false, -5.5, 0, kMeasureNoUnit, -5, 0},
+        {false, 0.5, 0, kMeasureRepeat, 50, 0}, // repeats of the height
+        {true, 0.5, 0, kMeasureRepeat, 100, 0}, // repeats of the width
+        {false, 1, 0, kMeasureInch, 300, 0},
+        {false, 25.4, 0, kMeasureMillimetre, 300, 0},
+        {false, 6, 0, kMeasurePoint, 25, 0},
+        {false, 1, 0, kMeasurePica, 50, 0}, // 12 points to the pica
+        {false, -1, 0, kMeasurePica, -50, 0},
+        {false, 50, 0, kMeasurePercent, 7, 3}, // percent keeps the offset
+        {false, 2, 0, kMeasureTwelveInches, 7, 3},
+        {false, 1e12, 0, kMeasurePixel, 2147483647, 0} // held to 32 bits
+    };
+    for (const Case& c : cases) {
+        OndavelParameters p;
+        p.horizontal = c.horizontal;
+        p.dropValue = c.value;
+        p.dropDenominator = c.denominator;
+        p.dropUnit = c.unit;
+        VRapport r{};
+        r.tileType = c.horizontal ? 0 : 1;
+        r.offsetNum = 7;
+        r.offsetDen = 3;
+        ApplyScriptDrop(p, doc, r);
+        EXPECT_EQ(r.tileType, c.horizontal ? 1 : 0) << c.value << " in unit " << c.unit;
+        EXPECT_EQ(r.offsetNum, c.offset) << c.value << " in unit " << c.unit;
+        EXPECT_EQ(r.offsetDen, c.offsetDen) << c.value << " in unit " << c.unit;
+    }
+}
+
 TEST(ApplyParameters, Resolutions)
 {
     OndavelParameters p;
