@@ -12,10 +12,19 @@
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
 #include "framework/host/docport/PSLayerTargeting.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneText.h"
+#include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/CNewDataController.h"
 #include "platform/base/Utf.h"
 #include "plugins/ondavel/OndavelApply.h"
+#include "plugins/repeatfamily/RepeatDetection.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -30,7 +39,73 @@ void Check(int32_t status)
         throw status;
 }
 
+// The text with "^1", "^2", "^3" replaced by the values: the texts are the plug-in's own
+// resources, but none of them is ever used as a printf format.
+std::string FillText(std::string text, const std::string (&values)[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::string marker = "^" + std::to_string(i + 1);
+        const size_t at = text.find(marker);
+        if (at != std::string::npos)
+            text.replace(at, marker.size(), values[i]);
+    }
+    return text;
+}
+
 } // namespace
+
+int32_t DocumentTypeCode(int32_t mode)
+{
+    // The 16-bit modes (10 and up) are not the layer views' types.
+    const int32_t type = ImageModeOfDocumentMode(uint32_t(mode), -1);
+    return type >= 10 ? -1 : type;
+}
+
+void OndavelPlugin::ReadHelperInfo()
+{
+    m_document.selection = EmptyChannelSelection();
+    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_document.selection));
+    m_document.typeCode = DocumentTypeCode(m_document.info.mode);
+    if (m_document.typeCode < 0)
+        throw kParameterError;
+    m_document.selection.mode = m_document.typeCode;
+}
+
+void OndavelPlugin::DetectRepeat(VRapport& result)
+{
+    const PSChannelPortsSuite3* suite = ShellChannelPortsSuite();
+    if (!suite)
+        throw kParameterError;
+    CNewDataController ownController;
+    CNewDataController* controller =
+        m_services && m_services->DataController() ? m_services->DataController() : &ownController;
+    const int32_t width = int32_t(m_document.info.width);
+    const int32_t height = int32_t(m_document.info.height);
+    VRapport proposal{};
+    double confidence = 0;
+    const int16_t code =
+        DetectRepeatInDocument(proposal, confidence, width, height, kMaximumSize, m_document.selection,
+                               m_document.typeCode, m_document.info.depth, suite, controller);
+    const bool proposed = code == 0 && confidence > 0;
+    if (proposed) {
+        char percent[32];
+        std::snprintf(percent, sizeof percent, "%.0f", confidence * 100);
+        const std::string values[3] = {
+            std::to_string(proposal.offsetNum) + "/" + std::to_string(proposal.offsetDen),
+            GetPluginString(PluginRef(), proposal.tileType ? kHorizontalDropText : kVerticalDropText),
+            percent};
+        const std::string question =
+            AlertMessageText(FillText(GetPluginString(PluginRef(), kRepeatProposalText), values));
+        sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
+        if (sADMBasic.QuestionAlert(question.c_str(), nullptr) == 1) {
+            result = proposal;
+            return;
+        }
+    } else {
+        ShowMessageAlertResource(PluginRef(), kNoRepeatFoundText, nullptr);
+    }
+    rapport::ResetVRapport(&result, width, height, kMaximumSize);
+}
 
 void OndavelPlugin::ReadSourceDocument()
 {
@@ -118,7 +193,12 @@ int32_t OndavelPlugin::RunMain()
     try {
         ReadSourceDocument();
         if (SourceDocumentIsUsable()) {
+            ReadHelperInfo();
             ReadDocumentRepeat();
+            if (!m_document.repeatFound) {
+                DetectRepeat(m_document.repeat);
+                m_document.repeatFromDetection = true;
+            }
             ApplyGivenParameters();
             Check(RunCommand(m_state.command));
             WriteDocumentRepeat();

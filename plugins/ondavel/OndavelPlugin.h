@@ -19,6 +19,7 @@
 #include "framework/host/services/PluginServices.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "platform/psapi/ChannelSelection.h"
 #include "plugins/ondavel/OndavelScriptParams.h"
 #include "plugins/repeatfamily/CTickCount.h"
 
@@ -26,6 +27,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The layer views' type of a host mode code: 'Btmp' 0, grey 1, 'Indl' 2, 'RGBC' 3,
+// 'ECMY' 4, 'HSLC' 5, 'HSBl' 6, 'Mlth' 7, 'LbCl' 9; -1 for the 16-bit modes and others.
+int32_t DocumentTypeCode(int32_t mode);
 
 // The source document of one run, as the main function reads it.
 struct OndavelSourceDocument
@@ -40,6 +45,8 @@ struct OndavelSourceDocument
     tvrk::framework::AutoRapport autoRapport;
     bool repeatFound = false;
     bool repeatFromDetection = false;
+    ChannelSelection selection{}; // the channel-pixels helper's 'Info'
+    int32_t typeCode = -1;        // DocumentTypeCode of the mode
     double repeatResolution = 0.0;
     double previewResolution = 0.0;
 };
@@ -55,6 +62,12 @@ public:
     // all plain pixel layers.
     static constexpr int32_t kNot8BitsText = 16001;
     static constexpr int32_t kNotPixelLayersText = 16002;
+    // Detection: the proposal's question (ratio, direction, percent as "^1", "^2",
+    // "^3"), no proposal, and the two directions.
+    static constexpr int32_t kRepeatProposalText = 16100;
+    static constexpr int32_t kNoRepeatFoundText = 16101;
+    static constexpr int32_t kHorizontalDropText = 17015;
+    static constexpr int32_t kVerticalDropText = 17016;
 
     // The services of "Reload": the whole list of the framework with the preferences
     // "Cv Ondavel.xprf", copied once from the former "jov OndavelPro.xprf".
@@ -87,6 +100,8 @@ public:
     // (after text 16001) or a declined question 16002 stops with 0 and nothing changed.
     int32_t RunMain();
     void ReadDocumentRepeat();
+    // The detector's proposal, when the user takes it, else a plain repeat of the document.
+    void DetectRepeat(VRapport& result);
     void WriteDocumentRepeat();
     int32_t RunCommand(uint32_t command);
     const OndavelSourceDocument& Document() const { return m_document; }
@@ -100,6 +115,7 @@ public:
 private:
     void ReadSourceDocument();
     bool SourceDocumentIsUsable();
+    void ReadHelperInfo();
     void ApplyGivenParameters();
     void RestoreSourceDocument() noexcept;
 

@@ -167,6 +167,33 @@ TEST_F(OndavelEndToEnd, SixteenBitDocumentIsLeftAlone)
     EXPECT_EQ(out.find("DpaR"), std::string::npos) << out;
 }
 
+// The example with "Layer 1" as a text layer: the question comes; declined, the document
+// keeps no repeat and its lock.
+TEST_F(OndavelEndToEnd, TextLayerAsksFirst)
+{
+    {
+        const std::unique_ptr<tvrk::host::Document> doc =
+            tvrk::host::DocumentFile::Open(TVRK_SOURCE_DIR "/examples/example-motif.psd");
+        ASSERT_TRUE(doc);
+        bool marked = false;
+        for (tvrk::host::DocLayer& layer : doc->MutableLayers())
+            if (layer.name == "Layer 1") {
+                layer.extraInfo.push_back({.key = {'T', 'y', 'S', 'h'}, .data = {0, 0, 0, 0}});
+                marked = true;
+            }
+        ASSERT_TRUE(marked);
+        tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "text.psd").string());
+    }
+    ASSERT_EQ(Run("run text.psd --unique 'Tvrk Cv Ondavel' --params examples/ondavel/classic.json --save "
+                  "out.psd"),
+              0)
+        << err << out;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    EXPECT_FALSE(StoredRepeat(dir / "out.psd")) << err;
+    ASSERT_EQ(Run("info out.psd"), 0) << err;
+    EXPECT_NE(out.find("\"Background\" id 2 background locked"), std::string::npos) << out;
+}
+
 TEST_F(OndavelEndToEnd, CommandFormAnswers)
 {
     const auto params = [&](const char* command) {
