@@ -7,6 +7,7 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -107,15 +108,11 @@ int32_t NColorChannelFilter::Setup(const NColorationItem& item, NProfile* chain,
                                    TransformHandle* transformOut, const NMap* curveMap,
                                    int32_t* extraMethodOut)
 {
-    try {
+    return tvrk::AtBoundary("NColorChannelFilter::Setup", -999, [&] {
         Reset();
         return SetupBody(item, chain, chainCount, flags, depth, cmmOption, transformOut, curveMap,
                          extraMethodOut);
-    } catch (int code) {
-        return code;
-    } catch (...) {
-        return -999;
-    }
+    });
 }
 
 int32_t NColorChannelFilter::Rebuild(const NColorationItem& item, NProfile* chain, int32_t chainCount,

@@ -10,6 +10,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NInkScheme.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 
 namespace {
@@ -116,12 +117,9 @@ int32_t NColorationFilter::Setup(NColoration& coloration, const NInkScheme* inkS
 {
     // A failed set-up keeps what it built.
     auto plan = std::make_shared<Plan>();
-    int32_t status = kErrUnexpected;
-    try {
-        status = SetupBody(*plan, coloration, inkScheme, outputType, depth, cmmOption, requestFlags);
-    } catch (...) {
-        status = kErrUnexpected;
-    }
+    const int32_t status = tvrk::AtBoundary("NColorationFilter::Setup", kErrUnexpected, [&] {
+        return SetupBody(*plan, coloration, inkScheme, outputType, depth, cmmOption, requestFlags);
+    });
     m_plan = std::move(plan);
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/colorfilters/NColorationFilter.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ int32_t NColorationFilter::MixRect(const NColorationFilter& filter, NImageDesc* 
 int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t channelOffset,
                                      NImageDesc* source, NImageDesc* destination)
 {
-    try {
+    return tvrk::AtBoundary("NColorationFilter::MixRectAt", kErrUnexpected, [&]() -> int32_t {
         if (source == nullptr || destination == nullptr || source->data == nullptr ||
             destination->data == nullptr)
             return kErrUnexpected;
@@ -195,7 +196,5 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
         else
             MixRows<16>(filter, channels, *source, *destination);
         return 0;
-    } catch (...) {
-        return kErrUnexpected;
-    }
+    });
 }

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "libs/color/ColorEngineCalls.h"
 #include "libs/color/ColorSpaces.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
 
 namespace {
 
@@ -21,9 +24,7 @@ constexpr int32_t kErrDepth = -103;
 constexpr int32_t kErrChannels = -107;
 
 // A stage image that could not be had ends Apply with -1.
-struct AllocationFailed
-{
-};
+constexpr int32_t kErrStageImage = -1;
 
 uint8_t* At(const NImageDesc& image, int32_t row, int32_t column, int32_t sample)
 {
@@ -162,7 +163,7 @@ NMutex& NColorationFilter::HostConversionMutex()
 
 int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) const
 {
-    try {
+    return tvrk::AtBoundary("NColorationFilter::Apply", kErrUnexpected, [&]() -> int32_t {
         const Plan& plan = *m_plan;
         // The band's own: its stage images, and what it works out from its source.
         Band band;
@@ -187,7 +188,9 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) co
             NImageRect& image = images.emplace_back();
             if (image.Allocate(width, height, static_cast<int16_t>(depth), static_cast<int16_t>(channels),
                                static_cast<int16_t>(space), profile) != 0)
-                throw AllocationFailed();
+                throw NException("no memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+                                     " stage image",
+                                 kErrStageImage);
             return &image.GetDesc();
         };
         auto add = [&](StageOp op, NImageDesc* input, NImageDesc* second, NImageDesc* output) {
@@ -298,11 +301,7 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) co
                 return status;
         }
         return 0;
-    } catch (const AllocationFailed&) {
-        return -1;
-    } catch (...) {
-        return kErrUnexpected;
-    }
+    });
 }
 
 int32_t NColorationFilter::StageCmykRect(const NColorationFilter&, NImageDesc* in, NImageDesc*,

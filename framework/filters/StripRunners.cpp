@@ -2,6 +2,7 @@
 
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <array>
@@ -147,15 +148,13 @@ template <class Single, class Band>
 int16_t RunStrips(bool allowed, std::initializer_list<const VRect*> areas, const Single& single,
                   const Band& band)
 {
-    try {
+    return tvrk::AtBoundary("strip runner", -1, [&]() -> int16_t {
         const int32_t workers = std::min(StripWorkerCount(), kMaxStripWorkers);
         const bool anchored = std::all_of(areas.begin(), areas.end(), Anchored);
         if (!allowed || workers <= 1 || !anchored)
             return single();
         return RunBands(workers, [&band, workers](int32_t i) { return band(i, workers); });
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 } // namespace
@@ -193,11 +192,11 @@ int16_t RunFilterInStrips(CImageFilter& filter, const TImageRect* source, const 
                           const VRect* sourceArea, const VRect* destinationArea)
 {
     bool allowed = false;
-    try {
-        allowed = filter.CanFilterInBands();
-    } catch (...) {
-        return -1;
-    }
+    if (const int16_t status = tvrk::AtBoundary("strip runner", -1, [&]() -> int16_t {
+            allowed = filter.CanFilterInBands();
+            return 0;
+        }))
+        return status;
     return RunStrips(
         allowed, {sourceArea, destinationArea},
         [&] { return filter.FilterTile(source, destination, sourceArea, destinationArea); },
@@ -212,11 +211,11 @@ int16_t RunCompositionInStrips(CImageComposition& composition, const TImageRect*
                                const VRect* areaB, const VRect* destinationArea)
 {
     bool allowed = false;
-    try {
-        allowed = composition.CanComposeInBands();
-    } catch (...) {
-        return -1;
-    }
+    if (const int16_t status = tvrk::AtBoundary("strip runner", -1, [&]() -> int16_t {
+            allowed = composition.CanComposeInBands();
+            return 0;
+        }))
+        return status;
     return RunStrips(
         allowed, {areaA, areaB, destinationArea},
         [&] { return composition.ComposeTile(sourceA, sourceB, destination, areaA, areaB, destinationArea); },

@@ -4,6 +4,7 @@
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ShellToolkitScope.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -135,6 +136,7 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
     } catch (const NException& e) {
         result = FromNumber(e.GetCode());
     } catch (...) {
+        tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "plug-in entry"));
         result = psapi::kErrPARM;
     }
     if (!tearDown && m->d.globals)
@@ -144,6 +146,7 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
         try {
             TearDown(m);
         } catch (...) {
+            tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "plug-in tear-down"));
             m->d.globals = nullptr;
             gToolkitStopped = 1;
         }

@@ -9,6 +9,7 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/module/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "platform/psapi/ModuleResources.h"
@@ -44,7 +45,7 @@ constexpr uint64_t kAssertionLogLimit = 1048576;
 void TellPanels(DescriptorEnumID command)
 {
     static bool s_told = false;
-    try {
+    tvrk::AtBoundary("TellPanels", 0, [&] {
         const int32_t status =
             TvrkPvnaCaller::CallPevanta(command, nullptr, -1, nullptr, nullptr, nullptr, HelperAlert::Never);
         if (status == 0 || status == psapi::kPSBusyErr || s_told)
@@ -60,8 +61,7 @@ void TellPanels(DescriptorEnumID command)
         } else {
             std::fprintf(stderr, "warning: %s: %s\n", kTitle, text);
         }
-    } catch (...) {
-    }
+    });
 }
 
 std::string UserFile(const char* name)

@@ -12,6 +12,7 @@
 // The product texts may carry the UTF-8 mark EF BB BF, the text class's encoding
 // marker; it never becomes part of a file or folder name.
 
+#include "libs/utilities/Boundary.h"
 #include "platform/psapi/PSSuites.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ template <class T, class... Args> std::unique_ptr<T> MakeServiceOrNull(Args&&...
     try {
         return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
     } catch (...) {
+        tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "MakeServiceOrNull"));
         return nullptr;
     }
 }

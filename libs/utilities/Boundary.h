@@ -28,7 +28,8 @@ void LogBoundaryReason(const std::string& text) noexcept;
 
 // Runs `body` at a boundary. A body returning nothing gives 0; one returning a
 // number gives that number, a bool its value. A throw gives the code above,
-// false for a bool body.
+// false for a bool body; for a narrower number, a code it cannot hold gives
+// `otherwise`, never a truncated one.
 template <typename Body> auto AtBoundary(const char* where, int32_t otherwise, Body&& body)
 {
     using Result = std::invoke_result_t<Body&>;
@@ -50,7 +51,10 @@ template <typename Body> auto AtBoundary(const char* where, int32_t otherwise, B
         try {
             return body();
         } catch (...) {
-            return static_cast<Result>(StatusOfFailure(std::current_exception(), where, otherwise));
+            const int32_t status = StatusOfFailure(std::current_exception(), where, otherwise);
+            if (std::in_range<Result>(status))
+                return static_cast<Result>(status);
+            return static_cast<Result>(otherwise);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSHeld.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/psapi/PSCodes.h"
@@ -197,6 +198,7 @@ SPErr PSGetColorSettings(const PSActionControlSuite6* control, const PSActionDes
             PSGetSettingsProfileName(descriptors, strings, cmykName, settings.Get(), cmykKey, monitor);
     } catch (...) {
         // A suite the host cannot hand out ends the reads; the names keep what they held.
+        tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "PSGetColorSettings"));
     }
     return err;
 }

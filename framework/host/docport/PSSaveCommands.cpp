@@ -2,6 +2,7 @@
 
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/PSEventBuilder.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/print/DefaultPrinter.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -79,7 +80,7 @@ SPErr PSSetPrintResolution(PSControl control, PSDescriptors descriptors, PSRefer
 
 SPErr PSSetPrintOptions(float resolution)
 {
-    try {
+    return tvrk::AtBoundary("PSSetPrintOptions", -1, [&]() -> SPErr {
         PSEventBuilder e(&RequireActionControlSuite(), &RequireDescriptorSuite(), &RequireReferenceSuite());
         PSEventBuilder page = e.Nested();
         page.UnitFloat(FourCC("Rslt"), psapi::kUnitPixels, resolution)
@@ -97,9 +98,7 @@ SPErr PSSetPrintOptions(float resolution)
         // Exactly the settings record's bytes, whatever else the source keeps around it.
         map.Data(FourCC("SstI"), settings.data(), static_cast<int32_t>(settings.size()));
         return SetPrintOptions(e, page, map);
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 void PSSetPrinterSettingsSource(PSPrinterSettingsSource source)

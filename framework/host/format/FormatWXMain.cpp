@@ -6,6 +6,7 @@
 #include "framework/host/module/ShellToolkitScope.h"
 #include "framework/host/module/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSEntry.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,7 +216,9 @@ void DispatchFormatSelector(int16_t selector, FormatRecord* record, intptr_t* da
     } catch (int16_t code) {
         *result = code;
     } catch (...) {
-        *result = kFormatUnexpectedError;
+        const int32_t status =
+            tvrk::StatusOfFailure(std::current_exception(), "format plug-in", kFormatUnexpectedError);
+        *result = std::in_range<int16_t>(status) ? int16_t(status) : kFormatUnexpectedError;
     }
     // Also after a failure: no suite acquired by the call stays held after it.
     ReleaseSuiteTable(g_frameworkSuites);

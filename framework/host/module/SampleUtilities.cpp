@@ -2,6 +2,7 @@
 
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PropertyList.h"
@@ -39,12 +40,8 @@ void SetControlKeyHeldForTests(std::optional<bool> held)
 std::string GenericAboutText(SPPlugin* plugin, const std::string& description)
 {
     SPPlatformFileSpecification spec;
-    try {
-        if (QueryPluginFile(plugin, spec))
-            return {};
-    } catch (...) {
+    if (!tvrk::AtBoundary("GenericAboutText", 0, [&] { return QueryPluginFile(plugin, spec) == 0; }))
         return {};
-    }
     std::vector<uint8_t> bytes;
     std::string error, name;
     psapi::PropertyList list;

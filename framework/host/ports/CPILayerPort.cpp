@@ -1,5 +1,6 @@
 #include "framework/host/ports/CPILayerPort.h"
 
+#include "libs/utilities/Boundary.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ int16_t CPILayerPort::SetDepth(int32_t depth)
 {
     if (depth == m_depth)
         return 0;
-    try {
+    return tvrk::AtBoundary("CPILayerPort::SetDepth", kFailed, [&]() -> int16_t {
         ChannelSelection selection{};
         GetChannels(&selection);
         DeleteAllChannels();
@@ -283,9 +284,7 @@ int16_t CPILayerPort::SetDepth(int32_t depth)
         if (const int16_t err = SetChannels(selection))
             return err;
         return SetRect(m_rect);
-    } catch (...) {
-        return kFailed;
-    }
+    });
 }
 
 int32_t CPILayerPort::GetDepth() const
@@ -297,7 +296,7 @@ int16_t CPILayerPort::SetMode(int32_t mode)
 {
     if (mode == m_mode)
         return 0;
-    try {
+    return tvrk::AtBoundary("CPILayerPort::SetMode", kFailed, [&]() -> int16_t {
         DeleteColorChannels();
         m_mode = mode;
         int32_t count = 0;
@@ -330,9 +329,7 @@ int16_t CPILayerPort::SetMode(int32_t mode)
                 m_lists[kChannelListComposite] = c;
         }
         return 0;
-    } catch (...) {
-        return kFailed;
-    }
+    });
 }
 
 int32_t CPILayerPort::GetMode() const
@@ -342,7 +339,7 @@ int32_t CPILayerPort::GetMode() const
 
 int16_t CPILayerPort::SetChannels(const ChannelSelection& selection)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerPort::SetChannels", kFailed, [&]() -> int16_t {
         for (int32_t k = 0; k < kChannelListCount; ++k) {
             const uint64_t m = selection.mask[k];
             if (m == 0) {
@@ -379,9 +376,7 @@ int16_t CPILayerPort::SetChannels(const ChannelSelection& selection)
                 DeleteList(k);
         }
         return 0;
-    } catch (...) {
-        return kFailed;
-    }
+    });
 }
 
 void CPILayerPort::GetChannels(ChannelSelection* selection) const
@@ -427,15 +422,15 @@ int16_t CPILayerPort::AddChannels(const ChannelSelection& selection)
         // afterwards only a new channel can fail and nothing taken out is lost.
         std::vector<CPIChannelPort*> existing;
         std::vector<CPIChannelPort*> kept;
-        try {
-            kept.reserve(Length(k) + size_t(kMaxChannels));
-            existing = Unlink(k);
-        } catch (...) {
-            return kFailed;
-        }
+        if (const int16_t status = tvrk::AtBoundary("CPILayerPort::AddChannels", kFailed, [&]() -> int16_t {
+                kept.reserve(Length(k) + size_t(kMaxChannels));
+                existing = Unlink(k);
+                return int16_t(0);
+            }))
+            return status;
         int16_t result = 0;
         size_t next = 0;
-        try {
+        result = tvrk::AtBoundary("CPILayerPort::AddChannels", kFailed, [&]() -> int16_t {
             for (int32_t p = 0; p < kMaxChannels && result == 0; ++p) {
                 if (next < existing.size()) {
                     CPIChannelPort* c = existing[next++];
@@ -453,9 +448,8 @@ int16_t CPILayerPort::AddChannels(const ChannelSelection& selection)
                         kept.push_back(c.release());
                 }
             }
-        } catch (...) {
-            result = kFailed;
-        }
+            return result;
+        });
         // Channels not reached (after a failure, or past position 55) stay in order.
         for (; next < existing.size(); ++next)
             kept.push_back(existing[next]);
@@ -565,13 +559,13 @@ int16_t CPILayerPort::MoveAlphaChannel(int32_t from, int32_t to)
     // can fail.
     std::vector<CPIChannelPort*> channels;
     std::vector<CPIChannelPort*> table;
-    try {
-        table.reserve(Length(kChannelListAlpha) + size_t(kMaxChannels));
-        table.assign(size_t(kMaxChannels), nullptr);
-        channels = Unlink(kChannelListAlpha);
-    } catch (...) {
-        return kFailed;
-    }
+    if (const int16_t status = tvrk::AtBoundary("CPILayerPort::MoveAlphaChannel", kFailed, [&]() -> int16_t {
+            table.reserve(Length(kChannelListAlpha) + size_t(kMaxChannels));
+            table.assign(size_t(kMaxChannels), nullptr);
+            channels = Unlink(kChannelListAlpha);
+            return int16_t(0);
+        }))
+        return status;
     for (size_t i = 0; i < channels.size(); ++i) {
         // Channels past the 56 positions keep their place at the end.
         if (i < size_t(kMaxChannels))
@@ -591,14 +585,13 @@ int16_t CPILayerPort::MoveAlphaChannel(int32_t from, int32_t to)
     if (moving)
         moving->SetChannelIndex(to + base);
     int16_t result = 0;
-    try {
+    result = tvrk::AtBoundary("CPILayerPort::MoveAlphaChannel", kFailed, [&]() -> int16_t {
         const int32_t last = std::max(from, to);
         for (int32_t p = 0; p <= last; ++p)
             if (!table[size_t(p)])
                 table[size_t(p)] = NewChannel(kTypeAlpha, nullptr, p + base);
-    } catch (...) {
-        result = kFailed;
-    }
+        return result;
+    });
     table.erase(std::remove(table.begin(), table.end(), nullptr), table.end());
     Relink(kChannelListAlpha, table);
     return result;

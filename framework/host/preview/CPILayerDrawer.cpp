@@ -7,6 +7,7 @@
 #include "libs/geometric/CBitMap2D.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <array>
@@ -66,13 +67,7 @@ private:
 
 template <class Body> int16_t Guarded(const Body& body)
 {
-    try {
-        return body();
-    } catch (int16_t code) {
-        return code;
-    } catch (...) {
-        return kMemoryFull;
-    }
+    return tvrk::AtBoundary("CPILayerDrawer", kMemoryFull, [&]() -> int16_t { return body(); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "framework/host/preview/CPIPreviewComponentCTNR.h"
 
+#include "libs/utilities/Boundary.h"
+
 struct CPIPreviewComponentCTNR::Entry
 {
     CPIPreviewComponent* component;
@@ -66,15 +68,14 @@ int16_t CPIPreviewComponentCTNR::Draw(const VRect& visible, double zoom, int32_t
                                       void* extra1, void* extra2)
 {
     int16_t result = 0;
-    try {
+    result = tvrk::AtBoundary("CPIPreviewComponentCTNR::Draw", -108, [&]() -> int16_t {
         Walk(false, [&](const Entry& entry) {
             if (entry.enabled && entry.draws)
                 result = entry.component->Draw(visible, zoom, viewId, drawer, extra1, extra2);
             return result == 0;
         });
-    } catch (...) {
-        result = -108;
-    }
+        return result;
+    });
     return result;
 }
 
@@ -84,16 +85,15 @@ bool CPIPreviewComponentCTNR::Track(VPoint scrollOrigin, double zoom, int32_t vi
     continueFlag = 1;
     cursorFlag = 0;
     bool result = false;
-    try {
+    result = tvrk::AtBoundary("CPIPreviewComponentCTNR::Track", 0, [&]() -> bool {
         Walk(true, [&](const Entry& entry) {
             if (entry.enabled && entry.tracks)
                 result = entry.component->Track(scrollOrigin, zoom, viewId, continueFlag, cursorFlag, tracker,
                                                 extra1, extra2);
             return continueFlag == 1;
         });
-    } catch (...) {
-        result = false;
-    }
+        return result;
+    });
     return result;
 }
 

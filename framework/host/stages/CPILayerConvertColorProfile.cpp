@@ -1,6 +1,7 @@
 #include "framework/host/stages/CPILayerConvertColorProfile.h"
 
 #include "framework/host/stages/ColorTypePlanes.h"
+#include "libs/utilities/Boundary.h"
 
 #include <cstring>
 #include <string>
@@ -66,15 +67,13 @@ bool CPILayerConvertColorProfile::FillParameterBlock(CConvertColorProfileIF::Par
 
 int16_t CPILayerConvertColorProfile::ApplyParameters(const ChannelSelection&, int32_t)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerConvertColorProfile::ApplyParameters", -108, [&]() -> int16_t {
         CConvertColorProfileIF::Parameters block;
         if (!FillParameterBlock(block))
             return -108;
         m_ownedFilter->SetParameters(&block);
         return 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int16_t CPILayerConvertColorProfile::PullPixels(const VRect& requestRect, const VRect& viewRect,

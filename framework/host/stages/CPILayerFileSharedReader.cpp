@@ -6,6 +6,7 @@
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,7 +70,7 @@ int16_t CPILayerFileSharedReader::ProcessViewRect(CPILayerPort*, const VRect& re
                                                   bool* computed, double* progressCount,
                                                   double* progressTotal, int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFileSharedReader::ProcessViewRect", -108, [&]() -> int16_t {
         const StageBusyScope busy(*this);
         const CPILayerView* view = GetViewList()->GetView(id);
         if (!view)
@@ -114,9 +115,7 @@ int16_t CPILayerFileSharedReader::ProcessViewRect(CPILayerPort*, const VRect& re
         if (AdvanceProgress(Area(area), progressCount, progressTotal))
             return -108;
         return 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int16_t CPILayerFileSharedReader::SetFilePath(const NPath& path)

@@ -2,6 +2,7 @@
 
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 
 CPILayerFilter::CPILayerFilter(const PSChannelPortsSuite3* suite, CNewDataController* controller)
     : CBroadcaster(controller), CListener(controller), m_suite(suite), m_controller(controller)
@@ -104,7 +105,7 @@ int16_t CPILayerFilter::ProcessCursor(const VRect& cursor, const ChannelSelectio
 int16_t CPILayerFilter::ProcessNextDirtyTile(const VRect& area, VRect* cursor,
                                              const ChannelSelection* defaults, int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFilter::ProcessNextDirtyTile", -108, [&]() -> int16_t {
         const CPILayerPort* port = GetViewPort(id);
         if (!port)
             return -109;
@@ -120,15 +121,13 @@ int16_t CPILayerFilter::ProcessNextDirtyTile(const VRect& area, VRect* cursor,
             return 0;
         }
         return ProcessCursor(*cursor, defaults, id);
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int16_t CPILayerFilter::ProcessNextTile(const VRect& area, VRect* cursor, const ChannelSelection* defaults,
                                         int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFilter::ProcessNextTile", -108, [&]() -> int16_t {
         const CPILayerPort* port = GetViewPort(id);
         if (!port)
             return -108;
@@ -140,7 +139,5 @@ int16_t CPILayerFilter::ProcessNextTile(const VRect& area, VRect* cursor, const 
         if (!IsViewTileDirty(column, row, id))
             return 0;
         return ProcessCursor(*cursor, defaults, id);
-    } catch (...) {
-        return -108;
-    }
+    });
 }

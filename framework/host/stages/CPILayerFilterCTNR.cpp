@@ -2,6 +2,7 @@
 
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/StageBusyScope.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CListLock.h"
 
 #include <algorithm>
@@ -371,7 +372,7 @@ int16_t CPILayerFilterCTNR::PullRange(int32_t end, const VRect& requestRect, con
                                       const ChannelSelection* defaults, int32_t depth, bool* changed,
                                       int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFilterCTNR::PullRange", -108, [&]() -> int16_t {
         if (changed)
             *changed = false;
         const CListLock lock(m_stages);
@@ -410,9 +411,7 @@ int16_t CPILayerFilterCTNR::PullRange(int32_t end, const VRect& requestRect, con
             current = answer;
         }
         return 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int16_t CPILayerFilterCTNR::ProcessViewRect(CPILayerPort* source, const VRect& rect,
@@ -438,7 +437,7 @@ int16_t CPILayerFilterCTNR::ProcessRange(int32_t end, CPILayerPort* source, cons
                                          const ChannelSelection* defaults, bool* computed,
                                          double* progressCount, double* progressTotal, int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFilterCTNR::ProcessRange", -108, [&]() -> int16_t {
         const StageBusyScope busy(*this);
         if (computed)
             *computed = false;
@@ -492,9 +491,7 @@ int16_t CPILayerFilterCTNR::ProcessRange(int32_t end, CPILayerPort* source, cons
             input = stage->GetViewPort(id);
         }
         return 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 void CPILayerFilterCTNR::SetDefaultSelection(const ChannelSelection* selection)

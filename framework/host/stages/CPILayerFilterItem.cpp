@@ -8,6 +8,7 @@
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -245,11 +246,9 @@ int16_t CPILayerFilterItem::DescribeSource(VRect* sourceRect, ChannelSelection* 
     std::memcpy(wanted.map, defaults.map, sizeof wanted.map);
     *sourceScale = scale;
     if (m_filter) {
-        try {
+        return tvrk::AtBoundary("CPILayerFilterItem::DescribeSource", -108, [&]() -> int16_t {
             return m_filter->MapRequest(*sourceRect, *sourceSelection, *sourceMode, area, wanted, mode);
-        } catch (...) {
-            return -108;
-        }
+        });
     }
     *sourceRect = area;
     *sourceSelection = wanted;
@@ -332,7 +331,7 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
                                             const ChannelSelection* defaults, bool* computed,
                                             double* progressCount, double* progressTotal, int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFilterItem::ProcessViewRect", -108, [&]() -> int16_t {
         CPILayerView* view = m_views->GetView(id);
         if (!view)
             return -109;
@@ -346,9 +345,7 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
                                       view->SetTileDirty(false, column, row);
                                   return result;
                               });
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed,
@@ -471,7 +468,7 @@ void CPILayerFilterItem::ListenToMessage(int32_t message, void* parameter)
 int16_t CPILayerFilterItem::PullFromSource(const TImageRect& target, const VRect& rect,
                                            const ChannelSelection& selection, int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerFilterItem::PullFromSource", -108, [&]() -> int16_t {
         CPILayerFilterCTNR* chain = GetContainer();
         const CPILayerView* view = m_views->GetView(id);
         if (!chain || !view)
@@ -506,7 +503,5 @@ int16_t CPILayerFilterItem::PullFromSource(const TImageRect& target, const VRect
                 wanted.mask[k] = held.mask[k];
         return CPSLayerProcs::ReadPortPixelsTiled(GetPortsSuite(), GetController(), *port, wanted, target,
                                                   rect, 0, 0);
-    } catch (...) {
-        return -108;
-    }
+    });
 }

@@ -10,6 +10,7 @@
 #include "framework/separation/CSeparationFilter.h"
 #include "framework/separation/CSeparationIF.h"
 #include "framework/separation/CSeparationItem.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -245,7 +246,7 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
                                          bool* computed, double* progressCount, double* progressTotal,
                                          int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerKalidor::ProcessViewRect", -108, [&]() -> int16_t {
         CPILayerView* found = GetViewList()->GetView(id);
         if (!found)
             return -109;
@@ -263,9 +264,7 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
                               [&](const VRect& tile, int32_t column, int32_t row) {
                                   return ProcessTile(view, id, *source, tile, column, row);
                               });
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int32_t CPILayerKalidor::IndexOfItem(const CSeparationItem* item) const

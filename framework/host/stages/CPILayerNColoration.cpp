@@ -20,7 +20,9 @@
 #include "libs/color/NTexture.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/MeasurementUnits.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -41,12 +43,6 @@ constexpr int32_t kModeLab = psapi::kImageModeLab;
 constexpr int16_t kTypeRGB = 0;
 constexpr int16_t kTypeCMYK = 2;
 constexpr int16_t kTypeLab = 3;
-
-// A slot build that ends with a code.
-struct SlotFailure
-{
-    int16_t code;
-};
 
 double Area(const VRect& r)
 {
@@ -357,7 +353,7 @@ int16_t CPILayerNColoration::PullPixels(const VRect& requestRect, const VRect& v
 
 int16_t CPILayerNColoration::ApplyParameters(const ChannelSelection&, int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerNColoration::ApplyParameters", -108, [&]() -> int16_t {
         const CPILayerView* view = GetViewList()->GetView(id);
         if (!view)
             return -109;
@@ -406,9 +402,7 @@ int16_t CPILayerNColoration::ApplyParameters(const ChannelSelection&, int32_t id
             filter.SetKernelTable(&slot);
         }
         return result;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 int16_t CPILayerNColoration::BuildTextureSlot(int32_t index, const NColorationItem* item, double viewScale)
@@ -418,14 +412,10 @@ int16_t CPILayerNColoration::BuildTextureSlot(int32_t index, const NColorationIt
     slot.ready = 0;
     if (!item || !m_files || !m_textures)
         return 0;
-    try {
+    return tvrk::AtBoundary("CPILayerNColoration::BuildTextureSlot", -108, [&]() -> int16_t {
         BuildTexture(slot, *item, viewScale);
         return 0;
-    } catch (const SlotFailure& failure) {
-        return failure.code;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem& item, double viewScale)
@@ -437,7 +427,7 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
     item.GetInt("Opacity", opacity);
     slot.opacity = opacity;
     if (const int16_t status = MakeTextureChain(slot, GetPortsSuite(), GetController(), m_files))
-        throw SlotFailure{status};
+        throw NException("the texture's reading chain could not be made", status);
 
     const NTexture texture = item.CopyTexture();
     NString pathText;
@@ -454,7 +444,7 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
         return;
 
     if (!slot.reader->GetSharedImage())
-        throw SlotFailure{-108};
+        throw NException("the texture file " + path.GetStdString() + " holds no image", -108);
     // A file without a resolution is taken at the document's.
     const int32_t fileResolution = slot.reader->GetSharedValueA();
     const double ratio =
@@ -473,7 +463,7 @@ void CPILayerNColoration::BuildTexture(TextureSlot& slot, const NColorationItem&
     }
     if (const int16_t status = RenderSlotTexture(slot, *m_textures, path, type, destinationProfile,
                                                  ratio * viewScale * scaleFactor))
-        throw SlotFailure{status};
+        throw NException("the texture " + path.GetStdString() + " could not be rendered", status);
     slot.originH = OriginPixels(Text(texture, "OriginH"), m_resolution, m_referenceWidth, viewScale);
     slot.originV = OriginPixels(Text(texture, "OriginV"), m_resolution, m_referenceHeight, viewScale);
     slot.repeatMode = NTexture::ParseTextureRepeatMode(Text(texture, "RepeatMode"));
@@ -488,11 +478,8 @@ int16_t CPILayerNColoration::ReleaseTexture(TextureSlot& slot)
     slot.ready = 0;
     if (!m_files || !m_textures)
         return 0;
-    try {
-        return m_textures->Release(slot.key);
-    } catch (...) {
-        return -108;
-    }
+    return tvrk::AtBoundary("CPILayerNColoration::ReleaseTexture", -108,
+                            [&]() -> int16_t { return m_textures->Release(slot.key); });
 }
 
 int16_t CPILayerNColoration::Finish(int32_t)

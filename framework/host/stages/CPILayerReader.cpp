@@ -6,6 +6,7 @@
 #include "framework/host/stages/StageBusyScope.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/CheckedScaling.h"
+#include "libs/utilities/Boundary.h"
 
 #include <cstring>
 #include <limits>
@@ -112,7 +113,7 @@ int16_t CPILayerReader::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
                                         bool* computed, double* progressCount, double* progressTotal,
                                         int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerReader::ProcessViewRect", -108, [&]() -> int16_t {
         VRect area{};
         double pixels = 0;
         CPILayerView* view = AlignToView(id, rect, &area, &pixels);
@@ -150,9 +151,7 @@ int16_t CPILayerReader::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
         if (AdvanceProgress(pixels, progressCount, progressTotal))
             return -108;
         return 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 void* CPILayerReader::GetOutputProfile() const

@@ -12,6 +12,7 @@
 #include "libs/geometric/CRepeaterIterator.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,7 +229,7 @@ int16_t CPILayerRepeater::ProcessViewRect(CPILayerPort* source, const VRect& rec
                                           bool* computed, double* progressCount, double* progressTotal,
                                           int32_t id)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerRepeater::ProcessViewRect", -108, [&]() -> int16_t {
         VRect area{};
         double pixels = 0;
         CPILayerView* view = AlignToView(id, rect, &area, &pixels);
@@ -255,9 +256,7 @@ int16_t CPILayerRepeater::ProcessViewRect(CPILayerPort* source, const VRect& rec
             StProgressSet(*progressCount, *progressTotal);
         }
         return StTestAbort() ? -108 : 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 uint8_t CPILayerRepeater::GapByte(int32_t index) const
@@ -311,11 +310,10 @@ int16_t CPILayerRepeater::RenderRepeat(CPILayerPort& source, CPILayerPort& targe
         made = transparency != nullptr;
     }
     if (result == 0) {
-        try {
+        result = tvrk::AtBoundary("CPILayerRepeater::RenderRepeat", -108, [&]() -> int16_t {
             result = RenderChannels(source, target, selection, transparency, overlap, spacing);
-        } catch (...) {
-            result = -108;
-        }
+            return result;
+        });
     }
     // The render's own transparency never outlives it.
     if (made)

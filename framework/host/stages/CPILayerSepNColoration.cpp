@@ -7,6 +7,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 
 #include <string>
 
@@ -117,11 +118,12 @@ int16_t CPILayerSepNColoration::ApplyParameters(const ChannelSelection& defaults
         const SeparationListLock items(m_state.GetSeparation());
         if (!items.IsValid())
             return -108;
-        try {
-            RebuildColoration(items, mode, offset);
-        } catch (...) {
-            return -108;
-        }
+        if (const int16_t status =
+                tvrk::AtBoundary("CPILayerSepNColoration::ApplyParameters", -108, [&]() -> int16_t {
+                    RebuildColoration(items, mode, offset);
+                    return 0;
+                }))
+            return status;
     }
     return CPILayerNColoration::ApplyParameters(defaults, id);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +308,7 @@ int16_t CPILayerView::Update(const VRect& requestRect, const VRect& rect, const 
                              int32_t mode, double scale, const ChannelSelection& reference, int32_t depth,
                              bool* changed)
 {
-    try {
+    return tvrk::AtBoundary("CPILayerView::Update", -108, [&]() -> int16_t {
         if (changed)
             *changed = false;
         ChannelSelection working = selection;
@@ -366,9 +367,7 @@ int16_t CPILayerView::Update(const VRect& requestRect, const VRect& rect, const 
         if (changed)
             *changed = true;
         return 0;
-    } catch (...) {
-        return -108;
-    }
+    });
 }
 
 void CPILayerView::ListenToMessage(int32_t message, void* parameter)

@@ -3,9 +3,11 @@
 
 #include "framework/host/tests/CountingController.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/utilities/Boundary.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,6 +178,34 @@ TEST(LayerPoolTest, ABufferThatCannotBePooledIsDeletedOnRelease)
     EXPECT_EQ(CPSLayerProcs::AcquireTileBuffer(&none, kTile, 8, 1, false), -108);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(CPSLayerProcs::AcquireTileBuffer(nullptr, kTile, 8, 1, false), -108);
+}
+
+// A buffer the controller refuses answers the controller's own code, and why is logged
+// once, by the pool.
+TEST(LayerPoolTest, ARefusedBufferAnswersTheControllersCodeAndTellsWhy)
+{
+    CountingController controller;
+    CPSLayerProcs service(&controller);
+    struct Case
+    {
+        const char* what;
+        int16_t refuse;
+    };
+    for (const Case& c : {Case{"memory full", -108}, Case{"the controller's own code", -109}}) {
+        SCOPED_TRACE(c.what);
+        controller.refuseNew = c.refuse;
+        std::vector<std::string> reasons;
+        CTileBufferPlus* none = nullptr;
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { reasons.push_back(text); });
+            EXPECT_EQ(CPSLayerProcs::AcquireTileBuffer(&none, kTile, 8, 1, false), c.refuse);
+        }
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(reasons, std::vector<std::string>{"TileBufferRegistry::Acquire: NException:no memory for a "
+                                                    "tile buffer Code:" +
+                                                    std::to_string(c.refuse)});
+    }
+    controller.refuseNew = 0;
 }
 
 TEST(LayerPoolTest, StaticSlotsFollowTheFitRule)

@@ -7,9 +7,11 @@
 #include "framework/host/tests/CountingController.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "libs/geometric/CBitMap2D.h"
+#include "libs/utilities/Boundary.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -337,7 +339,13 @@ TEST_F(LayerDrawerTest, RefusedAndEmptyRequests)
     CountingController refusing;
     refusing.refuseNew = -108;
     CPILayerDrawer drawer(m_suite, &m_display, &refusing);
-    EXPECT_EQ(drawer.DrawRect(port.get(), Composite(0b111), 3, area, area, nullptr, nullptr), -108);
+    std::vector<std::string> reasons;
+    {
+        const tvrk::BoundaryListener listener([&](const std::string& text) { reasons.push_back(text); });
+        EXPECT_EQ(drawer.DrawRect(port.get(), Composite(0b111), 3, area, area, nullptr, nullptr), -108);
+    }
+    EXPECT_EQ(reasons,
+              std::vector<std::string>{"CPILayerDrawer: NException:no memory for a tile buffer Code:-108"});
 }
 
 } // namespace

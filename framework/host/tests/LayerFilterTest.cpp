@@ -12,10 +12,16 @@
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "framework/host/tests/ProgressCounter.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -33,6 +39,7 @@ public:
 
     std::vector<VRect> tiles; // document rectangles handed over
     int failOnCall = -1;
+    std::function<void()> raise; // thrown instead of the failing call's code when set
     std::vector<uint8_t> parameters;
 
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
@@ -41,8 +48,11 @@ public:
         const VRect& b = destination->Bounds;
         tiles.push_back(
             VRect{b.top + area->top, b.left + area->left, b.top + area->bottom, b.left + area->right});
-        if (int(tiles.size()) - 1 == failOnCall)
+        if (int(tiles.size()) - 1 == failOnCall) {
+            if (raise)
+                raise();
             return -4321;
+        }
         for (int32_t r = area->top; r < area->bottom; ++r)
             for (int32_t c = area->left; c < area->right; ++c)
                 for (int32_t k = 0; k <= destination->LastChannel; ++k) {
@@ -200,6 +210,47 @@ TEST_F(LayerFilterTest, StageRefusalsAndFailuresPartWay)
     EXPECT_TRUE(stage.IsViewTileDirty(2, 0, id));
     EXPECT_TRUE(stage.IsViewTileDirty(0, 1, id));
     EXPECT_FALSE(stage.IsBusy());
+}
+
+// What a filter throws ends the stage's walk with one code, its reason logged once by
+// the boundary that caught it; the tiles made before it stay valid.
+TEST_F(LayerFilterTest, WhatAFilterThrowsIsOneCodeAndOneLoggedReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> raise;
+        int16_t status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a coded exception", [] { throw NException("the tile's curve is gone", -4322); }, -4322,
+         "NException:the tile's curve is gone Code:-4322"},
+        {"memory", [] { throw std::bad_alloc(); }, -108, "out of memory"},
+        // Not "memory full": the runner's own code for anything else.
+        {"a logic error", [] { throw std::logic_error("index past the tile"); }, -1, "index past the tile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileFilter pattern(TileFilter::kPattern);
+        ReaderStage stage(m_suite, &m_controller, &pattern);
+        bool computed = false;
+        const int32_t id = Prepare(stage, VRect{0, 0, 256, 384});
+        pattern.failOnCall = 1;
+        pattern.raise = c.raise;
+        std::vector<std::string> reasons;
+        {
+            const BoundaryListener listener([&](const std::string& text) { reasons.push_back(text); });
+            EXPECT_EQ(stage.ProcessViewRect(nullptr, VRect{0, 0, 256, 384}, nullptr, &computed, nullptr,
+                                            nullptr, id),
+                      c.status);
+        }
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_EQ(reasons[0], std::string("strip runner: ") + c.reason);
+        EXPECT_FALSE(stage.IsViewTileDirty(0, 0, id));
+        EXPECT_TRUE(stage.IsViewTileDirty(1, 0, id));
+        EXPECT_FALSE(stage.IsBusy());
+    }
 }
 
 TEST_F(LayerFilterTest, OneTileWalksEndWithAZeroCursor)

@@ -7,6 +7,7 @@
 #include "framework/host/tiles/TileBufferRegistry.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/TImageRect.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSRecords.h"
@@ -136,12 +137,10 @@ int16_t Operate(CNewDataController* controller, CPSLocalChannelProcs* provider, 
 {
     if (VRectIsEmpty(rect))
         return 0;
-    try {
+    return tvrk::AtBoundary("channel operation", kMemoryFull, [&]() -> int16_t {
         OperationBuffers buffers(controller, provider);
         return body(buffers);
-    } catch (...) {
-        return kMemoryFull;
-    }
+    });
 }
 
 int16_t Read(const PSChannelPortsSuite3* suite, PIChannelPort port, const VRect& rect, ChannelBuffer& b)

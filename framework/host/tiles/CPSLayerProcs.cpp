@@ -10,6 +10,7 @@
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/TileGrid.h"
 #include "libs/rapport/VRapport.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/RepeatTileLayout.h"
 #include "libs/utilities/gui/NOffscreen.h"
@@ -34,12 +35,10 @@ template <class Body>
 int16_t Transfer(const PSChannelPortsSuite3* suite, CNewDataController* controller, bool descriptorByLayout,
                  const Body& body)
 {
-    try {
+    return tvrk::AtBoundary("layer transfer", kMemoryFull, [&]() -> int16_t {
         LayerTransferWalk walk(suite, controller, descriptorByLayout);
         return body(walk);
-    } catch (...) {
-        return kMemoryFull;
-    }
+    });
 }
 
 const TImageRect* ImageOf(LayerTransferWalk& walk, int32_t pair)
@@ -757,11 +756,9 @@ int16_t FilterMappedTile(CImageFilter& filter, const TImageRect& source, const T
 {
     if (int64_t(from.bottom) - from.top == int64_t(to.bottom) - to.top)
         return RunFilterInStrips(filter, &source, &destination, &from, &to);
-    try {
+    return tvrk::AtBoundary("FilterMappedTile", -1, [&]() -> int16_t {
         return filter.FilterTile(&source, &destination, &from, &to);
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 // Fills the record's area around inside (both in buffer coordinates) with the nearest

@@ -7,6 +7,7 @@
 //
 // Not locked: a registry belongs to the host's thread.
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NException.h"
@@ -37,6 +38,7 @@ public:
                 }
         } catch (...) {
             // A list that cannot be walked keeps its buffers rather than half of them.
+            tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "~TileBufferRegistry"));
         }
         m_list.Reset();
     }
@@ -52,7 +54,7 @@ public:
         if (!out)
             return kMemoryFull;
         *out = nullptr;
-        try {
+        return tvrk::AtBoundary("TileBufferRegistry::Acquire", kMemoryFull, [&]() -> int16_t {
             {
                 const Entries entries(m_list);
                 for (Entry& entry : entries)
@@ -70,9 +72,7 @@ public:
             *out = buffer.release();
             m_list.AddItems(&entry, 1);
             return 0;
-        } catch (...) {
-            return kMemoryFull;
-        }
+        });
     }
 
     // Frees the buffer's entry; a buffer without one is deleted. Null: 0.
@@ -80,16 +80,21 @@ public:
     {
         if (!buffer)
             return 0;
-        try {
-            const Entries entries(m_list);
-            for (Entry& entry : entries)
-                if (entry.buffer == buffer) {
-                    entry.inUse = 0;
+        bool listed = false;
+        if (const int16_t status =
+                tvrk::AtBoundary("TileBufferRegistry::Release", kMemoryFull, [&]() -> int16_t {
+                    const Entries entries(m_list);
+                    for (Entry& entry : entries)
+                        if (entry.buffer == buffer) {
+                            entry.inUse = 0;
+                            listed = true;
+                            break;
+                        }
                     return 0;
-                }
-        } catch (...) {
-            return kMemoryFull;
-        }
+                }))
+            return status;
+        if (listed)
+            return 0;
         delete buffer;
         return 0;
     }

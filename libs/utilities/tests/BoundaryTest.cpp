@@ -65,6 +65,20 @@ TEST(Boundary, VoidAndBoolBodies)
     EXPECT_EQ(heard.reasons, (std::vector<std::string>{"Run: disk gone", "Ask: out of memory"}));
 }
 
+// A narrower result never carries a truncated code: one it cannot hold is the caller's.
+TEST(Boundary, NarrowResultsTakeTheCallersCodeForOnesTheyCannotHold)
+{
+    Heard heard;
+    EXPECT_EQ(tvrk::AtBoundary("Tile", int16_t{-108}, []() -> int16_t { throw NException("coded", -4322); }),
+              int16_t{-4322});
+    EXPECT_EQ(tvrk::AtBoundary("Tile", int16_t{-108},
+                               []() -> int16_t { throw NException("host code", 0x50617261); }),
+              int16_t{-108});
+    EXPECT_EQ(tvrk::AtBoundary("Tile", int16_t{-1}, []() -> int16_t { throw std::bad_alloc(); }),
+              int16_t{-108});
+    EXPECT_EQ(heard.reasons.size(), 3u);
+}
+
 // The latest listener hears; the one before it hears again once it is gone.
 TEST(Boundary, ListenersNest)
 {
