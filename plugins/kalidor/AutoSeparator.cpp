@@ -15,6 +15,7 @@
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/geometric/CCurveLight.h"
 #include "libs/geometric/CCurveSaturation.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/kalidor/SeparationPeaks.h"
 
 #include <algorithm>
@@ -186,12 +187,10 @@ int32_t AutoSeparator::AutoSeparate(int32_t tolerance)
     int32_t result = 0;
     {
         ReservedRun reserved(m_run);
-        try {
-            result = reserved.Held() ? Separate(tolerance, clusters) : kOutOfMemory;
-        } catch (...) {
-            // The list's command turns any failure into a result code.
-            result = kOutOfMemory;
-        }
+        // The list's command turns any failure into a result code.
+        result = tvrk::AtBoundary("AutoSeparator::AutoSeparate", kOutOfMemory, [&] {
+            return reserved.Held() ? Separate(tolerance, clusters) : kOutOfMemory;
+        });
     }
     if (result == 0)
         BuildAutoSeparations(clusters);

@@ -1,5 +1,7 @@
 #include "plugins/kalidor/ChainHistogramRun.h"
 
+#include "libs/utilities/Boundary.h"
+
 #include <algorithm>
 
 namespace {
@@ -74,26 +76,28 @@ int32_t ChainHistogramRun::RunHistogram(const MaskedHistogramRequest& request, T
         return kNoPixels;
     const double scale = double(std::min({int32_t(m_width), int32_t(m_height), 1024})) /
                          double(std::max(int32_t(m_width), int32_t(m_height)));
-    try {
-        // The lightness range of these runs is always the whole range; the limits and
-        // the minimum saturation are the filter's cuts.
-        m_filter.SetMask(request.hueMask, Byte(request.saturationLow), Byte(request.saturationHigh), 0, 255,
-                         Byte(request.lightnessLower), Byte(request.lightnessUpper),
-                         Byte(request.minimumSaturation));
-        m_histogram.SetViewActive(true, m_run);
-        m_histogram.SetViewRectDirty(true, m_run, nullptr);
-        const VRect area{0, 0, height, width};
-        ChannelSelection asked = EmptyChannelSelection();
-        asked.mask[kChannelListComposite] = InheritMask;
-        bool changed = false, computed = false;
-        if (int16_t e =
-                m_chain.PullPixels(area, area, asked, m_pixels.mode, scale, &m_pixels, 8, &changed, m_run))
-            return e;
-        if (int16_t e = m_chain.ProcessViewRect(nullptr, area, &m_pixels, &computed, nullptr, nullptr, m_run))
-            return e;
-    } catch (...) {
-        return kOutOfMemory;
-    }
+    if (const int32_t status =
+            tvrk::AtBoundary("ChainHistogramRun::RunHistogram", kOutOfMemory, [&]() -> int32_t {
+                // The lightness range of these runs is always the whole range; the limits and
+                // the minimum saturation are the filter's cuts.
+                m_filter.SetMask(request.hueMask, Byte(request.saturationLow), Byte(request.saturationHigh),
+                                 0, 255, Byte(request.lightnessLower), Byte(request.lightnessUpper),
+                                 Byte(request.minimumSaturation));
+                m_histogram.SetViewActive(true, m_run);
+                m_histogram.SetViewRectDirty(true, m_run, nullptr);
+                const VRect area{0, 0, height, width};
+                ChannelSelection asked = EmptyChannelSelection();
+                asked.mask[kChannelListComposite] = InheritMask;
+                bool changed = false, computed = false;
+                if (int16_t e = m_chain.PullPixels(area, area, asked, m_pixels.mode, scale, &m_pixels, 8,
+                                                   &changed, m_run))
+                    return e;
+                if (int16_t e =
+                        m_chain.ProcessViewRect(nullptr, area, &m_pixels, &computed, nullptr, nullptr, m_run))
+                    return e;
+                return 0;
+            }))
+        return status;
     out = *static_cast<const THistogramHSLB*>(m_filter.GetParameters());
     // The mask weighs each pixel 255: the tables become pixel counts.
     for (double* table : {out.hue, out.saturation, out.lightness, out.brightness})

@@ -6,6 +6,8 @@
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/stages/HostDocumentSizeLimit.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
 #include "plugins/kalidor/KalidorRun.h"
 #include "plugins/kalidor/KalidorServices.h"
 
@@ -124,19 +126,16 @@ SPErr KalidorAutoPlugin::DoIt(PSActionsPlugInMessage* message)
 SPErr KalidorAutoPlugin::DoItHistoryProc(void* data)
 {
     try {
-        if (!data) {
-            g_historyResult = kResultParameter;
-            throw kResultParameter;
-        }
+        if (!data)
+            throw NException("the history procedure has no plug-in", kResultParameter);
         g_historyResult = static_cast<KalidorAutoPlugin*>(data)->RunCombination();
     } catch (KalidorAutoPlugin* raised) {
         g_historyResult = raised ? raised->Result() : kResultParameter;
-    } catch (int32_t code) {
-        g_historyResult = code;
     } catch (uint32_t code) {
         g_historyResult = static_cast<int32_t>(code);
     } catch (...) {
-        g_historyResult = kResultUnknownError;
+        g_historyResult =
+            tvrk::StatusOfFailure(std::current_exception(), "the separation command", kResultUnknownError);
     }
     return g_historyResult;
 }

@@ -16,6 +16,8 @@
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
@@ -23,6 +25,8 @@
 
 #include <cstring>
 #include <limits>
+#include <source_location>
+#include <string>
 
 namespace {
 
@@ -33,24 +37,25 @@ constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 // A title as marked UTF-8 with its terminator.
 constexpr int32_t kTitleCapacity = 1024;
 
-void Check(SPErr err)
+void Check(SPErr err, std::source_location at = std::source_location::current())
 {
     if (err != 0)
-        throw int32_t(err);
+        throw NException(std::string(at.function_name()) + ", line " + std::to_string(at.line()) +
+                             ": a step of the result documents failed",
+                         err);
 }
 
-// The error code of the exception being handled: a thrown code as it is, anything else
-// an unknown error.
+// The error code of the exception being handled, its reason logged: a host suite's
+// code as it is, an exception's own code, memory full for a failed allocation, anything
+// else an unknown error.
 int32_t CaughtCode()
 {
     try {
         throw;
-    } catch (int32_t code) {
-        return code;
     } catch (uint32_t code) {
         return int32_t(code);
     } catch (...) {
-        return kUnknownError;
+        return tvrk::StatusOfFailure(std::current_exception(), "result documents", kUnknownError);
     }
 }
 
@@ -94,7 +99,7 @@ void KalidorResultDocuments::BeginPass(bool combination, bool coloration)
     m_view = m_in.chain->AddView(nullptr, -2);
     if (m_view < 0) {
         m_view = -1;
-        throw int32_t(psapi::kPSMemFullErr);
+        throw NException("the chain takes no further view", psapi::kPSMemFullErr);
     }
     if (m_in.progress)
         m_in.progress->Reset();
@@ -151,7 +156,7 @@ void KalidorResultDocuments::FindResultDocument()
             index = i;
     }
     if (index < 0)
-        throw kParameterError;
+        throw NException("the result document is not open", kParameterError);
     m_resultIndex = index;
     // The new document is the host's target now: selecting the source again must play.
     gCurrentDocumentIndex = index;
@@ -244,10 +249,8 @@ void KalidorResultDocuments::Generate(bool combination, bool coloration, const s
     } catch (...) {
         // Reported inside the result document's history state, or before the document
         // was complete: the half-made document goes, and the caller learns why. A failed
-        // write ends the history state with its own error.
-        m_failure = CaughtCode();
-        if (m_writeResult != 0)
-            m_failure = m_writeResult;
+        // write ends the history state with its own error, logged where the write failed.
+        m_failure = m_writeResult != 0 ? m_writeResult : CaughtCode();
         CloseResultDocument();
     }
     Finish();
@@ -343,7 +346,7 @@ void KalidorResultDocuments::WriteSeparationChannels()
     const auto moved = [](int32_t at, int32_t by) {
         const int64_t sum = int64_t{at} + by;
         if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
-            throw int32_t(psapi::kPSParamErr);
+            throw NException("a moved position leaves 32 bits", psapi::kPSParamErr);
         return int32_t(sum);
     };
     const VRect second{moved(first.top, down), moved(first.left, right), moved(first.bottom, down),
@@ -374,7 +377,7 @@ CPILayerPort* KalidorResultDocuments::WritingPort()
         m_in.progress->UpdateProgress(1, 1);
     CPILayerPort* port = m_in.chain->GetViewPort(m_view);
     if (!port)
-        throw int32_t(psapi::kPSNilHandleErr);
+        throw NException("the chain's view has no port", psapi::kPSNilHandleErr);
     return port;
 }
 

@@ -49,7 +49,9 @@
 #include "framework/separation/CSeparationItem.h"
 #include "framework/separation/CSeparationMarked.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NLog.h"
 #include "libs/utilities/NPath.h"
@@ -72,6 +74,8 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <source_location>
+#include <string>
 
 namespace {
 
@@ -93,11 +97,13 @@ std::string Unmarked(std::string text)
     return text;
 }
 
-// Throws a non-zero status as the run's error.
-void Check(int32_t status)
+// Throws a non-zero status as the run's error, naming the step that answered it.
+void Check(int32_t status, std::source_location at = std::source_location::current())
 {
     if (status != 0)
-        throw status;
+        throw NException(std::string(at.function_name()) + ", line " + std::to_string(at.line()) +
+                             ": a step of the run failed",
+                         status);
 }
 
 std::string ExtensionReplaced(const std::string& name, const char* extension)
@@ -125,6 +131,7 @@ std::string Subfolder(const std::string& folder, const std::string& name, bool c
             std::filesystem::create_directories(path);
         return std::filesystem::is_directory(path) ? WithSeparator(path) : std::string();
     } catch (...) {
+        tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "the run's folder"));
         return {};
     }
 }
@@ -462,13 +469,13 @@ int32_t KalidorRun::RunMainDialog()
 {
     std::unique_ptr<KalidorAutoDialog> dialog(new (std::nothrow) KalidorAutoDialog(*this));
     if (!dialog)
-        throw int32_t(kMainDialogMemoryError);
+        throw NException("no memory for the main dialog", kMainDialogMemoryError);
     const int32_t answer =
         dialog->Modal(m_plugin.PluginRef(), nullptr, KalidorAutoDialog::kDialogID, 0, 0, nullptr);
     // No answer at all means the editor never opened: the command failed, it did not succeed
     // with nothing to do.
     if (answer == 0)
-        throw int32_t(kMainDialogMemoryError);
+        throw NException("the main dialog did not open", kMainDialogMemoryError);
     return answer;
 }
 
@@ -578,7 +585,7 @@ void KalidorRun::ReadDocument()
     Check(PSGetDocumentID(&documentID));
     documentIndex = PSFindDocumentByTitleAndID(documentTitle.c_str(), documentID);
     if (documentIndex == -1)
-        throw kResultParameter;
+        throw NException("the document of the run is not open", kResultParameter);
     gCurrentDocumentIndex = documentIndex;
     Check(PSReadDocumentInfo(documentInfo));
 }
@@ -738,7 +745,7 @@ int32_t KalidorRun::AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, b
 {
     const int32_t index = chain.AddStage(stage);
     if (index < 0)
-        throw int32_t(psapi::kPSMemFullErr);
+        throw NException("the chain takes no further stage", psapi::kPSMemFullErr);
     chain.SetStageActiveAt(active, index);
     return index;
 }
@@ -748,7 +755,7 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double sc
     chainHandle = chain.AddView(nullptr, -2);
     if (chainHandle < 0) {
         chainHandle = -1;
-        throw int32_t(psapi::kPSMemFullErr);
+        throw NException("the chain takes no further view", psapi::kPSMemFullErr);
     }
     const tvrk::base::ScopeGuard close([&chain, this] {
         chain.DeleteView(chainHandle);
@@ -799,7 +806,7 @@ void KalidorRun::BuildPaletteLists()
         item.SetGain(1);
         item.SetIntensity(100);
         if (!paletteList->NewItem(&item) || !intensityList->NewItem(&item))
-            throw int32_t(psapi::kPSMemFullErr);
+            throw NException("no memory for the palette and intensity lists", psapi::kPSMemFullErr);
     }
     paletteList->Sort();
     intensityList->Sort();
@@ -825,7 +832,7 @@ void KalidorRun::BuildPreviews()
             onSeparation->ReplaceMessageCode(kEvents[k], kSeparationDropperCodes[k]);
         if (preview->AddComponent(onReader.get(), false, true) < 0 ||
             preview->AddComponent(onSeparation.get(), false, true) < 0)
-            throw int32_t(psapi::kPSMemFullErr);
+            throw NException("the preview takes no further component", psapi::kPSMemFullErr);
         eyedroppers.push_back(std::move(onReader));
         eyedroppers.push_back(std::move(onSeparation));
     }
@@ -855,7 +862,7 @@ void KalidorRun::BuildLayouts()
     }
     CLayoutBody* body = layouts[3]->GetBody();
     if (!body)
-        throw int32_t(psapi::kPSNilHandleErr);
+        throw NException("the layout template has no body", psapi::kPSNilHandleErr);
     auto icon = std::make_unique<CLayoutIconItem>(controller, body);
     icon->SetName(kSelectIconName);
     icon->SetIcon(selectPicture.get());
@@ -1014,6 +1021,7 @@ void KalidorRun::CleanUp() noexcept
         }
     } catch (...) {
         // The document stays as the command left it; the command's result stands.
+        tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "KalidorRun::CleanUp"));
     }
     Release();
 }

@@ -4,6 +4,7 @@
 // home whose "Documents" takes the autosaves), and alerts written to a stream instead
 // of waiting for a user.
 #include "framework/host/tests/TestConfigHome.h"
+#include "libs/utilities/NException.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/modules/PluginHost.h"
@@ -118,8 +119,8 @@ protected:
         m_plugin->SetGenerationMode(mode);
         try {
             return m_plugin->Run().Execute();
-        } catch (int32_t code) {
-            return code;
+        } catch (const NException& e) {
+            return e.GetCode();
         } catch (uint32_t code) {
             return int32_t(code);
         }

@@ -6,6 +6,8 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
 #include "platform/psapi/PSCodes.h"
@@ -59,7 +61,7 @@ protected:
         KalidorGenerationInput in = m_harness.Input(code);
         in.text = [this](int32_t key) {
             if (key == m_failAt)
-                throw m_failure;
+                throw NException("the text cannot be had", m_failure);
             return "text " + std::to_string(key);
         };
         in.errorAlert = [this](int32_t key, int32_t number) { m_alerts.push_back({key, number}); };
@@ -268,10 +270,18 @@ TEST_F(ResultDocuments, FailureWhileWritingClosesTheHalfMadeDocument)
         m_failAt = c.failAt;
         m_failure = c.failure;
         KalidorResultDocuments generation(Input(c.mode));
-        if (std::string(c.mode) == "MCol")
-            generation.GenerateColorationDocument();
-        else
-            generation.GenerateSeparationDocument(std::string(c.mode) == "MHyb");
+        std::vector<std::string> reasons;
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { reasons.push_back(text); });
+            if (std::string(c.mode) == "MCol")
+                generation.GenerateColorationDocument();
+            else
+                generation.GenerateSeparationDocument(std::string(c.mode) == "MHyb");
+        }
+        // Why the write failed is logged once, where it was caught.
+        EXPECT_EQ(reasons,
+                  std::vector<std::string>{"result documents: NException:the text cannot be had Code:" +
+                                           std::to_string(c.failure)});
         EXPECT_EQ(generation.WriteResult(), c.failure);
         EXPECT_EQ(generation.ResultDocumentIndex(), 0);
         // The caller learns what failed, and whether it was shown already.

@@ -15,6 +15,7 @@
 #include "framework/separation/CSeparationItem.h"
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
@@ -303,7 +304,7 @@ TEST_F(KalidorRunInProcess, AFailureInTheMiddleReleasesEverything)
     MakeDocument(64, 48, "fails.psd");
     m_plugin->probe->dialog = [&](KalidorRun& run) -> int32_t {
         run.SeparationAutosave();
-        throw int32_t(-108);
+        throw NException("no memory for the dialog", -108);
     };
     EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), -108);
     EXPECT_FALSE(fs::exists(AutosaveFile("fails.spt")));
