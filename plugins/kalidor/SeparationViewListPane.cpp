@@ -211,8 +211,8 @@ void SeparationViewListPane::BroadcastItemEdit(ViewCellRecord& record)
 void SeparationViewListPane::ChangeItemColor(CSeparationItem* item, int32_t modifiers)
 {
     UndoStep step(m_data, false);
-    // The colour change announces the item (16122) to this list, which redraws and passes
-    // it on to the editor.
+    // The colour change announces the item (StageMessages::kInvalidateAlso) to this list,
+    // which redraws and passes it on to the editor.
     ChannelChangeColor change(GetSeparation(), item);
     change.AddListener(this);
     if (change.ChooseColor(sADMItem.GetPluginRef(m_item), modifiers) != 0)

@@ -11,12 +11,14 @@
 // one, alpha plane 0 is filled with white.
 //
 // Views are plus views (per-tile channel records), so that a change to one item
-// recomputes only that item's plane. Messages (the combinations plug-in's dialogs):
-// 16113 sets the current item; 16115 invalidates everything; 16116 and 16117 remove or
-// add an item's channel; 16120, 16123 and the filter-editing messages invalidate an
-// item's plane and the planes of the items that read it through 'sSep'; 16125 to 16131
-// make a view inactive or active and choose its display variant. Every change is passed
-// on to the owner chain (InvalidateViewsAfter). Other messages are ignored.
+// recomputes only that item's plane. Messages (the combinations plug-in's dialogs, named
+// in StageMessages): kCurrentItem sets the current item; kInvalidateFirst invalidates
+// everything; kItemRemoved and kItemAdded remove or add an item's channel; kItemChanged,
+// kItemChangedAlso and the filter-editing messages invalidate an item's plane and the
+// planes of the items that read it through 'sSep'; the view messages from kViewFirst up to
+// the one before kViewLast make a view inactive or active and choose its display variant.
+// Every change is passed on to the owner chain (InvalidateViewsAfter). Other messages are
+// ignored.
 //
 // Host thread only.
 

@@ -31,8 +31,8 @@ public:
                        int32_t mode, double scale, const ChannelSelection* defaults, int32_t depth,
                        bool* changed, int32_t id) override;
 
-    // 16125 makes the view of the id (the parameter's first 32 bits) inactive, 16126 to
-    // 16131 active, through the owner chain when there is one; other messages go to the
-    // ordinary stage.
+    // StageMessages::kViewFirst makes the view of the id (the parameter's first 32 bits)
+    // inactive, the six after it active, through the owner chain when there is one; other
+    // messages go to the ordinary stage.
     void ListenToMessage(int32_t message, void* parameter) override;
 };

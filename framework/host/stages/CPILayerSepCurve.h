@@ -1,9 +1,10 @@
 #pragma once
 // One 256-entry tone curve (CCurveIF) applied, per view, to the channels the stage passes:
 // the production curve the combinations plug-in shows its separation through. A view
-// shows the separation (16128 to 16131) or not (16125 to 16127); while it shows it, the
-// curve flag of the view (toggled by 16132) switches the stage on or off for that view.
-// 16601 loads the curve from the map file the path text names (its first map); a file
+// shows the separation (StageMessages::kViewFirst + 3 to + 6) or not (kViewFirst to + 2);
+// while it shows it, the curve flag of the view (toggled by kViewLast) switches the stage
+// on or off for that view. kLoadCurve loads the curve from the map file the path text
+// names (its first map); a file
 // that cannot be read is ignored. Flags exist for view ids 0..1024; other ids count as
 // not showing the separation, with the curve off.
 //
@@ -26,8 +27,8 @@ public:
 
     // Copies the curve table into the filter; 0.
     int16_t ApplyParameters(const ChannelSelection& defaults, int32_t id) override;
-    // The messages above and the invalidation messages 16115 to 16119 and 16122; others
-    // are ignored.
+    // The messages above and the invalidation messages (StageMessages::IsInvalidation);
+    // others are ignored.
     void ListenToMessage(int32_t message, void* parameter) override;
 
     // The 256-byte curve table (identity at first), for reading and writing.

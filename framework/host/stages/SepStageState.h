@@ -4,9 +4,10 @@
 // monochrome ramp (black to white) with its key marks, the alpha mask a separation asks
 // for, and the per-view messages.
 //
-// Messages: 16115 to 16119 and 16122 invalidate the stage and every later active stage
-// of its chain (the stage alone without one); 16125 to 16127 stop the view (the id the
-// parameter points at) showing the separation, 16128 to 16131 set its mode (0, 1, 2, 2)
+// Messages (named in StageMessages): kInvalidateFirst to kInvalidateLast and
+// kInvalidateAlso invalidate the stage and every later active stage of its chain (the
+// stage alone without one); kViewFirst and the two after it stop the view (the id the
+// parameter points at) showing the separation, the next four set its mode (0, 1, 2, 2)
 // and show it again; either way the view is marked dirty here and in every later stage
 // where it is active (through the chain; without one only the view's activity changes).
 // A view id outside 0..1024 stores no mode and reads as mode 0, but is still enabled or
