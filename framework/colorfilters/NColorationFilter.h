@@ -236,7 +236,7 @@ private:
 
         // Under Mutex():
         colorcmm::OwnedTransform transform;
-        int32_t format = 8;
+        int32_t format = kJovCMMFormatRGB8;
         int16_t depth = 0;
         int16_t channels = 0;
         bool hostConverts = false; // the host took over the rows (it answered message 101)
@@ -283,13 +283,13 @@ private:
         int16_t convertedDepth = 0;
         tvrk::coloration::DeepOne<NProfile> workProfile;
         int16_t workColorChannels = 0;
-        int32_t workFormat = 8;
+        int32_t workFormat = kJovCMMFormatRGB8;
         SourceConversion source;
         // Result conversion.
         int32_t mixSpace = 0;
         colorcmm::OwnedTransform resultTransform;
-        int32_t resultFormatIn = 8;
-        int32_t resultFormatOut = 8;
+        int32_t resultFormatIn = kJovCMMFormatRGB8;
+        int32_t resultFormatOut = kJovCMMFormatRGB8;
         int16_t resultInDepth = 0;
         int16_t resultInChannels = 0;
         int16_t resultOutDepth = 0;

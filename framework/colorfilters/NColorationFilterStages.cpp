@@ -62,12 +62,13 @@ uint32_t Rescale(uint32_t v, int32_t from, int32_t to)
     return from == 16 ? v >> 8 : v * 257u;
 }
 
-// The host hands 16-bit samples on 0..32768 (formats 39 RGB, 40 CMYK stored as
-// 32768 - ink, 41 Lab); the stages that copy samples themselves bring them to 0..65535.
+// The host hands 16-bit samples on 0..32768 (RGB, CMYK stored as 32768 - ink, Lab); the
+// stages that copy samples themselves bring them to 0..65535.
 bool OnHostScale(const NImageDesc& image)
 {
     return image.kind >= 3 && image.depth == 16 &&
-           (image.format == 39 || image.format == 40 || image.format == 41);
+           (image.format == kJovCMMFormatHostRGB16 || image.format == kJovCMMFormatHostCMYK16 ||
+            image.format == kJovCMMFormatHostLab16Also);
 }
 
 // A sample of image at the usual scale of its depth.

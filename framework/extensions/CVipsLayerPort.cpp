@@ -34,8 +34,8 @@ constexpr int16_t kFileMissing = -43;
 constexpr int16_t kNoMemory = -108;
 constexpr int32_t kCodingLabq = 2;
 constexpr int32_t kInterpretationLab = 13;
-constexpr int32_t kLabqFormat = 28;
-constexpr int32_t kLab8Format = 26;
+constexpr int32_t kLabqFormat = kJovCMMFormatLabPacked;
+constexpr int32_t kLab8Format = kJovCMMFormatLab8;
 
 // 25.4 as the single-precision value the stored resolutions were computed with.
 const double kMillimetresPerInch = double(25.4f);

@@ -1,5 +1,7 @@
 #include "libs/color/ColorSpaces.h"
 
+#include "platform/cmm/jovCMM.h"
+
 #include <Poco/String.h>
 
 namespace {
@@ -15,15 +17,27 @@ struct SpaceRow
     int32_t format32;
 };
 
+// The n-channel formats come in threes (float, 8, 16 bits) from the first of their range.
+constexpr int32_t kNChannel = kJovCMMFormatNChannelFirst;
+constexpr int32_t kNWide = kJovCMMFormatNChannelWideFirst;
+
 constexpr SpaceRow kSpaces[] = {
-    {kSpaceRGB, "RGB", 3, 0, 8, 9, 7},     {kSpaceGray, "GRAY", 1, 1, 2, 3, 1},
-    {kSpaceLab, "LAB", 3, 2, 26, 27, 25},  {kSpaceCMYK, "CMYK", 4, 4, 11, 12, 10},
-    {kSpaceHSL, "HSL", 3, 10, 34, 35, 33}, {kSpaceHSB, "HSB", 3, 9, 31, 32, 30},
-    {kSpaceXYZ, "XYZ", 3, 11, 0, 0, 38},   {kSpaceLCH, "LCH", 3, 12, 37, 0, 36},
-    {10, "NCHA5", 5, 5, 14, 15, 13},       {11, "NCHA6", 6, 6, 17, 18, 16},
-    {12, "NCHA7", 7, 7, 20, 21, 19},       {13, "NCHA8", 8, 8, 23, 24, 22},
-    {14, "NCHA9", 9, 13, 44, 45, 43},      {15, "NCHA10", 10, 14, 47, 48, 46},
-    {16, "NCHA11", 11, 15, 50, 51, 49},    {17, "NCHA12", 12, 16, 53, 54, 52},
+    {kSpaceRGB, "RGB", 3, 0, kJovCMMFormatRGB8, kJovCMMFormatRGB16, kJovCMMFormatRGBFloat},
+    {kSpaceGray, "GRAY", 1, 1, kJovCMMFormatGrey8, kJovCMMFormatGrey16, kJovCMMFormatGreyFloat},
+    {kSpaceLab, "LAB", 3, 2, kJovCMMFormatLab8, kJovCMMFormatLab16, kJovCMMFormatLabFloat},
+    {kSpaceCMYK, "CMYK", 4, 4, kJovCMMFormatCMYK8, kJovCMMFormatCMYK16, kJovCMMFormatCMYKFloat},
+    {kSpaceHSL, "HSL", 3, 10, kJovCMMFormatHSL8, kJovCMMFormatHSL16, kJovCMMFormatHSLFloat},
+    {kSpaceHSB, "HSB", 3, 9, kJovCMMFormatHSB8, kJovCMMFormatHSB16, kJovCMMFormatHSBFloat},
+    {kSpaceXYZ, "XYZ", 3, 11, 0, 0, kJovCMMFormatXYZFloat},
+    {kSpaceLCH, "LCH", 3, 12, kJovCMMFormatLCh8, 0, kJovCMMFormatLChFloat},
+    {10, "NCHA5", 5, 5, kNChannel + 1, kNChannel + 2, kNChannel},
+    {11, "NCHA6", 6, 6, kNChannel + 4, kNChannel + 5, kNChannel + 3},
+    {12, "NCHA7", 7, 7, kNChannel + 7, kNChannel + 8, kNChannel + 6},
+    {13, "NCHA8", 8, 8, kNChannel + 10, kNChannel + 11, kNChannel + 9},
+    {14, "NCHA9", 9, 13, kNWide + 1, kNWide + 2, kNWide},
+    {15, "NCHA10", 10, 14, kNWide + 4, kNWide + 5, kNWide + 3},
+    {16, "NCHA11", 11, 15, kNWide + 7, kNWide + 8, kNWide + 6},
+    {17, "NCHA12", 12, 16, kNWide + 10, kNWide + 11, kNWide + 9},
 };
 
 const SpaceRow* FindSpace(int32_t space)
@@ -93,10 +107,13 @@ int32_t FormatOfSpace(int32_t space, int32_t bits)
 
 int32_t BitsOfFormat(int32_t format)
 {
-    if (format < 1 || format > 54)
+    if (format < kJovCMMFormatGreyFloat || format > kJovCMMFormatNChannelWideLast)
         return 0;
-    if (format == 4 || format == 5 || format == 6 || format == 28 || format == 29 ||
-        (format >= 39 && format <= 42))
+    // The numbers between grey and RGB name no format; packed Lab and the host's own
+    // formats have no plain depth.
+    if ((format > kJovCMMFormatGrey16 && format < kJovCMMFormatRGBFloat) ||
+        format == kJovCMMFormatLabPacked || format == kJovCMMFormatHostLab16 ||
+        (format >= kJovCMMFormatHostRGB16 && format <= kJovCMMFormatHostCMYK8))
         return 0;
     for (const SpaceRow& row : kSpaces) {
         if (row.format8 == format)

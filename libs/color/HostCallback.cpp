@@ -1,5 +1,7 @@
 #include "libs/color/HostCallback.h"
 
+#include "platform/cmm/jovCMM.h"
+
 #include <cstring>
 
 int32_t HostColorReply::GetColorType(int32_t requestedFormat) const
@@ -11,18 +13,19 @@ int32_t HostColorReply::GetColorType(int32_t requestedFormat) const
     auto family = [&](int32_t eightBit) { return wide ? eightBit - 1 : eightBit + (m_bits == 16 ? 1 : 0); };
     switch (m_mode) {
     case 2:
-        return family(2);
+        return family(kJovCMMFormatGrey8);
     case 3:
-        return family(8);
+        return family(kJovCMMFormatRGB8);
     case 4:
-        return family(11);
+        return family(kJovCMMFormatCMYK8);
     case 5:
-        return family(26);
+        return family(kJovCMMFormatLab8);
     case 6:
+        // Three formats (float, 8, 16) for each count of channels.
         if (m_channelCount >= 5 && m_channelCount <= 8)
-            return family(14 + 3 * (m_channelCount - 5));
+            return family(kJovCMMFormatNChannelFirst + 1 + 3 * (m_channelCount - 5));
         if (m_channelCount >= 9 && m_channelCount <= 12)
-            return family(44 + 3 * (m_channelCount - 9));
+            return family(kJovCMMFormatNChannelWideFirst + 1 + 3 * (m_channelCount - 9));
         return requestedFormat;
     default:
         return requestedFormat;

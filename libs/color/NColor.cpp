@@ -400,7 +400,7 @@ void NColor::LabToEncoded(int format, uint32_t out[3]) const
 {
     const float lab[3] = {static_cast<float>(m_values[0]), static_cast<float>(m_values[1]),
                           static_cast<float>(m_values[2])};
-    if (format == 26) {
+    if (format == kJovCMMFormatLab8) {
         uint8_t encoded[3] = {};
         colorcmm::ConvertLab2Lab(lab, kJovCMMFormatLabFloat, encoded, kJovCMMFormatLab8, 1);
         std::copy(encoded, encoded + 3, out);
@@ -417,7 +417,7 @@ int64_t NColor::ScaledComponent(uint32_t index, bool words) const
         return 0;
     if (m_space == kSpaceLab && index < 3) {
         uint32_t encoded[3] = {};
-        LabToEncoded(words ? 27 : 26, encoded);
+        LabToEncoded(words ? kJovCMMFormatLab16 : kJovCMMFormatLab8, encoded);
         return encoded[index];
     }
     return RoundScaled(m_values[index] * ScaleOf(m_space, index, words));

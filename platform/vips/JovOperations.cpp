@@ -76,13 +76,13 @@ int FormatOf(int space, bool sixteen)
 {
     switch (space) {
     case kSpaceRGB:
-        return sixteen ? 9 : 8;
+        return sixteen ? kJovCMMFormatRGB16 : kJovCMMFormatRGB8;
     case kSpaceGray:
-        return sixteen ? 3 : 2;
+        return sixteen ? kJovCMMFormatGrey16 : kJovCMMFormatGrey8;
     case kSpaceCMYK:
-        return sixteen ? 12 : 11;
+        return sixteen ? kJovCMMFormatCMYK16 : kJovCMMFormatCMYK8;
     case kSpaceLab:
-        return 25;
+        return kJovCMMFormatLabFloat;
     default:
         return 0;
     }

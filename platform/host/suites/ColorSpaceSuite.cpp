@@ -54,24 +54,27 @@ struct BaseColor
 {
     uint8_t bytes[4] = {};
     float xyz[3] = {};
-    int format = 8;
-    const void* Data() const { return format == 38 ? static_cast<const void*>(xyz) : bytes; }
-    void* Data() { return format == 38 ? static_cast<void*>(xyz) : bytes; }
+    int format = kJovCMMFormatRGB8;
+    const void* Data() const
+    {
+        return format == kJovCMMFormatXYZFloat ? static_cast<const void*>(xyz) : bytes;
+    }
+    void* Data() { return format == kJovCMMFormatXYZFloat ? static_cast<void*>(xyz) : bytes; }
 };
 
 int BaseFormat(int16_t base)
 {
     switch (base) {
     case kColorServicesCMYK:
-        return 42;
+        return kJovCMMFormatHostCMYK8;
     case kColorServicesLab:
-        return 26;
+        return kJovCMMFormatLab8;
     case kColorServicesGray:
-        return 2;
+        return kJovCMMFormatGrey8;
     case kColorServicesXYZ:
-        return 38;
+        return kJovCMMFormatXYZFloat;
     default:
-        return 8;
+        return kJovCMMFormatRGB8;
     }
 }
 
@@ -91,7 +94,8 @@ bool ToBase(int16_t space, const PSColor8& in, BaseColor& out)
         return true;
     case kColorServicesHSB:
     case kColorServicesHSL:
-        return jovCMM_ConvertPS(in.c + 1, space == kColorServicesHSB ? 31 : 34, out.bytes, 8, 1) == 0;
+        return jovCMM_ConvertPS(in.c + 1, space == kColorServicesHSB ? kJovCMMFormatHSB8 : kJovCMMFormatHSL8,
+                                out.bytes, kJovCMMFormatRGB8, 1) == 0;
     default:
         std::memcpy(out.bytes, in.c + 1, 3);
         return true;
@@ -120,7 +124,8 @@ bool FromBase(int16_t space, const BaseColor& in, PSColor8& out)
         return true;
     case kColorServicesHSB:
     case kColorServicesHSL:
-        return jovCMM_ConvertPS(in.bytes, 8, out.c + 1, space == kColorServicesHSB ? 31 : 34, 1) == 0;
+        return jovCMM_ConvertPS(in.bytes, kJovCMMFormatRGB8, out.c + 1,
+                                space == kColorServicesHSB ? kJovCMMFormatHSB8 : kJovCMMFormatHSL8, 1) == 0;
     default:
         std::memcpy(out.c + 1, in.bytes, 3);
         return true;

@@ -18,19 +18,19 @@ bool ColorTransform::ScreenSourceOf(int32_t mode, ScreenSource& s)
     case psapi::kImageModeGrayscale:
     case psapi::kImageModeGray16:
     case psapi::kImageModeDuotone:
-        s = {1, 2, kGray, mode == psapi::kImageModeGray16};
+        s = {1, kJovCMMFormatGrey8, kGray, mode == psapi::kImageModeGray16};
         return true;
     case psapi::kImageModeRGB:
     case psapi::kImageModeRGB16:
-        s = {3, 8, kRGB, mode == psapi::kImageModeRGB16};
+        s = {3, kJovCMMFormatRGB8, kRGB, mode == psapi::kImageModeRGB16};
         return true;
     case psapi::kImageModeCMYK:
     case psapi::kImageModeCMYK16:
-        s = {4, 42, kCMYK, mode == psapi::kImageModeCMYK16};
+        s = {4, kJovCMMFormatHostCMYK8, kCMYK, mode == psapi::kImageModeCMYK16};
         return true;
     case psapi::kImageModeLab:
     case psapi::kImageModeLab16:
-        s = {3, 26, kLab, mode == psapi::kImageModeLab16};
+        s = {3, kJovCMMFormatLab8, kLab, mode == psapi::kImageModeLab16};
         return true;
     default:
         return false;

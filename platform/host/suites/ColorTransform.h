@@ -2,6 +2,8 @@
 // Colour conversions of the host through the colour library: between the working
 // profiles of two colour spaces, or from a working space to sRGB for the screen.
 
+#include "platform/cmm/jovCMM.h"
+
 #include <cstdint>
 
 namespace tvrk::host::suites {
@@ -25,7 +27,7 @@ public:
     struct ScreenSource
     {
         int components = 0;
-        int format = 8;
+        int format = kJovCMMFormatRGB8;
         int space = kRGB;
         bool sixteen = false;
     };
