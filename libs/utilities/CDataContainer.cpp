@@ -3,10 +3,10 @@
 #include "libs/utilities/BytesEqual.h"
 #include "libs/utilities/CSerializer.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/WholeFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -463,25 +463,19 @@ int16_t CDataContainer::Unflatten(const void* buffer, int32_t length)
 
 int16_t CDataContainer::ReadFromFile(const std::string& path)
 {
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream)
-        return -1;
-    const std::streamoff size = stream.tellg();
-    if (size < 0)
-        return -1;
-    if (size == 0)
-        return 0;
-    if (static_cast<uint64_t>(size) > kMaxBytes)
-        return -108;
     std::vector<unsigned char> bytes;
+    tvrk::base::WholeFileStatus status = tvrk::base::WholeFileStatus::kCannotRead;
     try {
-        bytes.resize(static_cast<size_t>(size));
+        status = tvrk::base::ReadWholeFile(path, kMaxBytes, bytes);
     } catch (const std::bad_alloc&) {
         return -108;
     }
-    stream.seekg(0);
-    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size))
+    if (status == tvrk::base::WholeFileStatus::kTooLarge)
+        return -108;
+    if (status != tvrk::base::WholeFileStatus::kRead)
         return -1;
+    if (bytes.empty())
+        return 0;
     // A header the file does not hold in full is a damaged file, not a lack of memory.
     if (bytes.size() < 4)
         return -1;

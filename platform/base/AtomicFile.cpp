@@ -1,5 +1,7 @@
 #include "platform/base/AtomicFile.h"
 
+#include "platform/base/WholeFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -227,28 +229,10 @@ void AtomicFile::WriteWith(const std::string& path, const std::function<void(con
 
 std::vector<uint8_t> AtomicFile::ReadAll(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        Throw(errno, "cannot open", path);
     std::vector<uint8_t> out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(size_t(st.st_size));
-    uint8_t buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            Throw(error, "cannot read", path);
-        }
-        if (n == 0)
-            break;
-        out.insert(out.end(), buf, buf + n);
-    }
-    ::close(fd);
+    const WholeFileStatus status = ReadWholeFile(path, UINT64_MAX, out);
+    if (status != WholeFileStatus::kRead)
+        Throw(errno, WholeFileStatusText(status), path);
     return out;
 }
 

@@ -30,6 +30,8 @@ public:
     // writer fills the temporary file named by its argument, which exists (empty) when
     // it is called; writer may throw, and the save then fails with what it threw.
     static void WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer);
+    // The whole file (by ReadWholeFile, without a limit); throws std::system_error when it
+    // cannot be opened or read.
     static std::vector<uint8_t> ReadAll(const std::string& path);
 };
 

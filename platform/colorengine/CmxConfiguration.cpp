@@ -1,8 +1,9 @@
 #include "platform/colorengine/CmxConfiguration.h"
 
+#include "platform/base/WholeFile.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <set>
 
 namespace tvrk::colorengine {
@@ -10,7 +11,7 @@ namespace tvrk::colorengine {
 namespace {
 
 // A configuration is a few lines; anything much larger is not one.
-constexpr std::streamoff kMaxFileSize = 1 << 20;
+constexpr uint64_t kMaxFileSize = 1 << 20;
 constexpr size_t kMaxOutputChannels = 16;
 
 const std::set<std::string, std::less<>>& KnownKeys()
@@ -41,20 +42,17 @@ bool ParseInt(std::string_view text, int& value)
 
 std::string ReadFile(const std::string& path, const char* kind)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CmxConfigurationError("cannot open the " + std::string(kind) + " file \"" + path + "\"");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        throw CmxConfigurationError("cannot read the " + std::string(kind) + " file \"" + path + "\"");
-    if (size > kMaxFileSize)
+    std::string text;
+    switch (tvrk::base::ReadWholeFile(path, kMaxFileSize, text)) {
+    case tvrk::base::WholeFileStatus::kRead:
+        return text;
+    case tvrk::base::WholeFileStatus::kTooLarge:
         throw CmxConfigurationError("the " + std::string(kind) + " file \"" + path + "\" is too large");
-    in.seekg(0, std::ios::beg);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size > 0 && !in.read(text.data(), size))
+    case tvrk::base::WholeFileStatus::kCannotOpen:
+        throw CmxConfigurationError("cannot open the " + std::string(kind) + " file \"" + path + "\"");
+    default:
         throw CmxConfigurationError("cannot read the " + std::string(kind) + " file \"" + path + "\"");
-    return text;
+    }
 }
 
 std::string FolderOf(const std::string& path)

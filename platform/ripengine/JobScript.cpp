@@ -1,5 +1,7 @@
 #include "platform/ripengine/JobScript.h"
 
+#include "platform/base/WholeFile.h"
+
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/DOMParser.h>
 #include <Poco/DOM/Document.h>
@@ -11,8 +13,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace standin {
@@ -36,16 +36,17 @@ std::string ReadRegularFile(const std::string& path)
     };
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw JobOpenError(kCodeJobMissing, "Cannot open job file " + path);
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxScriptBytes)
+    std::string content;
+    switch (tvrk::base::ReadWholeFile(path, kMaxScriptBytes, content)) {
+    case tvrk::base::WholeFileStatus::kRead:
+        return content;
+    case tvrk::base::WholeFileStatus::kTooLarge:
         throw JobOpenError(kCodeNotAJob, "Job file too large: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    case tvrk::base::WholeFileStatus::kCannotOpen:
         throw JobOpenError(kCodeJobMissing, "Cannot open job file " + path);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
+    default:
         throw JobOpenError(kCodeJobMissing, "Cannot read job file " + path);
-    return content.str();
+    }
 }
 
 // The first member of the zip whose name ends in ".xml"; empty when there is none.

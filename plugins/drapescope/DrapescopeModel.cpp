@@ -5,6 +5,7 @@
 #include "libs/utilities/NXML.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WholeFile.h"
 
 #include <Poco/DOM/Element.h>
 #include <Poco/DOM/NamedNodeMap.h>
@@ -425,18 +426,8 @@ double BigEndianDouble(const uint8_t* p)
 // The whole file, at most kMaxFileBytes; false when it cannot be read or is larger.
 bool ReadFileBounded(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes)
-        return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0)
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return static_cast<bool>(in);
+    return tvrk::base::ReadWholeFile(path, uint64_t(kMaxFileBytes), bytes) ==
+           tvrk::base::WholeFileStatus::kRead;
 }
 
 } // namespace

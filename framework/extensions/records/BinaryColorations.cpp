@@ -17,6 +17,7 @@
 #include "libs/color/NTexture.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NString.h"
+#include "platform/base/WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -703,16 +703,17 @@ int32_t ReadColorationsFile(const std::string& path, NColorations& set, int32_t 
                             const BinaryReadOptions& options)
 {
     try {
-        std::ifstream file(path, std::ios::binary | std::ios::ate);
-        if (!file)
+        std::vector<uint8_t> bytes;
+        switch (tvrk::base::ReadWholeFile(path, kMaxFileSize, bytes)) {
+        case tvrk::base::WholeFileStatus::kRead:
+            break;
+        case tvrk::base::WholeFileStatus::kCannotOpen:
             return -43;
-        const std::streamoff size = file.tellg();
-        if (size < 0 || static_cast<uint64_t>(size) > kMaxFileSize)
+        case tvrk::base::WholeFileStatus::kTooLarge:
             return -36;
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        file.seekg(0);
-        if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        default:
             return -39;
+        }
         size_t consumed = 0;
         return ReadColorationsChunks(bytes.data(), bytes.size(), set, consumed, index, options);
     } catch (const NException& e) {

@@ -3,6 +3,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WholeFile.h"
 #include "platform/host/Host.h"
 #include "platform/host/events/ObjectRef.h"
 #include "platform/host/events/StringIds.h"
@@ -44,14 +45,19 @@ namespace {
 using Poco::JSON::Array;
 using Poco::JSON::Object;
 
+// Recorded parameters and scripts are small texts; a larger file is not one of them.
+constexpr uint64_t kMaxInputFileBytes = uint64_t{64} << 20;
+
 std::string ReadFile(const std::string& path, const char* what)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    const base::WholeFileStatus status = base::ReadWholeFile(path, kMaxInputFileBytes, text);
+    if (status == base::WholeFileStatus::kTooLarge)
+        throw Refusal(std::string(what) + " \"" + path + "\" is larger than " +
+                      std::to_string(kMaxInputFileBytes >> 20) + " MB");
+    if (status != base::WholeFileStatus::kRead)
         throw Refusal(std::string("cannot read ") + what + " \"" + path + "\"");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return text;
 }
 
 void WriteFile(const std::string& path, const std::string& text)

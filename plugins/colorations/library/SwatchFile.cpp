@@ -3,6 +3,7 @@
 #include "framework/cms/ColorType.h"
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/base/WholeFile.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -107,17 +107,7 @@ int16_t EnsureFields(fbl::I_Table* table, int32_t spaceIndex, SwatchFieldPair& f
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(size), kMaxSwatchFileBytes)));
-    return bytes.empty() || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size())));
+    return tvrk::base::ReadWholeFile(path, kMaxSwatchFileBytes, bytes) == tvrk::base::WholeFileStatus::kRead;
 }
 
 int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append,

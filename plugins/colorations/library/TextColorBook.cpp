@@ -5,6 +5,7 @@
 #include "libs/color/InkSchemeTable.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WholeFile.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <unordered_map>
@@ -44,28 +44,19 @@ struct Column
 // Reads the whole file; false when it cannot be read (or is too large).
 bool ReadFile(const std::string& path, std::string& bytes, int16_t& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    switch (tvrk::base::ReadWholeFile(path, kMaxBookBytes, bytes)) {
+    case tvrk::base::WholeFileStatus::kRead:
+        return true;
+    case tvrk::base::WholeFileStatus::kCannotOpen:
         error = -43;
         return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = -36;
-        return false;
-    }
-    if (static_cast<uint64_t>(size) > kMaxBookBytes) {
+    case tvrk::base::WholeFileStatus::kTooLarge:
         error = -108;
         return false;
-    }
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size)) {
+    default:
         error = -36;
         return false;
     }
-    return true;
 }
 
 } // namespace
