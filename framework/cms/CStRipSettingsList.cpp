@@ -1,6 +1,7 @@
 #include "framework/cms/CStRipSettingsList.h"
 
 #include "libs/utilities/NFile.h"
+#include "platform/base/UserFolders.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +67,7 @@ bool IsOneComponent(const std::string& name)
 
 std::string DataFolder()
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return data;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
+    return tvrk::base::UserFolderPath(tvrk::base::UserFolder::kData);
 }
 
 } // namespace
@@ -81,9 +78,11 @@ NString MakeSettingsFolderPath(const NString& maker, const NString& folderName, 
     if (makerName.rfind("\xEF\xBB\xBF", 0) == 0)
         makerName.erase(0, 3);
     const std::string folder = folderName.GetUtf8();
-    if (!IsOneComponent(makerName) || !IsOneComponent(folder))
+    const std::string data = DataFolder();
+    // Without a data folder the settings would land below the root or the current folder.
+    if (!IsOneComponent(makerName) || !IsOneComponent(folder) || data.empty())
         return NString();
-    const std::filesystem::path path = std::filesystem::path(DataFolder()) / makerName / folder;
+    const std::filesystem::path path = std::filesystem::path(data) / makerName / folder;
     if (flag == 1) {
         std::error_code error;
         std::filesystem::create_directories(path, error);

@@ -8,6 +8,7 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,17 +111,9 @@ CChromuxManager::~CChromuxManager()
 
 std::string CChromuxManager::DefaultCacheFolder()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
-        base = xdg;
-    else {
-        std::string home;
-        if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/')
-            home = env;
-        else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr)
-            home = user->pw_dir;
-        base = home.empty() ? NPath::GetTempFolder().GetUtf8() : JoinFolder(home, ".cache");
-    }
+    std::string base = tvrk::base::UserFolderPath(tvrk::base::UserFolder::kCache);
+    if (base.empty())
+        base = NPath::GetTempFolder().GetUtf8();
     return JoinFolder(base, "tvrk/recipes/");
 }
 

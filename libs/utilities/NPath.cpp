@@ -1,5 +1,7 @@
 #include "libs/utilities/NPath.h"
 
+#include "platform/base/UserFolders.h"
+
 #include <Poco/Path.h>
 
 #include <algorithm>
@@ -33,21 +35,24 @@ std::string Print(const Poco::Path& path)
     return path.toString(Poco::Path::PATH_GUESS);
 }
 
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
-}
-
 std::string Home()
 {
-    return EnvOr("HOME", Poco::Path::home());
+    const std::string home = tvrk::base::HomeFolder();
+    return home.empty() ? Poco::Path::home() : home;
+}
+
+// A per-user folder by the one rule of the base library; below the home it would fall
+// back to when no home is known at all.
+std::string UserFolderOr(tvrk::base::UserFolder which, const char* below)
+{
+    const std::string folder = tvrk::base::UserFolderPath(which);
+    return folder.empty() ? Home() + below : folder;
 }
 
 // Reads one entry of the XDG user-dirs file ("$HOME/..." or an absolute path).
 std::string XdgUserDir(const std::string& key, const std::string& fallbackName)
 {
-    const std::string configHome = EnvOr("XDG_CONFIG_HOME", Home() + "/.config");
+    const std::string configHome = UserFolderOr(tvrk::base::UserFolder::kConfig, "/.config");
     std::ifstream file(configHome + "/user-dirs.dirs");
     std::string line;
     while (std::getline(file, line)) {
@@ -114,7 +119,7 @@ NPath& NPath::operator=(const NPath& other)
 
 NPath NPath::GetAppDataFolder()
 {
-    return FolderPath(EnvOr("XDG_CONFIG_HOME", Home() + "/.config"));
+    return FolderPath(UserFolderOr(tvrk::base::UserFolder::kConfig, "/.config"));
 }
 
 NPath NPath::GetPreferencesFolder()
@@ -139,7 +144,7 @@ NPath NPath::GetCommonProgramFilesFolder()
 
 NPath NPath::GetFontsFolder()
 {
-    return FolderPath(EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/fonts");
+    return FolderPath(UserFolderOr(tvrk::base::UserFolder::kData, "/.local/share") + "/fonts");
 }
 
 NPath NPath::GetDesktopFolder()

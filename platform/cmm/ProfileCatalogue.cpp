@@ -1,6 +1,7 @@
 #include "platform/cmm/ProfileCatalogue.h"
 
 #include "platform/base/AtomicFile.h"
+#include "platform/base/UserFolders.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/TextUtil.h"
 #include "platform/cmm/jovCMM.h"
@@ -92,15 +93,10 @@ int ProfileCatalogue::Folder(int kind, std::string& folder)
     const char* env = std::getenv("TVRK_ICC_PATH");
     const bool hasEnv = env && *env;
     auto user = [&folder]() -> int {
-        const char* data = std::getenv("XDG_DATA_HOME");
-        if (data && *data) {
-            folder = std::string(data) + "/color/icc";
-            return kJovCMMNoErr;
-        }
-        const char* home = std::getenv("HOME");
-        if (!home || !*home)
+        const std::string data = tvrk::base::UserFolderPath(tvrk::base::UserFolder::kData);
+        if (data.empty())
             return static_cast<int>(kJovCMMFolderErr);
-        folder = std::string(home) + "/.local/share/color/icc";
+        folder = data + "/color/icc";
         return kJovCMMNoErr;
     };
     switch (kind) {

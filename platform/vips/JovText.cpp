@@ -1,5 +1,7 @@
 #include "platform/vips/JovVImage.h"
 
+#include "platform/base/UserFolders.h"
+
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -41,12 +43,8 @@ bool IsRegularFile(const char* path)
 // folder of this user's own.
 std::string CacheFolder()
 {
-    std::string base;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
-        base = cache;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        base = std::string(home) + "/.cache";
-    else
+    const std::string base = tvrk::base::UserFolderPath(tvrk::base::UserFolder::kCache);
+    if (base.empty())
         return {};
     mkdir(base.c_str(), 0700);
     const std::string folder = base + "/tvrk";

@@ -53,9 +53,11 @@ protected:
     // folder; without display the run has no display at all. The exit status.
     int Run(const std::string& args, bool display = false)
     {
-        const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME=config HOME='" +
-                                 (dir / "home").string() + "' TMPDIR='" + (dir / "tmp").string() +
-                                 "' timeout 120 " + (display ? "" : "env -u DISPLAY ") +
+        // The folders absolute: a relative XDG folder is ignored, as the XDG rule says.
+        const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" +
+                                 (dir / "config").string() + "' HOME='" + (dir / "home").string() +
+                                 "' TMPDIR='" + (dir / "tmp").string() + "' timeout 120 " +
+                                 (display ? "" : "env -u DISPLAY ") +
                                  "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
         const int raw = std::system(line.c_str());
         out = SlurpFile(dir / "stdout");

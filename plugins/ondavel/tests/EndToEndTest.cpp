@@ -82,8 +82,9 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     int Run(const std::string& args)
     {
-        const std::string line = "cd '" + dir.string() +
-                                 "' && XDG_CONFIG_HOME=config timeout 120 env -u DISPLAY " +
+        // The configuration folder absolute: a relative XDG folder is ignored.
+        const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" +
+                                 (dir / "config").string() + "' timeout 120 env -u DISPLAY " +
                                  "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
         const int raw = std::system(line.c_str());
         out = Slurp(dir / "stdout");
