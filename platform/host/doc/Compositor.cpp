@@ -1,12 +1,10 @@
 #include "platform/host/doc/Compositor.h"
 
+#include "platform/base/ParallelFor.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace tvrk::host {
 
@@ -192,36 +190,15 @@ CompositeReport Compositor::Compose(const Document& doc, const std::vector<Tiled
             band = h; // planes on other grids: one band
     band = std::max<int32_t>(band, 1);
     const int32_t bands = (h + band - 1) / band;
-    const int workers =
-        std::min<int>(threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency())),
-                      std::max<int32_t>(bands, 1));
-    std::atomic<int32_t> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            for (int32_t b = next++; b < bands; b = next++)
-                composeRows(b * band, std::min(h, (b + 1) * band));
-        } catch (...) {
-            next = bands; // the others stop at their next band
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
     // The first band runs alone: a plane sets up its table of tiles at its first
     // write, which must not happen on two threads at once.
-    next = 1;
     if (bands > 0)
         composeRows(0, std::min(h, band));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < workers; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (bands > 1)
+        base::ParallelFor(size_t(bands - 1), threads > 0 ? unsigned(threads) : 0, [&](size_t i) {
+            const int32_t b = int32_t(i) + 1;
+            composeRows(b * band, std::min(h, (b + 1) * band));
+        });
     return report;
 }
 

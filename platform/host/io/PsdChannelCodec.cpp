@@ -3,13 +3,13 @@
 #include "platform/base/ScopeGuard.h"
 
 #include "platform/base/PackBits.h"
+#include "platform/base/ParallelFor.h"
 #include "platform/host/doc/SampleScale.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -385,13 +385,7 @@ CodedPlane CodeRows(const TiledPlane& p, int depth)
 bool EncodeRLE(const std::vector<const TiledPlane*>& planes, int depth, bool psb, base::ByteWriter& w)
 {
     std::vector<CodedPlane> coded(planes.size());
-    std::vector<std::future<void>> jobs;
-    for (size_t k = 1; k < planes.size(); ++k)
-        jobs.push_back(std::async(std::launch::async, [&, k] { coded[k] = CodeRows(*planes[k], depth); }));
-    if (!planes.empty())
-        coded[0] = CodeRows(*planes[0], depth);
-    for (auto& j : jobs)
-        j.get();
+    base::ParallelFor(planes.size(), 0, [&](size_t k) { coded[k] = CodeRows(*planes[k], depth); });
     for (const auto& c : coded)
         for (uint32_t n : c.lengths)
             if (!psb && n > 0xFFFF)

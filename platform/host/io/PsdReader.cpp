@@ -2,6 +2,7 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/base/ParallelFor.h"
 #include "platform/base/Utf.h"
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdChannelCodec.h"
@@ -12,7 +13,6 @@
 #include "platform/host/io/TextCodec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -20,7 +20,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -103,41 +102,7 @@ private:
     {
         std::vector<std::function<void()>> jobs = std::move(m_jobs);
         m_jobs.clear();
-        const size_t threads =
-            m_parallel ? std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())) : 1;
-        if (threads <= 1) {
-            for (auto& job : jobs)
-                job();
-            return;
-        }
-        std::vector<std::exception_ptr> errors(jobs.size());
-        std::atomic<size_t> next{0};
-        std::atomic<size_t> firstFailed{jobs.size()};
-        auto work = [&] {
-            for (;;) {
-                const size_t i = next.fetch_add(1);
-                // Jobs after one that failed cannot give the error: skipped.
-                if (i >= jobs.size() || i > firstFailed.load())
-                    return;
-                try {
-                    jobs[i]();
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                    size_t seen = firstFailed.load();
-                    while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
-                    }
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        for (size_t t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool)
-            t.join();
-        for (const std::exception_ptr& e : errors)
-            if (e)
-                std::rethrow_exception(e);
+        base::ParallelFor(jobs.size(), m_parallel ? 0 : 1, [&](size_t i) { jobs[i](); });
     }
 
     bool m_parallel;
