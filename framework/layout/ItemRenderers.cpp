@@ -689,17 +689,17 @@ int16_t ItemRenderToImage(const TImageRect& destination, int32_t imageMode, cons
         int format = 0, out = 0;
         float source[4] = {c[0], c[1], c[2], c[3]};
         if (destinationSpace == 0) {
-            format = 7;
-            out = 39;
+            format = kJovCMMFormatRGBFloat;
+            out = kJovCMMFormatHostRGB16;
         } else if (destinationSpace == 2) {
             // The library's float CMYK is ink; ours is 1 - ink.
             for (float& x : source)
                 x = 1.0f - x;
-            format = 10;
-            out = 40;
+            format = kJovCMMFormatCMYKFloat;
+            out = kJovCMMFormatHostCMYK16;
         } else if (destinationSpace == 3) {
-            format = 25;
-            out = 41;
+            format = kJovCMMFormatLabFloat;
+            out = kJovCMMFormatHostLab16Also;
         }
         if (format != 0) {
             if (jovCMM_ConvertPS(source, format, words, out, 1) != 0)

@@ -89,7 +89,8 @@ std::vector<uint8_t> SrgbComposite(const Document& doc)
                     gathered[size_t(x) * components + c] = planes[size_t(x)];
             }
         }
-        if (!toScreen.Convert(gathered.data(), source.format, page.data() + size_t(y) * size_t(w) * 3, 8, w))
+        if (!toScreen.Convert(gathered.data(), source.format, page.data() + size_t(y) * size_t(w) * 3,
+                              kJovCMMFormatRGB8, w))
             throw HostError(psapi::kPSCantErr, "the colour conversion to sRGB failed");
     }
     return page;

@@ -109,7 +109,7 @@ PSErr DisplayPixels(const PSPixelMap* map, const VRect* rect, int32_t row, int32
                     gathered[size_t(x * layout.components + c)] =
                         Sample8(base + at + int64_t(c) * map->planeBytes, layout.sixteen && sampleBytes == 2);
             }
-            if (!toScreen.Convert(gathered.data(), layout.format, rgb.data(), 8, w)) {
+            if (!toScreen.Convert(gathered.data(), layout.format, rgb.data(), kJovCMMFormatRGB8, w)) {
                 cairo_surface_destroy(surface);
                 return psapi::kPSCantErr;
             }

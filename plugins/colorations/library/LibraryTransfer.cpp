@@ -17,8 +17,8 @@ namespace colorlib {
 
 namespace {
 
-constexpr int kLabFloat = 25;
-constexpr int kLab16Host = 29;
+constexpr int kLabFloat = kJovCMMFormatLabFloat;
+constexpr int kLab16Host = kJovCMMFormatHostLab16;
 
 uint8_t ClampByte(double v)
 {
