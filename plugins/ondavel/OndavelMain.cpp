@@ -120,6 +120,7 @@ void OndavelPlugin::ReadSourceDocument()
     if (index == -1)
         throw kParameterError;
     gCurrentDocumentIndex = index;
+    m_document.index = index;
     Check(PSReadDocumentInfo(m_document.info));
 }
 
@@ -170,8 +171,11 @@ void OndavelPlugin::ApplyGivenParameters()
             m_document.repeat.originH = 0;
         }
     }
-    if (p.resolutionGiven)
+    if (p.resolutionGiven) {
         m_document.repeatResolution = ApplyResolutionParameters(p, document, &m_document.previewResolution);
+        m_document.display.length1 = m_document.repeatResolution;
+        m_document.display.length2 = m_document.previewResolution;
+    }
     if (p.finalSizeGiven)
         ApplyFinalSizeParameters(p, document, p.minimumRapport, m_document.repeat);
     if (p.distanceGiven)
@@ -181,8 +185,12 @@ void OndavelPlugin::ApplyGivenParameters()
 int32_t OndavelPlugin::RunCommand(uint32_t command)
 {
     // 'PSAc' (classic parameters) changes nothing beyond the repeat written back.
-    if (command == kCommandApply)
-        m_state.resultObject = WriteResultObject(m_state.result);
+    try {
+        if (command == kCommandApply)
+            RunApply();
+    } catch (int32_t code) {
+        return code;
+    }
     return 0;
 }
 
@@ -200,7 +208,7 @@ int32_t OndavelPlugin::RunMain()
                 m_document.repeatFromDetection = true;
             }
             ApplyGivenParameters();
-            Check(RunCommand(m_state.command));
+            Check(RunCommand(m_state.parameters.makeRepeat ? kCommandApply : m_state.command));
             WriteDocumentRepeat();
         }
     } catch (int32_t code) {

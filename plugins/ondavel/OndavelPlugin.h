@@ -7,9 +7,10 @@
 // the answer back, so a cancelled or failed run records nothing.
 //
 // The main function (OndavelMain.cpp) runs the command without the dialog: the source
-// document checked, its repeat read, the given parameters applied and the repeat written
-// back. The step-and-repeat document and the preview export are still to come: 'Aply'
-// and 'Save' only answer their result object.
+// document checked, its repeat read, the given parameters applied, 'Aply' (or the classic
+// parameters with "make the repeat") building the step-and-repeat document
+// (OndavelRepeatDocument.cpp) and the repeat written back. The preview export of 'Save'
+// is still to come: it only answers its result object.
 
 #include "framework/filters/PSChannelInfo.h"
 #include "framework/host/AutomationWXPlugin.h"
@@ -21,6 +22,7 @@
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "plugins/ondavel/OndavelScriptParams.h"
+#include "plugins/ondavel/RepeatDocumentGeometry.h"
 #include "plugins/repeatfamily/CTickCount.h"
 
 #include <cstdint>
@@ -36,6 +38,7 @@ int32_t DocumentTypeCode(int32_t mode);
 struct OndavelSourceDocument
 {
     std::string title; // UTF-8
+    int32_t index = 0; // among the open documents
     PSDocumentInfo info;
     std::vector<PSLayerInfo> layers;
     std::vector<PSChannelInfo> channels;
@@ -49,6 +52,19 @@ struct OndavelSourceDocument
     int32_t typeCode = -1;        // DocumentTypeCode of the mode
     double repeatResolution = 0.0;
     double previewResolution = 0.0;
+};
+
+// The step-and-repeat document of one 'Aply'.
+struct OndavelResultDocument
+{
+    std::string name; // the source's title made a document name without extension
+    RepeatDocumentGeometry geometry;
+    bool made = false; // open, to be closed when the command fails
+    int32_t id = 0;
+    int32_t index = 0;
+    PSDocumentInfo info;
+    std::vector<PSLayerInfo> layers;
+    std::vector<PSChannelInfo> channels;
 };
 
 class OndavelPlugin : public AutomationWXPlugin
@@ -103,8 +119,24 @@ public:
     // The detector's proposal, when the user takes it, else a plain repeat of the document.
     void DetectRepeat(VRapport& result);
     void WriteDocumentRepeat();
+    // 'Aply' makes the step-and-repeat document, 'Save' the preview; 0 or the thrown code.
     int32_t RunCommand(uint32_t command);
     const OndavelSourceDocument& Document() const { return m_document; }
+    const OndavelResultDocument& Result() const { return m_result; }
+
+    // The steps of 'Aply'; each throws its first failing code. ApplyRepeat leaves the
+    // new document open and current, RunApply makes the source current again and closes
+    // a half-made document without saving when any step fails.
+    void RunApply();
+    void ApplyRepeat();
+    void PrepareResultDocument();
+    void ResizeResultDocument();
+    void WriteRepeatPixels();
+    void TrimResultDocument();
+    void MarkResultRepeat();
+    // The history step's body: resize, pixels, trim; the caught code ('fbar' for any
+    // other exception).
+    static SPErr WriteDocumentCallback(void* self);
 
     OndavelRunState& State() { return m_state; }
     const OndavelParameters& Parameters() const { return m_state.parameters; }
@@ -118,9 +150,14 @@ private:
     void ReadHelperInfo();
     void ApplyGivenParameters();
     void RestoreSourceDocument() noexcept;
+    void SelectSourceDocument();
+    void CloseResultDocument() noexcept;
+    int32_t RepeatPixels(uint64_t composite, uint64_t layerMask, uint64_t transparency, uint64_t alpha,
+                         uint64_t selection, bool moveOrigin);
 
     OndavelRunState m_state;
     OndavelSourceDocument m_document;
+    OndavelResultDocument m_result;
     int32_t m_playInfo = kPlayWithDialog;
     bool m_autoRapportEnabled = true;
     CTickCount m_tickCount;

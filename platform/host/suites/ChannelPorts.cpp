@@ -105,6 +105,65 @@ VRect Union(const VRect& a, const VRect& b)
                  std::max(a.right, b.right)};
 }
 
+// The plane re-made over the larger area, the old samples at their place and the rest
+// of it the value the area outside held.
+TiledPlane Regrown(const TiledPlane& old, const PixelRect& from, const PixelRect& to, uint32_t outside)
+{
+    TiledPlane grown(to.Width(), to.Height(), old.BytesPerSample(), outside);
+    std::vector<uint8_t> row(size_t(from.Width()) * size_t(old.BytesPerSample()));
+    for (int32_t y = 0; y < from.Height() && !old.IsEmpty(); ++y) {
+        old.ReadRow(y, 0, from.Width(), row.data());
+        grown.WriteRow(y + from.top - to.top, from.left - to.left, from.Width(), row.data());
+    }
+    return grown;
+}
+
+// A write to a layer's pixels or mask outside what the layer covers grows the layer (or
+// its mask) to take it in, as far as the document reaches: painting beyond a layer's
+// edges enlarges it instead of being refused.
+void GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect)
+{
+    if (p.scratch ||
+        (p.plane != ChannelPorts::Plane::LayerColor && p.plane != ChannelPorts::Plane::LayerTransparency &&
+         p.plane != ChannelPorts::Plane::LayerMask))
+        return;
+    HostDocument* hd = suites::CurrentHost().FindDocument(p.documentId);
+    if (!hd)
+        return;
+    Document& doc = *hd->doc;
+    const int k = doc.FindLayerById(p.layerId);
+    if (k < 0)
+        return;
+    const PixelRect wanted = PixelRect::FromVRect(rect);
+    const PixelRect whole{0, 0, doc.Height(), doc.Width()};
+    if (wanted.top < whole.top || wanted.left < whole.left || wanted.bottom > whole.bottom ||
+        wanted.right > whole.right || wanted.IsEmpty())
+        return;
+    DocLayer& l = doc.MutableLayers()[size_t(k)];
+    const auto covering = [&](const PixelRect& b) {
+        return b.IsEmpty() ? wanted
+                           : PixelRect{std::min(b.top, wanted.top), std::min(b.left, wanted.left),
+                                       std::max(b.bottom, wanted.bottom), std::max(b.right, wanted.right)};
+    };
+    if (p.plane == ChannelPorts::Plane::LayerMask) {
+        if (!l.mask.present)
+            return;
+        const PixelRect to = covering(l.mask.bounds);
+        if (to == l.mask.bounds)
+            return;
+        l.mask.plane = Regrown(l.mask.plane, l.mask.bounds, to, l.mask.defaultColor);
+        l.mask.bounds = to;
+        return;
+    }
+    const PixelRect to = covering(l.bounds);
+    if (to == l.bounds)
+        return;
+    for (size_t i = 0; i < l.colorPlanes.size(); ++i)
+        l.colorPlanes[i] = Regrown(l.colorPlanes[i], l.bounds, to, doc.PaperValue(int(i)));
+    l.transparency = Regrown(l.transparency, l.bounds, to, 0);
+    l.bounds = to;
+}
+
 Resolved Resolve(PIChannelPortRec& p, bool forWrite)
 {
     if (!ChannelPorts::IsValid(&p))
@@ -420,6 +479,8 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
             return psapi::kErrParm;
         if (const SPErr fault = Enter("WritePixelsToBaseLevel"))
             return fault;
+        if (port->writable && ChannelPorts::IsValid(port))
+            GrowLayerForWrite(*port, *rect);
         // Check everything before the plane is taken for writing (which marks it changed).
         const Resolved check = Resolve(*port, false);
         CheckMemory(source, check.depth);

@@ -164,8 +164,7 @@ TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
     EXPECT_EQ(Target().Layers()[2].colorPlanes[1].Get(0, 0), 999u);
     EXPECT_TRUE(Target().IsDirty());
     // Around the layer, inside the document, the layer reads as never painted: paper for
-    // its colour, 0 for its transparency; past the document, and for writes outside the
-    // layer, the port refuses.
+    // its colour, 0 for its transparency; past the document the port refuses.
     const uint32_t paper = Target().PaperValue(1);
     const DocLayer& l = Target().Layers()[2];
     std::vector<uint16_t> row(3, 1);
@@ -188,7 +187,22 @@ TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
     VRect lastInside{29, 39, 30, 40}, pastDocument{29, 39, 30, 41};
     EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &lastInside, &m), 0);
     EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &pastDocument, &m), psapi::kPSParamErr);
-    EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &corner, &m), psapi::kPSParamErr);
+    // A write beside the layer grows it to take the write in: its pixels stay where they
+    // were, the new area is never painted (paper, transparent) but for the write; a write
+    // past the document is refused and grows nothing.
+    const PixelRect before = Target().Layers()[2].bounds;
+    const uint32_t transparencyBefore = Target().Layers()[2].transparency.Get(0, 0);
+    v = 55;
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &corner, &m), 0);
+    const DocLayer& grown = Target().Layers()[2];
+    EXPECT_EQ(grown.bounds, (PixelRect{0, 0, before.bottom, before.right}));
+    EXPECT_EQ(grown.colorPlanes[1].Get(0, 0), 55u);
+    EXPECT_EQ(grown.colorPlanes[1].Get(uint32_t(before.left), uint32_t(before.top)), 999u);
+    EXPECT_EQ(grown.colorPlanes[0].Get(0, 0), Target().PaperValue(0));
+    EXPECT_EQ(grown.transparency.Get(0, 0), 0u);
+    EXPECT_EQ(grown.transparency.Get(uint32_t(before.left), uint32_t(before.top)), transparencyBefore);
+    EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &pastDocument, &m), psapi::kPSParamErr);
+    EXPECT_EQ(Target().Layers()[2].bounds, grown.bounds);
 }
 
 TEST_F(HostSuites, ScaledReadsTakeTheSampleUnderEachCentre)

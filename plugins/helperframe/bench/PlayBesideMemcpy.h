@@ -14,6 +14,18 @@
 
 namespace helperbench {
 
+// A rectangle object ('Rctn': 'Top ', 'Left', 'Btom', 'Rght') under key.
+inline void PutRect(psapi::ActionDescriptor& d, DescriptorKeyID key, VRect r)
+{
+    const auto& s = *psapi::GetActionDescriptorSuite();
+    psapi::ActionDescriptor o;
+    s.PutInteger(&o, FourCC("Top "), r.top);
+    s.PutInteger(&o, FourCC("Left"), r.left);
+    s.PutInteger(&o, FourCC("Btom"), r.bottom);
+    s.PutInteger(&o, FourCC("Rght"), r.right);
+    s.PutObject(&d, key, FourCC("Rctn"), &o);
+}
+
 inline void PlayBesideMemcpy(benchmark::State& state, tvrk::host::Host& host, const char* unique,
                              psapi::ActionDescriptor& request, size_t bytes)
 {

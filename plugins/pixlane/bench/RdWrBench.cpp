@@ -53,16 +53,7 @@ Bench& Shared()
     return *bench;
 }
 
-void PutRect(psapi::ActionDescriptor& d, DescriptorKeyID key, VRect r)
-{
-    const auto& s = *psapi::GetActionDescriptorSuite();
-    psapi::ActionDescriptor o;
-    s.PutInteger(&o, FourCC("Top "), r.top);
-    s.PutInteger(&o, FourCC("Left"), r.left);
-    s.PutInteger(&o, FourCC("Btom"), r.bottom);
-    s.PutInteger(&o, FourCC("Rght"), r.right);
-    s.PutObject(&d, key, FourCC("Rctn"), &o);
-}
+using helperbench::PutRect;
 
 // A transfer request with the composite mask 0xF (the four CMYK channels).
 psapi::ActionDescriptor Transfer(DescriptorEnumID command, const void* port, const VRapport* repeat,
