@@ -4,15 +4,22 @@
 // Lab in one cmsDoTransform plus a plain squared-distance loop; converting the "Color"
 // field of 10 000 records from RGB to CMYK beside one LittleCMS transform of the same
 // values; sorting 10 000 records by colour beside std::sort of the same keys and the
-// renumbering writes through plain SQLite. x_anchor is the library's time over the
+// renumbering writes through plain SQLite; building colorations of eight items from 2 000
+// records and matching a 56-item coloration to 10 000 records by colour (the two-pass
+// search per item) beside LittleCMS turning the records' colours into Lab in one
+// cmsDoTransform plus the distance loops. x_anchor is the library's time over the
 // anchor's.
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/HueArithmetic.h"
 #include "libs/color/NColor.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
 #include "libs/color/NGradient.h"
 #include "libs/utilities/NString.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/cmm/tests/LcmsProfile.h"
+#include "plugins/colorations/library/LibraryColorations.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBFormulas.h"
@@ -25,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -273,5 +281,89 @@ void BM_SortColorsOf10000Records(benchmark::State& state)
     Remove(plainPath);
 }
 BENCHMARK(BM_SortColorsOf10000Records)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The records' colours as the anchor converts them, and the Lab reference of one colour.
+std::vector<uint8_t> RecordColours(int records)
+{
+    std::vector<uint8_t> colours;
+    for (int i = 0; i < records; ++i) {
+        uint8_t c[4];
+        RgbOf(i, c);
+        colours.insert(colours.end(), c, c + 3);
+    }
+    return colours;
+}
+
+void LabOf(const NColor& colour, float out[3])
+{
+    NColor lab = colour;
+    lab.ConvertToSpace(kSpaceLab);
+    for (uint32_t c = 0; c < 3; ++c)
+        out[c] = lab.GetFloatValue(c);
+}
+
+int16_t EightItems(NColoration& coloration, bool, int32_t)
+{
+    for (int i = 0; i < 8; ++i)
+        coloration.AddItem(new NColorationItem(kSpaceRGB, &coloration), false);
+    return 0;
+}
+
+void BM_BuildColorationsFromLibrary(benchmark::State& state)
+{
+    constexpr int kRecords = 2000;
+    Library library("build.vdb", 100, kRecords);
+    const std::vector<uint8_t> colours = RecordColours(kRecords);
+    const uint8_t grey[3] = {128, 128, 128};
+    float reference[3];
+    LabOf(NColor(kSpaceRGB, 3, grey), reference);
+    LabAnchor anchor;
+    std::vector<float> labs;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            NColorations colorations(kSpaceRGB);
+            benchmark::DoNotOptimize(BuildColorationsFromLibrary(nullptr, library.table, colorations,
+                                                                 EightItems, NString("base"), 0));
+        },
+        [&] { benchmark::DoNotOptimize(anchor.Nearest(colours, reference, labs)); });
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_BuildColorationsFromLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SyncColorationWithLibraryByColor(benchmark::State& state)
+{
+    constexpr int kRecords = 10000;
+    constexpr int kItems = 56;
+    Library library("sync.vdb", 100, kRecords);
+    NColoration coloration(kSpaceRGB, nullptr);
+    std::vector<std::array<float, 3>> references;
+    for (int i = 0; i < kItems; ++i) {
+        uint8_t c[4];
+        RgbOf(i * 131 + 5, c);
+        const NColor colour(kSpaceRGB, 3, c);
+        auto* item = new NColorationItem(kSpaceRGB, &coloration);
+        item->SetGradient(NGradient(256, colour, false, nullptr));
+        coloration.AddItem(item, false);
+        std::array<float, 3> lab{};
+        LabOf(colour, lab.data());
+        references.push_back(lab);
+    }
+    const std::vector<uint8_t> colours = RecordColours(kRecords);
+    LabAnchor anchor;
+    std::vector<float> labs;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            uint32_t missing = 0;
+            benchmark::DoNotOptimize(SyncColorationWithLibraryByColor(library.table, coloration, missing, 0));
+        },
+        [&] {
+            for (const auto& reference : references)
+                benchmark::DoNotOptimize(anchor.Nearest(colours, reference.data(), labs));
+        });
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_SyncColorationWithLibraryByColor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -44,6 +44,7 @@ public:
     FuzzLibrary& operator=(const FuzzLibrary&) = delete;
 
     fbl::I_Table* Table() const { return m_table.get(); }
+    const fbl::smart_ptr<fbl::I_Database>& Database() const { return m_db; }
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
 
 private:

@@ -4,14 +4,18 @@
 // is added), the marked records as a set of record ids in marking order, and new records
 // with the next code. Only the selection mark (bit 0 of the flags) exists: marking with
 // that bit clear changes nothing and answers 0. kAllEntries marks or unmarks every
-// record. Records cannot be moved. The drag-and-drop data of records are not built yet:
-// the base's defaults answer.
+// record. Records cannot be moved. Drags and drops carry one record in a tagged data
+// container (LibraryContainers.h): the base's drag slots call WriteItemToDrag,
+// CanAcceptDrag and ReadItemFromDrag.
 
 #include "framework/separation/CContainerMarked.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 #include "plugins/colorations/library/VDBOrdering.h"
 
 #include <cstdint>
+
+class NColor;
+class NGradient;
 
 class CVDBMarked : public CContainerMarked
 {
@@ -57,6 +61,42 @@ public:
     bool IsRecordMarked(fbl::REC_ID id) const;
     bool MarkRecord(fbl::REC_ID id, int32_t bits);
     int32_t UnmarkRecord(fbl::REC_ID id, int32_t bits);
+
+    // The record at the index into the container: per field in field order 'fIkL' and
+    // 'fIkC' for ink levels of a known RIP ink scheme, 'gXML' of the first gradient field,
+    // 'cXML' of the first colour field; then, unless noExtras, 'gPrL' and 'gPrS' when
+    // given; 'fvPf' when the library has a profile name; 'fvBO' last. 0 (nothing written)
+    // when the record cannot be reached, else 0 or the first container error (the items
+    // before it stay); -108 when the record stream cannot be made.
+    int16_t WriteItemToDrag(int32_t index, CDataContainer& container, bool noExtras,
+                            const int32_t* extraValue, const char* extraText);
+    // 'fvBO', or a colour or gradient form when the table has a colour or gradient field.
+    bool CanAcceptDrag(CDataContainer& container) const;
+    // Sets the record at the index from the container and stores it: from 'fvBO' alone
+    // when its stream holds together; otherwise (and then answering the stream's error)
+    // each colour, gradient and ink-level field from the container's other forms, a field
+    // without a source keeping its value. flags: kApplyOpacity applies 'cOpt' to a dropped
+    // gradient. 0 when the record cannot be reached.
+    int16_t ReadItemFromDrag(int32_t index, CDataContainer& container, int32_t flags);
+    // 'cPTR' (this process's reference), then 'cXML'.
+    bool ReadColorFromDrag(int32_t type, int32_t flags, CDataContainer& container, NColor& out) const;
+    // 'gPTR', then 'gXML'; with kApplyOpacity a 'cOpt' other than 255 gives a copy of the
+    // gradient at that opacity, at 256 levels.
+    bool ReadGradientFromDrag(int32_t type, int32_t flags, CDataContainer& container, NGradient& out) const;
+    // A float colour, converted into the type's space and the profile named.
+    bool ReadColorValuesFromDrag(int32_t type, int32_t unused, CDataContainer& container, float out[4],
+                                 const char* profileName) const;
+    // A float table (4576 bytes), converted likewise and made again through a gradient of
+    // 256 levels with the profile named, so that stops, mask and inversion agree.
+    bool ReadGradientTableFromDrag(int32_t type, int32_t unused, CDataContainer& container, float* out,
+                                   const char* profileName) const;
+
+    int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
+                        const unsigned char* name = nullptr, int32_t reserved = 0,
+                        int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr) override;
+    bool CanAcceptDrop(int32_t index, CDataContainer& drag, int32_t flags) override;
+    int16_t ReceiveDrop(int32_t index, CDataContainer& drag, int32_t flags,
+                        const unsigned char* name = nullptr) override;
 
 private:
     bool EnsureView() const;

@@ -161,6 +161,13 @@ ColorDistanceFormulaBase::ColorDistanceFormulaBase(uint8_t fieldType, const char
         m_reference.ConvertToSpace(kSpaceLab);
 }
 
+void ColorDistanceFormulaBase::SetReference(const NColor& reference)
+{
+    m_reference = reference;
+    if (m_reference.GetSpace() != kSpaceLab)
+        m_reference.ConvertToSpace(kSpaceLab);
+}
+
 ColorDistanceFormulaBase::~ColorDistanceFormulaBase()
 {
     colorcmm::CloseTransform(&m_toLab, nullptr);
@@ -248,12 +255,14 @@ CVDFSelEqualColorDistance::CVDFSelEqualColorDistance(uint8_t fieldType, const ch
 {
 }
 
-bool CVDFSelEqualColorDistance::Evaluate(fbl::REC_ID, const unsigned char* value, bool isNull)
+bool CVDFSelEqualColorDistance::Evaluate(fbl::REC_ID id, const unsigned char* value, bool isNull)
 {
     if (isNull)
         return false;
     bool match = false;
     ForEachDifference(value, [&](double d) { return match = d == m_distance; });
+    if (!m_markField && match)
+        m_matches.push_back(id);
     if (m_markField) {
         m_markField->get_Value(fbl::forUpdate)->put_Boolean(match);
         m_markField->get_Table()->UpdateRecord();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The key of an H, S, B colour for a sort mode: 1 lightness (NOT(B<<24|S<<12|H)),
 // 2 colour (H<<24|S<<12|B), 3 saturation (NOT(S<<24|B<<12|H)), 4 darkness
@@ -54,6 +55,9 @@ public:
     ~ColorDistanceFormulaBase() override;
     double GetDistance() const { return m_distance; }
     void SetDistance(double d) { m_distance = d; }
+    // A new reference for the next walk (converted to Lab once); the record colours'
+    // transform made for the first walk stays.
+    void SetReference(const NColor& reference);
 
     // The squared difference of one record colour from the reference, widened to
     // double: both passes compute it through this one function, so that the second
@@ -103,7 +107,8 @@ public:
 
 // The selection pass: a record whose difference equals the target distance exactly is
 // marked true in the mark field, any other false; records with a null value are left
-// alone.
+// alone. Without a mark field the matching record ids are collected instead, in walk
+// order, and the records are not changed.
 class CVDFSelEqualColorDistance : public ColorDistanceFormulaBase
 {
 public:
@@ -112,9 +117,12 @@ public:
                               const VDBFieldRef& markField, int32_t depth, uint16_t entryCount,
                               const uint8_t* entryTable);
     bool Evaluate(fbl::REC_ID id, const unsigned char* value, bool isNull) override;
+    const std::vector<fbl::REC_ID>& GetMatches() const { return m_matches; }
+    void ClearMatches() { m_matches.clear(); }
 
 private:
     VDBFieldRef m_markField;
+    std::vector<fbl::REC_ID> m_matches;
 };
 class CVDFSelEqualColorDistance16 : public CVDFSelEqualColorDistance
 {

@@ -102,3 +102,23 @@ void ReadInkLevelText(TInkLevelBlock& record, const InkSchemeTable& table, const
         }
     }
 }
+
+std::string FormatInkLevelText(const TInkLevelBlock& record, const InkSchemeTable& table, char separator)
+{
+    std::string text;
+    const int inks = std::clamp<int>(table.count, 0, InkSchemeTable::kMaxInks);
+    for (int i = 0; i < record.UsedCount(); ++i) {
+        if (record.levels[i] == 0)
+            continue;
+        for (int k = 0; k < inks; ++k) {
+            if (table.ids[k] != record.ids[i])
+                continue;
+            if (!text.empty())
+                text += separator;
+            text.append(table.shortNames[k], strnlen(table.shortNames[k], sizeof table.shortNames[k]));
+            text += '=' + std::to_string(record.levels[i]);
+            break;
+        }
+    }
+    return text;
+}

@@ -19,3 +19,8 @@ std::string NormalizeInkLevelText(const char* text, char separator);
 // name (ignoring case) is an ink's short name sets that ink's level; a percentage is
 // round(p x 255 / 100). Levels are kept within 0 to 255; unknown names are skipped.
 void ReadInkLevelText(TInkLevelBlock& record, const InkSchemeTable& table, const char* text, char separator);
+
+// The reverse: for each ink of the record (at most 32) with a level above 0 whose
+// identifier is in the table, its short name, "=" and the level, joined by the separator
+// ("C=128|M=255"); unknown identifiers are skipped.
+std::string FormatInkLevelText(const TInkLevelBlock& record, const InkSchemeTable& table, char separator);

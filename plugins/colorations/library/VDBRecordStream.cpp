@@ -6,8 +6,10 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
+#include "libs/color/NInkScheme.h"
 #include "libs/geometric/CStreamData.h"
 #include "platform/cmm/jovCMM.h"
+#include "plugins/colorations/library/LibraryContainers.h"
 #include "plugins/colorations/library/LibraryFieldConvert.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
@@ -327,6 +329,10 @@ int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer
                             : nullptr;
     bool mixed = false;
     uint8_t preview[4] = {};
+    // A print scheme of the ink-scheme folder mixes its preview colour in its own output
+    // profile; the RIP settings list's RGB inks are mixed here otherwise.
+    NInkScheme* scheme = LibraryInkScheme(ref, nullptr);
+    MixedInkColor schemeColour;
     // The stream's own length bounds every read, never more than the buffer holds.
     const uint32_t declared = (uint32_t(buffer[0]) << 24) | (uint32_t(buffer[1]) << 16) |
                               (uint32_t(buffer[2]) << 8) | uint32_t(buffer[3]);
@@ -385,11 +391,19 @@ int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer
                 VDBWriteFieldValue(ref, index, mode, info.type, value.data(),
                                    static_cast<uint32_t>(value.size()));
             } else if (code == info.type && length == info.valueSize) {
-                if (info.type == kFieldTypeInkLevels && rip != nullptr && rip->GetInkSetPtr() != nullptr) {
+                if (info.type == kFieldTypeInkLevels && (scheme != nullptr || rip != nullptr)) {
                     // A length-prefixed text, never longer than the record.
                     const size_t bytes = std::min<size_t>(data[0], static_cast<size_t>(length - 1));
                     const std::string levels(reinterpret_cast<const char*>(data) + 1, bytes);
-                    mixed = MixInkPreview(*rip->GetInkSetPtr(), levels, preview) || mixed;
+                    if (scheme != nullptr) {
+                        InkSchemeTable inks{};
+                        scheme->GetInkTable(inks);
+                        TInkLevelBlock block{};
+                        ReadInkLevelText(block, inks, levels.c_str(), '|');
+                        MixSchemeInkLevels(*scheme, block, schemeColour);
+                    } else if (rip->GetInkSetPtr() != nullptr) {
+                        mixed = MixInkPreview(*rip->GetInkSetPtr(), levels, preview) || mixed;
+                    }
                 }
                 VDBWriteFieldValue(ref, index, mode, info.type, data, static_cast<uint32_t>(length));
             }
@@ -397,7 +411,12 @@ int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer
         }
     }
     // Only a colour mixed from the ink levels reaches "Color" and "Gradient".
-    if (mixed && rip != nullptr) {
+    if (schemeColour.mixed) {
+        try {
+            StoreMixedInkColor(ref, mode, schemeColour);
+        } catch (const fbl::xException&) {
+        }
+    } else if (mixed && rip != nullptr) {
         NString profile;
         rip->GetProfileDescription(profile);
         try {
@@ -406,4 +425,23 @@ int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer
         }
     }
     return 0;
+}
+
+int16_t VDBCheckRecordStream(const unsigned char* buffer, int32_t size)
+{
+    if (buffer == nullptr || size < 4)
+        return -36;
+    const uint32_t declared = (uint32_t(buffer[0]) << 24) | (uint32_t(buffer[1]) << 16) |
+                              (uint32_t(buffer[2]) << 8) | uint32_t(buffer[3]);
+    if (declared < 4 || declared > static_cast<uint32_t>(size))
+        return -36;
+    CStreamData stream(static_cast<int>(declared));
+    auto* bytes = const_cast<unsigned char*>(buffer); // the reader only reads
+    char type = 0;
+    unsigned char name[256];
+    int length = 0;
+    stream.Rewind();
+    while (stream.ReadRecord(type, name, length, bytes) != nullptr) {
+    }
+    return stream.GetPosition() == static_cast<int>(declared) ? 0 : -36;
 }

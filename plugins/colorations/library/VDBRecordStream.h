@@ -36,3 +36,6 @@ int16_t VDBWriteRecordToStream(fbl::I_Table* table, unsigned char* buffer, int32
 // 0; a stream that ends early or holds names that match nothing writes fewer fields.
 int16_t VDBReadRecordFromStream(fbl::I_Table* table, const unsigned char* buffer, int32_t size, int32_t mode,
                                 const VDBFieldList* fields);
+// 0 when the stream's total length lies within the buffer and its records are whole and
+// end exactly there; -36 otherwise (a stream cut short or whose lengths lie).
+int16_t VDBCheckRecordStream(const unsigned char* buffer, int32_t size);
