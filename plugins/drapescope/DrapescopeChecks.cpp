@@ -214,12 +214,17 @@ void CheckModelSize(const ModelCheckDialogs& dialogs, CDrapescopeData& model, co
     model.SetRule(start, end);
 }
 
-std::string MakeSimulationName(const std::string& title)
+std::string NormalisedDocumentName(const std::string& name)
 {
     char buffer[256] = {};
-    std::string text = "DS-" + Unmarked(title);
+    std::string text = Unmarked(name);
     text.resize(tvrk::base::Utf::Utf8Cut(text, sizeof buffer - 1));
     std::memcpy(buffer, text.data(), text.size());
     MakeDocumentName(buffer, sizeof buffer, true);
     return Unmarked(buffer);
+}
+
+std::string MakeSimulationName(const std::string& title)
+{
+    return NormalisedDocumentName("DS-" + Unmarked(title));
 }

@@ -57,6 +57,8 @@ void CheckModelResolution(const ModelCheckDialogs& dialogs, CDrapescopeData& mod
                           const PSDocumentInfo& info);
 void CheckModelSize(const ModelCheckDialogs& dialogs, CDrapescopeData& model, const PSDocumentInfo& info);
 
-// "DS-" and the title as a document name: reserved characters made underscores, the
-// extension dropped, at most 63 bytes, cut between characters.
+// A text as a document name: reserved characters made underscores, the extension
+// dropped, at most 63 bytes, cut between characters.
+std::string NormalisedDocumentName(const std::string& text);
+// "DS-" and the title as a document name.
 std::string MakeSimulationName(const std::string& title);

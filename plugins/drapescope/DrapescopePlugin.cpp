@@ -589,10 +589,8 @@ int32_t DrapescopePlugin::RunCommand()
 
     m_simulationName = MakeSimulationName(m_documentTitle);
 
-    if (m_playOption != kPlayWithDialog) {
-        GenerateSimulation();
-        return 0;
-    }
+    if (m_playOption != kPlayWithDialog)
+        return GenerateSimulation();
     const int32_t answer = RunDrapescopeMainDialog(*this, kMainDialogID);
     if (answer < 0)
         return kDialogNotMade;
@@ -606,50 +604,44 @@ int32_t DrapescopePlugin::RunCommand()
 
 // ---- the simulation document ---------------------------------------------------------
 
-void DrapescopePlugin::GenerateSimulation()
+int32_t DrapescopePlugin::GenerateSimulation()
 {
-    const int16_t displayMode = m_drapeLayer->GetDisplayMode();
-    const uint8_t smooth = m_drapeLayer->GetSmooth();
-    m_drapeLayer->SetDisplay(2, 1);
     std::unique_ptr<ProgressDialog> progress;
     if (HasToolkitDisplay()) {
         progress = std::make_unique<ProgressDialog>();
         if (!progress->Create(PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
             progress.reset();
     }
+    return MakeSimulation(m_simulationName, progress.get());
+}
+
+int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* progress) noexcept
+{
+    if (!m_drapeLayer || !m_modelChain)
+        return kResultParameter;
+    const int16_t displayMode = m_drapeLayer->GetDisplayMode();
+    const uint8_t smooth = m_drapeLayer->GetSmooth();
+    m_drapeLayer->SetDisplay(2, 1);
     if (progress) {
         progress->ShowProgress();
-        PushProgress(progress.get());
-        PushTestAbort(progress.get());
+        PushProgress(progress);
+        PushTestAbort(progress);
     }
-    m_simulationView = m_modelChain->AddView(nullptr, -2);
-    struct Always
-    {
-        DrapescopePlugin& plugin;
-        ProgressDialog* progress;
-        int16_t mode;
-        uint8_t smooth;
-        ~Always()
-        {
-            PSSelectDocument(plugin.m_documentIndex);
-            if (progress) {
-                PopTestAbort();
-                PopProgress();
-                progress->HideProgress();
-            }
-            if (plugin.m_simulationView >= 0)
-                plugin.m_modelChain->DeleteView(plugin.m_simulationView);
-            plugin.m_simulationView = -1;
-            plugin.m_drapeLayer->SetDisplay(mode, smooth);
-        }
-    } always{*this, progress.get(), displayMode, smooth};
-    if (m_simulationView < 0) {
-        m_simulationView = -1;
-        throw int32_t(psapi::kPSMemFullErr);
-    }
+    m_simulationName = name;
     m_simulationIndex = 0;
-    Check(PSSelectDocument(m_documentIndex));
+    m_simulationProgress = progress;
+    // A document closed before this run (one the simulation replaces) moves the indexes:
+    // the target is found again by its ID.
+    gCurrentDocumentIndex = 0;
+    if (const int32_t index = PSFindDocumentByID(m_documentID); index > 0)
+        m_documentIndex = index;
+    int32_t result = 0;
     try {
+        m_simulationView = m_modelChain->AddView(nullptr, -2);
+        if (m_simulationView < 0) {
+            m_simulationView = -1;
+            throw int32_t(psapi::kPSMemFullErr);
+        }
         Check(PSSelectDocument(m_documentIndex));
         if (progress)
             progress->SetMessageText(
@@ -673,7 +665,7 @@ void DrapescopePlugin::GenerateSimulation()
                              transparent ? FourCC("Trns") : FourCC("Wht "), 8, m_simulationName.c_str(),
                              m_simulationProfileName.empty() ? nullptr : m_simulationProfileName.c_str()));
         // The document just made is addressed by its ID: another open document may have
-        // the same title.
+        // the same title, and it must neither receive the pixels nor be closed.
         int32_t made = 0;
         Check(PSGetMadeDocumentID(&made));
         const int32_t index = PSFindDocumentByID(made);
@@ -684,16 +676,48 @@ void DrapescopePlugin::GenerateSimulation()
 
         Check(SuspendHistoryOnTarget(SimulationCallback, this));
         Check(g_commandResult);
+    } catch (int32_t code) {
+        result = code;
+    } catch (uint32_t code) {
+        result = int32_t(code);
+    } catch (int16_t code) {
+        result = code;
     } catch (...) {
-        // A half-written simulation goes without saving; the target stays as it was.
-        if (m_simulationIndex != 0 && PSSelectDocument(m_simulationIndex) == 0)
-            PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
-        m_simulationIndex = 0;
+        result = psapi::kPSMemFullErr;
     }
+    if (result == 0 && m_simulationIndex == 0)
+        result = kResultParameter;
+    // A half-written simulation goes without saving; the target stays as it was.
+    try {
+        if (result != 0 && m_simulationIndex != 0 && PSSelectDocument(m_simulationIndex) == 0)
+            PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
+    } catch (...) {
+        // The suites were there to make it; a close that cannot be asked leaves it open.
+    }
+    m_simulationIndex = 0;
+    const SPErr selected = PSSelectDocument(m_documentIndex);
+    if (result == 0)
+        result = selected;
+    m_simulationProgress = nullptr;
+    if (progress) {
+        PopTestAbort();
+        PopProgress();
+        progress->HideProgress();
+    }
+    if (m_simulationView >= 0)
+        m_modelChain->DeleteView(m_simulationView);
+    m_simulationView = -1;
+    m_drapeLayer->SetDisplay(displayMode, smooth);
+    return result;
 }
 
 void DrapescopePlugin::WriteSimulationPixels()
 {
+    if (m_simulationProgress) {
+        m_simulationProgress->SetMessageText(
+            Unmarked(GetPluginString(PluginRef(), drapescope_keys::kWriting)).c_str());
+        m_simulationProgress->UpdateProgress(1, 1);
+    }
     CPILayerPort* port = m_modelChain->GetViewPort(m_simulationView);
     if (!port)
         throw int32_t(psapi::kPSNilHandleErr);

@@ -37,6 +37,7 @@ struct DrapescopeTools;
 class DrapescopeServices;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
+class ProgressUI;
 
 // String keys of the command's alerts and questions.
 namespace drapescope_keys {
@@ -79,8 +80,14 @@ public:
     bool IsModelChanged() const;
     void DeleteAutosave();
     void ResolvePanelChannels();
-    // Renders the model chain over the whole document into a new document.
-    void GenerateSimulation();
+    // The command replayed without its dialog: the simulation under the proposed name,
+    // with a progress window when there is a display; 0 or the failure's code.
+    int32_t GenerateSimulation();
+    // Renders the model chain over the whole document into a new document of the name,
+    // the drape layer at its final rendering meanwhile, reporting to progress (may be
+    // null). 0 or the failure's code; a document it could not complete is closed without
+    // saving, and the target is the current document again.
+    int32_t MakeSimulation(const std::string& name, ProgressUI* progress) noexcept;
     void WriteSimulationPixels();
     static SPErr SimulationCallback(void* data);
 
@@ -103,6 +110,8 @@ public:
     const std::vector<PSChannelInfo>& Channels() const { return m_channelList; }
     const ChannelSelection& PixelInfo() const { return m_pixelInfo; }
     int32_t RulerUnit() const { return m_rulerUnit; }
+    int32_t DocumentID() const { return m_documentID; }
+    int32_t DocumentIndex() const { return m_documentIndex; }
     const std::string& DocumentTitle() const { return m_documentTitle; }
     const std::string& ProfileName() const { return m_profileName; }
     CDrapescopeDataMarked* MarkedModel() const { return m_markedModel.get(); }
@@ -161,6 +170,7 @@ private:
     std::string m_simulationName;
     int32_t m_simulationIndex = 0;
     int32_t m_simulationView = -1;
+    ProgressUI* m_simulationProgress = nullptr;
     std::unique_ptr<ProgressDialog> m_progress;
     std::unique_ptr<ProgressDisplay2Dialog> m_progress2;
     bool m_progressPushed = false;

@@ -138,3 +138,27 @@ for dark in (False, True):
             png(os.path.join(HERE, "%d.png" % (base + first + k)), picture(name, n, state, dark))
     for first, name, n in SINGLES:
         png(os.path.join(HERE, "%d.png" % (base + first)), picture(name, n, "normal", dark))
+
+
+def logo(dark):
+    """The column's head, 280 x 52: a draped cloth drawn as a band of folds over the panel."""
+    import math
+    width, height = 280, 52
+    background = 70 if dark else 214
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            fold = math.sin(x / 9.0 + 2.0 * math.sin(y / 13.0))
+            inside = 8 <= y < height - 8 and 6 <= x < width - 6
+            if inside:
+                shade = int(128 + 70 * fold)
+                row.append((shade, int(shade * 0.55), 60))
+            else:
+                row.append((background,) * 3)
+        rows.append(row)
+    return rows
+
+
+for dark in (False, True):
+    png(os.path.join(HERE, "%d.png" % ((1000 if dark else 0) + 16001)), logo(dark))

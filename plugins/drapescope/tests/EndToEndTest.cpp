@@ -182,6 +182,43 @@ TEST_F(DrapescopeEndToEnd, MainDialogOkStoresTheModelAndCancelLeavesTheDocument)
     EXPECT_FALSE(HasFileNamed(dir, "model", ".xvd")) << "the auto-save file goes at the end";
 }
 
+// From the main dialog: "Simulation..." opens the simulation dialog, Make renders the
+// model into "DS-model" (grey like the example, the panels drawn) and OK then stores the
+// model; Cancel in the simulation dialog makes nothing.
+TEST_F(DrapescopeEndToEnd, SimulationDialogMakesTheDocumentFromTheMainDialog)
+{
+    const std::string dialog = " --unique 'Tvrk Cv Drapescope' --dialog 1 ";
+    const struct
+    {
+        const char* answer;
+        bool made;
+    } cases[] = {
+        {"--answer 16001=1 ", true},
+        {"--answer 16001=2 ", false},
+    };
+    const std::string example = (dir / "examples/drapescope/model.psd").string();
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "out");
+        ASSERT_EQ(Run(std::string("--answer 16000=30 ") + c.answer +
+                          "--answer 16000=1 run examples/drapescope/model.psd" + dialog +
+                          "--save-created out",
+                      true),
+                  0)
+            << c.answer << err << out;
+        EXPECT_NE(out.find("result: 0"), std::string::npos) << c.answer << out;
+        EXPECT_NE(err.find("dialog 16001 answered with item"), std::string::npos) << c.answer << err;
+        EXPECT_NE(err.find("dialog 16000 stayed open after item 30"), std::string::npos) << c.answer << err;
+        const fs::path made = dir / "out/DS-model.psd";
+        ASSERT_EQ(fs::exists(made), c.made) << c.answer << out << err;
+        if (!c.made)
+            continue;
+        EXPECT_EQ(Info(made.string())->getValue<std::string>("mode"), "grey");
+        EXPECT_NE(Sample(made.string(), 100, 70), Sample(example, 100, 70)) << "the first panel is drawn";
+        EXPECT_EQ(Sample(made.string(), 5, 5), Sample(example, 5, 5));
+    }
+    EXPECT_FALSE(HasFileNamed(dir, "model", ".xvd"));
+}
+
 TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
 {
     {

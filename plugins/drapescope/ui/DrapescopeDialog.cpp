@@ -35,10 +35,13 @@
 #include "plugins/drapescope/ui/DrapescopeGroups.h"
 #include "plugins/drapescope/ui/DrapescopePanelList.h"
 #include "plugins/drapescope/ui/DrapescopePanelPanes.h"
+#include "plugins/drapescope/ui/DrapescopePreferencesDialog.h"
 #include "plugins/drapescope/ui/DrapescopeRealSizeDialog.h"
+#include "plugins/drapescope/ui/DrapescopeSimulationDialog.h"
 
 #include <wx/dialog.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -47,6 +50,11 @@ constexpr uint32_t kControl = 0x40;
 constexpr uint32_t kShift = 0x20;
 constexpr int32_t kSaveChanges = 16041;
 constexpr uint32_t kAutosaveMilliseconds = 30000;
+constexpr int32_t kLogo = 3;
+constexpr int32_t kVersion = 4;
+constexpr int32_t kLogoPicture = 16001;
+constexpr const char* kVersionText = "v8.5";
+constexpr const char* kDrawTileKey = "Interface.DrawTileEnable";
 
 int32_t Width(const _t_ADMRect& r)
 {
@@ -83,6 +91,25 @@ int16_t ImageModeOf(int32_t mode)
     return int16_t(mode == 1 ? 1 : mode == 4 ? 4 : 3);
 }
 
+// The model view's preview of the whole document through the model chain, without tools.
+PreviewArguments ModelPreview(DrapescopePlugin& plugin)
+{
+    const PSDocumentInfo& info = plugin.DocumentInfo();
+    PreviewArguments model;
+    model.document = VRect{0, 0, int32_t(info.height), int32_t(info.width)};
+    model.viewData = plugin.PixelInfo();
+    model.displayMode = ImageModeOf(plugin.PixelInfo().mode);
+    model.profileName = plugin.ProfileName().c_str();
+    model.documentWidth = int32_t(info.width);
+    model.documentHeight = int32_t(info.height);
+    model.resolution = info.resolution;
+    model.tileState = plugin.PixelInfo();
+    model.colourDrawer = &CurrentDrawerDisplay::Shared();
+    model.rulerUnit = plugin.RulerUnit();
+    model.chain = plugin.ModelChain();
+    return model;
+}
+
 } // namespace
 
 DrapescopeDialog::DrapescopeDialog(DrapescopePlugin& plugin)
@@ -109,18 +136,7 @@ void DrapescopeDialog::MakeViews()
     auto item = [this](int32_t id) { return sADMDialog.GetItem(m_dialog, id); };
     DrapescopeTools* tools = m_plugin.Tools();
     const PSDocumentInfo& info = m_plugin.DocumentInfo();
-    PreviewArguments model;
-    model.document = VRect{0, 0, int32_t(info.height), int32_t(info.width)};
-    model.viewData = m_plugin.PixelInfo();
-    model.displayMode = ImageModeOf(m_plugin.PixelInfo().mode);
-    model.profileName = m_plugin.ProfileName().c_str();
-    model.documentWidth = int32_t(info.width);
-    model.documentHeight = int32_t(info.height);
-    model.resolution = info.resolution;
-    model.tileState = m_plugin.PixelInfo();
-    model.colourDrawer = &CurrentDrawerDisplay::Shared();
-    model.rulerUnit = m_plugin.RulerUnit();
-    model.chain = m_plugin.ModelChain();
+    PreviewArguments model = ModelPreview(m_plugin);
     model.tool = tools ? tools->modelTools.get() : nullptr;
     const PreviewItems modelItems{item(5), item(6), item(7), item(8), item(9), item(10), item(11)};
     if (modelItems.preview && model.chain)
@@ -343,14 +359,18 @@ int32_t DrapescopeDialog::Init()
             StyleSeparatorLine(line);
     const int32_t brightness = GetPanelBrightness();
     m_pictureBase = brightness == 2 || brightness == 3 ? 1000 : 0;
+    ShowLogo();
     if (wxControl* title = sADMDialog.GetItem(m_dialog, kTitle)) {
         sADMItem.SetJustify(title, ADMJustify(1));
         SetItemTextUTF8(title, m_plugin.DocumentTitle());
     }
+    uint8_t drawTiles = 0;
+    m_drawTiles = preferences && PrefGetBoolean(kDrawTileKey, &drawTiles) && drawTiles != 0;
     MakeViews();
     MakeColumn();
     Wire();
     LayOut();
+    StartTextureView();
     Point32 start{}, end{};
     if (m_plugin.Model() && m_plugin.Model()->GetRule(start, end))
         ShowRuleLength(VPoint{start.v, start.h}, VPoint{end.v, end.h});
@@ -400,6 +420,67 @@ void DrapescopeDialog::Notify(jovADMNotifier* notifier)
     CommanderDialog::Notify(notifier);
 }
 
+void DrapescopeDialog::ShowLogo()
+{
+    wxControl* logo = sADMDialog.GetItem(m_dialog, kLogo);
+    if (logo)
+        sADMItem.SetPictureID(logo, m_pictureBase + kLogoPicture, 1.0f, 1.0f);
+    wxControl* version = sADMDialog.GetItem(m_dialog, kVersion);
+    if (!version)
+        return;
+    sADMItem.SetJustify(version, ADMJustify(2));
+    SetItemTextUTF8(version, kVersionText);
+    ColorPanelItem(version);
+    if (logo) {
+        // Its right edge 10 pixels left of the picture's.
+        _t_ADMRect picture{}, text{};
+        sADMItem.GetBoundsRect(logo, &picture);
+        sADMItem.GetBoundsRect(version, &text);
+        sADMItem.Move(version, picture.right - 10 - (text.right - text.left), text.top);
+    }
+}
+
+void DrapescopeDialog::StartTextureView()
+{
+    if (!m_textureView)
+        return;
+    double zoom = 0.25;
+    if (!m_plugin.Preferences() || !PrefGetDouble(DrapescopePreferencesDialog::kScaleKey, &zoom) ||
+        !(zoom > 0) || !std::isfinite(zoom))
+        zoom = 0.25;
+    m_textureView->ListenToMessage(kPreviewZoom, &zoom);
+    wxControl* item = sADMDialog.GetItem(m_dialog, kTexturePreview);
+    PreviewPane* pane = m_textureView->GetPreviewPane();
+    CPILayerVirtualTexture* texture = m_plugin.TextureLayer();
+    if (!item || !pane || !texture)
+        return;
+    // Half the texture, scaled, at the middle of the view.
+    const VRapport repeat = texture->GetRepeatInfo();
+    _t_ADMRect local{};
+    sADMItem.GetLocalRect(item, &local);
+    const VPoint origin =
+        CentredOrigin(VRect{0, 0, repeat.tileBottom - repeat.tileTop, repeat.tileRight - repeat.tileLeft},
+                      pane->GetZoom(), Width(local), Height(local));
+    int32_t h = origin.h, v = origin.v;
+    pane->ListenToMessage(kPreviewScrollH, &h);
+    pane->ListenToMessage(kPreviewScrollV, &v);
+}
+
+void DrapescopeDialog::ShowTextureArea(const VRapport& repeat)
+{
+    PreviewPane* pane = m_textureView ? m_textureView->GetPreviewPane() : nullptr;
+    if (!pane)
+        return;
+    int32_t choice = 0;
+    if (!m_plugin.Preferences() || !PrefGetLong(DrapescopePreferencesDialog::kRepeatKey, &choice))
+        choice = 0;
+    const VRect tile{repeat.tileTop, repeat.tileLeft, repeat.tileBottom, repeat.tileRight};
+    const int32_t width = repeat.extentH > 0 ? repeat.extentH : repeat.tileRight - repeat.tileLeft;
+    const int32_t height = repeat.extentV > 0 ? repeat.extentV : repeat.tileBottom - repeat.tileTop;
+    VRect area = TextureVisibleArea(choice, tile, width, height);
+    pane->ListenToMessage(kPreviewDocumentRect, &area);
+}
+
 void DrapescopeDialog::ShowRuleLength(const VPoint& start, const VPoint& end)
 {
     const double rate = m_plugin.Model() ? m_plugin.Model()->GetRate() : 1.0;
@@ -413,13 +494,25 @@ void DrapescopeDialog::ShowRuleLength(const VPoint& start, const VPoint& end)
 
 void DrapescopeDialog::RunSimulationDialog()
 {
-    // The simulation dialog is not made yet: the button answers with a beep.
-    sADMBasic.Beep();
+    DrapescopeSimulationRun run;
+    run.preview = ModelPreview(m_plugin);
+    run.drape = m_plugin.DrapeLayer();
+    run.targetID = m_plugin.DocumentID();
+    run.name = m_plugin.SimulationName();
+    DrapescopePlugin& plugin = m_plugin;
+    run.make = [&plugin](const std::string& name, ProgressUI* progress) {
+        return plugin.MakeSimulation(name, progress);
+    };
+    // What the simulation document shows is the dialog's effect; its answer changes
+    // nothing here.
+    RunDrapescopeSimulationDialog(m_plugin.PluginRef(), run);
 }
 
 void DrapescopeDialog::ListenToMessage(int32_t message, void* parameter)
 {
-    if (message == drapescope_messages::kCurrentPanel) {
+    if (message == drapescope_messages::kRepeatInfo && parameter) {
+        ShowTextureArea(*static_cast<const VRapport*>(parameter));
+    } else if (message == drapescope_messages::kCurrentPanel) {
         auto* panel = static_cast<CDrapescopePanel*>(parameter);
         wxControl* item = sADMDialog.GetItem(m_dialog, kTexturePreview);
         if (!panel || !m_textureView || !item)
@@ -506,6 +599,8 @@ void DrapescopeDialog::OnDestroy()
         sADMDialog.AbortTimer(m_dialog, m_autosave);
         m_autosave = nullptr;
     }
+    if (m_plugin.Preferences())
+        PrefSetBoolean(kDrawTileKey, m_drawTiles ? 1 : 0);
     DeletePanes();
     CommanderDialog::OnDestroy();
 }

@@ -10,6 +10,7 @@
 
 #include "framework/panes/CommanderDialog.h"
 #include "libs/adm/ADMRecords.h"
+#include "libs/rapport/VRapport.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CListener.h"
@@ -63,6 +64,13 @@ private:
     void Wire();
     void LayOut();
     void DeletePanes();
+    void ShowLogo();
+    // The texture view's first zoom ("Simulation.Deafult.Scale.Value", 0.25) with the
+    // texture's middle at the middle of the view.
+    void StartTextureView();
+    // The texture view's visible area for the repeat the texture layer tells (17100) and
+    // the preference "Interface.RepeatPreview".
+    void ShowTextureArea(const VRapport& repeat);
     static int AutosaveProc(wxDialog* dialog, wxTimer* timer);
 
     DrapescopePlugin& m_plugin;
@@ -85,6 +93,8 @@ private:
     DrapescopeEditGroup* m_column = nullptr;
     std::vector<PushButtonPane*> m_buttons;
     wxTimer* m_autosave = nullptr;
+    // "Interface.DrawTileEnable": read when the dialog opens, stored when it closes.
+    bool m_drawTiles = false;
 };
 
 // The main dialog run modally on the plug-in's resource: 1 for OK, 2 for Cancel, -1 when
