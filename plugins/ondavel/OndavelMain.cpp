@@ -5,25 +5,33 @@
 
 #include "plugins/ondavel/OndavelPlugin.h"
 
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/docport/PSChannelCommands.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
 #include "framework/host/docport/PSLayerTargeting.h"
+#include "framework/host/helpers/TvrkPvnaCaller.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/SampleUtilities.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/Utf.h"
+#include "platform/vips/JovVImage.h"
 #include "plugins/ondavel/OndavelApply.h"
 #include "plugins/repeatfamily/RepeatDetection.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -32,6 +40,11 @@ constexpr int32_t kFailureBar = 0x66626172; // 'fbar'
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kPlainPixelLayer = 1;
 constexpr int32_t kMaximumSize = 300000;
+constexpr int32_t kUserCancelled = -128;
+constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
+// The image world of one command: its operation cache and memory bound.
+constexpr int kVipsOperations = 1024;
+constexpr size_t kVipsMemory = 0x20000000;
 
 void Check(int32_t status)
 {
@@ -113,6 +126,11 @@ void OndavelPlugin::ReadSourceDocument()
     Check(PSGetDocumentTitle(title, 256));
     m_document.title = tvrk::base::Utf::Utf16ToUtf8(title);
     m_document.title.resize(tvrk::base::Utf::Utf8Cut(m_document.title, 255));
+    char16_t path[2048] = {};
+    if (PSGetDocumentFilePath(path, 2048) == 0 && path[0] != 0) {
+        m_document.filePath = tvrk::base::Utf::Utf16ToUtf8(path);
+        m_document.folder = std::filesystem::path(m_document.filePath).parent_path().string();
+    }
     // Another open document may have the same title: the target's id tells them apart.
     int32_t id = 0;
     Check(PSGetDocumentID(&id));
@@ -141,6 +159,56 @@ bool OndavelPlugin::SourceDocumentIsUsable()
         return false;
     Check(PSUnlockLayers(m_document.layers));
     return true;
+}
+
+void OndavelPlugin::ReadColorSettings()
+{
+    Check(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), m_document.workingRGB,
+                             m_document.workingCMYK));
+    const auto unmarked = [](std::string& text) {
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
+    };
+    unmarked(m_document.workingRGB);
+    unmarked(m_document.workingCMYK);
+    m_document.workingLab = kLabWorkingProfile;
+    SetRGBProfileName(m_document.workingRGB.c_str());
+    SetCMYKProfileName(m_document.workingCMYK.c_str());
+    SetLabProfileName(m_document.workingLab.c_str());
+    // A name that does not load keeps the profile the image world had: nothing here
+    // depends on the answer.
+    InitWorkingProfiles(m_document.workingRGB.c_str(), 0, m_document.workingCMYK.c_str(), 0, nullptr, 0);
+}
+
+void OndavelPlugin::ReadEmbeddedProfile()
+{
+    m_document.hasProfile = false;
+    m_document.profile = TProfileEntry();
+    m_document.profileBytes.clear();
+    const uint32_t mode = uint32_t(m_document.info.mode);
+    for (const uint32_t without : {FourCC("HSLC"), FourCC("Indl"), FourCC("Mlth"), FourCC("Btmp"),
+                                   FourCC("GryX"), FourCC("Gryc"), FourCC("HSBl"), FourCC("Grys")})
+        if (mode == without)
+            return;
+    std::vector<uint8_t> bytes;
+    Check(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
+    TProfileEntry entry;
+    if (bytes.empty() || !GetProfileInfoFromBuffer(bytes.data(), uint32_t(bytes.size()), entry, nullptr))
+        return;
+    m_document.profile = entry;
+    m_document.profileBytes = std::move(bytes);
+    AddProfileToList(entry, false);
+    m_document.hasProfile = true;
+}
+
+void OndavelPlugin::ReselectTargetLayers()
+{
+    std::vector<int32_t> targets;
+    for (const PSLayerInfo& layer : m_document.layers)
+        if (layer.targeted && layer.kind >= 0)
+            targets.push_back(layer.layerID);
+    if (!targets.empty())
+        Check(PSReselectTargetLayers(targets.data(), int32_t(targets.size())));
 }
 
 void OndavelPlugin::ReadDocumentRepeat()
@@ -194,22 +262,85 @@ int32_t OndavelPlugin::RunCommand(uint32_t command)
     return 0;
 }
 
+bool OndavelPlugin::RunWithDialog()
+{
+    if (!m_dialog)
+        m_dialog = std::make_unique<OndavelNoDialog>(HasToolkitDisplay());
+    if (!m_dialog->Available())
+        return false;
+    ReadDocumentRepeat();
+    if (!m_document.repeatFound)
+        DetectRepeat(m_document.repeat);
+    OndavelDialogRequest request;
+    request.resultName = m_result.name;
+    request.repeat = m_document.repeat;
+    request.display = m_document.display;
+    request.resolution = m_document.info.resolution;
+    request.rulerUnits = PSGetRulerUnits();
+    const OndavelDialogAnswer answer = m_dialog->Run(request);
+    if (answer.button != OndavelDialogAnswer::kOK && answer.button != OndavelDialogAnswer::kRepeat)
+        throw kUserCancelled;
+    OndavelParameters& p = m_state.parameters;
+    p.dropUnit = DropUnitOfDialogEntry(answer.dropUnitEntry);
+    p.dropValue = answer.dropValue;
+    p.dropDenominator = answer.dropDenominator;
+    p.horizontal = answer.horizontal;
+    m_document.repeat = answer.repeat;
+    m_document.display = answer.display;
+    char name[256] = {};
+    std::strncpy(name, answer.resultName.empty() ? m_document.title.c_str() : answer.resultName.c_str(),
+                 sizeof name - 1);
+    MakeDocumentName(name, sizeof name, true);
+    m_result.name = name;
+    if (answer.button == OndavelDialogAnswer::kRepeat) {
+        Check(RunCommand(kCommandApply));
+        p.makeRepeat = true;
+    }
+    ReselectTargetLayers();
+    WriteDocumentRepeat();
+    return true;
+}
+
+void OndavelPlugin::RunWithoutDialog()
+{
+    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
+    ReadDocumentRepeat();
+    if (!m_document.repeatFound) {
+        DetectRepeat(m_document.repeat);
+        m_document.repeatFromDetection = true;
+    }
+    ApplyGivenParameters();
+    Check(RunCommand(m_state.parameters.makeRepeat ? kCommandApply : m_state.command));
+    ReselectTargetLayers();
+    WriteDocumentRepeat();
+}
+
 int32_t OndavelPlugin::RunMain()
 {
     m_document = OndavelSourceDocument{};
+    m_result = OndavelResultDocument{};
+    // The shell stops the panels' listening around a run with the dialog; the classic
+    // parameters played without it stop it here.
+    const bool stopListening = m_state.command == kCommandClassic && m_playInfo != kPlayWithDialog;
+    InitWorld(kVipsOperations, kVipsMemory, 0);
+    if (stopListening)
+        TvrkPvnaCaller::CallPevanta(TvrkPvnaCaller::kStop, nullptr, -1, nullptr, nullptr, nullptr,
+                                    HelperAlert::Never);
     int32_t result = 0;
     try {
+        sADMBasic.SetAlertTitle(kProductName);
+        SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
         ReadSourceDocument();
         if (SourceDocumentIsUsable()) {
+            char name[256] = {};
+            std::strncpy(name, m_document.title.c_str(), sizeof name - 1);
+            MakeDocumentName(name, sizeof name, true);
+            m_result.name = name;
             ReadHelperInfo();
-            ReadDocumentRepeat();
-            if (!m_document.repeatFound) {
-                DetectRepeat(m_document.repeat);
-                m_document.repeatFromDetection = true;
-            }
-            ApplyGivenParameters();
-            Check(RunCommand(m_state.parameters.makeRepeat ? kCommandApply : m_state.command));
-            WriteDocumentRepeat();
+            ReadColorSettings();
+            ReadEmbeddedProfile();
+            if (m_playInfo != kPlayWithDialog || !RunWithDialog())
+                RunWithoutDialog();
         }
     } catch (int32_t code) {
         result = code;
@@ -217,6 +348,10 @@ int32_t OndavelPlugin::RunMain()
         result = kFailureBar;
     }
     RestoreSourceDocument();
+    if (stopListening)
+        TvrkPvnaCaller::CallPevanta(TvrkPvnaCaller::kStart, nullptr, -1, nullptr, nullptr, nullptr,
+                                    HelperAlert::Never);
+    Terminate();
     return result;
 }
 

@@ -6,12 +6,14 @@
 // state of the target document and, only when it succeeded, writes the parameters or
 // the answer back, so a cancelled or failed run records nothing.
 //
-// The main function (OndavelMain.cpp) runs the command without the dialog: the source
+// The main function (OndavelMain.cpp) runs the command with the dialog (through
+// OndavelDialogSeam) or without it: the source
 // document checked, its repeat read, the given parameters applied, 'Aply' (or the classic
 // parameters with "make the repeat") building the step-and-repeat document
 // (OndavelRepeatDocument.cpp) and the repeat written back. The preview export of 'Save'
 // is still to come: it only answers its result object.
 
+#include "framework/cms/TProfileEntry.h"
 #include "framework/filters/PSChannelInfo.h"
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSDocumentProperties.h"
@@ -21,6 +23,7 @@
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "plugins/ondavel/OndavelDialogSeam.h"
 #include "plugins/ondavel/OndavelScriptParams.h"
 #include "plugins/ondavel/RepeatDocumentGeometry.h"
 #include "plugins/repeatfamily/CTickCount.h"
@@ -37,8 +40,10 @@ int32_t DocumentTypeCode(int32_t mode);
 // The source document of one run, as the main function reads it.
 struct OndavelSourceDocument
 {
-    std::string title; // UTF-8
-    int32_t index = 0; // among the open documents
+    std::string title;    // UTF-8
+    std::string filePath; // UTF-8; empty for a document never saved
+    std::string folder;   // the file's folder
+    int32_t index = 0;    // among the open documents
     PSDocumentInfo info;
     std::vector<PSLayerInfo> layers;
     std::vector<PSChannelInfo> channels;
@@ -52,6 +57,12 @@ struct OndavelSourceDocument
     int32_t typeCode = -1;        // DocumentTypeCode of the mode
     double repeatResolution = 0.0;
     double previewResolution = 0.0;
+    // The working profiles' names of the host's colour settings.
+    std::string workingRGB, workingCMYK, workingLab;
+    // The embedded colour profile, for the modes that carry one.
+    bool hasProfile = false;
+    TProfileEntry profile;
+    std::vector<uint8_t> profileBytes;
 };
 
 // The step-and-repeat document of one 'Aply'.
@@ -138,6 +149,9 @@ public:
     // other exception).
     static SPErr WriteDocumentCallback(void* self);
 
+    // The main dialog's stand-in until the dialog exists (OndavelNoDialog by default).
+    void SetDialogSeam(std::unique_ptr<OndavelDialogSeam> seam) { m_dialog = std::move(seam); }
+
     OndavelRunState& State() { return m_state; }
     const OndavelParameters& Parameters() const { return m_state.parameters; }
     int32_t PlayInfo() const { return m_playInfo; }
@@ -149,6 +163,12 @@ private:
     bool SourceDocumentIsUsable();
     void ReadHelperInfo();
     void ApplyGivenParameters();
+    void ReadColorSettings();
+    void ReadEmbeddedProfile();
+    // The road with the dialog: false when there is no dialog to show.
+    bool RunWithDialog();
+    void RunWithoutDialog();
+    void ReselectTargetLayers();
     void RestoreSourceDocument() noexcept;
     void SelectSourceDocument();
     void CloseResultDocument() noexcept;
@@ -162,6 +182,7 @@ private:
     bool m_autoRapportEnabled = true;
     CTickCount m_tickCount;
     std::unique_ptr<PluginServices> m_services;
+    std::unique_ptr<OndavelDialogSeam> m_dialog;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.

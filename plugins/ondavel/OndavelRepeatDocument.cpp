@@ -270,11 +270,11 @@ void OndavelPlugin::CloseResultDocument() noexcept
 
 void OndavelPlugin::RunApply()
 {
+    const std::string name = m_result.name;
     m_result = OndavelResultDocument{};
-    char name[256] = {};
-    std::strncpy(name, m_document.title.c_str(), sizeof name - 1);
-    MakeDocumentName(name, sizeof name, true);
     m_result.name = name;
+    if (m_result.name.empty())
+        throw kParameterError;
     try {
         ApplyRepeat();
         for (const PSLayerInfo& layer : m_document.layers)

@@ -516,6 +516,17 @@ int32_t TvrkRdWrRsrcCaller::ReadResourceBytes(std::vector<uint8_t>& bytes, ResTy
     return 0;
 }
 
+int32_t TvrkRdWrRsrcCaller::ReadDocumentProfile(std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    HeldHandle handle;
+    if (const int32_t status = CallHelper(kReadProfile, handle.Variable(), true))
+        return status;
+    if (handle)
+        bytes = handle.Bytes();
+    return 0;
+}
+
 int32_t TvrkRdWrRsrcCaller::WriteResource(const void* bytes, int32_t length, ResType type, bool clear)
 {
     return WriteBytes(bytes, size_t(std::max(length, 0)), type, 0, clear ? 0 : kKeepStored);

@@ -67,6 +67,9 @@ public:
     // Every byte of the resource (as many as the helper's handle holds, never more);
     // -109 when there is none, bytes then empty.
     static int32_t ReadResourceBytes(std::vector<uint8_t>& bytes, ResType type, int32_t index);
+    // The document's embedded colour profile through 'RdIC': its bytes, left empty when
+    // the document has none; the helper's handle is disposed of on every path.
+    static int32_t ReadDocumentProfile(std::vector<uint8_t>& bytes);
     // Adds the bytes as a new resource of the type, first deleting every resource of the
     // type when clear is set; 0 with nothing written when no handle can be made.
     static int32_t WriteResource(const void* bytes, int32_t length, ResType type, bool clear);

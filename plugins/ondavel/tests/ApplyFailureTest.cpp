@@ -82,11 +82,11 @@ protected:
         m_host.reset();
         fs::remove_all(m_config);
     }
-    SPErr Apply(const std::string& drop = "1/2")
+    SPErr Apply(const std::string& drop = "1/2", int32_t dialog = psapi::kDialogSilent)
     {
         const psapi::ActionDescriptor parameters = ApplyParameters(drop);
         std::unique_ptr<psapi::ActionDescriptor> result;
-        return m_host->Play(m_host->Modules().EventOf(*m_module), &parameters, 2, &result);
+        return m_host->Play(m_host->Modules().EventOf(*m_module), &parameters, dialog, &result);
     }
 
     fs::path m_config;
@@ -145,6 +145,18 @@ TEST_F(ApplyInHost, TheTargetOfTwoDocumentsOfOneTitleIsTheSource)
     EXPECT_EQ(made.Width(), 768);
     EXPECT_EQ(made.Height(), 384);
     EXPECT_NE(made.Resources().Find(__builtin_bswap32(FourCC("VRap")), 1), nullptr);
+}
+
+// Played with its dialog where nobody can see one, the command is cancelled at once:
+// nothing is made or written and the locks are back.
+TEST_F(ApplyInHost, DialogWithoutADisplayIsCancelled)
+{
+    EXPECT_EQ(Apply("1/2", psapi::kDialogDisplay), psapi::kPSUserCanceledErr);
+    EXPECT_EQ(m_host->DocumentCount(), 1u);
+    const tvrk::host::Document& source = *m_host->FindDocument(m_source)->doc;
+    EXPECT_EQ(StoredDropDenominator(source), -1);
+    EXPECT_TRUE(source.Layers()[0].protectAll || source.Layers()[0].protectTransparency ||
+                source.Layers()[0].protectComposite || source.Layers()[0].protectPosition);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and the colour-channel check.
 
 #include "plugins/ondavel/OndavelApply.h"
+#include "plugins/ondavel/OndavelDialogSeam.h"
 
 #include "platform/psapi/PSCodes.h"
 
@@ -131,6 +132,17 @@ TEST(ApplyParameters, Resolutions)
     double preview = 0;
     EXPECT_EQ(ApplyResolutionParameters(p, OndavelDocument{10, 10, 300}, &preview), 150);
     EXPECT_EQ(preview, 75);
+}
+
+TEST(ApplyParameters, DropUnitOfTheDialogsEntry)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {1, kMeasurePoint}, {2, kMeasureInch},    {3, kMeasureMillimetre}, {4, kMeasureCentimetre},
+        {5, kMeasurePica},  {6, kMeasurePercent}, {7, kMeasureMetre},      {0, kMeasurePixel},
+        {8, kMeasurePixel}, {-1, kMeasurePixel},
+    };
+    for (const auto& [entry, unit] : cases)
+        EXPECT_EQ(DropUnitOfDialogEntry(entry), unit) << entry;
 }
 
 PSChannelInfo Channel(bool visible, bool alpha)
