@@ -4,6 +4,7 @@
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
 #include "libs/adm/jovADMBasicSuite4.h"
+#include "platform/base/Utf.h"
 #include "platform/psapi/PSSuites.h"
 
 #include <string>
@@ -25,22 +26,52 @@ void ShowWatch(const PSUIHooksSuite1* suite)
         suite->SetCursor("Photoshop Cursor Watch");
 }
 
+SpotMeasureTexts& Texts()
+{
+    static SpotMeasureTexts texts;
+    return texts;
+}
+
+std::string Held(const std::string& text, size_t capacity)
+{
+    return text.substr(0, tvrk::base::Utf::Utf8Cut(text, capacity - 1));
+}
+
 // The answer slot of a question whose Cancel stands third: 1 first, 0 second, 2
 // cancelled, anything else -1.
-int32_t Ask(jovADMBasicSuite4& alerts, const char* question, const char* first, const char* second)
+int32_t Ask(jovADMBasicSuite4& alerts, const std::string& question, const std::string& first,
+            const std::string& second)
 {
-    alerts.SetAlertButtonText(first, second, "Cancel");
-    return static_cast<int32_t>(alerts.QuestionAlert(question, nullptr));
+    alerts.SetAlertButtonText(first.c_str(), second.c_str(), Texts().cancel.c_str());
+    return static_cast<int32_t>(alerts.QuestionAlert(question.c_str(), nullptr));
 }
 
 } // namespace
 
+const SpotMeasureTexts& GetSpotMeasureTexts()
+{
+    return Texts();
+}
+
+void SetSpotMeasureTexts(const SpotMeasureTexts& texts)
+{
+    SpotMeasureTexts& held = Texts();
+    held.absolute = Held(texts.absolute, kSpotMeasureButtonBytes);
+    held.surface = Held(texts.surface, kSpotMeasureButtonBytes);
+    held.simple = Held(texts.simple, kSpotMeasureButtonBytes);
+    held.triple = Held(texts.triple, kSpotMeasureButtonBytes);
+    held.whiteReference = Held(texts.whiteReference, kSpotMeasureQuestionBytes);
+    held.measureColor = Held(texts.measureColor, kSpotMeasureQuestionBytes);
+    held.cancel = Held(texts.cancel, kSpotMeasureButtonBytes);
+}
+
 int16_t PromptMeasureColor(const PSUIHooksSuite1* suite, float color[4], int16_t mode)
 {
     jovADMBasicSuite4 alerts;
+    const SpotMeasureTexts& texts = Texts();
     const int16_t type = GetSpectrometerMeasuringMode();
     if (!StSpectrometerSetMode(type, 0)) {
-        const int32_t answer = Ask(alerts, "White reference", "Absolute", "Surface");
+        const int32_t answer = Ask(alerts, texts.whiteReference, texts.absolute, texts.surface);
         if (answer == 2)
             return kCancelled;
         if (answer == kFirst || answer == kSecond) {
@@ -51,7 +82,7 @@ int16_t PromptMeasureColor(const PSUIHooksSuite1* suite, float color[4], int16_t
                 return status;
         }
     }
-    const int32_t answer = Ask(alerts, "Measure color", "Simple", "Triple");
+    const int32_t answer = Ask(alerts, texts.measureColor, texts.simple, texts.triple);
     if (answer == 2)
         return kCancelled;
     int16_t status = 0;
@@ -64,7 +95,7 @@ int16_t PromptMeasureColor(const PSUIHooksSuite1* suite, float color[4], int16_t
         ShowWatch(suite);
         float sum[4] = {};
         for (int n = 1; n <= 3 && status == 0; ++n) {
-            const std::string progress = "Measure color : " + std::to_string(n) + "-3";
+            const std::string progress = texts.measureColor + " : " + std::to_string(n) + "-3";
             alerts.MessageAlert(progress.c_str(), nullptr);
             float reading[4] = {};
             status = StSpectrometerMeasureSpot(type, mode, reading, &measured, 0);

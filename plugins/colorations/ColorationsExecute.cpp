@@ -12,7 +12,9 @@
 #include "framework/host/docport/PSLayerTargeting.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/SampleUtilities.h"
 #include "framework/layout/CLayout.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NProfile.h"
 #include "libs/utilities/NException.h"
@@ -23,6 +25,7 @@
 #include "platform/dbkit/Kit.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/colorations/ColorationsNames.h"
+#include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
@@ -31,6 +34,8 @@
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/DocumentModeCode.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorationsDuplicateDialog.h"
+#include "plugins/colorations/dialogs/ColorationsMessageInfoDialog.h"
 
 #include <climits>
 #include <clocale>
@@ -91,6 +96,42 @@ public:
         boxTicked = false;
         return 1;
     }
+};
+
+// The questions as the user sees them: the message dialog stores its own box.
+class DialogPrompts : public ColorationsPrompts
+{
+public:
+    explicit DialogPrompts(SPPlugin* plugin) : m_plugin(plugin) {}
+    int32_t ShowMessageInfo(int32_t dialogID, int32_t firstText, int32_t secondText, const char* key,
+                            bool& boxTicked) override
+    {
+        boxTicked = false;
+        return ::ShowMessageInfo(m_plugin, dialogID, firstText, secondText, key);
+    }
+
+private:
+    SPPlugin* m_plugin;
+};
+
+// The duplicate question in its dialog. A dialog closed without one of its three buttons
+// (the window closed, a script that answered nothing) keeps both: the incoming coloration
+// then takes a name of its own, and no two colorations of the list share one.
+class DialogDuplicateQuestion : public DuplicateQuestion
+{
+public:
+    explicit DialogDuplicateQuestion(SPPlugin* plugin) : m_plugin(plugin) {}
+    int32_t Ask(const NColoration& found, const NColoration& incoming, bool& applyToAll) override
+    {
+        ColorationsDuplicateDialog dialog(m_plugin, found, incoming);
+        const int32_t answer =
+            dialog.Modal(m_plugin, nullptr, ColorationsDuplicateDialog::kDialogID, 0, 0, nullptr);
+        applyToAll = dialog.ApplyToAll();
+        return answer == kDeleteFound || answer == kDropIncoming ? answer : int32_t(kKeepBoth);
+    }
+
+private:
+    SPPlugin* m_plugin;
 };
 
 void Check(int32_t status)
@@ -193,6 +234,7 @@ int32_t ColorationsPlugin::Execute()
 
     ColorationsProcessSettings& settings = ColorationsProcessSettings::Module();
     settings.ApplyRunPreferences();
+    PrepareMeasuring();
     if (ColorationsPrefs::ReadInt(ColorationsKeys::kScreenResolution, kMissing) == kMissing)
         ColorationsPrefs::WriteInt(ColorationsKeys::kScreenResolution, 72);
     // The host's busy cursor stays off while the run works.
@@ -213,6 +255,10 @@ int32_t ColorationsPlugin::Execute()
             ColorationsPrefs::WriteText(ColorationsKeys::kLayoutPathKey, layoutPath);
         DeleteAutoSave();
         settings.SetPrimaryDataContainer(nullptr);
+        run.progress.reset();
+        // The preview lets go of the colorations before they go.
+        run.preview.reset();
+        run.channelColoration.reset();
         run.rowFilterItem = nullptr;
         run.rowLayout.reset();
         run.channelLayout.reset();
@@ -221,6 +267,7 @@ int32_t ColorationsPlugin::Execute()
         for (NColorations* set : {&run.current, &run.all, &run.documentSet, &run.local, &run.remote})
             set->ClearColorations();
         run.settings.reset();
+        CloseDocumentProfile();
     };
     const tvrk::base::ScopeGuard finish(tearDown);
 
@@ -297,6 +344,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     if (code == kRefusedModeClass)
         throw ColorationsResult::kParameter;
     run.selection.mode = static_cast<int16_t>(code);
+    OpenProgressWindows();
 
     // Working profiles and the document's.
     std::string rgb, cmyk;
@@ -312,6 +360,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
         run.profileName = run.rgbWorkingProfile;
     else if (code == 1)
         run.profileName = kGrayWorkingProfile;
+    Check(ReadDocumentProfile(mode));
     NProfile check;
     if (check.Load(NString(kCheckProfile), NPath()) != 0) {
         ShowColorationsMessage(ColorationsText(kColorManagementText, PluginRef()));
@@ -320,8 +369,14 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
 
     // Storage locations, the update flag and the document's colorations.
     DecideLocations();
+    // Only a run with its dialog and a display asks anybody.
+    const bool asks = m_dialogMode == kPlayWithDialog && HasToolkitDisplay();
     UnattendedPrompts unattended;
-    ColorationsPrompts& prompts = m_prompts && m_dialogMode == kPlayWithDialog ? *m_prompts : unattended;
+    DialogPrompts dialogs(PluginRef());
+    ColorationsPrompts& prompts = m_dialogMode != kPlayWithDialog ? unattended
+                                  : m_prompts                     ? *m_prompts
+                                  : asks                          ? static_cast<ColorationsPrompts&>(dialogs)
+                                                                  : unattended;
     Check(DecideUpdateFlag(prompts));
     run.current.ClearColorations();
     Check(ReadDocumentColorations());
@@ -333,14 +388,17 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     SyncSharedColorLibraries(true, nullptr);
     run.result = 0;
     KeepBothQuestion keepBoth;
-    DuplicateQuestion& question = m_duplicates && m_dialogMode == kPlayWithDialog
-                                      ? *m_duplicates
-                                      : static_cast<DuplicateQuestion&>(keepBoth);
+    DialogDuplicateQuestion duplicateDialog(PluginRef());
+    DuplicateQuestion& question = m_dialogMode != kPlayWithDialog ? keepBoth
+                                  : m_duplicates                  ? *m_duplicates
+                                  : asks ? static_cast<DuplicateQuestion&>(duplicateDialog)
+                                         : keepBoth;
     MergeRunColorations(question);
     Check(run.result);
     LoadRowIcons();
     Check(BuildColorationRowLayout());
     BuildChannelLayouts();
+    BuildPreview();
 
     int32_t windowResult = 1;
     if (m_dialogMode == kPlayWithDialog) {

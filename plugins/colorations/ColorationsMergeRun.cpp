@@ -118,15 +118,16 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
         if (set->GetColorationCount() > 0)
             AdaptColorationsToDocument(*set, space, profileName.GetUtf8());
 
-    // The channel coloration stands for the document when nothing else is there.
+    // The channel coloration stands for the document when nothing else is there; the
+    // preview keeps it for as long as the run lasts.
+    run.channelColoration = std::make_unique<NColoration>(run.current.GetSpace(), nullptr);
+    run.channelColoration->SetString(
+        "Name", NString(ColorationsText(kChannelColorationText, PluginRef()), NString::kEncodingUTF8));
+    PrepareColorationForDocument(*run.channelColoration, true, true);
     if (run.local.GetColorationCount() == 0 && run.documentSet.GetColorationCount() == 0 &&
         run.remote.GetColorationCount() == 0) {
         run.current.ClearColorations();
-        auto channel = std::make_unique<NColoration>(run.current.GetSpace(), nullptr);
-        channel->SetString(
-            "Name", NString(ColorationsText(kChannelColorationText, PluginRef()), NString::kEncodingUTF8));
-        PrepareColorationForDocument(*channel, true, true);
-        run.current.AddColoration(channel.release(), false);
+        run.current.AddColoration(run.channelColoration.get(), true);
     } else {
         CopyColorations(run.current, run.remote);
     }

@@ -19,6 +19,7 @@
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "libs/color/NColorations.h"
 #include "libs/rapport/VRapport.h"
+#include "platform/cmm/jovCMM.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/core/ColorationLocations.h"
@@ -30,7 +31,10 @@
 #include <vector>
 
 class CDataContainer;
+class CommandProgress;
 class ColorationsPlugin;
+struct ColorationsPreview;
+class SpectrometerFactory;
 class CLayout;
 class CLayoutFilterRectItem;
 class ColorationsServices;
@@ -73,9 +77,13 @@ struct ColorationsRunState
     PSDocumentInfo document{};
     std::vector<PSChannelInfo> channels;
     ChannelSelection selection{};
-    // The document's colour profile record.
+    // The document's colour profile record: its name, file, whether the document carries
+    // it, its colour type and the opened profile (null when none could be opened).
     std::string profileName;
     std::string profilePath;
+    bool embeddedProfile = false;
+    int16_t documentProfileSpace = -1;
+    jovCMMProfile documentProfile = nullptr;
     // The document's repeat description.
     VRapport repeat{};
     // The coloration sets: current, all, document, local, remote.
@@ -113,6 +121,11 @@ struct ColorationsRunState
     std::unique_ptr<CLayout> channelLayout;
     std::unique_ptr<CLayout> channelViewLayout;
     cairo_surface_t* icons[4] = {};
+    // The progress windows of the run, the coloration made from the document's channels
+    // and the preview (chains, components, marked sets).
+    std::unique_ptr<CommandProgress> progress;
+    std::unique_ptr<NColoration> channelColoration;
+    std::unique_ptr<ColorationsPreview> preview;
     // The auto-save file (empty: none) and the flag that keeps a save from re-entering.
     std::string autoSavePath;
     bool autoSaveBusy = false;
@@ -147,6 +160,8 @@ public:
 };
 void SetColorationsRunWorld(ColorationsRunWorld* world);
 ColorationsRunWorld& CurrentColorationsRunWorld();
+// Who makes the run's measuring instrument by its kind (null: the drivers).
+void SetRunSpectrometerFactory(SpectrometerFactory* factory);
 // The RIP monitor program beside the plug-in file.
 std::string RipMonitorPath(const std::string& pluginFile);
 
@@ -245,6 +260,25 @@ public:
     // one, also written to "Channel extended.lyt" in the maker's application-data folder;
     // and the channel view's copy.
     void BuildChannelLayouts();
+
+    // The measuring questions' texts in the plug-in's language, the process-wide
+    // measuring mode, and the instrument of "Rodovarerov.Spectro.Type" with its options
+    // (a missing key leaves an option as it is); other kinds have none.
+    void PrepareMeasuring();
+    // The progress window and the logo window, shown (without a display, only the current
+    // progress receiver).
+    void OpenProgressWindows();
+    // The document's profile for RGB, CMYK and Lab classes: the one it carries (registered
+    // in the profile lists), else the working profile of its space (profileName): 0 or the
+    // resources helper's result.
+    int32_t ReadDocumentProfile(int32_t modeClass);
+    void CloseDocumentProfile();
+    // The preview: repeat display defaults, the preview chain and the coloration chain,
+    // the eyedropper and the rectangle tracker, the marked sets and the filler; the row
+    // layout's preview item bound to the coloration chain.
+    void BuildPreview();
+    // The row previews' sources after the current set changed.
+    void RefreshRowSources();
 
     // The run's selection rectangle from the document's 'cocf' 1; the defaults (the whole
     // document) when it is missing, unreadable, short or of another version.

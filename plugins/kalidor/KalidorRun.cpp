@@ -656,23 +656,14 @@ void KalidorRun::ReadSourceProfile()
 {
     sourceProfile.Reset();
     hasEmbeddedProfile = false;
-    PSHandle handle = nullptr;
-    Check(TvrkRdWrRsrcCaller::CallHelper(TvrkRdWrRsrcCaller::kReadProfile, &handle, true));
-    if (!handle)
-        return;
-    const PSHandleSuite2& handles = RequireHandleSuite();
-    const tvrk::base::ScopeGuard dispose([&handles, handle] { handles.Dispose(handle); });
-    void* data = nullptr;
-    uint8_t oldLock = 0;
-    handles.SetLock(handle, 1, &data, &oldLock);
-    const int32_t size = handles.GetSize(handle);
+    std::vector<uint8_t> bytes;
+    Check(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
     TProfileEntry entry;
-    if (data && size > 0 && GetProfileInfoFromBuffer(data, uint32_t(size), entry, nullptr)) {
+    if (!bytes.empty() && GetProfileInfoFromBuffer(bytes.data(), uint32_t(bytes.size()), entry, nullptr)) {
         sourceProfile = entry;
         AddProfileToList(entry, false);
         hasEmbeddedProfile = true;
     }
-    handles.SetLock(handle, 0, nullptr, &oldLock);
 }
 
 void KalidorRun::PrepareSeparation()

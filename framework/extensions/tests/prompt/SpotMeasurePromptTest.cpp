@@ -159,4 +159,34 @@ TEST_F(SpotMeasurePrompt, AReadingInAnotherModeIsConvertedOrRefused)
     EXPECT_NE(bytes[0], 1);
 }
 
+TEST_F(SpotMeasurePrompt, TheQuestionsSpeakTheTextsGivenAndKeepThemWithinTheirCapacity)
+{
+    const SpotMeasureTexts english;
+    SpotMeasureTexts texts;
+    texts.whiteReference = "Coloque el lector sobre la referencia de blanco.";
+    texts.measureColor = "Coloque el lector sobre la referencia de color a medir.";
+    texts.absolute = "Absoluta";
+    texts.cancel = "Cancelar";
+    SetSpotMeasureTexts(texts);
+    int16_t status = 1;
+    wxTEST_DIALOG(status = PromptMeasureColor(&m_suite, m_color, 3), Answer(wxID_YES, texts.whiteReference),
+                  Answer(wxID_NO, texts.measureColor), Answer(wxID_OK, texts.measureColor + " : 1-3"),
+                  Answer(wxID_OK, texts.measureColor + " : 2-3"),
+                  Answer(wxID_OK, texts.measureColor + " : 3-3"));
+    EXPECT_EQ(status, 0);
+
+    // A button text of more than 32 bytes, its 32nd byte inside a two-byte letter; a
+    // question of more than 255 bytes of three-byte letters.
+    texts.simple = std::string(31, 'a') + "\xc3\xa9" + "b";
+    texts.whiteReference.clear();
+    for (int i = 0; i < 90; ++i)
+        texts.whiteReference += "\xe2\x82\xac";
+    SetSpotMeasureTexts(texts);
+    EXPECT_EQ(GetSpotMeasureTexts().simple, std::string(31, 'a'));
+    EXPECT_EQ(GetSpotMeasureTexts().whiteReference.size(), 255u);
+    EXPECT_EQ(GetSpotMeasureTexts().absolute, "Absoluta");
+    SetSpotMeasureTexts(english);
+    EXPECT_EQ(GetSpotMeasureTexts().whiteReference, "White reference");
+}
+
 } // namespace

@@ -3,15 +3,20 @@
 // end it with -128, the document's profile follows its mode class, and standard output
 // stays the host program's.
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/cms/CStSpectrometer.h"
+#include "framework/extensions/SpotMeasurePrompt.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "platform/host/doc/Document.h"
+#include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/preferences/ColorationsSpectrometer.h"
 #include "plugins/colorations/tests/example/ColorationsExample.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <filesystem>
 #include <functional>
@@ -40,13 +45,17 @@ public:
         workingCMYK = cmyk;
     }
     void StopImages() override { ++imageStops; }
-    int32_t RunMainWindow(ColorationsPlugin&) override
+    int32_t RunMainWindow(ColorationsPlugin& plugin) override
     {
         ++windows;
+        if (duringWindow)
+            duringWindow(plugin);
         return windowResult;
     }
     int kitStarts = 0, kitStops = 0, imageStarts = 0, imageStops = 0, windows = 0;
     int32_t windowResult = 1;
+    // What the test looks at while the window would be open.
+    std::function<void(ColorationsPlugin&)> duringWindow;
     std::string workingRGB, workingCMYK;
 };
 
@@ -229,6 +238,253 @@ TEST_F(ColorationsExecute, TheDocumentProfileFollowsTheModeClass)
             EXPECT_EQ(m_plugin->Run().profileName, "Generic Lab Profile");
         }
     }
+}
+
+// The instruments a run asks for, each keeping the options it was given.
+class RecordingInstruments : public SpectrometerFactory
+{
+public:
+    std::unique_ptr<CStSpectrometer> Create(int32_t kind) override
+    {
+        made.push_back(kind);
+        if (kind != 3 && kind != 5 && kind != 7)
+            return nullptr;
+        return std::make_unique<CStSpectrometer>(false);
+    }
+    std::vector<int32_t> made;
+};
+
+std::vector<int32_t> Parameters(CStSpectrometer* instrument)
+{
+    std::vector<int32_t> values;
+    for (int32_t i = 0; instrument && i < 6; ++i) {
+        int32_t value = -1;
+        instrument->GetParameter(i, &value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+TEST_F(ColorationsExecute, TheInstrumentAndItsTextsComeFromThePreferencesAndThePluginsStrings)
+{
+    namespace K = ColorationsKeys;
+    RecordingInstruments instruments;
+    SetRunSpectrometerFactory(&instruments);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, int32_t>> prefs;
+        int32_t kind;
+        std::vector<int32_t> parameters; // options 0 to 5; empty: no instrument
+    };
+    const std::vector<int32_t> untouched = Parameters(std::make_unique<CStSpectrometer>(false).get());
+    auto with = [&](std::initializer_list<std::pair<int, int32_t>> set) {
+        std::vector<int32_t> values = untouched;
+        for (const auto& [option, value] : set)
+            values[size_t(option)] = value;
+        return values;
+    };
+    const Case cases[] = {
+        {"i1 with every option, the UV filter as a flag",
+         {{K::kSpectroType, 3},
+          {K::kI1Luminace, 2},
+          {K::kI1Observer, 1},
+          {K::kI1FilerUV, 5},
+          {K::kSpectroReadCount, 4}},
+         3,
+         with({{0, 2}, {1, 1}, {5, 1}, {4, 4}})},
+        {"X-Rite: only its port and speed; the i1 keys are not its own",
+         {{K::kSpectroType, 5}, {K::kXRitePort, 2}, {K::kXRiteSpeed, 19200}, {K::kI1Luminace, 7}},
+         5,
+         with({{2, 2}, {3, 19200}})},
+        {"SpectroPad with a missing key left as it is",
+         {{K::kSpectroType, 7}, {K::kSpectroPadObserver, 1}, {K::kSpectroPadFilerUV, 0}},
+         7,
+         with({{1, 1}, {5, 0}})},
+        {"no type: none", {}, 1, {}},
+        {"a kind without a driver: none", {{K::kSpectroType, 4}}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_world = CountingWorld();
+        for (const char* key :
+             {K::kSpectroType, K::kI1Luminace, K::kI1Observer, K::kI1FilerUV, K::kXRitePort, K::kXRiteSpeed,
+              K::kSpectroPadObserver, K::kSpectroPadFilerUV, K::kSpectroReadCount})
+            ColorationsPrefs::Remove(key);
+        for (const auto& [key, value] : c.prefs)
+            ColorationsPrefs::WriteInt(key, value);
+        instruments.made.clear();
+        Design();
+        m_plugin->InitData();
+        EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+        EXPECT_EQ(instruments.made, std::vector<int32_t>{c.kind});
+        // The instrument outlives the run.
+        EXPECT_EQ(Parameters(ColorationsSpectrometer::Get()), c.parameters);
+        EXPECT_EQ(CStSpectrometer::GetCurrent(), ColorationsSpectrometer::Get());
+    }
+    EXPECT_EQ(GetSpotMeasureTexts().whiteReference, "Coloque el lector sobre la referencia de blanco.");
+    EXPECT_EQ(GetSpotMeasureTexts().surface, "Fondo");
+    EXPECT_EQ(GetSpotMeasureTexts().cancel, "Cancelar");
+    ColorationsSpectrometer::Destroy();
+    SetRunSpectrometerFactory(nullptr);
+    SetSpotMeasureTexts(SpotMeasureTexts());
+}
+
+// The stages of a chain, by what they are.
+std::vector<std::string> StageNames(const CPILayerFilterCTNR& chain, const ColorationsPreview& p)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < chain.GetStageCount(); ++i) {
+        const CPILayerFilter* stage = chain.GetStage(i);
+        std::string name = stage == p.reader.get() || stage == p.rowReader.get()           ? "reader"
+                           : stage == p.preProfile.get()                                   ? "pre-profile"
+                           : stage == p.coloration.get() || stage == p.rowColoration.get() ? "coloration"
+                           : stage == p.proofing.get()                                     ? "proofing"
+                           : stage == p.repeater.get()                                     ? "repeater"
+                           : stage == p.layout.get()                                       ? "layout"
+                                                                                           : "?";
+        names.push_back(name + (chain.IsStageActiveAt(i) ? "" : " (off)"));
+    }
+    return names;
+}
+
+TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChannels)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t mode; // -1: the design
+        bool composites;
+        std::vector<std::string> preview;
+    };
+    const std::vector<std::string> withPreProfile = {"reader", "pre-profile (off)", "coloration",
+                                                     "proofing (off)", "repeater"};
+    const std::vector<std::string> without = {"reader", "coloration", "proofing (off)", "repeater"};
+    const Case cases[] = {
+        {"RGB with composite channels", -1, true, withPreProfile},
+        {"RGB without composite channels", -1, false, without},
+        {"CMYK with composite channels", Document::kCMYK, true, withPreProfile},
+        {"grey: no pre-profile stage", Document::kGrayscale, true, without},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_world = CountingWorld();
+        ColorationsPrefs::WriteFlag(ColorationsKeys::kUseCompositeChannels, c.composites);
+        if (c.mode < 0)
+            Design();
+        else
+            MakeTargetDocument(c.mode, "modo.psd");
+        bool looked = false;
+        m_world.duringWindow = [&](ColorationsPlugin& plugin) {
+            looked = true;
+            ColorationsRunState& run = plugin.Run();
+            ASSERT_NE(run.preview, nullptr);
+            const ColorationsPreview& p = *run.preview;
+            EXPECT_EQ(StageNames(*p.previewChain, p), c.preview);
+            EXPECT_EQ(StageNames(*p.colorationChain, p), (std::vector<std::string>{"reader", "coloration"}));
+            EXPECT_EQ(p.previewChain->IndexOfStage(p.layout.get()), -1) << "made, not added";
+            EXPECT_FALSE(p.layout->IsActive());
+            EXPECT_EQ(p.preProfileIndex, p.previewChain->IndexOfStage(p.preProfile.get()));
+            EXPECT_EQ(p.colorationIndex, p.previewChain->IndexOfStage(p.coloration.get()));
+            // The row's preview draws through the coloration chain, one source per coloration.
+            ASSERT_NE(run.rowFilterItem, nullptr);
+            EXPECT_EQ(run.rowFilterItem->GetFilterChain(), p.colorationChain.get());
+            EXPECT_EQ(run.rowFilterItem->GetStageIndex(), p.rowColorationIndex);
+            EXPECT_EQ(p.rowSources.size(), run.current.GetColorationCount());
+            ASSERT_FALSE(p.rowSources.empty()) << "at least the channel coloration";
+            EXPECT_EQ(p.rowSources[0], CPIRowColorationStage::ReferenceOf(run.current.GetColorationAt(0)));
+            // The repeat display defaults for the document's resolution.
+            EXPECT_EQ(p.repeatDisplay.blendMode, int32_t(FourCC("Nrml")));
+            EXPECT_DOUBLE_EQ(p.repeatDisplay.length1, run.document.resolution);
+            EXPECT_DOUBLE_EQ(p.repeatDisplay.length2, run.document.resolution / 4);
+        };
+        m_plugin->InitData();
+        EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+        EXPECT_TRUE(looked);
+        ExpectBalanced();
+        EXPECT_EQ(m_plugin->Run().preview, nullptr) << "the tear-down deletes the preview";
+    }
+    ColorationsPrefs::Remove(ColorationsKeys::kUseCompositeChannels);
+}
+
+TEST_F(ColorationsExecute, TheTrackerShowsTheStoredRectangleInPixelsUnderThePluginsNumbers)
+{
+    struct Case
+    {
+        const char* what;
+        bool visible;
+        NRGBColor color;
+        bool colorStored;
+    };
+    const Case cases[] = {
+        {"stored colour, guides shown", true, NRGBColor{65535, 0, 4096}, true},
+        {"guides hidden", false, NRGBColor{0, 65535, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_world = CountingWorld();
+        namespace K = ColorationsKeys;
+        ColorationsPrefs::WriteFlag(K::kGuidesVisible, c.visible);
+        ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kRed), c.color.red);
+        ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kGreen), c.color.green);
+        ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue), c.color.blue);
+        Document& doc = Design();
+        m_world.duringWindow = [&](ColorationsPlugin& plugin) {
+            const ColorationsRunState& run = plugin.Run();
+            const ColorationsPreview& p = *run.preview;
+            const SelectionPixels expected = SelectionRectangleInPixels(
+                colorationstest::ExampleSelectionRectangle(), doc.Resolution(), doc.Width(), doc.Height());
+            EXPECT_EQ(p.tracker->GetRect(),
+                      (TrackerRect{expected.top, expected.left, expected.bottom, expected.right}));
+            EXPECT_EQ(p.guideColor, c.color);
+            EXPECT_EQ(p.components->IsComponentEnabled(p.tracker.get()), c.visible);
+            EXPECT_TRUE(p.components->IsComponentEnabled(p.eyedropper.get()));
+        };
+        m_plugin->InitData();
+        EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+    }
+}
+
+// An sRGB profile as a document carries it.
+std::vector<uint8_t> SRGBProfileBytes()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+TEST_F(ColorationsExecute, AnEmbeddedProfileIsTheDocumentsAndTheReadersSource)
+{
+    Document& doc = Design();
+    doc.SetIccProfile(SRGBProfileBytes());
+    bool looked = false;
+    m_world.duringWindow = [&](ColorationsPlugin& plugin) {
+        looked = true;
+        const ColorationsRunState& run = plugin.Run();
+        EXPECT_TRUE(run.embeddedProfile);
+        EXPECT_NE(run.documentProfile, nullptr);
+        EXPECT_EQ(run.documentProfileSpace, 0);
+        EXPECT_FALSE(run.profileName.empty());
+        EXPECT_NE(run.profileName, m_world.workingRGB);
+        EXPECT_EQ(run.preview->reader->GetOutputColorType(), 0);
+    };
+    EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(m_plugin->Run().documentProfile, nullptr) << "closed by the tear-down";
+
+    // Without one the design is in the working RGB profile.
+    doc.SetIccProfile({});
+    m_world = CountingWorld();
+    m_world.duringWindow = [&](ColorationsPlugin& plugin) {
+        EXPECT_FALSE(plugin.Run().embeddedProfile);
+        EXPECT_EQ(plugin.Run().profileName, m_world.workingRGB);
+    };
+    m_plugin->InitData();
+    EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
 }
 
 TEST(ColorationsRipMonitor, BesideThePluginFile)
