@@ -18,9 +18,21 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -217,6 +229,220 @@ TEST_F(DrapescopeEndToEnd, SimulationDialogMakesTheDocumentFromTheMainDialog)
         EXPECT_EQ(Sample(made.string(), 5, 5), Sample(example, 5, 5));
     }
     EXPECT_FALSE(HasFileNamed(dir, "model", ".xvd"));
+}
+
+// The main dialog driven in process as a person would: keys to the dialog, clicks on its
+// buttons, the questions it asks answered in order.
+class MainDialogDriver : public wxModalDialogHook
+{
+public:
+    MainDialogDriver() { Register(); }
+    ~MainDialogDriver() override { Unregister(); }
+    std::function<void(wxDialog*)> step;
+    std::deque<int> answers; // wxID_YES, wxID_NO, wxID_CANCEL for the questions in turn
+    std::vector<std::string> asked;
+
+    static void Key(wxDialog* d, int code, bool control, bool shift = false)
+    {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = code;
+        event.m_controlDown = control;
+        event.m_shiftDown = shift;
+        event.SetEventObject(d);
+        d->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Press(wxDialog* d, int id)
+    {
+        wxWindow* item = d->FindWindow(id);
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(item);
+        item->GetEventHandler()->ProcessEvent(event);
+    }
+    // A press and release in the middle of a picture button.
+    static void ClickPicture(wxDialog* d, int id)
+    {
+        wxWindow* item = d->FindWindow(id);
+        const wxSize size = item->GetClientSize();
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetEventObject(item);
+            event.SetId(id);
+            event.m_x = size.x / 2;
+            event.m_y = size.y / 2;
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            item->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+    // The dialog's events and timers for ms milliseconds, or until done says so.
+    static void Wait(int ms, const std::function<bool()>& done = {})
+    {
+        const wxLongLong end = wxGetLocalTimeMillis() + ms;
+        while (wxGetLocalTimeMillis() < end && !(done && done())) {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_ALL);
+            wxMilliSleep(20);
+        }
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            // Notices the run shows (a missing panel event center) are only acknowledged.
+            if (!(box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL)))
+                return wxID_OK;
+            asked.push_back(box->GetMessage().utf8_string());
+            if (answers.empty())
+                return wxID_CANCEL;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        if (dialog->GetName() == "16000" && step) {
+            wxWeakRef<wxDialog> shown(dialog);
+            auto run = std::move(step);
+            step = nullptr;
+            dialog->CallAfter([shown, run] {
+                if (shown)
+                    run(shown.get());
+            });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The main dialog in process on the host with the example: the last panel selected from
+// the keyboard gets one more column (an undoable change); Cancel then asks 16041 ("Cancel"
+// keeps the dialog, "No" leaves the stored model, "Yes" stores the change), Control+Z
+// takes the change back (Cancel asks nothing) and Control+Shift+Z brings it again. The
+// auto-save file is written by the dialog's timer and gone once the run ends.
+TEST_F(DrapescopeEndToEnd, MainDialogAsksBeforeDroppingChangesAndUndoesFromTheKeyboard)
+{
+    struct Environment
+    {
+        std::string name, before;
+        bool had = false;
+    };
+    std::vector<Environment> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) {
+        const char* value = std::getenv(name);
+        saved.push_back(Environment{name, value ? value : "", value != nullptr});
+    }
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    {
+        tvrk::host::Host host;
+        tvrk::host::PluginModule* module = LoadModules(host);
+        ASSERT_NE(module, nullptr);
+        const auto stored = [&](int32_t id) {
+            const auto* record = host.FindDocument(id)->doc->Resources().Find(
+                __builtin_bswap32(drapescope::kModelResource), 1);
+            return record ? tvrk::host::ImageResourceBlock::PayloadOf(*record) : std::vector<uint8_t>();
+        };
+        const auto addColumn = [](wxDialog* d) {
+            MainDialogDriver::Key(d, WXK_UP, false);
+            MainDialogDriver::ClickPicture(d, 44);
+        };
+        const struct
+        {
+            const char* name;
+            std::function<void(wxDialog*)> step;
+            std::deque<int> answers;
+            int questions;
+            SPErr result;
+            bool changed; // the stored model differs from the example's
+        } cases[] = {
+            {"change, Cancel: Cancel then No",
+             [&](wxDialog* d) {
+                 addColumn(d);
+                 MainDialogDriver::Press(d, 2);
+                 if (d->IsModal())
+                     MainDialogDriver::Press(d, 2);
+             },
+             {wxID_CANCEL, wxID_NO},
+             2,
+             -128,
+             false},
+            {"change, Cancel: Yes",
+             [&](wxDialog* d) {
+                 addColumn(d);
+                 MainDialogDriver::Press(d, 2);
+             },
+             {wxID_YES},
+             1,
+             0,
+             true},
+            {"change, undo, Cancel",
+             [&](wxDialog* d) {
+                 addColumn(d);
+                 MainDialogDriver::Key(d, 'Z', true);
+                 MainDialogDriver::Press(d, 2);
+             },
+             {},
+             0,
+             -128,
+             false},
+            {"change, undo, redo, OK",
+             [&](wxDialog* d) {
+                 addColumn(d);
+                 MainDialogDriver::Key(d, 'Z', true);
+                 MainDialogDriver::Key(d, 'Z', true, true);
+                 MainDialogDriver::Press(d, 1);
+             },
+             {},
+             0,
+             0,
+             true},
+        };
+        std::vector<uint8_t> changedModel;
+        for (const auto& c : cases) {
+            const int32_t target = drapescope::test::MakeExampleDocument(
+                host, tvrk::host::Document::kGrayscale, "model.psd", false);
+            host.SetTargetDocument(target);
+            const std::vector<uint8_t> before = stored(target);
+            ASSERT_FALSE(before.empty());
+            MainDialogDriver driver;
+            driver.step = c.step;
+            driver.answers = c.answers;
+            std::unique_ptr<psapi::ActionDescriptor> result;
+            EXPECT_EQ(host.Play(host.Modules().EventOf(*module), nullptr, 1, &result), c.result)
+                << c.name << host.LastError();
+            EXPECT_EQ(int(driver.asked.size()), c.questions) << c.name;
+            for (const std::string& text : driver.asked)
+                EXPECT_EQ(text.rfind("¿Desea guardar los cambios", 0), 0u) << c.name << text;
+            const std::vector<uint8_t> after = stored(target);
+            EXPECT_EQ(after != before, c.changed) << c.name;
+            if (c.changed) {
+                if (changedModel.empty())
+                    changedModel = after;
+                EXPECT_EQ(after, changedModel) << c.name << ": redo gives the change as it was made";
+            }
+            host.CloseDocument(target);
+        }
+
+        // The timer's auto-save, seen while the dialog is open, and gone after the run.
+        const int32_t target =
+            drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kGrayscale, "model.psd", false);
+        host.SetTargetDocument(target);
+        bool seen = false;
+        MainDialogDriver driver;
+        driver.step = [&](wxDialog* d) {
+            MainDialogDriver::Wait(40000, [&] { return seen = HasFileNamed(dir, "model", ".xvd"); });
+            MainDialogDriver::Press(d, 2);
+        };
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        EXPECT_EQ(host.Play(host.Modules().EventOf(*module), nullptr, 1, &result), -128) << host.LastError();
+        EXPECT_TRUE(seen) << "written every 30 seconds";
+        EXPECT_FALSE(HasFileNamed(dir, "model", ".xvd")) << "deleted at the end of a cancelled run";
+    }
+    for (const Environment& e : saved)
+        if (e.had)
+            setenv(e.name.c_str(), e.before.c_str(), 1);
+        else
+            unsetenv(e.name.c_str());
 }
 
 TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
