@@ -1,0 +1,519 @@
+// Coloration cards: templates and their spans, the items linked by index, the card's
+// extent and hit test, the render order and its statuses, the title, the flags of the
+// colorations while each view draws; envelopes: their keys and paths, grid and element
+// count, the renderer's messages and the placeholder chip; the fillers' mode and
+// location maps.
+#include "plugins/colorations/cards/CCard.h"
+#include "plugins/colorations/cards/CLayoutEnvelopItem.h"
+#include "plugins/colorations/cards/CLayoutFillFromNColorations.h"
+#include "plugins/colorations/cards/CardFillers.h"
+
+#include "framework/extensions/NColorationMarked.h"
+#include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
+#include "libs/color/ColorSpaces.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
+#include "libs/color/NProfile.h"
+#include "libs/utilities/CListener.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NPath.h"
+#include "libs/utilities/NString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string kData = std::string(TVRK_TEST_DATA) + "/cards";
+
+class Cards : public ::testing::Test
+{
+protected:
+    CNewDataController m_memory;
+};
+
+// A coloration of n items behind a marked view.
+struct Element
+{
+    explicit Element(int items) : coloration(kSpaceRGB, nullptr), marked(&coloration)
+    {
+        for (int i = 0; i < items; ++i)
+            coloration.AddItem(new NColorationItem(kSpaceRGB, &coloration), false);
+    }
+    NColoration coloration;
+    NColorationMarked marked;
+};
+
+class Recorder : public CListener
+{
+public:
+    explicit Recorder(CMemoryController* memory) : CListener(memory) {}
+    void ListenToMessage(int32_t message, void*) override { messages.push_back(message); }
+    std::vector<int32_t> messages;
+};
+
+} // namespace
+
+TEST_F(Cards, TemplateSpansMakeItemsInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        size_t filters, envelopes;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"no span at all", "TITLE STRING=\"x\" FILTER LFILE", 0, 0, ""},
+        {"title and filter in one span: the title", "<TITLE FILTER STRING=\"Both\">", 0, 0, "Both"},
+        {"filter before envelope", "<FILTER INDEX=\"0\"><LFILE INDEX=\"0\"><TITLE STRING=\"T\">", 1, 1, "T"},
+        {"a span with no keyword is only blanked", "<SOMETHING STRING=\"no\"><TITLE>", 0, 0, ""},
+        {"an unclosed span ends the scan", "<FILTER INDEX=\"0\"><LFILE INDEX=\"0\"", 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCard card(&m_memory, nullptr);
+        EXPECT_EQ(card.LoadTemplateText(c.text), 0);
+        EXPECT_EQ(card.GetFilterItems().size(), c.filters);
+        EXPECT_EQ(card.GetEnvelopeItems().size(), c.envelopes);
+        EXPECT_EQ(card.GetTitleText(), c.title);
+    }
+}
+
+TEST_F(Cards, CellsAreLinkedByIndexAndLoadedFromFiles)
+{
+    CCard card(&m_memory, nullptr);
+    ASSERT_EQ(card.LoadTemplate(NPath(kData + "/TwoCells.crd")), 0);
+    ASSERT_EQ(card.GetFilterItems().size(), 2u);
+    ASSERT_EQ(card.GetEnvelopeItems().size(), 2u);
+    EXPECT_EQ(card.GetTitleText(), "Colorations of the spring line");
+    CLayoutEnvelopItem& first = *card.GetEnvelopeItems()[0];
+    CLayoutEnvelopItem& second = *card.GetEnvelopeItems()[1];
+    EXPECT_TRUE(first.HasBody()) << "the colon path of older templates";
+    EXPECT_TRUE(second.HasBody()) << "the backslash path of older templates";
+    EXPECT_FALSE(first.GetHorizontal());
+    EXPECT_TRUE(first.GetHideBack());
+    EXPECT_TRUE(second.GetHorizontal());
+    EXPECT_EQ(second.GetMaxElements(), 3);
+
+    card.GetFilterItems()[0]->SetDataIndex(5);
+    EXPECT_EQ(first.GetDataIndex(), 5) << "the envelope follows its rectangle";
+    EXPECT_EQ(card.GetFilterItems()[1]->GetDataIndex(), 1);
+    EXPECT_EQ(second.GetDataIndex(), 1);
+
+    // Files that cannot be read whole load nothing.
+    CCard other(&m_memory, nullptr);
+    EXPECT_EQ(other.LoadTemplate(NPath(kData + "/missing.crd")), -43);
+    EXPECT_EQ(other.LoadTemplate(NPath(kData)), -36) << "a folder reads short";
+    EXPECT_TRUE(other.GetFilterItems().empty());
+}
+
+TEST_F(Cards, ExtentAndStrictHitTest)
+{
+    CCard card(&m_memory, nullptr);
+    ASSERT_EQ(card.LoadTemplateText("<FILTER TOP=\"20\" LEFT=\"10\" WIDTH=\"100\" HEIGHT=\"50\">"
+                                    "<FILTER TOP=\"40\" LEFT=\"60\" WIDTH=\"100\" HEIGHT=\"50\">"
+                                    "<TITLE LEFT=\"0\" TOP=\"0\">"),
+              0);
+    EXPECT_DOUBLE_EQ(card.GetWidth(1.0), 160.0) << "from the card's own left to the last right edge";
+    EXPECT_DOUBLE_EQ(card.GetHeight(1.0), 90.0);
+    CCard fixed(&m_memory, nullptr);
+    ASSERT_EQ(fixed.LoadTemplateText("<FILTER LEFT=\"10\" WIDTH=\"100\"><TITLE LEFT=\"0\" WIDTH=\"500\">"),
+              0);
+    EXPECT_DOUBLE_EQ(fixed.GetWidth(1.0), 500.0);
+
+    CLayoutElement* lower = card.GetFilterItems()[0].get();
+    CLayoutElement* upper = card.GetFilterItems()[1].get();
+    struct Case
+    {
+        int32_t x, y;
+        CLayoutElement* hit;
+    };
+    const Case cases[] = {{11, 21, lower},  {10, 30, nullptr}, {30, 20, nullptr}, {59, 69, lower},
+                          {110, 50, upper}, {70, 50, upper},   {61, 41, upper},   {200, 200, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(card.FindItemAt(c.x, c.y, 72.0), c.hit) << c.x << "," << c.y;
+    card.SetShowFilterItems(false);
+    EXPECT_EQ(card.FindItemAt(70, 50, 72.0), nullptr);
+    upper->Hide();
+    card.SetShowFilterItems(true);
+    EXPECT_EQ(card.FindItemAt(70, 50, 72.0), lower) << "a hidden item is not hit";
+
+    // Envelopes are searched before filter rectangles.
+    CCard both(&m_memory, nullptr);
+    ASSERT_EQ(both.LoadTemplateText("<FILTER TOP=\"0\" LEFT=\"0\" WIDTH=\"300\" HEIGHT=\"300\">"
+                                    "<LFILE TOP=\"0\" LEFT=\"0\">"),
+              0);
+    Element element(4);
+    NColorationMarked* elements[1] = {&element.marked};
+    CLayoutEnvelopItem& envelope = *both.GetEnvelopeItems()[0];
+    envelope.SetElements(elements);
+    ASSERT_EQ(envelope.ParseTemplate("<BODY WIDTH=\"40\" HEIGHT=\"20\" <FIELD NAME=\"Name\" TYPE=\"19\">>",
+                                     nullptr),
+              0);
+    envelope.SetElements(elements);
+    EXPECT_EQ(both.FindItemAt(5, 5, 72.0), &envelope);
+    both.SetShowEnvelopeItems(false);
+    EXPECT_EQ(both.FindItemAt(5, 5, 72.0), both.GetFilterItems()[0].get());
+}
+
+TEST_F(Cards, TitleFitsWithItsTerminator)
+{
+    CCard card(&m_memory, nullptr);
+    card.SetTitle("Spring");
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(card.GetTitle(buffer, 6), -1);
+    EXPECT_EQ(buffer[0], 'z') << "a buffer as long as the title is left as it was";
+    EXPECT_EQ(card.GetTitle(buffer, 7), 6);
+    EXPECT_STREQ(buffer, "Spring");
+}
+
+namespace {
+
+// Records the colorations' flag words as each hook runs.
+class FlagCard : public CCardColorations
+{
+public:
+    using CCardColorations::CCardColorations;
+    void BeginFilterItems() override
+    {
+        CCardColorations::BeginFilterItems();
+        Note("filters");
+    }
+    void BeginEnvelopeItems() override
+    {
+        CCardColorations::BeginEnvelopeItems();
+        Note("envelopes");
+    }
+    void EndEnvelopeItems() override
+    {
+        CCardColorations::EndEnvelopeItems();
+        Note("after");
+    }
+    void Note(const std::string& when)
+    {
+        for (size_t i = 0; GetColorations() != nullptr && i < GetColorations()->GetColorationCount(); ++i)
+            seen.push_back({when, GetColorations()->GetColorationAt(static_cast<int32_t>(i))->GetSpace()});
+    }
+    std::vector<std::pair<std::string, int32_t>> seen;
+};
+
+} // namespace
+
+TEST_F(Cards, ColorationFlagsFollowTheViewBeingRendered)
+{
+    NColorations set(kSpaceRGB);
+    set.AddColoration(new NColoration(kSpaceRGB, &set), false);
+    FlagCard card(&m_memory, &set, nullptr);
+    ASSERT_EQ(
+        card.LoadTemplateText("<FILTER TOP=\"0\" LEFT=\"0\" WIDTH=\"10\" HEIGHT=\"10\"><LFILE INDEX=\"0\">"),
+        0);
+    LayoutRenderPass pass;
+    // The envelope has no elements: its -50 (nothing to render) is success.
+    EXPECT_EQ(card.RenderToOutput(pass), 0);
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"filters", kSpaceRGB | 0x10}, {"envelopes", kSpaceRGB | 0x20}, {"after", kSpaceRGB}};
+    EXPECT_EQ(card.seen, expected);
+
+    FlagCard none(&m_memory, nullptr, nullptr);
+    ASSERT_EQ(none.LoadTemplateText("<LFILE INDEX=\"0\">"), 0);
+    EXPECT_EQ(none.RenderToOutput(pass), 0) << "without a set it renders like a card";
+    EXPECT_EQ(CCard::kKind, LayoutKind('C', 'a', 'r', 'd'));
+    EXPECT_EQ(none.GetKind(), LayoutKind('C', 'r', 'd', 'C'));
+}
+
+TEST_F(Cards, EnvelopeGridAndElementCount)
+{
+    Element seven(7);
+    NColorationMarked* elements[1] = {&seven.marked};
+    struct Case
+    {
+        const char* keys;
+        int32_t rows, columns;
+    };
+    const Case cases[] = {
+        {"ARRANGE=\"H\" MAX_ELEMENTS=\"3\"", 3, 3},
+        {"ARRANGE=\"V\"", 7, 1},
+        {"ARRANGE=\"H\"", 1, 7},
+        {"ARRANGE=\"V\" MAX_ELEMENTS=\"2\"", 2, 4},
+        {"ARRANGE=\"X\"", 7, 1},
+        {"ARRANGE=\"h\" MAX_ELEMENTS=\"7\"", 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        CLayoutEnvelopItem envelope(&m_memory, nullptr, elements);
+        std::string text = std::string("LFILE INDEX=\"0\" ") + c.keys;
+        ASSERT_EQ(envelope.Parse(text.data(), static_cast<int32_t>(text.size()), nullptr), 0);
+        int32_t rows = -1, columns = -1;
+        envelope.GetGrid(rows, columns);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(columns, c.columns);
+    }
+
+    struct Count
+    {
+        const char* what;
+        int items;
+        bool compact, hideBack, showsBack, backSwitchedOff;
+        int switchedOff; // items 1.. switched off
+        int32_t count;
+    };
+    const Count counts[] = {
+        {"all items", 5, false, false, false, false, 0, 5},
+        {"hide back", 5, false, true, false, false, 0, 4},
+        {"hide back when the set shows it", 5, false, true, true, false, 0, 5},
+        {"compact", 5, true, false, false, false, 2, 3},
+        {"compact and hide back", 5, true, true, false, false, 2, 2},
+        {"compact, back already off", 5, true, true, false, true, 1, 3},
+        {"hide back of a coloration without items", 0, false, true, false, false, 0, 0},
+    };
+    for (const Count& c : counts) {
+        SCOPED_TRACE(c.what);
+        Element element(c.items);
+        if (c.showsBack)
+            element.marked.SetUserValue(NColorationMarked::kHidesExtraItems);
+        if (c.backSwitchedOff)
+            element.marked.Mark(0, NColorationMarked::kSwitchedOff);
+        for (int i = 1; i <= c.switchedOff; ++i)
+            element.marked.Mark(i, NColorationMarked::kSwitchedOff);
+        NColorationMarked* one[1] = {&element.marked};
+        CLayoutEnvelopItem envelope(&m_memory, nullptr, one);
+        envelope.SetDataIndex(0);
+        envelope.SetCompact(c.compact);
+        envelope.SetHideBack(c.hideBack);
+        EXPECT_EQ(envelope.GetElementCount(), c.count);
+    }
+    CLayoutEnvelopItem empty(&m_memory, nullptr);
+    EXPECT_EQ(empty.GetElementCount(), 0);
+}
+
+TEST_F(Cards, EnvelopePathsOfOlderTemplates)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {":envelopes:Sobre.lyt", "envelopes/Sobre.lyt"},
+        {"envelopes\\Sobre.lyt", "envelopes/Sobre.lyt"},
+        {"C:\\Cards\\Sobre.lyt", "C:/Cards/Sobre.lyt"},
+        {"/abs/Sobre.lyt", "/abs/Sobre.lyt"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(CLayoutEnvelopItem::TemplatePath(in), out) << in;
+
+    struct Load
+    {
+        const char* value;
+        std::string folder;
+        bool loads;
+    };
+    const Load loads[] = {{":envelopes:Sobre.lyt", kData, true},
+                          {":envelopes:Sobre.lyt", "", false},
+                          {"C:\\envelopes\\Sobre.lyt", kData, false},
+                          {"envelopes/Missing.lyt", kData, false}};
+    for (const Load& l : loads) {
+        SCOPED_TRACE(l.value);
+        CLayoutEnvelopItem envelope(&m_memory, nullptr);
+        EXPECT_TRUE(envelope.SetAttribute("PATH=", l.value, static_cast<int32_t>(std::strlen(l.value)),
+                                          l.folder.c_str()));
+        EXPECT_EQ(envelope.HasBody(), l.loads);
+    }
+    CLayoutEnvelopItem sized(&m_memory, nullptr);
+    EXPECT_TRUE(sized.SetAttribute("WIDTH=", "500", 3, nullptr));
+    EXPECT_TRUE(sized.IsWidthAuto()) << "an envelope's width comes from its layout";
+}
+
+TEST_F(Cards, EnvelopeRenderMessagesAndPlaceholder)
+{
+    Element element(3);
+    NColorationMarked* elements[1] = {&element.marked};
+    Recorder renderer(&m_memory);
+    int stage = 0;
+    CLayoutEnvelopItem envelope(&m_memory, nullptr, elements, &renderer, &stage);
+    EXPECT_EQ(envelope.PrepareRender(), -50) << "no data index";
+    envelope.SetDataIndex(0);
+    EXPECT_EQ(envelope.PrepareRender(), 0);
+    EXPECT_EQ(renderer.messages,
+              (std::vector<int32_t>{17800, 17808, 17807, 17801, 17802, 17803, 17804, 17805, 17806}));
+    CLayoutEnvelopItem noStage(&m_memory, nullptr, elements, &renderer, nullptr);
+    noStage.SetDataIndex(0);
+    EXPECT_EQ(noStage.PrepareRender(), -50);
+
+    // Unassigned: the grey chip one pixel inside the box, only with the placeholder flag.
+    CLayoutEnvelopItem unassigned(&m_memory, nullptr, elements);
+    ASSERT_EQ(unassigned.ParseTemplate("<BODY WIDTH=\"40\" HEIGHT=\"20\" <FIELD NAME=\"Name\" TYPE=\"19\">>",
+                                       nullptr),
+              0);
+    unassigned.SetTop(10, 1.0);
+    unassigned.SetLeft(30, 1.0);
+    CLayoutFilterColorItem& chip = *unassigned.GetChip();
+    LayoutRenderPass pass;
+    const int32_t before = chip.GetLeftPixels(72.0, 1.0);
+    EXPECT_EQ(unassigned.RenderToOutput(pass), 0);
+    EXPECT_EQ(chip.GetLeftPixels(72.0, 1.0), before) << "no placeholder, nothing placed";
+    unassigned.SetPlaceholder(true);
+    EXPECT_EQ(unassigned.RenderToOutput(pass), 0);
+    EXPECT_EQ(chip.GetLeftPixels(72.0, 1.0), unassigned.PlaceLeftPixels(72.0, 1.0) + 1);
+    EXPECT_EQ(chip.GetTopPixels(72.0, 1.0), unassigned.PlaceTopPixels(72.0, 1.0) + 1);
+    EXPECT_EQ(chip.GetWidthPixels(72.0, 1.0, 0), unassigned.GetWidthPixels(72.0, 1.0, 0) - 2);
+}
+
+TEST(CardFillers, HostModesAndLocations)
+{
+    const int32_t expected[13] = {-1, 4, -1, 0, 2, 5, 1, -1, -1, 3, -1, -1, -1};
+    for (int32_t mode = 0; mode < 13; ++mode)
+        EXPECT_EQ(HostModeToSpaceCode(mode), expected[mode]) << mode;
+    EXPECT_EQ(HostModeToSpaceCode(-3), -1);
+    const std::pair<const char*, int32_t> locations[] = {{"Local", 1},   {"Remote", 2}, {"Binary", 4},
+                                                         {"Embeded", 0}, {"local", 0},  {"", 0}};
+    for (const auto& [text, number] : locations)
+        EXPECT_EQ(LocationFieldNumber(NString(text)), number) << text;
+    const std::pair<int32_t, const char*> back[] = {
+        {1, "Local"}, {2, "Remote"}, {4, "Binary"}, {3, "Embeded"}, {0, "Embeded"}};
+    for (const auto& [number, text] : back)
+        EXPECT_EQ(LocationFieldText(number), text) << number;
+}
+
+namespace {
+
+struct Field
+{
+    const char* name;
+    uint8_t type;
+};
+
+} // namespace
+
+TEST_F(Cards, ColorationSetFillerByNameAndType)
+{
+    NColorations set(kSpaceRGB);
+    auto* coloration = new NColoration(kSpaceRGB, &set);
+    set.AddColoration(coloration, false);
+    coloration->SetCString("Name", "Primavera");
+    coloration->SetCString("Comments", "spring");
+    coloration->SetCString("LockEdit", "Y");
+    coloration->SetCString("Location", "Remote");
+    coloration->SetCString("CurveName", "Soft");
+    CLayoutFillFromNColorations filler(&set);
+
+    struct Fill
+    {
+        Field field;
+        std::string text; // the field's value after filling, as text
+    };
+    const Fill fills[] = {
+        {{"Name", 19}, "Primavera"},     {{"Comments", 19}, "spring"},    {{"CurveName", 19}, "Soft"},
+        {{"Name", 8}, "untouched"},      {{"Location", 19}, "untouched"}, {{"Unknown", 19}, "untouched"},
+        {{"RemoteLocation", 2}, "true"}, {{"LocalLocation", 2}, "false"}, {{"LockEdit", 2}, "true"},
+    };
+    for (const Fill& f : fills) {
+        SCOPED_TRACE(f.field.name);
+        CLayoutFieldItem item(&m_memory, nullptr);
+        item.SetName(f.field.name);
+        if (f.field.type == 2)
+            item.SetBoolean(false);
+        else
+            item.SetCString("untouched");
+        item.SetFieldType(f.field.type);
+        ASSERT_TRUE(filler.FillItem(0, &item, 0, 0));
+        std::string value = f.field.type == 2 ? (item.GetBoolean() ? "true" : "false") : item.GetCString();
+        if (value.rfind("\xEF\xBB\xBF", 0) == 0)
+            value.erase(0, 3); // field texts carry the mark of UTF-8
+        EXPECT_EQ(value, f.text);
+    }
+    CLayoutFieldItem location(&m_memory, nullptr);
+    location.SetName("Location");
+    location.SetFieldType(8);
+    ASSERT_TRUE(filler.FillItem(0, &location, 0, 0));
+    EXPECT_EQ(location.GetLong(), 2);
+
+    // Storing: 3 is no location word of its own.
+    location.SetLong(3);
+    location.SetFieldType(8);
+    ASSERT_TRUE(filler.FillItem(0, &location, 1, 0));
+    NString stored;
+    ASSERT_TRUE(coloration->GetString("Location", stored));
+    EXPECT_EQ(stored.GetUtf8(), "Embeded");
+    CLayoutFieldItem binary(&m_memory, nullptr);
+    binary.SetName("BinaryLocation");
+    binary.SetBoolean(true);
+    binary.SetFieldType(2);
+    ASSERT_TRUE(filler.FillItem(0, &binary, 1, 0));
+    ASSERT_TRUE(coloration->GetString("Location", stored));
+    EXPECT_EQ(stored.GetUtf8(), "Binary");
+    CLayoutFieldItem curve(&m_memory, nullptr);
+    curve.SetName("CurveName");
+    curve.SetCString("Hard");
+    curve.SetFieldType(19);
+    ASSERT_TRUE(filler.FillItem(0, &curve, 1, 0));
+    ASSERT_TRUE(coloration->GetString("CurveName", stored));
+    EXPECT_EQ(stored.GetUtf8(), "Soft") << "the curve name is not stored";
+
+    EXPECT_FALSE(filler.FillItem(1, &curve, 0, 0)) << "no coloration at the record";
+    EXPECT_FALSE(filler.FillItem(0, nullptr, 0, 0));
+    EXPECT_EQ(ClearLayoutFields(nullptr), -109);
+}
+
+TEST_F(Cards, CardProfileAndInkScheme)
+{
+    NColorations set(kSpaceRGB);
+    // Two RGB colorations (the working profile's name) and a Lab one.
+    const int32_t spaces[3] = {kSpaceRGB, kSpaceRGB, kSpaceLab};
+    for (const int32_t space : spaces) {
+        auto* coloration = new NColoration(space, &set);
+        coloration->GetInkSetting().SetCString("Name", "Inks");
+        set.AddColoration(coloration, false);
+    }
+    NString working;
+    set.GetColorationAt(0)->GetProfile().GetProfileName(working);
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int32_t space;
+        std::string profile;
+        bool mixed;
+    };
+    const Case cases[] = {
+        {"two cells that agree", "<FILTER INDEX=\"0\"><LFILE INDEX=\"1\">", kSpaceRGB, working.GetUtf8(),
+         false},
+        {"a cell of another space and profile", "<FILTER INDEX=\"0\"><FILTER INDEX=\"2\">", 3, "", true},
+        {"no coloration", "<FILTER INDEX=\"7\"><LFILE>", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCard card(&m_memory, nullptr);
+        ASSERT_EQ(card.LoadTemplateText(c.text), 0);
+        int32_t space = -9, value1 = 0, value2 = 0;
+        std::string profile = "stale";
+        bool mixed = !c.mixed;
+        GetCardProfile(card, &set, space, profile, value1, value2, mixed);
+        EXPECT_EQ(space, c.space);
+        EXPECT_EQ(profile, c.profile);
+        EXPECT_EQ(mixed, c.mixed);
+        EXPECT_EQ(value1, c.mixed ? 2 : -1);
+        EXPECT_EQ(value2, c.mixed ? 1 : 255);
+    }
+
+    NInkSchemeFolder folder;
+    auto* scheme = new NInkScheme();
+    scheme->SetCString("Name", "Inks");
+    folder.Add(scheme);
+    NInkSchemeFolder::SetGlobal(&folder);
+    CCard shared(&m_memory, nullptr);
+    ASSERT_EQ(shared.LoadTemplateText("<FILTER INDEX=\"0\"><FILTER INDEX=\"1\">"), 0);
+    EXPECT_EQ(GetCardInkScheme(shared, &set), scheme);
+    set.GetColorationAt(1)->GetInkSetting().SetCString("Name", "Other");
+    EXPECT_EQ(GetCardInkScheme(shared, &set), nullptr) << "the cells name other settings";
+    CCard empty(&m_memory, nullptr);
+    EXPECT_EQ(GetCardInkScheme(empty, &set), nullptr);
+    NInkSchemeFolder::SetGlobal(nullptr);
+}
