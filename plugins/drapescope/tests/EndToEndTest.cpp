@@ -355,9 +355,12 @@ TEST_F(DrapescopeEndToEnd, MainDialogAsksBeforeDroppingChangesAndUndoesFromTheKe
             SPErr result;
             bool changed; // the stored model differs from the example's
         } cases[] = {
-            {"change, Cancel: Cancel then No",
+            {"change, Enter, Escape, Cancel: Cancel then No",
              [&](wxDialog* d) {
                  addColumn(d);
+                 MainDialogDriver::Key(d, WXK_RETURN, false);
+                 MainDialogDriver::Key(d, WXK_ESCAPE, false);
+                 EXPECT_TRUE(d->IsModal()) << "Enter and Escape close nothing";
                  MainDialogDriver::Press(d, 2);
                  if (d->IsModal())
                      MainDialogDriver::Press(d, 2);

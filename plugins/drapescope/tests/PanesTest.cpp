@@ -501,6 +501,10 @@ TEST_F(PanesTest, ShadingSlidersChangeOneOrEveryPanel)
     EXPECT_EQ(heard.messages[heard.messages.size() - 2], kLight);
     EXPECT_EQ(heard.messages.back(), 17300);
     EXPECT_EQ(heard.params.back(), &model);
+    // The brightness slider with "All" set changes every panel as well.
+    Slide(63, 15);
+    for (CDrapescopePanel* panel : {current, grouped, third})
+        EXPECT_EQ(panel->GetBrightness(), 15);
     // A typed value goes through the slider as well.
     Slide(DrapescopeSettingsTabGroup::kContrastField, -40);
     for (CDrapescopePanel* panel : {current, grouped, third})
