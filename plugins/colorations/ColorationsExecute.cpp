@@ -384,6 +384,8 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     run.selectionRectangleRead = true;
     ColorationsProcessSettings::Module().SetPrimaryDataContainer(run.documentInfo.get());
 
+    // A remote service that does not answer is told and leaves the run its folders.
+    FetchServerInfo(nullptr);
     LoadStorageFolders();
     SyncSharedColorLibraries(true, nullptr);
     run.result = 0;

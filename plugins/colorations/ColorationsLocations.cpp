@@ -3,6 +3,7 @@
 #include "plugins/colorations/ColorationsPlugin.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NString.h"
@@ -11,6 +12,7 @@
 #include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationsLoadFromFolder.h"
 #include "plugins/colorations/core/SharedLibrarySync.h"
 #include "plugins/colorations/dialogs/ColorationsListAlert.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr const char* kWebLabel = "HTTP...";
+constexpr int32_t kServerUnreachableText = 16922;
 
 std::string FolderOfPlugin()
 {
@@ -117,6 +120,28 @@ void ColorationsPlugin::LoadStorageFolders()
                                    message, nullptr, l.remoteTimeout);
     }
     ShowWebServiceError(status, message.GetUtf8(), address, nullptr);
+}
+
+int32_t ColorationsPlugin::FetchServerInfo(wxWindow* parent)
+{
+    NDictionary<NString>& info = ColorationsProcessSettings::Module().ServerInfo();
+    info.Clear();
+    ColorationLocations& l = m_run.locations;
+    if (!l.remoteIsWeb)
+        return 0;
+    WebReplyTargets targets;
+    targets.values = &info;
+    NString message;
+    const int32_t status =
+        GetFromWebService(NString(kWebLabel), NString(l.infoAddress, NString::kEncodingUTF8), targets,
+                          message, m_run.progress ? &m_run.progress->Receiver() : nullptr, l.remoteTimeout);
+    if (status == 0)
+        return 0;
+    // The service cannot be reached: this run takes the remote folder instead.
+    info.Clear();
+    l.remoteIsWeb = false;
+    ShowWebServiceError(0, ColorationsText(kServerUnreachableText, PluginRef()), "", parent);
+    return status;
 }
 
 void ColorationsPlugin::SyncSharedColorLibraries(bool checkHash, wxWindow* parent,

@@ -225,6 +225,10 @@ public:
     // asked of the web service. Files that did not load are listed in their alert (with
     // a dialog) or logged.
     void LoadStorageFolders();
+    // When the remote location is a web address, its information request into the
+    // process-wide server information; a service that does not answer is told (16922) and
+    // the remote location stops being a web address for the run. The request's status.
+    int32_t FetchServerInfo(wxWindow* parent);
     // Keeps the shared colour libraries in step with the web service (the run's own
     // unless one is given); sets sharedLibrariesDataPath.
     void SyncSharedColorLibraries(bool checkHash, wxWindow* parent, SharedLibraryService* service = nullptr);

@@ -20,6 +20,8 @@
 //   - the preferences dialog: the formula it was closed with.
 // Host thread only.
 
+#include "libs/color/NDictionary.h"
+#include "libs/utilities/NString.h"
 #include <cstdint>
 #include <string>
 
@@ -80,6 +82,11 @@ public:
     CDataContainer* GetSecondaryDataContainer() const { return m_secondary; }
     void SetSecondaryDataContainer(CDataContainer* container) { m_secondary = container; }
 
+    // The web service's answer to the run's information request (the key:value pairs of
+    // its text, found without regard to case); empty when the remote location is no web address or did not
+    // answer.
+    NDictionary<NString>& ServerInfo() { return m_serverInfo; }
+
 private:
     int32_t m_colorEngine = 0;
     int32_t m_processingMode = 0;
@@ -92,6 +99,7 @@ private:
     std::string m_temporaryLockPassword = kDefaultTemporaryLockPassword;
     CDataContainer* m_primary = nullptr;
     CDataContainer* m_secondary = nullptr;
+    NDictionary<NString> m_serverInfo;
 };
 
 // The name of the system information file in the plug-in's preference folder.

@@ -9,7 +9,9 @@
 #include "libs/utilities/NXML.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/SharedLibrarySync.h"
+#include "plugins/colorations/tests/base/LocalHttpServer.h"
 #include "plugins/colorations/tests/core/CoreTestSupport.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
@@ -187,6 +189,74 @@ TEST_F(ColorationsLocationsTest, SharedLibrariesOnlyForAWebLocationWithTheReques
         }
         m_host.TakeAlerts();
     }
+}
+
+TEST_F(ColorationsLocationsTest,
+       TheWebServicesInformationOrItsSilenceDecidesWhereTheRemoteColorationsComeFrom)
+{
+    std::vector<std::string> asked;
+    colorationstest::LocalHttpServer server([&](const std::string&, Poco::Net::HTTPServerRequest& request,
+                                                Poco::Net::HTTPServerResponse& response) {
+        asked.push_back(request.getURI());
+        if (request.getURI().rfind("/gone/", 0) == 0) {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+            response.send() << "no";
+        } else {
+            response.send() << "{\"version\":\"3\",\"name\":\"Estudio\"}";
+        }
+    });
+    const std::string request = "getColorwaysForDesign?designName=[__DOC_Name]&";
+    struct Case
+    {
+        const char* what;
+        std::optional<CustomLocation> remote;
+        std::vector<std::string> asked;
+        bool web;
+        const char* version;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a remote folder: nobody is asked", std::nullopt, {}, false, nullptr, false},
+        {"a service that answers",
+         CustomLocation{server.Url("/api/" + request), 5, false},
+         {"/api/info"},
+         true,
+         "3",
+         false},
+        {"a service that does not: its folder instead, and the user told",
+         CustomLocation{server.Url("/gone/" + request), 5, false},
+         {"/gone/info"},
+         false,
+         nullptr,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        ColorationsProcessSettings::Module().ServerInfo().Assign(NDictionary<NString>());
+        ColorationsProcessSettings::Module().ServerInfo().Set(NString("STALE"), NString("1"));
+        m_plugin->Run().documentTitle = "design.psd";
+        m_plugin->DecideLocations([&](const std::string& name) {
+            return name == kRemoteColorationAction ? c.remote : std::nullopt;
+        });
+        m_host.TakeAlerts();
+        const int32_t status = m_plugin->FetchServerInfo(nullptr);
+        EXPECT_EQ(status == 0, !c.told);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(m_plugin->Run().locations.remoteIsWeb, c.web);
+        NDictionary<NString>& info = ColorationsProcessSettings::Module().ServerInfo();
+        NString value;
+        EXPECT_FALSE(info.Get(NString("STALE"), value)) << "each run asks afresh";
+        EXPECT_EQ(info.Get(NString("VERSION"), value), c.version != nullptr);
+        if (c.version) {
+            EXPECT_EQ(value.GetUtf8(), c.version);
+        }
+        const std::string alerts = m_host.TakeAlerts();
+        EXPECT_EQ(alerts.find("No ha sido posible acceder a los coloridos remotos") != std::string::npos,
+                  c.told)
+            << alerts;
+    }
+    ColorationsProcessSettings::Module().ServerInfo().Clear();
 }
 
 } // namespace
