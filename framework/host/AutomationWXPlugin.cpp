@@ -1,5 +1,7 @@
 #include "framework/host/AutomationWXPlugin.h"
 
+#include "framework/host/PanelEventCenter.h"
+
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
@@ -37,9 +39,8 @@ constexpr const char* kLanguageKey = "General.Languaje";
 constexpr const char* kAssertionLog = "com.Tavorin.Corvana_wxassert.log";
 constexpr uint64_t kAssertionLogLimit = 1048576;
 
-// 'Stop' or 'Strt' to the panel event center with nothing else. Its status is not
-// looked at and nothing it raises stops the command: a missing panel event center has
-// already said so in its alert.
+} // namespace
+
 // The panel event center pauses the document panels while a dialog runs. Without it
 // the command still works; the user is told once in the process, as a titled warning.
 void TellPanels(DescriptorEnumID command)
@@ -63,6 +64,8 @@ void TellPanels(DescriptorEnumID command)
         }
     });
 }
+
+namespace {
 
 std::string UserFile(const char* name)
 {

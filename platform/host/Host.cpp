@@ -351,12 +351,21 @@ SPErr Host::SuspendHistory(int32_t documentId, const std::string& name,
         return callback();
     Document before = *hd->doc;
     hd->pendingStateName = name.empty() ? std::string("Plug-in") : name;
+    const bool watchBefore = m_watchSuspended;
+    const bool historyBefore = m_historyOpen;
+    const bool heldBefore = m_watchHeldForState;
+    m_historyOpen = true;
+    m_watchHeldForState = false;
     SPErr err = psapi::kNoErr;
     try {
         err = callback();
     } catch (...) {
         err = psapi::kPSCantErr;
     }
+    if (m_watchHeldForState)
+        m_watchSuspended = watchBefore;
+    m_historyOpen = historyBefore;
+    m_watchHeldForState = heldBefore;
     // The document may have been closed inside the callback.
     if (HostDocument* again = FindDocument(documentId)) {
         again->history.Record(again->pendingStateName, before);

@@ -185,9 +185,16 @@ public:
     int32_t AcquireCount(const std::string& suiteName) const;
     StringIds& Strings() { return *m_strings; }
 
-    // Host properties of the filter record's property procedures.
+    // Host properties of the filter record's property procedures. Watching suspended
+    // inside a history state stays suspended for the rest of that state, whatever is set
+    // after it, and comes back as it was before the state when the state closes.
     bool WatchSuspended() const { return m_watchSuspended; }
-    void SetWatchSuspended(bool s) { m_watchSuspended = s; }
+    void SetWatchSuspended(bool s)
+    {
+        if (s && m_historyOpen)
+            m_watchHeldForState = true;
+        m_watchSuspended = s || m_watchHeldForState;
+    }
     // The abort test of the UI-hooks suite: false until it has been asked calls times
     // (from then on true); a negative count never cancels. For tests of cancelled work.
     void SetCancelAfter(int32_t calls)
@@ -236,6 +243,8 @@ private:
     std::unique_ptr<PluginHost> m_modules;
     std::vector<std::pair<std::string, int32_t>> m_acquired;
     bool m_watchSuspended = false;
+    bool m_historyOpen = false;
+    bool m_watchHeldForState = false;
     int32_t m_cancelAfter = -1;
     int32_t m_abortTests = 0;
     int m_playDepth = 0;

@@ -1,9 +1,12 @@
 #include "plugins/repeatfamily/RepeatDetection.h"
 
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/stages/CPILayerView.h"
 #include "framework/host/stages/CPILayerViewCTNR.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/CNewDataController.h"
 #include "platform/repeatdetect/jovRepeatDetect.h"
 
 #include <bit>
@@ -141,4 +144,25 @@ int16_t DetectRepeatInDocument(VRapport& result, double& confidence, int32_t wid
     } catch (...) {
         return kNoMemory;
     }
+}
+
+int32_t DetectRepeatOrWholeTile(VRapport& result, int32_t width, int32_t height, int32_t maximum,
+                                const ChannelSelection& record, int32_t typeCode, int32_t depth,
+                                CNewDataController* controller)
+{
+    // The detector writes only the orientation and the drop: the rest of the proposal is
+    // the plain repeat of the whole document.
+    VRapport proposal{};
+    rapport::ResetVRapport(&proposal, width, height, maximum);
+    result = proposal;
+    const PSChannelPortsSuite3* suite = ShellChannelPortsSuite();
+    if (!suite)
+        return int32_t(FourCC("Parm"));
+    CNewDataController own;
+    double confidence = 0;
+    const int16_t code = DetectRepeatInDocument(proposal, confidence, width, height, maximum, record,
+                                                typeCode, depth, suite, controller ? controller : &own);
+    if (code == 0 && confidence > 0)
+        result = proposal;
+    return code;
 }

@@ -44,3 +44,11 @@ int16_t DetectRepeatInDocument(VRapport& result, double& confidence, int32_t wid
                                int32_t maximum, const ChannelSelection& record, int32_t typeCode,
                                int32_t depth, const PSChannelPortsSuite3* suite,
                                CNewDataController* controller);
+// One tile of the whole document (ResetVRapport with maximum), with the detector's
+// orientation and drop when it found them with a confidence above 0: what a command that
+// asks no question about the proposal takes. The edges are read through the shell's
+// channel-ports suite, with controller (null: one of the call's own). 0, 'Parm' without
+// the suite, or the detection's failure code.
+int32_t DetectRepeatOrWholeTile(VRapport& result, int32_t width, int32_t height, int32_t maximum,
+                                const ChannelSelection& record, int32_t typeCode, int32_t depth,
+                                CNewDataController* controller);

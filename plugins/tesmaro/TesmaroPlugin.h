@@ -6,7 +6,8 @@
 // (another plug-in playing this one) never shows the dialog.
 //
 // The main processing (TesmaroRunMain.cpp) applies the recorded automatic moves, or a
-// recorded or played change without the dialog, or answers the document's rapport.
+// recorded or played change without the dialog, or answers the document's rapport, or
+// runs the main dialog and applies what it returns.
 
 #include "framework/filters/PSChannelInfo.h"
 #include "framework/host/AutomationWXPlugin.h"
@@ -15,6 +16,8 @@
 #include "framework/host/helpers/AutoRapport.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "platform/psapi/ChannelSelection.h"
+#include "plugins/tesmaro/TesmaroDialogPort.h"
 #include "plugins/tesmaro/TesmaroPreferences.h"
 #include "plugins/tesmaro/TesmaroRapportStep.h"
 #include "plugins/tesmaro/TesmaroScriptParams.h"
@@ -87,17 +90,29 @@ public:
 
     TesmaroRunState& State() { return m_state; }
     int32_t PlayInfo() const { return m_playInfo; }
+    // 1 runs the command with its dialog, anything else without.
+    void SetPlayInfo(int32_t playInfo) { m_playInfo = playInfo; }
     bool AutoRapportEnabled() const { return m_preferences.autoRapportEnabled; }
     _t_ADMRGBColor GuidesColor() const { return m_preferences.guidesColor; }
     const PluginServices* Services() const { return m_services.get(); }
+
+protected:
+    // The run's questions and alerts, by string id: the answer (1 the first button).
+    virtual int32_t Ask(int32_t stringID);
+    virtual void Alert(int32_t stringID);
+    // The main dialog of one run; null when it cannot be made.
+    virtual std::unique_ptr<TesmaroDialogPort> MakeDialog();
 
 private:
     ScriptDocument Measured() const;
     RapportStep MakeStep();
     void RefreshLayerIds();
-    int32_t AskFirst(int32_t stringID);
     bool ApplyAutomaticMoves(bool controlHeld);
     void ApplyWithoutDialog();
+    void ApplyWithDialog(const ChannelSelection& channelInfo);
+    void DetectDocumentRepeat(const ChannelSelection& channelInfo);
+    void ReadColorSettings();
+    void FinishChange();
     TesmaroObjectSource ObjectSource() const;
 
     TesmaroRunState m_state;

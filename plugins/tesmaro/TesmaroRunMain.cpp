@@ -1,9 +1,13 @@
 // The rapport command on the target document: the recorded automatic moves, a recorded or
 // played change without the dialog, or the dialog. Every pixel change goes through
 // RunRapportStep, inside the history step "Do It" opened, so a run is one undo step.
+// The image world runs for the length of a run; the panel event center is stopped for a
+// recorded run (a run with its dialog is stopped by the shell around "Do It").
 
 #include "plugins/tesmaro/TesmaroPlugin.h"
 
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/host/PanelEventCenter.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
@@ -17,12 +21,17 @@
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneText.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/vips/JovVImage.h"
 #include "plugins/repeatfamily/DocumentAutoRapportFlags.h"
+#include "plugins/repeatfamily/ParameterUnitCode.h"
+#include "plugins/repeatfamily/RepeatDetection.h"
 #include "plugins/tesmaro/TesmaroRapportStep.h"
 #include "plugins/tesmaro/TesmaroScriptUnits.h"
 #include "plugins/tesmaro/TesmaroSlots.h"
@@ -36,6 +45,9 @@ namespace {
 constexpr int32_t kLargestRepeat = 300000;
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kUserCancelled = -128;
+constexpr int32_t kNoDialogMemory = -148;
+constexpr int32_t kMainDialog = 16000;
+constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr int32_t kPixelLayer = 1;
 constexpr int32_t kDepthAlert = 16001;
 constexpr int32_t kNotPixelLayersQuestion = 16002;
@@ -57,6 +69,41 @@ void Check(int32_t status)
 {
     if (status != 0)
         throw status;
+}
+
+// The image world of one run, from its start to the closing steps whatever way the run
+// ends. A world that does not start leaves nothing to stop; only the dialog's preview
+// draws with it.
+class ImageWorld
+{
+public:
+    ImageWorld() : m_started(InitWorld(1024, 734003200, 0) == 0) {}
+    ~ImageWorld()
+    {
+        if (m_started)
+            Terminate();
+    }
+    ImageWorld(const ImageWorld&) = delete;
+    ImageWorld& operator=(const ImageWorld&) = delete;
+    bool Started() const { return m_started; }
+
+private:
+    bool m_started;
+};
+
+// The preview's display record: the document's own is not what the preview shows.
+Repeat PreviewDisplay(double resolution)
+{
+    Repeat display{};
+    display.version = 16;
+    display.color[0] = display.color[1] = display.color[2] = 255;
+    display.enabled = 1;
+    display.blendMode = int32_t(FourCC("Nrml"));
+    display.length1 = resolution;
+    display.length2 = resolution * 0.25;
+    display.percent1 = 100;
+    display.percent2 = 25;
+    return display;
 }
 
 bool HasVersion(const AutoRapport& record)
@@ -112,10 +159,12 @@ int32_t ApplyImageMode(int32_t mode, ChannelSelection& info)
 int32_t MainLayerId(const std::vector<PSLayerInfo>& layers, const AutoRapport& record)
 {
     int32_t id = layers.empty() ? -1 : layers.front().layerID;
-    const std::string wanted(record.text1, strnlen(record.text1, sizeof record.text1));
+    // The layer list's names carry the UTF-8 mark; the record's name may or may not.
+    const std::string stored(record.text1, strnlen(record.text1, sizeof record.text1));
+    const std::string wanted = UnmarkedText(stored.c_str());
     if (!wanted.empty())
         for (const PSLayerInfo& layer : layers)
-            if (wanted == layer.name)
+            if (wanted == UnmarkedText(layer.name))
                 id = layer.layerID;
     return id;
 }
@@ -210,13 +259,23 @@ void TesmaroPlugin::RefreshLayerIds()
     m_mainLayerId = MainLayerId(m_layers, m_autoRapport);
 }
 
-int32_t TesmaroPlugin::AskFirst(int32_t stringID)
+int32_t TesmaroPlugin::Ask(int32_t stringID)
 {
     // Two buttons: the third is hidden.
     sADMBasic.SetAlertButtonText(nullptr, nullptr, "");
     const int32_t answer = AskQuestionResource(PluginRef(), stringID, nullptr);
     sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
     return answer;
+}
+
+void TesmaroPlugin::Alert(int32_t stringID)
+{
+    ShowMessageAlertResource(PluginRef(), stringID, nullptr);
+}
+
+std::unique_ptr<TesmaroDialogPort> TesmaroPlugin::MakeDialog()
+{
+    return MakeTesmaroDialog();
 }
 
 // The recorded automatic moves: true when they were applied (the run then ends).
@@ -232,7 +291,7 @@ bool TesmaroPlugin::ApplyAutomaticMoves(bool controlHeld)
             break;
         }
     }
-    if (recorded && controlHeld && AskFirst(kDropAutoRapportQuestion) == 1) {
+    if (recorded && controlHeld && Ask(kDropAutoRapportQuestion) == 1) {
         for (auto& values : m_autoRapport.values)
             std::memset(values, 0, sizeof values);
         return false;
@@ -299,13 +358,19 @@ void TesmaroPlugin::ApplyWithoutDialog()
                                                  TruncateToInt32(double(m_repeat.originH) - double(newH))};
         const uint32_t mode = command == kTesmaroHostForm ? TvrkRdWrRappPixCaller::kMoveInside : command;
         // A failed move writes nothing: the stored offsets keep matching the pixels.
+        // The host keeps its watching suspended for the rest of the history step.
         Check(RunRapportStep(mode, step));
-        // The step gives the host's watching back; it stays suspended for the rest of
-        // this history step.
-        SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
     }
     m_repeat.originH = p.setOrigin ? 0 : newH;
     m_repeat.originV = p.setOrigin ? 0 : newV;
+    FinishChange();
+    m_state.resultObject = BuildTesmaroResultObject(ObjectSource(), m_state);
+}
+
+// The target layers the run read selected again, the records written and the layers'
+// visibility as the run read it.
+void TesmaroPlugin::FinishChange()
+{
     std::vector<int32_t> targets;
     for (const PSLayerInfo& layer : m_layers)
         if (layer.targeted)
@@ -316,7 +381,98 @@ void TesmaroPlugin::ApplyWithoutDialog()
     WriteAutoRapport();
     Check(PSRestoreLayerVisibility(m_documentInfo.layerCount, m_documentInfo.hasBackground != 0, m_layers,
                                    m_channels));
+}
+
+void TesmaroPlugin::ReadColorSettings()
+{
+    std::string rgb, cmyk;
+    Check(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), rgb, cmyk));
+    rgb = UnmarkedText(rgb.c_str());
+    cmyk = UnmarkedText(cmyk.c_str());
+    SetRGBProfileName(rgb.c_str());
+    SetCMYKProfileName(cmyk.c_str());
+    SetLabProfileName(kLabWorkingProfile);
+    // A name that does not load keeps the image world's profile: the preview still draws.
+    InitWorkingProfiles(rgb.c_str(), 0, cmyk.c_str(), 0, nullptr, 0);
+}
+
+// A document without a stored repeat: the proposal of the repeat detection from the
+// document's edges when it found one, else one tile of the whole document.
+void TesmaroPlugin::DetectDocumentRepeat(const ChannelSelection& channelInfo)
+{
+    // A detection that finds nothing, or fails, leaves one tile of the whole document,
+    // which the dialog shows; only a host without the channel ports ends the run.
+    const int32_t code = DetectRepeatOrWholeTile(m_repeat, TruncateToInt32(m_documentInfo.width),
+                                                 TruncateToInt32(m_documentInfo.height), kLargestRepeat,
+                                                 channelInfo, channelInfo.mode, m_documentInfo.depth,
+                                                 m_services ? m_services->DataController() : nullptr);
+    if (code == kParameterError)
+        throw kParameterError;
+}
+
+void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
+{
+    Check(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1));
+    if (!ZStringSuite())
+        throw kParameterError;
+    ReadColorSettings();
+    if (!m_repeatFound)
+        DetectDocumentRepeat(channelInfo);
+    ResetAutoRapportSlots(m_autoRapport, g_process.layerIds.data(), g_process.layerIds.size());
+
+    TesmaroDialogValues values;
+    values.repeat = m_repeat;
+    values.autoRapport = m_autoRapport;
+    if (!HasVersion(m_autoRapport))
+        values.autoRapport.flag = 0;
+    values.display = m_display;
+    values.previewDisplay = PreviewDisplay(m_documentInfo.resolution);
+    values.initialOffsetH = m_repeat.originH;
+    values.initialOffsetV = m_repeat.originV;
+    values.resolution = m_documentInfo.resolution;
+    values.rulerUnits = m_rulerUnits;
+    values.resolutionUnit = 0;
+    const std::unique_ptr<TesmaroDialogPort> dialog = MakeDialog();
+    if (!dialog)
+        throw kNoDialogMemory;
+    if (dialog->Modal(PluginRef(), kMainDialog, values) == TesmaroDialogPort::kCancel)
+        throw kUserCancelled;
+
+    // What the dialog chose is what a recording of this run replays.
+    OndavelParameters& p = m_state.parameters;
+    p.dropGiven = true;
+    p.dropUnit = ToParameterUnitCode(values.dropUnits);
+    p.dropValue = values.dropValue;
+    p.dropDenominator = values.dropDenominator;
+    p.horizontal = values.dropHorizontal;
+    p.offsetGiven = true;
+    p.offsetHorizontal = values.offsetValueH;
+    p.offsetVertical = values.offsetValueV;
+    p.offsetHorizontalUnit = ToParameterUnitCode(values.offsetHUnit);
+    p.offsetVerticalUnit = ToParameterUnitCode(values.offsetVUnit);
+    p.setOrigin = values.setOrigin;
+    m_repeat = values.repeat;
+    m_autoRapport = values.autoRapport;
+    m_display = values.display;
+    SetVersion(m_autoRapport);
+    p.autoRapportActive = m_autoRapport.flag != 0;
     m_state.resultObject = BuildTesmaroResultObject(ObjectSource(), m_state);
+    g_process.autoRapportActive = m_autoRapport.flag != 0;
+    if (m_preferences.autoRapportEnabled)
+        FenlowCaller::CallFenlow(FourCC("Writ"), FenlowCaller::kMonitorUniqueString, m_state.resultObject);
+    SetDocumentAutoRapportFlag(m_documentInfo.documentID, m_autoRapport.flag != 0);
+    if (values.initialOffsetH != m_repeat.originH || values.initialOffsetV != m_repeat.originV) {
+        RapportStep step = MakeStep();
+        step.slotOffsets[AutoRapport::kSlots] = {
+            TruncateToInt32(double(values.initialOffsetV) - double(m_repeat.originV)),
+            TruncateToInt32(double(values.initialOffsetH) - double(m_repeat.originH))};
+        Check(RunRapportStep(TvrkRdWrRappPixCaller::kMoveInside, step));
+    }
+    if (values.setOrigin) {
+        m_repeat.originH = 0;
+        m_repeat.originV = 0;
+    }
+    FinishChange();
 }
 
 TesmaroObjectSource TesmaroPlugin::ObjectSource() const
@@ -339,6 +495,11 @@ int32_t TesmaroPlugin::RunMain()
     m_layers.clear();
     m_channels.clear();
     m_locksRemoved = false;
+    const ImageWorld world;
+    // A run with its dialog has the panels stopped by the shell around "Do It".
+    const bool stopPanels = m_state.command == kTesmaroHostForm && m_playInfo != kPlayWithDialog;
+    if (stopPanels)
+        TellPanels(TvrkPvnaCaller::kStop);
     int32_t result = 0;
     try {
         sADMBasic.SetAlertTitle(kProductName);
@@ -351,7 +512,7 @@ int32_t TesmaroPlugin::RunMain()
             throw kParameterError;
         Check(PSReadDocumentInfo(m_documentInfo));
         if (m_documentInfo.depth != 8) {
-            ShowMessageAlertResource(PluginRef(), kDepthAlert, nullptr);
+            Alert(kDepthAlert);
             throw 0;
         }
         Check(PSGetLayerListEx(m_documentInfo.layerCount, m_layers));
@@ -359,7 +520,7 @@ int32_t TesmaroPlugin::RunMain()
         bool otherKind = false;
         for (const PSLayerInfo& layer : m_layers)
             otherKind = otherKind || layer.kind != kPixelLayer;
-        if (otherKind && AskFirst(kNotPixelLayersQuestion) != 1)
+        if (otherKind && Ask(kNotPixelLayersQuestion) != 1)
             throw 0;
         // From here on every way out gives the locks back.
         m_locksRemoved = true;
@@ -374,9 +535,7 @@ int32_t TesmaroPlugin::RunMain()
             if (m_playInfo != kPlayWithDialog)
                 ApplyWithoutDialog();
             else
-                // The dialog of this command is not made yet: a dialog run answers as the
-                // user's Cancel would, and writes nothing.
-                throw kUserCancelled;
+                ApplyWithDialog(channelInfo);
         }
     } catch (int32_t code) {
         result = code;
@@ -395,5 +554,7 @@ int32_t TesmaroPlugin::RunMain()
                                      m_documentInfo.layerCount > 0, m_channels);
     }
     jovADMBasicSuite4::CleanUpPlugin(PluginRef());
+    if (stopPanels)
+        TellPanels(TvrkPvnaCaller::kStart);
     return result;
 }

@@ -378,6 +378,68 @@ TEST_F(HostSuites, SuspendHistoryNestsOnAnotherDocument)
     EXPECT_TRUE(source.pendingStateName.empty());
 }
 
+// Watching suspended inside a history state stays suspended for the rest of the state,
+// also when a nested step gives it back, and is as before the state once it closes.
+struct WatchCall
+{
+    Host* host;
+    std::vector<int> sets; // 1 or 0 set in the state, 2 a nested state setting 1 then 0
+    bool inState = false;
+};
+
+SPErr SetWatching(void* p)
+{
+    auto* call = static_cast<WatchCall*>(p);
+    for (const int set : call->sets) {
+        if (set == 2) {
+            call->host->SuspendHistory(call->host->TargetDocument()->doc->Id(), "Nested", [&] {
+                call->host->SetWatchSuspended(true);
+                call->host->SetWatchSuspended(false);
+                return SPErr(0);
+            });
+        } else {
+            call->host->SetWatchSuspended(set != 0);
+        }
+    }
+    call->inState = call->host->WatchSuspended();
+    return 0;
+}
+
+TEST_F(HostSuites, WatchingSuspendedInAHistoryStateHoldsToItsEnd)
+{
+    struct Case
+    {
+        const char* what;
+        bool before;
+        std::vector<int> sets;
+        bool inState, after;
+    };
+    const Case cases[] = {
+        {"suspended, then given back", false, {1, 0}, true, false},
+        {"suspended, then a step that gives it back", false, {1, 2}, true, false},
+        {"only the step", false, {2}, true, false},
+        {"given back alone", true, {0}, false, false},
+        {"suspended before the state", true, {1, 0}, true, true},
+        {"nothing set", true, {}, true, true},
+    };
+    const PSActionControlSuite6* control = suites::GetActionControlSuite();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.SetWatchSuspended(c.before);
+        WatchCall call{&host, c.sets};
+        psapi::ActionReference r = Ref({Ordinal(FourCC("Dcmn"))});
+        ASZString name = psapi::ZString::Make(u"Watch");
+        ASSERT_EQ(control->SuspendHistory(&r, SetWatching, &call, name), 0);
+        name->Release();
+        EXPECT_EQ(call.inState, c.inState);
+        EXPECT_EQ(host.WatchSuspended(), c.after);
+    }
+    // Outside a history state each value is taken as it comes.
+    host.SetWatchSuspended(true);
+    host.SetWatchSuspended(false);
+    EXPECT_FALSE(host.WatchSuspended());
+}
+
 TEST_F(HostSuites, ColorSpaceConversionsThroughTheWorkingProfiles)
 {
     const PSColorSpaceSuite1* cs = suites::GetColorSpaceSuite();
