@@ -3,6 +3,7 @@
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/module/HostErrors.h"
 #include "framework/host/module/ShellToolkitScope.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"

@@ -55,7 +55,3 @@ WorkspaceDialogBounds ComputeWorkspaceDialogBounds(const _t_ADMRect& resourceBou
 
 // An empty colour-profile list entry: no texts, no data, class -1, checksum 0.
 void InitProfileEntry(TProfileEntry& entry);
-
-// The host result code of a raised 16-bit error number: every row of the host error
-// table is compared and the last one with that number wins; 'PARM' when none has it.
-SPErr HostCodeFromErrorNumber(int16_t number);

@@ -148,14 +148,14 @@ std::vector<std::string> ReadmeCommands(const std::string& readme)
 }
 
 // The separation editor's command as a README shows it, run as written: the editor
-// ends with the answer given, the panel event center's two alerts with their OK, and
-// the saved copy holds the separation.
+// ends with the answer given, the panel event center among the built plug-ins takes its
+// 'Stop' and 'Strt' without a warning, and the saved copy holds the separation.
 void ExpectEditorCommandEnds(const Outcome& run)
 {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("dialog answered without a user"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Panel event center"), std::string::npos) << run.err;
 }
 
 // The project README's steps, exactly as written: the separation document of the
@@ -294,8 +294,8 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
 // The separation editor opened by a real command and ended by tvrk's answers, as a script
 // would: OK stores the separation in the document, Make with the generation dialog's OK
 // makes the same document as the command replayed without dialogs, Cancel on an
-// unchanged separation changes nothing. The panel event center is not among the built
-// plug-ins, so its alerts are answered without a user.
+// unchanged separation changes nothing. The panel event center is among the built
+// plug-ins: it relays the editor's 'Stop' and 'Strt', and nothing warns about it.
 class EditorEndToEnd : public EndToEnd
 {
 protected:
@@ -350,15 +350,12 @@ TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
     const std::string before = Slurp(m_dir / "fabric.psd");
     const Outcome run = RunEditor("fabric.psd", {"16000=2"}, {"--save", "fabric.psd"});
     EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out << run.err;
-    // Cancelled has its own status and words; the missing panel event center is named
-    // once, as a titled warning, and no helper's name is blamed.
+    // Cancelled has its own status and words; the panel event center answers, so nothing
+    // warns about it, and no helper's name is blamed.
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.err.find("tvrk: cancelled by the user"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("UniqueString"), std::string::npos) << run.err;
-    const size_t warning =
-        run.err.find("Panel event center: The panel event center (Pevanta) is not installed");
-    EXPECT_NE(warning, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Panel event center", warning + 1), std::string::npos) << "once: " << run.err;
+    EXPECT_EQ(run.err.find("Panel event center"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("guardar"), std::string::npos) << "no save question: " << run.err;
     EXPECT_EQ(Slurp(m_dir / "fabric.psd"), before);
 }
