@@ -326,6 +326,71 @@ void CCard::DeleteAllItems()
     m_envelopeItems.clear();
 }
 
+void CCard::ViewAdded(CListener*, int32_t index)
+{
+    for (auto& item : m_filterItems)
+        if (item->FindView(index) == -1)
+            item->AddView(0, index);
+}
+
+void CCard::ViewRemoved(int32_t index)
+{
+    for (auto& item : m_filterItems)
+        item->RemoveView(index);
+}
+
+void CCard::ViewReset(int32_t index)
+{
+    for (auto& item : m_filterItems)
+        item->ClearViewCache(index);
+}
+
+void CCard::ViewRefreshed(int32_t, bool flag)
+{
+    for (auto& item : m_filterItems)
+        item->Refresh(flag);
+}
+
+int16_t CCard::DrawCard(const VRect& drawRect, const TImageRect& tile, int32_t mode, int32_t viewIndex,
+                        double zoom, const char* profileName, int32_t, int32_t, uint8_t)
+{
+    LayoutRenderPass pass;
+    pass.cell[0] = drawRect.top;
+    pass.cell[1] = drawRect.left;
+    pass.cell[2] = drawRect.bottom;
+    pass.cell[3] = drawRect.right;
+    pass.destination = &tile;
+    pass.mode = mode;
+    pass.extra = viewIndex;
+    pass.scale = zoom;
+    pass.profileName = profileName;
+    return RenderToOutput(pass);
+}
+
+void* CCard::ElementAt(int32_t h, int32_t v)
+{
+    return FindItemAt(h, v, m_cardResolution);
+}
+
+bool CCard::ElementBounds(const void* element, VRect& bounds)
+{
+    const auto box = [&](const CLayoutElement& item) {
+        const double scale = item.GetScale();
+        const int32_t top = item.GetTopPixels(m_cardResolution, scale);
+        const int32_t left = item.GetLeftPixels(m_cardResolution, scale);
+        bounds = VRect{top, left, top + item.GetHeightPixels(m_cardResolution, scale, 0),
+                       left + item.GetWidthPixels(m_cardResolution, scale, 0)};
+        return true;
+    };
+    for (const auto& item : m_filterItems)
+        if (item.get() == element)
+            return box(*item);
+    for (const auto& item : m_envelopeItems)
+        if (item.get() == element)
+            return box(*item);
+    return false;
+}
+
 CLayoutFilterRectItem* CCard::AddFilterItem(CLayoutFilterRectItem::SourceTable table,
                                             CPILayerFilterCTNR* chain, int32_t stageIndex)
 {

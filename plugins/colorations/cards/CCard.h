@@ -10,6 +10,7 @@
 #include "framework/layout/CLayoutElement.h"
 #include "framework/layout/CLayoutFilterRectItem.h"
 #include "plugins/colorations/cards/CLayoutEnvelopItem.h"
+#include "plugins/colorations/core/CardCalls.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,10 @@ struct CardTemplateSources
     VRect area{0, 0, 0, 0};
 };
 
-class CCard : public CLayoutElement
+// The card layer (CPILayerCard) and the card selector reach a card through CardCalls:
+// the layer's views become the filter items' views, a tile is rendered as above, and
+// elements are found and framed by their pixel boxes at the card's resolution.
+class CCard : public CLayoutElement, public CardCalls
 {
 public:
     static constexpr uint32_t kKind = LayoutKind('C', 'a', 'r', 'd');
@@ -107,6 +111,17 @@ public:
     // each list only when it is shown; null when none.
     CLayoutElement* FindItemAt(int32_t x, int32_t y, double resolution) const;
     void DeleteAllItems();
+
+    void ViewAdded(CListener* view, int32_t index) override;
+    void ViewRemoved(int32_t index) override;
+    void ViewReset(int32_t index) override;
+    void ViewRefreshed(int32_t index, bool flag) override;
+    void Notify(int32_t, int32_t, int32_t) override {}
+    int16_t DrawCard(const VRect& drawRect, const TImageRect& tile, int32_t mode, int32_t viewIndex,
+                     double zoom, const char* profileName, int32_t flag, int32_t intent,
+                     uint8_t blackPoint) override;
+    void* ElementAt(int32_t h, int32_t v) override;
+    bool ElementBounds(const void* element, VRect& bounds) override;
 
     CLayoutFilterRectItem* AddFilterItem(CLayoutFilterRectItem::SourceTable table, CPILayerFilterCTNR* chain,
                                          int32_t stageIndex);

@@ -13,6 +13,7 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 #include "platform/host/suites/HostSuites.h"
+#include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/core/CPICardSelectorComponent.h"
 #include "plugins/colorations/core/CPILayerCard.h"
 #include "plugins/colorations/core/CPIRectComponent.h"
@@ -402,6 +403,36 @@ TEST_F(CardSelectorTest, ToldToSelectItShowsAndPassesItOn)
     VRect rect{1, 2, 3, 4};
     m_selector.ListenToMessage(18268, &rect);
     EXPECT_EQ(Text(m_selector.GetRect()), "1,2,3,4");
+}
+
+TEST_F(CardSelectorTest, ARealCardIsHitStrictlyInsideItsItems)
+{
+    CCard card(&m_controller, nullptr);
+    ASSERT_EQ(card.LoadTemplateText("<FILTER TOP=\"10\" LEFT=\"10\" WIDTH=\"20\" HEIGHT=\"10\">"
+                                    "<FILTER TOP=\"10\" LEFT=\"30\" WIDTH=\"20\" HEIGHT=\"10\">"),
+              0);
+    m_layer.ListenToMessage(card_messages::kSetCard, static_cast<CardCalls*>(&card));
+    const CLayoutElement* left = card.GetFilterItems()[0].get();
+    const CLayoutElement* right = card.GetFilterItems()[1].get();
+    struct Case
+    {
+        int32_t h, v;
+        const CLayoutElement* selected;
+        const char* rect;
+    };
+    const Case cases[] = {{10, 15, nullptr, ""},          {15, 10, nullptr, ""},
+                          {11, 11, left, "10,10,20,30"},  {30, 15, nullptr, ""},
+                          {31, 15, right, "10,30,20,50"}, {49, 19, right, "10,30,20,50"},
+                          {50, 15, nullptr, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + "," + std::to_string(c.v));
+        EXPECT_TRUE(Click(c.h, c.v));
+        EXPECT_EQ(m_selector.GetSelection(), static_cast<const void*>(c.selected));
+        if (c.selected != nullptr) {
+            EXPECT_EQ(Text(m_selector.GetRect()), c.rect);
+        }
+    }
+    m_layer.ListenToMessage(card_messages::kSetCard, &m_card); // the card goes before the layer
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // nor counted in the progress, and a card's failure ends the render with its code.
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/tests/LayerPortsFixture.h"
+#include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/core/CPILayerCard.h"
 #include "plugins/colorations/core/CardCalls.h"
 
@@ -116,6 +117,35 @@ TEST_F(CardLayerRenderTest, TheCardDrawsEachTileOnceAfterThePaper)
     layer.ListenToMessage(card_messages::kRefreshView, &view);
     EXPECT_EQ(Render(), 33);
     layer.ListenToMessage(card_messages::kSetCard, nullptr); // the card goes before the layer
+}
+
+TEST_F(CardLayerRenderTest, ACardFromATemplateDrawsItsPlaceholderChips)
+{
+    // Two cells without a coloration yet: with placeholders their grey chips are drawn one
+    // pixel inside each box, the rest of the page stays paper.
+    CCard card(&m_controller, nullptr);
+    ASSERT_EQ(card.LoadTemplateText("<FILTER TOP=\"10\" LEFT=\"10\" WIDTH=\"40\" HEIGHT=\"30\">"
+                                    "<FILTER TOP=\"60\" LEFT=\"70\" WIDTH=\"50\" HEIGHT=\"40\">"
+                                    "<TITLE STRING=\"Cells\">"),
+              0);
+    card.SetPlaceholders(true);
+    layer.ListenToMessage(card_messages::kSetCard, static_cast<CardCalls*>(&card));
+    ASSERT_EQ(Render(), 0);
+    struct Probe
+    {
+        int32_t x, y;
+        bool chip;
+    };
+    const Probe probes[] = {{30, 25, true}, {11, 11, true}, {10, 10, false},   {5, 5, false},
+                            {95, 80, true}, {71, 61, true}, {130, 120, false}, {60, 50, false}};
+    for (const Probe& p : probes) {
+        const int32_t value = Sample(Port(), p.x, p.y, 0);
+        if (p.chip)
+            EXPECT_LT(value, 255) << p.x << "," << p.y << " inside a chip";
+        else
+            EXPECT_EQ(value, 255) << p.x << "," << p.y << " paper";
+    }
+    layer.ListenToMessage(card_messages::kSetCard, nullptr);
 }
 
 } // namespace
