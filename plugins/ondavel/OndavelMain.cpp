@@ -256,6 +256,8 @@ int32_t OndavelPlugin::RunCommand(uint32_t command)
     try {
         if (command == kCommandApply)
             RunApply();
+        else if (command == kCommandSave)
+            return ExportRepeatPreview();
     } catch (int32_t code) {
         return code;
     }

@@ -132,6 +132,12 @@ public:
     void WriteDocumentRepeat();
     // 'Aply' makes the step-and-repeat document, 'Save' the preview; 0 or the thrown code.
     int32_t RunCommand(uint32_t command);
+    // 'Save': the reduced step-and-repeat as a PNG below the user's private temporary
+    // folder, answered with the full parameter object ("Factor", "ExportPath"). 0, -50
+    // without a working RGB profile or for an empty (scaled) document or final area,
+    // 'Parm' for indexed, bitmap and other modes without a port mode, -108 when memory
+    // runs out, the helper's or the image library's code, 'fbar' for anything else.
+    int32_t ExportRepeatPreview();
     const OndavelSourceDocument& Document() const { return m_document; }
     const OndavelResultDocument& Result() const { return m_result; }
 

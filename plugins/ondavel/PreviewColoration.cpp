@@ -4,6 +4,7 @@
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -108,8 +109,13 @@ bool PreviewChannelRGB(void* transform, const PSChannelInfo& channel, uint8_t rg
         format = channel.colorKind == 1 ? 31 : 34;
         break;
     case 2:
+        // A component channel's record holds its inks as bytes where 255 is none; an
+        // extra (spot or alpha) channel's holds the percentages of its colour as the
+        // host gives them.
         for (int k = 0; k < 4; ++k)
-            bytes[k] = static_cast<uint8_t>(255 - low(c[k]));
+            bytes[k] = channel.isAlpha
+                           ? static_cast<uint8_t>(RoundHalfAway(std::clamp<int>(c[k], 0, 100) * 2.55))
+                           : static_cast<uint8_t>(255 - low(c[k]));
         format = 11;
         break;
     case 3:

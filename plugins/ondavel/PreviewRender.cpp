@@ -65,24 +65,6 @@ bool Is(uint32_t mode, const char (&code)[5])
     return mode == FourCC(code);
 }
 
-// A profile handle closed on every path.
-struct Profile
-{
-    jovCMMProfile handle = nullptr;
-    ~Profile() { jovCMM_CloseProfile(&handle); }
-    // Its bytes as the library holds them (null when there is no profile).
-    const void* Bytes(size_t& size) const
-    {
-        uint32_t length = 0;
-        const void* data = nullptr;
-        if (handle == nullptr || jovCMM_GetProfileInformation(handle, 2, &length, sizeof length) != 0 ||
-            jovCMM_GetProfileInformation(handle, 3, &data, sizeof data) != 0)
-            return nullptr;
-        size = length;
-        return data;
-    }
-};
-
 // The coloration and its filter, deleted on every path.
 struct Coloration
 {
@@ -110,7 +92,7 @@ JovVImage Rendered(const JovVImage& image, const PreviewPipeline& p, bool copySo
 // The colour bands' profile by mode.
 void AttachProfile(JovVImage& image, uint32_t mode, const PreviewPipeline& p)
 {
-    Profile profile;
+    PreviewProfile profile;
     if (Is(mode, "ECMY") || Is(mode, "CMSF"))
         profile.handle = jovCMM_LoadProfileFromName(p.cmykProfileName.c_str(), 0x7f000080);
     else if (Is(mode, "Grys") || Is(mode, "Gryc") || Is(mode, "GryX"))
@@ -122,7 +104,12 @@ void AttachProfile(JovVImage& image, uint32_t mode, const PreviewPipeline& p)
     else
         throw kParm;
     size_t size = 0;
-    if (const void* bytes = profile.Bytes(size)) {
+    // The document's own profile, when it has one, wins over the working one.
+    if (p.embeddedIcc && p.embeddedIccSize > 0) {
+        JovVImage tagged;
+        Check(jovAssignCMM(image, tagged, p.embeddedIcc, p.embeddedIccSize));
+        image = tagged;
+    } else if (const void* bytes = profile.Bytes(size)) {
         JovVImage tagged;
         Check(jovAssignCMM(image, tagged, bytes, size));
         image = tagged;
@@ -217,7 +204,7 @@ int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& p
             image = transparent.blend(background, colours);
         }
         if (p.toMonitor) {
-            Profile monitor;
+            PreviewProfile monitor;
             monitor.handle = jovCMM_LoadMonitorProfile();
             size_t size = 0;
             if (const void* bytes = monitor.Bytes(size)) {
@@ -244,4 +231,20 @@ int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& p
 void WriteRepeatPreviewPNG(const JovVImage& picture, const std::string& path)
 {
     WriteRepeatPreviewFile(path, picture.write_to_buffer(".png"));
+}
+
+PreviewProfile::~PreviewProfile()
+{
+    jovCMM_CloseProfile(&handle);
+}
+
+const void* PreviewProfile::Bytes(size_t& size) const
+{
+    uint32_t length = 0;
+    const void* data = nullptr;
+    if (handle == nullptr || jovCMM_GetProfileInformation(handle, 2, &length, sizeof length) != 0 ||
+        jovCMM_GetProfileInformation(handle, 3, &data, sizeof data) != 0)
+        return nullptr;
+    size = length;
+    return data;
 }

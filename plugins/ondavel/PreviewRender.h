@@ -4,6 +4,7 @@
 
 #include "framework/filters/PSChannelInfo.h"
 #include "libs/rapport/VRapport.h"
+#include "platform/cmm/jovCMM.h"
 #include "platform/vips/JovVImage.h"
 #include "support/color/jovColorDLL.h"
 
@@ -36,10 +37,25 @@ struct PreviewPipeline
     std::string cmykProfileName;
     const void* rgbIcc = nullptr; // the working RGB profile's bytes: the renderings' output
     size_t rgbIccSize = 0;
+    const void* embeddedIcc = nullptr; // the document's own profile, attached in the direct way
+    size_t embeddedIccSize = 0;
     bool orientation = false; // byte 0 of the document's own repeat description
     VRapport scaledRepeat{};  // the repeat at the preview's scale
     bool toMonitor = true;
 };
+// A profile of the colour-management library, closed when it goes.
+struct PreviewProfile
+{
+    jovCMMProfile handle = nullptr;
+    PreviewProfile() = default;
+    explicit PreviewProfile(jovCMMProfile profile) : handle(profile) {}
+    ~PreviewProfile();
+    PreviewProfile(const PreviewProfile&) = delete;
+    PreviewProfile& operator=(const PreviewProfile&) = delete;
+    // Its bytes as the library holds them (null when there is no profile).
+    const void* Bytes(size_t& size) const;
+};
+
 int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& pipeline, JovVImage& out);
 
 // The picture as PNG into the reserved path, whole or not at all (an atomic save); a

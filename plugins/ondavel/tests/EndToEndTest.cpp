@@ -9,6 +9,7 @@
 #include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/DescriptorJson.h"
 #include "platform/psapi/PSCodes.h"
+#include "platform/vips/JovVImage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,38 @@ std::string ClassicApply(const std::string& drop, const char* mode, const std::s
            R"("}, {"key": "RaRp", "type": "TEXT", "value": ")" + resolution +
            R"("}, {"key": "PrRp", "type": "TEXT", "value": "25.00 %"},)"
            R"( {"key": "MkRp", "type": "bool", "value": true}]})";
+}
+
+// The example with a pattern in every plane: the background's colour, the layer's colour
+// and coverage (partly transparent) and the spot channel, so that every pixel tells where
+// it came from.
+void SavePatternedMotif(const fs::path& path)
+{
+    const std::unique_ptr<tvrk::host::Document> doc =
+        tvrk::host::DocumentFile::Open(TVRK_SOURCE_DIR "/examples/example-motif.psd");
+    ASSERT_TRUE(doc);
+    uint32_t k = 0;
+    for (tvrk::host::DocLayer& layer : doc->MutableLayers()) {
+        ++k;
+        const tvrk::host::PixelRect b = layer.bounds;
+        for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
+            for (int32_t y = 0; y < b.Height(); ++y)
+                for (int32_t x = 0; x < b.Width(); ++x)
+                    layer.colorPlanes[c].Set(
+                        x, y,
+                        (uint32_t(x + b.left) * (7 * k) + uint32_t(y + b.top) * 13 + uint32_t(c) * 50) % 251);
+        if (!layer.isBackground)
+            for (int32_t y = 0; y < b.Height(); ++y)
+                for (int32_t x = 0; x < b.Width(); ++x)
+                    layer.transparency.Set(x, y, ((x + b.left) / 8 + (y + b.top) / 8) % 3 == 0 ? 0 : 255);
+    }
+    for (size_t i = 3; i < doc->MutableChannels().size(); ++i) {
+        tvrk::host::TiledPlane& plane = doc->MutableChannels()[i].plane;
+        for (int32_t y = 0; y < plane.Height(); ++y)
+            for (int32_t x = 0; x < plane.Width(); ++x)
+                plane.Set(x, y, (uint32_t(x) * 5 + uint32_t(y) * 3) % 256);
+    }
+    tvrk::host::DocumentFile::SaveAsPSD(*doc, path.string());
 }
 
 // Where the repeat puts the tile's pixel for (x, y) of the repeat: a drop moves each
@@ -241,10 +275,10 @@ TEST_F(OndavelEndToEnd, TextLayerAsksFirst)
     EXPECT_NE(out.find("\"Background\" id 2 background locked"), std::string::npos) << out;
 }
 
-// The example (256 x 192 at 150 ppi, a locked background and a layer) repeated at its own
-// resolution: every composite pixel of the new document is the source's pixel the plain
-// loop names; the new document is a plain repeat of itself and the source keeps its
-// repeat and its lock.
+// The example (256 x 192 at 150 ppi, a locked background, a layer and a spot channel)
+// with a pattern in every plane, repeated at its own resolution: every composite and spot
+// pixel of the new document is the source's pixel the plain loop names; the new document
+// is a plain repeat of itself and the source keeps its repeat and its lock.
 TEST_F(OndavelEndToEnd, ApplyMakesTheStepAndRepeatDocument)
 {
     struct Case
@@ -264,9 +298,11 @@ TEST_F(OndavelEndToEnd, ApplyMakesTheStepAndRepeatDocument)
         // A final area smaller than the document: the canvas is cut to it.
         {"1/2", "Hrzn", "0.500 rep", "0.500 rep", 128, 96, true, 1, 2},
     };
+    ASSERT_NO_FATAL_FAILURE(SavePatternedMotif(dir / "motif.psd"));
     const std::unique_ptr<tvrk::host::Document> source =
-        tvrk::host::DocumentFile::Open(TVRK_SOURCE_DIR "/examples/example-motif.psd");
+        tvrk::host::DocumentFile::Open((dir / "motif.psd").string());
     ASSERT_TRUE(source);
+    ASSERT_EQ(source->Channels().size(), 4u) << "red, green, blue and the spot channel";
     const int32_t w = source->Width(), h = source->Height();
     for (const Case& c : cases) {
         {
@@ -274,20 +310,21 @@ TEST_F(OndavelEndToEnd, ApplyMakesTheStepAndRepeatDocument)
             params << ClassicApply(c.drop, c.mode, c.width, c.height, "100.00 %");
         }
         fs::remove_all(dir / "made");
-        ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params apply.json --save "
-                      "source.psd --save-created made"),
+        ASSERT_EQ(Run("run motif.psd --unique 'Tvrk Cv Ondavel' --params apply.json --save source.psd "
+                      "--save-created made"),
                   0)
             << c.drop << err << out;
         const std::unique_ptr<tvrk::host::Document> made =
-            tvrk::host::DocumentFile::Open((dir / "made/example-motif.psd").string());
+            tvrk::host::DocumentFile::Open((dir / "made/motif.psd").string());
         ASSERT_TRUE(made) << c.drop << out << err;
         ASSERT_EQ(made->Width(), c.resultWidth) << c.drop;
         ASSERT_EQ(made->Height(), c.resultHeight) << c.drop;
         EXPECT_EQ(made->Resolution(), source->Resolution()) << c.drop;
         EXPECT_EQ(made->Layers().size(), source->Layers().size()) << c.drop;
-        for (int component = 0; component < 3; ++component) {
-            const auto& want = source->Channels()[size_t(component)].plane;
-            const auto& got = made->Channels()[size_t(component)].plane;
+        ASSERT_EQ(made->Channels().size(), source->Channels().size()) << c.drop;
+        for (size_t component = 0; component < source->Channels().size(); ++component) {
+            const auto& want = source->Channels()[component].plane;
+            const auto& got = made->Channels()[component].plane;
             int mismatches = 0;
             for (int32_t y = 0; y < c.resultHeight; ++y)
                 for (int32_t x = 0; x < c.resultWidth; ++x) {
@@ -301,7 +338,7 @@ TEST_F(OndavelEndToEnd, ApplyMakesTheStepAndRepeatDocument)
         }
         // The new document: a plain repeat of itself over the whole of it, no display
         // record and no automatic repeat.
-        const std::optional<VRapport> marked = StoredRepeat(dir / "made/example-motif.psd");
+        const std::optional<VRapport> marked = StoredRepeat(dir / "made/motif.psd");
         ASSERT_TRUE(marked) << c.drop;
         EXPECT_EQ(marked->tileType, 1);
         EXPECT_EQ(marked->offsetNum, 1);
@@ -338,18 +375,17 @@ TEST_F(OndavelEndToEnd, ApplyResamplesToTheRepeatResolution)
         double ppi;
     };
     const Case cases[] = {{"50.00 %", 128, 96, 75.0}, {"200.00 %", 256, 192, 150.0}};
+    ASSERT_NO_FATAL_FAILURE(SavePatternedMotif(dir / "motif.psd"));
     for (const Case& c : cases) {
         {
             std::ofstream params(dir / "apply.json");
             params << ClassicApply("1/2", "Vrtc", "3.000 rep", "2.000 rep", c.resolution);
         }
         fs::remove_all(dir / "made");
-        ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params apply.json "
-                      "--save-created made"),
-                  0)
+        ASSERT_EQ(Run("run motif.psd --unique 'Tvrk Cv Ondavel' --params apply.json --save-created made"), 0)
             << err << out;
         const std::unique_ptr<tvrk::host::Document> made =
-            tvrk::host::DocumentFile::Open((dir / "made/example-motif.psd").string());
+            tvrk::host::DocumentFile::Open((dir / "made/motif.psd").string());
         ASSERT_TRUE(made) << c.resolution;
         EXPECT_EQ(made->Width(), 768) << c.resolution;
         EXPECT_EQ(made->Height(), 384) << c.resolution;
@@ -385,6 +421,143 @@ TEST_F(OndavelEndToEnd, BundledApplyCommand)
     EXPECT_EQ(marked->offsetDen, 1);
     EXPECT_EQ(marked->extentH, 640);
     EXPECT_EQ(marked->extentV, 480);
+}
+
+// The answer's text of a key of the result object.
+std::string ObjectValue(const std::string& answer, const std::string& key)
+{
+    const std::string marker = key + "\\\" ><";
+    const size_t at = answer.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const size_t open = answer.find('>', at + marker.size());
+    const size_t close = answer.find('<', open);
+    return open == std::string::npos || close == std::string::npos
+               ? std::string()
+               : answer.substr(open + 1, close - open - 1);
+}
+
+// 'Save' answers the factor and the path of a PNG in a folder of this user's own; the
+// picture is the repeat at that factor, decoded pixel by pixel against the plain loop.
+TEST_F(OndavelEndToEnd, SaveWritesTheRepeatPreview)
+{
+    ASSERT_EQ(InitWorld(0, 0, 0), 0);
+    struct Case
+    {
+        const char* what;
+        const char* document;
+        const char* previewSize;
+        int32_t width, height;
+        const char* factor;
+    };
+    ASSERT_NO_FATAL_FAILURE(SavePatternedMotif(dir / "motif.psd"));
+    {
+        auto doc = tvrk::host::DocumentFile::Open((dir / "motif.psd").string());
+        doc->MutableChannels().pop_back(); // without the spot channel: the direct way
+        tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "plain.psd").string());
+    }
+    const Case cases[] = {
+        {"the bundled example into 400 x 400", "examples/example-motif.psd", "400", 400, 300, "0.390625"},
+        {"a pattern at full size", "plain.psd", "4000", 1024, 768, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string params = Slurp(TVRK_SOURCE_DIR "/examples/ondavel/save.json");
+        for (const char* key : {"PreviewSizeHorizontal_Pix", "PreviewSizeVertical_Pix"}) {
+            const std::string from = std::string(key) + "\\\" ><number>400";
+            const size_t at = params.find(from);
+            ASSERT_NE(at, std::string::npos);
+            params.replace(at, from.size(), std::string(key) + "\\\" ><number>" + c.previewSize);
+        }
+        {
+            std::ofstream out(dir / "save.json");
+            out << params;
+        }
+        ASSERT_EQ(Run(std::string("run ") + c.document +
+                      " --unique 'Tvrk Cv Ondavel' --params save.json --result answer.json"),
+                  0)
+            << err << out;
+        const std::string answer = Slurp(dir / "answer.json");
+        EXPECT_NE(answer.find("\"OK  \""), std::string::npos) << answer;
+        EXPECT_EQ(ObjectValue(answer, "Factor"), c.factor) << answer;
+        EXPECT_NE(answer.find("RapportDetection\\\" ><true/>"), std::string::npos)
+            << "the example has no stored repeat: " << answer;
+        const fs::path png = ObjectValue(answer, "ExportPath");
+        ASSERT_TRUE(fs::is_regular_file(png)) << answer;
+        EXPECT_EQ(png.parent_path().filename(), "Cv Ondavel");
+        EXPECT_EQ(png.parent_path().parent_path().filename(), "Corvana");
+        struct stat folder
+        {
+        };
+        ASSERT_EQ(::stat(png.parent_path().c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the folder is this user's alone";
+        JovVImage picture(png.c_str(), "r");
+        const int32_t width = picture.Xsize(), height = picture.Ysize();
+        const vips::VImage pixels = picture.Vips().copy_memory();
+        fs::remove(png);
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
+        ASSERT_EQ(pixels.bands(), 3);
+        const auto* bytes = static_cast<const uint8_t*>(pixels.data());
+        const auto sample = [&](int32_t x, int32_t y, int band) {
+            return int(bytes[(size_t(y) * width + x) * 3 + band]);
+        };
+        if (c.width == 400) {
+            // A gold spot over the whole document: one colour, red above green above blue.
+            EXPECT_GT(sample(0, 0, 0), sample(0, 0, 1));
+            EXPECT_GT(sample(0, 0, 1), sample(0, 0, 2));
+            for (int32_t y = 0; y < height; y += 7)
+                for (int32_t x = 0; x < width; x += 7)
+                    for (int b = 0; b < 3; ++b)
+                        ASSERT_EQ(sample(x, y, b), sample(0, 0, b)) << x << ", " << y;
+            continue;
+        }
+        const std::unique_ptr<tvrk::host::Document> source =
+            tvrk::host::DocumentFile::Open((dir / "plain.psd").string());
+        ASSERT_TRUE(source);
+        int mismatches = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const TilePixel p = ReferencePixel(x, y, source->Width(), source->Height(), false, 1, 2);
+                for (int b = 0; b < 3; ++b) {
+                    const int want = int(source->Channels()[size_t(b)].plane.Get(p.x, p.y));
+                    if (std::abs(sample(x, y, b) - want) > 2 && mismatches++ < 3)
+                        ADD_FAILURE() << "(" << x << ", " << y << ") band " << b << ": " << sample(x, y, b)
+                                      << ", expected " << want;
+                }
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+    Terminate();
+}
+
+// Indexed and bitmap documents get no preview file: an indexed one is refused with
+// 'Parm', a bitmap one (1 bit a channel) stops before with 0 like any document that is not
+// 8 bits a channel.
+TEST_F(OndavelEndToEnd, SaveRefusesIndexedAndBitmapDocuments)
+{
+    {
+        tvrk::host::Document indexed(tvrk::host::Document::kIndexed, 32, 32, 8);
+        indexed.SetPalette(std::vector<uint8_t>(768, 128));
+        tvrk::host::DocumentFile::SaveAsPSD(indexed, (dir / "indexed.psd").string());
+    }
+    ASSERT_EQ(Run("new bitmap.psd --mode bitmap --depth 1 --size 32x32"), 0) << err;
+    struct Case
+    {
+        const char* document;
+        int exit;
+        const char* result;
+    };
+    for (const Case& c : {Case{"indexed.psd", 1, "result: 'Parm'"}, Case{"bitmap.psd", 0, "result: 0"}}) {
+        SCOPED_TRACE(c.document);
+        fs::remove(dir / "answer.json");
+        ASSERT_EQ(Run(std::string("run ") + c.document +
+                      " --unique 'Tvrk Cv Ondavel' --params examples/ondavel/save.json --result answer.json"),
+                  c.exit)
+            << err << out;
+        EXPECT_NE(out.find(c.result), std::string::npos) << out;
+        EXPECT_EQ(Slurp(dir / "answer.json").find("ExportPath"), std::string::npos);
+    }
 }
 
 TEST_F(OndavelEndToEnd, CommandFormAnswers)

@@ -181,6 +181,40 @@ TEST(PreviewColorationTest, AlphaAndSpotChannelsTakeTheirOpacityAndMethod)
     EXPECT_EQ(Attr(shifted.Item(2), "ChannelNo"), "2");
 }
 
+// A spot channel's CMYK colour comes as the host's percentages, a component channel's as
+// ink bytes where 255 is none: the same colour gives the same RGB either way.
+TEST(PreviewColorationTest, SpotCMYKColoursAreTakenAsPercentages)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int16_t> percent;
+        std::vector<int16_t> inverted;
+    };
+    const Case cases[] = {
+        {"gold", {0, 20, 80, 10}, {255, 204, 51, 229}},
+        {"no ink", {0, 0, 0, 0}, {255, 255, 255, 255}},
+        {"full black", {0, 0, 0, 100}, {255, 255, 255, 0}},
+        {"past the range", {-5, 0, 120, 0}, {255, 255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Preview spot({Channel("A", true, false, 0, {0, 0, 0}), Channel("B", true, false, 0, {1, 2, 3}),
+                      Channel("S", true, true, 2, c.percent, 100, "Spot")},
+                     FourCC("Mlth"));
+        Preview component({Channel("A", true, false, 0, {0, 0, 0}), Channel("B", true, false, 0, {1, 2, 3}),
+                           Channel("S", true, false, 2, c.inverted)},
+                          FourCC("Mlth"));
+        ASSERT_EQ(spot.status, 0);
+        ASSERT_EQ(component.status, 0);
+        EXPECT_EQ(spot.Color(2), component.Color(2));
+    }
+    Preview white({Channel("A", true, false, 0, {0, 0, 0}), Channel("B", true, false, 0, {1, 2, 3}),
+                   Channel("S", true, true, 2, {0, 0, 0, 0}, 100, "Spot")},
+                  FourCC("Mlth"));
+    EXPECT_EQ(white.Color(2), "255,255,255") << "a spot of no ink is white, not black";
+}
+
 TEST(PreviewColorationTest, ConversionsByColourKindAndAnEscapedProfileName)
 {
     struct Case
