@@ -2,6 +2,7 @@
 #include "plugins/colorations/ColorationsPlugin.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/SampleUtilities.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
@@ -17,8 +18,6 @@
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 
-#include <wx/utils.h>
-
 #include <memory>
 
 namespace {
@@ -32,12 +31,8 @@ constexpr int32_t kUpdateSecondText = 16048;
 constexpr int32_t kAnswerGoOn = 1;
 constexpr int32_t kAnswerCancel = 2;
 
-bool ToolkitControlKey()
-{
-    return wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_RAW_CONTROL);
-}
-
-ControlKeyProvider g_controlKey = &ToolkitControlKey;
+// The toolkit's keyboard; a run without a display has no key held.
+ControlKeyProvider g_controlKey = &IsControlKeyHeld;
 
 bool IsAt(const NColoration& coloration, int32_t code)
 {
@@ -65,7 +60,7 @@ void Append(NColorations& to, const NColorations& from)
 
 void SetControlKeyProvider(ControlKeyProvider provider)
 {
-    g_controlKey = provider ? provider : &ToolkitControlKey;
+    g_controlKey = provider ? provider : &IsControlKeyHeld;
 }
 
 bool IsControlKeyDown()

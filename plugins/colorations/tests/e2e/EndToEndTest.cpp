@@ -211,4 +211,21 @@ TEST(ColorationsExample, TheBundledDesignIsTheWritersOwn)
     EXPECT_EQ(doc.Channels().size(), 6u);
 }
 
+// A run on a machine without any display (a server, a script): no key can be held, no
+// window made, and the run ends as it does with one.
+TEST_F(ColorationsEndToEnd, WithoutAnyDisplayTheRecordedRunEndsAndWritesBack)
+{
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(Run("run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --params "
+                  "examples/colorations/run.json --save out/design.psd"),
+              0)
+        << out << err;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
+    const Object::Ptr after = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+    const std::map<std::string, std::string> written = Resources(after);
+    EXPECT_EQ(written.count(Stored("XCM ") + "#1"), 1u) << out;
+    EXPECT_EQ(written.count(Stored("cocf") + "#1"), 1u) << out;
+}
+
 } // namespace
