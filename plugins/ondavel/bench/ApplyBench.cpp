@@ -1,11 +1,16 @@
-// 'Aply' end to end in a host of this process (the module and its helpers loaded): a
-// 1024 x 1024 RGB document of four layers repeated with a half drop over a 4096 x 4096
-// final area, beside the same Pixlane 'RdWr' calls alone (one a layer, the tile over the
-// final area) on a document of that size, so that what the command adds around the
-// pixel work shows: the duplicate, the resampling and canvas steps, the selections, the
-// trim and the marking.
+// The repeat plug-in's commands in a host of this process (the module and its helpers
+// loaded). 'Aply': a 1024 x 1024 RGB document of four layers repeated with a half drop
+// over a 4096 x 4096 final area, beside the same Pixlane 'RdWr' calls alone (one a layer,
+// the tile over the final area) on a document of that size, so that what the command
+// adds around the pixel work shows: the duplicate, the resampling and canvas steps, the
+// selections, the trim and the marking. 'Save': a 4000 x 4000 RGB document with
+// transparency (the direct way) and a six-channel multichannel one (the coloration way)
+// into a 400 x 400 preview; and the image steps alone, from the read image to the PNG,
+// beside the same step and repeat written directly on libvips (replicate, extract_area,
+// pngsave) so that the wrapper's cost shows.
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "platform/base/Utf.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
@@ -17,8 +22,10 @@
 #include "platform/psapi/DescriptorJson.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/helperframe/bench/PlayBesideMemcpy.h"
+#include "plugins/ondavel/PreviewRender.h"
 
 #include <benchmark/benchmark.h>
+#include <vips/vips8>
 
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +109,76 @@ psapi::ActionDescriptor LayerRepeat(const VRapport* repeat, const Repeat* displa
     return request;
 }
 
+constexpr int32_t kPreviewSource = 4000;
+constexpr int32_t kPreview = 400;
+
+// An RGB document whose layer is transparent in a quarter of its squares.
+std::unique_ptr<Document> Transparent(int32_t size, const std::string& title)
+{
+    auto doc = std::make_unique<Document>(Document::kRGB, size, size, 8, 300.0);
+    doc->SetTitle(title);
+    tvrk::host::DocLayer& layer = doc->AddLayer("motif", {0, 0, size, size});
+    for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                layer.colorPlanes[c].Set(x, y, uint32_t(x * int32_t(c + 1) + y) & 0xFF);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            layer.transparency.Set(x, y, ((x >> 6) + (y >> 6)) % 4 == 0 ? 0 : 255);
+    return doc;
+}
+
+// A multichannel document of six inks.
+std::unique_ptr<Document> SixInks(int32_t size, const std::string& title)
+{
+    auto doc = std::make_unique<Document>(Document::kMultichannel, size, size, 8, 300.0);
+    doc->SetTitle(title);
+    for (int k = 0; k < 6; ++k) {
+        tvrk::host::DocColor color;
+        color.space = 2;
+        color.components = {uint16_t(65535 - 10000 * k), uint16_t(10000 * k), 30000, 65535};
+        tvrk::host::DocChannel& ink =
+            doc->AddChannel("Ink " + std::to_string(k + 1), FourCC("Spot"), color, 100);
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                ink.plane.Set(x, y, uint32_t((x >> (k + 2)) ^ (y >> 3)) & 0xFF);
+    }
+    return doc;
+}
+
+// The command form of 'Save' into a 400 x 400 preview.
+psapi::ActionDescriptor SaveParameters()
+{
+    const std::string text =
+        R"({"format": "tvrk.descriptor", "version": 1, "keys": [)"
+        R"({"key": "Cmd ", "type": "enum", "enumType": "TCmd", "value": "Save"},)"
+        R"( {"key": "XPsz", "type": "TEXT", "value": "<object><property id = \"PreviewSizeHorizontal_Pix\" >)"
+        R"(<number>400</number></property><property id = \"PreviewSizeVertical_Pix\" ><number>400</number>)"
+        R"(</property></object>"}]})";
+    psapi::ActionDescriptor d;
+    psapi::DescriptorFromJson(text, d, nullptr);
+    return d;
+}
+
+// The file the answer names, removed: every iteration writes a picture of its own.
+void RemoveAnsweredPreview(const psapi::ActionDescriptor* answer)
+{
+    if (!answer)
+        return;
+    const psapi::ActionValue* value = answer->Find(FourCC("XFph"));
+    if (!value || value->type != psapi::kTypeText)
+        return;
+    const std::u16string& wide = value->text;
+    const std::string text = tvrk::base::Utf::Utf16ToUtf8(wide);
+    const std::string key = "ExportPath\" ><string>";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return;
+    const size_t end = text.find('<', at + key.size());
+    std::error_code ignored;
+    std::filesystem::remove(text.substr(at + key.size(), end - at - key.size()), ignored);
+}
+
 struct Bench
 {
     Bench()
@@ -115,6 +192,8 @@ struct Bench
         module = host->Modules().FindByUniqueString("Tvrk Cv Ondavel");
         source = host->AddDocument(Layered(kTile, "motif"));
         alone = host->AddDocument(Layered(kFinal, "alone"));
+        transparent = host->AddDocument(Transparent(kPreviewSource, "transparent"));
+        inks = host->AddDocument(SixInks(kPreviewSource, "inks"));
     }
     ~Bench() { std::filesystem::remove_all(config); }
     std::filesystem::path config;
@@ -122,6 +201,8 @@ struct Bench
     tvrk::host::PluginModule* module = nullptr;
     int32_t source = 0;
     int32_t alone = 0;
+    int32_t transparent = 0;
+    int32_t inks = 0;
 };
 
 Bench& Shared()
@@ -171,5 +252,114 @@ void ApplyBesideItsTransfers(benchmark::State& state)
         double(kFinal) * kFinal * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(ApplyBesideItsTransfers)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The step and repeat of a 400 x 400 RGB image with a half drop over 2 x 2 tiles, written
+// directly on libvips: two tiled columns, the second shifted by half a tile, cut to the
+// area and encoded as PNG.
+std::vector<unsigned char> DirectRepeatPNG(const vips::VImage& tile)
+{
+    const vips::VImage column = tile.replicate(1, 3);
+    const vips::VImage shifted = column.extract_area(0, kPreview / 2, kPreview, 2 * kPreview);
+    const vips::VImage repeated =
+        column.extract_area(0, 0, kPreview, 2 * kPreview).join(shifted, VIPS_DIRECTION_HORIZONTAL);
+    void* buffer = nullptr;
+    size_t size = 0;
+    repeated.write_to_buffer(".png", &buffer, &size);
+    std::vector<unsigned char> bytes(static_cast<unsigned char*>(buffer),
+                                     static_cast<unsigned char*>(buffer) + size);
+    g_free(buffer);
+    return bytes;
+}
+
+vips::VImage PreviewTile()
+{
+    static std::vector<uint8_t> pixels = [] {
+        std::vector<uint8_t> p(size_t(kPreview) * kPreview * 3);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = uint8_t(i * 7 / 3);
+        return p;
+    }();
+    vips::VImage image =
+        vips::VImage::new_from_memory(pixels.data(), pixels.size(), kPreview, kPreview, 3, VIPS_FORMAT_UCHAR);
+    return image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+void SaveBesideLibvips(benchmark::State& state, int32_t document)
+{
+    Bench& b = Shared();
+    if (!b.module) {
+        state.SkipWithError("the repeat plug-in is not in the plug-in folder");
+        return;
+    }
+    const psapi::ActionDescriptor parameters = SaveParameters();
+    const DescriptorEventID event = b.host->Modules().EventOf(*b.module);
+    const vips::VImage tile = PreviewTile();
+    SPErr failed = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            b.host->SetTargetDocument(document);
+            std::unique_ptr<psapi::ActionDescriptor> result;
+            if (const SPErr err = b.host->Play(event, &parameters, 2, &result))
+                failed = err;
+            RemoveAnsweredPreview(result.get());
+        },
+        [&] { benchmark::DoNotOptimize(DirectRepeatPNG(tile)); });
+    if (failed != 0)
+        state.SkipWithError(("'Save' failed: " + std::to_string(failed) + " " + b.host->LastError()).c_str());
+}
+
+void SaveDirectWay(benchmark::State& state)
+{
+    SaveBesideLibvips(state, Shared().transparent);
+}
+BENCHMARK(SaveDirectWay)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SaveColorationWay(benchmark::State& state)
+{
+    SaveBesideLibvips(state, Shared().inks);
+}
+BENCHMARK(SaveColorationWay)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The image steps alone on a read 400 x 400 RGB image without transparency (its bands
+// given the sRGB profile, the half-drop repeat over 2 x 2 tiles, PNG), beside the same on
+// libvips.
+void PreviewStepsBesideLibvips(benchmark::State& state)
+{
+    Shared();
+    const vips::VImage tile = PreviewTile();
+    const JovVImage read(tile);
+    PSChannelInfo shown{};
+    shown.visible = 1;
+    const std::vector<PSChannelInfo> channels(3, shown);
+    PreviewPipeline pipeline;
+    pipeline.mode = FourCC("RGBC");
+    pipeline.channels = &channels;
+    pipeline.rgbProfileName = "sRGB IEC61966-2.1";
+    pipeline.toMonitor = false;
+    pipeline.scaledRepeat.offsetNum = 1;
+    pipeline.scaledRepeat.offsetDen = 2;
+    pipeline.scaledRepeat.tileBottom = kPreview;
+    pipeline.scaledRepeat.tileRight = kPreview;
+    pipeline.scaledRepeat.extentV = 2 * kPreview;
+    pipeline.scaledRepeat.extentH = 2 * kPreview;
+    int32_t failed = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            JovVImage picture;
+            failed = failed != 0 ? failed : RenderRepeatPreviewImage(read, pipeline, picture);
+            if (failed == 0)
+                benchmark::DoNotOptimize(picture.write_to_buffer(".png"));
+        },
+        [&] { benchmark::DoNotOptimize(DirectRepeatPNG(tile)); });
+    if (failed != 0)
+        state.SkipWithError(("the preview's steps failed: " + std::to_string(failed)).c_str());
+}
+BENCHMARK(PreviewStepsBesideLibvips)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
