@@ -20,7 +20,6 @@
 // (PutContainerColorReference). A token from any other container, or bytes from
 // outside, name nothing, and the container's other items serve.
 
-#include "framework/cms/FourCharCode.h"
 #include "framework/colorfilters/TInkLevelBlock.h"
 #include "plugins/colorations/library/VDBFields.h"
 
@@ -38,9 +37,11 @@ struct InkSchemeTable;
 
 namespace libcontainer {
 
+// Not framework/cms' FourCharCode, whose name the host's types also take for the type.
 constexpr uint32_t Tag(const char (&text)[5])
 {
-    return FourCharCode(text);
+    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) |
+           (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
 }
 
 // By library space index 0-6: RGB, HSB, CMYK, Lab, Gray, HSL, XYZ.

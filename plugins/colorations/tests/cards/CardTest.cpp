@@ -6,15 +6,23 @@
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/cards/CLayoutEnvelopItem.h"
 #include "plugins/colorations/cards/CLayoutFillFromNColorations.h"
+#include "plugins/colorations/cards/CLayoutFillFromVDB.h"
 #include "plugins/colorations/cards/CardFillers.h"
 
 #include "framework/extensions/NColorationMarked.h"
+#include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
+#include "framework/layout/CLayoutGradientItem.h"
+#include "framework/layout/ItemRenderers.h"
 #include "libs/color/ColorSpaces.h"
+#include "libs/color/InkLevelTable.h"
+#include "libs/color/InkSchemeTable.h"
+#include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NGradient.h"
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
@@ -22,11 +30,17 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/library/CVDBColorManagementInfo.h"
+#include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/VDBColors.h"
+#include "plugins/colorations/library/VDBLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -516,4 +530,237 @@ TEST_F(Cards, CardProfileAndInkScheme)
     CCard empty(&m_memory, nullptr);
     EXPECT_EQ(GetCardInkScheme(empty, &set), nullptr);
     NInkSchemeFolder::SetGlobal(nullptr);
+}
+
+namespace {
+
+// A colour library of "Color" (8-bit RGB), "Gradient" (8-bit RGB), "Name", "Count",
+// "Made" (a date) and "InkLevels", with the records red, green and blue.
+class LibraryCards : public Cards
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tvrk-cards-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_db = VDBCreateDatabaseAt(NString(m_dir + "/cards.vdb", NString::kEncodingUTF8));
+        ASSERT_TRUE(m_db);
+        m_table = VDBGetOrCreateColorLibTable(m_db);
+        VDBSetProfileName(m_db, "");
+        for (const auto& [name, type] :
+             std::initializer_list<std::pair<const char*, int32_t>>{{"Color", 100},
+                                                                    {"Gradient", 107},
+                                                                    {"Name", 19},
+                                                                    {"Count", 9},
+                                                                    {"Made", 16},
+                                                                    {"InkLevels", 92}})
+            ASSERT_NE(VDBCreateField(m_table, name, type, 0, type == 19 ? 64 : 0), 0) << name;
+        VDBEnsureSystemFields(m_table);
+        const std::pair<const char*, std::array<uint8_t, 4>> records[3] = {
+            {"Rojo", {255, 0, 0, 0}}, {"Verde", {0, 255, 0, 0}}, {"Azul", {0, 0, 255, 0}}};
+        uint32_t code = 1;
+        for (const auto& [name, rgb] : records) {
+            VDBSetRecordDefaults(m_table);
+            VDBWriteField(m_table, VDBGetCodeFieldIndex(m_table), 1, &code, 4);
+            VDBWriteField(m_table, VDBFindFieldByName(m_table, "Color", false), 1, rgb.data(), 4);
+            VDBWriteField(m_table, VDBFindFieldByName(m_table, "Name", false), 1, name, 0);
+            const uint32_t count = code * 10;
+            VDBWriteField(m_table, VDBFindFieldByName(m_table, "Count", false), 1, &count, 4);
+            unsigned char inks[256] = {};
+            const std::string text = "X=10|C=50%|M=255";
+            inks[0] = static_cast<unsigned char>(text.size());
+            std::memcpy(inks + 1, text.data(), text.size());
+            VDBWriteField(m_table, VDBFindFieldByName(m_table, "InkLevels", false), 1, inks, 256);
+            m_table->AddRecord();
+            ++code;
+        }
+        m_table->Flush();
+        m_marked = std::make_unique<CVDBMarked>(m_db);
+    }
+    void TearDown() override
+    {
+        NInkSchemeFolder::SetGlobal(nullptr);
+        VDBSetForeignPluginObject(m_db, nullptr);
+        m_marked.reset();
+        m_table.reset();
+        VDBCloseDatabase(m_db);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    template <class Item> Item* Add(CLayoutContainer& body, const char* name, uint8_t type)
+    {
+        auto* item = new Item(&m_memory, &body);
+        item->SetName(name);
+        if (type != 0)
+            item->SetFieldType(type);
+        body.AddChild(item);
+        return item;
+    }
+
+    std::string m_dir;
+    VDBDatabaseRef m_db;
+    VDBTableRef m_table;
+    std::unique_ptr<CVDBMarked> m_marked;
+};
+
+std::vector<uint8_t> ChipBytes(const CLayoutFilterColorItem& chip)
+{
+    uint8_t rgb[4] = {};
+    int16_t space = -1;
+    char name[64];
+    chip.GetColor8(rgb, space, name, sizeof name);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+std::string Unmarked(std::string text)
+{
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
+} // namespace
+
+TEST_F(LibraryCards, FieldsFromTheRecordAtAPosition)
+{
+    CLayoutContainer body(&m_memory, nullptr);
+    auto* name = Add<CLayoutFieldItem>(body, "Name", 19);
+    auto* count = Add<CLayoutFieldItem>(body, "Count", 9);
+    auto* chip = Add<CLayoutFilterColorItem>(body, "Color", 0);
+    auto* fallbackChip = Add<CLayoutFilterColorItem>(body, "Muestra", 0);
+    auto* gradient = Add<CLayoutGradientItem>(body, "Rampa", 0);
+    auto* unknown = Add<CLayoutFieldItem>(body, "Nothing", 19);
+    unknown->SetCString("kept");
+    unknown->SetFieldType(19);
+    CLayoutFillFromVDB filler(m_marked.get());
+    EXPECT_EQ(filler.PrepareFieldMap(nullptr), -108);
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "with the field map" : "by name");
+        if (mapped) {
+            ASSERT_EQ(filler.PrepareFieldMap(&body), 0);
+        } else {
+            filler.ClearFieldMap();
+        }
+        ASSERT_TRUE(filler.FillContainer(2, &body, 0));
+        EXPECT_EQ(Unmarked(name->GetCString()), "Verde");
+        EXPECT_EQ(count->GetULong(), 20u);
+        EXPECT_EQ(ChipBytes(*chip), (std::vector<uint8_t>{0, 255, 0}));
+        EXPECT_EQ(Unmarked(unknown->GetCString()), "") << "cleared, then nothing fills it";
+        // The record's default gradient (white) for a chip without a field; its colour as
+        // a ramp for a gradient item without one.
+        EXPECT_EQ(ChipBytes(*fallbackChip), (std::vector<uint8_t>{255, 255, 255}));
+        uint8_t entry[4] = {};
+        uint8_t stop = 0;
+        int16_t space = -1;
+        char label[8];
+        gradient->GetEntryColor8(0, entry, stop, space, label, sizeof label);
+        EXPECT_EQ(std::vector<uint8_t>(entry, entry + 3), (std::vector<uint8_t>{0, 255, 0}));
+    }
+    EXPECT_TRUE(filler.FillContainer(9, &body, 0)) << "a missing record leaves the fields";
+}
+
+TEST_F(LibraryCards, KeyColourFromTheRecordBefore)
+{
+    CLayoutContainer body(&m_memory, nullptr);
+    Add<CLayoutFilterColorItem>(body, "Color", 0);
+    CLayoutFillFromVDB filler(m_marked.get());
+    struct Case
+    {
+        int32_t record;
+        bool cleared;
+    };
+    for (const Case c : {Case{1, true}, Case{3, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.record);
+        const uint8_t stale[4] = {9, 9, 9, 9};
+        SetLayoutKeyColor(stale);
+        ASSERT_TRUE(filler.FillContainer(c.record, &body, 0));
+        uint8_t key[4] = {};
+        GetLayoutKeyColor(key);
+        if (c.cleared) {
+            EXPECT_EQ(std::vector<uint8_t>(key, key + 3), (std::vector<uint8_t>{0, 0, 0}));
+            continue;
+        }
+        // The record before: green (record 3) or red (record 2), as 8-bit Lab.
+        NColor before(kSpaceRGB, 3,
+                      c.record == 3 ? std::array<uint8_t, 3>{0, 255, 0}.data()
+                                    : std::array<uint8_t, 3>{255, 0, 0}.data());
+        before.ConvertToSpace(kSpaceLab);
+        EXPECT_NEAR(key[0], before.GetValue(0) * 255 / 100, 2);
+        EXPECT_NEAR(key[1], before.GetValue(1) + 128, 2);
+    }
+    ClearLayoutKeyColor();
+}
+
+TEST_F(LibraryCards, StoringWritesTheRecord)
+{
+    CLayoutContainer body(&m_memory, nullptr);
+    auto* name = Add<CLayoutFieldItem>(body, "Name", 19);
+    auto* count = Add<CLayoutFieldItem>(body, "Count", 9);
+    auto* chip = Add<CLayoutFilterColorItem>(body, "Color", 0);
+    CLayoutFillFromVDB filler(m_marked.get());
+    ASSERT_TRUE(filler.FillContainer(1, &body, 0));
+    name->SetCString("Carmesi");
+    name->SetFieldType(19);
+    count->SetULong(77);
+    const uint8_t blue[4] = {0, 0, 200, 0};
+    chip->SetColor8(blue, 0, "", nullptr, nullptr);
+    ASSERT_TRUE(filler.FillContainer(1, &body, 1));
+
+    ASSERT_TRUE(m_table->put_RecID(m_marked->RecordIdAt(1)));
+    char text[80] = {};
+    VDBReadField(m_table, VDBFindFieldByName(m_table, "Name", false), text, sizeof text);
+    EXPECT_EQ(Unmarked(text), "Carmesi");
+    uint32_t stored = 0;
+    VDBReadField(m_table, VDBFindFieldByName(m_table, "Count", false), &stored, 4);
+    EXPECT_EQ(stored, 77u);
+    uint8_t colour[4] = {};
+    VDBReadField(m_table, VDBFindFieldByName(m_table, "Color", false), colour, 4);
+    EXPECT_EQ(std::vector<uint8_t>(colour, colour + 3), (std::vector<uint8_t>{0, 0, 200}));
+}
+
+TEST_F(LibraryCards, InkLevelsOfTheLibrarysScheme)
+{
+    InkSchemeTable table{};
+    ResetInkTable(table, InkSchemeTable::kKindRGB);
+    table.count = 2;
+    table.ids[0] = 1, table.ids[1] = 2;
+    std::strcpy(table.shortNames[0], "C");
+    std::strcpy(table.shortNames[1], "M");
+    NInkSchemeFolder folder;
+    auto* scheme = new NInkScheme(table, nullptr);
+    scheme->SetCString("Name", "Card Inks");
+    folder.Add(scheme);
+    NInkSchemeFolder::SetGlobal(&folder);
+
+    // "X" is no ink of the scheme; "50%" is 128.
+    InkLevelTable levels{};
+    SplitInkLevels(levels, *scheme, "X=10|c=50%|M=255", '|');
+    EXPECT_EQ(levels.count, 2);
+    EXPECT_EQ(levels.levels[0], 128);
+    EXPECT_EQ(levels.levels[1], 255);
+    SplitInkLevels(levels, *scheme, "", '|');
+    EXPECT_EQ(levels.levels[0], 0) << "inks without an entry are at 0";
+
+    CVDBColorManagementInfo info(nullptr, nullptr, 0);
+    info.SetRipSettingsName("Card Inks");
+    info.SetRipSettingsEnable(1);
+    VDBSetForeignPluginObject(m_db, &info);
+    CLayoutContainer body(&m_memory, nullptr);
+    auto* chip = Add<CLayoutFilterColorItem>(body, "Color", 0);
+    CLayoutFillFromVDB filler(m_marked.get());
+    ASSERT_TRUE(filler.FillContainer(1, &body, 0));
+    EXPECT_TRUE(chip->GetShowInksA());
+    uint8_t selection[kLayoutInkSelectionBytes];
+    chip->GetInkSelection(selection);
+    EXPECT_EQ(selection[34], 128);
+    EXPECT_EQ(selection[35], 255);
+
+    // Stored back as the scheme's short names.
+    selection[34] = 64;
+    chip->SetInkSelection(selection);
+    ASSERT_TRUE(filler.FillContainer(1, &body, 1));
+    ASSERT_TRUE(m_table->put_RecID(m_marked->RecordIdAt(1)));
+    unsigned char text[256] = {};
+    VDBReadField(m_table, VDBFindFieldByName(m_table, "InkLevels", false), text, 256);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "C=64|M=255");
+    VDBSetForeignPluginObject(m_db, nullptr);
 }
