@@ -1,6 +1,7 @@
 // A run's colorations gathered, merged and, at the end, saved where each belongs.
 #include "plugins/colorations/ColorationsPlugin.h"
 
+#include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/panes/PaneText.h"
@@ -99,9 +100,25 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
         set->SetCString("UseCompositeChannels", composites ? "Y" : "N");
     }
     CopyColorations(run.documentSet, run.current);
+    // The profiles the colorations carry join the profile lists (and the profile folder
+    // when the preference says so).
+    const bool install = IsAutoInstallProfiles();
+    for (NColorations* set : {&run.documentSet, &run.local, &run.remote})
+        InstallColorationsProfiles(*set, install);
     CopyColorations(run.all, run.documentSet);
     Append(run.all, run.local);
     Append(run.all, run.remote);
+
+    // An auto-save left by a run that did not end is offered back, only to a user who can
+    // answer: a run without its window leaves the file for the next one that has it.
+    bool restored = false;
+    run.autoSavePath.clear();
+    if (m_dialogMode == kPlayWithDialog && HasToolkitDisplay()) {
+        SetAutoSavePath(run.locations.folders.autoSaveFolder, run.documentTitle);
+        restored = RecoverAutoSave(nullptr);
+        if (restored)
+            CopyColorations(run.documentSet, run.current);
+    }
 
     // Adapted to the document with the default settings' profile.
     NColorationSettings defaults;
@@ -119,7 +136,7 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     run.channelColoration->SetString(
         "Name", NString(ColorationsText(kChannelColorationText, PluginRef()), NString::kEncodingUTF8));
     PrepareColorationForDocument(*run.channelColoration, true, true);
-    if (run.local.GetColorationCount() == 0 && run.documentSet.GetColorationCount() == 0 &&
+    if ((run.local.GetColorationCount() == 0 || restored) && run.documentSet.GetColorationCount() == 0 &&
         run.remote.GetColorationCount() == 0) {
         run.current.ClearColorations();
         run.current.AddColoration(run.channelColoration.get(), true);
@@ -130,7 +147,8 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     CopyColorations(merged, run.current);
     MergeAnswers answers;
     MergeColorations(merged, run.documentSet, question, answers, &run.result);
-    MergeColorations(merged, run.local, question, answers, &run.result);
+    if (!restored)
+        MergeColorations(merged, run.local, question, answers, &run.result);
     CopyColorations(run.current, merged);
     run.documentSet.ClearColorations();
     run.remote.ClearColorations();

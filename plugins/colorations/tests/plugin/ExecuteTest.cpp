@@ -19,6 +19,7 @@
 #include <lcms2.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -485,6 +486,44 @@ TEST_F(ColorationsExecute, AnEmbeddedProfileIsTheDocumentsAndTheReadersSource)
     };
     m_plugin->InitData();
     EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+}
+
+TEST_F(ColorationsExecute, AnAutoSaveIsOfferedOnlyToARunWithItsWindow)
+{
+    struct Case
+    {
+        const char* what;
+        bool withWindow;
+        bool asked;
+        bool fileKept;
+    };
+    const Case cases[] = {
+        // The host answers the question no: the user's answer, after which the file goes.
+        {"with its window: asked, declined, removed", true, true, false},
+        {"without: nobody asked, the file left for the next run", false, false, true},
+    };
+    const std::string autoSave = ColorationsPlugin::AutoSaveFolder(true) + "design.XCM";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_world = CountingWorld();
+        std::ofstream(autoSave) << "<Rodovarerov><Coloration Name=\"Recuperado\"/></Rodovarerov>";
+        Document& doc = Design();
+        m_plugin->InitData();
+        if (!c.withWindow) {
+            PIActionParameters parameters{};
+            parameters.playInfo = 2;
+            PSActionsPlugInMessage message{};
+            message.actionParameters = &parameters;
+            m_plugin->ReadScriptParams(&message);
+        }
+        m_host.TakeAlerts();
+        EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+        EXPECT_EQ(m_host.TakeAlerts().find("guardado automaticamente") != std::string::npos, c.asked);
+        EXPECT_EQ(std::filesystem::exists(autoSave), c.fileKept);
+        const std::vector<uint8_t> written = Payload(doc, "XCM ");
+        EXPECT_EQ(std::string(written.begin(), written.end()).find("Recuperado"), std::string::npos);
+    }
+    std::filesystem::remove(autoSave);
 }
 
 TEST(ColorationsRipMonitor, BesideThePluginFile)
