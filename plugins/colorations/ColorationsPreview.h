@@ -18,6 +18,7 @@
 #include "framework/host/stages/CPILayerRepeater.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/utilities/NRGBColor.h"
+#include "plugins/colorations/cards/CLayoutFillFromNColorations.h"
 #include "plugins/colorations/core/CPILayerLayout.h"
 #include "plugins/colorations/core/CPILayerNColorationPreProfile.h"
 #include "plugins/colorations/core/CPILayerNProofing.h"
@@ -68,11 +69,16 @@ struct ColorationsPreview
 
     std::unique_ptr<NColorationsMarked> marked;
     std::unique_ptr<NColorationCommonMarked> commonMarked;
+    // The rows' filler over the current set, and the filler of one coloration.
+    std::unique_ptr<CLayoutFillFromNColorations> setFiller;
     std::unique_ptr<CLayoutFillFromNColoration> colorationFiller;
 
     ~ColorationsPreview()
     {
-        // The components and chains let go of the stages before the stages go.
+        // The rows' filler lets go of the set; the components and chains let go of the
+        // stages before the stages go.
+        if (setFiller)
+            setFiller->SetSource(nullptr);
         components.reset();
         eyedropper.reset();
         tracker.reset();

@@ -267,6 +267,7 @@ void ColorationsPlugin::BuildPreview()
 
     p.marked = std::make_unique<NColorationsMarked>(&run.current);
     p.commonMarked = std::make_unique<NColorationCommonMarked>(controller, nullptr);
+    p.setFiller = std::make_unique<CLayoutFillFromNColorations>(&run.current);
     p.colorationFiller = std::make_unique<CLayoutFillFromNColoration>(nullptr);
     RefreshRowSources();
 }

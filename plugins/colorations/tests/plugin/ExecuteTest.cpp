@@ -394,6 +394,8 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
             EXPECT_EQ(p.rowSources.size(), run.current.GetColorationCount());
             ASSERT_FALSE(p.rowSources.empty()) << "at least the channel coloration";
             EXPECT_EQ(p.rowSources[0], CPIRowColorationStage::ReferenceOf(run.current.GetColorationAt(0)));
+            EXPECT_NE(p.setFiller, nullptr);
+            EXPECT_NE(p.marked, nullptr);
             // The repeat display defaults for the document's resolution.
             EXPECT_EQ(p.repeatDisplay.blendMode, int32_t(FourCC("Nrml")));
             EXPECT_DOUBLE_EQ(p.repeatDisplay.length1, run.document.resolution);
