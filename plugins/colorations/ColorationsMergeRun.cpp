@@ -31,6 +31,8 @@ constexpr int32_t kUpdateFirstText = 16047;
 constexpr int32_t kUpdateSecondText = 16048;
 constexpr int32_t kAnswerGoOn = 1;
 constexpr int32_t kAnswerCancel = 2;
+constexpr int32_t kWorkingRGB = 1;
+constexpr int32_t kWorkingCMYK = 4;
 
 // The toolkit's keyboard; a run without a display has no key held.
 ControlKeyProvider g_controlKey = &IsControlKeyHeld;
@@ -152,9 +154,17 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     CopyColorations(run.current, merged);
     run.documentSet.ClearColorations();
     run.remote.ClearColorations();
+    run.current.SetHideExtraItems(ColorationsPrefs::ReadFlag(ColorationsKeys::kHideBackground, false));
     if (!composites)
         for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it)
             (*it)->SetCString("CopySource", "N");
+    // The merged set works in the host's working profiles of this run.
+    if (!run.rgbWorkingProfile.empty())
+        run.current.SetWorkingProfile(
+            NProfile(NString(run.rgbWorkingProfile, NString::kEncodingUTF8), 0, nullptr), kWorkingRGB);
+    if (!run.cmykWorkingProfile.empty())
+        run.current.SetWorkingProfile(
+            NProfile(NString(run.cmykWorkingProfile, NString::kEncodingUTF8), 0, nullptr), kWorkingCMYK);
 }
 
 bool ColorationsPlugin::ColorationsChanged() const

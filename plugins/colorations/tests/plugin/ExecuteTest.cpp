@@ -357,6 +357,7 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
         int16_t mode; // -1: the design
         bool composites;
         std::vector<std::string> preview;
+        bool hideBackground = false;
     };
     const std::vector<std::string> withPreProfile = {"reader", "pre-profile (off)", "coloration",
                                                      "proofing (off)", "repeater"};
@@ -366,11 +367,13 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
         {"RGB without composite channels", -1, false, without},
         {"CMYK with composite channels", Document::kCMYK, true, withPreProfile},
         {"grey: no pre-profile stage", Document::kGrayscale, true, without},
+        {"RGB, the background channel hidden", -1, true, withPreProfile, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_world = CountingWorld();
         ColorationsPrefs::WriteFlag(ColorationsKeys::kUseCompositeChannels, c.composites);
+        ColorationsPrefs::WriteFlag(ColorationsKeys::kHideBackground, c.hideBackground);
         if (c.mode < 0)
             Design();
         else
@@ -396,6 +399,16 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
             EXPECT_EQ(p.rowSources[0], CPIRowColorationStage::ReferenceOf(run.current.GetColorationAt(0)));
             EXPECT_NE(p.setFiller, nullptr);
             EXPECT_NE(p.marked, nullptr);
+            // The merged set: the host's working profiles of the run, the background shown.
+            NProfile working;
+            NString name;
+            ASSERT_TRUE(run.current.FindWorkingProfile(working, 1));
+            working.GetProfileName(name);
+            EXPECT_EQ(name.GetUtf8(), m_world.workingRGB);
+            ASSERT_TRUE(run.current.FindWorkingProfile(working, 4));
+            working.GetProfileName(name);
+            EXPECT_EQ(name.GetUtf8(), m_world.workingCMYK);
+            EXPECT_EQ(run.current.GetHideExtraItems(), c.hideBackground);
             // The repeat display defaults for the document's resolution.
             EXPECT_EQ(p.repeatDisplay.blendMode, int32_t(FourCC("Nrml")));
             EXPECT_DOUBLE_EQ(p.repeatDisplay.length1, run.document.resolution);
@@ -408,6 +421,7 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
         EXPECT_EQ(m_plugin->Run().preview, nullptr) << "the tear-down deletes the preview";
     }
     ColorationsPrefs::Remove(ColorationsKeys::kUseCompositeChannels);
+    ColorationsPrefs::Remove(ColorationsKeys::kHideBackground);
 }
 
 TEST_F(ColorationsExecute, TheTrackerShowsTheStoredRectangleInPixelsUnderThePluginsNumbers)
