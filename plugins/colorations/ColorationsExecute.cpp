@@ -3,6 +3,7 @@
 // whatever the run started, on every road out of it.
 #include "plugins/colorations/ColorationsPlugin.h"
 
+#include "framework/extensions/CPSProperties.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
@@ -255,6 +256,11 @@ int32_t ColorationsPlugin::Execute()
             ColorationsPrefs::WriteText(ColorationsKeys::kLayoutPathKey, layoutPath);
         DeleteAutoSave();
         settings.SetPrimaryDataContainer(nullptr);
+        // The properties that answer nothing stand again outside a run.
+        if (run.properties) {
+            run.properties.reset();
+            SetCurrentPSProperties(m_services ? m_services->Properties() : nullptr);
+        }
         run.progress.reset();
         // The preview lets go of the colorations before they go.
         run.preview.reset();
@@ -329,7 +335,8 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
         ShowColorationsMessage(ColorationsText(kOnlyEightBitsText, PluginRef()));
         throw int32_t(0);
     }
-    std::vector<PSLayerInfo> layers;
+    std::vector<PSLayerInfo>& layers = run.layers;
+    layers.clear();
     Check(PSGetLayerListEx(run.document.layerCount, layers));
     Check(PSGetChannelList(run.document.channelCount, run.channels));
     for (const PSLayerInfo& layer : layers)
@@ -383,6 +390,10 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     ReadSelectionRectangle();
     run.selectionRectangleRead = true;
     ColorationsProcessSettings::Module().SetPrimaryDataContainer(run.documentInfo.get());
+    // Layout fields and web addresses ask the document of the run through these.
+    run.properties = std::make_unique<CPSAutomationProperties>(
+        run.documentTitle.c_str(), run.document, &run.layers, &run.channels, run.selection, run.repeat);
+    SetCurrentPSProperties(run.properties.get());
 
     // A remote service that does not answer is told and leaves the run its folders.
     FetchServerInfo(nullptr);

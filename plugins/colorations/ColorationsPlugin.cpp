@@ -1,5 +1,6 @@
 #include "plugins/colorations/ColorationsPlugin.h"
 
+#include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/DocumentChannels.h"
 #include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/CommandSuites.h"

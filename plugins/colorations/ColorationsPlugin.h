@@ -17,6 +17,7 @@
 #include "framework/filters/PSChannelInfo.h"
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSLayerProperties.h"
 #include "libs/color/NColorations.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/cmm/jovCMM.h"
@@ -31,6 +32,7 @@
 #include <vector>
 
 class CDataContainer;
+class CPSAutomationProperties;
 class CommandProgress;
 class ColorationsPlugin;
 struct ColorationsPreview;
@@ -126,6 +128,10 @@ struct ColorationsRunState
     std::unique_ptr<CommandProgress> progress;
     std::unique_ptr<NColoration> channelColoration;
     std::unique_ptr<ColorationsPreview> preview;
+    // The document's layers, and what framework code may ask about the document while
+    // the run lasts (the current document properties then).
+    std::vector<PSLayerInfo> layers;
+    std::unique_ptr<CPSAutomationProperties> properties;
     // The auto-save file (empty: none) and the flag that keeps a save from re-entering.
     std::string autoSavePath;
     bool autoSaveBusy = false;

@@ -4,6 +4,7 @@
 // stays the host program's.
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStSpectrometer.h"
+#include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/SpotMeasurePrompt.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "platform/host/doc/Document.h"
@@ -409,6 +410,13 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
             working.GetProfileName(name);
             EXPECT_EQ(name.GetUtf8(), m_world.workingCMYK);
             EXPECT_EQ(run.current.GetHideExtraItems(), c.hideBackground);
+            // Framework code asks the run's document through the current properties.
+            CPSProperties* properties = GetCurrentPSProperties();
+            ASSERT_NE(properties, nullptr);
+            EXPECT_TRUE(properties->IsAvailable());
+            char title[64] = {};
+            EXPECT_EQ(properties->GetDocumentName(title, sizeof title), 0);
+            EXPECT_EQ(std::string(title), run.documentTitle);
             // The repeat display defaults for the document's resolution.
             EXPECT_EQ(p.repeatDisplay.blendMode, int32_t(FourCC("Nrml")));
             EXPECT_DOUBLE_EQ(p.repeatDisplay.length1, run.document.resolution);
@@ -419,6 +427,8 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
         EXPECT_TRUE(looked);
         ExpectBalanced();
         EXPECT_EQ(m_plugin->Run().preview, nullptr) << "the tear-down deletes the preview";
+        EXPECT_TRUE(GetCurrentPSProperties() == nullptr || !GetCurrentPSProperties()->IsAvailable())
+            << "outside a run nothing answers";
     }
     ColorationsPrefs::Remove(ColorationsKeys::kUseCompositeChannels);
     ColorationsPrefs::Remove(ColorationsKeys::kHideBackground);
