@@ -1,5 +1,6 @@
 #include "framework/panes/CommanderDialog.h"
 
+#include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/utilities/CCommander.h"
@@ -7,6 +8,25 @@
 uint32_t KeyStrokeCommand(uint16_t virtualKey, uint32_t modifiers)
 {
     return (static_cast<uint32_t>(virtualKey) << 16) | (modifiers & 0xFFFFu);
+}
+
+void EndAskingAboutChanges(wxDialog* dialog, bool changed, const std::function<int32_t()>& ask,
+                           int32_t okItem, int32_t cancelItem)
+{
+    if (!changed) {
+        sADMDialog.EndModal(dialog, cancelItem, 0);
+        return;
+    }
+    switch (ask()) {
+    case 0:
+        sADMDialog.EndModal(dialog, cancelItem, 0);
+        break;
+    case 1:
+        sADMDialog.EndModal(dialog, okItem, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 CommanderDialog::~CommanderDialog() = default;

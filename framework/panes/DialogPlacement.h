@@ -5,6 +5,7 @@
 // scaled from the 96-DPI design to the screen; the version text beside the logo.
 // All take the dialog-manager dialog, not the dialog object.
 
+#include "framework/host/ShellFunctions.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/geometric/GridRecords.h"
 
@@ -32,6 +33,10 @@ void SetLogoAndVersionText(wxDialog* dialog, int32_t pictureItemID, int32_t text
 using WorkspaceQuery = int32_t (*)(_t_ADMRect* rect);
 using SecondaryMonitorQuery = bool (*)(Rect16& rect);
 void SetPlacementScreenQueries(WorkspaceQuery workspace, SecondaryMonitorQuery monitor);
+// The window over the whole workspace of the queries below, joined with a second monitor
+// when there is one (ComputeWorkspaceDialogBounds); its design size becomes its least
+// size. The bounds it was given and the screens relative to it.
+WorkspaceDialogBounds PlaceDialogOverWorkspace(wxDialog* dialog);
 // The current answers of the two queries.
 bool QueryWorkspaceBounds(_t_ADMRect& rect);
 bool QuerySecondaryMonitor(_t_ADMRect& rect);

@@ -60,8 +60,14 @@ void ScrollBarPane::ListenToMessage(int32_t message, void* parameter)
 {
     if (!parameter)
         return;
+    const Messages& m = m_messages;
+    const bool takesValue = message == m.value || message == m.minimum || message == m.maximum ||
+                            message == m.page || message == m.step;
+    // Only the bar's own messages carry a 32-bit value; any other parameter may be
+    // smaller (a flag byte) and is not read.
     int32_t value = 0;
-    std::memcpy(&value, parameter, sizeof value);
+    if (takesValue)
+        std::memcpy(&value, parameter, sizeof value);
     int32_t h = 0, v = 0;
     if (message == m_messages.move) {
         ReadPanePoint(parameter, h, v);

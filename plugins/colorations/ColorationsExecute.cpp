@@ -25,6 +25,7 @@
 #include "platform/dbkit/Exception.h"
 #include "platform/dbkit/Kit.h"
 #include "platform/vips/JovVImage.h"
+#include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
@@ -75,9 +76,7 @@ public:
         InitWorkingProfiles(rgb.c_str(), 0, cmyk.c_str(), 0, nullptr, 0);
     }
     void StopImages() override { Terminate(); }
-    // The main window is not part of the plug-in yet: the run goes on as if it was
-    // left keeping the changes.
-    int32_t RunMainWindow(ColorationsPlugin&) override { return 1; }
+    int32_t RunMainWindow(ColorationsPlugin& plugin) override { return RunColorationsDialog(plugin); }
 };
 
 ColorationsRunWorld& ProgramWorld()
@@ -195,6 +194,11 @@ void SetColorationsRunWorld(ColorationsRunWorld* world)
 ColorationsRunWorld& CurrentColorationsRunWorld()
 {
     return g_world ? *g_world : ProgramWorld();
+}
+
+ColorationsRunWorld& ProgramColorationsRunWorld()
+{
+    return ProgramWorld();
 }
 
 std::string RipMonitorPath(const std::string& pluginFile)

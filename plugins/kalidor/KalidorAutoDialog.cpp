@@ -142,19 +142,8 @@ int32_t KalidorAutoDialog::Init()
 
 void KalidorAutoDialog::PlaceOnScreens()
 {
-    _t_ADMRect resource{};
-    sADMDialog.GetBoundsRect(m_dialog, &resource);
-    _t_ADMRect workspace{}, monitor{};
-    const bool haveWorkspace = QueryWorkspaceBounds(workspace);
-    const bool haveMonitor = haveWorkspace && QuerySecondaryMonitor(monitor);
-    m_bounds =
-        ComputeDialogBounds(resource, haveWorkspace ? &workspace : nullptr, haveMonitor ? &monitor : nullptr);
-    sADMDialog.SetBoundsRect(m_dialog, &m_bounds.dialogRect);
-    _t_ADMRect local{};
-    sADMDialog.GetLocalRect(m_dialog, &local);
     // The scaled resource size is the least the window may shrink to.
-    sADMDialog.SetMinWidth(m_dialog, resource.right - resource.left);
-    sADMDialog.SetMinHeight(m_dialog, resource.bottom - resource.top);
+    m_bounds = PlaceDialogOverWorkspace(m_dialog);
 }
 
 void KalidorAutoDialog::StyleItems(const KalidorPictureSet&)
@@ -679,20 +668,8 @@ int32_t KalidorAutoDialog::AskSaveChanges()
 
 void KalidorAutoDialog::Cancel()
 {
-    if (!m_run.SeparationChangedSinceLoad()) {
-        sADMDialog.EndModal(m_dialog, kCancel, 0);
-        return;
-    }
-    switch (AskSaveChanges()) {
-    case 0: // no
-        sADMDialog.EndModal(m_dialog, kCancel, 0);
-        break;
-    case 1: // yes
-        sADMDialog.EndModal(m_dialog, kOK, 0);
-        break;
-    default: // cancel: the editor stays open
-        break;
-    }
+    EndAskingAboutChanges(
+        m_dialog, m_run.SeparationChangedSinceLoad(), [this] { return AskSaveChanges(); }, kOK, kCancel);
 }
 
 void KalidorAutoDialog::OnCloseRequest(wxCloseEvent& event)

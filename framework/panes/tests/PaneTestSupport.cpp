@@ -291,6 +291,36 @@ void Recorder::ListenToMessage(int32_t message, void* parameter)
     params.push_back(parameter);
 }
 
+void* Recorder::Last(int32_t message) const
+{
+    for (size_t i = heard.size(); i-- > 0;)
+        if (heard[i].first == message)
+            return params[i];
+    return nullptr;
+}
+
+void Recorder::Clear()
+{
+    heard.clear();
+    params.clear();
+}
+
+int MessageBoxAnswers::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (!box)
+        return wxID_NONE;
+    messages.push_back(box->GetMessage().utf8_string());
+    return answer;
+}
+
+void ModalWatchdog::Notify()
+{
+    ADD_FAILURE() << "a modal dialog was still open after a minute";
+    for (wxDialog* d = ModalDialog(); d; d = ModalDialog())
+        d->EndModal(wxID_CANCEL);
+}
+
 int Recorder::Count(int32_t message) const
 {
     int n = 0;

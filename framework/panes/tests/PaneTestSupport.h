@@ -14,6 +14,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include <array>
 #include <cstdint>
@@ -269,8 +270,33 @@ public:
     std::vector<void*> params;
     // How often the message was heard.
     int Count(int32_t message) const;
+    // The param of the message's last hearing; null when it was not heard.
+    void* Last(int32_t message) const;
+    void Clear();
     // What the param is read as: 1 byte or 4.
     int valueBytes = 4;
+};
+
+// While it lives, answers every message box (alerts and questions) with a given button
+// and keeps its text; every other modal dialog runs.
+class MessageBoxAnswers : public wxModalDialogHook
+{
+public:
+    MessageBoxAnswers() { Register(); }
+    ~MessageBoxAnswers() override { Unregister(); }
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+    int answer = wxID_NO;
+    std::vector<std::string> messages;
+};
+
+// Ends every modal dialog still open after a minute, so that a step that never runs
+// fails the test instead of hanging it.
+class ModalWatchdog : public wxTimer
+{
+public:
+    ModalWatchdog() { StartOnce(60000); }
+    void Notify() override;
 };
 
 // Answers the next message box (an alert of the dialog manager) with OK and keeps its

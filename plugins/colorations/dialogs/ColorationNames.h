@@ -31,3 +31,20 @@ NColoration* FindOtherColorationByName(const NColorations* set, const NColoratio
 // The same, counting only colorations whose location bit is in the mask.
 NColoration* FindColorationByNameInLocations(const NColorations* set, const NColoration* excluded,
                                              const NString& name, int32_t locationMask);
+
+// The name of a coloration made from the document's channels (not yet in the set): the
+// new-coloration name, followed by "-" and the number of colorations when the set is not
+// empty; while a coloration of the set has it, "-1", "-2", ... are added to that name.
+NString NameForDocumentColoration(const NColorations& set, const NString& newName);
+// The name of a new coloration: the new-coloration name for an empty set, else that name
+// followed by "-" and n for the first n from the number of colorations on that no
+// coloration of the set has.
+NString NewColorationName(const NColorations& set, const NString& newName);
+// The name of a copy of source: its name (less its last character for an old binary
+// coloration), cut where " " + the copy word starts, then " " + the copy word; while a
+// coloration of the set has it, " " + 1, 2, ... is added.
+NString DuplicateColorationName(const NColorations& set, const NColoration& source, const NString& copyWord);
+// Whether coloration a sorts before b by their names: the text before the first '-' in
+// byte order, then the number at the start of what follows it (0 without one, and for a
+// name without '-').
+bool CompareColorationNames(const NColoration* a, const NColoration* b);

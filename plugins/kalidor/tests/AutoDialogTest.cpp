@@ -200,39 +200,8 @@ TEST(KalidorAutoLayout, PicturesFollowThePanelBrightness)
     }
 }
 
-// Answers message boxes (the save question, alerts) with a given button and lets every
-// other modal dialog run.
-class MessageBoxHook : public wxModalDialogHook
-{
-public:
-    MessageBoxHook() { Register(); }
-    ~MessageBoxHook() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        messages.push_back(box->GetMessage().utf8_string());
-        return answer;
-    }
-    void Exit(wxDialog*) override {}
-    int answer = wxID_NO;
-    std::vector<std::string> messages;
-};
-
-// Ends every modal dialog still open after a minute, so that a step that never runs
-// fails the test instead of hanging it.
-class ModalWatchdog : public wxTimer
-{
-public:
-    ModalWatchdog() { StartOnce(60000); }
-    void Notify() override
-    {
-        ADD_FAILURE() << "a modal dialog was still open after a minute";
-        for (wxDialog* d = panetest::ModalDialog(); d; d = panetest::ModalDialog())
-            d->EndModal(wxID_CANCEL);
-    }
-};
+using MessageBoxHook = panetest::MessageBoxAnswers;
+using panetest::ModalWatchdog;
 
 int32_t TestWorkspace(_t_ADMRect* rect)
 {

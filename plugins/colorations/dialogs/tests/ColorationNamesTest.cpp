@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,104 @@ TEST(ColorationUndoRegistryCalls, OneHistoryPerObjectGoneWithIt)
     EXPECT_FALSE(registry.GetUndo(*second).CanUndo());
     second->~NColoration();
     EXPECT_EQ(registry.Size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A set of colorations of the names given, each "Embeded" unless it starts with '*'
+// (then "Binary", the star dropped).
+std::unique_ptr<NColorations> SetOf(const std::vector<const char*>& names)
+{
+    auto set = std::make_unique<NColorations>();
+    for (const char* name : names)
+        Add(*set, name[0] == '*' ? name + 1 : name, name[0] == '*' ? "Binary" : "Embeded");
+    return set;
+}
+
+TEST(ColorationListNames, ColorationsFromTheDocumentAndNewOnesGetFreeNumberedNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> names;
+        const char* fromDocument;
+        const char* fresh;
+    };
+    const Case cases[] = {
+        {"an empty set: the bare name", {}, "N", "N"},
+        {"three colorations: a hyphen and 3", {"A", "B", "C"}, "N-3", "N-3"},
+        {"the numbered name taken: a further number on it", {"N", "N-3", "N-3-1"}, "N-3-2", "N-4"},
+        {"names compare without case", {"x", "n-2"}, "N-2-1", "N-3"},
+        {"the bare name taken in a set of one", {"n"}, "N-1", "N-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto set = SetOf(c.names);
+        EXPECT_EQ(NameForDocumentColoration(*set, NString("N")).GetUtf8(), c.fromDocument);
+        EXPECT_EQ(NewColorationName(*set, NString("N")).GetUtf8(), c.fresh);
+    }
+}
+
+TEST(ColorationListNames, ACopyTakesTheCopyWordOnceAndTheFirstFreeNumber)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> names;
+        size_t source;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"a first copy", {"Azul"}, 0, "Azul Copia"},
+        {"a second copy of the same coloration: space and 1", {"Azul", "Azul Copia"}, 0, "Azul Copia 1"},
+        {"a copy of a copy: the same candidate as of the original",
+         {"Azul", "Azul Copia"},
+         1,
+         "Azul Copia 1"},
+        {"a numbered copy is cut at its copy word",
+         {"Azul", "Azul Copia", "Azul Copia 1"},
+         2,
+         "Azul Copia 2"},
+        {"the copy word compares without case when taken", {"Azul", "AZUL COPIA"}, 0, "Azul Copia 1"},
+        {"an old binary coloration loses its last character", {"*Verde1"}, 0, "Verde Copia"},
+        {"a whole character, not a byte of it", {"*Año\xc3\xb1"}, 0, "A\xc3\xb1o Copia"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto set = SetOf(c.names);
+        const NColoration& source = *set->GetColorationAt(int32_t(c.source));
+        EXPECT_EQ(DuplicateColorationName(*set, source, NString("Copia")).GetUtf8(), c.copy);
+    }
+}
+
+TEST(ColorationListNames, TheSortKeyIsTheTextBeforeTheHyphenThenItsNumber)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool before;
+    };
+    const Case cases[] = {
+        {"N-2", "N-10", true},
+        {"N-10", "N-2", false},
+        {"N", "N-1", true},
+        {"N-0", "N", false},
+        {"A-9", "B-1", true},
+        {"a", "B", false},
+        {"N- 3", "N-4", true},
+        {"N--5", "N-0", true},
+        {"N-x", "N-1", true},
+        {"N-3-1", "N-3", false},
+        {"N-99999999999999999999", "N-1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const auto set = SetOf({c.a, c.b});
+        EXPECT_EQ(CompareColorationNames(set->GetColorationAt(0), set->GetColorationAt(1)), c.before);
+    }
 }
 
 } // namespace

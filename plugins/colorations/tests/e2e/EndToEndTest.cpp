@@ -138,6 +138,59 @@ TEST_F(ColorationsEndToEnd, TheDesignsRectangleIsKeptAndItsColorationsWrittenBac
         EXPECT_EQ(Json(before, key), Json(after, key)) << key;
 }
 
+// The main window under a display, answered as a script: Ok keeps the colorations and
+// writes them back; the window's Cancel on a document nobody changed ends the command
+// with -128 at once, without a question, and leaves the document as it was; so does a
+// window the toolkit ends because nobody is there.
+TEST_F(ColorationsEndToEnd, TheMainWindowEndsWithItsTwoAnswers)
+{
+    ASSERT_EQ(Run("info examples/colorations/design.psd --json"), 0) << err;
+    const std::map<std::string, std::string> original =
+        Resources(Poco::JSON::Parser().parse(out).extract<Object::Ptr>());
+    const std::string xcm = Stored("XCM ") + "#1";
+    ASSERT_EQ(original.count(xcm), 1u) << out;
+    std::filesystem::create_directories(dir / "out");
+    struct Case
+    {
+        const char* answer;
+        const char* result;
+        bool rewritten;
+    };
+    for (const Case& c : {Case{"1", "result: 0", true}, Case{"2", "result: -128", false}}) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(dir / "out/design.psd");
+        Run(std::string("--answer 16000=") + c.answer +
+                " run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1 --save "
+                "out/design.psd",
+            true);
+        EXPECT_NE(err.find("dialog 16000 answered with item " + std::string(c.answer)), std::string::npos)
+            << err;
+        EXPECT_NE(out.find(c.result), std::string::npos) << out << err;
+        EXPECT_EQ(err.find("guardar los cambios"), std::string::npos) << err;
+        if (!std::filesystem::exists(dir / "out/design.psd")) {
+            EXPECT_FALSE(c.rewritten) << "the kept colorations are saved";
+            continue;
+        }
+        ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
+        std::map<std::string, std::string> written =
+            Resources(Poco::JSON::Parser().parse(out).extract<Object::Ptr>());
+        ASSERT_EQ(written.count(xcm), 1u);
+        // Written back, the items are rebuilt from the document's channels; discarded,
+        // the stored text stays as it was.
+        EXPECT_EQ(written[xcm] != original.at(xcm), c.rewritten);
+    }
+    // Nobody there to answer: the toolkit ends the window, which keeps nothing.
+    std::filesystem::remove(dir / "out/design.psd");
+    Run("--dialogs none run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1 --save "
+        "out/design.psd",
+        true);
+    EXPECT_NE(out.find("result: -128"), std::string::npos) << out << err;
+    if (std::filesystem::exists(dir / "out/design.psd")) {
+        ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
+        EXPECT_EQ(Resources(Poco::JSON::Parser().parse(out).extract<Object::Ptr>())[xcm], original.at(xcm));
+    }
+}
+
 // The recorded run: the local folder's colorations merged with the design's, a local
 // namesake of an embedded one kept under its suffixed name and saved as a file of its own,
 // the embedded ones written back with the rectangle, and standard output holding only what

@@ -1,6 +1,5 @@
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
-#include "framework/host/AutoPluginMain.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
@@ -13,12 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-// The shell's entry is never called in this program: the plug-in object is the test's.
-AutomationWXPlugin* CreatePluginObject(SPPlugin*)
-{
-    return nullptr;
-}
 
 namespace colorationstest {
 
@@ -52,10 +45,10 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-void ColorationsHost::Start(const char* module, const char* unique)
+void ColorationsHost::Start(const char* module, const char* unique, bool dialogs)
 {
     HomeFolder();
-    ASSERT_TRUE(tvrk::host::HostToolkit::Start(false, &m_alerts));
+    ASSERT_TRUE(tvrk::host::HostToolkit::Start(dialogs, &m_alerts));
     m_host = std::make_unique<tvrk::host::Host>();
     // The command reads and writes the document's resources through the resources helper
     // and asks the channel-pixels helper for the channel selection.
@@ -92,7 +85,7 @@ std::string ColorationsHost::TakeAlerts()
 
 void InProcess::SetUp()
 {
-    ASSERT_NO_FATAL_FAILURE(m_host.Start());
+    ASSERT_NO_FATAL_FAILURE(m_host.Start(COLORATIONS_MODULE, "Tvrk Cv Rodovarerov", m_dialogs));
     for (const auto& m : m_host.Host().PluginMessages())
         ADD_FAILURE() << m;
     sSPBasic = m_host.Host().BasicSuite();

@@ -31,7 +31,8 @@ struct PlayResult
 class ColorationsHost
 {
 public:
-    void Start(const char* module = COLORATIONS_MODULE, const char* unique = "Tvrk Cv Rodovarerov");
+    void Start(const char* module = COLORATIONS_MODULE, const char* unique = "Tvrk Cv Rodovarerov",
+               bool dialogs = false);
     void Stop();
     tvrk::host::Host& Host() { return *m_host; }
     tvrk::host::PluginModule* Module() const { return m_module; }
@@ -56,6 +57,8 @@ protected:
                             const std::vector<std::string>& spots = {});
 
     ColorationsHost m_host;
+    // Whether the host's toolkit runs dialogs (the main window's tests) or answers them.
+    bool m_dialogs = false;
     SPPlugin* m_ref = nullptr;
     wxAppConsole* m_app = nullptr;
     std::unique_ptr<ColorationsPlugin> m_plugin;

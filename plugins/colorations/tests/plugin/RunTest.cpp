@@ -70,12 +70,30 @@ TEST(ColorationsGuardedRun, ResultsOfTheRun)
     EXPECT_EQ(ColorationsPlugin::GuardedRun(nullptr), int32_t(FourCC("Parm")));
 }
 
+// The program's kit and image library, and a main window left keeping the changes: these
+// runs are about what the command reads and writes back, not the window (whose tests are
+// its own).
+class KeepingWorld : public ColorationsRunWorld
+{
+public:
+    void StartKit() override { ProgramColorationsRunWorld().StartKit(); }
+    void StopKit() override { ProgramColorationsRunWorld().StopKit(); }
+    int32_t StartImages() override { return ProgramColorationsRunWorld().StartImages(); }
+    void SetWorkingProfiles(const std::string& rgb, const std::string& cmyk) override
+    {
+        ProgramColorationsRunWorld().SetWorkingProfiles(rgb, cmyk);
+    }
+    void StopImages() override { ProgramColorationsRunWorld().StopImages(); }
+    int32_t RunMainWindow(ColorationsPlugin&) override { return 1; }
+};
+
 class ColorationsRun : public colorationstest::InProcess
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        SetColorationsRunWorld(&m_world);
         char pattern[] = "/tmp/tvrk-colorations-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
@@ -84,9 +102,11 @@ protected:
     {
         std::error_code ec;
         fs::remove_all(m_dir, ec);
+        SetColorationsRunWorld(nullptr);
         InProcess::TearDown();
     }
     std::string m_dir;
+    KeepingWorld m_world;
 };
 
 TEST_F(ColorationsRun, DataAndScriptParameters)

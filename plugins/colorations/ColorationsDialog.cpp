@@ -1,0 +1,534 @@
+#include "plugins/colorations/ColorationsDialog.h"
+
+#include "framework/host/ShellFunctions.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/LoadLayoutFile.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/DialogPlacement.h"
+#include "framework/panes/EditLayoutTextPane.h"
+#include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/PanelDialogLook.h"
+#include "framework/panes/PushButtonPane.h"
+#include "framework/panes/ScrollBarVPane.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
+#include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NPath.h"
+#include "plugins/colorations/ColorationsPlugin.h"
+#include "plugins/colorations/ColorationsServices.h"
+#include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/core/ColorationUndo.h"
+#include "plugins/colorations/core/ColorationsLog.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
+#include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/NColorationsMarked.h"
+
+#include <cctype>
+#include <new>
+#include <string>
+#include <wx/dialog.h>
+
+namespace {
+
+constexpr int32_t kPaletteFont = 2;
+constexpr int32_t kLogoPicture = 16001;
+constexpr int32_t kLogoPictureB0 = 16003;
+constexpr int32_t kWindowFailed = -148;
+constexpr int32_t kSelectRow = 17114;
+
+std::string MainDialogKey(const char* item)
+{
+    return ColorationsPrefs::Composite(ColorationsKeys::kMainDialog, item);
+}
+
+int32_t Width(const _t_ADMRect& r)
+{
+    return r.right - r.left;
+}
+int32_t Height(const _t_ADMRect& r)
+{
+    return r.bottom - r.top;
+}
+
+CMemoryController* RunController(ColorationsPlugin& plugin)
+{
+    if (plugin.Services() && plugin.Services()->DataController())
+        return plugin.Services()->DataController();
+    static CNewDataController own;
+    return &own;
+}
+
+void Hears(CListener* listener, CBroadcaster* broadcaster)
+{
+    if (listener && broadcaster)
+        broadcaster->AddListener(listener);
+}
+
+} // namespace
+
+std::array<ColorationsButtonPictures, 18> ColorationsWindowPictures(int32_t brightness)
+{
+    std::array<ColorationsButtonPictures, 18> table{{
+        {8, {16100, 16101, 16102}},
+        {9, {16103, 16104, 16105}},
+        {16, {16121, 16122, 16123}},
+        {17, {16112, 16113, 16114}},
+        {41, {16127, 16128, 16129}},
+        {56, {16103, 16104, 16105}},
+        {58, {16109, 16110, 16111}},
+        {64, {16115, 16116, 16117}},
+        {69, {16130, 16131, 16132}},
+        {10, {16500, 16501, 16502}},
+        {11, {16503, 16504, 16505}},
+        {18, {16506, 16507, 16508}},
+        {20, {16509, 16510, 16511}},
+        {55, {16100, 16101, 16102}},
+        {57, {16106, 16107, 16108}},
+        {59, {16112, 16113, 16114}},
+        {67, {16118, 16119, 16120}},
+        {70, {16200, 16200, 16200}},
+    }};
+    if (brightness == 2 || brightness == 3)
+        for (ColorationsButtonPictures& entry : table)
+            for (int32_t& picture : entry.pictures)
+                picture += 1000;
+    return table;
+}
+
+ColorationsDialog::ColorationsDialog(ColorationsPlugin& plugin)
+    : CBroadcaster(RunController(plugin)), CListener(RunController(plugin)),
+      CCommander(RunController(plugin)), m_plugin(plugin)
+{
+}
+
+ColorationsDialog::~ColorationsDialog()
+{
+    DeletePanes();
+}
+
+void ColorationsDialog::Quietly(int32_t message, void* parameter)
+{
+    const bool was = listening;
+    listening = false;
+    BroadcastMessage(message, parameter);
+    listening = was;
+}
+
+int32_t ColorationsDialog::Init()
+{
+    m_current = nullptr;
+    m_openedWith = std::make_unique<NColorations>();
+    m_openedWith->CopyFrom(m_plugin.Run().current);
+    m_collapsed = ColorationsPrefs::ReadFlag(MainDialogKey(ColorationsKeys::kCollapsed), true);
+    m_libraryShown = ColorationsPrefs::ReadFlag(MainDialogKey(ColorationsKeys::kLibraryShow), true);
+    m_libraryWidth = ColorationsPrefs::ReadInt(MainDialogKey(ColorationsKeys::kLibraryWidth), 0);
+    m_mainScreen = ColorationsPrefs::ReadInt(MainDialogKey(ColorationsKeys::kMainScreen), 0);
+    // The panel colours, scale and brightness are read while this holds them.
+    const GlobalsADMItem globals;
+    ScaleDialogToScreen(m_dialog);
+    sADMDialog.SetFont(m_dialog, kPaletteFont);
+    PlaceOnScreens();
+    StyleDialogItems(m_dialog);
+    for (int32_t line : {kSeparator1, kSeparator2, kLibrarySeparator})
+        if (wxControl* item = sADMDialog.GetItem(m_dialog, line))
+            StyleSeparatorLine(item);
+    const int32_t brightness = GetPanelBrightness();
+    m_pictureOffset = brightness == 2 || brightness == 3 ? 1000 : 0;
+    const bool b0 = PluginFileNameHasB0(sADMDialog.GetPluginRef(m_dialog));
+    SetLogoAndVersionText(m_dialog, kLogo, kVersionText, kVersion, "", b0 ? kLogoPictureB0 : kLogoPicture, 5);
+
+    const int32_t mode = ColorationsPrefs::ReadInt(MainDialogKey(ColorationsKeys::kRepeatPreview), 0);
+    const ColorationsRect bounds = m_plugin.GetRepeatPreviewBounds(mode);
+    m_previewBounds = {bounds.left, bounds.top, bounds.right, bounds.bottom};
+    m_drawTiles = ColorationsPrefs::ReadFlag(ColorationsKeys::kDrawTileEnable, false);
+    m_infoColorSpace = ColorationsPrefs::ReadInt(ColorationsKeys::kInfoColorSpacePlus, -1);
+
+    CreateList();
+    if (wxControl* title = sADMDialog.GetItem(m_dialog, kTitle)) {
+        sADMItem.SetText(title, m_plugin.Run().documentTitle.c_str());
+        sADMItem.SetJustify(title, ADMJustify(1));
+    }
+    LayoutScreens(m_primary, m_secondary, m_mainScreen == 0);
+    FitDocument();
+    int32_t first = 0;
+    if (m_list)
+        m_list->ListenToMessage(kSelectRow, &first);
+
+    m_autoSaveTimer =
+        sADMDialog.CreateTimer(m_dialog, kAutoSaveMilliseconds, 0, &AutoSaveTimerProc, nullptr, 0);
+    // Return and Escape do not close the window.
+    sADMDialog.SetDefaultItemID(m_dialog, 0);
+    sADMDialog.SetCancelItemID(m_dialog, 0);
+    PushButtonPane** buttons[2] = {&m_okPane, &m_cancelPane};
+    const int32_t ids[2] = {kOK, kCancel};
+    for (int i = 0; i < 2; ++i)
+        if (wxControl* item = sADMDialog.GetItem(m_dialog, ids[i])) {
+            *buttons[i] = new PushButtonPane(item, nullptr);
+            sADMItem.Activate(item, 0);
+        }
+    SetPanelBackground(m_dialog);
+    // No close box, but a window manager's close request still comes: it is Cancel, so
+    // changed colorations are asked about instead of being dropped without a word.
+    m_dialog->Bind(wxEVT_CLOSE_WINDOW, &ColorationsDialog::OnCloseRequest, this);
+    return CommanderDialog::Init();
+}
+
+void ColorationsDialog::PlaceOnScreens()
+{
+    const WorkspaceDialogBounds placed = PlaceDialogOverWorkspace(m_dialog);
+    m_windowRect = placed.dialogRect;
+    m_primary = placed.mainRect;
+    m_secondary = placed.secondRect;
+}
+
+void ColorationsDialog::CreateList()
+{
+    ColorationsRunState& run = m_plugin.Run();
+    wxControl* item = sADMDialog.GetItem(m_dialog, kList);
+    if (!item || !run.rowLayout)
+        return;
+    SPPlugin* plugin = sADMDialog.GetPluginRef(m_dialog);
+    const auto text = [plugin](int32_t id) {
+        return NString(GetPluginString(plugin, id, 64), NString::kEncodingUTF8);
+    };
+    ColorationsViewContainerPane::Names names;
+    names.copyWord = text(16060);
+    names.newName = text(16070);
+    names.background = text(16071);
+    CMemoryController* controller = RunController(m_plugin);
+    m_marked = std::make_unique<NColorationsMarked>(&run.current);
+    m_fill = std::make_unique<ColorationsRowFill>(&run.current);
+    m_list = new ColorationsViewContainerPane(&m_plugin, item, controller, m_marked.get(),
+                                              run.rowLayout.get(), m_fill.get(), names, run.locationFlags);
+    // A click outside the rows keeps the selection; several rows may be selected; rows
+    // move inside the list by dragging; drops on rows and cells, not on the list itself.
+    m_list->SetKeepSelection(true);
+    m_list->SetSingleSelection(false);
+    m_list->SetReorderAllowed(true);
+    m_list->SetInsertAllowed(false);
+    m_list->SetContainerDropAllowed(false);
+    m_list->SetCellDropAllowed(true);
+    m_list->SetColumns(1);
+    if (wxControl* bar = sADMDialog.GetItem(m_dialog, kListScrollBar)) {
+        m_scrollBar = new ScrollBarVPane(bar, nullptr);
+        for (int32_t i = 1; i < 10; i += 2)
+            m_scrollBar->ChangeMessage(18020 + i, ColorationsViewContainerPane::kScrollFirst + i);
+        Hears(m_scrollBar, m_list);
+        Hears(m_list, m_scrollBar);
+    }
+    if (wxControl* entry = sADMDialog.GetItem(m_dialog, kNameEditor)) {
+        m_nameEditor = new EditLayoutTextPane(entry, nullptr);
+        m_nameEditor->RemapMessage(18204, ColorationsViewContainerPane::kStartEdit);
+        m_nameEditor->RemapMessage(18075, ColorationsViewContainerPane::kEdited);
+        Hears(m_nameEditor, m_list);
+        Hears(m_list, m_nameEditor);
+    }
+    Hears(this, m_list);
+    Hears(m_list, this);
+}
+
+void ColorationsDialog::FitDocument()
+{
+    const PSDocumentInfo& doc = m_plugin.Run().document;
+    _t_ADMRect preview{};
+    if (wxControl* item = sADMDialog.GetItem(m_dialog, kPreview))
+        sADMItem.GetBoundsRect(item, &preview);
+    m_zoom = FitPreviewZoom(Width(preview), Height(preview), doc.width, doc.height);
+    m_scroll = CenterPreviewScroll(doc.width, doc.height, 0, 0, m_zoom, Width(preview), Height(preview));
+}
+
+void ColorationsDialog::LayoutScreens(const _t_ADMRect& primary, const _t_ADMRect& secondary,
+                                      bool workOnPrimary)
+{
+    _t_ADMRect column{};
+    if (wxControl* frame = sADMDialog.GetItem(m_dialog, 30))
+        sADMItem.GetBoundsRect(frame, &column);
+    m_plan = PlanColorationsScreens(primary, secondary, workOnPrimary, Width(column), m_libraryWidth,
+                                    kLibraryPreferredWidth);
+    if (m_plan.twoScreens) {
+        m_libraryRect = m_plan.library;
+        return;
+    }
+    const LibraryPlacement& place = m_plan.placement;
+    const bool shown = m_libraryShown && place.shown;
+    m_libraryRect = shown ? _t_ADMRect{m_plan.split.right - place.width, m_plan.split.top, m_plan.split.right,
+                                       m_plan.split.bottom}
+                          : _t_ADMRect{};
+}
+
+void ColorationsDialog::ToggleLibraryPanel(const _t_ADMRect&, const _t_ADMRect& secondary, bool hidden)
+{
+    if (Width(secondary) > 0 && Height(secondary) > 0)
+        return;
+    const LibraryToggle toggle =
+        ToggleLibraryWidth(hidden, Width(m_libraryRect), m_libraryWidth, kLibraryPreferredWidth);
+    m_libraryWidth = toggle.storedWidth;
+    if (toggle.collapse) {
+        m_libraryRect = {};
+        return;
+    }
+    const int32_t width = -toggle.splitterMove;
+    m_libraryRect = {m_plan.split.right - width, m_plan.split.top, m_plan.split.right, m_plan.split.bottom};
+}
+
+void ColorationsDialog::FitLibraryPanel(const _t_ADMRect&, const _t_ADMRect& secondary)
+{
+    if ((Width(secondary) > 0 && Height(secondary) > 0) || Width(m_libraryRect) <= 0)
+        return;
+    const int32_t move =
+        FitLibrarySplitterMove(Width(m_libraryRect), kLibraryPreferredWidth, kLibraryPreferredWidth);
+    m_libraryRect.left += move;
+    m_libraryWidth = Width(m_libraryRect);
+}
+
+SelectionDocument ColorationsDialog::SelectionDoc() const
+{
+    const PSDocumentInfo& doc = m_plugin.Run().document;
+    return {doc.resolution > 0 ? doc.resolution : 72.0, int32_t(doc.width), int32_t(doc.height)};
+}
+
+void ColorationsDialog::BroadcastSelection(bool origin, bool size)
+{
+    const SelectionExtent p = SelectionInPixels(m_plugin.Run().selectionRectangle, SelectionDoc());
+    if (size) {
+        int32_t extent[2] = {p.height, p.width};
+        Quietly(kSelectionSize, extent);
+    }
+    if (origin) {
+        int32_t at[2] = {p.v, p.h};
+        Quietly(kSelectionOrigin, at);
+    }
+}
+
+void ColorationsDialog::ListenToMessage(int32_t message, void* parameter)
+{
+    ColorationsRunState& run = m_plugin.Run();
+    switch (message) {
+    case kLayoutFile: {
+        if (!parameter || !run.channelLayout)
+            return;
+        const std::string path(static_cast<const char*>(parameter));
+        // A file that does not load leaves the layout as it was.
+        auto loaded = std::make_unique<CLayout>(RunController(m_plugin), nullptr);
+        if (LoadLayoutFile(RunController(m_plugin), loaded.get(),
+                           NPath(NString(path, NString::kEncodingUTF8))) != 0)
+            return;
+        run.channelLayout = std::move(loaded);
+        ColorationsPrefs::WriteText(ColorationsKeys::kLayoutPathKey, path);
+        Quietly(kChannelLayout, run.channelLayout.get());
+        return;
+    }
+    case kCurrentColoration:
+        m_current = static_cast<NColoration*>(parameter);
+        return;
+    case kFitLibrary:
+        FitLibraryPanel(m_primary, m_secondary);
+        return;
+    case kToggleLibrary:
+        ToggleLibraryPanel(m_primary, m_secondary, Width(m_libraryRect) <= 0 || Height(m_libraryRect) <= 0);
+        return;
+    case kGuidesVisible:
+    case kGuidesColor: {
+        uint8_t redraw = 0;
+        Quietly(kRefreshPreview, &redraw);
+        return;
+    }
+    case kSelectionSetUp:
+        if (!parameter)
+            return;
+        run.selectionRectangle = *static_cast<const SelectionRectangle*>(parameter);
+        BroadcastSelection(true, true);
+        return;
+    case kRepeatPreviewMode: {
+        if (!parameter)
+            return;
+        const ColorationsRect bounds =
+            m_plugin.GetRepeatPreviewBounds(*static_cast<const int32_t*>(parameter));
+        m_previewBounds = {bounds.left, bounds.top, bounds.right, bounds.bottom};
+        const SelectionClip clip =
+            ClipSelectionToBounds(run.selectionRectangle, m_previewBounds, SelectionDoc());
+        BroadcastSelection(clip.originChanged, clip.sizeChanged);
+        VRect sent{m_previewBounds.top, m_previewBounds.left, m_previewBounds.bottom, m_previewBounds.right};
+        Quietly(kPreviewBounds, &sent);
+        return;
+    }
+    case kMainScreen:
+        LayoutScreens(m_primary, m_secondary, true);
+        FitLibraryPanel(m_primary, m_secondary);
+        return;
+    case kDraggedRectangle: {
+        if (!parameter)
+            return;
+        const VRect& r = *static_cast<const VRect*>(parameter);
+        TakeDraggedSelection(run.selectionRectangle, {r.left, r.top, r.right, r.bottom}, SelectionDoc());
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool ColorationsDialog::ObeyCommand(uint32_t command, void* parameter)
+{
+    const uint16_t key = uint16_t(command >> 16);
+    const uint32_t modifiers = command & 0xFFFFu;
+    const int letter = key < 128 ? std::toupper(key) : 0;
+    if (!(modifiers & kCtrlKey) || (modifiers & kAltKey))
+        return CCommander::ObeyCommand(command, parameter);
+    if (letter == 'Y') {
+        if (m_current) {
+            NProofing& proofing = m_current->GetProofing();
+            NString active;
+            const bool on = proofing.GetString("Active", active) && !active.GetUtf8().empty() &&
+                            active.GetUtf8()[0] == 'Y';
+            proofing.SetCString("Active", on ? "N" : "Y");
+            Quietly(kColorationChanged, m_current);
+            Quietly(on ? kProofingOff : kProofingOn, nullptr);
+        }
+        return true;
+    }
+    if (letter == 'Z')
+        // The channel view's undo and redo; the key is the window's either way.
+        return true;
+    return CCommander::ObeyCommand(command, parameter);
+}
+
+int32_t ColorationsDialog::AskSaveChanges()
+{
+    return AskQuestionResource(sADMDialog.GetPluginRef(m_dialog), kSaveChangesQuestion, m_dialog);
+}
+
+bool ColorationsDialog::HasUnsavedChanges() const
+{
+    // The run's own adaptation of the colorations to the document (their items rebuilt
+    // from its channels) is no change of the user's: a window left untouched closes at once.
+    const ColorationsRunState& run = m_plugin.Run();
+    return run.updating || !m_openedWith || !m_openedWith->IsEqual(run.current);
+}
+
+void ColorationsDialog::Cancel()
+{
+    EndAskingAboutChanges(
+        m_dialog, HasUnsavedChanges(), [this] { return AskSaveChanges(); }, kOK, kCancel);
+}
+
+void ColorationsDialog::OnCloseRequest(wxCloseEvent& event)
+{
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    Cancel();
+}
+
+void ColorationsDialog::Notify(jovADMNotifier* notifier)
+{
+    jovADMNotifierSuite2 notifiers;
+    if (notifiers.IsNotifierType(notifier, kADMShowWindowNotifier)) {
+        if (wxControl* field = sADMDialog.GetItem(m_dialog, kNameEditor))
+            sADMItem.Activate(field, 1);
+    } else if (notifiers.IsNotifierType(notifier, kADMBoundsChangedNotifier) &&
+               !notifiers.GetItem(notifier)) {
+        _t_ADMRect now{};
+        sADMDialog.GetBoundsRect(m_dialog, &now);
+        const int32_t dw = Width(now) - Width(m_windowRect), dh = Height(now) - Height(m_windowRect);
+        if (dw != 0 || dh != 0) {
+            int16_t change[2] = {int16_t(dh), int16_t(dw)};
+            Quietly(kResized, change);
+        }
+        m_windowRect = now;
+    }
+    wxControl* item = notifiers.GetItem(notifier);
+    if (item && notifiers.IsNotifierType(notifier, kADMUserChangedNotifier)) {
+        switch (sADMItem.GetID(item)) {
+        case kOK:
+            sADMDialog.EndModal(m_dialog, kOK, 1);
+            return;
+        case kCancel:
+            Cancel();
+            return;
+        default:
+            break;
+        }
+    }
+    CommanderDialog::Notify(notifier);
+}
+
+int ColorationsDialog::AutoSaveTimerProc(wxDialog* dialog, wxTimer*)
+{
+    auto* self =
+        dynamic_cast<ColorationsDialog*>(static_cast<BaseADMDialog*>(sADMDialog.GetUserData(dialog)));
+    if (!self)
+        return 1;
+    // A save that fails is tried again at the next tick; it never ends the window.
+    try {
+        self->m_plugin.AutoSave();
+    } catch (const std::exception& error) {
+        LogLine(NString(std::string("Autosave: ") + error.what(), NString::kEncodingUTF8));
+        self->m_plugin.Run().autoSaveBusy = false;
+    } catch (...) {
+        LogLine(NString("Autosave failed", NString::kEncodingUTF8));
+        self->m_plugin.Run().autoSaveBusy = false;
+    }
+    return 1;
+}
+
+void ColorationsDialog::OnDestroy()
+{
+    m_dialog->Unbind(wxEVT_CLOSE_WINDOW, &ColorationsDialog::OnCloseRequest, this);
+    if (m_autoSaveTimer) {
+        sADMDialog.AbortTimer(m_dialog, m_autoSaveTimer);
+        m_autoSaveTimer = nullptr;
+    }
+    const bool shown = Width(m_libraryRect) > 0 && Height(m_libraryRect) > 0;
+    if (shown)
+        m_libraryWidth = Width(m_libraryRect);
+    ColorationsPrefs::WriteFlag(MainDialogKey(ColorationsKeys::kCollapsed), m_collapsed);
+    ColorationsPrefs::WriteFlag(MainDialogKey(ColorationsKeys::kLibraryShow), shown);
+    if (shown)
+        ColorationsPrefs::WriteInt(MainDialogKey(ColorationsKeys::kLibraryWidth), m_libraryWidth);
+    ColorationsPrefs::WriteFlag(ColorationsKeys::kDrawTileEnable, m_drawTiles);
+    if (m_infoColorSpace >= 0)
+        ColorationsPrefs::WriteInt(ColorationsKeys::kInfoColorSpacePlus, m_infoColorSpace);
+    DeletePanes();
+}
+
+void ColorationsDialog::DeletePanes()
+{
+    delete m_nameEditor;
+    m_nameEditor = nullptr;
+    delete m_scrollBar;
+    m_scrollBar = nullptr;
+    delete m_list;
+    m_list = nullptr;
+    m_marked.reset();
+    m_fill.reset();
+    m_openedWith.reset();
+    m_current = nullptr;
+    delete m_okPane;
+    m_okPane = nullptr;
+    delete m_cancelPane;
+    m_cancelPane = nullptr;
+}
+
+int32_t RunColorationsDialog(ColorationsPlugin& plugin)
+{
+    // The coloration histories of this window's run.
+    const ColorationUndoRegistry histories;
+    std::unique_ptr<ColorationsDialog> dialog(new (std::nothrow) ColorationsDialog(plugin));
+    if (!dialog)
+        return kWindowFailed;
+    const int32_t answer =
+        dialog->Modal(plugin.PluginRef(), nullptr, ColorationsDialog::kDialogID, 0, 0, nullptr);
+    // No answer at all means the window never opened. Only Ok keeps the colorations: a
+    // window ended by anything else (the toolkit cancelling it when nobody is there) is
+    // left as Cancel leaves it, and writes nothing.
+    if (answer == 0)
+        return kWindowFailed;
+    return answer == ColorationsDialog::kOK ? answer : int32_t(ColorationsDialog::kCancel);
+}

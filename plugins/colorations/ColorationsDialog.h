@@ -1,0 +1,183 @@
+#pragma once
+// The colorations main window (dialog 16000): a borderless window over the whole
+// workspace (joined with a second monitor when there is one) in which the designer works
+// on the colorations of one document. It places the left column, the preview and the
+// colour-library panel, keeps the list of colorations (items 5 and 6), the Ok and Cancel
+// buttons and the document's title, relays the channel layout, the selection rectangle
+// and the guides, handles Ctrl+Y (proofing of the current coloration) and Ctrl+Z and
+// Ctrl+Shift+Z (undo and redo of the channel view), saves the colorations to the run's
+// auto-save file every 30 seconds, and remembers its arrangement in the preferences.
+//
+// It ends with 1 (Ok, keep the colorations) or 2 (leave discarding them); Cancel with
+// unsaved changes asks first, and Return and Escape never close it. The preview group,
+// the library panel, the read-out and the left column's buttons come with their own
+// panes; until then the window keeps the places they would take.
+//
+// The run (the plug-in object) is borrowed and outlives the window; every pane the window
+// makes is deleted when its window goes.
+
+#include "framework/panes/CommanderDialog.h"
+#include "libs/adm/ADMRecords.h"
+#include "libs/utilities/CBroadcaster.h"
+#include "libs/utilities/CCommander.h"
+#include "libs/utilities/CListener.h"
+#include "plugins/colorations/core/ColorationsWindowLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class ColorationsPlugin;
+class ColorationsRowFill;
+class ColorationsViewContainerPane;
+class EditLayoutTextPane;
+class NColoration;
+class NColorations;
+class NColorationsMarked;
+class PushButtonPane;
+class ScrollBarVPane;
+class wxCloseEvent;
+class wxTimer;
+
+// The picture numbers (normal, pressed, disabled) of the window's picture buttons by
+// item, raised by 1000 on a bright panel (brightness 2 or 3).
+struct ColorationsButtonPictures
+{
+    int32_t item;
+    std::array<int32_t, 3> pictures;
+};
+std::array<ColorationsButtonPictures, 18> ColorationsWindowPictures(int32_t brightness);
+
+class ColorationsDialog : public CommanderDialog, public CBroadcaster, public CListener, public CCommander
+{
+public:
+    static constexpr int32_t kDialogID = 16000;
+    static constexpr uint32_t kAutoSaveMilliseconds = 30000;
+    static constexpr const char* kVersion = "8.5";
+    static constexpr int32_t kSaveChangesQuestion = 16042;
+    // The library panel's preferred width while the panel is not part of the window.
+    static constexpr int32_t kLibraryPreferredWidth = 320;
+    enum Item : int32_t {
+        kOK = 1,
+        kCancel = 2,
+        kLogo = 3,
+        kVersionText = 4,
+        kList = 5,
+        kListScrollBar = 6,
+        kNameEditor = 7,
+        kTitle = 19,
+        kPreview = 31,
+        kSeparator1 = 14,
+        kSeparator2 = 15,
+        kLibrarySeparator = 65,
+    };
+    // Messages the window hears and sends.
+    enum Message : int32_t {
+        kLayoutFile = 17113,
+        kCurrentColoration = 17116,
+        kProofingOn = 17321,
+        kProofingOff = 17322,
+        kColorationChanged = 17123,
+        kChannelLayout = 17124,
+        kFitLibrary = 17225,
+        kToggleLibrary = 17226,
+        kGuidesVisible = 17500,
+        kGuidesColor = 17502,
+        kSelectionSetUp = 17650,
+        kRepeatPreviewMode = 17701,
+        kMainScreen = 17702,
+        kDraggedRectangle = 17750,
+        kSelectionOrigin = 17752,
+        kSelectionSize = 17754,
+        kPreviewBounds = 18007,
+        kRefreshPreview = 18100,
+        kResized = 18102,
+    };
+    static constexpr uint32_t kShiftKey = 0x20, kCtrlKey = 0x40, kAltKey = 0x80;
+
+    explicit ColorationsDialog(ColorationsPlugin& plugin);
+    ~ColorationsDialog() override;
+
+    int32_t Init() override;
+    void Notify(jovADMNotifier* notifier) override;
+    void OnDestroy() override;
+    void ListenToMessage(int32_t message, void* parameter) override;
+    bool ObeyCommand(uint32_t command, void* parameter) override;
+
+    virtual void LayoutScreens(const _t_ADMRect& primary, const _t_ADMRect& secondary, bool workOnPrimary);
+    virtual void ToggleLibraryPanel(const _t_ADMRect& primary, const _t_ADMRect& secondary, bool hidden);
+    virtual void FitLibraryPanel(const _t_ADMRect& primary, const _t_ADMRect& secondary);
+
+    // The timer's procedure: the run's auto-save (a failure is logged and the next tick
+    // tries again); 1.
+    static int AutoSaveTimerProc(wxDialog* dialog, wxTimer* timer);
+
+    ColorationsPlugin& Plugin() const { return m_plugin; }
+    ColorationsViewContainerPane* List() const { return m_list; }
+    NColoration* Current() const { return m_current; }
+    wxTimer* AutoSaveTimer() const { return m_autoSaveTimer; }
+    const _t_ADMRect& WindowRect() const { return m_windowRect; }
+    const _t_ADMRect& PrimaryRect() const { return m_primary; }
+    const _t_ADMRect& SecondaryRect() const { return m_secondary; }
+    const ScreenPlan& Plan() const { return m_plan; }
+    // Where the library panel is (empty while hidden) and its last width.
+    const _t_ADMRect& LibraryRect() const { return m_libraryRect; }
+    int32_t LibraryWidth() const { return m_libraryWidth; }
+    bool Collapsed() const { return m_collapsed; }
+    double FitZoom() const { return m_zoom; }
+    const PreviewScroll& FitScroll() const { return m_scroll; }
+    const _t_ADMRect& PreviewBounds() const { return m_previewBounds; }
+    int32_t PictureOffset() const { return m_pictureOffset; }
+
+protected:
+    // Answers of the save question: 1 yes, 0 no, 2 cancel.
+    virtual int32_t AskSaveChanges();
+    // Whether leaving now would drop something: the run updates the document's
+    // colorations, or they differ from what the window opened with.
+    bool HasUnsavedChanges() const;
+
+private:
+    void PlaceOnScreens();
+    void CreateList();
+    void FitDocument();
+    void Cancel();
+    void OnCloseRequest(wxCloseEvent& event);
+    void DeletePanes();
+    void Quietly(int32_t message, void* parameter);
+    SelectionDocument SelectionDoc() const;
+    void BroadcastSelection(bool origin, bool size);
+
+    ColorationsPlugin& m_plugin;
+    _t_ADMRect m_windowRect{};
+    _t_ADMRect m_primary{};
+    _t_ADMRect m_secondary{};
+    bool m_collapsed = true;
+    bool m_libraryShown = true;
+    int32_t m_libraryWidth = 0;
+    int32_t m_mainScreen = 0;
+    bool m_drawTiles = false;
+    int32_t m_infoColorSpace = -1;
+    int32_t m_pictureOffset = 0;
+    ScreenPlan m_plan;
+    _t_ADMRect m_libraryRect{};
+    _t_ADMRect m_previewBounds{};
+    double m_zoom = 1.0;
+    PreviewScroll m_scroll;
+    NColoration* m_current = nullptr;
+    // The colorations as the window opened with them.
+    std::unique_ptr<NColorations> m_openedWith;
+    std::unique_ptr<NColorationsMarked> m_marked;
+    std::unique_ptr<ColorationsRowFill> m_fill;
+    ColorationsViewContainerPane* m_list = nullptr;
+    ScrollBarVPane* m_scrollBar = nullptr;
+    EditLayoutTextPane* m_nameEditor = nullptr;
+    PushButtonPane* m_okPane = nullptr;
+    PushButtonPane* m_cancelPane = nullptr;
+    wxTimer* m_autoSaveTimer = nullptr;
+};
+
+// Runs the main window modally over the run: 1 when it was left with Ok, 2 for any other
+// end (Cancel, or the toolkit ending it without a user), -148 when it could not be made
+// or shown. The run's coloration histories live while it is
+// open.
+int32_t RunColorationsDialog(ColorationsPlugin& plugin);

@@ -1,0 +1,423 @@
+#include "plugins/colorations/ColorationsViewContainerPane.h"
+
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/LayoutSeparationExchange.h"
+#include "framework/separation/CContainerMarked.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
+#include "plugins/colorations/ColorationsPlugin.h"
+#include "plugins/colorations/core/ColorationUndo.h"
+#include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/ColorationNames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <wx/dialog.h>
+
+namespace {
+
+constexpr int32_t kShift = 0x20;
+constexpr int32_t kAlt = 0x80;
+constexpr uint16_t kHomeKey = 4, kEndKey = 5, kPageUpKey = 6, kPageDownKey = 7, kUpKey = 30, kDownKey = 31;
+constexpr int32_t kSelected = CContainerMarked::kSelected;
+constexpr const char* kItemFieldPrefix = "__CLR_ITM_";
+
+bool IsLocked(const NColoration& coloration)
+{
+    NString value;
+    return coloration.GetString("LockEdit", value) && !value.GetUtf8().empty() &&
+           (value.GetUtf8()[0] == 'Y' || value.GetUtf8()[0] == 'y');
+}
+
+std::string NameOf(const NColoration& coloration)
+{
+    NString name;
+    return coloration.GetString("Name", name) ? name.GetUtf8() : std::string();
+}
+
+// The editors put the UTF-8 mark before the text.
+const char* EditedText(const ViewCellRecord& record)
+{
+    const char* text = record.value.text;
+    return std::strncmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
+}
+
+// The item number of a layout field of a coloration item ("__CLR_ITM_" n "_" field), or -1.
+int32_t ItemNumberOfField(const char* name)
+{
+    const size_t prefix = std::strlen(kItemFieldPrefix);
+    if (std::strncmp(name, kItemFieldPrefix, prefix) != 0)
+        return -1;
+    int32_t number = 0;
+    const char* at = name + prefix;
+    if (*at < '0' || *at > '9')
+        return -1;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (number > 100000)
+            return -1;
+        number = number * 10 + (*at - '0');
+    }
+    return *at == '_' ? number : -1;
+}
+
+// The run's history of the coloration, or none without a registry.
+NUndo<NColoration>* HistoryOf(NColoration* coloration)
+{
+    ColorationUndoRegistry* registry = ColorationUndoRegistry::GetCurrent();
+    return coloration && registry ? &registry->GetUndo(*coloration) : nullptr;
+}
+
+void DiscardUndoStep(NColoration* coloration)
+{
+    if (NUndo<NColoration>* history = HistoryOf(coloration))
+        history->DiscardLast();
+}
+
+void ClearColorationRedo(NColoration* coloration)
+{
+    if (NUndo<NColoration>* history = HistoryOf(coloration))
+        history->ClearRedo();
+}
+
+} // namespace
+
+void ColorationsRowFill::SetSource(void* source)
+{
+    m_set = static_cast<NColorations*>(source);
+}
+
+bool ColorationsRowFill::FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t)
+{
+    NColoration* coloration = m_set ? m_set->GetColorationAt(record) : nullptr;
+    if (!coloration || !child)
+        return false;
+    if (!IsLayoutDataChild(child))
+        return true;
+    auto& field = static_cast<CLayoutFieldItem&>(*child);
+    if (LayoutNameIs(field.GetNameUTF8(), "Name") && field.GetFieldType() == kFieldText) {
+        if (direction == 0)
+            field.SetCString(NameOf(*coloration).c_str());
+        else
+            coloration->SetString("Name", NString(field.GetCString(), NString::kEncodingUTF8));
+    }
+    return true;
+}
+
+ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* plugin, wxControl* item,
+                                                           CMemoryController* controller,
+                                                           NColorationsMarked* marked, CLayout* layout,
+                                                           CLayoutFillData* filler, const Names& names,
+                                                           int32_t storageFolders)
+    : ViewContainerPaneDD(item, controller, marked, layout, filler, nullptr), CCommander(controller),
+      m_plugin(plugin), m_names(names), m_storageFolders(storageFolders)
+{
+    for (int32_t i = 0; i < 10; ++i)
+        RemapMessage(18020 + i, kScrollFirst + i);
+    RemapMessage(18201, kCurrentColoration);
+    RemapMessage(18203, kSelectionCount);
+    RemapMessage(18204, kStartEdit);
+    RemapMessage(18075, kEdited);
+    m_optionsDialog = [](ColorationsViewContainerPane&, NColoration&) { return int32_t(2); };
+}
+
+ColorationsViewContainerPane::~ColorationsViewContainerPane() = default;
+
+NColorations* ColorationsViewContainerPane::Colorations() const
+{
+    auto* marked = static_cast<NColorationsMarked*>(m_model);
+    return marked ? marked->GetColorations() : nullptr;
+}
+
+NColoration* ColorationsViewContainerPane::ColorationAt(int32_t row) const
+{
+    NColorations* set = Colorations();
+    if (!set || row < 0 || size_t(row) >= set->GetColorationCount())
+        return nullptr;
+    return set->GetColorationAt(row);
+}
+
+void ColorationsViewContainerPane::Redraw()
+{
+    sADMItem.Invalidate(m_item);
+}
+
+int32_t ColorationsViewContainerPane::Init()
+{
+    const int32_t result = ViewContainerPaneDD::Init();
+    BroadcastQuietly(kSetAnnounced, Colorations());
+    return result;
+}
+
+void ColorationsViewContainerPane::Draw(NDrawer* drawer)
+{
+    // Filling the cells must not reach the list's own handlers.
+    const bool was = listening;
+    listening = false;
+    ViewContainerPaneDD::Draw(drawer);
+    listening = was;
+}
+
+bool ColorationsViewContainerPane::Track(jovADMTracker* tracker)
+{
+    // A release outside the rows keeps the selection (the list's option) and still
+    // tells the window which coloration is current.
+    bool outside = false;
+    if (m_model && m_layout && m_keepSelection) {
+        jovADMTrackerSuite trackers;
+        if (trackers.GetAction(tracker) == kADMButtonUpAction) {
+            _t_ADMPoint at{};
+            trackers.GetPoint(tracker, &at);
+            int32_t h = 0, v = 0, cell = -1, before = -1, after = -1;
+            HitTest(PackPanePoint(at.h, at.v), h, v, cell, before, after);
+            int32_t oh = 0, ov = 0;
+            GetBodyOrigin(oh, ov);
+            const VRect body = GetBodyRect();
+            const bool inBody =
+                at.h >= oh && at.h <= oh + body.right && at.v >= ov && at.v <= ov + body.bottom;
+            outside = inBody && !IsValidCell(cell);
+        }
+    }
+    const bool handled = ViewContainerPaneDD::Track(tracker);
+    if (outside)
+        NotifyRowSelected(-1);
+    return handled;
+}
+
+void ColorationsViewContainerPane::BroadcastCellSelected(int32_t cell)
+{
+    NotifyRowSelected(cell);
+}
+
+void ColorationsViewContainerPane::NotifyRowSelected(int32_t row)
+{
+    const int32_t count = m_model ? m_model->CountMarked(kSelected) : 0;
+    if (count > 1)
+        return;
+    if (count == 0)
+        m_current = nullptr;
+    else if (row != -1)
+        m_current = ColorationAt(row);
+    BroadcastQuietly(kCurrentColoration, m_current);
+}
+
+int32_t ColorationsViewContainerPane::FirstSelected() const
+{
+    const int32_t count = m_model ? m_model->GetCount() : 0;
+    for (int32_t row = 0; row < count; ++row)
+        if (m_model->IsMarked(row, kSelected))
+            return row;
+    return -1;
+}
+
+int32_t ColorationsViewContainerPane::LastSelected() const
+{
+    for (int32_t row = m_model ? m_model->GetCount() - 1 : -1; row >= 0; --row)
+        if (m_model->IsMarked(row, kSelected))
+            return row;
+    return -1;
+}
+
+void ColorationsViewContainerPane::SelectRow(int32_t row, bool extend)
+{
+    if (!extend)
+        m_model->Unmark(CContainerMarked::kAllEntries, kSelected);
+    m_model->Mark(row, kSelected);
+    m_anchor = row;
+    NotifyRowSelected(row);
+    MakeCellVisible(row);
+    Redraw();
+}
+
+bool ColorationsViewContainerPane::ObeyCommand(uint32_t command, void* parameter)
+{
+    if (!m_model)
+        return CCommander::ObeyCommand(command, parameter);
+    const uint16_t key = uint16_t(command >> 16);
+    const int32_t modifiers = int32_t(command & 0xFFFFu);
+    const int32_t count = m_model->GetCount();
+    const int32_t inView = std::max(1, GetVisibleCellCount());
+    switch (key) {
+    case kHomeKey:
+        ScrollToCell(0);
+        Redraw();
+        return true;
+    case kEndKey:
+        if (count > 0)
+            ScrollToCell(count - 1);
+        Redraw();
+        return true;
+    case kPageUpKey:
+        ScrollToCell(std::max(0, GetFirstVisibleCell() - inView));
+        Redraw();
+        return true;
+    case kPageDownKey:
+        ScrollToCell(std::max(0, std::min(count - 1, GetFirstVisibleCell() + inView)));
+        Redraw();
+        return true;
+    case kUpKey:
+    case kDownKey: {
+        if (modifiers & kAlt)
+            break;
+        int32_t target = 0;
+        if (key == kUpKey) {
+            const int32_t first = FirstSelected();
+            target = first == -1 ? count - 1 : first - 1;
+            if (target < 0)
+                return true;
+        } else {
+            const int32_t last = LastSelected();
+            target = last == -1 ? 0 : last + 1;
+            if (target >= count)
+                return true;
+        }
+        SelectRow(target, (modifiers & kShift) != 0);
+        return true;
+    }
+    default:
+        break;
+    }
+    return CCommander::ObeyCommand(command, parameter);
+}
+
+void ColorationsViewContainerPane::BroadcastItemEdit(ViewCellRecord& record)
+{
+    if (m_editOutstanding)
+        BroadcastQuietly(m_messages.endEdit, nullptr);
+    NColoration* coloration = ColorationAt(record.cell);
+    if (!coloration)
+        return;
+    ColorationUndoRegistry::PushState(coloration, false);
+    // An edit guard: a locked coloration is not changed from the list.
+    if (IsLocked(*coloration)) {
+        DiscardUndoStep(coloration);
+        return;
+    }
+    if (LayoutNameIs(record.element.dataName, "Name")) {
+        ViewContainerPaneDD::BroadcastItemEdit(record);
+        return;
+    }
+    if (m_optionsDialog(*this, *coloration) == 1) {
+        ClearColorationRedo(coloration);
+        Redraw();
+        BroadcastQuietly(kLockChanged, nullptr);
+        uint8_t flag = 1;
+        BroadcastQuietly(kOptionsAccepted, &flag);
+    } else {
+        DiscardUndoStep(coloration);
+    }
+}
+
+void ColorationsViewContainerPane::ItemEdited(ViewCellRecord& record)
+{
+    NColoration* coloration = ColorationAt(record.cell);
+    if (!coloration)
+        return;
+    if (LayoutNameIs(record.element.dataName, "Name")) {
+        const std::string oldName = NameOf(*coloration);
+        const NString newName(EditedText(record), NString::kEncodingUTF8);
+        coloration->SetString("Name", newName);
+        Redraw();
+        if (ValidateColorationName(Colorations(), coloration, newName, sADMItem.GetDialog(m_item))) {
+            if (newName.GetUtf8() != oldName)
+                ClearColorationRedo(coloration);
+            else
+                DiscardUndoStep(coloration);
+        } else {
+            coloration->SetString("Name", NString(oldName, NString::kEncodingUTF8));
+            DiscardUndoStep(coloration);
+        }
+    }
+    const int32_t item = ItemNumberOfField(record.element.dataName);
+    if (item >= 0 && size_t(item) < coloration->GetItemCount())
+        BroadcastQuietly(kUndone, nullptr);
+    Redraw();
+}
+
+bool ColorationsViewContainerPane::ReceiveDrop(DragAndDropADMPane* source, CDataContainer* dragData,
+                                               int32_t modifiers, int32_t point)
+{
+    NColoration* target = ColorationAt(m_dropRecord.cell);
+    if (!target || IsLocked(*target))
+        return false;
+    // The step stays also when the drop is refused below.
+    ColorationUndoRegistry::PushState(target, false);
+    const bool accepted = ViewContainerPaneDD::ReceiveDrop(source, dragData, modifiers, point);
+    if (accepted) {
+        ViewCellRecord record = m_dropRecord;
+        ItemEdited(record);
+        Redraw();
+    }
+    return accepted;
+}
+
+NColoration* ColorationsViewContainerPane::NewColorationFromDocument(void* view)
+{
+    NColorations* set = Colorations();
+    if (!view || !set || !m_plugin)
+        return nullptr;
+    const NString name = NameForDocumentColoration(*set, m_names.newName);
+    auto coloration = std::make_unique<NColoration>(set->GetSpace(), nullptr);
+    m_plugin->PrepareColorationForDocument(*coloration, true, true);
+    coloration->SetString("Name", name);
+    set->AddColoration(coloration.release(), false);
+    const int32_t last = int32_t(set->GetColorationCount()) - 1;
+    m_model->Unmark(CContainerMarked::kAllEntries, kSelected);
+    m_model->Mark(last, kSelected);
+    NotifyRowSelected(last);
+    BroadcastQuietly(kAdded, set);
+    BroadcastQuietly(kSetAnnounced, set);
+    UpdateScrollBars();
+    MakeCellVisible(last);
+    Redraw();
+    return set->GetColorationAt(last);
+}
+
+void ColorationsViewContainerPane::ListenToMessage(int32_t message, void* parameter)
+{
+    switch (message) {
+    case kSelectRow: {
+        const int32_t row = parameter ? *static_cast<const int32_t*>(parameter) : -1;
+        if (row != -1 && ColorationAt(row))
+            m_model->Mark(row, kSelected);
+        NotifyRowSelected(row);
+        if (row != -1 && ColorationAt(row))
+            MakeCellVisible(row);
+        Redraw();
+        return;
+    }
+    case kRedraw:
+    case 17318:
+    case kUndone:
+    case 17321:
+    case 17322:
+    case 18100:
+        Redraw();
+        return;
+    case kEdited:
+        if (!parameter)
+            return;
+        m_editOutstanding = false;
+        ItemEdited(*static_cast<ViewCellRecord*>(parameter));
+        Redraw();
+        return;
+    case kLibraryOpened:
+        // The library panel's record is not part of the plug-in yet: a parameter means
+        // a library is open.
+        m_libraryOpen = parameter != nullptr;
+        return;
+    case kOutput:
+    case kListCommand:
+    case kLibraryCommand:
+        // The list commands, the multicoloration output and the library commands come
+        // with their own dialogs; until then they change nothing.
+        return;
+    default:
+        ViewContainerPaneDD::ListenToMessage(message, parameter);
+        return;
+    }
+}

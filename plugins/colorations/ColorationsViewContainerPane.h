@@ -1,0 +1,123 @@
+#pragma once
+// The list of the document's colorations in the main window: one cell per coloration of
+// the run's current set, drawn from the coloration row layout, with its own message
+// numbers (17100-17123), row selection that tells the window which coloration is current
+// (17116, only while one row is selected), the keyboard (Home, End, Page Up and Down, Up
+// and Down with Shift extending), a double-click that renames in place or opens the
+// coloration options (each one undo step of the coloration, dropped when nothing
+// changed), drops refused on locked colorations, the colour library link, and the
+// coloration made from the document's channels.
+//
+// The set, the marked list over it, the layout and the filler are the window's; the
+// plug-in object is borrowed. A locked coloration refuses the double-click.
+
+#include "framework/layout/CLayoutFillData.h"
+#include "framework/panes/ViewContainerPaneDD.h"
+#include "libs/utilities/CCommander.h"
+#include "libs/utilities/NString.h"
+
+#include <cstdint>
+#include <functional>
+
+class ColorationsPlugin;
+class NColoration;
+class NColorations;
+class NColorationsMarked;
+
+// Fills the row layout's cells from a coloration set: record n is coloration n, its
+// "Name" the text field of that name; storing back writes the name.
+class ColorationsRowFill : public CLayoutFillData
+{
+public:
+    explicit ColorationsRowFill(NColorations* set = nullptr) : m_set(set) {}
+    void SetSource(void* source) override;
+    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t index) override;
+
+private:
+    NColorations* m_set;
+};
+
+class ColorationsViewContainerPane : public ViewContainerPaneDD, public CCommander
+{
+public:
+    // The list's message numbers.
+    enum Message : int32_t {
+        kScrollFirst = 17100,
+        kOutput = 17110,
+        kListCommand = 17111,
+        kLibraryCommand = 17112,
+        kSelectRow = 17114,
+        kCurrentColoration = 17116,
+        kSelectionCount = 17117,
+        kStartEdit = 17118,
+        kSetAnnounced = 17119,
+        kRedraw = 17120,
+        kDeleted = 17121,
+        kAdded = 17122,
+        kEdited = 17123,
+        kLibraryOpened = 17221,
+        kLockChanged = 17315,
+        kUndone = 17319,
+        kOptionsAccepted = 17448,
+    };
+    static constexpr int32_t kOptionsDialogID = 16022;
+
+    struct Names
+    {
+        NString newName;    // new colorations (16070)
+        NString copyWord;   // copies (16060)
+        NString background; // the background item of colorations from the document (16071)
+    };
+
+    ColorationsViewContainerPane(ColorationsPlugin* plugin, wxControl* item, CMemoryController* controller,
+                                 NColorationsMarked* marked, CLayout* layout, CLayoutFillData* filler,
+                                 const Names& names, int32_t storageFolders);
+    ~ColorationsViewContainerPane() override;
+
+    int32_t Init() override;
+    void Draw(NDrawer* drawer) override;
+    bool Track(jovADMTracker* tracker) override;
+    bool ReceiveDrop(DragAndDropADMPane* source, CDataContainer* dragData, int32_t modifiers,
+                     int32_t point) override;
+    void BroadcastCellSelected(int32_t cell) override;
+    void BroadcastItemEdit(ViewCellRecord& record) override;
+    void ListenToMessage(int32_t message, void* parameter) override;
+    bool ObeyCommand(uint32_t command, void* parameter) override;
+
+    // A row became selected (-1: a click outside the rows): with no row selected the
+    // current coloration becomes none, with one the row's (unchanged for -1), and both
+    // are told (17116); with several nothing changes.
+    virtual void NotifyRowSelected(int32_t row);
+    // An in-place edit ended (the editor's answer or a drop): a renamed coloration keeps a
+    // valid new name, else gets its old one back; an edited item of it is announced.
+    virtual void ItemEdited(ViewCellRecord& record);
+    // A coloration of the document's channels appended to the set, named, selected and
+    // announced; null without a view.
+    virtual NColoration* NewColorationFromDocument(void* view);
+
+    NColorations* Colorations() const;
+    NColoration* ColorationAt(int32_t row) const;
+    NColoration* Current() const { return m_current; }
+    bool LibraryOpen() const { return m_libraryOpen; }
+    const Names& GetNames() const { return m_names; }
+
+    // The coloration options dialog of a double-click (its result: 1 accepted). Until
+    // that dialog is part of the plug-in the list's own answers Cancel; tests replace it.
+    using OptionsDialog = std::function<int32_t(ColorationsViewContainerPane& list, NColoration& coloration)>;
+    void SetOptionsDialog(OptionsDialog dialog) { m_optionsDialog = std::move(dialog); }
+
+protected:
+    void Redraw();
+    // Selects the row alone (or adds it with extend), tells, scrolls to it and redraws.
+    void SelectRow(int32_t row, bool extend);
+    int32_t FirstSelected() const;
+    int32_t LastSelected() const;
+
+private:
+    ColorationsPlugin* m_plugin;
+    Names m_names;
+    int32_t m_storageFolders;
+    NColoration* m_current = nullptr;
+    bool m_libraryOpen = false;
+    OptionsDialog m_optionsDialog;
+};

@@ -1,0 +1,534 @@
+// The main window over a run in process: it fills the workspace, keeps Return and Escape
+// from closing it, asks before a Cancel drops changes, writes its arrangement at close,
+// loads channel layouts, switches proofing with Ctrl+Y and auto-saves on its timer; and
+// the list of colorations in it: selection, keys, rename in place and the edit guard of
+// locked colorations.
+#include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/layout/CLayout.h"
+#include "framework/panes/CommanderDialog.h"
+#include "framework/panes/DialogPlacement.h"
+#include "framework/panes/DragRegistry.h"
+#include "framework/panes/EditLayoutTextPane.h"
+#include "framework/panes/PaneMessages.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CContainerMarked.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/CListener.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/doc/Document.h"
+#include "plugins/colorations/ColorationsDialog.h"
+#include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/core/ColorationUndo.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
+#include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvrk::host::Document;
+
+using panetest::ModalWatchdog;
+
+// What the list and the window broadcast (the params read as one byte: some are flags).
+class Heard : public panetest::Recorder
+{
+public:
+    Heard() { valueBytes = 1; }
+};
+
+_t_ADMRect g_workspace{0, 0, 1600, 1000};
+
+int32_t TestWorkspace(_t_ADMRect* rect)
+{
+    *rect = g_workspace;
+    return 1;
+}
+
+bool NoMonitor(Rect16&)
+{
+    return false;
+}
+
+std::string Key(const char* item)
+{
+    return ColorationsPrefs::Composite(ColorationsKeys::kMainDialog, item);
+}
+
+class ColorationsWindow : public colorationstest::InProcess
+{
+protected:
+    ColorationsWindow() { m_dialogs = true; }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        ASSERT_TRUE(panetest::LoadResourceFile("ColorationsUI", COLORATIONS_XRC));
+        g_workspace = {0, 0, 1600, 1000};
+        SetPlacementScreenQueries(&TestWorkspace, &NoMonitor);
+        const std::string dir = colorationstest::ConfigHome() + "/window";
+        fs::create_directories(dir);
+        fs::remove(dir + "/Cv Rodovarerov.xprf");
+        m_prefs = std::make_unique<CStPrefFileXML>(NPath(dir + "/Cv Rodovarerov.xprf"));
+        ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(Document::kRGB, "design.psd", {"Grana"}));
+        m_plugin->Run().documentTitle = "design.psd";
+        m_plugin->LoadRowIcons();
+        ASSERT_EQ(m_plugin->BuildColorationRowLayout(), 0);
+        m_plugin->BuildChannelLayouts();
+        for (const char* name : {"Verano", "Invierno", "Otoño"})
+            AddColoration(name, false);
+        m_plugin->Run().all.CopyFrom(m_plugin->Run().current);
+    }
+    void TearDown() override
+    {
+        ColorationsRunState& run = m_plugin->Run();
+        for (NColorations* set : {&run.current, &run.all})
+            set->ClearColorations();
+        run.rowLayout.reset();
+        run.channelLayout.reset();
+        run.channelViewLayout.reset();
+        m_plugin->ReleaseRowIcons();
+        m_prefs.reset();
+        SetPlacementScreenQueries(nullptr, nullptr);
+        InProcess::TearDown();
+    }
+
+    NColoration* AddColoration(const char* name, bool locked)
+    {
+        auto* coloration = new NColoration(0, nullptr);
+        coloration->SetString("Name", NString(name, NString::kEncodingUTF8));
+        coloration->SetCString("LockEdit", locked ? "Y" : "N");
+        m_plugin->Run().current.AddColoration(coloration, false);
+        return m_plugin->Run().current.GetColorationAt(int32_t(m_plugin->Run().current.GetColorationCount()) -
+                                                       1);
+    }
+
+    // Runs the window; the steps run once it is open, and it is ended with Ok when they
+    // left it open. The window's result.
+    int32_t RunWindow(std::function<void(wxDialog*, ColorationsDialog&)> steps)
+    {
+        ModalWatchdog watchdog;
+        m_opened = false;
+        panetest::WhenModal([this, steps](wxDialog* d) {
+            auto* window = panetest::DialogObject<ColorationsDialog>(d);
+            if (!window) {
+                ADD_FAILURE() << "the modal dialog is not the main window";
+                d->EndModal(wxID_CANCEL);
+                return;
+            }
+            m_opened = true;
+            steps(d, *window);
+            if (d->IsModal())
+                sADMDialog.EndModal(d, ColorationsDialog::kOK, 1);
+        });
+        return RunColorationsDialog(*m_plugin);
+    }
+
+    std::string Names() const
+    {
+        std::string names;
+        const NColorations& set = m_plugin->Run().current;
+        for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it) {
+            NString name;
+            (*it)->GetString("Name", name);
+            names += (names.empty() ? "" : ",") + name.GetUtf8();
+        }
+        return names;
+    }
+
+    static size_t UndoSteps(const NColoration* coloration)
+    {
+        ColorationUndoRegistry* registry = ColorationUndoRegistry::GetCurrent();
+        return registry ? registry->GetUndo(*coloration).UndoCount() : 0;
+    }
+
+    std::unique_ptr<CStPrefFileXML> m_prefs;
+    panetest::MessageBoxAnswers m_boxes;
+    bool m_opened = false;
+};
+
+TEST_F(ColorationsWindow, OkKeepsTheColorationsAndTheWindowFillsTheWorkspace)
+{
+    const int32_t result = RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        _t_ADMRect bounds{};
+        sADMDialog.GetBoundsRect(d, &bounds);
+        EXPECT_EQ(bounds.right - bounds.left, 1600);
+        EXPECT_EQ(bounds.bottom - bounds.top, 1000);
+        EXPECT_EQ(panetest::ItemText(d, ColorationsDialog::kVersionText), "v8.5");
+        EXPECT_EQ(panetest::ItemText(d, ColorationsDialog::kTitle), "design.psd");
+        // Return and Escape do not close it.
+        EXPECT_EQ(sADMDialog.GetDefaultItemID(d), 0);
+        EXPECT_EQ(sADMDialog.GetCancelItemID(d), 0);
+        ASSERT_NE(window.List(), nullptr);
+        EXPECT_EQ(window.Current(), m_plugin->Run().current.GetColorationAt(0))
+            << "the first row is selected";
+        panetest::Click(d, ColorationsDialog::kOK);
+        EXPECT_FALSE(d->IsModal());
+    });
+    EXPECT_TRUE(m_opened);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(m_boxes.messages.empty());
+    // The library was shown at its preferred width; the main screen is not the window's.
+    EXPECT_TRUE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kLibraryShow), false));
+    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0),
+              ColorationsDialog::kLibraryPreferredWidth);
+    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kMainScreen), -7), -7);
+    EXPECT_TRUE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kCollapsed), false));
+}
+
+TEST_F(ColorationsWindow, AHiddenLibraryIsStoredAsHiddenAndItsWidthKept)
+{
+    struct Case
+    {
+        const char* what;
+        _t_ADMRect workspace;
+        int32_t storedWidth;
+        bool showPreference;
+    };
+    const Case cases[] = {
+        {"too narrow a screen for the preview beside the library", {0, 0, 700, 600}, 9999, true},
+        {"stored hidden", {0, 0, 1600, 1000}, 250, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_workspace = c.workspace;
+        ColorationsPrefs::WriteInt(Key(ColorationsKeys::kLibraryWidth), c.storedWidth);
+        ColorationsPrefs::WriteFlag(Key(ColorationsKeys::kLibraryShow), c.showPreference);
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, 0);
+        });
+        EXPECT_FALSE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kLibraryShow), true));
+        EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), c.storedWidth);
+    }
+}
+
+TEST_F(ColorationsWindow, CancelAsksOnlyAfterAChange)
+{
+    struct Case
+    {
+        const char* what;
+        bool change;
+        int answer;
+        int32_t result;
+        int asked;
+        bool stayedOpen;
+    };
+    const Case cases[] = {
+        {"unchanged: closes at once", false, wxID_YES, 2, 0, false},
+        {"changed, No: discarded", true, wxID_NO, 2, 1, false},
+        {"changed, Yes: kept", true, wxID_YES, 1, 1, false},
+        {"changed, Cancel: the window stays open", true, wxID_CANCEL, 1, 1, true},
+    };
+    const std::function<void(wxDialog*)> closers[] = {
+        [](wxDialog* d) { panetest::Click(d, ColorationsDialog::kCancel); },
+        [](wxDialog* d) { d->Close(); },
+    };
+    for (const auto& close : closers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            m_boxes.answer = c.answer;
+            m_boxes.messages.clear();
+            bool stayedOpen = false;
+            const int32_t result = RunWindow([&](wxDialog* d, ColorationsDialog&) {
+                if (c.change)
+                    AddColoration("Nuevo", false);
+                close(d);
+                stayedOpen = d->IsModal();
+            });
+            if (c.change)
+                m_plugin->Run().current.RemoveColorationAt(
+                    int32_t(m_plugin->Run().current.GetColorationCount()) - 1);
+            EXPECT_EQ(result, c.result);
+            ASSERT_EQ(int(m_boxes.messages.size()), c.asked);
+            if (c.asked) {
+                EXPECT_NE(m_boxes.messages[0].find("guardar los cambios"), std::string::npos)
+                    << m_boxes.messages[0];
+            }
+            EXPECT_EQ(stayedOpen, c.stayedOpen);
+        }
+}
+
+TEST_F(ColorationsWindow, AChannelLayoutFileReplacesTheLayoutOnlyWhenItLoads)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        Heard heard;
+        window.AddListener(&heard);
+        CLayout* before = m_plugin->Run().channelLayout.get();
+        // A folder where the file should be cannot be read as one.
+        const std::string bad = colorationstest::ConfigHome() + "/window/folder.lyt";
+        fs::create_directories(bad);
+        std::string path = bad;
+        window.ListenToMessage(ColorationsDialog::kLayoutFile, path.data());
+        EXPECT_EQ(m_plugin->Run().channelLayout.get(), before);
+        EXPECT_EQ(heard.Count(ColorationsDialog::kChannelLayout), 0);
+        std::string missing = colorationstest::ConfigHome() + "/window/missing.lyt";
+        window.ListenToMessage(ColorationsDialog::kLayoutFile, missing.data());
+        EXPECT_EQ(m_plugin->Run().channelLayout.get(), before);
+        EXPECT_EQ(heard.Count(ColorationsDialog::kChannelLayout), 0);
+        window.RemoveListener(&heard);
+    });
+}
+
+TEST_F(ColorationsWindow, CtrlYSwitchesTheProofingOfTheCurrentColoration)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        Heard heard;
+        window.AddListener(&heard);
+        const uint32_t ctrlY = (uint32_t('Y') << 16) | ColorationsDialog::kCtrlKey;
+        NColoration* current = window.Current();
+        ASSERT_NE(current, nullptr);
+        const auto active = [&] {
+            NString value;
+            current->GetProofing().GetString("Active", value);
+            return value.GetUtf8();
+        };
+        const std::string before = active();
+        EXPECT_TRUE(window.ObeyCommand(ctrlY, nullptr));
+        EXPECT_EQ(active(), before == "Y" ? "N" : "Y");
+        EXPECT_EQ(heard.Last(ColorationsDialog::kColorationChanged), current);
+        EXPECT_EQ(
+            heard.Count(before == "Y" ? ColorationsDialog::kProofingOff : ColorationsDialog::kProofingOn), 1);
+        EXPECT_TRUE(window.ObeyCommand(ctrlY, nullptr));
+        EXPECT_EQ(active(), before == "Y" ? "Y" : "N");
+        // Without a current coloration the key is used and nothing changes.
+        window.ListenToMessage(ColorationsDialog::kCurrentColoration, nullptr);
+        heard.Clear();
+        EXPECT_TRUE(window.ObeyCommand(ctrlY, nullptr));
+        EXPECT_TRUE(heard.heard.empty());
+        EXPECT_FALSE(window.ObeyCommand(uint32_t('Q') << 16 | ColorationsDialog::kCtrlKey, nullptr));
+        window.RemoveListener(&heard);
+    });
+}
+
+TEST_F(ColorationsWindow, TheAutoSaveRunsOnItsTimerAndAFailedOneIsTriedAgain)
+{
+    ColorationsRunState& run = m_plugin->Run();
+    const std::string folder = colorationstest::ConfigHome() + "/window/autosave/";
+    fs::remove_all(folder);
+    RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        ASSERT_NE(window.AutoSaveTimer(), nullptr);
+        EXPECT_EQ(window.AutoSaveTimer()->GetInterval(), 30000);
+        EXPECT_TRUE(window.AutoSaveTimer()->IsRunning());
+        // The folder is gone: the tick fails quietly and the window stays.
+        run.autoSavePath = folder + "design.XCM";
+        EXPECT_EQ(ColorationsDialog::AutoSaveTimerProc(d, window.AutoSaveTimer()), 1);
+        EXPECT_FALSE(fs::exists(run.autoSavePath));
+        EXPECT_TRUE(d->IsModal());
+        EXPECT_FALSE(run.autoSaveBusy);
+        // Back again: the next tick saves.
+        fs::create_directories(folder);
+        EXPECT_EQ(ColorationsDialog::AutoSaveTimerProc(d, window.AutoSaveTimer()), 1);
+        ASSERT_TRUE(fs::exists(run.autoSavePath));
+        NColorations read;
+        EXPECT_EQ(read.LoadFile(NPath(run.autoSavePath), NColorations::kLoadAll, nullptr, nullptr, 0), 0);
+        EXPECT_EQ(read.GetColorationCount(), 3u);
+        // A tick while a save runs writes nothing.
+        fs::remove(run.autoSavePath);
+        run.autoSaveBusy = true;
+        EXPECT_EQ(ColorationsDialog::AutoSaveTimerProc(d, window.AutoSaveTimer()), 1);
+        EXPECT_FALSE(fs::exists(run.autoSavePath));
+        run.autoSaveBusy = false;
+    });
+    run.autoSavePath.clear();
+    fs::remove_all(folder);
+}
+
+// --- The list ---------------------------------------------------------------------
+
+// A point of the list inside row (item-local), or below every row.
+int32_t RowPoint(ColorationsViewContainerPane& list, int32_t row)
+{
+    int32_t h = 0, v = 0;
+    list.GetBodyOrigin(h, v);
+    return PackPanePoint(h + 20, v + row * list.GetCellHeight() + list.GetCellHeight() / 2);
+}
+
+void Release(ColorationsViewContainerPane& list, int32_t row, uint32_t modifiers = 0)
+{
+    const int32_t point = RowPoint(list, row);
+    int32_t h = 0, v = 0;
+    ReadPanePoint(&point, h, v);
+    panetest::TrackAt(list, kADMButtonUpAction, h, v, modifiers);
+}
+
+std::vector<int32_t> Selected(ColorationsViewContainerPane& list)
+{
+    std::vector<int32_t> rows;
+    for (int32_t row = 0; row < list.GetModel()->GetCount(); ++row)
+        if (list.GetModel()->IsMarked(row, CContainerMarked::kSelected))
+            rows.push_back(row);
+    return rows;
+}
+
+TEST_F(ColorationsWindow, TheCurrentColorationFollowsTheSelection)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColorations& set = m_plugin->Run().current;
+        Heard heard;
+        list.AddListener(&heard);
+        ASSERT_GT(list.GetCellHeight(), 0);
+        // The list as tall as the window makes it, every row and room below them in view.
+        list.ResizeBy(0, 6 * list.GetCellHeight());
+        // Row 1 alone: it is current.
+        Release(list, 1);
+        EXPECT_EQ(Selected(list), std::vector<int32_t>{1});
+        EXPECT_EQ(window.Current(), set.GetColorationAt(1));
+        EXPECT_EQ(heard.Last(ColorationsViewContainerPane::kCurrentColoration), set.GetColorationAt(1));
+        // A click below the rows keeps the selection and tells the current one again.
+        heard.Clear();
+        Release(list, 4);
+        EXPECT_EQ(Selected(list), std::vector<int32_t>{1});
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kCurrentColoration), 1);
+        EXPECT_EQ(heard.Last(ColorationsViewContainerPane::kCurrentColoration), set.GetColorationAt(1));
+        // A second row with Ctrl: only the count changes, the current one stays.
+        heard.Clear();
+        Release(list, 2, 0x40);
+        EXPECT_EQ(Selected(list), (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kCurrentColoration), 0);
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kSelectionCount), 1);
+        EXPECT_EQ(window.Current(), set.GetColorationAt(1));
+        list.RemoveListener(&heard);
+    });
+}
+
+TEST_F(ColorationsWindow, UpAndDownMoveTheSelectionAndStopAtTheEnds)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        const auto key = [&](uint16_t code, uint32_t modifiers) {
+            return list.ObeyCommand(uint32_t(code) << 16 | modifiers, nullptr);
+        };
+        struct Step
+        {
+            const char* what;
+            uint16_t key;
+            uint32_t modifiers;
+            std::vector<int32_t> selected;
+        };
+        const Step steps[] = {
+            {"Up on the first row: nothing", 30, 0, {0}},  {"Down", 31, 0, {1}},
+            {"Down with Shift extends", 31, 0x20, {1, 2}}, {"Down on the last row: nothing", 31, 0, {1, 2}},
+            {"Up from the first selected", 30, 0, {0}},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            EXPECT_TRUE(key(s.key, s.modifiers));
+            EXPECT_EQ(Selected(list), s.selected);
+        }
+        EXPECT_FALSE(key(31, 0x80)) << "Alt+Down is not the list's";
+        EXPECT_FALSE(key('A', 0)) << "other keys are not the list's";
+    });
+}
+
+TEST_F(ColorationsWindow, RenamingInPlaceKeepsOnlyValidNewNames)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::string names;
+        size_t undoSteps;
+        int refusals;
+    };
+    const Case cases[] = {
+        {"a new name: one undo step", "Primavera", "Primavera,Invierno,Otoño", 1, 0},
+        {"another coloration's name in other case: refused", "INVIERNO", "Verano,Invierno,Otoño", 0, 1},
+        {"an empty name: refused", "", "Verano,Invierno,Otoño", 0, 1},
+        {"the same name: no undo step", "Verano", "Verano,Invierno,Otoño", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.messages.clear();
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            ColorationsViewContainerPane& list = *window.List();
+            NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+            ViewCellRecord record;
+            record.cell = 0;
+            std::strcpy(record.element.dataName, "Name");
+            list.BroadcastItemEdit(record);
+            EXPECT_EQ(UndoSteps(first), 1u) << "the double-click records a step";
+            EditLayoutTextPane::StoreCellText(c.name, record.value.text);
+            record.changeFlags = 1;
+            list.ListenToMessage(ColorationsViewContainerPane::kEdited, &record);
+            EXPECT_EQ(Names(), c.names);
+            EXPECT_EQ(UndoSteps(first), c.undoSteps);
+        });
+        EXPECT_EQ(int(m_boxes.messages.size()), c.refusals);
+        NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+        first->SetString("Name", NString("Verano"));
+    }
+}
+
+TEST_F(ColorationsWindow, ALockedColorationRefusesDropsAndDoubleClicks)
+{
+    NColoration* locked = AddColoration("Cerrado", true);
+    m_plugin->Run().all.CopyFrom(m_plugin->Run().current);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        list.ResizeBy(0, 6 * list.GetCellHeight());
+        NColoration* open = m_plugin->Run().current.GetColorationAt(0);
+        CNewDataController controller;
+        CDataContainer foreign(&controller, kDragDataName);
+        foreign.AddRecord(kDragItemType, 0, kDragDataName, "12345678", 8);
+        const auto drop = [&](int32_t row) {
+            const int32_t point = RowPoint(list, row);
+            list.DragEnter(&list, &foreign, 0, point);
+            return list.ReceiveDrop(&list, &foreign, 0, point);
+        };
+        EXPECT_FALSE(drop(3));
+        EXPECT_EQ(UndoSteps(locked), 0u) << "a locked coloration records nothing";
+        // Refused data on an open coloration: its step stays.
+        EXPECT_FALSE(drop(0));
+        EXPECT_EQ(UndoSteps(open), 1u);
+
+        // The double-click on the locked one: no editor, no options, no step.
+        int optionsOpened = 0;
+        list.SetOptionsDialog([&](ColorationsViewContainerPane&, NColoration&) {
+            ++optionsOpened;
+            return int32_t(1);
+        });
+        Heard heard;
+        list.AddListener(&heard);
+        ViewCellRecord record;
+        record.cell = 3;
+        std::strcpy(record.element.dataName, "Name");
+        list.BroadcastItemEdit(record);
+        std::strcpy(record.element.dataName, "__CLR_ITM_0_Color");
+        list.BroadcastItemEdit(record);
+        EXPECT_EQ(UndoSteps(locked), 0u);
+        EXPECT_EQ(optionsOpened, 0);
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kStartEdit), 0);
+        // On an open coloration outside its name the options open; accepted, the step stays.
+        record.cell = 1;
+        NColoration* second = m_plugin->Run().current.GetColorationAt(1);
+        list.BroadcastItemEdit(record);
+        EXPECT_EQ(optionsOpened, 1);
+        EXPECT_EQ(UndoSteps(second), 1u);
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kLockChanged), 1);
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kOptionsAccepted), 1);
+        // The list's own options dialog answers Cancel: the step goes.
+        list.SetOptionsDialog([](ColorationsViewContainerPane&, NColoration&) { return int32_t(2); });
+        list.BroadcastItemEdit(record);
+        EXPECT_EQ(UndoSteps(second), 1u);
+        list.RemoveListener(&heard);
+    });
+}
+
+} // namespace
