@@ -5,6 +5,7 @@
 #include "framework/layout/CLayout.h"
 #include "framework/layout/LoadLayoutFile.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/EditLayoutTextPane.h"
 #include "framework/panes/GlobalsADMItem.h"
@@ -18,6 +19,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/ScopeGuard.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
@@ -30,6 +32,7 @@
 #include <cctype>
 #include <new>
 #include <string>
+#include <vector>
 #include <wx/dialog.h>
 
 namespace {
@@ -520,6 +523,22 @@ int32_t RunColorationsDialog(ColorationsPlugin& plugin)
 {
     // The coloration histories of this window's run.
     const ColorationUndoRegistry histories;
+    // The run's progress windows wait hidden behind the window while the designer works:
+    // left shown over its modal loop they keep the toolkit from ever reaching the
+    // window's own queued events.
+    std::vector<wxDialog*> hidden;
+    if (CommandProgress* progress = plugin.Run().progress.get()) {
+        BaseADMDialog* windows[2] = {progress->Window(), progress->LogoWindow()};
+        for (BaseADMDialog* window : windows)
+            if (window && window->GetDialog() && window->GetDialog()->IsShown()) {
+                sADMDialog.Show(window->GetDialog(), 0);
+                hidden.push_back(window->GetDialog());
+            }
+    }
+    const tvrk::base::ScopeGuard showAgain([&hidden] {
+        for (wxDialog* window : hidden)
+            sADMDialog.Show(window, 1);
+    });
     std::unique_ptr<ColorationsDialog> dialog(new (std::nothrow) ColorationsDialog(plugin));
     if (!dialog)
         return kWindowFailed;
