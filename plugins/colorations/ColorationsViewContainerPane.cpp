@@ -3,20 +3,29 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/LayoutSeparationExchange.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneText.h"
 #include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/NPath.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/core/ColorationUndo.h"
+#include "plugins/colorations/core/NColorationSettings.h"
+#include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
 #include "plugins/colorations/dialogs/ColorationNames.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 #include <wx/dialog.h>
 
 namespace {
@@ -123,6 +132,14 @@ ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* pl
     RemapMessage(18204, kStartEdit);
     RemapMessage(18075, kEdited);
     m_optionsDialog = [](ColorationsViewContainerPane&, NColoration&) { return int32_t(2); };
+    m_random = [] {
+        static std::mt19937 engine(uint32_t(std::time(nullptr)));
+        return uint32_t(engine());
+    };
+    m_deleteQuestion = [this] {
+        const std::string text = GetPluginString(sADMItem.GetPluginRef(m_item), kDeleteQuestion);
+        return sADMBasic.YesNoAlert(AlertMessageText(text).c_str(), sADMItem.GetDialog(m_item)) == 1;
+    };
 }
 
 ColorationsViewContainerPane::~ColorationsViewContainerPane() = default;
@@ -284,10 +301,16 @@ bool ColorationsViewContainerPane::ObeyCommand(uint32_t command, void* parameter
     return CCommander::ObeyCommand(command, parameter);
 }
 
-void ColorationsViewContainerPane::BroadcastItemEdit(ViewCellRecord& record)
+NColorations* ColorationsViewContainerPane::CloseEditorOn()
 {
     if (m_editOutstanding)
         BroadcastQuietly(m_messages.endEdit, nullptr);
+    return m_model ? Colorations() : nullptr;
+}
+
+void ColorationsViewContainerPane::BroadcastItemEdit(ViewCellRecord& record)
+{
+    CloseEditorOn();
     NColoration* coloration = ColorationAt(record.cell);
     if (!coloration)
         return;
@@ -410,14 +433,226 @@ void ColorationsViewContainerPane::ListenToMessage(int32_t message, void* parame
         // a library is open.
         m_libraryOpen = parameter != nullptr;
         return;
-    case kOutput:
     case kListCommand:
+        if (parameter)
+            RunCommand(*static_cast<const int32_t*>(parameter));
+        return;
+    case kOutput:
     case kLibraryCommand:
-        // The list commands, the multicoloration output and the library commands come
-        // with their own dialogs; until then they change nothing.
+        // The multicoloration output and the library commands come with their own
+        // dialogs; until then they change nothing.
         return;
     default:
         ViewContainerPaneDD::ListenToMessage(message, parameter);
         return;
     }
+}
+
+// --- List commands -------------------------------------------------------------------
+
+void ColorationsViewContainerPane::RunCommand(int32_t command)
+{
+    switch (command) {
+    case kNew:
+        NewColoration();
+        break;
+    case kDuplicate:
+        DuplicateSelected();
+        break;
+    case kDelete:
+        DeleteSelected();
+        break;
+    case kSort:
+        SortByName();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string ColorationsViewContainerPane::DefaultLocation() const
+{
+    NString location;
+    if (m_plugin && m_plugin->Run().settings)
+        if (const NColorationSettings* held = m_plugin->Run().settings->GetHeldColoration())
+            if (held->GetString("Location", location) && !location.GetUtf8().empty())
+                return location.GetUtf8();
+    return NColoration::LocationName(NColoration::kLocationEmbedded);
+}
+
+void ColorationsViewContainerPane::ShowAddedRows(int32_t first, int32_t last)
+{
+    NColorations* set = Colorations();
+    m_model->Unmark(CContainerMarked::kAllEntries, kSelected);
+    for (int32_t row = first; row <= last; ++row)
+        m_model->Mark(row, kSelected);
+    m_anchor = last;
+    NotifyRowSelected(last);
+    BroadcastQuietly(kAdded, set);
+    BroadcastQuietly(kSetAnnounced, set);
+    UpdateScrollBars();
+    MakeCellVisible(last);
+    Redraw();
+}
+
+namespace {
+
+void Unlock(NColoration& coloration)
+{
+    coloration.SetCString("LockEdit", "N");
+    coloration.SetString("Password", NString(""));
+}
+
+int32_t RowOf(const NColorations& set, const NColoration* coloration)
+{
+    for (int32_t row = 0; row < int32_t(set.GetColorationCount()); ++row)
+        if (set.GetColorationAt(row) == coloration)
+            return row;
+    return -1;
+}
+
+int32_t LocationOf(const NColoration& coloration)
+{
+    NString location;
+    return coloration.GetString("Location", location) ? NColoration::ParseLocation(location.GetUtf8())
+                                                      : NColoration::kLocationEmbedded;
+}
+
+} // namespace
+
+void ColorationsViewContainerPane::NewColoration()
+{
+    NColorations* set = CloseEditorOn();
+    if (!set)
+        return;
+    const NString name = NewColorationName(*set, m_names.newName);
+    NColoration* source = ColorationAt(FirstSelected());
+    std::unique_ptr<NColoration> made;
+    if (!source) {
+        made = std::make_unique<NColoration>(set->GetSpace(), nullptr);
+        made->SetCString("Location", DefaultLocation().c_str());
+    } else {
+        made = std::make_unique<NColoration>(*source);
+        Unlock(*made);
+        // Items of channel numbers above 31 multiply over the others, but in an old
+        // binary coloration they stay as they were.
+        if (LocationOf(*source) != NColoration::kLocationBinary)
+            for (auto it = made->ItemsBegin(); it != made->ItemsEnd(); ++it) {
+                NString channel;
+                if ((*it)->GetString("ChannelNo", channel) && std::atol(channel.GetUtf8().c_str()) > 31)
+                    (*it)->SetCString("Method", "Multiply");
+            }
+    }
+    made->SetString("Name", name);
+    if (m_plugin)
+        m_plugin->PrepareColorationForDocument(*made, true, true);
+    if (source)
+        made->AdjustHue(double(m_random() % 340 + 10));
+    set->AddColoration(made.release(), false);
+    const int32_t last = int32_t(set->GetColorationCount()) - 1;
+    ShowAddedRows(last, last);
+}
+
+void ColorationsViewContainerPane::DuplicateSelected()
+{
+    NColorations* set = CloseEditorOn();
+    if (!set)
+        return;
+    const int32_t before = int32_t(set->GetColorationCount());
+    for (int32_t row = 0; row < before; ++row) {
+        if (!m_model->IsMarked(row, kSelected))
+            continue;
+        const NColoration& source = *set->GetColorationAt(row);
+        // The name is taken against the set as it grows, copies included.
+        const NString name = DuplicateColorationName(*set, source, m_names.copyWord);
+        auto copy = std::make_unique<NColoration>(source);
+        Unlock(*copy);
+        const int32_t location = LocationOf(source);
+        if (location == NColoration::kLocationRemote || location == NColoration::kLocationBinary)
+            copy->SetCString("Location", DefaultLocation().c_str());
+        copy->SetPath(NPath());
+        copy->SetString("Name", name);
+        set->AddColoration(copy.release(), false);
+    }
+    const int32_t after = int32_t(set->GetColorationCount());
+    if (after > before)
+        ShowAddedRows(before, after - 1);
+}
+
+void ColorationsViewContainerPane::DeleteSelected()
+{
+    NColorations* set = Colorations();
+    if (!set || !m_model)
+        return;
+    bool anyUnlocked = false, anySelected = false;
+    for (int32_t row = 0; row < int32_t(set->GetColorationCount()); ++row)
+        if (m_model->IsMarked(row, kSelected)) {
+            anySelected = true;
+            anyUnlocked = anyUnlocked || !IsLocked(*set->GetColorationAt(row));
+        }
+    if (!anySelected || !anyUnlocked) {
+        sADMBasic.Beep();
+        return;
+    }
+    if (!m_deleteQuestion())
+        return;
+    // The locked ones stay; the marks go with the colorations that are removed.
+    std::vector<NColoration*> kept;
+    int32_t lastRemoved = -1;
+    for (int32_t row = 0; row < int32_t(set->GetColorationCount());) {
+        NColoration* coloration = set->GetColorationAt(row);
+        if (!m_model->IsMarked(row, kSelected)) {
+            ++row;
+        } else if (IsLocked(*coloration)) {
+            kept.push_back(coloration);
+            ++row;
+        } else {
+            if (coloration == m_current)
+                m_current = nullptr;
+            set->RemoveColorationAt(row);
+            lastRemoved = row;
+        }
+    }
+    BroadcastQuietly(kDeleted, set);
+    m_model->Unmark(CContainerMarked::kAllEntries, kSelected);
+    if (!kept.empty()) {
+        for (NColoration* coloration : kept) {
+            const int32_t row = RowOf(*set, coloration);
+            if (row < 0)
+                continue;
+            m_model->Mark(row, kSelected);
+            NotifyRowSelected(row);
+        }
+        sADMBasic.Beep();
+    } else if (set->GetColorationCount() > 0) {
+        const int32_t row = std::min(lastRemoved, int32_t(set->GetColorationCount()) - 1);
+        m_model->Mark(row, kSelected);
+        m_anchor = row;
+        NotifyRowSelected(row);
+    } else {
+        NotifyRowSelected(-1);
+    }
+    UpdateScrollBars();
+    ClampScroll();
+    Redraw();
+}
+
+void ColorationsViewContainerPane::SortByName()
+{
+    NColorations* set = Colorations();
+    if (!set)
+        return;
+    std::vector<NColoration*> order;
+    for (auto it = set->ColorationsBegin(); it != set->ColorationsEnd(); ++it)
+        order.push_back(it->get());
+    std::sort(order.begin(), order.end(), CompareColorationNames);
+    // The marks belong to the colorations and move with them.
+    for (int32_t target = 0; target < int32_t(order.size()); ++target)
+        for (int32_t at = target; at < int32_t(set->GetColorationCount()); ++at)
+            if (set->GetColorationAt(at) == order[size_t(target)]) {
+                if (at != target)
+                    set->MoveColoration(at, target);
+                break;
+            }
+    Redraw();
 }

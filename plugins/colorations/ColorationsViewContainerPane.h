@@ -10,6 +10,10 @@
 //
 // The set, the marked list over it, the layout and the filler are the window's; the
 // plug-in object is borrowed. A locked coloration refuses the double-click.
+//
+// The list commands of 17111 (code): New (0), Duplicate (1), Delete (2) and Sort (4); the
+// copies are always unlocked and without password. The other codes come with their
+// dialogs and change nothing yet.
 
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/ViewContainerPaneDD.h"
@@ -95,6 +99,19 @@ public:
     // announced; null without a view.
     virtual NColoration* NewColorationFromDocument(void* view);
 
+    // Command codes of 17111.
+    enum Command : int32_t { kNew = 0, kDuplicate = 1, kDelete = 2, kSort = 4 };
+    static constexpr int32_t kDeleteQuestion = 16260;
+    // Runs a command of 17111.
+    virtual void RunCommand(int32_t command);
+    // The random source of the hue turn of a New made from a selected coloration (the
+    // system's clock-seeded one unless replaced).
+    using RandomSource = std::function<uint32_t()>;
+    void SetRandomSource(RandomSource source) { m_random = std::move(source); }
+    // Whether Delete goes on (the question 16260; tests replace it).
+    using DeleteQuestion = std::function<bool()>;
+    void SetDeleteQuestion(DeleteQuestion question) { m_deleteQuestion = std::move(question); }
+
     NColorations* Colorations() const;
     NColoration* ColorationAt(int32_t row) const;
     NColoration* Current() const { return m_current; }
@@ -112,6 +129,17 @@ protected:
     void SelectRow(int32_t row, bool extend);
     int32_t FirstSelected() const;
     int32_t LastSelected() const;
+    // Closes an open name editor first; the set the command works on (null without one).
+    NColorations* CloseEditorOn();
+    void NewColoration();
+    void DuplicateSelected();
+    void DeleteSelected();
+    void SortByName();
+    // After colorations were added from first to last: those rows selected, the last one
+    // told, the set announced and the last row shown.
+    void ShowAddedRows(int32_t first, int32_t last);
+    // The "Location" new and copied colorations get: the default settings', else embedded.
+    std::string DefaultLocation() const;
 
 private:
     ColorationsPlugin* m_plugin;
@@ -120,4 +148,6 @@ private:
     NColoration* m_current = nullptr;
     bool m_libraryOpen = false;
     OptionsDialog m_optionsDialog;
+    RandomSource m_random;
+    DeleteQuestion m_deleteQuestion;
 };

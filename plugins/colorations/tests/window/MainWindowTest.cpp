@@ -532,3 +532,159 @@ TEST_F(ColorationsWindow, ALockedColorationRefusesDropsAndDoubleClicks)
 }
 
 } // namespace
+
+namespace {
+
+std::string ValueOf(const NColoration* coloration, const char* key)
+{
+    NString value;
+    return coloration && coloration->GetString(key, value) ? value.GetUtf8() : "(none)";
+}
+
+void SelectOnly(ColorationsViewContainerPane& list, std::initializer_list<int32_t> rows)
+{
+    list.GetModel()->Unmark(CContainerMarked::kAllEntries, CContainerMarked::kSelected);
+    for (int32_t row : rows)
+        list.GetModel()->Mark(row, CContainerMarked::kSelected);
+}
+
+void Command(ColorationsViewContainerPane& list, int32_t code)
+{
+    list.ListenToMessage(ColorationsViewContainerPane::kListCommand, &code);
+}
+
+TEST_F(ColorationsWindow, NewAndDuplicateAddUnlockedColorationsWithFreeNames)
+{
+    NColoration* locked = AddColoration("Cerrado", true);
+    locked->SetString("Password", NString("clave"));
+    locked->SetCString("Location", "Remote");
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColorations& set = m_plugin->Run().current;
+        Heard heard;
+        list.AddListener(&heard);
+        list.SetRandomSource([] { return uint32_t(0); });
+
+        // New without a selection: the new-coloration name with the count, selected.
+        SelectOnly(list, {});
+        Command(list, ColorationsViewContainerPane::kNew);
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Cerrado,Colorido-4");
+        EXPECT_EQ(Selected(list), std::vector<int32_t>{4});
+        EXPECT_EQ(window.Current(), set.GetColorationAt(4));
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kAdded), 1);
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kSetAnnounced), 1);
+
+        // New from the locked one: a copy, unlocked, without its password.
+        SelectOnly(list, {3});
+        Command(list, ColorationsViewContainerPane::kNew);
+        NColoration* made = set.GetColorationAt(5);
+        EXPECT_EQ(ValueOf(made, "Name"), "Colorido-5");
+        EXPECT_EQ(ValueOf(made, "LockEdit"), "N");
+        EXPECT_EQ(ValueOf(made, "Password"), "");
+
+        // Duplicates of two rows: the copy word, the remote one brought home, both selected.
+        SelectOnly(list, {0, 3});
+        heard.Clear();
+        Command(list, ColorationsViewContainerPane::kDuplicate);
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Cerrado,Colorido-4,Colorido-5,Verano Copia,Cerrado Copia");
+        EXPECT_EQ(Selected(list), (std::vector<int32_t>{6, 7}));
+        EXPECT_EQ(ValueOf(set.GetColorationAt(7), "LockEdit"), "N");
+        EXPECT_EQ(ValueOf(set.GetColorationAt(7), "Password"), "");
+        EXPECT_EQ(ValueOf(set.GetColorationAt(7), "Location"), "Embeded");
+        EXPECT_EQ(ValueOf(set.GetColorationAt(3), "Password"), "clave") << "the source keeps its lock";
+        // The copy of the copy takes the same candidate, numbered.
+        SelectOnly(list, {6});
+        Command(list, ColorationsViewContainerPane::kDuplicate);
+        EXPECT_EQ(ValueOf(set.GetColorationAt(8), "Name"), "Verano Copia 1");
+        // Codes that are not the list's change nothing.
+        const std::string before = Names();
+        for (int32_t code : {3, 5, 7, 8, 9, 99, -1})
+            Command(list, code);
+        EXPECT_EQ(Names(), before);
+        list.RemoveListener(&heard);
+    });
+}
+
+TEST_F(ColorationsWindow, DeleteKeepsLockedColorationsAndSelectsWhatFollows)
+{
+    AddColoration("Cerrado", true);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColorations& set = m_plugin->Run().current;
+        int asked = 0;
+        bool answer = true;
+        list.SetDeleteQuestion([&] {
+            ++asked;
+            return answer;
+        });
+        Heard heard;
+        list.AddListener(&heard);
+        struct Step
+        {
+            const char* what;
+            std::vector<int32_t> selected;
+            bool answer;
+            std::string names;
+            std::vector<int32_t> after;
+            int asked;
+        };
+        const Step steps[] = {
+            {"only a locked one: a beep, no question", {3}, true, "Verano,Invierno,Otoño,Cerrado", {3}, 0},
+            {"declined: nothing goes", {0}, false, "Verano,Invierno,Otoño,Cerrado", {0}, 1},
+            {"a locked and an open one: the open one goes, the locked stays selected",
+             {1, 3},
+             true,
+             "Verano,Otoño,Cerrado",
+             {2},
+             1},
+            {"the row before the last: the one that follows is selected",
+             {1},
+             true,
+             "Verano,Cerrado",
+             {1},
+             1},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            asked = 0;
+            answer = s.answer;
+            list.GetModel()->Unmark(CContainerMarked::kAllEntries, CContainerMarked::kSelected);
+            for (int32_t row : s.selected)
+                list.GetModel()->Mark(row, CContainerMarked::kSelected);
+            Command(list, ColorationsViewContainerPane::kDelete);
+            EXPECT_EQ(Names(), s.names);
+            EXPECT_EQ(Selected(list), s.after);
+            EXPECT_EQ(asked, s.asked);
+        }
+        // Unlocked, everything goes: nobody is current.
+        set.GetColorationAt(1)->SetCString("LockEdit", "N");
+        SelectOnly(list, {0, 1});
+        heard.Clear();
+        Command(list, ColorationsViewContainerPane::kDelete);
+        EXPECT_EQ(Names(), "");
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kDeleted), 1);
+        EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kCurrentColoration), 1);
+        EXPECT_EQ(heard.Last(ColorationsViewContainerPane::kCurrentColoration), nullptr);
+        EXPECT_EQ(window.Current(), nullptr);
+        list.RemoveListener(&heard);
+    });
+}
+
+TEST_F(ColorationsWindow, SortOrdersByTheTextBeforeTheHyphenThenItsNumber)
+{
+    ColorationsRunState& run = m_plugin->Run();
+    run.current.ClearColorations();
+    for (const char* name : {"N-10", "B", "N-2", "N", "A-3"})
+        AddColoration(name, false);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColoration* marked = run.current.GetColorationAt(2); // N-2
+        SelectOnly(list, {2});
+        Command(list, ColorationsViewContainerPane::kSort);
+        EXPECT_EQ(Names(), "A-3,B,N,N-2,N-10");
+        EXPECT_EQ(Selected(list), std::vector<int32_t>{3}) << "the mark moves with its coloration";
+        EXPECT_EQ(run.current.GetColorationAt(3), marked);
+    });
+}
+
+} // namespace
