@@ -14,7 +14,9 @@
 #include "libs/utilities/gui/DrawerPixels.h"
 
 #include <cairo.h>
+#include <cstdio>
 #include <cstring>
+#include <gtk/gtk.h>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -44,6 +46,22 @@ wxString FromSystemCodePage(const char* text)
     return decoded;
 }
 
+// Without a display no box can show: the alert is written as one line to the standard
+// error stream instead, so that a run nobody watches still tells which alert came up,
+// and nothing waits for an answer.
+bool AlertWithoutDisplay(const char* kind, const char* title, const char* text)
+{
+    if (wxTheApp != nullptr && gdk_display_get_default() != nullptr)
+        return false;
+    std::string line = DecodeADMText(text ? text : "").utf8_string();
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::fprintf(stderr, "alert without a display (%s): %s: %s\n", kind, title ? title : "", line.c_str());
+    std::fflush(stderr);
+    return true;
+}
+
 // A button is asked for by a null text (default label) or a non-empty one.
 bool Wanted(const char* text)
 {
@@ -71,6 +89,8 @@ const StockCursor kStockCursors[] = {
 
 void jovADMBasicSuite4::MessageAlert(const char* text, wxWindow* parent)
 {
+    if (AlertWithoutDisplay("message", m_alertTitle, text))
+        return;
     wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle),
                            wxOK | wxICON_INFORMATION);
     dialog.ShowModal();
@@ -78,6 +98,8 @@ void jovADMBasicSuite4::MessageAlert(const char* text, wxWindow* parent)
 
 void jovADMBasicSuite4::ErrorAlert(const char* text, wxWindow* parent)
 {
+    if (AlertWithoutDisplay("error", m_alertTitle, text))
+        return;
     wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle),
                            wxOK | wxICON_ERROR);
     dialog.ShowModal();
@@ -90,6 +112,9 @@ ADMAnswer jovADMBasicSuite4::QuestionAlert(const char* text, wxWindow* parent)
     const char* third = m_buttonText[2];
     // The texts serve this one question, whatever its answer.
     m_buttonText[0] = m_buttonText[1] = m_buttonText[2] = nullptr;
+    // Declined without a display: the second button's answer, or cancel when there is one.
+    if (AlertWithoutDisplay("question declined", m_alertTitle, text))
+        return static_cast<ADMAnswer>(third && !*third ? 0 : 2);
 
     const bool twoButtons = third && !*third;
     const bool wantFirst = Wanted(first);

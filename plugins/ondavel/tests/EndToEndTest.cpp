@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -364,6 +367,59 @@ TEST_F(OndavelEndToEnd, ApplyMakesTheStepAndRepeatDocument)
     }
 }
 
+// A layer locked in position keeps its pixels where they were in the new document and gets
+// no repeat; the source's lock is back afterwards. The new document has guides at the
+// first tile (a plain repeat's flags ask for them).
+TEST_F(OndavelEndToEnd, ApplyLeavesAPositionLockedLayerAndPutsGuides)
+{
+    ASSERT_NO_FATAL_FAILURE(SavePatternedMotif(dir / "motif.psd"));
+    {
+        auto doc = tvrk::host::DocumentFile::Open((dir / "motif.psd").string());
+        for (tvrk::host::DocLayer& layer : doc->MutableLayers())
+            if (!layer.isBackground)
+                layer.protectPosition = true;
+        tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "locked.psd").string());
+    }
+    {
+        std::ofstream params(dir / "apply.json");
+        params << ClassicApply("1/2", "Vrtc", "2.000 rep", "1.000 rep", "100.00 %");
+    }
+    ASSERT_EQ(Run("run locked.psd --unique 'Tvrk Cv Ondavel' --params apply.json --save source.psd "
+                  "--save-created made"),
+              0)
+        << err << out;
+    const auto source = tvrk::host::DocumentFile::Open((dir / "locked.psd").string());
+    const auto made = tvrk::host::DocumentFile::Open((dir / "made/locked.psd").string());
+    ASSERT_TRUE(source && made);
+    ASSERT_EQ(made->Width(), 512);
+    const tvrk::host::DocLayer& before = source->Layers()[1];
+    const tvrk::host::DocLayer& after = made->Layers()[1];
+    ASSERT_FALSE(before.isBackground);
+    // Inside the tile the layer is as it was; in the second tile nothing was written.
+    int moved = 0;
+    for (int32_t y = 0; y < 192; y += 5)
+        for (int32_t x = 0; x < 256; x += 5) {
+            const auto at = [](const tvrk::host::DocLayer& l, int32_t px, int32_t py) {
+                const int32_t lx = px - l.bounds.left, ly = py - l.bounds.top;
+                return lx >= 0 && ly >= 0 && lx < l.bounds.Width() && ly < l.bounds.Height()
+                           ? l.transparency.Get(lx, ly) == 0 ? 0u : 1000u + l.colorPlanes[0].Get(lx, ly)
+                           : 0u;
+            };
+            moved += at(after, x, y) != at(before, x, y);
+            moved += at(after, x + 256, y) != 0;
+        }
+    EXPECT_EQ(moved, 0);
+    const auto kept = tvrk::host::DocumentFile::Open((dir / "source.psd").string());
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->Layers()[1].protectPosition) << "the lock is back";
+    std::vector<std::pair<bool, double>> guides;
+    for (const tvrk::host::Guide& g : made->Guides())
+        guides.emplace_back(g.horizontal, g.position);
+    std::sort(guides.begin(), guides.end());
+    EXPECT_EQ(guides,
+              (std::vector<std::pair<bool, double>>{{false, 0}, {false, 256}, {true, 0}, {true, 192}}));
+}
+
 // A repeat resolution of half the document's halves the tile before the canvas grows; the
 // final area stays in the document's pixels. One above it never enlarges.
 TEST_F(OndavelEndToEnd, ApplyResamplesToTheRepeatResolution)
@@ -557,6 +613,58 @@ TEST_F(OndavelEndToEnd, SaveRefusesIndexedAndBitmapDocuments)
             << err << out;
         EXPECT_NE(out.find(c.result), std::string::npos) << out;
         EXPECT_EQ(Slurp(dir / "answer.json").find("ExportPath"), std::string::npos);
+    }
+}
+
+// A document without a stored repeat is offered the detector's proposal: a design that
+// repeats with a half drop gets the question with "1/2" (declined without a display, the
+// document becomes a plain repeat of itself), noise gets the message that no repeat was
+// found. Either way the answer says the repeat came from detection.
+TEST_F(OndavelEndToEnd, DetectionOffersItsProposal)
+{
+    constexpr int32_t kW = 64, kH = 48;
+    constexpr double kPi = 3.14159265358979323846;
+    const auto save = [&](const char* name, const std::function<uint32_t(int32_t, int32_t)>& value) {
+        tvrk::host::Document doc(tvrk::host::Document::kRGB, kW, kH, 8, 72.0);
+        for (size_t c = 0; c < 3; ++c)
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    doc.MutableChannels()[c].plane.Set(x, y, value(x, y));
+        tvrk::host::DocumentFile::SaveAsPSD(doc, (dir / name).string());
+    };
+    // Constant along the lattice of a half drop: (x, y) and (x + W, y + H / 2) agree.
+    save("drop.psd", [&](int32_t x, int32_t y) {
+        const double t = double(y) / kH - double(x) / (2.0 * kW);
+        return uint32_t(127.5 + 60 * std::sin(2 * kPi * t) + 60 * std::cos(4 * kPi * t));
+    });
+    uint32_t seed = 12345;
+    save("noise.psd", [&](int32_t, int32_t) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xFF;
+    });
+    struct Case
+    {
+        const char* document;
+        const char* alert;
+        const char* shows;
+    };
+    for (const Case& c : {Case{"drop.psd", "alert without a display (question declined)", "1/2"},
+                          Case{"noise.psd", "alert without a display (message)", ""}}) {
+        SCOPED_TRACE(c.document);
+        ASSERT_EQ(Run(std::string("run ") + c.document +
+                      " --unique 'Tvrk Cv Ondavel' --params examples/ondavel/save.json --result answer.json"),
+                  0)
+            << err << out;
+        const size_t line = err.find(c.alert);
+        ASSERT_NE(line, std::string::npos) << err;
+        EXPECT_NE(err.substr(line, err.find('\n', line) - line).find(c.shows), std::string::npos) << err;
+        const std::string answer = Slurp(dir / "answer.json");
+        EXPECT_NE(answer.find("RapportDetection\\\" ><true/>"), std::string::npos) << answer;
+        // Declined or without a proposal: a plain repeat of the document before the
+        // drop of the parameters is applied.
+        EXPECT_EQ(ObjectValue(answer, "RapportSizeRight_Pix"), std::to_string(kW)) << answer;
+        EXPECT_EQ(ObjectValue(answer, "RapportSizeBottom_Pix"), std::to_string(kH)) << answer;
+        fs::remove(ObjectValue(answer, "ExportPath"));
     }
 }
 
