@@ -246,6 +246,8 @@ TEST_F(OndavelEndToEnd, SixteenBitDocumentIsLeftAlone)
               0)
         << err << out;
     EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    EXPECT_NE(err.find("alert without a display (message): Cv Ondavel:"), std::string::npos)
+        << "text 16001 is shown: " << err;
     EXPECT_FALSE(StoredRepeat(dir / "out.psd"));
     ASSERT_EQ(Run("info out.psd"), 0) << err;
     EXPECT_EQ(out.find("DpaR"), std::string::npos) << out;
@@ -273,6 +275,8 @@ TEST_F(OndavelEndToEnd, TextLayerAsksFirst)
               0)
         << err << out;
     EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    EXPECT_NE(err.find("alert without a display (question declined): Cv Ondavel:"), std::string::npos)
+        << "question 16002 is asked: " << err;
     EXPECT_FALSE(StoredRepeat(dir / "out.psd")) << err;
     ASSERT_EQ(Run("info out.psd"), 0) << err;
     EXPECT_NE(out.find("\"Background\" id 2 background locked"), std::string::npos) << out;
@@ -365,6 +369,36 @@ TEST_F(OndavelEndToEnd, ApplyMakesTheStepAndRepeatDocument)
         ASSERT_EQ(Run("info source.psd"), 0) << err;
         EXPECT_NE(out.find("\"Background\" id 2 background locked"), std::string::npos) << out;
     }
+}
+
+// Without alpha or spot channels the alpha step is left out and the rest is as before.
+TEST_F(OndavelEndToEnd, ApplyWithoutAlphaChannels)
+{
+    ASSERT_NO_FATAL_FAILURE(SavePatternedMotif(dir / "motif.psd"));
+    {
+        auto doc = tvrk::host::DocumentFile::Open((dir / "motif.psd").string());
+        doc->MutableChannels().pop_back();
+        tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "plain.psd").string());
+    }
+    {
+        std::ofstream params(dir / "apply.json");
+        params << ClassicApply("1/3", "Hrzn", "2.000 rep", "2.000 rep", "100.00 %");
+    }
+    ASSERT_EQ(Run("run plain.psd --unique 'Tvrk Cv Ondavel' --params apply.json --save-created made"), 0)
+        << err << out;
+    const auto source = tvrk::host::DocumentFile::Open((dir / "plain.psd").string());
+    const auto made = tvrk::host::DocumentFile::Open((dir / "made/plain.psd").string());
+    ASSERT_TRUE(source && made);
+    ASSERT_EQ(made->Channels().size(), 3u);
+    int mismatches = 0;
+    for (size_t c = 0; c < 3; ++c)
+        for (int32_t y = 0; y < made->Height(); ++y)
+            for (int32_t x = 0; x < made->Width(); ++x) {
+                const TilePixel p = ReferencePixel(x, y, source->Width(), source->Height(), true, 1, 3);
+                mismatches +=
+                    made->Channels()[c].plane.Get(x, y) != source->Channels()[c].plane.Get(p.x, p.y);
+            }
+    EXPECT_EQ(mismatches, 0);
 }
 
 // A layer locked in position keeps its pixels where they were in the new document and gets
