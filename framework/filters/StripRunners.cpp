@@ -9,10 +9,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -40,12 +41,48 @@ struct Bands
     const VRect* operator[](int32_t i) const { return source ? &rects[static_cast<size_t>(i)] : nullptr; }
 };
 
-// The threads that carry the bands, kept from one call to the next: starting a thread
-// per band costs more than a band of a small tile. A band never runs on the waiting
-// thread; when no thread is idle for a new band (bands that run a runner of their own,
-// or runners called from several threads at once) the pool starts one more rather than
-// queue the band behind busy ones, so runners never wait on each other. One pool per
-// module; its destruction (at unload or exit) stops and joins its idle threads.
+// Set on a thread while it runs one of RunTasksAtOnce's tasks: its strip runners then
+// make one call, since the tasks already keep the workers busy.
+thread_local bool t_inTask = false;
+
+struct InTask
+{
+    bool was = t_inTask;
+    explicit InTask(bool on) { t_inTask = was || on; }
+    ~InTask() { t_inTask = was; }
+    InTask(const InTask&) = delete;
+    InTask& operator=(const InTask&) = delete;
+};
+
+// One call's pieces: piece(i) for i in [0, count), each result or exception kept by
+// index. left is guarded by the pool's lock.
+struct Batch
+{
+    const std::function<int16_t(int32_t)>* piece = nullptr;
+    bool tasks = false;
+    std::vector<int16_t> results;
+    std::vector<std::exception_ptr> errors;
+    int32_t left = 0;
+    std::condition_variable done;
+
+    void Run(int32_t i)
+    {
+        const InTask mark(tasks);
+        try {
+            results[static_cast<size_t>(i)] = (*piece)(i);
+        } catch (...) {
+            errors[static_cast<size_t>(i)] = std::current_exception();
+        }
+    }
+};
+
+// The threads that carry the pieces, kept from one call to the next: starting a thread
+// per band costs more than a band of a small tile. A call hands all its pieces over
+// under one lock and wakes as many idle threads as it has pieces; when fewer are idle
+// (pieces that run a runner of their own, or runners called from several threads at
+// once) the pool starts more rather than queue pieces behind busy ones, so runners never
+// wait on each other. One pool per module; its destruction (at unload or exit) stops
+// and joins its idle threads.
 class BandPool
 {
 public:
@@ -55,21 +92,55 @@ public:
         return pool;
     }
 
-    // Throws when a needed thread cannot be started; the job is then not queued.
-    void Submit(std::function<void()> job)
+    // Queues pieces [first, batch.results.size()) of the batch. When a needed thread
+    // cannot be started, false is answered; a batch of bands takes back the pieces no
+    // thread has taken, a batch of tasks leaves them for its caller's Help.
+    bool Submit(Batch& batch, int32_t first)
     {
         std::unique_lock<std::mutex> hold(m_mutex);
-        m_jobs.push_back(std::move(job));
-        if (m_idle >= m_jobs.size()) {
-            m_wake.notify_one();
-            return;
-        }
+        const int32_t count = static_cast<int32_t>(batch.results.size());
+        for (int32_t i = first; i < count; ++i)
+            m_jobs.push_back(Job{&batch, i});
+        batch.left += count - first;
+        bool started = true;
         try {
-            m_threads.emplace_back([this] { Work(); });
+            for (size_t threads = m_idle; threads < m_jobs.size(); ++threads)
+                m_threads.emplace_back([this] { Work(); });
         } catch (...) {
-            m_jobs.pop_back();
-            throw;
+            started = false;
+            if (!batch.tasks)
+                TakeBack(batch);
         }
+        if (m_jobs.size() >= m_idle)
+            m_wake.notify_all();
+        else
+            for (int32_t i = first; i < count; ++i)
+                m_wake.notify_one();
+        return started;
+    }
+
+    // Runs, on the calling thread, the batch's pieces that no thread has taken yet.
+    void Help(Batch& batch)
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        for (;;) {
+            const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                         [&batch](const Job& job) { return job.batch == &batch; });
+            if (it == m_jobs.end())
+                return;
+            const int32_t index = it->index;
+            m_jobs.erase(it);
+            hold.unlock();
+            batch.Run(index);
+            hold.lock();
+            --batch.left;
+        }
+    }
+
+    void Wait(Batch& batch)
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        batch.done.wait(hold, [&batch] { return batch.left == 0; });
     }
 
     ~BandPool()
@@ -84,7 +155,23 @@ public:
     }
 
 private:
+    struct Job
+    {
+        Batch* batch;
+        int32_t index;
+    };
+
     BandPool() = default;
+
+    // Under the lock: drops the batch's queued pieces, which then never ran.
+    void TakeBack(Batch& batch)
+    {
+        const auto before = m_jobs.size();
+        m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),
+                                    [&batch](const Job& job) { return job.batch == &batch; }),
+                     m_jobs.end());
+        batch.left -= static_cast<int32_t>(before - m_jobs.size());
+    }
 
     void Work()
     {
@@ -95,52 +182,59 @@ private:
             --m_idle;
             if (m_jobs.empty())
                 return;
-            std::function<void()> job = std::move(m_jobs.front());
+            const Job job = m_jobs.front();
             m_jobs.pop_front();
             hold.unlock();
-            job();
+            job.batch->Run(job.index);
             hold.lock();
+            if (--job.batch->left == 0)
+                job.batch->done.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    std::deque<Job> m_jobs;
     std::vector<std::thread> m_threads;
     size_t m_idle = 0;
     bool m_stopping = false;
 };
 
-// Runs band(i) for i in 0..count-1 on the band pool and gathers the first non-zero
-// result in band order. Every band refers to the caller's frame, so each one started
-// is waited for before this returns or throws.
+// Runs piece(i) for i in 0..count-1 and gathers the first non-zero result in index
+// order, or throws the exception of the lowest index that threw. Bands all go to the
+// pool's threads; tasks start with the first on the calling thread, which then runs
+// whatever pieces no thread has taken yet. Every piece refers to the caller's frame, so
+// each one started is waited for before this returns or throws.
+int16_t RunPieces(int32_t count, bool tasks, const std::function<int16_t(int32_t)>& piece)
+{
+    Batch batch;
+    batch.piece = &piece;
+    batch.tasks = tasks;
+    batch.results.assign(static_cast<size_t>(count), 0);
+    batch.errors.resize(static_cast<size_t>(count));
+    BandPool& pool = BandPool::Instance();
+    const int32_t first = tasks ? 1 : 0;
+    const bool handed = pool.Submit(batch, first);
+    if (tasks)
+        batch.Run(0);
+    if (tasks || !handed)
+        pool.Help(batch);
+    pool.Wait(batch);
+    if (!handed && !tasks)
+        throw std::runtime_error("no thread for a band");
+    for (size_t i = 0; i < batch.results.size(); ++i) {
+        if (batch.errors[i])
+            std::rethrow_exception(batch.errors[i]);
+        if (batch.results[i] != 0)
+            return batch.results[i];
+    }
+    return 0;
+}
+
 template <class Band> int16_t RunBands(int32_t count, const Band& band)
 {
-    std::vector<std::future<int16_t>> tasks;
-    tasks.reserve(static_cast<size_t>(count));
-    struct WaitForAll
-    {
-        std::vector<std::future<int16_t>>& tasks;
-        ~WaitForAll()
-        {
-            for (auto& task : tasks)
-                if (task.valid())
-                    task.wait();
-        }
-    } waitForAll{tasks};
-    for (int32_t i = 0; i < count; ++i) {
-        auto task = std::make_shared<std::packaged_task<int16_t()>>([&band, i] { return band(i); });
-        std::future<int16_t> result = task->get_future();
-        BandPool::Instance().Submit([task] { (*task)(); });
-        tasks.push_back(std::move(result));
-    }
-    int16_t result = 0;
-    for (auto& task : tasks) {
-        result = task.get();
-        if (result != 0)
-            break;
-    }
-    return result;
+    const std::function<int16_t(int32_t)> piece = [&band](int32_t i) { return band(i); };
+    return RunPieces(count, false, piece);
 }
 
 // The shape of all three runners: one call, or bands on the workers.
@@ -151,7 +245,7 @@ int16_t RunStrips(bool allowed, std::initializer_list<const VRect*> areas, const
     return tvrk::AtBoundary("strip runner", -1, [&]() -> int16_t {
         const int32_t workers = std::min(StripWorkerCount(), kMaxStripWorkers);
         const bool anchored = std::all_of(areas.begin(), areas.end(), Anchored);
-        if (!allowed || workers <= 1 || !anchored)
+        if (!allowed || workers <= 1 || !anchored || t_inTask)
             return single();
         return RunBands(workers, [&band, workers](int32_t i) { return band(i, workers); });
     });
@@ -240,4 +334,17 @@ int16_t RunKernelInStrips(StripKernel kernel, const TImageRect* source, const TI
             const Bands s(sourceArea, count), d(destinationArea, count);
             return static_cast<int16_t>(kernel(source, destination, s[i], d[i], userData));
         });
+}
+
+int16_t RunTasksAtOnce(int32_t count, const std::function<int16_t(int32_t)>& task)
+{
+    if (count <= 0 || !task)
+        return 0;
+    return tvrk::AtBoundary("task runner", -1, [&]() -> int16_t {
+        if (count == 1) {
+            const InTask mark(true);
+            return task(0);
+        }
+        return RunPieces(count, true, task);
+    });
 }

@@ -9,12 +9,14 @@
 // left other than 0. The result is the first non-zero band result in band
 // order, reported after every band has finished; an exception anywhere is -1.
 // Images and areas may be null where the operation accepts null; they are
-// handed on unchanged (a null area is null in every band).
+// handed on unchanged (a null area is null in every band). A runner called inside
+// one of RunTasksAtOnce's tasks makes one call on its thread.
 
 #include "libs/geometric/TImageRect.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
+#include <functional>
 
 class CImageComposition;
 class CImageFilter;
@@ -33,6 +35,15 @@ int16_t RunCompositionInStrips(CImageComposition& composition, const TImageRect*
 int16_t RunKernelInStrips(StripKernel kernel, const TImageRect* source, const TImageRect* destination,
                           const VRect* sourceArea, const VRect* destinationArea, void* userData,
                           bool parallel);
+
+// Runs task(i) for every i in [0, count) at once, one piece of work each (a whole
+// tile, say): the first on the calling thread, the others handed to the band threads
+// in one step, and those no thread has started by the time the first is done on the
+// calling thread too. Answers, once every task has finished, the first non-zero result
+// in index order; a task that throws counts at its index as a throwing band does in a
+// strip runner (-1, or an NException's own code). The strip runners cut
+// no bands inside a task: the tasks already keep the workers busy.
+int16_t RunTasksAtOnce(int32_t count, const std::function<int16_t(int32_t)>& task);
 
 // Cuts rect into count bands of whole rows stacked from top to bottom: each
 // (bottom - top) / count rows tall, the last one also taking the remainder;

@@ -410,6 +410,98 @@ TEST(RunFilterInStrips, BandsThatRunBandsShareThePool)
     }
 }
 
+TEST(RunTasksAtOnce, EveryTaskOnceAndTheFirstFailureInOrder)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int16_t> results; // 99: the task throws
+        int16_t expected;
+    } cases[] = {
+        {"all well", {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"one task", {-7}, -7},
+        {"the first of two failures", {0, 0, -3, 0, -9, 0}, -3},
+        {"a failure before a throw", {0, -5, 99, 0}, -5},
+        {"a throw before a failure", {0, 99, -5, 0}, -1},
+        {"the last task", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2}, -2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::atomic<int32_t>> runs(c.results.size());
+        std::vector<std::thread::id> threads(c.results.size());
+        const int16_t result =
+            RunTasksAtOnce(static_cast<int32_t>(c.results.size()), [&](int32_t i) -> int16_t {
+                ++runs[static_cast<size_t>(i)];
+                threads[static_cast<size_t>(i)] = std::this_thread::get_id();
+                const int16_t r = c.results[static_cast<size_t>(i)];
+                if (r == 99)
+                    throw std::runtime_error("task fault");
+                return r;
+            });
+        EXPECT_EQ(result, c.expected) << c.name;
+        for (size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].load(), 1) << c.name << ", task " << i;
+        // The first task is the caller's own.
+        EXPECT_EQ(threads[0], std::this_thread::get_id()) << c.name;
+    }
+    EXPECT_EQ(RunTasksAtOnce(0, [](int32_t) -> int16_t { return -1; }), 0);
+}
+
+TEST(RunTasksAtOnce, TasksRunTogetherAndCutNoBands)
+{
+    Workers fixed(8);
+    // Four tasks that each wait for all four to have started: they finish only when
+    // they run at the same time.
+    std::atomic<int32_t> started{0};
+    std::vector<RecordingFilter> filters(4);
+    const int16_t result = RunTasksAtOnce(4, [&](int32_t i) -> int16_t {
+        ++started;
+        while (started.load() < 4)
+            std::this_thread::yield();
+        const VRect area{0, 0, 80, 7};
+        return RunFilterInStrips(filters[static_cast<size_t>(i)], nullptr, nullptr, &area, &area);
+    });
+    EXPECT_EQ(result, 0);
+    for (RecordingFilter& filter : filters) {
+        const auto calls = filter.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].destination.bottom, 80);
+    }
+    // Outside a task the runner cuts bands again.
+    RecordingFilter after;
+    const VRect area{0, 0, 80, 7};
+    EXPECT_EQ(RunFilterInStrips(after, nullptr, nullptr, &area, &area), 0);
+    EXPECT_EQ(after.Calls().size(), 8u);
+}
+
+TEST(RunTasksAtOnce, CallersOnSeveralThreadsAndBandsAroundTasks)
+{
+    Workers fixed(8);
+    std::vector<std::thread> callers;
+    std::vector<int32_t> rows(3, 0);
+    for (size_t c = 0; c < 3; ++c)
+        callers.emplace_back([&, c] {
+            std::atomic<int32_t> counted{0};
+            for (int round = 0; round < 10; ++round) {
+                // Bands whose every band runs tasks.
+                const VRect outer{0, 0, 16, 2};
+                RunKernelInStrips(
+                    [](const TImageRect*, const TImageRect*, const VRect*, const VRect* band, void* user) {
+                        auto* total = static_cast<std::atomic<int32_t>*>(user);
+                        return int32_t{RunTasksAtOnce(band->bottom - band->top, [total](int32_t) -> int16_t {
+                            ++*total;
+                            return 0;
+                        })};
+                    },
+                    nullptr, nullptr, nullptr, &outer, &counted, true);
+            }
+            rows[c] = counted.load();
+        });
+    for (std::thread& t : callers)
+        t.join();
+    for (int32_t counted : rows)
+        EXPECT_EQ(counted, 10 * 16);
+}
+
 TEST(StripWorkerCount, HalfTheHardwareThreadsUnlessOverridden)
 {
     EXPECT_EQ(StripWorkerCount(), static_cast<int32_t>(std::thread::hardware_concurrency() / 2));

@@ -138,9 +138,10 @@ int16_t CPSLayerProcs::FilterLayerTiles(const PSChannelPortsSuite3* suite, CNewD
     return Transfer(suite, controller, false, [&](LayerTransferWalk& walk) -> int16_t {
         if (const int16_t status = walk.AddPair(port, selection, false, true, false))
             return status;
-        return walk.Run(area, true, [&](const VRect& tileArea) {
-            return RunFilterInStrips(filter, ImageOf(walk, 0), nullptr, &tileArea, nullptr);
-        });
+        return walk.RunInLanes(area, true, filter.CanFilterInBands(),
+                               [&](const LayerTransferWalk::Images& images, const VRect& tileArea) {
+                                   return RunFilterInStrips(filter, images[0], nullptr, &tileArea, nullptr);
+                               });
     });
 }
 
@@ -151,9 +152,10 @@ int16_t CPSLayerProcs::FilterLayerInPlace(const PSChannelPortsSuite3* suite, CNe
     return Transfer(suite, controller, true, [&](LayerTransferWalk& walk) -> int16_t {
         if (const int16_t status = walk.AddPair(port, selection, interleaved, true, true))
             return status;
-        return walk.Run(area, true, [&](const VRect& tileArea) {
-            return RunFilterInStrips(filter, nullptr, ImageOf(walk, 0), nullptr, &tileArea);
-        });
+        return walk.RunInLanes(area, true, filter.CanFilterInBands(),
+                               [&](const LayerTransferWalk::Images& images, const VRect& tileArea) {
+                                   return RunFilterInStrips(filter, nullptr, images[0], nullptr, &tileArea);
+                               });
     });
 }
 
@@ -165,10 +167,10 @@ int16_t CPSLayerProcs::ApplyKernelInPlace(const PSChannelPortsSuite3* suite, CNe
     return Transfer(suite, controller, true, [&](LayerTransferWalk& walk) -> int16_t {
         if (const int16_t status = walk.AddPair(port, selection, interleaved, true, true))
             return status;
-        return walk.Run(area, true, [&](const VRect& tileArea) {
-            return RunKernelInStrips(kernel, nullptr, ImageOf(walk, 0), nullptr, &tileArea, userData,
-                                     parallel);
-        });
+        return walk.RunInLanes(
+            area, true, parallel, [&](const LayerTransferWalk::Images& images, const VRect& tileArea) {
+                return RunKernelInStrips(kernel, nullptr, images[0], nullptr, &tileArea, userData, parallel);
+            });
     });
 }
 
@@ -191,21 +193,23 @@ int16_t AddLayerToLayer(LayerTransferWalk& walk, CPILayerPort& source,
 }
 
 // A layer-to-layer transfer whose operation takes the source and destination records
-// and the tile area.
-template <class Operate>
+// and the tile area; concurrent: the operation may run on several tiles at once.
+template <class Concurrent, class Operate>
 int16_t LayerToLayer(const PSChannelPortsSuite3* suite, CNewDataController* controller, CPILayerPort& source,
                      const ChannelSelection& sourceSelection, CPILayerPort& destination,
                      const ChannelSelection& destinationSelection, const VRect& area, int32_t h, int32_t v,
-                     bool sourceInterleaved, bool destinationInterleaved, const Operate& operate)
+                     bool sourceInterleaved, bool destinationInterleaved, const Concurrent& concurrent,
+                     const Operate& operate)
 {
     return Transfer(suite, controller, true, [&](LayerTransferWalk& walk) -> int16_t {
         if (const int16_t status =
                 AddLayerToLayer(walk, source, sourceSelection, destination, destinationSelection, area, h, v,
                                 sourceInterleaved, destinationInterleaved))
             return status;
-        return walk.Run(area, true, [&](const VRect& tileArea) {
-            return operate(ImageOf(walk, 0), ImageOf(walk, 1), tileArea);
-        });
+        return walk.RunInLanes(area, true, concurrent(),
+                               [&](const LayerTransferWalk::Images& images, const VRect& tileArea) {
+                                   return operate(images[0], images[1], tileArea);
+                               });
     });
 }
 
@@ -218,11 +222,12 @@ int16_t CPSLayerProcs::FilterLayerToLayer(const PSChannelPortsSuite3* suite, CNe
                                           int32_t h, int32_t v, bool sourceInterleaved,
                                           bool destinationInterleaved, CImageFilter& filter)
 {
-    return LayerToLayer(suite, controller, source, sourceSelection, destination, destinationSelection, area,
-                        h, v, sourceInterleaved, destinationInterleaved,
-                        [&](const TImageRect* from, const TImageRect* to, const VRect& tileArea) {
-                            return RunFilterInStrips(filter, from, to, &tileArea, &tileArea);
-                        });
+    return LayerToLayer(
+        suite, controller, source, sourceSelection, destination, destinationSelection, area, h, v,
+        sourceInterleaved, destinationInterleaved, [&] { return filter.CanFilterInBands(); },
+        [&](const TImageRect* from, const TImageRect* to, const VRect& tileArea) {
+            return RunFilterInStrips(filter, from, to, &tileArea, &tileArea);
+        });
 }
 
 int16_t CPSLayerProcs::ApplyKernelLayerToLayer(
@@ -231,12 +236,12 @@ int16_t CPSLayerProcs::ApplyKernelLayerToLayer(
     const ChannelSelection& destinationSelection, const VRect& area, int32_t h, int32_t v,
     bool sourceInterleaved, bool destinationInterleaved, StripKernel kernel, void* userData, bool parallel)
 {
-    return LayerToLayer(suite, controller, source, sourceSelection, destination, destinationSelection, area,
-                        h, v, sourceInterleaved, destinationInterleaved,
-                        [&](const TImageRect* from, const TImageRect* to, const VRect& tileArea) {
-                            return RunKernelInStrips(kernel, from, to, &tileArea, &tileArea, userData,
-                                                     parallel);
-                        });
+    return LayerToLayer(
+        suite, controller, source, sourceSelection, destination, destinationSelection, area, h, v,
+        sourceInterleaved, destinationInterleaved, [parallel] { return parallel; },
+        [&](const TImageRect* from, const TImageRect* to, const VRect& tileArea) {
+            return RunKernelInStrips(kernel, from, to, &tileArea, &tileArea, userData, parallel);
+        });
 }
 
 int16_t CPSLayerProcs::FilterLayerToLayerWithViews(

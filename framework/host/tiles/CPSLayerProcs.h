@@ -19,7 +19,10 @@
 // Threads: the pool, the slots and the walk of every transfer belong to the host's
 // thread and are not locked. Only the image operation runs elsewhere, in row bands
 // (framework/filters/StripRunners.h), and each transfer waits for every band before it
-// writes a tile back.
+// writes a tile back. The filter, kernel, in-place and layer-to-layer transfers of a
+// large area whose operation may run in bands run it on several tiles at once instead,
+// each tile on buffers of its own (LayerTransferWalk::RunInLanes), with the same
+// results, codes and writes.
 //
 // Transfer results are 16-bit host codes: 0, the first failing code of a suite call or
 // of the operation (a band that throws gives -1), or -108 for any other failure.

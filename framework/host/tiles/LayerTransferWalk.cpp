@@ -1,10 +1,12 @@
 #include "framework/host/tiles/LayerTransferWalk.h"
 
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/SuiteStatus.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/host/tiles/HostTileGrid.h"
 #include "libs/utilities/NException.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,6 +44,9 @@ LayerTransferWalk::~LayerTransferWalk()
 {
     for (int32_t i = 0; i < m_pairCount; ++i)
         ReleaseBuffer(i);
+    for (Pairs& lane : m_lanes)
+        for (int32_t i = 0; i < m_pairCount; ++i)
+            ReleaseBufferOf(lane[static_cast<size_t>(i)]);
     if (m_tookSlots)
         CPSLayerProcs::FreeStaticTileBuffers();
 }
@@ -78,8 +83,13 @@ HostTileGrid LayerTransferWalk::GridOf(int32_t pair) const
 void LayerTransferWalk::TakeBuffer(int32_t index, const VRect& bounds, int32_t depth, int32_t planes,
                                    bool interleaved)
 {
-    Pair& pair = (*this)[index];
-    ReleaseBuffer(index);
+    TakeBufferOf((*this)[index], index, bounds, depth, planes, interleaved);
+}
+
+void LayerTransferWalk::TakeBufferOf(Pair& pair, int32_t slot, const VRect& bounds, int32_t depth,
+                                     int32_t planes, bool interleaved)
+{
+    ReleaseBufferOf(pair);
     if (CPSLayerProcs::GetRegistered()) {
         if (CPSLayerProcs::AcquireTileBuffer(&pair.buffer, bounds, depth, planes, interleaved) != 0 ||
             !pair.buffer)
@@ -88,7 +98,7 @@ void LayerTransferWalk::TakeBuffer(int32_t index, const VRect& bounds, int32_t d
     } else {
         m_tookSlots = true;
         pair.pooled = false;
-        pair.buffer = CPSLayerProcs::EnsureStaticTileBuffer(static_cast<CPSLayerProcs::StaticSlot>(index),
+        pair.buffer = CPSLayerProcs::EnsureStaticTileBuffer(static_cast<CPSLayerProcs::StaticSlot>(slot),
                                                             m_controller, bounds, depth, planes, interleaved);
     }
     pair.memory = pair.buffer->Lock();
@@ -110,7 +120,11 @@ void LayerTransferWalk::ShareBuffer(int32_t index, int32_t owner)
 
 void LayerTransferWalk::ReleaseBuffer(int32_t index)
 {
-    Pair& pair = (*this)[index];
+    ReleaseBufferOf((*this)[index]);
+}
+
+void LayerTransferWalk::ReleaseBufferOf(Pair& pair)
+{
     if (pair.sharing) {
         pair.sharing = false;
     } else if (pair.buffer) {
@@ -156,11 +170,17 @@ void LayerTransferWalk::Describe(Pair& pair)
 
 int16_t LayerTransferWalk::ReadAt(int32_t index, const VRect& rect, VPoint offset)
 {
-    return EachChannel((*this)[index], rect,
-                       [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
-                           return m_suite->ReadPixelsFromLevel(port, 0, at, memory);
-                       },
-                       offset);
+    return ReadPair((*this)[index], rect, offset);
+}
+
+int16_t LayerTransferWalk::ReadPair(Pair& pair, const VRect& rect, VPoint offset)
+{
+    return EachChannel(
+        pair, rect,
+        [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
+            return m_suite->ReadPixelsFromLevel(port, 0, at, memory);
+        },
+        offset);
 }
 
 int16_t LayerTransferWalk::ReadScaledAt(int32_t index, const VRect& source, const VRect& mapped)
@@ -175,10 +195,14 @@ int16_t LayerTransferWalk::ReadScaledAt(int32_t index, const VRect& source, cons
 
 int16_t LayerTransferWalk::WriteAt(int32_t index, const VRect& rect)
 {
-    return EachChannel((*this)[index], rect,
-                       [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
-                           return m_suite->WritePixelsToBaseLevel(port, at, memory);
-                       });
+    return WritePair((*this)[index], rect);
+}
+
+int16_t LayerTransferWalk::WritePair(Pair& pair, const VRect& rect)
+{
+    return EachChannel(pair, rect, [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
+        return m_suite->WritePixelsToBaseLevel(port, at, memory);
+    });
 }
 
 int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operation& operate,
@@ -213,4 +237,112 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
                     return status;
         return 0;
     });
+}
+
+LayerTransferWalk::Images LayerTransferWalk::ImagesOf(Pairs& pairs) const
+{
+    Images images{};
+    for (int32_t i = 0; i < m_pairCount; ++i)
+        images[static_cast<size_t>(i)] = &pairs[static_cast<size_t>(i)].image;
+    return images;
+}
+
+bool LayerTransferWalk::Laned(const HostTileGrid& grid, const VRect& area, bool allowed, int32_t lanes) const
+{
+    if (!allowed || lanes < 2 || !CPSLayerProcs::GetRegistered() || !grid.IsValid() || VRectIsEmpty(area))
+        return false;
+    for (int32_t i = 0; i < m_pairCount; ++i) {
+        const Pair& pair = m_pairs[static_cast<size_t>(i)];
+        if (pair.shift.v != 0 || pair.shift.h != 0 || (pair.written && !pair.read))
+            return false;
+    }
+    if ((int64_t{area.bottom} - area.top) * (int64_t{area.right} - area.left) < kMinimumLanePixels)
+        return false;
+    VRect first{};
+    // One tile holds the whole area when the first tile is the area.
+    return grid.First(area, first) && (first.top != area.top || first.left != area.left ||
+                                       first.bottom != area.bottom || first.right != area.right);
+}
+
+int16_t LayerTransferWalk::RunInLanes(const VRect& area, bool moveBounds, bool allowed,
+                                      const LaneOperation& operate)
+{
+    if (!m_suite || m_pairCount == 0)
+        return kMemoryFull;
+    const HostTileGrid grid = GridOf(0);
+    const int32_t lanes = std::min(StripWorkerCount(), kMaxStripWorkers);
+    if (!Laned(grid, area, allowed, lanes))
+        return Run(area, moveBounds,
+                   [&](const VRect& tileArea) { return operate(ImagesOf(m_pairs), tileArea); });
+    m_lanes.assign(static_cast<size_t>(lanes - 1), Pairs{});
+    for (int32_t lane = 0; lane < lanes; ++lane) {
+        Pairs& pairs = Lane(lane);
+        for (int32_t i = 0; i < m_pairCount; ++i) {
+            Pair& pair = pairs[static_cast<size_t>(i)];
+            if (lane > 0) {
+                pair = m_pairs[static_cast<size_t>(i)];
+                pair.buffer = nullptr;
+                pair.memory = nullptr;
+                pair.pooled = false;
+                pair.sharing = false;
+            }
+            TakeBufferOf(pair, i, grid.TileBounds(), pair.depth, pair.count, pair.interleaved);
+        }
+    }
+    std::vector<VRect> batch;
+    batch.reserve(static_cast<size_t>(lanes));
+    const int16_t status = grid.Walk(area, [&](const VRect& tile) -> int16_t {
+        batch.push_back(tile);
+        if (batch.size() < static_cast<size_t>(lanes))
+            return 0;
+        const int16_t result = RunBatch(batch, moveBounds, operate);
+        batch.clear();
+        return result;
+    });
+    if (status != 0 || batch.empty())
+        return status;
+    return RunBatch(batch, moveBounds, operate);
+}
+
+int16_t LayerTransferWalk::RunBatch(const std::vector<VRect>& tiles, bool moveBounds,
+                                    const LaneOperation& operate)
+{
+    // Reads in walk order; a failing read ends the batch before its tile, as in Run.
+    int16_t readFailure = 0;
+    int32_t read = 0;
+    for (; read < static_cast<int32_t>(tiles.size()) && readFailure == 0; ++read) {
+        Pairs& pairs = Lane(read);
+        const VRect& tile = tiles[static_cast<size_t>(read)];
+        for (int32_t i = 0; i < m_pairCount && readFailure == 0; ++i) {
+            Pair& pair = pairs[static_cast<size_t>(i)];
+            if (pair.read)
+                readFailure = ReadPair(pair, ShiftedRect(tile, pair.shift));
+        }
+        if (readFailure != 0)
+            break;
+        if (moveBounds)
+            for (int32_t i = 0; i < m_pairCount; ++i)
+                TileMemory::MoveBoundsTo(pairs[static_cast<size_t>(i)].image.Bounds, tile.left, tile.top);
+    }
+    // The operations of the tiles read; a tile whose operation failed or threw is
+    // neither finished nor written, and neither is any after it.
+    std::vector<uint8_t> finished(static_cast<size_t>(read), 0);
+    const int16_t operated = RunTasksAtOnce(read, [&](int32_t lane) -> int16_t {
+        const int16_t result = operate(ImagesOf(Lane(lane)), TileArea(tiles[static_cast<size_t>(lane)]));
+        finished[static_cast<size_t>(lane)] = result == 0 ? 1 : 0;
+        return result;
+    });
+    for (int32_t lane = 0; lane < read; ++lane) {
+        if (!finished[static_cast<size_t>(lane)])
+            return operated != 0 ? operated : int16_t{-1};
+        Pairs& pairs = Lane(lane);
+        for (int32_t i = 0; i < m_pairCount; ++i) {
+            Pair& pair = pairs[static_cast<size_t>(i)];
+            if (pair.written)
+                if (const int16_t status =
+                        WritePair(pair, ShiftedRect(tiles[static_cast<size_t>(lane)], pair.shift)))
+                    return status;
+        }
+    }
+    return readFailure;
 }

@@ -9,8 +9,10 @@
 // destructor undoes the walk's own locks and hands every buffer back (and frees the
 // fallback slots), so a walk abandoned by an exception leaks nothing.
 //
-// Runs on the host's thread; only the operation given to Run may start workers, and
-// it must wait for them before it returns.
+// Runs on the host's thread: every suite call and every buffer of the pool is taken
+// there. Only the operations run elsewhere: the one given to Run may start workers and
+// must wait for them before it returns; RunInLanes runs the operations of several tiles
+// at once on the band threads, each tile on buffers of its own (a lane).
 
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CTileBufferPlus.h"
@@ -25,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class LayerTransferWalk
 {
@@ -85,6 +88,23 @@ public:
     int16_t Run(const VRect& area, bool moveBounds, const Operation& operate,
                 const std::function<void()>& afterReads = {});
 
+    // The records of a lane's pairs, in pair order (null past PairCount).
+    using Images = std::array<const TImageRect*, kMaxPairs>;
+    using LaneOperation = std::function<int16_t(const Images& images, const VRect& tileArea)>;
+    // As Run without afterReads, with the operations of up to StripWorkerCount() tiles
+    // (at most kMaxStripWorkers) at once: this thread reads a batch of tiles in walk
+    // order, each into its own lane, the operations run together (RunTasksAtOnce, whose
+    // tasks cut no bands) and this thread writes the tiles back in order. Codes and
+    // writes are those of Run: the first failure in walk order ends the walk, with every
+    // tile before it written and none after. Lanes are taken only where the result
+    // cannot differ from Run's and the batch pays: allowed (the operation may run on
+    // several tiles at once), a registered pool, more than one worker, every pair at the
+    // tile itself (no pair reads what another tile writes), every written pair also read
+    // (no buffer keeps another tile's samples), and an area of at least two tiles and
+    // kMinimumLanePixels pixels. Otherwise it is Run.
+    int16_t RunInLanes(const VRect& area, bool moveBounds, bool allowed, const LaneOperation& operate);
+    static constexpr int64_t kMinimumLanePixels = 512 * 512;
+
     // Steps for transfers whose buffers or rectangles change from tile to tile.
     // A locked buffer for the pair (from the pool, or the pair's fallback slot on the
     // caller's controller), with its record, mask and descriptor; throws -108.
@@ -103,12 +123,25 @@ public:
     int16_t ReadScaledAt(int32_t pair, const VRect& source, const VRect& mapped);
 
 private:
+    using Pairs = std::array<Pair, kMaxPairs>;
+
     void Describe(Pair& pair);
+    void TakeBufferOf(Pair& pair, int32_t slot, const VRect& bounds, int32_t depth, int32_t planes,
+                      bool interleaved);
+    static void ReleaseBufferOf(Pair& pair);
+    int16_t ReadPair(Pair& pair, const VRect& rect, VPoint offset = {0, 0});
+    int16_t WritePair(Pair& pair, const VRect& rect);
+    bool Laned(const HostTileGrid& grid, const VRect& area, bool allowed, int32_t lanes) const;
+    Pairs& Lane(int32_t lane) { return lane == 0 ? m_pairs : m_lanes[static_cast<size_t>(lane - 1)]; }
+    Images ImagesOf(Pairs& pairs) const;
+    int16_t RunBatch(const std::vector<VRect>& tiles, bool moveBounds, const LaneOperation& operate);
 
     const PSChannelPortsSuite3* m_suite;
     CNewDataController* m_controller;
     bool m_descriptorByLayout;
     bool m_tookSlots = false;
     int32_t m_pairCount = 0;
-    std::array<Pair, kMaxPairs> m_pairs{};
+    Pairs m_pairs{};
+    // Lanes 1 and on of RunInLanes (lane 0 is m_pairs), their buffers from the pool.
+    std::vector<Pairs> m_lanes;
 };

@@ -1,0 +1,314 @@
+// Layer transfers over large areas run the operations of several tiles at once, each
+// tile on buffers of its own: the pixels, codes and writes must be those of the same
+// transfer on one worker, whatever fails where, and the pool must get every buffer back.
+
+#include "framework/filters/CImageFilter.h"
+#include "framework/filters/StripRunners.h"
+#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tvrk::porttest {
+namespace {
+
+using host::ChannelPorts;
+
+// 640 x 600 on a grid of 96 x 128: 7 x 5 tiles, the last row and column short.
+constexpr VRect kArea{0, 0, 600, 640};
+constexpr VPoint kGrid{96, 128};
+
+// Writes into the destination a value of the document position (the record's bounds
+// moved to the tile) and of the source sample there: a lane that reads the wrong tile,
+// keeps another tile's bounds or writes the wrong buffer shows in the result.
+class PositionFilter : public CImageFilter
+{
+public:
+    std::atomic<int32_t> calls{0};
+    // Fails (or throws) on the tile whose top-left document corner is this.
+    VPoint failAt{-1, -1};
+    bool throwInstead = false;
+    // The tile areas the filter was given, to see that no tile was cut into bands.
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::vector<VRect> areas;
+
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        ++calls;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            threads.insert(std::this_thread::get_id());
+            areas.push_back(*area);
+        }
+        const TImageRect& d = *destination;
+        if (d.Bounds.top == failAt.v && d.Bounds.left == failAt.h) {
+            if (throwInstead)
+                throw std::runtime_error("tile fault");
+            return -4321;
+        }
+        for (int32_t r = area->top; r < area->bottom; ++r)
+            for (int32_t c = area->left; c < area->right; ++c)
+                for (int32_t k = 0; k <= d.LastChannel; ++k) {
+                    const int32_t from = source ? *At(*source, r, c, k) : *At(d, r, c, k);
+                    *At(d, r, c, k) =
+                        static_cast<uint8_t>(from * 3 + (d.Bounds.top + r) * 5 + (d.Bounds.left + c) + k);
+                }
+        return 0;
+    }
+};
+
+// The same kind of kernel for the kernel transfers.
+int32_t PositionKernel(const TImageRect* source, const TImageRect* destination, const VRect*,
+                       const VRect* area, void*)
+{
+    const TImageRect& d = *destination;
+    for (int32_t r = area->top; r < area->bottom; ++r)
+        for (int32_t c = area->left; c < area->right; ++c)
+            for (int32_t k = 0; k <= d.LastChannel; ++k) {
+                const int32_t from = source ? *At(*source, r, c, k) : *At(d, r, c, k);
+                *At(d, r, c, k) =
+                    static_cast<uint8_t>(from + (d.Bounds.top + r) * 11 + (d.Bounds.left + c) * 3);
+            }
+    return 0;
+}
+
+class LayerTransferLanesTest : public LayerPortsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LayerPortsFixture::SetUp();
+        ChannelPorts::SetTestTileGrid(VPoint{0, 0}, kGrid);
+        m_source = MakePort(kArea);
+        m_destination = MakePort(kArea);
+    }
+    void TearDown() override
+    {
+        m_source.reset();
+        m_destination.reset();
+        LayerPortsFixture::TearDown();
+    }
+
+    struct Outcome
+    {
+        int16_t code = 0;
+        std::vector<uint8_t> source, destination;
+        int reads = 0, writes = 0;
+    };
+
+    // Paints both ports, arms the faults, runs the transfer on the given workers.
+    Outcome Run(
+        int32_t workers, const std::function<int16_t()>& transfer, const std::function<void()>& arm = [] {})
+    {
+        Paint(*m_source, Composite(0b111), kArea, 3);
+        Paint(*m_destination, Composite(0b111), kArea, 8);
+        ChannelPorts::ResetTestControls();
+        ChannelPorts::SetTestTileGrid(VPoint{0, 0}, kGrid);
+        arm();
+        Outcome out;
+        {
+            Workers fixed(workers);
+            out.code = transfer();
+        }
+        out.reads = Calls("ReadPixelsFromLevel");
+        out.writes = Calls("WritePixelsToBaseLevel");
+        out.source = Dump(*m_source, Composite(0b111), kArea);
+        out.destination = Dump(*m_destination, Composite(0b111), kArea);
+        return out;
+    }
+
+    // The transfer on each worker count beside its run on one worker: the same code, the
+    // same pixels and the same writes (and reads, unless a failure ends the walk: a batch
+    // reads its tiles before the first of them fails).
+    void ExpectAsOnOneWorker(
+        std::initializer_list<int32_t> workers, const std::function<int16_t()>& transfer, int16_t code,
+        const std::function<void()>& arm = [] {})
+    {
+        const Outcome one = Run(1, transfer, arm);
+        ASSERT_EQ(one.code, code);
+        for (int32_t count : workers) {
+            SCOPED_TRACE(std::to_string(count) + " workers");
+            const Outcome many = Run(count, transfer, arm);
+            EXPECT_EQ(many.code, code);
+            EXPECT_EQ(many.destination, one.destination);
+            EXPECT_EQ(many.source, one.source);
+            EXPECT_EQ(many.writes, one.writes);
+            if (code == 0) {
+                EXPECT_EQ(many.reads, one.reads);
+            }
+        }
+        ExpectPoolFree();
+    }
+
+    void ExpectPoolFree()
+    {
+        for (int32_t i = 0; i < CPSLayerProcs::PoolCount(); ++i) {
+            bool inUse = true;
+            CTileBufferPlus* buffer = CPSLayerProcs::PoolBuffer(i, &inUse);
+            EXPECT_FALSE(inUse) << "buffer " << i;
+            EXPECT_FALSE(buffer->IsLocked()) << "buffer " << i;
+        }
+    }
+
+    std::unique_ptr<CPILayerPort> m_source, m_destination;
+};
+
+TEST_F(LayerTransferLanesTest, EveryTransferGivesWhatOneWorkerGives)
+{
+    CPSLayerProcs service(&m_controller);
+    PositionFilter filter;
+    const struct
+    {
+        const char* name;
+        std::function<int16_t()> transfer;
+    } cases[] = {
+        {"filter in place",
+         [&] {
+             return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination,
+                                                      Composite(0b111), kArea, false, filter);
+         }},
+        {"filter in place, interleaved",
+         [&] {
+             return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination,
+                                                      Composite(0b111), kArea, true, filter);
+         }},
+        {"kernel in place",
+         [&] {
+             return CPSLayerProcs::ApplyKernelInPlace(m_suite, &m_controller, *m_destination,
+                                                      Composite(0b111), kArea, false, PositionKernel, nullptr,
+                                                      true);
+         }},
+        {"filter layer to layer",
+         [&] {
+             return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
+                                                      *m_destination, Composite(0b111), kArea, 0, 0, false,
+                                                      true, filter);
+         }},
+        {"kernel layer to layer",
+         [&] {
+             return CPSLayerProcs::ApplyKernelLayerToLayer(
+                 m_suite, &m_controller, *m_source, Composite(0b111), *m_destination, Composite(0b111), kArea,
+                 0, 0, true, false, PositionKernel, nullptr, true);
+         }},
+        {"a layer onto itself",
+         [&] {
+             return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_destination,
+                                                      Composite(0b111), *m_destination, Composite(0b110),
+                                                      kArea, 0, 0, false, false, filter);
+         }},
+        // Moved: a tile reads what the tile before it wrote, so the walk keeps its order.
+        {"a layer onto itself, moved",
+         [&] {
+             return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_destination,
+                                                      Composite(0b111), *m_destination, Composite(0b111),
+                                                      VRect{0, 0, 560, 600}, 40, 40, false, false, filter);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAsOnOneWorker({2, 3, 8}, c.transfer, 0);
+    }
+}
+
+TEST_F(LayerTransferLanesTest, TilesRunWholeOnSeveralThreads)
+{
+    CPSLayerProcs service(&m_controller);
+    PositionFilter filter;
+    Run(8, [&] {
+        return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
+                                                 *m_destination, Composite(0b111), kArea, 0, 0, false, false,
+                                                 filter);
+    });
+    // One call per tile, each given its whole tile: no bands inside a lane.
+    EXPECT_EQ(filter.calls.load(), 7 * 5);
+    for (const VRect& area : filter.areas) {
+        EXPECT_EQ(area.top, 0);
+        EXPECT_EQ(area.left, 0);
+        EXPECT_TRUE(area.bottom == kGrid.v || area.bottom == 600 - 6 * kGrid.v) << area.bottom;
+        EXPECT_EQ(area.right, kGrid.h);
+    }
+    EXPECT_GT(filter.threads.size(), 1u);
+}
+
+TEST_F(LayerTransferLanesTest, FailuresEndTheWalkWhereOneWorkerEndsIt)
+{
+    CPSLayerProcs service(&m_controller);
+    const auto inPlace = [this](PositionFilter& filter) {
+        return [this, f = &filter] {
+            return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination, Composite(0b111),
+                                                     kArea, false, *f);
+        };
+    };
+    const struct
+    {
+        const char* name;
+        const char* function; // the suite call that fails, or null
+        int call;
+        VPoint failingTile; // the tile whose operation fails, or (-1, -1)
+        bool throwing;
+        int16_t code;
+    } cases[] = {
+        // 3 channels a tile, 5 tiles a row: read 20 is the second channel of the seventh
+        // tile, read 25 the first of the ninth, the first of the second batch of 8.
+        {"a read in the first batch", "ReadPixelsFromLevel", 20, {-1, -1}, false, -1234},
+        {"a read in the second batch", "ReadPixelsFromLevel", 25, {-1, -1}, false, -1234},
+        {"the first read", "ReadPixelsFromLevel", 1, {-1, -1}, false, -1234},
+        {"a write", "WritePixelsToBaseLevel", 11, {-1, -1}, false, -1234},
+        {"an operation", nullptr, 0, {96, 256}, false, -4321},
+        {"an operation of the first tile", nullptr, 0, {0, 0}, false, -4321},
+        {"a throwing operation", nullptr, 0, {192, 512}, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arm = [&] {
+            if (c.function)
+                ChannelPorts::FailCall(c.function, c.call, -1234);
+        };
+        PositionFilter filter;
+        filter.failAt = c.failingTile;
+        filter.throwInstead = c.throwing;
+        ExpectAsOnOneWorker({2, 8}, inPlace(filter), c.code, arm);
+    }
+}
+
+TEST_F(LayerTransferLanesTest, SmallAreasAndOperationsWithoutBandsKeepTheWalk)
+{
+    CPSLayerProcs service(&m_controller);
+    // Without bands every tile runs on the calling thread, in walk order.
+    class Ordered : public PositionFilter
+    {
+    public:
+        bool CanFilterInBands() override { return false; }
+    } ordered;
+    Run(8, [&] {
+        return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination, Composite(0b111),
+                                                 kArea, false, ordered);
+    });
+    EXPECT_EQ(ordered.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(CPSLayerProcs::PoolCount(), 1);
+    // Below the minimum area one buffer serves the whole walk too.
+    PositionFilter small;
+    Run(8, [&] {
+        return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination, Composite(0b111),
+                                                 VRect{0, 0, 256, 256}, false, small);
+    });
+    EXPECT_EQ(CPSLayerProcs::PoolCount(), 1);
+    EXPECT_EQ(small.calls.load(), 3 * 2 * 8);
+}
+
+} // namespace
+} // namespace tvrk::porttest
