@@ -103,6 +103,23 @@ inline TransformHandle CreateProfileColorTrans(const ProfileHandle* profiles, co
 {
     return jovCMM_CreateProfileColorTrans(profiles, intents, count, flags, option, nullptr);
 }
+// As above, from cache when it holds a transform of equal arguments (a new reference),
+// else made and kept there too.
+inline TransformHandle CreateProfileColorTrans(const ProfileHandle* profiles, const int* intents, int count,
+                                               int flags, int option, jovCMMTransformCache cache)
+{
+    return jovCMM_CreateProfileColorTrans(profiles, intents, count, flags, option, cache);
+}
+inline jovCMMTransformCache CreateTransformCache(int capacity)
+{
+    return jovCMM_CreateLRUTransformCache(capacity);
+}
+inline void DeleteTransformCache(jovCMMTransformCache* cache)
+{
+    if (*cache != nullptr)
+        jovCMM_DeleteLRUTransformCache(cache);
+    *cache = nullptr;
+}
 inline TransformHandle CreateDirectColorTrans(void* context)
 {
     return jovCMM_CreateDirectColorTrans(static_cast<jovCMMTransformCache>(context));

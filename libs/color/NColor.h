@@ -122,6 +122,10 @@ public:
     // the transform made (the caller closes it); ConvertThroughProfiles converts with a
     // transform found there and never closes it. Results: 0, the library's code, -108
     // when a profile transform cannot be made, -1 for other failures (values kept).
+    // A profile transform that is not found in the slot comes from a small process-wide
+    // set kept by what it was made from (the profiles' contents, intents, flags and
+    // option), safe to use from several threads: making one costs milliseconds, so a
+    // conversion of colour after colour makes it once.
     int ConvertToSpace(int32_t space, TransformHandle* slot = nullptr);
     int ConvertThroughProfiles(const ProfileHandle* profiles, const int* intents, int count, int flags,
                                int option, TransformHandle* slot = nullptr);
@@ -135,6 +139,8 @@ public:
     // compared through a converted copy. context is handed to the library unchanged.
     static float DeltaESquared(const NColor& a, const NColor& b, int method, void* context = nullptr);
     float DeltaE(const NColor& other, int method, void* context = nullptr) const;
+    // Lets every kept transform go (those handed to slots stay with their holders).
+    static void ForgetSharedTransforms();
 
 private:
     int ConvertToTarget(ProfileHandle target, int intent, int flags, int option, TransformHandle* slot);

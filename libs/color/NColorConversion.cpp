@@ -1,6 +1,7 @@
 // Conversions of a colour between spaces and through chains of profiles, and the
 // colour differences of two colours.
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "libs/color/ColorDifference.h"
@@ -23,7 +24,34 @@ void HandOver(TransformHandle& transform, TransformHandle* slot)
     transform = nullptr;
 }
 
+// The transforms of conversions that bring none: a colour converted after colour
+// through the same chain makes its transform once. Sixteen chains cover a document's
+// working spaces, proofs and ink sets at once.
+constexpr int kSharedTransforms = 16;
+std::mutex g_sharedMutex;
+jovCMMTransformCache g_shared = nullptr;
+
+// A transform through the chain from the shared set, made there when missing. The lock
+// is held while it is made, so two threads never make the same chain twice; the set's
+// transforms themselves are safe to use from several threads.
+TransformHandle SharedProfileTransform(const ProfileHandle* chain, const int* intents, int count, int flags,
+                                       int option)
+{
+    std::lock_guard<std::mutex> hold(g_sharedMutex);
+    if (g_shared == nullptr)
+        g_shared = colorcmm::CreateTransformCache(kSharedTransforms);
+    if (g_shared == nullptr)
+        return colorcmm::CreateProfileColorTrans(chain, intents, count, flags, option);
+    return colorcmm::CreateProfileColorTrans(chain, intents, count, flags, option, g_shared);
+}
+
 } // namespace
+
+void NColor::ForgetSharedTransforms()
+{
+    std::lock_guard<std::mutex> hold(g_sharedMutex);
+    colorcmm::DeleteTransformCache(&g_shared);
+}
 
 int NColor::ConvertToSpace(int32_t space, TransformHandle* slot)
 {
@@ -91,10 +119,9 @@ int NColor::ConvertThroughProfiles(const ProfileHandle* profiles, const int* int
         if (borrowed) {
             transform = *slot;
         } else {
-            transform = appended
-                            ? colorcmm::CreateProfileColorTrans(chain.data(), chainIntents.data(),
-                                                                static_cast<int>(chain.size()), flags, option)
-                            : colorcmm::CreateDirectColorTrans(nullptr);
+            transform = appended ? SharedProfileTransform(chain.data(), chainIntents.data(),
+                                                          static_cast<int>(chain.size()), flags, option)
+                                 : colorcmm::CreateDirectColorTrans(nullptr);
             if (transform == nullptr)
                 result = -108;
         }

@@ -26,11 +26,9 @@ std::vector<NColor> RgbColours()
 
 void ConvertRgbToLab(benchmark::State& state, bool reuseSlot)
 {
-    std::vector<NColor> source = RgbColours();
-    // Without a slot every colour builds its own transform, which takes milliseconds:
-    // a hundred colours give the rate without a two-minute run.
-    if (!reuseSlot)
-        source.resize(100);
+    const std::vector<NColor> source = RgbColours();
+    // Without a slot the colours take the kept transform of their chain, made once by
+    // the first of them (it took milliseconds for every colour before it was kept).
     for (auto _ : state) {
         std::vector<NColor> colours = source;
         TransformHandle slot = nullptr;

@@ -143,3 +143,57 @@ TEST_F(ColorConversion, ResultCodes)
     EXPECT_EQ(byFile.ConvertToProfileFile(NString("@CIELAB"), 3, 0, 0), 0);
     EXPECT_EQ(byFile.GetSpace(), kSpaceLab);
 }
+
+TEST_F(ColorConversion, ConversionsWithoutTheirOwnTransformShareOnePerChain)
+{
+    Owned cmyk("@EuroscaleCoated");
+    Owned lab("@CIELAB");
+    const struct
+    {
+        const char* name;
+        ProfileHandle target;
+        int intent;
+        int flags;
+        int format; // the target's float pixel format
+    } chains[] = {
+        {"to CMYK, perceptual", cmyk.h, 0, 0, 10},
+        {"to CMYK, relative with black point compensation", cmyk.h, 1, 1, 10},
+        {"to Lab, absolute", lab.h, 3, 0, 25},
+    };
+    const double colours[][3] = {{1, 0, 0}, {0.2, 0.7, 0.4}, {0, 0, 0}, {1, 1, 1}};
+    std::vector<TransformHandle> seen;
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.name);
+        ProfileHandle target[1] = {c.target};
+        const int intent[1] = {c.intent};
+        TransformHandle first = nullptr;
+        for (const auto& v : colours) {
+            // What a transform made for this colour alone gives.
+            ProfileHandle chain[2] = {jovCMM_GetWorkingProfile(0), c.target};
+            TransformHandle own = jovCMM_CreateProfileColorTrans(chain, intent, 2, c.flags, 0, nullptr);
+            jovCMM_CloseProfile(&chain[0]);
+            ASSERT_NE(own, nullptr);
+            float in[3] = {float(v[0]), float(v[1]), float(v[2])}, expected[4] = {};
+            ASSERT_EQ(jovCMM_ConvertColors(own, in, 7, expected, c.format, 1, nullptr), 0);
+            jovCMM_CloseTransform(&own, nullptr);
+
+            NColor shared(kSpaceRGB, 3, v);
+            TransformHandle slot = nullptr;
+            ASSERT_EQ(shared.ConvertThroughProfiles(target, intent, 1, c.flags, 0, &slot), 0);
+            ASSERT_NE(slot, nullptr);
+            if (first == nullptr)
+                first = slot;
+            EXPECT_EQ(slot, first) << "one transform serves every colour of the chain";
+            for (uint32_t i = 0; i < shared.GetCount(); ++i)
+                EXPECT_FLOAT_EQ(float(shared.GetValue(i)), expected[i]) << i;
+            // Without a slot at all: the same values.
+            NColor plain(kSpaceRGB, 3, v);
+            ASSERT_EQ(plain.ConvertThroughProfiles(target, intent, 1, c.flags, 0), 0);
+            EXPECT_TRUE(plain == shared);
+            jovCMM_CloseTransform(&slot, nullptr);
+        }
+        for (TransformHandle other : seen)
+            EXPECT_NE(other, first) << "another chain, another transform";
+        seen.push_back(first);
+    }
+}

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "libs/color/NColor.h"
 #include "libs/utilities/NException.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/cmm/jovCMMDebug.h"
@@ -81,6 +82,8 @@ void CapturingHandler::OnException(const NException& e)
 
 void CMMBalanced::SetUp()
 {
+    // Kept transforms of conversions without a slot are counted from a clean set.
+    NColor::ForgetSharedTransforms();
     int caches = 0;
     m_counting = jovCMM_DebugHandleCounts(&m_profiles, &m_transforms, &caches) == 0;
     for (const char* alias : {"@sRGB", "@GRAY", "@CIELAB", "@XYZ", "@EuroscaleCoated", "@ProPhotoRGB"})
@@ -106,6 +109,7 @@ void CMMBalanced::TearDown()
 {
     if (!m_counting)
         return;
+    NColor::ForgetSharedTransforms();
     int profiles = 0;
     int transforms = 0;
     int caches = 0;
