@@ -88,6 +88,8 @@ int16_t CSeparationHSBIF::FilterTilePlanes(const TImageRect* source, const TImag
 {
     const SepTileValues t =
         MakeTileValues(m_params.amount, m_params.mode, m_params.contrast, m_params.plainInk);
-    return ::FilterTilePlanes(HsbPlanes{*this}, m_params.sourceKind, t, source, destination, sourceArea,
-                              destinationArea);
+    const HsbPlanes own{*this};
+    const std::shared_ptr<const SepHueTables> tables = m_tables.For(m_params);
+    return ::FilterTilePlanes(SepHuePlanes<HsbPlanes, 8>{own, *tables}, m_params.sourceKind, t, source,
+                              destination, sourceArea, destinationArea);
 }

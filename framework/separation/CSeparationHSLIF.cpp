@@ -82,6 +82,8 @@ int16_t CSeparationHSLIF::FilterTilePlanes(const TImageRect* source, const TImag
 {
     const SepTileValues t =
         MakeTileValues(m_params.amount, m_params.mode, m_params.contrast, m_params.plainInk);
-    return ::FilterTilePlanes(HslPlanes{*this}, m_params.sourceKind, t, source, destination, sourceArea,
-                              destinationArea);
+    const HslPlanes own{*this};
+    const std::shared_ptr<const SepHueTables> tables = m_tables.For(m_params);
+    return ::FilterTilePlanes(SepHuePlanes<HslPlanes, 9>{own, *tables}, m_params.sourceKind, t, source,
+                              destination, sourceArea, destinationArea);
 }

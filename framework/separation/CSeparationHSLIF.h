@@ -26,4 +26,7 @@ public:
     int32_t NoOperation() const { return 0; }
     int16_t FilterTilePlanes(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
                              const VRect* destinationArea) const override;
+
+private:
+    SepHueTableCache m_tables;
 };
