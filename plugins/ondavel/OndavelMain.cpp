@@ -111,7 +111,12 @@ void OndavelPlugin::DetectRepeat(VRapport& result)
             AlertMessageText(FillText(GetPluginString(PluginRef(), kRepeatProposalText), values));
         sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
         if (sADMBasic.QuestionAlert(question.c_str(), nullptr) == 1) {
-            result = proposal;
+            // The detector answers the drop only: the tile and the final area are those of
+            // a plain repeat of the document, so that the accepted repeat is whole.
+            rapport::ResetVRapport(&result, width, height, kMaximumSize);
+            result.tileType = proposal.tileType;
+            result.offsetNum = proposal.offsetNum;
+            result.offsetDen = proposal.offsetDen;
             return;
         }
     } else {

@@ -163,11 +163,14 @@ protected:
         fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", dir / "examples");
     }
     void TearDown() override { fs::remove_all(dir); }
-    int Run(const std::string& args)
+    // Without a display unless asked for: the tests run on a display of their own, where a
+    // scripted run (one given answers) presses each message box's default button.
+    int Run(const std::string& args, bool display = false)
     {
         // The configuration folder absolute: a relative XDG folder is ignored.
         const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" +
-                                 (dir / "config").string() + "' timeout 120 env -u DISPLAY " +
+                                 (dir / "config").string() + "' timeout 120 " +
+                                 (display ? "" : "env -u DISPLAY ") +
                                  "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
         const int raw = std::system(line.c_str());
         out = Slurp(dir / "stdout");
@@ -700,6 +703,70 @@ TEST_F(OndavelEndToEnd, DetectionOffersItsProposal)
         EXPECT_EQ(ObjectValue(answer, "RapportSizeBottom_Pix"), std::to_string(kH)) << answer;
         fs::remove(ObjectValue(answer, "ExportPath"));
     }
+}
+
+// On a display, in a run given answers, the questions take their default button, Yes:
+// a text layer is rasterized in the new document only, and the detector's half drop is
+// taken as the document's repeat.
+TEST_F(OndavelEndToEnd, AcceptedQuestions)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    ASSERT_NO_FATAL_FAILURE(SavePatternedMotif(dir / "motif.psd"));
+    {
+        auto doc = tvrk::host::DocumentFile::Open((dir / "motif.psd").string());
+        for (tvrk::host::DocLayer& layer : doc->MutableLayers())
+            if (!layer.isBackground) {
+                layer.kind = 3;
+                layer.extraInfo.push_back({.key = {'T', 'y', 'S', 'h'}, .data = {0, 0, 0, 0}});
+            }
+        tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "text.psd").string());
+    }
+    {
+        std::ofstream params(dir / "apply.json");
+        params << ClassicApply("1/2", "Vrtc", "2.000 rep", "1.000 rep", "100.00 %");
+    }
+    // An answer for a dialog that never comes makes the run scripted.
+    ASSERT_EQ(
+        Run("run text.psd --unique 'Tvrk Cv Ondavel' --params apply.json --answer 1=1 --save source.psd "
+            "--save-created made",
+            true),
+        0)
+        << err << out;
+    EXPECT_NE(err.find("dialog answered without a user (Yes)"), std::string::npos) << err;
+    const auto made = tvrk::host::DocumentFile::Open((dir / "made/text.psd").string());
+    const auto kept = tvrk::host::DocumentFile::Open((dir / "source.psd").string());
+    ASSERT_TRUE(made && kept) << err << out;
+    EXPECT_EQ(made->Width(), 512);
+    EXPECT_EQ(made->Layers()[1].kind, 1) << "rasterized in the new document";
+    EXPECT_EQ(kept->Layers()[1].kind, 3) << "the source keeps its text layer";
+
+    // The half-drop design of the detection test, its proposal taken: the answer of a
+    // 'Save' without a drop of its own carries the detected 1/2.
+    constexpr int32_t kW = 64, kH = 48;
+    tvrk::host::Document drop(tvrk::host::Document::kRGB, kW, kH, 8, 72.0);
+    for (size_t c = 0; c < 3; ++c)
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                const double t = double(y) / kH - double(x) / (2.0 * kW);
+                drop.MutableChannels()[c].plane.Set(
+                    x, y, uint32_t(127.5 + 60 * std::sin(2 * M_PI * t) + 60 * std::cos(4 * M_PI * t)));
+            }
+    tvrk::host::DocumentFile::SaveAsPSD(drop, (dir / "drop.psd").string());
+    {
+        std::ofstream params(dir / "save.json");
+        params << R"({"format": "tvrk.descriptor", "version": 1, "keys": [)"
+                  R"({"key": "Cmd ", "type": "enum", "enumType": "TCmd", "value": "Save"}]})";
+    }
+    ASSERT_EQ(
+        Run("run drop.psd --unique 'Tvrk Cv Ondavel' --params save.json --answer 1=1 --result answer.json",
+            true),
+        0)
+        << err << out;
+    const std::string answer = Slurp(dir / "answer.json");
+    EXPECT_EQ(ObjectValue(answer, "Drop_Units"), "1/2") << answer;
+    EXPECT_NE(answer.find("Horizontal\\\" ><false/>"), std::string::npos) << answer;
+    fs::remove(ObjectValue(answer, "ExportPath"));
 }
 
 TEST_F(OndavelEndToEnd, CommandFormAnswers)
