@@ -16,6 +16,8 @@
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/ColorLibraryLockDialog.h"
+#include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/dialogs/ColorationNames.h"
 
 #include <algorithm>
@@ -135,6 +137,35 @@ ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* pl
     m_random = [] {
         static std::mt19937 engine(uint32_t(std::time(nullptr)));
         return uint32_t(engine());
+    };
+    SPPlugin* ref = sADMItem.GetPluginRef(m_item);
+    wxDialog* window = sADMItem.GetDialog(m_item);
+    m_lockDialogs.lock = [ref, window](NString& password) {
+        ColorLibraryLockDialog dialog;
+        const int32_t result = dialog.Modal(ref, nullptr, kLockDialogID, 0, 0, window);
+        if (result == 1)
+            password = dialog.password;
+        return result;
+    };
+    m_lockDialogs.unlock = [ref, window](const std::vector<NString>& accepted, NString& typed) {
+        ColorLibraryUnlockDialog dialog;
+        for (const NString& value : accepted)
+            dialog.AddAcceptedPassword(value);
+        const int32_t result = dialog.Modal(ref, nullptr, kUnlockDialogID, 0, 0, window);
+        if (result == 1)
+            typed = dialog.password;
+        return result;
+    };
+    m_lockDialogs.oldFormat = [ref, window] {
+        const std::string convert = GetPluginString(ref, kConvertButton, 64);
+        const std::string duplicate = GetPluginString(ref, kDuplicateButton, 64);
+        sADMBasic.SetAlertButtonText(convert.c_str(), duplicate.c_str(), "");
+        const std::string text = AlertMessageText(GetPluginString(ref, kOldFormatQuestion));
+        return int32_t(sADMBasic.QuestionAlert(text.c_str(), window));
+    };
+    m_lockDialogs.noPassword = [ref, window] {
+        const std::string text = AlertMessageText(GetPluginString(ref, kNoPasswordQuestion));
+        return sADMBasic.YesNoAlert(text.c_str(), window) == 1;
     };
     m_deleteQuestion = [this] {
         const std::string text = GetPluginString(sADMItem.GetPluginRef(m_item), kDeleteQuestion);
@@ -315,11 +346,8 @@ void ColorationsViewContainerPane::BroadcastItemEdit(ViewCellRecord& record)
     if (!coloration)
         return;
     ColorationUndoRegistry::PushState(coloration, false);
-    // An edit guard: a locked coloration is not changed from the list.
-    if (IsLocked(*coloration)) {
-        DiscardUndoStep(coloration);
+    if (!UnlockForEdit(*coloration))
         return;
-    }
     if (LayoutNameIs(record.element.dataName, "Name")) {
         ViewContainerPaneDD::BroadcastItemEdit(record);
         return;
@@ -655,4 +683,126 @@ void ColorationsViewContainerPane::SortByName()
                 break;
             }
     Redraw();
+}
+
+// --- Edit lock -----------------------------------------------------------------------
+
+void ColorationsViewContainerPane::ConvertOldColoration(NColoration& coloration)
+{
+    coloration.SetString("Name", NString(WithoutLastCharacter(NameOf(coloration)), NString::kEncodingUTF8));
+    Unlock(coloration);
+    coloration.SetCString("Location", DefaultLocation().c_str());
+    coloration.SetCString("v80tov81", "Y");
+}
+
+bool ColorationsViewContainerPane::UnlockForEdit(NColoration& coloration)
+{
+    bool mayUnlock = LocationOf(coloration) != NColoration::kLocationRemote;
+    if (LocationOf(coloration) == NColoration::kLocationBinary) {
+        switch (m_lockDialogs.oldFormat()) {
+        case 0:
+            // The recorded step stays with the coloration the copies were made of.
+            DuplicateSelected();
+            return false;
+        case 1:
+            ConvertOldColoration(coloration);
+            Redraw();
+            BroadcastQuietly(kLockChanged, nullptr);
+            break;
+        default:
+            mayUnlock = false;
+            break;
+        }
+    }
+    if (IsLocked(coloration) && mayUnlock) {
+        NString password;
+        coloration.GetString("Password", password);
+        NString typed;
+        const bool unlocked = password.GetUtf8().empty() ? m_lockDialogs.noPassword()
+                                                         : m_lockDialogs.unlock({password}, typed) == 1;
+        if (unlocked) {
+            Unlock(coloration);
+            Redraw();
+            BroadcastQuietly(kLockChanged, nullptr);
+        }
+    }
+    if (IsLocked(coloration)) {
+        DiscardUndoStep(&coloration);
+        return false;
+    }
+    return true;
+}
+
+void ColorationsViewContainerPane::LockSelected()
+{
+    NColorations* set = Colorations();
+    if (!set || !m_model)
+        return;
+    NString password;
+    if (m_lockDialogs.lock(password) != 1)
+        return;
+    for (int32_t row = 0; row < int32_t(set->GetColorationCount()); ++row) {
+        NColoration* coloration = set->GetColorationAt(row);
+        if (!m_model->IsMarked(row, kSelected) || IsLocked(*coloration))
+            continue;
+        ColorationUndoRegistry::PushState(coloration, false);
+        coloration->SetCString("LockEdit", "Y");
+        coloration->SetString("Password", password);
+    }
+    Redraw();
+    BroadcastQuietly(kLockChanged, nullptr);
+}
+
+void ColorationsViewContainerPane::UnlockSelected()
+{
+    NColorations* set = Colorations();
+    if (!set || !m_model)
+        return;
+    std::vector<NColoration*> selected;
+    std::vector<NString> passwords;
+    bool allOld = true, anyPassword = false;
+    for (int32_t row = 0; row < int32_t(set->GetColorationCount()); ++row)
+        if (m_model->IsMarked(row, kSelected)) {
+            NColoration* coloration = set->GetColorationAt(row);
+            selected.push_back(coloration);
+            NString password;
+            coloration->GetString("Password", password);
+            anyPassword = anyPassword || !password.GetUtf8().empty();
+            passwords.push_back(password);
+            allOld = allOld && LocationOf(*coloration) == NColoration::kLocationBinary;
+        }
+    if (selected.empty())
+        return;
+    if (allOld) {
+        switch (m_lockDialogs.oldFormat()) {
+        case 1:
+            for (NColoration* coloration : selected) {
+                ColorationUndoRegistry::PushState(coloration, false);
+                ConvertOldColoration(*coloration);
+            }
+            Redraw();
+            BroadcastQuietly(kLockChanged, nullptr);
+            break;
+        case 0:
+            DuplicateSelected();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    NString typed;
+    if (anyPassword && m_lockDialogs.unlock(passwords, typed) != 1)
+        return;
+    for (NColoration* coloration : selected) {
+        NString password;
+        coloration->GetString("Password", password);
+        // Byte for byte, case counting; a wrong one says nothing.
+        if (!IsLocked(*coloration) || password.GetStdString() != typed.GetStdString())
+            continue;
+        ColorationUndoRegistry::PushState(coloration, false);
+        Unlock(*coloration);
+    }
+    Redraw();
+    BroadcastQuietly(kLockChanged, nullptr);
 }

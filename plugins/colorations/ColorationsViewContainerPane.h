@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class ColorationsPlugin;
 class NColoration;
@@ -112,6 +114,29 @@ public:
     using DeleteQuestion = std::function<bool()>;
     void SetDeleteQuestion(DeleteQuestion question) { m_deleteQuestion = std::move(question); }
 
+    // The edit lock. Lock: the selected unlocked colorations take the password typed in
+    // "Activate protection" (16023). Unlock: the selected old binary colorations are
+    // converted or duplicated as the question 16267 answers; the others are unlocked
+    // when the password typed in "Deactivate protection" (16024) is their own, byte for
+    // byte (no dialog when every selected password is empty). Each change is an undo step.
+    void LockSelected();
+    void UnlockSelected();
+    // The questions and dialogs of the lock (the plug-in's own unless replaced).
+    struct LockDialogs
+    {
+        // 1 with the password typed twice.
+        std::function<int32_t(NString& password)> lock;
+        // 1 with the typed password, which matched one of the accepted ones.
+        std::function<int32_t(const std::vector<NString>& accepted, NString& typed)> unlock;
+        // The old-format question: 1 convert, 0 duplicate, anything else nothing.
+        std::function<int32_t()> oldFormat;
+        // Whether a coloration without a password is unlocked (16265).
+        std::function<bool()> noPassword;
+    };
+    void SetLockDialogs(LockDialogs dialogs) { m_lockDialogs = std::move(dialogs); }
+    static constexpr int32_t kNoPasswordQuestion = 16265, kOldFormatQuestion = 16267, kConvertButton = 16270,
+                             kDuplicateButton = 16271;
+
     NColorations* Colorations() const;
     NColoration* ColorationAt(int32_t row) const;
     NColoration* Current() const { return m_current; }
@@ -129,6 +154,12 @@ protected:
     void SelectRow(int32_t row, bool extend);
     int32_t FirstSelected() const;
     int32_t LastSelected() const;
+    // The old-format conversion: the last character of the name dropped, unlocked, at the
+    // default location and marked converted.
+    void ConvertOldColoration(NColoration& coloration);
+    // The double-click's lock rules: false when the coloration stays locked (its undo
+    // step is then discarded) or was duplicated instead.
+    bool UnlockForEdit(NColoration& coloration);
     // Closes an open name editor first; the set the command works on (null without one).
     NColorations* CloseEditorOn();
     void NewColoration();
@@ -150,4 +181,5 @@ private:
     OptionsDialog m_optionsDialog;
     RandomSource m_random;
     DeleteQuestion m_deleteQuestion;
+    LockDialogs m_lockDialogs;
 };

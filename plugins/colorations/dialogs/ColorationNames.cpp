@@ -95,18 +95,6 @@ std::string FirstFreeNumbered(const NColorations& set, const std::string& base, 
     }
 }
 
-// The text without its last character (a whole UTF-8 sequence, never part of one).
-std::string WithoutLastCharacter(std::string text)
-{
-    if (text.empty())
-        return text;
-    size_t at = text.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    text.erase(at);
-    return text;
-}
-
 struct NameKey
 {
     std::string text;
@@ -140,6 +128,17 @@ NameKey KeyOf(const NColoration* coloration)
 }
 
 } // namespace
+
+std::string WithoutLastCharacter(std::string text)
+{
+    if (text.empty())
+        return text;
+    size_t at = text.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    text.erase(at);
+    return text;
+}
 
 NString NameForDocumentColoration(const NColorations& set, const NString& newName)
 {

@@ -9,6 +9,7 @@
 #include "libs/utilities/NString.h"
 
 #include <cstdint>
+#include <string>
 
 class NColoration;
 class NColorations;
@@ -48,3 +49,5 @@ NString DuplicateColorationName(const NColorations& set, const NColoration& sour
 // byte order, then the number at the start of what follows it (0 without one, and for a
 // name without '-').
 bool CompareColorationNames(const NColoration* a, const NColoration* b);
+// The text without its last character: a whole UTF-8 sequence, never a byte of one.
+std::string WithoutLastCharacter(std::string text);

@@ -688,3 +688,159 @@ TEST_F(ColorationsWindow, SortOrdersByTheTextBeforeTheHyphenThenItsNumber)
 }
 
 } // namespace
+
+namespace {
+
+// The lock's dialogs as a script: what each returns and how often it was asked.
+struct ScriptedLock
+{
+    int32_t lockResult = 1;
+    std::string lockPassword;
+    int32_t unlockResult = 1;
+    std::string typed;
+    int32_t oldFormatAnswer = -1;
+    bool noPasswordAnswer = true;
+    int locks = 0, unlocks = 0, oldFormats = 0, noPasswords = 0;
+    std::vector<std::string> accepted;
+
+    ColorationsViewContainerPane::LockDialogs Dialogs()
+    {
+        ColorationsViewContainerPane::LockDialogs d;
+        d.lock = [this](NString& password) {
+            ++locks;
+            password = NString(lockPassword, NString::kEncodingUTF8);
+            return lockResult;
+        };
+        d.unlock = [this](const std::vector<NString>& values, NString& out) {
+            ++unlocks;
+            accepted.clear();
+            for (const NString& v : values)
+                accepted.push_back(v.GetUtf8());
+            out = NString(typed, NString::kEncodingUTF8);
+            return unlockResult;
+        };
+        d.oldFormat = [this] {
+            ++oldFormats;
+            return oldFormatAnswer;
+        };
+        d.noPassword = [this] {
+            ++noPasswords;
+            return noPasswordAnswer;
+        };
+        return d;
+    }
+};
+
+TEST_F(ColorationsWindow, LockAndUnlockChangeOnlyWhatTheirPasswordsAllow)
+{
+    NColoration* locked = AddColoration("Cerrado", true);
+    locked->SetString("Password", NString("vieja"));
+    NColoration* other = AddColoration("Otro", true);
+    other->SetString("Password", NString("clav\xc3\xa9"));
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColoration* open = m_plugin->Run().current.GetColorationAt(0);
+        ScriptedLock script;
+        list.SetLockDialogs(script.Dialogs());
+        // Lock a locked and an unlocked one: only the unlocked one takes the new password.
+        script.lockPassword = "nueva";
+        SelectOnly(list, {0, 3});
+        list.LockSelected();
+        EXPECT_EQ(ValueOf(open, "LockEdit"), "Y");
+        EXPECT_EQ(ValueOf(open, "Password"), "nueva");
+        EXPECT_EQ(ValueOf(locked, "Password"), "vieja");
+        EXPECT_EQ(UndoSteps(open), 1u);
+        EXPECT_EQ(UndoSteps(locked), 0u);
+        // A cancelled lock dialog changes nothing.
+        script.lockResult = 2;
+        SelectOnly(list, {1});
+        list.LockSelected();
+        EXPECT_EQ(ValueOf(m_plugin->Run().current.GetColorationAt(1), "LockEdit"), "N");
+
+        // Two passwords, one typed: only its owner is unlocked (the last byte counts too).
+        struct Case
+        {
+            const char* typed;
+            bool cerrado, otro;
+        };
+        for (const Case& c : {Case{"clav\xc3", true, true}, Case{"clav\xc3\xa9", true, false}}) {
+            SCOPED_TRACE(c.typed);
+            script.typed = c.typed;
+            SelectOnly(list, {3, 4});
+            list.UnlockSelected();
+            EXPECT_EQ(script.accepted, (std::vector<std::string>{"vieja", "clav\xc3\xa9"}));
+            EXPECT_EQ(ValueOf(locked, "LockEdit") == "Y", c.cerrado);
+            EXPECT_EQ(ValueOf(other, "LockEdit") == "Y", c.otro);
+        }
+        EXPECT_EQ(ValueOf(other, "Password"), "");
+        // Every selected password empty: no dialog, all unlocked.
+        locked->SetString("Password", NString(""));
+        open->SetString("Password", NString(""));
+        const int asked = script.unlocks;
+        SelectOnly(list, {0, 3});
+        list.UnlockSelected();
+        EXPECT_EQ(script.unlocks, asked);
+        EXPECT_EQ(ValueOf(locked, "LockEdit"), "N");
+        EXPECT_EQ(ValueOf(open, "LockEdit"), "N");
+    });
+}
+
+TEST_F(ColorationsWindow, TheDoubleClickUnlocksConvertsOrDuplicatesFirst)
+{
+    NColoration* remote = AddColoration("Remoto", true);
+    remote->SetCString("Location", "Remote");
+    NColoration* old = AddColoration("Viejo\xc3\xb1", false);
+    old->SetCString("Location", "Binary");
+    NColoration* empty = AddColoration("Sin clave", true);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColorations& set = m_plugin->Run().current;
+        ScriptedLock script;
+        list.SetLockDialogs(script.Dialogs());
+        int options = 0;
+        list.SetOptionsDialog([&](ColorationsViewContainerPane&, NColoration&) {
+            ++options;
+            return int32_t(1);
+        });
+        const auto doubleClick = [&](int32_t row) {
+            SelectOnly(list, {row});
+            ViewCellRecord record;
+            record.cell = row;
+            std::strcpy(record.element.dataName, "__CLR_ITM_0_Color");
+            list.BroadcastItemEdit(record);
+        };
+        // A locked remote coloration: nothing asked, nothing opened, no step left.
+        doubleClick(3);
+        EXPECT_EQ(script.unlocks + script.noPasswords + script.oldFormats, 0);
+        EXPECT_EQ(options, 0);
+        EXPECT_EQ(UndoSteps(remote), 0u);
+        // An unlocked old one answered with the second button: the selection duplicated.
+        script.oldFormatAnswer = 0;
+        doubleClick(4);
+        EXPECT_EQ(script.oldFormats, 1);
+        EXPECT_EQ(options, 0);
+        ASSERT_EQ(set.GetColorationCount(), 7u);
+        EXPECT_EQ(ValueOf(set.GetColorationAt(6), "Name"), "Viejo Copia");
+        // With the first button: converted (its whole last character gone) and opened.
+        script.oldFormatAnswer = 1;
+        doubleClick(4);
+        EXPECT_EQ(ValueOf(old, "Name"), "Viejo");
+        EXPECT_EQ(ValueOf(old, "Location"), "Embeded");
+        EXPECT_EQ(ValueOf(old, "v80tov81"), "Y");
+        EXPECT_EQ(options, 1);
+        EXPECT_EQ(UndoSteps(old), 2u) << "the duplicating double-click's step stays too";
+        // Locked without a password: the question decides.
+        script.noPasswordAnswer = false;
+        doubleClick(5);
+        EXPECT_EQ(ValueOf(empty, "LockEdit"), "Y");
+        EXPECT_EQ(UndoSteps(empty), 0u);
+        EXPECT_EQ(options, 1);
+        script.noPasswordAnswer = true;
+        doubleClick(5);
+        EXPECT_EQ(ValueOf(empty, "LockEdit"), "N");
+        EXPECT_EQ(options, 2);
+        EXPECT_EQ(script.unlocks, 0) << "no password: no dialog";
+    });
+}
+
+} // namespace
