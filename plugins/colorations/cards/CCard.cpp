@@ -400,7 +400,7 @@ CLayoutFilterRectItem* CCard::AddFilterItem(CLayoutFilterRectItem::SourceTable t
 }
 
 CLayoutEnvelopItem* CCard::AddEnvelopeItem(const CLayout* layout, CLayoutEnvelopItem::Elements elements,
-                                           CListener* renderer, void* colorationStage)
+                                           CListener* renderer, CLayoutFillData* colorationStage)
 {
     auto item = std::make_unique<CLayoutEnvelopItem>(m_controller, this, elements, renderer, colorationStage);
     if (layout != nullptr)

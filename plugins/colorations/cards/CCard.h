@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CLayoutFillData;
 class CListener;
 class CPILayerFilterCTNR;
 class NColorations;
@@ -30,7 +31,7 @@ struct CardTemplateSources
     int32_t stageIndex = -1;
     CLayoutEnvelopItem::Elements elements = nullptr;
     CListener* renderer = nullptr;
-    void* colorationStage = nullptr;
+    CLayoutFillData* colorationStage = nullptr;
     double resolution = 72.0;
     VRect area{0, 0, 0, 0};
 };
@@ -126,7 +127,7 @@ public:
     CLayoutFilterRectItem* AddFilterItem(CLayoutFilterRectItem::SourceTable table, CPILayerFilterCTNR* chain,
                                          int32_t stageIndex);
     CLayoutEnvelopItem* AddEnvelopeItem(const CLayout* layout, CLayoutEnvelopItem::Elements elements,
-                                        CListener* renderer, void* colorationStage);
+                                        CListener* renderer, CLayoutFillData* colorationStage);
 
 private:
     using Edge = double (CLayoutElement::*)(double) const;

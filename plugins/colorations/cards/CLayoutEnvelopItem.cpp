@@ -1,12 +1,19 @@
 #include "plugins/colorations/cards/CLayoutEnvelopItem.h"
 
 #include "framework/extensions/NColorationMarked.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerView.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutFillData.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/layout/LoadLayoutFile.h"
 #include "libs/color/NColoration.h"
+#include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CListener.h"
 #include "libs/utilities/NPath.h"
+#include "plugins/colorations/core/CPILayerLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,23 +44,56 @@ int32_t Ceiling(int32_t n, int32_t m)
     return n / m + (n % m != 0 ? 1 : 0);
 }
 
+// The layout layer's colour code of a host image mode, -1 for a mode it cannot render.
+int16_t LayerColorCode(int32_t mode)
+{
+    switch (mode) {
+    case 3:
+        return 0;
+    case 4:
+        return 2;
+    case 9:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+VRect Clip(const VRect& a, const VRect& b)
+{
+    const VRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                  std::min(a.right, b.right)};
+    return r.bottom > r.top && r.right > r.left ? r : VRect{0, 0, 0, 0};
+}
+
+bool IsEmpty(const VRect& r)
+{
+    return r.bottom <= r.top || r.right <= r.left;
+}
+
 } // namespace
 
 CLayoutEnvelopItem::CLayoutEnvelopItem(CMemoryController* controller, CLayoutElement* parent,
-                                       Elements elements, CListener* renderer, void* colorationStage)
+                                       Elements elements, CListener* renderer,
+                                       CLayoutFillData* colorationStage)
     : CLayout(controller, parent)
 {
     InitEnvelope(elements, renderer, colorationStage);
 }
 
-CLayoutEnvelopItem::~CLayoutEnvelopItem() = default;
-
-void CLayoutEnvelopItem::InitEnvelope(Elements elements, CListener* renderer, void* colorationStage)
+CLayoutEnvelopItem::~CLayoutEnvelopItem()
 {
+    DropView();
+}
+
+void CLayoutEnvelopItem::InitEnvelope(Elements elements, CListener* renderer,
+                                      CLayoutFillData* colorationStage)
+{
+    m_viewId = -1;
     CLayout::Reset();
     m_elements = elements;
     m_colorationStage = colorationStage;
-    m_renderer = renderer;
+    SetRenderer(renderer);
     m_placeholder = false;
     m_chip = std::make_unique<CLayoutFilterColorItem>(m_controller, this);
     m_chip->SetColor8(kChipGrey, 0, nullptr, nullptr, nullptr);
@@ -133,11 +173,15 @@ bool CLayoutEnvelopItem::SetAttribute(const std::string& key, const char* value,
         return true;
     }
     if (key == "COMPACT=") {
-        YesNo(text, m_compact);
+        bool flag = m_compact;
+        YesNo(text, flag);
+        SetCompact(flag);
         return true;
     }
     if (key == "HIDE_BACK=") {
-        YesNo(text, m_hideBack);
+        bool flag = m_hideBack;
+        YesNo(text, flag);
+        SetHideBack(flag);
         return true;
     }
     if (key == "PATH=") {
@@ -152,7 +196,8 @@ bool CLayoutEnvelopItem::SetAttribute(const std::string& key, const char* value,
                 return true;
             resolved = folder + (folder.back() == '/' ? "" : "/") + path;
         }
-        (void)LoadLayoutFile(m_controller, this, NPath(resolved));
+        if (LoadLayoutFile(m_controller, this, NPath(resolved)) == 0)
+            InvalidateItem(true);
         return true;
     }
     if (key == "WIDTH=" || key == "HEIGHT=")
@@ -163,6 +208,7 @@ bool CLayoutEnvelopItem::SetAttribute(const std::string& key, const char* value,
 void CLayoutEnvelopItem::Reset()
 {
     CLayout::Reset();
+    DropView();
     m_rate = 1.0;
     m_horizontal = false;
     m_compact = false;
@@ -180,7 +226,7 @@ void CLayoutEnvelopItem::Assign(const CLayoutEnvelopItem& source)
 void CLayoutEnvelopItem::CopyValues(const CLayoutEnvelopItem& source)
 {
     CopyLayout(source, true);
-    m_renderer = source.m_renderer;
+    SetRenderer(source.m_renderer);
     m_rate = source.m_rate;
     m_horizontal = source.m_horizontal;
     m_compact = source.m_compact;
@@ -238,14 +284,17 @@ int16_t CLayoutEnvelopItem::PrepareRender()
     NColorationMarked* element = m_elements[index];
     if (element == nullptr)
         return -50;
+    m_colorationStage->SetSource(element->GetColoration());
     int32_t rows = 0, columns = 0;
     GetGrid(rows, columns);
     double rate = m_rate;
-    bool horizontal = m_horizontal, compact = m_compact, hideBack = m_hideBack;
-    m_renderer->ListenToMessage(kMessageElement, element);
+    uint8_t horizontal = m_horizontal ? 1 : 0, compact = m_compact ? 1 : 0, hideBack = m_hideBack ? 1 : 0;
+    // The layer reads the element as the data set it repeats the body over and this item
+    // as the envelope it draws: each is passed as the base the layer reads.
+    m_renderer->ListenToMessage(kMessageElement, static_cast<CContainerMarked*>(element));
     m_renderer->ListenToMessage(kMessageRows, &rows);
     m_renderer->ListenToMessage(kMessageColumns, &columns);
-    m_renderer->ListenToMessage(kMessageItem, this);
+    m_renderer->ListenToMessage(kMessageItem, static_cast<LayoutEnvelopeCalls*>(this));
     m_renderer->ListenToMessage(kMessageColorationStage, m_colorationStage);
     m_renderer->ListenToMessage(kMessageRate, &rate);
     m_renderer->ListenToMessage(kMessageHorizontal, &horizontal);
@@ -254,12 +303,163 @@ int16_t CLayoutEnvelopItem::PrepareRender()
     return 0;
 }
 
+CPILayerLayout* CLayoutEnvelopItem::Layer() const
+{
+    return dynamic_cast<CPILayerLayout*>(m_renderer);
+}
+
+CPILayerFilterCTNR* CLayoutEnvelopItem::Chain() const
+{
+    CPILayerLayout* layer = Layer();
+    return layer != nullptr ? layer->GetContainer() : nullptr;
+}
+
+void CLayoutEnvelopItem::DropView()
+{
+    if (m_viewId == -1)
+        return;
+    if (CPILayerFilterCTNR* chain = Chain())
+        chain->DeleteView(m_viewId);
+    m_viewId = -1;
+}
+
+void CLayoutEnvelopItem::SetRenderer(CListener* renderer)
+{
+    DropView();
+    m_renderer = renderer;
+    if (CPILayerFilterCTNR* chain = Chain())
+        m_viewId = chain->AddView(nullptr, -2);
+}
+
+void CLayoutEnvelopItem::InvalidateItem(bool flag)
+{
+    if (m_viewId == -1)
+        return;
+    if (CPILayerFilterCTNR* chain = Chain())
+        chain->SetViewRectDirty(flag, m_viewId, nullptr);
+}
+
+void CLayoutEnvelopItem::SetRate(double rate)
+{
+    m_rate = rate;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetIncludeHeader(bool flag)
+{
+    m_includeHeader = flag;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetHorizontal(bool flag)
+{
+    m_horizontal = flag;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetMaxElements(int32_t count)
+{
+    m_maxElements = count;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetCompact(bool flag)
+{
+    m_compact = flag;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetHideBack(bool flag)
+{
+    m_hideBack = flag;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetElements(Elements elements)
+{
+    m_elements = elements;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetColorationStage(CLayoutFillData* stage)
+{
+    m_colorationStage = stage;
+    InvalidateItem(true);
+}
+
+void CLayoutEnvelopItem::SetDataIndex(int32_t index)
+{
+    CLayoutElement::SetDataIndex(index);
+    InvalidateItem(true);
+}
+
+CLayoutContainer* CLayoutEnvelopItem::GetCellTemplate() const
+{
+    return GetBody();
+}
+
+void CLayoutEnvelopItem::GetPixelExtent(LayoutPixelBounds& bounds, double resolution, double scale) const
+{
+    int32_t rows = 0, columns = 0;
+    GetGrid(rows, columns);
+    GetBoundsPixels(bounds, m_includeHeader, rows, columns, resolution, scale * m_rate);
+}
+
+int16_t CLayoutEnvelopItem::RenderElements(const VRect& area, int32_t depth, int32_t mode, double resolution,
+                                           double scale, const char* profileName, uint8_t storedFlag,
+                                           int32_t intent, uint8_t blackPoint)
+{
+    const int16_t code = LayerColorCode(mode);
+    if (code < 0)
+        return -36;
+    try {
+        CPILayerLayout* layer = Layer();
+        CPILayerFilterCTNR* chain = Chain();
+        if (layer == nullptr || chain == nullptr || m_viewId == -1)
+            return -50;
+        LayoutPixelBounds extent{};
+        GetPixelExtent(extent, resolution, scale);
+        const VRect whole{0, 0, extent.bottom - extent.top, extent.right - extent.left};
+        if (layer->GetOutputColorType() != code) {
+            int16_t value = code;
+            layer->ListenToMessage(layout_messages::kSetMode, &value);
+        }
+        const NString profile(profileName != nullptr ? profileName : "");
+        NString held;
+        layer->GetProfileName(held);
+        const bool changed = !(held == profile) || layer->GetStoredFlag() != storedFlag ||
+                             layer->GetRenderingIntent() != intent || layer->GetBlackPoint() != blackPoint ||
+                             layer->ShowsHeader() != m_includeHeader;
+        layer->SetProfileName(profile);
+        layer->SetStoredFlag(storedFlag);
+        layer->SetRenderingIntent(intent);
+        layer->SetBlackPoint(blackPoint);
+        layer->SetShowHeader(m_includeHeader);
+        if (changed)
+            layer->InvalidateViews(true, nullptr);
+        ChannelSelection request = EmptyChannelSelection();
+        request.mode = mode;
+        request.mask[kChannelListComposite] = InheritMask;
+        request.mask[kChannelListTransparency] = InheritMask;
+        bool pulledChange = false, computed = false;
+        if (const int16_t pulled = chain->PullPixels(whole, whole, request, mode, scale, nullptr, depth,
+                                                     &pulledChange, m_viewId))
+            return pulled;
+        return chain->ProcessViewRect(nullptr, Clip(area, whole), nullptr, &computed, nullptr, nullptr,
+                                      m_viewId);
+    } catch (int16_t status) {
+        return status;
+    } catch (...) {
+        return -108;
+    }
+}
+
 int16_t CLayoutEnvelopItem::RenderToOutput(const LayoutRenderPass& pass)
 {
+    const double r = GetResolution();
     if (GetDataIndex() == -1) {
         if (!m_placeholder || !m_chip)
             return 0;
-        const double r = GetResolution();
         m_chip->SetResolution(r);
         m_chip->SetTopPixels(r, PlaceTopPixels(r, pass.scale) + 1, pass.scale);
         m_chip->SetLeftPixels(r, PlaceLeftPixels(r, pass.scale) + 1, pass.scale);
@@ -268,5 +468,37 @@ int16_t CLayoutEnvelopItem::RenderToOutput(const LayoutRenderPass& pass)
         m_chip->RenderToOutput(pass);
         return 0;
     }
-    return PrepareRender();
+    const auto* target = static_cast<const TImageRect*>(pass.destination);
+    if (target == nullptr)
+        return PrepareRender();
+    try {
+        const int32_t depth = target->Kind < 3 ? 8 : target->Depth;
+        LayoutPixelBounds extent{};
+        GetPixelExtent(extent, r, pass.scale);
+        const int32_t top = PlaceTopPixels(r, pass.scale), left = PlaceLeftPixels(r, pass.scale);
+        const VRect box{top, left, top + (extent.bottom - extent.top), left + (extent.right - extent.left)};
+        const VRect visible = Clip(box, target->Bounds);
+        if (IsEmpty(visible))
+            return 0;
+        if (const int16_t prepared = PrepareRender())
+            return prepared;
+        const VRect inItem{visible.top - box.top, visible.left - box.left, visible.bottom - box.top,
+                           visible.right - box.left};
+        if (const int16_t rendered =
+                RenderElements(inItem, depth, pass.mode, r, pass.scale, pass.profileName, 0, -1, 255))
+            return rendered;
+        CPILayerLayout* layer = Layer();
+        CPILayerFilterCTNR* chain = Chain();
+        CPILayerPort* port = chain != nullptr ? chain->GetViewPort(m_viewId) : nullptr;
+        const CPILayerView* view = layer != nullptr ? layer->GetViewList()->GetView(m_viewId) : nullptr;
+        if (port == nullptr || view == nullptr)
+            return 0;
+        return CPSLayerProcs::ReadPortPixelsTiled(
+            chain->GetPortsSuite(), chain->GetController(), *port, *view->GetSelection(), *target, inItem,
+            visible.left - target->Bounds.left, visible.top - target->Bounds.top);
+    } catch (int16_t status) {
+        return status;
+    } catch (...) {
+        return -108;
+    }
 }

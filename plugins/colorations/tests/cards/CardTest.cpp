@@ -9,6 +9,7 @@
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
 #include "plugins/colorations/cards/CardFillers.h"
 
+#include "framework/extensions/CLayoutFillFromNColoration.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFieldItem.h"
@@ -350,11 +351,12 @@ TEST_F(Cards, EnvelopeRenderMessagesAndPlaceholder)
     Element element(3);
     NColorationMarked* elements[1] = {&element.marked};
     Recorder renderer(&m_memory);
-    int stage = 0;
+    CLayoutFillFromNColoration stage;
     CLayoutEnvelopItem envelope(&m_memory, nullptr, elements, &renderer, &stage);
     EXPECT_EQ(envelope.PrepareRender(), -50) << "no data index";
     envelope.SetDataIndex(0);
     EXPECT_EQ(envelope.PrepareRender(), 0);
+    EXPECT_EQ(stage.GetColoration(), &element.coloration) << "the stage is handed the element's coloration";
     EXPECT_EQ(renderer.messages,
               (std::vector<int32_t>{17800, 17808, 17807, 17801, 17802, 17803, 17804, 17805, 17806}));
     CLayoutEnvelopItem noStage(&m_memory, nullptr, elements, &renderer, nullptr);

@@ -10,6 +10,7 @@
 #include "plugins/colorations/core/CPILayerLayout.h"
 #include "plugins/colorations/core/LayoutEnvelopeCalls.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/tests/stages/OriginMarker.h"
 
 #include <gtest/gtest.h>
 
@@ -34,33 +35,6 @@ private:
     CLayout* m_layout;
     CLayoutContainer* m_cell;
 };
-
-// A cell item that writes 7 into plane 0 at the layout engine's output origin.
-class OriginMarker : public CLayoutElement
-{
-public:
-    using CLayoutElement::CLayoutElement;
-    uint32_t GetKind() const override { return 0x6D61726B; }
-    CLayoutElement* Clone(CLayoutElement*) const override { return nullptr; }
-    void Draw(NDrawer*, double) override {}
-    int16_t RenderToOutput(const LayoutRenderPass& pass) override
-    {
-        const auto& tile = *static_cast<const TImageRect*>(pass.destination);
-        const int32_t h = GetOutputOriginH(72.0, pass.scale), v = GetOutputOriginV(72.0, pass.scale);
-        if (h >= tile.Bounds.left && h < tile.Bounds.right && v >= tile.Bounds.top && v < tile.Bounds.bottom)
-            *At(tile, v - tile.Bounds.top, h - tile.Bounds.left, 0) = 7;
-        return 0;
-    }
-};
-
-ChannelSelection DocumentRecord()
-{
-    ChannelSelection s = EmptyChannelSelection();
-    s.mode = kRgb;
-    s.mask[kChannelListComposite] = 0b111;
-    s.mask[kChannelListTransparency] = 0b1;
-    return s;
-}
 
 class LayoutLayerRenderTest : public LayerPortsFixture
 {
@@ -93,7 +67,7 @@ protected:
         return Dump(*layer.GetViewPort(view), s, VRect{y, x, y + 1, x + 1})[0];
     }
 
-    ChannelSelection defaults = DocumentRecord();
+    ChannelSelection defaults = RgbWithTransparency();
     CPILayerLayout layer;
     CPILayerFilterCTNR chain;
     int32_t view = -1;
