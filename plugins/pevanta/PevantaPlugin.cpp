@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int32_t kUserCancelled = -128;
-constexpr int32_t kFailureBar = int32_t(FourCC("fbar"));
 
 struct Texts
 {
@@ -41,24 +40,9 @@ const char* PevantaPlugin::AboutDescription() const
     return kEnglish.description;
 }
 
-SPErr PevantaPlugin::Reload(PSActionsPlugInMessage*)
-{
-    AcquireHostSuites();
-    return 0;
-}
-
-SPErr PevantaPlugin::Unload(PSActionsPlugInMessage* message)
-{
-    ReleaseHostSuites();
-    return AutomationPlugin::Unload(message);
-}
-
 SPErr PevantaPlugin::Startup(PSActionsPlugInMessage*)
 {
-    m_hostVersion = kDefaultHostVersion;
-    int32_t version = 0;
-    if (PSGetHostVersion(&version) == 0 && version > 0)
-        m_hostVersion = version;
+    ReadHostVersion(m_hostVersion);
     // Without the library the commands relay nothing; that is no failure of the start.
     m_library.Load(m_hostVersion);
     return 0;
@@ -108,39 +92,10 @@ SPErr PevantaPlugin::ReadScriptParameters(PIActionParameters* parameters)
     return Status();
 }
 
-void PevantaPlugin::WriteScriptParameters(PIActionParameters* parameters)
-{
-    if (!parameters)
-        return;
-    parameters->recordInfo = 0;
-    parameters->descriptor = nullptr;
-}
-
 SPErr PevantaPlugin::RunMain()
 {
     if (m_dialogMode != 1)
         return Status();
     ShowPevantaInformation(nullptr);
     return kUserCancelled;
-}
-
-SPErr PevantaPlugin::DoIt(PSActionsPlugInMessage* message)
-{
-    InitData();
-    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
-    ReadScriptParameters(parameters);
-    SPErr result = 0;
-    try {
-        result = RunMain();
-    } catch (AutomationPlugin* raised) {
-        result = raised ? raised->Status() : kFailureBar;
-    } catch (int32_t code) {
-        result = code;
-    } catch (...) {
-        result = kFailureBar;
-    }
-    if (result != 0)
-        return result;
-    WriteScriptParameters(parameters);
-    return 0;
 }

@@ -23,19 +23,15 @@ public:
     explicit PevantaPlugin(SPPlugin* plugin) : AutomationPlugin(plugin) { m_library.Clear(); }
     ~PevantaPlugin() override;
 
-    SPErr DoIt(PSActionsPlugInMessage* message) override;
+    SPErr DoIt(PSActionsPlugInMessage* message) override { return RunCommand(message); }
     SPErr Startup(PSActionsPlugInMessage* message) override;
     SPErr Shutdown(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
-    SPErr Reload(PSActionsPlugInMessage* message) override;
 
-    void InitData() { m_dialogMode = 1; }
+    void InitData() override { m_dialogMode = 1; }
     // Relays the descriptor's 'Cmd ' and takes the play option as the dialog mode.
-    SPErr ReadScriptParameters(PIActionParameters* parameters);
-    // Records nothing.
-    void WriteScriptParameters(PIActionParameters* parameters);
+    SPErr ReadScriptParameters(PIActionParameters* parameters) override;
     // With the dialog, the information dialog and -128 (nothing recorded); else the status.
-    SPErr RunMain();
+    SPErr RunMain() override;
 
     int32_t HostVersion() const { return m_hostVersion; }
     const PlugPlugLibrary& Library() const { return m_library; }

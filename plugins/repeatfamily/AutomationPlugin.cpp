@@ -1,6 +1,7 @@
 #include "plugins/repeatfamily/AutomationPlugin.h"
 
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/module/HostErrors.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "libs/utilities/Boundary.h"
@@ -9,6 +10,8 @@
 #include <string_view>
 
 namespace {
+
+constexpr SPErr kFailureBar = SPErr(FourCC("fbar"));
 
 // Set when the module loads and after the object is deleted; cleared once it exists.
 bool g_noObject = true;
@@ -44,12 +47,53 @@ SPErr AutomationPlugin::Shutdown(PSActionsPlugInMessage*)
 
 SPErr AutomationPlugin::Unload(PSActionsPlugInMessage*)
 {
+    ReleaseHostSuites();
     ReleaseShellSuites();
     return 0;
 }
 
 SPErr AutomationPlugin::Reload(PSActionsPlugInMessage*)
 {
+    AcquireHostSuites();
+    return 0;
+}
+
+SPErr AutomationPlugin::ReadHostVersion(int32_t& version)
+{
+    version = 0x80000;
+    int32_t read = 0;
+    const SPErr err = PSGetHostVersion(&read);
+    if (err == 0 && read > 0)
+        version = read;
+    return err;
+}
+
+void AutomationPlugin::WriteScriptParameters(PIActionParameters* parameters)
+{
+    if (!parameters)
+        return;
+    parameters->recordInfo = 0;
+    parameters->descriptor = nullptr;
+}
+
+SPErr AutomationPlugin::RunCommand(PSActionsPlugInMessage* message)
+{
+    InitData();
+    PIActionParameters* parameters = message ? message->actionParameters : nullptr;
+    ReadScriptParameters(parameters);
+    SPErr result = 0;
+    try {
+        result = RunMain();
+    } catch (AutomationPlugin* raised) {
+        result = raised ? raised->Status() : kFailureBar;
+    } catch (int32_t code) {
+        result = code;
+    } catch (...) {
+        result = kFailureBar;
+    }
+    if (result != 0)
+        return result;
+    WriteScriptParameters(parameters);
     return 0;
 }
 

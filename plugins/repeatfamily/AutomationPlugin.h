@@ -23,8 +23,9 @@ public:
     virtual SPErr DoIt(PSActionsPlugInMessage* message);
     virtual SPErr Startup(PSActionsPlugInMessage* message);
     virtual SPErr Shutdown(PSActionsPlugInMessage* message);
-    // Gives back what the module acquired of the host's services.
+    // Gives back the host suites and what else the module acquired of the host.
     virtual SPErr Unload(PSActionsPlugInMessage* message);
+    // Acquires the host suites (a suite the host lacks leaves its holder empty).
     virtual SPErr Reload(PSActionsPlugInMessage* message);
     // The name and version of the module, with the description.
     virtual SPErr About(PSActionsPlugInMessage* message);
@@ -39,6 +40,18 @@ public:
 
 protected:
     virtual const char* AboutDescription() const { return ""; }
+    // "Do It" of a listener plug-in: InitData, ReadScriptParameters, RunMain (what it
+    // throws becomes its answer: the object its status, an integer the integer, anything
+    // else 'fbar'), and on success WriteScriptParameters.
+    SPErr RunCommand(PSActionsPlugInMessage* message);
+    virtual void InitData() {}
+    virtual SPErr ReadScriptParameters(PIActionParameters*) { return 0; }
+    virtual SPErr RunMain() { return 0; }
+    // Records nothing: no option and no descriptor.
+    virtual void WriteScriptParameters(PIActionParameters* parameters);
+    // The host version (major x 65536 + minor x 256 + fix) into version, 0x80000 until it
+    // is read; the read's code.
+    static SPErr ReadHostVersion(int32_t& version);
 
 private:
     SPPlugin* m_plugin;

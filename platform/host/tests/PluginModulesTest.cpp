@@ -157,8 +157,11 @@ TEST_F(PluginModules, PersistentListenerHearsEveryEvent)
     PutInt(d, FourCC("Dpth"), 16);
     ASSERT_EQ(host.Play(FourCC("CnvM"), &d, psapi::kDialogSilent, nullptr), 0);
     EXPECT_EQ(ListenerEvents() - before, 1);
-    EXPECT_EQ(host.NotifierCount(), 1u);
-    EXPECT_EQ(host.EventLog().back().notified, 1) << "the log counts the notifications";
+    // The probe listener, and any persistent listener of the built plug-ins (the
+    // automatic repeat monitor listens from its start-up).
+    ASSERT_GE(host.NotifierCount(), 1u);
+    EXPECT_EQ(host.EventLog().back().notified, int(host.NotifierCount()))
+        << "the log counts the notifications";
     host.Modules().UnloadAll();
     EXPECT_EQ(host.NotifierCount(), 0u) << "Shutdown removed the notifier";
 }
