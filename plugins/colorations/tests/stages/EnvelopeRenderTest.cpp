@@ -11,6 +11,7 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
+#include "libs/utilities/NPath.h"
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/cards/CLayoutEnvelopItem.h"
 #include "plugins/colorations/core/CPILayerLayout.h"
@@ -200,6 +201,53 @@ TEST_F(EnvelopeRenderTest, ACardRendersItsEnvelopeIntoTheTarget)
     EXPECT_EQ(target.At(8, 6, 1), 255);
     EXPECT_EQ(target.At(6, 6, 1), kUntouched);
     EXPECT_EQ(target.At(8, 36, 1), kUntouched);
+}
+
+// A card from a template: each envelope lands at its template place with the extent its
+// arrangement gives, the second clipped by the target's right edge.
+TEST_F(EnvelopeRenderTest, ACardFromATemplateRendersBothEnvelopes)
+{
+    NColoration second(kSpaceRGB, nullptr);
+    for (int i = 0; i < 4; ++i)
+        second.AddItem(new NColorationItem(kSpaceRGB, &second), false);
+    NColorationMarked secondMarked(&second);
+    elements[1] = &secondMarked;
+    CardTemplateSources sources;
+    sources.elements = elements;
+    sources.renderer = &layer;
+    sources.colorationStage = &filler;
+    CCard card(&m_controller, nullptr);
+    ASSERT_EQ(card.LoadTemplate(NPath(std::string(TVRK_TEST_DATA) + "/cards/TwoCells.crd"), sources), 0);
+    ASSERT_EQ(card.GetEnvelopeItems().size(), 2u);
+    // The filter rectangles have no chain here; only the envelopes are under test.
+    card.SetShowFilterItems(false);
+    Target target(VRect{0, 0, 300, 400});
+    ASSERT_EQ(card.RenderToOutput(Pass(target, 3)), 0);
+    const struct
+    {
+        const char* what;
+        int32_t x, y;
+        bool white;
+    } points[] = {
+        {"first envelope, its corner", 220, 10, true},
+        {"first envelope: one column of 120", 339, 12, true},
+        {"right of the first envelope", 340, 12, false},
+        {"first envelope: two elements without the back", 221, 69, true},
+        {"below the first envelope", 221, 70, false},
+        {"left of the envelopes", 219, 12, false},
+        {"second envelope, its corner", 220, 200, true},
+        {"second envelope: three columns, cut at the edge", 399, 201, true},
+        {"second envelope: two rows", 221, 259, true},
+        {"below the second envelope", 221, 260, false},
+        {"between the envelopes", 221, 120, false},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.what);
+        if (p.white)
+            EXPECT_EQ(target.At(p.x, p.y, 1), 255);
+        else
+            EXPECT_EQ(target.At(p.x, p.y, 1), kUntouched);
+    }
 }
 
 } // namespace
