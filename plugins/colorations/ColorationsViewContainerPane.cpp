@@ -97,28 +97,6 @@ void ClearColorationRedo(NColoration* coloration)
 
 } // namespace
 
-void ColorationsRowFill::SetSource(void* source)
-{
-    m_set = static_cast<NColorations*>(source);
-}
-
-bool ColorationsRowFill::FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t)
-{
-    NColoration* coloration = m_set ? m_set->GetColorationAt(record) : nullptr;
-    if (!coloration || !child)
-        return false;
-    if (!IsLayoutDataChild(child))
-        return true;
-    auto& field = static_cast<CLayoutFieldItem&>(*child);
-    if (LayoutNameIs(field.GetNameUTF8(), "Name") && field.GetFieldType() == kFieldText) {
-        if (direction == 0)
-            field.SetCString(NameOf(*coloration).c_str());
-        else
-            coloration->SetString("Name", NString(field.GetCString(), NString::kEncodingUTF8));
-    }
-    return true;
-}
-
 ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* plugin, wxControl* item,
                                                            CMemoryController* controller,
                                                            NColorationsMarked* marked, CLayout* layout,

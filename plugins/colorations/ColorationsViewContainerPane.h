@@ -15,10 +15,10 @@
 // copies are always unlocked and without password. The other codes come with their
 // dialogs and change nothing yet.
 
-#include "framework/layout/CLayoutFillData.h"
 #include "framework/panes/ViewContainerPaneDD.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/core/ColorationsRowFill.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,19 +29,6 @@ class ColorationsPlugin;
 class NColoration;
 class NColorations;
 class NColorationsMarked;
-
-// Fills the row layout's cells from a coloration set: record n is coloration n, its
-// "Name" the text field of that name; storing back writes the name.
-class ColorationsRowFill : public CLayoutFillData
-{
-public:
-    explicit ColorationsRowFill(NColorations* set = nullptr) : m_set(set) {}
-    void SetSource(void* source) override;
-    bool FillItem(int32_t record, CLayoutElement* child, int32_t direction, int32_t index) override;
-
-private:
-    NColorations* m_set;
-};
 
 class ColorationsViewContainerPane : public ViewContainerPaneDD, public CCommander
 {
