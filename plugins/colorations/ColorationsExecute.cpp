@@ -18,6 +18,7 @@
 #include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NProfile.h"
+#include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NString.h"
 #include "platform/base/ScopeGuard.h"
@@ -120,10 +121,13 @@ private:
 class DialogDuplicateQuestion : public DuplicateQuestion
 {
 public:
-    explicit DialogDuplicateQuestion(SPPlugin* plugin) : m_plugin(plugin) {}
+    DialogDuplicateQuestion(SPPlugin* plugin, const DuplicatePreviewDocument& document)
+        : m_plugin(plugin), m_document(document)
+    {
+    }
     int32_t Ask(const NColoration& found, const NColoration& incoming, bool& applyToAll) override
     {
-        ColorationsDuplicateDialog dialog(m_plugin, found, incoming);
+        ColorationsDuplicateDialog dialog(m_plugin, found, incoming, &m_document);
         const int32_t answer =
             dialog.Modal(m_plugin, nullptr, ColorationsDuplicateDialog::kDialogID, 0, 0, nullptr);
         applyToAll = dialog.ApplyToAll();
@@ -132,6 +136,7 @@ public:
 
 private:
     SPPlugin* m_plugin;
+    const DuplicatePreviewDocument& m_document;
 };
 
 void Check(int32_t status)
@@ -405,7 +410,18 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     SyncSharedColorLibraries(true, nullptr);
     run.result = 0;
     KeepBothQuestion keepBoth;
-    DialogDuplicateQuestion duplicateDialog(PluginRef());
+    // The duplicate dialog previews the document in both colorations.
+    DuplicatePreviewDocument previewed;
+    previewed.ports = ShellChannelPortsSuite();
+    previewed.controller = m_services ? m_services->DataController() : nullptr;
+    previewed.pixels = &run.selection;
+    previewed.width = int32_t(run.document.width);
+    previewed.height = int32_t(run.document.height);
+    previewed.resolution = run.document.resolution > 0 ? run.document.resolution : 72.0;
+    previewed.repeat = run.repeat;
+    rapport::ResetRepeat(&previewed.repeatDisplay, previewed.resolution);
+    previewed.profileName = run.profileName;
+    DialogDuplicateQuestion duplicateDialog(PluginRef(), previewed);
     DuplicateQuestion& question = m_dialogMode != kPlayWithDialog ? keepBoth
                                   : m_duplicates                  ? *m_duplicates
                                   : asks ? static_cast<DuplicateQuestion&>(duplicateDialog)

@@ -1,18 +1,26 @@
 #include "plugins/colorations/dialogs/ColorationsDuplicateDialog.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerNColoration.h"
+#include "framework/host/stages/CPILayerReader.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/panes/CheckBoxPane.h"
+#include "framework/panes/CurrentDrawerDisplay.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemTextFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PanelDialogLook.h"
+#include "framework/panes/PreviewPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/color/NColoration.h"
 
 #include <wx/dialog.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +47,14 @@ std::string NameOf(const NColoration& coloration)
 
 } // namespace
 
+double DuplicatePreviewZoom(int32_t areaWidth, int32_t areaHeight, int32_t documentWidth,
+                            int32_t documentHeight)
+{
+    if (areaWidth <= 0 || areaHeight <= 0 || documentWidth <= 0 || documentHeight <= 0)
+        return 1.0;
+    return std::min({double(areaWidth) / documentWidth, double(areaHeight) / documentHeight, 1.0});
+}
+
 std::string DuplicateLocationText(SPPlugin* plugin, int32_t locationCode)
 {
     switch (locationCode) {
@@ -54,8 +70,9 @@ std::string DuplicateLocationText(SPPlugin* plugin, int32_t locationCode)
 }
 
 ColorationsDuplicateDialog::ColorationsDuplicateDialog(SPPlugin* plugin, const NColoration& found,
-                                                       const NColoration& incoming)
-    : m_plugin(plugin), m_found(found), m_incoming(incoming)
+                                                       const NColoration& incoming,
+                                                       const DuplicatePreviewDocument* document)
+    : m_plugin(plugin), m_found(found), m_incoming(incoming), m_document(document)
 {
 }
 
@@ -72,6 +89,42 @@ void ColorationsDuplicateDialog::DeletePanes()
     }
     delete m_boxPane;
     m_boxPane = nullptr;
+    // The panes leave their chains before the chains and their stages go.
+    for (PreviewView& view : m_previews) {
+        delete view.pane;
+        view.pane = nullptr;
+        view.chain.reset();
+        view.stage.reset();
+        view.reader.reset();
+    }
+}
+
+void ColorationsDuplicateDialog::MakePreview(PreviewView& view, int32_t itemID, const NColoration& coloration)
+{
+    const DuplicatePreviewDocument& d = *m_document;
+    wxControl* item = sADMDialog.GetItem(m_dialog, itemID);
+    if (!item || !d.ports || !d.controller || !d.pixels || d.width <= 0 || d.height <= 0)
+        return;
+    view.chain = std::make_unique<CPILayerFilterCTNR>(d.ports, d.controller, d.pixels);
+    view.reader = std::make_unique<CPILayerReader>(d.ports, d.controller);
+    view.reader->SetRepeatInfo(d.repeat);
+    view.reader->SetRepeatDisplay(d.repeatDisplay);
+    view.stage =
+        std::make_unique<CPILayerNColoration>(d.ports, d.controller, GetSharedFileList(),
+                                              GetImageRectSharedList(), d.width, d.height, d.resolution);
+    // Rendering reads the coloration and never changes it.
+    view.stage->SetColoration(const_cast<NColoration*>(&coloration));
+    if (view.chain->AddStage(view.reader.get()) < 0 || view.chain->AddStage(view.stage.get()) < 0)
+        return;
+    const VRect document{0, 0, d.height, d.width};
+    view.pane = new PreviewPane(item, document, *d.pixels, d.pixels->mode, d.profileName.c_str(), d.width,
+                                d.height, d.resolution, *d.pixels, &CurrentDrawerDisplay::Shared(),
+                                view.chain.get(), nullptr, nullptr);
+    _t_ADMRect area{};
+    sADMItem.GetLocalRect(item, &area);
+    view.pane->ZoomTo(d.width / 2, d.height / 2,
+                      DuplicatePreviewZoom(area.right - area.left, area.bottom - area.top, d.width, d.height),
+                      true);
 }
 
 int32_t ColorationsDuplicateDialog::Init()
@@ -102,6 +155,10 @@ int32_t ColorationsDuplicateDialog::Init()
     for (int i = 0; i < 3; ++i)
         if (wxControl* item = sADMDialog.GetItem(m_dialog, buttons[i]))
             m_buttons[i] = new PushButtonPane(item, nullptr);
+    if (m_document) {
+        MakePreview(m_previews[0], kFoundPreview, m_found);
+        MakePreview(m_previews[1], kIncomingPreview, m_incoming);
+    }
     CenterDialogOnWorkspace(m_dialog);
     SetPanelBackground(m_dialog);
     return 0;

@@ -169,4 +169,39 @@ TEST_F(RunQuestions, TheDuplicateQuestionShowsTheNameInTheListAndBothLocations)
     }
 }
 
+TEST(DuplicatePreviewZoom, TheWholeDocumentNeverEnlarged)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t areaWidth, areaHeight, width, height;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"smaller than the area: as it is", 200, 140, 40, 30, 1.0},
+        {"exactly the area", 200, 140, 200, 140, 1.0},
+        {"wide: its width decides", 200, 140, 4000, 1000, 0.05},
+        {"tall: its height decides", 200, 140, 1000, 4000, 0.035},
+        {"an empty area or document: 1", 0, 140, 4000, 1000, 1.0},
+        {"a document without pixels: 1", 200, 140, 0, 0, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(DuplicatePreviewZoom(c.areaWidth, c.areaHeight, c.width, c.height), c.zoom)
+            << c.what;
+}
+
+TEST_F(RunQuestions, WithoutTheDocumentThereAreNoPreviews)
+{
+    const NColoration found = Coloration("Rojo", "Embeded");
+    const NColoration incoming = Coloration("rojo", "Local");
+    ColorationsDuplicateDialog dialog(TestPlugin(), found, incoming);
+    bool previews = true;
+    WhenModal([&](wxDialog* d) {
+        previews = dialog.Preview(0) || dialog.Preview(1);
+        Click(d, ColorationsDuplicateDialog::kDropIncoming);
+    });
+    EXPECT_EQ(dialog.Modal(TestPlugin(), nullptr, ColorationsDuplicateDialog::kDialogID, 0, 0, nullptr), 7);
+    EXPECT_FALSE(previews);
+}
+
 } // namespace
