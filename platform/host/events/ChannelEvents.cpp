@@ -200,6 +200,17 @@ bool SelectChannel(EventContext& ctx, const ObjectRef& ref)
     return true;
 }
 
+// A layer shown that is shown already (or hidden that is hidden) leaves the merged
+// image as it is, with no recomposite of the whole document.
+void ShowLayer(Document& doc, size_t index, bool show)
+{
+    const bool unchanged = doc.Layers()[index].visible == show;
+    const bool wasStale = doc.IsCompositeStale();
+    doc.MutableLayers()[index].visible = show;
+    if (unchanged)
+        doc.SetCompositeStale(wasStale);
+}
+
 bool ShowHide(EventContext& ctx, bool show)
 {
     const auto refs = ctx.RefList(kNull);
@@ -212,7 +223,7 @@ bool ShowHide(EventContext& ctx, bool show)
         if (r.kind == ObjectRef::Kind::Channel)
             hd.doc->MutableChannels()[size_t(r.index)].visible = show;
         else
-            hd.doc->MutableLayers()[size_t(r.index)].visible = show;
+            ShowLayer(*hd.doc, size_t(r.index), show);
     }
     return true;
 }

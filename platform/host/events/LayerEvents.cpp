@@ -151,6 +151,14 @@ bool SetLayer(EventContext& ctx, const ObjectRef& ref)
         throw HostError(psapi::kPSIndexRangeErr, "the layer has no user mask");
     ctx.Change(hd, current.isBackground ? "Layer From Background" : "Layer Properties");
     Document& doc = *hd.doc;
+    // A change of name or locks, or a setting to the value it has, leaves the merged
+    // image as it is: recomposing the whole document for it costs as much as a read.
+    const bool wasStale = doc.IsCompositeStale();
+    const bool sameLook = (!visible || *visible == current.visible) &&
+                          (!opacity || uint8_t(std::lround(*opacity * 255.0 / 100.0)) == current.opacity) &&
+                          (!blend || blendKey == current.blendMode) &&
+                          (!maskEnabled || *maskEnabled == current.mask.enabled) &&
+                          !(current.isBackground && (name || opacity || blend));
     DocLayer& l = doc.MutableLayers()[size_t(ref.index)];
     if (l.isBackground && (name || opacity || blend)) {
         // The background becomes an ordinary layer.
@@ -172,6 +180,8 @@ bool SetLayer(EventContext& ctx, const ObjectRef& ref)
         l.mask.enabled = *maskEnabled;
     if (locking)
         ApplyLocks(ctx, *locking, l);
+    if (sameLook)
+        doc.SetCompositeStale(wasStale);
     return true;
 }
 

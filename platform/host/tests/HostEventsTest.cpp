@@ -1084,5 +1084,55 @@ TEST_F(HostEvents, CurvesFromALookupTableOrACurvesImage)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(HostEvents, ChangesThatLeaveTheLookLeaveTheMergedImage)
+{
+    // Layer 2 of the rich document, and whether the change must make the merged image
+    // stale (be composed again from the layers).
+    const auto setLayer = [](psapi::ActionDescriptor to) {
+        return With(
+            {RefKey(kNull, Ref({Index(FourCC("Lyr "), 2)})), Obj(FourCC("T   "), FourCC("Lyr "), to)});
+    };
+    const struct
+    {
+        const char* what;
+        uint32_t event;
+        std::function<psapi::ActionDescriptor(const DocLayer&)> build;
+        bool stale;
+    } cases[] = {
+        {"a lock", FourCC("setd"),
+         [&](const DocLayer&) {
+             return setLayer(With({Obj(Sid("layerLocking"), Sid("layerLocking"),
+                                       With({Bool(Sid("protectTransparency"), true)}))}));
+         },
+         false},
+        {"a name", FourCC("setd"),
+         [&](const DocLayer&) { return setLayer(With({Text(FourCC("Nm  "), "Renamed")})); }, false},
+        {"the visibility it has", FourCC("setd"),
+         [&](const DocLayer& l) { return setLayer(With({Bool(FourCC("Vsbl"), l.visible)})); }, false},
+        {"the other visibility", FourCC("setd"),
+         [&](const DocLayer& l) { return setLayer(With({Bool(FourCC("Vsbl"), !l.visible)})); }, true},
+        {"shown as it is", 0,
+         [&](const DocLayer&) { return With({RefList(kNull, {Ref({Index(FourCC("Lyr "), 2)})})}); }, false},
+        {"shown the other way", 1,
+         [&](const DocLayer&) { return With({RefList(kNull, {Ref({Index(FourCC("Lyr "), 2)})})}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = host.AddDocument(std::make_unique<Document>(MakeRichDocument(8)));
+        Document& doc = *host.FindDocument(id)->doc;
+        doc.Channels(); // the merged image up to date
+        ASSERT_FALSE(doc.IsCompositeStale());
+        const DocLayer& layer = doc.Layers()[2];
+        // Events 0 and 1: show or hide, as the layer is (0) or the other way (1).
+        const bool showNow = c.event == 0 ? layer.visible : !layer.visible;
+        const uint32_t event = c.event > 1 ? c.event : showNow ? FourCC("Shw ") : FourCC("Hd  ");
+        const psapi::ActionDescriptor d = c.build(layer);
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        ASSERT_EQ(host.Play(event, &d, psapi::kDialogSilent, &result), 0) << host.LastError();
+        EXPECT_EQ(doc.IsCompositeStale(), c.stale);
+        host.CloseDocument(id);
+    }
+}
+
 } // namespace
 } // namespace tvrk::host::test
