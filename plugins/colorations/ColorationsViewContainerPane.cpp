@@ -5,6 +5,7 @@
 #include "framework/layout/LayoutSeparationExchange.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/StdContextualPopup.h"
 #include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
@@ -783,4 +784,158 @@ void ColorationsViewContainerPane::UnlockSelected()
     }
     Redraw();
     BroadcastQuietly(kLockChanged, nullptr);
+}
+
+// --- Context menu --------------------------------------------------------------------
+
+std::array<bool, ColorationsViewContainerPane::kMenuEntries>
+ColorationsViewContainerPane::ContextEnabling() const
+{
+    std::array<bool, kMenuEntries> on{};
+    NColorations* set = Colorations();
+    int32_t selected = 0, locked = 0, unlocked = 0;
+    NColoration* q = nullptr;
+    for (int32_t row = 0; set && m_model && row < int32_t(set->GetColorationCount()); ++row)
+        if (m_model->IsMarked(row, kSelected)) {
+            q = set->GetColorationAt(row);
+            ++selected;
+            (IsLocked(*q) ? locked : unlocked)++;
+        }
+    const bool multi = selected > 1;
+    const bool qLocked = q && IsLocked(*q);
+    const int32_t location = q ? LocationOf(*q) : NColoration::kLocationEmbedded;
+    const bool localFolder = (m_storageFolders & 1) != 0;
+    const bool any = set && set->GetColorationCount() > 0;
+    const NUndo<NColoration>* history = q ? HistoryOf(q) : nullptr;
+    on[kMenuUndo] = q && !multi && history && history->CanUndo();
+    on[kMenuRedo] = q && !multi && history && history->CanRedo();
+    on[kMenuNew] = true;
+    on[kMenuDuplicate] = q != nullptr;
+    on[kMenuDelete] = q && (multi ? unlocked > 0 : !qLocked);
+    on[kMenuSort] = any;
+    on[kMenuInformation] = !multi;
+    on[kMenuHue] = q && !multi && !qLocked;
+    on[kMenuLoad] = true;
+    on[kMenuSaveSelection16] = on[kMenuSaveSelection8] = q != nullptr;
+    on[kMenuSaveAll16] = on[kMenuSaveAll8] = any;
+    on[kMenuLock] = q && (multi ? unlocked > 0 : !qLocked);
+    on[kMenuUnlock] = q && (multi ? locked > 0 : qLocked && location != NColoration::kLocationRemote);
+    on[kMenuStoreEmbedded] =
+        q && (multi ? unlocked > 0 : !qLocked && location == NColoration::kLocationLocal);
+    on[kMenuStoreLocally] =
+        q && localFolder && (multi ? unlocked > 0 : !qLocked && location == NColoration::kLocationEmbedded);
+    return on;
+}
+
+void ColorationsViewContainerPane::RunContextEntry(int32_t entry)
+{
+    NColorations* set = Colorations();
+    if (!set || !m_model)
+        return;
+    NColoration* q = nullptr;
+    for (int32_t row = 0; row < int32_t(set->GetColorationCount()); ++row)
+        if (m_model->IsMarked(row, kSelected))
+            q = set->GetColorationAt(row);
+    const auto listCommand = [this](int32_t code) { ListenToMessage(kListCommand, &code); };
+    switch (entry) {
+    case kMenuUndo:
+    case kMenuRedo: {
+        NUndo<NColoration>* history = q ? HistoryOf(q) : nullptr;
+        if (!history || !(entry == kMenuUndo ? history->CanUndo() : history->CanRedo()))
+            return;
+        const NColoration restored = entry == kMenuUndo ? history->Undo(*q) : history->Redo(*q);
+        q->CopyFrom(restored);
+        BroadcastQuietly(kUndone, nullptr);
+        Redraw();
+        return;
+    }
+    case kMenuNew:
+        return listCommand(kNew);
+    case kMenuDuplicate:
+        return listCommand(kDuplicate);
+    case kMenuDelete:
+        return listCommand(kDelete);
+    case kMenuSort:
+        return listCommand(kSort);
+    case kMenuInformation:
+    case kMenuLoad:
+    case kMenuSaveSelection16:
+    case kMenuSaveSelection8:
+    case kMenuSaveAll16:
+    case kMenuSaveAll8: {
+        static constexpr int32_t kCodes[] = {6, 0, 0, 0, 10, 11, 12, 13, 14};
+        return listCommand(kCodes[entry - kMenuInformation > 3 ? entry - kMenuInformation : 0]);
+    }
+    case kMenuHue: {
+        int32_t code = 8;
+        BroadcastQuietly(kListCommand, &code);
+        return;
+    }
+    case kMenuLock:
+        return LockSelected();
+    case kMenuUnlock:
+        return UnlockSelected();
+    case kMenuStoreEmbedded:
+    case kMenuStoreLocally: {
+        const int32_t from =
+            entry == kMenuStoreEmbedded ? NColoration::kLocationLocal : NColoration::kLocationEmbedded;
+        const int32_t to =
+            entry == kMenuStoreEmbedded ? NColoration::kLocationEmbedded : NColoration::kLocationLocal;
+        for (int32_t row = 0; row < int32_t(set->GetColorationCount()); ++row) {
+            NColoration* coloration = set->GetColorationAt(row);
+            if (!m_model->IsMarked(row, kSelected) || IsLocked(*coloration) ||
+                LocationOf(*coloration) != from)
+                continue;
+            ColorationUndoRegistry::PushState(coloration, false);
+            coloration->SetCString("Location", NColoration::LocationName(to).c_str());
+        }
+        Redraw();
+        BroadcastQuietly(kLockChanged, nullptr);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ColorationsViewContainerPane::BroadcastCellContext(ViewCellRecord& record)
+{
+    CloseEditorOn();
+    if (!m_layout || !m_model)
+        return;
+    if (ColorationAt(record.cell) && !m_model->IsMarked(record.cell, kSelected)) {
+        m_model->Unmark(CContainerMarked::kAllEntries, kSelected);
+        m_model->Mark(record.cell, kSelected);
+        m_anchor = record.cell;
+        NotifyRowSelected(record.cell);
+        Redraw();
+    }
+    wxDialog* dialog = sADMItem.GetDialog(m_item);
+    StdContextualPopup popup(dialog);
+    static constexpr int32_t kStrings[kMenuEntries] = {17154, 17155, 0, 16020, 16021, 16022, 0,     16023,
+                                                       0,     16024, 0, 16025, 0,     16026, 16027, 16036,
+                                                       16028, 16037, 0, 16172, 16173, 0,     16230, 16231};
+    static constexpr const char* kKeys[kMenuEntries] = {"Z", "Z", nullptr, "N", "D", "Del"};
+    static constexpr int32_t kKeyFlags[kMenuEntries] = {0x40, 0x60, 0, 0x40, 0x40, 0};
+    for (int32_t entry = 0; entry < kMenuEntries; ++entry) {
+        if (kStrings[entry] == 0)
+            popup.InsertSeparator(entry);
+        else
+            popup.InsertEntryFromString(
+                kStrings[entry], entry,
+                entry < 6 ? kKeys[entry] : (entry == kMenuInformation ? "I" : nullptr),
+                entry < 6 ? kKeyFlags[entry] : (entry == kMenuInformation ? 0x40 : 0));
+    }
+    const std::array<bool, kMenuEntries> on = ContextEnabling();
+    for (int32_t entry = 0; entry < kMenuEntries; ++entry)
+        if (kStrings[entry] != 0) {
+            if (on[size_t(entry)])
+                popup.EnableEntry(entry);
+            else
+                popup.DisableEntry(entry);
+        }
+    const int32_t chosen = popup.Display(record.contextH, record.contextV);
+    popup.DestroyMenu();
+    if (chosen >= 0 && chosen < kMenuEntries && on[size_t(chosen)])
+        RunContextEntry(chosen);
 }

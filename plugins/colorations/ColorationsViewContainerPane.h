@@ -20,6 +20,7 @@
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/core/ColorationsRowFill.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -123,6 +124,34 @@ public:
     void SetLockDialogs(LockDialogs dialogs) { m_lockDialogs = std::move(dialogs); }
     static constexpr int32_t kNoPasswordQuestion = 16265, kOldFormatQuestion = 16267, kConvertButton = 16270,
                              kDuplicateButton = 16271;
+
+    // The context menu: its entries by index (separators included), which are enabled for
+    // the selection now, and what a chosen entry does.
+    enum ContextEntry : int32_t {
+        kMenuUndo = 0,
+        kMenuRedo = 1,
+        kMenuNew = 3,
+        kMenuDuplicate = 4,
+        kMenuDelete = 5,
+        kMenuSort = 7,
+        kMenuInformation = 9,
+        kMenuHue = 11,
+        kMenuLoad = 13,
+        kMenuSaveSelection16 = 14,
+        kMenuSaveSelection8 = 15,
+        kMenuSaveAll16 = 16,
+        kMenuSaveAll8 = 17,
+        kMenuLock = 19,
+        kMenuUnlock = 20,
+        kMenuStoreEmbedded = 22,
+        kMenuStoreLocally = 23,
+        kMenuEntries = 24,
+    };
+    std::array<bool, kMenuEntries> ContextEnabling() const;
+    void RunContextEntry(int32_t entry);
+    // A context click: the clicked row selected when it was not, the menu shown at the
+    // click and its choice run.
+    void BroadcastCellContext(ViewCellRecord& record) override;
 
     NColorations* Colorations() const;
     NColoration* ColorationAt(int32_t row) const;

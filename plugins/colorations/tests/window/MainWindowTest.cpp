@@ -844,3 +844,119 @@ TEST_F(ColorationsWindow, TheDoubleClickUnlocksConvertsOrDuplicatesFirst)
 }
 
 } // namespace
+
+namespace {
+
+using List = ColorationsViewContainerPane;
+
+TEST_F(ColorationsWindow, TheContextMenuEnablesWhatTheSelectionAllows)
+{
+    NColoration* remote = AddColoration("Remoto", true);
+    remote->SetCString("Location", "Remote");
+    AddColoration("Cerrado", true);
+    NColoration* local = AddColoration("Propio", false);
+    local->SetCString("Location", "Local");
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> rows;
+        int32_t folders;
+        std::vector<int32_t> enabled;
+    };
+    const std::vector<int32_t> always = {List::kMenuNew, List::kMenuSort, List::kMenuLoad,
+                                         List::kMenuSaveAll16, List::kMenuSaveAll8};
+    const auto with = [&](std::vector<int32_t> more) {
+        more.insert(more.end(), always.begin(), always.end());
+        std::sort(more.begin(), more.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"empty space with no selection", {}, 0, with({List::kMenuInformation})},
+        {"one open embedded coloration, no local folder",
+         {0},
+         0,
+         with({List::kMenuDuplicate, List::kMenuDelete, List::kMenuInformation, List::kMenuHue,
+               List::kMenuSaveSelection16, List::kMenuSaveSelection8, List::kMenuLock})},
+        {"the same with the local folder",
+         {0},
+         1,
+         with({List::kMenuDuplicate, List::kMenuDelete, List::kMenuInformation, List::kMenuHue,
+               List::kMenuSaveSelection16, List::kMenuSaveSelection8, List::kMenuLock,
+               List::kMenuStoreLocally})},
+        {"a single locked remote coloration",
+         {3},
+         1,
+         with({List::kMenuDuplicate, List::kMenuInformation, List::kMenuSaveSelection16,
+               List::kMenuSaveSelection8})},
+        {"a single local one",
+         {5},
+         1,
+         with({List::kMenuDuplicate, List::kMenuDelete, List::kMenuInformation, List::kMenuHue,
+               List::kMenuSaveSelection16, List::kMenuSaveSelection8, List::kMenuLock,
+               List::kMenuStoreEmbedded})},
+        {"several rows, one locked",
+         {1, 4},
+         1,
+         with({List::kMenuDuplicate, List::kMenuDelete, List::kMenuSaveSelection16, List::kMenuSaveSelection8,
+               List::kMenuLock, List::kMenuUnlock, List::kMenuStoreEmbedded, List::kMenuStoreLocally})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_plugin->Run().locationFlags = c.folders;
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            ColorationsViewContainerPane& list = *window.List();
+            list.GetModel()->Unmark(CContainerMarked::kAllEntries, CContainerMarked::kSelected);
+            for (int32_t row : c.rows)
+                list.GetModel()->Mark(row, CContainerMarked::kSelected);
+            const auto on = list.ContextEnabling();
+            std::vector<int32_t> enabled;
+            for (int32_t entry = 0; entry < List::kMenuEntries; ++entry)
+                if (on[size_t(entry)])
+                    enabled.push_back(entry);
+            EXPECT_EQ(enabled, c.enabled);
+        });
+    }
+    m_plugin->Run().locationFlags = 0;
+}
+
+TEST_F(ColorationsWindow, TheContextMenuUndoesRedoesAndMovesColorationsBetweenLocations)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+        Heard heard;
+        list.AddListener(&heard);
+        SelectOnly(list, {0});
+        EXPECT_FALSE(list.ContextEnabling()[List::kMenuUndo]);
+        // A rename is one step: undone and redone from the menu.
+        ViewCellRecord record;
+        record.cell = 0;
+        std::strcpy(record.element.dataName, "Name");
+        list.BroadcastItemEdit(record);
+        EditLayoutTextPane::StoreCellText("Primavera", record.value.text);
+        list.ListenToMessage(List::kEdited, &record);
+        ASSERT_TRUE(list.ContextEnabling()[List::kMenuUndo]);
+        list.RunContextEntry(List::kMenuUndo);
+        EXPECT_EQ(ValueOf(first, "Name"), "Verano");
+        EXPECT_EQ(heard.Count(List::kUndone), 1);
+        EXPECT_TRUE(list.ContextEnabling()[List::kMenuRedo]);
+        list.RunContextEntry(List::kMenuRedo);
+        EXPECT_EQ(ValueOf(first, "Name"), "Primavera");
+        // Store locally and back, each one undo step and a broadcast.
+        const size_t steps = UndoSteps(first);
+        list.RunContextEntry(List::kMenuStoreLocally);
+        EXPECT_EQ(ValueOf(first, "Location"), "Local");
+        list.RunContextEntry(List::kMenuStoreEmbedded);
+        EXPECT_EQ(ValueOf(first, "Location"), "Embeded");
+        EXPECT_EQ(UndoSteps(first), steps + 2);
+        EXPECT_EQ(heard.Count(List::kLockChanged), 2);
+        // Hue goes to the list's listeners as command 8; Sort runs in the list.
+        list.RunContextEntry(List::kMenuHue);
+        ASSERT_NE(heard.Last(List::kListCommand), nullptr);
+        list.RunContextEntry(List::kMenuSort);
+        EXPECT_EQ(Names(), "Invierno,Otoño,Primavera");
+        list.RemoveListener(&heard);
+    });
+}
+
+} // namespace
