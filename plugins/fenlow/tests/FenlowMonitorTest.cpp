@@ -384,27 +384,54 @@ TEST_F(FenlowMonitor, RefusalsAndDocumentsItLeavesAlone)
 
 // A size change rescales the offsets and the repeat description; a document whose
 // set-up field is empty is left alone.
-TEST_F(FenlowMonitor, ImageSizeRescalesTheOffsets)
+TEST_F(FenlowMonitor, SizeChangesRescaleTheOffsets)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(16));
+    struct Case
+    {
+        const char* what;
+        uint32_t event;
+        double h, v; // the entry afterwards
+        int32_t tileRight, tileBottom;
+    };
+    const Case cases[] = {
+        {"image size", Code("ImgS"), 20, 12, 80, 60},
+        {"canvas size", Code("CnvS"), 20, 12, 80, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        ASSERT_NO_FATAL_FAILURE(Start(16));
+        SelectDocument();
+        Event(Code("Trnf"), WithOffset(Code("Ofst"), Code("#Pxl"), 10, 6));
+        psapi::ActionDescriptor size;
+        const auto& s = *psapi::GetActionDescriptorSuite();
+        s.PutUnitFloat(&size, Code("Wdth"), Code("#Pxl"), 80);
+        s.PutUnitFloat(&size, Code("Hght"), Code("#Pxl"), 60);
+        if (c.event == Code("ImgS"))
+            s.PutBoolean(&size, Code("CnsP"), 0);
+        ASSERT_EQ(m_host->Play(c.event, &size, 2, nullptr), 0) << m_host->LastError();
+        Event(c.event, size);
+        const AutoRapport r = Stored();
+        const double* entry = Entry(r, m_ids[0]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry[1], c.h);
+        EXPECT_EQ(entry[0], c.v);
+        VRapport repeat{};
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&repeat, 80, 60, INT32_MAX, false, nullptr), 0);
+        EXPECT_EQ(repeat.tileRight, c.tileRight);
+        EXPECT_EQ(repeat.tileBottom, c.tileBottom);
+    }
+    // Not set up: neither the record nor the description changes.
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start(16, false));
     SelectDocument();
-    Event(Code("move"), WithOffset(Code("T   "), Code("#Pxl"), 10, 6));
     psapi::ActionDescriptor size;
-    const auto& s = *psapi::GetActionDescriptorSuite();
-    s.PutUnitFloat(&size, Code("Wdth"), Code("#Pxl"), 80);
-    s.PutUnitFloat(&size, Code("Hght"), Code("#Pxl"), 60);
-    s.PutBoolean(&size, Code("CnsP"), 0);
-    ASSERT_EQ(m_host->Play(Code("ImgS"), &size, 2, nullptr), 0) << m_host->LastError();
-    Event(Code("ImgS"), size);
-    const AutoRapport r = Stored();
-    const double* entry = Entry(r, m_ids[0]);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry[1], 20);
-    EXPECT_EQ(entry[0], 12);
+    psapi::GetActionDescriptorSuite()->PutUnitFloat(&size, Code("Wdth"), Code("#Pxl"), 80);
+    ASSERT_EQ(m_host->Play(Code("CnvS"), &size, 2, nullptr), 0) << m_host->LastError();
+    Event(Code("CnvS"), size);
     VRapport repeat{};
-    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&repeat, 80, 60, INT32_MAX, false, nullptr), 0);
-    EXPECT_EQ(repeat.tileRight, 80);
-    EXPECT_EQ(repeat.tileBottom, 60);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&repeat, 80, 30, INT32_MAX, false, nullptr), 0);
+    EXPECT_EQ(repeat.tileRight, 40);
 }
 
 // Reading a document's state leaves its locked layers unlocked, as one history state
