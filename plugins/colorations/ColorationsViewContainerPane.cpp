@@ -12,8 +12,11 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NPath.h"
+#include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/core/ColorationUndo.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
+#include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
@@ -22,6 +25,7 @@
 #include "plugins/colorations/dialogs/ColorationNames.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -145,6 +149,16 @@ ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* pl
     m_lockDialogs.noPassword = [ref, window] {
         const std::string text = AlertMessageText(GetPluginString(ref, kNoPasswordQuestion));
         return sADMBasic.YesNoAlert(text.c_str(), window) == 1;
+    };
+    m_saveChooser = [window](std::string& path, const std::string& extension) {
+        FileDialogFilter filter{};
+        std::snprintf(filter.description, sizeof filter.description, "%s", extension.c_str());
+        std::snprintf(filter.extension, sizeof filter.extension, "%s", extension.c_str());
+        const int16_t result = RunSaveFileDialog(window, nullptr, path, &filter, 1, 1, nullptr);
+        // A chosen path comes marked as UTF-8.
+        if (result == 0 && path.rfind("\xEF\xBB\xBF", 0) == 0)
+            path.erase(0, 3);
+        return result;
     };
     m_deleteQuestion = [this] {
         const std::string text = GetPluginString(sADMItem.GetPluginRef(m_item), kDeleteQuestion);
@@ -471,6 +485,12 @@ void ColorationsViewContainerPane::RunCommand(int32_t command)
         break;
     case kSort:
         SortByName();
+        break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        SaveColorations(command);
         break;
     default:
         break;
@@ -938,4 +958,61 @@ void ColorationsViewContainerPane::BroadcastCellContext(ViewCellRecord& record)
     popup.DestroyMenu();
     if (chosen >= 0 && chosen < kMenuEntries && on[size_t(chosen)])
         RunContextEntry(chosen);
+}
+
+// --- Saving --------------------------------------------------------------------------
+
+int32_t ColorationsViewContainerPane::SaveColorations(int32_t command)
+{
+    NColorations* set = Colorations();
+    if (!set || !m_model || command < 11 || command > 14)
+        return -1;
+    const bool all = command >= 13;
+    const int flags = command == 11 || command == 13 ? 16 : 8;
+    std::vector<NColoration*> selected;
+    for (int32_t row = 0; row < int32_t(set->GetColorationCount()); ++row)
+        if (m_model->IsMarked(row, kSelected))
+            selected.push_back(set->GetColorationAt(row));
+    NString setName;
+    std::string name = set->GetString("Name", setName) ? setName.GetUtf8() : std::string();
+    if (!all && selected.size() == 1)
+        name += "_" + NameOf(*selected.front());
+    else if (!all && selected.size() != set->GetColorationCount())
+        name += "_" + GetPluginString(sADMItem.GetPluginRef(m_item), kPartWord, 64);
+    // The suggestion comes from names anyone may have typed: no reserved character in it.
+    // A '/' would make a folder of the path: it goes first, the path class then replaces
+    // the other reserved characters.
+    std::replace(name.begin(), name.end(), '/', '_');
+    NPath suggested(NString(name, NString::kEncodingUTF8));
+    suggested.HasValidFileName();
+    const int32_t format = ColorationsPrefs::ReadInt(ColorationsKeys::kSaveFormat, 1);
+    const std::string extension = format == 0 ? "xcl" : "xcm";
+    std::string path = suggested.GetStdString();
+    if (const int16_t chosen = m_saveChooser(path, extension))
+        return chosen;
+    NPath target(NString(path, NString::kEncodingUTF8));
+    target.SetExtension(NString(extension));
+    int32_t result = -1;
+    if (format != 0) {
+        if (all) {
+            result = set->SaveFile(target, NColorations::kSaveAll, flags);
+        } else {
+            NColorations copies(set->GetSpace());
+            copies.SetString("Name", setName);
+            for (const std::unique_ptr<NProfile>& profile : set->GetWorkingProfiles())
+                if (profile)
+                    copies.SetWorkingProfile(*profile);
+            for (NColoration* coloration : selected) {
+                auto copy = std::make_unique<NColoration>(*coloration);
+                Unlock(*copy);
+                copy->SetCString("Location", NColoration::LocationName(NColoration::kLocationLocal).c_str());
+                copies.AddColoration(copy.release(), false);
+            }
+            result = copies.SaveFile(target, NColorations::kSaveAll, flags);
+        }
+    }
+    if (result != 0)
+        ShowErrorAlertResourceNumber(sADMItem.GetPluginRef(m_item), kExportFailedText, result,
+                                     sADMItem.GetDialog(m_item));
+    return result;
 }

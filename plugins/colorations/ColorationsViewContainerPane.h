@@ -92,6 +92,16 @@ public:
     // Command codes of 17111.
     enum Command : int32_t { kNew = 0, kDuplicate = 1, kDelete = 2, kSort = 4 };
     static constexpr int32_t kDeleteQuestion = 16260;
+    // Save selection (11: profile embedding 16, 12: 8) and Save all (13: 16, 14: 8): the
+    // suggested name from the set's and the coloration's names (reserved characters
+    // replaced), the user's choice used as given with the format's extension ("xcm"; the
+    // old "xcl" format is read only: nothing is written and the export alert shows -1).
+    // The result: 0, the writer's code, -1 for "xcl", or the chooser's when cancelled.
+    int32_t SaveColorations(int32_t command);
+    // How the file to save is chosen: 0 with the path (given the suggested one).
+    using SaveChooser = std::function<int16_t(std::string& path, const std::string& extension)>;
+    void SetSaveChooser(SaveChooser chooser) { m_saveChooser = std::move(chooser); }
+    static constexpr int32_t kExportFailedText = 16012, kPartWord = 16072;
     // Runs a command of 17111.
     virtual void RunCommand(int32_t command);
     // The random source of the hue turn of a New made from a selected coloration (the
@@ -198,4 +208,5 @@ private:
     RandomSource m_random;
     DeleteQuestion m_deleteQuestion;
     LockDialogs m_lockDialogs;
+    SaveChooser m_saveChooser;
 };

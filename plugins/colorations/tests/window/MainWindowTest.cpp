@@ -960,3 +960,90 @@ TEST_F(ColorationsWindow, TheContextMenuUndoesRedoesAndMovesColorationsBetweenLo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ColorationsWindow, SavesWriteTheSelectionUnlockedAndTheOldFormatNothing)
+{
+    NColoration* locked = AddColoration("Cer/rado", true);
+    locked->SetString("Password", NString("clave"));
+    m_plugin->Run().current.SetString("Name", NString("dise:no"));
+    const std::string folder = colorationstest::ConfigHome() + "/window/saves/";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct Case
+    {
+        const char* what;
+        int32_t format;
+        int32_t command;
+        std::vector<int32_t> rows;
+        const char* suggested;
+        int32_t result;
+        size_t written; // colorations in the file; 0: no file
+        const char* lock;
+    };
+    const Case cases[] = {
+        {"one selected: its name in the suggestion, copies unlocked",
+         1,
+         11,
+         {3},
+         "dise_no_Cer_rado",
+         0,
+         1,
+         "N"},
+        {"two of four selected: the part word", 1, 12, {0, 3}, "dise_no_", 0, 2, "N"},
+        {"save all: the set as it is, locks included", 1, 13, {0}, "dise_no", 0, 4, "Y"},
+        {"the old format: nothing written, the export error with -1",
+         0,
+         11,
+         {3},
+         "dise_no_Cer_rado",
+         -1,
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorationsPrefs::WriteInt(ColorationsKeys::kSaveFormat, c.format);
+        m_boxes.messages.clear();
+        const std::string chosen = folder + std::to_string(c.command) + std::to_string(c.format);
+        std::string suggested;
+        int32_t result = 99;
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            ColorationsViewContainerPane& list = *window.List();
+            list.SetSaveChooser([&](std::string& path, const std::string&) {
+                suggested = path;
+                path = chosen;
+                return int16_t(0);
+            });
+            SelectOnly(list, std::initializer_list<int32_t>{});
+            for (int32_t row : c.rows)
+                list.GetModel()->Mark(row, CContainerMarked::kSelected);
+            result = list.SaveColorations(c.command);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(suggested.rfind(c.suggested, 0), 0u) << suggested;
+        const std::string file = chosen + (c.format == 0 ? ".xcl" : ".xcm");
+        if (c.written == 0) {
+            EXPECT_FALSE(fs::exists(file));
+            ASSERT_EQ(m_boxes.messages.size(), 1u);
+            EXPECT_NE(m_boxes.messages[0].find("-1"), std::string::npos) << m_boxes.messages[0];
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(file)) << file;
+        NColorations read;
+        ASSERT_EQ(read.LoadFile(NPath(file), NColorations::kLoadAll, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(read.GetColorationCount(), c.written);
+        const NColoration* last = read.GetColorationAt(int32_t(c.written) - 1);
+        EXPECT_EQ(ValueOf(last, "LockEdit"), c.lock);
+        EXPECT_EQ(ValueOf(last, "Name"), "Cer/rado") << "the names in the file are the colorations' own";
+    }
+    // Cancelled: nothing written, nothing said.
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        window.List()->SetSaveChooser([](std::string&, const std::string&) { return int16_t(-43); });
+        EXPECT_EQ(window.List()->SaveColorations(13), -43);
+    });
+    fs::remove_all(folder);
+}
+
+} // namespace
