@@ -536,4 +536,9 @@ void UnlockSettings()
     Remove(K::kSettingsPassword);
 }
 
+std::string StoredSettingsPassword()
+{
+    return ReadText(K::kSettingsPassword, std::string());
+}
+
 } // namespace ColorationsPrefs

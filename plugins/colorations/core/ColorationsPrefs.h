@@ -145,5 +145,8 @@ bool IsSettingsLocked();
 void LockSettings(std::string_view password);
 bool CheckSettingsPassword(std::string_view typed);
 void UnlockSettings();
+// The stored form (the digest, or an earlier version's plain value), for an unlock
+// dialog's accepted values; empty when the settings are not locked.
+std::string StoredSettingsPassword();
 
 } // namespace ColorationsPrefs

@@ -64,9 +64,8 @@ ColorationSpaceTexts MakeColorationSpaceTexts(SPPlugin* plugin, NColoration& col
     return texts;
 }
 
-ColorationProofingTexts MakeColorationProofingTexts(SPPlugin* plugin, NColoration& coloration)
+int32_t EffectiveProofingIntent(NColoration& coloration, std::string* prooferText, SPPlugin* plugin)
 {
-    ColorationProofingTexts texts;
     NProfile& profile = coloration.GetProfile();
     NProofing& proofing = coloration.GetProofing();
     const int16_t type = ColorTypeOf(profile);
@@ -77,9 +76,11 @@ ColorationProofingTexts MakeColorationProofingTexts(SPPlugin* plugin, NColoratio
     int16_t prooferType = type;
     if (Utf8(prooferName).empty()) {
         ResolveProfileName(prooferName, type, prooferName);
-        texts.profile = GetPluginString(plugin, kWorkingProfileText);
+        if (prooferText)
+            *prooferText = GetPluginString(plugin, kWorkingProfileText);
     } else {
-        texts.profile = Utf8(prooferName);
+        if (prooferText)
+            *prooferText = Utf8(prooferName);
         TProfileEntry entry;
         if (FindProfileInfo(prooferName, entry, false, kProfileListAll))
             prooferType = entry.m_space;
@@ -90,6 +91,14 @@ ColorationProofingTexts MakeColorationProofingTexts(SPPlugin* plugin, NColoratio
         intent = GetDefaultRenderingIntent(colorationName, type, prooferName, prooferType);
     if (intent < 0 || intent > 3)
         intent = 0;
+    return intent;
+}
+
+ColorationProofingTexts MakeColorationProofingTexts(SPPlugin* plugin, NColoration& coloration)
+{
+    ColorationProofingTexts texts;
+    NProofing& proofing = coloration.GetProofing();
+    const int32_t intent = EffectiveProofingIntent(coloration, &texts.profile, plugin);
     texts.intent = GetPluginString(plugin, kFirstIntentText + intent);
     if (FlagSet(proofing, "BlackPoint"))
         texts.intent +=

@@ -4,6 +4,7 @@
 // the profile or ink-set name, the working profile named when the profile is empty; the
 // proofing profile, the intent with black point compensation, and the simulation.
 
+#include <cstdint>
 #include <string>
 
 class NColoration;
@@ -25,3 +26,8 @@ struct ColorationProofingTexts
 
 ColorationSpaceTexts MakeColorationSpaceTexts(SPPlugin* plugin, NColoration& coloration);
 ColorationProofingTexts MakeColorationProofingTexts(SPPlugin* plugin, NColoration& coloration);
+// The proofer set-up's intent (0 to 3): its "Intent", else the default intent from the
+// coloration's profile to the proofer's (empty names: the working profiles); with
+// prooferText, the proofer profile's text as the dialog shows it.
+int32_t EffectiveProofingIntent(NColoration& coloration, std::string* prooferText = nullptr,
+                                SPPlugin* plugin = nullptr);
