@@ -5,6 +5,7 @@
 // leaves only a digest in the preferences file.
 #include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
 
+#include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/tests/PaneTestSupport.h"
@@ -13,6 +14,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/color/NProofing.h"
 #include "libs/utilities/NXML.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
@@ -464,6 +466,51 @@ TEST_F(ColorationOptions, PadlockStoresOnlyADigest)
     EXPECT_FALSE(shown);
     EXPECT_FALSE(setups);
     EXPECT_FALSE(ColorationsPrefs::IsSettingsLocked()) << "the forced marker is never stored";
+}
+
+// A settings password an earlier version kept in the clear still locks and opens; opening
+// removes it.
+TEST_F(ColorationOptions, LegacyPlainSettingsPasswordStillOpens)
+{
+    ASSERT_TRUE(PrefSetString(ColorationsKeys::kSettingsPassword, "plain old"));
+    D dialog;
+    bool lockedAtOpening = false, editable = false;
+    Run(dialog, [&](wxDialog* d) {
+        lockedAtOpening = !ItemEnabled(d, D::kDensityText);
+        Answer("plain old");
+        TellItem(d, D::kPadlock, kADMUserChangedNotifier);
+        editable = ItemEnabled(d, D::kDensityText);
+        Click(d, D::kCancel);
+    });
+    EXPECT_TRUE(lockedAtOpening);
+    EXPECT_TRUE(editable);
+    EXPECT_FALSE(ColorationsPrefs::IsSettingsLocked());
+}
+
+// "Use coloration profile" on makes the proofer follow the coloration's profile and is
+// announced; off changes only "SameAsColorway" and announces nothing.
+TEST_F(ColorationOptions, UseColorationProfileOffOnlyClearsItsFlag)
+{
+    coloration->GetProofing().SetActive(false);
+    D dialog;
+    size_t announcedOn = 0, announcedOff = 0;
+    std::string proofingOn, proofingOff;
+    Run(dialog, [&](wxDialog* d) {
+        announced.clear();
+        ToggleCheck(d, D::kUseColorationProfile);
+        announcedOn = announced.size();
+        proofingOn = ProofingValues(*coloration);
+        announced.clear();
+        ToggleCheck(d, D::kUseColorationProfile);
+        announcedOff = announced.size();
+        proofingOff = ProofingValues(*coloration);
+        Click(d, D::kOk);
+    });
+    EXPECT_EQ(announcedOn, 1u);
+    EXPECT_EQ(announcedOff, 0u);
+    EXPECT_EQ(proofingOff, proofingOn) << "nothing but the flag changes";
+    EXPECT_EQ(Value(coloration->GetProofing(), "SameAsColorway"), "N");
+    EXPECT_EQ(Value(coloration->GetProofing(), "WhitePaper"), "Y");
 }
 
 } // namespace
