@@ -73,9 +73,8 @@ protected:
         m_dir = fs::temp_directory_path() / ("tvrk-kalidor-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        // Under the sanitizers the program's GTK start keeps process-lifetime
-        // allocations that LeakSanitizer would report, as in the GUI tests' own mains.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // Leak detection stays on: tvrk silences only the toolkit libraries' own
+        // process-lifetime caches, so a leak of the suite's code fails these runs.
         // The README's relative paths, from a folder of the test's own.
         fs::create_directory_symlink(TVRK_BUILD_DIR, m_dir / "build");
         fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", m_dir / "examples");
