@@ -52,8 +52,9 @@ void NotifierOnSelectWithoutAutomaticRepeat(benchmark::State& state)
         for (int i = 0; i < kEvents; ++i)
             monitor.Notify(FourCC("slct"), &d);
     }
-    state.counters["us_per_event"] = benchmark::Counter(
-        double(kEvents) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per event, printed with its prefix (31.2us is 31.2 microseconds).
+    state.counters["per_event"] = benchmark::Counter(
+        double(kEvents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     monitor.Shutdown(nullptr);
     monitor.Unload(nullptr);
     host.reset();

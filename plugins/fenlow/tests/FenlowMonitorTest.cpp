@@ -373,6 +373,16 @@ TEST_F(FenlowMonitor, RefusalsAndDocumentsItLeavesAlone)
     EXPECT_EQ(m_fenlow->messages, std::vector<int>{4});
     EXPECT_EQ(Entry(Stored(), m_ids[0]), nullptr);
 
+    // An alpha channel targeted: message 5, the layer's entry not moved.
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start(16));
+    Doc().AddChannel("Alpha 1", Code("MskA"), tvrk::host::DocColor{}, 50);
+    m_host->FindDocument(m_docId)->targetChannels = {int(Doc().Channels().size()) - 1};
+    SelectDocument();
+    Event(Code("move"), WithOffset(Code("T   "), Code("#Pxl"), 5, 5));
+    EXPECT_EQ(m_fenlow->messages, std::vector<int>{5});
+    EXPECT_EQ(Entry(Stored(), m_ids[0]), nullptr);
+
     // Automatic repeat not set up: nothing is followed.
     Stop();
     ASSERT_NO_FATAL_FAILURE(Start(16, false));
