@@ -51,6 +51,16 @@ std::string CChromuxParser::PlaceOf(const char* text, int32_t length, const char
     return place;
 }
 
+void CChromuxParser::LogRefusedEntry(const char* text, int32_t length, const char* section, const char* key,
+                                     int32_t count)
+{
+    std::string name(section == nullptr ? "" : section);
+    if (!name.empty() && name.back() == '=')
+        name.pop_back();
+    tvrk::LogBoundaryReason(PlaceOf(text, length, name.c_str(), key) + ": the entry is refused with " +
+                            std::to_string(count) + (count == 1 ? " field" : " fields"));
+}
+
 bool CChromuxParser::IsActive(const char* text, int32_t length, const char* key)
 {
     if (key == nullptr)

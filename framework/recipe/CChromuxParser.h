@@ -80,7 +80,10 @@ public:
             value += '\r';
             char* fields[kMaxFields];
             const int32_t count = Split(value.data(), fields, static_cast<int32_t>(value.size()), ',');
-            return fn(-1, fields, count);
+            const int32_t status = fn(-1, fields, count);
+            if (status != 0)
+                LogRefusedEntry(text, length, key, key, count);
+            return status;
         });
     }
 
@@ -96,6 +99,11 @@ public:
     static constexpr size_t kMaxLongEntryValue = 1022;
 
 private:
+    // Tells the recipe's author where an entry its reader refused stands: the place of
+    // PlaceOf (the section without its "=") and how many fields the entry had.
+    static void LogRefusedEntry(const char* text, int32_t length, const char* section, const char* key,
+                                int32_t count);
+
     template <typename IsActiveFn, typename Fn>
     int32_t ReadEntries(const char* text, int32_t length, const char* keyword, size_t maxValue,
                         IsActiveFn isActive, Fn fn) const
@@ -114,8 +122,10 @@ private:
             value += '\r';
             const int32_t count = Split(value.data(), fields, static_cast<int32_t>(value.size()), ',');
             const int32_t status = fn(nn, fields, count);
-            if (status != 0)
+            if (status != 0) {
+                LogRefusedEntry(text, length, keyword, key, count);
                 return status;
+            }
         }
         return 0;
     }

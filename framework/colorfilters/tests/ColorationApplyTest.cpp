@@ -3,12 +3,17 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
 #include "libs/color/NInkLevels.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/NException.h"
 
 using namespace colorationtest;
 
@@ -309,6 +314,19 @@ TEST(NColorationFilterApply, EngineBandsAtOnceOnOneFilterGiveTheBytesOfTheWhole)
     EXPECT_EQ(banded.bytes, whole.bytes);
 }
 
+// The host's conversion of one row of 8-bit RGB (message 102): a copy.
+void HostCopiesRow(void* block)
+{
+    struct Row
+    {
+        int32_t count;
+        const void* source;
+        void* destination;
+    } row;
+    std::memcpy(&row, block, sizeof row);
+    std::memcpy(row.destination, row.source, static_cast<size_t>(row.count) * 3);
+}
+
 TEST(NColorationFilterApply, HostConvertsTheSourceUnderOneLock)
 {
     struct Host
@@ -339,16 +357,8 @@ TEST(NColorationFilterApply, HostConvertsTheSourceUnderOneLock)
             if (head[0] != 3 || head[1] != 3 || head[2] != 8 || !zeros || tail[1] != 1)
                 ++host.badRecords;
         } else {
-            struct Row
-            {
-                int32_t count;
-                const void* source;
-                void* destination;
-            } row;
-            std::memcpy(&row, block, sizeof row);
             ++host.rows;
-            std::memcpy(row.destination, row.source,
-                        static_cast<size_t>(row.count) * 3); // the host's conversion
+            HostCopiesRow(block);
         }
         --host.inside;
         return 0;
@@ -389,6 +399,77 @@ TEST(NColorationFilterApply, HostConvertsTheSourceUnderOneLock)
     EXPECT_EQ(host.rows.load(), height);
     EXPECT_EQ(host.badRecords.load(), 0);
     EXPECT_EQ(destination.bytes, source.bytes) << "the host's rows are the result";
+}
+
+// What the host's conversion throws, while it describes the conversion or converts a
+// row, ends the apply as one status with its reason logged once: a failed allocation as
+// memory full, an exception of ours as its own code, anything else as the filter's
+// unexpected error. The lock the host runs under is let go: the next apply converts.
+TEST(NColorationFilterApply, WhatTheHostThrowsIsOneStatusAndOneLoggedReason)
+{
+    enum class Throw { Nothing, Memory, Ours, Other };
+    struct Host
+    {
+        int throwAt = 0; // the message that throws
+        Throw kind = Throw::Nothing;
+    };
+    static Host host;
+    auto callback = [](int code, void* block, void*) -> int {
+        if (code != 101 && code != 102)
+            return -1;
+        if (code == host.throwAt) {
+            switch (host.kind) {
+            case Throw::Memory:
+                throw std::bad_alloc();
+            case Throw::Ours:
+                throw NException("the host refused the conversion", -4711);
+            case Throw::Other:
+                throw std::runtime_error("the host lost its profile");
+            case Throw::Nothing:
+                break;
+            }
+        }
+        if (code == 102)
+            HostCopiesRow(block);
+        return 0;
+    };
+    auto coloration = Coloration(kSpaceRGB, {{"CopySource", "Y"}, {"UseSourceProfile", "Y"}});
+    coloration->ResolveWithHost(+callback, nullptr);
+    Image source(4, 2, 3, 8);
+    source.desc.kind = 3;
+    source.desc.space = 0;
+    source.desc.format = 8;
+    Image destination(4, 2, 3, 8, 0);
+
+    struct Case
+    {
+        int throwAt;
+        Throw kind;
+        int32_t status;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {101, Throw::Memory, -108, "NColorationFilter::Apply"},
+        {101, Throw::Ours, -4711, "the host refused the conversion"},
+        {102, Throw::Other, -999, "the host lost its profile"},
+        {102, Throw::Memory, -108, "NColorationFilter::Apply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.throwAt) + " " + c.logged);
+        // A filter of its own: the conversion is described once a filter.
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, 1, 8, 0, kAll), 0);
+        std::vector<std::string> heard;
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+            host = Host{c.throwAt, c.kind};
+            EXPECT_EQ(filter.Apply(source.desc, destination.desc), c.status);
+            host = Host{};
+            EXPECT_EQ(filter.Apply(source.desc, destination.desc), 0);
+        }
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_NE(heard[0].find(c.logged), std::string::npos) << heard[0];
+    }
 }
 
 TEST(NColorationFilterApply, ResultConversionsKeepPaperWhite)

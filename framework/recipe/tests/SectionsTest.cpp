@@ -5,6 +5,7 @@
 #include "framework/recipe/CChromuxSecondColorItem.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
 #include "framework/recipe/tests/RecipeTestText.h"
+#include "libs/utilities/Boundary.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,43 @@ TEST(CChromuxSections, FailedEntryKeepsEarlierItems)
     CChromux recipe;
     ASSERT_EQ(ParseText(recipe, "CHANNEL_CONTACT00=1,2;CHANNEL_CONTACT01=1;"), -1);
     EXPECT_EQ(recipe.GetChannelsContact()->GetCount(), 1);
+}
+
+// An entry its section's reader refuses fails the text, and the author is told once
+// where it stands: section, key and line, and how many fields it had.
+TEST(CChromuxSections, RefusedEntryIsLoggedWithSectionKeyAndLine)
+{
+    struct Case
+    {
+        std::string text;
+        std::string logged; // empty: the text reads and nothing is logged
+    };
+    const Case cases[] = {
+        {"CHANNELS=5;\r\nHUEMASK00=60,120,240,300;\r\nHUEMASK01=60,120;",
+         "section HUEMASK, key HUEMASK01, line 3: the entry is refused with 2 fields"},
+        {"HUEMASK_LIGHT00=6,50,66,Y;\nHUEMASK_LIGHT01=6,50,66;",
+         "section HUEMASK_LIGHT, key HUEMASK_LIGHT01, line 2: the entry is refused with 3 fields"},
+        {"SECOND_COLOR03=4;",
+         "section SECOND_COLOR, key SECOND_COLOR03, line 1: the entry is refused with 1 field"},
+        {"\n\nCHANNEL_CONTACT07=1;", "section CHANNEL_CONTACT, key CHANNEL_CONTACT07, line 3"},
+        {"CHANNELS=5;\nCOLOR_ADD02=;",
+         "section COLOR_ADD, key COLOR_ADD02, line 2: the entry is refused with 0 fields"},
+        {"CHANNELS=5;\nBLACKMASK=3;\nBLACK_ADD=;", "section BLACK_ADD, key BLACK_ADD, line 3"},
+        // A disabled entry is not read, so it cannot be refused.
+        {"HUEMASK00=60,120,240,300;*HUEMASK01=60,120;", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+        CChromux recipe;
+        EXPECT_EQ(ParseText(recipe, c.text), c.logged.empty() ? 0 : -1) << c.text;
+        if (c.logged.empty()) {
+            EXPECT_TRUE(heard.empty()) << c.text << "\n" << (heard.empty() ? "" : heard[0]);
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u) << c.text;
+        EXPECT_NE(heard[0].find(c.logged), std::string::npos) << heard[0] << "\nwants: " << c.logged;
+    }
 }
 
 } // namespace
