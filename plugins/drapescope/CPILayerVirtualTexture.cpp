@@ -37,6 +37,12 @@ CPILayerFilterItem& CPILayerVirtualTexture::Active() const
                               : static_cast<CPILayerFilterItem&>(const_cast<CPILayerSquare&>(m_square));
 }
 
+template <class Call> void CPILayerVirtualTexture::BothSources(const Call& call)
+{
+    call(m_square);
+    call(m_file);
+}
+
 CPILayerFilterItem* CPILayerVirtualTexture::GetSource(int32_t index) const
 {
     if (index == 0)
@@ -62,8 +68,7 @@ int32_t CPILayerVirtualTexture::AddView(CListener* listener, int32_t id)
 
 void CPILayerVirtualTexture::DeleteView(int32_t id)
 {
-    m_square.DeleteView(id);
-    m_file.DeleteView(id);
+    BothSources([&](CPILayerFilterItem& source) { source.DeleteView(id); });
 }
 
 bool CPILayerVirtualTexture::HasView(int32_t id) const
@@ -73,63 +78,53 @@ bool CPILayerVirtualTexture::HasView(int32_t id) const
 
 void CPILayerVirtualTexture::PurgeView(int32_t id)
 {
-    m_square.PurgeView(id);
-    m_file.PurgeView(id);
+    BothSources([&](CPILayerFilterItem& source) { source.PurgeView(id); });
 }
 
 void CPILayerVirtualTexture::BroadcastViewChanged(int32_t id, bool flag)
 {
-    m_square.BroadcastViewChanged(id, flag);
-    m_file.BroadcastViewChanged(id, flag);
+    BothSources([&](CPILayerFilterItem& source) { source.BroadcastViewChanged(id, flag); });
 }
 
 void CPILayerVirtualTexture::SetTileDirty(bool dirty, int32_t column, int32_t row, int32_t id)
 {
-    m_square.SetTileDirty(dirty, column, row, id);
-    m_file.SetTileDirty(dirty, column, row, id);
+    BothSources([&](CPILayerFilterItem& source) { source.SetTileDirty(dirty, column, row, id); });
 }
 
 void CPILayerVirtualTexture::SetTileDirtyInAllViews(bool dirty, int32_t column, int32_t row)
 {
-    m_square.SetTileDirtyInAllViews(dirty, column, row);
-    m_file.SetTileDirtyInAllViews(dirty, column, row);
+    BothSources([&](CPILayerFilterItem& source) { source.SetTileDirtyInAllViews(dirty, column, row); });
 }
 
 void CPILayerVirtualTexture::SetViewRectDirty(bool dirty, int32_t id, const VRect* rect)
 {
-    m_square.SetViewRectDirty(dirty, id, rect);
-    m_file.SetViewRectDirty(dirty, id, rect);
+    BothSources([&](CPILayerFilterItem& source) { source.SetViewRectDirty(dirty, id, rect); });
 }
 
 void CPILayerVirtualTexture::InvalidateViews(bool dirty, const VRect* rect)
 {
-    m_square.InvalidateViews(dirty, rect);
-    m_file.InvalidateViews(dirty, rect);
+    BothSources([&](CPILayerFilterItem& source) { source.InvalidateViews(dirty, rect); });
 }
 
 void CPILayerVirtualTexture::AddViewChannels(const ChannelSelection& selection)
 {
-    m_square.AddViewChannels(selection);
-    m_file.AddViewChannels(selection);
+    BothSources([&](CPILayerFilterItem& source) { source.AddViewChannels(selection); });
 }
 
 void CPILayerVirtualTexture::RemoveViewChannels(const ChannelSelection& selection)
 {
-    m_square.RemoveViewChannels(selection);
-    m_file.RemoveViewChannels(selection);
+    BothSources([&](CPILayerFilterItem& source) { source.RemoveViewChannels(selection); });
 }
 
 void CPILayerVirtualTexture::SetViewActive(bool active, int32_t id)
 {
-    m_square.SetViewActive(active, id);
-    m_file.SetViewActive(active, id);
+    BothSources([&](CPILayerFilterItem& source) { source.SetViewActive(active, id); });
     m_active = active;
 }
 
 void CPILayerVirtualTexture::SetActive(bool active)
 {
-    m_square.SetActive(active);
-    m_file.SetActive(active);
+    BothSources([&](CPILayerFilterItem& source) { source.SetActive(active); });
     m_active = active;
 }
 
@@ -145,8 +140,7 @@ bool CPILayerVirtualTexture::IsActive() const
 
 void CPILayerVirtualTexture::SetTileSize(VPoint size)
 {
-    m_square.SetTileSize(size);
-    m_file.SetTileSize(size);
+    BothSources([&](CPILayerFilterItem& source) { source.SetTileSize(size); });
 }
 
 // ---- pixels: the active source --------------------------------------------------------

@@ -96,6 +96,8 @@ public:
 
 private:
     CPILayerFilterItem& Active() const;
+    // The call on the square, then on the file reader: the view bookkeeping both keep.
+    template <class Call> void BothSources(const Call& call);
     // Picks the source for the current panel and display mode; announces the repeat when
     // the source or what it shows changed (or changed was already set).
     void ChooseSource();

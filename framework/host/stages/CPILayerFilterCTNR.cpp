@@ -56,6 +56,13 @@ const void* CPILayerFilterCTNR::GetAuxiliaryRecord() const
     return &m_record;
 }
 
+template <class Call> void CPILayerFilterCTNR::EachStage(const Call& call, int32_t first)
+{
+    const CListLock lock(m_stages);
+    for (int32_t i = first; i < m_stages.GetCount(); ++i)
+        call(*GetStage(i));
+}
+
 CPILayerFilterCTNR::Entry CPILayerFilterCTNR::EntryAt(int32_t index) const
 {
     Entry entry{nullptr, {}};
@@ -137,17 +144,13 @@ CPILayerFilter* CPILayerFilterCTNR::RemoveStage(int32_t index)
 
 int32_t CPILayerFilterCTNR::AddView(CListener* listener, int32_t id)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        id = GetStage(i)->AddView(listener, id);
+    EachStage([&](CPILayerFilter& stage) { id = stage.AddView(listener, id); });
     return id;
 }
 
 void CPILayerFilterCTNR::DeleteView(int32_t id)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        GetStage(i)->DeleteView(id);
+    EachStage([&](CPILayerFilter& stage) { stage.DeleteView(id); });
 }
 
 bool CPILayerFilterCTNR::HasView(int32_t id) const
@@ -160,24 +163,20 @@ bool CPILayerFilterCTNR::HasView(int32_t id) const
 
 void CPILayerFilterCTNR::PurgeView(int32_t id)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        GetStage(i)->PurgeView(id);
+    EachStage([&](CPILayerFilter& stage) { stage.PurgeView(id); });
 }
 
 void CPILayerFilterCTNR::BroadcastViewChanged(int32_t id, bool flag)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        GetStage(i)->BroadcastViewChanged(id, flag);
+    EachStage([&](CPILayerFilter& stage) { stage.BroadcastViewChanged(id, flag); });
 }
 
 void CPILayerFilterCTNR::SetTileDirty(bool dirty, int32_t column, int32_t row, int32_t id)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsViewActive(id))
-            GetStage(i)->SetTileDirty(dirty, column, row, id);
+    EachStage([&](CPILayerFilter& stage) {
+        if (stage.IsViewActive(id))
+            stage.SetTileDirty(dirty, column, row, id);
+    });
 }
 
 void CPILayerFilterCTNR::SetTileDirtyInAllViews(bool dirty, int32_t column, int32_t row)
@@ -187,10 +186,10 @@ void CPILayerFilterCTNR::SetTileDirtyInAllViews(bool dirty, int32_t column, int3
 
 void CPILayerFilterCTNR::SetViewRectDirty(bool dirty, int32_t id, const VRect* rect)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsViewActive(id))
-            GetStage(i)->SetViewRectDirty(dirty, id, rect);
+    EachStage([&](CPILayerFilter& stage) {
+        if (stage.IsViewActive(id))
+            stage.SetViewRectDirty(dirty, id, rect);
+    });
 }
 
 void CPILayerFilterCTNR::InvalidateViews(bool dirty, const VRect* rect)
@@ -212,36 +211,24 @@ bool CPILayerFilterCTNR::ViewNeedsRect(int32_t id, const VRect* rect) const
 
 void CPILayerFilterCTNR::AddViewChannels(const ChannelSelection& selection)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        GetStage(i)->AddViewChannels(selection);
+    EachStage([&](CPILayerFilter& stage) { stage.AddViewChannels(selection); });
 }
 
 void CPILayerFilterCTNR::RemoveViewChannels(const ChannelSelection& selection)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        GetStage(i)->RemoveViewChannels(selection);
+    EachStage([&](CPILayerFilter& stage) { stage.RemoveViewChannels(selection); });
 }
 
 void CPILayerFilterCTNR::SetViewActive(bool active, int32_t id)
 {
-    {
-        const CListLock lock(m_stages);
-        for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-            GetStage(i)->SetViewActive(active, id);
-    }
+    EachStage([&](CPILayerFilter& stage) { stage.SetViewActive(active, id); });
     if (active)
         m_active = true;
 }
 
 void CPILayerFilterCTNR::SetActive(bool active)
 {
-    {
-        const CListLock lock(m_stages);
-        for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-            GetStage(i)->SetActive(active);
-    }
+    EachStage([&](CPILayerFilter& stage) { stage.SetActive(active); });
     m_active = active;
 }
 
@@ -257,9 +244,7 @@ bool CPILayerFilterCTNR::IsActive() const
 
 void CPILayerFilterCTNR::SetTileSize(VPoint size)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = 0; i < m_stages.GetCount(); ++i)
-        GetStage(i)->SetTileSize(size);
+    EachStage([&](CPILayerFilter& stage) { stage.SetTileSize(size); });
 }
 
 CPILayerPort* CPILayerFilterCTNR::GetViewPort(int32_t id) const
@@ -517,78 +502,92 @@ int32_t CPILayerFilterCTNR::StartAt(const CPILayerFilter* stage, bool after) con
 void CPILayerFilterCTNR::SetTileDirtyFrom(bool dirty, CPILayerFilter* stage, int32_t column, int32_t row,
                                           int32_t id)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsActive())
-            GetStage(i)->SetTileDirty(dirty, column, row, id);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsActive())
+                later.SetTileDirty(dirty, column, row, id);
+        },
+        StartAt(stage, false));
 }
 
 void CPILayerFilterCTNR::SetTileDirtyInAllViewsFrom(bool dirty, CPILayerFilter* stage, int32_t column,
                                                     int32_t row)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsActive())
-            GetStage(i)->SetTileDirtyInAllViews(dirty, column, row);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsActive())
+                later.SetTileDirtyInAllViews(dirty, column, row);
+        },
+        StartAt(stage, false));
 }
 
 void CPILayerFilterCTNR::SetViewRectDirtyFrom(bool dirty, CPILayerFilter* stage, int32_t id,
                                               const VRect* rect)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsActive())
-            GetStage(i)->SetViewRectDirty(dirty, id, rect);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsActive())
+                later.SetViewRectDirty(dirty, id, rect);
+        },
+        StartAt(stage, false));
 }
 
 void CPILayerFilterCTNR::InvalidateViewsFrom(bool dirty, CPILayerFilter* stage, const VRect* rect)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, false); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsActive())
-            GetStage(i)->InvalidateViews(dirty, rect);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsActive())
+                later.InvalidateViews(dirty, rect);
+        },
+        StartAt(stage, false));
 }
 
 void CPILayerFilterCTNR::SetTileDirtyAfter(bool dirty, CPILayerFilter* stage, int32_t column, int32_t row,
                                            int32_t id)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsViewActive(id))
-            GetStage(i)->SetTileDirty(dirty, column, row, id);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsViewActive(id))
+                later.SetTileDirty(dirty, column, row, id);
+        },
+        StartAt(stage, true));
 }
 
 void CPILayerFilterCTNR::SetTileDirtyInAllViewsAfter(bool dirty, CPILayerFilter* stage, int32_t column,
                                                      int32_t row)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsActive())
-            GetStage(i)->SetTileDirtyInAllViews(dirty, column, row);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsActive())
+                later.SetTileDirtyInAllViews(dirty, column, row);
+        },
+        StartAt(stage, true));
 }
 
 void CPILayerFilterCTNR::SetViewRectDirtyAfter(bool dirty, CPILayerFilter* stage, int32_t id,
                                                const VRect* rect)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsViewActive(id))
-            GetStage(i)->SetViewRectDirty(dirty, id, rect);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsViewActive(id))
+                later.SetViewRectDirty(dirty, id, rect);
+        },
+        StartAt(stage, true));
 }
 
 void CPILayerFilterCTNR::InvalidateViewsAfter(bool dirty, CPILayerFilter* stage, const VRect* rect)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
-        if (GetStage(i)->IsActive())
-            GetStage(i)->InvalidateViews(dirty, rect);
+    EachStage(
+        [&](CPILayerFilter& later) {
+            if (later.IsActive())
+                later.InvalidateViews(dirty, rect);
+        },
+        StartAt(stage, true));
 }
 
 void CPILayerFilterCTNR::SetTileSizeAfter(VPoint size, CPILayerFilter* stage)
 {
-    const CListLock lock(m_stages);
-    for (int32_t i = StartAt(stage, true); i < m_stages.GetCount(); ++i)
-        GetStage(i)->SetTileSize(size);
+    EachStage([&](CPILayerFilter& later) { later.SetTileSize(size); }, StartAt(stage, true));
 }
 
 int16_t CPILayerFilterCTNR::GetOutputColorTypeFrom(CPILayerFilter* stage) const

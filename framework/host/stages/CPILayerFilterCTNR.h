@@ -146,6 +146,9 @@ private:
     // for a stage not in the chain.
     int32_t StartAt(const CPILayerFilter* stage, bool after) const;
     Entry EntryAt(int32_t index) const;
+    // The call on every stage in order from the index first, the list locked so that no
+    // stage goes meanwhile.
+    template <class Call> void EachStage(const Call& call, int32_t first = 0);
     // The given defaults when set, else the chain's default selection.
     ChannelSelection DefaultsFor(const ChannelSelection* defaults) const;
     int16_t PullRange(int32_t end, const VRect& requestRect, const VRect& viewRect,

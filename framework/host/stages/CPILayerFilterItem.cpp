@@ -266,6 +266,16 @@ void CPILayerFilterItem::DescribeSameArea(VRect* sourceRect, ChannelSelection* s
     *pixelCount = Area(rect);
 }
 
+void CPILayerFilterItem::DescribeNoSource(VRect* sourceRect, ChannelSelection* sourceSelection,
+                                          int32_t* sourceMode, double* sourceScale, double* pixelCount,
+                                          const VRect& rect, double scale)
+{
+    DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
+    *sourceRect = VRect{};
+    sourceSelection->mode = -1;
+    *sourceMode = -1;
+}
+
 CPILayerView* CPILayerFilterItem::AlignToView(int32_t id, const VRect& rect, VRect* area,
                                               double* pixelCount) const
 {

@@ -110,6 +110,11 @@ protected:
     // scale as given and an empty selection for the stage to fill in.
     static void DescribeSameArea(VRect* sourceRect, ChannelSelection* sourceSelection, double* sourceScale,
                                  double* pixelCount, const VRect& rect, double scale);
+    // The request of a stage that makes its pixels without a source: no rectangle, an
+    // empty selection and mode of -1, the rectangle's area as the pixel count and the
+    // scale as given.
+    static void DescribeNoSource(VRect* sourceRect, ChannelSelection* sourceSelection, int32_t* sourceMode,
+                                 double* sourceScale, double* pixelCount, const VRect& rect, double scale);
     // The view the id names, or null. area is rect aligned outward to whole tiles of the
     // view's grid and clipped to the view; pixelCount its width times height.
     CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;

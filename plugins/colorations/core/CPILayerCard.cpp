@@ -169,15 +169,7 @@ int16_t CPILayerCard::DescribeSource(VRect* sourceRect, ChannelSelection* source
                                      const VRect& rect, const ChannelSelection&, int32_t, double scale,
                                      const ChannelSelection&, int32_t)
 {
-    DescribeSameArea(sourceRect, sourceSelection, sourceScale, pixelCount, rect, scale);
-    if (sourceRect)
-        *sourceRect = VRect{};
-    if (sourceSelection) {
-        *sourceSelection = EmptyChannelSelection();
-        sourceSelection->mode = -1;
-    }
-    if (sourceMode)
-        *sourceMode = -1;
+    DescribeNoSource(sourceRect, sourceSelection, sourceMode, sourceScale, pixelCount, rect, scale);
     return 0;
 }
 
