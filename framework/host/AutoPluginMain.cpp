@@ -7,6 +7,7 @@
 #include "framework/host/module/ShellToolkitScope.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <wx/app.h>
@@ -44,11 +45,7 @@ bool Is(const char* a, const char* b)
 AutomationWXPlugin* MakeObject(SPPlugin* plugin)
 {
     wxAppConsole* caller = wxApp::GetInstance();
-    struct Restore
-    {
-        wxAppConsole* app;
-        ~Restore() { wxApp::SetInstance(app); }
-    } restore{caller};
+    const tvrk::base::ScopeGuard restore([caller] { wxApp::SetInstance(caller); });
     return CreatePluginObject(plugin);
 }
 

@@ -15,6 +15,7 @@
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -258,10 +259,7 @@ SPErr AutomationWXPlugin::Dispatch(const char* caller, const char* selector, PSA
             if (!withDialog)
                 return DoIt(message);
             TellPanels(TvrkPvnaCaller::kStop);
-            struct Restart
-            {
-                ~Restart() { TellPanels(TvrkPvnaCaller::kStart); }
-            } restart;
+            const tvrk::base::ScopeGuard restart([] { TellPanels(TvrkPvnaCaller::kStart); });
             return DoIt(message);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSHistoryCommands.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace {
@@ -32,35 +33,11 @@ private:
 
 SPErr RunInTargetHistoryState(SPPlugin* self, SPErr (*procedure)(void*), void* data)
 {
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    if (const SPErr err = references.Make(&reference))
-        throw static_cast<uint32_t>(err);
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
-        throw static_cast<uint32_t>(err);
-
-    const ASZStringSuite1& zstrings = RequireZStringSuite();
-    ASZString name = nullptr;
+    PSHeldZString name(RequireZStringSuite());
     {
         UIHooks hooks;
-        if (const SPErr err = hooks->GetPluginName(self, &name))
+        if (const SPErr err = hooks->GetPluginName(self, name.Out()))
             return err;
     }
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName()
-        {
-            if (name)
-                suite.Release(name);
-        }
-    } releaseName{zstrings, name};
-    return RequireActionControlSuite().SuspendHistory(reference, procedure, data, name);
+    return PSSuspendTargetHistory(name.Get(), procedure, data);
 }

@@ -4,6 +4,8 @@
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WholeFile.h"
 
@@ -177,15 +179,10 @@ void ReadGrid(CFGridSelection& grid, double resolution, const Element* element)
     if (!grid.SetSize(rows, cols))
         throw Refused{};
     grid.Lock();
-    struct Unlock
-    {
-        CFGridSelection& grid;
-        ~Unlock()
-        {
-            if (grid.IsLocked())
-                grid.Unlock();
-        }
-    } unlock{grid};
+    const tvrk::base::ScopeGuard unlock([&grid] {
+        if (grid.IsLocked())
+            grid.Unlock();
+    });
     const std::string text = TextOf(element);
     const int64_t total = int64_t(rows) * cols;
     int64_t n = 0;
@@ -400,24 +397,9 @@ Element* RootNamed(const NXML& xml, const char* name)
     return xml.FindNode(name);
 }
 
-void PutBigEndian32(uint8_t* p, uint32_t value)
-{
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
-
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 double BigEndianDouble(const uint8_t* p)
 {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | p[i];
+    const uint64_t bits = uint64_t{tvrk::base::LoadBig32(p)} << 32 | tvrk::base::LoadBig32(p + 4);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -642,7 +624,7 @@ int32_t EncodeAutoSave(const CDrapescopeData& data, std::vector<uint8_t>& buffer
             return kStatusFailed;
         buffer.assign(size_t(length) + 8, 0);
         std::memcpy(buffer.data(), "XVD ", 4);
-        PutBigEndian32(buffer.data() + 4, uint32_t(length));
+        tvrk::base::StoreBig32(buffer.data() + 4, uint32_t(length));
         int32_t written = 0;
         if (data.Flatten(buffer.data() + 8, &written) != 0)
             return kStatusFailed;
@@ -658,7 +640,7 @@ int32_t DecodeAutoSave(CDrapescopeData& data, const uint8_t* bytes, size_t size)
         return kStatusNoSignature;
     if (size < 8)
         return kStatusFailed;
-    const uint32_t length = BigEndian32(bytes + 4);
+    const uint32_t length = tvrk::base::LoadBig32(bytes + 4);
     if (length > size - 8 || length > uint32_t(INT32_MAX))
         return kStatusFailed;
     try {
@@ -724,8 +706,8 @@ int32_t ApplyOldResource(CDrapescopeData& data, ResType type, const uint8_t* byt
     } else if (type == kResolutionResource && length >= 8) {
         data.SetResolution(BigEndianDouble(bytes), false);
     } else if (type == kSizeResource && length >= 4) {
-        const auto height = int16_t(uint16_t(bytes[0] << 8 | bytes[1]));
-        const auto width = int16_t(uint16_t(bytes[2] << 8 | bytes[3]));
+        const auto height = int16_t(tvrk::base::LoadBig16(bytes));
+        const auto width = int16_t(tvrk::base::LoadBig16(bytes + 2));
         data.SetSize(width, height, false);
     }
     return 0;

@@ -5,14 +5,18 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
 #include "framework/host/CommandRoad.h"
+#include "framework/host/PluginStartup.h"
+#include "framework/host/WorkingProfiles.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/docport/PSDocumentCommands.h"
+#include "framework/host/docport/PSHistoryCommands.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerReader.h"
 #include "framework/host/stages/CPILayerRepeater.h"
@@ -26,6 +30,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/PrivateTemp.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
@@ -37,7 +42,6 @@
 #include "plugins/drapescope/DrapescopeChecks.h"
 #include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/DrapescopeSeams.h"
-#include "plugins/drapescope/DrapescopeServices.h"
 #include "plugins/drapescope/tools/DrapescopeTools.h"
 #include "plugins/drapescope/ui/CLayoutFillFromDrapescope.h"
 
@@ -61,7 +65,6 @@ constexpr int32_t kResultCancelled = -128;
 constexpr int32_t kDialogNotMade = -148;
 constexpr ResType kModelType = FourCC("XVM ");
 constexpr int32_t kPixelLayer = 1;
-constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr const char* kFamilyFolder = "Corvana";
 constexpr const char* kAutosaveFolder = "Autosave";
 
@@ -74,13 +77,6 @@ void Check(int32_t status)
 {
     if (status != 0)
         throw status;
-}
-
-std::string Unmarked(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
 }
 
 // The model as the document keeps it, over the resources helper.
@@ -116,33 +112,25 @@ uint64_t UuidTicks()
 // Runs proc inside one history state of the target document named after the plug-in.
 SPErr SuspendHistoryOnTarget(SPErr (*proc)(void*), void* data)
 {
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    if (const SPErr err = references.Make(&reference))
-        return err;
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
-        return err;
     const ASZStringSuite1& zstrings = RequireZStringSuite();
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(DrapescopePlugin::kProductName);
-    ASZString name = nullptr;
-    if (const SPErr err = zstrings.MakeFromUnicode(wide.c_str(), wide.size(), &name))
+    PSHeldZString name(zstrings);
+    if (const SPErr err = zstrings.MakeFromUnicode(wide.c_str(), wide.size(), name.Out()))
         return err;
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName() { suite.Release(name); }
-    } releaseName{zstrings, name};
-    return RequireActionControlSuite().SuspendHistory(reference, proc, data, name);
+    return PSSuspendTargetHistory(name.Get(), proc, data);
 }
 
 } // namespace
+
+PluginServiceSet DrapescopePlugin::ServiceSet()
+{
+    return {.product = kProductName,
+            .messageLog = true,
+            .colorSettings = true,
+            .scanProfiles = true,
+            .extensions = true,
+            .ripSettings = false};
+}
 
 DrapescopePlugin* CreateDrapescopePlugin(SPPlugin* plugin)
 {
@@ -214,7 +202,7 @@ SPErr DrapescopePlugin::InitLocale(PSActionsPlugInMessage* message)
     if (result == 0)
         result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     if (!m_services)
-        m_services.reset(new (std::nothrow) DrapescopeServices);
+        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
     if (m_services && !m_services->Started())
         m_services->Start();
     return result;
@@ -301,7 +289,7 @@ void DrapescopePlugin::ResolvePanelChannels()
         return;
     std::vector<std::string> names;
     for (const PSChannelInfo& channel : m_channelList)
-        names.push_back(Unmarked(channel.name));
+        names.push_back(WithoutEncodingMark(channel.name));
     for (int32_t i = 0; i < m_model->GetCount(); ++i)
         if (CDrapescopePanel* panel = m_model->GetPanel(i))
             ResolvePanelChannelRefs(*panel, names);
@@ -324,7 +312,7 @@ void DrapescopePlugin::ReadDocument()
 {
     char16_t title[256] = {};
     Check(PSGetDocumentTitle(title, 64));
-    m_documentTitle = Unmarked(tvrk::base::Utf::Utf16ToUtf8(title));
+    m_documentTitle = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
     m_documentTitle.resize(tvrk::base::Utf::Utf8Cut(m_documentTitle, 255));
     Check(PSGetDocumentID(&m_documentID));
     // Another open document may have the same title: the target's ID tells them apart.
@@ -391,14 +379,7 @@ void DrapescopePlugin::OpenProgress()
 
 void DrapescopePlugin::ReadColorSettings()
 {
-    Check(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), m_workingRGB,
-                             m_workingCMYK));
-    m_workingRGB = Unmarked(m_workingRGB);
-    m_workingCMYK = Unmarked(m_workingCMYK);
-    m_workingLab = kLabWorkingProfile;
-    SetRGBProfileName(m_workingRGB.c_str());
-    SetCMYKProfileName(m_workingCMYK.c_str());
-    SetLabProfileName(m_workingLab.c_str());
+    Check(ReadWorkingProfiles(m_workingRGB, m_workingCMYK, m_workingLab));
     // The image world converts to the same working profiles; nothing here relies on the
     // answer (a name that does not load keeps the profile it had).
     if (m_vipsStarted)
@@ -417,12 +398,7 @@ void DrapescopePlugin::ReadDocumentProfile()
         return;
     const PSHandleSuite2& handles = RequireHandleSuite();
     // The helper's buffer goes whatever happens below.
-    struct DisposeHandle
-    {
-        const PSHandleSuite2& suite;
-        PSHandle handle;
-        ~DisposeHandle() { suite.Dispose(handle); }
-    } dispose{handles, handle};
+    const tvrk::base::ScopeGuard dispose([&handles, handle] { handles.Dispose(handle); });
     void* data = nullptr;
     uint8_t oldLock = 0;
     handles.SetLock(handle, 1, &data, &oldLock);
@@ -479,7 +455,7 @@ void DrapescopePlugin::BuildChains()
     const int16_t documentMode = int16_t(m_pixelInfo.mode == 1 ? 1 : m_pixelInfo.mode == 4 ? 4 : 3);
     std::vector<std::string> names;
     for (const PSChannelInfo& channel : m_channelList)
-        names.push_back(Unmarked(channel.name));
+        names.push_back(WithoutEncodingMark(channel.name));
     m_drapeLayer = std::make_unique<CPILayerDrapescope>(ports, controller, documentMode,
                                                         m_documentInfo.resolution, std::move(names));
     m_drapeLayer->SetUserData(m_model.get());
@@ -499,7 +475,7 @@ void DrapescopePlugin::BuildChains()
     m_drapeLayer->AddListener(m_textureLayer.get());
     for (const PSLayerInfo& layer : m_layerList)
         if (layer.targeted) {
-            m_textureLayer->SetLayer(layer.itemIndex, Unmarked(layer.name).c_str());
+            m_textureLayer->SetLayer(layer.itemIndex, WithoutEncodingMark(layer.name).c_str());
             break;
         }
     m_textureLayer->ListenToMessage(drapescope_messages::kSquareSize, &size);
@@ -521,11 +497,7 @@ void DrapescopePlugin::BuildChains()
 int32_t DrapescopePlugin::RunCommand()
 {
     CleanUp();
-    struct CleanUpOnExit
-    {
-        DrapescopePlugin& plugin;
-        ~CleanUpOnExit() { plugin.CleanUp(); }
-    } cleanUp{*this};
+    const tvrk::base::ScopeGuard cleanUp([this] { CleanUp(); });
     // The image world for this run: an operation cache of 1024 operations and 700 MiB.
     // Counted, so the texture list started at Reload keeps its own start.
     m_vipsStarted = InitWorld(1024, 734003200, 0) == 0;
@@ -645,7 +617,7 @@ int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* pr
         Check(PSSelectDocument(m_documentIndex));
         if (progress)
             progress->SetMessageText(
-                Unmarked(GetPluginString(PluginRef(), drapescope_keys::kProcessing)).c_str());
+                WithoutEncodingMark(GetPluginString(PluginRef(), drapescope_keys::kProcessing)).c_str());
         const VRect whole{0, 0, int32_t(m_documentInfo.height), int32_t(m_documentInfo.width)};
         ChannelSelection request = EmptyChannelSelection();
         request.mode = m_pixelInfo.mode;
@@ -715,7 +687,7 @@ void DrapescopePlugin::WriteSimulationPixels()
 {
     if (m_simulationProgress) {
         m_simulationProgress->SetMessageText(
-            Unmarked(GetPluginString(PluginRef(), drapescope_keys::kWriting)).c_str());
+            WithoutEncodingMark(GetPluginString(PluginRef(), drapescope_keys::kWriting)).c_str());
         m_simulationProgress->UpdateProgress(1, 1);
     }
     CPILayerPort* port = m_modelChain->GetViewPort(m_simulationView);

@@ -34,7 +34,8 @@ class CPILayerRepeater;
 class CPILayerVirtualTexture;
 class CStPrefFileXML;
 struct DrapescopeTools;
-class DrapescopeServices;
+class PluginServices;
+struct PluginServiceSet;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
 class ProgressUI;
@@ -60,6 +61,11 @@ public:
     // The largest document side the pixel transfers accept.
     static constexpr int32_t kMaxDocumentSide = 300000;
     static constexpr const char* kProductName = "Cv Drapescope";
+
+    // The services of "Reload": the debug log, the colour settings, a scanned profile list
+    // and the extensions (the image world and the shared list of texture files, without
+    // which textured panels are left undrawn), with the preferences "Cv Drapescope.xprf".
+    static PluginServiceSet ServiceSet();
 
     explicit DrapescopePlugin(SPPlugin* plugin);
     ~DrapescopePlugin() override;
@@ -132,7 +138,7 @@ private:
     CNewDataController* Controller();
 
     int32_t m_playOption = kPlayWithDialog;
-    std::unique_ptr<DrapescopeServices> m_services;
+    std::unique_ptr<PluginServices> m_services;
 
     // ---- the run -------------------------------------------------------------------
     std::string m_documentTitle;

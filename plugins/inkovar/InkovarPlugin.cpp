@@ -1,12 +1,13 @@
 #include "plugins/inkovar/InkovarPlugin.h"
 
 #include "framework/cms/CStPrefFileXML.h"
-#include "framework/host/ModuleServices.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerReader.h"
 #include "framework/layout/CLayout.h"
@@ -14,6 +15,7 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/inkovar/CChnlViewItem.h"
@@ -50,13 +52,6 @@ void Check(int32_t status)
 {
     if (status != 0)
         throw status;
-}
-
-std::string Unmarked(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
 }
 
 // The local date and time of the report.
@@ -154,7 +149,7 @@ SPErr InkovarPlugin::InitLocale(PSActionsPlugInMessage* message)
     if (result == 0)
         result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     if (!m_services)
-        m_services.reset(new (std::nothrow) ModuleServices(kProductName));
+        m_services.reset(new (std::nothrow) PluginServices(LeanServiceSet(kProductName)));
     if (m_services)
         m_services->Start();
     return result;
@@ -183,10 +178,10 @@ void InkovarPlugin::ReadDocument()
 {
     char16_t title[64] = {};
     Check(PSGetDocumentTitle(title, 64));
-    m_documentTitle = Unmarked(tvrk::base::Utf::Utf16ToUtf8(title));
+    m_documentTitle = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
     char16_t path[512] = {};
     if (PSGetDocumentFilePath(path, 512) == 0)
-        m_documentPath = Unmarked(tvrk::base::Utf::Utf16ToUtf8(path));
+        m_documentPath = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(path));
     Check(PSGetDocumentID(&m_documentID));
     // Another open document may have the same title: the target's ID tells them apart.
     m_documentIndex = PSFindDocumentByTitleAndID(m_documentTitle.c_str(), m_documentID);
@@ -231,7 +226,7 @@ void InkovarPlugin::BuildEntries()
 {
     for (size_t i = 0; i < m_channelList.size(); ++i) {
         auto entry = std::make_unique<CChnlViewItem>();
-        entry->SetName(Unmarked(m_channelList[i].name).c_str());
+        entry->SetName(WithoutEncodingMark(m_channelList[i].name).c_str());
         entry->SetChannelIndex(int32_t(i));
         entry->SetCoverageStage(&m_coverage->Counter());
         m_entryPointers.push_back(entry.get());
@@ -255,11 +250,7 @@ int32_t InkovarPlugin::RunMain()
 {
     CleanUp();
     m_reportResult = 0;
-    struct CleanUpOnExit
-    {
-        InkovarPlugin& plugin;
-        ~CleanUpOnExit() { plugin.CleanUp(); }
-    } cleanUp{*this};
+    const tvrk::base::ScopeGuard cleanUp([this] { CleanUp(); });
 
     sADMBasic.SetAlertTitle(kProductName);
     ReadDocument();
@@ -286,7 +277,7 @@ int32_t InkovarPlugin::RunMain()
                   {inkovar_keys::kAmountTitle, m_titles.amount},
                   {inkovar_keys::kCoverageTitle, m_titles.coverage}};
     for (const auto& title : titles) {
-        const std::string text = Unmarked(GetPluginString(PluginRef(), title.key, 32));
+        const std::string text = WithoutEncodingMark(GetPluginString(PluginRef(), title.key, 32));
         if (!text.empty())
             title.text = text;
     }
@@ -372,12 +363,7 @@ int32_t InkovarPlugin::ComputeCoverage()
     const int32_t view = m_coverageChain->AddView(nullptr, -2);
     if (view == -1)
         return kNoView;
-    struct DeleteView
-    {
-        CPILayerFilterCTNR& chain;
-        int32_t view;
-        ~DeleteView() { chain.DeleteView(view); }
-    } deleteView{*m_coverageChain, view};
+    const tvrk::base::ScopeGuard deleteView([&chain = *m_coverageChain, view] { chain.DeleteView(view); });
     ChannelSelection request = EmptyChannelSelection();
     request.mode = m_pixelInfo.mode;
     request.mask[kChannelListComposite] = InheritMask;

@@ -41,7 +41,7 @@ class CPILayerFilterCTNR;
 class CPILayerInkovar;
 class CPILayerReader;
 class CPILayerSplitChannel;
-class ModuleServices;
+class PluginServices;
 class NVectorMarked;
 
 class InkovarPlugin : public AutomationWXPlugin, public InkovarDialogClient
@@ -92,7 +92,7 @@ private:
     std::vector<InkovarReportRow> ReportRows() const;
     void CleanUp() noexcept;
 
-    std::unique_ptr<ModuleServices> m_services;
+    std::unique_ptr<PluginServices> m_services;
     std::unique_ptr<CNewDataController> m_ownController;
 
     // ---- the command ---------------------------------------------------------------

@@ -5,11 +5,11 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/host/stages/HostDocumentSizeLimit.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "plugins/kalidor/KalidorRun.h"
-#include "plugins/kalidor/KalidorServices.h"
 
 #include <new>
 
@@ -55,6 +55,22 @@ void KalidorAutoPlugin::GetProductNameText(std::string& out)
 void KalidorAutoPlugin::GetFullProductNameText(std::string& out)
 {
     out = std::string(kBom) + "jov KalidorPro";
+}
+
+PluginServiceSet KalidorAutoPlugin::ServiceSet()
+{
+    std::string product;
+    GetProductNameText(product);
+    std::string legacy;
+    GetFullProductNameText(legacy);
+    return {.product = product,
+            .formerProduct = legacy,
+            .messageLog = true,
+            .colorSettings = false,
+            .scanProfiles = true,
+            .extensions = false,
+            .ripSettings = false,
+            .printSchemes = true};
 }
 
 int32_t KalidorAutoPlugin::InitData()
@@ -153,7 +169,7 @@ SPErr KalidorAutoPlugin::InitLocale(PSActionsPlugInMessage* message)
         result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     SetDocumentSizeLimitFromHost();
     if (!m_services)
-        m_services.reset(new (std::nothrow) KalidorServices);
+        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
     if (m_services)
         m_services->Start();
     return result;

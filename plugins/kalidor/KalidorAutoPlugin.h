@@ -1,7 +1,7 @@
 #pragma once
 // The application object of the combinations plug-in. It lives from the first host
 // call to "Unload": "Reload" sets up the services every command shares
-// (KalidorServices) and "Unload" tears them down; "Do It" reads the recorded
+// (PluginServices with ServiceSet) and "Unload" tears them down; "Do It" reads the recorded
 // generation mode, runs the combination inside one history state of the target
 // document (KalidorRun) and writes the mode back only when the command succeeded, so
 // a cancelled or failed command records nothing.
@@ -19,7 +19,8 @@
 #include <string>
 
 class KalidorRun;
-class KalidorServices;
+class PluginServices;
+struct PluginServiceSet;
 
 // What a command generates, recorded under 'kGnM' of the enumeration 'tGnM'.
 using GenerationMode = uint32_t;
@@ -61,6 +62,10 @@ public:
     // The identity texts, UTF-8 behind the byte-order mark EF BB BF.
     static void GetProductNameText(std::string& out);
     static void GetFullProductNameText(std::string& out);
+    // The services of "Reload": the message log, a scanned profile list and the
+    // print-scheme list, with the preferences "Cv Kalidor.xprf" (copied once from the
+    // legacy "jov KalidorPro.xprf"); no colour settings, extensions or print settings.
+    static PluginServiceSet ServiceSet();
 
     int32_t Result() const { return m_result; }
     void SetResult(int32_t result) { m_result = result; }
@@ -70,7 +75,7 @@ public:
 
     // The running command's data (empty outside "Do It").
     KalidorRun& Run() { return *m_run; }
-    KalidorServices* Services() const { return m_services.get(); }
+    PluginServices* Services() const { return m_services.get(); }
 
     // The combination run itself; a subclass in the tests replaces parts of it.
     virtual int32_t RunCombination();
@@ -82,7 +87,7 @@ private:
     int32_t m_result = 0;
     int32_t m_playOption = kPlayWithDialog;
     GenerationMode m_generationMode = kGenerateSeparation;
-    std::unique_ptr<KalidorServices> m_services;
+    std::unique_ptr<PluginServices> m_services;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.

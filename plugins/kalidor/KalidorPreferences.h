@@ -1,5 +1,5 @@
 #pragma once
-// The plug-in's keys in its preferences file (KalidorServices.h), their defaults and the
+// The plug-in's keys in its preferences file ("Cv Kalidor.xprf"), their defaults and the
 // mapping between the stored default filter kind and the preferences dialog's popup.
 // A key that is absent or unreadable reads as its default.
 

@@ -6,6 +6,7 @@
 #include "framework/host/docport/PSChannelCommands.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSDocumentCommands.h"
+#include "framework/host/docport/PSHistoryCommands.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
@@ -199,18 +200,11 @@ void KalidorResultDocuments::MakeColorationDocument()
 
 void KalidorResultDocuments::SuspendHistory(SPErr (*proc)(void*))
 {
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    Check(references.Make(&reference));
-    const tvrk::base::ScopeGuard freeReference([&references, reference] { references.Free(reference); });
-    Check(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
-
     const ASZStringSuite1& zstrings = RequireZStringSuite();
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(m_in.historyName);
-    ASZString name = nullptr;
-    Check(zstrings.MakeFromUnicode(wide.c_str(), wide.size(), &name));
-    const tvrk::base::ScopeGuard releaseName([&zstrings, name] { zstrings.Release(name); });
-    Check(RequireActionControlSuite().SuspendHistory(reference, proc, this, name));
+    PSHeldZString name(zstrings);
+    Check(zstrings.MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
+    Check(PSSuspendTargetHistory(name.Get(), proc, this));
 }
 
 void KalidorResultDocuments::CloseResultDocument()

@@ -10,6 +10,8 @@
 #include "framework/colorfilters/CColorIndexed.h"
 #include "framework/colorfilters/CColorIndexedItem.h"
 #include "framework/filters/CHistogramHSLBIF.h"
+#include "framework/host/PluginStartup.h"
+#include "framework/host/WorkingProfiles.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
@@ -21,6 +23,7 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/preview/CPIEyedropperComponent.h"
 #include "framework/host/preview/CPIPreviewComponentCTNR.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/stages/CPILayerKalidor.h"
@@ -62,7 +65,6 @@
 #include "plugins/kalidor/KalidorPreferences.h"
 #include "plugins/kalidor/KalidorResultDocuments.h"
 #include "plugins/kalidor/KalidorSeparationStorage.h"
-#include "plugins/kalidor/KalidorServices.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
 
 #include <fcntl.h>
@@ -79,23 +81,14 @@
 
 namespace {
 
-constexpr const char* kBom = "\xEF\xBB\xBF";
 constexpr const char* kFamilyFolder = "Corvana";
 constexpr const char* kAutosaveFolder = "Autosave";
 constexpr const char* kAutosaveExtension = "spt";
-constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 // The ramp kernels of the run: curved ramps at power 1.
 constexpr int16_t kRampMode = 4;
 constexpr double kRampCurvePower = 1.0;
 // A result name keeps its first 63 bytes.
 constexpr size_t kDocumentNameCapacity = 256;
-
-std::string Unmarked(std::string text)
-{
-    if (text.rfind(kBom, 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
 
 // Throws a non-zero status as the run's error, naming the step that answered it.
 void Check(int32_t status, std::source_location at = std::source_location::current())
@@ -512,7 +505,7 @@ KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string&
     in.resultName = resultName;
     std::string product;
     KalidorAutoPlugin::GetProductNameText(product);
-    in.historyName = Unmarked(product);
+    in.historyName = WithoutEncodingMark(product);
     in.repeatInfo = run.repeatInfo;
     in.repeatDisplay = run.repeatDisplay;
     in.sourceProfileName = run.hasEmbeddedProfile ? run.sourceProfile.m_name : std::string();
@@ -527,7 +520,7 @@ int32_t KalidorRun::MakeResultDocument(uint32_t mode)
 {
     const size_t name = mode == kGenerateColoration ? 2 : mode == kGenerateHybrid ? 1 : 0;
     KalidorGenerationInput in = GenerationInput(*this, resultNames[name]);
-    in.text = [this](int32_t key) { return Unmarked(GetPluginString(m_plugin.PluginRef(), key)); };
+    in.text = [this](int32_t key) { return WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), key)); };
     in.errorAlert = [this](int32_t key, int32_t number) { ShowErrorNumber(key, number); };
     KalidorResultDocuments generation(in);
     resultDocumentIndex = 0;
@@ -558,7 +551,7 @@ int32_t KalidorRun::GenerateColorationDocument()
 
 CNewDataController* KalidorRun::Controller()
 {
-    if (KalidorServices* services = m_plugin.Services())
+    if (PluginServices* services = m_plugin.Services())
         if (CNewDataController* controller = services->DataController())
             return controller;
     if (!m_ownController)
@@ -570,7 +563,7 @@ std::vector<std::string> KalidorRun::ChannelNames() const
 {
     std::vector<std::string> names;
     for (const PSChannelInfo& channel : channelList)
-        names.push_back(Unmarked(channel.name));
+        names.push_back(WithoutEncodingMark(channel.name));
     return names;
 }
 
@@ -640,14 +633,7 @@ void KalidorRun::OpenProgress()
 
 void KalidorRun::ReadColorSettings()
 {
-    Check(
-        PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), workingRGB, workingCMYK));
-    workingRGB = Unmarked(workingRGB);
-    workingCMYK = Unmarked(workingCMYK);
-    workingLab = kLabWorkingProfile;
-    SetRGBProfileName(workingRGB.c_str());
-    SetCMYKProfileName(workingCMYK.c_str());
-    SetLabProfileName(workingLab.c_str());
+    Check(ReadWorkingProfiles(workingRGB, workingCMYK, workingLab));
     SetRampMode(kRampMode);
     SetRampCurvePower(kRampCurvePower);
 }
@@ -930,7 +916,7 @@ int32_t KalidorRun::Execute()
     static const std::string title = [] {
         std::string product;
         KalidorAutoPlugin::GetProductNameText(product);
-        return Unmarked(product);
+        return WithoutEncodingMark(product);
     }();
     sADMBasic.SetAlertTitle(title.c_str());
     // The host's busy cursor stays suspended while the run works; its answer changes

@@ -7,33 +7,14 @@
 
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/CommandRoad.h"
+#include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSHistoryCommands.h"
 
 #include <functional>
 
 namespace repeatfamily_detail {
-
-class UIHooks
-{
-public:
-    UIHooks()
-    {
-        if (!sSPBasic)
-            throw static_cast<uint32_t>(FourCC("Parm"));
-        const void* suite = nullptr;
-        if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
-            throw static_cast<uint32_t>(err);
-        m_suite = static_cast<const PSUIHooksSuite1*>(suite);
-    }
-    ~UIHooks() { sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion); }
-    UIHooks(const UIHooks&) = delete;
-    UIHooks& operator=(const UIHooks&) = delete;
-    const PSUIHooksSuite1* operator->() const { return m_suite; }
-
-private:
-    const PSUIHooksSuite1* m_suite = nullptr;
-};
 
 struct HistoryWork
 {
@@ -56,43 +37,17 @@ inline SPErr HistoryProc(void* data)
 // the work's answer, or the host's code of a failing reference or history call.
 inline SPErr RunInHistoryStateNamed(ASZString name, const std::function<int32_t()>& work)
 {
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    if (const SPErr err = references.Make(&reference))
-        throw static_cast<uint32_t>(err);
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
-        return err;
     repeatfamily_detail::HistoryWork run{&work, 0};
-    if (const SPErr err = RequireActionControlSuite().SuspendHistory(
-            reference, repeatfamily_detail::HistoryProc, &run, name))
+    if (const SPErr err = PSSuspendTargetHistory(name, repeatfamily_detail::HistoryProc, &run))
         return err;
     return run.answer;
 }
 
-// A host string of the UTF-8 text, released when it goes.
-class HostZString
+// A host string, released when it goes.
+class HostZString : public PSHeldZString
 {
 public:
-    HostZString() : m_suite(RequireZStringSuite()) {}
-    ~HostZString()
-    {
-        if (m_name)
-            m_suite.Release(m_name);
-    }
-    HostZString(const HostZString&) = delete;
-    HostZString& operator=(const HostZString&) = delete;
-    ASZString* Out() { return &m_name; }
-    ASZString Get() const { return m_name; }
-
-private:
-    const ASZStringSuite1& m_suite;
-    ASZString m_name = nullptr;
+    HostZString() : PSHeldZString(RequireZStringSuite()) {}
 };
 
 // The work inside one history state named after the plug-in (the host's name of self):
@@ -100,11 +55,8 @@ private:
 // missing suite is thrown as its code, which the shell answers).
 inline SPErr RunInHistoryState(SPPlugin* self, const std::function<int32_t()>& work)
 {
-    HostZString name;
-    {
-        repeatfamily_detail::UIHooks hooks;
-        if (const SPErr err = hooks->GetPluginName(self, name.Out()))
-            return err;
-    }
-    return RunInHistoryStateNamed(name.Get(), work);
+    repeatfamily_detail::HistoryWork run{&work, 0};
+    if (const SPErr err = RunInTargetHistoryState(self, repeatfamily_detail::HistoryProc, &run))
+        return err;
+    return run.answer;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/host/docport/PSChannelProperties.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/psapi/ChannelSelection.h"
 
 #include <algorithm>
@@ -25,13 +26,13 @@ public:
     void U8(uint8_t v) { *m_cursor++ = v; }
     void U16(uint16_t v)
     {
-        U8(static_cast<uint8_t>(v >> 8));
-        U8(static_cast<uint8_t>(v));
+        tvrk::base::StoreBig16(m_cursor, v);
+        m_cursor += 2;
     }
     void U32(uint32_t v)
     {
-        U16(static_cast<uint16_t>(v >> 16));
-        U16(static_cast<uint16_t>(v));
+        tvrk::base::StoreBig32(m_cursor, v);
+        m_cursor += 4;
     }
     void Zeros(size_t n)
     {
@@ -60,19 +61,17 @@ public:
     uint8_t U8() { return *m_cursor++; }
     uint16_t U16()
     {
-        const uint16_t high = U8();
-        return static_cast<uint16_t>(high << 8 | U8());
+        const uint16_t v = tvrk::base::LoadBig16(m_cursor);
+        m_cursor += 2;
+        return v;
     }
     uint32_t U32()
     {
-        const uint32_t high = U16();
-        return high << 16 | U16();
+        const uint32_t v = PeekU32();
+        m_cursor += 4;
+        return v;
     }
-    uint32_t PeekU32() const
-    {
-        return uint32_t(m_cursor[0]) << 24 | uint32_t(m_cursor[1]) << 16 | uint32_t(m_cursor[2]) << 8 |
-               m_cursor[3];
-    }
+    uint32_t PeekU32() const { return tvrk::base::LoadBig32(m_cursor); }
     void Skip(int64_t n) { m_cursor += n; }
     // A 33-byte name field: length-prefixed in version 1 (a length above 32
     // counts as 32), zero-terminated in version 2. A zero byte ends a name in

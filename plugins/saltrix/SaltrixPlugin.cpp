@@ -1,6 +1,6 @@
 #include "plugins/saltrix/SaltrixPlugin.h"
 
-#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/HostSuites.h"
 #include "plugins/saltrix/SaltrixRun.h"
 
@@ -13,20 +13,6 @@ constexpr int32_t kDialogResourceID = 16000;
 
 // The result the history procedure leaves for DoIt.
 int32_t g_historyResult = 0;
-
-// The plug-in's name as the host shows it, which names the history state of a run. The
-// UI hooks suite is held only for the question.
-SPErr HostPluginName(SPPlugin* plugin, ASZString* name)
-{
-    if (!sSPBasic)
-        return kSaltrixResultParameter;
-    const void* suite = nullptr;
-    if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
-        return err;
-    const SPErr err = static_cast<const PSUIHooksSuite1*>(suite)->GetPluginName(plugin, name);
-    sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion);
-    return err;
-}
 
 } // namespace
 
@@ -82,36 +68,9 @@ SPErr SaltrixPlugin::DoIt(PSActionsPlugInMessage* message)
     InitData();
     ReadScriptParams(message);
 
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    if (const SPErr err = references.Make(&reference))
-        throw static_cast<uint32_t>(err);
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-    if (const SPErr err = references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")))
-        throw static_cast<uint32_t>(err);
-
-    const ASZStringSuite1& zstrings = RequireZStringSuite();
-    ASZString name = nullptr;
-    if (const SPErr err = HostPluginName(message ? message->d.self : PluginRef(), &name))
-        return m_result = err;
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName()
-        {
-            if (name)
-                suite.Release(name);
-        }
-    } releaseName{zstrings, name};
-
     g_historyResult = 0;
-    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, DoItHistoryProc, this, name))
+    if (const SPErr err =
+            RunInTargetHistoryState(message ? message->d.self : PluginRef(), DoItHistoryProc, this))
         return m_result = err;
     m_result = g_historyResult;
     g_historyResult = 0;

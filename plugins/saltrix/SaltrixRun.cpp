@@ -8,12 +8,15 @@
 #include "framework/extensions/DocumentChannels.h"
 #include "framework/extensions/DocumentColorations.h"
 #include "framework/extensions/NColorationMarked.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/ShellFunctions.h"
+#include "framework/host/WorkingProfiles.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSHistoryCommands.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
@@ -34,6 +37,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NLog.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
@@ -47,20 +51,11 @@
 
 namespace {
 
-constexpr const char* kBom = "\xEF\xBB\xBF";
-constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr DescriptorClassID kChannelClass = FourCC("Chnl");
 constexpr uint32_t kSearchRGB = 0x7000011;
 constexpr uint32_t kSearchCMYK = 0x7000081;
 // A set's name keeps at most this many bytes of the document's base name.
 constexpr size_t kSetNameBytes = 32;
-
-std::string Unmarked(std::string text)
-{
-    if (text.rfind(kBom, 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
 
 void Check(int32_t status)
 {
@@ -221,14 +216,7 @@ void SaltrixRun::OpenProgress()
 
 void SaltrixRun::ReadWorkingProfiles()
 {
-    Check(
-        PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), workingRGB, workingCMYK));
-    workingRGB = Unmarked(workingRGB);
-    workingCMYK = Unmarked(workingCMYK);
-    workingLab = kLabWorkingProfile;
-    SetRGBProfileName(workingRGB.c_str());
-    SetCMYKProfileName(workingCMYK.c_str());
-    SetLabProfileName(workingLab.c_str());
+    Check(::ReadWorkingProfiles(workingRGB, workingCMYK, workingLab));
     SetWorkingProfiles(workingRGB, workingCMYK);
 }
 
@@ -278,9 +266,9 @@ void SaltrixRun::RefreshColorations()
     bool composite = false;
     colorations->GetBool("UseCompositeChannels", composite);
     const std::string channelText =
-        Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kColorationChannel));
+        WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kColorationChannel));
     const std::string newName =
-        Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kNewColorationName));
+        WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kNewColorationName));
     Check(ApplyDocumentChannelsToColorations(*colorations, pixelInfo, channelList, channelText, newName,
                                              composite, 0));
     NColoration* first = FirstColoration();
@@ -372,42 +360,23 @@ int32_t SaltrixRun::MakeTrappedChannels()
         progress->ShowProgress();
         progress->UpdateProgress(0, 0);
     }
-    struct EndProgress
-    {
-        HostProgressRelay* relay;
-        ~EndProgress()
-        {
-            if (relay)
-                relay->HideProgress();
-        }
-    } endProgress{progress.get()};
+    const tvrk::base::ScopeGuard endProgress([relay = progress.get()] {
+        if (relay)
+            relay->HideProgress();
+    });
 
-    const PSActionReferenceSuite3& references = RequireReferenceSuite();
-    PIActionReference reference = nullptr;
-    Check(references.Make(&reference));
-    struct FreeReference
-    {
-        const PSActionReferenceSuite3& suite;
-        PIActionReference reference;
-        ~FreeReference() { suite.Free(reference); }
-    } freeReference{references, reference};
-    Check(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
+    PSHeldReference reference(RequireReferenceSuite());
+    Check(PSTargetDocumentReference(reference));
     std::string product;
     SaltrixPlugin::GetProductNameText(product);
-    const std::u16string name = tvrk::base::Utf::Utf8ToUtf16(Unmarked(product));
+    const std::u16string name = tvrk::base::Utf::Utf8ToUtf16(WithoutEncodingMark(product));
     const ASZStringSuite1& zstrings = RequireZStringSuite();
-    ASZString historyName = nullptr;
-    Check(zstrings.MakeFromUnicode(name.c_str(), name.size(), &historyName));
-    struct ReleaseName
-    {
-        const ASZStringSuite1& suite;
-        ASZString name;
-        ~ReleaseName() { suite.Release(name); }
-    } releaseName{zstrings, historyName};
+    PSHeldZString historyName(zstrings);
+    Check(zstrings.MakeFromUnicode(name.c_str(), name.size(), historyName.Out()));
 
     m_writeResult = 0;
-    if (const SPErr err = RequireActionControlSuite().SuspendHistory(reference, WriteTrappedChannelsProc,
-                                                                     this, historyName))
+    if (const SPErr err = RequireActionControlSuite().SuspendHistory(
+            reference.Get(), WriteTrappedChannelsProc, this, historyName.Get()))
         if (m_writeResult == 0)
             m_writeResult = err;
     const int32_t result = m_writeResult == kUserCancelled ? kSaltrixResultCancelled : m_writeResult;
@@ -436,32 +405,24 @@ int32_t SaltrixRun::WriteTrappedChannels()
 {
     // The chain yields the trapped channels: the stages after the trapping stage (the
     // preview's) are off while it writes, and on again however the writing ends.
-    struct PreviewStagesOff
-    {
-        CPILayerFilter* stages[2];
-        ~PreviewStagesOff()
-        {
-            for (CPILayerFilter* stage : stages)
-                if (stage)
-                    stage->SetActive(true);
-        }
-    } previewOff{{colorationStage.get(), repeater.get()}};
-    for (CPILayerFilter* stage : previewOff.stages)
+    CPILayerFilter* const previewStages[] = {colorationStage.get(), repeater.get()};
+    const tvrk::base::ScopeGuard previewOn([&previewStages] {
+        for (CPILayerFilter* stage : previewStages)
+            if (stage)
+                stage->SetActive(true);
+    });
+    for (CPILayerFilter* stage : previewStages)
         if (stage)
             stage->SetActive(false);
     const int32_t view = chain->AddView(nullptr, -2);
     if (view < 0)
         return psapi::kPSMemFullErr;
-    struct DeleteView
-    {
-        CPILayerFilterCTNR& chain;
-        int32_t view;
-        ~DeleteView() { chain.DeleteView(view); }
-    } deleteView{*chain, view};
+    const tvrk::base::ScopeGuard deleteView([&target = *chain, view] { target.DeleteView(view); });
 
     if (progress)
         progress->SetMessageText(
-            Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressTrapping)).c_str());
+            WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressTrapping))
+                .c_str());
     const VRect whole{0, 0, int32_t(documentInfo.height), int32_t(documentInfo.width)};
     bool changed = false, computed = false;
     Check(chain->PullPixels(whole, whole, pixelInfo, pixelInfo.mode, 1.0, &pixelInfo, 8, &changed, view));
@@ -469,7 +430,7 @@ int32_t SaltrixRun::WriteTrappedChannels()
     Check(chain->ProcessViewRect(nullptr, whole, &pixelInfo, &computed, &done, &total, view));
     if (progress)
         progress->SetMessageText(
-            Unmarked(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressDone)).c_str());
+            WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressDone)).c_str());
 
     bool first = true;
     for (const PSChannelInfo& channel : channelList) {
@@ -517,17 +478,13 @@ int32_t SaltrixRun::Finish()
 int32_t SaltrixRun::Execute()
 {
     Release();
-    struct CleanUpOnExit
-    {
-        SaltrixRun& run;
-        ~CleanUpOnExit() { run.Release(); }
-    } cleanUp{*this};
+    const tvrk::base::ScopeGuard cleanUp([this] { Release(); });
 
     // The dialog manager keeps the title's address, not a copy.
     static const std::string title = [] {
         std::string product;
         SaltrixPlugin::GetProductNameText(product);
-        return Unmarked(product);
+        return WithoutEncodingMark(product);
     }();
     sADMBasic.SetAlertTitle(title.c_str());
     SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);

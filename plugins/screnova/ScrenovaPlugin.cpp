@@ -4,7 +4,7 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
 #include "framework/host/CommandRoad.h"
-#include "framework/host/ModuleServices.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSAliasUtilities.h"
@@ -16,10 +16,12 @@
 #include "framework/host/docport/PSHeld.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "framework/host/services/PluginServices.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "plugins/screnova/ScrenovaDialog.h"
 
@@ -54,17 +56,11 @@ void Check(int32_t status)
         throw status;
 }
 
-std::string Unmarked(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
-
 bool FileExists(const std::string& path)
 {
     std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(Unmarked(path)), error);
+    return !path.empty() &&
+           std::filesystem::is_regular_file(std::filesystem::u8path(WithoutEncodingMark(path)), error);
 }
 
 bool IsBitmapMethod(uint32_t method)
@@ -90,7 +86,7 @@ std::vector<OpenDocument> OpenDocuments()
             break;
         char title[1024] = {};
         if (PSGetDocumentTitleByIndex(uint32_t(index), title, int32_t(sizeof title)) == 0)
-            document.title = Unmarked(title);
+            document.title = WithoutEncodingMark(title);
         documents.push_back(std::move(document));
     }
     return documents;
@@ -144,7 +140,7 @@ SPErr ScrenovaPlugin::InitLocale(PSActionsPlugInMessage* message)
     if (result == 0)
         result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     if (!m_services)
-        m_services.reset(new (std::nothrow) ModuleServices(kProductName));
+        m_services.reset(new (std::nothrow) PluginServices(LeanServiceSet(kProductName)));
     if (m_services && !m_services->Started())
         m_services->Start();
     return result;
@@ -258,7 +254,7 @@ int32_t ScrenovaPlugin::WriteDescriptor(PSActionsPlugInMessage* message)
     if (!err)
         err = d->PutBoolean(descriptor.Get(), kCurveApply, m_parameters.curve);
     if (!err && !m_parameters.curvePath.empty()) {
-        const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(Unmarked(m_parameters.curvePath));
+        const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(WithoutEncodingMark(m_parameters.curvePath));
         PSHandle alias = nullptr;
         PSPathToAlias(wide.c_str(), &alias);
         if (!alias)
@@ -280,7 +276,7 @@ void ScrenovaPlugin::ReadDocument()
 {
     char16_t title[256] = {};
     Check(PSGetDocumentTitle(title, 64));
-    m_documentTitle = Unmarked(tvrk::base::Utf::Utf16ToUtf8(title));
+    m_documentTitle = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
     Check(PSGetDocumentID(&m_documentID));
     const int32_t index = PSFindDocumentByTitleAndID(m_documentTitle.c_str(), m_documentID);
     if (index == -1)
@@ -410,11 +406,7 @@ void ScrenovaPlugin::CloseProgress() noexcept
 int32_t ScrenovaPlugin::ProcessWithProgress()
 {
     OpenProgress();
-    struct Close
-    {
-        ScrenovaPlugin& plugin;
-        ~Close() { plugin.CloseProgress(); }
-    } close{*this};
+    const tvrk::base::ScopeGuard close([this] { CloseProgress(); });
     return Process();
 }
 
@@ -506,11 +498,7 @@ void ScrenovaPlugin::RestoreChannels()
 int32_t ScrenovaPlugin::Process()
 {
     m_intermediates.clear();
-    struct CleanUp
-    {
-        ScrenovaPlugin& plugin;
-        ~CleanUp() { plugin.CloseIntermediates(); }
-    } cleanUp{*this};
+    const tvrk::base::ScopeGuard cleanUp([this] { CloseIntermediates(); });
     std::set<int32_t> before;
     for (const OpenDocument& document : OpenDocuments())
         before.insert(document.id);
@@ -569,7 +557,7 @@ int32_t ScrenovaPlugin::Process()
     // 5. Each part through the curves and the bitmap conversion and back.
     PSHeld<PSHandle, PSHandleSuite2> alias(HandleSuite());
     if (m_parameters.curve) {
-        const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(Unmarked(m_parameters.curvePath));
+        const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(WithoutEncodingMark(m_parameters.curvePath));
         PSPathToAlias(wide.c_str(), alias.Out());
         if (!alias)
             throw int32_t(psapi::kErrPARM);

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class ModuleServices;
+class PluginServices;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
 
@@ -75,7 +75,8 @@ public:
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
     // "Reload": the shell's start-up, the host suites, the dialog resource and the
-    // modules' services (ModuleServices) with the preferences file
+    // services every command shares (the message log, data controller, drawer, colour
+    // converter and pixel services of PluginServices) with the preferences file
     // "Tavorin Software/Cv Screnova.xprf".
     SPErr InitLocale(PSActionsPlugInMessage* message) override;
     SPErr Unload(PSActionsPlugInMessage* message) override;
@@ -119,7 +120,7 @@ private:
 
     int32_t m_playOption = kPlayWithDialog;
     ScrenovaParameters m_parameters;
-    std::unique_ptr<ModuleServices> m_services;
+    std::unique_ptr<PluginServices> m_services;
 
     // ---- the run -------------------------------------------------------------------
     std::string m_documentTitle;

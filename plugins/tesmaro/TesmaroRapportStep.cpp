@@ -6,6 +6,7 @@
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSLayerCommands.h"
 #include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
+#include "platform/base/ScopeGuard.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 
 #include <cstring>
@@ -114,10 +115,7 @@ int32_t RunRapportStep(uint32_t mode, RapportStep& step)
             // again on every way out.
             if (const SPErr err = SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1))
                 return err;
-            struct Watch
-            {
-                ~Watch() { SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 0); }
-            } watch;
+            const tvrk::base::ScopeGuard watch([] { SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 0); });
             HostZString name;
             if (const SPErr err =
                     RequireZStringSuite().MakeFromCString(kStepName, std::strlen(kStepName), name.Out()))

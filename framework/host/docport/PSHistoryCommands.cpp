@@ -1,5 +1,6 @@
 #include "framework/host/docport/PSHistoryCommands.h"
 
+#include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/PSEventBuilder.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -51,4 +52,25 @@ SPErr PSPreviousHistoryState(PSControl control, PSDescriptors descriptors, PSRef
     PSEventBuilder e(control, descriptors, references);
     e.Reference(FourCC("null"), PSRefEnum(FourCC("HstS"), FourCC("Ordn"), FourCC("Prvs")));
     return e.Play(FourCC("slct"), psapi::kDialogSilent);
+}
+
+SPErr PSTargetDocumentReference(PSHeldReference& reference)
+{
+    const PSActionReferenceSuite3& references = RequireReferenceSuite();
+    if (const SPErr err = references.Make(reference.Out()))
+        return err;
+    if (const SPErr err =
+            references.PutEnumerated(reference.Get(), FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt"))) {
+        reference.Reset();
+        return err;
+    }
+    return psapi::kNoErr;
+}
+
+SPErr PSSuspendTargetHistory(ASZString name, SPErr (*procedure)(void*), void* data)
+{
+    PSHeldReference reference(RequireReferenceSuite());
+    if (const SPErr err = PSTargetDocumentReference(reference))
+        return err;
+    return RequireActionControlSuite().SuspendHistory(reference.Get(), procedure, data, name);
 }

@@ -7,6 +7,7 @@
 #include "framework/host/module/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSEntry.h"
@@ -145,12 +146,7 @@ void RunHandler(int16_t selector, FormatRecord* record, intptr_t* data, int16_t*
         *result = int16_t(psapi::kPSMemFullErr);
         return;
     }
-    struct Unlock
-    {
-        const HandleProcs* procs;
-        intptr_t* data;
-        ~Unlock() { UnlockGlobals(procs, data); }
-    } unlock{record->handleProcs, data};
+    const tvrk::base::ScopeGuard unlock([procs = record->handleProcs, data] { UnlockGlobals(procs, data); });
     if (FormatWXApp* app = g_app)
         app->LoadModuleFiles(g_plugin, table.dialogResourceName);
     if (selector >= 1 && selector <= 17) {

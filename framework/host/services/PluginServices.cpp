@@ -65,7 +65,7 @@ std::vector<std::string> PluginServices::AbsentServices() const
         {bool(m_drawer), "CPSCMMDraw"},
         {bool(m_converter), "CPSCMMConvertColor"},
         {!m_set.colorSettings || m_colorSettings, "CStPrefColorSettings"},
-        {bool(m_profiles), "CStProfileList"},
+        {!m_set.profileList || m_profiles, "CStProfileList"},
         {!m_set.extensions || m_extensionsStarted, "CMemCTRLHandleSuite"},
         {!m_set.extensions || m_extensionsStarted, "CMemCTRLBufferSuite"},
         {!m_set.extensions || m_extensionsStarted, "CStDisplayPixelsSuite"},
@@ -103,7 +103,8 @@ void PluginServices::Start()
     m_converter = MakeServiceOrNull<CPSCMMConvertColor>(sPSColorSpace);
     if (m_set.colorSettings)
         m_colorSettings = MakeServiceOrNull<CStPrefColorSettings>();
-    m_profiles = MakeServiceOrNull<CStProfileList>(m_set.scanProfiles);
+    if (m_set.profileList)
+        m_profiles = MakeServiceOrNull<CStProfileList>(m_set.scanProfiles);
     // The extensions' suite wrappers, shared file list and rendering cache are one counted
     // set per module; without a data controller they cannot start.
     m_extensionsStarted = m_set.extensions && m_controller &&

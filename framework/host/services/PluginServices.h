@@ -4,7 +4,7 @@
 // runs are made in this order and deleted in reverse (the preferences first, so they are
 // saved): the message log (installed as the framework's current one), the data
 // controller, the drawer on the host's display procedure and the colour converter on the
-// host's colour-space suite, the colour settings, the profile list, the framework
+// host's colour-space suite, the colour settings, the profile list service, the framework
 // extensions (their memory, display, event and resource suites, the shared list of image
 // files and the cache of rendered rectangles), the layer and channel pixel services, the
 // print settings, the print-scheme list and the plug-in's preferences file. A service
@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CLogMessages;
@@ -38,11 +39,25 @@ struct PluginServiceSet
     std::string formerProduct{}; // its former name, copied once; empty: none
     bool messageLog = false;
     bool colorSettings = true;
+    bool profileList = true;   // the profile list service
     bool scanProfiles = false; // the profile list scans the profile folders when made
     bool extensions = true;
     bool ripSettings = true;
     bool printSchemes = false;
 };
+
+// The set of a plug-in that needs the message log, the data controller, the drawer, the
+// colour converter, the pixel services and its preferences "<product>.xprf", and nothing
+// more.
+inline PluginServiceSet LeanServiceSet(std::string product)
+{
+    return {.product = std::move(product),
+            .messageLog = true,
+            .colorSettings = false,
+            .profileList = false,
+            .extensions = false,
+            .ripSettings = false};
+}
 
 class PluginServices
 {

@@ -3,6 +3,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/host/io/ChannelBands.h"
 #include "platform/host/io/NotSupportedError.h"
@@ -484,11 +485,7 @@ void PsdWriter::Save(const Document& doc, const std::string& path, const PsdWrit
         const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0)
             throw std::system_error(errno, std::generic_category(), "cannot open \"" + temp + "\"");
-        struct Close
-        {
-            int fd;
-            ~Close() { ::close(fd); }
-        } close{fd};
+        const tvrk::base::ScopeGuard close([fd] { ::close(fd); });
         SaveTarget out(fd, temp);
         WriteDocument(doc, o, out);
         out.Flush();

@@ -2,11 +2,11 @@
 // generation mode read from and written back to the descriptor, the results of failed
 // runs, and the files of "Reload" and "Unload".
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/PluginStartup.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
-#include "plugins/kalidor/KalidorServices.h"
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +161,7 @@ TEST_F(KalidorEntry, ReloadAndUnloadFiles)
     EXPECT_TRUE(fs::exists(PrefFolder() + "/jov KalidorPro.xprf")) << "the legacy file stays";
     // The profile list goes back to the file the next start reads.
     EXPECT_TRUE(fs::exists(kalidortest::ConfigHome() + "/Tavorin Software/TvrkProfiles_8.5.xml"));
-    EXPECT_EQ(KalidorServices::ProfileListPath(),
-              kalidortest::ConfigHome() + "/Tavorin Software/TvrkProfiles_8.5.xml");
+    EXPECT_EQ(PluginProfileListPath(), kalidortest::ConfigHome() + "/Tavorin Software/TvrkProfiles_8.5.xml");
 
     {
         CStPrefFileXML legacy(NPath(PrefFolder() + "/jov KalidorPro.xprf"));

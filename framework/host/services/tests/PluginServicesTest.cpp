@@ -105,6 +105,7 @@ TEST_F(Services, EveryServiceOfTheSetRunsFromStartToStop)
           .extensions = false,
           .ripSettings = false,
           .printSchemes = true}},
+        {"log and pixel services alone", LeanServiceSet("Cv Probe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
