@@ -68,8 +68,12 @@ TEST(ParallelFor, TheFirstFailureInOrderIsThrown)
         size_t started = 0;
         for (const auto& r : runs)
             started += size_t(r.load());
-        // Only the pieces already handed out when 37 failed can have run after it.
-        EXPECT_LT(started, runs.size());
+        // One worker starts nothing after the failure. With several, how many pieces the
+        // others take while the failing one unwinds depends on the scheduler (a loaded
+        // machine can let them finish all of them), so only the order rules above hold.
+        if (workers == 1) {
+            EXPECT_EQ(started, 38u);
+        }
     }
 }
 
