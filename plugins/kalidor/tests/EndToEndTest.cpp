@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,11 +76,24 @@ protected:
         fs::create_directories(m_dir);
         // Leak detection stays on: tvrk silences only the toolkit libraries' own
         // process-lifetime caches, so a leak of the suite's code fails these runs.
+
+        // The runs keep their preferences in the test's folder, never in the user's.
+        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
+            m_config = config;
+        ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
         // The README's relative paths, from a folder of the test's own.
         fs::create_directory_symlink(TVRK_BUILD_DIR, m_dir / "build");
         fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", m_dir / "examples");
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        if (m_config)
+            ::setenv("XDG_CONFIG_HOME", m_config->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(m_dir);
+    }
+    std::optional<std::string> m_config;
 
     // Runs a command line in the test's folder, bounded: a dialog or alert left waiting on
     // the display fails the test instead of hanging it.
