@@ -205,9 +205,22 @@ struct Bench
     int32_t inks = 0;
 };
 
+// The bench's configuration folder, removed when the process ends although the bench
+// itself is never destroyed.
+struct RemovedAtExit
+{
+    std::filesystem::path folder;
+    ~RemovedAtExit()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
 Bench& Shared()
 {
     static Bench* bench = new Bench; // lives to the end of the process, with the host's ports
+    static const RemovedAtExit removed{bench->config};
     return *bench;
 }
 
