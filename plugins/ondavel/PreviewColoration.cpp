@@ -1,5 +1,6 @@
 #include "plugins/ondavel/PreviewColoration.h"
 
+#include "libs/utilities/NXML.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
@@ -35,27 +36,7 @@ int RoundHalfAway(double v)
 std::string Escaped(const std::string& text)
 {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    EscapeXMLText(text, out);
     return out;
 }
 
