@@ -241,24 +241,42 @@ bool Save(EventContext& ctx)
         }
         return p.string();
     };
-    switch (cls) {
-    case FourCC("Pht3"):
-        DocumentFile::SaveAsPSD(*hd.doc, withExtension(".psd"));
-        break;
-    case FourCC("Pht8"):
-        DocumentFile::SaveAsPSB(*hd.doc, withExtension(".psb"));
-        break;
-    case FourCC("TIFF"):
-        DocumentFile::SaveAsTIFF(*hd.doc, withExtension(".tif"),
-                                 OptEnum(*as, FourCC("BytO")).value_or(FourCC("IBMP")) == FourCC("Mcnt"),
-                                 OptBool(*as, FourCC("LZWC")).value_or(false));
-        break;
-    case FourCC("PNGF"):
-        DocumentFile::ExportPNG(*hd.doc, withExtension(".png"));
-        break;
-    default:
-        throw HostError(psapi::kPSParamErr, "no file format '" + FourCCText(cls) + "'");
+    // 'Cpy ' saves a copy: the open document keeps its file, title and dirty flag,
+    // whether the save succeeds or not.
+    const bool copy = OptBool(ctx.in, FourCC("Cpy ")).value_or(false);
+    const std::string keptPath = hd.doc->FilePath(), keptTitle = hd.doc->Title();
+    const bool keptDirty = hd.doc->IsDirty();
+    const auto restore = [&] {
+        if (copy) {
+            hd.doc->SetFilePath(keptPath);
+            hd.doc->SetTitle(keptTitle);
+            hd.doc->SetDirty(keptDirty);
+        }
+    };
+    try {
+        switch (cls) {
+        case FourCC("Pht3"):
+            DocumentFile::SaveAsPSD(*hd.doc, withExtension(".psd"));
+            break;
+        case FourCC("Pht8"):
+            DocumentFile::SaveAsPSB(*hd.doc, withExtension(".psb"));
+            break;
+        case FourCC("TIFF"):
+            DocumentFile::SaveAsTIFF(*hd.doc, withExtension(".tif"),
+                                     OptEnum(*as, FourCC("BytO")).value_or(FourCC("IBMP")) == FourCC("Mcnt"),
+                                     OptBool(*as, FourCC("LZWC")).value_or(false));
+            break;
+        case FourCC("PNGF"):
+            DocumentFile::ExportPNG(*hd.doc, withExtension(".png"));
+            break;
+        default:
+            throw HostError(psapi::kPSParamErr, "no file format '" + FourCCText(cls) + "'");
+        }
+    } catch (...) {
+        restore();
+        throw;
     }
+    restore();
     return true;
 }
 

@@ -256,6 +256,48 @@ TEST_F(HostEvents, DocumentCommands)
     std::filesystem::remove_all(out);
 }
 
+// A save with 'Cpy ' writes the file and leaves the open document as it was: its file,
+// its title and its unsaved changes, also when the save fails.
+TEST_F(HostEvents, SavingACopyLeavesTheDocumentAsItWas)
+{
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "tvrk_host_events_copy";
+    std::filesystem::create_directories(out);
+    struct Case
+    {
+        const char* what;
+        DescriptorClassID format;
+        std::string target;
+        std::string written; // empty when the save fails
+    };
+    const Case cases[] = {
+        {"a PSD copy with a lower-case extension", FourCC("Pht3"), (out / "Copy.PSD").string(),
+         (out / "Copy.psd").string()},
+        {"a large-document copy", FourCC("Pht8"), (out / "Big").string(), (out / "Big.psb").string()},
+        {"a format the host cannot write", FourCC("JPEG"), (out / "No.jpg").string(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document& doc = Target();
+        doc.SetFilePath("/designs/original.psd");
+        doc.SetTitle("original.psd");
+        doc.SetDirty(true);
+        const psapi::ActionDescriptor d =
+            With({Obj(FourCC("As  "), c.format, {}), Alias(FourCC("In  "), c.target),
+                  Bool(FourCC("Cpy "), true), Bool(FourCC("LwCs"), true), Bool(FourCC("Lyrs"), false)});
+        const SPErr err = Play(FourCC("save"), d);
+        if (c.written.empty()) {
+            EXPECT_NE(err, 0);
+        } else {
+            ASSERT_EQ(err, 0) << host.LastError();
+            EXPECT_TRUE(std::filesystem::exists(c.written));
+        }
+        EXPECT_EQ(Target().FilePath(), "/designs/original.psd");
+        EXPECT_EQ(Target().Title(), "original.psd");
+        EXPECT_TRUE(Target().IsDirty());
+    }
+    std::filesystem::remove_all(out);
+}
+
 TEST_F(HostEvents, CropNeedsASelectionOrRectangle)
 {
     // The table's crop case runs after a selection of columns 10..14 is made.

@@ -1,5 +1,7 @@
 #include "plugins/colorations/cards/CCard.h"
 
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/StageOutputCombiner.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/geometric/CScopeSearch.h"
@@ -324,6 +326,39 @@ void CCard::DeleteAllItems()
 {
     m_filterItems.clear();
     m_envelopeItems.clear();
+}
+
+void CCard::SetRenderersFlag(bool flag)
+{
+    for (const auto& item : m_filterItems)
+        if (CPILayerFilterCTNR* chain = item->GetFilterChain())
+            chain->SetStageFlag(flag);
+    for (const auto& item : m_envelopeItems)
+        if (auto* stage = dynamic_cast<CPILayerFilter*>(item->GetRenderer()))
+            stage->SetStageFlag(flag);
+}
+
+void CCard::ShareViews(CPILayerFilterCTNR* chain, int32_t stageIndex, uint64_t context, int32_t key)
+{
+    if (chain == nullptr || stageIndex < 0 || stageIndex >= chain->GetStageCount())
+        return;
+    auto* combiner = dynamic_cast<StageOutputCombiner*>(chain->GetStage(stageIndex));
+    if (combiner == nullptr)
+        return;
+    const auto viewOf = [&](CLayoutFilterRectItem& item) {
+        const int32_t view = item.FindView(key);
+        return view != -1 ? view : item.AddView(context, key);
+    };
+    int32_t reference = -1;
+    for (const auto& item : m_filterItems) {
+        if (item->GetFilterChain() != chain)
+            continue;
+        const int32_t view = viewOf(*item);
+        if (reference == -1)
+            reference = view;
+        else if (view != -1)
+            combiner->ShareView(view, reference);
+    }
 }
 
 void CCard::ViewAdded(CListener*, int32_t index)

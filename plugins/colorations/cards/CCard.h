@@ -112,6 +112,14 @@ public:
     // each list only when it is shown; null when none.
     CLayoutElement* FindItemAt(int32_t x, int32_t y, double resolution) const;
     void DeleteAllItems();
+    // The flag goes to the chain of every filter item that has one and to every
+    // envelope's renderer that is a stage (what they do with it is theirs).
+    void SetRenderersFlag(bool flag);
+    // When the chain's stage at stageIndex combines outputs (StageOutputCombiner), the
+    // first filter item on that chain gives the reference view for key (its own, or one
+    // added with context) and every later item on the chain is given a view for key
+    // served from it; items on other chains are left alone.
+    void ShareViews(CPILayerFilterCTNR* chain, int32_t stageIndex, uint64_t context, int32_t key);
 
     void ViewAdded(CListener* view, int32_t index) override;
     void ViewRemoved(int32_t index) override;

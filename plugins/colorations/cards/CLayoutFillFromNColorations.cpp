@@ -1,5 +1,6 @@
 #include "plugins/colorations/cards/CLayoutFillFromNColorations.h"
 
+#include "framework/extensions/CPSProperties.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFilterRectItem.h"
@@ -7,7 +8,9 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/cards/CLayoutFillFromNInformation.h"
 #include "plugins/colorations/cards/CardFillers.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 
 #include <string>
 
@@ -106,8 +109,14 @@ bool CLayoutFillFromNColorations::FillItem(int32_t record, CLayoutElement* child
     if (kind != kLayoutKindFilterColor && kind != kLayoutKindField && kind != kLayoutKindGradient &&
         kind != kLayoutKindIcon)
         return true;
-    if (auto* field = dynamic_cast<CLayoutFieldItem*>(child))
-        Exchange(*coloration, *field, store);
+    auto* field = dynamic_cast<CLayoutFieldItem*>(child);
+    if (field != nullptr && Exchange(*coloration, *field, store))
+        return true;
+    if (!store) {
+        const ColorationsProcessSettings& run = ColorationsProcessSettings::Module();
+        FillFieldFromSources(child, GetCurrentPSProperties(), coloration, run.GetPrimaryDataContainer(),
+                             run.GetSecondaryDataContainer());
+    }
     return true;
 }
 

@@ -8,9 +8,9 @@
 //   "LocalLocation", "RemoteLocation", "BinaryLocation" 2 (true when "Location" is that
 //   word; storing true sets it).
 //
-// A name of another TYPE is no match. Names the table does not hold are left to the
-// scope filler of the "__" names, which this system does not have yet: they keep their
-// value.
+// A name of another TYPE is no match. When filling, names the table does not hold go to
+// the scope filler (FillFieldFromSources) with the run's document properties, the
+// coloration and the run's two user-value containers; storing leaves them alone.
 
 #include "framework/layout/CLayoutFillData.h"
 

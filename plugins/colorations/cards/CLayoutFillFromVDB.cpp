@@ -1,6 +1,7 @@
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
 
 #include "framework/cms/ColorConversion.h"
+#include "framework/extensions/CPSProperties.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/CLayoutFilterColorItem.h"
@@ -13,7 +14,9 @@
 #include "libs/color/NGradient.h"
 #include "libs/color/NInkScheme.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/cards/CLayoutFillFromNInformation.h"
 #include "plugins/colorations/core/ColorationsLog.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/LibraryContainers.h"
 #include "plugins/colorations/library/VDBColors.h"
@@ -318,11 +321,21 @@ bool CLayoutFillFromVDB::FillFieldFromRecord(int32_t record, CLayoutElement* chi
     auto* field = dynamic_cast<CLayoutFieldItem*>(child);
     if (field == nullptr || !IsLayoutDataChild(field))
         return true;
+    // What the record does not fill goes, when filling, to the scope filler of the
+    // "__" names with the run's document properties and user values.
+    const auto unfilled = [&] {
+        if (!store) {
+            const ColorationsProcessSettings& run = ColorationsProcessSettings::Module();
+            FillFieldFromSources(field, GetCurrentPSProperties(), nullptr, run.GetPrimaryDataContainer(),
+                                 run.GetSecondaryDataContainer());
+        }
+        return true;
+    };
     try {
         const VDBTableRef table = m_records->GetColorTable();
         const fbl::REC_ID id = record >= 0 ? m_records->RecordIdAt(record) : 0;
         if (id == 0 || !table->put_RecID(id))
-            return true; // a missing record leaves the item to the scope filler
+            return unfilled();
         const std::string profile = LibraryProfile(table);
         auto* chip = dynamic_cast<CLayoutFilterColorItem*>(field);
         auto* gradientItem = dynamic_cast<CLayoutGradientItem*>(field);
@@ -341,15 +354,15 @@ bool CLayoutFillFromVDB::FillFieldFromRecord(int32_t record, CLayoutElement* chi
             index = m_hasMap ? m_gradientField : VDBFindFieldByName(table, "Gradient", false);
             type = index != 0 ? VDBGetFieldType(table, index) : 0;
             if (!IsGradientKind(type))
-                return true;
+                return unfilled();
         } else if (index == 0 && gradientItem != nullptr) {
             index = m_hasMap ? m_colorField : VDBFindFieldByName(table, "Color", false);
             type = index != 0 ? VDBGetFieldType(table, index) : 0;
             if (!IsColorKind(type))
-                return true;
+                return unfilled();
         }
         if (index == 0)
-            return true;
+            return unfilled();
 
         const int32_t space = VDBFieldSpaceIndex(type);
         bool coloured = false;

@@ -10,8 +10,10 @@
 // the record before (8-bit Lab), or is cleared at the first record. The ink-level field
 // "InkLevels" goes to the chips (levels of the library's RIP ink scheme) when its
 // settings apply; storing writes the chip's levels back as text (stored empty, with a
-// line in the plug-in's log, when it would pass 255 bytes). Names the record does not
-// hold keep their value (the scope filler of the "__" names is not built).
+// line in the plug-in's log, when it would pass 255 bytes). When filling, an item the
+// record does not fill (no record at the position, a name that is no field and has no
+// fallback) goes to the scope filler (FillFieldFromSources) with the run's document
+// properties and user values.
 
 #include "framework/layout/CLayoutFillData.h"
 

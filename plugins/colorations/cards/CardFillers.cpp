@@ -1,6 +1,8 @@
 #include "plugins/colorations/cards/CardFillers.h"
 
+#include "framework/cms/CStRipSettings.h"
 #include "framework/layout/ItemRenderers.h"
+#include "libs/color/NChromuxCfg.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NInkScheme.h"
@@ -31,6 +33,22 @@ std::vector<NColoration*> CardColorations(const CCard& card, NColorations* set, 
         for (const auto& item : card.GetEnvelopeItems())
             take(*item);
     return out;
+}
+
+// Two print schemes process a card alike: the same engine version, input space and
+// configuration text of that version.
+bool SameProcessing(const NInkScheme& a, const NInkScheme& b)
+{
+    const NChromuxCfg first = a.GetChromuxCfg();
+    const NChromuxCfg second = b.GetChromuxCfg();
+    if (first.GetVersion() != second.GetVersion() ||
+        first.GetInputColorspace() != second.GetInputColorspace())
+        return false;
+    const char* key = first.GetVersion() == 1 ? "BaseConfig" : "Configuration";
+    NString left, right;
+    first.GetString(key, left);
+    second.GetString(key, right);
+    return left.GetUtf8() == right.GetUtf8();
 }
 
 } // namespace
@@ -108,4 +126,52 @@ NInkScheme* GetCardInkScheme(const CCard& card, NColorations* set)
         first = false;
     }
     return first ? nullptr : NInkSchemeFolder::FindGlobal(NString(common, NString::kEncodingUTF8));
+}
+
+int16_t GetCardRipSettings(const CCard& card, NColorations* set, CardRipSettings& out, bool noDefault)
+{
+    out.settings = nullptr;
+    out.made.reset();
+    out.consistent = true;
+    if (CStRipSettings::GetInstanceCount() == 0)
+        return 0;
+    bool withoutSettings = false;
+    const auto inconsistent = [&] {
+        out.settings = nullptr;
+        out.consistent = false;
+    };
+    for (const auto& item : card.GetFilterItems()) {
+        if (item->GetDataIndex() == -1)
+            continue;
+        NColoration* coloration = set != nullptr ? set->GetColorationAt(item->GetDataIndex()) : nullptr;
+        if (coloration == nullptr)
+            return -36;
+        NInkSetting& ink = coloration->GetInkSetting();
+        bool enabled = false;
+        ink.GetBool("Enable", enabled);
+        if (!enabled) {
+            if (out.settings != nullptr) {
+                inconsistent();
+                break;
+            }
+            withoutSettings = true;
+            continue;
+        }
+        NString name;
+        ink.GetString("Name", name);
+        NInkScheme* scheme = CStRipSettings::FindHostScheme(name);
+        if (scheme == nullptr)
+            continue;
+        if (withoutSettings || (out.settings != nullptr && !SameProcessing(*out.settings, *scheme))) {
+            inconsistent();
+            break;
+        }
+        if (out.settings == nullptr)
+            out.settings = scheme;
+    }
+    if (out.settings == nullptr && !noDefault) {
+        out.made = std::make_unique<NInkScheme>();
+        out.settings = out.made.get();
+    }
+    return 0;
 }

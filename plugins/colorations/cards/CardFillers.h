@@ -3,6 +3,7 @@
 // "Location" field's numbers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CCard;
@@ -28,3 +29,20 @@ void GetCardProfile(const CCard& card, NColorations* set, int32_t& space, std::s
 // the set names the same ink setting and the process-wide ink-scheme folder holds it,
 // that scheme; otherwise (no such item, another or no name, an unknown scheme) null.
 NInkScheme* GetCardInkScheme(const CCard& card, NColorations* set);
+
+// The print scheme (RIP settings) a card's pictures are processed with. A coloration's
+// processing settings are its ink setting: "Enable" on and "Name" the print scheme of
+// the process-wide list (CStRipSettings::FindHostScheme). Over the filter items with a
+// data index, in order: every coloration must use one, of the same engine version (1 or
+// 2), input colour space and "BaseConfig" (1) or "Configuration" (2) text, or none may;
+// a mix or a difference gives no settings and consistent false. A coloration enabled on
+// a scheme the list does not hold takes no part; the first scheme met is the one chosen. With no settings
+// chosen and noDefault false, settings are a new scheme of the defaults (owned by made). 0, or -36 when an
+// item names a coloration the set does not have; without the list, 0 and nothing chosen.
+struct CardRipSettings
+{
+    NInkScheme* settings = nullptr;
+    std::unique_ptr<NInkScheme> made;
+    bool consistent = true;
+};
+int16_t GetCardRipSettings(const CCard& card, NColorations* set, CardRipSettings& out, bool noDefault);

@@ -16,6 +16,7 @@
 #include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/ItemRenderers.h"
+#include "framework/layout/LayoutFieldExchange.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/InkLevelTable.h"
 #include "libs/color/InkSchemeTable.h"
@@ -27,10 +28,12 @@
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CListener.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/VDBColors.h"
@@ -427,7 +430,7 @@ TEST_F(Cards, ColorationSetFillerByNameAndType)
     };
     const Fill fills[] = {
         {{"Name", 19}, "Primavera"},     {{"Comments", 19}, "spring"},    {{"CurveName", 19}, "Soft"},
-        {{"Name", 8}, "untouched"},      {{"Location", 19}, "untouched"}, {{"Unknown", 19}, "untouched"},
+        {{"Name", 8}, "untouched"},      {{"Location", 19}, "Remote"},    {{"Unknown", 19}, "untouched"},
         {{"RemoteLocation", 2}, "true"}, {{"LocalLocation", 2}, "false"}, {{"LockEdit", 2}, "true"},
     };
     for (const Fill& f : fills) {
@@ -658,6 +661,33 @@ TEST_F(LibraryCards, FieldsFromTheRecordAtAPosition)
         EXPECT_EQ(std::vector<uint8_t>(entry, entry + 3), (std::vector<uint8_t>{0, 255, 0}));
     }
     EXPECT_TRUE(filler.FillContainer(9, &body, 0)) << "a missing record leaves the fields";
+}
+
+TEST_F(LibraryCards, WhatNoFieldFillsGoesToTheScopeFiller)
+{
+    CDataContainer system(&m_memory);
+    unsigned char value[8] = {5, 'N', 'o', 'r', 't', 'e'};
+    system.AddRecord(kLayoutUserSystemStore, 1, "Taller", value, 6);
+    ColorationsProcessSettings& run = ColorationsProcessSettings::Module();
+    run.SetSecondaryDataContainer(&system);
+    CLayoutContainer body(&m_memory, nullptr);
+    auto* name = Add<CLayoutFieldItem>(body, "Name", 19);
+    auto* shop = Add<CLayoutFieldItem>(body, "__USR_SYS_Taller", 19);
+    CLayoutFillFromVDB filler(m_marked.get());
+    for (const int32_t record : {2, 9}) {
+        SCOPED_TRACE(record == 2 ? "a record" : "no record at the position");
+        ASSERT_TRUE(filler.FillContainer(record, &body, 0));
+        EXPECT_EQ(Unmarked(shop->GetCString()), "Norte");
+        EXPECT_EQ(Unmarked(name->GetCString()), record == 2 ? "Verde" : "");
+    }
+    shop->SetCString("Sur");
+    ASSERT_TRUE(filler.FillContainer(2, &body, 1));
+    unsigned char stored[256] = {};
+    uint32_t length = sizeof stored;
+    ASSERT_EQ(system.GetRecordDataByName(kLayoutUserSystemStore, 1, "Taller", stored, &length), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored) + 1, stored[0]), "Norte")
+        << "storing goes to the record only";
+    run.SetSecondaryDataContainer(nullptr);
 }
 
 TEST_F(LibraryCards, KeyColourFromTheRecordBefore)
