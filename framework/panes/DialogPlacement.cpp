@@ -3,11 +3,14 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "libs/adm/ADMPluginFiles.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/geometric/display/DisplayQueries.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <wx/control.h>
 #include <wx/dialog.h>
@@ -243,4 +246,16 @@ WorkspaceDialogBounds PlaceDialogOverWorkspace(wxDialog* dialog)
     sADMDialog.SetMinWidth(dialog, design.right - design.left);
     sADMDialog.SetMinHeight(dialog, design.bottom - design.top);
     return placed;
+}
+
+int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t other)
+{
+    // The file the dialog manager loads the plug-in's pictures from.
+    const SPPlatformFileSpecification spec = jovADMBasicSuite4::GetPluginFileSpec(plugin);
+    std::string path;
+    if (wanted == other || spec.path[0] == 0 ||
+        !BuildPluginPicturePath(path, spec, std::to_string(wanted).c_str(), "png"))
+        return other;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? wanted : other;
 }

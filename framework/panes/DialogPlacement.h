@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class wxDialog;
+struct SPPlugin;
 
 void CenterDialogOnRect(wxDialog* dialog, const _t_ADMRect& rect);
 void CenterDialogOnWorkspace(wxDialog* dialog);
@@ -24,6 +25,9 @@ void ScaleDialogToScreen(wxDialog* dialog);
 // How much wider (dx) and taller (dy) the dialog is than last; last becomes its bounds.
 // Dialogs whose items follow a resize move them by these.
 void DialogSizeChange(wxDialog* dialog, _t_ADMRect& last, int32_t& dx, int32_t& dy);
+// The picture to show: wanted when the plug-in's pictures hold it, else the other (a
+// plug-in may ship only the light set, or only the common logo).
+int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t other);
 void SetLogoAndVersionText(wxDialog* dialog, int32_t pictureItemID, int32_t textItemID, const char* version,
                            const char* suffix, int32_t pictureID, int32_t margin);
 

@@ -1,6 +1,7 @@
 #include "plugins/ondavel/OndavelApply.h"
 
 #include "plugins/ondavel/OndavelDialogSeam.h"
+#include "plugins/repeatfamily/ParameterUnitCode.h"
 
 #include "platform/psapi/PSCodes.h"
 
@@ -140,22 +141,5 @@ bool HasEnoughColorChannels(const std::vector<PSChannelInfo>& channels, uint32_t
 
 int32_t DropUnitOfDialogEntry(int32_t entry)
 {
-    switch (entry) {
-    case 1:
-        return kMeasurePoint;
-    case 2:
-        return kMeasureInch;
-    case 3:
-        return kMeasureMillimetre;
-    case 4:
-        return kMeasureCentimetre;
-    case 5:
-        return kMeasurePica;
-    case 6:
-        return kMeasurePercent;
-    case 7:
-        return kMeasureMetre;
-    default:
-        return kMeasurePixel;
-    }
+    return ToParameterUnitCode(entry);
 }

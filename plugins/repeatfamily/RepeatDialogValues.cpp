@@ -67,9 +67,3 @@ bool IsDropNotMultiple(double numeratorOrPixels, double denominator, double size
         return false;
     return Truncated(size) % pixels != 0;
 }
-
-int32_t ToParameterUnitCode(int32_t dialogUnit)
-{
-    constexpr int32_t kCodes[8] = {5, 6, 3, 0, 1, 7, 9, 2};
-    return dialogUnit >= 0 && dialogUnit < 8 ? kCodes[dialogUnit] : 5;
-}

@@ -1,7 +1,10 @@
 #pragma once
 // The arithmetic of the repeat family's dialogs, kept apart from the dialogs so that it
 // reads plainly: clamping to the dialogs' ranges, rounding into the records' integer
-// fields without wrapping, repeat steps and the drop warning's rule.
+// fields without wrapping, repeat steps and the drop warning's rule; the
+// dialogs' unit index as a parameter unit code comes from ParameterUnitCode.h.
+
+#include "plugins/repeatfamily/ParameterUnitCode.h"
 
 #include <cstdint>
 
@@ -21,6 +24,3 @@ double RepeatStep(double tile, double distance, double percent);
 // denominator; a length of `pixels` (already rounded) when it is not 0 and the integer
 // part of size is not divisible by it. Worked in 64 bits.
 bool IsDropNotMultiple(double numeratorOrPixels, double denominator, double size);
-// The measurement unit code (the parameter object's) of a dialog unit index: pixels 5,
-// points 6, inches 3, mm 0, cm 1, picas 7, repeats 9, metres 2; anything else 5.
-int32_t ToParameterUnitCode(int32_t dialogUnit);

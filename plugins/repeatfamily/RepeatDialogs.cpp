@@ -660,25 +660,14 @@ void DistanceDialog::ListenToMessage(int32_t message, void* parameter)
 
 RapportDialog::~RapportDialog() = default;
 
-bool RapportDialog::DropWarningShown() const
+RepeatDropState RapportDialog::CurrentDrop() const
 {
-    const double size = Reference();
-    if (dropDenominator != 0.0)
-        return IsDropNotMultiple(dropValue, dropDenominator, size);
-    const double pixels = RoundToInt32Field(ToPixels(dropValue, Resolution(), size, dropUnits));
-    return IsDropNotMultiple(pixels, 0.0, size);
+    return {dropValue, dropDenominator, dropHorizontal, dropUnits, tileWidth, tileHeight, Resolution()};
 }
 
-void RapportDialog::DrawWarning(wxControl* item, NDrawer* drawer)
+bool RapportDialog::DropWarningShown() const
 {
-    sADMItem.DefaultDraw(item, drawer);
-    auto* self = static_cast<RapportDialog*>(sADMItem.GetUserData(item));
-    if (!self || !self->DropWarningShown())
-        return;
-    _t_ADMRect local{};
-    sADMItem.GetLocalRect(item, &local);
-    const _t_ADMPoint at{local.left, local.top};
-    jovADMDrawerSuite5().DrawResPicture(drawer, sADMItem.GetPluginRef(item), 16200, &at);
+    return ::DropWarningShown(CurrentDrop());
 }
 
 void RapportDialog::SetNumberItemLimits()
@@ -732,8 +721,8 @@ int32_t RapportDialog::Init()
     sADMItem.SetBooleanValue(Item(5), dropHorizontal ? 1 : 0);
     sADMItem.SetBooleanValue(Item(6), dropHorizontal ? 0 : 1);
     if (wxControl* warning = Item(10)) {
-        sADMItem.SetUserData(warning, this);
-        sADMItem.SetDrawProc(warning, &RapportDialog::DrawWarning);
+        sADMItem.SetUserData(warning, static_cast<DropWarningSource*>(this));
+        sADMItem.SetDrawProc(warning, &DrawDropWarning);
     }
     return FinishSetUp({4});
 }

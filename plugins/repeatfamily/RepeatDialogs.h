@@ -11,6 +11,7 @@
 #include "framework/panes/ItemADMPane.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "plugins/repeatfamily/RepeatMainDialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -140,7 +141,7 @@ private:
     std::unique_ptr<ColorListener> m_colorListener;
 };
 
-class RapportDialog : public RepeatFamilyDialog
+class RapportDialog : public RepeatFamilyDialog, public DropWarningSource
 {
 public:
     ~RapportDialog() override;
@@ -158,6 +159,7 @@ public:
 
     // Whether the warning picture shows for the drop as now edited.
     bool DropWarningShown() const;
+    RepeatDropState CurrentDrop() const override;
 
 private:
     double Reference() const { return dropHorizontal ? tileWidth : tileHeight; }
@@ -166,6 +168,5 @@ private:
     // While typing (intermediate) a text that is no number yet keeps the drop and shows no
     // alert; the final change reads it as the dialog manager's number.
     void ReadDropText(bool typing);
-    static void DrawWarning(wxControl* item, NDrawer* drawer);
     wxControl* m_numberItem = nullptr;
 };

@@ -90,18 +90,6 @@ void GetChannelDisplayColor(NColoration* coloration, NColorationItem& item, uint
     at.GetBytes(4, color);
 }
 
-int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t light)
-{
-    // The file the dialog manager loads the plug-in's pictures from.
-    const SPPlatformFileSpecification spec = jovADMBasicSuite4::GetPluginFileSpec(plugin);
-    std::string path;
-    if (wanted == light || spec.path[0] == 0 ||
-        !BuildPluginPicturePath(path, spec, std::to_string(wanted).c_str(), "png"))
-        return light;
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) ? wanted : light;
-}
-
 void GetChannelDisplayRGB(NColoration* coloration, NColorationItem& item, uint8_t rgb[4])
 {
     int16_t mode = 0;

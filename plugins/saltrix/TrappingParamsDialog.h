@@ -9,6 +9,7 @@
 // "Interface.DialogPosition.Trapping".
 
 #include "framework/panes/BaseADMDialog.h"
+#include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/utilities/CBroadcaster.h"
@@ -48,10 +49,6 @@ void GetChannelDisplayColor(NColoration* coloration, NColorationItem& item, uint
                             std::string& profileName);
 // The display colour in RGB (converted from its mode with its profile when it is not RGB).
 void GetChannelDisplayRGB(NColoration* coloration, NColorationItem& item, uint8_t rgb[4]);
-
-// The picture to show: wanted when the plug-in's pictures hold it, else light (the
-// plug-in ships the light set only, so a dark panel shows the light pictures).
-int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t light);
 
 class TrappingParamsDialog : public BaseADMDialog, public CBroadcaster, public CListener
 {
