@@ -1,5 +1,7 @@
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 
+#include "framework/colorfilters/ColorationProfiles.h"
+#include "framework/extensions/DocumentChannels.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/LayoutSeparationExchange.h"
@@ -11,18 +13,28 @@
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsPlugin.h"
+#include "plugins/colorations/core/ColorationChecks.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
 #include "plugins/colorations/dialogs/ColorLibraryLockDialog.h"
 #include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/dialogs/ColorationNames.h"
+#include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
+#include "plugins/colorations/dialogs/ColorationsFileLoad.h"
+#include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
+#include "plugins/colorations/web/CServerActions.h"
+#include "plugins/colorations/web/CStServerActions.h"
+#include "plugins/colorations/web/WebService.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +112,16 @@ void ClearColorationRedo(NColoration* coloration)
         history->ClearRedo();
 }
 
+std::vector<int32_t> SelectedRows(const CContainerMarked* model)
+{
+    std::vector<int32_t> rows;
+    const int32_t count = model ? model->GetCount() : 0;
+    for (int32_t row = 0; row < count; ++row)
+        if (model->IsMarked(row, CContainerMarked::kSelected))
+            rows.push_back(row);
+    return rows;
+}
+
 } // namespace
 
 ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* plugin, wxControl* item,
@@ -159,6 +181,44 @@ ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* pl
         if (result == 0 && path.rfind("\xEF\xBB\xBF", 0) == 0)
             path.erase(0, 3);
         return result;
+    };
+    m_loadChooser = [window](std::string& path) {
+        FileDialogFilter filters[3]{};
+        const char* kinds[] = {"xcm", "xcl", "ccl"};
+        for (int i = 0; i < 3; ++i) {
+            std::snprintf(filters[i].description, sizeof filters[i].description, "%s", kinds[i]);
+            std::snprintf(filters[i].extension, sizeof filters[i].extension, "%s", kinds[i]);
+        }
+        const int16_t result = RunOpenFileDialog(window, nullptr, path, filters, 3, 1, nullptr);
+        if (result == 0 && path.rfind("\xEF\xBB\xBF", 0) == 0)
+            path.erase(0, 3);
+        return result;
+    };
+    m_missingFileQuestion = [ref, window](const std::string& missing, std::string& chosen) {
+        FileDialogFilter filter{};
+        std::snprintf(filter.description, sizeof filter.description, "*.*");
+        std::snprintf(filter.extension, sizeof filter.extension, "*.*");
+        const std::string prompt = GetPluginString(ref, kLocateFileText) + " '" +
+                                   NPath(NString(missing, NString::kEncodingUTF8)).GetFileName().GetUtf8() +
+                                   "'";
+        std::string path;
+        if (RunOpenFileDialog(window, nullptr, path, &filter, 1, 1, prompt.c_str()) != 0)
+            return false;
+        if (path.rfind("\xEF\xBB\xBF", 0) == 0)
+            path.erase(0, 3);
+        chosen = path;
+        return true;
+    };
+    // The menu answers with its active entry: what Display returns is not the choice.
+    m_menuShower = [](StdContextualPopup& popup, int32_t h, int32_t v) {
+        if (popup.Display(h, v) != 0)
+            return int32_t(-1);
+        return popup.GetSelectedIndex();
+    };
+    m_informationDialog = [](ColorationsViewContainerPane&) { return int32_t(2); };
+    m_outputDialog = [](const std::vector<int32_t>&, uint16_t, uint16_t, uint16_t) { return int32_t(2); };
+    m_serverAction = [](int32_t action, NColorations& set, NString& message) {
+        return RunServerAction(action, &set, message, nullptr);
     };
     m_deleteQuestion = [this] {
         const std::string text = GetPluginString(sADMItem.GetPluginRef(m_item), kDeleteQuestion);
@@ -450,18 +510,22 @@ void ColorationsViewContainerPane::ListenToMessage(int32_t message, void* parame
         Redraw();
         return;
     case kLibraryOpened:
-        // The library panel's record is not part of the plug-in yet: a parameter means
-        // a library is open.
-        m_libraryOpen = parameter != nullptr;
+        // The library panel's link: a library is open while it holds one.
+        m_libraryOpen = parameter && static_cast<const ColorationsLibraryLink*>(parameter)->openLibrary;
         return;
     case kListCommand:
         if (parameter)
             RunCommand(*static_cast<const int32_t*>(parameter));
         return;
-    case kOutput:
+    case kOutput: {
+        // The preview shows what it showed before the dialog, whatever the dialog did.
+        const ColorationsPrefs::GuideRGB guide = ColorationsPrefs::ReadGuideColor();
+        m_outputDialog(SelectedRows(m_model), guide.red, guide.green, guide.blue);
+        return;
+    }
     case kLibraryCommand:
-        // The multicoloration output and the library commands come with their own
-        // dialogs; until then they change nothing.
+        if (parameter)
+            RunLibraryCommand(*static_cast<const int32_t*>(parameter));
         return;
     default:
         ViewContainerPaneDD::ListenToMessage(message, parameter);
@@ -486,6 +550,13 @@ void ColorationsViewContainerPane::RunCommand(int32_t command)
     case kSort:
         SortByName();
         break;
+    case kInformation:
+        if (m_model)
+            m_informationDialog(*this);
+        break;
+    case kLoad:
+        LoadColorations();
+        break;
     case 11:
     case 12:
     case 13:
@@ -495,6 +566,14 @@ void ColorationsViewContainerPane::RunCommand(int32_t command)
     default:
         break;
     }
+}
+
+bool ColorationsViewContainerPane::ForcedSettings() const
+{
+    if (!m_plugin || !m_plugin->Run().settings)
+        return false;
+    const std::string& forced = m_plugin->Run().locations.folders.forcedDefaultsFile;
+    return !forced.empty() && m_plugin->Run().settings->GetDefaultPath().GetStdString() == forced;
 }
 
 std::string ColorationsViewContainerPane::DefaultLocation() const
@@ -553,14 +632,21 @@ void ColorationsViewContainerPane::NewColoration()
     if (!set)
         return;
     const NString name = NewColorationName(*set, m_names.newName);
+    NColorationSettings fallback;
+    const NColorationSettings* held = &fallback;
+    if (m_plugin && m_plugin->Run().settings)
+        held = m_plugin->Run().settings->GetHeldColoration();
     NColoration* source = ColorationAt(FirstSelected());
     std::unique_ptr<NColoration> made;
     if (!source) {
         made = std::make_unique<NColoration>(set->GetSpace(), nullptr);
-        made->SetCString("Location", DefaultLocation().c_str());
+        made->GetProfile().CopyRetagged(const_cast<NColorationSettings&>(*held).GetProfile(), "ProfileInfo");
     } else {
         made = std::make_unique<NColoration>(*source);
         Unlock(*made);
+        // The copy starts over on its own profile: its ramps through it, no ink set.
+        NProfile own(made->GetProfile(), nullptr);
+        made->ConvertToProfile(own, true, made->GetSpace(), 0, false);
         // Items of channel numbers above 31 multiply over the others, but in an old
         // binary coloration they stay as they were.
         if (LocationOf(*source) != NColoration::kLocationBinary)
@@ -570,9 +656,15 @@ void ColorationsViewContainerPane::NewColoration()
                     (*it)->SetCString("Method", "Multiply");
             }
     }
+    ApplySettingsToColoration(*held, *made);
     made->SetString("Name", name);
     if (m_plugin)
         m_plugin->PrepareColorationForDocument(*made, true, true);
+    if (made->GetInkSetting().HasName()) {
+        NString scheme;
+        made->GetInkSetting().GetString("Name", scheme);
+        made->ApplyInkSchemeOrProfile(NInkSchemeFolder::FindGlobal(scheme));
+    }
     if (source)
         made->AdjustHue(double(m_random() % 340 + 10));
     set->AddColoration(made.release(), false);
@@ -914,6 +1006,12 @@ void ColorationsViewContainerPane::RunContextEntry(int32_t entry)
         return;
     }
     default:
+        if (entry >= kMenuFirstServerAction &&
+            size_t(entry - kMenuFirstServerAction) < m_menuActions.size()) {
+            RunServerActionOnSelection(m_menuActions[size_t(entry - kMenuFirstServerAction)]);
+            Redraw();
+            BroadcastQuietly(kLockChanged, nullptr);
+        }
         return;
     }
 }
@@ -954,9 +1052,22 @@ void ColorationsViewContainerPane::BroadcastCellContext(ViewCellRecord& record)
             else
                 popup.DisableEntry(entry);
         }
-    const int32_t chosen = popup.Display(record.contextH, record.contextV);
+    // The server actions, only for a coloration to send.
+    m_menuActions.clear();
+    if (LastSelected() != -1) {
+        const std::vector<std::pair<int32_t, std::string>> actions = MenuServerActions();
+        if (!actions.empty())
+            popup.InsertSeparator(kMenuEntries);
+        for (const auto& [index, name] : actions) {
+            const int32_t entry = kMenuFirstServerAction + int32_t(m_menuActions.size());
+            popup.InsertEntry(name.c_str(), entry, nullptr, 0);
+            popup.EnableEntry(entry);
+            m_menuActions.push_back(index);
+        }
+    }
+    const int32_t chosen = m_menuShower(popup, record.contextH, record.contextV);
     popup.DestroyMenu();
-    if (chosen >= 0 && chosen < kMenuEntries && on[size_t(chosen)])
+    if (chosen >= 0 && (chosen >= kMenuFirstServerAction || (chosen < kMenuEntries && on[size_t(chosen)])))
         RunContextEntry(chosen);
 }
 
@@ -1015,4 +1126,216 @@ int32_t ColorationsViewContainerPane::SaveColorations(int32_t command)
         ShowErrorAlertResourceNumber(sADMItem.GetPluginRef(m_item), kExportFailedText, result,
                                      sADMItem.GetDialog(m_item));
     return result;
+}
+
+// --- Colorations from outside ---------------------------------------------------------
+
+void ColorationsViewContainerPane::TakeIncomingColorations(NColorations& incoming)
+{
+    if (ForcedSettings())
+        if (const NColorationSettings* held = m_plugin->Run().settings->GetHeldColoration())
+            for (auto it = incoming.ColorationsBegin(); it != incoming.ColorationsEnd(); ++it)
+                ApplySettingsToColoration(*held, **it);
+    // Only profiles that open as profiles are registered or installed; the others stay
+    // embedded in their colorations.
+    InstallColorationsProfiles(incoming, IsAutoInstallProfiles());
+    // Until the profile dialogs are part of the plug-in every question answers Cancel.
+    SPPlugin* ref = sADMItem.GetPluginRef(m_item);
+    CancellingCheckDialogs cancelling([ref](int32_t number) { return ColorationsText(number, ref); });
+    ColorationCheckDialogs& dialogs = m_checkDialogs ? *m_checkDialogs : cancelling;
+    const ColorationsRunState* run = m_plugin ? &m_plugin->Run() : nullptr;
+    CheckWorkingProfiles(
+        incoming, NString(run ? run->rgbWorkingProfile : std::string(), NString::kEncodingUTF8),
+        NString(run ? run->cmykWorkingProfile : std::string(), NString::kEncodingUTF8), dialogs);
+    CheckColorationProfiles(incoming, dialogs);
+    CheckInkSettings(incoming, dialogs);
+    CheckChannelProfiles(incoming, dialogs);
+}
+
+int32_t ColorationsViewContainerPane::LoadColorations()
+{
+    NColorations* set = CloseEditorOn();
+    if (!set)
+        return 0;
+    std::string path;
+    if (m_loadChooser(path) != 0 || ColorationsFileKindOf(path) == ColorationsFileKind::kNone)
+        return 0;
+    NColorations loaded(set->GetSpace());
+    for (const std::unique_ptr<NProfile>& profile : set->GetWorkingProfiles())
+        if (profile)
+            loaded.SetWorkingProfile(*profile);
+    if (const int32_t result = ReadColorationsFileForLoad(path, loaded, m_missingFileQuestion)) {
+        ShowErrorAlertResourceNumber(sADMItem.GetPluginRef(m_item), kImportFailedText, result,
+                                     sADMItem.GetDialog(m_item));
+        return result;
+    }
+    // The default settings' profile is what the loaded colorations are adapted to.
+    NColorationSettings fallback;
+    NColorationSettings* held = &fallback;
+    if (m_plugin && m_plugin->Run().settings)
+        held = m_plugin->Run().settings->GetHeldColoration();
+    NString profileName;
+    held->GetProfile().GetProfileName(profileName);
+    const int32_t space = held->GetProfile().GetSpace();
+    if (m_plugin)
+        m_plugin->AdaptColorationsToDocument(loaded, space, profileName.GetUtf8());
+    TakeIncomingColorations(loaded);
+    NString composites;
+    const bool useComposites = set->GetString("UseCompositeChannels", composites) &&
+                               !composites.GetUtf8().empty() &&
+                               (composites.GetUtf8()[0] == 'Y' || composites.GetUtf8()[0] == 'y');
+    const std::string background = m_names.background.GetUtf8();
+    const int32_t before = int32_t(set->GetColorationCount());
+    AppendLoadedColorations(*set, loaded, DefaultLocation(), useComposites,
+                            [this, space, &profileName, &background](NColoration& copy, bool composite) {
+                                if (!m_plugin)
+                                    return;
+                                const ColorationsRunState& run = m_plugin->Run();
+                                ApplyDocumentChannels(copy, run.selection, run.channels, background,
+                                                      composite, int16_t(space), profileName.GetUtf8(),
+                                                      ColorationsProcessSettings::Module().GetColorEngine());
+                            });
+    const int32_t after = int32_t(set->GetColorationCount());
+    if (after > before)
+        ShowAddedRows(after - 1, after - 1);
+    return 0;
+}
+
+// --- Colour library -------------------------------------------------------------------
+
+void ColorationsViewContainerPane::RunLibraryCommand(int32_t code)
+{
+    NColorations* set = Colorations();
+    if (!m_libraryOpen || !set || !m_model)
+        return;
+    SPPlugin* ref = sADMItem.GetPluginRef(m_item);
+    wxDialog* window = sADMItem.GetDialog(m_item);
+    if (code == 0 || code == 1) {
+        NColoration* current = m_current;
+        if (!current || !m_library.synchronise || !m_library.review)
+            return;
+        NColoration copy(*current);
+        uint32_t notFound = 0;
+        if (const int32_t result = m_library.synchronise(code, copy, notFound)) {
+            ShowErrorAlertResourceNumber(ref, kLibrarySyncFailedText, result, window);
+            return;
+        }
+        const NColoration backup(*current);
+        ColorationUndoRegistry::PushState(current, false);
+        NColoration backupCopy(backup);
+        if (m_library.review(code, backupCopy, copy, *current, notFound) == 1) {
+            ClearColorationRedo(current);
+        } else {
+            DiscardUndoStep(current);
+            current->CopyFrom(backup);
+        }
+        BroadcastQuietly(kEdited, current);
+        return;
+    }
+    if (code == 3 && m_library.fromLibrary) {
+        const int32_t before = int32_t(set->GetColorationCount());
+        if (const int32_t result = m_library.fromLibrary(*set)) {
+            ShowErrorAlertResourceNumber(ref, kLibrarySyncFailedText, result, window);
+            return;
+        }
+        const int32_t after = int32_t(set->GetColorationCount());
+        if (after > before)
+            ShowAddedRows(after - 1, after - 1);
+    }
+}
+
+// --- Server actions -------------------------------------------------------------------
+
+std::vector<std::pair<int32_t, std::string>> ColorationsViewContainerPane::MenuServerActions()
+{
+    std::vector<std::pair<int32_t, std::string>> listed;
+    const CServerActions* actions = CStServerActions::List();
+    for (int32_t j = 0; actions && j < actions->Count(); ++j) {
+        std::string name;
+        bool automatic = false;
+        if (actions->GetAt(j, &name, nullptr, nullptr, nullptr, nullptr, &automatic) && !automatic)
+            listed.emplace_back(j, name);
+    }
+    return listed;
+}
+
+void ColorationsViewContainerPane::TakeServerAnswer(NColoration& coloration, NColorations& answered)
+{
+    if (answered.GetColorationCount() == 0) {
+        DiscardUndoStep(&coloration);
+        return;
+    }
+    NColoration* first = answered.GetColorationAt(0);
+    if (first->IsEqual(coloration)) {
+        DiscardUndoStep(&coloration);
+    } else {
+        coloration.CopyFrom(*first);
+        // A local coloration of the same name would be written over the answer's file.
+        NColorations* set = Colorations();
+        NString name;
+        coloration.GetString("Name", name);
+        for (int32_t row = 0; set && row < int32_t(set->GetColorationCount()); ++row) {
+            NColoration* other = set->GetColorationAt(row);
+            NString otherName;
+            if (other == &coloration || LocationOf(*other) != NColoration::kLocationLocal ||
+                !other->GetString("Name", otherName) ||
+                otherName.CompareNoCase(name.GetUtf8(), NString::kEncodingUTF8) != 0)
+                continue;
+            other->SetString("Name", FreeColorationName(*set, otherName));
+        }
+        ColorationUndoRegistry::Forget(&coloration);
+    }
+    answered.RemoveColorationAt(0);
+}
+
+void ColorationsViewContainerPane::RunServerActionOnSelection(int32_t action)
+{
+    NColorations* set = Colorations();
+    const CServerActions* actions = CStServerActions::List();
+    if (!set || !m_model || !actions)
+        return;
+    bool multiple = false;
+    if (!actions->GetAt(action, nullptr, nullptr, nullptr, nullptr, &multiple, nullptr))
+        return;
+    std::vector<NColoration*> selected;
+    for (int32_t row : SelectedRows(m_model))
+        if (NColoration* coloration = ColorationAt(row))
+            selected.push_back(coloration);
+    if (selected.empty())
+        return;
+    wxDialog* window = sADMItem.GetDialog(m_item);
+    NColorations answered(set->GetSpace());
+    for (const std::unique_ptr<NProfile>& profile : set->GetWorkingProfiles())
+        if (profile)
+            answered.SetWorkingProfile(*profile);
+    const auto send = [&](const std::vector<NColoration*>& group, const std::string& label) {
+        answered.ClearColorations();
+        for (NColoration* coloration : group) {
+            ColorationUndoRegistry::PushState(coloration, false);
+            answered.AddColoration(coloration, true);
+        }
+        NString message;
+        const int16_t result = m_serverAction(action, answered, message);
+        const std::string text = message.GetUtf8();
+        if (result != 0) {
+            std::string alert = text.empty() ? std::string() : text + " ";
+            alert += label.empty() ? "Err: " : label + " Err: ";
+            alert += std::to_string(result);
+            sADMBasic.ErrorAlert(alert.c_str(), window);
+            for (NColoration* coloration : group)
+                DiscardUndoStep(coloration);
+            return;
+        }
+        if (!text.empty())
+            ShowColorationsMessage(label.empty() ? text : label + ": " + text, window);
+        TakeIncomingColorations(answered);
+        for (NColoration* coloration : group)
+            TakeServerAnswer(*coloration, answered);
+    };
+    if (multiple) {
+        send(selected, std::string());
+    } else {
+        for (NColoration* coloration : selected)
+            send({coloration}, NameOf(*coloration));
+    }
 }

@@ -11,14 +11,18 @@
 // The set, the marked list over it, the layout and the filler are the window's; the
 // plug-in object is borrowed. A locked coloration refuses the double-click.
 //
-// The list commands of 17111 (code): New (0), Duplicate (1), Delete (2) and Sort (4); the
-// copies are always unlocked and without password. The other codes come with their
-// dialogs and change nothing yet.
+// The list commands of 17111 (code): New (0), Duplicate (1), Delete (2), Sort (4),
+// Information (6), Load (10) and the four saves (11-14); the copies are always unlocked
+// and without password. 17110 runs the multicoloration output, 17112 the colour-library
+// commands (only while a library is open). The dialogs other parts of the plug-in bring
+// (information, multicoloration page set-up, library synchronisation) are seams here that
+// answer Cancel until they are given.
 
 #include "framework/panes/ViewContainerPaneDD.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/core/ColorationsRowFill.h"
+#include "plugins/colorations/core/MissingFileAnswers.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +30,8 @@
 #include <string>
 #include <vector>
 
+class ColorationCheckDialogs;
+class StdContextualPopup;
 class ColorationsPlugin;
 class NColoration;
 class NColorations;
@@ -90,8 +96,64 @@ public:
     virtual NColoration* NewColorationFromDocument(void* view);
 
     // Command codes of 17111.
-    enum Command : int32_t { kNew = 0, kDuplicate = 1, kDelete = 2, kSort = 4 };
+    enum Command : int32_t { kNew = 0, kDuplicate = 1, kDelete = 2, kSort = 4, kInformation = 6, kLoad = 10 };
     static constexpr int32_t kDeleteQuestion = 16260;
+    // Load (10): the file the user picks ("xcm", "xcl" or "ccl" in any letter case; any
+    // other is ignored) read into a set of its own, adapted to the document, given the
+    // forced settings when they are in force, its profiles registered (installed with
+    // "Interface.AutoInstallProfiles"), checked, and appended under free names, unlocked,
+    // at the default location. A reader's error shows 16013 with its code and changes
+    // nothing. The result: 0 (also for a cancel or an ignored file) or the reader's code.
+    int32_t LoadColorations();
+    // How the file to load is chosen: 0 with the path.
+    using OpenChooser = std::function<int16_t(std::string& path)>;
+    void SetLoadChooser(OpenChooser chooser) { m_loadChooser = std::move(chooser); }
+    // How the user is asked for a file a loaded file names but that is missing (the
+    // open dialog with 16921 and the missing file's name unless replaced).
+    void SetMissingFileQuestion(MissingFileAnswers::Ask ask) { m_missingFileQuestion = std::move(ask); }
+    static constexpr int32_t kImportFailedText = 16013, kLocateFileText = 16921;
+    // The dialogs of the checks of colorations that come from outside (a file, a server
+    // action); the plug-in's own answer Cancel until the profile dialogs are given. The
+    // list does not own them.
+    void SetCheckDialogs(ColorationCheckDialogs* dialogs) { m_checkDialogs = dialogs; }
+    // The information dialog of code 6 (16060) and the multicoloration page set-up of
+    // 17110 (16040, given the selected rows in order and the guide colour): their
+    // results; both answer Cancel until the dialogs are part of the plug-in.
+    using InformationDialog = std::function<int32_t(ColorationsViewContainerPane& list)>;
+    void SetInformationDialog(InformationDialog dialog) { m_informationDialog = std::move(dialog); }
+    using OutputDialog =
+        std::function<int32_t(const std::vector<int32_t>& rows, uint16_t red, uint16_t green, uint16_t blue)>;
+    void SetOutputDialog(OutputDialog dialog) { m_outputDialog = std::move(dialog); }
+    // The colour-library commands of 17112: 0 synchronise by name, 1 by colour, 3
+    // colorations from the library. The library's side comes through this interface; the
+    // list without one, or while no library is open, does nothing.
+    struct LibraryCommands
+    {
+        // The working copy synchronised: 0, or the error shown with 16008.
+        std::function<int32_t(int32_t code, NColoration& copy, uint32_t& notFound)> synchronise;
+        // The review dialog (16004 by name, 16005 by colour): 1 keeps the change.
+        std::function<int32_t(int32_t code, NColoration& backup, NColoration& copy, NColoration& current,
+                              uint32_t notFound)>
+            review;
+        // New colorations appended to the set from the library's records: 0 or the error.
+        std::function<int32_t(NColorations& set)> fromLibrary;
+    };
+    void SetLibraryCommands(LibraryCommands commands) { m_library = std::move(commands); }
+    static constexpr int32_t kLibrarySyncFailedText = 16008;
+    void RunLibraryCommand(int32_t code);
+    // The server actions of the process-wide list run through this (the web service's
+    // RunServerAction unless replaced): the status with the server's message, the set
+    // holding what the server answered.
+    using ServerActionRunner = std::function<int16_t(int32_t action, NColorations& set, NString& message)>;
+    void SetServerActionRunner(ServerActionRunner runner) { m_serverAction = std::move(runner); }
+    // Runs the action of the process-wide list on the selected colorations (all in one
+    // call when the action takes several, else one at a time); an answer equal to the
+    // coloration leaves no undo step, another replaces it, and a failure leaves it as it
+    // was.
+    void RunServerActionOnSelection(int32_t action);
+    // The server actions the context menu lists (those not run automatically), by their
+    // index in the process-wide list, with their names.
+    static std::vector<std::pair<int32_t, std::string>> MenuServerActions();
     // Save selection (11: profile embedding 16, 12: 8) and Save all (13: 16, 14: 8): the
     // suggested name from the set's and the coloration's names (reserved characters
     // replaced), the user's choice used as given with the format's extension ("xcm"; the
@@ -156,9 +218,17 @@ public:
         kMenuStoreEmbedded = 22,
         kMenuStoreLocally = 23,
         kMenuEntries = 24,
+        // The server actions follow a separator, from this index on.
+        kMenuFirstServerAction = 25,
     };
     std::array<bool, kMenuEntries> ContextEnabling() const;
     void RunContextEntry(int32_t entry);
+    // How the menu is shown and answered: the chosen entry's index, -1 for none (the
+    // dialog manager's menu at the click unless replaced).
+    using MenuShower = std::function<int32_t(StdContextualPopup& popup, int32_t h, int32_t v)>;
+    void SetMenuShower(MenuShower shower) { m_menuShower = std::move(shower); }
+    // The server-action entries of the last menu (entry index to action index).
+    const std::vector<int32_t>& MenuActionTable() const { return m_menuActions; }
     // A context click: the clicked row selected when it was not, the menu shown at the
     // click and its choice run.
     void BroadcastCellContext(ViewCellRecord& record) override;
@@ -197,6 +267,15 @@ protected:
     void ShowAddedRows(int32_t first, int32_t last);
     // The "Location" new and copied colorations get: the default settings', else embedded.
     std::string DefaultLocation() const;
+    // Whether the run keeps to the forced default settings.
+    bool ForcedSettings() const;
+    // Colorations from outside: the forced settings when in force, their profiles
+    // registered (and installed when the preference says so) and the four checks.
+    void TakeIncomingColorations(NColorations& incoming);
+    // The server action's answer for the row's coloration (the first of answered,
+    // which loses it): an equal one leaves no undo step, another replaces it, same-named
+    // local colorations are renamed and the history is dropped.
+    void TakeServerAnswer(NColoration& coloration, NColorations& answered);
 
 private:
     ColorationsPlugin* m_plugin;
@@ -209,4 +288,13 @@ private:
     DeleteQuestion m_deleteQuestion;
     LockDialogs m_lockDialogs;
     SaveChooser m_saveChooser;
+    OpenChooser m_loadChooser;
+    MissingFileAnswers::Ask m_missingFileQuestion;
+    ColorationCheckDialogs* m_checkDialogs = nullptr;
+    InformationDialog m_informationDialog;
+    OutputDialog m_outputDialog;
+    LibraryCommands m_library;
+    ServerActionRunner m_serverAction;
+    std::vector<int32_t> m_menuActions;
+    MenuShower m_menuShower;
 };

@@ -11,7 +11,9 @@
 #include "libs/utilities/NString.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 class NColoration;
 class NColorations;
@@ -41,6 +43,29 @@ public:
     // change recorded after it.
     virtual void RecordOldSettingName(NColoration& coloration) = 0;
     virtual void RecordColorationChange(NColoration& coloration, int32_t action) = 0;
+};
+
+// Dialogs that answer every question with Cancel, so that a check changes nothing it
+// would ask about; the texts come from the given source (none: the number itself).
+class CancellingCheckDialogs : public ColorationCheckDialogs
+{
+public:
+    explicit CancellingCheckDialogs(std::function<std::string(int32_t)> text = {}) : m_text(std::move(text))
+    {
+    }
+    std::string Text(int32_t number) override { return m_text ? m_text(number) : std::to_string(number); }
+    void RunChannelProfileDialog(NColoration&, const std::string&) override {}
+    bool RunColorationProfileDialog(NColoration&, const std::string&, int32_t& action) override
+    {
+        action = -1;
+        return false;
+    }
+    void ApplyChoice(NColoration&, const NString&) override {}
+    void RecordOldSettingName(NColoration&) override {}
+    void RecordColorationChange(NColoration&, int32_t) override {}
+
+private:
+    std::function<std::string(int32_t)> m_text;
 };
 
 // True when a named profile cannot be found (an empty name is never missing).

@@ -4,6 +4,7 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/library/LibraryPassword.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <limits>
@@ -265,6 +266,21 @@ uint16_t ReadUShort(const std::string& key, uint16_t fallback)
     if (!wide || *wide < 0 || *wide > std::numeric_limits<uint16_t>::max())
         return fallback;
     return static_cast<uint16_t>(*wide);
+}
+
+GuideRGB ReadGuideColor()
+{
+    GuideRGB color;
+    uint16_t* slots[] = {&color.red, &color.green, &color.blue};
+    const char* names[] = {ColorationsKeys::kRed, ColorationsKeys::kGreen, ColorationsKeys::kBlue};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::optional<int32_t> value = FindInt(Composite(ColorationsKeys::kGuidesColor, names[i]));
+        if (!value)
+            return GuideRGB{};
+        *slots[i] =
+            static_cast<uint16_t>(std::clamp<int32_t>(*value, 0, std::numeric_limits<uint16_t>::max()));
+    }
+    return color;
 }
 
 float ReadFloat(const std::string& key)

@@ -58,6 +58,14 @@ int16_t ReadShort(const std::string& key, int16_t fallback);
 // The guide colour components, written by the unsigned 16-bit writer: 0 to 65535, else
 // the fallback.
 uint16_t ReadUShort(const std::string& key, uint16_t fallback);
+// The guide colour "Interface.Guides.Color" + ".red", ".green" and ".blue" (each clamped
+// to 0 to 65535); white when a component is missing (the reading stops at the first).
+struct GuideRGB
+{
+    uint16_t red = 65535, green = 65535, blue = 65535;
+    bool operator==(const GuideRGB&) const = default;
+};
+GuideRGB ReadGuideColor();
 float ReadFloat(const std::string& key);
 float ReadFloat(const std::string& key, float fallback);
 double ReadDouble(const std::string& key);

@@ -5,6 +5,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "plugins/colorations/core/NColorationsLoadFromFolder.h"
+#include "plugins/colorations/fuzz/FuzzFolder.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,27 +19,10 @@
 
 namespace {
 
-// One private folder for the whole run, removed when the program ends.
-struct PrivateFolder
-{
-    PrivateFolder()
-    {
-        path = std::filesystem::temp_directory_path().string() + "/tvrk-folder-fuzz-XXXXXX";
-        if (!mkdtemp(path.data()))
-            std::abort();
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 const std::string& Folder()
 {
-    static const PrivateFolder folder;
-    return folder.path;
+    static const FuzzFolder folder("tvrk-folder-fuzz");
+    return folder.Path();
 }
 
 } // namespace

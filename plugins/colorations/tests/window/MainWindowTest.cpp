@@ -11,25 +11,38 @@
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/EditLayoutTextPane.h"
 #include "framework/panes/PaneMessages.h"
+#include "framework/panes/PaneText.h"
+#include "framework/panes/StdContextualPopup.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CContainerMarked.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CListener.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/cmm/jovCMM.h"
+#include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/NColorationSettings.h"
+#include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
+#include "plugins/colorations/web/CServerActions.h"
+#include "plugins/colorations/web/CStServerActions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1044,6 +1057,449 @@ TEST_F(ColorationsWindow, SavesWriteTheSelectionUnlockedAndTheOldFormatNothing)
         EXPECT_EQ(window.List()->SaveColorations(13), -43);
     });
     fs::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// A coloration as the XML of a colorations file.
+std::string ColorationXml(const char* name, const char* extra = "")
+{
+    return std::string("<Coloration Name=\"") + name + "\" " + extra + "/>";
+}
+
+TEST_F(ColorationsWindow, LoadAppendsTheFilesColorationsUnderFreeNamesAndUnlocked)
+{
+    const std::string folder = colorationstest::ConfigHome() + "/window/loads/";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string good = folder + "traidos.XCM";
+    std::ofstream(good) << "<Rodovarerov>"
+                        << ColorationXml("verano", "LockEdit=\"Y\" Password=\"clave\" Location=\"Remote\"")
+                        << ColorationXml("Nuevo") << "</Rodovarerov>";
+    const std::string cut = folder + "cortado.xcm";
+    std::ofstream(cut) << "<Rodovarerov><Coloration Name=\"A\"";
+    const std::string other = folder + "notas.txt";
+    std::ofstream(other) << "<Rodovarerov>" << ColorationXml("Texto") << "</Rodovarerov>";
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        int16_t chooser;
+        int32_t result;
+        const char* names;
+        size_t alerts;
+    };
+    const std::string before = "Verano,Invierno,Otoño";
+    const Case cases[] = {
+        {"cancelled", good, -128, 0, "Verano,Invierno,Otoño", 0},
+        {"another kind is ignored", other, 0, 0, "Verano,Invierno,Otoño", 0},
+        {"a cut file: the import error, nothing added", cut, 0, -39, "Verano,Invierno,Otoño", 1},
+        {"an upper-case extension loads, clashing names numbered", good, 0, 0,
+         "Verano,Invierno,Otoño,verano-1,Nuevo", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.messages.clear();
+        int32_t result = 99;
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            ColorationsViewContainerPane& list = *window.List();
+            list.SetLoadChooser([&](std::string& path) {
+                path = c.path;
+                return c.chooser;
+            });
+            Heard heard;
+            list.AddListener(&heard);
+            result = list.LoadColorations();
+            EXPECT_EQ(Names(), c.names);
+            if (std::string(c.names) != before) {
+                NColorations& set = m_plugin->Run().current;
+                NColoration* loaded = set.GetColorationAt(3);
+                EXPECT_EQ(ValueOf(loaded, "LockEdit"), "N");
+                EXPECT_EQ(ValueOf(loaded, "Password"), "");
+                EXPECT_EQ(ValueOf(loaded, "Location"), "Embeded") << "the default location, not the file's";
+                EXPECT_EQ(Selected(list), std::vector<int32_t>{4});
+                EXPECT_EQ(heard.Count(ColorationsViewContainerPane::kAdded), 1);
+                NColoration channels(set.GetSpace(), nullptr);
+                m_plugin->PrepareColorationForDocument(channels, true, true);
+                ASSERT_GT(channels.GetItemCount(), 0u);
+                EXPECT_EQ(loaded->GetItemCount(), channels.GetItemCount())
+                    << "the loaded coloration has the document's channels";
+                // Loaded through the menu's code as well: the same file again, new numbers.
+                Command(list, ColorationsViewContainerPane::kLoad);
+                EXPECT_EQ(Names(), std::string(c.names) + ",verano-2,Nuevo-1");
+            }
+            list.RemoveListener(&heard);
+        });
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(m_boxes.messages.size(), c.alerts);
+        if (c.alerts) {
+            EXPECT_NE(m_boxes.messages[0].find("-39"), std::string::npos) << m_boxes.messages[0];
+        }
+        m_plugin->Run().current.ClearColorations();
+        for (const char* name : {"Verano", "Invierno", "Otoño"})
+            AddColoration(name, false);
+    }
+    fs::remove_all(folder);
+}
+
+TEST_F(ColorationsWindow, NewTakesTheDefaultSettingsAndItsCopyStartsOverOnItsProfile)
+{
+    m_plugin->Run().settings = std::make_unique<NColorationSettingsFolder>();
+    NColorationSettings* held = m_plugin->Run().settings->GetHeldColoration();
+    held->SetCString("MaxInk", "240");
+    held->SetCString("Location", "Local");
+    NColoration* source = m_plugin->Run().current.GetColorationAt(0);
+    source->GetInkSetting().SetCString("Name", "Tintas viejas");
+    source->GetInkSetting().SetCString("Enable", "Y");
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        list.SetRandomSource([] { return uint32_t(0); });
+        NColorations& set = m_plugin->Run().current;
+        struct Case
+        {
+            const char* what;
+            std::vector<int32_t> rows;
+        };
+        const Case cases[] = {{"no selection", {}}, {"from a coloration with an ink set", {0}}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SelectOnly(list, {});
+            for (int32_t row : c.rows)
+                list.GetModel()->Mark(row, CContainerMarked::kSelected);
+            Command(list, ColorationsViewContainerPane::kNew);
+            NColoration* made = set.GetColorationAt(int32_t(set.GetColorationCount()) - 1);
+            EXPECT_EQ(ValueOf(made, "MaxInk"), "240");
+            EXPECT_EQ(ValueOf(made, "Location"), "Local");
+            EXPECT_FALSE(made->GetInkSetting().HasName()) << "the default settings name no ink set";
+        }
+        EXPECT_TRUE(source->GetInkSetting().HasName()) << "the source keeps its ink set";
+    });
+    m_plugin->Run().settings.reset();
+}
+
+// The process-wide server actions of a test: the list is filled while it lives.
+class ServerActions
+{
+public:
+    ServerActions()
+    {
+        CServerActions* list = CStServerActions::List();
+        list->Add("Enviar", "/colorways", "", "XCM", false, false);
+        list->Add("Siempre", "/auto", "", "XCM", false, true);
+        list->Add("Todos", "/all", "", "XCM", true, false);
+    }
+
+private:
+    CStServerActions m_holder;
+};
+
+TEST_F(ColorationsWindow, TheContextMenuShowsItsEntriesAndRunsTheChosenOne)
+{
+    ServerActions actions;
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        jovADMListSuite lists;
+        jovADMEntrySuite entries;
+        std::vector<std::string> texts;
+        std::vector<bool> enabled;
+        int32_t choice = -1;
+        list.SetMenuShower([&](StdContextualPopup& popup, int32_t, int32_t) {
+            texts.clear();
+            enabled.clear();
+            for (int32_t i = 0; i < lists.NumberOfEntries(popup.GetList()); ++i) {
+                jovADMEntry* entry = lists.IndexEntry(popup.GetList(), i);
+                texts.push_back(entries.IsSeparator(entry) ? "-" : GetEntryTextUTF8(entry));
+                enabled.push_back(entries.IsEnabled(entry) != 0);
+            }
+            return choice;
+        });
+        ViewCellRecord record;
+        // A right click on an unselected row while two others are selected: that row alone.
+        SelectOnly(list, {0, 1});
+        record.cell = 2;
+        list.BroadcastCellContext(record);
+        EXPECT_EQ(Selected(list), std::vector<int32_t>{2});
+        ASSERT_EQ(texts.size(), 27u) << "24 entries, a separator and the two actions not run automatically";
+        EXPECT_EQ(texts[List::kMenuNew], "Ctrl+N - Nuevo");
+        EXPECT_EQ(texts[List::kMenuDelete], "Del - Borrar");
+        EXPECT_EQ(texts[List::kMenuInformation], "Ctrl+I - Información...");
+        EXPECT_EQ(texts[24], "-");
+        EXPECT_EQ(texts[25], "Enviar");
+        EXPECT_EQ(texts[26], "Todos");
+        EXPECT_EQ(list.MenuActionTable(), (std::vector<int32_t>{0, 2}));
+        EXPECT_TRUE(enabled[List::kMenuDuplicate]);
+        EXPECT_FALSE(enabled[List::kMenuUnlock]);
+
+        // The chosen entry runs: Duplicate, through the list's own command.
+        choice = List::kMenuDuplicate;
+        list.BroadcastCellContext(record);
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Otoño Copia");
+        // Closed without a choice: nothing happens (never the first entry).
+        choice = -1;
+        list.BroadcastCellContext(record);
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Otoño Copia");
+        // A disabled entry chosen anyway does nothing.
+        SelectOnly(list, {});
+        record.cell = -1;
+        choice = List::kMenuDelete;
+        list.BroadcastCellContext(record);
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Otoño Copia");
+        EXPECT_EQ(texts.size(), 24u) << "no server actions without a coloration to send";
+    });
+}
+
+// A server that answers as the script says, remembering what it was sent.
+struct FakeServer
+{
+    int16_t status = 0;
+    std::string message;
+    // What the answer's colorations become (applied to each sent one), or a whole answer.
+    std::function<void(NColoration&)> change;
+    std::string answer;
+    std::vector<std::vector<std::string>> sent;
+
+    ColorationsViewContainerPane::ServerActionRunner Runner()
+    {
+        return [this](int32_t, NColorations& set, NString& out) {
+            std::vector<std::string> names;
+            for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it)
+                names.push_back(ValueOf(it->get(), "Name"));
+            sent.push_back(names);
+            if (!answer.empty()) {
+                set.Clear();
+                set.LoadBuffer(answer.data(), uint32_t(answer.size()), NColorations::kLoadAll, nullptr,
+                               nullptr, 0);
+            }
+            if (change)
+                for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it)
+                    change(**it);
+            out = NString(message, NString::kEncodingUTF8);
+            return status;
+        };
+    }
+};
+
+TEST_F(ColorationsWindow, AServerActionReplacesOnlyWhatItChangedAndAFailureLeavesItAsItWas)
+{
+    ServerActions actions;
+    NColoration* local = AddColoration("verano oscuro", false);
+    local->SetCString("Location", "Local");
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColorations& set = m_plugin->Run().current;
+        NColoration* first = set.GetColorationAt(0);
+        NColoration* second = set.GetColorationAt(1);
+        FakeServer server;
+        list.SetServerActionRunner(server.Runner());
+
+        // The same colorations back: no undo step left behind.
+        SelectOnly(list, {0, 1});
+        list.RunServerActionOnSelection(0);
+        EXPECT_EQ(server.sent, (std::vector<std::vector<std::string>>{{"Verano"}, {"Invierno"}}))
+            << "one call per coloration";
+        EXPECT_EQ(UndoSteps(first), 0u);
+        EXPECT_EQ(UndoSteps(second), 0u);
+        EXPECT_TRUE(m_boxes.messages.empty());
+
+        // All in one call, the first renamed onto a local coloration's name: it is replaced,
+        // its history gone, and the local one moves aside.
+        server.sent.clear();
+        server.message = "Hecho";
+        server.change = [](NColoration& c) {
+            if (ValueOf(&c, "Name") == "Verano")
+                c.SetString("Name", NString("Verano oscuro"));
+        };
+        ColorationUndoRegistry::PushState(first, false);
+        list.RunServerActionOnSelection(2);
+        EXPECT_EQ(server.sent, (std::vector<std::vector<std::string>>{{"Verano", "Invierno"}}));
+        EXPECT_EQ(Names(), "Verano oscuro,Invierno,Otoño,verano oscuro-1");
+        EXPECT_EQ(set.GetColorationAt(0), first) << "the row keeps its coloration object";
+        EXPECT_EQ(UndoSteps(first), 0u);
+        EXPECT_EQ(UndoSteps(second), 0u);
+        ASSERT_EQ(m_boxes.messages.size(), 1u);
+        EXPECT_NE(m_boxes.messages[0].find("Hecho"), std::string::npos);
+
+        // A failure, one at a time: the alert names the coloration and the code, nothing changes.
+        m_boxes.messages.clear();
+        server.status = 7;
+        server.message = "Sin permiso";
+        server.change = [](NColoration& c) { c.SetString("Name", NString("Otro")); };
+        SelectOnly(list, {1});
+        list.RunServerActionOnSelection(0);
+        EXPECT_EQ(Names(), "Verano oscuro,Invierno,Otoño,verano oscuro-1");
+        EXPECT_EQ(UndoSteps(second), 0u);
+        ASSERT_EQ(m_boxes.messages.size(), 1u);
+        EXPECT_NE(m_boxes.messages[0].find("Sin permiso Invierno Err: 7"), std::string::npos)
+            << m_boxes.messages[0];
+    });
+}
+
+TEST_F(ColorationsWindow, AProfileAServerSendsThatDoesNotOpenIsNeverInstalled)
+{
+    ServerActions actions;
+    ColorationsPrefs::WriteFlag(ColorationsKeys::kAutoInstallProfiles, true);
+    char buffer[1024] = {};
+    ASSERT_EQ(jovCMM_GetSystemProfilesFolder(buffer, sizeof buffer, kJovCMMFolderInstall, 0), 0);
+    const fs::path folder(buffer);
+    const auto files = [&] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        FakeServer server;
+        // "bm90IGEgcHJvZmlsZQ==" is "not a profile".
+        server.answer = "<Rodovarerov><Profiles><ProfileInfo ProfileName=\"Roto\" Alias=\"Roto.icc\">"
+                        "bm90IGEgcHJvZmlsZQ==</ProfileInfo></Profiles>" +
+                        ColorationXml("Verano nuevo") + "</Rodovarerov>";
+        list.SetServerActionRunner(server.Runner());
+        SelectOnly(list, {0});
+        list.RunServerActionOnSelection(0);
+        EXPECT_EQ(Names(), "Verano nuevo,Invierno,Otoño") << "the coloration still arrives";
+    });
+    EXPECT_EQ(files(), before);
+    ColorationsPrefs::WriteFlag(ColorationsKeys::kAutoInstallProfiles, false);
+}
+
+TEST_F(ColorationsWindow, TheLibraryCommandsNeedAnOpenLibraryAndACancelledReviewRestores)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColoration* current = m_plugin->Run().current.GetColorationAt(0);
+        int synchronised = 0, reviewed = 0, built = 0;
+        int32_t syncResult = 0, reviewAnswer = 2;
+        ColorationsViewContainerPane::LibraryCommands commands;
+        commands.synchronise = [&](int32_t, NColoration& copy, uint32_t& notFound) {
+            ++synchronised;
+            copy.SetString("Name", NString("Sincronizado"));
+            notFound = 0x5;
+            return syncResult;
+        };
+        commands.review = [&](int32_t, NColoration&, NColoration& copy, NColoration& target,
+                              uint32_t notFound) {
+            ++reviewed;
+            EXPECT_EQ(notFound, 0x5u);
+            target.CopyFrom(copy);
+            return reviewAnswer;
+        };
+        commands.fromLibrary = [&](NColorations& set) {
+            ++built;
+            auto* made = new NColoration(0, nullptr);
+            made->SetString("Name", NString("De la biblioteca"));
+            set.AddColoration(made, false);
+            return int32_t(0);
+        };
+        list.SetLibraryCommands(commands);
+        SelectOnly(list, {0});
+        list.NotifyRowSelected(0);
+        const auto library = [&](int32_t code) {
+            list.ListenToMessage(ColorationsViewContainerPane::kLibraryCommand, &code);
+        };
+        // No library open: nothing at all.
+        library(0);
+        library(3);
+        EXPECT_EQ(synchronised + built, 0);
+        ColorationsLibraryLink closed;
+        list.ListenToMessage(ColorationsViewContainerPane::kLibraryOpened, &closed);
+        library(3);
+        EXPECT_EQ(built, 0) << "a link without a library is no open library";
+        ColorationsLibraryLink open{&closed};
+        list.ListenToMessage(ColorationsViewContainerPane::kLibraryOpened, &open);
+        struct Case
+        {
+            const char* what;
+            int32_t syncResult;
+            int32_t answer;
+            const char* name;
+            size_t undo;
+            size_t alerts;
+        };
+        const Case cases[] = {
+            {"the review cancelled: the coloration comes back, no step", 0, 2, "Verano", 0, 0},
+            {"the review accepted: the change and its step stay", 0, 1, "Sincronizado", 1, 0},
+            {"the library fails: the error, no review", -109, 1, "Sincronizado", 1, 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            m_boxes.messages.clear();
+            syncResult = c.syncResult;
+            reviewAnswer = c.answer;
+            const int before = reviewed;
+            library(1);
+            EXPECT_EQ(ValueOf(current, "Name"), c.name);
+            EXPECT_EQ(UndoSteps(current), c.undo);
+            EXPECT_EQ(m_boxes.messages.size(), c.alerts);
+            EXPECT_EQ(reviewed - before, c.alerts ? 0 : 1);
+        }
+        library(3);
+        EXPECT_EQ(Names(), "Sincronizado,Invierno,Otoño,De la biblioteca");
+        EXPECT_EQ(Selected(list), std::vector<int32_t>{3});
+    });
+}
+
+TEST_F(ColorationsWindow, TheOutputAndInformationDialogsGetTheSelectionAndTheGuideColour)
+{
+    namespace K = ColorationsKeys;
+    ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kRed), 100);
+    ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kGreen), 200);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        std::vector<int32_t> rows;
+        std::array<uint16_t, 3> guide{};
+        list.SetOutputDialog([&](const std::vector<int32_t>& selected, uint16_t r, uint16_t g, uint16_t b) {
+            rows = selected;
+            guide = {r, g, b};
+            return int32_t(1);
+        });
+        int informed = 0;
+        list.SetInformationDialog([&](ColorationsViewContainerPane&) { return int32_t(++informed); });
+        SelectOnly(list, {2, 0});
+        list.ListenToMessage(ColorationsViewContainerPane::kOutput, nullptr);
+        EXPECT_EQ(rows, (std::vector<int32_t>{0, 2}));
+        EXPECT_EQ(guide, (std::array<uint16_t, 3>{65535, 65535, 65535})) << "blue is missing: white";
+        ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue), 70000);
+        list.ListenToMessage(ColorationsViewContainerPane::kOutput, nullptr);
+        EXPECT_EQ(guide, (std::array<uint16_t, 3>{100, 200, 65535}));
+        Command(list, ColorationsViewContainerPane::kInformation);
+        EXPECT_EQ(informed, 1);
+    });
+}
+
+TEST_F(ColorationsWindow, NewDuplicateAndDeleteEndedWithOkReachTheDocument)
+{
+    const int32_t result = RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        list.SetDeleteQuestion([] { return true; });
+        SelectOnly(list, {});
+        Command(list, ColorationsViewContainerPane::kNew);
+        SelectOnly(list, {0});
+        Command(list, ColorationsViewContainerPane::kDuplicate);
+        SelectOnly(list, {1});
+        Command(list, ColorationsViewContainerPane::kDelete);
+        EXPECT_EQ(Names(), "Verano,Otoño,Colorido-3,Verano Copia");
+        panetest::Click(d, ColorationsDialog::kOK);
+    });
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(m_plugin->SaveRunColorations(result), 0);
+    const Document& doc = *m_host.Host().TargetDocument()->doc;
+    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    ASSERT_NE(record, nullptr);
+    const std::vector<uint8_t> xcm = tvrk::host::ImageResourceBlock::PayloadOf(*record);
+    NColorations stored;
+    ASSERT_EQ(stored.LoadBuffer(reinterpret_cast<const char*>(xcm.data()), uint32_t(xcm.size()),
+                                NColorations::kLoadAll, nullptr, nullptr, 0),
+              0);
+    std::vector<std::string> names;
+    for (auto it = stored.ColorationsBegin(); it != stored.ColorationsEnd(); ++it)
+        names.push_back(ValueOf(it->get(), "Name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Verano", "Otoño", "Colorido-3", "Verano Copia"}));
 }
 
 } // namespace
