@@ -22,16 +22,18 @@ bool HasDialogResource(int32_t id)
 
 } // namespace
 
-CommandProgress::CommandProgress(SPPlugin* plugin)
+CommandProgress::CommandProgress(SPPlugin* plugin, Windows windows)
 {
+    const bool withLogo = windows == Windows::kOverWorkspaceWithLogo;
     if (HasToolkitDisplay() && HasDialogResource(kProgressDialogID)) {
         m_window = std::make_unique<ProgressDialog>();
+        m_window->m_fillWorkspace = withLogo ? 1 : 0;
         if (m_window->Create(plugin, nullptr, kProgressDialogID, 0, 0, nullptr))
             m_window->ShowProgress();
         else
             m_window.reset();
     }
-    if (m_window && HasDialogResource(kProgressDisplay2DialogID)) {
+    if (withLogo && m_window && HasDialogResource(kProgressDisplay2DialogID)) {
         m_logo = std::make_unique<ProgressDisplay2Dialog>();
         if (m_logo->Create(plugin, nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
             sADMDialog.Show(m_logo->GetDialog(), 1);

@@ -3,7 +3,8 @@
 // display and the plug-in's resource holding them, the progress window (dialog 19102, shown) and the logo
 // window on the secondary monitor (19150, shown); with or without one, a relay to the window and the host's
 // own progress display that is the current progress receiver and abort tester (the ones before it come back
-// when the object goes).
+// when the object goes). A short command asks for the window alone, at its design size in the middle of
+// the workspace.
 
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/ProgressDialog.h"
@@ -15,7 +16,8 @@ struct SPPlugin;
 class CommandProgress
 {
 public:
-    explicit CommandProgress(SPPlugin* plugin);
+    enum class Windows { kOverWorkspaceWithLogo, kWindowOnly };
+    explicit CommandProgress(SPPlugin* plugin, Windows windows = Windows::kOverWorkspaceWithLogo);
     ~CommandProgress();
     CommandProgress(const CommandProgress&) = delete;
     CommandProgress& operator=(const CommandProgress&) = delete;

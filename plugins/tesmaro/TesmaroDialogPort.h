@@ -1,13 +1,13 @@
 #pragma once
 // What the rapport command hands its main dialog and reads back from it. The command
-// talks to the dialog only through TesmaroDialogPort, so that it runs whole with the
-// dialog that answers Cancel (MakeTesmaroDialog below, until the dialog itself is
-// built) and in tests with a stand-in that answers OK with edited values.
+// talks to the dialog only through TesmaroDialogPort, so that it runs whole in tests with
+// a stand-in that answers OK with edited values.
 
 #include "framework/host/helpers/AutoRapport.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/PSTypes.h"
+#include "plugins/tesmaro/TesmaroDialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,12 +41,15 @@ class TesmaroDialogPort
 {
 public:
     static constexpr int32_t kCancel = 2;
+    // The dialog's window could not be made.
+    static constexpr int32_t kNotMade = 0;
     virtual ~TesmaroDialogPort() = default;
-    // Runs the dialog of the resource to its end: kCancel, or any other value for OK
-    // with values edited.
+    // Runs the dialog of the resource to its end: kCancel, kNotMade, or any other value for
+    // OK with values edited.
     virtual int32_t Modal(SPPlugin* plugin, int32_t resource, TesmaroDialogValues& values) = 0;
 };
 
-// The rapport main dialog. It answers Cancel at once and changes nothing: the dialog's
-// window is not part of this module yet, and a run nobody watches must not wait.
-std::unique_ptr<TesmaroDialogPort> MakeTesmaroDialog();
+// The rapport main dialog over the sources. Without a display, or without the dialog in
+// the plug-in's resource, it answers Cancel at once and changes nothing: a run nobody
+// watches never waits.
+std::unique_ptr<TesmaroDialogPort> MakeTesmaroDialog(const TesmaroDialogSources& sources);

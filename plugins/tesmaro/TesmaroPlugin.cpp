@@ -1,5 +1,8 @@
 #include "plugins/tesmaro/TesmaroPlugin.h"
 
+#include "framework/panes/CommandProgress.h"
+#include "plugins/tesmaro/TesmaroPreview.h"
+
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/helpers/AutoRapport.h"
 #include "framework/host/helpers/HelperCallGuard.h"

@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
+class CommandProgress;
 class PluginServices;
+class TesmaroPreview;
 
 // Hands a rapport object to the automatic repeat monitor.
 class FenlowCaller
@@ -93,6 +95,8 @@ public:
     // 1 runs the command with its dialog, anything else without.
     void SetPlayInfo(int32_t playInfo) { m_playInfo = playInfo; }
     bool AutoRapportEnabled() const { return m_preferences.autoRapportEnabled; }
+    // What the dialog of the run in progress is given (tests read it through MakeDialog).
+    const TesmaroDialogSources& DialogSources() const { return m_dialogSources; }
     _t_ADMRGBColor GuidesColor() const { return m_preferences.guidesColor; }
     const PluginServices* Services() const { return m_services.get(); }
 
@@ -102,6 +106,9 @@ protected:
     virtual void Alert(int32_t stringID);
     // The main dialog of one run; null when it cannot be made.
     virtual std::unique_ptr<TesmaroDialogPort> MakeDialog();
+    // The plug-in's dialogs ("TesmaroUI"), loaded again by every run: 0 or the code the
+    // run ends with.
+    virtual int32_t LoadDialogResources();
 
 private:
     ScriptDocument Measured() const;
@@ -113,6 +120,9 @@ private:
     void DetectDocumentRepeat(const ChannelSelection& channelInfo);
     void ReadColorSettings();
     void FinishChange();
+    void OpenProgress(bool withDialog);
+    void BuildPreview(const ChannelSelection& channelInfo);
+    void CloseProgress();
     TesmaroObjectSource ObjectSource() const;
 
     TesmaroRunState m_state;
@@ -129,6 +139,13 @@ private:
     int32_t m_playInfo = kPlayWithDialog;
     TesmaroPreferences m_preferences;
     std::unique_ptr<PluginServices> m_services;
+    // The progress windows of the recorded moves or of the dialog, for the run's length.
+    std::unique_ptr<CommandProgress> m_progress;
+    std::string m_documentTitle, m_documentFolder;
+    std::string m_rgbProfile, m_cmykProfile;
+    // The dialog's live preview and what the dialog works with, while it runs.
+    std::unique_ptr<TesmaroPreview> m_preview;
+    TesmaroDialogSources m_dialogSources;
 };
 
 TesmaroPlugin* CreateTesmaroPlugin(SPPlugin* plugin);

@@ -23,6 +23,7 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/services/PluginServices.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
@@ -32,11 +33,13 @@
 #include "plugins/repeatfamily/DocumentAutoRapportFlags.h"
 #include "plugins/repeatfamily/ParameterUnitCode.h"
 #include "plugins/repeatfamily/RepeatDetection.h"
+#include "plugins/tesmaro/TesmaroPreview.h"
 #include "plugins/tesmaro/TesmaroRapportStep.h"
 #include "plugins/tesmaro/TesmaroScriptUnits.h"
 #include "plugins/tesmaro/TesmaroSlots.h"
 
 #include <cstring>
+#include <filesystem>
 
 using tvrk::framework::AutoRapport;
 
@@ -52,6 +55,8 @@ constexpr int32_t kPixelLayer = 1;
 constexpr int32_t kDepthAlert = 16001;
 constexpr int32_t kNotPixelLayersQuestion = 16002;
 constexpr int32_t kDropAutoRapportQuestion = 16053;
+constexpr int32_t kFinishingText = 19104;
+constexpr const char* kDialogResource = "TesmaroUI";
 // The version text a record written by this command carries (at offset 261).
 constexpr const char kAutoRapportVersion[] = "8.5";
 
@@ -275,7 +280,34 @@ void TesmaroPlugin::Alert(int32_t stringID)
 
 std::unique_ptr<TesmaroDialogPort> TesmaroPlugin::MakeDialog()
 {
-    return MakeTesmaroDialog();
+    return MakeTesmaroDialog(m_dialogSources);
+}
+
+int32_t TesmaroPlugin::LoadDialogResources()
+{
+    return LoadXrcResource(kDialogResource, "xrc", kMainDialog);
+}
+
+// The progress window of the recorded moves alone, or over the workspace with the logo on
+// the second monitor while the dialog runs; either the current progress receiver.
+void TesmaroPlugin::OpenProgress(bool withDialog)
+{
+    m_progress = std::make_unique<CommandProgress>(
+        PluginRef(), withDialog ? CommandProgress::Windows::kOverWorkspaceWithLogo
+                                : CommandProgress::Windows::kWindowOnly);
+}
+
+// The last words of the progress while the locks and channels are put back, then the
+// windows go and the receiver before them is current again.
+void TesmaroPlugin::CloseProgress()
+{
+    if (!m_progress)
+        return;
+    // The window is on screen since the run opened it: the bar and its clock start again.
+    ProgressUI& progress = m_progress->Receiver();
+    progress.Reset();
+    progress.UpdateProgress(0, 0);
+    progress.SetMessageText(UnmarkedText(GetPluginString(PluginRef(), kFinishingText).c_str()).c_str());
 }
 
 // The recorded automatic moves: true when they were applied (the run then ends).
@@ -298,6 +330,7 @@ bool TesmaroPlugin::ApplyAutomaticMoves(bool controlHeld)
     }
     if (!recorded)
         return false;
+    OpenProgress(false);
     RapportStep step = MakeStep();
     const int32_t moved = RunRapportStep(TvrkRdWrRappPixCaller::kMoveOutside, step);
     // A failed move leaves the records as they were, so they still match the pixels; the
@@ -389,6 +422,8 @@ void TesmaroPlugin::ReadColorSettings()
     Check(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), rgb, cmyk));
     rgb = UnmarkedText(rgb.c_str());
     cmyk = UnmarkedText(cmyk.c_str());
+    m_rgbProfile = rgb;
+    m_cmykProfile = cmyk;
     SetRGBProfileName(rgb.c_str());
     SetCMYKProfileName(cmyk.c_str());
     SetLabProfileName(kLabWorkingProfile);
@@ -413,12 +448,14 @@ void TesmaroPlugin::DetectDocumentRepeat(const ChannelSelection& channelInfo)
 void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
 {
     Check(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1));
+    OpenProgress(true);
     if (!ZStringSuite())
         throw kParameterError;
     ReadColorSettings();
     if (!m_repeatFound)
         DetectDocumentRepeat(channelInfo);
     ResetAutoRapportSlots(m_autoRapport, g_process.layerIds.data(), g_process.layerIds.size());
+    BuildPreview(channelInfo);
 
     TesmaroDialogValues values;
     values.repeat = m_repeat;
@@ -435,8 +472,11 @@ void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
     const std::unique_ptr<TesmaroDialogPort> dialog = MakeDialog();
     if (!dialog)
         throw kNoDialogMemory;
-    if (dialog->Modal(PluginRef(), kMainDialog, values) == TesmaroDialogPort::kCancel)
+    const int32_t closed = dialog->Modal(PluginRef(), kMainDialog, values);
+    if (closed == TesmaroDialogPort::kCancel)
         throw kUserCancelled;
+    if (closed == TesmaroDialogPort::kNotMade)
+        throw kNoDialogMemory;
 
     // What the dialog chose is what a recording of this run replays.
     OndavelParameters& p = m_state.parameters;
@@ -475,6 +515,53 @@ void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
     FinishChange();
 }
 
+// The colorations and the chain the dialog's preview shows, and what the dialog is given.
+void TesmaroPlugin::BuildPreview(const ChannelSelection& channelInfo)
+{
+    m_preview = std::make_unique<TesmaroPreview>();
+    TesmaroPreviewDocument document;
+    document.plugin = PluginRef();
+    document.controller = m_services ? m_services->DataController() : nullptr;
+    document.title = m_documentTitle;
+    document.folder = m_documentFolder;
+    document.mode = uint32_t(m_documentInfo.mode);
+    document.width = m_documentInfo.width;
+    document.height = m_documentInfo.height;
+    document.resolution = m_documentInfo.resolution;
+    document.channelInfo = &channelInfo;
+    document.channels = &m_channels;
+    document.rgbProfile = m_rgbProfile;
+    document.cmykProfile = m_cmykProfile;
+    Check(m_preview->Build(document, m_repeat, PreviewDisplay(m_documentInfo.resolution)));
+
+    TesmaroDialogSources& sources = m_dialogSources;
+    sources = TesmaroDialogSources{};
+    m_preview->FillSources(sources);
+    sources.plugin = PluginRef();
+    for (const PSChannelInfo& channel : m_channels)
+        sources.channelNames.push_back(UnmarkedText(channel.name));
+    sources.layers = m_layers;
+    sources.channelInfo = channelInfo;
+    sources.documentMode = uint32_t(m_documentInfo.mode);
+    sources.documentWidth = TruncateToInt32(m_documentInfo.width);
+    sources.documentHeight = TruncateToInt32(m_documentInfo.height);
+    sources.autoRapportEnabled = m_preferences.autoRapportEnabled;
+    sources.guidesColor = &m_preferences.guidesColor;
+    sources.parameters = &m_state.parameters;
+    sources.ask = [this](int32_t stringID) { return Ask(stringID); };
+    sources.detect = [this, channelInfo](wxDialog*, VRapport& found) {
+        VRapport proposal = found;
+        const int32_t code = DetectRepeatOrWholeTile(proposal, TruncateToInt32(m_documentInfo.width),
+                                                     TruncateToInt32(m_documentInfo.height), kLargestRepeat,
+                                                     channelInfo, channelInfo.mode, m_documentInfo.depth,
+                                                     m_services ? m_services->DataController() : nullptr);
+        if (code != 0)
+            return false;
+        found = proposal;
+        return true;
+    };
+}
+
 TesmaroObjectSource TesmaroPlugin::ObjectSource() const
 {
     TesmaroObjectSource source;
@@ -503,11 +590,18 @@ int32_t TesmaroPlugin::RunMain()
     int32_t result = 0;
     try {
         sADMBasic.SetAlertTitle(kProductName);
+        Check(LoadDialogResources());
         m_rulerUnits = PSGetRulerUnits();
         char16_t title[64] = {};
         Check(PSGetDocumentTitle(title, 64));
         std::string documentTitle = tvrk::base::Utf::Utf16ToUtf8(title);
         documentTitle.resize(tvrk::base::Utf::Utf8Cut(documentTitle, 63));
+        m_documentTitle = documentTitle;
+        m_documentFolder.clear();
+        char16_t path[512] = {};
+        if (PSGetDocumentFilePath(path, 512) == 0)
+            m_documentFolder =
+                std::filesystem::path(tvrk::base::Utf::Utf16ToUtf8(path)).parent_path().string();
         if (PSFindDocumentByTitle(documentTitle.c_str()) == -1)
             throw kParameterError;
         Check(PSReadDocumentInfo(m_documentInfo));
@@ -544,6 +638,7 @@ int32_t TesmaroPlugin::RunMain()
     } catch (...) {
         result = int32_t(FourCC("fbar"));
     }
+    CloseProgress();
     if (m_locksRemoved) {
         // Always, also after a failure: the user's locks are never left removed.
         const SPErr locks = PSRestoreLayerLocks(m_layers);
@@ -553,6 +648,11 @@ int32_t TesmaroPlugin::RunMain()
             PSApplyChannelVisibility(control, DescriptorSuite(), ReferenceSuite(), ListSuite(),
                                      m_documentInfo.layerCount > 0, m_channels);
     }
+    if (m_progress)
+        m_progress->Receiver().HideProgress();
+    m_progress.reset();
+    m_dialogSources = TesmaroDialogSources{};
+    m_preview.reset();
     jovADMBasicSuite4::CleanUpPlugin(PluginRef());
     if (stopPanels)
         TellPanels(TvrkPvnaCaller::kStart);

@@ -7,6 +7,7 @@
 
 #include "plugins/tesmaro/TesmaroPlugin.h"
 
+#include "framework/cms/CStProgress.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkPvnaCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
@@ -55,6 +56,8 @@ public:
     std::function<int32_t(TesmaroDialogValues&)> dialog;
     int dialogsOpened = 0;
     int worldsDuringDialog = 0;
+    int32_t resourcesAnswer = 0;
+    int resourcesLoaded = 0;
 
 protected:
     int32_t Ask(int32_t stringID) override
@@ -67,6 +70,12 @@ protected:
         return answer;
     }
     void Alert(int32_t stringID) override { alerted.push_back(stringID); }
+    // The test program is no module with a resource of dialogs.
+    int32_t LoadDialogResources() override
+    {
+        ++resourcesLoaded;
+        return resourcesAnswer;
+    }
     std::unique_ptr<TesmaroDialogPort> MakeDialog() override
     {
         ++dialogsOpened;
@@ -486,9 +495,75 @@ TEST_F(TesmaroRunMain, DialogRoad)
     }
 }
 
-// Without a stand-in the dialog answers Cancel at once: a run with the dialog and no one
-// to answer it never waits.
-TEST_F(TesmaroRunMain, UnbuiltDialogAnswersCancel)
+// What the host's progress display was told.
+struct ProgressLog : tvrk::host::HostProgress
+{
+    std::vector<std::string> steps;
+    int ends = 0;
+    void Step(const std::string& text) override { steps.push_back(text); }
+    void Amount(double, double) override {}
+    void End() override { ++ends; }
+};
+
+// The recorded moves and the dialog report progress while they run and end it; a run
+// without either tells the progress nothing; the receiver before the run is current
+// again after it. A run whose dialogs do not load ends with that code and writes nothing.
+TEST_F(TesmaroRunMain, ProgressAndDialogResources)
+{
+    struct Case
+    {
+        const char* what;
+        bool recordMoves;
+        int32_t playInfo;
+        int32_t resources;
+        int32_t result;
+        bool progress;
+    };
+    const Case cases[] = {
+        {"recorded moves", true, 0, 0, 0, true},
+        {"the dialog", false, 1, 0, 0, true},
+        {"a recorded run", false, 0, 0, 0, false},
+        {"the dialogs do not load", true, 0, -2, -2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Close();
+        ASSERT_NO_FATAL_FAILURE(Open(Document::kRGB));
+        if (c.recordMoves) {
+            ASSERT_NO_FATAL_FAILURE(RecordMoves({{2, 4}, {1, 6}}, "B"));
+        }
+        ProgressLog log;
+        m_probe.Host().SetProgress(&log);
+        CStProgress* const before = CurrentProgress();
+        ProbedTesmaro plugin;
+        plugin.resourcesAnswer = c.resources;
+        AskForOffset(plugin, kTesmaroHostForm, 0, 0);
+        plugin.SetPlayInfo(c.playInfo);
+        CStProgress* duringDialog = before;
+        plugin.dialog = [&](TesmaroDialogValues&) {
+            duringDialog = CurrentProgress();
+            return 1;
+        };
+        EXPECT_EQ(plugin.RunMain(), c.result);
+        m_probe.Host().SetProgress(nullptr);
+        EXPECT_EQ(plugin.resourcesLoaded, 1);
+        EXPECT_EQ(CurrentProgress(), before);
+        if (c.playInfo == 1) {
+            EXPECT_NE(duringDialog, before) << "the dialog's progress window is the receiver";
+        }
+        EXPECT_EQ(!log.steps.empty(), c.progress);
+        EXPECT_EQ(log.ends, c.progress ? 1 : 0);
+        if (c.result != 0) {
+            VRapport stored{};
+            EXPECT_FALSE(StoredRepeat(stored));
+            EXPECT_EQ(FindAutoRapportSlot(StoredAutoRapport(), m_ids[0]), 0) << "the moves stay recorded";
+        }
+    }
+}
+
+// Without a stand-in and without a display (or the dialog in a resource) the dialog
+// answers Cancel at once: a run with the dialog and no one to answer it never waits.
+TEST_F(TesmaroRunMain, HeadlessDialogAnswersCancel)
 {
     ProbedTesmaro plugin;
     plugin.SetPlayInfo(1);
