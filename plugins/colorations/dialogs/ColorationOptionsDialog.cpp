@@ -18,9 +18,12 @@
 #include "libs/adm/jovADMList.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
 #include "libs/color/NProofing.h"
 #include "libs/utilities/NString.h"
@@ -30,6 +33,8 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorLibraryAssingProfileDialog.h"
+#include "plugins/colorations/dialogs/ColorLibraryConvertToProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorLibraryLockDialog.h"
 #include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/dialogs/ColorationDialogLook.h"
@@ -38,6 +43,7 @@
 #include "plugins/colorations/dialogs/ColorationOptionsSettings.h"
 #include "plugins/colorations/dialogs/ColorationOptionsTexts.h"
 #include "plugins/colorations/dialogs/DialogText.h"
+#include "plugins/colorations/dialogs/InksetProfilePopup.h"
 #include "plugins/colorations/dialogs/ProofingSettingsDialog.h"
 #include "plugins/colorations/panes/IconPushToggleButtonPane.h"
 
@@ -367,9 +373,6 @@ int32_t ColorationOptionsDialog::Init()
          {int32_t(kSetAsDefault), int32_t(kProoferEdit), int32_t(kConvertProfile), int32_t(kAssignProfile)})
         if (wxControl* button = sADMDialog.GetItem(m_dialog, id))
             m_panes.push_back(std::make_unique<PushButtonPane>(button, nullptr));
-    // The profile dialogs these buttons open are not part of this plug-in yet.
-    Enable(kConvertProfile, false);
-    Enable(kAssignProfile, false);
     if (wxControl* install = sADMDialog.GetItem(m_dialog, kInstallProfile)) {
         const int32_t brightness = GetPanelBrightness();
         const int32_t picture = (brightness == 2 || brightness == 3 ? kDarkPictures : 0) + kInstallPicture;
@@ -600,10 +603,113 @@ void ColorationOptionsDialog::InstallProfile()
 
 void ColorationOptionsDialog::RevertColoration()
 {
-    coloration->CopyFrom(*m_snapshot);
-    EmptyLike(coloration->GetProfile(), m_snapshot->GetProfile());
-    EmptyLike(coloration->GetProofing(), m_snapshot->GetProofing());
+    RestoreFrom(*m_snapshot);
     AnnounceMessage(coloration->GetProofing().IsActive() ? kProofingOn : kProofingOff);
+}
+
+void ColorationOptionsDialog::RestoreFrom(NColoration& saved)
+{
+    coloration->CopyFrom(saved);
+    EmptyLike(coloration->GetProfile(), saved.GetProfile());
+    EmptyLike(coloration->GetProofing(), saved.GetProofing());
+    EmptyLike(coloration->GetInkSetting(), saved.GetInkSetting());
+}
+
+void ColorationOptionsDialog::UseColorationProfileForProofing()
+{
+    NProofing& proofing = coloration->GetProofing();
+    proofing.Load(NString(Value(coloration->GetProfile(), "ProfileName")), NPath());
+    proofing.RemoveKey("Intent");
+    const int32_t intent = EffectiveProofingIntent(*coloration);
+    proofing.SetCString("Intent", NProfile::IntentToString(intent).c_str());
+    proofing.SetCString("BlackPoint", intent == 2 ? "Y" : "N");
+    proofing.SetWhitePaper(1);
+    proofing.SetBlackInk(1);
+    proofing.SetShowGamut(false);
+}
+
+void ColorationOptionsDialog::ProfileChoiceShown()
+{
+    UpdateSpaceAndProfile();
+    UpdateInstallProfileButton();
+    if (Checked(kUseColorationProfile)) {
+        UseColorationProfileForProofing();
+        UpdateProofingTexts();
+    }
+    Announce();
+}
+
+void ColorationOptionsDialog::ChooseProfile(bool convert)
+{
+    // Every choice of the profile dialog is taken live; anything but "Ok" puts the
+    // coloration back as it was when the button was pressed.
+    NColoration saved(*coloration);
+    NProfile& profile = coloration->GetProfile();
+    int16_t code = static_cast<int16_t>(SpaceToColorMode(profile.GetSpace()));
+    NString name(Value(profile, "ProfileName"));
+    if (coloration->GetInkSetting().HasName()) {
+        code = static_cast<int16_t>(code | kInksetSpaceFlag);
+        name = NString(Value(coloration->GetInkSetting(), "Name"));
+    }
+    int32_t result = 0;
+    if (convert) {
+        const int32_t intent = NProfile::IntentFromString(Value(profile, "Intent"));
+        const int32_t blackPoint = NProfile::BlackPointFromString(Value(profile, "BlackPoint"));
+        ColorLibraryConvertToProfileDialog dialog(code, name, code, name,
+                                                  intent < 0 || intent > 3 ? -1 : intent,
+                                                  blackPoint == 0 || blackPoint == 1 ? blackPoint : 255);
+        dialog.changeMessage = kConvertChoice;
+        dialog.AddListener(this);
+        result = dialog.Modal(m_plugin, nullptr, kConvertToProfileDialogID, 0, 0, m_dialog);
+        dialog.RemoveListener(this);
+    } else {
+        ColorLibraryAssingProfileDialog dialog(code, name, 1);
+        dialog.changeMessage = kAssignChoice;
+        dialog.AddListener(this);
+        result = dialog.Modal(m_plugin, nullptr, kAssignProfileDialogID, 0, 0, m_dialog);
+        dialog.RemoveListener(this);
+    }
+    if (result == 1)
+        return;
+    RestoreFrom(saved);
+    ProfileChoiceShown();
+}
+
+void ColorationOptionsDialog::TakeProfileChoice(const CProfileInfo& choice, bool convert)
+{
+    RestoreChannelItems();
+    const int32_t code = choice.GetColorSpace();
+    NString name;
+    choice.GetName(name);
+    if ((code & kInksetSpaceFlag) != 0) {
+        NInkSchemeFolder* folder = NInkSchemeFolder::GetGlobal();
+        if (folder != nullptr) {
+            std::string wanted = Utf8(name);
+            wanted.resize(tvrk::base::Utf::Utf8Cut(wanted, 63));
+            NInkScheme* scheme = wanted.empty() ? nullptr : folder->FindByName(NString(wanted));
+            if (scheme == nullptr) {
+                const std::string generic = GenericInksetName(code);
+                if (!generic.empty())
+                    scheme = folder->FindByName(NString(generic));
+            }
+            if (scheme != nullptr)
+                coloration->ApplyInkScheme(scheme, !convert, 0);
+        }
+    } else {
+        NProfile chosen(coloration->GetProfile());
+        if (convert)
+            chosen.SetSpace(static_cast<unsigned>(ColorModeToSpace(code)));
+        chosen.Load(name, NPath());
+        if (convert) {
+            chosen.SetCString("BlackPoint",
+                              NProfile::BlackPointToString(choice.GetBlackPointCompensation()).c_str());
+            chosen.SetCString("Intent", NProfile::IntentToString(choice.GetRenderingIntent()).c_str());
+        }
+        coloration->ConvertToProfile(chosen, !convert, chosen.GetSpace(), 0, false);
+        if (coloration->GetInkSetting().HasName())
+            coloration->GetInkSetting().SetCString("Name", "");
+    }
+    ProfileChoiceShown();
 }
 
 void ColorationOptionsDialog::RestoreChannelItems()
@@ -905,6 +1011,8 @@ void ColorationOptionsDialog::ListenToMessage(int32_t message, void* parameter)
 {
     if (message == kPadlockClicked && parameter)
         ClickPadlock(*static_cast<const int32_t*>(parameter) != 0);
+    else if ((message == kAssignChoice || message == kConvertChoice) && parameter && coloration)
+        TakeProfileChoice(*static_cast<const CProfileInfo*>(parameter), message == kConvertChoice);
 }
 
 void ColorationOptionsDialog::Notify(jovADMNotifier* notifier)
@@ -996,15 +1104,7 @@ void ColorationOptionsDialog::Notify(jovADMNotifier* notifier)
                 const bool on = sADMItem.GetBooleanValue(item) != 0;
                 coloration->GetProofing().SetCString("SameAsColorway", on ? "Y" : "N");
                 if (on) {
-                    NProofing& proofing = coloration->GetProofing();
-                    proofing.Load(NString(Value(coloration->GetProfile(), "ProfileName")), NPath());
-                    proofing.RemoveKey("Intent");
-                    const int32_t intent = EffectiveProofingIntent(*coloration);
-                    proofing.SetCString("Intent", NProfile::IntentToString(intent).c_str());
-                    proofing.SetCString("BlackPoint", intent == 2 ? "Y" : "N");
-                    proofing.SetWhitePaper(1);
-                    proofing.SetBlackInk(1);
-                    proofing.SetShowGamut(false);
+                    UseColorationProfileForProofing();
                     UpdateProofingTexts();
                     Announce();
                 }
@@ -1015,6 +1115,10 @@ void ColorationOptionsDialog::Notify(jovADMNotifier* notifier)
                 break;
             case kInstallProfile:
                 InstallProfile();
+                break;
+            case kAssignProfile:
+            case kConvertProfile:
+                ChooseProfile(id == kConvertProfile);
                 break;
             default:
                 break;

@@ -26,6 +26,7 @@
 #include <vector>
 
 class BaseADMItem;
+class CProfileInfo;
 class IconPushToggleButtonPane;
 class NColoration;
 class NColorations;
@@ -88,6 +89,9 @@ public:
     // What the owner hears after the proofer's "Active" changed.
     static constexpr int32_t kProofingOn = 17321;
     static constexpr int32_t kProofingOff = 17322;
+    // What the assign and convert dialogs report each choice with (a CProfileInfo).
+    static constexpr int32_t kAssignChoice = 17954;
+    static constexpr int32_t kConvertChoice = 17955;
 
     ColorationOptionsDialog();
     ~ColorationOptionsDialog() override;
@@ -128,6 +132,12 @@ public:
     virtual void UpdateProofingTexts();
     virtual void RevertColoration();
     virtual void RestoreChannelItems();
+    // The proofer set-up follows the coloration's profile ("Use coloration profile").
+    virtual void UseColorationProfileForProofing();
+    // "Assign Profile..." and "Convert to profile...": the profile dialog's choices are
+    // taken live; anything but "Ok" puts the coloration back as it was.
+    virtual void ChooseProfile(bool convert);
+    virtual void TakeProfileChoice(const CProfileInfo& choice, bool convert);
     // The install-profile button shows for a coloration without an ink set whose profile
     // does not open and has no file of its name in the profiles folder.
     virtual void UpdateInstallProfileButton();
@@ -144,6 +154,8 @@ public:
 
 private:
     void Announce();
+    void RestoreFrom(NColoration& saved);
+    void ProfileChoiceShown();
     void AnnounceMessage(int32_t message);
     void FillSetups();
     void FillLocations();

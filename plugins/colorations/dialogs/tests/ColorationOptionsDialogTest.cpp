@@ -5,6 +5,7 @@
 // leaves only a digest in the preferences file.
 #include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
 
+#include "framework/cms/CProfileInfo.h"
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/host/module/ADMSuiteObjects.h"
@@ -12,12 +13,16 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProofing.h"
 #include "libs/utilities/NXML.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorLibraryAssingProfileDialog.h"
+#include "plugins/colorations/dialogs/ColorLibraryConvertToProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorLibraryLockDialog.h"
 #include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/dialogs/ColorationNewSettingsDialog.h"
@@ -27,6 +32,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -511,6 +517,99 @@ TEST_F(ColorationOptions, UseColorationProfileOffOnlyClearsItsFlag)
     EXPECT_EQ(proofingOff, proofingOn) << "nothing but the flag changes";
     EXPECT_EQ(Value(coloration->GetProofing(), "SameAsColorway"), "N");
     EXPECT_EQ(Value(coloration->GetProofing(), "WhitePaper"), "Y");
+}
+
+TEST_F(ColorationOptions, LiveProfileChoicesAreUndoneByCancellingTheConvertDialog)
+{
+    coloration->GetProofing().SetActive(false);
+    NColoration copy(*coloration);
+    const std::string at = XmlWithoutProofing(copy);
+    const std::string cmyk = CStProfileList::GetList(kProfileListCMYK).at(0).m_name;
+    D dialog;
+    std::vector<std::string> during;
+    std::string shownAfter, shownDuring;
+    EXPECT_EQ(Run(dialog,
+                  [&](wxDialog* d) {
+                      WhenModal([&](wxDialog* convert) {
+                          ChooseEntry(convert, ColorLibraryConvertToProfileDialog::kDestinationSpace, 1);
+                          during.push_back(Value(coloration->GetProfile(), "Space"));
+                          ChooseEntry(convert, ColorLibraryConvertToProfileDialog::kDestinationProfile, 2);
+                          during.push_back(Value(coloration->GetProfile(), "ProfileName"));
+                          shownDuring = ItemText(d, D::kSpace);
+                          Click(convert, ColorLibraryConvertToProfileDialog::kCancel);
+                      });
+                      announced.clear();
+                      Click(d, D::kConvertProfile);
+                      shownAfter = ItemText(d, D::kSpace);
+                      Click(d, D::kOk);
+                  }),
+              1);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0], "CMYK") << "the coloration follows the space chosen";
+    EXPECT_NE(during[1], Value(copy.GetProfile(), "ProfileName"))
+        << "and the profile chosen (" << cmyk << ")";
+    EXPECT_EQ(shownDuring, "CMYK");
+    EXPECT_EQ(shownAfter, "RGB");
+    // The ink setting the conversion cleared was empty at opening: it is emptied again and
+    // reads as before (an empty element stays, the framework's copy rule).
+    std::string after = XmlWithoutProofing(*coloration);
+    if (const size_t empty = after.find("<InkSettings/>"); empty != std::string::npos)
+        after.erase(empty, std::string("<InkSettings/>").size());
+    EXPECT_EQ(after, at) << "Cancel of the convert dialog restores the coloration";
+    EXPECT_FALSE(coloration->GetInkSetting().HasName());
+    EXPECT_GE(announced.size(), 3u) << "each choice and the restore are announced";
+}
+
+TEST_F(ColorationOptions, AnAssignedProfileStaysAfterOk)
+{
+    // A profile that is not a generic name (those stand for other profiles).
+    const std::string rgb = CStProfileList::GetList(kProfileListRGB).back().m_name;
+    D dialog;
+    std::string shown;
+    EXPECT_EQ(Run(dialog,
+                  [&](wxDialog* d) {
+                      WhenModal([&](wxDialog* assign) {
+                          const PopupEntries profiles =
+                              ReadPopup(assign, ColorLibraryAssingProfileDialog::kProfile);
+                          const auto at = std::find(profiles.texts.begin(), profiles.texts.end(), rgb);
+                          ASSERT_NE(at, profiles.texts.end());
+                          ChooseEntry(assign, ColorLibraryAssingProfileDialog::kProfile,
+                                      static_cast<int32_t>(at - profiles.texts.begin()));
+                          Click(assign, ColorLibraryAssingProfileDialog::kOk);
+                      });
+                      Click(d, D::kAssignProfile);
+                      shown = ItemText(d, D::kProfile);
+                      Click(d, D::kOk);
+                  }),
+              1);
+    EXPECT_EQ(Value(coloration->GetProfile(), "ProfileName"), rgb);
+    EXPECT_EQ(shown, rgb);
+}
+
+TEST_F(ColorationOptions, AnUnknownInkSetFallsBackToTheGenericOneOfItsSpace)
+{
+    NInkSchemeFolder schemes;
+    const std::string text =
+        "<PrintScheme Name=\"Generic RGB Inkset\"><Chromux InputColorspace=\"RGB\"/><InkSet "
+        "NumChannels=\"1\"><Ink Id=\"1\" LongName=\"Black\" ShortName=\"K\" "
+        "RGB=\"0,0,0\" ChromuxPosition=\"0\"/></InkSet></PrintScheme>";
+    schemes.Add(new NInkScheme(text.c_str(), static_cast<int>(text.size()), nullptr, 0));
+    NInkSchemeFolder::SetGlobal(&schemes);
+    D dialog;
+    std::string space, name;
+    Run(dialog, [&](wxDialog* d) {
+        CProfileInfo choice(nullptr);
+        choice.SetColorSpace(0x4000);
+        choice.SetName("Nobody's Inkset");
+        dialog.TakeProfileChoice(choice, false);
+        space = ItemText(d, D::kSpace);
+        name = ItemText(d, D::kProfile);
+        Click(d, D::kCancel);
+    });
+    NInkSchemeFolder::SetGlobal(nullptr);
+    EXPECT_EQ(space, "RGB+Colores especiales");
+    EXPECT_EQ(name, "Generic RGB Inkset");
+    EXPECT_FALSE(coloration->GetInkSetting().HasName()) << "Cancel puts the coloration back";
 }
 
 } // namespace
