@@ -1,11 +1,12 @@
 #pragma once
 // What the main function asks of the repeat plug-in's main dialog, and what it takes
-// back. The dialog itself lives elsewhere; until it is built the plug-in holds a stand-in
-// that has no dialog to show: without a display it answers Cancel at once (a run nobody
-// watches never waits), with one the command takes the road without the dialog.
+// back. On a display the plug-in opens the main window (OndavelWindow, OndavelDialog.h);
+// without one it holds OndavelNoDialog, which answers Cancel at once: a run nobody
+// watches never waits. Tests may put in a seam of their own.
 
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "plugins/ondavel/OndavelDialogLinks.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ struct OndavelDialogRequest
     int32_t rulerUnits = 0;   // the host's ruler units
     int32_t resolutionUnit = 0;
     bool minimumRepeat = false;
+    // What the window works with of the run: the preview chain, the results, the host.
+    OndavelDialogLinks links;
 };
 
 // What it gives back with its button: 1 OK, 2 Cancel, 3 Repeat.
@@ -29,7 +32,7 @@ struct OndavelDialogAnswer
     static constexpr int32_t kCancel = 2;
     static constexpr int32_t kRepeat = 3;
     int32_t button = kCancel;
-    int32_t dropUnitEntry = 0; // the dialog's unit entry, 1 .. 7
+    int32_t dropUnitEntry = 0; // the dialog's unit entry, 0 pixels .. 6 repeats
     double dropValue = 1.0;
     double dropDenominator = 1.0;
     bool horizontal = false;
@@ -48,8 +51,8 @@ public:
     virtual OndavelDialogAnswer Run(const OndavelDialogRequest& request) = 0;
 };
 
-// The stand-in until the dialog exists: available only without a display, where it
-// answers Cancel without showing anything.
+// The stand-in without a display: it answers Cancel without showing anything (a display
+// of false); with a display it is not available and the command runs without the dialog.
 class OndavelNoDialog : public OndavelDialogSeam
 {
 public:
@@ -61,6 +64,7 @@ private:
     bool m_display;
 };
 
-// The measurement unit of the dialog's drop unit entry: 1 points, 2 inches, 3 mm,
-// 4 cm, 5 picas, 6 percent, 7 metres, anything else pixels.
+// The measurement unit of the dialog's drop unit entry (ToParameterUnitCode): 1 points,
+// 2 inches, 3 mm, 4 cm, 5 picas, 6 percent (the repeats entry), 7 metres, anything
+// else pixels.
 int32_t DropUnitOfDialogEntry(int32_t entry);

@@ -7,6 +7,7 @@
 
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
@@ -20,6 +21,10 @@
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "framework/host/preview/CPIPreviewComponentCTNR.h"
+#include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerReader.h"
+#include "framework/host/stages/CPILayerRepeater.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "libs/rapport/RepeatRecords.h"
@@ -27,6 +32,7 @@
 #include "platform/base/Utf.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/ondavel/OndavelApply.h"
+#include "plugins/ondavel/OndavelDialog.h"
 #include "plugins/repeatfamily/RepeatDetection.h"
 
 #include <cstdio>
@@ -271,20 +277,71 @@ int32_t OndavelPlugin::RunCommand(uint32_t command)
 
 bool OndavelPlugin::RunWithDialog()
 {
-    if (!m_dialog)
-        m_dialog = std::make_unique<OndavelNoDialog>(HasToolkitDisplay());
+    if (!m_dialog) {
+        if (HasToolkitDisplay())
+            m_dialog = std::make_unique<OndavelWindow>();
+        else
+            m_dialog = std::make_unique<OndavelNoDialog>(false);
+    }
     if (!m_dialog->Available())
         return false;
     ReadDocumentRepeat();
     if (!m_document.repeatFound)
         DetectRepeat(m_document.repeat);
+
+    // The preview's chain: the document read through the channel-pixels helper and shown
+    // as its repeat. It outlives the window, whose preview leaves it when it goes.
+    CNewDataController ownController;
+    CNewDataController* controller =
+        m_services && m_services->DataController() ? m_services->DataController() : &ownController;
+    const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
+    if (!ports)
+        throw kParameterError;
+    CPILayerFilterCTNR chain(ports, controller, &m_document.selection);
+    CPILayerReader reader(ports, controller);
+    reader.SetRepeatInfo(m_document.repeat);
+    reader.SetRepeatDisplay(m_document.display);
+    if (m_document.hasProfile)
+        reader.SetSourceProfile(m_document.profile.m_space, m_document.profile.m_name.c_str());
+    CPILayerRepeater repeater(ports, controller);
+    repeater.SetRepeatInfo(m_document.repeat);
+    repeater.SetRepeatDisplay(m_document.display);
+    for (CPILayerFilter* stage :
+         {static_cast<CPILayerFilter*>(&reader), static_cast<CPILayerFilter*>(&repeater)}) {
+        const int32_t index = chain.AddStage(stage);
+        if (index < 0)
+            throw int32_t(psapi::kPSMemFullErr);
+        chain.SetStageActiveAt(true, index);
+    }
+    CPIPreviewComponentCTNR components(controller);
+
     OndavelDialogRequest request;
     request.resultName = m_result.name;
     request.repeat = m_document.repeat;
     request.display = m_document.display;
     request.resolution = m_document.info.resolution;
     request.rulerUnits = PSGetRulerUnits();
+    OndavelDialogLinks& links = request.links;
+    links.plugin = PluginRef();
+    links.results = &m_state.parameters;
+    links.chain = &chain;
+    links.repeatStage = &repeater;
+    links.readerStage = &reader;
+    links.components = &components;
+    links.profileName = m_document.hasProfile ? m_document.profile.m_name : std::string();
+    links.documentWidth = int32_t(m_document.info.width);
+    links.documentHeight = int32_t(m_document.info.height);
+    links.documentMode = uint32_t(m_document.info.mode);
+    for (const PSChannelInfo& channel : m_document.channels)
+        links.channelNames.push_back(WithoutEncodingMark(channel.name));
+    links.documentRecord = m_document.selection;
+    links.documentExists = [](const std::string& title) {
+        return PSFindDocumentByTitle(title.c_str()) != -1;
+    };
+    links.detectRepeat = [this](VRapport& result) { DetectRepeat(result); };
     const OndavelDialogAnswer answer = m_dialog->Run(request);
+    if (answer.button == OndavelDialog::kDialogNotMade)
+        throw int32_t(OndavelDialog::kDialogNotMade);
     if (answer.button != OndavelDialogAnswer::kOK && answer.button != OndavelDialogAnswer::kRepeat)
         throw kUserCancelled;
     OndavelParameters& p = m_state.parameters;

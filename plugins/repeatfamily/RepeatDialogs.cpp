@@ -299,12 +299,7 @@ int32_t FinalSizeDialog::Init()
     ShowResolution(false);
     ShowResolution(true);
 
-    if (wxControl* item = Item(41))
-        SetItemTextPixelsAndUnit(item, tileWidth, doc, tileWidth, rulerUnits, 3);
-    if (wxControl* item = Item(42))
-        SetItemTextPixelsAndUnit(item, tileHeight, doc, tileHeight, rulerUnits, 3);
-    if (wxControl* item = Item(43))
-        SetItemTextValueWithUnit(item, doc, resolutionUnit, 3);
+    ShowOriginalTexts(m_dialog, {41, 42, 43}, tileWidth, tileHeight, doc, rulerUnits, resolutionUnit);
     for (int32_t link : {29, 38})
         if (wxControl* item = Item(link))
             sADMItem.SetDrawProc(item, &FinalSizeDialog::DrawLink);
@@ -541,12 +536,7 @@ int32_t DistanceDialog::Init()
         m_colorListener = std::make_unique<ColorListener>(*this);
         pane->AddListener(m_colorListener.get());
     }
-    if (wxControl* item = Item(21))
-        SetItemTextPixelsAndUnit(item, tileWidth, doc, tileWidth, rulerUnits, 3);
-    if (wxControl* item = Item(22))
-        SetItemTextPixelsAndUnit(item, tileHeight, doc, tileHeight, rulerUnits, 3);
-    if (wxControl* item = Item(23))
-        SetItemTextValueWithUnit(item, doc, resolutionUnit, 3);
+    ShowOriginalTexts(m_dialog, {21, 22, 23}, tileWidth, tileHeight, doc, rulerUnits, resolutionUnit);
     return FinishSetUp({5, 6});
 }
 

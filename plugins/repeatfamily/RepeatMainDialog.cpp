@@ -4,6 +4,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/ItemTextFunctions.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/geometric/LengthUnits.h"
 #include "plugins/repeatfamily/RepeatDialogValues.h"
@@ -55,6 +56,19 @@ void ShiftDialogItems(wxDialog* dialog, int32_t dh)
             bounds.right += dh;
             sADMItem.SetBoundsRect(item, &bounds);
         }
+}
+
+void ShowOriginalTexts(wxDialog* dialog, const int32_t (&items)[3], double tileWidth, double tileHeight,
+                       double resolution, int32_t rulerUnits, int32_t resolutionUnit)
+{
+    if (!dialog)
+        return;
+    if (wxControl* item = sADMDialog.GetItem(dialog, items[0]))
+        SetItemTextPixelsAndUnit(item, tileWidth, resolution, tileWidth, rulerUnits, 3);
+    if (wxControl* item = sADMDialog.GetItem(dialog, items[1]))
+        SetItemTextPixelsAndUnit(item, tileHeight, resolution, tileHeight, rulerUnits, 3);
+    if (wxControl* item = sADMDialog.GetItem(dialog, items[2]))
+        SetItemTextValueWithUnit(item, resolution, resolutionUnit, 3);
 }
 
 double DropReference(const RepeatDropState& drop)

@@ -38,6 +38,12 @@ RepeatMainPlacement PlaceRepeatMainDialog(wxDialog* dialog, const std::vector<Mo
 // Moves every item from id 1 to the highest right by dh pixels (nothing for 0).
 void ShiftDialogItems(wxDialog* dialog, int32_t dh);
 
+// The "Original" group every repeat window shows: the tile's width and height in pixels
+// with the value in the ruler unit in brackets, and the document resolution in its unit,
+// each with three decimals. Missing items are skipped.
+void ShowOriginalTexts(wxDialog* dialog, const int32_t (&items)[3], double tileWidth, double tileHeight,
+                       double resolution, int32_t rulerUnits, int32_t resolutionUnit);
+
 // The drop as a main window edits it: a length in a unit of the units popup (0 pixels ..
 // 6 repeats) or, with a denominator that is not 0, a ratio of the tile side.
 struct RepeatDropState

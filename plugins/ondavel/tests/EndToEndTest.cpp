@@ -796,4 +796,34 @@ TEST_F(OndavelEndToEnd, CommandFormAnswers)
     EXPECT_EQ(Slurp(dir / "out.json").find("Rslt"), std::string::npos) << Slurp(dir / "out.json");
 }
 
+// Played with the dialog on a display: the main window opens and its buttons, pressed by
+// the answers, end it. OK keeps the settings (the repeat written into the source, no new
+// document), Repeat also makes the step-and-repeat document, Cancel changes nothing.
+TEST_F(OndavelEndToEnd, TheMainWindowEndsWithOkRepeatOrCancel)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const std::string run = "run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --dialog 1 ";
+    ASSERT_EQ(Run(run + "--answer 16000=1 --save ok.psd --save-created ok-made", true), 0) << err << out;
+    EXPECT_NE(err.find("dialog 16000 answered with item 1"), std::string::npos) << err;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    const std::optional<VRapport> kept = StoredRepeat(dir / "ok.psd");
+    ASSERT_TRUE(kept) << "OK writes the repeat into the source";
+    EXPECT_GT(kept->tileRight - kept->tileLeft, 0);
+    EXPECT_FALSE(fs::exists(dir / "ok-made/example-motif.psd")) << "OK makes no document";
+
+    ASSERT_EQ(Run(run + "--answer 16000=3 --save repeat.psd --save-created made", true), 0) << err << out;
+    EXPECT_NE(err.find("dialog 16000 answered with item 3"), std::string::npos) << err;
+    const auto made = tvrk::host::DocumentFile::Open((dir / "made/example-motif.psd").string());
+    const auto source = tvrk::host::DocumentFile::Open((dir / "repeat.psd").string());
+    ASSERT_TRUE(made && source) << err << out;
+    EXPECT_GE(made->Width(), source->Width()) << "the repeat of the whole document";
+    EXPECT_TRUE(StoredRepeat(dir / "repeat.psd"));
+
+    Run(run + "--answer 16000=2 --save cancel.psd --save-created cancel-made", true);
+    EXPECT_NE(err.find("dialog 16000 answered with item 2"), std::string::npos) << err;
+    EXPECT_NE(out.find("result: -128"), std::string::npos) << out << err;
+    EXPECT_FALSE(fs::exists(dir / "cancel-made/example-motif.psd"));
+}
+
 } // namespace
