@@ -445,6 +445,23 @@ public:
         Exec(db, ("DELETE FROM " + TableSql(m_state->info.id)).c_str());
         m_state->current = 0;
     }
+    void DeleteRecords(const Set& set) override
+    {
+        TableState& t = *m_state;
+        sqlite3* db = t.Db();
+        const std::vector<REC_ID> ids = set.Ids();
+        if (ids.empty())
+            return;
+        t.owner->BeginWrite();
+        Statement erase(db, "DELETE FROM " + TableSql(t.info.id) + " WHERE id=?1");
+        for (const REC_ID id : ids) {
+            erase.BindInt(1, id);
+            erase.Step();
+            erase.Reset();
+            if (id == t.current)
+                t.current = 0;
+        }
+    }
     void Flush() override
     {
         m_state->Db();
@@ -788,7 +805,7 @@ int32_t GetDatabaseVersion(const smart_ptr<I_Location>& location)
         Statement id(db, "PRAGMA application_id");
         Statement user(db, "PRAGMA user_version");
         if (id.Step() && id.Int(0) == kApplicationId && user.Step())
-            version = static_cast<int32_t>(user.Int(0));
+            version = user.Int(0) == kFirstFormatVersion ? kFormatVersion : static_cast<int32_t>(user.Int(0));
     } catch (const xException& e) {
         CloseConnection(db);
         if (((e.get_ErrorCode() - kSqliteErrorBase) & 0xFF) == SQLITE_NOTADB)

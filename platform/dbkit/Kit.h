@@ -197,6 +197,9 @@ public:
     // Stores the record buffer into the current record.
     virtual void UpdateRecord() = 0;
     virtual void DeleteAllRecords() = 0;
+    // Deletes the records of the set that exist (others are skipped); the current record
+    // is none afterwards when it was one of them.
+    virtual void DeleteRecords(const Set& set) = 0;
     // Ends the write transaction that the first write since the last flush began.
     virtual void Flush() = 0;
 
@@ -273,8 +276,12 @@ smart_ptr<I_Database> CreateDatabase(int32_t storageType = 1, bool flag = false)
 // The format version of the file at the location; 0 when it is not a library of this
 // kit. Throws when the file is missing or unreadable.
 int32_t GetDatabaseVersion(const smart_ptr<I_Location>& location);
-// The kit's own format version, written into every file it makes.
-constexpr int32_t kFormatVersion = 1;
+// The kit's own format version, written into every file it makes. The colour-library
+// browser opens libraries from 624 on directly and refuses or converts older numbers,
+// so the number stays at 624 or above. Files of the kit's first number (1) have the
+// same format: they open and report kFormatVersion.
+constexpr int32_t kFormatVersion = 624;
+constexpr int32_t kFirstFormatVersion = 1;
 
 smart_ptr<I_Field> CreateNumericField(I_Table* table, const String& name, VALUE_TYPE type, uint16_t flags = 0,
                                       const String& method = String());

@@ -607,7 +607,7 @@ std::vector<TableInfo> VerifyAndLoadCatalogue(sqlite3* db)
         Statement version(db, "PRAGMA user_version");
         if (!id.Step() || id.Int(0) != kApplicationId)
             NotOurs("the file was not made by the kit");
-        if (!version.Step() || version.Int(0) != kFormatVersion)
+        if (!version.Step() || (version.Int(0) != kFormatVersion && version.Int(0) != kFirstFormatVersion))
             NotOurs("the format version is " + std::to_string(version.Int(0)));
     }
     ExpectColumns(

@@ -188,6 +188,22 @@ TEST_F(DbkitTest, HostileFilesAreRefusedWithACode)
     EXPECT_EQ(GetDatabaseVersion(Location(Path("trigger.vdb"))), kFormatVersion);
 }
 
+TEST_F(DbkitTest, FilesOfTheFirstFormatNumberOpenUnderTheCurrentOne)
+{
+    // Libraries are opened directly from 624 on: the kit's number must not fall below it.
+    static_assert(kFormatVersion >= 624);
+    const std::string path = Path("first.vdb");
+    {
+        auto db = NewDatabase(path);
+        db->Create();
+        FillSmallLibrary(db);
+    }
+    Tamper(path, "PRAGMA user_version=" + std::to_string(kFirstFormatVersion));
+    EXPECT_EQ(GetDatabaseVersion(Location(path)), kFormatVersion);
+    auto db = OpenAt(path);
+    EXPECT_EQ(db->get_TableCount(), 1);
+}
+
 TEST_F(DbkitTest, ValuesLongerThanTheirFieldAreCutOnRead)
 {
     const std::string path = Path("long.vdb");

@@ -300,6 +300,23 @@ TEST_F(TableTest, SortedSetsBreakTiesByRecordId)
     EXPECT_EQ(Ids(*m_table->SelectAllRecords()), (std::vector<REC_ID>{cherry, apple1, banana, apple2, none}));
 }
 
+TEST_F(TableTest, DeletingASetRemovesOnlyItsRecordsAndSurvivesReopening)
+{
+    auto name = CreateStringField(m_table.get(), String("Name"), 0);
+    const REC_ID red = AddText(name, "red");
+    const REC_ID green = AddText(name, "green");
+    const REC_ID blue = AddText(name, "blue");
+    ASSERT_TRUE(m_table->put_RecID(green));
+    // An id that was never a record is skipped; the current record goes with its set.
+    m_table->DeleteRecords(BitSet(std::vector<REC_ID>{green, blue, 999}));
+    m_table->Flush();
+    EXPECT_EQ(m_table->get_RecID(), 0u);
+    EXPECT_EQ(Ids(*m_table->SelectAllRecords()), (std::vector<REC_ID>{red}));
+    m_table->DeleteRecords(ArraySet());
+    EXPECT_EQ(Ids(*Reopen()->SelectAllRecords()), (std::vector<REC_ID>{red}));
+    EXPECT_FALSE(m_table->put_RecID(blue));
+}
+
 TEST_F(TableTest, ArraySetKeepsOrderAndItsIteratorEnds)
 {
     auto set = make_counted<ArraySet>(4);

@@ -379,6 +379,7 @@ public:
     fbl::REC_ID AddRecord() override { return m_inner->AddRecord(); }
     void UpdateRecord() override { m_inner->UpdateRecord(); }
     void DeleteAllRecords() override { m_inner->DeleteAllRecords(); }
+    void DeleteRecords(const fbl::Set& s) override { m_inner->DeleteRecords(s); }
     void Flush() override
     {
         ++flushes;

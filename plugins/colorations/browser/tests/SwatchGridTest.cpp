@@ -1,0 +1,831 @@
+// The swatch grid of a colour library in a small dialog: binding and columns, the
+// renumbered notifications, the keyboard, the context menu, and the editing commands
+// (new, cut, copy, add to copy, paste, duplicate, delete, drops) over libraries made in a
+// folder of the test's own.
+#include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/module/GlobalDataController.h"
+#include "framework/layout/CLayout.h"
+#include "framework/panes/PickerPreferenceKeys.h"
+#include "framework/panes/StdContextualPopup.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
+#include "libs/utilities/CBroadcaster.h"
+#include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/NString.h"
+#include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
+#include "plugins/colorations/cards/CLayoutFillFromVDB.h"
+#include "plugins/colorations/library/CVDBColorManagementInfo.h"
+#include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryContainers.h"
+#include "plugins/colorations/library/LibraryTransfer.h"
+#include "plugins/colorations/library/VDBColors.h"
+#include "plugins/colorations/library/VDBLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/dialog.h>
+
+using namespace panetest;
+using Grid = ColorLibraryViewContainerPane;
+
+namespace {
+
+constexpr uint32_t kRecordItem = libcontainer::Tag("fvBO");
+
+// A 40 x 20 cell (41 x 21 with the gaps): the colour and the name.
+const char kPresentation[] =
+    "<BODY WIDTH=\"40\" HEIGHT=\"20\" "
+    "<FILTERCOLOR NAME=\"Color\" LEFT=\"0\" TOP=\"0\" WIDTH=\"20\" HEIGHT=\"20\">"
+    "<FIELD NAME=\"Name\" TYPE=\"19\" LEFT=\"20\" TOP=\"0\" WIDTH=\"20\" HEIGHT=\"20\">>";
+
+// Every message with its 32-bit value (-1 without one; the pointer for record sets).
+class Heard : public CListener
+{
+public:
+    Heard() : CListener(GetGlobalDataController()) {}
+    void ListenToMessage(int32_t message, void* parameter) override
+    {
+        messages.push_back(message);
+        const bool pointer = message == 17435 || message == 17436 || message == 17438 || message == 17439 ||
+                             message == 17425 || message == 17434 || message == 17446;
+        values.push_back(!parameter ? -1 : pointer ? 0 : *static_cast<int32_t*>(parameter));
+        if (message == 17434 && parameter)
+            edits.push_back(*static_cast<ViewCellRecord*>(parameter));
+    }
+    std::vector<int32_t> Only(const std::vector<int32_t>& which) const
+    {
+        std::vector<int32_t> out;
+        for (int32_t m : messages)
+            if (std::find(which.begin(), which.end(), m) != which.end())
+                out.push_back(m);
+        return out;
+    }
+    std::vector<int32_t> ValuesOf(int32_t message) const
+    {
+        std::vector<int32_t> out;
+        for (size_t i = 0; i < messages.size(); ++i)
+            if (messages[i] == message)
+                out.push_back(values[i]);
+        return out;
+    }
+    void Clear()
+    {
+        messages.clear();
+        values.clear();
+        edits.clear();
+    }
+    std::vector<int32_t> messages, values;
+    std::vector<ViewCellRecord> edits;
+};
+
+// The commands that reach the end of the commander chain, with the container of 17900.
+class Commander : public CCommander
+{
+public:
+    Commander() : CCommander(GetGlobalDataController()) {}
+    bool ObeyCommand(uint32_t command, void* parameter) override
+    {
+        commands.push_back(command);
+        if (uint16_t(command >> 16) == Grid::kAssignColorCommand && parameter)
+            records.push_back(static_cast<CDataContainer*>(parameter)->CountRecords(kRecordItem, 0));
+        return true;
+    }
+    std::vector<uint32_t> commands;
+    std::vector<int32_t> records;
+};
+
+// A clipboard that refuses its third record.
+class FailingClipboard : public CDataContainer
+{
+public:
+    FailingClipboard() : CDataContainer(GetGlobalDataController(), "") {}
+    int16_t AddRecord(uint32_t type, int16_t id, const unsigned char* name, const void* data, uint32_t size,
+                      int32_t* ordinal) override
+    {
+        if (type == kRecordItem && ++added == 3)
+            return -108;
+        return CDataContainer::AddRecord(type, id, name, data, size, ordinal);
+    }
+    int16_t AddRecord(uint32_t type, int16_t id, const char* name, const void* data, uint32_t size,
+                      int32_t* ordinal) override
+    {
+        if (type == kRecordItem && ++added == 3)
+            return -108;
+        return CDataContainer::AddRecord(type, id, name, data, size, ordinal);
+    }
+    int added = 0;
+};
+
+// The plug-in's own menu texts over the test plug-in's numbered samples.
+void UseThePluginsMenuTexts()
+{
+    static const bool done = [] {
+        SPPlugin* plugin = TestPlugin();
+        const SPPlatformFileSpecification spec = jovADMBasicSuite4::GetPluginFileSpec(plugin);
+        const std::filesystem::path strings =
+            std::filesystem::path(spec.path).parent_path() / "PaneTest.pkg" / "module.strings";
+        std::ifstream in(COLORATIONS_STRINGS, std::ios::binary);
+        std::ofstream out(strings, std::ios::binary | std::ios::app);
+        out << "\n" << in.rdbuf();
+        out.close();
+        jovADMBasicSuite4::SetPluginFileSpec(plugin, spec);
+        return true;
+    }();
+    (void)done;
+}
+
+class SwatchGrid : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        UseThePluginsMenuTexts();
+        char pattern[] = "/tmp/tvrk-swatchgrid-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        prefs = std::make_unique<PrefsScope>("SwatchGrid");
+        dialog->GetDialog()->Show();
+        wxTheApp->Yield(true);
+    }
+    void TearDown() override
+    {
+        grids.clear();
+        fillers.clear();
+        layouts.clear();
+        records.clear();
+        for (VDBDatabaseRef& db : databases) {
+            VDBSetForeignPluginObject(db, nullptr);
+            VDBCloseDatabase(db);
+        }
+        infos.clear();
+        databases.clear();
+        prefs.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        DialogTest::TearDown();
+    }
+    // A library of records named by the texts, coded as given (1, 2, 3 ... without codes).
+    CVDBMarked* Library(const std::vector<std::string>& names, std::vector<uint32_t> codes = {},
+                        bool withName = true)
+    {
+        const std::string path = m_dir + "/library" + std::to_string(databases.size()) + ".vdb";
+        VDBDatabaseRef db = VDBCreateDatabaseAt(NString(path, NString::kEncodingUTF8));
+        EXPECT_TRUE(db);
+        // No profile: the colours keep their values without a colour-management module.
+        EXPECT_TRUE(VDBSetProfileName(db, ""));
+        infos.push_back(std::make_unique<CVDBColorManagementInfo>(nullptr, nullptr, 0));
+        VDBSetForeignPluginObject(db, infos.back().get());
+        const VDBTableRef table = VDBGetOrCreateColorLibTable(db);
+        VDBEnsureSystemFields(table);
+        if (!withName)
+            VDBCreateField(table, "Note", 19, 0, 32);
+        VDBCreateField(table, "Color", 100, 0, 0);
+        if (withName)
+            VDBCreateField(table, "Name", 19, 0, 32);
+        for (size_t i = 0; i < names.size(); ++i) {
+            const uint32_t code = i < codes.size() ? codes[i] : uint32_t(i + 1);
+            const uint8_t status = 1;
+            const uint8_t rgb[4] = {uint8_t(10 * i), 0, 0, 0};
+            VDBSetRecordDefaults(table);
+            VDBWriteField(table, VDBGetCodeFieldIndex(table), kVDBModeNewRecord, &code, 4);
+            VDBWriteField(table, VDBGetStatusFieldIndex(table), kVDBModeNewRecord, &status, 1);
+            VDBWriteField(table, VDBFindFieldByName(table, "Color", false), kVDBModeNewRecord, rgb, 4);
+            VDBWriteField(table, VDBFindFieldByName(table, withName ? "Name" : "Note", false),
+                          kVDBModeNewRecord, names[i].c_str(), 0);
+            table->AddRecord();
+        }
+        table->Flush();
+        databases.push_back(db);
+        records.push_back(std::make_unique<CVDBMarked>(db));
+        return records.back().get();
+    }
+    Grid* Make(CVDBMarked* library, int32_t width = 164, CDataContainer* shared = nullptr)
+    {
+        layouts.push_back(std::make_unique<CLayout>(GetGlobalDataController(), nullptr));
+        EXPECT_EQ(layouts.back()->ParseTemplate(kPresentation, nullptr), 0);
+        fillers.push_back(std::make_unique<CLayoutFillFromVDB>(library));
+        const int32_t left = 10 + 200 * int32_t(grids.size());
+        wxControl* item = AddUserItem(dialog->GetDialog(), left, 10, left + width, 10 + 120);
+        const std::array<const char*, 4> captions = {"Colorido", "Copia", "Importando...", "Exportando..."};
+        grids.push_back(std::make_unique<Grid>(item, GetGlobalDataController(), nullptr, nullptr, nullptr,
+                                               captions, shared ? shared : &clipboard, nullptr));
+        Grid* grid = grids.back().get();
+        grid->SetFillOrder(1);
+        grid->SetSingleSelection(false);
+        grid->SetQuestion([this](int32_t id) {
+            questions.push_back(id);
+            return answer;
+        });
+        grid->SetErrorAlert([this](int32_t id, int32_t code) { alerts.emplace_back(id, code); });
+        grid->AddListener(&heard);
+        grid->Init();
+        grid->SetSources(library, layouts.back().get(), fillers.back().get());
+        heard.Clear();
+        return grid;
+    }
+    static std::vector<std::string> Names(CVDBMarked* library)
+    {
+        std::vector<std::string> out;
+        const VDBTableRef table = library->GetColorTable();
+        const uint16_t field = VDBFindFieldByName(table, "Name", false);
+        for (int32_t row = 1; row <= library->GetCount(); ++row) {
+            table->put_RecID(library->RecordIdAt(row));
+            std::string name = colorlib::ReadTextField(table, field);
+            if (name.rfind("\xEF\xBB\xBF", 0) == 0)
+                name = name.substr(3);
+            out.push_back(name);
+        }
+        return out;
+    }
+    static std::vector<uint32_t> Codes(CVDBMarked* library)
+    {
+        std::vector<uint32_t> out;
+        const VDBTableRef table = library->GetColorTable();
+        for (int32_t row = 1; row <= library->GetCount(); ++row) {
+            table->put_RecID(library->RecordIdAt(row));
+            uint32_t code = 0;
+            VDBReadField(table, VDBGetCodeFieldIndex(table), &code, 4);
+            out.push_back(code);
+        }
+        return out;
+    }
+    static std::vector<int32_t> Marked(CVDBMarked* library)
+    {
+        std::vector<int32_t> out;
+        for (int32_t row = 1; row <= library->GetCount(); ++row)
+            if (library->IsMarked(row, 1))
+                out.push_back(row);
+        return out;
+    }
+    static void Select(CVDBMarked* library, const std::vector<int32_t>& rows)
+    {
+        library->Unmark(CContainerMarked::kAllEntries, 1);
+        for (int32_t row : rows)
+            library->Mark(row, 1);
+    }
+    static void Run(Grid* grid, int32_t command) { grid->ListenToMessage(Grid::kLibraryCommand, &command); }
+    static uint32_t Key(uint16_t key, uint16_t modifiers) { return uint32_t(key) << 16 | modifiers; }
+
+    std::string m_dir;
+    std::unique_ptr<PrefsScope> prefs;
+    CDataContainer clipboard{GetGlobalDataController(), ""};
+    std::vector<VDBDatabaseRef> databases;
+    std::vector<std::unique_ptr<CVDBColorManagementInfo>> infos;
+    std::vector<std::unique_ptr<CVDBMarked>> records;
+    std::vector<std::unique_ptr<CLayout>> layouts;
+    std::vector<std::unique_ptr<CLayoutFillFromVDB>> fillers;
+    std::vector<std::unique_ptr<Grid>> grids;
+    Heard heard;
+    bool answer = true;
+    std::vector<int32_t> questions;
+    std::vector<std::pair<int32_t, int32_t>> alerts;
+};
+
+// --- Binding and columns -------------------------------------------------------------
+
+TEST_F(SwatchGrid, BindingChoosesTheSearchFieldSetsTheVisibleSetAndTellsInOrder)
+{
+    CVDBMarked* library = Library({"Rojo", "Verde", "Azul"}, {3, 1, 2});
+    Grid* grid = Make(library);
+    heard.Clear();
+    grid->SetSources(library, grid->GetLayout(), grid->GetFiller());
+    EXPECT_EQ(heard.Only({17435, 17436, 17437, 17438, 17439}),
+              (std::vector<int32_t>{17435, 17438, 17439, 17436}));
+    NString field;
+    ASSERT_TRUE(grid->GetSearchFieldName(field));
+    EXPECT_EQ(field.GetUtf8(), "Name");
+    EXPECT_EQ(grid->GetFindColorSpace(), -1);
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"Verde", "Azul", "Rojo"})) << "rows in code order";
+    EXPECT_TRUE(grid->IsEditable());
+    EXPECT_TRUE(grid->GetInsertAllowed());
+
+    // Without "Name" the first field that is not a system field; the record set alone
+    // tells 17435 and 17436.
+    CVDBMarked* notes = Library({"a"}, {}, false);
+    heard.Clear();
+    grid->SetModel(notes);
+    EXPECT_EQ(heard.Only({17435, 17436, 17438, 17439}), (std::vector<int32_t>{17435, 17436}));
+    ASSERT_TRUE(grid->GetSearchFieldName(field));
+    EXPECT_EQ(field.GetUtf8(), "Note");
+
+    // A protected library can be neither edited in place nor dropped onto.
+    ASSERT_TRUE(VDBSetPassword(notes->GetDatabase(), "clave"));
+    grid->SetModel(notes);
+    EXPECT_FALSE(grid->IsEditable());
+    EXPECT_FALSE(grid->GetInsertAllowed());
+    heard.Clear();
+    ViewCellRecord record;
+    record.cell = 1;
+    grid->BroadcastItemEdit(record);
+    EXPECT_TRUE(heard.ValuesOf(17434).empty()) << "no cell editor opens";
+}
+
+TEST_F(SwatchGrid, ColumnsAreWholeCellsOfTheFrameAndOnlyAWidthChangeRefits)
+{
+    CVDBMarked* library = Library({"a", "b", "c", "d", "e"});
+    struct Case
+    {
+        int32_t width;
+        int32_t columns;
+    };
+    // Cells are 40 wide plus the one-pixel gap.
+    for (const Case c : {Case{30, 1}, Case{41, 1}, Case{122, 2}, Case{123, 3}, Case{200, 4}}) {
+        SCOPED_TRACE(c.width);
+        Grid* grid = Make(library, c.width);
+        EXPECT_EQ(grid->GetColumns(), c.columns);
+        grids.pop_back();
+    }
+    Grid* grid = Make(library, 123);
+    grid->SetColumns(7);
+    grid->ResizeBy(0, 30);
+    EXPECT_EQ(grid->GetColumns(), 7) << "a height change keeps the columns";
+    grid->ResizeBy(41, 0);
+    EXPECT_EQ(grid->GetColumns(), 4);
+}
+
+TEST_F(SwatchGrid, TheListViewsNotificationsGoOutUnderTheGridsNumbers)
+{
+    CVDBMarked* library = Library({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    Grid* grid = Make(library);
+    heard.Clear();
+    grid->SetSources(library, grid->GetLayout(), grid->GetFiller());
+    // Scroll state: horizontal and vertical position, ranges, pages and line steps.
+    for (int32_t base = 18020; base <= 18029; ++base)
+        EXPECT_TRUE(heard.ValuesOf(base).empty()) << base;
+    EXPECT_EQ(heard.ValuesOf(17402), (std::vector<int32_t>(heard.ValuesOf(17402).size(), 0)));
+    ASSERT_FALSE(heard.ValuesOf(17408).empty());
+    EXPECT_EQ(heard.ValuesOf(17408).back(), 41);
+    EXPECT_EQ(heard.ValuesOf(17409).back(), 21);
+    EXPECT_EQ(heard.ValuesOf(17405).back(), 3 * 21 - 1 - (120 - 2)) << "three rows of four in 118 pixels";
+    // A selection by the keyboard: the row and the change of the count.
+    heard.Clear();
+    grid->ObeyCommand(Key(29, 0x80), nullptr);
+    EXPECT_EQ(heard.ValuesOf(17431), (std::vector<int32_t>{1}));
+    EXPECT_EQ(heard.ValuesOf(17433), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(heard.ValuesOf(18201).empty());
+    // The vertical position as the scroll bar sends it, under the grid's number.
+    heard.Clear();
+    int32_t position = 21;
+    grid->ListenToMessage(17401, &position);
+    EXPECT_EQ(grid->GetScrollV(), 21);
+    EXPECT_EQ(heard.ValuesOf(17401), (std::vector<int32_t>{21}));
+}
+
+// A grid in a view: every message the grid sends comes straight back to it.
+class Echo : public CBroadcaster, public CListener
+{
+public:
+    Echo() : CBroadcaster(GetGlobalDataController()), CListener(GetGlobalDataController()) {}
+    void ListenToMessage(int32_t message, void* parameter) override { BroadcastMessage(message, parameter); }
+};
+
+class CountingGrid : public Grid
+{
+public:
+    using Grid::Grid;
+    void ListenToMessage(int32_t message, void* parameter) override
+    {
+        heard.push_back(message);
+        Grid::ListenToMessage(message, parameter);
+    }
+    std::vector<int32_t> heard;
+};
+
+TEST_F(SwatchGrid, TheGridNeverTakesItsOwnNotificationsBack)
+{
+    CVDBMarked* library = Library({"a", "b", "c"});
+    CLayout layout(GetGlobalDataController(), nullptr);
+    ASSERT_EQ(layout.ParseTemplate(kPresentation, nullptr), 0);
+    CLayoutFillFromVDB filler(library);
+    const std::array<const char*, 4> captions = {"", "", "", ""};
+    CountingGrid grid(AddUserItem(dialog->GetDialog(), 10, 10, 174, 130), GetGlobalDataController(), nullptr,
+                      nullptr, nullptr, captions, &clipboard, nullptr);
+    grid.SetQuestion([](int32_t) { return true; });
+    Echo echo;
+    grid.AddListener(&echo);
+    echo.AddListener(&grid);
+    grid.Init();
+    grid.SetSources(library, &layout, &filler);
+    Select(library, {2});
+    int32_t command = Grid::kDuplicate;
+    grid.ListenToMessage(Grid::kLibraryCommand, &command);
+    command = Grid::kCut;
+    grid.ListenToMessage(Grid::kLibraryCommand, &command);
+    EXPECT_EQ(grid.heard, (std::vector<int32_t>{Grid::kLibraryCommand, Grid::kLibraryCommand}));
+    // What others send through the same wire arrives.
+    echo.BroadcastMessage(Grid::kRedraw, nullptr);
+    EXPECT_EQ(grid.heard.back(), Grid::kRedraw);
+    grid.RemoveListener(&echo);
+    echo.RemoveListener(&grid);
+}
+
+// --- Keyboard ----------------------------------------------------------------------
+
+TEST_F(SwatchGrid, AltArrowsMoveOrGrowTheSelectionWithinTheSwatches)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t count;
+        std::vector<int32_t> before;
+        uint16_t key;
+        uint16_t modifiers;
+        std::vector<int32_t> after;
+    };
+    // Four columns.
+    const Case cases[] = {
+        {"Left with nothing selected: the last swatch", 10, {}, 28, 0x80, {10}},
+        {"Right with nothing selected: the first", 10, {}, 29, 0x80, {1}},
+        {"Up with nothing selected: one row above the end", 10, {}, 30, 0x80, {7}},
+        {"Down with nothing selected: one row below the first", 10, {}, 31, 0x80, {5}},
+        {"Down on the last row: the last swatch", 10, {9}, 31, 0x80, {10}},
+        {"Down with fewer swatches than columns: the last", 3, {1}, 31, 0x80, {3}},
+        {"Down from the last swatch: nothing", 10, {10}, 31, 0x80, {10}},
+        {"Left from the first swatch: nothing", 10, {1}, 28, 0x80, {1}},
+        {"Right moves the selection on", 10, {2, 3}, 29, 0x80, {4}},
+        {"Shift+Right adds the neighbour", 10, {2, 3}, 29, 0xA0, {2, 3, 4}},
+        {"Shift+Left adds the neighbour before the first", 10, {5}, 28, 0xA0, {4, 5}},
+        {"Shift+Down marks the run to the row below", 10, {2}, 31, 0xA0, {2, 3, 4, 5, 6}},
+        {"Shift+Up marks the run to the row above", 10, {7}, 30, 0xA0, {3, 4, 5, 6, 7}},
+        {"Shift+Up with nothing selected stays within the swatches", 10, {}, 30, 0xA0, {7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names(size_t(c.count), "x");
+        CVDBMarked* library = Library(names);
+        Grid* grid = Make(library);
+        ASSERT_EQ(grid->GetColumns(), 4);
+        Select(library, c.before);
+        EXPECT_TRUE(grid->ObeyCommand(Key(c.key, c.modifiers), nullptr));
+        EXPECT_EQ(Marked(library), c.after);
+        grids.pop_back();
+    }
+}
+
+TEST_F(SwatchGrid, KeysWithoutAltAndGridsThatAreNotTheTargetGoOnAlongTheChain)
+{
+    CVDBMarked* library = Library({"a", "b"});
+    Grid* grid = Make(library);
+    for (uint16_t key : {uint16_t(28), uint16_t(29), uint16_t(30), uint16_t(31), uint16_t(3)}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(grid->ObeyCommand(Key(key, 0), nullptr));
+        EXPECT_FALSE(grid->ObeyCommand(Key(key, 0x20), nullptr));
+    }
+    EXPECT_TRUE(Marked(library).empty());
+    Grid* empty = Make(library);
+    empty->SetSources(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(empty->ObeyCommand(Key(29, 0x80), nullptr)) << "no library";
+}
+
+TEST_F(SwatchGrid, AssignColourReachesTheNextCommanderWithTheRecord)
+{
+    CVDBMarked* library = Library({"a", "b", "c"});
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> marked;
+        uint32_t command;
+        std::vector<uint32_t> dispatched;
+    };
+    const Case cases[] = {
+        {"Alt+numpad Enter", {2, 3}, Key(3, 0x80), {Key(17900, 0x80)}},
+        {"Alt+Shift+numpad Enter", {2}, Key(3, 0xA0), {Key(17900, 0xA0)}},
+        {"the command", {3}, Key(17901, 0), {Key(17900, 0)}},
+        {"nothing marked", {}, Key(3, 0x80), {}},
+        {"nothing marked, the command", {}, Key(17901, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The main window's commander first, then the grid, newest first in the chain.
+        Commander window;
+        Grid* grid = Make(library);
+        Select(library, c.marked);
+        EXPECT_TRUE(grid->ObeyCommand(c.command, nullptr));
+        EXPECT_EQ(window.commands, c.dispatched);
+        EXPECT_EQ(window.records, std::vector<int32_t>(c.dispatched.size(), 1)) << "the whole record";
+        grids.pop_back();
+    }
+}
+
+// --- Context menu --------------------------------------------------------------------
+
+std::vector<std::string> MenuTexts(StdContextualPopup& popup)
+{
+    std::vector<std::string> out;
+    jovADMListSuite lists;
+    jovADMEntrySuite entries;
+    jovADMList* list = popup.GetList();
+    for (int32_t i = 0; i < lists.NumberOfEntries(list); ++i) {
+        char text[256] = {};
+        entries.GetText(lists.IndexEntry(list, i), text, sizeof text);
+        std::string t = text;
+        if (t.rfind("\xEF\xBB\xBF", 0) == 0)
+            t = t.substr(3);
+        out.push_back(t);
+    }
+    return out;
+}
+
+TEST_F(SwatchGrid, TheContextMenuNamesItsShortcutsAndEnablesWhatTheLibraryAllows)
+{
+    CVDBMarked* library = Library({"a", "b", "c"});
+    Grid* grid = Make(library);
+    std::vector<std::string> texts;
+    grid->SetMenuChooser([&](StdContextualPopup& popup, int32_t, int32_t) {
+        texts = MenuTexts(popup);
+        return -1;
+    });
+    ViewCellRecord record;
+    record.cell = 2;
+    grid->BroadcastCellContext(record);
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(texts[0], "Ctrl+Alt+N - Nuevo");
+    EXPECT_EQ(texts[1], "Ctrl+Alt+X - Cortar");
+    EXPECT_EQ(texts[3], "Ctrl+Alt+Shift+C - Añadir a Copia");
+    EXPECT_EQ(texts[6], "Alt+Del - Borrar");
+    EXPECT_EQ(texts[8], "Alt+Intro - Asignar color");
+    EXPECT_EQ(Marked(library), (std::vector<int32_t>{2})) << "the clicked swatch is the selection";
+
+    using On = std::array<bool, Grid::kMenuEntries>;
+    struct Case
+    {
+        const char* what;
+        bool protect;
+        bool clipboardFull;
+        bool clicked;
+        On on;
+    };
+    const Case cases[] = {
+        {"a swatch, empty clipboard", false, false, true, {1, 1, 1, 0, 0, 1, 1, 0, 1}},
+        {"a swatch, full clipboard", false, true, true, {1, 1, 1, 1, 1, 1, 1, 0, 1}},
+        {"no swatch, full clipboard", false, true, false, {1, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"protected, a swatch, full clipboard", true, true, true, {0, 0, 1, 1, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clipboard.Clear();
+        if (c.clipboardFull)
+            clipboard.AddRecord(kRecordItem, 0, "", "x", 1);
+        ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), c.protect ? "clave" : ""));
+        EXPECT_EQ(grid->ContextEnabling(c.clicked), c.on);
+    }
+}
+
+TEST_F(SwatchGrid, AContextMenuChoiceRunsAsTheToolbarsCommand)
+{
+    CVDBMarked* library = Library({"a", "b", "c"});
+    Grid* grid = Make(library);
+    int32_t choice = 5;
+    grid->SetMenuChooser([&](StdContextualPopup&, int32_t, int32_t) { return choice; });
+    ViewCellRecord record;
+    record.cell = 3;
+    grid->BroadcastCellContext(record);
+    EXPECT_EQ(Codes(library), (std::vector<uint32_t>{1, 2, 3, 4})) << "Duplicar";
+    // Assign colour with the clicked swatch and no modifiers.
+    Commander window;
+    Grid* newest = Make(library);
+    newest->SetMenuChooser([&](StdContextualPopup&, int32_t, int32_t) { return Grid::kMenuAssign; });
+    record.cell = 1;
+    newest->BroadcastCellContext(record);
+    EXPECT_EQ(window.commands, (std::vector<uint32_t>{Key(17900, 0)}));
+    // A disabled entry does nothing: Paste with an empty clipboard.
+    newest->SetMenuChooser([&](StdContextualPopup&, int32_t, int32_t) { return Grid::kPaste; });
+    clipboard.Clear();
+    newest->BroadcastCellContext(record);
+    EXPECT_EQ(library->GetCount(), 4);
+}
+
+// --- Editing -----------------------------------------------------------------------
+
+TEST_F(SwatchGrid, ANewColourTakesTheNextCodeAndOpensTheColourEditor)
+{
+    CVDBMarked* library = Library({"a", "b"}, {7, 41});
+    Grid* grid = Make(library);
+    Run(grid, Grid::kNewColor);
+    EXPECT_EQ(Codes(library), (std::vector<uint32_t>{7, 41, 42}));
+    const VDBTableRef table = library->GetColorTable();
+    table->put_RecID(library->RecordIdAt(3));
+    uint8_t status = 0;
+    VDBReadField(table, VDBGetStatusFieldIndex(table), &status, 1);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Marked(library), (std::vector<int32_t>{3}));
+    EXPECT_EQ(heard.ValuesOf(17440), (std::vector<int32_t>{3}));
+    ASSERT_EQ(heard.edits.size(), 1u);
+    EXPECT_EQ(heard.edits[0].cell, 3);
+    EXPECT_STREQ(heard.edits[0].element.dataName, "Color");
+    // With the host's picker the editor stays closed.
+    ASSERT_TRUE(PrefSetLong(kColorPickerTypeKey, 1));
+    heard.Clear();
+    Run(grid, Grid::kNewColor);
+    EXPECT_EQ(Codes(library).back(), 43u);
+    EXPECT_TRUE(heard.edits.empty());
+}
+
+TEST_F(SwatchGrid, PastedRecordsContinueTheNumberingAndBecomeTheSelection)
+{
+    CVDBMarked* from = Library({"Rojo", "Verde", "Azul"});
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> codes;
+        std::vector<uint32_t> after;
+    };
+    const Case cases[] = {
+        {"an empty library", {}, {1, 2, 3}},
+        {"a library whose highest code is 41", {41}, {41, 42, 43, 44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two grids on one clipboard: copy in one, paste in the other.
+        Grid* source = Make(from);
+        CVDBMarked* to = Library(std::vector<std::string>(c.codes.size(), "x"), c.codes);
+        Grid* target = Make(to);
+        Select(from, {1, 2, 3});
+        Run(source, Grid::kCopy);
+        EXPECT_EQ(clipboard.CountRecords(kRecordItem, 0), 3);
+        heard.Clear();
+        Run(target, Grid::kPaste);
+        EXPECT_EQ(Codes(to), c.after);
+        const size_t old = c.codes.size();
+        const std::vector<std::string> names = Names(to);
+        EXPECT_EQ(std::vector<std::string>(names.begin() + long(old), names.end()),
+                  (std::vector<std::string>{"Rojo", "Verde", "Azul"}));
+        EXPECT_EQ(Marked(to).size(), 3u);
+        EXPECT_EQ(Marked(to).front(), int32_t(old) + 1);
+        EXPECT_EQ(heard.ValuesOf(17443), (std::vector<int32_t>{int32_t(c.after[old])}));
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGrid, AddToCopyKeepsTheClipboardAndDuplicateCopiesInPlace)
+{
+    CVDBMarked* library = Library({"a", "b", "c"});
+    Grid* grid = Make(library);
+    Select(library, {1});
+    Run(grid, Grid::kCopy);
+    Select(library, {3});
+    Run(grid, Grid::kAddToCopy);
+    EXPECT_EQ(clipboard.CountRecords(kRecordItem, 0), 2);
+    Run(grid, Grid::kCopy);
+    EXPECT_EQ(clipboard.CountRecords(kRecordItem, 0), 1) << "a copy starts the clipboard again";
+    EXPECT_EQ(library->GetCount(), 3) << "copying changes nothing";
+
+    Select(library, {3, 1});
+    heard.Clear();
+    Run(grid, Grid::kDuplicate);
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"a", "b", "c", "c", "a"})) << "in marking order";
+    EXPECT_EQ(Codes(library), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Marked(library), (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(heard.ValuesOf(17444), (std::vector<int32_t>{4}));
+
+    // Measured colours are appended the same way, numbered on.
+    const float black[4] = {0, 0, 0, 0}, white[4] = {100, 0, 0, 0};
+    grid->MeasuredColors().AddRecord(libcontainer::Tag("fLab"), 0, "", black, 16);
+    grid->MeasuredColors().AddRecord(libcontainer::Tag("fLab"), 0, "", white, 16);
+    heard.Clear();
+    Run(grid, Grid::kAppendMeasured);
+    EXPECT_EQ(Codes(library), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Marked(library), (std::vector<int32_t>{6, 7}));
+    EXPECT_EQ(heard.ValuesOf(17444), (std::vector<int32_t>{6}));
+    const VDBTableRef table = library->GetColorTable();
+    uint8_t rgb[4] = {};
+    table->put_RecID(library->RecordIdAt(6));
+    VDBReadField(table, VDBFindFieldByName(table, "Color", false), rgb, 4);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(SwatchGrid, CutAndDeleteRemoveTheSelectionAndShowEveryRecordAgain)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t command;
+        std::vector<int32_t> selected;
+        bool answer;
+        std::vector<std::string> left;
+        int32_t clipboardRecords;
+        int32_t told;
+    };
+    const Case cases[] = {
+        {"cut two", Grid::kCut, {2, 4}, true, {"a", "c", "e"}, 2, 17441},
+        {"delete two", Grid::kDelete, {1, 5}, true, {"b", "c", "d"}, 0, 17445},
+        {"cut nothing", Grid::kCut, {}, true, {"a", "b", "c", "d", "e"}, 0, 17441},
+        {"delete nothing", Grid::kDelete, {}, true, {"a", "b", "c", "d", "e"}, 0, 17445},
+        {"the question answered no", Grid::kDelete, {1}, false, {"a", "b", "c", "d", "e"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBMarked* library = Library({"a", "b", "c", "d", "e"});
+        Grid* grid = Make(library);
+        // A search showed only some records.
+        fbl::ArraySet some;
+        some.Append(library->RecordIdAt(2));
+        some.Append(library->RecordIdAt(4));
+        const std::vector<int32_t> selected = c.selected;
+        Select(library, selected);
+        if (c.command == Grid::kCut && selected.empty())
+            library->SetSortedView(VDBArraySetRef(new fbl::ArraySet(static_cast<const fbl::Set&>(some))));
+        clipboard.Clear();
+        answer = c.answer;
+        questions.clear();
+        heard.Clear();
+        Run(grid, c.command);
+        EXPECT_EQ(questions, (std::vector<int32_t>{16261}));
+        EXPECT_EQ(Names(library), c.left);
+        EXPECT_EQ(clipboard.CountRecords(kRecordItem, 0), c.clipboardRecords);
+        if (c.told != 0) {
+            EXPECT_EQ(heard.ValuesOf(c.told), (std::vector<int32_t>{-1}));
+            EXPECT_TRUE(Marked(library).empty());
+        } else {
+            EXPECT_TRUE(heard.messages.empty());
+        }
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGrid, ACutKeepsTheRecordsThatNeverReachedTheClipboard)
+{
+    CVDBMarked* library = Library({"a", "b", "c", "d", "e"});
+    FailingClipboard failing;
+    Grid* grid = Make(library, 164, &failing);
+    Select(library, {1, 2, 3, 4});
+    Run(grid, Grid::kCut);
+    EXPECT_EQ(failing.CountRecords(kRecordItem, 0), 2);
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"c", "d", "e"})) << "only the two copied records go";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], std::make_pair(16010, -108));
+    // The records that stayed can be pasted back whole.
+    Run(grid, Grid::kPaste);
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"c", "d", "e", "a", "b"}));
+}
+
+TEST_F(SwatchGrid, EditingCommandsEndAnySearchAndProtectedLibrariesRefuseThem)
+{
+    for (const int32_t command : {Grid::kNewColor, Grid::kPaste, Grid::kDuplicate, Grid::kDelete}) {
+        SCOPED_TRACE(command);
+        CVDBMarked* library = Library({"a", "b", "c", "d"});
+        Grid* grid = Make(library);
+        Select(library, {2});
+        Run(grid, Grid::kCopy);
+        fbl::ArraySet some;
+        some.Append(library->RecordIdAt(2));
+        library->SetSortedView(VDBArraySetRef(new fbl::ArraySet(static_cast<const fbl::Set&>(some))));
+        heard.Clear();
+        Run(grid, command);
+        EXPECT_FALSE(heard.ValuesOf(17436).empty());
+        const int32_t expected = command == Grid::kDelete ? 3 : 5;
+        EXPECT_EQ(library->GetCount(), expected) << "every record is shown";
+        // The same on a protected library changes nothing.
+        ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), "clave"));
+        Select(library, {1});
+        Run(grid, command);
+        EXPECT_EQ(library->GetCount(), expected);
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGrid, ADroppedMeasurementBecomesANewSelectedSwatch)
+{
+    CVDBMarked* library = Library({"a", "b"});
+    Grid* grid = Make(library);
+    Grid* other = Make(Library({"z"}));
+    CDataContainer data(GetGlobalDataController(), "DataContainerREG");
+    CDataContainer* item = other->NewDragItem(&data);
+    const float lab[4] = {0, 0, 0, 0};
+    item->AddRecord(libcontainer::Tag("fLab"), 0, "", lab, 16);
+    const int32_t point = int32_t(uint32_t(30) | uint32_t(30) << 16);
+    heard.Clear();
+    grid->DragEnter(other, &data, 0, point);
+    ASSERT_EQ(grid->GetDropKind(), kDropInsert);
+    EXPECT_TRUE(grid->ReceiveDrop(other, &data, 0, point));
+    EXPECT_EQ(Codes(library), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(heard.ValuesOf(17440), (std::vector<int32_t>{3}));
+    EXPECT_EQ(Marked(library), (std::vector<int32_t>{3}));
+    // The measured black in the RGB library, whose new records are white.
+    const VDBTableRef table = library->GetColorTable();
+    table->put_RecID(library->RecordIdAt(3));
+    uint8_t rgb[4] = {};
+    ASSERT_EQ(VDBReadField(table, VDBFindFieldByName(table, "Color", false), rgb, 4), 1);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{0, 0, 0}));
+    // A protected library takes nothing.
+    ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), "clave"));
+    grid->SetModel(library);
+    grid->DragEnter(other, &data, 0, point);
+    EXPECT_EQ(grid->GetDropKind(), kDropNone);
+}
+
+} // namespace
