@@ -5,7 +5,6 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/CheckBoxPane.h"
-#include "framework/panes/CoverScreens.h"
 #include "framework/panes/CurrentDrawerDisplay.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
@@ -20,7 +19,6 @@
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/RadioButtonPane.h"
-#include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
@@ -28,6 +26,7 @@
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/geometric/ZoomSteps.h"
+#include "libs/geometric/display/DisplayQueries.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/repeatfamily/OndavelPrewOptionsPane.h"
@@ -47,7 +46,6 @@ constexpr double kLimit = TesmaroDialog::kLargestLength;
 constexpr const char* kVersion = "8.5";
 constexpr int32_t kLogoPicture = 16001;
 constexpr int32_t kLogoPictureB0 = 16003;
-constexpr int32_t kWarningPicture = 16200;
 constexpr uint8_t kGuidesBit = 0x80;
 constexpr int32_t kViewLimit = 1000000;
 constexpr const char* kDrawTileKey = "Interface.DrawTileEnable";
@@ -231,7 +229,9 @@ int32_t TesmaroDialog::Init()
             sADMItem.SetJustify(item, ADMJustify(2));
     if (wxControl* line = ItemOf(63))
         StyleSeparatorLine(line);
-    const int32_t logo = PluginFileNameHasB0(m_sources.plugin) ? kLogoPictureB0 : kLogoPicture;
+    const int32_t logo = PluginFileNameHasB0(m_sources.plugin)
+                             ? AvailablePicture(m_sources.plugin, kLogoPictureB0, kLogoPicture)
+                             : kLogoPicture;
     SetLogoAndVersionText(m_dialog, kLogo, kVersionText, kVersion, "", logo, 10);
 
     MakePreview();
@@ -276,8 +276,8 @@ int32_t TesmaroDialog::Init()
             if (wxControl* item = ItemOf(id))
                 sADMItem.Enable(item, 0);
     if (wxControl* warning = ItemOf(kDropWarning)) {
-        sADMItem.SetUserData(warning, this);
-        sADMItem.SetDrawProc(warning, &TesmaroDialog::DrawWarning);
+        sADMItem.SetUserData(warning, static_cast<DropWarningSource*>(this));
+        sADMItem.SetDrawProc(warning, &DrawDropWarning);
     }
 
     for (const bool horizontal : {true, false}) {
@@ -323,12 +323,7 @@ int32_t TesmaroDialog::Init()
         button->AddListener(this);
     }
 
-    if (wxControl* item = ItemOf(77))
-        SetItemTextPixelsAndUnit(item, tileWidth, docResolution, tileWidth, rulerUnits, 3);
-    if (wxControl* item = ItemOf(78))
-        SetItemTextPixelsAndUnit(item, tileHeight, docResolution, tileHeight, rulerUnits, 3);
-    if (wxControl* item = ItemOf(79))
-        SetItemTextValueWithUnit(item, docResolution, resolutionUnit, 3);
+    ShowOriginalTexts(m_dialog, {77, 78, 79}, tileWidth, tileHeight, docResolution, rulerUnits, resolutionUnit);
 
     // Enter and Escape close nothing: the window covers the workspace.
     sADMDialog.SetDefaultItemID(m_dialog, 0);
@@ -349,9 +344,8 @@ int32_t TesmaroDialog::Init()
 
 void TesmaroDialog::PlaceOverScreens()
 {
-    const CoveredScreens covered = CoverScreens(m_dialog);
     // With the second monitor on the left the controls stay on the main workspace.
-    m_shift = covered.mainRect.left;
+    m_shift = PlaceRepeatMainDialog(m_dialog, ListMonitors()).controlShift;
 }
 
 void TesmaroDialog::MakePreview()
@@ -464,25 +458,17 @@ void TesmaroDialog::OffsetFieldLimits(bool horizontal)
     sADMItem.SetMaxFloatValue(item, float(FromPixels(kLimit, docResolution, reference, unit)));
 }
 
-bool TesmaroDialog::DropWarningShown() const
+RepeatDropState TesmaroDialog::CurrentDrop() const
 {
-    const double size = DropReference();
-    if (dropDenominator != 0.0)
-        return IsDropNotMultiple(dropValue, dropDenominator, size);
-    return IsDropNotMultiple(RoundToInt32Field(ToPixels(dropValue, docResolution, size, dropUnits)), 0.0,
-                             size);
-}
-
-void TesmaroDialog::DrawWarning(wxControl* item, NDrawer* drawer)
-{
-    sADMItem.DefaultDraw(item, drawer);
-    auto* self = static_cast<TesmaroDialog*>(sADMItem.GetUserData(item));
-    if (!self || !self->DropWarningShown())
-        return;
-    _t_ADMRect local{};
-    sADMItem.GetLocalRect(item, &local);
-    const _t_ADMPoint at{local.left, local.top};
-    jovADMDrawerSuite5().DrawResPicture(drawer, sADMItem.GetPluginRef(item), kWarningPicture, &at);
+    RepeatDropState drop;
+    drop.value = dropValue;
+    drop.denominator = dropDenominator;
+    drop.horizontal = dropHorizontal;
+    drop.units = dropUnits;
+    drop.tileWidth = tileWidth;
+    drop.tileHeight = tileHeight;
+    drop.resolution = docResolution;
+    return drop;
 }
 
 void TesmaroDialog::StoreDrop()

@@ -18,6 +18,7 @@
 #include "libs/utilities/CListener.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "plugins/repeatfamily/OndavelParameters.h"
+#include "plugins/repeatfamily/RepeatMainDialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,7 +68,7 @@ struct TesmaroDialogSources
     std::function<int32_t(int32_t stringID)> ask;
 };
 
-class TesmaroDialog : public CommanderDialog, public CBroadcaster, public CListener
+class TesmaroDialog : public CommanderDialog, public CBroadcaster, public CListener, public DropWarningSource
 {
 public:
     static constexpr int32_t kDialogID = 16000;
@@ -123,8 +124,9 @@ public:
     // Modal on the plug-in's resource: 1 OK, 2 Cancel, 16 Set origin; 0 when it could not run.
     int32_t Run();
 
-    // Whether the warning picture shows for the drop as now edited.
-    bool DropWarningShown() const;
+    // The drop as now edited, and whether the warning picture shows for it.
+    RepeatDropState CurrentDrop() const override;
+    bool DropWarningShown() const { return ::DropWarningShown(CurrentDrop()); }
     // The first zoom of the preview (three tiles in view, at most 1, cut to 4 decimals) and
     // the scroll that centres the tile's middle.
     static double InitialZoom(int32_t width, int32_t height, double tileWidth, double tileHeight);
@@ -168,10 +170,9 @@ private:
     void ChangeOffsetUnit(bool horizontal);
     void EditFinalSize();
     void Detect();
-    double DropReference() const { return dropHorizontal ? tileWidth : tileHeight; }
+    double DropReference() const { return ::DropReference(CurrentDrop()); }
     void SetNumberItemLimits();
     void OffsetFieldLimits(bool horizontal);
-    static void DrawWarning(wxControl* item, NDrawer* drawer);
     void DeletePanes();
 
     TesmaroDialogSources m_sources;

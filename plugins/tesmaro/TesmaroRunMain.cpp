@@ -549,15 +549,20 @@ void TesmaroPlugin::BuildPreview(const ChannelSelection& channelInfo)
     sources.guidesColor = &m_preferences.guidesColor;
     sources.parameters = &m_state.parameters;
     sources.ask = [this](int32_t stringID) { return Ask(stringID); };
+    // A detection that finds nothing leaves the drop as it is.
     sources.detect = [this, channelInfo](wxDialog*, VRapport& found) {
         VRapport proposal = found;
-        const int32_t code = DetectRepeatOrWholeTile(proposal, TruncateToInt32(m_documentInfo.width),
-                                                     TruncateToInt32(m_documentInfo.height), kLargestRepeat,
-                                                     channelInfo, channelInfo.mode, m_documentInfo.depth,
-                                                     m_services ? m_services->DataController() : nullptr);
-        if (code != 0)
+        double confidence = 0;
+        const int16_t code =
+            DetectRepeatInDocument(proposal, confidence, TruncateToInt32(m_documentInfo.width),
+                                   TruncateToInt32(m_documentInfo.height), kLargestRepeat, channelInfo,
+                                   channelInfo.mode, m_documentInfo.depth, ShellChannelPortsSuite(),
+                                   m_services ? m_services->DataController() : nullptr);
+        if (code != 0 || !(confidence > 0))
             return false;
-        found = proposal;
+        found.tileType = proposal.tileType;
+        found.offsetNum = proposal.offsetNum;
+        found.offsetDen = proposal.offsetDen;
         return true;
     };
 }

@@ -28,6 +28,22 @@ const char* ButtonName(int id)
     }
 }
 
+// The item a press goes to: a button, or an enabled custom item of the dialog manager (a
+// picture button draws itself on one), which hears a press as a button does. Null for
+// anything else: the dialog then ends with the number.
+wxWindow* PressableItem(wxDialog* dialog, int32_t item)
+{
+    wxWindow* target = dialog->FindWindow(item);
+    if (dynamic_cast<wxButton*>(target))
+        return target;
+    if (!target || !target->IsEnabled())
+        return nullptr;
+    for (const wxClassInfo* kind = target->GetClassInfo(); kind; kind = kind->GetBaseClass1())
+        if (wxString(kind->GetClassName()) == "jovCustomCtrl")
+            return target;
+    return nullptr;
+}
+
 } // namespace
 
 int HeadlessDialogHook::AnswerFor(long style)
@@ -96,10 +112,10 @@ void HeadlessDialogHook::Press(wxDialog* dialog, int32_t item)
     const std::string name = dialog->GetName().utf8_string();
     m_log << "tvrk: dialog " << name << " answered with item " << item << "\n";
     wxWeakRef<wxDialog> pressed(dialog);
-    if (auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(item))) {
+    if (wxWindow* target = PressableItem(dialog, item)) {
         wxCommandEvent press(wxEVT_BUTTON, item);
-        press.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(press);
+        press.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(press);
     } else {
         dialog->EndModal(item);
     }

@@ -46,9 +46,10 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
-    // Presses the item as the person would: a button goes through the dialog's own
-    // handling (validation, further dialogs it opens); an item that is no button ends
-    // the dialog with its number. After a press the dialog does not end on, the next
+    // Presses the item as the person would: a button, or an enabled custom item of the
+    // dialog manager (its picture buttons), goes through the dialog's own handling
+    // (validation, further dialogs it opens); any other item ends the dialog with its
+    // number. After a press the dialog does not end on, the next
     // answer of its resource is pressed (after the wait); without one the dialog is
     // cancelled, so that a script never waits.
     void Press(wxDialog* dialog, int32_t item);

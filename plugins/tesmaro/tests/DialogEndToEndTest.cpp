@@ -1,6 +1,7 @@
 // The rapport command with its dialog through tvrk on a display of the test's own: OK on
-// the bundled motif, Cancel (nothing saved), and Set origin declined through its
-// question. Every run is bounded, so a dialog left waiting fails instead of hanging.
+// the bundled motif, Cancel (nothing saved), a preset offset then OK (the layers move
+// and the offset is stored), and Set origin declined through its question. Every run is bounded, so a dialog
+// left waiting fails instead of hanging.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,19 @@ TEST_F(TesmaroDialogEndToEnd, OkAndCancel)
     const Outcome cancel = WithDialog("motif.psd", {"16000=2"});
     EXPECT_EQ(cancel.status, 3) << cancel.err << cancel.out;
     EXPECT_FALSE(fs::exists(m_dir / "out.psd")) << "a cancelled run saves nothing";
+}
+
+// The half-width preset (a picture button), then OK: the layers move by half a tile in
+// the command's one history step and the document keeps the offset.
+TEST_F(TesmaroDialogEndToEnd, PresetOffsetMovesTheLayers)
+{
+    const std::string before = PlaneCrcs("design.psd");
+    const Outcome moved = WithDialog("design.psd", {"16000=24", "16000=1"});
+    ASSERT_EQ(moved.status, 0) << moved.err << moved.out;
+    EXPECT_NE(moved.err.find("dialog 16000 stayed open after item 24; next answer 1"), std::string::npos)
+        << moved.err;
+    EXPECT_NE(PlaneCrcs("out.psd"), before);
+    EXPECT_NE(StoredOffsetH("out.psd").find("<number>32<"), std::string::npos) << "half of the 64-pixel tile";
 }
 
 // Set origin asks first. On a document whose tile content was moved by half a tile, a

@@ -151,6 +151,51 @@ TEST(ToolkitRule, AnswersEndTheNextDialogOfTheirResourceOnceShown)
     }
 }
 
+// A custom item of the dialog manager's kind, as its picture buttons draw themselves on.
+class jovCustomCtrl : public wxControl
+{
+public:
+    jovCustomCtrl() = default;
+    jovCustomCtrl(wxWindow* parent, int id) : wxControl(parent, id, wxPoint(120, 0), wxSize(20, 20)) {}
+    wxDECLARE_DYNAMIC_CLASS(jovCustomCtrl);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(jovCustomCtrl, wxControl);
+
+// A custom item is pressed as a button is, so a picture button's press reaches the
+// dialog and the dialog takes its next answer; a disabled one, or any other control, ends
+// the dialog with its number.
+TEST(ToolkitRule, CustomItemsArePressedAsButtons)
+{
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        bool custom;
+        int result;
+        int pressed;
+    };
+    const Case cases[] = {
+        {"an enabled custom item, then OK", true, true, 1, 1},
+        {"a disabled custom item", false, true, 24, 0},
+        {"a plain control", true, false, 24, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream log;
+        ASSERT_TRUE(HostToolkit::Start(false, &log, {{16000, 24}, {16000, 1}}));
+        ResourceDialog editor("16000");
+        wxControl* item = c.custom ? static_cast<wxControl*>(new jovCustomCtrl(&editor, 24))
+                                   : new wxControl(&editor, 24, wxPoint(120, 0), wxSize(20, 20));
+        item->Enable(c.enabled);
+        int pressed = 0;
+        editor.Bind(
+            wxEVT_BUTTON, [&pressed](wxCommandEvent&) { ++pressed; }, 24);
+        EXPECT_EQ(editor.ShowModal(), c.result);
+        EXPECT_EQ(pressed, c.pressed);
+        HostToolkit::Stop();
+    }
+}
+
 // A dialog that stays open after a press takes the next answer of its resource, after
 // running for the answer wait with its timers; the nested dialog a press opens takes its
 // own answers in between; with no answer left the dialog is cancelled after the wait.
