@@ -100,6 +100,8 @@ public:
                        int32_t point) override;
     bool ReceiveDrop(DragAndDropADMPane* source, CDataContainer* dragData, int32_t modifiers,
                      int32_t point) override;
+    // The cell a drag item of a container carries ('fvIX'), or -1.
+    static int32_t DraggedCellIndex(CDataContainer* item);
     // record: the ViewCellRecord of the dragged cell.
     int16_t AddItemData(CDataContainer* item, int32_t modifiers, int32_t point, void* record, int32_t value1,
                         int32_t value2) override;

@@ -43,16 +43,6 @@ PaneRect Moved(const ViewCellRect& r, int32_t dh, int32_t dv)
                     Clamp16(int64_t{r.bottom} + dv), Clamp16(int64_t{r.right} + dh)};
 }
 
-// The cell index a drag item carries, or -1.
-int32_t CellIndexOf(CDataContainer* item)
-{
-    int32_t cell = -1;
-    uint32_t length = sizeof cell;
-    if (!item || item->GetRecordData(kCellIndexType, 0, 1, &cell, &length) != 0 || length != sizeof cell)
-        return -1;
-    return cell;
-}
-
 bool HasCellIndex(CDataContainer* item)
 {
     return item && item->CountRecords(kCellIndexType, 0) > 0;
@@ -67,6 +57,15 @@ void LengthPrefixed(const char* name, unsigned char (&out)[256])
 }
 
 } // namespace
+
+int32_t ViewContainerPaneDD::DraggedCellIndex(CDataContainer* item)
+{
+    int32_t cell = -1;
+    uint32_t length = sizeof cell;
+    if (!item || item->GetRecordData(kCellIndexType, 0, 1, &cell, &length) != 0 || length != sizeof cell)
+        return -1;
+    return cell;
+}
 
 // --- Drag source ------------------------------------------------------------------
 
@@ -265,7 +264,7 @@ int32_t ViewContainerPaneDD::ClassifyDrop(DragAndDropADMPane* source, CDataConta
         return kDropOnContainer;
     }
     if (m_cellDrop && item) {
-        if (own && CellIndexOf(item) == record.cell)
+        if (own && ViewContainerPaneDD::DraggedCellIndex(item) == record.cell)
             return kDropNone;
         if (!IsEmpty(element) && Body() &&
             Body()->CanChildTakeFromContainer(record.element.index, item, modifiers, point)) {
@@ -365,7 +364,7 @@ bool ViewContainerPaneDD::MoveCells(CDataContainer* dragData, int32_t, int32_t, 
     CSortableListOfLongs cells(m_controller);
     const int32_t count = dragData->CountRecords(kDragItemType, 0);
     for (int32_t n = 1; n <= count; ++n) {
-        const int32_t cell = CellIndexOf(GetDragItem(dragData, n));
+        const int32_t cell = ViewContainerPaneDD::DraggedCellIndex(GetDragItem(dragData, n));
         if (cell != -1)
             cells.AddItems(&cell, 1);
     }

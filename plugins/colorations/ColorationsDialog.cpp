@@ -1,5 +1,7 @@
 #include "plugins/colorations/ColorationsDialog.h"
 
+#include "framework/extensions/CLayoutFillFromNColoration.h"
+#include "framework/extensions/NColorationMarked.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
@@ -28,7 +30,11 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
+#include "plugins/colorations/panes/ColorationsTextColorValuePane.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 #include <string>
@@ -151,6 +157,7 @@ int32_t ColorationsDialog::Init()
     m_infoColorSpace = ColorationsPrefs::ReadInt(ColorationsKeys::kInfoColorSpacePlus, -1);
 
     CreateList();
+    CreateChannelView();
     if (wxControl* title = sADMDialog.GetItem(m_dialog, kTitle)) {
         sADMItem.SetText(title, m_plugin.Run().documentTitle.c_str());
         sADMItem.SetJustify(title, ADMJustify(1));
@@ -232,6 +239,56 @@ void ColorationsDialog::CreateList()
     }
     Hears(this, m_list);
     Hears(m_list, this);
+}
+
+void ColorationsDialog::CreateChannelView()
+{
+    ColorationsRunState& run = m_plugin.Run();
+    CMemoryController* controller = RunController(m_plugin);
+    if (wxControl* item = sADMDialog.GetItem(m_dialog, kChannels)) {
+        m_channelRow = std::make_unique<CLayout>(controller, nullptr);
+        if (m_channelRow->ParseTemplate(ColorationViewContainerPane::PreviewRowLayoutText(), nullptr) == 0) {
+            m_channelMarked = std::make_unique<NColorationCommonMarked>(controller, nullptr);
+            m_channelFill = std::make_unique<CLayoutFillFromNColoration>();
+            const ColorationsRect repeat = m_plugin.GetRepeatPreviewBounds(2);
+            m_channels = new ColorationViewContainerPane(
+                item, controller, m_channelMarked.get(), m_channelRow.get(), m_channelFill.get(),
+                {repeat.right - repeat.left, repeat.bottom - repeat.top, 0, 0, 0});
+            m_channels->SetSettingsHolder(run.settings.get());
+            // Rows drop onto rows and move by dragging; several channels may be marked.
+            m_channels->SetReorderAllowed(true);
+            m_channels->SetInsertAllowed(false);
+            m_channels->SetContainerDropAllowed(false);
+            m_channels->SetCellDropAllowed(true);
+            m_channels->SetSingleSelection(false);
+            _t_ADMRect bounds{};
+            sADMItem.GetBoundsRect(item, &bounds);
+            m_channels->SetColumns(std::max(1, Width(bounds) / 16));
+        }
+    }
+    if (wxControl* item = sADMDialog.GetItem(m_dialog, kPreviewOptions))
+        m_previewOptions = new ColorationsPreviewOptionsPane(item, true);
+    if (wxControl* item = sADMDialog.GetItem(m_dialog, kColorValue)) {
+        _t_ADMRect bounds{};
+        sADMItem.GetBoundsRect(item, &bounds);
+        bounds.top -= 2;
+        bounds.bottom += 4;
+        sADMItem.SetBoundsRect(item, &bounds);
+        m_colorValue = new ColorationsTextColorValuePane(item, nullptr);
+        m_colorValue->ChangeMessage(18250, 17600);
+        m_colorValue->ChangeMessage(18251, 17700);
+        if (m_infoColorSpace >= 0)
+            m_colorValue->SetComposition(int16_t(m_infoColorSpace));
+    }
+    // The channel view hears the list, the options and the window; the options hear the
+    // window, the channel view and the list; the window hears the channel view.
+    Hears(m_channels, m_list);
+    Hears(m_channels, m_previewOptions);
+    Hears(m_channels, this);
+    Hears(m_previewOptions, this);
+    Hears(m_previewOptions, m_channels);
+    Hears(m_previewOptions, m_list);
+    Hears(this, m_channels);
 }
 
 void ColorationsDialog::FitDocument()
@@ -394,9 +451,12 @@ bool ColorationsDialog::ObeyCommand(uint32_t command, void* parameter)
         }
         return true;
     }
-    if (letter == 'Z')
+    if (letter == 'Z') {
         // The channel view's undo and redo; the key is the window's either way.
+        if (m_channels)
+            (modifiers & kShiftKey) ? m_channels->Redo() : m_channels->Undo();
         return true;
+    }
     return CCommander::ObeyCommand(command, parameter);
 }
 
@@ -496,6 +556,8 @@ void ColorationsDialog::OnDestroy()
     if (shown)
         ColorationsPrefs::WriteInt(MainDialogKey(ColorationsKeys::kLibraryWidth), m_libraryWidth);
     ColorationsPrefs::WriteFlag(ColorationsKeys::kDrawTileEnable, m_drawTiles);
+    if (m_colorValue)
+        m_infoColorSpace = m_colorValue->GetComposition();
     if (m_infoColorSpace >= 0)
         ColorationsPrefs::WriteInt(ColorationsKeys::kInfoColorSpacePlus, m_infoColorSpace);
     DeletePanes();
@@ -503,6 +565,15 @@ void ColorationsDialog::OnDestroy()
 
 void ColorationsDialog::DeletePanes()
 {
+    delete m_channels;
+    m_channels = nullptr;
+    m_channelMarked.reset();
+    m_channelFill.reset();
+    m_channelRow.reset();
+    delete m_previewOptions;
+    m_previewOptions = nullptr;
+    delete m_colorValue;
+    m_colorValue = nullptr;
     delete m_nameEditor;
     m_nameEditor = nullptr;
     delete m_scrollBar;

@@ -27,9 +27,15 @@
 #include <cstdint>
 #include <memory>
 
+class CLayout;
+class CLayoutFillFromNColoration;
+class ColorationViewContainerPane;
 class ColorationsPlugin;
+class ColorationsPreviewOptionsPane;
 class ColorationsRowFill;
+class ColorationsTextColorValuePane;
 class ColorationsViewContainerPane;
+class NColorationCommonMarked;
 class EditLayoutTextPane;
 class NColoration;
 class NColorations;
@@ -65,8 +71,11 @@ public:
         kList = 5,
         kListScrollBar = 6,
         kNameEditor = 7,
+        kColorValue = 12,
         kTitle = 19,
         kPreview = 31,
+        kChannels = 39,
+        kPreviewOptions = 40,
         kSeparator1 = 14,
         kSeparator2 = 15,
         kLibrarySeparator = 65,
@@ -114,6 +123,11 @@ public:
 
     ColorationsPlugin& Plugin() const { return m_plugin; }
     ColorationsViewContainerPane* List() const { return m_list; }
+    // The channel view of the current coloration, the preview's options and the colour
+    // read-out (null where the window's resource lacks their item).
+    ColorationViewContainerPane* Channels() const { return m_channels; }
+    ColorationsPreviewOptionsPane* PreviewOptions() const { return m_previewOptions; }
+    ColorationsTextColorValuePane* ColorValue() const { return m_colorValue; }
     NColoration* Current() const { return m_current; }
     wxTimer* AutoSaveTimer() const { return m_autoSaveTimer; }
     const _t_ADMRect& WindowRect() const { return m_windowRect; }
@@ -139,6 +153,9 @@ protected:
 private:
     void PlaceOnScreens();
     void CreateList();
+    // Until the preview group is part of the plug-in, the channel view, the preview's
+    // options and the read-out stand on the window's items of their own.
+    void CreateChannelView();
     void FitDocument();
     void Cancel();
     void OnCloseRequest(wxCloseEvent& event);
@@ -169,6 +186,12 @@ private:
     std::unique_ptr<NColorationsMarked> m_marked;
     std::unique_ptr<ColorationsRowFill> m_fill;
     ColorationsViewContainerPane* m_list = nullptr;
+    std::unique_ptr<CLayout> m_channelRow;
+    std::unique_ptr<NColorationCommonMarked> m_channelMarked;
+    std::unique_ptr<CLayoutFillFromNColoration> m_channelFill;
+    ColorationViewContainerPane* m_channels = nullptr;
+    ColorationsPreviewOptionsPane* m_previewOptions = nullptr;
+    ColorationsTextColorValuePane* m_colorValue = nullptr;
     ScrollBarVPane* m_scrollBar = nullptr;
     EditLayoutTextPane* m_nameEditor = nullptr;
     PushButtonPane* m_okPane = nullptr;

@@ -110,6 +110,18 @@ bool ColorationUndoRegistry::PushState(NColoration* coloration, bool trimRedo)
     return true;
 }
 
+void ColorationUndoRegistry::DiscardState(NColoration* coloration)
+{
+    if (g_current && coloration)
+        g_current->GetUndo(*coloration).DiscardLast();
+}
+
+void ColorationUndoRegistry::KeepState(NColoration* coloration)
+{
+    if (g_current && coloration)
+        g_current->GetUndo(*coloration).ClearRedo();
+}
+
 void ColorationUndoRegistry::Forget(const NColoration* coloration)
 {
     if (g_current && coloration)

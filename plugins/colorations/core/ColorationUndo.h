@@ -112,6 +112,11 @@ public:
     // every coloration's destructor calls it while a registry is current, so an object
     // made later at the same address never meets an earlier one's history.
     static bool PushState(NColoration* coloration, bool trimRedo = false);
+    // The ends of such an edit: DiscardState drops the copy recorded last (cancelled or
+    // nothing changed), KeepState clears the redo part (accepted). Nothing without a
+    // current registry or a coloration.
+    static void DiscardState(NColoration* coloration);
+    static void KeepState(NColoration* coloration);
     static void Forget(const NColoration* coloration);
 
     static ColorationUndoRegistry* GetCurrent();

@@ -12,7 +12,7 @@ inline constexpr int32_t kSheetModeCMYK = 4;
 inline constexpr int32_t kSheetModeMultichannel = 7;
 inline constexpr int32_t kSheetModeLab = 9;
 // The mode names are the strings kSheetModeNames + mode.
-inline constexpr int32_t kSheetModeNames = 17066;
+inline constexpr int32_t kSheetModeNames = 17065;
 
 // "W x H mm": each length rounded to three decimals, then written with two.
 std::string SheetAreaText(double widthMm, double heightMm);

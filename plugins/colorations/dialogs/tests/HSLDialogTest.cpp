@@ -13,6 +13,7 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
 #include "libs/utilities/CListener.h"
+#include "plugins/colorations/dialogs/tests/ChannelColors.h"
 
 #include <gtest/gtest.h>
 #include <wx/control.h>
@@ -26,14 +27,10 @@
 #include <vector>
 
 using namespace panetest;
+using channeltest::Hue;
+using channeltest::Rgb;
 
 namespace {
-
-NColor Rgb(double r, double g, double b)
-{
-    const double v[3] = {r, g, b};
-    return NColor(kSpaceRGB, 3, v);
-}
 
 // An sRGB coloration of count items, channels 0, 1, ..., each a flat red gradient.
 std::unique_ptr<NColoration> RedColoration(int count)
@@ -47,20 +44,6 @@ std::unique_ptr<NColoration> RedColoration(int count)
         coloration->AddItem(item, false);
     }
     return coloration;
-}
-
-// "R", "G" or "B" for the dominant channel of the item's first stop, "?" otherwise.
-std::string Hue(NColorationItem& item)
-{
-    float v[3] = {};
-    item.GetGradient().GetStops()[0].GetFloatValues(3, v);
-    if (v[0] > 0.9f && v[1] < 0.1f && v[2] < 0.1f)
-        return "R";
-    if (v[1] > 0.9f && v[0] < 0.1f && v[2] < 0.1f)
-        return "G";
-    if (v[2] > 0.9f && v[0] < 0.1f && v[1] < 0.1f)
-        return "B";
-    return "?";
 }
 
 std::string Hues(NColoration& coloration)

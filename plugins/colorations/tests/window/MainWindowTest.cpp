@@ -34,6 +34,7 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 #include "plugins/colorations/web/CServerActions.h"
@@ -939,6 +940,12 @@ TEST_F(ColorationsWindow, TheContextMenuUndoesRedoesAndMovesColorationsBetweenLo
         NColoration* first = m_plugin->Run().current.GetColorationAt(0);
         Heard heard;
         list.AddListener(&heard);
+        int hueRuns = 0;
+        ASSERT_NE(window.Channels(), nullptr);
+        window.Channels()->SetHSLRunner([&](ColorationViewContainerPane&, ColorationHSLDialog&) {
+            ++hueRuns;
+            return int32_t(2);
+        });
         SelectOnly(list, {0});
         EXPECT_FALSE(list.ContextEnabling()[List::kMenuUndo]);
         // A rename is one step: undone and redone from the menu.
@@ -966,6 +973,7 @@ TEST_F(ColorationsWindow, TheContextMenuUndoesRedoesAndMovesColorationsBetweenLo
         // Hue goes to the list's listeners as command 8; Sort runs in the list.
         list.RunContextEntry(List::kMenuHue);
         ASSERT_NE(heard.Last(List::kListCommand), nullptr);
+        EXPECT_EQ(hueRuns, 1) << "the channel view runs the HSL dialog over the current coloration";
         list.RunContextEntry(List::kMenuSort);
         EXPECT_EQ(Names(), "Invierno,Otoño,Primavera");
         list.RemoveListener(&heard);
