@@ -323,7 +323,8 @@ int32_t TesmaroDialog::Init()
         button->AddListener(this);
     }
 
-    ShowOriginalTexts(m_dialog, {77, 78, 79}, tileWidth, tileHeight, docResolution, rulerUnits, resolutionUnit);
+    ShowOriginalTexts(m_dialog, {77, 78, 79}, tileWidth, tileHeight, docResolution, rulerUnits,
+                      resolutionUnit);
 
     // Enter and Escape close nothing: the window covers the workspace.
     sADMDialog.SetDefaultItemID(m_dialog, 0);
