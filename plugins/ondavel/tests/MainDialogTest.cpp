@@ -16,6 +16,7 @@
 #include "plugins/repeatfamily/OndavelParameters.h"
 #include "plugins/repeatfamily/RepeatDialogs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -355,6 +356,28 @@ TEST_F(OndavelMainDialog, TheDropWarningFollowsTheDropAgainstTheTile)
         EXPECT_EQ(source, static_cast<DropWarningSource*>(&dialog))
             << "the warning item draws from the window";
     });
+}
+
+// The warning picture as the window draws it: its dark mark shows inside the warning item
+// for a drop that does not divide the tile, and only then.
+TEST_F(OndavelMainDialog, TheWarningPictureShowsOnlyForADropThatLeavesASeam)
+{
+    for (const int32_t drop : {7, 25}) {
+        OndavelDialog dialog(links);
+        Fill(dialog, 100, 100);
+        dialog.repeat.offsetNum = drop;
+        Run(dialog, [&](wxDialog* d) {
+            _t_ADMRect item{};
+            sADMItem.GetBoundsRect(sADMDialog.GetItem(d, OndavelDialog::kDropWarning), &item);
+            const WindowShot shot(d);
+            ASSERT_TRUE(shot.Valid());
+            int darkest = 255;
+            for (int32_t y = item.top; y < item.bottom; ++y)
+                for (int32_t x = item.left; x < item.right; ++x)
+                    darkest = std::min(darkest, shot.Gray(x, y));
+            EXPECT_EQ(darkest < 80, drop == 7) << drop << " pixels on 100, darkest " << darkest;
+        });
+    }
 }
 
 TEST_F(OndavelMainDialog, ASecondOriginValueDisablesTheDropControlsAndTheDetection)
