@@ -26,6 +26,7 @@
 #include "framework/host/stages/CPILayerReader.h"
 #include "framework/host/stages/CPILayerRepeater.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
@@ -48,6 +49,7 @@ constexpr int32_t kPlainPixelLayer = 1;
 constexpr int32_t kMaximumSize = 300000;
 constexpr int32_t kUserCancelled = -128;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
+constexpr int32_t kFinishingText = 19104;
 // The image world of one command: its operation cache and memory bound.
 constexpr int kVipsOperations = 1024;
 constexpr size_t kVipsMemory = 0x20000000;
@@ -285,6 +287,9 @@ bool OndavelPlugin::RunWithDialog()
     }
     if (!m_dialog->Available())
         return false;
+    // The progress window over the workspace with the logo window, the current progress
+    // receiver while the detection and the window run; closed when the command ends.
+    m_progress = std::make_unique<CommandProgress>(PluginRef());
     ReadDocumentRepeat();
     if (!m_document.repeatFound)
         DetectRepeat(m_document.repeat);
@@ -411,7 +416,15 @@ int32_t OndavelPlugin::RunMain()
     } catch (...) {
         result = kFailureBar;
     }
+    if (m_progress) {
+        ProgressUI& progress = m_progress->Receiver();
+        progress.SetMessageText(UnmarkedText(GetPluginString(PluginRef(), kFinishingText).c_str()).c_str());
+        progress.UpdateProgress(1, 1);
+    }
     RestoreSourceDocument();
+    if (m_progress)
+        m_progress->Receiver().HideProgress();
+    m_progress.reset();
     if (stopListening)
         TvrkPvnaCaller::CallPevanta(TvrkPvnaCaller::kStart, nullptr, -1, nullptr, nullptr, nullptr,
                                     HelperAlert::Never);

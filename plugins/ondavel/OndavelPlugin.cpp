@@ -2,6 +2,7 @@
 
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
+#include "framework/panes/CommandProgress.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 

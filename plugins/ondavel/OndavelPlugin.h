@@ -30,6 +30,8 @@
 
 #include <cstdint>
 #include <memory>
+
+class CommandProgress;
 #include <string>
 #include <vector>
 
@@ -189,6 +191,8 @@ private:
     CTickCount m_tickCount;
     std::unique_ptr<PluginServices> m_services;
     std::unique_ptr<OndavelDialogSeam> m_dialog;
+    // The progress windows of a run with the dialog.
+    std::unique_ptr<CommandProgress> m_progress;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.
