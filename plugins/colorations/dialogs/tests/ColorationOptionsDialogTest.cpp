@@ -17,6 +17,8 @@
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProofing.h"
 #include "libs/utilities/NXML.h"
+#include "platform/cmm/jovCMM.h"
+#include "platform/cmm/tests/TestFolders.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationSettings.h"
@@ -610,6 +612,34 @@ TEST_F(ColorationOptions, AnUnknownInkSetFallsBackToTheGenericOneOfItsSpace)
     EXPECT_EQ(space, "RGB+Colores especiales");
     EXPECT_EQ(name, "Generic RGB Inkset");
     EXPECT_FALSE(coloration->GetInkSetting().HasName()) << "Cancel puts the coloration back";
+}
+
+TEST_F(ColorationOptions, InstallingAMissingProfileWritesItsOwnBytesIntoTheProfilesFolder)
+{
+    const std::vector<unsigned char> bytes = cmmtest::ProfileBytes("srgb", "Studio Install");
+    jovCMMProfile handle = jovCMM_LoadProfileFromBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_NE(handle, nullptr);
+    coloration->SetProfileFromHost(NProfile(handle, 0, nullptr)); // no host: the profile given
+    jovCMM_CloseProfile(&handle);
+    const std::filesystem::path installed =
+        std::filesystem::path(cmmtest::IccFolder()) / "Studio Install.icc";
+    std::filesystem::remove(installed);
+
+    D dialog;
+    bool shownBefore = false, shownAfter = true;
+    Run(dialog, [&](wxDialog* d) {
+        shownBefore = sADMItem.IsVisible(sADMDialog.GetItem(d, D::kInstallProfile)) != 0;
+        Click(d, D::kInstallProfile);
+        shownAfter = sADMItem.IsVisible(sADMDialog.GetItem(d, D::kInstallProfile)) != 0;
+        Click(d, D::kCancel);
+    });
+    EXPECT_TRUE(shownBefore) << "the profile is not installed";
+    EXPECT_FALSE(shownAfter);
+    std::ifstream in(installed, std::ios::binary);
+    EXPECT_EQ(
+        std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+        bytes);
+    std::filesystem::remove(installed);
 }
 
 } // namespace
