@@ -7,6 +7,8 @@
 #include "libs/utilities/NPath.h"
 #include "platform/cmm/jovCMM.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kMark = "\xEF\xBB\xBF";
@@ -53,6 +55,13 @@ std::string WithoutEncodingMark(std::string text)
     if (text.rfind(kMark, 0) == 0)
         text.erase(0, 3);
     return text;
+}
+
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() &&
+           std::filesystem::is_regular_file(std::filesystem::u8path(WithoutEncodingMark(path)), error);
 }
 
 std::string MakerFolderName()

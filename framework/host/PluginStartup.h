@@ -40,6 +40,9 @@ DisplayPixelsProc HostDisplayPixelsProc();
 
 // The text without a leading EF BB BF.
 std::string WithoutEncodingMark(std::string text);
+// Whether a regular file stands at the UTF-8 path (a mark allowed); false for an empty path.
+// The plug-ins' stored file choices (a curves file) are switched off when this fails.
+bool IsExistingFile(const std::string& path);
 // "Tavorin Software", without its mark.
 std::string MakerFolderName();
 // <config>/Tavorin Software/TvrkProfiles_8.5.xml.

@@ -35,6 +35,7 @@
 #include "plugins/ondavel/OndavelApply.h"
 #include "plugins/ondavel/OndavelDialog.h"
 #include "plugins/repeatfamily/RepeatDetection.h"
+#include "plugins/repeatfamily/RepeatDetectionQuestion.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,19 +59,6 @@ void Check(int32_t status)
 {
     if (status != 0)
         throw status;
-}
-
-// The text with "^1", "^2", "^3" replaced by the values: the texts are the plug-in's own
-// resources, but none of them is ever used as a printf format.
-std::string FillText(std::string text, const std::string (&values)[3])
-{
-    for (int i = 0; i < 3; ++i) {
-        const std::string marker = "^" + std::to_string(i + 1);
-        const size_t at = text.find(marker);
-        if (at != std::string::npos)
-            text.replace(at, marker.size(), values[i]);
-    }
-    return text;
 }
 
 } // namespace
@@ -97,40 +85,12 @@ void OndavelPlugin::DetectRepeat(VRapport& result)
     const PSChannelPortsSuite3* suite = ShellChannelPortsSuite();
     if (!suite)
         throw kParameterError;
-    CNewDataController ownController;
-    CNewDataController* controller =
-        m_services && m_services->DataController() ? m_services->DataController() : &ownController;
-    const int32_t width = int32_t(m_document.info.width);
-    const int32_t height = int32_t(m_document.info.height);
-    VRapport proposal{};
-    double confidence = 0;
-    const int16_t code =
-        DetectRepeatInDocument(proposal, confidence, width, height, kMaximumSize, m_document.selection,
-                               m_document.typeCode, m_document.info.depth, suite, controller);
-    const bool proposed = code == 0 && confidence > 0;
-    if (proposed) {
-        char percent[32];
-        std::snprintf(percent, sizeof percent, "%.0f", confidence * 100);
-        const std::string values[3] = {
-            std::to_string(proposal.offsetNum) + "/" + std::to_string(proposal.offsetDen),
-            GetPluginString(PluginRef(), proposal.tileType ? kHorizontalDropText : kVerticalDropText),
-            percent};
-        const std::string question =
-            AlertMessageText(FillText(GetPluginString(PluginRef(), kRepeatProposalText), values));
-        sADMBasic.SetAlertButtonText(nullptr, nullptr, nullptr);
-        if (sADMBasic.QuestionAlert(question.c_str(), nullptr) == 1) {
-            // The detector answers the drop only: the tile and the final area are those of
-            // a plain repeat of the document, so that the accepted repeat is whole.
-            rapport::ResetVRapport(&result, width, height, kMaximumSize);
-            result.tileType = proposal.tileType;
-            result.offsetNum = proposal.offsetNum;
-            result.offsetDen = proposal.offsetDen;
-            return;
-        }
-    } else {
-        ShowMessageAlertResource(PluginRef(), kNoRepeatFoundText, nullptr);
-    }
-    rapport::ResetVRapport(&result, width, height, kMaximumSize);
+    const RepeatDetectionTexts texts{kRepeatProposalText, kNoRepeatFoundText, kHorizontalDropText,
+                                     kVerticalDropText};
+    DetectRepeatWithQuestion(PluginRef(), texts, result, int32_t(m_document.info.width),
+                             int32_t(m_document.info.height), kMaximumSize, m_document.selection,
+                             m_document.typeCode, m_document.info.depth, suite,
+                             m_services ? m_services->DataController() : nullptr);
 }
 
 void OndavelPlugin::ReadSourceDocument()

@@ -56,13 +56,6 @@ void Check(int32_t status)
         throw status;
 }
 
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() &&
-           std::filesystem::is_regular_file(std::filesystem::u8path(WithoutEncodingMark(path)), error);
-}
-
 bool IsBitmapMethod(uint32_t method)
 {
     return method == FourCC("Thrh") || method == FourCC("PtnD") || method == FourCC("DfnD") ||
@@ -90,31 +83,6 @@ std::vector<OpenDocument> OpenDocuments()
         documents.push_back(std::move(document));
     }
     return documents;
-}
-
-// The colour class and components of a channel record, in the record's order.
-DescriptorClassID ColorComponents(const PSChannelInfo& channel, std::vector<PSColorComponent>& components)
-{
-    struct Kind
-    {
-        DescriptorClassID cls;
-        DescriptorKeyID keys[4];
-        int count;
-    };
-    static constexpr Kind kKinds[] = {
-        {FourCC("RGBC"), {FourCC("Rd  "), FourCC("Grn "), FourCC("Bl  ")}, 3},
-        {FourCC("HSBC"), {FourCC("H   "), FourCC("Strt"), FourCC("Brgh")}, 3},
-        {FourCC("CMYC"), {FourCC("Cyn "), FourCC("Mgnt"), FourCC("Ylw "), FourCC("Blck")}, 4},
-        {FourCC("LbCl"), {FourCC("Lmnc"), FourCC("A   "), FourCC("B   ")}, 3},
-        {FourCC("Grsc"), {FourCC("Gry ")}, 1},
-    };
-    components.clear();
-    if (channel.colorKind < 0 || channel.colorKind > 4)
-        return 0;
-    const Kind& kind = kKinds[channel.colorKind];
-    for (int k = 0; k < kind.count; ++k)
-        components.push_back({kind.keys[k], 0, double(channel.color[k])});
-    return kind.cls;
 }
 
 } // namespace
@@ -221,7 +189,7 @@ int32_t ScrenovaPlugin::ReadDescriptor(PSActionsPlugInMessage* message)
             m_parameters.curvePath.clear();
         }
         // A curve whose file is gone is switched off rather than failing every channel.
-        if (!FileExists(m_parameters.curvePath)) {
+        if (!IsExistingFile(m_parameters.curvePath)) {
             m_parameters.curve = false;
             m_parameters.curvePath.clear();
         }
@@ -361,7 +329,7 @@ void ScrenovaPlugin::LoadPreferences(double documentResolution)
         p.curve = false;
     if (!PrefGetString(kPrefCurvePath, &p.curvePath))
         p.curvePath.clear();
-    if (!FileExists(p.curvePath)) {
+    if (!IsExistingFile(p.curvePath)) {
         p.curvePath.clear();
         p.curve = false;
     }
@@ -482,7 +450,7 @@ void ScrenovaPlugin::RestoreChannels()
         Check(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"),
                               uint32_t(i + 1), false));
         std::vector<PSColorComponent> components;
-        const DescriptorClassID colorClass = ColorComponents(channel, components);
+        const DescriptorClassID colorClass = PSChannelColorComponents(channel, components);
         const int32_t opacity = channel.opacity;
         const DescriptorEnumID indication = DescriptorEnumID(channel.colorIndicates);
         Check(PSSetChannelOptions(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), channel.name,

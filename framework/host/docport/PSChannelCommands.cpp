@@ -198,3 +198,28 @@ void PSApplyChannelVisibility(PSControl control, PSDescriptors descriptors, PSRe
         selected = true;
     }
 }
+
+DescriptorClassID PSChannelColorComponents(const PSChannelInfo& channel,
+                                           std::vector<PSColorComponent>& components)
+{
+    struct Kind
+    {
+        DescriptorClassID cls;
+        DescriptorKeyID keys[4];
+        int count;
+    };
+    static constexpr Kind kKinds[] = {
+        {FourCC("RGBC"), {FourCC("Rd  "), FourCC("Grn "), FourCC("Bl  ")}, 3},
+        {FourCC("HSBC"), {FourCC("H   "), FourCC("Strt"), FourCC("Brgh")}, 3},
+        {FourCC("CMYC"), {FourCC("Cyn "), FourCC("Mgnt"), FourCC("Ylw "), FourCC("Blck")}, 4},
+        {FourCC("LbCl"), {FourCC("Lmnc"), FourCC("A   "), FourCC("B   ")}, 3},
+        {FourCC("Grsc"), {FourCC("Gry ")}, 1},
+    };
+    components.clear();
+    if (channel.colorKind < 0 || channel.colorKind > 4)
+        return 0;
+    const Kind& kind = kKinds[channel.colorKind];
+    for (int k = 0; k < kind.count; ++k)
+        components.push_back({kind.keys[k], 0, double(channel.color[k])});
+    return kind.cls;
+}

@@ -19,6 +19,12 @@ struct PSColorComponent
 // The most references one show or hide event carries; more names go in further events.
 constexpr size_t kPSMaxChannelReferences = 56;
 
+// The colour class and components of a channel record in its colour kind's order ('RGBC',
+// 'HSBC', 'CMYC', 'LbCl' or 'Grsc'), as the channel commands take them; 0 and none for a
+// kind outside 0..4.
+DescriptorClassID PSChannelColorComponents(const PSChannelInfo& channel,
+                                           std::vector<PSColorComponent>& components);
+
 // A new channel: 'Nw  ' = object 'Chnl' holding 'Nm  ' (when given), 'Clr ' (when
 // components are given), 'Opct' and 'ClrI' (when their pointers are given).
 SPErr PSMakeChannel(PSControl control, PSDescriptors descriptors, const char* name, const int32_t* opacity,
