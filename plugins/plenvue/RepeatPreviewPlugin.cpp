@@ -1,0 +1,372 @@
+#include "plugins/plenvue/RepeatPreviewPlugin.h"
+
+#include "framework/cms/CStPrefFileXML.h"
+#include "framework/cms/CStProfileList.h"
+#include "framework/host/CommandRoad.h"
+#include "framework/host/PluginStartup.h"
+#include "framework/host/WorkingProfiles.h"
+#include "framework/host/docport/CommandSuites.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/docport/PSAliasUtilities.h"
+#include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/docport/PSChannelCommands.h"
+#include "framework/host/docport/PSChannelProperties.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
+#include "framework/host/docport/PSDocumentCommands.h"
+#include "framework/host/docport/PSHeld.h"
+#include "framework/host/docport/PSLayerTargeting.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/host/services/PluginServices.h"
+#include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneText.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Utf.h"
+#include "plugins/plenvue/RepeatPreviewBuilder.h"
+#include "plugins/plenvue/RepeatPreviewDialog.h"
+#include "plugins/repeatfamily/HistoryRun.h"
+#include "plugins/repeatfamily/RepeatDetectionQuestion.h"
+
+#include <filesystem>
+#include <new>
+
+namespace {
+
+constexpr const char* kDialogResource = "RepeatPreviewUI";
+constexpr int32_t kDialogResourceID = 16000;
+constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
+constexpr int32_t kCancelled = -128;
+constexpr int32_t kDialogNotMade = -148;
+constexpr const char* kPrefCurveApply = "Curve.Apply";
+constexpr const char* kPrefCurvePath = "Curve.Path";
+
+void Check(int32_t status)
+{
+    if (status != 0)
+        throw status;
+}
+
+// The framework's colour-mode code of a document mode, -1 for the modes refused.
+int32_t ModeCode(uint32_t mode)
+{
+    switch (mode) {
+    case FourCC("RGBC"):
+        return 3;
+    case FourCC("ECMY"):
+        return 4;
+    case FourCC("Grys"):
+    case FourCC("Gryc"):
+        return 1;
+    case FourCC("HSLC"):
+        return 5;
+    case FourCC("HSBl"):
+        return 6;
+    case FourCC("LbCl"):
+        return 9;
+    case FourCC("Mlth"):
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+RepeatPreviewPlugin* CreateRepeatPreviewPlugin(SPPlugin* plugin)
+{
+    return new (std::nothrow) RepeatPreviewPlugin(plugin);
+}
+
+RepeatPreviewPlugin::RepeatPreviewPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+
+RepeatPreviewPlugin::~RepeatPreviewPlugin() = default;
+
+// ---- the host's calls -------------------------------------------------------------
+
+SPErr RepeatPreviewPlugin::InitLocale(PSActionsPlugInMessage* message)
+{
+    SPErr result = AutomationWXPlugin::InitLocale(message);
+    AcquireHostSuites();
+    if (result == 0)
+        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
+    if (!m_services)
+        m_services.reset(new (std::nothrow) PluginServices({.product = kProductName,
+                                                            .formerProduct = kFormerProductName,
+                                                            .extensions = false,
+                                                            .ripSettings = false}));
+    if (m_services && !m_services->Started())
+        m_services->Start();
+    return result;
+}
+
+SPErr RepeatPreviewPlugin::Unload(PSActionsPlugInMessage* message)
+{
+    if (m_services)
+        m_services->Stop();
+    m_services.reset();
+    m_previews.clear();
+    ReleaseHostSuites();
+    return AutomationWXPlugin::Unload(message);
+}
+
+SPErr RepeatPreviewPlugin::About(PSActionsPlugInMessage* message)
+{
+    InitData();
+    return AutomationWXPlugin::About(message);
+}
+
+SPErr RepeatPreviewPlugin::DoIt(PSActionsPlugInMessage* message)
+{
+    InitData();
+    if (const int32_t err = ReadScriptParameters(message))
+        return err;
+    const int32_t result =
+        RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMain(); });
+    if (result != 0)
+        return result;
+    return WriteScriptParameters(message);
+}
+
+int32_t RepeatPreviewPlugin::InitData()
+{
+    m_dialogMode = kPlayWithDialog;
+    m_values.curve = false;
+    m_values.curvePath.clear();
+    return 0;
+}
+
+int32_t RepeatPreviewPlugin::ReadScriptParameters(PSActionsPlugInMessage* message)
+{
+    if (PIActionParameters* parameters = message ? message->actionParameters : nullptr)
+        m_dialogMode = parameters->playInfo;
+    return 0;
+}
+
+int32_t RepeatPreviewPlugin::WriteScriptParameters(PSActionsPlugInMessage* message)
+{
+    if (PIActionParameters* parameters = message ? message->actionParameters : nullptr) {
+        parameters->recordInfo = 0;
+        parameters->descriptor = nullptr;
+    }
+    return 0;
+}
+
+// ---- the command --------------------------------------------------------------------
+
+std::string RepeatPreviewPlugin::PreviewName(const std::string& title)
+{
+    char name[256] = {};
+    const std::string text = kPreviewPrefix + WithoutEncodingMark(title);
+    text.copy(name, sizeof name - 1);
+    MakeDocumentName(name, sizeof name, false);
+    return name;
+}
+
+void RepeatPreviewPlugin::ReadCurvePreferences(bool& curve, std::string& path)
+{
+    if (!PrefGetBool(kPrefCurveApply, &curve))
+        curve = false;
+    if (!PrefGetString(kPrefCurvePath, &path))
+        path.clear();
+    if (!IsExistingFile(path)) {
+        curve = false;
+        path.clear();
+    }
+}
+
+void RepeatPreviewPlugin::ReadSource()
+{
+    m_source = RepeatPreviewSource{};
+    m_targetLayers.clear();
+    m_repeatFound = false;
+    char16_t title[256] = {};
+    Check(PSGetDocumentTitle(title, 64));
+    m_source.title = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
+    int32_t id = 0;
+    Check(PSGetDocumentID(&id));
+    // Another open document may have the same title: the target's id tells them apart.
+    const int32_t index = PSFindDocumentByTitleAndID(m_source.title.c_str(), id);
+    if (index == -1)
+        throw kParameterError;
+    m_source.index = index;
+    gCurrentDocumentIndex = index;
+    Check(PSReadDocumentInfo(m_source.info));
+}
+
+void RepeatPreviewPlugin::ReadDocumentProfile()
+{
+    m_values.profileName.clear();
+    const int32_t code = m_source.modeCode;
+    if (code != 3 && code != 4 && code != 9)
+        return;
+    std::vector<uint8_t> bytes;
+    Check(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
+    TProfileEntry entry;
+    if (!bytes.empty() && GetProfileInfoFromBuffer(bytes.data(), uint32_t(bytes.size()), entry, nullptr))
+        m_values.profileName = entry.m_name.substr(0, tvrk::base::Utf::Utf8Cut(entry.m_name, 256));
+}
+
+bool RepeatPreviewPlugin::DetectRepeat(VRapport& result)
+{
+    const RepeatDetectionTexts texts{kRepeatProposalText, kNoRepeatFoundText, kHorizontalDropText,
+                                     kVerticalDropText};
+    ChannelSelection selection = m_source.selection;
+    selection.mode = m_source.modeCode;
+    return DetectRepeatWithQuestion(PluginRef(), texts, result, int32_t(m_source.info.width),
+                                    int32_t(m_source.info.height), kMaximumDimension, selection,
+                                    m_source.modeCode, m_source.info.depth, ShellChannelPortsSuite(),
+                                    m_services ? m_services->DataController() : nullptr);
+}
+
+void RepeatPreviewPlugin::SelectSource()
+{
+    const int32_t index = PSFindDocumentByID(m_source.info.documentID);
+    if (index <= 0 || PSSelectDocument(index) != 0)
+        throw int32_t(-1);
+    m_source.index = index;
+}
+
+void RepeatPreviewPlugin::BuildPreview(bool progress)
+{
+    RepeatPreviewBuilder builder(PluginRef(), m_source, m_values, m_previewName);
+    const auto known = m_previews.find(m_source.info.documentID);
+    int32_t previewID = 0;
+    try {
+        previewID = builder.Build(TvrkRdWrChnlPixCaller::kWrite,
+                                  known == m_previews.end() ? 0 : known->second, progress);
+    } catch (...) {
+        CloseDocumentByID(builder.MadePreviewID());
+        throw;
+    }
+    m_previews[m_source.info.documentID] = previewID;
+    if (m_values.curve && !m_values.curvePath.empty()) {
+        const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(WithoutEncodingMark(m_values.curvePath));
+        PSHeld<PSHandle, PSHandleSuite2> alias(HandleSuite());
+        PSPathToAlias(wide.c_str(), alias.Out());
+        if (!alias)
+            throw int32_t(psapi::kErrPARM);
+        bool extend = false;
+        for (const PSChannelInfo& channel : builder.PreviewChannels()) {
+            Check(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                  &RequireReferenceSuite(), FourCC("Chnl"), uint32_t(channel.itemIndex),
+                                  extend));
+            extend = true;
+        }
+        Check(PSApplyCurvesFile(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get()));
+    }
+    PSApplyChannelVisibility(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                             &RequireReferenceSuite(), &RequireListSuite(), false, builder.PreviewChannels());
+}
+
+void RepeatPreviewPlugin::CloseDocumentByID(int32_t id) noexcept
+{
+    if (id == 0)
+        return;
+    // Best effort: the half-made document goes without saving, whatever failed.
+    try {
+        const int32_t index = PSFindDocumentByID(id);
+        if (index > 0 && PSSelectDocument(index) == 0)
+            PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
+        gCurrentDocumentIndex = 0;
+    } catch (...) {
+        // The build's own failure is what the caller learns.
+    }
+}
+
+void RepeatPreviewPlugin::WriteSourceRecords()
+{
+    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_values.repeat));
+    Check(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&m_values.display));
+}
+
+void RepeatPreviewPlugin::RestoreSource() noexcept
+{
+    if (!m_source.layersRead)
+        return;
+    try {
+        const int32_t index = PSFindDocumentByID(m_source.info.documentID);
+        if (index <= 0 || PSSelectDocument(index) != 0)
+            return;
+        PSRestoreLayerLocks(m_source.layers);
+        PSApplyChannelVisibility(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                 &RequireReferenceSuite(), &RequireListSuite(), false, m_source.channels);
+    } catch (...) {
+        // The command's own failure is what the caller learns.
+    }
+}
+
+int32_t RepeatPreviewPlugin::RunDialog(RepeatPreviewValues& values)
+{
+    RepeatPreviewDialog dialog(values);
+    return dialog.Run(PluginRef(), RepeatPreviewDialog::kDialogID);
+}
+
+int32_t RepeatPreviewPlugin::RunMain()
+{
+    // The dialog manager keeps the title's address, not a copy.
+    sADMBasic.SetAlertTitle(kProductName);
+    m_values.rulerUnit = PSGetRulerUnits();
+    m_values.maximumDimension = kMaximumDimension;
+    ReadSource();
+    if (m_source.info.depth != 8) {
+        ShowMessageAlertResource(PluginRef(), kNot8BitsText, nullptr);
+        return 0;
+    }
+    Check(PSGetLayerListEx(m_source.info.layerCount, m_source.layers));
+    Check(PSGetChannelList(m_source.info.channelCount, m_source.channels));
+    m_source.layersRead = true;
+    const tvrk::base::ScopeGuard restore([this] { RestoreSource(); });
+    for (const PSLayerInfo& layer : m_source.layers)
+        if (layer.targeted && layer.kind >= 0)
+            m_targetLayers.push_back(layer.layerID);
+    Check(PSUnlockLayers(m_source.layers));
+    m_source.selection = EmptyChannelSelection();
+    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_source.selection));
+    m_source.modeCode = ModeCode(uint32_t(m_source.info.mode));
+    if (m_source.modeCode < 0)
+        throw kParameterError;
+    std::string rgb, cmyk, lab;
+    ReadWorkingProfiles(rgb, cmyk, lab);
+
+    const PSDocumentInfo& info = m_source.info;
+    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_values.repeat, int32_t(info.width), int32_t(info.height),
+                                             kMaximumDimension, true, &m_repeatFound));
+    Check(
+        TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_values.display, info.resolution, uint32_t(info.mode), true));
+    if (!m_repeatFound)
+        DetectRepeat(m_values.repeat);
+    m_values.documentResolution = info.resolution;
+    m_previewName = PreviewName(m_source.title);
+    ReadDocumentProfile();
+    ReadCurvePreferences(m_values.curve, m_values.curvePath);
+    m_values.changed = true;
+    char modulePath[2048] = {};
+    if (GetPluginPathText(PluginRef(), modulePath, sizeof modulePath))
+        m_values.moduleFileName = std::filesystem::path(modulePath).filename().string();
+    m_values.detect = [this](VRapport& result) { return DetectRepeat(result); };
+    const tvrk::base::ScopeGuard dropDetect([this] { m_values.detect = nullptr; });
+
+    if (m_dialogMode == kPlayWithDialog) {
+        RepeatPreviewValues edited = m_values;
+        const int32_t answer = RunDialog(edited);
+        if (answer == 2)
+            return kCancelled;
+        if (answer != 1)
+            return kDialogNotMade;
+        m_values = edited;
+        if (m_values.changed)
+            BuildPreview(true);
+        m_values.changed = false;
+        SelectSource();
+        if (!m_targetLayers.empty())
+            Check(PSReselectTargetLayers(m_targetLayers.data(), int32_t(m_targetLayers.size())));
+        WriteSourceRecords();
+        PrefSetBool(kPrefCurveApply, m_values.curve);
+        PrefSetString(kPrefCurvePath, m_values.curvePath);
+    } else {
+        BuildPreview(false);
+    }
+    SelectSource();
+    return 0;
+}
