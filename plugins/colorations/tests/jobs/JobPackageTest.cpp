@@ -7,6 +7,8 @@
 #include "plugins/colorations/jobs/JobTexts.h"
 #include "plugins/colorations/jobs/UXmlCardJob.h"
 
+#include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProfileList.h"
 #include "framework/cms/CStRipSettings.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
@@ -155,6 +157,8 @@ protected:
 
     fs::path m_root, m_tmp;
     std::string m_oldTmp, m_systemInfo;
+    CStPrefColorSettings m_settings;
+    CStProfileList m_profiles{false};
     CStRipSettings m_list;
     NInkScheme* m_local = nullptr;
     RecordingHost m_host;
