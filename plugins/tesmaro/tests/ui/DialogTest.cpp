@@ -331,6 +331,48 @@ TEST_F(RapportDialog, AutomaticRapportCheckBox)
     }
 }
 
+// Edit... opens the final-size dialog on copies: its OK copies a changed display record
+// back, tells the preview and puts the sizes and resolutions into the parameters; its
+// Cancel changes nothing.
+TEST_F(RapportDialog, FinalSizeDialogThroughEdit)
+{
+    Describe(100, 80);
+    struct Case
+    {
+        const char* what;
+        int32_t closing;
+        bool resolutionGiven;
+        double previewLength;
+        int heard;
+    };
+    const Case cases[] = {{"Cancel", 2, false, 18, 0}, {"OK", 1, true, 36, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parameters = OndavelParameters{};
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ModalWatchdog watchdog;
+        bool opened = false;
+        WhenModal([&](wxDialog* sizes) {
+            opened = sizes->GetName() == "16100";
+            Type(sizes, 33, "50"); // the preview scale, percent
+            Click(sizes, c.closing);
+        });
+        Click(Window(), Dialog::kEditFinalSize);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(parameters.resolutionGiven, c.resolutionGiven);
+        EXPECT_DOUBLE_EQ(dialog->display.length2, c.previewLength);
+        EXPECT_EQ(heard.Count(Dialog::kRepeatMessage), c.heard);
+        if (c.closing == 1) {
+            EXPECT_DOUBLE_EQ(parameters.previewResolution, 50);
+            EXPECT_DOUBLE_EQ(parameters.repeatResolution, 100);
+            EXPECT_EQ(parameters.finalSizeHorizontalUnit, 5) << "pixels as a parameter unit";
+            EXPECT_FALSE(parameters.finalSizeGiven) << "no size was edited";
+            EXPECT_NE(ItemText(Window(), 41).find("50"), std::string::npos) << ItemText(Window(), 41);
+        }
+        dialog.reset();
+    }
+}
+
 // The main layer: a stored name is chosen, a name no layer has any more becomes the first
 // entry's at once; a choice stores its text.
 TEST_F(RapportDialog, MainLayerPopup)
@@ -390,6 +432,28 @@ TEST(RapportDialogView, FirstZoomAndScroll)
         EXPECT_EQ(h, c.h);
         EXPECT_EQ(v, c.v);
     }
+}
+
+// The preview opens on three tiles of the window's own preview size, centred on the tile's
+// middle moved by the offsets.
+TEST_F(RapportDialog, ThePreviewOpensOnThreeTiles)
+{
+    Describe(4000, 3000, 100, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    PreviewPane* pane = dialog->PreviewGroup()->GetPreviewPane();
+    _t_ADMRect local{};
+    sADMItem.GetLocalRect(sADMDialog.GetItem(Window(), Dialog::kPreview), &local);
+    const int32_t width = local.right - local.left, height = local.bottom - local.top;
+    ASSERT_GT(width, 585) << "the preview grew with the window";
+    const double zoom = TesmaroDialog::InitialZoom(width, height, 4000, 3000);
+    EXPECT_LT(zoom, 1.0);
+    // What the pane was told before its first drawing is its starting view.
+    pane->Init();
+    EXPECT_DOUBLE_EQ(pane->GetZoom(), zoom);
+    int32_t h = 0, v = 0;
+    TesmaroDialog::InitialScroll(repeat, zoom, width, height, h, v);
+    EXPECT_EQ(pane->GetView().left, h);
+    EXPECT_EQ(pane->GetView().top, v);
 }
 
 // The guides colour button, the information text and the options button stay in the bar
