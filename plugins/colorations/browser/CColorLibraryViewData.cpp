@@ -17,6 +17,7 @@
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryColorManagement.h"
 #include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/VDBColors.h"
@@ -193,10 +194,7 @@ void ApplyColorManagement(const ColorLibraryOpenServices& services, CColorLibrar
     const std::string stored = hasName ? WithoutMark(text) : std::string();
     if (VDBGetIsWorkingProfile(record.database) != 0 || stored.empty()) {
         const int16_t kind = VDBTableSpaceIndex(record.markedSets->GetColorTable());
-        const int32_t mask = kind == 0   ? kProfileListRGB
-                             : kind == 2 ? kProfileListCMYK
-                             : kind == 3 ? kProfileListLab
-                                         : 0;
+        const int32_t mask = ProfileListOfColorType(kind);
         TProfileEntry entry;
         if (mask != 0 && FindProfile(services, WorkingProfileName(services, kind), mask, entry)) {
             info.SetProfileEntry(entry);

@@ -476,6 +476,32 @@ TEST_F(SwatchGrid, AltArrowsMoveOrGrowTheSelectionWithinTheSwatches)
     }
 }
 
+TEST_F(SwatchGrid, AltHomeEndAndPagesScrollWithoutChangingTheSelection)
+{
+    // Forty swatches in rows of four.
+    CVDBMarked* library = Library(std::vector<std::string>(40, "x"));
+    Grid* grid = Make(library);
+    Select(library, {2});
+    struct Case
+    {
+        uint16_t key;
+        int32_t scrollV;
+    };
+    // End shows the last row at the bottom; Page Up goes back a screen of swatches from
+    // the first one in view, Page Down on from the top.
+    const int32_t end = 10 * 21 - 1 - 118, page = grid->GetVisibleCellCount();
+    ASSERT_GT(page, 0);
+    const int32_t back = std::max(0, (end / 21) * 4 - page) / 4 * 21;
+    for (const Case c : {Case{5, end}, Case{6, back}, Case{4, 0}, Case{7, std::min(end, page / 4 * 21)}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(grid->ObeyCommand(Key(c.key, 0x80), nullptr));
+        EXPECT_EQ(grid->GetScrollV(), c.scrollV);
+        EXPECT_EQ(Marked(library), (std::vector<int32_t>{2}));
+    }
+    grid->SelectFirstSwatch();
+    EXPECT_EQ(Marked(library), (std::vector<int32_t>{1}));
+}
+
 TEST_F(SwatchGrid, KeysWithoutAltAndGridsThatAreNotTheTargetGoOnAlongTheChain)
 {
     CVDBMarked* library = Library({"a", "b"});
