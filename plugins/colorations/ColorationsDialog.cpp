@@ -22,6 +22,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/ScopeGuard.h"
+#include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
@@ -32,6 +33,8 @@
 #include "plugins/colorations/core/NColorationsMarked.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
+#include "plugins/colorations/panes/ColorationsShowLibPane.h"
+#include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/panes/ColorationsTextColorValuePane.h"
 
 #include <algorithm>
@@ -198,9 +201,6 @@ void ColorationsDialog::PlaceOnScreens()
 void ColorationsDialog::CreateList()
 {
     ColorationsRunState& run = m_plugin.Run();
-    wxControl* item = sADMDialog.GetItem(m_dialog, kList);
-    if (!item || !run.rowLayout)
-        return;
     SPPlugin* plugin = sADMDialog.GetPluginRef(m_dialog);
     const auto text = [plugin](int32_t id) {
         return NString(GetPluginString(plugin, id, 64), NString::kEncodingUTF8);
@@ -212,33 +212,30 @@ void ColorationsDialog::CreateList()
     CMemoryController* controller = RunController(m_plugin);
     m_marked = std::make_unique<NColorationsMarked>(&run.current);
     m_fill = std::make_unique<ColorationsRowFill>(&run.current);
-    m_list = new ColorationsViewContainerPane(&m_plugin, item, controller, m_marked.get(),
-                                              run.rowLayout.get(), m_fill.get(), names, run.locationFlags);
-    // A click outside the rows keeps the selection; several rows may be selected; rows
-    // move inside the list by dragging; drops on rows and cells, not on the list itself.
-    m_list->SetKeepSelection(true);
-    m_list->SetSingleSelection(false);
-    m_list->SetReorderAllowed(true);
-    m_list->SetInsertAllowed(false);
-    m_list->SetContainerDropAllowed(false);
-    m_list->SetCellDropAllowed(true);
-    m_list->SetColumns(1);
-    if (wxControl* bar = sADMDialog.GetItem(m_dialog, kListScrollBar)) {
-        m_scrollBar = new ScrollBarVPane(bar, nullptr);
-        for (int32_t i = 1; i < 10; i += 2)
-            m_scrollBar->ChangeMessage(18020 + i, ColorationsViewContainerPane::kScrollFirst + i);
-        Hears(m_scrollBar, m_list);
-        Hears(m_list, m_scrollBar);
-    }
-    if (wxControl* entry = sADMDialog.GetItem(m_dialog, kNameEditor)) {
-        m_nameEditor = new EditLayoutTextPane(entry, nullptr);
-        m_nameEditor->RemapMessage(18204, ColorationsViewContainerPane::kStartEdit);
-        m_nameEditor->RemapMessage(18075, ColorationsViewContainerPane::kEdited);
-        Hears(m_nameEditor, m_list);
-        Hears(m_list, m_nameEditor);
-    }
+    m_viewGroup = new ColorationsViewGroup(this, m_plugin, controller, m_marked.get(), m_fill.get(), names,
+                                           m_pictureOffset, GetPanelScaleX(), GetPanelScaleY());
+    const VRect secondary{m_secondary.top, m_secondary.left, m_secondary.bottom, m_secondary.right};
+    const int32_t mode = ColorationsPrefs::ReadInt(MainDialogKey(ColorationsKeys::kRepeatPreview), 0);
+    m_editGroup = new ColorationsEditGroup(this, m_plugin, controller, m_viewGroup, m_marked.get(),
+                                           m_pictureOffset, secondary, mode);
+    // The column follows the window's height from the resource's.
+    _t_ADMRect column{};
+    if (wxControl* frame = sADMDialog.GetItem(m_dialog, ColorationsEditGroup::kFrame))
+        sADMItem.GetBoundsRect(frame, &column);
+    const int32_t grow = Height(m_windowRect) - (column.bottom - column.top);
+    if (grow > 0)
+        m_editGroup->ResizeBy(0, grow);
+    m_list = m_viewGroup->List();
+    if (!m_list)
+        return;
     Hears(this, m_list);
     Hears(m_list, this);
+    for (CBroadcaster* pane : std::initializer_list<CBroadcaster*>{
+             m_viewGroup->PlayButton(), m_viewGroup->NewButton(), m_viewGroup->SyncButton(),
+             m_viewGroup->LayoutButton(), m_editGroup->ShowLibraryButton(), m_editGroup->PagSetupButton(),
+             m_editGroup->PreferencesButton(), m_editGroup->CardButton()})
+        if (pane)
+            Hears(this, pane);
 }
 
 void ColorationsDialog::CreateChannelView()
@@ -501,6 +498,8 @@ void ColorationsDialog::Notify(jovADMNotifier* notifier)
         sADMDialog.GetBoundsRect(m_dialog, &now);
         const int32_t dw = Width(now) - Width(m_windowRect), dh = Height(now) - Height(m_windowRect);
         if (dw != 0 || dh != 0) {
+            if (m_editGroup)
+                m_editGroup->ResizeBy(0, dh);
             int16_t change[2] = {int16_t(dh), int16_t(dw)};
             Quietly(kResized, change);
         }
@@ -574,11 +573,13 @@ void ColorationsDialog::DeletePanes()
     m_previewOptions = nullptr;
     delete m_colorValue;
     m_colorValue = nullptr;
-    delete m_nameEditor;
-    m_nameEditor = nullptr;
-    delete m_scrollBar;
-    m_scrollBar = nullptr;
-    delete m_list;
+    // The list group leaves the column first: its panes look up their groups while they go.
+    if (m_editGroup && m_viewGroup)
+        m_editGroup->RemovePane(m_viewGroup);
+    delete m_viewGroup;
+    m_viewGroup = nullptr;
+    delete m_editGroup;
+    m_editGroup = nullptr;
     m_list = nullptr;
     m_marked.reset();
     m_fill.reset();

@@ -9,9 +9,10 @@
 // auto-save file every 30 seconds, and remembers its arrangement in the preferences.
 //
 // It ends with 1 (Ok, keep the colorations) or 2 (leave discarding them); Cancel with
-// unsaved changes asks first, and Return and Escape never close it. The preview group,
-// the library panel, the read-out and the left column's buttons come with their own
-// panes; until then the window keeps the places they would take.
+// unsaved changes asks first, and Return and Escape never close it. The left column
+// (ColorationsEditGroup) holds the list group (ColorationsViewGroup) and the column's
+// buttons; the preview group, the library panel and the read-out come with their own
+// panes, and until then the window keeps the places they would take.
 //
 // The run (the plug-in object) is borrowed and outlives the window; every pane the window
 // makes is deleted when its window goes.
@@ -30,10 +31,12 @@
 class CLayout;
 class CLayoutFillFromNColoration;
 class ColorationViewContainerPane;
+class ColorationsEditGroup;
 class ColorationsPlugin;
 class ColorationsPreviewOptionsPane;
 class ColorationsRowFill;
 class ColorationsTextColorValuePane;
+class ColorationsViewGroup;
 class ColorationsViewContainerPane;
 class NColorationCommonMarked;
 class EditLayoutTextPane;
@@ -128,6 +131,8 @@ public:
     ColorationViewContainerPane* Channels() const { return m_channels; }
     ColorationsPreviewOptionsPane* PreviewOptions() const { return m_previewOptions; }
     ColorationsTextColorValuePane* ColorValue() const { return m_colorValue; }
+    ColorationsViewGroup* ListGroup() const { return m_viewGroup; }
+    ColorationsEditGroup* LeftColumn() const { return m_editGroup; }
     NColoration* Current() const { return m_current; }
     wxTimer* AutoSaveTimer() const { return m_autoSaveTimer; }
     const _t_ADMRect& WindowRect() const { return m_windowRect; }
@@ -185,6 +190,9 @@ private:
     std::unique_ptr<NColorations> m_openedWith;
     std::unique_ptr<NColorationsMarked> m_marked;
     std::unique_ptr<ColorationsRowFill> m_fill;
+    // The left column and the list group own their panes; the list is the group's.
+    ColorationsEditGroup* m_editGroup = nullptr;
+    ColorationsViewGroup* m_viewGroup = nullptr;
     ColorationsViewContainerPane* m_list = nullptr;
     std::unique_ptr<CLayout> m_channelRow;
     std::unique_ptr<NColorationCommonMarked> m_channelMarked;
@@ -192,8 +200,6 @@ private:
     ColorationViewContainerPane* m_channels = nullptr;
     ColorationsPreviewOptionsPane* m_previewOptions = nullptr;
     ColorationsTextColorValuePane* m_colorValue = nullptr;
-    ScrollBarVPane* m_scrollBar = nullptr;
-    EditLayoutTextPane* m_nameEditor = nullptr;
     PushButtonPane* m_okPane = nullptr;
     PushButtonPane* m_cancelPane = nullptr;
     wxTimer* m_autoSaveTimer = nullptr;

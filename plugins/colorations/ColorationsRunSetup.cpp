@@ -32,7 +32,6 @@ constexpr int32_t kMissing = INT32_MIN;
 constexpr int32_t kEyedropperDown = 18252;
 constexpr int32_t kEyedropperDrag = 18253;
 constexpr int32_t kTrackerCodes = 6;
-constexpr int32_t kGuideColorFallback = 2;
 
 SpectrometerFactory* g_spectrometers = nullptr;
 
@@ -77,22 +76,12 @@ int32_t Add(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active)
     return index;
 }
 
+// The guide colour, white when a component is missing: the dialog manager has no colour
+// of its own to give.
 NRGBColor GuideColor()
 {
-    namespace K = ColorationsKeys;
-    const int32_t red =
-        ColorationsPrefs::ReadInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kRed), kMissing);
-    const int32_t green =
-        ColorationsPrefs::ReadInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kGreen), kMissing);
-    const int32_t blue =
-        ColorationsPrefs::ReadInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue), kMissing);
-    if (red == kMissing || green == kMissing || blue == kMissing) {
-        _t_ADMRGBColor rgb{};
-        sADMBasic.ADMColorToRGBColor(ADMColor(kGuideColorFallback), &rgb);
-        return NRGBColor{rgb.red, rgb.green, rgb.blue};
-    }
-    const auto channel = [](int32_t value) { return uint16_t(std::clamp(value, 0, 65535)); };
-    return NRGBColor{channel(red), channel(green), channel(blue)};
+    const ColorationsPrefs::GuideRGB guide = ColorationsPrefs::ReadGuideColor();
+    return NRGBColor{guide.red, guide.green, guide.blue};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/LayoutSeparationExchange.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "framework/separation/CContainerMarked.h"
@@ -232,6 +233,15 @@ NColorations* ColorationsViewContainerPane::Colorations() const
 {
     auto* marked = static_cast<NColorationsMarked*>(m_model);
     return marked ? marked->GetColorations() : nullptr;
+}
+
+bool ColorationsViewContainerPane::IsColorationOfSet(const void* pointer) const
+{
+    NColorations* set = Colorations();
+    for (int32_t row = 0; set && row < int32_t(set->GetColorationCount()); ++row)
+        if (set->GetColorationAt(row) == pointer)
+            return true;
+    return false;
 }
 
 NColoration* ColorationsViewContainerPane::ColorationAt(int32_t row) const
@@ -503,8 +513,12 @@ void ColorationsViewContainerPane::ListenToMessage(int32_t message, void* parame
         Redraw();
         return;
     case kEdited:
-        if (!parameter)
+        // The window sends the same number with a coloration of the set when one changed:
+        // that is no edited cell, only a reason to redraw.
+        if (!parameter || IsColorationOfSet(parameter)) {
+            Redraw();
             return;
+        }
         m_editOutstanding = false;
         ItemEdited(*static_cast<ViewCellRecord*>(parameter));
         Redraw();
@@ -516,6 +530,10 @@ void ColorationsViewContainerPane::ListenToMessage(int32_t message, void* parame
     case kListCommand:
         if (parameter)
             RunCommand(*static_cast<const int32_t*>(parameter));
+        return;
+    case kPaneMoveBy:
+    case kPaneResizeBy:
+        // The list group places the list; the window's own size changes reach it there.
         return;
     case kOutput: {
         // The preview shows what it showed before the dialog, whatever the dialog did.

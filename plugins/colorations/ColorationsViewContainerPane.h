@@ -235,6 +235,7 @@ public:
 
     NColorations* Colorations() const;
     NColoration* ColorationAt(int32_t row) const;
+    bool IsColorationOfSet(const void* pointer) const;
     NColoration* Current() const { return m_current; }
     bool LibraryOpen() const { return m_libraryOpen; }
     const Names& GetNames() const { return m_names; }

@@ -43,3 +43,9 @@ void ColorationsProcessSettings::ApplyRunPreferences()
     SetRampCurvePower(m_rampExponent);
     SetLibraryGradientsMode(m_libraryGradientMode ? 1 : 0);
 }
+
+void ColorationsProcessSettings::SetRampExponent(double exponent)
+{
+    m_rampExponent = exponent;
+    SetRampCurvePower(m_rampExponent);
+}

@@ -69,6 +69,8 @@ public:
     void SetGradientModes(bool on);
 
     double GetRampExponent() const { return m_rampExponent; }
+    // The preferences dialog's Ok sets it as the run's start does, for every ramp.
+    void SetRampExponent(double exponent);
     bool GetHostManagesProfiles() const { return m_hostManagesProfiles; }
 
     const std::string& GetTemporaryLockPassword() const { return m_temporaryLockPassword; }

@@ -446,6 +446,7 @@ TEST_F(ColorationsExecute, TheTrackerShowsTheStoredRectangleInPixelsUnderThePlug
     const Case cases[] = {
         {"stored colour, guides shown", true, NRGBColor{65535, 0, 4096}, true},
         {"guides hidden", false, NRGBColor{0, 65535, 0}, true},
+        {"only red and green stored: white", true, NRGBColor{65535, 65535, 65535}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,7 +455,10 @@ TEST_F(ColorationsExecute, TheTrackerShowsTheStoredRectangleInPixelsUnderThePlug
         ColorationsPrefs::WriteFlag(K::kGuidesVisible, c.visible);
         ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kRed), c.color.red);
         ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kGreen), c.color.green);
-        ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue), c.color.blue);
+        if (c.colorStored)
+            ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue), c.color.blue);
+        else
+            ColorationsPrefs::Remove(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue));
         Document& doc = Design();
         m_world.duringWindow = [&](ColorationsPlugin& plugin) {
             const ColorationsRunState& run = plugin.Run();

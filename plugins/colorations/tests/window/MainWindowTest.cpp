@@ -10,6 +10,7 @@
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/EditLayoutTextPane.h"
+#include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/StdContextualPopup.h"
@@ -27,11 +28,14 @@
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
+#include "plugins/colorations/ColorationsButtons.h"
 #include "plugins/colorations/ColorationsDialog.h"
+#include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
@@ -44,6 +48,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1508,6 +1513,305 @@ TEST_F(ColorationsWindow, NewDuplicateAndDeleteEndedWithOkReachTheDocument)
     for (auto it = stored.ColorationsBegin(); it != stored.ColorationsEnd(); ++it)
         names.push_back(ValueOf(it->get(), "Name"));
     EXPECT_EQ(names, (std::vector<std::string>{"Verano", "Otoño", "Colorido-3", "Verano Copia"}));
+}
+
+} // namespace
+
+namespace {
+
+_t_ADMRect ItemRect(wxDialog* d, int32_t id)
+{
+    _t_ADMRect r{};
+    if (wxControl* item = sADMDialog.GetItem(d, id))
+        sADMItem.GetBoundsRect(item, &r);
+    return r;
+}
+
+TEST(ColorationsButtonSize, TwentyNineBySixteenScaledAndRounded)
+{
+    struct Case
+    {
+        float x, y;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 29, 16}, {1.5f, 1.5f, 44, 24}, {2.0f, 1.25f, 58, 20}, {1.25f, 2.0f, 36, 32}};
+    for (const Case& c : cases) {
+        int32_t width = 0, height = 0;
+        ColorationsButtonSize(c.x, c.y, width, height);
+        EXPECT_EQ(width, c.width) << c.x;
+        EXPECT_EQ(height, c.height) << c.y;
+    }
+}
+
+TEST_F(ColorationsWindow, TheListGroupKeepsItsScrollBarAndButtonRowWithTheList)
+{
+    RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        ColorationsViewGroup* group = window.ListGroup();
+        ASSERT_NE(group, nullptr);
+        int32_t width = 0, height = 0;
+        ColorationsButtonSize(GetPanelScaleX(), GetPanelScaleY(), width, height);
+        const int32_t gap = int32_t(std::lround(2.0 * GetPanelScaleY()));
+        const auto check = [&](const char* what) {
+            SCOPED_TRACE(what);
+            const _t_ADMRect list = ItemRect(d, ColorationsViewGroup::kList);
+            const _t_ADMRect bar = ItemRect(d, ColorationsViewGroup::kScrollBar);
+            EXPECT_EQ(bar.left, list.right);
+            EXPECT_EQ(bar.top, list.top);
+            EXPECT_EQ(bar.bottom, list.bottom);
+            // Right to left: new, channel layout, sync, play; neighbours share a column.
+            int32_t right = list.right;
+            for (int32_t id : {ColorationsViewGroup::kNew, ColorationsViewGroup::kLayout,
+                               ColorationsViewGroup::kSync, ColorationsViewGroup::kPlay}) {
+                const _t_ADMRect button = ItemRect(d, id);
+                EXPECT_EQ(button.right - button.left, width) << id;
+                EXPECT_EQ(button.bottom - button.top, height) << id;
+                EXPECT_EQ(button.right, right) << id;
+                EXPECT_EQ(button.top, list.bottom + gap) << id;
+                right = button.left + 1;
+            }
+        };
+        check("as the window opened");
+        const _t_ADMRect before = ItemRect(d, ColorationsViewGroup::kList);
+        group->SizeBy(0, 40);
+        EXPECT_EQ(ItemRect(d, ColorationsViewGroup::kList).bottom, before.bottom + 40);
+        check("after the list grew");
+        // The column grows with the window: what lies under the list moves, what lies
+        // above stays.
+        const _t_ADMRect ok = ItemRect(d, ColorationsDialog::kOK);
+        const _t_ADMRect prefs = ItemRect(d, ColorationsEditGroup::kPreferences);
+        const _t_ADMRect line = ItemRect(d, ColorationsEditGroup::kSeparator2);
+        window.LeftColumn()->ResizeBy(0, 30);
+        EXPECT_EQ(ItemRect(d, ColorationsDialog::kOK).top, ok.top);
+        EXPECT_EQ(ItemRect(d, ColorationsEditGroup::kPreferences).top, prefs.top + 30);
+        EXPECT_EQ(ItemRect(d, ColorationsEditGroup::kSeparator2).top, line.top + 30);
+        EXPECT_EQ(ItemRect(d, ColorationsViewGroup::kList).bottom, before.bottom + 70);
+        check("after the column grew");
+        // The window's items 5 to 20 are there.
+        for (int32_t id = 5; id <= 20; ++id)
+            EXPECT_NE(sADMDialog.GetItem(d, id), nullptr) << id;
+    });
+}
+
+TEST(ColorationsNewButton, EntriesFollowTheSelectionAndTheLock)
+{
+    struct Case
+    {
+        const char* what;
+        bool current, locked;
+        int32_t selected;
+        bool colorations;
+        std::vector<int32_t> enabled;
+    };
+    const Case cases[] = {
+        {"one locked selected: duplicate, no delete or hue",
+         true,
+         true,
+         1,
+         true,
+         {0, 1, 4, 6, 10, 11, 12, 13, 14}},
+        {"two selected, the current locked: delete, no information or hue",
+         true,
+         true,
+         2,
+         true,
+         {0, 1, 2, 4, 10, 11, 12, 13, 14}},
+        {"one open selected", true, false, 1, true, {0, 1, 2, 4, 6, 8, 10, 11, 12, 13, 14}},
+        {"an empty set", false, false, 0, false, {0, 6, 10}},
+    };
+    for (const Case& c : cases) {
+        const std::array<bool, kNewButtonEntries> on =
+            NewButtonEntryStates(c.current, c.locked, c.selected, c.colorations);
+        std::vector<int32_t> enabled;
+        for (int32_t i = 0; i < kNewButtonEntries; ++i)
+            if (on[size_t(i)])
+                enabled.push_back(i);
+        EXPECT_EQ(enabled, c.enabled) << c.what;
+    }
+}
+
+TEST_F(ColorationsWindow, TheNewButtonHearsTheListAndSendsItsCommands)
+{
+    AddColoration("Cerrado", true);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        ColorationsNewBtnPane* button = window.ListGroup()->NewButton();
+        ASSERT_NE(button, nullptr);
+        list.SetDeleteQuestion([] { return true; });
+        // The first row is selected at the start; selecting the locked one alone.
+        int32_t row = 3;
+        SelectOnly(list, {});
+        list.NotifyRowSelected(-1);
+        list.ListenToMessage(ColorationsViewContainerPane::kSelectRow, &row);
+        EXPECT_EQ(button->SelectionCount(), 1);
+        auto on = button->EntryStates();
+        EXPECT_TRUE(on[1]);
+        EXPECT_FALSE(on[2]) << "a single locked coloration is not deleted";
+        EXPECT_FALSE(on[8]);
+        // The keys: Ctrl+Shift+N still makes a coloration, Ctrl+D duplicates.
+        const auto key = [&](uint32_t code, uint32_t modifiers) {
+            return button->ObeyCommand((code << 16) | modifiers, nullptr);
+        };
+        EXPECT_TRUE(key('N', 0x40 | 0x20));
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Cerrado,Colorido-4");
+        EXPECT_TRUE(key('d', 0x40));
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Cerrado,Colorido-4,Colorido-4 Copia");
+        // Delete without Ctrl deletes the selected copy.
+        EXPECT_TRUE(key(127, 0));
+        EXPECT_EQ(Names(), "Verano,Invierno,Otoño,Cerrado,Colorido-4");
+        EXPECT_FALSE(key('X', 0x40)) << "other keys are not the button's";
+        // Everything deleted: sort and the saves go off.
+        m_plugin->Run().current.GetColorationAt(3)->SetCString("LockEdit", "N");
+        SelectOnly(list, {0, 1, 2, 3, 4});
+        Command(list, ColorationsViewContainerPane::kDelete);
+        on = button->EntryStates();
+        EXPECT_FALSE(on[4]);
+        EXPECT_FALSE(on[11]);
+        EXPECT_TRUE(on[0]);
+        EXPECT_TRUE(on[10]);
+    });
+}
+
+TEST_F(ColorationsWindow, ThePreferencesButtonSetsTheProcessValuesAndTellsAModeChange)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsPreferencesBtnPane* button = window.LeftColumn()->PreferencesButton();
+        ColorationsPagSetupBtnPane* selection = window.LeftColumn()->PagSetupButton();
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(selection, nullptr);
+        Heard heard;
+        button->AddListener(&heard);
+        ColorationsProcessSettings& process = ColorationsProcessSettings::Module();
+        process.SetColorDeltaFormula(0);
+        process.SetRampExponent(1.0);
+        struct Case
+        {
+            const char* what;
+            int32_t result;
+            bool changed;
+            int16_t delta;
+            double gamma;
+            int sent;
+        };
+        const Case cases[] = {
+            {"Cancel: nothing set, nothing sent", 2, true, 0, 1.0, 0},
+            {"Ok with the same mode: the values, no message", 1, false, 3, 1.5, 0},
+            {"Ok with another mode: the message once", 1, true, 4, 2.0, 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            heard.Clear();
+            button->SetDialog([&](PreferencesAnswer& answer) {
+                answer.colorDelta = int16_t(c.delta == 0 ? 9 : c.delta);
+                answer.colorGamma = float(c.gamma == 1.0 ? 3.0 : c.gamma);
+                answer.repeatPreview = 2;
+                answer.repeatPreviewChanged = c.changed;
+                return c.result;
+            });
+            // Ctrl+K opens it as the click does.
+            EXPECT_TRUE(button->ObeyCommand((uint32_t('k') << 16) | 0x40, nullptr));
+            EXPECT_EQ(process.GetColorDeltaFormula(), c.delta);
+            EXPECT_DOUBLE_EQ(process.GetRampExponent(), c.gamma);
+            EXPECT_EQ(heard.Count(ColorationsDialog::kRepeatPreviewMode), c.sent);
+        }
+        // The selection set-up follows the new mode: the document's extent.
+        EXPECT_EQ(selection->RepeatPreviewMode(), 2);
+        const SelectionSetUp setUp = selection->PrepareSetUp();
+        EXPECT_EQ(setUp.hMin, 0);
+        EXPECT_EQ(setUp.hMax, int32_t(m_plugin->Run().document.width));
+        EXPECT_EQ(setUp.vMax, int32_t(m_plugin->Run().document.height));
+        button->RemoveListener(&heard);
+    });
+    ColorationsProcessSettings::Module().SetRampExponent(1.0);
+    ColorationsProcessSettings::Module().SetColorDeltaFormula(0);
+}
+
+TEST(ColorationsSelectionLimits, ByTheRepeatPreviewModeAndTheHostVersion)
+{
+    VRapport repeat{};
+    repeat.tileLeft = 10;
+    repeat.tileTop = 20;
+    repeat.tileRight = 110;
+    repeat.tileBottom = 220;
+    struct Case
+    {
+        const char* what;
+        int32_t mode, version;
+        std::array<int32_t, 6> limits; // hMin, hMax, vMin, vMax, largest width, height
+    };
+    const Case cases[] = {
+        {"one repeat tile", 1, 8, {10, 110, 20, 220, 100, 200}},
+        {"the document", 2, 8, {0, 640, 0, 480, 640, 480}},
+        {"unlimited, host 8", 0, 8, {-1000000, 1000000, -1000000, 1000000, 300000, 300000}},
+        {"unlimited, host 7", 0, 7, {-1000000, 1000000, -1000000, 1000000, 30000, 30000}},
+        {"unlimited, no version", 0, 0, {-1000000, 1000000, -1000000, 1000000, 30000, 30000}},
+    };
+    for (const Case& c : cases) {
+        SelectionSetUp setUp;
+        SelectionLimits(setUp, c.mode, repeat, 640, 480, c.version);
+        EXPECT_EQ((std::array<int32_t, 6>{setUp.hMin, setUp.hMax, setUp.vMin, setUp.vMax, setUp.largestWidth,
+                                          setUp.largestHeight}),
+                  c.limits)
+            << c.what;
+    }
+}
+
+TEST_F(ColorationsWindow, TheSelectionAndCardButtonsSendTheirResultsAndKeepThePreview)
+{
+    namespace K = ColorationsKeys;
+    ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kRed), 100);
+    ColorationsPrefs::WriteInt(ColorationsPrefs::Composite(K::kGuidesColor, K::kGreen), 200);
+    ColorationsPrefs::Remove(ColorationsPrefs::Composite(K::kGuidesColor, K::kBlue));
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsPagSetupBtnPane* selection = window.LeftColumn()->PagSetupButton();
+        ColorationsCardPlayBtnPane* card = window.LeftColumn()->CardButton();
+        ASSERT_NE(selection, nullptr);
+        ASSERT_NE(card, nullptr);
+        Heard heard;
+        selection->AddListener(&heard);
+        // Cancel sends nothing; Ok sends the record, the colour and the visibility.
+        selection->SetDialog([](SelectionSetUp&) { return int32_t(2); });
+        selection->Broadcast();
+        EXPECT_EQ(heard.Count(ColorationsDialog::kSelectionSetUp), 0);
+        selection->SetDialog([](SelectionSetUp& setUp) {
+            setUp.selection.width = 0.5;
+            setUp.guidesVisible = false;
+            return int32_t(1);
+        });
+        selection->Broadcast();
+        EXPECT_EQ(heard.Count(ColorationsDialog::kSelectionSetUp), 1);
+        EXPECT_EQ(heard.Count(ColorationsDialog::kGuidesColor), 1);
+        EXPECT_EQ(heard.Count(ColorationsDialog::kGuidesVisible), 1);
+        selection->RemoveListener(&heard);
+
+        // The card button: the current coloration, white for a partly stored colour, the
+        // selected rows; without a selection an empty list.
+        ColorationsViewContainerPane& list = *window.List();
+        std::vector<int32_t> rows{-1};
+        ColorationsPrefs::GuideRGB guides;
+        int calls = 0;
+        card->SetDialog(
+            [&](NColoration* current, const ColorationsPrefs::GuideRGB& g, const std::vector<int32_t>& s) {
+                ++calls;
+                EXPECT_EQ(current, card->Current());
+                guides = g;
+                rows = s;
+                return int32_t(2);
+            });
+        SelectOnly(list, {0, 2});
+        card->Broadcast();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(rows, (std::vector<int32_t>{0, 2}));
+        EXPECT_EQ(guides, (ColorationsPrefs::GuideRGB{65535, 65535, 65535}));
+        SelectOnly(list, {});
+        card->Broadcast();
+        EXPECT_TRUE(rows.empty());
+        // No current coloration: the button does nothing.
+        list.NotifyRowSelected(-1);
+        EXPECT_EQ(card->Current(), nullptr);
+        card->Broadcast();
+        EXPECT_EQ(calls, 2);
+    });
 }
 
 } // namespace
