@@ -485,8 +485,8 @@ int32_t OndavelDialog::Init()
     if (wxControl* item = Item(kMinimumRapport))
         m_minimumPane = Keep(new CheckBoxPane(item, minimumRapport ? 1 : 0, nullptr));
     if (wxControl* item = Item(kDetect))
-        Keep(new IconPushButtonPane(item, pictures, pictures + 1, pictures + 2, nullptr,
-                                    repeat.originV == 0 && repeat.originH == 0, false));
+        m_detectPane = Keep(new IconPushButtonPane(item, pictures, pictures + 1, pictures + 2, nullptr,
+                                                   repeat.originV == 0 && repeat.originH == 0, false));
     if (repeat.originH != 0)
         for (int32_t id : {int32_t(kDrop), int32_t(kDropUnits), int32_t(kHorizontal), int32_t(kVertical),
                            int32_t(kDetect)})
@@ -818,6 +818,7 @@ void OndavelDialog::DeletePanes()
     m_unitsPane = nullptr;
     m_minimumPane = nullptr;
     m_fillPane = nullptr;
+    m_detectPane = nullptr;
     m_panes.clear();
 }
 

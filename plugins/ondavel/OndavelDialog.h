@@ -140,6 +140,7 @@ public:
     bool drawTiles = false;
 
     OndavelPreviewGroup* Preview() const { return m_preview.get(); }
+    IconPushButtonPane* DetectionButton() const { return m_detectPane; }
 
 protected:
     // The sub-dialogs and the detection, each run modally over this window; a test may
@@ -182,6 +183,7 @@ private:
     PopupPane* m_unitsPane = nullptr;
     CheckBoxPane* m_minimumPane = nullptr;
     ColorProfilePane* m_fillPane = nullptr;
+    IconPushButtonPane* m_detectPane = nullptr;
 };
 
 // VRapport fields the dialogs compare: orientation, drop, the two flag bytes, the tile,

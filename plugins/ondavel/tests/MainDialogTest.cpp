@@ -7,6 +7,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/DialogPlacement.h"
+#include "framework/panes/IconPushButtonPane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMNotifier.h"
@@ -68,6 +69,9 @@ public:
 class OndavelMainDialog : public DialogTest
 {
 protected:
+    explicit OndavelMainDialog(const char* brightness = "kPanelBrightnessOriginal") : DialogTest(brightness)
+    {
+    }
     void SetUp() override
     {
         DialogTest::SetUp();
@@ -520,6 +524,35 @@ TEST_F(OndavelMainDialog, TheWindowOpensTheRepeatWithItsTextsAndGrowsThePreview)
         sADMItem.GetBoundsRect(sADMDialog.GetItem(d, OndavelDialog::kPreview), &preview);
         EXPECT_GT(preview.right, 900);
         EXPECT_GT(preview.bottom, 700);
+    });
+}
+
+// The detection button's pictures follow the host panel: the dark set (16221..16223) on a
+// medium or dark panel, the light set (16121..16123) otherwise.
+class OndavelMainDialogDark : public OndavelMainDialog
+{
+protected:
+    OndavelMainDialogDark() : OndavelMainDialog("kPanelBrightnessDarkGray") {}
+};
+
+TEST_F(OndavelMainDialog, TheDetectionButtonDrawsTheLightPicturesOnALightPanel)
+{
+    OndavelDialog dialog(links);
+    Fill(dialog, 100, 100);
+    Run(dialog, [&](wxDialog*) {
+        ASSERT_NE(dialog.DetectionButton(), nullptr);
+        EXPECT_EQ(dialog.DetectionButton()->CurrentPicture(), 16121);
+    });
+}
+
+TEST_F(OndavelMainDialogDark, TheDetectionButtonDrawsTheDarkPicturesOnADarkPanel)
+{
+    OndavelDialog dialog(links);
+    Fill(dialog, 100, 100);
+    dialog.repeat.originV = 3; // disabled: the disabled picture of the set
+    Run(dialog, [&](wxDialog*) {
+        ASSERT_NE(dialog.DetectionButton(), nullptr);
+        EXPECT_EQ(dialog.DetectionButton()->CurrentPicture(), 16223);
     });
 }
 
