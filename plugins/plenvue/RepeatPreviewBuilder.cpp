@@ -14,6 +14,7 @@
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
+#include "libs/utilities/CLogMessages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
@@ -227,6 +228,7 @@ void RepeatPreviewBuilder::ConvertPreviewMode()
     const DescriptorClassID wanted = ModeClassOfCode(m_source.modeCode);
     if (wanted == 0) {
         // The host has no HSB or HSL documents: the preview stays RGB.
+        WriteLogMessage("Cv Plenvue: the preview of an HSB or HSL document stays RGB", true);
         return;
     }
     const int32_t current = ImageModeOfDocumentMode(uint32_t(m_previewInfo.mode), -1);

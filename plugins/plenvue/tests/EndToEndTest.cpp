@@ -197,6 +197,26 @@ TEST_F(PlenvueEndToEnd, MakeWritesTheRecordsBack)
     EXPECT_TRUE(Made().empty());
 }
 
+// With answers given, the detection's question takes its default, Yes: the proposal's
+// drop on the whole document as the tile is what "Make" writes back.
+TEST_F(PlenvueEndToEnd, AcceptedDetectionIsWrittenBack)
+{
+    const std::string source = Make("plain.psd", false);
+    ASSERT_EQ(Run("run '" + source + "'" + kRun + "--dialog 1 --answer 16000=1 --save '" + source +
+                      "' --save-created out",
+                  true),
+              0)
+        << err << out;
+    EXPECT_NE(err.find("(Yes)"), std::string::npos) << err;
+    const auto written = Open(source);
+    ASSERT_TRUE(written);
+    const std::optional<VRapport> repeat = StoredRepeat(*written);
+    ASSERT_TRUE(repeat);
+    EXPECT_FALSE(repeat->offsetNum == 1 && repeat->offsetDen == 1) << "the proposal, not the default";
+    EXPECT_EQ(repeat->tileRight, kWidth);
+    EXPECT_EQ(repeat->tileBottom, kHeight);
+}
+
 // A document without a repeat description: the detection is offered; declined (a
 // headless run answers questions with "No"), the whole document is the tile, repeated
 // three times each way at the default preview resolution (a quarter).
@@ -269,12 +289,15 @@ TEST_F(PlenvueEndToEnd, MultichannelSourceKeepsItsChannels)
     EXPECT_EQ(preview->Channels()[0].name, "Azul");
     EXPECT_EQ(preview->Channels()[1].name, "Rojo");
     EXPECT_EQ(preview->Channels()[1].opacity, 80);
+    EXPECT_EQ(preview->Channels()[0].color, (tvrk::host::DocColor{0, {0, 0, 65535, 0}}));
+    EXPECT_EQ(preview->Channels()[1].color, (tvrk::host::DocColor{0, {65535, 0, 0, 0}}));
+    EXPECT_EQ(preview->Channels()[1].colorIndicates, FourCC("Spot"));
     EXPECT_EQ(Sample(*preview, 1, 3, 2), Sample(*preview, 1, 3 + kWidth / 4, 2));
 }
 
 // A second run on the same source uses the preview the first one made, found by its
-// 'DocI': a document of the preview's title that the user made is neither resized nor
-// written.
+// 'DocI', and plays no canvas change for an unchanged final size; a document of the
+// preview's title that the user made is neither resized nor written.
 TEST_F(PlenvueEndToEnd, SecondRunReusesItsOwnPreview)
 {
     const std::string script = Write("steps.json", R"({"steps": [
