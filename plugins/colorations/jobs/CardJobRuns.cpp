@@ -41,6 +41,11 @@ void SetJobClock(std::time_t (*clock)())
     g_clock = clock;
 }
 
+std::string RipMonitorArgument(const std::string& job, const std::string& output)
+{
+    return job + (output.empty() ? std::string() : "|-o|" + output) + "|-f|d";
+}
+
 int16_t LaunchRipMonitor(const NPath& job, const NPath& output, const NPath& monitor)
 {
     const std::string jobText = job.GetUtf8(), outputText = output.GetUtf8(), program = monitor.GetUtf8();
@@ -50,10 +55,7 @@ int16_t LaunchRipMonitor(const NPath& job, const NPath& output, const NPath& mon
                 NString("RIP monitor not started: the path " + *path + " holds '|'", NString::kEncodingUTF8));
             return -600;
         }
-    std::string argument = jobText;
-    if (!outputText.empty())
-        argument += "|-o|" + outputText;
-    argument += "|-f|d";
+    const std::string argument = RipMonitorArgument(jobText, outputText);
     if (program.empty() || !process::ProcessStart::StartDetached(program, {argument})) {
         LogLine(NString("RIP monitor not started: " + program, NString::kEncodingUTF8));
         return -600;

@@ -32,6 +32,8 @@ uint64_t JobTimestamp(std::time_t when);
 // The clock of the job names (the system's by default; null restores it).
 void SetJobClock(std::time_t (*clock)());
 
+// The monitor's one argument: "job|-o|out|-f|d", or "job|-f|d" without an output.
+std::string RipMonitorArgument(const std::string& job, const std::string& output);
 // Starts the monitor detached with the one argument above: 0, or -600 (a path with "|",
 // no program, a start that fails; logged).
 int16_t LaunchRipMonitor(const NPath& job, const NPath& output, const NPath& monitor);

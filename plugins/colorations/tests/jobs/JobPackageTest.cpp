@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -397,5 +401,57 @@ TEST_F(JobPackages, TheJobsFolderNeedsNoDialog)
     EXPECT_TRUE(fs::is_directory(jobs)) << "made when missing";
     SetJobDialogs(nullptr, nullptr);
 }
+
+#ifdef JOVRIPMONITOR_PROGRAM
+// The package of a card job run by the built RIP monitor (offscreen, over its stand-in
+// engine, with a home and a temporary folder of its own) ends Completed in its queue.
+TEST_F(JobPackages, TheRipMonitorCompletesThePackage)
+{
+    Zipped(true);
+    std::string job = (m_root / "out" / "Monitored.xjb").string();
+    ASSERT_EQ(Save(job), 0);
+    const fs::path home = m_root / "monitor-home", temp = m_root / "monitor-tmp";
+    fs::create_directories(home);
+    fs::create_directories(temp);
+    fs::permissions(temp, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string output = (m_root / "out" / "Monitored.tif").string();
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
+            text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("ASAN_OPTIONS=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back("HOME=" + home.string());
+    environment.push_back("TMPDIR=" + temp.string());
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0"); // Qt keeps allocations for the process's life
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string program = JOVRIPMONITOR_PROGRAM;
+    std::string argument = RipMonitorArgument(job, output);
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    const fs::path queue = temp / "rm00.xml";
+    bool completed = false;
+    for (int wait = 0; wait < 600 && !completed; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        completed = fs::exists(queue) && Read(queue).find("<Status>Completed</Status>") != std::string::npos;
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string saved = Read(queue);
+    EXPECT_NE(saved.find("<Status>Completed</Status>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(job), std::string::npos) << saved;
+    EXPECT_TRUE(fs::is_regular_file(output)) << "the engine's output beside the job";
+    EXPECT_FALSE(fs::exists(job)) << "-f d: the monitor deletes the package after the run";
+}
+#endif
 
 } // namespace
