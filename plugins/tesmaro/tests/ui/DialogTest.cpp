@@ -524,6 +524,32 @@ TEST_F(RapportDialog, GuidesColourThroughTheHostPicker)
     sPSColorSpace = saved;
 }
 
+// The button's first drawing announces the colour it starts with, once; it draws the
+// colour inside a one-pixel frame; a copy takes the colour without announcing it.
+TEST_F(RapportDialog, GuidesColourButtonDrawsAndAnnouncesItsColour)
+{
+    wxControl* item = AddUserItem(DialogTest::dialog->GetDialog(), 10, 10, 30, 24);
+    ColorButtonPane button(item, {0x12FF, 0x3400, 0x56AB}, nullptr);
+    Recorder colors;
+    button.AddListener(&colors);
+    OffscreenDrawer target(20, 14);
+    button.Draw(target.drawer);
+    button.Draw(target.drawer);
+    EXPECT_EQ(colors.Count(ColorButtonPane::kColorMessage), 1);
+    const uint32_t inside = target.Pixel(10, 7);
+    EXPECT_EQ(Red(inside), 0x12);
+    EXPECT_EQ(Green(inside), 0x34);
+    EXPECT_EQ(Blue(inside), 0x56);
+    EXPECT_NE(target.Pixel(0, 0), inside) << "the frame";
+
+    ColorButtonPane copy(AddUserItem(DialogTest::dialog->GetDialog(), 40, 10, 60, 24), {}, nullptr);
+    Recorder heardByCopy;
+    copy.AddListener(&heardByCopy);
+    copy.CopyValues(button);
+    EXPECT_EQ(copy.GetColor().red, 0x12FF);
+    EXPECT_EQ(heardByCopy.Count(ColorButtonPane::kColorMessage), 0);
+}
+
 // When the dialog goes it leaves the guides colour in the command and in the preferences,
 // and the preview's tile drawing as it was.
 TEST_F(RapportDialog, ClosingWritesTheGuidesColourAndTileDrawing)
