@@ -10,6 +10,7 @@
 #include "framework/panes/PickerPreferenceKeys.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "libs/utilities/CDataContainer.h"
+#include "plugins/colorations/dialogs/LibraryProfileCommands.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/LibraryContainers.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
@@ -306,11 +307,68 @@ void ColorLibraryViewContainerPane::UnprotectLibrary() {}
 void ColorLibraryViewContainerPane::SearchForText(const char*) {}
 void ColorLibraryViewContainerPane::SearchForColor(const float*) {}
 void ColorLibraryViewContainerPane::SortByField(int32_t) {}
-void ColorLibraryViewContainerPane::ConvertToSpace(int16_t) {}
-void ColorLibraryViewContainerPane::ToggleGradientFields(bool) {}
-void ColorLibraryViewContainerPane::ChangeBitDepth(int16_t) {}
-void ColorLibraryViewContainerPane::AssignProfile(int16_t) {}
-void ColorLibraryViewContainerPane::ConvertToProfile(int32_t) {}
+VDBDatabaseRef ColorLibraryViewContainerPane::Database() const
+{
+    return m_records ? m_records->GetDatabase() : VDBDatabaseRef();
+}
+
+void ColorLibraryViewContainerPane::ConvertToSpace(int16_t space)
+{
+    Busy(true);
+    const bool changed = RunLibrarySpaceConversion(Database(), Table(), space);
+    Busy(false);
+    if (changed) {
+        Tell(kLibraryChanged, m_records);
+        Redraw();
+    }
+    SetTarget(this);
+}
+
+void ColorLibraryViewContainerPane::ToggleGradientFields(bool toGradients)
+{
+    Busy(true);
+    const bool changed = RunLibraryFieldToggle(Table(), toGradients);
+    Busy(false);
+    // The fields were replaced: the record set is bound again.
+    if (changed) {
+        SetModel(m_records);
+        Redraw();
+    }
+    SetTarget(this);
+}
+
+void ColorLibraryViewContainerPane::ChangeBitDepth(int16_t bits)
+{
+    Busy(true);
+    const bool changed = RunLibraryBitDepth(Table(), bits);
+    Busy(false);
+    if (changed) {
+        SetModel(m_records);
+        Redraw();
+    }
+    SetTarget(this);
+}
+
+void ColorLibraryViewContainerPane::AssignProfile(int16_t space)
+{
+    if (RunLibraryAssignProfile(sADMItem.GetPluginRef(m_item), Database(), space,
+                                sADMItem.GetDialog(m_item))) {
+        Tell(kLibraryChanged, m_records);
+        Redraw();
+    }
+    SetTarget(this);
+}
+
+void ColorLibraryViewContainerPane::ConvertToProfile(int32_t spaces)
+{
+    if (RunLibraryConvertToProfile(sADMItem.GetPluginRef(m_item), Database(), Table(), spaces,
+                                   sADMItem.GetDialog(m_item))) {
+        Tell(kLibraryChanged, m_records);
+        Tell(kLibraryReplaced, m_records);
+        Redraw();
+    }
+    SetTarget(this);
+}
 
 // --- Selection ----------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "framework/panes/ViewContainerPaneDD.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/library/VDBLibrary.h"
 #include "plugins/colorations/library/VDBOrdering.h"
 
 #include <array>
@@ -145,6 +146,7 @@ public:
     virtual void SearchForText(const char* text);
     virtual void SearchForColor(const float* lab);
     virtual void SortByField(int32_t field);
+    // The colour commands of the space button (LibraryProfileCommands.h).
     virtual void ConvertToSpace(int16_t space);
     virtual void ToggleGradientFields(bool toGradients);
     virtual void ChangeBitDepth(int16_t bits);
@@ -209,6 +211,7 @@ public:
 
 protected:
     VDBTableRef Table() const;
+    VDBDatabaseRef Database() const;
     void Redraw();
     // Tells a notification with the grid's own listening off.
     void Tell(int32_t message, void* parameter);

@@ -854,4 +854,39 @@ TEST_F(SwatchGrid, ADroppedMeasurementBecomesANewSelectedSwatch)
     EXPECT_EQ(grid->GetDropKind(), kDropNone);
 }
 
+// The space button's requests reach the library through the grid: its fields change and
+// the grid tells the view the library changed; an ink-set code converts nothing.
+TEST_F(SwatchGrid, TheSpaceButtonsRequestsConvertTheLibrary)
+{
+    CVDBMarked* library = Library({"red", "green"});
+    Grid* grid = Make(library);
+    const VDBTableRef table = library->GetColorTable();
+    const auto type = [&](const char* name) {
+        return VDBGetFieldType(table, VDBFindFieldByName(table, name, false));
+    };
+    struct Step
+    {
+        const char* what;
+        int32_t message;
+        int16_t value;
+        const char* field;
+        int32_t type;
+        bool told;
+    } steps[] = {
+        {"an ink-set code", Grid::kConvertSpace, 0x4002, "Color", 100, false},
+        {"to Lab", Grid::kConvertSpace, 3, "Color", 103, true},
+        {"the depth it has", Grid::kChangeBitDepth, 8, "Color", 103, false},
+        {"to 32 bits", Grid::kChangeBitDepth, 32, "Color", 131, true},
+        {"to gradients", Grid::kColorsToGradients, 0, "Gradient", 138, true},
+    };
+    for (const Step& step : steps) {
+        heard.Clear();
+        int16_t value = step.value;
+        grid->ListenToMessage(step.message, &value);
+        EXPECT_EQ(type(step.field), step.type) << step.what;
+        EXPECT_EQ(heard.Only({17435}).size(), step.told ? 1u : 0u) << step.what;
+    }
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"red", "green"})) << "every record kept";
+}
+
 } // namespace
