@@ -254,6 +254,55 @@ TEST_F(RapportDialog, DropAsRatioThenLengthAndTheWarning)
     }
 }
 
+// The detection button takes a found drop and orientation and tells the preview; a
+// detection that finds nothing leaves the drop as it was.
+TEST_F(RapportDialog, DetectionButton)
+{
+    Describe(100, 80);
+    struct Case
+    {
+        const char* what;
+        bool found;
+        int32_t drop, denominator;
+        bool horizontal;
+        int heard;
+    };
+    const Case cases[] = {
+        {"half drop found", true, 1, 2, false, 1},
+        {"nothing found", false, 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sources = Sources();
+        sources.detect = [&](wxDialog* parent, VRapport& found) {
+            EXPECT_NE(parent, nullptr) << "the dialog is the parent";
+            if (!c.found)
+                return false;
+            found.offsetNum = 1;
+            found.offsetDen = 2;
+            found.tileType = 0;
+            return true;
+        };
+        dialog = std::make_unique<Dialog>(sources);
+        dialog->repeat = repeat;
+        dialog->display.length1 = 72;
+        dialog->docResolution = 72;
+        dialog->AddListener(&heard);
+        ASSERT_NE(dialog->Create(TestPlugin(), nullptr, Dialog::kDialogID, 0, 8, nullptr), nullptr);
+        heard.Clear();
+        TellItem(Window(), Dialog::kDetect, kADMUserChangedNotifier);
+        EXPECT_EQ(dialog->repeat.offsetNum, c.drop);
+        EXPECT_EQ(dialog->repeat.offsetDen, c.denominator);
+        EXPECT_EQ(dialog->dropHorizontal, c.horizontal);
+        EXPECT_EQ(heard.Count(Dialog::kRepeatMessage), c.heard);
+        if (c.found) {
+            EXPECT_EQ(ItemText(Window(), Dialog::kDropField), "1/2");
+            EXPECT_TRUE(ItemChecked(Window(), Dialog::kVertical));
+        }
+        dialog.reset();
+    }
+}
+
 // Set origin asks first: the second answer keeps the dialog open, the first ends it
 // with 16 and set origin on. OK and Cancel end it with their items.
 TEST_F(RapportDialog, ClosingItems)
