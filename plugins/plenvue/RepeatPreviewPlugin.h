@@ -55,7 +55,6 @@ public:
     static constexpr int32_t kVerticalDropText = 17016;
     static constexpr int32_t kReadingText = 19100;
     static constexpr int32_t kWritingText = 19101;
-    static constexpr int32_t kCurveText = 19102;
 
     explicit RepeatPreviewPlugin(SPPlugin* plugin);
     ~RepeatPreviewPlugin() override;

@@ -197,6 +197,54 @@ TEST_F(PlenvueEndToEnd, MakeWritesTheRecordsBack)
     EXPECT_TRUE(Made().empty());
 }
 
+// The section buttons open the repeat family's editors from the module's own resource;
+// confirmed unchanged, "Make" still builds the preview and writes the records. The drop's
+// editor stays shut while the description has a horizontal offset.
+TEST_F(PlenvueEndToEnd, SectionEditorsOpenFromTheDialog)
+{
+    struct Case
+    {
+        int button;
+        int editor;
+        int32_t offsetH;
+        bool opens;
+    };
+    const Case cases[] = {
+        {7, 16100, 20, true}, {36, 16200, 0, true}, {36, 16200, 20, false}, {45, 16300, 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editor << " offset " << c.offsetH);
+        fs::remove_all(dir / "out");
+        const std::string source = Make("edited.psd", false);
+        {
+            auto doc = Open(source);
+            ASSERT_TRUE(doc);
+            VRapport repeat = ExampleRepeat();
+            repeat.originH = c.offsetH;
+            const Repeat display = ExampleDisplay();
+            StoreRepeat(*doc, repeat, &display);
+            tvrk::host::DocumentFile::SaveAsPSD(*doc, source);
+        }
+        const std::string answers = " --answer 16000=" + std::to_string(c.button) + " --answer " +
+                                    std::to_string(c.editor) + "=1 --answer 16000=1";
+        ASSERT_EQ(Run("run '" + source + "'" + kRun + "--dialog 1" + answers + " --save '" + source +
+                          "' --save-created out",
+                      true),
+                  0)
+            << err << out;
+        EXPECT_EQ(err.find("dialog " + std::to_string(c.editor) + " answered with item 1") !=
+                      std::string::npos,
+                  c.opens)
+            << err;
+        EXPECT_EQ(Made().size(), 1u);
+        const auto written = Open(source);
+        ASSERT_TRUE(written);
+        const std::optional<VRapport> repeat = StoredRepeat(*written);
+        ASSERT_TRUE(repeat);
+        EXPECT_EQ(repeat->offsetDen, 2);
+        EXPECT_EQ(repeat->extentH, 3 * kWidth);
+    }
+}
+
 // With answers given, the detection's question takes its default, Yes: the proposal's
 // drop on the whole document as the tile is what "Make" writes back.
 TEST_F(PlenvueEndToEnd, AcceptedDetectionIsWrittenBack)
