@@ -3,6 +3,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
 #include "framework/panes/PopupPane.h"
 #include "framework/panes/ScrollBarVPane.h"
 #include "framework/panes/StaticTextPane.h"
@@ -281,6 +282,25 @@ TEST_F(LibraryView, ShowingALibraryRestoresItsStateAndNoneEmptiesTheGrid)
     EXPECT_EQ(grid->GetLayout(), nullptr);
     EXPECT_EQ(grid->GetLibraryPath().GetUtf8(), "");
     EXPECT_EQ(view->GetViewData(), nullptr);
+}
+
+TEST_F(LibraryView, APresentationIsCopiedToAnotherLibraryAndBoundAgain)
+{
+    CColorLibraryViewData* library = Open(kCells80);
+    library->presentationPath = "/carpeta/grande.lyt";
+    CColorLibraryViewData* other = Open();
+    view->SetViewData(library);
+    view->CopyPresentationTo(*other);
+    EXPECT_EQ(other->presentationPath, "/carpeta/grande.lyt");
+    EXPECT_EQ(other->presentation->GetBody()->GetWidthPixels(72.0, 1.0, 0), 80);
+    // The library's presentation changed in place: 17220 binds it again and refits.
+    view->Layout(PaneRect{0, 0, 300, 400});
+    ASSERT_EQ(view->Grid()->GetColumns(), (400 - 17) / 81);
+    ASSERT_EQ(library->presentation->ParseTemplate(kCells40, nullptr), 0);
+    heard.Clear();
+    view->ListenToMessage(17220, nullptr);
+    EXPECT_EQ(view->Grid()->GetColumns(), (400 - 17) / 41);
+    EXPECT_TRUE(heard.messages.empty());
 }
 
 TEST_F(LibraryView, MessagesAreRoutedBetweenThePanesAndThePanel)
