@@ -24,6 +24,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPlugin.h"
+#include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationUndo.h"
@@ -32,6 +33,7 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsShowLibPane.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
@@ -161,6 +163,7 @@ int32_t ColorationsDialog::Init()
 
     CreateList();
     CreateChannelView();
+    CreateSwatch();
     if (wxControl* title = sADMDialog.GetItem(m_dialog, kTitle)) {
         sADMItem.SetText(title, m_plugin.Run().documentTitle.c_str());
         sADMItem.SetJustify(title, ADMJustify(1));
@@ -286,6 +289,23 @@ void ColorationsDialog::CreateChannelView()
     Hears(m_previewOptions, m_channels);
     Hears(m_previewOptions, m_list);
     Hears(this, m_channels);
+}
+
+void ColorationsDialog::CreateSwatch()
+{
+    constexpr int32_t kSwatchItem = 13, kSampledColor = 17600;
+    if (wxControl* item = sADMDialog.GetItem(m_dialog, kSwatchItem)) {
+        m_swatch = new ColorPaneDD(item, nullptr);
+        m_swatch->ReplaceMessage(m_swatch->GetColorMessage(), kSampledColor);
+    }
+    // The swatch and the read-out show what the eyedropper samples; the read-out follows
+    // the swatch too.
+    if (ColorationsPreview* preview = m_plugin.Run().preview.get())
+        if (preview->eyedropper) {
+            Hears(m_swatch, preview->eyedropper.get());
+            Hears(m_colorValue, preview->eyedropper.get());
+        }
+    Hears(m_colorValue, m_swatch);
 }
 
 void ColorationsDialog::FitDocument()
@@ -571,6 +591,8 @@ void ColorationsDialog::DeletePanes()
     m_channelRow.reset();
     delete m_previewOptions;
     m_previewOptions = nullptr;
+    delete m_swatch;
+    m_swatch = nullptr;
     delete m_colorValue;
     m_colorValue = nullptr;
     // The list group leaves the column first: its panes look up their groups while they go.

@@ -31,6 +31,7 @@
 class CLayout;
 class CLayoutFillFromNColoration;
 class ColorationViewContainerPane;
+class ColorPaneDD;
 class ColorationsEditGroup;
 class ColorationsPlugin;
 class ColorationsPreviewOptionsPane;
@@ -132,6 +133,8 @@ public:
     ColorationsPreviewOptionsPane* PreviewOptions() const { return m_previewOptions; }
     ColorationsTextColorValuePane* ColorValue() const { return m_colorValue; }
     ColorationsViewGroup* ListGroup() const { return m_viewGroup; }
+    // The colour swatch (item 13): the colour the preview's eyedropper samples.
+    ColorPaneDD* Swatch() const { return m_swatch; }
     ColorationsEditGroup* LeftColumn() const { return m_editGroup; }
     NColoration* Current() const { return m_current; }
     wxTimer* AutoSaveTimer() const { return m_autoSaveTimer; }
@@ -161,6 +164,7 @@ private:
     // Until the preview group is part of the plug-in, the channel view, the preview's
     // options and the read-out stand on the window's items of their own.
     void CreateChannelView();
+    void CreateSwatch();
     void FitDocument();
     void Cancel();
     void OnCloseRequest(wxCloseEvent& event);
@@ -194,6 +198,7 @@ private:
     ColorationsEditGroup* m_editGroup = nullptr;
     ColorationsViewGroup* m_viewGroup = nullptr;
     ColorationsViewContainerPane* m_list = nullptr;
+    ColorPaneDD* m_swatch = nullptr;
     std::unique_ptr<CLayout> m_channelRow;
     std::unique_ptr<NColorationCommonMarked> m_channelMarked;
     std::unique_ptr<CLayoutFillFromNColoration> m_channelFill;

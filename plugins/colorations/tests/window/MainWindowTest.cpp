@@ -6,6 +6,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
+#include "framework/panes/ColorSpec.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/DragRegistry.h"
@@ -39,6 +40,7 @@
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 #include "plugins/colorations/web/CServerActions.h"
@@ -1811,6 +1813,67 @@ TEST_F(ColorationsWindow, TheSelectionAndCardButtonsSendTheirResultsAndKeepThePr
         EXPECT_EQ(card->Current(), nullptr);
         card->Broadcast();
         EXPECT_EQ(calls, 2);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorationsWindow, AStoredLibraryWidthOffTheScreenGivesThePreferredWidth)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t stored;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"wider than the workspace", 30000, ColorationsDialog::kLibraryPreferredWidth},
+        {"negative", -200, ColorationsDialog::kLibraryPreferredWidth},
+        {"a width that fits is kept", 400, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorationsPrefs::WriteInt(Key(ColorationsKeys::kLibraryWidth), c.stored);
+        ColorationsPrefs::WriteFlag(Key(ColorationsKeys::kLibraryShow), true);
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            const _t_ADMRect library = window.LibraryRect();
+            EXPECT_EQ(library.right - library.left, c.width);
+            EXPECT_LE(library.right, g_workspace.right) << "the panel stays on the screen";
+            EXPECT_GE(library.left, g_workspace.left);
+        });
+        EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), c.width);
+    }
+}
+
+TEST_F(ColorationsWindow, TheSwatchShowsTheSampledColour)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorPaneDD* swatch = window.Swatch();
+        ASSERT_NE(swatch, nullptr);
+        // A sampled colour arrives under the plug-in's number; the framework's own is not
+        // the swatch's any more.
+        const auto send = [&](int32_t message, uint8_t red) {
+            uint8_t bytes[4] = {red, 20, 30, 0};
+            ColorSpec spec;
+            spec.data = bytes;
+            spec.space = 0;
+            swatch->ListenToMessage(message, &spec);
+        };
+        const auto red = [&] {
+            float components[4] = {};
+            int16_t space = -1;
+            char profile[64] = {};
+            swatch->GetColor(components, space, profile, sizeof profile);
+            return components[0];
+        };
+        send(17600, 200);
+        const float sampled = red();
+        send(18250, 10);
+        EXPECT_EQ(red(), sampled) << "18250 is not the sampled colour here";
+        send(17600, 10);
+        EXPECT_NE(red(), sampled);
     });
 }
 
