@@ -1,4 +1,5 @@
 #include "plugins/colorations/dialogs/ColorationsDuplicateDialog.h"
+#include "plugins/colorations/dialogs/ColorationPreviewChain.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
@@ -89,42 +90,8 @@ void ColorationsDuplicateDialog::DeletePanes()
     }
     delete m_boxPane;
     m_boxPane = nullptr;
-    // The panes leave their chains before the chains and their stages go.
-    for (PreviewView& view : m_previews) {
-        delete view.pane;
-        view.pane = nullptr;
-        view.chain.reset();
-        view.stage.reset();
-        view.reader.reset();
-    }
-}
-
-void ColorationsDuplicateDialog::MakePreview(PreviewView& view, int32_t itemID, const NColoration& coloration)
-{
-    const DuplicatePreviewDocument& d = *m_document;
-    wxControl* item = sADMDialog.GetItem(m_dialog, itemID);
-    if (!item || !d.ports || !d.controller || !d.pixels || d.width <= 0 || d.height <= 0)
-        return;
-    view.chain = std::make_unique<CPILayerFilterCTNR>(d.ports, d.controller, d.pixels);
-    view.reader = std::make_unique<CPILayerReader>(d.ports, d.controller);
-    view.reader->SetRepeatInfo(d.repeat);
-    view.reader->SetRepeatDisplay(d.repeatDisplay);
-    view.stage =
-        std::make_unique<CPILayerNColoration>(d.ports, d.controller, GetSharedFileList(),
-                                              GetImageRectSharedList(), d.width, d.height, d.resolution);
-    // Rendering reads the coloration and never changes it.
-    view.stage->SetColoration(const_cast<NColoration*>(&coloration));
-    if (view.chain->AddStage(view.reader.get()) < 0 || view.chain->AddStage(view.stage.get()) < 0)
-        return;
-    const VRect document{0, 0, d.height, d.width};
-    view.pane = new PreviewPane(item, document, *d.pixels, d.pixels->mode, d.profileName.c_str(), d.width,
-                                d.height, d.resolution, *d.pixels, &CurrentDrawerDisplay::Shared(),
-                                view.chain.get(), nullptr, nullptr);
-    _t_ADMRect area{};
-    sADMItem.GetLocalRect(item, &area);
-    view.pane->ZoomTo(d.width / 2, d.height / 2,
-                      DuplicatePreviewZoom(area.right - area.left, area.bottom - area.top, d.width, d.height),
-                      true);
+    for (ColorationPreviewChain& view : m_previews)
+        view.Release();
 }
 
 int32_t ColorationsDuplicateDialog::Init()
@@ -156,8 +123,9 @@ int32_t ColorationsDuplicateDialog::Init()
         if (wxControl* item = sADMDialog.GetItem(m_dialog, buttons[i]))
             m_buttons[i] = new PushButtonPane(item, nullptr);
     if (m_document) {
-        MakePreview(m_previews[0], kFoundPreview, m_found);
-        MakePreview(m_previews[1], kIncomingPreview, m_incoming);
+        // Rendering reads the colorations and never changes them.
+        m_previews[0].Make(m_dialog, kFoundPreview, *m_document, const_cast<NColoration&>(m_found));
+        m_previews[1].Make(m_dialog, kIncomingPreview, *m_document, const_cast<NColoration&>(m_incoming));
     }
     CenterDialogOnWorkspace(m_dialog);
     SetPanelBackground(m_dialog);

@@ -13,6 +13,7 @@
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "plugins/colorations/dialogs/ColorationPreviewChain.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,22 +80,14 @@ public:
     PreviewPane* Preview(int index) const { return m_previews[index].pane; }
 
 private:
-    struct PreviewView
-    {
-        std::unique_ptr<CPILayerReader> reader;
-        std::unique_ptr<CPILayerNColoration> stage;
-        std::unique_ptr<CPILayerFilterCTNR> chain;
-        PreviewPane* pane = nullptr;
-    };
     void DeletePanes();
-    void MakePreview(PreviewView& view, int32_t item, const NColoration& coloration);
 
     SPPlugin* m_plugin;
     const NColoration& m_found;
     const NColoration& m_incoming;
     const DuplicatePreviewDocument* m_document;
     bool m_applyToAll = false;
-    PreviewView m_previews[2];
+    ColorationPreviewChain m_previews[2];
     PushButtonPane* m_buttons[3] = {};
     CheckBoxPane* m_boxPane = nullptr;
 };
