@@ -245,10 +245,11 @@ ColorationsPreferencesBtnPane::ColorationsPreferencesBtnPane(wxControl* item, CM
         // Without the run's presets the dialog edits a default record of its own.
         NColorationSettingsFolder fallback;
         ColorationsPreferencesDialog dialog(plugin, settings ? settings : &fallback, folderFlags,
-                                            DriverSpectrometerFactory());
+                                            RunSpectrometerFactory());
         const int32_t result = dialog.Modal(plugin, nullptr, 16011, 0, 0, window);
         answer.colorDelta = dialog.GetColorDelta();
         answer.colorGamma = dialog.GetColorGamma();
+        answer.useCompositeChannels = dialog.GetUseCompositeChannels();
         answer.repeatPreview = dialog.GetRepeatPreview();
         answer.repeatPreviewChanged = dialog.RepeatPreviewChanged();
         return result;
@@ -266,6 +267,9 @@ int32_t ColorationsPreferencesBtnPane::OpenPreferences()
     ColorationsProcessSettings& process = ColorationsProcessSettings::Module();
     process.SetColorDeltaFormula(answer.colorDelta);
     process.SetRampExponent(answer.colorGamma);
+    for (NColorations* set : m_sets)
+        if (set)
+            set->SetCString("UseCompositeChannels", answer.useCompositeChannels ? "Y" : "N");
     if (answer.repeatPreviewChanged)
         SendQuietly(*this, kRepeatPreviewMode, &answer.repeatPreview);
     return result;

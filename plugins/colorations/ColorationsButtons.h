@@ -8,8 +8,9 @@
 //   ColorationsPlayBtnPane (item 8): the multicoloration output, 17110, enabled while a
 //     coloration is current;
 //   ColorationsPreferencesBtnPane (item 18, Ctrl+K): the preferences dialog; on Ok the
-//     process-wide colour-difference formula and ramp exponent take its values and a
-//     changed repeat-preview mode goes out as 17701;
+//     process-wide colour-difference formula and ramp exponent take its values, the run's
+//     sets its use-composite-channels flag, and a changed repeat-preview mode goes out as
+//     17701;
 //   ColorationsPagSetupBtnPane (item 11): the selection set-up dialog within the limits of
 //     the repeat-preview mode; on Ok 17650, 17502 and 17500 carry its results;
 //   ColorationsCardPlayBtnPane (item 20): the card dialog with the selected colorations
@@ -83,6 +84,7 @@ struct PreferencesAnswer
 {
     int16_t colorDelta = 0;
     float colorGamma = 1.0f;
+    bool useCompositeChannels = true;
     int32_t repeatPreview = 0;
     bool repeatPreviewChanged = false;
 };
@@ -101,11 +103,14 @@ public:
     bool ObeyCommand(uint32_t command, void* parameter) override;
     void Broadcast() override;
     void SetDialog(Dialog dialog) { m_dialog = std::move(dialog); }
+    // The coloration sets that take the use-composite-channels flag after Ok (the run's).
+    void SetColorationSets(std::vector<NColorations*> sets) { m_sets = std::move(sets); }
     // Runs the dialog and passes its results on: its result.
     int32_t OpenPreferences();
 
 private:
     Dialog m_dialog;
+    std::vector<NColorations*> m_sets;
 };
 
 // The selection set-up dialog's inputs and, after Ok, its results.

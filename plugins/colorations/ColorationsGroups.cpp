@@ -234,6 +234,10 @@ ColorationsEditGroup::ColorationsEditGroup(BaseADMDialog* dialog, ColorationsPlu
         m_preferences = new ColorationsPreferencesBtnPane(
             button, controller, PicturesOf(kPreferences, pictureOffset), plugin.Run().settings.get(),
             uint32_t(plugin.Run().locationFlags));
+    if (m_preferences) {
+        ColorationsRunState& run = plugin.Run();
+        m_preferences->SetColorationSets({&run.current, &run.all, &run.documentSet, &run.local, &run.remote});
+    }
     for (int32_t id : {kLogo, kVersion, kOK, kCancel, kTitle})
         AddItemID(id);
     if (m_listGroup)

@@ -168,6 +168,7 @@ void SetColorationsRunWorld(ColorationsRunWorld* world);
 ColorationsRunWorld& CurrentColorationsRunWorld();
 // Who makes the run's measuring instrument by its kind (null: the drivers).
 void SetRunSpectrometerFactory(SpectrometerFactory* factory);
+SpectrometerFactory& RunSpectrometerFactory();
 // The program's own world (the kit, the image library and the main window), which a test
 // may wrap.
 ColorationsRunWorld& ProgramColorationsRunWorld();

@@ -91,6 +91,11 @@ void SetRunSpectrometerFactory(SpectrometerFactory* factory)
     g_spectrometers = factory;
 }
 
+SpectrometerFactory& RunSpectrometerFactory()
+{
+    return g_spectrometers ? *g_spectrometers : DriverSpectrometerFactory();
+}
+
 void ColorationsPlugin::PrepareMeasuring()
 {
     namespace K = ColorationsKeys;
@@ -109,8 +114,7 @@ void ColorationsPlugin::PrepareMeasuring()
     if (mode != kMissing)
         SetSpectrometerMeasuringMode(static_cast<int16_t>(mode));
     const int32_t kind = ColorationsPrefs::ReadInt(K::kSpectroType, 1);
-    SpectrometerFactory& factory = g_spectrometers ? *g_spectrometers : DriverSpectrometerFactory();
-    std::unique_ptr<CStSpectrometer> instrument = factory.Create(kind);
+    std::unique_ptr<CStSpectrometer> instrument = RunSpectrometerFactory().Create(kind);
     if (instrument) {
         if (kind == 3) {
             SetOptionFrom(*instrument, 0, K::kI1Luminace);

@@ -21,7 +21,9 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/CCommander.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CListener.h"
 #include "libs/utilities/CNewDataController.h"
@@ -41,7 +43,9 @@
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
+#include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
+#include "plugins/colorations/preferences/ColorationsPreferencesDialog.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 #include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
@@ -556,6 +560,13 @@ TEST_F(ColorationsWindow, ALockedColorationRefusesDropsAndDoubleClicks)
 
 namespace {
 
+std::string ValueOfProofing(NColoration* coloration)
+{
+    NString active;
+    coloration->GetProofing().GetString("Active", active);
+    return active.GetUtf8();
+}
+
 std::string ValueOf(const NColoration* coloration, const char* key)
 {
     NString value;
@@ -985,6 +996,99 @@ TEST_F(ColorationsWindow, TheContextMenuUndoesRedoesAndMovesColorationsBetweenLo
         EXPECT_EQ(Names(), "Invierno,Otoño,Primavera");
         list.RemoveListener(&heard);
     });
+}
+
+// The channel view in the window: it shows the current coloration, a double-click edits a
+// channel through the channel options (one undo step, undone and redone by Ctrl+Z and
+// Ctrl+Shift+Z), the preview's proofing entry switches the coloration's proofing and the
+// channel view's answer checks it; Ok writes both into the document's colorations.
+TEST_F(ColorationsWindow, TheChannelViewsEditAndTheProofingReachTheDocument)
+{
+    NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+    for (int i = 0; i < 2; ++i) {
+        auto* channel = new NColorationItem(0, first);
+        channel->SetInt("ChannelNo", i);
+        channel->SetCString("Name", "Grana");
+        first->AddItem(channel, false);
+    }
+    const auto channelName = [](NColoration* coloration) {
+        NString name;
+        coloration->GetItemAt(1)->GetString("Name", name);
+        return name.GetUtf8();
+    };
+    // The run's services put the histories behind the views' undo at start-up.
+    InstallColorationsUndo(nullptr);
+    const int32_t result = RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        ColorationViewContainerPane* channels = window.Channels();
+        ColorationsPreviewOptionsPane* options = window.PreviewOptions();
+        ASSERT_NE(channels, nullptr);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(channels->Shown(), first);
+        channels->SetOptionsDialog([](ColorationViewContainerPane&, NColoration&, NColorationItem& channel,
+                                      const std::vector<NColorationItem*>& all) {
+            EXPECT_EQ(all.size(), 2u);
+            channel.SetCString("Name", "Carmin");
+            return int32_t(1);
+        });
+        ViewCellRecord record;
+        record.cell = 1;
+        channels->BroadcastItemEdit(record);
+        EXPECT_EQ(channelName(first), "Carmin");
+        EXPECT_EQ(UndoSteps(first), 1u);
+        window.ObeyCommand(uint32_t('Z') << 16 | ColorationsDialog::kCtrlKey, nullptr);
+        EXPECT_EQ(channelName(first), "Grana") << "Ctrl+Z";
+        window.ObeyCommand(uint32_t('Z') << 16 | ColorationsDialog::kCtrlKey | ColorationsDialog::kShiftKey,
+                           nullptr);
+        EXPECT_EQ(channelName(first), "Carmin") << "Ctrl+Shift+Z";
+        EXPECT_FALSE(options->IsChecked(ColorationsPreviewOptionsPane::kProofEntry));
+        options->OnMenuChoice(ColorationsPreviewOptionsPane::kProofEntry);
+        EXPECT_EQ(ValueOfProofing(first), "Y");
+        EXPECT_TRUE(options->IsChecked(ColorationsPreviewOptionsPane::kProofEntry));
+        panetest::Click(d, ColorationsDialog::kOK);
+    });
+    RemoveColorationsUndo();
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(m_plugin->SaveRunColorations(result), 0);
+    const Document& doc = *m_host.Host().TargetDocument()->doc;
+    const auto* resource = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    ASSERT_NE(resource, nullptr);
+    const std::vector<uint8_t> xcm = tvrk::host::ImageResourceBlock::PayloadOf(*resource);
+    NColorations stored;
+    ASSERT_EQ(stored.LoadBuffer(reinterpret_cast<const char*>(xcm.data()), uint32_t(xcm.size()),
+                                NColorations::kLoadAll, nullptr, nullptr, 0),
+              0);
+    NColoration* written = stored.GetColorationAt(0);
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->GetItemCount(), 2u);
+    EXPECT_EQ(channelName(written), "Carmin");
+    EXPECT_EQ(ValueOfProofing(written), "Y");
+}
+
+// Ctrl+K through the commander chain opens the plug-in's preferences dialog from the
+// preferences button; its Ok stores the preferences and gives the run's sets the
+// use-composite-channels flag.
+TEST_F(ColorationsWindow, ThePreferencesDialogsOkGivesTheRunsSetsTheCompositeFlag)
+{
+    namespace K = ColorationsKeys;
+    RunWindow([&](wxDialog*, ColorationsDialog&) {
+        bool opened = false;
+        panetest::WhenModal([&](wxDialog* preferences) {
+            opened = panetest::DialogObject<ColorationsPreferencesDialog>(preferences) != nullptr;
+            panetest::ToggleCheck(preferences, ColorationsPreferencesDialog::kUseComposite);
+            panetest::Click(preferences, ColorationsPreferencesDialog::kOk);
+        });
+        EXPECT_TRUE(CCommander::DispatchCommand(uint32_t('k') << 16 | ColorationsDialog::kCtrlKey, nullptr));
+        EXPECT_TRUE(opened);
+    });
+    EXPECT_FALSE(ColorationsPrefs::ReadFlag(K::kUseCompositeChannels, true));
+    ColorationsRunState& run = m_plugin->Run();
+    for (NColorations* set : {&run.current, &run.all, &run.documentSet, &run.local, &run.remote}) {
+        NString flag;
+        set->GetString("UseCompositeChannels", flag);
+        EXPECT_EQ(flag.GetUtf8(), "N");
+    }
+    ColorationsProcessSettings::Module().SetRampExponent(1.0);
+    ColorationsProcessSettings::Module().SetColorDeltaFormula(0);
 }
 
 } // namespace
