@@ -1154,9 +1154,7 @@ void ColorationsViewContainerPane::TakeIncomingColorations(NColorations& incomin
         if (const NColorationSettings* held = m_plugin->Run().settings->GetHeldColoration())
             for (auto it = incoming.ColorationsBegin(); it != incoming.ColorationsEnd(); ++it)
                 ApplySettingsToColoration(*held, **it);
-    // Only profiles that open as profiles are registered or installed; the others stay
-    // embedded in their colorations.
-    InstallColorationsProfiles(incoming, IsAutoInstallProfiles());
+    TakeIncomingProfiles(incoming, IsAutoInstallProfiles());
     // Until the profile dialogs are part of the plug-in every question answers Cancel.
     SPPlugin* ref = sADMItem.GetPluginRef(m_item);
     CancellingCheckDialogs cancelling([ref](int32_t number) { return ColorationsText(number, ref); });

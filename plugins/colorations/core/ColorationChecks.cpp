@@ -1,6 +1,7 @@
 #include "plugins/colorations/core/ColorationChecks.h"
 
 #include "framework/cms/CStProfileList.h"
+#include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
@@ -13,8 +14,11 @@
 #include "platform/cmm/jovCMM.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -223,4 +227,36 @@ bool DocumentIdResourceEquals(const NString& profileName)
     } catch (...) {
         return false;
     }
+}
+
+void TakeIncomingProfiles(NColorations& incoming, bool install)
+{
+    // Which of them the lists do not know yet, before they are registered.
+    std::vector<NProfile*> unknown;
+    for (const std::unique_ptr<NProfile>& listed : incoming.GetListedProfiles()) {
+        TProfileEntry known;
+        if (listed && !FindProfileInfoByChecksum(listed->GetChecksum(), known, true, kProfileListAll))
+            unknown.push_back(listed.get());
+    }
+    InstallColorationsProfiles(incoming, false);
+    if (!install)
+        return;
+    for (NProfile* listed : unknown) {
+        // Only data the colour engine opens as a profile is written; the rest stays
+        // embedded in its colorations.
+        jovCMMProfile handle = listed->GetHandle(true);
+        if (!handle)
+            continue;
+        NProfile record(handle, 0, nullptr);
+        const std::string name = IncomingProfileFileName(record.GetChecksum());
+        record.InstallInSystemFolder(NString(name, NString::kEncodingUTF8), kJovCMMFolderInstall);
+        jovCMM_CloseProfile(&handle);
+    }
+}
+
+std::string IncomingProfileFileName(uint32_t checksum)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Tvrk %08X.icc", unsigned(checksum));
+    return name;
 }

@@ -68,6 +68,13 @@ private:
     std::function<std::string(int32_t)> m_text;
 };
 
+// The profiles colorations from outside (a loaded file, a server's answer) bring: those
+// the profile lists do not know join them, and with install each that the colour engine
+// opens as a profile is also written into the per-user profile folder under
+// IncomingProfileFileName, never under a name the data gives and never over a file.
+void TakeIncomingProfiles(NColorations& incoming, bool install);
+std::string IncomingProfileFileName(uint32_t checksum);
+
 // True when a named profile cannot be found (an empty name is never missing).
 bool IsProfileMissing(const NString& name);
 

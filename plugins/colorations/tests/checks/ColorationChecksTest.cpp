@@ -11,13 +11,17 @@
 #include "libs/color/NColorations.h"
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
+#include "libs/color/NProfile.h"
 #include "libs/color/NProofing.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/cmm/tests/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +226,91 @@ TEST_F(ColorationChecksTest, WorkingProfilesFollowTheHost)
         CheckWorkingProfiles(set, NString(c.hostRGB), NString("Host CMYK"), dialogs);
         EXPECT_EQ(dialogs.log, c.log) << c.workingRGB << " " << c.accept;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A set whose "Profiles" hold the profile of the bytes and one that is no profile.
+std::unique_ptr<NColorations> SetWithIncomingProfiles(const std::vector<unsigned char>& bytes)
+{
+    jovCMMProfile handle = jovCMM_LoadProfileFromBuffer(bytes.data(), uint32_t(bytes.size()));
+    EXPECT_NE(handle, nullptr);
+    NProfile record(handle, 0, nullptr);
+    std::string element = record.CreateXML(0x08).ToString(0);
+    if (element.rfind("<?xml", 0) == 0)
+        element.erase(0, element.find("?>") + 2);
+    jovCMM_CloseProfile(&handle);
+    // "bm90IGEgcHJvZmlsZQ==" is "not a profile".
+    const std::string text = "<Rodovarerov><Profiles>" + element +
+                             "<ProfileInfo ProfileName=\"../Roto\" Alias=\"../Roto.icc\">bm90IGEgcHJvZmlsZQ=="
+                             "</ProfileInfo></Profiles><Coloration Name=\"Traida\"/></Rodovarerov>";
+    auto set = std::make_unique<NColorations>();
+    EXPECT_EQ(
+        set->LoadBuffer(text.data(), uint32_t(text.size()), NColorations::kLoadAll, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(set->GetListedProfiles().size(), 2u);
+    return set;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        names.push_back(std::filesystem::relative(entry.path(), folder, ec).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The profile lists of the process while a test runs.
+class IncomingProfiles : public ::testing::Test
+{
+protected:
+    CStProfileList m_lists{false};
+};
+
+TEST_F(IncomingProfiles, OnlyProfilesThatOpenAreInstalledUnderTheCodesNames)
+{
+    const std::string folder = cmmtest::IccFolder();
+    std::filesystem::create_directories(folder);
+    const auto bytes = cmmtest::ProfileBytes("srgb", "Perfil Entrante");
+    jovCMMProfile handle = jovCMM_LoadProfileFromBuffer(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(handle, nullptr);
+    const uint32_t checksum = NProfile(handle, 0, nullptr).GetChecksum();
+    jovCMM_CloseProfile(&handle);
+    const std::string expected = IncomingProfileFileName(checksum);
+    EXPECT_EQ(expected.find('/'), std::string::npos);
+
+    // Without the install preference: known to the lists, nothing written.
+    const std::vector<std::string> before = FilesIn(folder);
+    auto listedOnly = SetWithIncomingProfiles(bytes);
+    TakeIncomingProfiles(*listedOnly, false);
+    EXPECT_EQ(FilesIn(folder), before);
+    TProfileEntry entry;
+    EXPECT_TRUE(FindProfileInfoByChecksum(checksum, entry, false, kProfileListAll));
+
+    // Known already, so even with the preference nothing is written for it.
+    TakeIncomingProfiles(*listedOnly, true);
+    EXPECT_EQ(FilesIn(folder), before);
+
+    // A profile the lists do not know: written under the code's name, the one that does
+    // not open never, and nothing outside the folder.
+    const auto other = cmmtest::ProfileBytes("srgb", "Perfil Entrante Dos");
+    handle = jovCMM_LoadProfileFromBuffer(other.data(), uint32_t(other.size()));
+    ASSERT_NE(handle, nullptr);
+    const uint32_t otherChecksum = NProfile(handle, 0, nullptr).GetChecksum();
+    jovCMM_CloseProfile(&handle);
+    auto incoming = SetWithIncomingProfiles(other);
+    TakeIncomingProfiles(*incoming, true);
+    std::vector<std::string> after = before;
+    after.push_back(IncomingProfileFileName(otherChecksum));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(FilesIn(folder), after);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder).parent_path() / "Roto.icc"));
+    // The same again writes nothing over it.
+    TakeIncomingProfiles(*incoming, true);
+    EXPECT_EQ(FilesIn(folder), after);
 }
 
 } // namespace
