@@ -27,8 +27,6 @@
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
-#include "plugins/colorations/dialogs/ColorLibraryLockDialog.h"
-#include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/dialogs/ColorationNames.h"
 #include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
 #include "plugins/colorations/dialogs/ColorationsFileLoad.h"
@@ -103,14 +101,12 @@ NUndo<NColoration>* HistoryOf(NColoration* coloration)
 
 void DiscardUndoStep(NColoration* coloration)
 {
-    if (NUndo<NColoration>* history = HistoryOf(coloration))
-        history->DiscardLast();
+    ColorationUndoRegistry::DiscardState(coloration);
 }
 
 void ClearColorationRedo(NColoration* coloration)
 {
-    if (NUndo<NColoration>* history = HistoryOf(coloration))
-        history->ClearRedo();
+    ColorationUndoRegistry::KeepState(coloration);
 }
 
 std::vector<int32_t> SelectedRows(const CContainerMarked* model)
@@ -146,33 +142,7 @@ ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* pl
     };
     SPPlugin* ref = sADMItem.GetPluginRef(m_item);
     wxDialog* window = sADMItem.GetDialog(m_item);
-    m_lockDialogs.lock = [ref, window](NString& password) {
-        ColorLibraryLockDialog dialog;
-        const int32_t result = dialog.Modal(ref, nullptr, kLockDialogID, 0, 0, window);
-        if (result == 1)
-            password = dialog.password;
-        return result;
-    };
-    m_lockDialogs.unlock = [ref, window](const std::vector<NString>& accepted, NString& typed) {
-        ColorLibraryUnlockDialog dialog;
-        for (const NString& value : accepted)
-            dialog.AddAcceptedPassword(value);
-        const int32_t result = dialog.Modal(ref, nullptr, kUnlockDialogID, 0, 0, window);
-        if (result == 1)
-            typed = dialog.password;
-        return result;
-    };
-    m_lockDialogs.oldFormat = [ref, window] {
-        const std::string convert = GetPluginString(ref, kConvertButton, 64);
-        const std::string duplicate = GetPluginString(ref, kDuplicateButton, 64);
-        sADMBasic.SetAlertButtonText(convert.c_str(), duplicate.c_str(), "");
-        const std::string text = AlertMessageText(GetPluginString(ref, kOldFormatQuestion));
-        return int32_t(sADMBasic.QuestionAlert(text.c_str(), window));
-    };
-    m_lockDialogs.noPassword = [ref, window] {
-        const std::string text = AlertMessageText(GetPluginString(ref, kNoPasswordQuestion));
-        return sADMBasic.YesNoAlert(text.c_str(), window) == 1;
-    };
+    m_lockDialogs = PluginLockQuestions(m_item);
     m_saveChooser = [window](std::string& path, const std::string& extension) {
         FileDialogFilter filter{};
         std::snprintf(filter.description, sizeof filter.description, "%s", extension.c_str());

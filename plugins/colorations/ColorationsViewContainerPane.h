@@ -23,6 +23,7 @@
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/core/ColorationsRowFill.h"
 #include "plugins/colorations/core/MissingFileAnswers.h"
+#include "plugins/colorations/dialogs/ColorationEditLock.h"
 
 #include <array>
 #include <cstdint>
@@ -182,20 +183,8 @@ public:
     void LockSelected();
     void UnlockSelected();
     // The questions and dialogs of the lock (the plug-in's own unless replaced).
-    struct LockDialogs
-    {
-        // 1 with the password typed twice.
-        std::function<int32_t(NString& password)> lock;
-        // 1 with the typed password, which matched one of the accepted ones.
-        std::function<int32_t(const std::vector<NString>& accepted, NString& typed)> unlock;
-        // The old-format question: 1 convert, 0 duplicate, anything else nothing.
-        std::function<int32_t()> oldFormat;
-        // Whether a coloration without a password is unlocked (16265).
-        std::function<bool()> noPassword;
-    };
+    using LockDialogs = ColorationLockQuestions;
     void SetLockDialogs(LockDialogs dialogs) { m_lockDialogs = std::move(dialogs); }
-    static constexpr int32_t kNoPasswordQuestion = 16265, kOldFormatQuestion = 16267, kConvertButton = 16270,
-                             kDuplicateButton = 16271;
 
     // The context menu: its entries by index (separators included), which are enabled for
     // the selection now, and what a chosen entry does.
