@@ -532,6 +532,25 @@ TEST_F(LibraryColor, GoesOntoTheMarkedUnlockedChannelsAsOneStep)
     EXPECT_FALSE(view->ObeyCommand(uint32_t(View::kApplyLibraryColor) << 16, &record));
 }
 
+TEST_F(LibraryColor, AColourRecordOfAnotherSizeIsNotRead)
+{
+    NColoration* coloration = Show(2);
+    Mark({0, 1});
+    for (uint32_t size : {8u, 12u, 20u}) {
+        SCOPED_TRACE(size);
+        const float values[5] = {0, 1, 0, 0, 0};
+        CDataContainer bad(&controller, "Color");
+        ASSERT_EQ(bad.AddRecord(0x66524742u /* 'fRGB' */, 0, "", values, size), 0);
+        EXPECT_TRUE(view->ObeyCommand(uint32_t(View::kApplyLibraryColor) << 16, &bad));
+        EXPECT_EQ(Hues(*coloration), "RR");
+    }
+    // No record at all reads nothing and keeps no step.
+    const size_t steps = UndoSteps(coloration);
+    EXPECT_TRUE(view->ObeyCommand(uint32_t(View::kApplyLibraryColor) << 16, nullptr));
+    EXPECT_EQ(Hues(*coloration), "RR");
+    EXPECT_EQ(UndoSteps(coloration), steps);
+}
+
 TEST_F(LibraryColor, TheAdvanceBitMovesToTheNextChannelOrColoration)
 {
     NColoration* coloration = Show(3);
