@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -277,8 +278,11 @@ void ColorationsDialog::CreateChannelView()
         m_colorValue = new ColorationsTextColorValuePane(item, nullptr);
         m_colorValue->ChangeMessage(18250, 17600);
         m_colorValue->ChangeMessage(18251, 17700);
-        if (m_infoColorSpace >= 0)
-            m_colorValue->SetComposition(int16_t(m_infoColorSpace));
+        // A stored space the read-out does not know shows the value's own.
+        if (m_infoColorSpace < INT16_MIN || m_infoColorSpace > INT16_MAX ||
+            ColorationsTextColorValuePane::EntryOfSpace(int16_t(m_infoColorSpace)) < 0)
+            m_infoColorSpace = StaticTextColorValuePane::kNative;
+        m_colorValue->SetComposition(int16_t(m_infoColorSpace));
     }
     // The channel view hears the list, the options and the window; the options hear the
     // window, the channel view and the list; the window hears the channel view.
@@ -575,9 +579,10 @@ void ColorationsDialog::OnDestroy()
     if (shown)
         ColorationsPrefs::WriteInt(MainDialogKey(ColorationsKeys::kLibraryWidth), m_libraryWidth);
     ColorationsPrefs::WriteFlag(ColorationsKeys::kDrawTileEnable, m_drawTiles);
+    // The read-out's space, its own space (-1) included.
     if (m_colorValue)
         m_infoColorSpace = m_colorValue->GetComposition();
-    if (m_infoColorSpace >= 0)
+    if (m_colorValue || m_infoColorSpace >= 0)
         ColorationsPrefs::WriteInt(ColorationsKeys::kInfoColorSpacePlus, m_infoColorSpace);
     DeletePanes();
 }

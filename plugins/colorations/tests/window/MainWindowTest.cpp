@@ -45,6 +45,7 @@
 #include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
+#include "plugins/colorations/panes/ColorationsTextColorValuePane.h"
 #include "plugins/colorations/preferences/ColorationsPreferencesDialog.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 #include "plugins/colorations/web/CServerActions.h"
@@ -1062,6 +1063,34 @@ TEST_F(ColorationsWindow, TheChannelViewsEditAndTheProofingReachTheDocument)
     ASSERT_EQ(written->GetItemCount(), 2u);
     EXPECT_EQ(channelName(written), "Carmin");
     EXPECT_EQ(ValueOfProofing(written), "Y");
+}
+
+// The colour read-out starts in the stored space (one it does not know: the value's own)
+// and its space, the value's own included, is stored when the window closes.
+TEST_F(ColorationsWindow, TheReadOutsSpaceIsRestoredAndStored)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t stored;
+        int16_t shown;
+        int16_t chosen;
+    };
+    const Case cases[] = {
+        {"HSL, then the value's own", 5, 5, -1},
+        {"an unknown space", 42, -1, 6},
+        {"one past 16 bits", 70000, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorationsPrefs::WriteInt(ColorationsKeys::kInfoColorSpacePlus, c.stored);
+        RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            ASSERT_NE(window.ColorValue(), nullptr);
+            EXPECT_EQ(window.ColorValue()->GetComposition(), c.shown);
+            window.ColorValue()->SetComposition(c.chosen);
+        });
+        EXPECT_EQ(ColorationsPrefs::ReadInt(ColorationsKeys::kInfoColorSpacePlus, -7), c.chosen);
+    }
 }
 
 // Ctrl+K through the commander chain opens the plug-in's preferences dialog from the
