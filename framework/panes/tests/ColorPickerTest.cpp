@@ -359,12 +359,15 @@ TEST_F(ColorPickerRuns, ReadingsFromTheInstrumentChooseLabAndTheInitialSwatchRes
     ColorPickerDialog picker(rgb, &space, nullptr, &heard, nullptr, nullptr, false);
     int16_t spaceAfterReading = -1, spaceAfterRestore = -1;
     Run(picker, [&](wxDialog* dialog) {
-        // Nothing is read while a measuring dialog is open.
+        // Nothing is read while a measuring dialog is open. The dialog's own polling timer
+        // may already have asked the instrument before this runs on a loaded machine, so
+        // only the guarded call is counted.
         instrument.buttonPresses = 1;
         EnterSpectrometerDialog();
+        const int32_t pollsBefore = instrument.polls;
         ColorPickerDialog::DevicePollingProc(dialog, nullptr);
         LeaveSpectrometerDialog();
-        EXPECT_EQ(instrument.polls, 0);
+        EXPECT_EQ(instrument.polls, pollsBefore);
         heard.heard.clear();
         ColorPickerDialog::DevicePollingProc(dialog, nullptr);
         spaceAfterReading = space;
