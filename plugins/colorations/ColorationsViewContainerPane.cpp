@@ -30,6 +30,7 @@
 #include "plugins/colorations/dialogs/ColorationNames.h"
 #include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
 #include "plugins/colorations/dialogs/ColorationsFileLoad.h"
+#include "plugins/colorations/dialogs/ColorationsProfileCheckDialogs.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
@@ -1125,10 +1126,11 @@ void ColorationsViewContainerPane::TakeIncomingColorations(NColorations& incomin
             for (auto it = incoming.ColorationsBegin(); it != incoming.ColorationsEnd(); ++it)
                 ApplySettingsToColoration(*held, **it);
     TakeIncomingProfiles(incoming, IsAutoInstallProfiles());
-    // Until the profile dialogs are part of the plug-in every question answers Cancel.
+    // The coloration profile dialog resolves a coloration's profile or ink set; headless
+    // runs have it answered by the host's dialog hook.
     SPPlugin* ref = sADMItem.GetPluginRef(m_item);
-    CancellingCheckDialogs cancelling([ref](int32_t number) { return ColorationsText(number, ref); });
-    ColorationCheckDialogs& dialogs = m_checkDialogs ? *m_checkDialogs : cancelling;
+    ColorationsProfileCheckDialogs asking(ref, sADMItem.GetDialog(m_item));
+    ColorationCheckDialogs& dialogs = m_checkDialogs ? *m_checkDialogs : asking;
     const ColorationsRunState* run = m_plugin ? &m_plugin->Run() : nullptr;
     CheckWorkingProfiles(
         incoming, NString(run ? run->rgbWorkingProfile : std::string(), NString::kEncodingUTF8),

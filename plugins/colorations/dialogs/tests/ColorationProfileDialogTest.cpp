@@ -3,6 +3,7 @@
 // and the profile change record "Ok" writes.
 #include "plugins/colorations/dialogs/ColorationAssignProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorationProfileChange.h"
+#include "plugins/colorations/dialogs/ColorationsProfileCheckDialogs.h"
 
 #include "framework/cms/CStProfileList.h"
 #include "framework/host/module/ADMSuiteObjects.h"
@@ -221,6 +222,31 @@ TEST(ProfileChangeRecord, KeysFollowTheInkSettingAtEachMoment)
     coloration->GetProfile().SetString("ProfileName", NString(name, NString::kEncodingUTF8));
     RecordProfileChangeBefore(*coloration);
     EXPECT_EQ(Info(*coloration, "OldProfileName"), std::string(254, 'a'));
+}
+
+// The check of loaded colorations asks once for colorations with the same missing profile:
+// "Apply all" takes the choice to the others, and each records its change.
+TEST_F(ColorationProfile, TheChecksAskOnceAndApplyAllRecordsEveryChange)
+{
+    NColoration* first = Make(kSpaceRGB, nullptr);
+    NColoration* second = Make(kSpaceRGB, nullptr);
+    for (NColoration* c : {first, second})
+        c->GetProfile().SetString("ProfileName", NString("Nobody's Press Profile"));
+    ColorationsProfileCheckDialogs dialogs(TestPlugin(), nullptr);
+    int asked = 0;
+    WhenModal([&](wxDialog* d) {
+        ++asked;
+        Click(d, D::kConvert);
+        ToggleCheck(d, D::kApplyAll);
+        Click(d, D::kOk);
+    });
+    CheckColorationProfiles(set, dialogs);
+    EXPECT_EQ(asked, 1);
+    for (NColoration* c : {first, second}) {
+        EXPECT_EQ(Info(*c, "OldProfileName"), "Nobody's Press Profile");
+        EXPECT_EQ(Info(*c, "NewProfileMethod"), "Convert");
+        EXPECT_NE(Value(c->GetProfile(), "ProfileName"), "Nobody's Press Profile");
+    }
 }
 
 } // namespace
