@@ -136,7 +136,9 @@ ColorationsViewContainerPane::ColorationsViewContainerPane(ColorationsPlugin* pl
     RemapMessage(18203, kSelectionCount);
     RemapMessage(18204, kStartEdit);
     RemapMessage(18075, kEdited);
-    m_optionsDialog = [](ColorationsViewContainerPane&, NColoration&) { return int32_t(2); };
+    m_optionsDialog = [](ColorationsViewContainerPane& list, NColoration& coloration) {
+        return list.RunOptionsDialog(coloration);
+    };
     m_random = [] {
         static std::mt19937 engine(uint32_t(std::time(nullptr)));
         return uint32_t(engine());
@@ -395,6 +397,21 @@ void ColorationsViewContainerPane::BroadcastItemEdit(ViewCellRecord& record)
     } else {
         DiscardUndoStep(coloration);
     }
+}
+
+int32_t ColorationsViewContainerPane::RunOptionsDialog(NColoration& coloration)
+{
+    ColorationOptionsDialog dialog;
+    dialog.colorations = Colorations();
+    dialog.coloration = &coloration;
+    dialog.settingsFolder = m_plugin ? m_plugin->Run().settings.get() : nullptr;
+    dialog.storageFlags = m_storageFolders;
+    dialog.forcedSettings = ForcedSettings();
+    dialog.changeMessage = kEdited;
+    // Every change reaches the window's previews at once, with the list's listening off.
+    dialog.announce = [this](int32_t message, NColoration* changed) { BroadcastQuietly(message, changed); };
+    return dialog.Modal(sADMItem.GetPluginRef(m_item), nullptr, kColorationOptionsDialogID, 0, 0,
+                        sADMItem.GetDialog(m_item));
 }
 
 void ColorationsViewContainerPane::ItemEdited(ViewCellRecord& record)

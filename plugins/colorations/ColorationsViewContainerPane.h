@@ -233,6 +233,8 @@ public:
     // that dialog is part of the plug-in the list's own answers Cancel; tests replace it.
     using OptionsDialog = std::function<int32_t(ColorationsViewContainerPane& list, NColoration& coloration)>;
     void SetOptionsDialog(OptionsDialog dialog) { m_optionsDialog = std::move(dialog); }
+    // The coloration options dialog (16022) on the coloration: 1 when accepted.
+    virtual int32_t RunOptionsDialog(NColoration& coloration);
 
 protected:
     void Redraw();

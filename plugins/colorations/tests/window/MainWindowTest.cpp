@@ -51,6 +51,8 @@
 #include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
 
+#include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -500,6 +502,44 @@ TEST_F(ColorationsWindow, RenamingInPlaceKeepsOnlyValidNewNames)
         NColoration* first = m_plugin->Run().current.GetColorationAt(0);
         first->SetString("Name", NString("Verano"));
     }
+}
+
+std::string ColorationName(NColoration& coloration)
+{
+    NString name;
+    return coloration.GetString("Name", name) ? name.GetStdString(NString::kEncodingUTF8) : std::string();
+}
+
+// The list's own options dialog: a double-click outside the name opens it on the
+// coloration; Cancel puts the coloration back and drops the step, Ok keeps the edit.
+TEST_F(ColorationsWindow, TheOptionsDialogOpensFromTheListAndCancelChangesNothing)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+        const std::string name = ColorationName(*first);
+        ViewCellRecord record;
+        record.cell = 0;
+        std::strcpy(record.element.dataName, "__CLR_ITM_0_Color");
+        std::string title;
+        panetest::WhenModal([&](wxDialog* options) {
+            title = options->GetTitle().utf8_string();
+            panetest::Type(options, ColorationOptionsDialog::kName, "Otro nombre");
+            panetest::Click(options, ColorationOptionsDialog::kCancel);
+        });
+        list.BroadcastItemEdit(record);
+        EXPECT_FALSE(title.empty()) << "the options dialog opened";
+        EXPECT_EQ(ColorationName(*first), name);
+        EXPECT_EQ(UndoSteps(first), 0u) << "Cancel drops the step";
+
+        panetest::WhenModal([&](wxDialog* options) {
+            panetest::Type(options, ColorationOptionsDialog::kName, "Otro nombre");
+            panetest::Click(options, ColorationOptionsDialog::kOk);
+        });
+        list.BroadcastItemEdit(record);
+        EXPECT_EQ(ColorationName(*first), "Otro nombre");
+        EXPECT_EQ(UndoSteps(first), 1u);
+    });
 }
 
 TEST_F(ColorationsWindow, ALockedColorationRefusesDropsAndDoubleClicks)
