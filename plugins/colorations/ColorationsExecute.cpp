@@ -360,6 +360,12 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     if (code == kRefusedModeClass)
         throw ColorationsResult::kParameter;
     run.selection.mode = static_cast<int16_t>(code);
+    run.summary = DocumentSummary{static_cast<int32_t>(run.document.width),
+                                  static_cast<int32_t>(run.document.height),
+                                  code,
+                                  run.document.depth,
+                                  run.document.resolution,
+                                  run.document.channelCount};
     OpenProgressWindows();
 
     // Working profiles and the document's.
@@ -384,7 +390,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     }
 
     // Storage locations, the update flag and the document's colorations.
-    DecideLocations();
+    DecideLocations(&HostSettingsLocation);
     // Only a run with its dialog and a display asks anybody.
     const bool asks = m_dialogMode == kPlayWithDialog && HasToolkitDisplay();
     UnattendedPrompts unattended;

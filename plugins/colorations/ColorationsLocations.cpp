@@ -2,6 +2,7 @@
 // colorations, and the shared colour libraries of the web service.
 #include "plugins/colorations/ColorationsPlugin.h"
 
+#include "framework/cms/CStRipSettingsList.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
@@ -13,12 +14,18 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsLoadFromFolder.h"
 #include "plugins/colorations/core/SharedLibrarySync.h"
 #include "plugins/colorations/dialogs/ColorationsListAlert.h"
 #include "plugins/colorations/web/WebService.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kWebLabel = "HTTP...";
 constexpr int32_t kServerUnreachableText = 16922;
@@ -82,6 +89,26 @@ void ColorationsPlugin::DecideLocations(const CustomLocationLookup& lookup)
     m_run.locationFlags = m_run.locations.flags;
     for (const LocationMessage& message : m_run.locations.messages)
         ShowColorationsMessage(ColorationsText(message.text, PluginRef()) + message.suffix);
+    // The forced defaults, when the studio put them there, rule every coloration of the
+    // run; else the user's own defaults are where new colorations start.
+    const ColorationFolders& f = m_run.locations.folders;
+    std::error_code error;
+    const bool forced = !f.forcedDefaultsFile.empty() && fs::is_regular_file(f.forcedDefaultsFile, error);
+    m_run.settings = std::make_unique<NColorationSettingsFolder>(
+        NPath(NString(f.settingsFolder, NString::kEncodingUTF8)),
+        NPath(NString(forced ? f.forcedDefaultsFile : f.defaultSettingsFile, NString::kEncodingUTF8)),
+        &m_run.current);
+}
+
+std::optional<CustomLocation> HostSettingsLocation(const std::string& name)
+{
+    return FindCustomLocation(GetHostSetting(0), name);
+}
+
+bool HasForcedSettings(const ColorationsRunState& run)
+{
+    const std::string& forced = run.locations.folders.forcedDefaultsFile;
+    return run.settings && !forced.empty() && run.settings->GetDefaultPath().GetStdString() == forced;
 }
 
 void ColorationsPlugin::LoadStorageFolders()

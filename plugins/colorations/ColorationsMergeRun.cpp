@@ -18,6 +18,8 @@
 #include "plugins/colorations/core/LocalColorationsSave.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/core/NColorationsLoadFromFolder.h"
+#include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
 
 #include <memory>
 
@@ -107,6 +109,8 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     const bool install = IsAutoInstallProfiles();
     for (NColorations* set : {&run.documentSet, &run.local, &run.remote})
         InstallColorationsProfiles(*set, install);
+    // Remote colorations that name no profile work in their space's working profile.
+    CompleteColorationProfiles(run.remote);
     CopyColorations(run.all, run.documentSet);
     Append(run.all, run.local);
     Append(run.all, run.remote);
@@ -137,6 +141,7 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     run.channelColoration = std::make_unique<NColoration>(run.current.GetSpace(), nullptr);
     run.channelColoration->SetString(
         "Name", NString(ColorationsText(kChannelColorationText, PluginRef()), NString::kEncodingUTF8));
+    ApplySettingsToColoration(*held, *run.channelColoration);
     PrepareColorationForDocument(*run.channelColoration, true, true);
     if ((run.local.GetColorationCount() == 0 || restored) && run.documentSet.GetColorationCount() == 0 &&
         run.remote.GetColorationCount() == 0) {
@@ -154,6 +159,10 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     CopyColorations(run.current, merged);
     run.documentSet.ClearColorations();
     run.remote.ClearColorations();
+    // Forced defaults leave no coloration with settings of its own.
+    if (HasForcedSettings(run))
+        for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it)
+            ApplySettingsToColoration(*held, **it);
     run.current.SetHideExtraItems(ColorationsPrefs::ReadFlag(ColorationsKeys::kHideBackground, false));
     if (!composites)
         for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it)

@@ -67,6 +67,19 @@ struct ColorationsRect
     bool operator==(const ColorationsRect&) const = default;
 };
 
+// What the filter chains keep of the document, copied once the helper has set the mode
+// code: as their auxiliary record the 32-bit width, height, mode code and bits per
+// channel, then the resolution (64-bit float) and the 32-bit channel count.
+struct DocumentSummary
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t modeCode = 0;
+    int32_t bitsPerChannel = 0;
+    double resolution = 0;
+    int32_t channelCount = 0;
+};
+
 struct ColorationsRunState
 {
     int32_t result = 0;
@@ -79,6 +92,7 @@ struct ColorationsRunState
     PSDocumentInfo document{};
     std::vector<PSChannelInfo> channels;
     ChannelSelection selection{};
+    DocumentSummary summary{};
     // The document's colour profile record: its name, file, whether the document carries
     // it, its colour type and the opened profile (null when none could be opened).
     std::string profileName;
@@ -136,6 +150,12 @@ struct ColorationsRunState
     std::string autoSavePath;
     bool autoSaveBusy = false;
 };
+
+// Whether the run keeps to the forced default settings: its settings presets hold the
+// forced defaults file as their default.
+bool HasForcedSettings(const ColorationsRunState& run);
+// The custom location a server action of the process's host settings names.
+std::optional<CustomLocation> HostSettingsLocation(const std::string& name);
 
 // What a run asks of the user, behind one interface so that a run without windows (and a
 // test) answers without anybody: the message with a "do not ask again" box (dialog,

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ bool IsCompositeClass(int32_t mode)
 }
 
 // The stage's position in the chain; a chain that cannot take it fails the run.
+CPILayerFilterCTNR::AuxiliaryRecord SummaryRecord(const DocumentSummary& summary)
+{
+    CPILayerFilterCTNR::AuxiliaryRecord record{};
+    const int32_t first[4] = {summary.width, summary.height, summary.modeCode, summary.bitsPerChannel};
+    std::memcpy(record.first, first, sizeof first);
+    std::memcpy(record.second, &summary.resolution, sizeof summary.resolution);
+    std::memcpy(record.second + sizeof summary.resolution, &summary.channelCount,
+                sizeof summary.channelCount);
+    return record;
+}
+
 int32_t Add(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active)
 {
     const int32_t index = chain.AddStage(stage);
@@ -205,7 +217,8 @@ void ColorationsPlugin::BuildPreview()
             reader->SetSourceProfile(run.documentProfileSpace, run.profileName.c_str());
         return reader;
     };
-    p.previewChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &run.selection);
+    const CPILayerFilterCTNR::AuxiliaryRecord summary = SummaryRecord(run.summary);
+    p.previewChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &run.selection, &summary);
     p.reader = makeReader();
     Add(*p.previewChain, p.reader.get(), true);
     p.preProfile = std::make_unique<CPILayerNColorationPreProfile>(ports, controller);
@@ -230,7 +243,7 @@ void ColorationsPlugin::BuildPreview()
     p.layout = std::make_unique<CPILayerLayout>(ports, controller);
     p.layout->SetActive(false);
 
-    p.colorationChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &run.selection);
+    p.colorationChain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &run.selection, &summary);
     p.rowReader = makeReader();
     Add(*p.colorationChain, p.rowReader.get(), true);
     p.rowColoration = std::make_unique<CPIRowColorationStage>(

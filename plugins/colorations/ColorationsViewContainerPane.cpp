@@ -576,10 +576,7 @@ void ColorationsViewContainerPane::RunCommand(int32_t command)
 
 bool ColorationsViewContainerPane::ForcedSettings() const
 {
-    if (!m_plugin || !m_plugin->Run().settings)
-        return false;
-    const std::string& forced = m_plugin->Run().locations.folders.forcedDefaultsFile;
-    return !forced.empty() && m_plugin->Run().settings->GetDefaultPath().GetStdString() == forced;
+    return m_plugin && HasForcedSettings(m_plugin->Run());
 }
 
 std::string ColorationsViewContainerPane::DefaultLocation() const

@@ -1,6 +1,8 @@
 #include "plugins/colorations/core/ColorationLocations.h"
 
+#include "framework/cms/CRipSettings.h"
 #include "libs/utilities/NPath.h"
+#include "libs/utilities/NString.h"
 #include "plugins/colorations/core/ColorationFolderSave.h"
 #include "plugins/colorations/core/WebAddresses.h"
 
@@ -97,6 +99,19 @@ ColorationFolders BuildColorationFolders(const std::string& documentTitle, const
     f.defaultSettingsFile = maker + "TvrkColorationDefault.xml";
     f.ripSettingsFolder = Made(maker + "TvrkRipSettings");
     return f;
+}
+
+std::optional<CustomLocation> FindCustomLocation(const CRipSettings* hostSettings, const std::string& name)
+{
+    if (hostSettings == nullptr)
+        return std::nullopt;
+    NString url;
+    CustomLocation found;
+    if (!hostSettings->FindWorkingPath(NString(name, NString::kEncodingUTF8), &url, &found.timeout,
+                                       &found.create))
+        return std::nullopt;
+    found.url = url.GetUtf8();
+    return found;
 }
 
 ColorationLocations DecideColorationLocations(const std::string& documentTitle,

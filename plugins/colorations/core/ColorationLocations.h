@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+class CRipSettings;
+
 struct ColorationFolders
 {
     std::string systemInfoFile;
@@ -93,6 +95,10 @@ struct ColorationLocations
 
 inline constexpr int32_t kLocalLocationUsable = 1;
 inline constexpr int32_t kRemoteLocationUsable = 2;
+
+// The custom location of a server action among the working paths of the host settings
+// ("URL", "timeout", "create"); none without host settings or without that action.
+std::optional<CustomLocation> FindCustomLocation(const CRipSettings* hostSettings, const std::string& name);
 
 // The title without its extension as one file-name component; "" for a title that
 // reduces to "", "." or "..".

@@ -59,25 +59,32 @@ void NColorationsLoadFromFolder::ReadFile(const std::string& path)
         return;
     }
     const NPath file(NString(path, NString::kEncodingUTF8));
+    CompleteColorationProfiles(read);
     for (size_t i = 0; i < read.GetColorationCount(); ++i) {
         NColoration* coloration = read.GetColorationAt(static_cast<int32_t>(i));
-        NProfile& profile = coloration->GetProfile();
-        // The reader leaves an unnamed profile with empty "ProfileName" and "Alias" (the
-        // engine's working profile stands in): the file's own working profile is meant.
-        NString name, alias;
-        profile.GetString("ProfileName", name);
-        profile.GetString("Alias", alias);
-        if (name.GetStdString().empty() && alias.GetStdString().empty()) {
-            NProfile working(static_cast<NColorBaseXML*>(nullptr));
-            if (read.FindWorkingProfile(working, profile.GetSpace()))
-                profile.Assign(working);
-        }
         coloration->SetPath(file);
         m_target.AddColoration(coloration, true);
     }
     if (IsLogColoFiles())
         LogLoadResult(file, result, static_cast<int32_t>(read.GetColorationCount()));
     (result == 0 ? m_loaded : m_failed).push_back(path);
+}
+
+void CompleteColorationProfiles(NColorations& set)
+{
+    for (size_t i = 0; i < set.GetColorationCount(); ++i) {
+        NProfile& profile = set.GetColorationAt(static_cast<int32_t>(i))->GetProfile();
+        // A reader leaves an unnamed profile with empty "ProfileName" and "Alias" (the
+        // engine's working profile stands in): the set's own working profile is meant.
+        NString name, alias;
+        profile.GetString("ProfileName", name);
+        profile.GetString("Alias", alias);
+        if (name.GetStdString().empty() && alias.GetStdString().empty()) {
+            NProfile working(static_cast<NColorBaseXML*>(nullptr));
+            if (set.FindWorkingProfile(working, profile.GetSpace()))
+                profile.Assign(working);
+        }
+    }
 }
 
 void NColorationsLoadFromFolder::Load(const std::string& folder)

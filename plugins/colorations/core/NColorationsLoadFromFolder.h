@@ -19,6 +19,11 @@
 
 class NColorations;
 
+// Gives every coloration of the set whose profile names neither a profile nor an alias
+// (empty texts count as none) the set's working profile of the profile's space; a space
+// without a working profile in the set leaves the coloration as it is.
+void CompleteColorationProfiles(NColorations& set);
+
 class NColorationsLoadFromFolder
 {
 public:

@@ -3,9 +3,11 @@
 // (twelve channels) and 50 embedded colorations: read, merged with an empty local folder,
 // the preview chains built and everything written back into the document. Beside it, what
 // a user would run instead to learn the same document: `tvrk info` reads it whole, the
-// floor of any run on it. In process, the two parts of the run that grow with the
-// colorations: their merge by name (each one a namesake of a stored one, both kept under
-// a suffixed name) and their writing back as the document's 'XCM ' text.
+// floor of any run on it. In process, the three parts of the run that grow with the
+// colorations: their reading from the document's 'XCM ' text (beside expat, the parser
+// under the project's XML, going over the same bytes without building anything), their
+// merge by name (each one a namesake of a stored one, both kept under a suffixed name)
+// and their writing back as that text.
 #include "libs/color/NColorBaseXML.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NXML.h"
@@ -15,6 +17,7 @@
 #include "plugins/colorations/core/SelectionRectangle.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +162,33 @@ NColorations LoadSet(const std::string& text)
     set.Load(parsed, NColorations::kLoadAll, nullptr, nullptr, 0);
     return set;
 }
+
+void BM_ReadFiftyColorations(benchmark::State& state)
+{
+    const std::string text = ColorationsText("Colorido");
+    for (auto _ : state) {
+        const NColorations set = LoadSet(text);
+        benchmark::DoNotOptimize(set.GetColorationCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ReadFiftyColorations)->Unit(benchmark::kMillisecond);
+
+void BM_ExpatOverTheSameText(benchmark::State& state)
+{
+    const std::string text = ColorationsText("Colorido");
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        const XML_Status status = XML_Parse(parser, text.data(), int(text.size()), 1);
+        XML_ParserFree(parser);
+        if (status != XML_STATUS_OK) {
+            state.SkipWithError("expat refused the text");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ExpatOverTheSameText)->Unit(benchmark::kMillisecond);
 
 void BM_MergeFiftyNamesakes(benchmark::State& state)
 {

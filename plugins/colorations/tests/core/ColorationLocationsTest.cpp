@@ -1,7 +1,11 @@
 // The folders of a run under a temporary XDG tree: the table's paths and what is made,
 // the base name that never leads outside its folder, and the custom locations of the
-// server actions (folders made or refused, web addresses with their derived addresses).
+// server actions (folders made or refused, web addresses with their derived addresses) as
+// the host settings' working paths name them.
 #include "plugins/colorations/core/ColorationLocations.h"
+
+#include "framework/cms/CRipSettings.h"
+#include "libs/utilities/NString.h"
 
 #include "plugins/colorations/tests/core/CoreTestSupport.h"
 
@@ -209,6 +213,47 @@ TEST_F(ColorationLocationsTest, DerivedAddressesOfTheWebLocation)
     EXPECT_EQ(l.hashAddress, "https://studio/api/DownloadColorLibrary?desiredContentType=hash&key=1");
     EXPECT_EQ(l.downloadAddress, "https://studio/api/DownloadColorLibrary?key=1");
     EXPECT_EQ(l.infoAddress, "https://studio/api/info");
+}
+
+TEST_F(ColorationLocationsTest, TheHostSettingsWorkingPathsNameTheCustomLocations)
+{
+    CRipSettings host(CRipSettings::kKindLocal, nullptr);
+    host.AddWorkingPath(NString("$Output"), NString("/srv/out/"), 10, true);
+    host.AddWorkingPath(NString(kRemoteColorationAction),
+                        NString("https://studio/getColorwaysForDesign?designName=[__DOC_Name]&"), 45, false);
+    host.AddWorkingPath(NString(kLocalColorationAction), NString("/srv/colorations/"), 5, true);
+    host.AddWorkingPath(NString(kLocalColorationAction), NString("/srv/later/"), 7, false);
+    struct Case
+    {
+        const char* name;
+        const CRipSettings* settings;
+        std::optional<CustomLocation> expected;
+    };
+    const Case cases[] = {
+        {kLocalColorationAction, &host, CustomLocation{"/srv/colorations/", 5, true}},
+        {kRemoteColorationAction, &host,
+         CustomLocation{"https://studio/getColorwaysForDesign?designName=[__DOC_Name]&", 45, false}},
+        {"$localcoloration", &host, std::nullopt},
+        {kLocalColorationAction, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<CustomLocation> found = FindCustomLocation(c.settings, c.name);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (!found)
+            continue;
+        EXPECT_EQ(found->url, c.expected->url);
+        EXPECT_EQ(found->timeout, c.expected->timeout);
+        EXPECT_EQ(found->create, c.expected->create);
+    }
+
+    // The remote action read from the host settings makes the remote location the web.
+    const ColorationLocations l = DecideColorationLocations(
+        "design.psd", "/opt/plugins/",
+        [&](const std::string& name) { return FindCustomLocation(&host, name); }, {});
+    EXPECT_TRUE(l.remoteIsWeb);
+    EXPECT_EQ(l.remoteTimeout, 45);
+    EXPECT_EQ(l.infoAddress, "https://studio/info");
 }
 
 } // namespace

@@ -137,8 +137,7 @@ std::string ProfileName(NColoration& coloration)
 
 TEST_F(LoadFromFolder, ProfilesWithoutNameOrAliasTakeTheFilesWorkingProfile)
 {
-    fs::create_directories(m_dir + "/profiles");
-    std::ofstream(m_dir + "/profiles/perfiles.XCM") << R"xml(<?xml version="1.0" encoding="UTF-8"?>
+    const std::string text = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <Rodovarerov>
   <WorkingProfiles><Profile Space="RGB" ProfileName="Generic RGB Profile"/></WorkingProfiles>
   <Coloration Name="Sin perfil"><ProfileInfo Space="RGB"/></Coloration>
@@ -147,18 +146,28 @@ TEST_F(LoadFromFolder, ProfilesWithoutNameOrAliasTakeTheFilesWorkingProfile)
   <Coloration Name="Lab sin perfil"><ProfileInfo Space="LAB"/></Coloration>
 </Rodovarerov>
 )xml";
-    NColorations target;
-    NColorationsLoadFromFolder loader(target, 1, false, "");
+    // A folder's files are completed as they load; a set that came another way (the web
+    // service's reply) is completed from its own working profiles.
+    NColorations fromFolder;
+    fs::create_directories(m_dir + "/profiles");
+    std::ofstream(m_dir + "/profiles/perfiles.XCM") << text;
+    NColorationsLoadFromFolder loader(fromFolder, 1, false, "");
     loader.Load(m_dir + "/profiles");
-    ASSERT_EQ(target.GetColorationCount(), 4u);
-    std::map<std::string, NColoration*> byName;
-    for (size_t i = 0; i < target.GetColorationCount(); ++i)
-        byName[Text(*target.GetColorationAt(int32_t(i)), "Name")] = target.GetColorationAt(int32_t(i));
-    EXPECT_EQ(ProfileName(*byName["Sin perfil"]), "Generic RGB Profile")
-        << "the working profile of its space";
-    EXPECT_EQ(ProfileName(*byName["Con nombre"]), "sRGB IEC61966-2.1");
-    EXPECT_EQ(Text(byName["Con alias"]->GetProfile(), "Alias"), "@sRGB") << "an alias is a profile";
-    EXPECT_NE(ProfileName(*byName["Lab sin perfil"]), "Generic RGB Profile") << "another space";
+    NColorations fromReply;
+    ASSERT_EQ(fromReply.LoadBuffer(text.data(), uint32_t(text.size()), -1, nullptr, nullptr, 0), 0);
+    CompleteColorationProfiles(fromReply);
+    for (NColorations* target : {&fromFolder, &fromReply}) {
+        SCOPED_TRACE(target == &fromFolder ? "folder" : "reply");
+        ASSERT_EQ(target->GetColorationCount(), 4u);
+        std::map<std::string, NColoration*> byName;
+        for (size_t i = 0; i < target->GetColorationCount(); ++i)
+            byName[Text(*target->GetColorationAt(int32_t(i)), "Name")] = target->GetColorationAt(int32_t(i));
+        EXPECT_EQ(ProfileName(*byName["Sin perfil"]), "Generic RGB Profile")
+            << "the working profile of its space";
+        EXPECT_EQ(ProfileName(*byName["Con nombre"]), "sRGB IEC61966-2.1");
+        EXPECT_EQ(Text(byName["Con alias"]->GetProfile(), "Alias"), "@sRGB") << "an alias is a profile";
+        EXPECT_NE(ProfileName(*byName["Lab sin perfil"]), "Generic RGB Profile") << "another space";
+    }
 }
 
 using colorationstest::KeptLog;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -421,6 +422,25 @@ TEST_F(ColorationsExecute, ThePreviewChainsFollowTheModeClassAndTheCompositeChan
             EXPECT_EQ(p.repeatDisplay.blendMode, int32_t(FourCC("Nrml")));
             EXPECT_DOUBLE_EQ(p.repeatDisplay.length1, run.document.resolution);
             EXPECT_DOUBLE_EQ(p.repeatDisplay.length2, run.document.resolution / 4);
+            // Both chains keep the document's summary with the helper's mode code.
+            for (const CPILayerFilterCTNR* chain : {p.previewChain.get(), p.colorationChain.get()}) {
+                const auto* kept = static_cast<const unsigned char*>(chain->GetAuxiliaryRecord());
+                ASSERT_NE(kept, nullptr);
+                int32_t first[4] = {};
+                double resolution = 0;
+                int32_t channels = 0;
+                std::memcpy(first, kept, sizeof first);
+                std::memcpy(&resolution, kept + 16, sizeof resolution);
+                std::memcpy(&channels, kept + 24, sizeof channels);
+                EXPECT_EQ(first[0], int32_t(run.document.width));
+                EXPECT_EQ(first[1], int32_t(run.document.height));
+                EXPECT_EQ(first[2], run.selection.mode);
+                EXPECT_EQ(first[3], 8);
+                EXPECT_GT(first[0], 0);
+                EXPECT_DOUBLE_EQ(resolution, run.document.resolution);
+                EXPECT_EQ(channels, run.document.channelCount);
+                EXPECT_GT(channels, 0);
+            }
         };
         m_plugin->InitData();
         EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);

@@ -3,6 +3,7 @@
 // sets (the remote one locked with the setting's password) with the files that did not
 // load logged in a run without windows, and the shared colour libraries asked of a
 // scripted web service only for a remote web location with the colorations request.
+#include "framework/cms/CStRipSettingsList.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CLogMessages.h"
@@ -153,6 +154,28 @@ TEST_F(ColorationsLocationsTest, LocalAndRemoteFoldersLoadIntoTheirSets)
               std::string::npos);
     EXPECT_NE(log.lines[1].find(f.localFolder + "rota.xcm"), std::string::npos);
     EXPECT_EQ(m_host.TakeAlerts(), "");
+}
+
+TEST_F(ColorationsLocationsTest, TheHostSettingsNameTheRunsCustomLocalFolder)
+{
+    const std::string custom = colorationstest::HomeFolder() + "/Estudio/colorations/";
+    const std::string schemes = colorationstest::HomeFolder() + "/Estudio/TvrkRipSettings/";
+    fs::create_directories(schemes);
+    CStRipSettingsList list;
+    ASSERT_EQ(LoadLocalHostSettings(NString(schemes, NString::kEncodingUTF8), true), 0);
+    ASSERT_NE(GetHostSetting(0), nullptr);
+    GetHostSetting(0)->AddWorkingPath(NString(kLocalColorationAction),
+                                      NString(custom, NString::kEncodingUTF8), 5, true);
+    m_plugin->Run().documentTitle = "design.psd";
+    m_plugin->DecideLocations(&HostSettingsLocation);
+    EXPECT_EQ(m_plugin->Run().locations.folders.localFolder, custom + "design/");
+    EXPECT_TRUE(fs::is_directory(custom + "design/")) << "made, with its parents";
+    EXPECT_EQ(m_plugin->Run().locations.folders.remoteFolder,
+              m_public + "Tavorin Software/Rodovarerov/design/")
+        << "no remote action: the fixed folder";
+    EXPECT_EQ(m_host.TakeAlerts(), "");
+    std::error_code ec;
+    fs::remove_all(colorationstest::HomeFolder() + "/Estudio", ec);
 }
 
 TEST_F(ColorationsLocationsTest, SharedLibrariesOnlyForAWebLocationWithTheRequest)

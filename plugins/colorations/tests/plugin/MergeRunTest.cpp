@@ -1,11 +1,13 @@
 // A run's colorations in the plug-in: gathered from the document and the local folder and
 // merged (a run without windows keeps both of a duplicate), the channel coloration when
 // there is nothing at all, and the end of the run: window result 2 writes nothing, else
-// the local ones go to their folder and the rest into the document.
+// the local ones go to their folder and the rest into the document; the studio's forced
+// defaults rule every merged coloration, the user's defaults only the channel coloration.
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
+#include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/tests/example/ColorationsExample.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
@@ -115,6 +117,45 @@ TEST_F(ColorationsMergeRunTest, DuplicatesAreKeptAndTheEndOfTheRunSavesWhereEach
               0);
     EXPECT_EQ(ColorationNames(stored), (std::vector<std::string>{"Verano", "Invierno"}));
     EXPECT_EQ(m_host.TakeAlerts(), "");
+}
+
+TEST_F(ColorationsMergeRunTest, ForcedDefaultsRuleEveryColorationTheUsersOnlyTheChannelColoration)
+{
+    const std::string maker = colorationstest::HomeFolder() + "/Public/Tavorin Software/";
+    struct Case
+    {
+        const char* file;
+        bool forced;
+    };
+    const Case cases[] = {{"TvrkColorationForced.xml", true}, {"TvrkColorationDefault.xml", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::create_directories(maker);
+        std::ofstream(maker + c.file) << "<ColorationSettings Name=\"Estudio\" MaxInk=\"1234\" "
+                                         "DarkPredominance=\"77\" Location=\"Embeded\"/>";
+        ReadDesign();
+        KeepBothQuestion question;
+        m_plugin->MergeRunColorations(question);
+        ColorationsRunState& run = m_plugin->Run();
+        EXPECT_EQ(HasForcedSettings(run), c.forced);
+        ASSERT_EQ(ColorationNames(run.current), (std::vector<std::string>{"Verano", "Invierno"}));
+        for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it) {
+            NString maxInk;
+            (*it)->GetString("MaxInk", maxInk);
+            EXPECT_EQ(maxInk.GetUtf8() == "1234", c.forced) << maxInk.GetUtf8();
+        }
+        ASSERT_TRUE(run.channelColoration);
+        NString maxInk, dark;
+        run.channelColoration->GetString("MaxInk", maxInk);
+        run.channelColoration->GetString("DarkPredominance", dark);
+        EXPECT_EQ(maxInk.GetUtf8(), "1234");
+        EXPECT_EQ(dark.GetUtf8(), "77");
+        // The run keeps the file it took its defaults from.
+        EXPECT_EQ(run.settings->GetDefaultPath().GetStdString(), maker + c.file);
+        std::error_code ec;
+        fs::remove(maker + c.file, ec);
+        m_plugin->Run().current.ClearColorations();
+    }
 }
 
 } // namespace
