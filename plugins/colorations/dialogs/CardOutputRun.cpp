@@ -56,7 +56,7 @@ std::string CardFilePath(const std::string& folder, const std::string& name, con
 
 namespace {
 
-int16_t MakeOneCard(const CardOutputRun& run, const CardOutputCalls& calls, const std::string& name)
+int32_t MakeOneCard(const CardOutputRun& run, const CardOutputCalls& calls, const std::string& name)
 {
     std::string path;
     if (run.saveToDisk) {
@@ -71,14 +71,14 @@ int16_t MakeOneCard(const CardOutputRun& run, const CardOutputCalls& calls, cons
         if (!calls.confirmReplace || !calls.confirmReplace())
             return kCardReplaceDeclined;
         if (openDocument && calls.closeDocument)
-            if (const int16_t closed = calls.closeDocument(name); closed != 0)
+            if (const int32_t closed = calls.closeDocument(name); closed != 0)
                 return closed;
     }
     bool made = false;
-    int16_t result = calls.makeCard ? calls.makeCard(name, made) : int16_t(-1);
+    int32_t result = calls.makeCard ? calls.makeCard(name, made) : int32_t(-1);
     if (result == 0 && run.saveToDisk) {
         const bool large = IsLargeCard(run.width, run.height);
-        result = calls.saveCard ? calls.saveCard(path, large) : int16_t(-1);
+        result = calls.saveCard ? calls.saveCard(path, large) : int32_t(-1);
     }
     if (result != 0 && result != kCardReplaceDeclined && made && calls.discardCard)
         calls.discardCard();
@@ -87,14 +87,14 @@ int16_t MakeOneCard(const CardOutputRun& run, const CardOutputCalls& calls, cons
 
 } // namespace
 
-int16_t GenerateCardDocuments(CardOutputRun& run, const CardOutputCalls& calls,
+int32_t GenerateCardDocuments(CardOutputRun& run, const CardOutputCalls& calls,
                               std::vector<std::string>* names)
 {
     std::string name = run.cardName;
     for (int32_t number = 2;; ++number) {
         if (names != nullptr)
             names->push_back(name);
-        if (const int16_t result = MakeOneCard(run, calls, name); result != 0)
+        if (const int32_t result = MakeOneCard(run, calls, name); result != 0)
             return result;
         if (!run.useSelectedColorations || run.nextToPlace >= run.selected.size())
             return 0;
@@ -102,7 +102,7 @@ int16_t GenerateCardDocuments(CardOutputRun& run, const CardOutputCalls& calls,
         name = run.autoName && calls.defaultName ? calls.defaultName()
                                                  : run.cardName + "-" + std::to_string(number);
         if (calls.selectSource)
-            if (const int16_t selected = calls.selectSource(); selected != 0)
+            if (const int32_t selected = calls.selectSource(); selected != 0)
                 return selected;
     }
 }

@@ -16,9 +16,9 @@
 
 // The user declined to replace a document or file of the card's name: the run ends
 // without a message.
-inline constexpr int16_t kCardReplaceDeclined = 20304;
+inline constexpr int32_t kCardReplaceDeclined = 20304;
 // A card name that leaves no file name.
-inline constexpr int16_t kCardBadName = -37;
+inline constexpr int32_t kCardBadName = -37;
 // Above this many pixels in width or height a card is saved in the large document format.
 inline constexpr int64_t kCardLargeSide = 30000;
 inline constexpr size_t kCardFileNameBytes = 200;
@@ -48,14 +48,14 @@ struct CardOutputCalls
 {
     // Whether an open document has that name, and closing it without saving.
     std::function<bool(const std::string& name)> documentOpen;
-    std::function<int16_t(const std::string& name)> closeDocument;
+    std::function<int32_t(const std::string& name)> closeDocument;
     // The replace question; true: replace.
     std::function<bool()> confirmReplace;
     // Renders the card and makes the document of that name with its pixels and layer; made
     // is set once the document exists. 0 or the failing code.
-    std::function<int16_t(const std::string& name, bool& made)> makeCard;
+    std::function<int32_t(const std::string& name, bool& made)> makeCard;
     // Saves the made document at the path (large: the large document format) and closes it.
-    std::function<int16_t(const std::string& path, bool large)> saveCard;
+    std::function<int32_t(const std::string& path, bool large)> saveCard;
     // Closes the made document without saving (a run that failed).
     std::function<void()> discardCard;
     // Places the colorations from that selection entry on; the next entry not placed.
@@ -63,11 +63,12 @@ struct CardOutputCalls
     // The automatic name of the card as now placed.
     std::function<std::string()> defaultName;
     // Makes the source document the target again: 0 or its code.
-    std::function<int16_t()> selectSource;
+    std::function<int32_t()> selectSource;
 };
 
-// 0, kCardReplaceDeclined, kCardBadName or the first failing code; a card whose document
+// 0, kCardReplaceDeclined, kCardBadName or the first failing code (host codes are 32-bit
+// and kept whole, so no failure reads as success); a card whose document
 // was made when its run failed is discarded, the cards finished before it stay. names,
 // when given, receives the name of every card begun.
-int16_t GenerateCardDocuments(CardOutputRun& run, const CardOutputCalls& calls,
+int32_t GenerateCardDocuments(CardOutputRun& run, const CardOutputCalls& calls,
                               std::vector<std::string>* names = nullptr);

@@ -49,6 +49,7 @@ struct Host
     int failMakeAt = -1; // card number whose making fails
     bool failBeforeDocument = false;
     int failSaveAt = -1;
+    int32_t saveCode = -34;
     size_t placed = 0;
 
     CardOutputCalls Calls()
@@ -60,7 +61,7 @@ struct Host
         calls.closeDocument = [this](const std::string& name) {
             closed.push_back(name);
             open.erase(std::find(open.begin(), open.end(), name));
-            return int16_t(0);
+            return int32_t(0);
         };
         calls.confirmReplace = [this] {
             ++questions;
@@ -69,18 +70,18 @@ struct Host
         calls.makeCard = [this](const std::string& name, bool& isMade) {
             const bool fails = static_cast<int>(made.size()) == failMakeAt;
             if (fails && failBeforeDocument)
-                return int16_t(-108);
+                return int32_t(-108);
             made.push_back(name);
             open.push_back(name);
             isMade = true;
-            return fails ? int16_t(-5001) : int16_t(0);
+            return fails ? int32_t(-5001) : int32_t(0);
         };
         calls.saveCard = [this](const std::string& path, bool large) {
             saved.emplace_back(path, large);
             const bool fails = static_cast<int>(saved.size()) - 1 == failSaveAt;
             if (!fails)
                 open.pop_back();
-            return fails ? int16_t(-34) : int16_t(0);
+            return fails ? saveCode : int32_t(0);
         };
         calls.discardCard = [this] {
             discarded.push_back(open.back());
@@ -176,7 +177,7 @@ TEST(CardOutput, AnOpenDocumentOrFileOfTheNameIsReplacedOnlyAfterTheQuestion)
     {
         const char* what;
         bool saveToDisk, fileExists, documentOpen, replace;
-        int16_t result;
+        int32_t result;
         bool madeCard;
     };
     const Case cases[] = {
@@ -226,13 +227,15 @@ TEST(CardOutput, AFailedCardIsDiscardedAndTheCardsBeforeItStay)
         bool saveToDisk;
         int failMakeAt, failSaveAt;
         bool beforeDocument;
-        int16_t result;
+        int32_t result;
         std::vector<std::string> discarded, open;
     };
     const Case cases[] = {
         {"refused pixel write in the second card", false, 1, -1, false, -5001, {"spring-2"}, {"spring"}},
         {"no chain buffer before the document exists", false, 1, -1, true, -108, {}, {"spring"}},
         {"failed save of the first card", true, -1, 0, false, -34, {"spring"}, {}},
+        // A host code whose low 16 bits are zero must not read as success.
+        {"a host code past 16 bits", true, -1, 0, false, 0x50610000, {"spring"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,6 +244,8 @@ TEST(CardOutput, AFailedCardIsDiscardedAndTheCardsBeforeItStay)
         host.failMakeAt = c.failMakeAt;
         host.failSaveAt = c.failSaveAt;
         host.failBeforeDocument = c.beforeDocument;
+        if (c.failSaveAt >= 0)
+            host.saveCode = c.result;
         CardOutputRun run = SelectedRun(false, 6);
         run.saveToDisk = c.saveToDisk;
         run.folder = folder.Path().string();
