@@ -9,3 +9,9 @@ ColorationsShowLibPane::ColorationsShowLibPane(wxControl* item, int32_t normalPi
 }
 
 ColorationsShowLibPane::~ColorationsShowLibPane() = default;
+
+void ColorationsShowLibPane::Notify(jovADMNotifier* notifier)
+{
+    if (IsUserChanged(notifier))
+        Broadcast();
+}

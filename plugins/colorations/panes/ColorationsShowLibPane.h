@@ -16,5 +16,11 @@ public:
                            int32_t disabledPicture, const VRect& bounds);
     ~ColorationsShowLibPane() override;
 
+    // Only a user's click counts: it sends 17226 with no parameter while the button itself
+    // is deaf. Every other notification, the first pre-selection included, is dropped here
+    // and never reaches the dialog manager's own handling, so the button's activation is
+    // left as the window set it.
+    void Notify(jovADMNotifier* notifier) override;
+
     bool GetInitialEnabled() const { return m_initialEnabled != 0; }
 };
