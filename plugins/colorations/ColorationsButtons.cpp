@@ -15,6 +15,7 @@
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/ColorationPagSetupDialog.h"
 #include "plugins/colorations/preferences/ColorationsPreferencesDialog.h"
 #include "plugins/colorations/preferences/ColorationsSpectrometer.h"
 
@@ -323,8 +324,28 @@ ColorationsPagSetupBtnPane::ColorationsPagSetupBtnPane(wxControl* item, const Bu
     : PicturePushButtonPane(item, pictures[0], pictures[1], pictures[2], nullptr, true, false),
       m_plugin(plugin), m_mode(repeatPreviewMode)
 {
-    // The selection set-up dialog is not part of the plug-in yet: Cancel.
-    m_dialog = [](SelectionSetUp&) { return int32_t(2); };
+    SPPlugin* ref = sADMItem.GetPluginRef(m_item);
+    wxDialog* window = sADMItem.GetDialog(m_item);
+    m_dialog = [ref, window](SelectionSetUp& setUp) {
+        ColorationPagSetupDialog dialog;
+        dialog.page = setUp.selection;
+        dialog.resolution = setUp.resolution;
+        dialog.referenceWidth = setUp.referenceWidth;
+        dialog.referenceHeight = setUp.referenceHeight;
+        dialog.hMin = setUp.hMin;
+        dialog.hMax = setUp.hMax;
+        dialog.vMin = setUp.vMin;
+        dialog.vMax = setUp.vMax;
+        dialog.largestWidth = setUp.largestWidth;
+        dialog.largestHeight = setUp.largestHeight;
+        const int32_t result = dialog.Modal(ref, nullptr, kPagSetupDialogID, 0, 0, window);
+        if (result == 1) {
+            setUp.selection = dialog.page;
+            setUp.guides = dialog.guideColor;
+            setUp.guidesVisible = dialog.guidesVisible;
+        }
+        return result;
+    };
 }
 
 ColorationsPagSetupBtnPane::~ColorationsPagSetupBtnPane() = default;
