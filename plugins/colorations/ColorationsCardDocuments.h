@@ -7,5 +7,36 @@
 
 #include "plugins/colorations/dialogs/CardOutputRun.h"
 
-// Sets documentOpen, closeDocument and saveCard; the other calls are left as they are.
+#include <cstdint>
+#include <string>
+
+// What a card's document is made with: its size in pixels at the resolution (pixels per
+// inch), the card's colour space (0 RGB, 2 CMYK, 3 Lab), the depth, the card's name and
+// the profile name (generic names mapped to the profiles they stand for; empty: the
+// working profile).
+struct CardDocumentSpec
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    double resolution = 72;
+    int32_t space = 0;
+    int32_t depth = 8;
+    std::string name;
+    std::string profile;
+};
+
+// The title the host's document of a card gets: reserved characters replaced, at most 63
+// bytes cut on a character boundary.
+std::string CardDocumentName(const std::string& cardName);
+// A white document of the spec, which becomes the target; index is its 1-based index (0
+// when none was made). 0, the host's code, or 'Parm' for another space or a document the
+// host cannot find under its title afterwards.
+int32_t MakeCardDocument(const CardDocumentSpec& spec, int32_t& index);
+// A new layer in the target document: 0 or the host's code.
+int32_t AddCardLayer();
+// Selects the document at the 1-based index and closes it unsaved; nothing for 0.
+int32_t DiscardCardDocument(int32_t index);
+
+// Sets documentOpen and closeDocument (by the card's document name) and saveCard; the
+// other calls are left as they are.
 void BindCardHostDocuments(CardOutputCalls& calls);

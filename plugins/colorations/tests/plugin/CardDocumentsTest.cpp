@@ -1,4 +1,5 @@
-// Cards through the host: an open document of a card's name found and closed unsaved, a
+// Cards through the host: a card's document made in its space's mode with its size and a
+// layer, its name as the host's document title; an open document of a card's name found and closed unsaved, a
 // made card saved as PSD or, above 30000 pixels, in the large format and then closed, and
 // a save that fails leaving the card open and the file that was there untouched.
 #include "platform/host/doc/Document.h"
@@ -99,6 +100,71 @@ TEST_F(CardDocuments, AFailedSaveKeepsTheCardOpenAndReportsTheFailure)
     EXPECT_NE(calls.saveCard((folder / "missing" / "card.psd").string(), false), 0);
     EXPECT_NE(m_host.Host().FindDocument(card), nullptr);
     EXPECT_FALSE(fs::exists(folder / "missing" / "card.psd"));
+}
+
+TEST_F(CardDocuments, ACardDocumentIsMadeInTheModeOfItsSpaceWithItsSizeAndALayer)
+{
+    struct Case
+    {
+        int32_t space;
+        int16_t mode; // the host's image mode
+    };
+    const Case cases[] = {{0, 3}, {2, 4}, {3, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.space);
+        CardDocumentSpec spec;
+        spec.width = 300;
+        spec.height = 200;
+        spec.resolution = 150;
+        spec.space = c.space;
+        spec.name = "design_Azul " + std::to_string(c.space);
+        int32_t index = 0;
+        ASSERT_EQ(MakeCardDocument(spec, index), 0);
+        ASSERT_GT(index, 0);
+        const tvrk::host::Document& doc = *m_host.Host().TargetDocument()->doc;
+        EXPECT_EQ(doc.Title(), spec.name);
+        EXPECT_EQ(doc.Mode(), c.mode);
+        EXPECT_EQ(doc.Width(), 300);
+        EXPECT_EQ(doc.Height(), 200);
+        EXPECT_DOUBLE_EQ(doc.Resolution(), 150);
+        const size_t layers = doc.Layers().size();
+        ASSERT_EQ(AddCardLayer(), 0);
+        EXPECT_GT(m_host.Host().TargetDocument()->doc->Layers().size(), layers);
+        EXPECT_TRUE(calls.documentOpen(spec.name));
+        ASSERT_EQ(DiscardCardDocument(index), 0);
+        EXPECT_FALSE(calls.documentOpen(spec.name)) << "a discarded card is closed";
+    }
+
+    // A space without a document mode makes nothing.
+    CardDocumentSpec spec;
+    spec.width = spec.height = 10;
+    spec.space = 1;
+    spec.name = "hsb";
+    int32_t index = 7;
+    const size_t before = m_host.Host().DocumentCount();
+    EXPECT_NE(MakeCardDocument(spec, index), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(m_host.Host().DocumentCount(), before);
+}
+
+TEST_F(CardDocuments, CardNamesBecomeTheHostsDocumentNames)
+{
+    struct Case
+    {
+        std::string card, document;
+    };
+    const Case cases[] = {
+        {"design_Azul", "design_Azul"},
+        {"a/b:c", "a_b_c"},
+        {"Azul\\Rojo", "Azul_Rojo"},
+        {std::string(70, 'x'), std::string(63, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        EXPECT_EQ(CardDocumentName(c.card), c.document);
+        AddDocument(c.document);
+        EXPECT_TRUE(calls.documentOpen(c.card)) << "found under the name the card's document gets";
+    }
 }
 
 } // namespace
