@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -188,6 +189,30 @@ TEST_F(ColorationsEndToEnd, TheMainWindowEndsWithItsTwoAnswers)
     if (std::filesystem::exists(dir / "out/design.psd")) {
         ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
         EXPECT_EQ(Resources(Poco::JSON::Parser().parse(out).extract<Object::Ptr>())[xcm], original.at(xcm));
+    }
+}
+
+// The selection set-up button of the main window (item 11) opens "Selection adjustments":
+// its Ok stores the guide preferences in the plug-in's preferences file, its Cancel
+// stores nothing; the window's Ok then ends the command.
+TEST_F(ColorationsEndToEnd, TheSelectionSetUpStoresTheGuidesOnlyOnOk)
+{
+    const std::filesystem::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    for (const char* answer : {"2", "1"}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove(prefs);
+        ASSERT_EQ(
+            Run(std::string("--answer 16000=11 --answer 16010=") + answer +
+                    " --answer 16000=1 run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' "
+                    "--dialog 1",
+                true),
+            0)
+            << err;
+        EXPECT_NE(err.find("dialog 16010 answered with item " + std::string(answer)), std::string::npos)
+            << err;
+        std::ifstream in(prefs);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(text.find("<Guides>") != std::string::npos, std::string(answer) == "1") << text;
     }
 }
 
