@@ -15,6 +15,7 @@
 #include "libs/utilities/NString.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
+#include "plugins/colorations/browser/ColorLibraryPlayBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -206,7 +207,12 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         }
         return pane;
     };
-    m_play = button(items.play);
+    if (wxControl* item = ItemOf(dialog, items.play.item)) {
+        m_play = new ColorLibraryPlayBtnPane(item, items.play.normal, items.play.pressed, items.play.disabled,
+                                             plugin);
+        AddPane(m_play);
+        m_play->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
+    }
     m_new = button(items.newColor);
     m_sort = button(items.sort);
     m_space = button(items.space);
@@ -309,6 +315,8 @@ void ColorLibraryViewGroup::AttachListeners()
     wire(m_open, this);
     wire(m_presentation, this);
     wire(m_grid, m_textEditor);
+    // The printout button follows the grid's library, presentation and filler.
+    wire(m_grid, m_play);
     wire(m_grid, m_colorEditor);
     for (CBroadcaster* source : std::initializer_list<CBroadcaster*>{
              m_scrollBar, m_new, m_sort, m_space, m_presentation, m_textEditor, m_colorEditor})

@@ -7,8 +7,9 @@
 // rectangle it is given, snaps its width to whole swatch columns and routes the messages
 // between its panes, its grid and the panel.
 //
-// Until the toolbar's own panes are part of the browser, plain picture buttons stand in
-// for the play, new, sort and space buttons, the open button and the lock icon, a plain
+// The play button is the printout button (ColorLibraryPlayBtnPane), which follows the
+// grid. Until the toolbar's other panes are part of the browser, plain picture buttons
+// stand in for the new, sort and space buttons, the open button and the lock icon, a plain
 // popup for the title popup and a static text for the count.
 //
 // Routing (the view's own broadcasts go out with its listening off): 17200-17207 go to

@@ -28,6 +28,7 @@
 #include "plugins/colorations/cards/CLayoutEnvelopItem.h"
 #include "plugins/colorations/cards/CardFillers.h"
 #include "plugins/colorations/core/ColorationsLog.h"
+#include "plugins/colorations/core/SavedDocumentFormat.h"
 #include "plugins/colorations/jobs/JobTexts.h"
 #include "plugins/colorations/jobs/JobXml.h"
 
@@ -43,7 +44,6 @@ namespace {
 
 constexpr char kSource[] = "legacy/Layout Class/UXmlCardJob";
 constexpr char kColorationsFile[] = "Rodovarerov.xcm";
-constexpr int32_t kLargeDocument = 30000;
 
 JobHost g_defaultHost;
 JobHost* g_host = nullptr;
@@ -217,7 +217,7 @@ int16_t SaveDocumentCopyThroughHost(const std::string& name, const std::string& 
         return -43;
     PSEventBuilder event(ActionControlSuite(), DescriptorSuite());
     PSEventBuilder format = event.Nested();
-    const bool large = info.width > kLargeDocument || info.height > kLargeDocument;
+    const bool large = SavedAsLargeDocument(info.width, info.height);
     event.Object(FourCC("As  "), large ? FourCC("Pht8") : FourCC("Pht3"), format)
         .Alias(FourCC("In  "), alias)
         .Boolean(FourCC("Cpy "), true)
@@ -425,8 +425,7 @@ int16_t UXmlCardJob::XmlSources(JobDataFolder& data, NInkScheme* scheme, CCard& 
         if (base.empty() || copySource) {
             if (base.empty())
                 base = "Untitled";
-            const bool large = info.width > kLargeDocument || info.height > kLargeDocument;
-            const std::string file = base + (large ? ".psb" : ".psd");
+            const std::string file = base + "." + SavedDocumentExtension(info.width, info.height);
             const std::string destination = (fs::path(copyFolder) / file).string();
             if (!sourcesFolder || destination != LastSourceCopyPath()) {
                 const int16_t saved = GetJobHost().SaveDocumentCopy(destination, info);
