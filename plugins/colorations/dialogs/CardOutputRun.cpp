@@ -1,24 +1,31 @@
 #include "plugins/colorations/dialogs/CardOutputRun.h"
 
 #include "framework/filters/BoundedText.h"
+#include "plugins/colorations/core/SavedDocumentFormat.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetJobs.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
+int32_t Side(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 bool IsLargeCard(int64_t width, int64_t height)
 {
-    return width > kCardLargeSide || height > kCardLargeSide;
+    return SavedAsLargeDocument(Side(width), Side(height));
 }
 
 } // namespace
 
 const char* CardDocumentExtension(int64_t width, int64_t height)
 {
-    return IsLargeCard(width, height) ? "psb" : "psd";
+    return SavedDocumentExtension(Side(width), Side(height));
 }
 
 std::string CardFileName(const std::string& name)

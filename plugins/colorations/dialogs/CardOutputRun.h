@@ -9,6 +9,8 @@
 // existing file, like an open document of the same name, is replaced only after the
 // question.
 
+#include "plugins/colorations/core/SavedDocumentFormat.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,10 +22,10 @@ inline constexpr int32_t kCardReplaceDeclined = 20304;
 // A card name that leaves no file name.
 inline constexpr int32_t kCardBadName = -37;
 // Above this many pixels in width or height a card is saved in the large document format.
-inline constexpr int64_t kCardLargeSide = 30000;
+inline constexpr int64_t kCardLargeSide = kOrdinaryDocumentLargestSide;
 inline constexpr size_t kCardFileNameBytes = 200;
 
-// "psb" when a side is above kCardLargeSide, else "psd".
+// SavedDocumentExtension of the card's size: "psb" when a side is above kCardLargeSide.
 const char* CardDocumentExtension(int64_t width, int64_t height);
 // The name made safe as a file name (see above); empty when nothing is left of it.
 std::string CardFileName(const std::string& name);
