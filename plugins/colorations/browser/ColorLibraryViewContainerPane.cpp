@@ -297,13 +297,8 @@ bool ColorLibraryViewContainerPane::HasNoMatches()
 void ColorLibraryViewContainerPane::ScheduleTextSearch() {}
 void ColorLibraryViewContainerPane::CancelTextSearch() {}
 void ColorLibraryViewContainerPane::SearchText(const char*) {}
-void ColorLibraryViewContainerPane::StartSpotReading() {}
-void ColorLibraryViewContainerPane::StopSpotReading() {}
-void ColorLibraryViewContainerPane::ReadStripe() {}
 void ColorLibraryViewContainerPane::ImportColors() {}
 void ColorLibraryViewContainerPane::ExportColors() {}
-void ColorLibraryViewContainerPane::ProtectLibrary() {}
-void ColorLibraryViewContainerPane::UnprotectLibrary() {}
 void ColorLibraryViewContainerPane::SearchForText(const char*) {}
 void ColorLibraryViewContainerPane::SearchForColor(const float*) {}
 void ColorLibraryViewContainerPane::SortByField(int32_t) {}

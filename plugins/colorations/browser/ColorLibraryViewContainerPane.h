@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDataContainer;
 class CVDBMarked;
@@ -113,8 +114,13 @@ public:
     virtual void ScheduleTextSearch();
     virtual void CancelTextSearch();
     virtual void SearchText(const char* text);
+    // Spot reading: the instrument switched to the measuring mode (else calibrated), its
+    // polling and a 500 ms timer started; starting again while it runs does nothing.
     virtual void StartSpotReading();
     virtual void StopSpotReading();
+    // Stripes of patches scanned in mode 3 until the user cancels the scan, each appended
+    // as new swatches. The loop also ends when the scan dialog cannot be made and after
+    // three failures in a row (one alert names the code); a single failure scans again.
     virtual void ReadStripe();
     virtual void CopySettingsFrom(ViewContainerPaneDD* other);
     // columns = frame width / (body width at 72 pixels per inch + 1), at least 1.
@@ -141,7 +147,12 @@ public:
     // nothing here ---
     virtual void ImportColors();
     virtual void ExportColors();
+    // Protect: the password asked twice (16023), stored as a salted hash; the library
+    // becomes read-only, the spot reading stops and 17435 goes out. An empty password or
+    // a cancelled dialog changes nothing.
     virtual void ProtectLibrary();
+    // Unprotect: the typed password checked against the stored value (16024); a library
+    // without a stored value is opened at once. Then editable again, and 17435.
     virtual void UnprotectLibrary();
     virtual void SearchForText(const char* text);
     virtual void SearchForColor(const float* lab);
@@ -208,6 +219,25 @@ public:
     // Shows the built menu at an item-local point and answers the chosen position (-1 none).
     using MenuChooser = std::function<int32_t(StdContextualPopup& popup, int32_t h, int32_t v)>;
     void SetMenuChooser(MenuChooser chooser) { m_menuChooser = std::move(chooser); }
+    // The reading timer's tick: a reading the instrument reports is measured as Lab and
+    // appended. Skipped while an instrument dialog is open or the last tick still runs.
+    void ReadingTick();
+    bool IsSpotReading() const { return m_readingTimer != nullptr; }
+    // The instrument's calibration dialog (17900): 0 when it succeeded.
+    using Calibration = std::function<int16_t()>;
+    void SetCalibration(Calibration calibration) { m_calibration = std::move(calibration); }
+    // The stripe dialog (16029): its result, with the count and the patch width in mm.
+    using StripeQuestion = std::function<int32_t(int32_t& count, float& width)>;
+    void SetStripeQuestion(StripeQuestion question) { m_stripeQuestion = std::move(question); }
+    // One scan of count patches (17903): 0 with the Lab values, else the error code.
+    using StripeScan = std::function<int16_t(int32_t count, float width, std::vector<float>& lab)>;
+    void SetStripeScan(StripeScan scan) { m_stripeScan = std::move(scan); }
+    // The protection dialog (16023): its result, and the confirmed password after 1.
+    using LockQuestion = std::function<int32_t(NString& password)>;
+    void SetLockQuestion(LockQuestion question) { m_lockQuestion = std::move(question); }
+    // The unprotection dialog (16024) over the accepted stored values: its result.
+    using UnlockQuestion = std::function<int32_t(const std::vector<NString>& accepted)>;
+    void SetUnlockQuestion(UnlockQuestion question) { m_unlockQuestion = std::move(question); }
 
 protected:
     VDBTableRef Table() const;
@@ -250,4 +280,9 @@ private:
     Question m_question;
     ErrorAlert m_errorAlert;
     MenuChooser m_menuChooser;
+    LockQuestion m_lockQuestion;
+    UnlockQuestion m_unlockQuestion;
+    Calibration m_calibration;
+    StripeQuestion m_stripeQuestion;
+    StripeScan m_stripeScan;
 };

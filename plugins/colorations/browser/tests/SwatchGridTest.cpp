@@ -6,20 +6,26 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "framework/panes/PaneText.h"
 #include "framework/panes/PickerPreferenceKeys.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/panes/tests/ScriptedSpectrometer.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/browser/ColorLibraryLockIconPane.h"
+#include "plugins/colorations/browser/ColorLibraryNewBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
+#include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/LibraryContainers.h"
+#include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBLibrary.h"
@@ -890,3 +896,531 @@ TEST_F(SwatchGrid, TheSpaceButtonsRequestsConvertTheLibrary)
 }
 
 } // namespace
+
+// --- Protection ----------------------------------------------------------------------
+
+class SwatchGridProtection : public SwatchGrid
+{
+protected:
+    // The grid's dialogs answered by the test: the lock dialog confirms lockWith (or
+    // cancels when lockResult is 2), the unlock dialog checks typed as the dialog does.
+    Grid* MakeAsking(CVDBMarked* library)
+    {
+        Grid* grid = Make(library);
+        grid->SetLockQuestion([this](NString& password) {
+            ++lockAsked;
+            password = NString(lockWith, NString::kEncodingUTF8);
+            return lockResult;
+        });
+        grid->SetUnlockQuestion([this](const std::vector<NString>& accepted) {
+            ++unlockAsked;
+            ColorLibraryUnlockDialog check;
+            for (const NString& value : accepted)
+                check.AddAcceptedPassword(value);
+            return check.Accepts(typed) ? 1 : 2;
+        });
+        return grid;
+    }
+    static std::string Stored(CVDBMarked* library)
+    {
+        NString stored;
+        EXPECT_TRUE(VDBGetPassword(library->GetDatabase(), stored));
+        return stored.GetUtf8();
+    }
+    std::string lockWith, typed;
+    int32_t lockResult = 1;
+    int lockAsked = 0, unlockAsked = 0;
+};
+
+TEST_F(SwatchGridProtection, ProtectingStoresASaltedHashAndMakesTheLibraryReadOnly)
+{
+    CVDBMarked* first = Library({"a", "b"});
+    CVDBMarked* second = Library({"c"});
+    Grid* one = MakeAsking(first);
+    Grid* two = MakeAsking(second);
+    lockWith = "Secreto-1";
+    Run(one, Grid::kProtect);
+    Run(two, Grid::kProtect);
+    const std::string a = Stored(first), b = Stored(second);
+    EXPECT_EQ(a.find(lockWith), std::string::npos) << "never kept in the clear";
+    EXPECT_NE(a, b) << "each library has its own salt";
+    EXPECT_TRUE(VerifyLibraryPassword(lockWith, a));
+    EXPECT_TRUE(VerifyLibraryPassword(lockWith, b));
+    EXPECT_FALSE(one->IsEditable());
+    EXPECT_EQ(heard.ValuesOf(17435).size(), 2u);
+    // A protected library refuses new colours.
+    Run(one, Grid::kNewColor);
+    EXPECT_EQ(first->GetCount(), 2);
+}
+
+TEST_F(SwatchGridProtection, AnEmptyPasswordOrACancelledDialogLeavesTheLibraryOpen)
+{
+    struct Case
+    {
+        const char* password;
+        int32_t result;
+    };
+    for (const Case c : {Case{"", 1}, Case{"clave", 2}}) {
+        SCOPED_TRACE(c.result);
+        CVDBMarked* library = Library({"a"});
+        Grid* grid = MakeAsking(library);
+        lockWith = c.password;
+        lockResult = c.result;
+        Run(grid, Grid::kProtect);
+        EXPECT_EQ(Stored(library), "");
+        EXPECT_TRUE(grid->IsEditable());
+        EXPECT_TRUE(heard.ValuesOf(17435).empty());
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGridProtection, UnprotectingChecksTheTypedPasswordExactly)
+{
+    struct Case
+    {
+        const char* stored; // null: protected by the grid with "Clave"
+        const char* typed;
+        bool opens;
+        bool asked;
+    };
+    const Case cases[] = {
+        {nullptr, "Clave", true, true},      {nullptr, "clave", false, true}, {nullptr, "", false, true},
+        {"Antigua", "Antigua", true, true},                         // an older plain value, typed exactly
+        {"Antigua", "antigua", false, true}, {"", "", true, false}, // nothing stored: no dialog
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored ? c.stored : "(hashed)") + " / " + c.typed);
+        CVDBMarked* library = Library({"a"});
+        Grid* grid = MakeAsking(library);
+        if (c.stored)
+            ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), c.stored));
+        else {
+            lockWith = "Clave";
+            Run(grid, Grid::kProtect);
+        }
+        unlockAsked = 0;
+        heard.Clear();
+        typed = c.typed;
+        Run(grid, Grid::kUnprotect);
+        EXPECT_EQ(unlockAsked, c.asked ? 1 : 0);
+        EXPECT_EQ(Stored(library).empty(), c.opens);
+        EXPECT_EQ(grid->IsEditable(), c.opens);
+        EXPECT_EQ(heard.ValuesOf(17435).size(), c.opens ? 1u : 0u);
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGridProtection, ALibraryOpenedWithItsOldPlainPasswordIsProtectedAgainInTheHashedForm)
+{
+    CVDBMarked* library = Library({"a"});
+    Grid* grid = MakeAsking(library);
+    ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), "Antigua"));
+    typed = "Antigua";
+    Run(grid, Grid::kUnprotect);
+    ASSERT_EQ(Stored(library), "");
+    lockWith = "Antigua";
+    Run(grid, Grid::kProtect);
+    EXPECT_NE(Stored(library), "Antigua");
+    EXPECT_TRUE(VerifyLibraryPassword("Antigua", Stored(library)));
+}
+
+// --- The edit button -------------------------------------------------------------------
+
+class EditButton : public SwatchGrid
+{
+protected:
+    void SetUp() override
+    {
+        SwatchGrid::SetUp();
+        ColorLibraryNewBtnPane::ResetReading();
+        ColorLibraryNewBtnPane::SetInstrumentHooks([this] { return ready; }, [this] { return switched; },
+                                                   [this](ColorLibraryNewBtnPane*) {
+                                                       ++calibrations;
+                                                       return calibration;
+                                                   });
+    }
+    void TearDown() override
+    {
+        buttons.clear();
+        ColorLibraryNewBtnPane::ResetReading();
+        ColorLibraryNewBtnPane::SetInstrumentHooks(nullptr, nullptr, nullptr);
+        SwatchGrid::TearDown();
+    }
+    // The first button over the test dialog's menu button, the others over items of their own.
+    ColorLibraryNewBtnPane* Button()
+    {
+        wxControl* item = buttons.empty() ? dialog->Item(kMenuButtonID)
+                                          : AddUserItem(dialog->GetDialog(), 10, 200, 30, 220);
+        buttons.push_back(std::make_unique<ColorLibraryNewBtnPane>(item, GetGlobalDataController(), 1, 2, 3,
+                                                                   kCopyPassword));
+        buttons.back()->AddListener(&heard);
+        return buttons.back().get();
+    }
+    static void Show(ColorLibraryNewBtnPane* button, CVDBMarked* library)
+    {
+        button->ListenToMessage(ColorLibraryNewBtnPane::kLibraryChanged, library);
+    }
+    static std::vector<int32_t> On(const ColorLibraryNewBtnPane* button)
+    {
+        std::vector<int32_t> out;
+        const auto states = button->EntryStates();
+        for (int32_t i = 0; i < int32_t(states.size()); ++i)
+            if (states[size_t(i)])
+                out.push_back(i);
+        return out;
+    }
+    static constexpr const char* kCopyPassword = "copiaTemporalDeLibr";
+    std::vector<std::unique_ptr<ColorLibraryNewBtnPane>> buttons;
+    bool ready = true, switched = true;
+    int16_t calibration = 0;
+    int calibrations = 0;
+};
+
+TEST_F(EditButton, TheMenuHasItsEntriesAndStartsWithAddToCopyAndPasteOff)
+{
+    ColorLibraryNewBtnPane* button = Button();
+    jovADMListSuite lists;
+    jovADMEntrySuite entries;
+    jovADMList* list = sADMItem.GetList(button->GetItem());
+    ASSERT_EQ(lists.NumberOfEntries(list), ColorLibraryNewBtnPane::kEntryCount);
+    for (int32_t i = 0; i < ColorLibraryNewBtnPane::kEntryCount; ++i) {
+        SCOPED_TRACE(i);
+        jovADMEntry* entry = lists.IndexEntry(list, i);
+        const bool separator = i == 7 || i == 10 || i == 13 || i == 16;
+        EXPECT_EQ(entries.IsSeparator(entry) != 0, separator);
+        if (!separator) {
+            EXPECT_EQ(entries.IsEnabled(entry) != 0, i != 3 && i != 4);
+        }
+    }
+    const std::pair<int32_t, const char*> texts[] = {
+        {0, "Ctrl+Alt+N - Nuevo"}, {3, "Ctrl+Alt+Shift+C - Añadir a Copia"},
+        {6, "Alt+Del - Borrar"},   {8, "Importar..."},
+        {12, "Desproteger..."},    {17, "Iniciar lectura de tiras..."},
+    };
+    for (const auto& [index, text] : texts)
+        EXPECT_EQ(GetEntryTextUTF8(lists.IndexEntry(list, index)), text) << index;
+}
+
+TEST_F(EditButton, TheCountIsOfTheSelectedSwatchesTheSearchLeavesVisible)
+{
+    CVDBMarked* library = Library({"a", "b", "c", "d"});
+    ColorLibraryNewBtnPane* button = Button();
+    Select(library, {1, 2, 3});
+    fbl::ArraySet found;
+    for (const int32_t row : {1, 2, 4})
+        found.Append(library->RecordIdAt(row));
+    library->SetSortedView(VDBArraySetRef(new fbl::ArraySet(static_cast<const fbl::Set&>(found))));
+    Show(button, library);
+    EXPECT_EQ(button->MarkedCount(), 2);
+    EXPECT_EQ(On(button), (std::vector<int32_t>{0, 1, 2, 5, 6, 8, 9, 11, 14, 17}));
+    // The grid's selection changes arrive as differences.
+    int32_t change = -2;
+    button->ListenToMessage(ColorLibraryNewBtnPane::kSelectionCountChanged, &change);
+    EXPECT_EQ(On(button), (std::vector<int32_t>{0, 8, 9, 11, 14, 17}));
+    // Without a library the button is off.
+    Show(button, nullptr);
+    EXPECT_FALSE(sADMItem.IsEnabled(button->GetItem()));
+}
+
+TEST_F(EditButton, ACopyInOneViewEnablesPasteInEveryView)
+{
+    CVDBMarked* library = Library({"a", "b"});
+    Grid* grid = Make(library);
+    ColorLibraryNewBtnPane* one = Button();
+    ColorLibraryNewBtnPane* two = Button();
+    grid->AddListener(one);
+    grid->AddListener(two);
+    Show(one, library);
+    Show(two, library);
+    EXPECT_FALSE(one->EntryStates()[Grid::kPaste]);
+    Select(library, {1});
+    Run(grid, Grid::kCopy);
+    EXPECT_TRUE(one->EntryStates()[Grid::kPaste]);
+    EXPECT_TRUE(two->EntryStates()[Grid::kPaste]);
+}
+
+TEST_F(EditButton, ALockedLibraryOffersUnprotectOnlyWhenTheUserLockedIt)
+{
+    struct Case
+    {
+        const char* stored;
+        bool hashed; // stored as the salted hash, else as it stands
+        std::vector<int32_t> on;
+    };
+    const Case cases[] = {
+        {"Clave", true, {9, 12}},
+        {kCopyPassword, true, {9}},         // the browser's temporary copy
+        {"Antigua", false, {9, 12}},        // an older plain value
+        {"", false, {0, 8, 9, 11, 14, 17}}, // not locked
+    };
+    ColorLibraryNewBtnPane* button = Button();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CVDBMarked* library = Library({"a"});
+        const std::string stored = c.hashed ? HashLibraryPassword(c.stored) : std::string(c.stored);
+        ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), stored.c_str()));
+        Show(button, library);
+        EXPECT_EQ(On(button), c.on);
+    }
+}
+
+TEST_F(EditButton, ShortcutsSendTheirCommandsAndALockedLibraryOnlyCopies)
+{
+    struct Case
+    {
+        uint16_t key;
+        uint16_t modifiers;
+        int32_t unlocked, locked; // the command sent, -1 none (the key goes on)
+    };
+    constexpr uint16_t kCA = 0x40 | 0x80;
+    const Case cases[] = {
+        {'N', kCA, 0, -1},   {'x', kCA, 1, -1},   {'C', kCA, 2, 2},   {'c', kCA | 0x20, 3, 3},
+        {'V', kCA, 4, -1},   {'d', kCA, 5, -1},   {127, 0x80, 6, -1}, {8, 0x80, 6, -1},
+        {'C', 0x40, -1, -1}, {'N', 0x80, -1, -1}, {'S', kCA, -1, -1},
+    };
+    CVDBMarked* open = Library({"a"});
+    CVDBMarked* locked = Library({"b"});
+    ASSERT_TRUE(VDBSetPassword(locked->GetDatabase(), HashLibraryPassword("Clave").c_str()));
+    ColorLibraryNewBtnPane* button = Button();
+    for (const Case& c : cases)
+        for (const bool isLocked : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.key) + "/" + std::to_string(c.modifiers) +
+                         (isLocked ? " locked" : ""));
+            Show(button, isLocked ? locked : open);
+            heard.Clear();
+            const int32_t expected = isLocked ? c.locked : c.unlocked;
+            EXPECT_EQ(button->ObeyCommand(Key(c.key, c.modifiers), nullptr), expected >= 0);
+            EXPECT_EQ(heard.ValuesOf(17411),
+                      expected >= 0 ? std::vector<int32_t>{expected} : std::vector<int32_t>{});
+        }
+}
+
+TEST_F(EditButton, OneViewReadsAtATimeAndTheOthersWait)
+{
+    CVDBMarked* library = Library({"a"});
+    ColorLibraryNewBtnPane* one = Button();
+    ColorLibraryNewBtnPane* two = Button();
+    Show(one, library);
+    Show(two, library);
+    one->MenuChosen(Grid::kStartReading);
+    EXPECT_TRUE(ColorLibraryNewBtnPane::IsReading());
+    EXPECT_EQ(ColorLibraryNewBtnPane::GetReadingPane(), one);
+    EXPECT_EQ(heard.ValuesOf(17411), std::vector<int32_t>{14});
+    EXPECT_EQ(On(one), (std::vector<int32_t>{0, 8, 9, 11, 15}));
+    EXPECT_EQ(On(two), (std::vector<int32_t>{0, 8, 9, 11}));
+    one->MenuChosen(Grid::kStopReading);
+    EXPECT_FALSE(ColorLibraryNewBtnPane::IsReading());
+    EXPECT_EQ(ColorLibraryNewBtnPane::GetReadingPane(), nullptr);
+    EXPECT_EQ(heard.ValuesOf(17411), (std::vector<int32_t>{14, 15}));
+    EXPECT_EQ(On(two), (std::vector<int32_t>{0, 8, 9, 11, 14, 17}));
+    // A reading button that goes stops the reading of its view.
+    two->MenuChosen(Grid::kStartReading);
+    heard.Clear();
+    buttons.pop_back();
+    EXPECT_FALSE(ColorLibraryNewBtnPane::IsReading());
+    EXPECT_EQ(heard.ValuesOf(17411), std::vector<int32_t>{15});
+}
+
+TEST_F(EditButton, ReadingNeedsAReadyInstrumentAndACalibrationWhenItCannotSwitch)
+{
+    struct Case
+    {
+        bool ready, switched;
+        int16_t calibration;
+        bool reads;
+        int calibrations;
+    };
+    const Case cases[] = {
+        {false, true, 0, false, 0},     {true, true, 0, true, 0},      {true, false, 0, true, 1},
+        {true, false, -9999, false, 1}, {true, false, -148, false, 1},
+    };
+    CVDBMarked* library = Library({"a"});
+    ColorLibraryNewBtnPane* button = Button();
+    Show(button, library);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ready) + std::to_string(c.switched) + " " +
+                     std::to_string(c.calibration));
+        ready = c.ready;
+        switched = c.switched;
+        calibration = c.calibration;
+        calibrations = 0;
+        heard.Clear();
+        button->MenuChosen(Grid::kStartReading);
+        EXPECT_EQ(ColorLibraryNewBtnPane::IsReading(), c.reads);
+        EXPECT_EQ(calibrations, c.calibrations);
+        EXPECT_EQ(heard.ValuesOf(17411), c.reads ? std::vector<int32_t>{14} : std::vector<int32_t>{});
+        // Strips are asked of the grid only with a ready instrument.
+        heard.Clear();
+        button->MenuChosen(Grid::kReadStripe);
+        EXPECT_EQ(heard.ValuesOf(17411), c.ready ? std::vector<int32_t>{17} : std::vector<int32_t>{});
+        button->MenuChosen(Grid::kStopReading);
+    }
+}
+
+TEST_F(SwatchGridProtection, TheLockIconFollowsTheLibrarysProtection)
+{
+    CVDBMarked* library = Library({"a"});
+    Grid* grid = MakeAsking(library);
+    ColorLibraryLockIconPane icon(AddUserItem(dialog->GetDialog(), 10, 300, 40, 330), 16210, false);
+    _t_ADMRect bounds{};
+    sADMItem.GetBoundsRect(icon.GetItem(), &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 12);
+    EXPECT_EQ(bounds.bottom - bounds.top, 12);
+    grid->AddListener(&icon);
+    EXPECT_FALSE(icon.ShowsLock());
+    lockWith = "Clave";
+    Run(grid, Grid::kProtect);
+    EXPECT_TRUE(icon.ShowsLock());
+    typed = "Clave";
+    Run(grid, Grid::kUnprotect);
+    EXPECT_FALSE(icon.ShowsLock());
+    // A view without a library never shows it, even after a locked one.
+    ASSERT_TRUE(VDBSetPassword(library->GetDatabase(), "Antigua"));
+    icon.ListenToMessage(17435, library);
+    EXPECT_TRUE(icon.ShowsLock());
+    icon.ListenToMessage(17435, nullptr);
+    EXPECT_FALSE(icon.ShowsLock());
+    wxTheApp->Yield(true); // drawn without the lock
+}
+
+// --- Reading colours from the instrument -------------------------------------------------
+
+class SwatchGridReading : public SwatchGrid
+{
+protected:
+    Grid* MakeReading(CVDBMarked* library)
+    {
+        Grid* grid = Make(library);
+        grid->SetCalibration([this] {
+            ++calibrations;
+            return calibration;
+        });
+        grid->SetStripeQuestion([this](int32_t& count, float& width) {
+            ++stripeQuestions;
+            count = stripeCount;
+            width = 15;
+            return stripeAnswer;
+        });
+        grid->SetStripeScan([this](int32_t count, float, std::vector<float>& lab) -> int16_t {
+            ++scans;
+            if (script.empty())
+                return -9999; // the user's cancel
+            const int16_t result = script.front();
+            script.erase(script.begin());
+            if (result == 0)
+                for (int32_t k = 0; k < count; ++k)
+                    lab.insert(lab.end(), {float(k), 1, 2, 0});
+            return result;
+        });
+        return grid;
+    }
+    spectrotest::ScriptedSpectrometer instrument;
+    int16_t calibration = 0;
+    int calibrations = 0;
+    int32_t stripeCount = 16, stripeAnswer = 1;
+    int stripeQuestions = 0, scans = 0;
+    std::vector<int16_t> script; // the scans' answers; the user cancels after them
+};
+
+TEST_F(SwatchGridReading, SpotReadingAppendsEachReadingTheInstrumentReports)
+{
+    CVDBMarked* library = Library({"a", "b"});
+    Grid* grid = MakeReading(library);
+    Run(grid, Grid::kStartReading);
+    Run(grid, Grid::kStartReading);
+    EXPECT_TRUE(grid->IsSpotReading());
+    EXPECT_EQ(calibrations, 0) << "the instrument took the mode itself";
+    grid->ReadingTick();
+    EXPECT_EQ(library->GetCount(), 2) << "no button press, no reading";
+    instrument.buttonPresses = 1;
+    instrument.spots.push_back({0, {50, 10, -5, 0}, 3});
+    grid->ReadingTick();
+    EXPECT_EQ(Codes(library), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(instrument.spotTypes, std::vector<int16_t>{3}) << "read as Lab";
+    // A failed measurement appends nothing and the reading goes on.
+    instrument.buttonPresses = 1;
+    instrument.spots.push_back({-5, {}, 3});
+    grid->ReadingTick();
+    EXPECT_EQ(library->GetCount(), 3);
+    EXPECT_TRUE(grid->IsSpotReading());
+    // One stop ends it: starting twice made one timer.
+    Run(grid, Grid::kStopReading);
+    EXPECT_FALSE(grid->IsSpotReading());
+}
+
+TEST_F(SwatchGridReading, AnInstrumentThatCannotSwitchIsCalibratedFirst)
+{
+    instrument.acceptedModes.clear();
+    for (const int16_t answer : {int16_t(0), int16_t(-9999)}) {
+        SCOPED_TRACE(answer);
+        Grid* grid = MakeReading(Library({"a"}));
+        calibration = answer;
+        calibrations = 0;
+        Run(grid, Grid::kStartReading);
+        EXPECT_EQ(calibrations, 1);
+        EXPECT_EQ(grid->IsSpotReading(), answer == 0);
+        Run(grid, Grid::kStopReading);
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGridReading, StripesAreAppendedUntilTheUserCancelsOrTheInstrumentKeepsFailing)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t count;
+        std::vector<int16_t> script;
+        int scans;
+        int32_t appended;
+        int32_t alerted; // the code in the alert, 0 none
+    };
+    const Case cases[] = {
+        {"one stripe", 16, {0}, 2, 16, 0},
+        {"a single failure scans again", 4, {-1, 0}, 3, 4, 0},
+        {"a stripe count of 0", 0, {0}, 2, 0, 0},
+        {"no scan dialog", 4, {-148}, 1, 0, -148},
+        {"three failures in a row", 4, {-1, -1, -1}, 3, 0, -1},
+        {"a success counts again from 0", 4, {-1, -1, 0, -7, -7, -7}, 6, 4, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBMarked* library = Library({"a"});
+        Grid* grid = MakeReading(library);
+        stripeCount = c.count;
+        script = c.script;
+        scans = 0;
+        alerts.clear();
+        const int16_t mode = GetSpectrometerMeasuringMode();
+        Run(grid, Grid::kReadStripe);
+        EXPECT_EQ(scans, c.scans);
+        EXPECT_EQ(library->GetCount(), 1 + c.appended);
+        std::vector<uint32_t> codes(size_t(1 + c.appended));
+        for (size_t k = 0; k < codes.size(); ++k)
+            codes[k] = uint32_t(k + 1);
+        EXPECT_EQ(Codes(library), codes) << "consecutive codes";
+        EXPECT_EQ(alerts.size(), c.alerted ? 1u : 0u);
+        if (c.alerted && !alerts.empty()) {
+            EXPECT_EQ(alerts.front().second, c.alerted);
+        }
+        EXPECT_EQ(GetSpectrometerMeasuringMode(), mode) << "the measuring mode comes back";
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGridReading, ACancelledStripeDialogOrCalibrationScansNothing)
+{
+    CVDBMarked* library = Library({"a"});
+    Grid* grid = MakeReading(library);
+    stripeAnswer = 2;
+    Run(grid, Grid::kReadStripe);
+    EXPECT_EQ(stripeQuestions, 1);
+    EXPECT_EQ(scans, 0);
+    instrument.acceptedModes.clear();
+    calibration = -9999;
+    stripeAnswer = 1;
+    Run(grid, Grid::kReadStripe);
+    EXPECT_EQ(calibrations, 1);
+    EXPECT_EQ(stripeQuestions, 1) << "no dialog after a failed calibration";
+    EXPECT_EQ(scans, 0);
+}

@@ -1,10 +1,13 @@
 // The lock, unlock and new-setting dialogs run modally on the plug-in's resource: what
 // "Ok" accepts and refuses (a refused "Ok" keeps the dialog open), what the opener reads
-// afterwards, and that typed passwords are masked and wiped when the dialog closes.
+// afterwards, and that typed passwords are masked and wiped when the dialog closes; the
+// stripe-reading dialog's limits by instrument and the values it keeps.
 #include "plugins/colorations/dialogs/ColorLibraryLockDialog.h"
 #include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
+#include "plugins/colorations/dialogs/ColorLibraryViewContainerStripeCountDialog.h"
 #include "plugins/colorations/dialogs/ColorationNewSettingsDialog.h"
 
+#include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/tests/PaneTestSupport.h"
@@ -177,3 +180,62 @@ TEST_F(SmallDialogs, NewSettingGivesTheTypedName)
 }
 
 } // namespace
+
+TEST_F(SmallDialogs, TheStripeDialogLimitsTheCountByInstrumentAndKeepsWhatWasRead)
+{
+    const PrefsScope prefs("StripeCount");
+    struct Case
+    {
+        int32_t type;
+        bool limited;
+        int32_t most;
+        bool widthOn;
+    };
+    const Case cases[] = {
+        {3, true, 64, false}, {7, true, 99, true}, {5, false, 0, false}, {1, false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ColorLibraryViewContainerStripeCountDialog dialog;
+        dialog.instrumentType = c.type;
+        int32_t least = 0, most = 0, decimals = 0, count = 0;
+        bool widthOn = true;
+        float widthMost = 0, width = 0;
+        std::string title;
+        const int32_t result = Run(dialog, kStripeCountDialogID, [&](wxDialog* d) {
+            title = d->GetTitle().ToStdString();
+            wxControl* countField = sADMDialog.GetItem(d, 3);
+            wxControl* widthField = sADMDialog.GetItem(d, 4);
+            least = int32_t(sADMItem.GetMinFloatValue(countField));
+            most = int32_t(sADMItem.GetMaxFloatValue(countField));
+            count = sADMItem.GetIntValue(countField);
+            widthOn = sADMItem.IsEnabled(widthField) != 0;
+            decimals = sADMItem.GetPrecision(widthField);
+            widthMost = sADMItem.GetMaxFloatValue(widthField);
+            width = sADMItem.GetFloatValue(widthField);
+            sADMItem.SetIntValue(countField, 12);
+            sADMItem.SetFloatValue(widthField, 7.25f);
+            Click(d, 1);
+        });
+        EXPECT_EQ(title, "Read colors");
+        EXPECT_EQ(result, 1);
+        if (c.limited) {
+            EXPECT_EQ(least, 1);
+            EXPECT_EQ(most, c.most);
+        }
+        EXPECT_EQ(widthOn, c.widthOn);
+        EXPECT_EQ(decimals, 2);
+        EXPECT_FLOAT_EQ(widthMost, 600.0f);
+        // The first run shows the defaults, the later ones what the run before read.
+        EXPECT_EQ(count, c.type == 3 ? 16 : 12);
+        EXPECT_FLOAT_EQ(width, c.type == 3 ? 15.0f : 7.25f);
+        EXPECT_EQ(dialog.stripeCount, 12);
+        EXPECT_FLOAT_EQ(dialog.patchWidth, 7.25f);
+    }
+    // Cancel ends with 2 and keeps the stored values.
+    ColorLibraryViewContainerStripeCountDialog cancelled;
+    cancelled.instrumentType = 3;
+    EXPECT_EQ(Run(cancelled, kStripeCountDialogID, [](wxDialog* d) { Click(d, 2); }), 2);
+    uint32_t stored = 0;
+    EXPECT_TRUE(PrefGetULong(kStripeCountKey, &stored));
+    EXPECT_EQ(stored, 12u);
+}
