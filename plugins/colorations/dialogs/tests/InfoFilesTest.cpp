@@ -7,7 +7,9 @@
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldItem.h"
 #include "framework/layout/LayoutFieldValues.h"
+#include "libs/color/NIData.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/colorations/cards/CLayoutFillFromNInformation.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,34 @@ TEST_F(InfoFiles, AFailedSaveKeepsThePreviousDefaults)
     EXPECT_EQ(ExportInformation(*second, PathOf("taken.dat")), kInfoFileWriteError);
     EXPECT_TRUE(fs::is_directory(folder / "taken.dat"));
     EXPECT_EQ(Bytes(defaults), before);
+}
+
+TEST_F(InfoFiles, ARecordTakenThroughADatFileArrivesWhole)
+{
+    // A coloration's information record filled into the template, exported, imported into
+    // a fresh copy of the template and stored into another record: the same entries.
+    NIData source;
+    source.SetInfo(NString("Client"), NString("Textil Sur"), 0);
+    source.SetInfo(NString("Article"),
+                   NString(std::string("Flores 12 \xE2\x80\x94 verano"), NString::kEncodingUTF8), 0);
+    source.SetInfo(NString("Notes"), NString("tres\nlineas"), 0);
+    auto exported = Make();
+    CLayoutFillFromNInformation filler;
+    filler.SetSource(&source);
+    ASSERT_TRUE(filler.FillContainer(0, exported->GetBody(), 0));
+    ASSERT_EQ(ExportInformation(*exported, PathOf("record.dat")), 0);
+
+    auto imported = Make();
+    ASSERT_EQ(ImportInformation(*imported, PathOf("record.dat")), 0);
+    NIData target;
+    filler.SetSource(&target);
+    ASSERT_TRUE(filler.FillContainer(0, imported->GetBody(), 1));
+    for (const char* key : {"Client", "Article", "Notes"}) {
+        NString want, got;
+        ASSERT_TRUE(source.GetInfo(NString(key), want, nullptr)) << key;
+        ASSERT_TRUE(target.GetInfo(NString(key), got, nullptr)) << key;
+        EXPECT_EQ(got.GetUtf8(), want.GetUtf8()) << key;
+    }
 }
 
 } // namespace
