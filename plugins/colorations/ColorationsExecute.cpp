@@ -390,6 +390,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     }
 
     // Storage locations, the update flag and the document's colorations.
+    ReadHostSettings();
     DecideLocations(&HostSettingsLocation);
     // Only a run with its dialog and a display asks anybody.
     const bool asks = m_dialogMode == kPlayWithDialog && HasToolkitDisplay();

@@ -100,6 +100,15 @@ void ColorationsPlugin::DecideLocations(const CustomLocationLookup& lookup)
         &m_run.current);
 }
 
+void ColorationsPlugin::ReadHostSettings()
+{
+    const std::string folder =
+        BuildColorationFolders(m_run.documentTitle, FolderOfPlugin()).ripSettingsFolder;
+    // An unreadable host settings file costs the run its custom locations, nothing more.
+    if (!folder.empty())
+        LoadLocalHostSettings(NString(folder, NString::kEncodingUTF8), true);
+}
+
 std::optional<CustomLocation> HostSettingsLocation(const std::string& name)
 {
     return FindCustomLocation(GetHostSetting(0), name);

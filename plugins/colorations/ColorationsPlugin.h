@@ -250,6 +250,11 @@ public:
     // The folders of the run for the document's title and the custom locations lookup
     // names (none when empty); the folders that cannot be reached are told.
     void DecideLocations(const CustomLocationLookup& lookup = {});
+    // Reads the host settings beside the run's print schemes' folder (made with the
+    // local and the Presvia settings when missing): they name the custom locations and
+    // whether the colorations files are logged. A folder that cannot be read leaves the
+    // local settings alone.
+    void ReadHostSettings();
     // The local folder into the local set (unlocked) and the remote location into the
     // remote set: its folder locked with the remote lock password, or its colorations
     // asked of the web service. Files that did not load are listed in their alert (with

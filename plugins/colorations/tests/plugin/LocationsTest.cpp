@@ -3,7 +3,8 @@
 // sets (the remote one locked with the setting's password) with the files that did not
 // load logged in a run without windows, and the shared colour libraries asked of a
 // scripted web service only for a remote web location with the colorations request.
-#include "framework/cms/CStRipSettingsList.h"
+#include "framework/cms/CRipSettings.h"
+#include "framework/cms/PrintSchemeXML.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CLogMessages.h"
@@ -159,14 +160,17 @@ TEST_F(ColorationsLocationsTest, LocalAndRemoteFoldersLoadIntoTheirSets)
 TEST_F(ColorationsLocationsTest, TheHostSettingsNameTheRunsCustomLocalFolder)
 {
     const std::string custom = colorationstest::HomeFolder() + "/Estudio/colorations/";
-    const std::string schemes = colorationstest::HomeFolder() + "/Estudio/TvrkRipSettings/";
-    fs::create_directories(schemes);
-    CStRipSettingsList list;
-    ASSERT_EQ(LoadLocalHostSettings(NString(schemes, NString::kEncodingUTF8), true), 0);
-    ASSERT_NE(GetHostSetting(0), nullptr);
-    GetHostSetting(0)->AddWorkingPath(NString(kLocalColorationAction),
-                                      NString(custom, NString::kEncodingUTF8), 5, true);
+    const std::string schemes = BuildColorationFolders("design.psd", "").ripSettingsFolder;
+    ASSERT_FALSE(schemes.empty());
+    const NString hostFile = GetHostSettingsFileName(NString(schemes, NString::kEncodingUTF8));
+    RipSettingsList written;
+    written.push_back(std::make_unique<CRipSettings>(CRipSettings::kKindLocal, nullptr));
+    written.front()->AddWorkingPath(NString(kLocalColorationAction), NString(custom, NString::kEncodingUTF8),
+                                    5, true);
+    ASSERT_EQ(SaveHostSettings(written, hostFile), 0);
+
     m_plugin->Run().documentTitle = "design.psd";
+    m_plugin->ReadHostSettings();
     m_plugin->DecideLocations(&HostSettingsLocation);
     EXPECT_EQ(m_plugin->Run().locations.folders.localFolder, custom + "design/");
     EXPECT_TRUE(fs::is_directory(custom + "design/")) << "made, with its parents";
@@ -174,8 +178,15 @@ TEST_F(ColorationsLocationsTest, TheHostSettingsNameTheRunsCustomLocalFolder)
               m_public + "Tavorin Software/Rodovarerov/design/")
         << "no remote action: the fixed folder";
     EXPECT_EQ(m_host.TakeAlerts(), "");
+
+    // Without the file the run makes the plain host settings, which name no location.
     std::error_code ec;
+    fs::remove(hostFile.GetUtf8(), ec);
     fs::remove_all(colorationstest::HomeFolder() + "/Estudio", ec);
+    m_plugin->ReadHostSettings();
+    EXPECT_TRUE(fs::exists(hostFile.GetUtf8()));
+    m_plugin->DecideLocations(&HostSettingsLocation);
+    EXPECT_EQ(m_plugin->Run().locations.folders.localFolder, m_docs + "Corvana/Rodovarerov/design/");
 }
 
 TEST_F(ColorationsLocationsTest, SharedLibrariesOnlyForAWebLocationWithTheRequest)
