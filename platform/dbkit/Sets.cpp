@@ -109,4 +109,26 @@ smart_ptr<Property_Imp> PropertyContainer::FindProperty(const String& name) cons
     return nullptr;
 }
 
+smart_ptr<ArraySet> ArraySet::Intersection(const Set& other) const
+{
+    // Sorting the other side once keeps this O(n log n) for sets of any kind; a BitSet's
+    // own lookup would do too, but an ArraySet's is linear.
+    std::vector<REC_ID> theirs = other.Ids();
+    std::sort(theirs.begin(), theirs.end());
+    theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+    std::vector<bool> taken(theirs.size(), false);
+    auto result = make_counted<ArraySet>(std::min<uint64_t>(m_ids.size(), theirs.size()));
+    for (REC_ID id : m_ids) {
+        const auto at = std::lower_bound(theirs.begin(), theirs.end(), id);
+        if (at == theirs.end() || *at != id)
+            continue;
+        const auto position = static_cast<size_t>(at - theirs.begin());
+        if (taken[position])
+            continue;
+        taken[position] = true;
+        result->Append(id);
+    }
+    return result;
+}
+
 } // namespace fbl

@@ -80,6 +80,8 @@ public:
     uint64_t FindIndex(REC_ID id) const;
     // The id at a 1-based position, 0 outside 1..count.
     REC_ID get_ItemAt(uint64_t position) const;
+    // A new set of the ids present in both, each once, in this set's order.
+    smart_ptr<ArraySet> Intersection(const Set& other) const;
 
 private:
     std::vector<REC_ID> m_ids;

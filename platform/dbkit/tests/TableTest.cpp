@@ -347,6 +347,41 @@ TEST_F(TableTest, ArraySetKeepsOrderAndItsIteratorEnds)
     EXPECT_EQ(Ids(*fromBits), (std::vector<REC_ID>{2, 4, 7}));
 }
 
+TEST_F(TableTest, ArraySetIntersectionKeepsEachCommonIdOnceInItsOwnOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<REC_ID> mine, theirs, both;
+    };
+    const Case cases[] = {
+        {"disjoint", {1, 2, 3}, {4, 5}, {}},
+        {"empty side", {}, {1, 2}, {}},
+        {"own order, not theirs", {9, 3, 7, 1}, {1, 7, 8, 9}, {9, 7, 1}},
+        {"duplicates on both sides come once", {4, 4, 2, 4}, {2, 4, 4}, {4, 2}},
+        {"all", {6, 5}, {5, 6}, {6, 5}},
+    };
+    for (const Case& c : cases) {
+        ArraySet mine;
+        for (REC_ID id : c.mine)
+            mine.Append(id);
+        ArraySet theirs;
+        for (REC_ID id : c.theirs)
+            theirs.Append(id);
+        const auto both = mine.Intersection(theirs);
+        EXPECT_EQ(Ids(*both), c.both) << c.what;
+        EXPECT_EQ(both->get_Count(), c.both.size()) << c.what;
+        // Neither side changes.
+        EXPECT_EQ(Ids(mine), c.mine) << c.what;
+        EXPECT_EQ(Ids(theirs), c.theirs) << c.what;
+    }
+    // A set without order on the other side.
+    ArraySet mine;
+    for (REC_ID id : {8u, 2u, 5u})
+        mine.Append(id);
+    EXPECT_EQ(Ids(*mine.Intersection(BitSet({5, 8, 11}))), (std::vector<REC_ID>{8, 5}));
+}
+
 TEST_F(TableTest, StringsConvertAndCut)
 {
     String s("Color|RGB16");

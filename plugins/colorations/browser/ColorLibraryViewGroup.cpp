@@ -15,7 +15,9 @@
 #include "libs/utilities/NString.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
+#include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
 #include "plugins/colorations/browser/ColorLibraryPlayBtnPane.h"
+#include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -225,13 +227,13 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         m_presentation->RenameMessage(kPresentationClick, kPresentationChosen);
     }
     if (wxControl* item = ItemOf(dialog, items.titlePopup)) {
-        m_title = new PopupPane(item, -1, nullptr);
+        m_title = new ColorLibraryTitlePopupPane(item, 0, plugin);
         AddPane(m_title);
     }
     if ((m_open = MakeButton(dialog, items.open, plugin)))
         AddPane(m_open);
     if (wxControl* item = ItemOf(dialog, items.countText)) {
-        m_count = new StaticTextPane(item, ADMFont(0), ADMJustify(2), true, plugin);
+        m_count = new ColorLibraryCountSTextPane(item, ADMFont(2), ADMJustify(1), true, plugin);
         AddPane(m_count);
     }
     // The panel's look is read once a pane holds the panel globals.

@@ -9,8 +9,7 @@
 //
 // The play button is the printout button (ColorLibraryPlayBtnPane), which follows the
 // grid. Until the toolbar's other panes are part of the browser, plain picture buttons
-// stand in for the new, sort and space buttons, the open button and the lock icon, a plain
-// popup for the title popup and a static text for the count.
+// stand in for the new, sort and space buttons, the open button and the lock icon.
 //
 // Routing (the view's own broadcasts go out with its listening off): 17200-17207 go to
 // the panel as 17208-17215 with the view attached (ViewMessage), 17217 and 17219 pass on,
@@ -38,9 +37,9 @@ class ColorLibrarySuperViewGroup;
 class ColorLibraryViewContainerPane;
 class EditLayoutColorSpectrometerPro;
 class EditLayoutTextPane;
-class PopupPane;
+class ColorLibraryCountSTextPane;
+class ColorLibraryTitlePopupPane;
 class ScrollBarVPane;
-class StaticTextPane;
 struct SPPlugin;
 
 // A picture button that lets the user pick a presentation file ("lyt" or "txt") and
@@ -159,9 +158,9 @@ public:
     PicturePushButtonPane* SortButton() const { return m_sort; }
     PicturePushButtonPane* SpaceButton() const { return m_space; }
     ColorLibraryLayoutBtnPane* PresentationButton() const { return m_presentation; }
-    PopupPane* TitlePopup() const { return m_title; }
+    ColorLibraryTitlePopupPane* TitlePopup() const { return m_title; }
     PicturePushButtonPane* OpenButton() const { return m_open; }
-    StaticTextPane* CountText() const { return m_count; }
+    ColorLibraryCountSTextPane* CountText() const { return m_count; }
     PicturePushButtonPane* LockIcon() const { return m_lock; }
     EditLayoutTextPane* TextEditor() const { return m_textEditor; }
     int32_t GetLayoutMode() const { return m_layoutMode; }
@@ -188,9 +187,9 @@ private:
     PicturePushButtonPane* m_sort = nullptr;
     PicturePushButtonPane* m_space = nullptr;
     ColorLibraryLayoutBtnPane* m_presentation = nullptr;
-    PopupPane* m_title = nullptr;
+    ColorLibraryTitlePopupPane* m_title = nullptr;
     PicturePushButtonPane* m_open = nullptr;
-    StaticTextPane* m_count = nullptr;
+    ColorLibraryCountSTextPane* m_count = nullptr;
     PicturePushButtonPane* m_lock = nullptr;
     EditLayoutTextPane* m_textEditor = nullptr;
     EditLayoutColorSpectrometerPro* m_colorEditor = nullptr;

@@ -11,8 +11,11 @@
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
+#include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
+#include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewGroup.h"
+#include "plugins/colorations/browser/tests/BrowserTestSupport.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/library/CVDBMarked.h"
@@ -85,27 +88,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_dir = pattern;
         prefs = std::make_unique<PrefsScope>("LibraryView");
-        wxDialog* d = dialog->GetDialog();
-        const auto item = [&](const char* type, int32_t l, int32_t t, int32_t r, int32_t b) {
-            return sADMItem.GetID(NewDialogItem(d, type, l, t, r, b));
-        };
-        items.grid = item("ADM User Type", 0, 30, 200, 230);
-        items.scrollBar = item("ADM Scrollbar Type", 200, 30, 216, 230);
-        const auto button = [&](int32_t left) {
-            return ColorLibraryButtonItem{item("ADM Picture Push Button Type", left, 240, left + 29, 256),
-                                          16300, 16301, 16302};
-        };
-        items.play = button(0);
-        items.newColor = button(30);
-        items.sort = button(60);
-        items.space = button(90);
-        items.presentation = button(120);
-        items.titlePopup = kPopupID;
-        items.open = button(150);
-        items.lockIcon = item("ADM Picture Push Button Type", 180, 240, 194, 254);
-        items.countText = kStaticID;
-        items.textEditor = item("ADM Text Edit Type", 0, 0, 50, 16);
-        const std::array<const char*, 4> captions = {"Colorido", "Copia", "Importando...", "Exportando..."};
+        items = browsertest::MakeViewItems(dialog->GetDialog());
+        const auto& captions = browsertest::ViewCaptions();
         view = std::make_unique<View>(dialog.get(), TestPlugin(), nullptr, &list,
                                       ColorLibraryGridModel{GetGlobalDataController(), nullptr}, items,
                                       captions, &clipboard);
@@ -139,12 +123,7 @@ protected:
         table->Flush();
         VDBSetProfileName(db, "");
         VDBCloseDatabase(db);
-        ColorLibraryOpenServices services;
-        services.userIdentifier = "vista";
-        services.alert = [](int32_t, const std::string&) {};
-        services.log = [](const std::string&) {};
-        services.findProfile = [](const std::string&, int32_t, TProfileEntry&) { return false; };
-        services.workingProfileName = [](int16_t) { return std::string(); };
+        const ColorLibraryOpenServices services = browsertest::QuietOpenServices("vista");
         std::unique_ptr<CColorLibraryViewData> record;
         EXPECT_EQ(OpenColorLibrary(services, record, path, false), 0);
         EXPECT_EQ(record->presentation->ParseTemplate(presentation, nullptr), 0);
@@ -321,13 +300,15 @@ TEST_F(LibraryView, MessagesAreRoutedBetweenThePanesAndThePanel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         heard.Clear();
-        view->ListenToMessage(c.in, &value);
+        // The opened and closing messages carry a library record, which the title popup reads.
+        void* parameter = c.in == 17217 || c.in == 17219 ? static_cast<void*>(library) : &value;
+        view->ListenToMessage(c.in, parameter);
         ASSERT_EQ(heard.messages, (std::vector<int32_t>{c.out}));
         if (c.withView) {
             EXPECT_EQ(heard.views[0], view.get());
-            EXPECT_EQ(heard.carried[0], &value);
+            EXPECT_EQ(heard.carried[0], parameter);
         } else {
-            EXPECT_EQ(heard.parameters[0], &value);
+            EXPECT_EQ(heard.parameters[0], parameter);
         }
     }
     heard.Clear();

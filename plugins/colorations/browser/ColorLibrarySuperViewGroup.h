@@ -1,0 +1,145 @@
+#pragma once
+// The colour-library panel of the colorations main window: the open libraries (at most
+// 20, in opening order; a library's place in the list is its index and its number in the
+// preferences) shown in a grid of up to 8 x 8 library views above the search bar. The
+// view in row 0, column 0 always exists: new views are cloned from it and commands
+// without a view act on it. Every open library is shown by at most one view; choosing a
+// library another view shows swaps the two views' libraries.
+//
+// Commands from the views' toolbars arrive as 17208-17215 with the view attached
+// (ColorLibraryViewGroup::ViewMessage), the same commands from the main window as
+// 17200-17207 with the parameter alone: new from a template, open a file, show a library
+// by ID (17202), copy, clone, close, refresh the shared libraries and load a
+// presentation. 17450 sets the grid (rows in the low 16 bits, columns in the high 16).
+//
+// Sent: 17217 a library was opened, 17219 one is about to close (both with the record),
+// 17218 to one view with the record it shows now (or null), 17220 to one view whose
+// library's presentation changed, 17221 with the view that became the active one, 17224
+// the libraries or their views changed, 17225 the content width may have changed.
+
+#include "framework/panes/GroupPane.h"
+#include "plugins/colorations/browser/CColorLibraryViewData.h"
+#include "plugins/colorations/browser/ColorLibraryViewGroup.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BaseADMDialog;
+class CDataContainer;
+struct SPPlugin;
+
+class ColorLibrarySuperViewGroup : public GroupPane
+{
+public:
+    static constexpr int32_t kMaxLibraries = 20, kMaxGrid = 8, kMinimumRowHeight = 150;
+    // Error codes of the list operations.
+    static constexpr int16_t kMissingName = -1, kCopyFailed = -20, kListUnreadable = -36, kUnexpected = -38,
+                             kSamePath = -48, kAlreadyOpen = -49, kCloseUnexpected = -108, kBadRecord = -109,
+                             kCancelled = -128, kTooWide = -500, kBadIndex = -20002;
+    // Texts of the alerts.
+    static constexpr int32_t kOpenFailedText = 16002, kCloseFailedText = 16003,
+                             kPresentationFailedText = 16004, kChooseFailedText = 16013,
+                             kAlreadyOpenText = 16018, kTooManyText = 16924, kTooWideText = 16931;
+
+    // What the panel asks of the world; every member may be left empty for the plug-in's
+    // own behaviour.
+    struct Services
+    {
+        ColorLibraryOpenServices open;
+        // An alert of the string followed, on its own line, by "Error" and the code (code 0:
+        // the string alone).
+        std::function<void(int32_t stringID, int32_t code)> alert;
+    };
+
+    ColorLibrarySuperViewGroup(BaseADMDialog* dialog, int32_t frameItemID, SPPlugin* plugin,
+                               const ColorLibraryGridModel& model, const ColorLibraryViewItems& items,
+                               const std::array<const char*, 4>& captions, int32_t separatorItemID,
+                               Services services);
+    ~ColorLibrarySuperViewGroup() override;
+
+    // Sizes, in panel units.
+    int32_t GetMinimumWidth();
+    int32_t GetAvailableWidth();
+    int32_t GetAvailableHeight();
+    int32_t GetColumnGap() const;
+    int32_t GetRowGap() const;
+    int32_t GetMinimumRowHeight() const { return kMinimumRowHeight; }
+    int32_t GetSearchBarHeight() const;
+    int32_t GetWidestLibraryWidth();
+    void SetFixedSize(int32_t width, int32_t height);
+    // The width snapped so that every column gets whole swatch columns; 0 below the
+    // minimum width.
+    void FitWidth(int32_t& width, int32_t& height, int32_t maximumWidth, int32_t maximumHeight) override;
+    int32_t GetFittedWidth(int32_t maximumWidth);
+    // Fewer rows or columns when the available area holds fewer.
+    virtual void FitGridToSize();
+    virtual void Layout();
+    virtual void SetGrid(int32_t rows, int32_t columns, bool activateFirst);
+    int32_t GetRows() const { return m_rows; }
+    int32_t GetColumns() const { return m_columns; }
+    ColorLibraryViewGroup* GetView(int32_t row, int32_t column) const;
+
+    ItemPane* Clone() override { return nullptr; }
+    void GetBounds(PaneRect& bounds) override;
+    void MoveBy(int32_t dh, int32_t dv) override;
+    void ResizeBy(int32_t dw, int32_t dh) override;
+    void MoveTo(int32_t h, int32_t v) override;
+    void SizeTo(int32_t width, int32_t height) override;
+    void Show(bool show) override;
+    void Hide() override;
+
+    // The library list.
+    const std::vector<CColorLibraryViewData*>& Libraries() const { return m_libraries; }
+    bool IsLibraryOpen(const std::string& path, CColorLibraryViewData** found = nullptr);
+    int16_t OpenLibraryAndAdd(const std::string& path, int32_t* index);
+    int16_t CreateLibraryAndAdd(const std::string& path, int32_t* index);
+    int16_t CloseLibrary(int32_t index);
+    int16_t SetStandardPresentation(int32_t index);
+    int16_t LoadPresentationFile(const std::string& path, int32_t index, bool fitCheck);
+    int16_t ReplaceLibraryRecord(CColorLibraryViewData* record, int32_t index);
+    void SetFieldNameInAll(const char* text);
+    int32_t IndexOf(const CColorLibraryViewData* record) const;
+
+    void RestorePreferences();
+    void SavePreferences();
+
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+protected:
+    virtual void ConnectView(ColorLibraryViewGroup* view);
+    void Alert(int32_t stringID, int32_t code);
+    void AlertFailure(int16_t code);
+    // Send to one pane, or broadcast, with the panel's own listening off.
+    void SendTo(ItemPane* pane, int32_t message, void* parameter);
+    void Tell(int32_t message, void* parameter);
+    void Announce(ColorLibraryViewGroup* view, CColorLibraryViewData* record, bool isNew);
+    ColorLibraryViewGroup* ViewShowing(const CColorLibraryViewData* record) const;
+    void GiveViewPresentation(ColorLibraryViewGroup* view, CColorLibraryViewData& record);
+
+    int16_t ChooseLibrary(ColorLibraryViewGroup* view, uint32_t libraryID);
+    void CloseViewLibrary(ColorLibraryViewGroup* view);
+    int16_t OpenFile(ColorLibraryViewGroup* view, const std::string& path);
+    void LoadPresentation(ColorLibraryViewGroup* view, const std::string& path);
+
+private:
+    int16_t AddLibrary(const std::string& path, bool create, int32_t* index);
+    PaneRect Frame();
+    void SetFrame(const PaneRect& frame);
+
+    BaseADMDialog* m_dialog;
+    SPPlugin* m_plugin;
+    Services m_services;
+    int32_t m_frameItemID;
+    int32_t m_separatorItemID;
+    PaneRect m_frame{};
+    int32_t m_fixedWidth = 0, m_fixedHeight = 0;
+    std::unique_ptr<CDataContainer> m_clipboard;
+    std::vector<CColorLibraryViewData*> m_libraries;
+    std::array<std::array<ColorLibraryViewGroup*, kMaxGrid>, kMaxGrid> m_views{};
+    int32_t m_rows = 1, m_columns = 1;
+    bool m_visible = true;
+};
