@@ -11,17 +11,24 @@
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
+#include "libs/utilities/NXML.h"
+#include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/browser/ColorLibraryPresentations.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
+#include "plugins/colorations/browser/SharedLibraryList.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/VDBFields.h"
+#include "plugins/colorations/library/VDBLibrary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <wx/dialog.h>
 
@@ -430,6 +437,16 @@ void ColorLibrarySuperViewGroup::ListenToMessage(int32_t message, void* paramete
         const bool was = listening;
         listening = false;
         switch (fromView ? message - 8 : message) {
+        case 17200:
+            if (value)
+                NewFromTemplate(view, static_cast<const char*>(value));
+            break;
+        case 17203:
+        case 17204:
+            if (value)
+                CopyViewLibrary(view, static_cast<const char*>(value),
+                                (fromView ? message - 8 : message) == 17203);
+            break;
         case 17201:
             if (value)
                 OpenFile(view, static_cast<const char*>(value));
@@ -538,6 +555,9 @@ int16_t ColorLibrarySuperViewGroup::CloseLibrary(int32_t index)
         return kBadIndex;
     try {
         CColorLibraryViewData* record = m_libraries[size_t(index)];
+        // No view may keep showing a record that is about to be deleted.
+        while (ColorLibraryViewGroup* view = ViewShowing(record))
+            SendTo(view, kShow, nullptr);
         m_libraries.erase(m_libraries.begin() + index);
         const int16_t closed = CloseColorLibraryRecord(*record);
         delete record;
@@ -703,7 +723,25 @@ void ColorLibrarySuperViewGroup::CloseViewLibrary(ColorLibraryViewGroup* view)
 
 int16_t ColorLibrarySuperViewGroup::OpenFile(ColorLibraryViewGroup* view, const std::string& path)
 {
-    if (UpperExtension(path) != "VDB")
+    const std::string extension = UpperExtension(path);
+    if (extension == "XML") {
+        std::ifstream stream(path, std::ios::binary);
+        NXML document;
+        if (!stream || !LoadLibraryListDocument(stream, document)) {
+            AlertFailure(kListUnreadable);
+            return kListUnreadable;
+        }
+        std::string folder;
+        if (!m_services.chooseFolder) {
+            wxWindow* window = m_dialog ? m_dialog->GetDialog() : nullptr;
+            if (RunFolderDialog(window, m_plugin, folder, nullptr) != 0)
+                return kCancelled;
+        } else if (!m_services.chooseFolder(folder)) {
+            return kCancelled;
+        }
+        return OpenLibrariesFromList(document, view, folder, false);
+    }
+    if (extension != "VDB")
         return 0;
     int32_t index = -1;
     int16_t result = IsLibraryOpen(path) ? kAlreadyOpen : OpenLibraryAndAdd(path, &index);
@@ -787,4 +825,143 @@ void ColorLibrarySuperViewGroup::SavePreferences()
     for (CColorLibraryViewData* record : m_libraries)
         list.libraries.push_back({record->libraryPath, record->presentationPath, record->shared});
     ColorationsPrefs::WriteLibraryList(list, m_rows, m_columns);
+}
+
+int16_t ColorLibrarySuperViewGroup::OpenLibrariesFromList(const NXML& document, ColorLibraryViewGroup* view,
+                                                          const std::string& folder, bool shared)
+{
+    if (!view)
+        view = m_views[0][0];
+    std::vector<LibraryListEntry> entries;
+    int16_t result = ReadLibraryListEntries(document, folder, entries);
+    if (result != 0) {
+        AlertFailure(result);
+        return result;
+    }
+    for (const LibraryListEntry& entry : entries) {
+        result = entry.error;
+        int32_t index = -1;
+        if (result == 0)
+            result = IsLibraryOpen(entry.path) ? kAlreadyOpen : CreateLibraryAndAdd(entry.path, &index);
+        if (result == 0 && index >= 0) {
+            CColorLibraryViewData& record = *m_libraries[size_t(index)];
+            if (shared && !m_services.sharedLibraryPassword.empty() &&
+                !VDBSetPassword(record.database,
+                                HashLibraryPassword(m_services.sharedLibraryPassword).c_str()))
+                result = kUnexpected;
+            record.shared = shared;
+            if (result == 0) {
+                GiveViewPresentation(view, record);
+                Tell(kOpened, &record);
+                SendTo(view, kShow, &record);
+                ColorLibraryViewGroup::ViewMessage with{view, nullptr};
+                Tell(kActiveView, &with);
+                continue;
+            }
+        }
+        AlertFailure(result);
+        if (index >= 0)
+            CloseLibrary(index);
+        // A refused name is that entry's failure alone; the list goes on.
+        if (entry.error != 0)
+            continue;
+        break;
+    }
+    return result;
+}
+
+bool ColorLibrarySuperViewGroup::ChooseNewLibraryPath(const std::string& proposedName, std::string& path)
+{
+    if (m_services.chooseNewLibrary)
+        return m_services.chooseNewLibrary(proposedName, path);
+    static const FileDialogFilter kLibraries[] = {{"Colour libraries", "vdb"}};
+    path = proposedName;
+    wxWindow* window = m_dialog ? m_dialog->GetDialog() : nullptr;
+    if (RunSaveFileDialog(window, m_plugin, path, kLibraries, 1, 0, nullptr) != 0)
+        return false;
+    if (UpperExtension(path) != "VDB")
+        path += ".vdb";
+    return true;
+}
+
+int16_t ColorLibrarySuperViewGroup::NewFromTemplate(ColorLibraryViewGroup* view,
+                                                    const std::string& templatePath)
+{
+    std::string chosen;
+    if (!ChooseNewLibraryPath(std::filesystem::path(templatePath).stem().string(), chosen))
+        return kCancelled;
+    int16_t result = 0;
+    CColorLibraryViewData* templateRecord = nullptr;
+    std::unique_ptr<CColorLibraryViewData> forTheMoment;
+    int32_t index = -1;
+    if (Nfd(chosen) == Nfd(templatePath) || IsLibraryOpen(chosen))
+        result = kSamePath;
+    if (result == 0 && !IsLibraryOpen(templatePath, &templateRecord)) {
+        result = OpenColorLibrary(m_services.open, forTheMoment, templatePath, false);
+        templateRecord = forTheMoment.get();
+    }
+    if (result == 0 &&
+        !(templateRecord &&
+          VDBDuplicateDatabase(templateRecord->database, NString(chosen, NString::kEncodingUTF8), false)))
+        result = kCopyFailed;
+    if (result == 0)
+        result = OpenLibraryAndAdd(chosen, &index);
+    if (forTheMoment)
+        CloseColorLibraryRecord(*forTheMoment);
+    CColorLibraryViewData* added = AddedOrUndone(result, index);
+    if (!added)
+        return result != 0 ? result : kUnexpected;
+    CColorLibraryViewData& record = *added;
+    VDBSetPassword(record.database, "");
+    GiveViewPresentation(view, record);
+    Announce(view, &record, true);
+    Tell(kChanged, nullptr);
+    Tell(kWidthChanged, nullptr);
+    return 0;
+}
+
+int16_t ColorLibrarySuperViewGroup::CopyViewLibrary(ColorLibraryViewGroup* view,
+                                                    const std::string& destination, bool withRecords)
+{
+    CColorLibraryViewData* source = view->GetViewData();
+    if (!source)
+        return kBadRecord;
+    int16_t result = 0;
+    int32_t index = -1;
+    if (IsLibraryOpen(destination))
+        result = kAlreadyOpen;
+    else if (!VDBDuplicateDatabase(source->database, NString(destination, NString::kEncodingUTF8),
+                                   withRecords))
+        result = kCopyFailed;
+    else
+        result = OpenLibraryAndAdd(destination, &index);
+    CColorLibraryViewData* added = AddedOrUndone(result, index);
+    if (!added)
+        return result != 0 ? result : kUnexpected;
+    CColorLibraryViewData& record = *added;
+    CVDBColorManagementInfo* from = VDBGetForeignPluginObject(source->database);
+    CVDBColorManagementInfo* to = VDBGetForeignPluginObject(record.database);
+    if (from && to) {
+        to->SetProfileEntry(from->GetProfileEntry());
+        VDBSetProfileName(record.database, from->GetProfileEntry().m_name.c_str());
+        to->SetRipSettingsName(from->GetRipSettingsName());
+        VDBSetRipSettingsName(record.database, from->GetRipSettingsName());
+        to->SetRipSettingsEnable(from->GetRipSettingsEnable());
+        VDBSetRipSettingsEnable(record.database, from->GetRipSettingsEnable());
+    }
+    VDBSetPassword(record.database, "");
+    GiveViewPresentation(view, record);
+    Announce(view, &record, true);
+    Tell(kChanged, nullptr);
+    return 0;
+}
+
+CColorLibraryViewData* ColorLibrarySuperViewGroup::AddedOrUndone(int16_t result, int32_t index)
+{
+    if (result == 0 && index >= 0)
+        return m_libraries[size_t(index)];
+    if (index >= 0)
+        CloseLibrary(index);
+    AlertFailure(result);
+    return nullptr;
 }

@@ -30,6 +30,7 @@
 
 class BaseADMDialog;
 class CDataContainer;
+class NXML;
 struct SPPlugin;
 
 class ColorLibrarySuperViewGroup : public GroupPane
@@ -53,6 +54,14 @@ public:
         // An alert of the string followed, on its own line, by "Error" and the code (code 0:
         // the string alone).
         std::function<void(int32_t stringID, int32_t code)> alert;
+        // The folder dialog: true with a folder chosen.
+        std::function<bool(std::string& folder)> chooseFolder;
+        // What a shared library is locked with, in the clear (stored hashed); none when
+        // empty.
+        std::string sharedLibraryPassword;
+        // The save dialog of a new library: the proposed name without extension in, the
+        // chosen path out; true when one was chosen.
+        std::function<bool(const std::string& proposedName, std::string& path)> chooseNewLibrary;
     };
 
     ColorLibrarySuperViewGroup(BaseADMDialog* dialog, int32_t frameItemID, SPPlugin* plugin,
@@ -97,11 +106,20 @@ public:
     bool IsLibraryOpen(const std::string& path, CColorLibraryViewData** found = nullptr);
     int16_t OpenLibraryAndAdd(const std::string& path, int32_t* index);
     int16_t CreateLibraryAndAdd(const std::string& path, int32_t* index);
+    // Takes the library out of the list (a view showing it shows none), closes and
+    // deletes it: the close result, -20002 for a bad index.
     int16_t CloseLibrary(int32_t index);
     int16_t SetStandardPresentation(int32_t index);
     int16_t LoadPresentationFile(const std::string& path, int32_t index, bool fitCheck);
     int16_t ReplaceLibraryRecord(CColorLibraryViewData* record, int32_t index);
     void SetFieldNameInAll(const char* text);
+    // Makes and opens one library per entry of a library list document, in order, in the
+    // folder (see SharedLibraryList.h), shown in the view (none: row 0, column 0) and
+    // marked shared or not. A refused name alerts and the next entry follows; any other
+    // failure alerts and ends the list. 0, or the code of the last entry; -36 for a
+    // document without libraries.
+    int16_t OpenLibrariesFromList(const NXML& document, ColorLibraryViewGroup* view,
+                                  const std::string& folder, bool shared);
     int32_t IndexOf(const CColorLibraryViewData* record) const;
 
     void RestorePreferences();
@@ -123,10 +141,16 @@ protected:
     int16_t ChooseLibrary(ColorLibraryViewGroup* view, uint32_t libraryID);
     void CloseViewLibrary(ColorLibraryViewGroup* view);
     int16_t OpenFile(ColorLibraryViewGroup* view, const std::string& path);
+    int16_t NewFromTemplate(ColorLibraryViewGroup* view, const std::string& templatePath);
+    int16_t CopyViewLibrary(ColorLibraryViewGroup* view, const std::string& destination, bool withRecords);
     void LoadPresentation(ColorLibraryViewGroup* view, const std::string& path);
 
 private:
     int16_t AddLibrary(const std::string& path, bool create, int32_t* index);
+    // The library added at the index, or, after a failure, the library closed again (when
+    // it was added), the alert shown and null.
+    CColorLibraryViewData* AddedOrUndone(int16_t result, int32_t index);
+    bool ChooseNewLibraryPath(const std::string& proposedName, std::string& path);
     PaneRect Frame();
     void SetFrame(const PaneRect& frame);
 

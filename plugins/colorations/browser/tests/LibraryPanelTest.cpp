@@ -5,6 +5,7 @@
 #include "framework/layout/CLayout.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/utilities/NString.h"
+#include "libs/utilities/NXML.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
@@ -12,16 +13,19 @@
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/tests/BrowserTestSupport.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFields.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,6 +76,13 @@ protected:
         Panel::Services services;
         services.open = browsertest::QuietOpenServices("panel");
         services.alert = [this](int32_t text, int32_t code) { alerts.emplace_back(text, code); };
+        services.sharedLibraryPassword = m_sharedPassword;
+        services.chooseFolder = [this](std::string& folder) { return m_folder && m_folder(folder); };
+        services.chooseNewLibrary = [this](const std::string& proposed, std::string& path) {
+            proposals.push_back(proposed);
+            path = m_newPath;
+            return !m_newPath.empty();
+        };
         const auto& captions = browsertest::ViewCaptions();
         panel.reset();
         panel = std::make_unique<Panel>(dialog.get(), m_frame, TestPlugin(),
@@ -131,7 +142,16 @@ protected:
     ColorLibraryViewItems items;
     std::unique_ptr<Panel> panel;
     std::vector<std::pair<int32_t, int32_t>> alerts;
+    std::string m_sharedPassword;
+    std::function<bool(std::string&)> m_folder;
+    std::string m_newPath;
+    std::vector<std::string> proposals;
 };
+
+uint64_t RecordsOf(const CColorLibraryViewData& record)
+{
+    return VDBGetOrCreateColorLibTable(record.database)->get_RecordCount();
+}
 
 TEST_F(LibraryPanel, GridOfTwoByThreeHasColumnGapsAndNoRowGap)
 {
@@ -158,6 +178,39 @@ TEST_F(LibraryPanel, GridOfTwoByThreeHasColumnGapsAndNoRowGap)
     EXPECT_EQ(ViewRect(panel->GetView(0, 1)).left - ViewRect(panel->GetView(0, 0)).right, 9);
     EXPECT_EQ(panel->GetView(2, 0), nullptr);
     EXPECT_EQ(panel->GetView(0, 3), nullptr);
+}
+
+TEST_F(LibraryPanel, FitGridToSizeTakesRowsAndColumnsAwayButNeverTheLast)
+{
+    panel->SetGrid(2, 3, false);
+    panel->SizeTo(700, 424);
+    struct Case
+    {
+        const char* what;
+        int32_t width, height;
+        int32_t rows, columns;
+    };
+    // No library: a column needs the gap alone; a row needs 150.
+    const Case cases[] = {
+        {"everything fits", 700, 424, 2, 3},
+        {"one row fits", 700, 299, 1, 3},
+        {"smaller than one row and one column", 5, 20, 1, 1},
+    };
+    for (const Case& c : cases) {
+        panel->SetFixedSize(c.width, c.height);
+        panel->FitGridToSize();
+        EXPECT_EQ(panel->GetRows(), c.rows) << c.what;
+        EXPECT_EQ(panel->GetColumns(), c.columns) << c.what;
+        EXPECT_NE(panel->GetView(0, 0), nullptr) << c.what;
+    }
+    // With a library open a column must hold its presentation: 140 wide cells.
+    panel->SetGrid(1, 3, false);
+    Add("wide");
+    const int32_t widest = panel->GetWidestLibraryWidth();
+    EXPECT_GT(widest, 140);
+    panel->SetFixedSize(2 * (9 + widest) + 1, 424);
+    panel->FitGridToSize();
+    EXPECT_EQ(panel->GetColumns(), 2);
 }
 
 TEST_F(LibraryPanel, APanelNarrowerThanItsMinimumLeavesItsViewsWhereTheyAre)
@@ -327,6 +380,151 @@ TEST_F(LibraryPanel, PreferencesKeepTheGridTheLibrariesAndTheirPresentations)
     EXPECT_EQ(panel->Libraries()[0]->presentationPath, "");
     EXPECT_EQ(panel->Libraries()[1]->presentationPath, layout);
     EXPECT_EQ(panel->GetColumns(), 2);
+}
+
+TEST_F(LibraryPanel, AListDocumentMakesLibrariesOnlyInsideTheFolder)
+{
+    Heard heard;
+    panel->AddListener(&heard);
+    const std::string folder = m_dir + "/shared";
+    std::filesystem::create_directories(folder);
+    NXML document;
+    ASSERT_TRUE(document.LoadFile(std::string(BROWSER_TEST_DATA) + "/UnsafeLibraryList.xml", true));
+    EXPECT_EQ(panel->OpenLibrariesFromList(document, nullptr, folder, true), 0);
+    ASSERT_EQ(panel->Libraries().size(), 2u);
+    EXPECT_EQ(panel->Libraries()[0]->libraryPath, folder + "/Verano.vdb");
+    EXPECT_EQ(panel->Libraries()[1]->libraryPath, folder + "/Invierno.vdb");
+    EXPECT_TRUE(panel->Libraries()[0]->shared);
+    // "../../escape", "sub/dir", ".." and a library without a name: each refused on its own.
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>(4, {16002, -1})));
+    std::vector<std::string> made;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(m_dir))
+        if (file.path().extension() == ".vdb")
+            made.push_back(file.path().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{folder + "/Invierno.vdb", folder + "/Verano.vdb"}));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/escape.vdb"));
+    // The last library is shown in the first view, each announced on its way.
+    EXPECT_EQ(panel->GetView(0, 0)->GetViewData(), panel->Libraries()[1]);
+    EXPECT_EQ(std::count(heard.messages.begin(), heard.messages.end(), 17217), 2);
+
+    // The same list again: the first library is open already, which ends the list.
+    alerts.clear();
+    EXPECT_EQ(panel->OpenLibrariesFromList(document, nullptr, folder, true), Panel::kAlreadyOpen);
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16018, 0}}));
+    EXPECT_EQ(panel->Libraries().size(), 2u);
+
+    // A document without libraries, and a list file that does not parse, open nothing.
+    alerts.clear();
+    NXML empty;
+    empty.CreateDocument("ColorLibraries");
+    EXPECT_EQ(panel->OpenLibrariesFromList(empty, nullptr, folder, false), Panel::kListUnreadable);
+    const std::string truncated = m_dir + "/cut.xml";
+    std::ofstream(truncated) << "<ColorLibraries><ColorLibrary><Name>Prima";
+    Command(panel->GetView(0, 0), 17209, const_cast<char*>(truncated.c_str()));
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>(2, {16002, -36})));
+    EXPECT_EQ(panel->Libraries().size(), 2u);
+    panel->RemoveListener(&heard);
+}
+
+TEST_F(LibraryPanel, SharedLibrariesAreLockedWithTheHashedSetting)
+{
+    panel.reset();
+    dialog = std::make_unique<TestDialog>();
+    ASSERT_NE(dialog->Create(TestPlugin(), TestDialogName(), 0, 0, 0, nullptr), nullptr);
+    m_frame = 0;
+    m_sharedPassword = "QWE";
+    MakePanel();
+    NXML document;
+    ASSERT_TRUE(document.LoadFile(std::string(BROWSER_TEST_DATA) + "/SharedLibraryList.xml", true));
+    std::string chosen = m_dir;
+    m_folder = [&](std::string& folder) {
+        folder = chosen;
+        return true;
+    };
+    EXPECT_EQ(panel->OpenLibrariesFromList(document, nullptr, m_dir, true), 0);
+    ASSERT_EQ(panel->Libraries().size(), 2u);
+    EXPECT_EQ(panel->Libraries()[1]->libraryPath, m_dir + "/Oto\xC3\xB1o 2026.vdb");
+    for (const CColorLibraryViewData* record : panel->Libraries()) {
+        NString stored;
+        ASSERT_TRUE(VDBGetPassword(record->database, stored));
+        EXPECT_NE(stored.GetUtf8(), "QWE") << "never in the clear";
+        EXPECT_TRUE(VerifyLibraryPassword("QWE", stored.GetUtf8()));
+    }
+    // A list the user opens (not shared) is not locked. Closing a library a view shows
+    // leaves the view showing none.
+    ASSERT_EQ(panel->GetView(0, 0)->GetViewData(), panel->Libraries()[1]);
+    EXPECT_EQ(panel->CloseLibrary(1), 0);
+    EXPECT_EQ(panel->GetView(0, 0)->GetViewData(), nullptr);
+    EXPECT_EQ(panel->CloseLibrary(0), 0);
+    std::filesystem::remove(m_dir + "/Primavera.vdb");
+    std::filesystem::remove(m_dir + "/Oto\xC3\xB1o 2026.vdb");
+    const std::string list = std::string(BROWSER_TEST_DATA) + "/SharedLibraryList.xml";
+    Command(panel->GetView(0, 0), 17209, const_cast<char*>(list.c_str()));
+    ASSERT_EQ(panel->Libraries().size(), 2u);
+    EXPECT_FALSE(panel->Libraries()[0]->shared);
+    EXPECT_FALSE(VDBHasPassword(panel->Libraries()[0]->database));
+}
+
+TEST_F(LibraryPanel, NewFromATemplateCopyAndCloneMakeLibrariesOfTheirOwn)
+{
+    const std::string templatePath = Make("plantilla");
+    {
+        VDBDatabaseRef db = VDBOpenDatabaseAt(NString(templatePath, NString::kEncodingUTF8));
+        ASSERT_TRUE(VDBSetPassword(db, HashLibraryPassword("secret").c_str()));
+        VDBCloseDatabase(db);
+    }
+    ColorLibraryViewGroup* view = panel->GetView(0, 0);
+    // Cancelled: nothing made, nothing said.
+    Command(view, 17208, const_cast<char*>(templatePath.c_str()));
+    EXPECT_EQ(proposals, std::vector<std::string>{"plantilla"});
+    EXPECT_TRUE(panel->Libraries().empty());
+    EXPECT_TRUE(alerts.empty());
+
+    m_newPath = m_dir + "/nueva.vdb";
+    Command(view, 17208, const_cast<char*>(templatePath.c_str()));
+    ASSERT_EQ(panel->Libraries().size(), 1u) << "the template was open only for the moment";
+    const CColorLibraryViewData& made = *panel->Libraries()[0];
+    EXPECT_EQ(made.libraryPath, m_newPath);
+    EXPECT_EQ(RecordsOf(made), 0u) << "an empty copy";
+    EXPECT_FALSE(VDBHasPassword(made.database)) << "without the template's password";
+    EXPECT_EQ(view->GetViewData(), &made);
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::pair<int32_t, int32_t> alert;
+    };
+    const Case refused[] = {{"the template itself", templatePath, {16002, Panel::kSamePath}},
+                            {"a library already open", m_newPath, {16002, Panel::kSamePath}}};
+    for (const Case& c : refused) {
+        alerts.clear();
+        m_newPath = c.path;
+        Command(view, 17208, const_cast<char*>(templatePath.c_str()));
+        EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{c.alert})) << c.what;
+        EXPECT_EQ(panel->Libraries().size(), 1u) << c.what;
+    }
+
+    // Copy keeps the records, clone empties them; both lose the password.
+    alerts.clear();
+    int32_t source = -1;
+    ASSERT_EQ(panel->OpenLibraryAndAdd(templatePath, &source), 0);
+    auto id = int32_t(panel->Libraries()[size_t(source)]->libraryID);
+    Command(view, 17210, &id);
+    const std::string copy = m_dir + "/copia.vdb", clone = m_dir + "/clon.vdb";
+    Command(view, 17211, const_cast<char*>(copy.c_str()));
+    Command(panel->GetView(0, 0), 17210, &id);
+    Command(view, 17212, const_cast<char*>(clone.c_str()));
+    ASSERT_EQ(panel->Libraries().size(), 4u);
+    EXPECT_EQ(panel->Libraries()[2]->libraryPath, copy);
+    EXPECT_EQ(RecordsOf(*panel->Libraries()[2]), 2u);
+    EXPECT_EQ(panel->Libraries()[3]->libraryPath, clone);
+    EXPECT_EQ(RecordsOf(*panel->Libraries()[3]), 0u);
+    EXPECT_FALSE(VDBHasPassword(panel->Libraries()[2]->database));
+    EXPECT_TRUE(alerts.empty());
+    Command(view, 17211, const_cast<char*>(copy.c_str()));
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16018, 0}})) << "a destination already open";
 }
 
 } // namespace
