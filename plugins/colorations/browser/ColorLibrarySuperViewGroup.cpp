@@ -18,9 +18,13 @@
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/SharedLibraryList.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/dialogs/ColorLibraryAssingProfileDialog.h"
 #include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryColorManagement.h"
 #include "plugins/colorations/library/LibraryPassword.h"
+#include "plugins/colorations/library/SwatchFile.h"
+#include "plugins/colorations/library/TextColorBook.h"
 #include "plugins/colorations/library/VDBFields.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 
@@ -742,7 +746,7 @@ int16_t ColorLibrarySuperViewGroup::OpenFile(ColorLibraryViewGroup* view, const 
         return OpenLibrariesFromList(document, view, folder, false);
     }
     if (extension != "VDB")
-        return 0;
+        return ImportFile(view, path, extension == "ACO");
     int32_t index = -1;
     int16_t result = IsLibraryOpen(path) ? kAlreadyOpen : OpenLibraryAndAdd(path, &index);
     if (result == 0 && index >= 0) {
@@ -964,4 +968,69 @@ CColorLibraryViewData* ColorLibrarySuperViewGroup::AddedOrUndone(int16_t result,
         CloseLibrary(index);
     AlertFailure(result);
     return nullptr;
+}
+
+int16_t ColorLibrarySuperViewGroup::ImportFile(ColorLibraryViewGroup* view, const std::string& path,
+                                               bool swatches)
+{
+    constexpr int32_t kImportingText = 16904;
+    std::string chosen;
+    if (!ChooseNewLibraryPath(std::filesystem::path(path).stem().string(), chosen))
+        return kCancelled;
+    int32_t index = -1;
+    int16_t result = IsLibraryOpen(chosen) ? kAlreadyOpen : CreateLibraryAndAdd(chosen, &index);
+    if (result == 0 && index >= 0) {
+        CColorLibraryViewData& record = *m_libraries[size_t(index)];
+        const VDBTableRef table = VDBGetOrCreateColorLibTable(record.database);
+        const std::string progress = GetPluginString(m_plugin, kImportingText);
+        const NPath file(NString(path, NString::kEncodingUTF8));
+        try {
+            if (swatches) {
+                result = ImportSwatchFile(table.get(), file, false, nullptr, progress.c_str());
+            } else {
+                const int16_t detected = DetectTextColorBookSpace(file);
+                const int16_t space = detected == 1024                 ? kLibraryInksetFlag
+                                      : detected == 2 || detected == 3 ? detected
+                                                                       : int16_t(0);
+                std::string name;
+                bool ok = false;
+                if (m_services.assignProfile) {
+                    ok = m_services.assignProfile(space, name);
+                } else {
+                    ColorLibraryAssingProfileDialog dialog(space, NString(), 0);
+                    wxDialog* parent = m_dialog ? m_dialog->GetDialog() : nullptr;
+                    ok = dialog.Modal(m_plugin, nullptr, kAssignProfileDialogID, 0, 0, parent) == 1;
+                    name = dialog.currentName.GetUtf8();
+                }
+                // Without Ok nothing is imported and the new, empty library stays open.
+                if (!ok) {
+                    GiveViewPresentation(view, record);
+                    Announce(view, &record, true);
+                    Tell(kChanged, nullptr);
+                    Tell(kWidthChanged, nullptr);
+                    return 0;
+                }
+                result = AssignLibraryProfile(record.database, space, name);
+                const InkSchemeTable* inks = nullptr;
+                if (CVDBColorManagementInfo* info = VDBGetForeignPluginObject(record.database))
+                    if (space & kLibraryInksetFlag)
+                        inks = info->GetRipInkTable();
+                if (result == 0)
+                    result =
+                        ImportTextColorBook(table.get(), file, false, nullptr, 0, progress.c_str(), inks);
+            }
+        } catch (...) {
+            result = kUnexpected;
+        }
+        if (result == 0)
+            result = SetStandardPresentation(index);
+    }
+    CColorLibraryViewData* added = AddedOrUndone(result, index);
+    if (!added)
+        return result != 0 ? result : kUnexpected;
+    GiveViewPresentation(view, *added);
+    Announce(view, added, true);
+    Tell(kChanged, nullptr);
+    Tell(kWidthChanged, nullptr);
+    return 0;
 }

@@ -62,6 +62,9 @@ public:
         // The save dialog of a new library: the proposed name without extension in, the
         // chosen path out; true when one was chosen.
         std::function<bool(const std::string& proposedName, std::string& path)> chooseNewLibrary;
+        // The profile dialog (19151) of an imported text colour book, without Cancel: the
+        // space code in (0x4000 added for spot colours), the chosen name out; true for Ok.
+        std::function<bool(int16_t space, std::string& name)> assignProfile;
     };
 
     ColorLibrarySuperViewGroup(BaseADMDialog* dialog, int32_t frameItemID, SPPlugin* plugin,
@@ -141,6 +144,9 @@ protected:
     int16_t ChooseLibrary(ColorLibraryViewGroup* view, uint32_t libraryID);
     void CloseViewLibrary(ColorLibraryViewGroup* view);
     int16_t OpenFile(ColorLibraryViewGroup* view, const std::string& path);
+    // A swatch file or a text colour book imported into a new library: 0, the first
+    // failure, or -128 when the save dialog was cancelled.
+    int16_t ImportFile(ColorLibraryViewGroup* view, const std::string& path, bool swatches);
     int16_t NewFromTemplate(ColorLibraryViewGroup* view, const std::string& templatePath);
     int16_t CopyViewLibrary(ColorLibraryViewGroup* view, const std::string& destination, bool withRecords);
     void LoadPresentation(ColorLibraryViewGroup* view, const std::string& path);

@@ -78,6 +78,11 @@ protected:
         services.alert = [this](int32_t text, int32_t code) { alerts.emplace_back(text, code); };
         services.sharedLibraryPassword = m_sharedPassword;
         services.chooseFolder = [this](std::string& folder) { return m_folder && m_folder(folder); };
+        services.assignProfile = [this](int16_t space, std::string& name) {
+            profileSpaces.push_back(space);
+            name.clear();
+            return m_profileOk;
+        };
         services.chooseNewLibrary = [this](const std::string& proposed, std::string& path) {
             proposals.push_back(proposed);
             path = m_newPath;
@@ -146,6 +151,8 @@ protected:
     std::function<bool(std::string&)> m_folder;
     std::string m_newPath;
     std::vector<std::string> proposals;
+    std::vector<int16_t> profileSpaces;
+    bool m_profileOk = true;
 };
 
 uint64_t RecordsOf(const CColorLibraryViewData& record)
@@ -525,6 +532,42 @@ TEST_F(LibraryPanel, NewFromATemplateCopyAndCloneMakeLibrariesOfTheirOwn)
     EXPECT_TRUE(alerts.empty());
     Command(view, 17211, const_cast<char*>(copy.c_str()));
     EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16018, 0}})) << "a destination already open";
+}
+
+TEST_F(LibraryPanel, ATextBookIsImportedAfterTheProfileDialogOfItsSpace)
+{
+    struct Case
+    {
+        const char* book;
+        bool ok;
+        int16_t space;
+        uint64_t records;
+    };
+    // 1024 (ink levels) becomes RGB with spot colours; Cancel-less dialog left otherwise
+    // than with Ok keeps the new library, empty.
+    const Case cases[] = {
+        {"TextColorBook.csv", true, 0, 3},
+        {"SpotColorBook.csv", true, 0x4000, 2},
+        {"TextColorBook.csv", false, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.book) + (c.ok ? " ok" : " not ok"));
+        profileSpaces.clear();
+        alerts.clear();
+        m_profileOk = c.ok;
+        m_newPath = m_dir + "/book" + std::to_string(n++) + ".vdb";
+        const std::string book = std::string(BROWSER_TEST_DATA) + "/" + c.book;
+        Command(panel->GetView(0, 0), 17209, const_cast<char*>(book.c_str()));
+        EXPECT_EQ(profileSpaces, std::vector<int16_t>{c.space});
+        EXPECT_TRUE(alerts.empty());
+        ASSERT_EQ(panel->Libraries().size(), size_t(n));
+        const CColorLibraryViewData& made = *panel->Libraries().back();
+        EXPECT_EQ(made.libraryPath, m_newPath);
+        EXPECT_EQ(RecordsOf(made), c.records);
+        EXPECT_EQ(panel->GetView(0, 0)->GetViewData(), &made);
+    }
+    EXPECT_EQ(proposals.back(), "TextColorBook") << "the book's name without extension is proposed";
 }
 
 } // namespace
