@@ -173,9 +173,5 @@ void ColorLibraryViewContainerPane::ReadStripe()
         if (result == kSpectrometerDialogNotCreated || ++failures >= kMostScanFailures)
             break;
     }
-    if (m_errorAlert)
-        m_errorAlert(kReadingFailedStrings, lastFailure);
-    else
-        ShowErrorAlertResourceNumber(sADMItem.GetPluginRef(m_item), kReadingFailedStrings, lastFailure,
-                                     sADMItem.GetDialog(m_item));
+    Alert(kReadingFailedStrings, lastFailure);
 }

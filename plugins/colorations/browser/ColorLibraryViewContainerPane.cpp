@@ -297,8 +297,6 @@ bool ColorLibraryViewContainerPane::HasNoMatches()
 void ColorLibraryViewContainerPane::ScheduleTextSearch() {}
 void ColorLibraryViewContainerPane::CancelTextSearch() {}
 void ColorLibraryViewContainerPane::SearchText(const char*) {}
-void ColorLibraryViewContainerPane::ImportColors() {}
-void ColorLibraryViewContainerPane::ExportColors() {}
 void ColorLibraryViewContainerPane::SearchForText(const char*) {}
 void ColorLibraryViewContainerPane::SearchForColor(const float*) {}
 void ColorLibraryViewContainerPane::SortByField(int32_t) {}
@@ -771,12 +769,16 @@ void ColorLibraryViewContainerPane::Busy(bool on)
 
 void ColorLibraryViewContainerPane::ReportFailure(int16_t code)
 {
-    if (code == 0)
-        return;
+    if (code != 0)
+        Alert(kEditFailedText, code);
+}
+
+void ColorLibraryViewContainerPane::Alert(int32_t stringID, int32_t code)
+{
     if (m_errorAlert)
-        m_errorAlert(kEditFailedText, code);
+        m_errorAlert(stringID, code);
     else
-        ShowErrorAlertResourceNumber(sADMItem.GetPluginRef(m_item), kEditFailedText, code,
+        ShowErrorAlertResourceNumber(sADMItem.GetPluginRef(m_item), stringID, code,
                                      sADMItem.GetDialog(m_item));
 }
 

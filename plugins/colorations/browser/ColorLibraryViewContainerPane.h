@@ -145,7 +145,13 @@ public:
     // --- The handlers of the toolbar's later commands (import and export, protection,
     // search and sort, conversions, measuring): the slots come in this order and do
     // nothing here ---
+    // Import: a "csv" or "txt" colour book or an "aco" swatch file (the extension in any
+    // case; another gives -39) appended to the library. A reader's error or an exception
+    // (-38) shows alert 16006 with the code and takes the records of the import out
+    // again, so the library stays as it was.
     virtual void ImportColors();
+    // Export: the library as a colour book at the chosen name with the extension "csv",
+    // written atomically (an older file stays whole on failure); errors show 16007.
     virtual void ExportColors();
     // Protect: the password asked twice (16023), stored as a salted hash; the library
     // becomes read-only, the spot reading stops and 17435 goes out. An empty password or
@@ -232,6 +238,10 @@ public:
     // One scan of count patches (17903): 0 with the Lab values, else the error code.
     using StripeScan = std::function<int16_t(int32_t count, float width, std::vector<float>& lab)>;
     void SetStripeScan(StripeScan scan) { m_stripeScan = std::move(scan); }
+    // The open (import) or save (export) file dialog: true with the chosen path.
+    using FileChooser = std::function<bool(bool save, std::string& path)>;
+    void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    static constexpr int32_t kImportFailedText = 16006, kExportFailedText = 16007;
     // The protection dialog (16023): its result, and the confirmed password after 1.
     using LockQuestion = std::function<int32_t(NString& password)>;
     void SetLockQuestion(LockQuestion question) { m_lockQuestion = std::move(question); }
@@ -255,6 +265,8 @@ protected:
     void Busy(bool on);
     // The alert 16010 with the code, unless it is 0.
     void ReportFailure(int16_t code);
+    // An error alert of the string with the code (the replaced alert when set).
+    void Alert(int32_t stringID, int32_t code);
     void NewColor();
     void RemoveSelected(bool cut);
     void CopySelected(bool add);
@@ -285,4 +297,5 @@ private:
     Calibration m_calibration;
     StripeQuestion m_stripeQuestion;
     StripeScan m_stripeScan;
+    FileChooser m_fileChooser;
 };

@@ -1424,3 +1424,149 @@ TEST_F(SwatchGridReading, ACancelledStripeDialogOrCalibrationScansNothing)
     EXPECT_EQ(stripeQuestions, 1) << "no dialog after a failed calibration";
     EXPECT_EQ(scans, 0);
 }
+
+// --- Import and export ---------------------------------------------------------------------
+
+class SwatchGridFiles : public SwatchGrid
+{
+protected:
+    Grid* MakeWithFiles(CVDBMarked* library)
+    {
+        Grid* grid = Make(library);
+        grid->SetFileChooser([this](bool save, std::string& path) {
+            offered.push_back(path);
+            if (chosen.empty())
+                return false;
+            path = save ? chosen : "\xEF\xBB\xBF" + chosen;
+            return true;
+        });
+        return grid;
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string Aco(uint16_t declared, const std::vector<std::array<uint16_t, 5>>& swatches)
+    {
+        std::string out;
+        const auto put = [&out](uint16_t v) {
+            out.push_back(char(v >> 8));
+            out.push_back(char(v & 0xFF));
+        };
+        put(1);
+        put(declared);
+        for (const auto& s : swatches)
+            for (const uint16_t v : s)
+                put(v);
+        return out;
+    }
+    std::string chosen;
+    std::vector<std::string> offered;
+};
+
+TEST_F(SwatchGridFiles, ImportTakesTheKindFromTheExtensionInAnyCase)
+{
+    const std::string book = "R;G;B;NAME\r\n1;2;3;Azul\r\n4;5;6;Rojo\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int32_t added;
+        int32_t error; // 0 none
+    };
+    const Case cases[] = {
+        {"Libro.CSV", book, 2, 0},
+        {"libro.txt", book, 2, 0},
+        {"muestras.aco", Aco(1, {{0, 65535, 0, 0, 0}}), 1, 0},
+        {"libro.png", book, 0, -39},
+        {"sin-extension", book, 0, -39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVDBMarked* library = Library({"a"});
+        Grid* grid = MakeWithFiles(library);
+        chosen = Write(c.name, c.bytes);
+        alerts.clear();
+        Run(grid, Grid::kImport);
+        EXPECT_EQ(library->GetCount(), 1 + c.added) << "every record is shown";
+        if (c.error) {
+            EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16006, c.error}}));
+            EXPECT_TRUE(heard.Only({17440, 17435, 17449}).empty());
+        } else {
+            EXPECT_TRUE(alerts.empty());
+            EXPECT_EQ(heard.Only({17440, 17435, 17449}), (std::vector<int32_t>{17440, 17435, 17449}));
+        }
+        grids.clear();
+    }
+}
+
+TEST_F(SwatchGridFiles, ABrokenOrMissingFileLeavesTheLibraryAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        std::string bytes; // empty: no file
+    };
+    const Case cases[] = {
+        {"a swatch file cut after its first swatch", "cortado.aco",
+         Aco(3, {{0, 65535, 0, 0, 0}}) + std::string("\x00\x00\xFF", 3)},
+        {"a swatch file of another version", "raro.aco", std::string("\x00\x07\x00\x01", 4)},
+        {"an empty swatch file", "vacio.aco", std::string()},
+        {"a missing book", "no-esta.csv", std::string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBMarked* library = Library({"a", "b"});
+        Grid* grid = MakeWithFiles(library);
+        chosen = c.bytes.empty() && c.name != "vacio.aco" ? m_dir + "/" + c.name : Write(c.name, c.bytes);
+        alerts.clear();
+        Run(grid, Grid::kImport);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.front().first, 16006);
+        EXPECT_NE(alerts.front().second, 0);
+        EXPECT_EQ(Names(library), (std::vector<std::string>{"a", "b"}));
+        grids.clear();
+    }
+    // A cancelled file dialog does nothing.
+    CVDBMarked* library = Library({"a"});
+    Grid* grid = MakeWithFiles(library);
+    chosen.clear();
+    alerts.clear();
+    Run(grid, Grid::kImport);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(library->GetCount(), 1);
+}
+
+TEST_F(SwatchGridFiles, ExportWritesACsvBookWhateverExtensionWasTyped)
+{
+    CVDBMarked* library = Library({"Azul", "Rojo"});
+    Grid* grid = MakeWithFiles(library);
+    const NString libraryPath(m_dir + "/Colores.vdb", NString::kEncodingUTF8);
+    grid->SetLibraryPath(&libraryPath);
+    chosen = m_dir + "/salida.txt";
+    Run(grid, Grid::kExport);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered.front(), m_dir + "/Colores") << "the library's name without its extension";
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/salida.txt"));
+    std::ifstream in(m_dir + "/salida.csv", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Azul"), std::string::npos);
+    EXPECT_NE(text.find("Rojo"), std::string::npos);
+    EXPECT_TRUE(alerts.empty());
+    // The book reads back into another library.
+    CVDBMarked* other = Library({});
+    Grid* reader = MakeWithFiles(other);
+    chosen = m_dir + "/salida.csv";
+    Run(reader, Grid::kImport);
+    EXPECT_EQ(Names(other), (std::vector<std::string>{"Azul", "Rojo"}));
+    // A folder that is not there: alert 16007 and no file.
+    chosen = m_dir + "/no/hay/carpeta.csv";
+    Run(grid, Grid::kExport);
+    EXPECT_EQ(alerts.size(), 1u);
+    if (!alerts.empty()) {
+        EXPECT_EQ(alerts.front().first, 16007);
+    }
+}
