@@ -1,5 +1,6 @@
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 
+#include "framework/cms/CProofingInfo.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
@@ -84,7 +85,8 @@ ColorLibrarySuperViewGroup::ColorLibrarySuperViewGroup(BaseADMDialog* dialog, in
                                                        int32_t separatorItemID, Services services)
     : GroupPane(dialog, frameItemID), m_dialog(dialog), m_plugin(plugin), m_services(std::move(services)),
       m_frameItemID(frameItemID), m_separatorItemID(separatorItemID),
-      m_clipboard(std::make_unique<CDataContainer>(GetGlobalDataController(), ""))
+      m_clipboard(std::make_unique<CDataContainer>(GetGlobalDataController(), "")),
+      m_proofing(std::make_unique<CProofingInfo>(this))
 {
     if (!m_services.open.plugin)
         m_services.open.plugin = plugin;
@@ -461,6 +463,9 @@ void ColorLibrarySuperViewGroup::ListenToMessage(int32_t message, void* paramete
         case 17205:
             CloseViewLibrary(view);
             break;
+        case 17206:
+            RefreshSharedLibraries();
+            break;
         case 17207:
             if (value)
                 LoadPresentation(view, static_cast<const char*>(value));
@@ -488,6 +493,15 @@ void ColorLibrarySuperViewGroup::ListenToMessage(int32_t message, void* paramete
         return;
     case kRefreshViews:
         Tell(kChanged, nullptr);
+        return;
+    case 17321:
+    case 17322:
+        if (const auto* source = static_cast<const CProofingInfo*>(parameter))
+            m_proofing->Assign(*source);
+        else
+            m_proofing = std::make_unique<CProofingInfo>(this);
+        ApplyProofing(-1);
+        Tell(message, parameter);
         return;
     case kSetGrid:
         if (parameter) {
@@ -537,6 +551,7 @@ int16_t ColorLibrarySuperViewGroup::AddLibrary(const std::string& path, bool cre
         const auto at = int32_t(m_libraries.size() - 1);
         if (index)
             *index = at;
+        ApplyProofing(at);
         return SetStandardPresentation(at);
     } catch (...) {
         return kUnexpected;
@@ -1033,4 +1048,45 @@ int16_t ColorLibrarySuperViewGroup::ImportFile(ColorLibraryViewGroup* view, cons
     Tell(kChanged, nullptr);
     Tell(kWidthChanged, nullptr);
     return 0;
+}
+
+void ColorLibrarySuperViewGroup::ApplyProofing(int32_t index)
+{
+    for (size_t i = 0; i < m_libraries.size(); ++i) {
+        if (index >= 0 && size_t(index) != i)
+            continue;
+        if (CVDBColorManagementInfo* info = VDBGetForeignPluginObject(m_libraries[i]->database))
+            info->AssignProofingInfo(*m_proofing);
+    }
+}
+
+int16_t ColorLibrarySuperViewGroup::RefreshSharedLibraries()
+{
+    int16_t result = 0;
+    for (size_t i = 0; i < m_libraries.size() && result == 0;) {
+        CColorLibraryViewData* record = m_libraries[i];
+        if (!record->shared) {
+            ++i;
+            continue;
+        }
+        Tell(kClosing, record);
+        result = CloseLibrary(int32_t(i));
+    }
+    if (result == 0 && m_services.syncSharedLibraries) {
+        const std::string list = m_services.syncSharedLibraries();
+        if (!list.empty()) {
+            std::ifstream stream(list, std::ios::binary);
+            NXML document;
+            if (!stream || !LoadLibraryListDocument(stream, document))
+                result = kListUnreadable;
+            else
+                result = OpenLibrariesFromList(document, nullptr,
+                                               std::filesystem::path(list).parent_path().string(), true);
+        }
+    }
+    if (result != 0)
+        Alert(kRefreshFailedText, result);
+    Tell(kWidthChanged, nullptr);
+    Tell(kChanged, nullptr);
+    return result;
 }

@@ -30,6 +30,7 @@
 
 class BaseADMDialog;
 class CDataContainer;
+class CProofingInfo;
 class NXML;
 struct SPPlugin;
 
@@ -44,7 +45,8 @@ public:
     // Texts of the alerts.
     static constexpr int32_t kOpenFailedText = 16002, kCloseFailedText = 16003,
                              kPresentationFailedText = 16004, kChooseFailedText = 16013,
-                             kAlreadyOpenText = 16018, kTooManyText = 16924, kTooWideText = 16931;
+                             kAlreadyOpenText = 16018, kTooManyText = 16924, kTooWideText = 16931,
+                             kRefreshFailedText = 16922;
 
     // What the panel asks of the world; every member may be left empty for the plug-in's
     // own behaviour.
@@ -65,6 +67,9 @@ public:
         // The profile dialog (19151) of an imported text colour book, without Cancel: the
         // space code in (0x4000 added for spot colours), the chosen name out; true for Ok.
         std::function<bool(int16_t space, std::string& name)> assignProfile;
+        // The main window's synchronisation of the shared libraries: the path of the list
+        // document it wrote, or empty when there is none.
+        std::function<std::string()> syncSharedLibraries;
     };
 
     ColorLibrarySuperViewGroup(BaseADMDialog* dialog, int32_t frameItemID, SPPlugin* plugin,
@@ -116,6 +121,13 @@ public:
     int16_t LoadPresentationFile(const std::string& path, int32_t index, bool fitCheck);
     int16_t ReplaceLibraryRecord(CColorLibraryViewData* record, int32_t index);
     void SetFieldNameInAll(const char* text);
+    // The panel's proofing settings into the colour-management info of the library at
+    // the index, or of every open library for -1.
+    void ApplyProofing(int32_t index);
+    CProofingInfo& GetProofing() { return *m_proofing; }
+    // Closes every shared library and opens the shared list again: 0 or the failure,
+    // alerted with 16922.
+    int16_t RefreshSharedLibraries();
     // Makes and opens one library per entry of a library list document, in order, in the
     // folder (see SharedLibraryList.h), shown in the view (none: row 0, column 0) and
     // marked shared or not. A refused name alerts and the next entry follows; any other
@@ -168,6 +180,7 @@ private:
     PaneRect m_frame{};
     int32_t m_fixedWidth = 0, m_fixedHeight = 0;
     std::unique_ptr<CDataContainer> m_clipboard;
+    std::unique_ptr<CProofingInfo> m_proofing;
     std::vector<CColorLibraryViewData*> m_libraries;
     std::array<std::array<ColorLibraryViewGroup*, kMaxGrid>, kMaxGrid> m_views{};
     int32_t m_rows = 1, m_columns = 1;

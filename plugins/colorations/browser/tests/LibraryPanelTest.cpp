@@ -83,6 +83,10 @@ protected:
             name.clear();
             return m_profileOk;
         };
+        services.syncSharedLibraries = [this] {
+            ++syncs;
+            return m_sharedList;
+        };
         services.chooseNewLibrary = [this](const std::string& proposed, std::string& path) {
             proposals.push_back(proposed);
             path = m_newPath;
@@ -153,6 +157,8 @@ protected:
     std::vector<std::string> proposals;
     std::vector<int16_t> profileSpaces;
     bool m_profileOk = true;
+    std::string m_sharedList;
+    int syncs = 0;
 };
 
 uint64_t RecordsOf(const CColorLibraryViewData& record)
@@ -568,6 +574,39 @@ TEST_F(LibraryPanel, ATextBookIsImportedAfterTheProfileDialogOfItsSpace)
         EXPECT_EQ(panel->GetView(0, 0)->GetViewData(), &made);
     }
     EXPECT_EQ(proposals.back(), "TextColorBook") << "the book's name without extension is proposed";
+}
+
+TEST_F(LibraryPanel, RefreshingClosesTheSharedLibrariesAndOpensTheListAgain)
+{
+    const std::string folder = m_dir + "/shared";
+    std::filesystem::create_directories(folder);
+    m_sharedList = folder + "/SharedColorLibrariesData.xml";
+    std::filesystem::copy_file(std::string(BROWSER_TEST_DATA) + "/SharedLibraryList.xml", m_sharedList);
+    NXML document;
+    ASSERT_TRUE(document.LoadFile(m_sharedList, true));
+    ASSERT_EQ(panel->OpenLibrariesFromList(document, nullptr, folder, true), 0);
+    const int32_t own = Add("propia");
+    ASSERT_EQ(panel->Libraries().size(), 3u);
+    CColorLibraryViewData* ownRecord = panel->Libraries()[size_t(own)];
+    auto id = int32_t(ownRecord->libraryID);
+    Command(panel->GetView(0, 0), 17210, &id);
+
+    // The shared libraries are made again from the list the synchronisation wrote.
+    std::filesystem::remove(folder + "/Primavera.vdb");
+    std::filesystem::remove(folder + "/Oto\xC3\xB1o 2026.vdb");
+    Command(panel->GetView(0, 0), 17214, nullptr);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_EQ(panel->Libraries().size(), 3u);
+    EXPECT_EQ(panel->Libraries()[0], ownRecord) << "the user's own library stays";
+    EXPECT_EQ(panel->Libraries()[1]->libraryPath, folder + "/Primavera.vdb");
+    EXPECT_TRUE(panel->Libraries()[2]->shared);
+
+    // A list that cannot be read: the shared ones stay closed, 16922 tells it.
+    std::ofstream(m_sharedList, std::ios::trunc) << "<ColorLibraries><ColorLibrary>";
+    Command(panel->GetView(0, 0), 17214, nullptr);
+    ASSERT_EQ(panel->Libraries().size(), 1u);
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16922, -36}}));
 }
 
 } // namespace
