@@ -1,5 +1,7 @@
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 
+#include "plugins/colorations/browser/ColorLibraryNewBtnPane.h"
+
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
@@ -698,8 +700,22 @@ void ColorLibraryViewContainerPane::BroadcastCellContext(ViewCellRecord& record)
 
 void ColorLibraryViewContainerPane::BroadcastItemEdit(ViewCellRecord& record)
 {
-    // A running spot reading is held while the editor is open (it comes with the
-    // measuring commands); the base asks the editors only when editing is allowed.
+    // The colour editor may measure itself: a running spot reading is stopped while it is
+    // open and started again with the same view afterwards, whatever way the editor ends.
+    ColorLibraryNewBtnPane* reading =
+        ColorLibraryNewBtnPane::IsReading() ? ColorLibraryNewBtnPane::GetReadingPane() : nullptr;
+    if (reading)
+        ColorLibraryNewBtnPane::StopReading();
+    struct Resume
+    {
+        ColorLibraryNewBtnPane* pane;
+        ~Resume()
+        {
+            if (pane)
+                ColorLibraryNewBtnPane::StartReading(pane);
+        }
+    } resume{reading};
+    // The base asks the editors only when editing is allowed.
     ViewContainerPaneDD::BroadcastItemEdit(record);
 }
 

@@ -1570,3 +1570,43 @@ TEST_F(SwatchGridFiles, ExportWritesACsvBookWhateverExtensionWasTyped)
         EXPECT_EQ(alerts.front().first, 16007);
     }
 }
+
+// The colour editor of a swatch may use the instrument: the view's reading stops while it
+// is open and starts again after it.
+TEST_F(SwatchGridReading, TheColourEditorHoldsTheSpotReadingWhileItIsOpen)
+{
+    CVDBMarked* library = Library({"a", "b"});
+    Grid* grid = MakeReading(library);
+    ColorLibraryNewBtnPane::ResetReading();
+    ColorLibraryNewBtnPane::SetInstrumentHooks([] { return true; }, [] { return true; }, nullptr);
+    ColorLibraryNewBtnPane button(AddUserItem(dialog->GetDialog(), 10, 200, 30, 220),
+                                  GetGlobalDataController(), 1, 2, 3, "copia");
+    button.AddListener(grid);
+    button.ListenToMessage(17435, library);
+    button.MenuChosen(Grid::kStartReading);
+    ASSERT_TRUE(grid->IsSpotReading());
+    // What the editor sees while it is open.
+    struct Editor : CListener
+    {
+        Editor() : CListener(GetGlobalDataController()) {}
+        void ListenToMessage(int32_t message, void*) override
+        {
+            if (message == 17434)
+                readingWhileOpen.push_back(grid->IsSpotReading());
+        }
+        Grid* grid = nullptr;
+        std::vector<bool> readingWhileOpen;
+    } editor;
+    editor.grid = grid;
+    grid->AddListener(&editor);
+    ViewCellRecord record;
+    record.cell = 1;
+    grid->BroadcastItemEdit(record);
+    EXPECT_EQ(editor.readingWhileOpen, std::vector<bool>{false});
+    EXPECT_TRUE(grid->IsSpotReading());
+    EXPECT_EQ(ColorLibraryNewBtnPane::GetReadingPane(), &button);
+    button.MenuChosen(Grid::kStopReading);
+    EXPECT_FALSE(grid->IsSpotReading());
+    grid->RemoveListener(&editor);
+    ColorLibraryNewBtnPane::SetInstrumentHooks(nullptr, nullptr, nullptr);
+}
