@@ -80,7 +80,7 @@ ColorLibraryNewBtnPane::ColorLibraryNewBtnPane(wxControl* item, CMemoryControlle
                                                int32_t normalPicture, int32_t pressedPicture,
                                                int32_t disabledPicture, std::string temporaryCopyPassword)
     : PictureMenuButtonPane(item, normalPicture, pressedPicture, disabledPicture, nullptr, true, false),
-      CCommander(controller), m_copyPassword(std::move(temporaryCopyPassword))
+      CCommander(controller), m_copyPassword(std::move(temporaryCopyPassword)), m_controller(controller)
 {
     if (m_copyPassword.empty())
         m_copyPassword = ColorationsProcessSettings::Module().GetTemporaryLockPassword();
@@ -147,6 +147,14 @@ void ColorLibraryNewBtnPane::UpdateEntries()
     for (int32_t i = 0; i < lists.NumberOfEntries(list) && i < kEntryCount; ++i)
         if (jovADMEntry* entry = lists.IndexEntry(list, i); entry && !entries.IsSeparator(entry))
             entries.Enable(entry, on[size_t(i)] ? 1 : 0);
+}
+
+ItemPane* ColorLibraryNewBtnPane::Clone()
+{
+    int32_t normal = 0, pressed = 0, disabled = 0;
+    GetPictureIDs(&normal, &pressed, &disabled);
+    return new ColorLibraryNewBtnPane(CloneADMItem(), m_controller, normal, pressed, disabled,
+                                      m_copyPassword);
 }
 
 bool ColorLibraryNewBtnPane::Track(jovADMTracker* tracker)

@@ -36,6 +36,8 @@ public:
                            std::string temporaryCopyPassword = {});
     ~ColorLibraryNewBtnPane() override;
 
+    // The same button over a copy of its item, for a further library view.
+    ItemPane* Clone() override;
     bool Track(jovADMTracker* tracker) override;
     void Broadcast(int32_t index) override;
     void ListenToMessage(int32_t message, void* parameter) override;
@@ -78,5 +80,6 @@ private:
     uint8_t m_reading = 0;
     int32_t m_markedCount = 0;
     std::string m_copyPassword;
+    CMemoryController* m_controller;
     ItemPane* m_view = nullptr;
 };

@@ -1101,6 +1101,24 @@ TEST_F(EditButton, TheMenuHasItsEntriesAndStartsWithAddToCopyAndPasteOff)
         EXPECT_EQ(GetEntryTextUTF8(lists.IndexEntry(list, index)), text) << index;
 }
 
+TEST_F(EditButton, AClonedButtonHasItsOwnItemMenuAndState)
+{
+    CVDBMarked* library = Library({"a"});
+    ColorLibraryNewBtnPane* button = Button();
+    int32_t copied = 0;
+    button->ListenToMessage(17442, &copied);
+    std::unique_ptr<ItemPane> clone(button->Clone());
+    auto* other = dynamic_cast<ColorLibraryNewBtnPane*>(clone.get());
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->GetItem(), button->GetItem());
+    EXPECT_EQ(jovADMListSuite().NumberOfEntries(sADMItem.GetList(other->GetItem())), 18);
+    Show(other, library);
+    EXPECT_FALSE(other->EntryStates()[Grid::kPaste]) << "a new button has seen no copy";
+    int32_t ids[3] = {};
+    other->GetPictureIDs(&ids[0], &ids[1], &ids[2]);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + 3), (std::vector<int32_t>{1, 2, 3}));
+}
+
 TEST_F(EditButton, TheCountIsOfTheSelectedSwatchesTheSearchLeavesVisible)
 {
     CVDBMarked* library = Library({"a", "b", "c", "d"});
