@@ -831,6 +831,7 @@ void ColorLibrarySuperViewGroup::RestorePreferences()
                index >= 0 && size_t(index) < m_libraries.size() ? m_libraries[size_t(index)] : nullptr);
     }
     SendTo(m_views[0][0], kActiveView, m_views[0][0]);
+    m_searchAll = list.searchAll;
 }
 
 void ColorLibrarySuperViewGroup::SavePreferences()
@@ -843,6 +844,7 @@ void ColorLibrarySuperViewGroup::SavePreferences()
         }
     for (CColorLibraryViewData* record : m_libraries)
         list.libraries.push_back({record->libraryPath, record->presentationPath, record->shared});
+    list.searchAll = m_searchAll;
     ColorationsPrefs::WriteLibraryList(list, m_rows, m_columns);
 }
 

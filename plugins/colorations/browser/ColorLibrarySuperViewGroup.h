@@ -139,6 +139,9 @@ public:
 
     void RestorePreferences();
     void SavePreferences();
+    // The search bar's all-libraries mode as the preferences keep it ("SearchAll").
+    bool GetSearchAll() const { return m_searchAll; }
+    void SetSearchAll(bool searchAll) { m_searchAll = searchAll; }
 
     void ListenToMessage(int32_t message, void* parameter) override;
 
@@ -185,4 +188,5 @@ private:
     std::array<std::array<ColorLibraryViewGroup*, kMaxGrid>, kMaxGrid> m_views{};
     int32_t m_rows = 1, m_columns = 1;
     bool m_visible = true;
+    bool m_searchAll = false;
 };

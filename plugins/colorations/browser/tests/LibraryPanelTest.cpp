@@ -364,6 +364,7 @@ TEST_F(LibraryPanel, PreferencesKeepTheGridTheLibrariesAndTheirPresentations)
     Command(panel->GetView(0, 0), 17210, &id);
     int32_t none = 0;
     Command(panel->GetView(0, 1), 17210, &none);
+    panel->SetSearchAll(true);
     // Stale entries of an earlier, longer list go.
     ColorationsPrefs::WriteText(ColorationsPrefs::LibraryEntryKey("FilePath", 7), "/gone.vdb");
     panel->SavePreferences();
@@ -393,6 +394,10 @@ TEST_F(LibraryPanel, PreferencesKeepTheGridTheLibrariesAndTheirPresentations)
     EXPECT_EQ(panel->Libraries()[0]->presentationPath, "");
     EXPECT_EQ(panel->Libraries()[1]->presentationPath, layout);
     EXPECT_EQ(panel->GetColumns(), 2);
+    EXPECT_TRUE(panel->GetSearchAll()) << "the all-libraries mode is kept too";
+    panel->SetSearchAll(false);
+    panel->SavePreferences();
+    EXPECT_FALSE(ColorationsPrefs::ReadFlag("ColorLib.Library.SearchAll", true));
 }
 
 TEST_F(LibraryPanel, AListDocumentMakesLibrariesOnlyInsideTheFolder)
