@@ -2,9 +2,11 @@
 // A test that runs the tvrk program of the build on plug-in commands: each test gets a
 // folder of its own under the temporary folder (removed afterwards) holding "build"
 // (a link to the build folder, TVRK_BUILD_DIR), "examples" (a link to the examples,
-// TVRK_SOURCE_DIR "/examples") and its own configuration, home and temporary folders,
-// so that preferences and reports of one test never reach another. The program's
-// standard output and error are kept for the test to read.
+// TVRK_SOURCE_DIR "/examples") and its own configuration, data, home and temporary
+// folders, so that preferences and reports of one test never reach another. The
+// program's standard output and error are kept for the test to read. Leak detection is
+// off in these runs: the leak check at exit can itself crash while the toolkit's and the
+// image library's threads end, which would fail a run that did its work.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tvrk::test {
 
@@ -26,6 +29,23 @@ inline std::string SlurpFile(const std::filesystem::path& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// One word for the shell, as it stands.
+inline std::string ShellQuoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// What a command did: its exit status (-1 when it did not exit) and its output.
+struct RunOutcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
 
 class TvrkRunFixture : public ::testing::Test
 {
@@ -41,6 +61,7 @@ protected:
             fs::temp_directory_path() / ("tvrk-" + m_prefix + "-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "config");
+        fs::create_directories(dir / "data");
         fs::create_directories(dir / "home");
         fs::create_directories(dir / "tmp");
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -49,20 +70,39 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // tvrk with the test's own configuration, home and temporary folders, from the test's
-    // folder; without display the run has no display at all. The exit status.
+    // tvrk with the test's own folders, from the test's folder; without display the run has
+    // no display at all. The exit status.
     int Run(const std::string& args, bool display = false)
     {
-        // The folders absolute: a relative XDG folder is ignored, as the XDG rule says.
-        const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" +
-                                 (dir / "config").string() + "' HOME='" + (dir / "home").string() +
-                                 "' TMPDIR='" + (dir / "tmp").string() + "' timeout 120 " +
-                                 (display ? "" : "env -u DISPLAY ") +
-                                 "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
+        return RunCommand(std::string(display ? "" : "env -u DISPLAY ") +
+                          "build/bin/tvrk --plugins build/plugins " + args)
+            .status;
+    }
+
+    // A command line as a person types it, run by the shell in the test's folder with the
+    // test's own configuration, data, home and temporary folders (absolute: a relative XDG
+    // folder is ignored, as the XDG rule says), bounded by a time-out, so that a dialog left
+    // waiting fails the test instead of hanging it. The output is also kept in out and err.
+    RunOutcome RunCommand(const std::string& command)
+    {
+        const std::string line = "cd " + ShellQuoted(dir.string()) +
+                                 " && XDG_CONFIG_HOME=" + ShellQuoted((dir / "config").string()) +
+                                 " XDG_DATA_HOME=" + ShellQuoted((dir / "data").string()) +
+                                 " HOME=" + ShellQuoted((dir / "home").string()) +
+                                 " TMPDIR=" + ShellQuoted((dir / "tmp").string()) + " timeout 120 " +
+                                 command + " >stdout 2>stderr";
         const int raw = std::system(line.c_str());
         out = SlurpFile(dir / "stdout");
         err = SlurpFile(dir / "stderr");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return RunOutcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, err};
+    }
+    // The same for a command given word by word, each word quoted for the shell.
+    RunOutcome RunWords(const std::vector<std::string>& words)
+    {
+        std::string command;
+        for (const std::string& word : words)
+            command += (command.empty() ? "" : " ") + ShellQuoted(word);
+        return RunCommand(command);
     }
 
     std::filesystem::path dir;

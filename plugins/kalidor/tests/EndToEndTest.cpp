@@ -13,6 +13,7 @@
 #include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/tests/GenerationHarness.h"
+#include "tests/support/TvrkRunFixture.h"
 
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
@@ -22,10 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,90 +41,21 @@ namespace fs = std::filesystem;
 using Poco::JSON::Array;
 using Poco::JSON::Object;
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using tvrk::test::RunOutcome;
+using tvrk::test::SlurpFile;
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class EndToEnd : public ::testing::Test
+// Runs with a display of their own (Xvfb) unless a command line says otherwise.
+class EndToEnd : public tvrk::test::TvrkRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = fs::temp_directory_path() / ("tvrk-kalidor-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        // LeakSanitizer's check at exit can itself fail ("Tracer caught signal 11") while
-        // the image library's worker threads are still ending, which would fail a run that
-        // did its work, so these runs do not look for leaks.
-        setenv("ASAN_OPTIONS", "detect_stack_use_after_return=0:detect_leaks=0", 1);
+    EndToEnd() : TvrkRunFixture("kalidor") {}
 
-        // The runs keep their preferences in the test's folder, never in the user's.
-        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
-            m_config = config;
-        ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
-        // The README's relative paths, from a folder of the test's own.
-        fs::create_directory_symlink(TVRK_BUILD_DIR, m_dir / "build");
-        fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", m_dir / "examples");
-    }
-    void TearDown() override
-    {
-        if (m_config)
-            ::setenv("XDG_CONFIG_HOME", m_config->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(m_dir);
-    }
-    std::optional<std::string> m_config;
-
-    // Runs a command line in the test's folder, bounded: a dialog or alert left waiting on
-    // the display fails the test instead of hanging it.
-    Outcome Run(const std::vector<std::string>& args)
-    {
-        std::string line;
-        for (const std::string& a : args)
-            line += " " + Quoted(a);
-        return RunLine(line);
-    }
-    // The same for a shell command line as a person types it.
-    Outcome RunLine(const std::string& command)
-    {
-        std::string line = "cd " + Quoted(m_dir.string()) + " && timeout 120 " + command;
-        line += " >" + Quoted((m_dir / "stdout").string()) + " 2>" + Quoted((m_dir / "stderr").string());
-        Outcome o;
-        const int raw = std::system(line.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = Slurp(m_dir / "stdout");
-        o.err = Slurp(m_dir / "stderr");
-        return o;
-    }
     Object::Ptr Info(const std::string& path)
     {
-        const Outcome o = Run({"build/bin/tvrk", "info", path, "--json"});
+        const RunOutcome o = RunWords({"build/bin/tvrk", "info", path, "--json"});
         EXPECT_EQ(o.status, 0) << o.err;
         return Poco::JSON::Parser().parse(o.out).extract<Object::Ptr>();
     }
-
-    fs::path m_dir;
 };
 
 std::vector<std::string> ChannelNames(const Object::Ptr& info)
@@ -165,7 +95,7 @@ std::vector<std::string> ReadmeCommands(const std::string& readme)
 // The separation editor's command as a README shows it, run as written: the editor
 // ends with the answer given, the panel event center among the built plug-ins takes its
 // 'Stop' and 'Strt' without a warning, and the saved copy holds the separation.
-void ExpectEditorCommandEnds(const Outcome& run)
+void ExpectEditorCommandEnds(const RunOutcome& run)
 {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
@@ -177,13 +107,13 @@ void ExpectEditorCommandEnds(const Outcome& run)
 // example, its report, then the separation editor ended with OK.
 TEST_F(EndToEnd, ReadmeCommandsRunAsWritten)
 {
-    const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
+    const std::string before = SlurpFile(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
     const std::vector<std::string> commands = ReadmeCommands(TVRK_SOURCE_DIR "/README.md");
     ASSERT_EQ(commands.size(), 3u);
-    const Outcome run = RunLine(commands[0]);
+    const RunOutcome run = RunCommand(commands[0]);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
-    const Outcome shown = RunLine(commands[1]);
+    const RunOutcome shown = RunCommand(commands[1]);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("multichannel 8-bit"), std::string::npos) << shown.out;
 
@@ -200,9 +130,9 @@ TEST_F(EndToEnd, ReadmeCommandsRunAsWritten)
     EXPECT_TRUE(HasResource(info, " MCX")) << "the coloration 'XCM '";
     EXPECT_TRUE(HasResource(info, "paRV")) << "the source's repeat description 'VRap'";
 
-    ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunLine(commands[2])));
+    ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunCommand(commands[2])));
     EXPECT_TRUE(HasResource(Info("out/fabric.psd"), " peS")) << "the separation 'Sep '";
-    EXPECT_EQ(Slurp(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd"), before)
+    EXPECT_EQ(SlurpFile(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd"), before)
         << "the example is left as it was";
 }
 
@@ -211,7 +141,7 @@ TEST_F(EndToEnd, PluginReadmeCommandsRunAsWritten)
 {
     const std::vector<std::string> commands = ReadmeCommands(TVRK_SOURCE_DIR "/plugins/kalidor/README.md");
     ASSERT_EQ(commands.size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunLine(commands[0])));
+    ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunCommand(commands[0])));
     EXPECT_TRUE(HasResource(Info("fabric-separated.psd"), " peS")) << "the separation 'Sep '";
 }
 
@@ -241,9 +171,9 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         const std::string params = std::string("examples/kalidor/") + c.params;
-        const Outcome run = Run({"build/bin/tvrk", "--plugins", "build/plugins", "run",
-                                 "examples/kalidor/fabric.psd", "--unique", "Tvrk Cv Kalidor", "--params",
-                                 params, "--result", "recorded.json", "--save-created", "first"});
+        const RunOutcome run = RunWords(
+            {"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
+             "Tvrk Cv Kalidor", "--params", params, "--result", "recorded.json", "--save-created", "first"});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const std::string saved = std::string("first/") + c.saved;
         const Object::Ptr info = Info(saved);
@@ -252,7 +182,7 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
 
         // The coloration as the result document keeps it.
         const std::unique_ptr<tvrk::host::Document> file =
-            tvrk::host::DocumentFile::Open((m_dir / saved).string());
+            tvrk::host::DocumentFile::Open((dir / saved).string());
         const tvrk::host::Document& doc = *file;
         const auto* xcm = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
         ASSERT_NE(xcm, nullptr);
@@ -292,17 +222,17 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
                   0);
 
         // The recorded descriptor replays to the same document.
-        const Outcome replay =
-            Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
-                 "--unique", "Tvrk Cv Kalidor", "--params", "recorded.json", "--save-created", "again"});
+        const RunOutcome replay =
+            RunWords({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
+                      "--unique", "Tvrk Cv Kalidor", "--params", "recorded.json", "--save-created", "again"});
         ASSERT_EQ(replay.status, 0) << replay.out << replay.err;
         Object::Ptr again = Info(std::string("again/") + c.saved);
         std::ostringstream a, b;
         info->stringify(a);
         again->stringify(b);
         EXPECT_EQ(a.str(), b.str());
-        fs::remove_all(m_dir / "first");
-        fs::remove_all(m_dir / "again");
+        fs::remove_all(dir / "first");
+        fs::remove_all(dir / "again");
     }
 }
 
@@ -314,8 +244,8 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
 class EditorEndToEnd : public EndToEnd
 {
 protected:
-    Outcome RunEditor(const std::string& doc, const std::vector<std::string>& answers,
-                      const std::vector<std::string>& tail)
+    RunOutcome RunEditor(const std::string& doc, const std::vector<std::string>& answers,
+                         const std::vector<std::string>& tail)
     {
         std::vector<std::string> args = {"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none"};
         for (const std::string& a : answers) {
@@ -325,16 +255,17 @@ protected:
         for (const char* a : {"run", doc.c_str(), "--unique", "Tvrk Cv Kalidor", "--dialog", "1"})
             args.push_back(a);
         args.insert(args.end(), tail.begin(), tail.end());
-        return Run(args);
+        return RunWords(args);
     }
 };
 
 TEST_F(EditorEndToEnd, OkStoresTheSeparationInTheDocument)
 {
     ASSERT_EQ(
-        Run({"build/bin/tvrk", "new", "new.psd", "--mode", "rgb", "--depth", "8", "--size", "64x48"}).status,
+        RunWords({"build/bin/tvrk", "new", "new.psd", "--mode", "rgb", "--depth", "8", "--size", "64x48"})
+            .status,
         0);
-    const Outcome run = RunEditor("new.psd", {"16000=1"}, {"--save", "out.psd"});
+    const RunOutcome run = RunEditor("new.psd", {"16000=1"}, {"--save", "out.psd"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
@@ -344,15 +275,15 @@ TEST_F(EditorEndToEnd, OkStoresTheSeparationInTheDocument)
 
 TEST_F(EditorEndToEnd, MakeGeneratesWhatTheSilentCommandGenerates)
 {
-    const Outcome made =
+    const RunOutcome made =
         RunEditor("examples/kalidor/fabric.psd", {"16000=36", "16001=1"}, {"--save-created", "made"});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     EXPECT_NE(made.err.find("dialog 16001 answered with item 1"), std::string::npos) << made.err;
-    const Outcome silent =
-        Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
-             "Tvrk Cv Kalidor", "--dialog", "2", "--save-created", "silent"});
+    const RunOutcome silent =
+        RunWords({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
+                  "--unique", "Tvrk Cv Kalidor", "--dialog", "2", "--save-created", "silent"});
     ASSERT_EQ(silent.status, 0) << silent.out << silent.err;
-    ASSERT_TRUE(fs::exists(m_dir / "made/S-fabric.psd"));
+    ASSERT_TRUE(fs::exists(dir / "made/S-fabric.psd"));
     std::ostringstream a, b;
     Info("made/S-fabric.psd")->stringify(a);
     Info("silent/S-fabric.psd")->stringify(b);
@@ -361,9 +292,9 @@ TEST_F(EditorEndToEnd, MakeGeneratesWhatTheSilentCommandGenerates)
 
 TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
 {
-    fs::copy_file(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd", m_dir / "fabric.psd");
-    const std::string before = Slurp(m_dir / "fabric.psd");
-    const Outcome run = RunEditor("fabric.psd", {"16000=2"}, {"--save", "fabric.psd"});
+    fs::copy_file(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd", dir / "fabric.psd");
+    const std::string before = SlurpFile(dir / "fabric.psd");
+    const RunOutcome run = RunEditor("fabric.psd", {"16000=2"}, {"--save", "fabric.psd"});
     EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out << run.err;
     // Cancelled has its own status and words; the panel event center answers, so nothing
     // warns about it, and no helper's name is blamed.
@@ -372,7 +303,7 @@ TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
     EXPECT_EQ(run.err.find("UniqueString"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Panel event center"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("guardar"), std::string::npos) << "no save question: " << run.err;
-    EXPECT_EQ(Slurp(m_dir / "fabric.psd"), before);
+    EXPECT_EQ(SlurpFile(dir / "fabric.psd"), before);
 }
 
 // Autosave files through the program, in a home folder of the test's own: a replay without
@@ -385,9 +316,6 @@ protected:
     void SetUp() override
     {
         EditorEndToEnd::SetUp();
-        const char* home = std::getenv("HOME");
-        m_home = home ? home : "";
-        ::setenv("HOME", (m_dir / "home").c_str(), 1);
         fs::create_directories(Autosave());
     }
     void TearDown() override
@@ -396,10 +324,9 @@ protected:
             ::kill(m_background, SIGKILL);
             ::waitpid(m_background, nullptr, 0);
         }
-        ::setenv("HOME", m_home.c_str(), 1);
         EditorEndToEnd::TearDown();
     }
-    fs::path Autosave() const { return m_dir / "home/Documents/Corvana/Autosave"; }
+    fs::path Autosave() const { return dir / "home/Documents/Corvana/Autosave"; }
 
     // Whether a live process holds the lock of an autosave file.
     static bool Held(const fs::path& file)
@@ -417,7 +344,6 @@ protected:
         return held;
     }
 
-    std::string m_home;
     pid_t m_background = -1;
 };
 
@@ -426,12 +352,12 @@ TEST_F(AutosaveEndToEnd, AReplayWithoutDialogsAsksNothingAndLeavesTheFile)
     const std::string left = "what another run saved";
     std::ofstream(Autosave() / "fabric.spt", std::ios::binary) << left;
     // No answers given: a question on the display would wait until the time-out.
-    const Outcome run =
-        Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd", "--unique",
-             "Tvrk Cv Kalidor", "--dialog", "2", "--save-created", "out"});
+    const RunOutcome run =
+        RunWords({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
+                  "--unique", "Tvrk Cv Kalidor", "--dialog", "2", "--save-created", "out"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("guardado autom"), std::string::npos) << run.err;
-    EXPECT_EQ(Slurp(Autosave() / "fabric.spt"), left);
+    EXPECT_EQ(SlurpFile(Autosave() / "fabric.spt"), left);
 }
 
 TEST_F(AutosaveEndToEnd, ARunOverlappingAnotherAsksNothing)
@@ -467,10 +393,10 @@ TEST_F(AutosaveEndToEnd, ARunOverlappingAnotherAsksNothing)
     ASSERT_EQ(ok, 1);
     ASSERT_TRUE(Held(file));
 
-    const Outcome second = RunEditor("examples/kalidor/fabric.psd", {"16000=2"}, {});
+    const RunOutcome second = RunEditor("examples/kalidor/fabric.psd", {"16000=2"}, {});
     EXPECT_NE(second.out.find("result: -128"), std::string::npos) << second.out << second.err;
     EXPECT_EQ(second.err.find("guardado autom"), std::string::npos) << second.err;
-    EXPECT_EQ(Slurp(file), saved);
+    EXPECT_EQ(SlurpFile(file), saved);
     EXPECT_FALSE(fs::exists(Autosave() / "fabric 2.spt")) << "the second run's own file goes at its end";
 
     // The first run killed: its file stays, unlocked, and is offered to the next run.
@@ -478,7 +404,7 @@ TEST_F(AutosaveEndToEnd, ARunOverlappingAnotherAsksNothing)
     ASSERT_EQ(::waitpid(m_background, nullptr, 0), m_background);
     m_background = -1;
     ASSERT_FALSE(Held(file));
-    const Outcome third = RunEditor("examples/kalidor/fabric.psd", {"16000=2"}, {});
+    const RunOutcome third = RunEditor("examples/kalidor/fabric.psd", {"16000=2"}, {});
     EXPECT_NE(third.out.find("result: -128"), std::string::npos) << third.out << third.err;
     EXPECT_NE(third.err.find("guardado autom"), std::string::npos) << third.err;
     EXPECT_FALSE(fs::exists(file)) << "taken over by the third run and deleted at its end";
@@ -489,9 +415,9 @@ TEST_F(AutosaveEndToEnd, ARunOverlappingAnotherAsksNothing)
 TEST_F(EndToEnd, ADialogWithoutADisplayIsRefused)
 {
     for (const char* dialogs : {"", "--dialogs none "}) {
-        const Outcome o =
-            RunLine(std::string("env -u DISPLAY build/bin/tvrk --plugins build/plugins ") + dialogs +
-                    "run examples/kalidor/missing.psd --unique 'Tvrk Cv Kalidor' --dialog 1");
+        const RunOutcome o =
+            RunCommand(std::string("env -u DISPLAY build/bin/tvrk --plugins build/plugins ") + dialogs +
+                       "run examples/kalidor/missing.psd --unique 'Tvrk Cv Kalidor' --dialog 1");
         EXPECT_EQ(o.status, 2) << dialogs << o.err;
         EXPECT_NE(o.err.find("needs a display: set DISPLAY or run under xvfb-run"), std::string::npos)
             << o.err;
@@ -516,11 +442,11 @@ TEST_F(EndToEnd, UndeclaredGenerationModesAreWarnedAbout)
         {R"("type": "long", "value": 5)", "is an enumeration 'tGnM' (MCol, MHyb, MSep), not a 'long' value"},
     };
     for (const auto& c : cases) {
-        std::ofstream(m_dir / "mode.json")
+        std::ofstream(dir / "mode.json")
             << R"({"format": "tvrk.descriptor", "version": 1, "keys": [{"key": "kGnM", )" << c.value << "}]}";
-        const Outcome o =
-            Run({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
-                 "--unique", "Tvrk Cv Kalidor", "--params", "mode.json", "--json"});
+        const RunOutcome o =
+            RunWords({"build/bin/tvrk", "--plugins", "build/plugins", "run", "examples/kalidor/fabric.psd",
+                      "--unique", "Tvrk Cv Kalidor", "--params", "mode.json", "--json"});
         EXPECT_EQ(o.status, 0) << c.value << o.err;
         if (c.warning) {
             EXPECT_NE(o.err.find(std::string("tvrk: warning: parameter 'kGnM' (Generate) ") + c.warning),
@@ -543,17 +469,17 @@ TEST_F(EndToEnd, UndeclaredGenerationModesAreWarnedAbout)
 TEST_F(EndToEnd, ARunPrintsOnlyItsReport)
 {
     for (const char* env : {"", "env -u DISPLAY "}) {
-        const Outcome text =
-            RunLine(std::string(env) +
-                    "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd --unique "
-                    "'Tvrk Cv Kalidor' --params examples/kalidor/msep.json --save-created out");
+        const RunOutcome text =
+            RunCommand(std::string(env) +
+                       "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd --unique "
+                       "'Tvrk Cv Kalidor' --params examples/kalidor/msep.json --save-created out");
         ASSERT_EQ(text.status, 0) << text.err;
         EXPECT_EQ(text.out, "saved out/S-fabric.psd\nresult: 0\n") << env;
         EXPECT_EQ(text.err, "") << env;
-        const Outcome json =
-            RunLine(std::string(env) +
-                    "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd --unique "
-                    "'Tvrk Cv Kalidor' --params examples/kalidor/mcol.json --save-created out --json");
+        const RunOutcome json =
+            RunCommand(std::string(env) +
+                       "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd --unique "
+                       "'Tvrk Cv Kalidor' --params examples/kalidor/mcol.json --save-created out --json");
         ASSERT_EQ(json.status, 0) << json.err;
         const Object::Ptr report = Poco::JSON::Parser().parse(json.out).extract<Object::Ptr>();
         EXPECT_EQ(report->getArray("saved")->getElement<std::string>(0), "out/C-fabric.psd");
@@ -568,10 +494,11 @@ TEST_F(EndToEnd, ARunOnATerminalShowsItsProgressOnOneLine)
 {
     for (const char* env : {"", "env -u DISPLAY "}) {
         SCOPED_TRACE(*env ? "without a display" : "with a display");
-        const Outcome o = RunLine(std::string("script -qec \"") + env +
-                                  "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd "
-                                  "--unique 'Tvrk Cv Kalidor' --params examples/kalidor/msep.json "
-                                  "--save-created out\" /dev/null");
+        const RunOutcome o =
+            RunCommand(std::string("script -qec \"") + env +
+                       "build/bin/tvrk --plugins build/plugins run examples/kalidor/fabric.psd "
+                       "--unique 'Tvrk Cv Kalidor' --params examples/kalidor/msep.json "
+                       "--save-created out\" /dev/null");
         ASSERT_EQ(o.status, 0) << o.out << o.err;
         const std::string& seen = o.out;
         const size_t report = seen.find("saved out/S-fabric.psd");

@@ -6,19 +6,17 @@
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/saltrix/tests/TwoInksExample.h"
+#include "tests/support/TvrkRunFixture.h"
 
 #include <Poco/JSON/Parser.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,28 +26,8 @@ namespace fs = std::filesystem;
 using Poco::JSON::Array;
 using Poco::JSON::Object;
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& arg)
-{
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using tvrk::test::RunOutcome;
+using tvrk::test::SlurpFile;
 
 std::string Hex8(uint32_t value)
 {
@@ -102,66 +80,31 @@ std::vector<uint8_t> SavedPlane(const fs::path& path, size_t channel)
     return plane;
 }
 
-class SaltrixEndToEnd : public ::testing::Test
+// The runs' per-user files stay inside the test's folder.
+class SaltrixEndToEnd : public tvrk::test::TvrkRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_dir = fs::temp_directory_path() / ("tvrk-saltrix-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        // Under the sanitizers the program's GTK start keeps process-lifetime
-        // allocations that LeakSanitizer would report.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        // The README's relative paths, from a folder of the test's own; per-user files
-        // of the runs inside it.
-        fs::create_directory_symlink(TVRK_BUILD_DIR, m_dir / "build");
-        fs::create_directory_symlink(TVRK_SOURCE_DIR "/examples", m_dir / "examples");
-        setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    SaltrixEndToEnd() : TvrkRunFixture("saltrix") {}
 
-    // A command line in the test's folder, bounded: a dialog left waiting fails the test
-    // instead of hanging it.
-    Outcome RunLine(const std::string& command)
-    {
-        std::string line = "cd " + Quoted(m_dir.string()) + " && timeout 120 " + command;
-        line += " >" + Quoted((m_dir / "stdout").string()) + " 2>" + Quoted((m_dir / "stderr").string());
-        Outcome o;
-        const int raw = std::system(line.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = Slurp(m_dir / "stdout");
-        o.err = Slurp(m_dir / "stderr");
-        return o;
-    }
-    Outcome Run(const std::vector<std::string>& args)
-    {
-        std::string line;
-        for (const std::string& a : args)
-            line += " " + Quoted(a);
-        return RunLine(line);
-    }
     // The trapping command on a document, saved to out.psd.
-    Outcome Trap(const std::string& doc, const std::vector<std::string>& extra = {})
+    RunOutcome Trap(const std::string& doc, const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args = {"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none"};
         args.insert(args.end(), extra.begin(), extra.end());
         for (const char* a : {"run", doc.c_str(), "--unique", "Tvrk Cv Saltrix", "--save", "out.psd"})
             args.push_back(a);
-        return Run(args);
+        return RunWords(args);
     }
     void Make(const std::string& path, const std::vector<std::string>& options)
     {
         std::vector<std::string> args = {MAKE_TWO_INKS, path};
         args.insert(args.end(), options.begin(), options.end());
-        const Outcome o = Run(args);
+        const RunOutcome o = RunWords(args);
         ASSERT_EQ(o.status, 0) << o.err;
     }
     Report Info(const std::string& path)
     {
-        const Outcome o = Run({"build/bin/tvrk", "info", path, "--json"});
+        const RunOutcome o = RunWords({"build/bin/tvrk", "info", path, "--json"});
         EXPECT_EQ(o.status, 0) << o.err;
         Report r;
         if (o.status != 0)
@@ -179,8 +122,6 @@ protected:
         }
         return r;
     }
-
-    fs::path m_dir;
 };
 
 // The command lines of the plug-in README's section "Trapping command" (its indented
@@ -204,32 +145,32 @@ std::vector<std::string> TrappingCommandLines()
 TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
 {
     ASSERT_NO_FATAL_FAILURE(Make("made.psd", {}));
-    EXPECT_EQ(Slurp(m_dir / "made.psd"), Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"))
+    EXPECT_EQ(SlurpFile(dir / "made.psd"), SlurpFile(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"))
         << "the bundled example is the maker's";
-    const std::string before = Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd");
+    const std::string before = SlurpFile(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd");
 
     const std::vector<std::string> commands = TrappingCommandLines();
     ASSERT_EQ(commands.size(), 4u);
-    ASSERT_EQ(RunLine(commands[0]).status, 0);
-    const Outcome run = RunLine(commands[1]);
+    ASSERT_EQ(RunCommand(commands[0]).status, 0);
+    const RunOutcome run = RunCommand(commands[1]);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
-    const Outcome shown = RunLine(commands[2]);
+    const RunOutcome shown = RunCommand(commands[2]);
     ASSERT_EQ(shown.status, 0) << shown.err;
 
     const Report example = Info("examples/saltrix/two-inks.psd");
     const Report out = Info("out/two-inks.psd");
     ASSERT_EQ(example.channels, (std::vector<std::string>{PlaneCrc(0, false), PlaneCrc(1, false)}));
     EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, true), PlaneCrc(1, false)}));
-    EXPECT_EQ(SavedPlane(m_dir / "out/two-inks.psd", 0), saltrixtest::Plane(0, true));
-    EXPECT_EQ(SavedPlane(m_dir / "out/two-inks.psd", 1), saltrixtest::Plane(1, false));
+    EXPECT_EQ(SavedPlane(dir / "out/two-inks.psd", 0), saltrixtest::Plane(0, true));
+    EXPECT_EQ(SavedPlane(dir / "out/two-inks.psd", 1), saltrixtest::Plane(1, false));
     EXPECT_EQ(out.Crc("cStH"), example.Crc("cStH")) << "the stored set is left as it was";
     EXPECT_FALSE(out.Has("parT"));
-    EXPECT_EQ(Slurp(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"), before)
+    EXPECT_EQ(SlurpFile(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"), before)
         << "the example is left as it was";
 
     // With the main dialog, answered OK: the set is stored, no channel changes.
-    const Outcome ok = RunLine(commands[3]);
+    const RunOutcome ok = RunCommand(commands[3]);
     ASSERT_EQ(ok.status, 0) << ok.out << ok.err;
     EXPECT_NE(ok.err.find("dialog 16000 answered with item 1"), std::string::npos) << ok.err;
     const Report kept = Info("out/two-inks-ok.psd");
@@ -242,7 +183,8 @@ TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
 TEST_F(SaltrixEndToEnd, DocumentsItRefuses)
 {
     ASSERT_EQ(
-        Run({"build/bin/tvrk", "new", "rgb.psd", "--mode", "rgb", "--depth", "8", "--size", "16x8"}).status,
+        RunWords({"build/bin/tvrk", "new", "rgb.psd", "--mode", "rgb", "--depth", "8", "--size", "16x8"})
+            .status,
         0);
     ASSERT_NO_FATAL_FAILURE(Make("deep.psd", {"--depth", "16"}));
     ASSERT_NO_FATAL_FAILURE(Make("one.psd", {"--channels", "1"}));
@@ -260,12 +202,12 @@ TEST_F(SaltrixEndToEnd, DocumentsItRefuses)
         {"origin.psd", "repeat origin of the document must be 0, 0", 3, "result: -128"},
     };
     for (const auto& c : cases) {
-        fs::remove(m_dir / "out.psd");
-        const Outcome run = Trap(c.doc);
+        fs::remove(dir / "out.psd");
+        const RunOutcome run = Trap(c.doc);
         EXPECT_EQ(run.status, c.status) << c.doc << run.out << run.err;
         EXPECT_NE(run.out.find(c.result), std::string::npos) << c.doc << run.out;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.doc << run.err;
-        if (fs::exists(m_dir / "out.psd")) {
+        if (fs::exists(dir / "out.psd")) {
             const Report in = Info(c.doc), out = Info("out.psd");
             EXPECT_EQ(out.channels, in.channels) << c.doc;
             EXPECT_EQ(out.resources, in.resources) << c.doc;
@@ -279,11 +221,10 @@ TEST_F(SaltrixEndToEnd, DocumentsItRefuses)
 TEST_F(SaltrixEndToEnd, AnUnreadableSetIsRebuiltAndLeftStored)
 {
     ASSERT_NO_FATAL_FAILURE(Make("bad.psd", {"--unreadable-set"}));
-    std::ofstream(m_dir / "settings.json")
-        << R"({"workingRGB": "No Such RGB", "workingCMYK": "No Such CMYK"})";
+    std::ofstream(dir / "settings.json") << R"({"workingRGB": "No Such RGB", "workingCMYK": "No Such CMYK"})";
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--settings", "settings.json"}}) {
-        const Outcome run = Trap("bad.psd", extra);
+        const RunOutcome run = Trap("bad.psd", extra);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const Report in = Info("bad.psd"), out = Info("out.psd");
         EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, false), PlaneCrc(1, false)}));
@@ -302,12 +243,13 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
     ASSERT_TRUE(traps.Has("parT"));
 
     const auto withDialog = [this](const std::string& doc, const char* answer) {
-        fs::remove(m_dir / "out.psd");
-        return Run({"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none", "--answer", answer,
-                    "run", doc, "--unique", "Tvrk Cv Saltrix", "--dialog", "1", "--save", "out.psd"});
+        fs::remove(dir / "out.psd");
+        return RunWords({"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none", "--answer",
+                         answer, "run", doc, "--unique", "Tvrk Cv Saltrix", "--dialog", "1", "--save",
+                         "out.psd"});
     };
 
-    Outcome run = withDialog("plain.psd", "16000=1");
+    RunOutcome run = withDialog("plain.psd", "16000=1");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
     Report out = Info("out.psd");
@@ -323,10 +265,10 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
 
     // Through the parameters dialog: Trapping... opens it, its OK keeps the set, then the
     // main dialog's OK stores it.
-    fs::remove(m_dir / "out.psd");
-    run = Run({"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none", "--answer", "16000=19",
-               "--answer", "16001=1", "--answer", "16000=1", "run", "traps.psd", "--unique",
-               "Tvrk Cv Saltrix", "--dialog", "1", "--save", "out.psd"});
+    fs::remove(dir / "out.psd");
+    run = RunWords({"build/bin/tvrk", "--plugins", "build/plugins", "--dialogs", "none", "--answer",
+                    "16000=19", "--answer", "16001=1", "--answer", "16000=1", "run", "traps.psd", "--unique",
+                    "Tvrk Cv Saltrix", "--dialog", "1", "--save", "out.psd"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("dialog 16001 answered with item 1"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
@@ -338,7 +280,7 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
     run = withDialog("traps.psd", "16000=2");
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_NE(run.out.find("result: -128"), std::string::npos) << run.out;
-    if (fs::exists(m_dir / "out.psd")) {
+    if (fs::exists(dir / "out.psd")) {
         out = Info("out.psd");
         EXPECT_EQ(out.channels, traps.channels);
         EXPECT_EQ(out.resources, traps.resources);
