@@ -5,13 +5,13 @@
 #include "framework/host/docport/HostSuites.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
 
 #include <filesystem>
 
 namespace {
 
-constexpr const char* kMark = "\xEF\xBB\xBF";
 constexpr const char* kProfileListFileName = "TvrkProfiles_8.5.xml";
 constexpr const char* kPreferencesExtension = ".xprf";
 
@@ -52,9 +52,7 @@ DisplayPixelsProc HostDisplayPixelsProc()
 
 std::string WithoutEncodingMark(std::string text)
 {
-    if (text.rfind(kMark, 0) == 0)
-        text.erase(0, 3);
-    return text;
+    return std::string(tvrk::base::Utf::Unmarked(text));
 }
 
 bool IsExistingFile(const std::string& path)

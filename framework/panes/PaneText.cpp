@@ -2,6 +2,7 @@
 
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMEntrySuite.h"
+#include "platform/base/Utf.h"
 
 #include <cstring>
 #include <vector>
@@ -12,11 +13,7 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 
 std::string UnmarkedText(const char* text)
 {
-    if (!text)
-        return {};
-    if (std::strncmp(text, kMark, 3) == 0)
-        text += 3;
-    return text;
+    return text ? std::string(tvrk::base::Utf::Unmarked(text)) : std::string();
 }
 
 std::string MarkedText(std::string_view text)

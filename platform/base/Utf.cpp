@@ -138,6 +138,12 @@ std::string Utf::Latin1ToUtf8(std::string_view bytes)
     return out;
 }
 
+std::string_view Utf::Unmarked(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
+}
+
 size_t Utf::Utf8Cut(std::string_view text, size_t limit)
 {
     if (text.size() <= limit)

@@ -27,6 +27,9 @@ public:
     // Appends the UTF-8 form of a code point; a surrogate or a value past U+10FFFF
     // appends the replacement character instead.
     static void AppendUtf8(std::string& out, char32_t c);
+    // The text after one leading UTF-8 mark (EF BB BF, which the dialog manager puts in
+    // front of the texts it hands out), the whole text when it does not start with one.
+    static std::string_view Unmarked(std::string_view text);
 
     // The UTF-16 little-endian units of a text handed over as zero-terminated bytes
     // (after its FF FE mark), in host order. The text ends at its first zero unit, two

@@ -30,6 +30,7 @@
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
+#include "plugins/colorations/core/CProofingIF.h"
 #include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -60,7 +61,6 @@ constexpr int32_t kWindowDiscarded = 2;
 constexpr int32_t kPixelLayer = 1;
 constexpr int32_t kTitleBytes = 64;
 constexpr int32_t kPathUnits = 512;
-constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr const char* kGrayWorkingProfile = "Generic Gray Profile";
 constexpr const char* kCheckProfile = "ProPhoto RGB";
 constexpr int32_t kMissing = INT32_MIN;
@@ -377,7 +377,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     if (IsCMYKClass(mode))
         run.profileName = run.cmykWorkingProfile;
     else if (IsLabClass(mode))
-        run.profileName = kLabWorkingProfile;
+        run.profileName = CProofingIF::kLabProfileName;
     else if (IsRGBClass(mode))
         run.profileName = run.rgbWorkingProfile;
     else if (code == 1)

@@ -9,6 +9,7 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/NFile.h"
+#include "platform/base/Utf.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
 
 #include <algorithm>
@@ -32,19 +33,13 @@ int16_t TargetSpace(int16_t documentMode)
     return documentMode == 1 ? kSpaceGray : documentMode == 4 ? kSpaceCMYK : kSpaceRGB;
 }
 
-std::string Unmarked(const char* text)
-{
-    std::string s(text);
-    return s.rfind("\xEF\xBB\xBF", 0) == 0 ? s.substr(3) : s;
-}
-
 int32_t FindChannel(const std::string& name, const std::vector<std::string>* names)
 {
     if (!names || name.empty())
         return -1;
     for (size_t i = 0; i < names->size(); ++i) {
         const std::string& n = (*names)[i];
-        if ((n.rfind("\xEF\xBB\xBF", 0) == 0 ? n.substr(3) : n) == name)
+        if (tvrk::base::Utf::Unmarked(n) == name)
             return int32_t(i);
     }
     return -1;
@@ -253,10 +248,10 @@ bool PrepareDrapescopeEntry(DrapescopeEntry& entry, const CDrapescopePanel& pane
 
     char name[64] = {};
     panel.GetMaskName(name, sizeof name);
-    int32_t mask = FindChannel(Unmarked(name), context.channelNames);
+    int32_t mask = FindChannel(std::string(tvrk::base::Utf::Unmarked(name)), context.channelNames);
     std::memset(name, 0, sizeof name);
     panel.GetShadowsName(name, sizeof name);
-    const std::string shadowsName = Unmarked(name);
+    const std::string shadowsName(tvrk::base::Utf::Unmarked(name));
     int32_t shadows = -1;
     if (shadowsName != kShadowsImageName) {
         const int32_t found = FindChannel(shadowsName, context.channelNames);

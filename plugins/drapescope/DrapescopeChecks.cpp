@@ -17,18 +17,13 @@ constexpr int32_t kMillimetres = 3;
 constexpr int32_t kOK = 1;
 constexpr size_t kNameCapacity = 64;
 
-std::string Unmarked(const std::string& text)
-{
-    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-}
-
 int32_t FindName(const std::string& name, const std::vector<std::string>& names)
 {
-    const std::string wanted = Unmarked(name);
+    const std::string_view wanted = tvrk::base::Utf::Unmarked(name);
     if (wanted.empty())
         return -1;
     for (size_t i = 0; i < names.size(); ++i)
-        if (Unmarked(names[i]) == wanted)
+        if (tvrk::base::Utf::Unmarked(names[i]) == wanted)
             return int32_t(i);
     return -1;
 }
@@ -37,7 +32,7 @@ bool NameAt(int32_t index, const std::vector<std::string>& names, std::string& n
 {
     if (index < 0 || size_t(index) >= names.size())
         return false;
-    name = Unmarked(names[size_t(index)]);
+    name = tvrk::base::Utf::Unmarked(names[size_t(index)]);
     return true;
 }
 
@@ -108,7 +103,7 @@ void ResolvePanelChannelRefs(CDrapescopePanel& panel, const std::vector<std::str
 
     std::memset(buffer, 0, sizeof buffer);
     panel.GetShadowsName(buffer, sizeof buffer);
-    const std::string shadows = Unmarked(buffer);
+    const std::string shadows(tvrk::base::Utf::Unmarked(buffer));
     if (shadows == kShadowsNoneName) {
         panel.SetShadowsIndex(kShadowsNoneIndex);
         return;
@@ -217,14 +212,14 @@ void CheckModelSize(const ModelCheckDialogs& dialogs, CDrapescopeData& model, co
 std::string NormalisedDocumentName(const std::string& name)
 {
     char buffer[256] = {};
-    std::string text = Unmarked(name);
+    std::string text(tvrk::base::Utf::Unmarked(name));
     text.resize(tvrk::base::Utf::Utf8Cut(text, sizeof buffer - 1));
     std::memcpy(buffer, text.data(), text.size());
     MakeDocumentName(buffer, sizeof buffer, true);
-    return Unmarked(buffer);
+    return std::string(tvrk::base::Utf::Unmarked(buffer));
 }
 
 std::string MakeSimulationName(const std::string& title)
 {
-    return NormalisedDocumentName("DS-" + Unmarked(title));
+    return NormalisedDocumentName("DS-" + std::string(tvrk::base::Utf::Unmarked(title)));
 }

@@ -30,13 +30,6 @@ namespace {
 constexpr int32_t kSmallFont = 1;
 constexpr int32_t kLogoPicture = 16000;
 
-std::string Unmarked(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
-
 bool AskWithSaveDialog(wxDialog* owner, std::string& path, const char* extension)
 {
     FileDialogFilter filter{};
@@ -44,7 +37,7 @@ bool AskWithSaveDialog(wxDialog* owner, std::string& path, const char* extension
     std::strncpy(filter.extension, extension, sizeof filter.extension - 1);
     if (RunSaveFileDialog(owner, nullptr, path, &filter, 1, 1, nullptr) != 0)
         return false;
-    path = Unmarked(path);
+    path = UnmarkedText(path.c_str());
     return true;
 }
 

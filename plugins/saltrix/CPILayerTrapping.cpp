@@ -24,19 +24,6 @@ uint64_t ChannelBit(int32_t channel)
     return channel >= 0 && channel < CTrappingChannelEntries::kChannels ? uint64_t{1} << channel : 0;
 }
 
-// The per-tile channel records held locked for a walk.
-class RecordsLock
-{
-public:
-    explicit RecordsLock(CPILayerViewPlus& view) : m_records(*view.GetChannelMap()) { m_records.Lock(); }
-    ~RecordsLock() { m_records.Unlock(); }
-    RecordsLock(const RecordsLock&) = delete;
-    RecordsLock& operator=(const RecordsLock&) = delete;
-
-private:
-    CArray2D& m_records;
-};
-
 } // namespace
 
 CPILayerTrapping::CPILayerTrapping(const PSChannelPortsSuite3* suite, CNewDataController* controller,
@@ -150,7 +137,7 @@ int16_t CPILayerTrapping::ProcessViewRect(CPILayerPort* source, const VRect& rec
         auto& view = static_cast<CPILayerViewPlus&>(*found);
         if (!source)
             return -109;
-        const RecordsLock locked(view);
+        const tvrk::framework::ChannelRecordsLock locked(view);
         // The walk answers -108 for a cancel; a step's own -108 is told apart.
         bool stepFailed = false;
         const int16_t result = WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,

@@ -37,19 +37,6 @@ ChannelSelection Masks(int32_t list, uint64_t mask)
     return s;
 }
 
-// The per-tile channel records held locked for a walk (the walk locks the tile map).
-class RecordsLock
-{
-public:
-    explicit RecordsLock(CPILayerViewPlus& view) : m_records(*view.GetChannelMap()) { m_records.Lock(); }
-    ~RecordsLock() { m_records.Unlock(); }
-    RecordsLock(const RecordsLock&) = delete;
-    RecordsLock& operator=(const RecordsLock&) = delete;
-
-private:
-    CArray2D& m_records;
-};
-
 // Filter kinds that read the analysis image before the stage.
 bool ReadsAnalysisImage(uint32_t kind)
 {
@@ -259,7 +246,7 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
         auto& view = static_cast<CPILayerViewPlus&>(*found);
         if (!source)
             return -109;
-        const RecordsLock locked(view);
+        const tvrk::framework::ChannelRecordsLock locked(view);
         return WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
                               [&](const VRect& tile, int32_t column, int32_t row) {
                                   return ProcessTile(view, id, *source, tile, column, row);

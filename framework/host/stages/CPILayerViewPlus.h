@@ -48,3 +48,24 @@ private:
 
     CArray2D* m_channelMap;
 };
+
+namespace tvrk::framework {
+
+// A view's per-tile channel records held locked for a stage's walk over its tiles, and
+// released on every way out of it.
+class ChannelRecordsLock
+{
+public:
+    explicit ChannelRecordsLock(const CPILayerViewPlus& view) : m_records(*view.GetChannelMap())
+    {
+        m_records.Lock();
+    }
+    ~ChannelRecordsLock() { m_records.Unlock(); }
+    ChannelRecordsLock(const ChannelRecordsLock&) = delete;
+    ChannelRecordsLock& operator=(const ChannelRecordsLock&) = delete;
+
+private:
+    const CArray2D& m_records;
+};
+
+} // namespace tvrk::framework

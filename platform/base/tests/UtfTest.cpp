@@ -123,5 +123,34 @@ TEST(Utf, CutsFallOnCharacterBoundaries)
     EXPECT_EQ(Utf::Utf16Cut(units, 0), 0u);
 }
 
+// Only one mark, and only in front, is taken off: what follows it is the text as written.
+TEST(Utf, UnmarkedTakesOffOneLeadingMark)
+{
+    const struct
+    {
+        std::string_view text, unmarked;
+    } cases[] = {
+        {"", ""},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF"
+         "Rojo",
+         "Rojo"},
+        {"Rojo", "Rojo"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "Rojo",
+         "\xEF\xBB\xBF"
+         "Rojo"},
+        {"Rojo\xEF\xBB\xBF", "Rojo\xEF\xBB\xBF"},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {"\xEF\xBB"
+         "Rojo",
+         "\xEF\xBB"
+         "Rojo"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf::Unmarked(c.text), c.unmarked) << c.text;
+}
+
 } // namespace
 } // namespace tvrk::base

@@ -24,7 +24,7 @@ void FillProofingInfo(CProofingInfo& info, NProofing& proofing);
 class CPILayerNProofing : private OwnedImageFilter<CProofingIF>, public CPILayerFilterItem
 {
 public:
-    static constexpr const char* kLabProfileName = "Generic Lab Profile";
+    static constexpr const char* kLabProfileName = CProofingIF::kLabProfileName;
 
     CPILayerNProofing(const PSChannelPortsSuite3* suite, CNewDataController* controller);
     ~CPILayerNProofing() override;

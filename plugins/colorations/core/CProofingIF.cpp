@@ -14,7 +14,6 @@ namespace {
 constexpr int16_t kModeCMYK = 2;
 constexpr int16_t kModeLab = 3;
 constexpr int16_t kModeGrey = 4;
-const char kLabProfile[] = "Generic Lab Profile";
 
 int32_t ColourPlanes(int16_t mode)
 {
@@ -40,7 +39,7 @@ struct CProofingIF::Prepared
         args.m_sourceType = sourceMode;
         args.m_destinationType = kModeLab;
         args.m_sourceProfile = sourceProfile.c_str();
-        args.m_destinationProfile = kLabProfile;
+        args.m_destinationProfile = kLabProfileName;
         args.m_intent = static_cast<int16_t>(proofing.GetRenderingIntent());
         args.m_blackPoint = proofing.GetBlackPointCompensation();
         args.m_proofProfile = proofProfile.c_str();

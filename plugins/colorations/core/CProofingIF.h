@@ -28,6 +28,9 @@ class CProofingInfo;
 class CProofingIF : public CImageFilter
 {
 public:
+    // The profile of the proof's Lab result.
+    static constexpr const char* kLabProfileName = "Generic Lab Profile";
+
     struct Parameters
     {
         int32_t reserved = 0;

@@ -38,16 +38,9 @@ std::string Upper(std::string text)
     return text;
 }
 
-std::string Unmarked(std::string text)
-{
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    return text;
-}
-
 void SetMessage(NString& message, const std::string& text)
 {
-    const std::string utf8 = Unmarked(text);
+    const std::string utf8(tvrk::base::Utf::Unmarked(text));
     message =
         NString(utf8.substr(0, tvrk::base::Utf::Utf8Cut(utf8, kWebMessageMaxBytes)), NString::kEncodingUTF8);
 }
@@ -220,7 +213,8 @@ int16_t ExpandUrlFields(NString& text, NColoration* coloration, const UrlFieldFi
             // Encoded as a query value: besides what may not stand in an address, the
             // characters that would add parameters or end the query.
             std::string encoded;
-            Poco::URI::encode(Unmarked(field.GetTextUTF8()), kQueryDelimiters, encoded);
+            Poco::URI::encode(std::string(tvrk::base::Utf::Unmarked(field.GetTextUTF8())), kQueryDelimiters,
+                              encoded);
             work.replace(open, close - open + 1, encoded);
             from = open + encoded.size();
         }

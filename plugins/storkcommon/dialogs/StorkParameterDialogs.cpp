@@ -6,6 +6,7 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "platform/base/Utf.h"
 #include "plugins/storkcommon/StorkDropText.h"
 
 #include <wx/dialog.h>
@@ -87,15 +88,6 @@ float NumberOfText(std::string text)
     return std::strtof(text.c_str(), nullptr);
 }
 
-// The dialog manager hands texts out marked as UTF-8 (EF BB BF in front).
-std::string Unmarked(const char* text)
-{
-    std::string t(text);
-    if (t.rfind("\xEF\xBB\xBF", 0) == 0)
-        t.erase(0, 3);
-    return t;
-}
-
 } // namespace
 
 float RoundToThreeDecimals(float value)
@@ -147,7 +139,7 @@ std::string StorkRecordDialog::ChosenText(int32_t id) const
         return {};
     char text[256] = {};
     jovADMEntrySuite().GetText(active, text, int32_t(sizeof text));
-    return Unmarked(text);
+    return std::string(tvrk::base::Utf::Unmarked(text));
 }
 
 void StorkRecordDialog::SelectIndex(int32_t id, int32_t index)
@@ -190,7 +182,7 @@ std::string StorkRecordDialog::GetText(int32_t id) const
 {
     char text[256] = {};
     sADMItem.GetText(Item(id), text, int32_t(sizeof text));
-    return Unmarked(text);
+    return std::string(tvrk::base::Utf::Unmarked(text));
 }
 
 int32_t StorkRecordDialog::ChangedItem(jovADMNotifier* notifier, int32_t focus) const
