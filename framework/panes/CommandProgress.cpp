@@ -22,23 +22,24 @@ bool HasDialogResource(int32_t id)
 
 } // namespace
 
-CommandProgress::CommandProgress(SPPlugin* plugin, Windows windows)
+CommandProgress::CommandProgress(SPPlugin* plugin, Windows windows, Showing showing)
 {
     const bool withLogo = windows == Windows::kOverWorkspaceWithLogo;
+    const bool atOnce = showing == Showing::kAtOnce;
     if (HasToolkitDisplay() && HasDialogResource(kProgressDialogID)) {
         m_window = std::make_unique<ProgressDialog>();
         m_window->m_fillWorkspace = withLogo ? 1 : 0;
-        if (m_window->Create(plugin, nullptr, kProgressDialogID, 0, 0, nullptr))
-            m_window->ShowProgress();
-        else
+        if (!m_window->Create(plugin, nullptr, kProgressDialogID, 0, 0, nullptr))
             m_window.reset();
+        else if (atOnce)
+            m_window->ShowProgress();
     }
     if (withLogo && m_window && HasDialogResource(kProgressDisplay2DialogID)) {
         m_logo = std::make_unique<ProgressDisplay2Dialog>();
-        if (m_logo->Create(plugin, nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
-            sADMDialog.Show(m_logo->GetDialog(), 1);
-        else
+        if (!m_logo->Create(plugin, nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
             m_logo.reset();
+        else if (atOnce)
+            sADMDialog.Show(m_logo->GetDialog(), 1);
     }
     m_relay = std::make_unique<HostProgressRelay>(m_window.get());
     PushProgress(m_relay.get());

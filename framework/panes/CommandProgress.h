@@ -4,7 +4,8 @@
 // window on the secondary monitor (19150, shown); with or without one, a relay to the window and the host's
 // own progress display that is the current progress receiver and abort tester (the ones before it come back
 // when the object goes). A short command asks for the window alone, at its design size in the middle of
-// the workspace.
+// the workspace. A command that shows its progress only once its work starts has the windows made hidden:
+// the progress window appears when the work asks the receiver for it (ShowProgress).
 
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/ProgressDialog.h"
@@ -17,7 +18,9 @@ class CommandProgress
 {
 public:
     enum class Windows { kOverWorkspaceWithLogo, kWindowOnly };
-    explicit CommandProgress(SPPlugin* plugin, Windows windows = Windows::kOverWorkspaceWithLogo);
+    enum class Showing { kAtOnce, kWhenAsked };
+    explicit CommandProgress(SPPlugin* plugin, Windows windows = Windows::kOverWorkspaceWithLogo,
+                             Showing showing = Showing::kAtOnce);
     ~CommandProgress();
     CommandProgress(const CommandProgress&) = delete;
     CommandProgress& operator=(const CommandProgress&) = delete;

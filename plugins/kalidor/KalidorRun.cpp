@@ -41,6 +41,7 @@
 #include "framework/layout/CLayoutIconItem.h"
 #include "framework/layout/LayoutMarkup.h"
 #include "framework/panes/AlertFunctions.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/ItemTextFunctions.h"
@@ -510,7 +511,7 @@ KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string&
     in.repeatDisplay = run.repeatDisplay;
     in.sourceProfileName = run.hasEmbeddedProfile ? run.sourceProfile.m_name : std::string();
     in.colorOption = run.colorManagementOption;
-    in.progress = run.progress.get();
+    in.progress = run.progress ? &run.progress->Receiver() : nullptr;
     return in;
 }
 
@@ -615,20 +616,9 @@ bool KalidorRun::DocumentIsUsable()
 
 void KalidorRun::OpenProgress()
 {
-    if (HasToolkitDisplay()) {
-        progressDialog = std::make_unique<ProgressDialog>();
-        if (!progressDialog->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
-            progressDialog.reset();
-    }
-    progress = std::make_unique<HostProgressRelay>(progressDialog.get());
-    PushProgress(progress.get());
-    PushTestAbort(progress.get());
-    m_progressPushed = true;
-    if (!progressDialog)
-        return;
-    progressDialog2 = std::make_unique<ProgressDisplay2Dialog>();
-    if (!progressDialog2->Create(m_plugin.PluginRef(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
-        progressDialog2.reset();
+    progress = std::make_unique<CommandProgress>(m_plugin.PluginRef(),
+                                                 CommandProgress::Windows::kOverWorkspaceWithLogo,
+                                                 CommandProgress::Showing::kWhenAsked);
 }
 
 void KalidorRun::ReadColorSettings()
@@ -1005,11 +995,9 @@ void KalidorRun::CleanUp() noexcept
 
 void KalidorRun::Release()
 {
-    if (m_progressPushed) {
-        PopTestAbort();
-        PopProgress();
-        m_progressPushed = false;
-    }
+    // The run's progress receiver stops being the current one before anything it may
+    // report on goes.
+    progress.reset();
     m_layersRead = false;
     {
         // Taken out whole, then freed in the reverse of its declaration; the run keeps a

@@ -55,9 +55,7 @@ class CPIPreviewComponentCTNR;
 class CSeparation;
 class CSeparationMarked;
 class KalidorAutoPlugin;
-class ProgressDialog;
-class ProgressDisplay2Dialog;
-class HostProgressRelay;
+class CommandProgress;
 class wxWindow;
 
 // String keys of the run's alerts.
@@ -190,11 +188,10 @@ struct KalidorRunState
     std::array<std::string, 3> resultNames; // "S-", "H-", "C-" + title
     int32_t resultDocumentIndex = 0;
     bool resultFailureShown = false; // the last generation's failure was alerted where it happened
-    std::unique_ptr<ProgressDialog> progressDialog;
-    std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
-    // The run's progress receiver: the progress window (when there is a display) and the
-    // host's own progress display.
-    std::unique_ptr<HostProgressRelay> progress;
+    // The run's progress windows (when there is a display), made hidden until the work
+    // shows its progress, and its receiver: the progress window and the host's own
+    // progress display, current for as long as the run lasts.
+    std::unique_ptr<CommandProgress> progress;
 };
 
 class KalidorRun : public KalidorRunState
@@ -333,5 +330,4 @@ private:
     KalidorAutoPlugin& m_plugin;
     std::unique_ptr<CNewDataController> m_ownController;
     bool m_layersRead = false;
-    bool m_progressPushed = false;
 };

@@ -29,9 +29,8 @@
 #include "framework/host/stages/SharedLists.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/AlertFunctions.h"
-#include "framework/panes/HostProgressRelay.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
-#include "framework/panes/ProgressDialog.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
@@ -198,20 +197,9 @@ bool SaltrixRun::DocumentIsUsable()
 void SaltrixRun::OpenProgress()
 {
     // Without a display the progress goes to the host's own progress suite alone.
-    if (HasToolkitDisplay()) {
-        progressDialog = std::make_unique<ProgressDialog>();
-        if (!progressDialog->Create(m_plugin.PluginRef(), nullptr, kProgressDialogID, 0, 0, nullptr))
-            progressDialog.reset();
-    }
-    progress = std::make_unique<HostProgressRelay>(progressDialog.get());
-    PushProgress(progress.get());
-    PushTestAbort(progress.get());
-    m_progressPushed = true;
-    if (!progressDialog)
-        return;
-    progressDialog2 = std::make_unique<ProgressDisplay2Dialog>();
-    if (!progressDialog2->Create(m_plugin.PluginRef(), nullptr, kProgressDisplay2DialogID, 0, 0, nullptr))
-        progressDialog2.reset();
+    progress = std::make_unique<CommandProgress>(m_plugin.PluginRef(),
+                                                 CommandProgress::Windows::kOverWorkspaceWithLogo,
+                                                 CommandProgress::Showing::kWhenAsked);
 }
 
 void SaltrixRun::ReadWorkingProfiles()
@@ -356,11 +344,12 @@ void SaltrixRun::ReportMakeFailure(int32_t result)
 
 int32_t SaltrixRun::MakeTrappedChannels()
 {
-    if (progress) {
-        progress->ShowProgress();
-        progress->UpdateProgress(0, 0);
+    ProgressUI* relay = progress ? &progress->Receiver() : nullptr;
+    if (relay) {
+        relay->ShowProgress();
+        relay->UpdateProgress(0, 0);
     }
-    const tvrk::base::ScopeGuard endProgress([relay = progress.get()] {
+    const tvrk::base::ScopeGuard endProgress([relay] {
         if (relay)
             relay->HideProgress();
     });
@@ -420,7 +409,7 @@ int32_t SaltrixRun::WriteTrappedChannels()
     const tvrk::base::ScopeGuard deleteView([&target = *chain, view] { target.DeleteView(view); });
 
     if (progress)
-        progress->SetMessageText(
+        progress->Receiver().SetMessageText(
             WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressTrapping))
                 .c_str());
     const VRect whole{0, 0, int32_t(documentInfo.height), int32_t(documentInfo.width)};
@@ -429,7 +418,7 @@ int32_t SaltrixRun::WriteTrappedChannels()
     double done = 0, total = 0;
     Check(chain->ProcessViewRect(nullptr, whole, &pixelInfo, &computed, &done, &total, view));
     if (progress)
-        progress->SetMessageText(
+        progress->Receiver().SetMessageText(
             WithoutEncodingMark(GetPluginString(m_plugin.PluginRef(), saltrix_keys::kProgressDone)).c_str());
 
     bool first = true;
@@ -516,14 +505,7 @@ void SaltrixRun::Release() noexcept
     colorationStage.reset();
     trappingStage.reset();
     reader.reset();
-    if (m_progressPushed) {
-        PopTestAbort();
-        PopProgress();
-        m_progressPushed = false;
-    }
     progress.reset();
-    progressDialog2.reset();
-    progressDialog.reset();
     rowLayout.reset();
     rowFill.reset();
     marked.reset();

@@ -34,12 +34,10 @@ class CPILayerFilterCTNR;
 class CPILayerReader;
 class CPILayerTrapping;
 class CTrapping;
-class HostProgressRelay;
+class CommandProgress;
 class NColoration;
 class NColorationCommonMarked;
 class NColorations;
-class ProgressDialog;
-class ProgressDisplay2Dialog;
 class SaltrixPlugin;
 
 namespace saltrix_keys {
@@ -117,9 +115,9 @@ public:
     std::unique_ptr<CLayout> rowLayout;
     std::unique_ptr<NColorationCommonMarked> marked;
     std::unique_ptr<CLayoutFillData> rowFill;
-    std::unique_ptr<ProgressDialog> progressDialog;
-    std::unique_ptr<ProgressDisplay2Dialog> progressDialog2;
-    std::unique_ptr<HostProgressRelay> progress;
+    // The progress windows (when there is a display), hidden until the channels are
+    // written, and the receiver that is current for as long as the run lasts.
+    std::unique_ptr<CommandProgress> progress;
 
 private:
     void ReadDocument();
@@ -140,6 +138,5 @@ private:
 
     SaltrixPlugin& m_plugin;
     std::unique_ptr<CNewDataController> m_ownController;
-    bool m_progressPushed = false;
     int32_t m_writeResult = 0;
 };

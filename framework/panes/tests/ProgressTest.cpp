@@ -7,6 +7,7 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
+#include "framework/panes/CommandProgress.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/HostProgressRelay.h"
@@ -431,6 +432,53 @@ TEST_F(ProgressTest, ProgressWindowFillsTheWorkspaceAndTheLogoWindowHidesOnOneMo
     sADMDialog.GetBoundsRect(logo.GetDialog(), &bounds);
     EXPECT_EQ(bounds.left, 30000);
     EXPECT_EQ(bounds.top, 30000);
+}
+
+// A command's windows are shown as they are made, or made hidden until its work shows its
+// progress through the receiver; either way the receiver is the current reporter and
+// tester for the command's life, and none is current once it is gone.
+TEST_F(ProgressTest, ACommandsWindowsShowAtOnceOrWhenItsWorkAsks)
+{
+    using Windows = CommandProgress::Windows;
+    using Showing = CommandProgress::Showing;
+    const struct
+    {
+        Windows windows;
+        Showing showing;
+        bool logo;
+        bool shownAtOnce;
+    } cases[] = {
+        {Windows::kOverWorkspaceWithLogo, Showing::kWhenAsked, true, false},
+        {Windows::kWindowOnly, Showing::kWhenAsked, false, false},
+        {Windows::kWindowOnly, Showing::kAtOnce, false, true},
+        {Windows::kOverWorkspaceWithLogo, Showing::kAtOnce, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "logo " << c.logo << ", at once " << c.shownAtOnce);
+        {
+            CommandProgress command(TestPlugin(), c.windows, c.showing);
+            ASSERT_NE(command.Window(), nullptr);
+            EXPECT_EQ(command.LogoWindow() != nullptr, c.logo);
+            EXPECT_EQ(sADMDialog.IsVisible(command.Window()->GetDialog()) != 0, c.shownAtOnce);
+            if (command.LogoWindow()) {
+                EXPECT_EQ(sADMDialog.IsVisible(command.LogoWindow()->GetDialog()) != 0, c.shownAtOnce);
+            }
+            EXPECT_EQ(CurrentProgress(), &command.Receiver());
+            EXPECT_EQ(CurrentTestAbort(), &command.Receiver());
+
+            const std::string message = Pascal("Trabajando");
+            StProgressSetText(reinterpret_cast<const uint8_t*>(message.c_str()));
+            EXPECT_EQ(GetItemTextUTF8(sADMDialog.GetItem(command.Window()->GetDialog(), 1)), "Trabajando");
+            if (c.showing == Showing::kWhenAsked) {
+                StProgressShow();
+                EXPECT_NE(sADMDialog.IsVisible(command.Window()->GetDialog()), 0)
+                    << "shown when the work asks";
+                StProgressHide();
+            }
+        }
+        EXPECT_EQ(CurrentProgress(), nullptr);
+        EXPECT_EQ(CurrentTestAbort(), nullptr);
+    }
 }
 
 TEST(ProgressBar, WidthRoundsHalfAwayFromZeroAndTotalZeroIsFull)

@@ -236,7 +236,7 @@ protected:
         for (const auto& layout : run.layouts)
             EXPECT_EQ(layout, nullptr);
         EXPECT_EQ(run.selectPicture, nullptr);
-        EXPECT_EQ(run.progressDialog, nullptr);
+        EXPECT_EQ(run.progress, nullptr);
         EXPECT_EQ(CurrentProgress(), nullptr);
         EXPECT_EQ(CurrentTestAbort(), nullptr);
         EXPECT_TRUE(CSeparation::LiveSeparations().empty());
