@@ -217,7 +217,12 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
     }
     m_new = button(items.newColor);
     m_sort = button(items.sort);
-    m_space = button(items.space);
+    if (wxControl* item = ItemOf(dialog, items.space.item)) {
+        m_space =
+            new ColorLibrarySpaceBtnPane(item, items.space.normal, items.space.pressed, items.space.disabled);
+        AddPane(m_space);
+        m_space->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
+    }
     if (wxControl* item = ItemOf(dialog, items.presentation.item)) {
         m_presentation =
             new ColorLibraryLayoutBtnPane(item, items.presentation.normal, items.presentation.pressed,
@@ -405,8 +410,7 @@ void ColorLibraryViewGroup::Layout(const PaneRect& r)
     // left of the one before, overlapping it by one pixel.
     const int32_t buttonTop = grid.bottom + Y(2);
     int64_t right = grid.right;
-    for (PicturePushButtonPane* b :
-         std::initializer_list<PicturePushButtonPane*>{m_new, m_sort, m_space, m_presentation, m_play}) {
+    for (ItemPane* b : std::initializer_list<ItemPane*>{m_new, m_sort, m_space, m_presentation, m_play}) {
         if (!b)
             continue;
         const PaneRect bounds = BoundsOf(b);

@@ -8,8 +8,9 @@
 // between its panes, its grid and the panel.
 //
 // The play button is the printout button (ColorLibraryPlayBtnPane), which follows the
-// grid. Until the toolbar's other panes are part of the browser, plain picture buttons
-// stand in for the new, sort and space buttons, the open button and the lock icon.
+// grid, and the space button the colour mode button (its menu converts the library through
+// the grid). Until the toolbar's other panes are part of the browser, plain picture
+// buttons stand in for the new and sort buttons, the open button and the lock icon.
 //
 // Routing (the view's own broadcasts go out with its listening off): 17200-17207 go to
 // the panel as 17208-17215 with the view attached (ViewMessage), 17217 and 17219 pass on,
@@ -20,6 +21,7 @@
 
 #include "framework/panes/GroupPane.h"
 #include "framework/panes/PicturePushButtonPane.h"
+#include "plugins/colorations/dialogs/ColorLibrarySpaceBtnPane.h"
 
 #include <array>
 #include <cstdint>
@@ -156,7 +158,7 @@ public:
     PicturePushButtonPane* PlayButton() const { return m_play; }
     PicturePushButtonPane* NewButton() const { return m_new; }
     PicturePushButtonPane* SortButton() const { return m_sort; }
-    PicturePushButtonPane* SpaceButton() const { return m_space; }
+    ColorLibrarySpaceBtnPane* SpaceButton() const { return m_space; }
     ColorLibraryLayoutBtnPane* PresentationButton() const { return m_presentation; }
     ColorLibraryTitlePopupPane* TitlePopup() const { return m_title; }
     PicturePushButtonPane* OpenButton() const { return m_open; }
@@ -185,7 +187,7 @@ private:
     PicturePushButtonPane* m_play = nullptr;
     PicturePushButtonPane* m_new = nullptr;
     PicturePushButtonPane* m_sort = nullptr;
-    PicturePushButtonPane* m_space = nullptr;
+    ColorLibrarySpaceBtnPane* m_space = nullptr;
     ColorLibraryLayoutBtnPane* m_presentation = nullptr;
     ColorLibraryTitlePopupPane* m_title = nullptr;
     PicturePushButtonPane* m_open = nullptr;

@@ -1,5 +1,6 @@
 // The library view in a small dialog: its two layouts, the width it snaps to, showing a
-// library and none, the routing of its messages and the presentation button.
+// library and none, the routing of its messages, the presentation button and the colour
+// mode button.
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
@@ -18,10 +19,13 @@
 #include "plugins/colorations/browser/tests/BrowserTestSupport.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/dialogs/ColorLibrarySpaceBtnPane.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 
+#include "libs/adm/jovADMEntrySuite.h"
+#include "libs/adm/jovADMListSuite.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -107,14 +111,17 @@ protected:
         std::filesystem::remove_all(m_dir, ec);
         DialogTest::TearDown();
     }
-    // An open library of three records drawn with the presentation text.
-    CColorLibraryViewData* Open(const char* presentation = kCells40)
+    // An open library of three records drawn with the presentation text, with a "Color"
+    // field of colorType when it is not 0.
+    CColorLibraryViewData* Open(const char* presentation = kCells40, int32_t colorType = 0)
     {
         const std::string path = m_dir + "/l" + std::to_string(records.size()) + ".vdb";
         VDBDatabaseRef db = VDBCreateDatabaseAt(NString(path, NString::kEncodingUTF8));
         const VDBTableRef table = VDBGetOrCreateColorLibTable(db);
         VDBEnsureSystemFields(table);
         VDBCreateField(table, "Name", 19, 0, 32);
+        if (colorType != 0)
+            VDBCreateField(table, "Color", colorType, 0, 0);
         for (uint32_t code = 1; code <= 3; ++code) {
             VDBSetRecordDefaults(table);
             VDBWriteField(table, VDBGetCodeFieldIndex(table), kVDBModeNewRecord, &code, 4);
@@ -129,6 +136,18 @@ protected:
         EXPECT_EQ(record->presentation->ParseTemplate(presentation, nullptr), 0);
         records.push_back(std::move(record));
         return records.back().get();
+    }
+    // The checked entries of the colour mode button's menu.
+    std::vector<int32_t> SpaceChecks() const
+    {
+        jovADMListSuite lists;
+        jovADMEntrySuite entries;
+        jovADMList* menu = sADMItem.GetList(view->SpaceButton()->GetItem());
+        std::vector<int32_t> checked;
+        for (int32_t i = 0; i < lists.NumberOfEntries(menu); ++i)
+            if (entries.IsChecked(lists.IndexEntry(menu, i)))
+                checked.push_back(i);
+        return checked;
     }
     static PaneRect Bounds(ItemPane* pane)
     {
@@ -373,6 +392,45 @@ TEST_F(LibraryView, AClonedViewHasPanesOfItsOwnOverTheSameLibrary)
     EXPECT_EQ(mine.messages, (std::vector<int32_t>{17209}));
     EXPECT_TRUE(heard.messages.empty());
     clone->RemoveListener(&mine);
+}
+
+TEST_F(LibraryView, TheColourModeButtonFollowsTheLibraryAndItsRequestsConvertIt)
+{
+    using Space = ColorLibrarySpaceBtnPane;
+    ASSERT_NE(view->SpaceButton(), nullptr);
+    EXPECT_EQ(sADMItem.GetID(view->SpaceButton()->GetItem()), items.space.item);
+    CColorLibraryViewData* library = Open(kCells40, 100);
+    view->SetViewData(library);
+    EXPECT_TRUE(sADMItem.IsEnabled(view->SpaceButton()->GetItem()));
+    EXPECT_EQ(SpaceChecks(), (std::vector<int32_t>{Space::kRGB, Space::kDepth8}))
+        << "the grid's announcement of the library reaches the button";
+    struct Case
+    {
+        const char* what;
+        int32_t entry;
+        int answer;
+        std::vector<int32_t> checked;
+        int32_t depth;
+    } cases[] = {
+        {"32 bits declined", Space::kDepth32, wxID_CANCEL, {Space::kRGB, Space::kDepth8}, 8},
+        {"32 bits confirmed", Space::kDepth32, wxID_OK, {Space::kRGB, Space::kDepth32}, 32},
+        {"back to 8 bits", Space::kDepth8, wxID_OK, {Space::kRGB, Space::kDepth8}, 8},
+    };
+    for (const Case& c : cases) {
+        MessageBoxAnswers boxes;
+        boxes.answer = c.answer;
+        view->SpaceButton()->Broadcast(c.entry);
+        EXPECT_EQ(boxes.messages.size(), 1U) << c.what;
+        EXPECT_EQ(VDBLibraryBitDepth(library->markedSets->GetColorTable()), c.depth)
+            << c.what << ": the grid converts the library";
+        EXPECT_EQ(SpaceChecks(), c.checked) << c.what;
+    }
+    std::unique_ptr<View> clone(static_cast<View*>(view->Clone()));
+    ASSERT_NE(clone->SpaceButton(), nullptr);
+    EXPECT_NE(clone->SpaceButton(), view->SpaceButton());
+    EXPECT_EQ(clone->SpaceButton()->depthEntry, Space::kDepth8);
+    view->SetViewData(nullptr);
+    EXPECT_FALSE(sADMItem.IsEnabled(view->SpaceButton()->GetItem())) << "no library";
 }
 
 } // namespace
