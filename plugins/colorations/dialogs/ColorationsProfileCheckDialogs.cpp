@@ -3,6 +3,7 @@
 #include "framework/panes/PaneText.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NProfile.h"
+#include "plugins/colorations/dialogs/ChannelAssignProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorationAssignProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorationProfileChange.h"
 
@@ -19,7 +20,14 @@ std::string ColorationsProfileCheckDialogs::Text(int32_t number)
     return GetPluginString(m_plugin, number);
 }
 
-void ColorationsProfileCheckDialogs::RunChannelProfileDialog(NColoration&, const std::string&) {}
+void ColorationsProfileCheckDialogs::RunChannelProfileDialog(NColoration& coloration,
+                                                             const std::string& message)
+{
+    // The dialog has no Cancel: whatever it shows when it ends is the coloration's.
+    ChannelAssignProfileDialog dialog(coloration, message);
+    dialog.preview = m_preview;
+    dialog.Modal(m_plugin, nullptr, kChannelProfileDialogID, 0, 0, m_parent);
+}
 
 bool ColorationsProfileCheckDialogs::RunColorationProfileDialog(NColoration& coloration,
                                                                 const std::string& message, int32_t& action)

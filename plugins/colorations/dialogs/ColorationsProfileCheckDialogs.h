@@ -3,8 +3,8 @@
 // dialog (16080): a coloration whose profile or ink set is missing, or whose working
 // profile differs from the host's, is resolved there, and with "Apply all" the choice goes
 // to the others with the same problem, each change recorded in its profile change record.
-// The channel profile dialog is not part of the plug-in yet: missing channel profiles
-// are left as they are.
+// A coloration with missing channel profiles goes through the channel profile dialog
+// (16081), which records each channel's change itself.
 
 #include "plugins/colorations/core/ColorationChecks.h"
 
