@@ -28,9 +28,9 @@ struct CardDocumentSpec
 // The title the host's document of a card gets: reserved characters replaced, at most 63
 // bytes cut on a character boundary.
 std::string CardDocumentName(const std::string& cardName);
-// A white document of the spec, which becomes the target; index is its 1-based index (0
-// when none was made). 0, the host's code, or 'Parm' for another space or a document the
-// host cannot find under its title afterwards.
+// A white document as the card's description asks, which becomes the target; index is its
+// 1-based index (0 when none was made). 0, the host's code, or 'Parm' for another space or
+// a document the host cannot find under its title afterwards.
 int32_t MakeCardDocument(const CardDocumentSpec& spec, int32_t& index);
 // A new layer in the target document: 0 or the host's code.
 int32_t AddCardLayer();
