@@ -2,9 +2,13 @@
 // library out as a colour book.
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
+#include "libs/color/InkSchemeTable.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
+#include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/SwatchFile.h"
 #include "plugins/colorations/library/TextColorBook.h"
@@ -67,6 +71,37 @@ NPath PathOf(const std::string& utf8)
     return NPath(NString(utf8, NString::kEncodingUTF8));
 }
 
+// The ink table of the ink set the library uses ("Generic RGB Inkset" when it names
+// none), filled into table; null when it uses none or the set is not installed.
+const InkSchemeTable* LibraryInkTable(const VDBDatabaseRef& database, InkSchemeTable& table)
+{
+    const CVDBColorManagementInfo* info = database ? VDBGetForeignPluginObject(database) : nullptr;
+    if (!info || info->GetRipSettingsEnable() == 0)
+        return nullptr;
+    const char* name = info->GetRipSettingsName();
+    const NInkScheme* scheme = NInkSchemeFolder::FindGlobal(
+        NString(name && name[0] != 0 ? std::string(name) : std::string("Generic RGB Inkset"),
+                NString::kEncodingUTF8));
+    if (!scheme)
+        return nullptr;
+    scheme->GetInkTable(table);
+    return &table;
+}
+
+int16_t ReadIntoLibrary(int32_t kind, const VDBTableRef& table, const std::string& path,
+                        const InkSchemeTable* inks, const char* caption)
+{
+    if (kind == 1) {
+        SwatchFieldPair fields;
+        FindSwatchTargetFields(table.get(), fields);
+        return ImportSwatchFile(table.get(), PathOf(path), true, fields.colorField != 0 ? &fields : nullptr,
+                                caption);
+    }
+    std::vector<int32_t> fields;
+    const int32_t count = ListLibraryExportFields(table.get(), fields, nullptr);
+    return ImportTextColorBook(table.get(), PathOf(path), true, fields.data(), count, caption, inks);
+}
+
 std::vector<fbl::REC_ID> AllRecords(const VDBTableRef& table)
 {
     VDBArraySetRef all;
@@ -99,20 +134,14 @@ void ColorLibraryViewContainerPane::ImportColors()
     } else {
         // What the library held before: a failed import takes everything else out again.
         const std::vector<fbl::REC_ID> before = AllRecords(table);
+        const int32_t kind = ext == "csv" ? 0 : ext == "aco" ? 1 : 2;
         Busy(true);
         try {
-            if (ext == "aco") {
-                SwatchFieldPair fields;
-                FindSwatchTargetFields(table.get(), fields);
-                failure = ImportSwatchFile(table.get(), PathOf(path), true,
-                                           fields.colorField != 0 ? &fields : nullptr, Caption(2).c_str());
-            } else {
-                std::vector<int32_t> fields;
-                const int32_t count = ListLibraryExportFields(table.get(), fields, nullptr);
-                failure = ImportTextColorBook(table.get(), PathOf(path), true, fields.data(), count,
-                                              Caption(2).c_str(), nullptr);
-            }
-        } catch (const std::exception&) {
+            InkSchemeTable inkTable;
+            const InkSchemeTable* inks = LibraryInkTable(Database(), inkTable);
+            failure = m_importer ? m_importer(kind, table, path, inks)
+                                 : ReadIntoLibrary(kind, table, path, inks, Caption(2).c_str());
+        } catch (...) {
             failure = kImportException;
         }
         if (failure != 0) {
@@ -125,7 +154,7 @@ void ColorLibraryViewContainerPane::ImportColors()
                 if (added.get_Count() > 0)
                     table->DeleteRecords(added);
                 table->Flush();
-            } catch (const std::exception&) {
+            } catch (...) {
                 // The alert below still tells the import's own code.
             }
         } else if (ResetVisibleSet()) {

@@ -9,6 +9,7 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
+#include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/LibraryPassword.h"
@@ -211,15 +212,8 @@ void ColorLibraryNewBtnPane::ListenToMessage(int32_t message, void* parameter)
         sADMItem.Enable(m_item, records ? 1 : 0);
         if (!records)
             return;
-        // The marked swatches that the search leaves visible.
-        if (const VDBArraySetRef marked = records->GetMarkedSet()) {
-            const VDBArraySetRef found = records->GetSortedView();
-            int32_t count = 0;
-            for (const fbl::REC_ID id : marked->Ids())
-                if (!found || found->IsInclude(id))
-                    ++count;
-            m_markedCount = count;
-        }
+        // The marked swatches that the search leaves visible, as the count text counts them.
+        m_markedCount = CountMarkedAmongFound(records->GetMarkedSet().get(), records->GetSortedView().get());
         const VDBDatabaseRef database = records->GetDatabase();
         NString stored;
         bool hasStored = false;

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+struct InkSchemeTable;
+
 class CDataContainer;
 class CVDBMarked;
 class StdContextualPopup;
@@ -242,6 +244,13 @@ public:
     using FileChooser = std::function<bool(bool save, std::string& path)>;
     void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
     static constexpr int32_t kImportFailedText = 16006, kExportFailedText = 16007;
+    // The reader of an import (kind 0 comma-separated book, 1 swatch file, 2 text book)
+    // into the table, with the ink table that gives ink-level rows their preview colour
+    // (none when the library uses no ink set): the book and swatch-file readers unless
+    // replaced.
+    using Importer = std::function<int16_t(int32_t kind, const VDBTableRef& table, const std::string& path,
+                                           const InkSchemeTable* inks)>;
+    void SetImporter(Importer importer) { m_importer = std::move(importer); }
     // The protection dialog (16023): its result, and the confirmed password after 1.
     using LockQuestion = std::function<int32_t(NString& password)>;
     void SetLockQuestion(LockQuestion question) { m_lockQuestion = std::move(question); }
@@ -298,4 +307,5 @@ private:
     StripeQuestion m_stripeQuestion;
     StripeScan m_stripeScan;
     FileChooser m_fileChooser;
+    Importer m_importer;
 };

@@ -215,7 +215,12 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         AddPane(m_play);
         m_play->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
     }
-    m_new = button(items.newColor);
+    if (wxControl* item = ItemOf(dialog, items.newColor.item)) {
+        m_new = new ColorLibraryNewBtnPane(item, model.controller, items.newColor.normal,
+                                           items.newColor.pressed, items.newColor.disabled);
+        AddPane(m_new);
+        m_new->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
+    }
     m_sort = button(items.sort);
     if (wxControl* item = ItemOf(dialog, items.space.item)) {
         m_space =
@@ -242,10 +247,10 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         AddPane(m_count);
     }
     // The panel's look is read once a pane holds the panel globals.
-    const int32_t brightness = GetPanelBrightness();
-    const int32_t lockPicture = brightness == 2 || brightness == 3 ? 17210 : 16210;
-    if ((m_lock = MakeButton(dialog, {items.lockIcon, lockPicture, lockPicture, lockPicture}, plugin)))
+    if (wxControl* item = ItemOf(dialog, items.lockIcon)) {
+        m_lock = new ColorLibraryLockIconPane(item, ColorLibraryLockIconPane::LockPicture(), false);
         AddPane(m_lock);
+    }
     if (wxControl* item = ItemOf(dialog, items.textEditor)) {
         m_textEditor = new EditLayoutTextPane(item, nullptr);
         m_textEditor->RemapMessage(18204, 17434);
@@ -330,6 +335,9 @@ void ColorLibraryViewGroup::AttachListeners()
         wire(source, m_grid);
     wire(this, m_title);
     wire(this, m_open);
+    // The edit button's shortcuts are taken while this view's grid is the target.
+    if (m_new)
+        m_new->SetView(m_grid);
     UpdateChromeWidth();
 }
 

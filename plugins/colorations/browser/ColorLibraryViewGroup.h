@@ -8,9 +8,11 @@
 // between its panes, its grid and the panel.
 //
 // The play button is the printout button (ColorLibraryPlayBtnPane), which follows the
-// grid, and the space button the colour mode button (its menu converts the library through
-// the grid). Until the toolbar's other panes are part of the browser, plain picture
-// buttons stand in for the new and sort buttons, the open button and the lock icon.
+// grid, the space button the colour mode button (its menu converts the library through
+// the grid), the new button the edit button (ColorLibraryNewBtnPane: its commands and
+// shortcuts reach the grid) and the lock icon shows while the library is protected. Until
+// the toolbar's other panes are part of the browser, plain picture buttons stand in for
+// the sort button and the open button.
 //
 // Routing (the view's own broadcasts go out with its listening off): 17200-17207 go to
 // the panel as 17208-17215 with the view attached (ViewMessage), 17217 and 17219 pass on,
@@ -21,6 +23,8 @@
 
 #include "framework/panes/GroupPane.h"
 #include "framework/panes/PicturePushButtonPane.h"
+#include "plugins/colorations/browser/ColorLibraryLockIconPane.h"
+#include "plugins/colorations/browser/ColorLibraryNewBtnPane.h"
 #include "plugins/colorations/dialogs/ColorLibrarySpaceBtnPane.h"
 
 #include <array>
@@ -156,14 +160,14 @@ public:
     ColorLibraryViewContainerPane* Grid() const { return m_grid; }
     ScrollBarVPane* ScrollBar() const { return m_scrollBar; }
     PicturePushButtonPane* PlayButton() const { return m_play; }
-    PicturePushButtonPane* NewButton() const { return m_new; }
+    ColorLibraryNewBtnPane* NewButton() const { return m_new; }
     PicturePushButtonPane* SortButton() const { return m_sort; }
     ColorLibrarySpaceBtnPane* SpaceButton() const { return m_space; }
     ColorLibraryLayoutBtnPane* PresentationButton() const { return m_presentation; }
     ColorLibraryTitlePopupPane* TitlePopup() const { return m_title; }
     PicturePushButtonPane* OpenButton() const { return m_open; }
     ColorLibraryCountSTextPane* CountText() const { return m_count; }
-    PicturePushButtonPane* LockIcon() const { return m_lock; }
+    ColorLibraryLockIconPane* LockIcon() const { return m_lock; }
     EditLayoutTextPane* TextEditor() const { return m_textEditor; }
     int32_t GetLayoutMode() const { return m_layoutMode; }
     int32_t GetChromeWidth() const { return m_chromeWidth; }
@@ -185,14 +189,14 @@ private:
     ColorLibraryViewContainerPane* m_grid = nullptr;
     ScrollBarVPane* m_scrollBar = nullptr;
     PicturePushButtonPane* m_play = nullptr;
-    PicturePushButtonPane* m_new = nullptr;
+    ColorLibraryNewBtnPane* m_new = nullptr;
     PicturePushButtonPane* m_sort = nullptr;
     ColorLibrarySpaceBtnPane* m_space = nullptr;
     ColorLibraryLayoutBtnPane* m_presentation = nullptr;
     ColorLibraryTitlePopupPane* m_title = nullptr;
     PicturePushButtonPane* m_open = nullptr;
     ColorLibraryCountSTextPane* m_count = nullptr;
-    PicturePushButtonPane* m_lock = nullptr;
+    ColorLibraryLockIconPane* m_lock = nullptr;
     EditLayoutTextPane* m_textEditor = nullptr;
     EditLayoutColorSpectrometerPro* m_colorEditor = nullptr;
 };

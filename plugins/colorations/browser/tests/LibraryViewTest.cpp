@@ -1,6 +1,6 @@
 // The library view in a small dialog: its two layouts, the width it snaps to, showing a
-// library and none, the routing of its messages, the presentation button and the colour
-// mode button.
+// library and none, the routing of its messages, the presentation button, the colour
+// mode button, the edit button and the lock.
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
@@ -21,6 +21,7 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/dialogs/ColorLibrarySpaceBtnPane.h"
 #include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 
@@ -392,6 +393,62 @@ TEST_F(LibraryView, AClonedViewHasPanesOfItsOwnOverTheSameLibrary)
     EXPECT_EQ(mine.messages, (std::vector<int32_t>{17209}));
     EXPECT_TRUE(heard.messages.empty());
     clone->RemoveListener(&mine);
+}
+
+TEST_F(LibraryView, TheEditButtonAndTheLockFollowTheLibraryTheViewShows)
+{
+    using Grid = ColorLibraryViewContainerPane;
+    ASSERT_NE(view->NewButton(), nullptr);
+    ASSERT_NE(view->LockIcon(), nullptr);
+    CColorLibraryViewData* locked = Open();
+    ASSERT_TRUE(VDBSetPassword(locked->database, HashLibraryPassword("Clave").c_str()));
+    CColorLibraryViewData* open = Open();
+    struct Case
+    {
+        const char* what;
+        CColorLibraryViewData* library;
+        bool lock;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"protected", locked, true, true}, Case{"open", open, false, true},
+                          Case{"none", nullptr, false, false}, Case{"protected again", locked, true, true}}) {
+        SCOPED_TRACE(c.what);
+        view->SetViewData(c.library);
+        EXPECT_EQ(view->LockIcon()->ShowsLock(), c.lock);
+        EXPECT_EQ(view->NewButton()->IsLocked(), c.lock);
+        EXPECT_EQ(view->NewButton()->EntryStates()[Grid::kUnprotect], c.lock);
+        EXPECT_EQ(sADMItem.IsEnabled(view->NewButton()->GetItem()) != 0, c.enabled);
+    }
+    // The button's copy reaches this view's grid, whose notice comes back to the button.
+    view->SetViewData(open);
+    open->markedSets->Mark(1, 1);
+    open->markedSets->Mark(3, 1);
+    heard.Clear();
+    view->NewButton()->MenuChosen(Grid::kCopy);
+    EXPECT_EQ(heard.messages, (std::vector<int32_t>{17442}));
+    EXPECT_TRUE(view->NewButton()->EntryStates()[Grid::kPaste]);
+    // A clone's button works on the clone's grid only.
+    std::unique_ptr<View> clone(static_cast<View*>(view->Clone()));
+    ASSERT_NE(clone->NewButton(), nullptr);
+    ASSERT_NE(clone->NewButton(), view->NewButton());
+    EXPECT_FALSE(clone->NewButton()->EntryStates()[Grid::kPaste]) << "its own state";
+    ASSERT_NE(clone->LockIcon(), nullptr);
+    EXPECT_NE(clone->LockIcon()->GetItem(), view->LockIcon()->GetItem());
+    CColorLibraryViewData* other = Open();
+    clone->SetViewData(other);
+    other->markedSets->Mark(2, 1);
+    Heard mine;
+    clone->AddListener(&mine);
+    heard.Clear();
+    clone->NewButton()->MenuChosen(Grid::kCopy);
+    EXPECT_EQ(mine.messages, (std::vector<int32_t>{17442}));
+    EXPECT_TRUE(heard.messages.empty());
+    EXPECT_TRUE(clone->NewButton()->EntryStates()[Grid::kPaste]);
+    clone->RemoveListener(&mine);
+    ASSERT_TRUE(VDBSetPassword(other->database, HashLibraryPassword("Otra").c_str()));
+    clone->SetViewData(other);
+    EXPECT_TRUE(clone->LockIcon()->ShowsLock());
+    EXPECT_FALSE(view->LockIcon()->ShowsLock());
 }
 
 TEST_F(LibraryView, TheColourModeButtonFollowsTheLibraryAndItsRequestsConvertIt)

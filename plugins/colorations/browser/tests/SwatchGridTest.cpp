@@ -14,6 +14,8 @@
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NString.h"
@@ -39,7 +41,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -1556,6 +1560,97 @@ TEST_F(SwatchGridFiles, ABrokenOrMissingFileLeavesTheLibraryAsItWas)
     Run(grid, Grid::kImport);
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(library->GetCount(), 1);
+}
+
+TEST_F(SwatchGridFiles, AnExceptionInsideTheImportIsErrorMinus38AndTakesItsRecordsOut)
+{
+    CVDBMarked* library = Library({"a", "b"});
+    Grid* grid = MakeWithFiles(library);
+    chosen = Write("libro.csv", "R;G;B;NAME\r\n1;2;3;Azul\r\n");
+    struct Case
+    {
+        const char* what;
+        bool addFirst; // a record is written before the failure
+        bool standard; // a standard exception, else anything
+    };
+    for (const Case& c : {Case{"at once", false, true}, Case{"after writing a record", true, true},
+                          Case{"not a standard exception", true, false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> kinds;
+        grid->SetImporter([&](int32_t kind, const VDBTableRef& table, const std::string&,
+                              const InkSchemeTable*) -> int16_t {
+            kinds.push_back(kind);
+            if (c.addFirst) {
+                VDBSetRecordDefaults(table);
+                table->AddRecord();
+                table->Flush();
+            }
+            if (c.standard)
+                throw std::runtime_error("roto");
+            throw 7;
+        });
+        alerts.clear();
+        heard.Clear();
+        Run(grid, Grid::kImport);
+        EXPECT_EQ(kinds, (std::vector<int32_t>{0}));
+        EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16006, -38}}));
+        EXPECT_TRUE(heard.Only({17440, 17435, 17449}).empty());
+        EXPECT_EQ(library->GetColorTable()->get_RecordCount(), 2u) << "nothing half-imported";
+        EXPECT_EQ(Names(library), (std::vector<std::string>{"a", "b"}));
+    }
+}
+
+TEST_F(SwatchGridFiles, InkLevelRowsOfABookGetTheirPreviewFromTheLibrarysInkSet)
+{
+    NInkSchemeFolder folder;
+    for (const char* name : {"Generic RGB Inkset", "Tintas"}) {
+        auto* scheme = new NInkScheme();
+        scheme->SetCString("Name", name);
+        for (const auto& [id, shortName, rgb] :
+             {std::tuple{"1", "C", "0,255,255"}, {"2", "M", "255,0,255"}}) {
+            auto* ink = new NInkColor();
+            ink->SetCString("ID", id);
+            ink->SetCString("ShortName", shortName);
+            ink->SetCString("RGB", rgb);
+            scheme->AddInk(ink);
+        }
+        folder.Add(scheme);
+    }
+    NInkSchemeFolder::SetGlobal(&folder);
+    struct Case
+    {
+        const char* what;
+        uint8_t enable;
+        const char* name;
+        bool mixed;
+    };
+    const Case cases[] = {
+        {"an ink set without a name is the generic one", 1, "", true},
+        {"the named ink set", 1, "Tintas", true},
+        {"no ink set", 0, "Tintas", false},
+        {"an ink set that is not installed", 1, "Otra", false},
+    };
+    const std::string book = Write("tintas.txt", "NAME;INKLEVELS\r\nAzul;C=100%|M=100%\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBMarked* library = Library({"a"});
+        infos.back()->SetRipSettingsEnable(c.enable);
+        infos.back()->SetRipSettingsName(c.name);
+        Grid* grid = MakeWithFiles(library);
+        chosen = book;
+        alerts.clear();
+        Run(grid, Grid::kImport);
+        EXPECT_TRUE(alerts.empty());
+        ASSERT_EQ(Names(library), (std::vector<std::string>{"a", "Azul"}));
+        const VDBTableRef table = library->GetColorTable();
+        table->put_RecID(library->RecordIdAt(2));
+        uint8_t rgb[4] = {};
+        VDBReadField(table, VDBFindFieldByName(table, "Color", false), rgb, 4);
+        const bool blue = rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 255;
+        EXPECT_EQ(blue, c.mixed) << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
+        grids.clear();
+    }
+    NInkSchemeFolder::SetGlobal(nullptr);
 }
 
 TEST_F(SwatchGridFiles, ExportWritesACsvBookWhateverExtensionWasTyped)
