@@ -6,6 +6,7 @@
 #include "framework/panes/SpectrometerDialogs.h"
 #include "libs/utilities/CDataContainer.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
+#include "plugins/colorations/browser/ScopedFlag.h"
 #include "plugins/colorations/dialogs/ColorLibraryViewContainerStripeCountDialog.h"
 #include "plugins/colorations/instruments/CSpectroPad.h"
 #include "plugins/colorations/library/CVDBMarked.h"
@@ -49,19 +50,6 @@ public:
     PollingScope& operator=(const PollingScope&) = delete;
 };
 
-// The tick's busy flag, cleared on every way out.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_busy;
-};
-
 } // namespace
 
 void ColorLibraryViewContainerPane::StartSpotReading()
@@ -98,7 +86,7 @@ void ColorLibraryViewContainerPane::ReadingTick()
     }
     if (IsSpectrometerDialogOpen() || m_readingBusy)
         return;
-    const BusyScope busy(m_readingBusy);
+    const ScopedFlag busy(m_readingBusy);
     try {
         if (StSpectrometerPoll() == 0)
             return;

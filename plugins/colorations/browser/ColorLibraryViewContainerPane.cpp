@@ -233,7 +233,7 @@ void ColorLibraryViewContainerPane::SetLibraryPath(const NString* path)
     m_libraryPath = path ? *path : NString();
 }
 
-// --- Search state (the searches themselves come with the search bar) ------------------
+// --- Search state (ColorLibrarySearch.cpp has the searches) ---------------------------
 
 bool ColorLibraryViewContainerPane::GetSearchFieldName(NString& name)
 {
@@ -250,13 +250,6 @@ bool ColorLibraryViewContainerPane::GetSearchFieldName(NString& name)
 int32_t ColorLibraryViewContainerPane::GetSearchFieldIndex()
 {
     return m_searchField;
-}
-
-void ColorLibraryViewContainerPane::SetSearchField(const char* name)
-{
-    const VDBTableRef table = Table();
-    if (table && name)
-        m_searchField = VDBFindFieldByName(table, name, false);
 }
 
 void ColorLibraryViewContainerPane::SetSearchFieldIndex(int32_t index)
@@ -284,24 +277,11 @@ int16_t ColorLibraryViewContainerPane::GetFindColor(float color[4], int16_t& spa
     return 3;
 }
 
-void ColorLibraryViewContainerPane::SetFindColor(const float color[4], int16_t space, const char*)
-{
-    if (color)
-        std::copy(color, color + 4, m_findColor);
-    m_findSpace = space;
-}
-
 bool ColorLibraryViewContainerPane::HasNoMatches()
 {
     return !m_records || !m_records->GetSortedView() || m_records->GetSortedView()->get_Count() == 0;
 }
 
-void ColorLibraryViewContainerPane::ScheduleTextSearch() {}
-void ColorLibraryViewContainerPane::CancelTextSearch() {}
-void ColorLibraryViewContainerPane::SearchText(const char*) {}
-void ColorLibraryViewContainerPane::SearchForText(const char*) {}
-void ColorLibraryViewContainerPane::SearchForColor(const float*) {}
-void ColorLibraryViewContainerPane::SortByField(int32_t) {}
 VDBDatabaseRef ColorLibraryViewContainerPane::Database() const
 {
     return m_records ? m_records->GetDatabase() : VDBDatabaseRef();
@@ -428,7 +408,7 @@ void ColorLibraryViewContainerPane::ListenToMessage(int32_t message, void* param
         return;
     case kSetSearchField:
         if (parameter)
-            SetSearchField(static_cast<const char*>(parameter));
+            ChooseSearchField(static_cast<const char*>(parameter));
         return;
     case kSearchForText:
         SearchForText(static_cast<const char*>(parameter));

@@ -113,8 +113,11 @@ public:
     virtual void SetMarkedRecords(const fbl::ArraySet& records);
     // Row 1 alone, told as a click would.
     virtual void SelectFirstSwatch();
+    // A search for the search text 100 ms from now; while the timer runs, one more search
+    // after the running one.
     virtual void ScheduleTextSearch();
     virtual void CancelTextSearch();
+    // The records matching the text at once, without 17437; the search text stays.
     virtual void SearchText(const char* text);
     // Spot reading: the instrument switched to the measuring mode (else calibrated), its
     // polling and a 500 ms timer started; starting again while it runs does nothing.
@@ -131,12 +134,15 @@ public:
     // The search field's name (cut before its first '|'); false without one.
     virtual bool GetSearchFieldName(NString& name);
     virtual int32_t GetSearchFieldIndex();
+    // The field of the name ("Color" and "Gradient" standing in for each other), or none;
+    // nothing else changes (a saved view restored).
     virtual void SetSearchField(const char* name);
     virtual void SetSearchFieldIndex(int32_t index);
     virtual std::string GetSearchText();
     virtual void SetSearchText(const char* text);
     // The find colour, its space (3) and an empty profile name; answers 3.
     virtual int16_t GetFindColor(float color[4], int16_t& space, NString& profile);
+    // Stored as Lab: a colour of another space is converted from it with the profile.
     virtual void SetFindColor(const float color[4], int16_t space, const char* profile);
     virtual bool HasNoMatches();
     // The row's record into the container in the record layer's colour forms; 0 or an
@@ -144,9 +150,8 @@ public:
     virtual int16_t WriteRecordToContainer(int32_t row, int32_t flags, const void* form,
                                            CDataContainer& container);
 
-    // --- The handlers of the toolbar's later commands (import and export, protection,
-    // search and sort, conversions, measuring): the slots come in this order and do
-    // nothing here ---
+    // --- The handlers of the toolbar's commands (import and export, protection, search
+    // and sort, conversions), in this order ---
     // Import: a "csv" or "txt" colour book or an "aco" swatch file (the extension in any
     // case; another gives -39) appended to the library. A reader's error or an exception
     // (-38) shows alert 16006 with the code and takes the records of the import out
@@ -162,8 +167,13 @@ public:
     // Unprotect: the typed password checked against the stored value (16024); a library
     // without a stored value is opened at once. Then editable again, and 17435.
     virtual void UnprotectLibrary();
+    // 17427: a new search text searches 100 ms later; the same text does nothing.
     virtual void SearchForText(const char* text);
+    // 17429: the records nearest to a new find colour (by the plug-in's colour-difference
+    // formula), or every record when none is near or the colour search ends (null).
     virtual void SearchForColor(const float* lab);
+    // 17423: the records in the order of the field; a colour or gradient field asks the
+    // sort-colours dialog for the method first. A failed sort shows the table's order.
     virtual void SortByField(int32_t field);
     // The colour commands of the space button (LibraryProfileCommands.h).
     virtual void ConvertToSpace(int16_t space);
@@ -202,6 +212,10 @@ public:
     virtual void DropInserted(int32_t row);
     // Runs a command of 17411.
     virtual void RunCommand(int32_t command);
+    // 17413: the field of the name ("Gradient" for a missing "Color") becomes the search
+    // field; every record is shown again in code order, and 17425 and 17436 go out. The
+    // current field again does nothing.
+    virtual void ChooseSearchField(const char* name);
 
     // The context menu: its entries built into a popup, and which are enabled when a
     // swatch was clicked (true) or not.
@@ -230,6 +244,11 @@ public:
     // The reading timer's tick: a reading the instrument reports is measured as Lab and
     // appended. Skipped while an instrument dialog is open or the last tick still runs.
     void ReadingTick();
+    // The search timer's tick: skipped while a search runs; the timer stops after the
+    // search unless a text came meanwhile.
+    void SearchTick();
+    bool IsSearchScheduled() const { return m_searchTimer != nullptr; }
+    int32_t GetColorSortChoice() const { return m_colorSortChoice; }
     bool IsSpotReading() const { return m_readingTimer != nullptr; }
     // The instrument's calibration dialog (17900): 0 when it succeeded.
     using Calibration = std::function<int16_t()>;
@@ -281,6 +300,13 @@ protected:
     void CopySelected(bool add);
     // Paste, duplicate or append the measured colours.
     void AddRecords(int32_t command);
+    // The records of the search field matching the text (every record for an empty
+    // text) as the visible set, told with 17436 and, when asked and none matched in the
+    // target grid, 17437.
+    bool ShowTextMatches(const char* text, bool tellNoMatches);
+    void ShowNearestColors();
+    // Scroll ranges, the first swatch in view and a redraw.
+    void ShowFromStart();
 
 private:
     CVDBMarked* m_records;

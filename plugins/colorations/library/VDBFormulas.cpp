@@ -452,6 +452,35 @@ CreateSelEqualColorDistance(uint8_t fieldType, const char* profileName, const NC
                                                          field, markField, depth, entryCount, entryTable);
 }
 
+std::vector<fbl::REC_ID> VDBFindNearestColors(const VDBTableRef& table, uint16_t index,
+                                              const char* profileName, const NColor& reference,
+                                              int32_t method)
+{
+    if (!table)
+        return {};
+    const int32_t type = VDBGetFieldType(table, index);
+    if (type < kFieldTypeFirstColor || type > kFieldTypeLastColor)
+        return {};
+    try {
+        const VDBFieldRef field = VDBGetFieldAt(table, index);
+        const int32_t depth = ColorFieldTypeBitDepth(type);
+        const auto all = table->SelectAllRecords();
+        const auto code = static_cast<uint8_t>(type);
+        const auto minimum = CreateCalcMinColorDistance(code, profileName, reference, method, field, depth, 0,
+                                                        nullptr, kVDBStartColorDistance);
+        VDBVisitSetForFormula(field, *minimum, all.get(), 0);
+        const auto select =
+            CreateSelEqualColorDistance(code, profileName, reference, method, minimum->GetDistance(), field,
+                                        VDBFieldRef(), depth, 0, nullptr);
+        VDBVisitSetForFormula(field, *select, all.get(), 0);
+        std::vector<fbl::REC_ID> found = select->GetMatches();
+        std::sort(found.begin(), found.end());
+        return found;
+    } catch (const fbl::xException&) {
+        return {};
+    }
+}
+
 std::unique_ptr<CVDFConvertColorSpace> CreateConvertColorSpace(uint8_t sourceType, uint8_t targetType,
                                                                const VDBFieldRef& field, int32_t depth,
                                                                const char* sourceProfile,

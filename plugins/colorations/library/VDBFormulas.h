@@ -206,6 +206,18 @@ CreateSelEqualColorDistance(uint8_t fieldType, const char* profileName, const NC
                             int32_t method, double distance, const VDBFieldRef& field,
                             const VDBFieldRef& markField, int32_t depth, uint16_t entryCount,
                             const uint8_t* entryTable);
+// The distance both passes of a nearest-colour search start from: larger than any
+// squared difference of two colours.
+constexpr double kVDBStartColorDistance = 2139062400.0;
+
+// The records whose colour in the colour or gradient field is nearest to the reference
+// by the difference method (the minimum difference over all records, then every record
+// at exactly that difference), in ascending record id order; empty for any other field,
+// an empty table, or a kit error.
+std::vector<fbl::REC_ID> VDBFindNearestColors(const VDBTableRef& table, uint16_t index,
+                                              const char* profileName, const NColor& reference,
+                                              int32_t method);
+
 std::unique_ptr<CVDFConvertColorSpace> CreateConvertColorSpace(uint8_t sourceType, uint8_t targetType,
                                                                const VDBFieldRef& field, int32_t depth,
                                                                const char* sourceProfile,

@@ -6,6 +6,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "framework/panes/GroupPane.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PickerPreferenceKeys.h"
 #include "framework/panes/StdContextualPopup.h"
@@ -21,6 +22,7 @@
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/browser/ColorLibraryLockIconPane.h"
 #include "plugins/colorations/browser/ColorLibraryNewBtnPane.h"
+#include "plugins/colorations/browser/ColorLibrarySortColorsDialog.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
 #include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
@@ -1722,4 +1724,289 @@ TEST_F(SwatchGridReading, TheColourEditorHoldsTheSpotReadingWhileItIsOpen)
     EXPECT_FALSE(grid->IsSpotReading());
     grid->RemoveListener(&editor);
     ColorLibraryNewBtnPane::SetInstrumentHooks(nullptr, nullptr, nullptr);
+}
+
+// --- Search and sort ------------------------------------------------------------------
+
+class SwatchGridSearch : public SwatchGrid
+{
+protected:
+    void TearDown() override
+    {
+        ReplaceSortColorsDialog(nullptr);
+        SwatchGrid::TearDown();
+    }
+    // A library whose "Color" field is 8-bit Lab, one record per lightness, coded in order.
+    CVDBMarked* LabLibrary(const std::vector<std::pair<std::string, uint8_t>>& swatches)
+    {
+        CVDBMarked* library = Library({});
+        const VDBTableRef table = library->GetColorTable();
+        VDBCreateField(table, "Lab", 103, 0, 0);
+        uint32_t code = 0;
+        for (const auto& [name, lightness] : swatches) {
+            ++code;
+            const uint8_t status = 1;
+            const uint8_t lab[4] = {lightness, 128, 128, 0};
+            VDBSetRecordDefaults(table);
+            VDBWriteField(table, VDBGetCodeFieldIndex(table), kVDBModeNewRecord, &code, 4);
+            VDBWriteField(table, VDBGetStatusFieldIndex(table), kVDBModeNewRecord, &status, 1);
+            VDBWriteField(table, VDBFindFieldByName(table, "Lab", false), kVDBModeNewRecord, lab, 4);
+            VDBWriteField(table, VDBFindFieldByName(table, "Name", false), kVDBModeNewRecord, name.c_str(),
+                          0);
+            table->AddRecord();
+        }
+        table->Flush();
+        library->SetSortedView(VDBArraySetRef());
+        return library;
+    }
+    static void Type(Grid* grid, const char* text)
+    {
+        grid->ListenToMessage(Grid::kSearchForText, const_cast<char*>(text));
+    }
+    static void FindColor(Grid* grid, const float* lab)
+    {
+        grid->ListenToMessage(Grid::kSearchForColor, const_cast<float*>(lab));
+    }
+    static void ChooseField(Grid* grid, const char* name)
+    {
+        grid->ListenToMessage(Grid::kSetSearchField, const_cast<char*>(name));
+    }
+    static std::string FieldOf(Grid* grid)
+    {
+        NString name;
+        return grid->GetSearchFieldName(name) ? name.GetUtf8() : std::string();
+    }
+    int Count(int32_t message) const { return int(heard.ValuesOf(message).size()); }
+};
+
+TEST_F(SwatchGridSearch, TheTextSearchRunsOnceForTheLastTextAfterTheDelay)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> typed;
+        std::vector<std::string> shown;
+        int noMatches;
+    };
+    const Case cases[] = {
+        {"three characters within the delay", {"v", "ve", "ver"}, {"Verde"}, 0},
+        {"any case, anywhere in the name", {"O"}, {"Rojo", "Negro"}, 0},
+        {"nothing matches", {"z", "zz"}, {}, 1},
+        {"cleared again", {"ro", ""}, {"Verde", "Azul", "Rojo", "Negro"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBMarked* library = Library({"Rojo", "Verde", "Azul", "Negro"}, {3, 1, 2, 4});
+        Grid* grid = Make(library);
+        // Cleared: the grid had a text before.
+        if (std::string(c.typed.back()).empty()) {
+            Type(grid, c.typed.front());
+            grid->SearchTick();
+        }
+        heard.Clear();
+        for (const char* text : c.typed)
+            Type(grid, text);
+        EXPECT_TRUE(grid->IsSearchScheduled());
+        EXPECT_TRUE(heard.ValuesOf(17436).empty()) << "nothing before the timer";
+        grid->SearchTick();
+        EXPECT_EQ(Count(17436), 1);
+        EXPECT_EQ(Count(17437), c.noMatches);
+        EXPECT_FALSE(grid->IsSearchScheduled());
+        EXPECT_EQ(Names(library), c.shown);
+        EXPECT_EQ(grid->GetSearchText(), c.typed.back());
+        EXPECT_EQ(grid->HasNoMatches(), c.shown.empty());
+        // The same text again does not search.
+        Type(grid, c.typed.back());
+        EXPECT_FALSE(grid->IsSearchScheduled());
+    }
+}
+
+TEST_F(SwatchGridSearch, AKeystrokeDuringASearchMakesExactlyOneMoreSearch)
+{
+    CVDBMarked* library = Library({"Rojo", "Verde", "Azul"});
+    Grid* grid = Make(library);
+    // A listener that types while the first search tells its result.
+    struct Typist : CListener
+    {
+        Typist() : CListener(GetGlobalDataController()) {}
+        void ListenToMessage(int32_t message, void*) override
+        {
+            if (message == 17436 && ++heard == 1) {
+                grid->ListenToMessage(Grid::kSearchForText, const_cast<char*>("az"));
+                // A tick while the search runs is skipped.
+                grid->SearchTick();
+            }
+        }
+        Grid* grid = nullptr;
+        int heard = 0;
+    } typist;
+    typist.grid = grid;
+    grid->AddListener(&typist);
+    Type(grid, "r");
+    grid->SearchTick();
+    EXPECT_EQ(typist.heard, 1) << "the skipped tick searched nothing";
+    EXPECT_TRUE(grid->IsSearchScheduled()) << "one more search follows";
+    grid->SearchTick();
+    EXPECT_EQ(typist.heard, 2);
+    EXPECT_FALSE(grid->IsSearchScheduled());
+    EXPECT_EQ(Names(library), std::vector<std::string>{"Azul"});
+    grid->RemoveListener(&typist);
+}
+
+TEST_F(SwatchGridSearch, OnlyTheTargetGridAsksForTheNextLibrary)
+{
+    CVDBMarked* library = Library({"Rojo"});
+    Grid* grid = Make(library);
+    Grid* other = Make(Library({"Azul"}));
+    GroupPane group(dialog.get());
+    group.AddPane(grid);
+    group.AddPane(other);
+    group.SetTarget(other);
+    heard.Clear();
+    Type(grid, "verde");
+    grid->SearchTick();
+    EXPECT_EQ(Count(17437), 0);
+    EXPECT_TRUE(grid->HasNoMatches());
+    group.SetTarget(grid);
+    Type(grid, "azul");
+    grid->SearchTick();
+    EXPECT_EQ(Count(17437), 1);
+    // SearchText shows at once and never asks.
+    heard.Clear();
+    grid->SearchText("nada");
+    EXPECT_EQ(Count(17436), 1);
+    EXPECT_EQ(Count(17437), 0);
+    EXPECT_EQ(grid->GetSearchText(), "azul") << "the search text stays";
+    group.RemovePane(grid);
+    group.RemovePane(other);
+}
+
+TEST_F(SwatchGridSearch, ChoosingAFieldShowsEveryRecordAndColorFindsGradient)
+{
+    CVDBMarked* library = Library({"Rojo", "Verde"});
+    const VDBTableRef table = library->GetColorTable();
+    ASSERT_EQ(VDBToggleColorGradientField(table, VDBFindFieldByName(table, "Color", false)), 0);
+    Grid* grid = Make(library);
+    Type(grid, "ro");
+    grid->SearchTick();
+    ASSERT_EQ(Names(library), std::vector<std::string>{"Rojo"});
+    heard.Clear();
+    ChooseField(grid, "Color");
+    EXPECT_EQ(FieldOf(grid), "Gradient");
+    EXPECT_EQ(heard.Only({17425, 17436}), (std::vector<int32_t>{17425, 17436}));
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"Rojo", "Verde"}));
+    // The current field again, or a field the library lacks, changes nothing.
+    heard.Clear();
+    ChooseField(grid, "Gradient");
+    EXPECT_TRUE(heard.messages.empty());
+    // A restored view names "Gradient" for a library that has "Color", and back.
+    CVDBMarked* colours = Library({"a"});
+    grid->SetModel(colours);
+    grid->SetSearchField("Gradient");
+    EXPECT_EQ(FieldOf(grid), "Color");
+    grid->SetSearchField("Nada");
+    EXPECT_EQ(grid->GetSearchFieldIndex(), 0);
+}
+
+TEST_F(SwatchGridSearch, TheColourSearchShowsTheNearestAndEndsWithEveryRecord)
+{
+    CVDBMarked* library = LabLibrary({{"oscuro", 25}, {"medio", 128}, {"medio2", 128}, {"claro", 230}});
+    Grid* grid = Make(library);
+    ChooseField(grid, "Lab");
+    ASSERT_EQ(FieldOf(grid), "Lab");
+    // Ending a colour search that was never set only refreshes.
+    heard.Clear();
+    FindColor(grid, nullptr);
+    EXPECT_EQ(Count(17436), 1);
+    EXPECT_EQ(grid->GetFindColorSpace(), -1);
+
+    const float grey[4] = {50.0f, 0.0f, 0.0f, 0.0f};
+    FindColor(grid, grey);
+    EXPECT_EQ(grid->GetFindColorSpace(), 3);
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"medio", "medio2"}));
+    EXPECT_EQ(Marked(library), std::vector<int32_t>{1}) << "the first found is selected";
+    // The same colour again does not search: a visible set changed meanwhile stays.
+    library->SetSortedView(VDBArraySetRef());
+    heard.Clear();
+    const float again[4] = {50.0f, 0.0f, 0.0f, 1.0f};
+    FindColor(grid, again);
+    EXPECT_EQ(Count(17436), 1);
+    EXPECT_EQ(Names(library).size(), 4u);
+    // A new colour searches again; no colour ends the search with every record.
+    const float light[4] = {90.0f, 0.0f, 0.0f, 0.0f};
+    FindColor(grid, light);
+    EXPECT_EQ(Names(library), std::vector<std::string>{"claro"});
+    FindColor(grid, nullptr);
+    EXPECT_EQ(grid->GetFindColorSpace(), -1);
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"oscuro", "medio", "medio2", "claro"}));
+    // A text field finds no colour: every record stays shown.
+    ChooseField(grid, "Name");
+    FindColor(grid, grey);
+    EXPECT_EQ(Names(library).size(), 4u);
+}
+
+TEST_F(SwatchGridSearch, SortingShowsTheFieldsOrderAndAFailureTheTablesOrder)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t field; // 0: "Name", -1: "Color"
+        int32_t answer;
+        std::vector<std::string> shown;
+        int32_t choiceAfter;
+    };
+    const Case cases[] = {
+        {"a plain field", 0, kSortColorsOk, {"Azul", "Rojo", "Verde"}, 1},
+        {"a colour field, cancelled", -1, kSortColorsCancel, {"Verde", "Azul", "Rojo"}, 1},
+        {"a field the table lacks", 99, kSortColorsOk, {"Rojo", "Verde", "Azul"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVDBMarked* library = Library({"Rojo", "Verde", "Azul"}, {3, 1, 2});
+        Grid* grid = Make(library);
+        const VDBTableRef table = library->GetColorTable();
+        std::vector<int32_t> asked;
+        ReplaceSortColorsDialog([&](SPPlugin*, int32_t& method) {
+            asked.push_back(method);
+            method = 3;
+            return c.answer;
+        });
+        const int32_t field = c.field == 0    ? VDBFindFieldByName(table, "Name", false)
+                              : c.field == -1 ? VDBFindFieldByName(table, "Color", false)
+                                              : c.field;
+        grid->ListenToMessage(Grid::kSortByField, const_cast<int32_t*>(&field));
+        EXPECT_EQ(asked, c.field == -1 ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+        EXPECT_EQ(Names(library), c.shown);
+        EXPECT_EQ(grid->GetColorSortChoice(), c.choiceAfter);
+        const std::vector<int32_t> told =
+            c.answer == kSortColorsCancel ? std::vector<int32_t>{} : std::vector<int32_t>{17425, 17436};
+        EXPECT_EQ(heard.Only({17425, 17436}), told);
+    }
+}
+
+TEST_F(SwatchGridSearch, AColourSortKeepsTheChosenMethodForTheNextSort)
+{
+    CVDBMarked* library = LabLibrary({{"medio", 128}, {"claro", 230}, {"oscuro", 25}});
+    Grid* grid = Make(library);
+    std::vector<int32_t> asked;
+    ReplaceSortColorsDialog([&](SPPlugin*, int32_t& method) {
+        asked.push_back(method);
+        method = 1;
+        return kSortColorsOk;
+    });
+    const int32_t field = VDBFindFieldByName(library->GetColorTable(), "Lab", false);
+    grid->ListenToMessage(Grid::kSortByField, const_cast<int32_t*>(&field));
+    grid->ListenToMessage(Grid::kSortByField, const_cast<int32_t*>(&field));
+    EXPECT_EQ(asked, (std::vector<int32_t>{1, 1}));
+    // Lightness: the lightest first.
+    EXPECT_EQ(Names(library), (std::vector<std::string>{"claro", "medio", "oscuro"}));
+    ReplaceSortColorsDialog([&](SPPlugin*, int32_t& method) {
+        asked.push_back(method);
+        method = 4;
+        return kSortColorsOk;
+    });
+    grid->ListenToMessage(Grid::kSortByField, const_cast<int32_t*>(&field));
+    grid->ListenToMessage(Grid::kSortByField, const_cast<int32_t*>(&field));
+    EXPECT_EQ(asked, (std::vector<int32_t>{1, 1, 1, 4}));
+    EXPECT_EQ(grid->GetColorSortChoice(), 4);
 }
