@@ -225,6 +225,9 @@ ColorationsPlayBtnPane::~ColorationsPlayBtnPane() = default;
 void ColorationsPlayBtnPane::ListenToMessage(int32_t message, void* parameter)
 {
     if (message == kCurrentColoration) {
+        // Also what the first drawing sets: a coloration made current before the window
+        // was first painted keeps the button usable.
+        m_initialEnabled = parameter ? 1 : 0;
         sADMItem.Enable(m_item, parameter ? 1 : 0);
         return;
     }

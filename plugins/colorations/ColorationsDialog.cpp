@@ -26,6 +26,7 @@
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
+#include "plugins/colorations/ColorationsSheetOpener.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsLog.h"
@@ -232,6 +233,7 @@ void ColorationsDialog::CreateList()
     m_list = m_viewGroup->List();
     if (!m_list)
         return;
+    BindSheetDialog(m_plugin, *m_list, m_dialog);
     Hears(this, m_list);
     Hears(m_list, this);
     for (CBroadcaster* pane : std::initializer_list<CBroadcaster*>{

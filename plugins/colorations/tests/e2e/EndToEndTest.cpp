@@ -216,6 +216,42 @@ TEST_F(ColorationsEndToEnd, TheSelectionSetUpStoresTheGuidesOnlyOnOk)
     }
 }
 
+// The coloration list's play button (item 8) opens the multicoloration page set-up; its
+// Ok stores the three groups of the sheet in the preferences and one 'mccf' record of
+// 1466 bytes in the document, its Cancel neither; the window's Ok then saves the design.
+TEST_F(ColorationsEndToEnd, TheSheetSetUpStoresItsRecordOnlyOnOk)
+{
+    const std::filesystem::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    for (const char* answer : {"2", "1"}) {
+        SCOPED_TRACE(answer);
+        const bool ok = std::string(answer) == "1";
+        std::filesystem::remove(prefs);
+        std::filesystem::remove(dir / "out.psd");
+        ASSERT_EQ(
+            Run(std::string("--answer 16000=8 --answer 16040=") + answer +
+                    " --answer 16000=1 run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' "
+                    "--dialog 1 --save out.psd",
+                true),
+            0)
+            << err;
+        EXPECT_NE(err.find("dialog 16040 answered with item " + std::string(answer)), std::string::npos)
+            << err;
+        ASSERT_EQ(Run("info out.psd --json"), 0) << err;
+        const Object::Ptr report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+        const Array::Ptr list = report->getArray("resources");
+        std::vector<int> sheets;
+        for (size_t i = 0; i < list->size(); ++i) {
+            const Object::Ptr r = list->getObject(unsigned(i));
+            if (r->getValue<std::string>("type") == Stored("mccf"))
+                sheets.push_back(r->getValue<int>("size"));
+        }
+        EXPECT_EQ(sheets, ok ? std::vector<int>{1466} : std::vector<int>{}) << out;
+        const std::string text = tvrk::test::SlurpFile(prefs);
+        for (const char* group : {"<DocumentConfig>", "<ColorationsConfig>", "<ColorSamplesConfig>"})
+            EXPECT_EQ(text.find(group) != std::string::npos, ok) << group << "\n" << text;
+    }
+}
+
 // The recorded run: the local folder's colorations merged with the design's, a local
 // namesake of an embedded one kept under its suffixed name and saved as a file of its own,
 // the embedded ones written back with the rectangle, and standard output holding only what
