@@ -8,6 +8,7 @@
 #include "framework/layout/LoadLayoutFile.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/CommandProgress.h"
+#include "framework/panes/CurrentDrawerDisplay.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/EditLayoutTextPane.h"
 #include "framework/panes/GlobalsADMItem.h"
@@ -33,7 +34,9 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/instruments/EditLayoutColorSpectrometerPro.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsShowLibPane.h"
@@ -163,8 +166,9 @@ int32_t ColorationsDialog::Init()
     m_drawTiles = ColorationsPrefs::ReadFlag(ColorationsKeys::kDrawTileEnable, false);
     m_infoColorSpace = ColorationsPrefs::ReadInt(ColorationsKeys::kInfoColorSpacePlus, -1);
 
+    CreatePreviewGroup();
     CreateList();
-    CreateChannelView();
+    CreateReadOut();
     CreateSwatch();
     if (wxControl* title = sADMDialog.GetItem(m_dialog, kTitle)) {
         sADMItem.SetText(title, m_plugin.Run().documentTitle.c_str());
@@ -244,33 +248,76 @@ void ColorationsDialog::CreateList()
             Hears(this, pane);
 }
 
-void ColorationsDialog::CreateChannelView()
+ColorationViewContainerPane* ColorationsDialog::Channels() const
+{
+    return m_previewGroup ? m_previewGroup->ChannelView() : nullptr;
+}
+
+ColorationsPreviewOptionsPane* ColorationsDialog::PreviewOptions() const
+{
+    return m_previewGroup ? m_previewGroup->OptionsButton() : nullptr;
+}
+
+void ColorationsDialog::CreatePreviewGroup()
 {
     ColorationsRunState& run = m_plugin.Run();
-    CMemoryController* controller = RunController(m_plugin);
-    if (wxControl* item = sADMDialog.GetItem(m_dialog, kChannels)) {
-        m_channelRow = std::make_unique<CLayout>(controller, nullptr);
-        if (m_channelRow->ParseTemplate(ColorationViewContainerPane::PreviewRowLayoutText(), nullptr) == 0) {
-            m_channelMarked = std::make_unique<NColorationCommonMarked>(controller, nullptr);
-            m_channelFill = std::make_unique<CLayoutFillFromNColoration>();
-            const ColorationsRect repeat = m_plugin.GetRepeatPreviewBounds(2);
-            m_channels = new ColorationViewContainerPane(
-                item, controller, m_channelMarked.get(), m_channelRow.get(), m_channelFill.get(),
-                {repeat.right - repeat.left, repeat.bottom - repeat.top, 0, 0, 0});
-            m_channels->SetSettingsHolder(run.settings.get());
-            // Rows drop onto rows and move by dragging; several channels may be marked.
-            m_channels->SetReorderAllowed(true);
-            m_channels->SetInsertAllowed(false);
-            m_channels->SetContainerDropAllowed(false);
-            m_channels->SetCellDropAllowed(true);
-            m_channels->SetSingleSelection(false);
-            _t_ADMRect bounds{};
-            sADMItem.GetBoundsRect(item, &bounds);
-            m_channels->SetColumns(std::max(1, Width(bounds) / 16));
-        }
+    const auto item = [this](int32_t id) { return sADMDialog.GetItem(m_dialog, id); };
+    ColorationPreviewItems items;
+    items.preview = {item(kPreview), item(kPreviewScrollH), item(kPreviewScrollV), item(kZoom),
+                     item(kRuleH),   item(kRuleV),          item(kRulesOrigin)};
+    for (wxControl* needed :
+         {items.preview.preview, items.preview.scrollH, items.preview.scrollV, items.preview.zoom,
+          items.preview.rulerH, items.preview.rulerV, items.preview.origin})
+        if (!needed)
+            return;
+    constexpr int32_t kZoomPictures = 16127;
+    items.zoomPopup = {item(kZoomPopup), kZoomPictures + m_pictureOffset, kZoomPictures + 1 + m_pictureOffset,
+                       kZoomPictures + 2 + m_pictureOffset};
+    if (!items.zoomPopup.item)
+        return;
+    items.channels = item(kChannels);
+    items.channelScrollBar = item(kChannelScrollBar);
+    items.caption = item(kProfileTitle);
+    items.options = item(kPreviewOptions);
+    items.triangle = item(kCollapseToggle);
+    // The compact form is the column of chips.
+    items.triangleState = m_collapsed ? 3 : 0;
+
+    const PSDocumentInfo& doc = run.document;
+    PreviewArguments preview;
+    preview.document = VRect{0, 0, int32_t(doc.height), int32_t(doc.width)};
+    preview.viewData = run.selection;
+    preview.displayMode = run.summary.modeCode == 1 ? 1 : run.summary.modeCode == 4 ? 4 : 3;
+    preview.profileName = run.profileName.c_str();
+    preview.documentWidth = int32_t(doc.width);
+    preview.documentHeight = int32_t(doc.height);
+    preview.resolution = doc.resolution > 0 ? doc.resolution : 72.0;
+    preview.tileState = run.selection;
+    preview.colourDrawer = &CurrentDrawerDisplay::Shared();
+    if (ColorationsPreview* chains = run.preview.get()) {
+        preview.chain = chains->previewChain.get();
+        preview.tool = chains->components.get();
     }
-    if (wxControl* item = sADMDialog.GetItem(m_dialog, kPreviewOptions))
-        m_previewOptions = new ColorationsPreviewOptionsPane(item, true);
+    const ColorationsRect repeat = m_plugin.GetRepeatPreviewBounds(2);
+    m_previewGroup = new ColorationPreviewGroup(
+        this, items, preview, RunController(m_plugin), sADMDialog.GetPluginRef(m_dialog),
+        run.channelViewLayout.get(),
+        std::make_unique<EditLayoutColorSpectrometerPro>(sADMDialog.GetPluginRef(m_dialog)),
+        {repeat.right - repeat.left, repeat.bottom - repeat.top, 0, 0, 0});
+    if (ColorationViewContainerPane* channels = m_previewGroup->ChannelView())
+        channels->SetSettingsHolder(run.settings.get());
+    // Settings may be edited unless the run keeps to the forced defaults or a settings
+    // password is set.
+    const bool editable =
+        !HasForcedSettings(run) && ColorationsPrefs::ReadText(ColorationsKeys::kSettingsPassword).empty();
+    uint8_t flag = editable ? 1 : 0;
+    m_previewGroup->ListenToMessage(ColorationPreviewGroup::kSettingsEditable, &flag);
+    if (run.channelViewLayout)
+        m_previewGroup->ListenToMessage(ColorationPreviewGroup::kChannelLayout, run.channelViewLayout.get());
+}
+
+void ColorationsDialog::CreateReadOut()
+{
     if (wxControl* item = sADMDialog.GetItem(m_dialog, kColorValue)) {
         _t_ADMRect bounds{};
         sADMItem.GetBoundsRect(item, &bounds);
@@ -286,15 +333,24 @@ void ColorationsDialog::CreateChannelView()
             m_infoColorSpace = StaticTextColorValuePane::kNative;
         m_colorValue->SetComposition(int16_t(m_infoColorSpace));
     }
-    // The channel view hears the list, the options and the window; the options hear the
-    // window, the channel view and the list; the window hears the channel view.
-    Hears(m_channels, m_list);
-    Hears(m_channels, m_previewOptions);
-    Hears(m_channels, this);
-    Hears(m_previewOptions, this);
-    Hears(m_previewOptions, m_channels);
-    Hears(m_previewOptions, m_list);
-    Hears(this, m_channels);
+    // The group hears the window, the list and the options; the channel view the list,
+    // the options and the window; the options the window, the channel view and the list;
+    // the window the channel view. The group passes on to its panes only what they do
+    // not hear for themselves.
+    ColorationViewContainerPane* channels = Channels();
+    ColorationsPreviewOptionsPane* options = PreviewOptions();
+    Hears(m_previewGroup, this);
+    Hears(m_previewGroup, m_list);
+    Hears(m_previewGroup, options);
+    Hears(channels, m_list);
+    Hears(channels, options);
+    Hears(channels, this);
+    Hears(options, this);
+    Hears(options, channels);
+    Hears(options, m_list);
+    Hears(this, channels);
+    if (m_previewGroup)
+        Hears(m_list, m_previewGroup);
 }
 
 void ColorationsDialog::CreateSwatch()
@@ -334,6 +390,7 @@ void ColorationsDialog::LayoutScreens(const _t_ADMRect& primary, const _t_ADMRec
                                     kLibraryPreferredWidth);
     if (m_plan.twoScreens) {
         m_libraryRect = m_plan.library;
+        PlacePreviewGroup(m_plan.preview);
         return;
     }
     const LibraryPlacement& place = m_plan.placement;
@@ -341,6 +398,26 @@ void ColorationsDialog::LayoutScreens(const _t_ADMRect& primary, const _t_ADMRec
     m_libraryRect = shown ? _t_ADMRect{m_plan.split.right - place.width, m_plan.split.top, m_plan.split.right,
                                        m_plan.split.bottom}
                           : _t_ADMRect{};
+    PlaceSplit();
+}
+
+void ColorationsDialog::PlacePreviewGroup(const _t_ADMRect& r)
+{
+    if (!m_previewGroup || Width(r) <= 0 || Height(r) <= 0)
+        return;
+    PaneRect now{};
+    m_previewGroup->GetBounds(now);
+    m_previewGroup->MoveBy(r.left - now.left, r.top - now.top);
+    m_previewGroup->ResizeBy(Width(r) - (now.right - now.left), Height(r) - (now.bottom - now.top));
+}
+
+void ColorationsDialog::PlaceSplit()
+{
+    // The preview takes the split area left of the library and its handle.
+    _t_ADMRect preview = m_plan.split;
+    if (Width(m_libraryRect) > 0)
+        preview.right = m_libraryRect.left - kSplitterWidth;
+    PlacePreviewGroup(preview);
 }
 
 void ColorationsDialog::ToggleLibraryPanel(const _t_ADMRect&, const _t_ADMRect& secondary, bool hidden)
@@ -352,10 +429,12 @@ void ColorationsDialog::ToggleLibraryPanel(const _t_ADMRect&, const _t_ADMRect& 
     m_libraryWidth = toggle.storedWidth;
     if (toggle.collapse) {
         m_libraryRect = {};
+        PlaceSplit();
         return;
     }
     const int32_t width = -toggle.splitterMove;
     m_libraryRect = {m_plan.split.right - width, m_plan.split.top, m_plan.split.right, m_plan.split.bottom};
+    PlaceSplit();
 }
 
 void ColorationsDialog::FitLibraryPanel(const _t_ADMRect&, const _t_ADMRect& secondary)
@@ -366,6 +445,7 @@ void ColorationsDialog::FitLibraryPanel(const _t_ADMRect&, const _t_ADMRect& sec
         FitLibrarySplitterMove(Width(m_libraryRect), kLibraryPreferredWidth, kLibraryPreferredWidth);
     m_libraryRect.left += move;
     m_libraryWidth = Width(m_libraryRect);
+    PlaceSplit();
 }
 
 SelectionDocument ColorationsDialog::SelectionDoc() const
@@ -476,8 +556,8 @@ bool ColorationsDialog::ObeyCommand(uint32_t command, void* parameter)
     }
     if (letter == 'Z') {
         // The channel view's undo and redo; the key is the window's either way.
-        if (m_channels)
-            (modifiers & kShiftKey) ? m_channels->Redo() : m_channels->Undo();
+        if (ColorationViewContainerPane* channels = Channels())
+            (modifiers & kShiftKey) ? channels->Redo() : channels->Undo();
         return true;
     }
     return CCommander::ObeyCommand(command, parameter);
@@ -576,6 +656,8 @@ void ColorationsDialog::OnDestroy()
     const bool shown = Width(m_libraryRect) > 0 && Height(m_libraryRect) > 0;
     if (shown)
         m_libraryWidth = Width(m_libraryRect);
+    if (m_previewGroup)
+        m_collapsed = m_previewGroup->IsListMode();
     ColorationsPrefs::WriteFlag(MainDialogKey(ColorationsKeys::kCollapsed), m_collapsed);
     ColorationsPrefs::WriteFlag(MainDialogKey(ColorationsKeys::kLibraryShow), shown);
     if (shown)
@@ -591,13 +673,8 @@ void ColorationsDialog::OnDestroy()
 
 void ColorationsDialog::DeletePanes()
 {
-    delete m_channels;
-    m_channels = nullptr;
-    m_channelMarked.reset();
-    m_channelFill.reset();
-    m_channelRow.reset();
-    delete m_previewOptions;
-    m_previewOptions = nullptr;
+    delete m_previewGroup;
+    m_previewGroup = nullptr;
     delete m_swatch;
     m_swatch = nullptr;
     delete m_colorValue;

@@ -11,8 +11,8 @@
 // It ends with 1 (Ok, keep the colorations) or 2 (leave discarding them); Cancel with
 // unsaved changes asks first, and Return and Escape never close it. The left column
 // (ColorationsEditGroup) holds the list group (ColorationsViewGroup) and the column's
-// buttons; the preview group, the library panel and the read-out come with their own
-// panes, and until then the window keeps the places they would take.
+// buttons; the preview group (ColorationPreviewGroup) shows the document in the current
+// coloration with its channels, and the read-out and swatch show the sampled colour.
 //
 // The run (the plug-in object) is borrowed and outlives the window; every pane the window
 // makes is deleted when its window goes.
@@ -30,6 +30,7 @@
 
 class CLayout;
 class CLayoutFillFromNColoration;
+class ColorationPreviewGroup;
 class ColorationViewContainerPane;
 class ColorPaneDD;
 class ColorationsEditGroup;
@@ -67,6 +68,8 @@ public:
     static constexpr int32_t kSaveChangesQuestion = 16042;
     // The library panel's preferred width while the panel is not part of the window.
     static constexpr int32_t kLibraryPreferredWidth = 320;
+    // The library's handle between the preview and the panel.
+    static constexpr int32_t kSplitterWidth = 5;
     enum Item : int32_t {
         kOK = 1,
         kCancel = 2,
@@ -78,8 +81,18 @@ public:
         kColorValue = 12,
         kTitle = 19,
         kPreview = 31,
+        kPreviewScrollV = 32,
+        kRulesOrigin = 33,
+        kRuleH = 34,
+        kRuleV = 35,
+        kPreviewScrollH = 36,
+        kZoom = 37,
+        kChannelScrollBar = 38,
         kChannels = 39,
         kPreviewOptions = 40,
+        kZoomPopup = 41,
+        kCollapseToggle = 42,
+        kProfileTitle = 43,
         kSeparator1 = 14,
         kSeparator2 = 15,
         kLibrarySeparator = 65,
@@ -127,10 +140,11 @@ public:
 
     ColorationsPlugin& Plugin() const { return m_plugin; }
     ColorationsViewContainerPane* List() const { return m_list; }
-    // The channel view of the current coloration, the preview's options and the colour
-    // read-out (null where the window's resource lacks their item).
-    ColorationViewContainerPane* Channels() const { return m_channels; }
-    ColorationsPreviewOptionsPane* PreviewOptions() const { return m_previewOptions; }
+    // The preview group, the channel view of the current coloration, the preview's options
+    // and the colour read-out (null where the window's resource lacks their item).
+    ColorationPreviewGroup* PreviewGroup() const { return m_previewGroup; }
+    ColorationViewContainerPane* Channels() const;
+    ColorationsPreviewOptionsPane* PreviewOptions() const;
     ColorationsTextColorValuePane* ColorValue() const { return m_colorValue; }
     ColorationsViewGroup* ListGroup() const { return m_viewGroup; }
     // The colour swatch (item 13): the colour the preview's eyedropper samples.
@@ -161,10 +175,11 @@ protected:
 private:
     void PlaceOnScreens();
     void CreateList();
-    // Until the preview group is part of the plug-in, the channel view, the preview's
-    // options and the read-out stand on the window's items of their own.
-    void CreateChannelView();
+    void CreatePreviewGroup();
+    void CreateReadOut();
     void CreateSwatch();
+    void PlacePreviewGroup(const _t_ADMRect& r);
+    void PlaceSplit();
     void FitDocument();
     void Cancel();
     void OnCloseRequest(wxCloseEvent& event);
@@ -199,11 +214,7 @@ private:
     ColorationsViewGroup* m_viewGroup = nullptr;
     ColorationsViewContainerPane* m_list = nullptr;
     ColorPaneDD* m_swatch = nullptr;
-    std::unique_ptr<CLayout> m_channelRow;
-    std::unique_ptr<NColorationCommonMarked> m_channelMarked;
-    std::unique_ptr<CLayoutFillFromNColoration> m_channelFill;
-    ColorationViewContainerPane* m_channels = nullptr;
-    ColorationsPreviewOptionsPane* m_previewOptions = nullptr;
+    ColorationPreviewGroup* m_previewGroup = nullptr;
     ColorationsTextColorValuePane* m_colorValue = nullptr;
     PushButtonPane* m_okPane = nullptr;
     PushButtonPane* m_cancelPane = nullptr;
