@@ -1,6 +1,7 @@
 #include "plugins/colorations/ColorationsButtons.h"
 
 #include "framework/extensions/CLayoutFillFromNColoration.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/stages/CPILayerNColoration.h"
@@ -11,10 +12,15 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/CNewDataController.h"
+#include "plugins/colorations/ColorationsCardDocuments.h"
 #include "plugins/colorations/ColorationsPreview.h"
+#include "plugins/colorations/ColorationsServices.h"
+#include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/CardPagSetupDialog.h"
 #include "plugins/colorations/dialogs/ColorationPagSetupDialog.h"
 #include "plugins/colorations/preferences/ColorationsPreferencesDialog.h"
 #include "plugins/colorations/preferences/ColorationsSpectrometer.h"
@@ -404,10 +410,56 @@ ColorationsCardPlayBtnPane::ColorationsCardPlayBtnPane(wxControl* item, const Bu
     : PicturePushButtonPane(item, pictures[0], pictures[1], pictures[2], nullptr, false, false),
       m_plugin(plugin), m_marked(marked)
 {
-    // The card dialog is not part of the plug-in yet: Cancel.
-    m_dialog = [](NColoration*, const ColorationsPrefs::GuideRGB&, const std::vector<int32_t>&) {
-        return int32_t(2);
+    SPPlugin* ref = sADMItem.GetPluginRef(m_item);
+    wxDialog* window = sADMItem.GetDialog(m_item);
+    m_dialog = [this, ref, window](NColoration* current, const ColorationsPrefs::GuideRGB& guides,
+                                   const std::vector<int32_t>& selected) {
+        return RunCardDialog(m_plugin, ref, window, current, guides, selected);
     };
+}
+
+void PrepareCardDialog(CardPagSetupDialog& dialog, ColorationsPlugin& plugin, NColoration* current,
+                       const ColorationsPrefs::GuideRGB& guides, const std::vector<int32_t>& selected)
+{
+    ColorationsRunState& run = plugin.Run();
+    static CNewDataController ownController;
+    CNewDataController* controller = plugin.Services() && plugin.Services()->DataController()
+                                         ? plugin.Services()->DataController()
+                                         : &ownController;
+    const double resolution = run.document.resolution > 0 ? run.document.resolution : 72.0;
+    dialog.resolution = {resolution, double(run.repeat.tileRight - run.repeat.tileLeft),
+                         double(run.repeat.tileBottom - run.repeat.tileTop)};
+    const SelectionRectangle& r = run.selectionRectangle;
+    dialog.placement = {r.left,    r.top,       r.width,      r.height,      r.leftUnit,
+                        r.topUnit, r.widthUnit, r.heightUnit, r.swapped != 0};
+    dialog.colorations = &run.current;
+    dialog.current = current;
+    // The preview's pixels follow the document's mode: RGB, CMYK or Lab.
+    dialog.previewKind = run.selection.mode == 4 ? 2 : run.selection.mode == 9 ? 3 : 0;
+    dialog.guides = {guides.red, guides.green, guides.blue};
+    dialog.selected = selected;
+    if (ColorationsPreview* preview = run.preview.get()) {
+        dialog.sources.sourceTable = &preview->rowSourceTable;
+        dialog.sources.chain = preview->colorationChain.get();
+        dialog.sources.stageIndex = preview->rowColorationIndex;
+        dialog.sources.envelopeRenderer = preview->layout.get();
+        dialog.sources.colorationFiller = preview->colorationFiller.get();
+    }
+    dialog.portsSuite = ShellChannelPortsSuite();
+    dialog.controller = controller;
+    dialog.monitorPath = run.ripMonitorPath;
+    dialog.usePhotoshop = ColorationsPrefs::ReadFlag(ColorationsKeys::kUsePhotoshop, false);
+    const int32_t depth = ColorationsPrefs::ReadInt(ColorationsKeys::kOutputDepth, 8);
+    BindCardDialogHost(dialog.host, &run.current, run.ripMonitorPath, dialog.systemInfoPath, depth,
+                       resolution);
+}
+
+int32_t RunCardDialog(ColorationsPlugin& plugin, SPPlugin* ref, wxDialog* window, NColoration* current,
+                      const ColorationsPrefs::GuideRGB& guides, const std::vector<int32_t>& selected)
+{
+    CardPagSetupDialog dialog;
+    PrepareCardDialog(dialog, plugin, current, guides, selected);
+    return dialog.Modal(ref, nullptr, kCardDialogID, 10, 8, window);
 }
 
 ColorationsCardPlayBtnPane::~ColorationsCardPlayBtnPane() = default;

@@ -157,6 +157,18 @@ private:
     Dialog m_dialog;
 };
 
+struct SPPlugin;
+class wxDialog;
+class CardPagSetupDialog;
+// Fills the card dialog's inputs from the run (its colorations, preview chain, document
+// and selection rectangle) and binds the host's side.
+void PrepareCardDialog(CardPagSetupDialog& dialog, ColorationsPlugin& plugin, NColoration* current,
+                       const ColorationsPrefs::GuideRGB& guides, const std::vector<int32_t>& selected);
+// Opens the card dialog over the run (its colorations, preview chain and document) and
+// binds the host's side; the dialog's result, or the code that kept it from opening.
+int32_t RunCardDialog(ColorationsPlugin& plugin, SPPlugin* ref, wxDialog* window, NColoration* current,
+                      const ColorationsPrefs::GuideRGB& guides, const std::vector<int32_t>& selected);
+
 class ColorationsCardPlayBtnPane : public PicturePushButtonPane
 {
 public:

@@ -40,3 +40,14 @@ int32_t DiscardCardDocument(int32_t index);
 // Sets documentOpen and closeDocument (by the card's document name) and saveCard; the
 // other calls are left as they are.
 void BindCardHostDocuments(CardOutputCalls& calls);
+
+struct CardDialogHost;
+class CCard;
+class NColorations;
+
+// The card dialog's host side: the target document as the source, documents made, saved,
+// closed and found by the card's name, the history step, the channel-pixels helper's
+// writes, the folder chooser, and the card jobs of a RIP setting (through the monitor at
+// monitorPath, with the colorations and depth given).
+void BindCardDialogHost(CardDialogHost& host, NColorations* colorations, const std::string& monitorPath,
+                        const std::string& systemInfoPath, int32_t depth, double resolution);
