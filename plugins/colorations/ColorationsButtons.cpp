@@ -468,6 +468,9 @@ void ColorationsCardPlayBtnPane::ListenToMessage(int32_t message, void* paramete
 {
     if (message == kCurrentColoration) {
         m_current = static_cast<NColoration*>(parameter);
+        // Also what the first drawing sets: a coloration made current before the window
+        // was first painted keeps the button usable.
+        m_initialEnabled = m_current ? 1 : 0;
         sADMItem.Enable(m_item, m_current ? 1 : 0);
         return;
     }

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -340,6 +342,60 @@ TEST_F(ColorationsEndToEnd, WithoutAnyDisplayTheRecordedRunEndsAndWritesBack)
     const std::map<std::string, std::string> written = Resources(after);
     EXPECT_EQ(written.count(Stored("XCM ") + "#1"), 1u) << out;
     EXPECT_EQ(written.count(Stored("cocf") + "#1"), 1u) << out;
+}
+
+// The card button of the main window (item 20) opens "Templates" (16050) on the template
+// the preferences name; Make (item 3) makes the card of the selected coloration as a new
+// document, Ok closes the dialog and the window's Ok ends the command. The card is a
+// document the command made (written by --save-created) with its envelopes' layer and the
+// template's size.
+TEST_F(ColorationsEndToEnd, TheCardDialogMakesTheCardOfTheSelectedColoration)
+{
+    namespace fs = std::filesystem;
+    const fs::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    const fs::path folder = dir / "cards";
+    fs::create_directories(folder);
+    struct Case
+    {
+        const char* mode;
+        bool saved;
+    };
+    for (const Case& c : {Case{"Generate", false}}) {
+        SCOPED_TRACE(c.mode);
+        fs::create_directories(prefs.parent_path());
+        std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content>\n"
+                             << "<Card><ExportConfig><cardPath>"
+                             << (dir / "examples/colorations/cards.crd").string()
+                             << "</cardPath></ExportConfig></Card>\n"
+                             << "<Coloration><ExportMode>" << c.mode << "</ExportMode><FolderPath>"
+                             << folder.string() << "</FolderPath></Coloration>\n</Content>\n";
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(
+            Run("--answer 16000=20 --answer 16050=3 --answer 16050=1 --answer 16000=1 --answer-wait 3000 "
+                "run examples/colorations/cards.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1 "
+                "--save-created out",
+                true),
+            0)
+            << out << err;
+        std::cerr << "the card run took "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           started)
+                         .count()
+                  << " ms\n";
+        EXPECT_NE(err.find("dialog 16050 answered with item 3"), std::string::npos) << err;
+        const fs::path made = (c.saved ? folder : dir / "out") / "cards_Verano.psd";
+        ASSERT_TRUE(fs::is_regular_file(made)) << out << err;
+        ASSERT_EQ(Run("info " + made.string() + " --json"), 0) << err;
+        const Object::Ptr report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+        // 300 x 200 points at the design's 150 pixels per inch.
+        EXPECT_EQ(report->getValue<int>("width"), 625) << out;
+        EXPECT_EQ(report->getValue<int>("height"), 417) << out;
+        EXPECT_EQ(report->getArray("layers")->size(), 2u) << out;
+        EXPECT_EQ(fs::exists(dir / "out/cards_Verano.psd"), !c.saved) << "a saved card is closed";
+        fs::remove(made);
+    }
 }
 
 } // namespace
