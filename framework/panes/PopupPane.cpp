@@ -70,7 +70,9 @@ void PopupPane::Notify(jovADMNotifier* notifier)
 
 void PopupPane::ListenToMessage(int32_t message, void* parameter)
 {
-    if (!parameter)
+    // Other messages carry other parameters, often shorter than an index: only the
+    // popup's own are read.
+    if (!parameter || (message != m_selectMessage && message != m_chosenMessage))
         return;
     const int32_t index = *static_cast<const int32_t*>(parameter);
     // An index that names no entry selects nothing and is not reported.

@@ -16,12 +16,14 @@
 #include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/ScrollBarVPane.h"
+#include "framework/panes/SlashVPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
+#include "libs/utilities/NXML.h"
 #include "platform/base/ScopeGuard.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPlugin.h"
@@ -29,6 +31,8 @@
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/ColorationsSheetOpener.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
+#include "plugins/colorations/browser/SharedLibraryList.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -46,6 +50,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -168,12 +174,17 @@ int32_t ColorationsDialog::Init()
 
     CreatePreviewGroup();
     CreateList();
+    CreateLibraryPanel();
     CreateReadOut();
     CreateSwatch();
     if (wxControl* title = sADMDialog.GetItem(m_dialog, kTitle)) {
         sADMItem.SetText(title, m_plugin.Run().documentTitle.c_str());
         sADMItem.SetJustify(title, ADMJustify(1));
     }
+    if (m_library && m_previewGroup && sADMDialog.GetItem(m_dialog, kSplitter))
+        m_splitter = new SlashVPane(sADMDialog.GetItem(m_dialog, kSplitter), m_previewGroup, m_library, false,
+                                    nullptr);
+    StartLibraryPanel();
     LayoutScreens(m_primary, m_secondary, m_mainScreen == 0);
     FitDocument();
     int32_t first = 0;
@@ -246,6 +257,80 @@ void ColorationsDialog::CreateList()
              m_editGroup->PreferencesButton(), m_editGroup->CardButton()})
         if (pane)
             Hears(this, pane);
+}
+
+void ColorationsDialog::CreateLibraryPanel()
+{
+    if (!sADMDialog.GetItem(m_dialog, kLibraryFrame))
+        return;
+    SPPlugin* plugin = sADMDialog.GetPluginRef(m_dialog);
+    const auto text = [plugin](int32_t id) { return GetPluginString(plugin, id, 64); };
+    // The grid's captions: the default and copy names of the list, and the import and
+    // export progress texts.
+    m_libraryCaptions = {text(16070), text(16060), text(16904), text(16905)};
+    const std::array<const char*, 4> captions = {m_libraryCaptions[0].c_str(), m_libraryCaptions[1].c_str(),
+                                                 m_libraryCaptions[2].c_str(), m_libraryCaptions[3].c_str()};
+    const auto button = [this](int32_t item, int32_t picture) {
+        return ColorLibraryButtonItem{item, picture + m_pictureOffset, picture + 1 + m_pictureOffset,
+                                      picture + 2 + m_pictureOffset};
+    };
+    ColorLibraryViewItems items;
+    items.grid = 52;
+    items.scrollBar = 53;
+    items.textEditor = 54;
+    items.play = button(55, 16100);
+    items.newColor = button(56, 16103);
+    items.sort = button(57, 16106);
+    items.space = button(58, 16109);
+    items.presentation = button(59, 16112);
+    items.titlePopup = 61;
+    items.lockIcon = 62;
+    items.countText = 68;
+    items.open = {70, 16200 + m_pictureOffset, 16200 + m_pictureOffset, 16200 + m_pictureOffset};
+    for (int32_t id : {items.grid, items.scrollBar, items.textEditor, items.titlePopup, items.countText})
+        if (!sADMDialog.GetItem(m_dialog, id))
+            return;
+    ColorLibraryGridModel model;
+    model.controller = RunController(m_plugin);
+    ColorLibrarySuperViewGroup::Services services;
+    // A refresh of the shared libraries downloads their list again.
+    services.syncSharedLibraries = [this] {
+        m_plugin.SyncSharedColorLibraries(false, m_dialog, nullptr);
+        return m_plugin.Run().sharedLibrariesDataPath;
+    };
+    m_library = new ColorLibrarySuperViewGroup(this, kLibraryFrame, plugin, model, items, captions,
+                                               kLibrarySeparator, std::move(services));
+    // The panel hears the window and the channel view; the window, the list and the
+    // list's synchronise button hear the panel.
+    Hears(m_library, this);
+    Hears(m_library, Channels());
+    Hears(this, m_library);
+    Hears(m_list, m_library);
+    if (m_viewGroup)
+        Hears(m_viewGroup->SyncButton(), m_library);
+}
+
+void ColorationsDialog::StartLibraryPanel()
+{
+    if (!m_library)
+        return;
+    const bool was = listening;
+    listening = false;
+    m_library->RestorePreferences();
+    const std::string& data = m_plugin.Run().sharedLibrariesDataPath;
+    if (!data.empty()) {
+        constexpr int32_t kNotXML = 65500;
+        std::ifstream stream(data, std::ios::binary);
+        NXML document;
+        int32_t result = kNotXML;
+        if (stream && LoadLibraryListDocument(stream, document))
+            result = m_library->OpenLibrariesFromList(
+                document, nullptr, std::filesystem::path(data).parent_path().string(), true);
+        if (result != 0)
+            ShowErrorAlertResourceNumber(sADMDialog.GetPluginRef(m_dialog),
+                                         ColorLibrarySuperViewGroup::kRefreshFailedText, result, m_dialog);
+    }
+    listening = was;
 }
 
 ColorationViewContainerPane* ColorationsDialog::Channels() const
@@ -387,10 +472,10 @@ void ColorationsDialog::LayoutScreens(const _t_ADMRect& primary, const _t_ADMRec
     if (wxControl* frame = sADMDialog.GetItem(m_dialog, 30))
         sADMItem.GetBoundsRect(frame, &column);
     m_plan = PlanColorationsScreens(primary, secondary, workOnPrimary, Width(column), m_libraryWidth,
-                                    kLibraryPreferredWidth);
+                                    LibraryPreferredWidth());
     if (m_plan.twoScreens) {
         m_libraryRect = m_plan.library;
-        PlacePreviewGroup(m_plan.preview);
+        PlaceSplit();
         return;
     }
     const LibraryPlacement& place = m_plan.placement;
@@ -411,39 +496,121 @@ void ColorationsDialog::PlacePreviewGroup(const _t_ADMRect& r)
     m_previewGroup->ResizeBy(Width(r) - (now.right - now.left), Height(r) - (now.bottom - now.top));
 }
 
+int32_t ColorationsDialog::LibraryPreferredWidth() const
+{
+    constexpr int32_t kWithoutPanel = 320;
+    if (!m_library)
+        return kWithoutPanel;
+    const GlobalsADMItem globals;
+    int32_t widest = m_library->GetWidestLibraryWidth();
+    if (ColorLibraryViewGroup* first = m_library->GetView(0, 0))
+        widest = std::max(widest, first->MinimumWidth());
+    return LibraryPanelPreferredWidth(m_library->GetColumns(), widest, GetPanelScaleX());
+}
+
 void ColorationsDialog::PlaceSplit()
 {
-    // The preview takes the split area left of the library and its handle.
+    const auto place = [](ItemPane* pane, const _t_ADMRect& r) {
+        pane->MoveTo(r.left, r.top);
+        pane->SizeTo(Width(r), Height(r));
+    };
+    if (m_plan.twoScreens) {
+        // The panel fills the other screen; the handle has nothing to share.
+        PlacePreviewGroup(m_plan.preview);
+        if (m_splitter)
+            m_splitter->Hide();
+        if (m_library) {
+            m_library->SetFixedSize(0, 0);
+            m_library->Show(true);
+            place(m_library, m_libraryRect);
+            m_library->FitGridToSize();
+            m_libraryVisible = true;
+        }
+        return;
+    }
+    // The preview takes the split area left of the library and its handle; a hidden
+    // library leaves the handle at the right edge.
+    const bool shown = Width(m_libraryRect) > 0 && Height(m_libraryRect) > 0;
     _t_ADMRect preview = m_plan.split;
-    if (Width(m_libraryRect) > 0)
-        preview.right = m_libraryRect.left - kSplitterWidth;
+    preview.right = (shown ? m_libraryRect.left : m_plan.split.right) - kSplitterWidth;
     PlacePreviewGroup(preview);
+    if (m_splitter) {
+        const _t_ADMRect handle{preview.right, m_plan.split.top, preview.right + kSplitterWidth,
+                                m_plan.split.bottom};
+        place(m_splitter, handle);
+        m_splitter->Show(true);
+    }
+    if (m_library) {
+        m_library->SetFixedSize(Width(m_plan.split), Height(m_plan.split));
+        if (shown) {
+            m_library->Show(true);
+            place(m_library, m_libraryRect);
+            m_library->FitGridToSize();
+        } else {
+            m_library->Hide();
+        }
+        m_libraryVisible = shown;
+    }
+}
+
+void ColorationsDialog::ReadLibraryRect()
+{
+    if (!m_library)
+        return;
+    PaneRect r{};
+    m_library->GetBounds(r);
+    if (!m_libraryVisible || r.right <= r.left) {
+        m_libraryRect = {};
+        return;
+    }
+    m_libraryRect = {r.left, r.top, r.right, r.bottom};
 }
 
 void ColorationsDialog::ToggleLibraryPanel(const _t_ADMRect&, const _t_ADMRect& secondary, bool hidden)
 {
     if (Width(secondary) > 0 && Height(secondary) > 0)
         return;
+    ReadLibraryRect();
     const LibraryToggle toggle =
-        ToggleLibraryWidth(hidden, Width(m_libraryRect), m_libraryWidth, kLibraryPreferredWidth);
+        ToggleLibraryWidth(hidden, Width(m_libraryRect), m_libraryWidth, LibraryPreferredWidth());
     m_libraryWidth = toggle.storedWidth;
     if (toggle.collapse) {
         m_libraryRect = {};
         PlaceSplit();
         return;
     }
-    const int32_t width = -toggle.splitterMove;
+    // The preview keeps its least width: a library that would leave it less opens at
+    // what remains.
+    const int32_t room = Width(m_plan.split) - kColorationsPreviewMinWidth - kSplitterWidth;
+    const int32_t width = std::min(-toggle.splitterMove, room);
+    if (width <= 0)
+        return;
     m_libraryRect = {m_plan.split.right - width, m_plan.split.top, m_plan.split.right, m_plan.split.bottom};
     PlaceSplit();
 }
 
 void ColorationsDialog::FitLibraryPanel(const _t_ADMRect&, const _t_ADMRect& secondary)
 {
-    if ((Width(secondary) > 0 && Height(secondary) > 0) || Width(m_libraryRect) <= 0)
+    if (Width(secondary) > 0 && Height(secondary) > 0)
         return;
-    const int32_t move =
-        FitLibrarySplitterMove(Width(m_libraryRect), kLibraryPreferredWidth, kLibraryPreferredWidth);
-    m_libraryRect.left += move;
+    ReadLibraryRect();
+    if (Width(m_libraryRect) <= 0)
+        return;
+    const int32_t preferred = LibraryPreferredWidth();
+    // What the content wants: the panel's width snapped to its swatch columns, within
+    // what the preview leaves.
+    int32_t wanted = preferred;
+    if (m_library) {
+        const int32_t most = Width(m_plan.split) - kColorationsPreviewMinWidth - kSplitterWidth;
+        int32_t width = Width(m_libraryRect), height = Height(m_libraryRect);
+        m_library->FitWidth(width, height, std::max(0, most), 0);
+        if (width > 0)
+            wanted = width;
+    }
+    const int32_t move = FitLibrarySplitterMove(Width(m_libraryRect), preferred, wanted);
+    m_libraryRect.left = std::clamp<int32_t>(m_libraryRect.left + move,
+                                             m_plan.split.left + kColorationsPreviewMinWidth + kSplitterWidth,
+                                             m_libraryRect.right - 1);
     m_libraryWidth = Width(m_libraryRect);
     PlaceSplit();
 }
@@ -653,8 +820,11 @@ void ColorationsDialog::OnDestroy()
         sADMDialog.AbortTimer(m_dialog, m_autoSaveTimer);
         m_autoSaveTimer = nullptr;
     }
+    ReadLibraryRect();
+    if (m_library)
+        m_library->SavePreferences();
     const bool shown = Width(m_libraryRect) > 0 && Height(m_libraryRect) > 0;
-    if (shown)
+    if (shown && !m_plan.twoScreens)
         m_libraryWidth = Width(m_libraryRect);
     if (m_previewGroup)
         m_collapsed = m_previewGroup->IsListMode();
@@ -673,6 +843,8 @@ void ColorationsDialog::OnDestroy()
 
 void ColorationsDialog::DeletePanes()
 {
+    delete m_splitter;
+    m_splitter = nullptr;
     delete m_previewGroup;
     m_previewGroup = nullptr;
     delete m_swatch;
@@ -687,6 +859,9 @@ void ColorationsDialog::DeletePanes()
     delete m_editGroup;
     m_editGroup = nullptr;
     m_list = nullptr;
+    // The panel closes its libraries as it goes; the list and the views no longer hear it.
+    delete m_library;
+    m_library = nullptr;
     m_marked.reset();
     m_fill.reset();
     m_openedWith.reset();

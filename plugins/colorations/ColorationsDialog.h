@@ -27,9 +27,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CLayout;
 class CLayoutFillFromNColoration;
+class ColorLibrarySuperViewGroup;
 class ColorationPreviewGroup;
 class ColorationViewContainerPane;
 class ColorPaneDD;
@@ -47,6 +49,7 @@ class NColorations;
 class NColorationsMarked;
 class PushButtonPane;
 class ScrollBarVPane;
+class SlashVPane;
 class wxCloseEvent;
 class wxTimer;
 
@@ -66,8 +69,6 @@ public:
     static constexpr uint32_t kAutoSaveMilliseconds = 30000;
     static constexpr const char* kVersion = "8.5";
     static constexpr int32_t kSaveChangesQuestion = 16042;
-    // The library panel's preferred width while the panel is not part of the window.
-    static constexpr int32_t kLibraryPreferredWidth = 320;
     // The library's handle between the preview and the panel.
     static constexpr int32_t kSplitterWidth = 5;
     enum Item : int32_t {
@@ -95,6 +96,8 @@ public:
         kProfileTitle = 43,
         kSeparator1 = 14,
         kSeparator2 = 15,
+        kSplitter = 51,
+        kLibraryFrame = 60,
         kLibrarySeparator = 65,
     };
     // Messages the window hears and sends.
@@ -158,6 +161,11 @@ public:
     const ScreenPlan& Plan() const { return m_plan; }
     // Where the library panel is (empty while hidden) and its last width.
     const _t_ADMRect& LibraryRect() const { return m_libraryRect; }
+    // The library panel, its handle, and the width it prefers: its columns as wide as
+    // its widest view, with their gaps.
+    ColorLibrarySuperViewGroup* LibraryPanel() const { return m_library; }
+    SlashVPane* Splitter() const { return m_splitter; }
+    int32_t LibraryPreferredWidth() const;
     int32_t LibraryWidth() const { return m_libraryWidth; }
     bool Collapsed() const { return m_collapsed; }
     double FitZoom() const { return m_zoom; }
@@ -178,8 +186,16 @@ private:
     void CreatePreviewGroup();
     void CreateReadOut();
     void CreateSwatch();
+    void CreateLibraryPanel();
+    // With listening off: the panel's stored libraries, then the shared ones this run
+    // downloaded (a file that is not XML, or that the panel refuses, is alerted).
+    void StartLibraryPanel();
     void PlacePreviewGroup(const _t_ADMRect& r);
+    // The preview, the handle and the panel from the plan and the library's rectangle.
     void PlaceSplit();
+    // The library's rectangle as the panel and its handle have it now (the user may have
+    // dragged the handle).
+    void ReadLibraryRect();
     void FitDocument();
     void Cancel();
     void OnCloseRequest(wxCloseEvent& event);
@@ -215,6 +231,10 @@ private:
     ColorationsViewContainerPane* m_list = nullptr;
     ColorPaneDD* m_swatch = nullptr;
     ColorationPreviewGroup* m_previewGroup = nullptr;
+    ColorLibrarySuperViewGroup* m_library = nullptr;
+    SlashVPane* m_splitter = nullptr;
+    bool m_libraryVisible = false;
+    std::array<std::string, 4> m_libraryCaptions;
     ColorationsTextColorValuePane* m_colorValue = nullptr;
     PushButtonPane* m_okPane = nullptr;
     PushButtonPane* m_cancelPane = nullptr;

@@ -208,6 +208,12 @@ TEST_F(StandardPanes, APopupObeysSelectionsOfExistingEntriesOnly)
     EXPECT_EQ(entries.GetIndex(lists.GetActiveEntry(sADMItem.GetList(item))), 1);
     owner.BroadcastMessage(kPaneSelectEntryQuietly, &quiet);
     EXPECT_EQ(entries.GetIndex(lists.GetActiveEntry(sADMItem.GetList(item))), 2);
+    // Messages of others may carry a single byte: the popup reads no parameter of theirs
+    // (ASan catches a 4-byte read of one) and changes nothing.
+    auto flag = std::make_unique<uint8_t>(1);
+    for (int32_t other : {18100, 17448, 17500})
+        owner.BroadcastMessage(other, flag.get());
+    EXPECT_EQ(entries.GetIndex(lists.GetActiveEntry(sADMItem.GetList(item))), 2);
     UserChanged(item);
     const std::vector<std::pair<int32_t, int32_t>> expected = {{18201, 1}, {18201, 2}};
     EXPECT_EQ(heard.heard, expected);

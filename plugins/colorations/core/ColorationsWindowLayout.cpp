@@ -101,6 +101,13 @@ LibraryToggle ToggleLibraryWidth(bool hidden, int32_t currentWidth, int32_t stor
     return {0, true, currentWidth};
 }
 
+int32_t LibraryPanelPreferredWidth(int32_t columns, int32_t widestView, double scaleX)
+{
+    const int64_t n = std::max(1, columns);
+    const int64_t gaps = (n - 1) * int64_t(std::lround(9.0 * scaleX));
+    return int32_t(std::clamp<int64_t>(n * std::max(0, widestView) + gaps, 0, INT32_MAX));
+}
+
 int32_t FitLibrarySplitterMove(int32_t currentWidth, int32_t preferredWidth, int32_t contentWidth)
 {
     return currentWidth < preferredWidth ? currentWidth - preferredWidth : currentWidth - contentWidth;

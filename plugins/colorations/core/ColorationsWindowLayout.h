@@ -79,6 +79,11 @@ struct LibraryToggle
 LibraryToggle ToggleLibraryWidth(bool hidden, int32_t currentWidth, int32_t storedWidth,
                                  int32_t preferredWidth);
 
+// The library panel's preferred width: its columns each as wide as the widest view
+// (the widest of the open libraries' views, never below a view's least width) and the
+// gaps between them, 9 units each at the panel's horizontal scale (rounded).
+int32_t LibraryPanelPreferredWidth(int32_t columns, int32_t widestView, double scaleX);
+
 // The splitter's move that re-fits the shown panel to its content: by (current -
 // preferred) when the panel is narrower than preferred, else by (current - the width its
 // content wants for the split's height).

@@ -159,6 +159,29 @@ TEST(ColorationsWindowLayout, TheLibraryButtonAndTheContentMoveTheSplitter)
     EXPECT_EQ(FitLibrarySplitterMove(400, 300, 350), 50) << "else to what its content wants";
 }
 
+TEST(ColorationsWindowLayout, TheLibrarysPreferredWidthIsItsColumnsAndTheirGaps)
+{
+    struct Case
+    {
+        int32_t columns, widest;
+        double scale;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {1, 220, 1.0, 220},
+        {3, 220, 1.0, 3 * 220 + 2 * 9},
+        // The gap is scaled and rounded: 9 x 1.5 = 13.5 becomes 14.
+        {2, 300, 1.5, 2 * 300 + 14},
+        // A grid is never less than one column.
+        {0, 150, 1.0, 150},
+        {-4, 150, 1.0, 150},
+        {8, 0, 1.0, 7 * 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LibraryPanelPreferredWidth(c.columns, c.widest, c.scale), c.width)
+            << c.columns << " x " << c.widest << " at " << c.scale;
+}
+
 SelectionRectangle PixelSelection(double left, double top, double width, double height, bool swapped)
 {
     SelectionRectangle s;

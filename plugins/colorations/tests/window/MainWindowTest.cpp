@@ -14,6 +14,7 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/SlashVPane.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CContainerMarked.h"
@@ -35,12 +36,15 @@
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
@@ -193,7 +197,9 @@ protected:
 
 TEST_F(ColorationsWindow, OkKeepsTheColorationsAndTheWindowFillsTheWorkspace)
 {
+    int32_t preferred = -1;
     const int32_t result = RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        preferred = window.LibraryPreferredWidth();
         _t_ADMRect bounds{};
         sADMDialog.GetBoundsRect(d, &bounds);
         EXPECT_EQ(bounds.right - bounds.left, 1600);
@@ -214,8 +220,8 @@ TEST_F(ColorationsWindow, OkKeepsTheColorationsAndTheWindowFillsTheWorkspace)
     EXPECT_TRUE(m_boxes.messages.empty());
     // The library was shown at its preferred width; the main screen is not the window's.
     EXPECT_TRUE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kLibraryShow), false));
-    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0),
-              ColorationsDialog::kLibraryPreferredWidth);
+    EXPECT_GT(preferred, 0);
+    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), preferred);
     EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kMainScreen), -7), -7);
     EXPECT_TRUE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kCollapsed), false));
 }
@@ -2002,21 +2008,25 @@ TEST_F(ColorationsWindow, AStoredLibraryWidthOffTheScreenGivesThePreferredWidth)
         int32_t width;
     };
     const Case cases[] = {
-        {"wider than the workspace", 30000, ColorationsDialog::kLibraryPreferredWidth},
-        {"negative", -200, ColorationsDialog::kLibraryPreferredWidth},
+        // -1: the panel's preferred width.
+        {"wider than the workspace", 30000, -1},
+        {"negative", -200, -1},
         {"a width that fits is kept", 400, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ColorationsPrefs::WriteInt(Key(ColorationsKeys::kLibraryWidth), c.stored);
         ColorationsPrefs::WriteFlag(Key(ColorationsKeys::kLibraryShow), true);
+        int32_t width = c.width;
         RunWindow([&](wxDialog*, ColorationsDialog& window) {
+            if (width < 0)
+                width = window.LibraryPreferredWidth();
             const _t_ADMRect library = window.LibraryRect();
-            EXPECT_EQ(library.right - library.left, c.width);
+            EXPECT_EQ(library.right - library.left, width);
             EXPECT_LE(library.right, g_workspace.right) << "the panel stays on the screen";
             EXPECT_GE(library.left, g_workspace.left);
         });
-        EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), c.width);
+        EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), width);
     }
 }
 
@@ -2048,6 +2058,104 @@ TEST_F(ColorationsWindow, TheSwatchShowsTheSampledColour)
         send(17600, 10);
         EXPECT_NE(red(), sampled);
     });
+}
+
+// --- The library panel beside the preview ------------------------------------------
+
+PaneRect BoundsOf(ItemPane* pane)
+{
+    PaneRect r{};
+    pane->GetBounds(r);
+    return r;
+}
+
+// The panel stands right of the preview group behind its 5-pixel handle; the library
+// button's 17226 hides it (the preview takes the room) and shows it again at the larger of
+// the preferred and the stored width; it is stored as the window closes.
+TEST_F(ColorationsWindow, TheLibraryPanelSitsBesideThePreviewAndTheButtonTogglesIt)
+{
+    int32_t preferred = 0;
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorLibrarySuperViewGroup* panel = window.LibraryPanel();
+        ColorationPreviewGroup* group = window.PreviewGroup();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(window.Splitter(), nullptr);
+        preferred = window.LibraryPreferredWidth();
+        // One column of the first view's least width: no library is open.
+        EXPECT_EQ(preferred, LibraryPanelPreferredWidth(1, panel->GetView(0, 0)->MinimumWidth(), 1.0));
+        const _t_ADMRect library = window.LibraryRect();
+        EXPECT_EQ(library.right - library.left, preferred);
+        EXPECT_EQ(library.right, window.Plan().split.right);
+        const PaneRect shown = BoundsOf(panel);
+        EXPECT_EQ(shown.left, library.left);
+        EXPECT_EQ(shown.right, library.right);
+        PaneRect preview = BoundsOf(group);
+        EXPECT_EQ(preview.left, window.Plan().split.left);
+        EXPECT_EQ(preview.right, library.left - ColorationsDialog::kSplitterWidth);
+        EXPECT_GE(preview.right - preview.left, kColorationsPreviewMinWidth);
+
+        window.ListenToMessage(ColorationsDialog::kToggleLibrary, nullptr);
+        EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, 0);
+        EXPECT_EQ(window.LibraryWidth(), preferred) << "the width it had is kept";
+        preview = BoundsOf(group);
+        EXPECT_EQ(preview.right, window.Plan().split.right - ColorationsDialog::kSplitterWidth);
+
+        window.ListenToMessage(ColorationsDialog::kToggleLibrary, nullptr);
+        EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, preferred);
+        EXPECT_EQ(BoundsOf(group).right, window.LibraryRect().left - ColorationsDialog::kSplitterWidth);
+        // The content's 17225 fits the panel again; without libraries nothing moves.
+        window.ListenToMessage(ColorationsDialog::kFitLibrary, nullptr);
+        EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, preferred);
+    });
+    EXPECT_TRUE(m_boxes.messages.empty());
+    EXPECT_TRUE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kLibraryShow), false));
+    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), preferred);
+    // The panel stored its grid as it closed.
+    EXPECT_EQ(ColorationsPrefs::ReadInt("ColorLib.Library.Organize.rows", 0), 1);
+    EXPECT_EQ(ColorationsPrefs::ReadInt("ColorLib.Library.Organize.columns", 0), 1);
+}
+
+// The panel's grid comes back from the preferences: two columns make the preferred width
+// two views and a gap; a panel hidden by the button at close is stored hidden.
+TEST_F(ColorationsWindow, TheLibraryPanelsGridIsRestoredAndAHiddenPanelStoredHidden)
+{
+    ColorationsPrefs::WriteInt("ColorLib.Library.Organize.rows", 1);
+    ColorationsPrefs::WriteInt("ColorLib.Library.Organize.columns", 2);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ColorLibrarySuperViewGroup* panel = window.LibraryPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetColumns(), 2);
+        const int32_t view = panel->GetView(0, 0)->MinimumWidth();
+        EXPECT_EQ(window.LibraryPreferredWidth(), 2 * view + panel->GetColumnGap());
+        EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, window.LibraryPreferredWidth());
+        window.ListenToMessage(ColorationsDialog::kToggleLibrary, nullptr);
+    });
+    EXPECT_FALSE(ColorationsPrefs::ReadFlag(Key(ColorationsKeys::kLibraryShow), true));
+    EXPECT_EQ(ColorationsPrefs::ReadInt("ColorLib.Library.Organize.columns", 0), 2);
+}
+
+// A shared-library list this run downloaded that is no XML is alerted with 65500 under
+// 16922; the window opens all the same.
+TEST_F(ColorationsWindow, ADownloadedLibraryListThatIsNoXMLIsAlerted)
+{
+    const std::string path = colorationstest::ConfigHome() + "/window/shared-list.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a list <";
+    }
+    m_plugin->Run().sharedLibrariesDataPath = path;
+    m_boxes.answer = wxID_OK;
+    bool opened = false;
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        opened = true;
+        EXPECT_TRUE(window.LibraryPanel()->Libraries().empty());
+    });
+    m_plugin->Run().sharedLibrariesDataPath.clear();
+    fs::remove(path);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(m_boxes.messages.size(), 1u);
+    EXPECT_NE(m_boxes.messages[0].find("65500"), std::string::npos) << m_boxes.messages[0];
 }
 
 } // namespace
