@@ -17,7 +17,10 @@ bool IntValueMessages::Obey(ItemADMPane& pane, wxControl* item, int32_t message,
     pane.FollowGeometryMessage(message, parameter, move, resize);
     if (message == enable)
         sADMItem.Enable(item, *static_cast<const uint8_t*>(parameter));
-    const int32_t value = message == enable ? 0 : *static_cast<const int32_t*>(parameter);
+    // Only the value messages carry an int32: any other parameter may be shorter.
+    const bool carriesValue =
+        message == setValue || message == setAndReport || message == setMinimum || message == setMaximum;
+    const int32_t value = carriesValue ? *static_cast<const int32_t*>(parameter) : 0;
     if (message == setValue)
         sADMItem.SetIntValue(item, value);
     bool report = false;

@@ -229,6 +229,27 @@ TEST_F(StandardPanes, APopupObeysSelectionsOfExistingEntriesOnly)
     delete pane;
 }
 
+// Panes share their owners' broadcasts with panes of other kinds: a message that is not
+// theirs may carry a text of one byte, which they must not read as a number.
+TEST_F(StandardPanes, MessagesOfOtherPanesAreNotReadAsNumbers)
+{
+    AppendPopupEntryText(dialog->Item(kPopupID), "a", -1, nullptr, 0);
+    auto* popup = new PopupPane(dialog->Item(kPopupID), 0, nullptr);
+    auto* slider = new SliderPane(dialog->Item(kSliderID), nullptr);
+    sADMItem.SetIntValue(slider->GetItem(), 12);
+    owner.AddListener(popup);
+    owner.AddListener(slider);
+    popup->AddListener(&heard);
+    slider->AddListener(&heard);
+    char empty[] = "";
+    for (int32_t message : {17413, 17427, 16500})
+        owner.BroadcastMessage(message, empty);
+    EXPECT_TRUE(heard.heard.empty());
+    EXPECT_EQ(sADMItem.GetIntValue(slider->GetItem()), 12);
+    delete slider;
+    delete popup;
+}
+
 TEST_F(StandardPanes, AMenuButtonFillsItsMenuFromARangeOfStrings)
 {
     jovADMListSuite lists;

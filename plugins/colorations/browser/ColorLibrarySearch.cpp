@@ -4,6 +4,7 @@
 #include "framework/cms/ColorConversion.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/color/NColor.h"
+#include "plugins/colorations/browser/ColorLibrarySearchFields.h"
 #include "plugins/colorations/browser/ColorLibrarySortColorsDialog.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/ScopedFlag.h"
@@ -27,12 +28,22 @@ namespace {
 constexpr int32_t kSearchDelay = 100; // ms
 constexpr int16_t kLabSpace = 3;
 
-bool IsColorOrGradient(int32_t type)
+// A set of the records, in the given order.
+VDBArraySetRef SetOf(const std::vector<fbl::REC_ID>& ids)
+{
+    auto set = VDBArraySetRef(new fbl::ArraySet(ids.size()));
+    for (const fbl::REC_ID id : ids)
+        set->Append(id);
+    return set;
+}
+
+} // namespace
+
+bool IsColorOrGradientType(int32_t type)
 {
     return type >= kFieldTypeFirstColor && type <= kFieldTypeLastColor;
 }
 
-// The field of the name; "Color" falls back to "Gradient" and, when asked, back again.
 uint16_t FindSearchField(const VDBTableRef& table, const char* name, bool bothWays)
 {
     if (!table || !name)
@@ -44,17 +55,6 @@ uint16_t FindSearchField(const VDBTableRef& table, const char* name, bool bothWa
         index = VDBFindFieldByName(table, "Color", false);
     return index;
 }
-
-// A set of the records, in the given order.
-VDBArraySetRef SetOf(const std::vector<fbl::REC_ID>& ids)
-{
-    auto set = VDBArraySetRef(new fbl::ArraySet(ids.size()));
-    for (const fbl::REC_ID id : ids)
-        set->Append(id);
-    return set;
-}
-
-} // namespace
 
 // --- Search field ---------------------------------------------------------------------
 
@@ -254,7 +254,7 @@ void ColorLibraryViewContainerPane::SortByField(int32_t field)
     const VDBFieldRef fieldRef = known ? VDBGetFieldAt(table, index) : VDBFieldRef();
     VDBArraySetRef sorted;
     int16_t result = -50;
-    if (known && IsColorOrGradient(VDBGetFieldType(table, index))) {
+    if (known && IsColorOrGradientType(VDBGetFieldType(table, index))) {
         int32_t method = m_colorSortChoice;
         if (RunSortColorsDialog(sADMItem.GetPluginRef(m_item), method) != kSortColorsOk) {
             SetTarget(this);

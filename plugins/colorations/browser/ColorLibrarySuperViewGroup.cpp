@@ -9,12 +9,14 @@
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/PicturePushButtonPane.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/Utf.h"
+#include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryPresentations.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/SharedLibraryList.h"
@@ -82,7 +84,8 @@ ColorLibrarySuperViewGroup::ColorLibrarySuperViewGroup(BaseADMDialog* dialog, in
                                                        SPPlugin* plugin, const ColorLibraryGridModel& model,
                                                        const ColorLibraryViewItems& items,
                                                        const std::array<const char*, 4>& captions,
-                                                       int32_t separatorItemID, Services services)
+                                                       int32_t separatorItemID, Services services,
+                                                       const ColorLibrarySearchItems& searchItems)
     : GroupPane(dialog, frameItemID), m_dialog(dialog), m_plugin(plugin), m_services(std::move(services)),
       m_frameItemID(frameItemID), m_separatorItemID(separatorItemID),
       m_clipboard(std::make_unique<CDataContainer>(GetGlobalDataController(), "")),
@@ -97,8 +100,14 @@ ColorLibrarySuperViewGroup::ColorLibrarySuperViewGroup(BaseADMDialog* dialog, in
                                             m_clipboard.get());
     AddPane(first);
     m_views[0][0] = first;
+    if (searchItems.text != 0) {
+        m_search = std::make_unique<ColorLibrarySearchGroup>(dialog, plugin, this, searchItems);
+        m_search->SetupButton()->AddListener(this);
+    }
     ConnectView(first);
     AddListener(first);
+    if (m_search)
+        AddListener(m_search.get());
 }
 
 ColorLibrarySuperViewGroup::~ColorLibrarySuperViewGroup()
@@ -120,6 +129,23 @@ ColorLibrarySuperViewGroup::~ColorLibrarySuperViewGroup()
 void ColorLibrarySuperViewGroup::ConnectView(ColorLibraryViewGroup* view)
 {
     view->AddListener(this);
+    if (!m_search)
+        return;
+    if (view->Grid())
+        view->Grid()->AddListener(m_search->ColorSwatch());
+    m_search->AddListener(view);
+}
+
+bool ColorLibrarySuperViewGroup::GetSearchAll() const
+{
+    return m_search ? m_search->IsSearchAll() : m_searchAll;
+}
+
+void ColorLibrarySuperViewGroup::SetSearchAll(bool searchAll)
+{
+    m_searchAll = searchAll;
+    if (m_search)
+        m_search->SetSearchAll(searchAll);
 }
 
 // --- sizes ---------------------------------------------------------------------------
@@ -221,6 +247,8 @@ void ColorLibrarySuperViewGroup::Layout()
     if (f.right - f.left < GetMinimumWidth())
         return;
     const int32_t bar = GetSearchBarHeight();
+    if (m_search)
+        m_search->Layout({Clamp16(int64_t{f.bottom} - bar), f.left, f.bottom, f.right});
     const int32_t gap = GetColumnGap();
     const float w = float(f.right - f.left - (m_columns - 1) * gap) / float(m_columns);
     const float h = float(f.bottom - bar - f.top) / float(m_rows);
@@ -354,6 +382,8 @@ void ColorLibrarySuperViewGroup::Show(bool show)
         r.bottom = r.top + (show ? 1 : 0);
         sADMItem.SetBoundsRect(item, &r);
     }
+    if (m_search)
+        m_search->Show(show);
     m_visible = show;
 }
 
@@ -483,6 +513,19 @@ void ColorLibrarySuperViewGroup::ListenToMessage(int32_t message, void* paramete
         Tell(message, parameter);
         return;
     case kFoundInView:
+        // In the all-libraries mode the first view (row by row) with found colours
+        // becomes the active one.
+        if (GetSearchAll())
+            for (int32_t i = 0; i < m_rows; ++i)
+                for (int32_t j = 0; j < m_columns; ++j) {
+                    ColorLibraryViewGroup* view = m_views[size_t(i)][size_t(j)];
+                    if (view && view->GetViewData() && view->Grid() && !view->Grid()->HasNoMatches()) {
+                        SendTo(view, kActiveView, view);
+                        ColorLibraryViewGroup::ViewMessage with{view, nullptr};
+                        Tell(kActiveView, &with);
+                        return;
+                    }
+                }
         return;
     // What the panel itself sends to one view comes back from it; passing it on to every
     // member would make every view show that library.
@@ -831,7 +874,7 @@ void ColorLibrarySuperViewGroup::RestorePreferences()
                index >= 0 && size_t(index) < m_libraries.size() ? m_libraries[size_t(index)] : nullptr);
     }
     SendTo(m_views[0][0], kActiveView, m_views[0][0]);
-    m_searchAll = list.searchAll;
+    SetSearchAll(list.searchAll);
 }
 
 void ColorLibrarySuperViewGroup::SavePreferences()
@@ -844,7 +887,7 @@ void ColorLibrarySuperViewGroup::SavePreferences()
         }
     for (CColorLibraryViewData* record : m_libraries)
         list.libraries.push_back({record->libraryPath, record->presentationPath, record->shared});
-    list.searchAll = m_searchAll;
+    list.searchAll = GetSearchAll();
     ColorationsPrefs::WriteLibraryList(list, m_rows, m_columns);
 }
 

@@ -6,6 +6,10 @@
 // without a view act on it. Every open library is shown by at most one view; choosing a
 // library another view shows swaps the two views' libraries.
 //
+// The search bar (ColorLibrarySearchGroup) lies under the views: each view listens to it,
+// and its colour swatch to each view's grid. In its all-libraries mode a text that finds
+// nothing in a view (17222) makes the first view with matches the active one.
+//
 // Commands from the views' toolbars arrive as 17208-17215 with the view attached
 // (ColorLibraryViewGroup::ViewMessage), the same commands from the main window as
 // 17200-17207 with the parameter alone: new from a template, open a file, show a library
@@ -19,6 +23,7 @@
 
 #include "framework/panes/GroupPane.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
+#include "plugins/colorations/browser/ColorLibrarySearchGroup.h"
 #include "plugins/colorations/browser/ColorLibraryViewGroup.h"
 
 #include <array>
@@ -75,7 +80,7 @@ public:
     ColorLibrarySuperViewGroup(BaseADMDialog* dialog, int32_t frameItemID, SPPlugin* plugin,
                                const ColorLibraryGridModel& model, const ColorLibraryViewItems& items,
                                const std::array<const char*, 4>& captions, int32_t separatorItemID,
-                               Services services);
+                               Services services, const ColorLibrarySearchItems& searchItems = {});
     ~ColorLibrarySuperViewGroup() override;
 
     // Sizes, in panel units.
@@ -140,8 +145,10 @@ public:
     void RestorePreferences();
     void SavePreferences();
     // The search bar's all-libraries mode as the preferences keep it ("SearchAll").
-    bool GetSearchAll() const { return m_searchAll; }
-    void SetSearchAll(bool searchAll) { m_searchAll = searchAll; }
+    bool GetSearchAll() const;
+    void SetSearchAll(bool searchAll);
+    // The search bar under the views; null when the panel was made without its items.
+    ColorLibrarySearchGroup* SearchBar() const { return m_search.get(); }
 
     void ListenToMessage(int32_t message, void* parameter) override;
 
@@ -189,4 +196,5 @@ private:
     int32_t m_rows = 1, m_columns = 1;
     bool m_visible = true;
     bool m_searchAll = false;
+    std::unique_ptr<ColorLibrarySearchGroup> m_search;
 };

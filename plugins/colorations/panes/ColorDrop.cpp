@@ -76,6 +76,14 @@ ColorDrop ReadColorDrop(CDataContainer& data, int32_t modifiers)
     return drop;
 }
 
+ColorDrop ReadColorDropOn(const DragAndDropADMPane* pane, const DragAndDropADMPane* source,
+                          CDataContainer* data, int32_t modifiers)
+{
+    if (source == pane || data == nullptr)
+        return ColorDrop();
+    return ReadColorDrop(*data, modifiers);
+}
+
 bool HasColorFlavour(CDataContainer& data)
 {
     for (char family : {'f', 'g', 'r'})

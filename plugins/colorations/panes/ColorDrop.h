@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CDataContainer;
+class DragAndDropADMPane;
 
 // The gradient records of a drop hold at most this many bytes.
 constexpr uint32_t kColorDropGradientBytes = 4576;
@@ -32,5 +33,9 @@ struct ColorDrop
 // first three components and whose fourth component is 1 for CMYK (no black ink: the
 // colour dialogs keep CMYK as 1 minus the ink) and 0 otherwise.
 ColorDrop ReadColorDrop(CDataContainer& data, int32_t modifiers);
+// The same for a drop on a pane: no colour when the drop comes from the pane itself or
+// carries no container.
+ColorDrop ReadColorDropOn(const DragAndDropADMPane* pane, const DragAndDropADMPane* source,
+                          CDataContainer* data, int32_t modifiers);
 // True when the container holds any of the 21 colour and gradient flavours.
 bool HasColorFlavour(CDataContainer& data);

@@ -92,9 +92,7 @@ bool ColorPaneDD::CanAcceptDrop(DragAndDropADMPane* source, CDataContainer* data
 
 int16_t ColorPaneDD::ReceiveDropData(DragAndDropADMPane* source, CDataContainer* data, int32_t modifiers)
 {
-    if (source == this || data == nullptr)
-        return 0;
-    const ColorDrop drop = ReadColorDrop(*data, modifiers);
+    const ColorDrop drop = ReadColorDropOn(this, source, data, modifiers);
     if (!drop.hasColor)
         return 0;
     SetColor(drop.components, drop.space, drop.profileName);

@@ -3,11 +3,19 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
+#include "plugins/colorations/browser/ColorLibraryFindBtnPane.h"
+#include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
+#include "plugins/colorations/browser/ColorLibraryFindETextPane.h"
+#include "plugins/colorations/browser/ColorLibrarySearchGroup.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
@@ -72,6 +80,19 @@ protected:
             m_frame = sADMItem.GetID(NewDialogItem(d, "ADM User Type", 0, 0, 700, 424));
             m_separator = sADMItem.GetID(NewDialogItem(d, "ADM User Type", 0, 400, 700, 401));
             items = browsertest::MakeViewItems(d);
+            const auto item = [&](const char* type, int32_t left, int32_t right) {
+                return sADMItem.GetID(NewDialogItem(d, type, left, 404, right, 420));
+            };
+            const auto button = [&](int32_t left) {
+                return ColorLibrarySearchButton{item("ADM Picture Push Button Type", left, left + 29), 16300,
+                                                16301, 16302};
+            };
+            searchItems.text = item("ADM Text Edit Type", 300, 378);
+            searchItems.color = item("ADM User Type", 300, 380);
+            searchItems.field = button(600);
+            searchItems.reset = button(570);
+            searchItems.setup = button(260);
+            searchItems.frame = item("ADM User Type", 0, 700);
         }
         Panel::Services services;
         services.open = browsertest::QuietOpenServices("panel");
@@ -96,7 +117,7 @@ protected:
         panel.reset();
         panel = std::make_unique<Panel>(dialog.get(), m_frame, TestPlugin(),
                                         ColorLibraryGridModel{GetGlobalDataController(), nullptr}, items,
-                                        captions, m_separator, services);
+                                        captions, m_separator, services, searchItems);
     }
     // A library file of two records, with the fields named.
     std::string Make(const std::string& name, const std::vector<std::pair<const char*, int32_t>>& fields = {
@@ -149,6 +170,7 @@ protected:
     int32_t m_frame = 0, m_separator = 0;
     std::unique_ptr<PrefsScope> prefs;
     ColorLibraryViewItems items;
+    ColorLibrarySearchItems searchItems;
     std::unique_ptr<Panel> panel;
     std::vector<std::pair<int32_t, int32_t>> alerts;
     std::string m_sharedPassword;
@@ -612,6 +634,351 @@ TEST_F(LibraryPanel, RefreshingClosesTheSharedLibrariesAndOpensTheListAgain)
     Command(panel->GetView(0, 0), 17214, nullptr);
     ASSERT_EQ(panel->Libraries().size(), 1u);
     EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16922, -36}}));
+}
+
+// --- The search bar -------------------------------------------------------------------
+
+// Every message with the text it carried (a null parameter as "(null)").
+class Said : public CListener
+{
+public:
+    Said() : CListener(GetGlobalDataController()) {}
+    void ListenToMessage(int32_t message, void* parameter) override
+    {
+        const bool text = message == 17412 || message == 17413 || message == 17426 || message == 17427;
+        heard.emplace_back(message, !parameter ? "(null)" : text ? static_cast<const char*>(parameter) : "");
+    }
+    std::vector<std::string> Of(int32_t message) const
+    {
+        std::vector<std::string> out;
+        for (const auto& [m, text] : heard)
+            if (m == message)
+                out.push_back(text);
+        return out;
+    }
+    std::vector<std::pair<int32_t, std::string>> heard;
+};
+
+class SearchBar : public LibraryPanel
+{
+protected:
+    // A view shows the library and becomes the active one, as the panel announces it.
+    void Show(ColorLibraryViewGroup* view, int32_t index)
+    {
+        auto id = int32_t(panel->Libraries()[size_t(index)]->libraryID);
+        Command(view, 17210, &id);
+    }
+    // A library whose records are named by the texts.
+    int32_t AddNamed(const std::string& name, const std::vector<std::string>& names,
+                     const std::vector<std::pair<const char*, int32_t>>& fields = {{"Name", 19},
+                                                                                   {"Color", 100}})
+    {
+        const std::string path = m_dir + "/" + name + ".vdb";
+        VDBDatabaseRef db = VDBCreateDatabaseAt(NString(path, NString::kEncodingUTF8));
+        const VDBTableRef table = VDBGetOrCreateColorLibTable(db);
+        VDBEnsureSystemFields(table);
+        for (const auto& [field, type] : fields)
+            VDBCreateField(table, field, type, 0, 32);
+        uint32_t code = 0;
+        for (const std::string& text : names) {
+            ++code;
+            const uint8_t status = 1;
+            VDBSetRecordDefaults(table);
+            VDBWriteField(table, VDBGetCodeFieldIndex(table), kVDBModeNewRecord, &code, 4);
+            VDBWriteField(table, VDBGetStatusFieldIndex(table), kVDBModeNewRecord, &status, 1);
+            if (const uint16_t field = VDBFindFieldByName(table, "Name", false))
+                VDBWriteField(table, field, kVDBModeNewRecord, text.c_str(), 0);
+            table->AddRecord();
+        }
+        table->Flush();
+        VDBSetProfileName(db, "");
+        VDBCloseDatabase(db);
+        int32_t index = -1;
+        EXPECT_EQ(panel->OpenLibraryAndAdd(path, &index), 0) << name;
+        // Shown in the first view without a library.
+        for (int32_t row = 0; row < panel->GetRows(); ++row)
+            for (int32_t column = 0; column < panel->GetColumns(); ++column)
+                if (ColorLibraryViewGroup* view = panel->GetView(row, column); view && !view->GetViewData()) {
+                    Show(view, index);
+                    return index;
+                }
+        return index;
+    }
+    ColorLibrarySearchGroup& Bar() { return *panel->SearchBar(); }
+    std::vector<std::string> Menu() { return Bar().FieldButton()->MenuTexts(); }
+    void Activate(ColorLibraryViewGroup* view)
+    {
+        ColorLibraryViewGroup::ViewMessage with{view, nullptr};
+        panel->ListenToMessage(17221, &with);
+    }
+    // Typing as the text box sees it: the control's text, then the change notifier.
+    void Type(const char* text)
+    {
+        sADMItem.SetText(Bar().TextBox()->GetItem(), text);
+        sADMItem.SendNotify(Bar().TextBox()->GetItem(), kADMIntermediateChangedNotifier);
+    }
+    void ChooseField(const std::string& name)
+    {
+        const std::vector<std::string> texts = Menu();
+        const auto found = std::find(texts.begin(), texts.end(), name);
+        ASSERT_NE(found, texts.end()) << name;
+        Bar().FieldButton()->Choose(int32_t(found - texts.begin()));
+    }
+    static std::string SearchText(ColorLibraryViewGroup* view) { return view->Grid()->GetSearchText(); }
+    static std::string SearchField(ColorLibraryViewGroup* view)
+    {
+        NString name;
+        return view->Grid()->GetSearchFieldName(name) ? name.GetUtf8() : std::string();
+    }
+    static void Tick(ColorLibraryViewGroup* view) { view->Grid()->SearchTick(); }
+};
+
+TEST_F(SearchBar, WithoutALibraryTheMenuHasOnlyTodasAndTheTextBoxReachesNoView)
+{
+    ASSERT_NE(panel->SearchBar(), nullptr);
+    Activate(panel->GetView(0, 0));
+    EXPECT_EQ(Menu(), std::vector<std::string>{"Todas"});
+    EXPECT_TRUE(Bar().TextBox()->IsSearchEnabled());
+    EXPECT_FALSE(Bar().ColorSwatch()->IsSearchEnabled());
+    Said said;
+    Bar().TextBox()->AddListener(&said);
+    Type("azul");
+    EXPECT_EQ(said.Of(17426), std::vector<std::string>{"azul"});
+    EXPECT_EQ(SearchText(panel->GetView(0, 0)), "");
+}
+
+TEST_F(SearchBar, TheFieldMenuListsTheLibrarysFieldsWithNameChecked)
+{
+    AddNamed("campos", {"a"}, {{"Name", 19}, {"Code", 19}, {"Color", 103}});
+    Activate(panel->GetView(0, 0));
+    EXPECT_EQ(Menu(), (std::vector<std::string>{"Todas", "-", "Name", "Code", "Color"}));
+    EXPECT_EQ(Bar().FieldButton()->MenuChecks(), (std::vector<bool>{false, false, true, false, false}));
+    // A colour field puts the swatch in the text box's place, and "Name" brings the text
+    // box back.
+    ChooseField("Color");
+    EXPECT_FALSE(Bar().TextBox()->IsSearchEnabled());
+    EXPECT_TRUE(Bar().ColorSwatch()->IsSearchEnabled());
+    EXPECT_EQ(SearchField(panel->GetView(0, 0)), "Color");
+    EXPECT_EQ(Bar().FieldButton()->MenuChecks(), (std::vector<bool>{false, false, false, false, true}));
+    ChooseField("Name");
+    EXPECT_TRUE(Bar().TextBox()->IsSearchEnabled());
+    EXPECT_FALSE(Bar().ColorSwatch()->IsSearchEnabled());
+}
+
+TEST_F(SearchBar, TodasSwitchesTheModeAndItsPicturesBackAndForth)
+{
+    AddNamed("uno", {"a"});
+    Activate(panel->GetView(0, 0));
+    int32_t normal = 0, pressed = 0, disabled = 0;
+    Bar().FieldButton()->GetPictureIDs(&normal, &pressed, &disabled);
+    ASSERT_EQ(normal, 16300);
+    Bar().FieldButton()->Choose(0);
+    EXPECT_TRUE(Bar().IsSearchAll());
+    EXPECT_TRUE(panel->GetSearchAll());
+    Bar().FieldButton()->GetPictureIDs(&normal, &pressed, &disabled);
+    EXPECT_EQ((std::vector<int32_t>{normal, pressed, disabled}), (std::vector<int32_t>{16124, 16125, 16126}));
+    EXPECT_TRUE(Bar().FieldButton()->MenuChecks()[0]);
+    Bar().FieldButton()->Choose(0);
+    EXPECT_FALSE(Bar().IsSearchAll());
+    Bar().FieldButton()->GetPictureIDs(&normal, &pressed, &disabled);
+    EXPECT_EQ((std::vector<int32_t>{normal, pressed, disabled}), (std::vector<int32_t>{16300, 16301, 16302}));
+    EXPECT_FALSE(Bar().FieldButton()->MenuChecks()[0]);
+}
+
+TEST_F(SearchBar, TheCommonMenuCountsColorAndGradientAsOne)
+{
+    panel->SetGrid(1, 2, true);
+    AddNamed("colores", {"a"}, {{"Name", 19}, {"Color", 100}, {"Nota", 19}});
+    AddNamed("degradados", {"b"}, {{"Gradient", 107}, {"Name", 19}});
+    Activate(panel->GetView(0, 0));
+    Bar().FieldButton()->Choose(0);
+    EXPECT_EQ(Menu(), (std::vector<std::string>{"Todas", "-", "Name", "Color"}));
+    // The field goes to every library; "Color" finds the gradient field where there is one.
+    ChooseField("Color");
+    EXPECT_EQ(SearchField(panel->GetView(0, 0)), "Color");
+    EXPECT_EQ(SearchField(panel->GetView(0, 1)), "Gradient");
+    for (CColorLibraryViewData* record : panel->Libraries())
+        EXPECT_EQ(std::string(record->searchFieldName), "Color");
+}
+
+TEST_F(SearchBar, TypingReportsEachChangeOnceAndCodeReportsNothing)
+{
+    AddNamed("uno", {"a"});
+    Activate(panel->GetView(0, 0));
+    Said said;
+    Bar().TextBox()->AddListener(&said);
+    Type("a");
+    Type("ab");
+    Type("ab");
+    Type("a");
+    Bar().TextBox()->SetText("desde el código");
+    EXPECT_EQ(said.Of(17426), (std::vector<std::string>{"a", "ab", "a"}));
+    EXPECT_EQ(SearchText(panel->GetView(0, 0)), "a");
+}
+
+TEST_F(SearchBar, WithCtrlOnlyCopyPasteAndCutReachTheTextBox)
+{
+    struct Case
+    {
+        uint32_t modifiers;
+        uint16_t key;
+        bool swallowed;
+    };
+    const Case cases[] = {
+        {kADMControlKeyModifier, 'A', true},  {kADMControlKeyModifier, 'a', true},
+        {kADMControlKeyModifier, 'C', false}, {kADMControlKeyModifier, 'v', false},
+        {kADMControlKeyModifier, 'X', false}, {kADMAltKeyModifier, 'b', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        jovADMTracker tracker;
+        tracker.action = kADMKeyDownAction;
+        tracker.modifiers = c.modifiers;
+        tracker.virtualKey = tracker.character = c.key;
+        if (c.swallowed)
+            EXPECT_TRUE(Bar().TextBox()->Track(&tracker));
+        else
+            EXPECT_FALSE(Bar().TextBox()->Track(&tracker));
+    }
+    // Ctrl+F is the box's own command.
+    EXPECT_TRUE(Bar().TextBox()->ObeyCommand(uint32_t('F') << 16 | kADMControlKeyModifier, nullptr));
+    EXPECT_FALSE(Bar().TextBox()->ObeyCommand(uint32_t('G') << 16 | kADMControlKeyModifier, nullptr));
+}
+
+TEST_F(SearchBar, InTheAllLibrariesModeOneTextGoesToEveryViewAndLeavingItRestoresTheViews)
+{
+    panel->SetGrid(1, 3, true);
+    AddNamed("uno", {"rojo", "verde"});
+    AddNamed("dos", {"azul"});
+    AddNamed("tres", {"rosa"});
+    ColorLibraryViewGroup* first = panel->GetView(0, 0);
+    Activate(first);
+    Type("ro");
+    Tick(first);
+    ASSERT_EQ(SearchText(first), "ro");
+    // A field chosen clears the criterion before the views hear the field.
+    Bar().FieldButton()->Choose(0);
+    Said said;
+    Bar().AddListener(&said);
+    Type("ve");
+    ChooseField("Color");
+    ChooseField("Name");
+    std::vector<std::pair<int32_t, std::string>> order;
+    for (const auto& heard : said.heard)
+        if (heard.first == 17427 || heard.first == 17413)
+            order.push_back(heard);
+    // The text box was cleared for "Color"; for "Name" the swatch was, and so it was
+    // again each time a grid rebuilt its visible set for the new field.
+    EXPECT_EQ(order, (std::vector<std::pair<int32_t, std::string>>{
+                         {17427, "ve"}, {17427, ""}, {17413, "Color"}, {17413, "Name"}}));
+    EXPECT_EQ(said.Of(17429), std::vector<std::string>(4, "(null)"));
+    Type("r");
+    for (int32_t column = 0; column < 3; ++column)
+        EXPECT_EQ(SearchText(panel->GetView(0, column)), "r") << column;
+    Bar().RemoveListener(&said);
+    // Back to the normal mode: the current view's own criteria, and texts reach it alone.
+    first->Grid()->ListenToMessage(17427, const_cast<char*>("propio"));
+    Bar().FieldButton()->Choose(0);
+    EXPECT_EQ(Bar().TextBox()->Text(), "propio");
+    Type("solo");
+    EXPECT_EQ(SearchText(first), "solo");
+    EXPECT_EQ(SearchText(panel->GetView(0, 1)), "r");
+}
+
+TEST_F(SearchBar, AViewWithoutMatchesHandsTheSearchToTheFirstViewWithSome)
+{
+    panel->SetGrid(1, 2, true);
+    AddNamed("uno", {"rojo"});
+    AddNamed("dos", {"azul"});
+    Activate(panel->GetView(0, 0));
+    Bar().FieldButton()->Choose(0);
+    Type("azu");
+    Heard heard;
+    panel->AddListener(&heard);
+    panel->GetView(0, 1)->Grid()->SearchTick();
+    panel->GetView(0, 0)->Grid()->SetTarget(panel->GetView(0, 0)->Grid());
+    panel->GetView(0, 0)->Grid()->SearchTick();
+    EXPECT_EQ(Bar().CurrentView(), panel->GetView(0, 1)) << "the view with found colours is the active one";
+    // Outside the mode the panel does not look further.
+    Bar().FieldButton()->Choose(0);
+    Activate(panel->GetView(0, 0));
+    panel->ListenToMessage(17222, nullptr);
+    EXPECT_EQ(Bar().CurrentView(), panel->GetView(0, 0));
+    panel->RemoveListener(&heard);
+}
+
+TEST_F(SearchBar, TheSwatchTakesDropsAsTheReaderOfSwatchesDoes)
+{
+    AddNamed("lab", {"a"}, {{"Name", 19}, {"Color", 103}});
+    Activate(panel->GetView(0, 0));
+    ChooseField("Color");
+    ColorLibraryFindColorBtnPane* swatch = Bar().ColorSwatch();
+    ASSERT_TRUE(swatch->IsSearchEnabled());
+    Said said;
+    swatch->AddListener(&said);
+    const auto drop = [&](const std::vector<std::pair<uint32_t, std::vector<float>>>& flavours,
+                          int32_t modifiers, DragAndDropADMPane* source) {
+        CDataContainer data(GetGlobalDataController(), "");
+        for (const auto& [type, values] : flavours)
+            data.AddRecord(type, 0, "Color", values.data(), uint32_t(values.size() * sizeof(float)));
+        return swatch->ReceiveDropData(source, &data, modifiers);
+    };
+    const auto color = [&] {
+        float c[4] = {};
+        int16_t space = 0;
+        std::string profile;
+        swatch->GetColor(c, space, profile);
+        return std::vector<float>(c, c + 4);
+    };
+    const uint32_t fLab = LayoutColorDataType('f', 3), fXYZ = LayoutColorDataType('f', 6);
+    // Lab and XYZ together: XYZ is taken (its values, or their Lab when converted).
+    EXPECT_EQ(drop({{fLab, {50, 0, 0, 0}}, {fXYZ, {0.25f, 0.5f, 0.75f, 0}}}, 0, nullptr), 1);
+    EXPECT_NE(color()[0], 50.0f);
+    // With Alt a gradient's 'r' record comes before its 'g' record; without, the 'g'.
+    std::vector<float> reverse(12, 0.0f), forward(12, 0.0f);
+    reverse[0] = 11.0f, forward[0] = 22.0f;
+    const uint32_t rLab = LayoutColorDataType('r', 3), gLab = LayoutColorDataType('g', 3);
+    drop({{rLab, reverse}, {gLab, forward}}, 0x80, nullptr);
+    EXPECT_EQ(color()[0], 11.0f);
+    drop({{rLab, reverse}, {gLab, forward}}, 0, nullptr);
+    EXPECT_EQ(color()[0], 22.0f);
+    EXPECT_EQ(said.Of(17428).size(), 3u);
+    // Its own drag and a container without a colour are refused and report nothing.
+    EXPECT_EQ(drop({{fLab, {70, 0, 0, 0}}}, 0, swatch), 0);
+    EXPECT_EQ(drop({}, 0, nullptr), 0);
+    EXPECT_EQ(color()[0], 22.0f);
+    EXPECT_EQ(said.Of(17428).size(), 3u);
+    swatch->RemoveListener(&said);
+}
+
+TEST_F(SearchBar, TheResetEndsTheColourSearchAndTheLabelFollowsTheColour)
+{
+    AddNamed("lab", {"a", "b"}, {{"Name", 19}, {"Color", 103}});
+    ColorLibraryViewGroup* view = panel->GetView(0, 0);
+    Activate(view);
+    ChooseField("Color");
+    ColorLibraryFindColorBtnPane* swatch = Bar().ColorSwatch();
+    const float white[4] = {100, 0, 0, 0}, dark[4] = {10, 0, 0, 0};
+    swatch->SetColor(white, 3, "");
+    EXPECT_FALSE(swatch->LabelIsWhite());
+    swatch->SetColor(dark, 3, "");
+    EXPECT_TRUE(swatch->LabelIsWhite());
+    swatch->ColorChanged();
+    EXPECT_EQ(view->Grid()->GetFindColorSpace(), 3) << "the view searches the colour";
+    // A selected swatch gives the distance label.
+    view->Grid()->SelectFirstSwatch();
+    swatch->ListenToMessage(17431, nullptr);
+    ASSERT_TRUE(swatch->HasDistance());
+    EXPECT_EQ(swatch->DistanceLabel().rfind("dE ", 0), 0u);
+    EXPECT_EQ(swatch->DistanceLabel().back(), ' ');
+    Said said;
+    swatch->AddListener(&said);
+    sADMItem.SendNotify(Bar().ResetButton()->GetItem(), kADMUserChangedNotifier);
+    EXPECT_EQ(said.Of(17428), std::vector<std::string>{"(null)"});
+    EXPECT_FALSE(swatch->HasColor());
+    EXPECT_FALSE(swatch->HasDistance());
+    EXPECT_EQ(view->Grid()->GetFindColorSpace(), -1) << "the colour search ended";
+    swatch->RemoveListener(&said);
 }
 
 } // namespace
