@@ -2,9 +2,13 @@
 // database kit (one transaction per command): pasting 5,000 clipboard records, duplicating
 // 5,000 selected records and cutting 5,000 records, each beside the same rows written
 // with plain SQLite in one transaction, which is what a user would reach for otherwise.
+// The grid's searches on a library of 10,000: a text from the search entry to the new
+// visible set (the timer's tick called directly) beside a plain SQLite LIKE query, and the
+// nearest colour beside a linear CIE76 scan over the same colours in memory.
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "libs/color/ColorDifference.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NString.h"
 #include "platform/base/bench/SideBySide.h"
@@ -21,10 +25,12 @@
 #include <wx/wx.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // GTK and fontconfig keep allocations for the life of the process.
 extern "C" const char* __lsan_default_options()
@@ -237,5 +243,98 @@ void BM_CutRecords(benchmark::State& state)
     CommandOnAllRecords(state, Grid::kCut);
 }
 BENCHMARK(BM_CutRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kSearchedRecords = 10000;
+
+// The plain table of PlainRows with n rows, kept open for the queries.
+struct PlainTable
+{
+    explicit PlainTable(int32_t n)
+    {
+        PlainRows(AnchorPath(), n);
+        Check(sqlite3_open(AnchorPath().c_str(), &db));
+        Check(sqlite3_prepare_v2(db, "SELECT id FROM t WHERE name LIKE ?1", -1, &query, nullptr));
+    }
+    ~PlainTable()
+    {
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+    }
+    int64_t Like(const std::string& pattern)
+    {
+        sqlite3_bind_text(query, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+        int64_t found = 0;
+        while (sqlite3_step(query) == SQLITE_ROW)
+            found += sqlite3_column_int64(query, 0);
+        sqlite3_reset(query);
+        return found;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+};
+
+void BM_TextSearch(benchmark::State& state)
+{
+    if (!TheToolkit().ready) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Library library(kSearchedRecords);
+    PlainTable plain(kSearchedRecords);
+    // Two texts in turn, so that each round searches: "Color 12" matches 111 names.
+    const char* texts[] = {"Color 12", "Color 13"};
+    int round = 0;
+    int64_t sink = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            library.grid->ListenToMessage(Grid::kSearchForText, const_cast<char*>(texts[round % 2]));
+            library.grid->SearchTick();
+        },
+        [&] {
+            sink += plain.Like(std::string("%") + texts[round % 2] + "%");
+            ++round;
+        });
+    benchmark::DoNotOptimize(sink);
+    state.counters["records/s"] =
+        benchmark::Counter(kSearchedRecords, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TextSearch)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_NearestColorSearch(benchmark::State& state)
+{
+    if (!TheToolkit().ready) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Library library(kSearchedRecords);
+    library.grid->ListenToMessage(Grid::kSetSearchField, const_cast<char*>("Color"));
+    // The same colours as Lab values in memory (the anchor compares them directly).
+    std::vector<std::array<float, 3>> lab(kSearchedRecords);
+    for (int32_t i = 0; i < kSearchedRecords; ++i)
+        lab[size_t(i)] = {float(i % 101), float(i % 256) - 128.0f, float((i >> 8) % 256) - 128.0f};
+    float reference[4] = {50.0f, 10.0f, -10.0f, 0.0f};
+    size_t nearest = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            // A new colour each round, so that the grid searches again.
+            reference[0] = reference[0] == 50.0f ? 51.0f : 50.0f;
+            library.grid->ListenToMessage(Grid::kSearchForColor, reference);
+        },
+        [&] {
+            float best = INFINITY;
+            for (size_t i = 0; i < lab.size(); ++i) {
+                const float d = DeltaE76Squared(reference[0], reference[1], reference[2], lab[i][0],
+                                                lab[i][1], lab[i][2]);
+                if (d < best)
+                    best = d, nearest = i;
+            }
+        });
+    benchmark::DoNotOptimize(nearest);
+    state.counters["records/s"] =
+        benchmark::Counter(kSearchedRecords, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_NearestColorSearch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
