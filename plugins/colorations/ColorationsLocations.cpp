@@ -2,6 +2,7 @@
 // colorations, and the shared colour libraries of the web service.
 #include "plugins/colorations/ColorationsPlugin.h"
 
+#include "framework/cms/CStRipSettings.h"
 #include "framework/cms/CStRipSettingsList.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/CommandProgress.h"
@@ -105,8 +106,12 @@ void ColorationsPlugin::ReadHostSettings()
     const std::string folder =
         BuildColorationFolders(m_run.documentTitle, FolderOfPlugin()).ripSettingsFolder;
     // An unreadable host settings file costs the run its custom locations, nothing more.
-    if (!folder.empty())
-        LoadLocalHostSettings(NString(folder, NString::kEncodingUTF8), true);
+    if (folder.empty())
+        return;
+    LoadLocalHostSettings(NString(folder, NString::kEncodingUTF8), true);
+    // The same file's schemes are the RIP settings the card and sheet dialogs offer.
+    if (CStRipSettings::GetInstanceCount() > 0)
+        CStRipSettings::LoadLocalHostSchemes(NString(folder, NString::kEncodingUTF8));
 }
 
 std::optional<CustomLocation> HostSettingsLocation(const std::string& name)

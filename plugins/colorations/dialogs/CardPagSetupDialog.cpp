@@ -85,6 +85,7 @@ constexpr int32_t kResolutionUnit = 17010;
 constexpr int32_t kDrawing = 16902;
 constexpr int32_t kWriting = 16903;
 constexpr int32_t kMaking = 16906;
+constexpr int32_t kExporting = 16905;
 
 std::string CardPathKey()
 {
@@ -1166,7 +1167,22 @@ void CardPagSetupDialog::MakeRipJobs()
     calls.buildDocumentName = [&](int32_t) { return DefaultCardName(); };
     if (m_useSelected)
         m_nextToPlace = PlaceNextColorations(0);
+    // The preview group's bar shows the jobs being written and takes their progress.
+    ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr;
+    if (bar) {
+        bar->ShowProgress();
+        bar->Reset();
+        bar->SetMessageText(GetPluginString(Plugin(), kExporting).c_str());
+        PushProgress(bar);
+        PushTestAbort(bar);
+    }
     const int16_t result = RunSheetJobs(run, calls);
+    if (bar) {
+        PopTestAbort();
+        PopProgress();
+        bar->Reset();
+        bar->HideProgress();
+    }
     RefillFromFirstSelected();
     ShowCardName();
     SendZoomToCardLayer();

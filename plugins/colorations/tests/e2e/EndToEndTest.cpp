@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -396,6 +397,76 @@ TEST_F(ColorationsEndToEnd, TheCardDialogMakesTheCardOfTheSelectedColoration)
         EXPECT_EQ(fs::exists(dir / "out/cards_Verano.psd"), !c.saved) << "a saved card is closed";
         fs::remove(made);
     }
+}
+
+// A RIP setting as the export mode: Make hands the card to the setting as a job package
+// and starts the RIP monitor found beside the plug-in ("jovRipEngine/jovRipMonitor"), here
+// a script in its place that writes down the one argument it is given. The setting's
+// "$JobsFolder" takes the job without a dialog; the package is written in the private
+// temporary folder and the monitor's output goes beside the job path.
+TEST_F(ColorationsEndToEnd, ACardJobThroughARipSettingStartsTheMonitorWithThePackage)
+{
+    namespace fs = std::filesystem;
+    // The plug-ins of the build, with a monitor double in the folder beside them.
+    const fs::path plugins = dir / "plugins";
+    fs::create_directories(plugins / "jovRipEngine");
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "build/plugins"))
+        if (entry.path().filename() != "jovRipEngine")
+            fs::create_symlink(entry.path(), plugins / entry.path().filename());
+    const fs::path monitor = plugins / "jovRipEngine/jovRipMonitor";
+    const fs::path heard = dir / "monitor-argv.txt";
+    std::ofstream(monitor) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                           << heard.string() << ".part' && mv '" << heard.string() << ".part' '"
+                           << heard.string() << "'\n";
+    fs::permissions(monitor, fs::perms::owner_all);
+    const fs::path jobs = dir / "jobs";
+    const fs::path hostSettings = dir / "home/Public/Tavorin Software/TvrkLocalHostRipSetting.xml";
+    fs::create_directories(hostSettings.parent_path());
+    std::ofstream(hostSettings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HostSettings><PrintScheme "
+                                   "Name=\"Local settings\"><JobSettings><ProcessingOptions>"
+                                   "<RunEngine>yes</RunEngine><CopySource>yes</CopySource>"
+                                   "<CreateXJB>yes</CreateXJB><OutputFormat>tif</OutputFormat>"
+                                   "</ProcessingOptions><WorkingPaths><Path var=\"$JobsFolder\" URL=\""
+                                << jobs.string()
+                                << "\"/></WorkingPaths></JobSettings></PrintScheme></HostSettings>\n";
+    const fs::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    fs::create_directories(prefs.parent_path());
+    std::ofstream(prefs)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content><Card><ExportConfig><cardPath>"
+        << (dir / "examples/colorations/cards.crd").string()
+        << "</cardPath></ExportConfig></Card><Coloration><ExportMode>Local settings</ExportMode>"
+           "</Coloration></Content>\n";
+    fs::copy_file(dir / "examples/colorations/cards.psd", dir / "cards.psd");
+    ASSERT_EQ(RunCommand("build/bin/tvrk --plugins " + tvrk::test::ShellQuoted(plugins.string()) +
+                         " --answer 16000=20 --answer 16050=3 --answer 16050=1 --answer 16000=1 "
+                         "--answer-wait 3000 run cards.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1")
+                  .status,
+              0)
+        << out << err;
+    EXPECT_NE(err.find("dialog 16050 answered with item 3"), std::string::npos) << err;
+    // The monitor is started detached: its note may come after the command ends.
+    for (int k = 0; k < 200 && !fs::exists(heard); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(heard)) << out << err;
+    std::istringstream lines(tvrk::test::SlurpFile(heard));
+    std::vector<std::string> argv;
+    for (std::string line; std::getline(lines, line);)
+        argv.push_back(line);
+    ASSERT_EQ(argv.size(), 1u) << "one argument, whatever the paths hold";
+    std::vector<std::string> parts;
+    std::istringstream fields(argv[0]);
+    for (std::string field; std::getline(fields, field, '|');)
+        parts.push_back(field);
+    ASSERT_EQ(parts.size(), 5u) << argv[0];
+    EXPECT_EQ(parts[1], "-o");
+    EXPECT_EQ(parts[2], (jobs / "cards_Verano.tif").string());
+    EXPECT_EQ(parts[3], "-f");
+    EXPECT_EQ(parts[4], "d");
+    const fs::path package(parts[0]);
+    EXPECT_EQ(package.filename().string().rfind("cards_Verano_", 0), 0u) << parts[0];
+    EXPECT_TRUE(fs::exists(package) || fs::exists(package.string() + ".xjb")) << parts[0];
+    EXPECT_EQ(package.string().find(dir.string() + "/jobs"), std::string::npos)
+        << "the package is built in the private temporary folder, not beside the job";
 }
 
 } // namespace

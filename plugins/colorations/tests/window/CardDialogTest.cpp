@@ -6,6 +6,7 @@
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/cms/CStRipSettings.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/panes/tests/PaneTestSupport.h"
@@ -95,6 +96,8 @@ protected:
         PrepareCardDialog(*m_dialog, *m_plugin, m_plugin->Run().current.GetColorationAt(0), {65535, 0, 0},
                           selection);
         Dialog& dialog = *m_dialog;
+        if (!m_monitor.empty())
+            dialog.monitorPath = m_monitor;
         if (m_probe) {
             // Every write is recorded, then done by the helper unless the probe refuses it.
             auto helper = dialog.host.writePixels;
@@ -154,6 +157,7 @@ protected:
     std::unique_ptr<Dialog> m_dialog;
     bool m_opened = false;
     bool m_probe = true;
+    std::string m_monitor;
     std::vector<CardPixelWrite> m_writes;
     std::vector<std::string> m_steps;
     std::function<int32_t(const CardPixelWrite&)> m_refuse;
@@ -341,6 +345,49 @@ TEST_F(CardDialog, SaveToDiskWritesTheCardIntoTheChosenFolderAndClosesIt)
     EXPECT_EQ(host.FindDocument(id)->doc->Width(), 100);
     EXPECT_EQ(host.FindDocument(id)->doc->Layers().size(), 2u);
     host.CloseDocument(id);
+}
+
+TEST_F(CardDialog, TheRipSettingsAreOfferedWithTheMonitorAndOkStoresTheChosenOnesName)
+{
+    ColorationsPrefs::WriteText(CardPathKey(), m_template);
+    ColorationsPrefs::WriteText(K::kExportMode, "Presvia settings");
+    // The host settings beside a scheme folder of the test's own: "Local settings" and
+    // "Presvia settings" when the file is new.
+    CStRipSettings schemes;
+    fs::create_directories(m_dir + "/schemes/TvrkRipSettings");
+    ASSERT_EQ(CStRipSettings::LoadLocalHostSchemes(NString(m_dir + "/schemes/TvrkRipSettings")), 0);
+    struct Case
+    {
+        const char* what;
+        bool monitor;
+        size_t entries;
+    };
+    const Case cases[] = {{"no monitor program", false, 3}, {"with the monitor program", true, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_monitor = m_dir + "/jovRipEngine/jovRipMonitor";
+        fs::remove_all(m_dir + "/jovRipEngine");
+        if (c.monitor) {
+            fs::create_directories(m_dir + "/jovRipEngine");
+            std::ofstream(m_monitor) << "#!/bin/sh\n";
+        }
+        const int32_t result = Run({0}, [&](wxDialog* d, Dialog& dialog) {
+            const panetest::PopupEntries entries = panetest::ReadPopup(d, Dialog::kExportMode);
+            ASSERT_EQ(entries.texts.size(), c.entries) << ::testing::PrintToString(entries.texts);
+            EXPECT_EQ(dialog.HasRipEntries(), c.monitor);
+            if (!c.monitor) {
+                EXPECT_EQ(dialog.GetExportMode(), 0) << "a setting not offered is the first entry";
+                return;
+            }
+            EXPECT_EQ(entries.texts[4], "jovRipMonitor - Generar documento de fondo");
+            EXPECT_EQ(entries.texts[5], "jovRipMonitor - Generar documento en Presvia");
+            EXPECT_EQ(dialog.GetExportMode(), 5) << "the stored setting's entry";
+            panetest::ChooseEntry(d, Dialog::kExportMode, 4);
+            panetest::Click(d, Dialog::kOk);
+        });
+        EXPECT_EQ(result, c.monitor ? 1 : 2);
+    }
+    EXPECT_EQ(ColorationsPrefs::ReadText(K::kExportMode), "Local settings");
 }
 
 } // namespace
