@@ -322,6 +322,10 @@ void NColorationItem::UpdateSRGBGradient()
     source.Reset(nullptr);
     const ProfileHandle target = srgb.Get();
     m_srgbGradient.ConvertThroughHandles(&target, &intent, 1, flags, m_space, nullptr);
+    // A gradient whose profile is not installed here is read in the working profile of its
+    // space; its sRGB copy is in sRGB and no longer names the missing profile.
+    if (m_srgbGradient.GetPromisedProfile().IsUnresolved())
+        m_srgbGradient.SetProfile(target);
     srgb.Reset(nullptr);
     m_cache.Clear();
     m_srgbGradient.SetCString("Space", "RGB");

@@ -337,6 +337,15 @@ void NGradient::WriteXML(NXML& out) const
         } else {
             for (const char* key : {"ProfileName", "Alias", "Checksum"})
                 out.RemoveAttribute(tag, key);
+            // A profile that is not installed here keeps the name and file it was read
+            // with, so that writing the gradient back loses neither.
+            NString name, path;
+            m_profile.GetName(name);
+            m_profile.GetPath(path);
+            if (!name.IsEmpty())
+                out.SetAttribute(tag, "ProfileName", name.GetUtf8());
+            if (!path.IsEmpty())
+                out.SetAttribute(tag, "Alias", path.GetUtf8());
             out.SetAttribute(tag, "UseProfile", m_useProfile ? "Y" : "N");
         }
     } catch (...) {

@@ -24,7 +24,6 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
-#include "platform/base/ScopeGuard.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/ColorationsPreview.h"
@@ -872,26 +871,30 @@ void ColorationsDialog::DeletePanes()
     m_cancelPane = nullptr;
 }
 
-int32_t RunColorationsDialog(ColorationsPlugin& plugin)
+HiddenProgressWindows::HiddenProgressWindows(ColorationsPlugin& plugin)
 {
-    // The coloration histories of this window's run.
-    const ColorationUndoRegistry histories;
-    // The run's progress windows wait hidden behind the window while the designer works:
-    // left shown over its modal loop they keep the toolkit from ever reaching the
-    // window's own queued events.
-    std::vector<wxDialog*> hidden;
     if (CommandProgress* progress = plugin.Run().progress.get()) {
         BaseADMDialog* windows[2] = {progress->Window(), progress->LogoWindow()};
         for (BaseADMDialog* window : windows)
             if (window && window->GetDialog() && window->GetDialog()->IsShown()) {
                 sADMDialog.Show(window->GetDialog(), 0);
-                hidden.push_back(window->GetDialog());
+                m_hidden.push_back(window->GetDialog());
             }
     }
-    const tvrk::base::ScopeGuard showAgain([&hidden] {
-        for (wxDialog* window : hidden)
-            sADMDialog.Show(window, 1);
-    });
+}
+
+HiddenProgressWindows::~HiddenProgressWindows()
+{
+    for (wxDialog* window : m_hidden)
+        sADMDialog.Show(window, 1);
+}
+
+int32_t RunColorationsDialog(ColorationsPlugin& plugin)
+{
+    // The coloration histories of this window's run.
+    const ColorationUndoRegistry histories;
+    // The run's progress windows wait hidden behind the window while the designer works.
+    const HiddenProgressWindows hidden(plugin);
     std::unique_ptr<ColorationsDialog> dialog(new (std::nothrow) ColorationsDialog(plugin));
     if (!dialog)
         return kWindowFailed;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CLayout;
 class CLayoutFillFromNColoration;
@@ -51,6 +52,7 @@ class PushButtonPane;
 class ScrollBarVPane;
 class SlashVPane;
 class wxCloseEvent;
+class wxDialog;
 class wxTimer;
 
 // The picture numbers (normal, pressed, disabled) of the window's picture buttons by
@@ -239,6 +241,21 @@ private:
     PushButtonPane* m_okPane = nullptr;
     PushButtonPane* m_cancelPane = nullptr;
     wxTimer* m_autoSaveTimer = nullptr;
+};
+
+// The run's progress windows hidden for as long as this lives, shown again after: left
+// shown over a modal window's loop they keep the toolkit from ever reaching that window's
+// own queued events (its answers in a script among them).
+class HiddenProgressWindows
+{
+public:
+    explicit HiddenProgressWindows(ColorationsPlugin& plugin);
+    ~HiddenProgressWindows();
+    HiddenProgressWindows(const HiddenProgressWindows&) = delete;
+    HiddenProgressWindows& operator=(const HiddenProgressWindows&) = delete;
+
+private:
+    std::vector<wxDialog*> m_hidden;
 };
 
 // Runs the main window modally over the run: 1 when it was left with Ok, 2 for any other

@@ -40,9 +40,11 @@
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/dialogs/ColorationsDuplicateDialog.h"
 #include "plugins/colorations/dialogs/ColorationsMessageInfoDialog.h"
+#include "plugins/colorations/dialogs/ColorationsProfileCheckDialogs.h"
 
 #include <climits>
 #include <clocale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -433,7 +435,15 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
                                   : m_duplicates                  ? *m_duplicates
                                   : asks ? static_cast<DuplicateQuestion&>(duplicateDialog)
                                          : keepBoth;
-    MergeRunColorations(question);
+    // The profile dialogs preview the document as the duplicate dialog does.
+    ColorationsProfileCheckDialogs profileDialogs(PluginRef(), nullptr, &previewed);
+    {
+        // The merge's questions are modal windows of their own.
+        std::unique_ptr<HiddenProgressWindows> hidden;
+        if (asks)
+            hidden = std::make_unique<HiddenProgressWindows>(*this);
+        MergeRunColorations(question, asks ? &profileDialogs : nullptr);
+    }
     Check(run.result);
     LoadRowIcons();
     Check(BuildColorationRowLayout());

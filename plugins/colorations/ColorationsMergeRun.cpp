@@ -9,6 +9,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/color/NProfile.h"
 #include "plugins/colorations/ColorationsNames.h"
+#include "plugins/colorations/core/ColorationChecks.h"
 #include "plugins/colorations/core/ColorationLocations.h"
 #include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
@@ -20,6 +21,7 @@
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
 #include "plugins/colorations/core/NColorationsLoadFromFolder.h"
 #include "plugins/colorations/dialogs/ColorationOptionsDialog.h"
+#include "plugins/colorations/dialogs/ColorationsProfileCheckDialogs.h"
 
 #include <memory>
 
@@ -94,7 +96,7 @@ int32_t ColorationsPlugin::DecideUpdateFlag(ColorationsPrompts& prompts)
     return 0;
 }
 
-void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
+void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question, ColorationCheckDialogs* checks)
 {
     ColorationsRunState& run = m_run;
     const NString base(DocumentBaseName(run.documentTitle), NString::kEncodingUTF8);
@@ -143,6 +145,10 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
         "Name", NString(ColorationsText(kChannelColorationText, PluginRef()), NString::kEncodingUTF8));
     ApplySettingsToColoration(*held, *run.channelColoration);
     PrepareColorationForDocument(*run.channelColoration, true, true);
+    // The working profiles the document's colorations were made in, for the check below.
+    NProfile madeInRGB, madeInCMYK;
+    const bool hadRGB = run.current.FindWorkingProfile(madeInRGB, kWorkingRGB);
+    const bool hadCMYK = run.current.FindWorkingProfile(madeInCMYK, kWorkingCMYK);
     if ((run.local.GetColorationCount() == 0 || restored) && run.documentSet.GetColorationCount() == 0 &&
         run.remote.GetColorationCount() == 0) {
         run.current.ClearColorations();
@@ -167,13 +173,25 @@ void ColorationsPlugin::MergeRunColorations(DuplicateQuestion& question)
     if (!composites)
         for (auto it = run.current.ColorationsBegin(); it != run.current.ColorationsEnd(); ++it)
             (*it)->SetCString("CopySource", "N");
-    // The merged set works in the host's working profiles of this run.
+    // Colorations that follow the working profiles they were made in are checked against
+    // this run's; then the merged set works in the host's working profiles of this run.
+    if (hadRGB)
+        run.current.SetWorkingProfile(madeInRGB, kWorkingRGB);
+    if (hadCMYK)
+        run.current.SetWorkingProfile(madeInCMYK, kWorkingCMYK);
+    UnattendedProfileCheckDialogs unattended(PluginRef());
+    ColorationCheckDialogs& asked = checks ? *checks : unattended;
+    CheckWorkingProfiles(run.current, NString(run.rgbWorkingProfile, NString::kEncodingUTF8),
+                         NString(run.cmykWorkingProfile, NString::kEncodingUTF8), asked);
     if (!run.rgbWorkingProfile.empty())
         run.current.SetWorkingProfile(
             NProfile(NString(run.rgbWorkingProfile, NString::kEncodingUTF8), 0, nullptr), kWorkingRGB);
     if (!run.cmykWorkingProfile.empty())
         run.current.SetWorkingProfile(
             NProfile(NString(run.cmykWorkingProfile, NString::kEncodingUTF8), 0, nullptr), kWorkingCMYK);
+    CheckColorationProfiles(run.current, asked);
+    CheckChannelProfiles(run.current, asked);
+    CheckInkSettings(run.current, asked);
 }
 
 bool ColorationsPlugin::ColorationsChanged() const

@@ -42,6 +42,7 @@ class CLayoutFilterRectItem;
 class ColorationsServices;
 class NColoration;
 class NColorationSettingsFolder;
+class ColorationCheckDialogs;
 class DuplicateQuestion;
 class SharedLibraryService;
 class wxWindow;
@@ -278,7 +279,10 @@ public:
     // all set, adapted to the document, and merged by name over the remote ones, the
     // duplicates settled by the question; a run with nothing at all gets the channel
     // coloration (16070) made from the document.
-    void MergeRunColorations(DuplicateQuestion& question);
+    // Then the merged set is checked: its working profiles against the run's, then the
+    // coloration profiles, the channel profiles and the ink settings, each problem put to
+    // checks (null: nobody is asked, as in a run without its window).
+    void MergeRunColorations(DuplicateQuestion& question, ColorationCheckDialogs* checks = nullptr);
     // Whether the run changed anything: updating, or the current set differs from the all set.
     bool ColorationsChanged() const;
     // The end of a run the window left with windowResult (2 writes nothing): the old binary

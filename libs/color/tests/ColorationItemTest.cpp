@@ -161,6 +161,25 @@ TEST_F(ColorationItemTest, SRGBGradientIsReadAsSRGBAndRecomputedOnWrite)
     EXPECT_EQ(written.find("Other"), std::string::npos) << written;
 }
 
+TEST_F(ColorationItemTest, TheSRGBCopyOfAGradientInAMissingProfileIsInSRGB)
+{
+    // The gradient keeps the name of a profile this machine lacks; its values are read in the
+    // working profile, and the copy converted to sRGB must name sRGB, not the missing one.
+    colortest::CapturingHandler handler;
+    NColorationItem item(Parse("<ColorationItem><Gradient Space=\"RGB\" ProfileName=\"Perfil Ausente\" "
+                               "UseProfile=\"Y\">40,160,60@0;255,255,255@255</Gradient></ColorationItem>"),
+                         nullptr, nullptr, nullptr, kSpaceRGB);
+    NSRGBGradient copy = item.CopySRGBGradient(true);
+    NString name;
+    copy.GetPromisedProfile().GetName(name);
+    EXPECT_EQ(name.GetStdString(), "sRGB IEC61966-2.1");
+    const std::string written = Text(item.GetXML());
+    const size_t srgb = written.find("<sRGBGradient");
+    ASSERT_NE(srgb, std::string::npos) << written;
+    EXPECT_EQ(written.find("Perfil Ausente", srgb), std::string::npos) << written;
+    EXPECT_LT(written.find("Perfil Ausente"), srgb) << "the gradient itself still names it: " << written;
+}
+
 TEST_F(ColorationItemTest, ItemProfileWritesMonitorInsteadOfSRGBGradient)
 {
     NColorationItem item(kSpaceRGB, nullptr);

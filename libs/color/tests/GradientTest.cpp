@@ -216,6 +216,16 @@ TEST_F(Gradient, UseProfileSteps)
     e.GetPromisedProfile().GetName(name);
     EXPECT_EQ(name.GetStdString(), "Missing");
     EXPECT_EQ(Levels(e), "0 255");
+    // Written back, it still names the profile and its file: nothing the document said is lost.
+    NGradient kept = Read(Text(e.GetXML()));
+    kept.GetPromisedProfile().GetName(name);
+    EXPECT_EQ(name.GetStdString(), "Missing") << Text(e.GetXML());
+    NGradient withFile = Read("<Gradient Space=\"RGB\" ProfileName=\"Missing\" Alias=\"missing.icc\" "
+                              "UseProfile=\"Y\">0,0,0@0</Gradient>");
+    const std::string rewritten = Text(withFile.GetXML());
+    EXPECT_NE(rewritten.find("ProfileName=\"Missing\""), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("Alias=\"missing.icc\""), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("UseProfile=\"Y\""), std::string::npos) << rewritten;
     // c through the owner: by checksum, then its working profile.
     colortest::ProfileOwner owner;
     owner.listed.push_back(jovCMM_RetainProfile(rgb));

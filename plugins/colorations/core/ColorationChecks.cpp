@@ -1,6 +1,7 @@
 #include "plugins/colorations/core/ColorationChecks.h"
 
 #include "framework/cms/CStProfileList.h"
+#include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/color/ColorSpaces.h"
@@ -51,10 +52,12 @@ int32_t Engine()
     return ColorationsProcessSettings::Module().GetConversionEngine();
 }
 
-// The item's profile is missing.
+// The item's profile is missing. A profile the document names but this machine does not
+// have stays a name in the gradient: it is looked up by that name, never opened (opening
+// it would only report it missing).
 bool ItemProfileMissing(NColorationItem& item)
 {
-    return IsProfileMissing(ProfileName(item.GetProfile()));
+    return IsProfileMissing(NString(GradientProfileName(item.GetGradient()), NString::kEncodingUTF8));
 }
 
 // The set's working profile of a space, or null.

@@ -204,21 +204,25 @@ void ChannelAssignProfileDialog::SelectChannel(int32_t index)
     }
 }
 
-int32_t ChannelAssignProfileDialog::Init()
+void StartChannelProfileChoices(NColoration& coloration, SPPlugin* plugin)
 {
-    const GlobalsADMItem globals;
+    const auto defaultText = [plugin](int16_t mode) {
+        char text[256] = {};
+        GetWorkingProfileEntryText(plugin, mode, text, sizeof text);
+        return std::string(text);
+    };
     const std::string date = FormatCurrentDateTime("%w, %e %b %Y %H:%M:%S %Z", 0);
-    for (size_t n = 0; n < m_coloration.GetItemCount(); ++n) {
-        NColorationItem* channel = m_coloration.GetItemAt(int32_t(n));
+    for (size_t n = 0; n < coloration.GetItemCount(); ++n) {
+        NColorationItem* channel = coloration.GetItemAt(int32_t(n));
         if (!channel)
             continue;
         int16_t mode = 0;
         std::string name;
-        ModeAndProfile(m_coloration, *channel, mode, name);
-        Record(*channel, kOldName, name.empty() ? DefaultProfileText(mode) : name);
+        ModeAndProfile(coloration, *channel, mode, name);
+        Record(*channel, kOldName, name.empty() ? defaultText(mode) : name);
         TProfileEntry entry;
         if (name.empty()) {
-            Record(*channel, kNewName, DefaultProfileText(mode));
+            Record(*channel, kNewName, defaultText(mode));
             Record(*channel, kMethod, "Assign");
         } else if (FindProfileInfo(NString(name, NString::kEncodingUTF8), entry, true, kProfileListAll)) {
             Record(*channel, kNewName, name);
@@ -231,6 +235,12 @@ int32_t ChannelAssignProfileDialog::Init()
         }
         Record(*channel, kDate, date);
     }
+}
+
+int32_t ChannelAssignProfileDialog::Init()
+{
+    const GlobalsADMItem globals;
+    StartChannelProfileChoices(m_coloration, m_plugin);
     m_allChannels = false;
 
     ApplyDialogLook(m_dialog, {kSpaceLabel, kProfileLabel}, kTitleLine, kDialogSeparatorColor);

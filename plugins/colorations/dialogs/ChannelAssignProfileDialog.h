@@ -30,6 +30,12 @@ struct DuplicatePreviewDocument;
 
 inline constexpr int32_t kChannelProfileDialogID = 16081;
 
+// What the dialog shows at opening, recorded in every channel of the coloration: the
+// working profile or its installed profile kept ("Assign"), a profile that is not
+// installed converted to sRGB at once ("Convert"), with the old and new names and the
+// date. A run that has nobody to ask keeps exactly this.
+void StartChannelProfileChoices(NColoration& coloration, SPPlugin* plugin);
+
 class ChannelAssignProfileDialog : public BaseADMDialog, public CListener
 {
 public:

@@ -7,6 +7,17 @@
 #include "plugins/colorations/dialogs/ColorationAssignProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorationProfileChange.h"
 
+UnattendedProfileCheckDialogs::UnattendedProfileCheckDialogs(SPPlugin* plugin)
+    : CancellingCheckDialogs([plugin](int32_t number) { return GetPluginString(plugin, number); }),
+      m_plugin(plugin)
+{
+}
+
+void UnattendedProfileCheckDialogs::RunChannelProfileDialog(NColoration& coloration, const std::string&)
+{
+    StartChannelProfileChoices(coloration, m_plugin);
+}
+
 ColorationsProfileCheckDialogs::ColorationsProfileCheckDialogs(SPPlugin* plugin, wxDialog* parent,
                                                                const DuplicatePreviewDocument* preview)
     : m_plugin(plugin), m_parent(parent), m_preview(preview)

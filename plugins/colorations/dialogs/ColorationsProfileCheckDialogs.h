@@ -17,6 +17,20 @@ class wxDialog;
 struct DuplicatePreviewDocument;
 struct SPPlugin;
 
+// The checks of a run that has nobody to ask: each dialog ends as if closed at once. The
+// channel profile dialog has no Cancel, so a coloration with a missing channel profile
+// keeps what that dialog shows at opening (the channel converted to sRGB, recorded); the
+// coloration profile dialog closed without Ok changes nothing.
+class UnattendedProfileCheckDialogs : public CancellingCheckDialogs
+{
+public:
+    explicit UnattendedProfileCheckDialogs(SPPlugin* plugin);
+    void RunChannelProfileDialog(NColoration& coloration, const std::string& message) override;
+
+private:
+    SPPlugin* m_plugin;
+};
+
 class ColorationsProfileCheckDialogs : public ColorationCheckDialogs
 {
 public:

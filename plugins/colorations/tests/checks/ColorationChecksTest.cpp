@@ -9,9 +9,11 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NGradient.h"
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
+#include "libs/color/NPromisedProfile.h"
 #include "libs/color/NProofing.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/cmm/tests/TestFolders.h"
@@ -176,6 +178,25 @@ TEST_F(ColorationChecksTest, ChannelDialogsOnlyWhileAChannelIsMissing)
     Add("B");
     CheckChannelProfiles(m_set, m_dialogs);
     EXPECT_EQ(m_dialogs.log, (std::vector<std::string>{"channels A text 16928", "channels A text 16928"}));
+
+    // A document's channel that only names a profile this machine lacks, as the reader
+    // keeps it, is missing too; one that names an installed profile is not.
+    m_dialogs.log.clear();
+    NColoration& c = Add("C");
+    for (const char* profile : {kFound, kMissing}) {
+        auto* item = new NColorationItem(kSpaceRGB, nullptr);
+        item->GetGradient().GetPromisedProfile().SetNameAndPath(NString(profile), NPath());
+        item->GetGradient().GetPromisedProfile().SetSpace(kSpaceRGB);
+        c.AddItem(item, false);
+    }
+    // The dialog settles C's channel: it is asked about once.
+    m_dialogs.onChannels = [](NColoration& x) {
+        if (NameOf(x) == "C")
+            x.GetItemAt(1)->GetGradient().GetPromisedProfile().SetNameAndPath(NString(kFound), NPath());
+    };
+    CheckChannelProfiles(m_set, m_dialogs);
+    EXPECT_EQ(m_dialogs.log, (std::vector<std::string>{"channels A text 16928", "channels A text 16928",
+                                                       "channels C text 16928"}));
 }
 
 TEST_F(ColorationChecksTest, WorkingProfilesFollowTheHost)

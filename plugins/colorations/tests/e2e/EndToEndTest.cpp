@@ -5,8 +5,14 @@
 // run may make progress windows.
 #include "tests/support/TvrkRunFixture.h"
 
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NColorations.h"
+#include "libs/color/NGradient.h"
+#include "libs/color/NPromisedProfile.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
+#include "platform/host/doc/ImageResourceBlock.h"
 #include "plugins/colorations/tests/example/ColorationsExample.h"
 
 #include <Poco/JSON/Parser.h>
@@ -308,6 +314,110 @@ TEST_F(ColorationsEndToEnd, TheRecordedRunMergesTheLocalFolderWithTheDesign)
     EXPECT_EQ(files, (std::vector<std::string>{"Estaciones.XCM", "Verano_Local.XCM"}));
 }
 
+// The recorded change of every channel of the first coloration named name in the document's
+// 'XCM ', by channel name ("<none>" for a value it lacks), and whether the channel's gradient
+// still names the given profile.
+struct ChannelChange
+{
+    std::string oldName, newName, method;
+    bool namesProfile = false;
+};
+
+std::map<std::string, ChannelChange> ChannelChanges(const std::string& psd, const std::string& name,
+                                                    const char* profile)
+{
+    std::map<std::string, ChannelChange> changes;
+    tvrk::host::Host host;
+    const int32_t id = host.OpenDocument(psd);
+    if (id <= 0) {
+        ADD_FAILURE() << psd;
+        return changes;
+    }
+    const auto* xcm = host.FindDocument(id)->doc->Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    if (xcm == nullptr) {
+        ADD_FAILURE() << "no 'XCM ' in " << psd;
+        return changes;
+    }
+    const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*xcm);
+    NColorations set;
+    EXPECT_EQ(set.LoadBuffer(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()),
+                             NColorations::kLoadAll, nullptr, nullptr, 0),
+              0);
+    const auto text = [](NColorBaseXML& record, const char* key) {
+        NString value;
+        return record.GetString(key, value) ? value.GetUtf8() : std::string("<none>");
+    };
+    for (auto it = set.ColorationsBegin(); it != set.ColorationsEnd(); ++it) {
+        if (text(**it, "Name") != name)
+            continue;
+        for (auto item = (*it)->ItemsBegin(); item != (*it)->ItemsEnd(); ++item) {
+            const auto info = [&](const char* key) {
+                NString value;
+                int32_t kind = 0;
+                return (*item)->GetColorLibData().GetInfo(NString(key), value, &kind) && kind == 19
+                           ? value.GetUtf8()
+                           : std::string("<none>");
+            };
+            NString named;
+            (*item)->GetGradient().GetPromisedProfile().GetName(named);
+            // Channel names are matched without what the host puts before them.
+            std::string channel = text(**item, "ChannelName");
+            if (channel.rfind("\xEF\xBB\xBF", 0) == 0)
+                channel.erase(0, 3);
+            changes[channel] = {info("__USR_CLR_ITM_OldProfileName"), info("__USR_CLR_ITM_NewProfileName"),
+                                info("__USR_CLR_ITM_NewProfileMethod"), named.GetUtf8() == profile};
+        }
+        break;
+    }
+    return changes;
+}
+
+// A coloration whose channel names a profile this machine lacks: the channel profile dialog
+// opens while the run loads it, and whether its Ok is pressed, the toolkit ends it without a
+// user or the run has no window at all, the channel is converted to sRGB and its change
+// recorded (the dialog has no Cancel and shows that conversion from its opening).
+TEST_F(ColorationsEndToEnd, AChannelInAProfileNotInstalledIsConvertedToSRGBAndRecorded)
+{
+    struct Case
+    {
+        const char* options;
+        const char* dialog;
+        bool display;
+        const char* told;
+    } cases[] = {
+        {"--answer 16081=1 --answer 16000=1", "1", true, "dialog 16081 answered with item 1"},
+        {"--dialogs none --answer 16000=1", "1", true,
+         "dialog cancelled without a user: Coloration channel profile"},
+        {"", "2", false, ""},
+    };
+    std::filesystem::create_directories(dir / "out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::filesystem::remove(dir / "out/missing-profile.psd");
+        ASSERT_EQ(
+            Run(std::string(c.options) +
+                    " run examples/colorations/missing-profile.psd --unique 'Tvrk Cv Rodovarerov' --dialog " +
+                    c.dialog + " --save out/missing-profile.psd",
+                c.display),
+            0)
+            << out << err;
+        EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+        EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        std::map<std::string, ChannelChange> changes = ChannelChanges(
+            (dir / "out/missing-profile.psd").string(), "Primavera", colorationstest::kMissingChannelProfile);
+        ASSERT_EQ(changes.count("Oro"), 1u);
+        ASSERT_EQ(changes.count("Marino"), 1u);
+        const ChannelChange& oro = changes["Oro"];
+        EXPECT_EQ(oro.oldName, colorationstest::kMissingChannelProfile);
+        EXPECT_EQ(oro.newName, "Generic sRGB Profile");
+        EXPECT_EQ(oro.method, "Convert");
+        EXPECT_FALSE(oro.namesProfile) << "converted, the channel no longer names the missing profile";
+        // The other channel's own profile is installed: kept, and recorded as kept.
+        EXPECT_EQ(changes["Marino"].method, "Assign");
+        EXPECT_EQ(changes["Marino"].oldName, changes["Marino"].newName);
+    }
+}
+
 TEST(ColorationsExample, TheBundledDesignIsTheWritersOwn)
 {
     // A change of the colorations writer shows here first: the bundled 'XCM ' must be what
@@ -326,6 +436,17 @@ TEST(ColorationsExample, TheBundledDesignIsTheWritersOwn)
     ASSERT_TRUE(ReadSelectionRectangle(bytes.data(), bytes.size(), read));
     EXPECT_EQ(read, colorationstest::ExampleSelectionRectangle());
     EXPECT_EQ(doc.Channels().size(), 6u);
+
+    // So is the missing-profile example's, which still names the profile nobody has.
+    const int32_t missing = host.OpenDocument(TVRK_SOURCE_DIR "/examples/colorations/missing-profile.psd");
+    ASSERT_GT(missing, 0);
+    const auto* named =
+        host.FindDocument(missing)->doc->Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    ASSERT_NE(named, nullptr);
+    const std::vector<uint8_t> text = tvrk::host::ImageResourceBlock::PayloadOf(*named);
+    EXPECT_EQ(text, colorationstest::MissingProfileColorationsText());
+    EXPECT_NE(std::string(text.begin(), text.end()).find(colorationstest::kMissingChannelProfile),
+              std::string::npos);
 }
 
 // A run on a machine without any display (a server, a script): no key can be held, no

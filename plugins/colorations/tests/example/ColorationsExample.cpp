@@ -40,6 +40,41 @@ constexpr const char* kColorations = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Rodovarerov>
 )";
 
+// One coloration of two spot channels, the first in a profile of a press nobody has here.
+constexpr const char* kMissingProfileColorations = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Rodovarerov>
+  <Coloration Name="Primavera" Location="Embeded">
+    <ColorationItem ChannelName="Oro" ChannelNo="3" Method="Multiply">
+      <Gradient MaxIndex="255" Space="RGB" UseProfile="Y" ProfileName="Tvrk Perfil Ausente">40,160,60@0.00;255,255,255@255.00</Gradient>
+    </ColorationItem>
+    <ColorationItem ChannelName="Marino" ChannelNo="4" Method="Multiply">
+      <Gradient MaxIndex="255" Space="RGB" UseProfile="N">20,40,110@0.00;255,255,255@255.00</Gradient>
+    </ColorationItem>
+  </Coloration>
+</Rodovarerov>
+)";
+
+// The colorations writer's own text of colorations written as text.
+std::vector<uint8_t> WrittenText(const char* colorations, size_t count)
+{
+    NXML parsed;
+    const std::string text(colorations);
+    if (!NColorBaseXML::ParseText(text.data(), uint32_t(text.size()), parsed))
+        throw std::runtime_error("the example colorations do not parse");
+    NColorations set;
+    if (set.Load(parsed, NColorations::kLoadAll, nullptr, nullptr, 0) != 0 ||
+        set.GetColorationCount() != count)
+        throw std::runtime_error("the example colorations do not load");
+    NXML xml;
+    if (set.WriteXMLDocument(xml, NColorations::kSaveAll, kExampleSaveFlags) != 0)
+        throw std::runtime_error("the example colorations are not written");
+    std::ostringstream stream;
+    if (!xml.SaveStream(stream, uint32_t(-1)))
+        throw std::runtime_error("the example colorations are not saved");
+    const std::string saved = stream.str();
+    return {saved.begin(), saved.end()};
+}
+
 // The spot channels' samples: a band each, Oro across the top, Marino down the left,
 // Grana a square in the middle (0 is full ink).
 uint8_t SpotSample(int32_t spot, int32_t x, int32_t y)
@@ -74,21 +109,12 @@ SelectionRectangle ExampleSelectionRectangle()
 
 std::vector<uint8_t> ExampleColorationsText()
 {
-    NXML parsed;
-    const std::string text(kColorations);
-    if (!NColorBaseXML::ParseText(text.data(), uint32_t(text.size()), parsed))
-        throw std::runtime_error("the example colorations do not parse");
-    NColorations set;
-    if (set.Load(parsed, NColorations::kLoadAll, nullptr, nullptr, 0) != 0 || set.GetColorationCount() != 2)
-        throw std::runtime_error("the example colorations do not load");
-    NXML xml;
-    if (set.WriteXMLDocument(xml, NColorations::kSaveAll, kExampleSaveFlags) != 0)
-        throw std::runtime_error("the example colorations are not written");
-    std::ostringstream stream;
-    if (!xml.SaveStream(stream, uint32_t(-1)))
-        throw std::runtime_error("the example colorations are not saved");
-    const std::string saved = stream.str();
-    return {saved.begin(), saved.end()};
+    return WrittenText(kColorations, 2);
+}
+
+std::vector<uint8_t> MissingProfileColorationsText()
+{
+    return WrittenText(kMissingProfileColorations, 1);
 }
 
 int32_t MakeExampleDocument(tvrk::host::Host& host, const std::string& title)
@@ -117,6 +143,33 @@ int32_t MakeExampleDocument(tvrk::host::Host& host, const std::string& title)
     }
     doc->Resources().Add(StoredType("XCM "), ExampleColorationsText());
     doc->Resources().Add(StoredType("cocf"), WriteSelectionRectangle(ExampleSelectionRectangle()));
+    return host.AddDocument(std::move(doc));
+}
+
+int32_t MakeMissingProfileDocument(tvrk::host::Host& host, const std::string& title)
+{
+    using tvrk::host::Document;
+    constexpr int32_t width = 32, height = 24;
+    auto doc = std::make_unique<Document>(Document::kRGB, width, height, 8, 150.0);
+    doc->SetTitle(title);
+    doc->MakeBackgroundLayer();
+    const tvrk::host::DocColor colors[] = {{0, {10280, 41120, 15420, 0}}, {0, {5140, 10280, 28270, 0}}};
+    const char* names[] = {"Oro", "Marino"};
+    for (int i = 0; i < 2; ++i)
+        doc->AddChannel(names[i], FourCC("Spot"), colors[i], 100, 255);
+    auto& channels = doc->MutableChannels();
+    std::vector<uint8_t> row(static_cast<size_t>(width));
+    for (size_t c = 0; c < channels.size(); ++c) {
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                // A light ground; "Oro" full ink on the left half, "Marino" a band at the bottom.
+                const bool left = x < width / 2, bottom = y >= height * 2 / 3;
+                row[size_t(x)] = c < 3 ? uint8_t(230) : (c == 3 ? (left ? 0 : 255) : (bottom ? 0 : 255));
+            }
+            channels[c].plane.WriteRow(y, 0, width, row.data());
+        }
+    }
+    doc->Resources().Add(StoredType("XCM "), MissingProfileColorationsText());
     return host.AddDocument(std::move(doc));
 }
 

@@ -27,4 +27,12 @@ std::vector<uint8_t> ExampleColorationsText();
 // Adds the example to the host as a document titled title; its id.
 int32_t MakeExampleDocument(tvrk::host::Host& host, const std::string& title);
 
+// The missing-profile example: a 32 x 24 8-bit RGB document at 150 ppi with its background
+// and two spot channels ("Oro", "Marino"), keeping one embedded coloration ("Primavera")
+// whose "Oro" channel names an RGB profile that no machine has installed
+// (kMissingChannelProfile) and whose "Marino" channel names none.
+inline constexpr const char* kMissingChannelProfile = "Tvrk Perfil Ausente";
+std::vector<uint8_t> MissingProfileColorationsText();
+int32_t MakeMissingProfileDocument(tvrk::host::Host& host, const std::string& title);
+
 } // namespace colorationstest
