@@ -104,15 +104,7 @@ void BindCardHostDocuments(CardOutputCalls& calls)
         return DiscardCardDocument(PSFindDocumentByTitle(CardDocumentName(name).c_str()));
     };
     calls.saveCard = [](const std::string& path, bool large) -> int32_t {
-        const std::u16string wide = NString(path, NString::kEncodingUTF8).GetWString();
-        PSHeldHandle alias(RequireHandleSuite());
-        PSPathToAlias(wide.c_str(), alias.Out());
-        if (alias.Get() == nullptr)
-            return -43;
-        const SPErr saved =
-            large ? PSSaveAsPSB(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get())
-                  : PSSaveAsPSD(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get());
-        if (saved != 0)
+        if (const int32_t saved = SaveCardDocument(path, large); saved != 0)
             return saved;
         return CloseTarget();
     };
@@ -222,4 +214,15 @@ void BindCardDialogHost(CardDialogHost& host, NColorations* colorations, const s
         return RunCardJobs(path, setting, card, space, profileName, info, documentPath, systemInfoPath,
                            layoutPath, *colorations, depth, monitorPath);
     };
+}
+
+int32_t SaveCardDocument(const std::string& path, bool large)
+{
+    const std::u16string wide = NString(path, NString::kEncodingUTF8).GetWString();
+    PSHeldHandle alias(RequireHandleSuite());
+    PSPathToAlias(wide.c_str(), alias.Out());
+    if (alias.Get() == nullptr)
+        return -43;
+    return large ? PSSaveAsPSB(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get())
+                 : PSSaveAsPSD(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get());
 }

@@ -37,6 +37,10 @@ int32_t AddCardLayer();
 // Selects the document at the 1-based index and closes it unsaved; nothing for 0.
 int32_t DiscardCardDocument(int32_t index);
 
+// Saves the target document at the path, as PSD or in the large format; it stays open.
+// 0, -43 for a path the host cannot name, or the host's code.
+int32_t SaveCardDocument(const std::string& path, bool large);
+
 // Sets documentOpen and closeDocument (by the card's document name) and saveCard; the
 // other calls are left as they are.
 void BindCardHostDocuments(CardOutputCalls& calls);

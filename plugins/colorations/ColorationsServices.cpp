@@ -20,6 +20,7 @@
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CLogMessages.h"
 #include "libs/utilities/CNewDataController.h"
+#include "plugins/colorations/ColorationsLibraryPages.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/core/CVipsRWNOffscreenPtr.h"
 #include "plugins/colorations/core/ColorationUndo.h"
@@ -69,6 +70,7 @@ void ColorationsServices::Start()
     m_log = MakeServiceOrNull<CLogMessages>();
     CurrentLogMessages() = m_log.get();
     m_controller = MakeServiceOrNull<CNewDataController>();
+    InstallLibraryPrintoutServices(m_controller.get());
     m_colorSettings = MakeServiceOrNull<CStPrefColorSettings>();
     m_profiles = MakeServiceOrNull<CStProfileList>(true);
     m_serverActions = MakeServiceOrNull<CStServerActions>();
@@ -135,6 +137,7 @@ void ColorationsServices::Stop()
         tvrk::extensions::StopExtensions();
     m_extensionsStarted = false;
     m_pictureReader.reset();
+    ColorLibraryPagSetupDialog::SetServices({});
     m_controller.reset();
     if (CurrentLogMessages() == m_log.get())
         CurrentLogMessages() = nullptr;

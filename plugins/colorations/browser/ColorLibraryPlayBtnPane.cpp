@@ -1,6 +1,7 @@
 #include "plugins/colorations/browser/ColorLibraryPlayBtnPane.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "plugins/colorations/browser/ColorLibraryPagSetupDialog.h"
 
 #include <utility>
 
@@ -59,8 +60,12 @@ void ColorLibraryPlayBtnPane::Broadcast()
     if (m_records == nullptr)
         return;
     const Opener& opener = ProcessOpener();
-    if (opener)
+    if (opener) {
         opener(m_records, m_presentation, m_filler, sADMItem.GetPluginRef(m_item));
+        return;
+    }
+    // The closing item is not used: what the dialog stores and makes is done while it runs.
+    ColorLibraryPagSetupDialog::Open(m_records, m_presentation, m_filler, sADMItem.GetPluginRef(m_item));
 }
 
 void ColorLibraryPlayBtnPane::SetOpener(Opener opener)

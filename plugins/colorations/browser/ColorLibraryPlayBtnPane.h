@@ -31,7 +31,8 @@ public:
     // The click: opens the printout on the library the button follows.
     void Broadcast() override;
 
-    // Every printout button of the process opens this (none until the plug-in sets it).
+    // Every printout button of the process opens this instead of the printout dialog
+    // (none: the dialog).
     static void SetOpener(Opener opener);
 
     CVDBMarked* Records() const { return m_records; }

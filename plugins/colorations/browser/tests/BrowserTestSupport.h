@@ -4,8 +4,11 @@
 
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/utilities/NString.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibraryViewGroup.h"
+#include "plugins/colorations/library/VDBColors.h"
+#include "plugins/colorations/library/VDBLibrary.h"
 
 #include <array>
 #include <string>
@@ -38,6 +41,26 @@ inline ColorLibraryViewItems MakeViewItems(wxDialog* d)
     items.countText = panetest::kStaticID;
     items.textEditor = item("ADM Text Edit Type", 0, 0, 50, 16);
     return items;
+}
+
+// A closed library file at the path with a "Name" field, a "Color" field of colorType
+// when it is not 0, no profile and the records coded 1 to count.
+inline void MakeLibraryFile(const std::string& path, uint32_t count, int32_t colorType)
+{
+    VDBDatabaseRef db = VDBCreateDatabaseAt(NString(path, NString::kEncodingUTF8));
+    const VDBTableRef table = VDBGetOrCreateColorLibTable(db);
+    VDBEnsureSystemFields(table);
+    VDBCreateField(table, "Name", 19, 0, 32);
+    if (colorType != 0)
+        VDBCreateField(table, "Color", colorType, 0, 0);
+    for (uint32_t code = 1; code <= count; ++code) {
+        VDBSetRecordDefaults(table);
+        VDBWriteField(table, VDBGetCodeFieldIndex(table), kVDBModeNewRecord, &code, 4);
+        table->AddRecord();
+    }
+    table->Flush();
+    VDBSetProfileName(db, "");
+    VDBCloseDatabase(db);
 }
 
 inline const std::array<const char*, 4>& ViewCaptions()
