@@ -134,6 +134,24 @@ protected:
         EXPECT_FALSE(dialog.IsOutputPending()) << "the output ended";
     }
 
+    // The host settings beside a scheme folder of the test's own: "Local settings" and
+    // "Presvia settings" when the file is new (a CStRipSettings must live).
+    void LoadHostSchemes()
+    {
+        fs::create_directories(m_dir + "/schemes/TvrkRipSettings");
+        ASSERT_EQ(CStRipSettings::LoadLocalHostSchemes(NString(m_dir + "/schemes/TvrkRipSettings")), 0);
+    }
+    // A RIP monitor program for the dialog to find, or none.
+    void InstallMonitor(bool present)
+    {
+        m_monitor = m_dir + "/jovRipEngine/jovRipMonitor";
+        fs::remove_all(m_dir + "/jovRipEngine");
+        if (present) {
+            fs::create_directories(m_dir + "/jovRipEngine");
+            std::ofstream(m_monitor) << "#!/bin/sh\n";
+        }
+    }
+
     std::vector<std::string> Titles()
     {
         std::vector<std::string> titles;
@@ -351,11 +369,8 @@ TEST_F(CardDialog, TheRipSettingsAreOfferedWithTheMonitorAndOkStoresTheChosenOne
 {
     ColorationsPrefs::WriteText(CardPathKey(), m_template);
     ColorationsPrefs::WriteText(K::kExportMode, "Presvia settings");
-    // The host settings beside a scheme folder of the test's own: "Local settings" and
-    // "Presvia settings" when the file is new.
     CStRipSettings schemes;
-    fs::create_directories(m_dir + "/schemes/TvrkRipSettings");
-    ASSERT_EQ(CStRipSettings::LoadLocalHostSchemes(NString(m_dir + "/schemes/TvrkRipSettings")), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadHostSchemes());
     struct Case
     {
         const char* what;
@@ -365,12 +380,7 @@ TEST_F(CardDialog, TheRipSettingsAreOfferedWithTheMonitorAndOkStoresTheChosenOne
     const Case cases[] = {{"no monitor program", false, 3}, {"with the monitor program", true, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_monitor = m_dir + "/jovRipEngine/jovRipMonitor";
-        fs::remove_all(m_dir + "/jovRipEngine");
-        if (c.monitor) {
-            fs::create_directories(m_dir + "/jovRipEngine");
-            std::ofstream(m_monitor) << "#!/bin/sh\n";
-        }
+        InstallMonitor(c.monitor);
         const int32_t result = Run({0}, [&](wxDialog* d, Dialog& dialog) {
             const panetest::PopupEntries entries = panetest::ReadPopup(d, Dialog::kExportMode);
             ASSERT_EQ(entries.texts.size(), c.entries) << ::testing::PrintToString(entries.texts);
@@ -388,6 +398,55 @@ TEST_F(CardDialog, TheRipSettingsAreOfferedWithTheMonitorAndOkStoresTheChosenOne
         EXPECT_EQ(result, c.monitor ? 1 : 2);
     }
     EXPECT_EQ(ColorationsPrefs::ReadText(K::kExportMode), "Local settings");
+}
+
+TEST_F(CardDialog, AMultichannelCardGoesOnlyToARipSetting)
+{
+    ColorationsPrefs::WriteText(CardPathKey(), m_template);
+    ColorationsPrefs::WriteText(K::kExportMode, "Generate");
+    CStRipSettings schemes;
+    ASSERT_NO_FATAL_FAILURE(LoadHostSchemes());
+    // The first coloration prints through a named ink scheme: the card is multichannel.
+    m_plugin->Run().current.GetColorationAt(0)->GetInkSetting().SetString(
+        "Name", NString("Generic RGB Inkset", NString::kEncodingUTF8));
+    for (const bool monitor : {false, true}) {
+        SCOPED_TRACE(monitor ? "with RIP settings" : "without RIP settings");
+        InstallMonitor(monitor);
+        Run({0}, [&](wxDialog* d, Dialog& dialog) {
+            EXPECT_EQ(dialog.GetCardMode(), 7);
+            EXPECT_EQ(panetest::ItemEnabled(d, Dialog::kExportMode), monitor);
+            EXPECT_EQ(panetest::ItemEnabled(d, Dialog::kMake), monitor);
+            const panetest::PopupEntries entries = panetest::ReadPopup(d, Dialog::kExportMode);
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_FALSE(entries.enabled[k]) << "entry " << k;
+            if (monitor) {
+                EXPECT_EQ(dialog.GetExportMode(), 4) << "the first RIP setting";
+                EXPECT_EQ(entries.active, 4);
+            }
+        });
+    }
+}
+
+TEST_F(CardDialog, WithoutAnOpenDocumentTheDialogDoesNotOpen)
+{
+    tvrk::host::Host& host = m_host.Host();
+    while (host.DocumentCount() > 0)
+        host.CloseDocument(host.DocumentAt(0)->doc->Id());
+    // The source document is looked up before the dialog is made: the host's code comes
+    // back and nothing opens (a dialog that opened would wait for the watchdog).
+    panetest::ModalWatchdog watchdog;
+    Dialog dialog;
+    PrepareCardDialog(dialog, *m_plugin, nullptr, {65535, 65535, 65535}, {0});
+    const int32_t result = dialog.Modal(m_ref, nullptr, kCardDialogID, 10, 8, nullptr);
+    EXPECT_EQ(dialog.GetDialog(), nullptr);
+    EXPECT_NE(result, 0);
+    EXPECT_NE(result, 1);
+    // Ok with no template removes the stored path.
+    ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(tvrk::host::Document::kRGB, "design.psd", {}));
+    ColorationsPrefs::WriteText(CardPathKey(), "");
+    Run({0}, [](wxDialog* d, Dialog&) { panetest::Click(d, Dialog::kOk); });
+    EXPECT_TRUE(m_opened);
+    EXPECT_FALSE(ColorationsPrefs::FindText(CardPathKey()).has_value());
 }
 
 } // namespace
