@@ -590,4 +590,53 @@ TEST_F(ColorationsEndToEnd, ACardJobThroughARipSettingStartsTheMonitorWithThePac
         << "the package is built in the private temporary folder, not beside the job";
 }
 
+// The library printout as README gives it: the first library view's printout button
+// (item 55 of the main window) opens "Color printouts" on the bundled library, Make
+// (item 56) runs on its timer, Cancel closes the printout without writing its settings,
+// and the main window ends with Ok; the page document is written by --save-created. The
+// library is a copy in the test's folder (opening it writes its lock file beside it).
+TEST_F(ColorationsEndToEnd, ThePrintoutButtonMakesTheLibrarysPage)
+{
+    namespace fs = std::filesystem;
+    const fs::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    fs::create_directories(prefs.parent_path());
+    fs::create_directories(dir / "libraries");
+    fs::create_directories(dir / "out");
+    const fs::path library = dir / "libraries/Muestras.vdb";
+    fs::copy_file(dir / "examples/colorations/Muestras.vdb", library);
+    std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content>\n<ColorLib><Library>"
+                         << "<FilePath><ID0>" << library.string() << "</ID0></FilePath>"
+                         << "<Selected><ID0>0</ID0></Selected>"
+                         << "<ExportSamples><saveToDisk>no</saveToDisk></ExportSamples>"
+                         << "</Library></ColorLib>\n</Content>\n";
+    ASSERT_EQ(Run("--answer-wait 3000 --answer 16000=55 --answer 16030=56 --answer 16030=2 --answer 16000=1 "
+                  "run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1 "
+                  "--save-created out",
+                  true),
+              0)
+        << out << err;
+    EXPECT_NE(err.find("dialog 16030 answered with item 56"), std::string::npos) << err;
+    // 30 colours fit one A3 page at 300 pixels per inch.
+    const fs::path page = dir / "out/Muestras_1.psd";
+    ASSERT_TRUE(fs::is_regular_file(page)) << out << err;
+    EXPECT_FALSE(fs::exists(dir / "out/Muestras_2.psd"));
+    ASSERT_EQ(Run("info " + page.string() + " --json"), 0) << err;
+    const Object::Ptr report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+    EXPECT_EQ(report->getValue<int>("width"), 3508) << out;
+    EXPECT_EQ(report->getValue<int>("height"), 4961) << out;
+    EXPECT_EQ(report->getValue<std::string>("mode"), "rgb") << out;
+    EXPECT_EQ(report->getValue<double>("resolution"), 300) << out;
+    // ImageMagick reads it too; the first cell of the second column is the library's
+    // "Musgo", the second cell of the first its "Negro".
+    ASSERT_EQ(RunCommand("identify -format '%w %h %z' out/Muestras_1.psd").status, 0) << err;
+    EXPECT_EQ(out, "3508 4961 8");
+    ASSERT_EQ(
+        RunCommand("identify -format '%[pixel:p{700,50}] %[pixel:p{50,400}]' 'out/Muestras_1.psd[0]'").status,
+        0)
+        << err;
+    EXPECT_EQ(out, "srgb(80,100,50) srgb(20,20,22)");
+    // Cancel wrote no printout setting.
+    EXPECT_EQ(tvrk::test::SlurpFile(prefs).find("<scale>"), std::string::npos);
+}
+
 } // namespace
