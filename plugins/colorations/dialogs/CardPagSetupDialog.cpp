@@ -413,8 +413,9 @@ void CardPagSetupDialog::MakePreview()
     arguments.resolution = resolution.resolution;
     arguments.chain = m_chain.get();
     arguments.tool = m_components.get();
-    const bool dark = false;
-    const int32_t first = dark ? 17127 : 16127;
+    // The zoom popup's pictures of the panel's look: the dark ones on brightness 2 and 3.
+    const int32_t brightness = GetPanelBrightness();
+    const int32_t first = brightness == 2 || brightness == 3 ? 17127 : 16127;
     m_preview =
         new PreviewGroup3(this, items, ItemOf(kProgress),
                           ZoomPopupRecord{ItemOf(kZoomPopup), first, first + 1, first + 2}, arguments);
@@ -960,7 +961,9 @@ void CardPagSetupDialog::UpdateProfileText()
 
 void CardPagSetupDialog::WarningDrawProc(wxControl* item, NDrawer* drawer)
 {
-    sADMItem.DefaultDraw(item, drawer);
+    // The card's places are filled and none of them shows a colour.
+    const auto* self = static_cast<const CardPagSetupDialog*>(sADMItem.GetUserData(item));
+    DrawWarningPicture(item, drawer, self && self->m_placed && self->m_noColoration);
 }
 
 void CardPagSetupDialog::UpdateTemplateInfo()

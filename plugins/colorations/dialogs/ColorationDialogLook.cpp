@@ -5,6 +5,7 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PushButtonPane.h"
+#include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 
@@ -53,4 +54,16 @@ void FocusItemSelected(wxDialog* dialog, int32_t id)
         sADMItem.Activate(holder, 1);
         sADMItem.SelectAll(holder);
     }
+}
+
+void DrawWarningPicture(wxControl* item, NDrawer* drawer, bool shown)
+{
+    constexpr uint32_t kWarningPicture = 18060;
+    sADMItem.DefaultDraw(item, drawer);
+    if (!shown)
+        return;
+    _t_ADMRect r{};
+    sADMItem.GetLocalRect(item, &r);
+    const _t_ADMPoint at{r.left, r.top};
+    jovADMDrawerSuite5().DrawResPicture(drawer, sADMItem.GetPluginRef(item), kWarningPicture, &at);
 }

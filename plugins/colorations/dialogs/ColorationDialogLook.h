@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+class NDrawer;
+
 class PushButtonPane;
 class wxControl;
 class wxDialog;
@@ -24,6 +26,9 @@ void SetDialogButtons(wxDialog* dialog, PushButtonPane*& ok, PushButtonPane*& ca
 void FocusItemSelected(wxDialog* dialog, int32_t id);
 // The entry a popup shows, or -1.
 int32_t ChosenPopupEntry(wxControl* item);
+// A warning item: its default drawing, then, when shown, the warning picture (18060) at
+// its top-left corner.
+void DrawWarningPicture(wxControl* item, NDrawer* drawer, bool shown);
 // A number edit's value held to its limits, and shown so: a value typed outside them is
 // replaced by the limit rather than left for the edit's own check to refuse at closing.
 double HeldFloatValue(wxControl* edit);

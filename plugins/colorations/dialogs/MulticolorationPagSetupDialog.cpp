@@ -63,7 +63,6 @@ namespace K = ColorationsKeys;
 
 namespace {
 
-constexpr uint32_t kWarningPicture = 18060;
 constexpr int32_t kBusyMilliseconds = 10;
 constexpr int32_t kRebuildMilliseconds = 100;
 constexpr int32_t kRunMilliseconds = 100;
@@ -893,13 +892,7 @@ void MulticolorationPagSetupDialog::StopGeneration()
 
 void MulticolorationPagSetupDialog::DrawWarning(wxControl* item, NDrawer* drawer, bool shown)
 {
-    sADMItem.DefaultDraw(item, drawer);
-    if (!shown)
-        return;
-    _t_ADMRect r{};
-    sADMItem.GetLocalRect(item, &r);
-    const _t_ADMPoint at{r.left, r.top};
-    jovADMDrawerSuite5().DrawResPicture(drawer, sADMItem.GetPluginRef(item), kWarningPicture, &at);
+    DrawWarningPicture(item, drawer, shown);
 }
 
 void MulticolorationPagSetupDialog::DrawProfileWarning(wxControl* item, NDrawer* drawer)
