@@ -2,6 +2,7 @@
 
 #include "framework/cms/CStRipSettings.h"
 #include "framework/colorfilters/ColorationProfiles.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
@@ -67,6 +68,7 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
     dialog.guideColor = {red, green, blue};
     if (plugin.Services())
         dialog.controller = plugin.Services()->DataController();
+    dialog.channelPorts = ShellChannelPortsSuite();
     dialog.sourcePath = run.documentPath.empty() ? run.documentTitle : run.documentPath;
     if (run.preview) {
         dialog.cardSources.sourceTable = &run.preview->rowSourceTable;

@@ -202,7 +202,7 @@ int32_t MulticolorationPagSetupDialog::Init()
     // 3. The settings.
     settings.documentInfo = documentInfo;
     settings.selectionArea = selectionArea;
-    LoadSheetSettings(settings, extras, true);
+    LoadSheetSettings(settings, extras, hooks.documentRecord);
     if (!layoutPath.empty())
         extras.layoutPath = layoutPath;
 
@@ -223,13 +223,13 @@ int32_t MulticolorationPagSetupDialog::Init()
     }
 
     // 7. The card layer in its chain.
-    cardLayer = std::make_unique<CPILayerCard>(nullptr, controller);
+    cardLayer = std::make_unique<CPILayerCard>(channelPorts, controller);
     cardLayer->ListenToMessage(card_messages::kSetCard, static_cast<CardCalls*>(&sheetCard->Card()));
     ChannelSelection defaults = EmptyChannelSelection();
     defaults.mode = 3;
     defaults.mask[kChannelListComposite] = 7;
     defaults.mask[kChannelListTransparency] = 1;
-    filterChain = std::make_unique<CPILayerFilterCTNR>(nullptr, controller, &defaults);
+    filterChain = std::make_unique<CPILayerFilterCTNR>(channelPorts, controller, &defaults);
     filterChain->AddStage(cardLayer.get());
     filterChain->SetStageActive(true, cardLayer.get());
 
@@ -425,6 +425,7 @@ void MulticolorationPagSetupDialog::InitControls()
         sADMItem.Enable(box, selectedColorations.size() > 1 ? 1 : 0);
     }
     // 18. The output.
+    extras.exportMode = ColorationsPrefs::ReadText(K::kExportMode, "");
     exportMode = ExportModeFromPreference(extras.exportMode,
                                           HasRipEntries() ? hooks.ripSettings : std::vector<std::string>{});
     FillOutputPopup();
@@ -485,7 +486,8 @@ void MulticolorationPagSetupDialog::InitPreview()
     const int32_t ids[9] = {48, 49, 50, 51, 52, 53, 54, 62, 65};
     for (int i = 0; i < 9; ++i)
         items[i] = sADMDialog.GetItem(m_dialog, ids[i]);
-    if (std::all_of(std::begin(items), std::end(items), [](wxControl* item) { return item != nullptr; })) {
+    if (channelPorts &&
+        std::all_of(std::begin(items), std::end(items), [](wxControl* item) { return item != nullptr; })) {
         PreviewArguments arguments;
         arguments.document = VRect{0, 0, height, width};
         ChannelSelection view = EmptyChannelSelection();
@@ -553,7 +555,7 @@ void MulticolorationPagSetupDialog::EnableItem(int32_t id, bool enable)
 void MulticolorationPagSetupDialog::ShowName()
 {
     if (wxControl* item = sADMDialog.GetItem(m_dialog, kName))
-        sADMItem.SetText(item, outputFileName.c_str());
+        SetItemTextUTF8(item, outputFileName);
 }
 
 void MulticolorationPagSetupDialog::BuildDocumentName()
@@ -1010,7 +1012,7 @@ void MulticolorationPagSetupDialog::Notify(jovADMNotifier* notifier)
         case kOk:
             extras.exportMode = ExportModePreference(
                 exportMode, HasRipEntries() ? hooks.ripSettings : std::vector<std::string>{});
-            SaveSheetSettings(settings, extras, true);
+            SaveSheetSettings(settings, extras, hooks.documentRecord);
             sADMDialog.EndModal(m_dialog, kOk, 0);
             break;
         case kCancel:

@@ -40,6 +40,7 @@ class CPIPreviewComponentCTNR;
 class CheckBoxPane;
 class NColorations;
 class PopupPagSetupPane;
+struct PSChannelPortsSuite3;
 class PopupPane;
 class PreviewGroup3;
 class PushButtonPane;
@@ -98,6 +99,9 @@ struct SheetDialogHooks
     std::string layoutsFolder;
     // The colorations keep their background channel: the options dialog shows it hidden.
     bool backgroundKept = false;
+    // Whether the settings are read from and stored into the document's 'mccf' (off
+    // where no document helper runs).
+    bool documentRecord = true;
     // Generation of the sheet into documents or files (kept empty until the run exists).
     std::function<void(bool print)> startGeneration;
 };
@@ -205,6 +209,9 @@ public:
     _t_ADMRGBColor guideColor{65535, 65535, 65535};
     // Null: the dialog's own.
     CNewDataController* controller = nullptr;
+    // The host's channel ports the card layer writes the preview through (null: no
+    // preview is shown).
+    const PSChannelPortsSuite3* channelPorts = nullptr;
     // The source document's path (its file name gives the automatic name).
     std::string sourcePath;
     SheetCardSources cardSources;
