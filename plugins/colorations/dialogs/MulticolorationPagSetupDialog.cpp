@@ -69,13 +69,12 @@ constexpr int32_t kRunMilliseconds = 100;
 constexpr size_t kOutputNameBytes = 255;
 
 constexpr const char* kSizeModes[] = {"Selección", "Tamaño real", "Rapport completo", "Otro"};
-constexpr const char* kOutputEntries[] = {"Generar documento en Photoshop", "Grabar archivo en el disco",
-                                          "Imprimir el documento"};
+// The output entries 0 to 2, the resolution's unit and the question of mixed profiles are
+// the card dialog's texts.
+constexpr int32_t kOutputEntryTexts = 16240;
+constexpr int32_t kResolutionUnitText = 17010;
+constexpr int32_t kProfilesQuestionText = 16044;
 constexpr char kNoColoration[] = "Ninguna";
-constexpr char kResolutionUnit[] = " píxeles/pulgada";
-constexpr char kProfilesQuestion[] =
-    "Algunos documentos a exportar contienen coloridos con diferente perfil y se convertirán a Lab. "
-    "¿Desea continuar?.";
 // The labels on the right of their fields and the section titles with their lines.
 constexpr std::initializer_list<int32_t> kRightLabels{56, 12, 13, 14, 15, 16, 70, 23, 24,
                                                       25, 26, 74, 30, 31, 32, 36, 37};
@@ -358,8 +357,9 @@ void MulticolorationPagSetupDialog::FillOutputPopup()
     if (!popup)
         return;
     ClearPopupEntries(popup);
-    for (const char* text : kOutputEntries)
-        AppendPopupEntryText(popup, text, -1, nullptr, 0);
+    SPPlugin* plugin = sADMDialog.GetPluginRef(m_dialog);
+    for (int32_t i = 0; i < 3; ++i)
+        AppendPopupEntryText(popup, Utf8String(plugin, kOutputEntryTexts + i).c_str(), -1, nullptr, 0);
     if (HasRipEntries()) {
         InsertPopupSeparator(popup, -1);
         for (const std::string& setting : hooks.ripSettings)
@@ -387,7 +387,9 @@ void MulticolorationPagSetupDialog::InitControls()
         InitLengthField(id);
     // 13. The resolution.
     if (wxControl* item = sADMDialog.GetItem(m_dialog, kResolution))
-        sADMItem.SetText(item, (FormatItemNumber(documentInfo.resolution, 2) + kResolutionUnit).c_str());
+        sADMItem.SetText(item, (FormatItemNumber(documentInfo.resolution, 2) + " " +
+                                Utf8String(plugin, kResolutionUnitText))
+                                   .c_str());
     // 14. Orientation and multicoloration.
     if (wxControl* radio = sADMDialog.GetItem(m_dialog, kHorizontal))
         m_horizontalPane = new RadioButtonPane(radio, settings.horizontal ? 1 : 0, nullptr);
@@ -979,7 +981,8 @@ void MulticolorationPagSetupDialog::Make()
 {
     if (settings.multicoloration && settings.samplesH * settings.samplesV > 1 && useSelectedColorations &&
         CheckSheetProfiles() != 0) {
-        if (!hooks.askYes || !hooks.askYes(kProfilesQuestion))
+        if (!hooks.askYes ||
+            !hooks.askYes(Utf8String(sADMDialog.GetPluginRef(m_dialog), kProfilesQuestionText)))
             return;
     }
     if (exportMode == kSheetOutputGenerate) {
