@@ -12,7 +12,6 @@
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/utilities/NString.h"
-#include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/core/ColorationChecks.h"
@@ -181,15 +180,9 @@ void BindCardDialogHost(CardDialogHost& host, NColorations* colorations, const s
             TvrkRdWrChnlPixCaller::kWrite, write.port, nullptr, nullptr, write.bounds, write.bounds, false,
             write.mask, 0, write.layer ? write.mask : 0, 0, 0, 0, 0, false, nullptr);
     };
-    // The system's folder chooser, opened on the stored folder; a run without a user
-    // answers it with Cancel, so nothing is saved.
-    host.browseFolder = [](std::string& folder) -> int16_t {
-        std::string chosen = folder;
-        if (RunFolderDialog(nullptr, nullptr, chosen, nullptr) != 0 || chosen.empty())
-            return kFileDialogCancelled;
-        folder = chosen;
-        return 0;
-    };
+    // The folder chooser, opened on the stored folder (the system's; a run without a user
+    // answers it with Cancel, so nothing is saved).
+    host.browseFolder = [](std::string& folder) { return BrowseForFolderDialog(folder); };
     host.jobPath = [](NInkScheme* setting, const std::string& cardName, std::string& jobPath) {
         return ChooseJobFilePath(jobPath, setting, cardName);
     };

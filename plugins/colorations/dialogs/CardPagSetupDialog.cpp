@@ -1221,7 +1221,6 @@ void CardPagSetupDialog::RestoreItems()
 int32_t CardPagSetupDialog::BeginOutput()
 {
     m_card->SetPlaceholders(false);
-    m_chain->SetActive(false);
     SaveAndDisableItems(true);
     m_outputRunning = true;
     if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr) {
@@ -1232,7 +1231,6 @@ int32_t CardPagSetupDialog::BeginOutput()
         PushTestAbort(bar);
         m_progressInstalled = true;
     }
-    m_chain->SetActive(true);
     m_view = m_chain->AddView(nullptr, -2);
     if (m_view < 0) {
         m_view = -1;

@@ -2,6 +2,7 @@
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "libs/utilities/NPath.h"
+#include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/PrivateTemp.h"
 #include "platform/process/ProcessStart.h"
 #include "plugins/colorations/core/ColorationsLog.h"
@@ -17,8 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 
 std::time_t (*g_clock)() = nullptr;
-JobSaveDialog g_saveDialog;
-JobFolderDialog g_folderDialog;
+// The system's dialogs: a run without a user has them answered with Cancel.
+int16_t SystemSaveDialog(std::string& path)
+{
+    return RunSaveFileDialog(nullptr, nullptr, path, nullptr, 0, 1, nullptr);
+}
+int16_t SystemFolderDialog(std::string& folder)
+{
+    return RunFolderDialog(nullptr, nullptr, folder, nullptr);
+}
+
+JobSaveDialog g_saveDialog = SystemSaveDialog;
+JobFolderDialog g_folderDialog = SystemFolderDialog;
 
 std::time_t Now()
 {
@@ -110,8 +121,8 @@ int16_t RunCardJobs(std::string& jobPath, NInkScheme* scheme, const CCard& card,
 
 void SetJobDialogs(JobSaveDialog save, JobFolderDialog folder)
 {
-    g_saveDialog = std::move(save);
-    g_folderDialog = std::move(folder);
+    g_saveDialog = save ? std::move(save) : JobSaveDialog(SystemSaveDialog);
+    g_folderDialog = folder ? std::move(folder) : JobFolderDialog(SystemFolderDialog);
 }
 
 int16_t RunJobSaveDialog(std::string& path, const std::string& defaultName, const std::string& extension)

@@ -44,8 +44,9 @@ int16_t RunCardJobs(std::string& jobPath, NInkScheme* scheme, const CCard& card,
                     const std::string& layoutInfoPath, NColorations& colorations, int32_t bitsPerComponent,
                     const std::string& monitorPath);
 
-// The save-file and folder choosers (the system dialogs by default; tests and headless
-// runs install their own). Each answers 0 with the path set, or -43 when cancelled.
+// The save-file and folder choosers (the system dialogs by default, and again when null
+// is given; tests install their own). Each answers 0 with the path set, or -43 when
+// cancelled.
 using JobSaveDialog = std::function<int16_t(std::string& path)>;
 using JobFolderDialog = std::function<int16_t(std::string& folder)>;
 void SetJobDialogs(JobSaveDialog save, JobFolderDialog folder);
