@@ -449,4 +449,31 @@ TEST_F(CardDialog, WithoutAnOpenDocumentTheDialogDoesNotOpen)
     EXPECT_FALSE(ColorationsPrefs::FindText(CardPathKey()).has_value());
 }
 
+TEST_F(CardDialog, ASelectedElementTakesTheColorationChosenInThePopup)
+{
+    ColorationsPrefs::WriteText(CardPathKey(), m_template);
+    Run({0}, [&](wxDialog* d, Dialog& dialog) {
+        ASSERT_EQ(dialog.GetPlaces().size(), 1u);
+        CLayoutElement* cell = dialog.GetPlaces()[0].front();
+        EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kElementColoration)) << "nothing selected yet";
+        EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kChannels));
+        // The selector tells the dialog of the cell under a click.
+        dialog.ListenToMessage(kCardSelectElement, cell);
+        EXPECT_EQ(panetest::ReadPopup(d, Dialog::kElementColoration).active, 2) << "its coloration, 0";
+        EXPECT_TRUE(panetest::ItemEnabled(d, Dialog::kElementColoration));
+        EXPECT_TRUE(panetest::ItemEnabled(d, Dialog::kChannels));
+        panetest::ChooseEntry(d, Dialog::kElementColoration, 4);
+        EXPECT_EQ(cell->GetDataIndex(), 2);
+        EXPECT_EQ(dialog.GetCardName(), "design_Otono") << "the automatic name follows";
+        panetest::ChooseEntry(d, Dialog::kElementColoration, 0);
+        EXPECT_EQ(cell->GetDataIndex(), -1);
+        EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kChannels)) << "no coloration, no channels";
+        EXPECT_EQ(dialog.GetCardMode(), -1);
+        EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kMake));
+        dialog.ListenToMessage(kCardNoElement, nullptr);
+        EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kElementColoration));
+        EXPECT_EQ(panetest::ReadPopup(d, Dialog::kElementColoration).active, 0);
+    });
+}
+
 } // namespace
