@@ -475,22 +475,25 @@ TEST_F(ColorationsEndToEnd, TheCardDialogMakesTheCardOfTheSelectedColoration)
 {
     namespace fs = std::filesystem;
     const fs::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
-    const fs::path folder = dir / "cards";
-    fs::create_directories(folder);
+    // A page of 1920 x 1440 points is a card of 4000 x 3000 pixels: its run is timed in
+    // the log for reference.
+    const fs::path large = dir / "large.crd";
+    std::ofstream(large) << "<TITLE STRING=\"Large\" WIDTH=\"1920\" HEIGHT=\"1440\">\n"
+                            "<FILTER TOP=\"10\" LEFT=\"10\" WIDTH=\"1900\" HEIGHT=\"1420\" INDEX=\"0\">\n";
     struct Case
     {
-        const char* mode;
-        bool saved;
+        fs::path card;
+        int width, height;
     };
-    for (const Case& c : {Case{"Generate", false}}) {
-        SCOPED_TRACE(c.mode);
+    // The bundled page: 300 x 200 points at the design's 150 pixels per inch.
+    const Case cases[] = {{dir / "examples/colorations/cards.crd", 625, 417}, {large, 4000, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card.string());
         fs::create_directories(prefs.parent_path());
         std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content>\n"
-                             << "<Card><ExportConfig><cardPath>"
-                             << (dir / "examples/colorations/cards.crd").string()
+                             << "<Card><ExportConfig><cardPath>" << c.card.string()
                              << "</cardPath></ExportConfig></Card>\n"
-                             << "<Coloration><ExportMode>" << c.mode << "</ExportMode><FolderPath>"
-                             << folder.string() << "</FolderPath></Coloration>\n</Content>\n";
+                             << "<Coloration><ExportMode>Generate</ExportMode></Coloration>\n</Content>\n";
         fs::remove_all(dir / "out");
         fs::create_directories(dir / "out");
         const auto started = std::chrono::steady_clock::now();
@@ -501,22 +504,19 @@ TEST_F(ColorationsEndToEnd, TheCardDialogMakesTheCardOfTheSelectedColoration)
                 true),
             0)
             << out << err;
-        std::cerr << "the card run took "
+        std::cerr << "the run of a " << c.width << " x " << c.height << " card took "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                            started)
                          .count()
-                  << " ms\n";
+                  << " ms (with the 3000 ms each answered dialog runs)\n";
         EXPECT_NE(err.find("dialog 16050 answered with item 3"), std::string::npos) << err;
-        const fs::path made = (c.saved ? folder : dir / "out") / "cards_Verano.psd";
+        const fs::path made = dir / "out/cards_Verano.psd";
         ASSERT_TRUE(fs::is_regular_file(made)) << out << err;
         ASSERT_EQ(Run("info " + made.string() + " --json"), 0) << err;
         const Object::Ptr report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
-        // 300 x 200 points at the design's 150 pixels per inch.
-        EXPECT_EQ(report->getValue<int>("width"), 625) << out;
-        EXPECT_EQ(report->getValue<int>("height"), 417) << out;
+        EXPECT_EQ(report->getValue<int>("width"), c.width) << out;
+        EXPECT_EQ(report->getValue<int>("height"), c.height) << out;
         EXPECT_EQ(report->getArray("layers")->size(), 2u) << out;
-        EXPECT_EQ(fs::exists(dir / "out/cards_Verano.psd"), !c.saved) << "a saved card is closed";
-        fs::remove(made);
     }
 }
 
