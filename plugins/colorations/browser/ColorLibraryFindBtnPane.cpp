@@ -7,6 +7,7 @@
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "platform/base/Utf.h"
+#include "plugins/colorations/browser/ColorLibraryMenus.h"
 #include "plugins/colorations/browser/ColorLibrarySearchFields.h"
 #include "plugins/colorations/browser/ColorLibrarySearchGroup.h"
 #include "plugins/colorations/library/CVDBMarked.h"
@@ -20,26 +21,9 @@ namespace {
 std::vector<std::string> UserFieldNames(const CVDBMarked* records)
 {
     std::vector<std::string> names;
-    const VDBTableRef table = records ? records->GetColorTable() : VDBTableRef();
-    if (!table)
-        return names;
-    for (uint16_t field = 1; field <= table->get_FieldCount(); ++field) {
-        unsigned char name[256] = {};
-        if (!VDBGetFieldBaseName(table, field, name))
-            continue;
-        std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
-        if (text.rfind("__", 0) != 0)
-            names.push_back(std::move(text));
-    }
+    for (LibraryUserField& field : LibraryUserFields(records ? records->GetColorTable() : VDBTableRef()))
+        names.push_back(std::move(field.name));
     return names;
-}
-
-std::string Translated(const std::string& name)
-{
-    char buffer[256] = {};
-    if (sADMBasic.TranslateString(name.c_str(), buffer, sizeof buffer) != 0 && buffer[0] != '\0')
-        return colorlib::CutUtf8(buffer, 255);
-    return name;
 }
 
 } // namespace
@@ -78,7 +62,7 @@ void ColorLibraryFindBtnPane::AppendField(const std::string& name)
         InsertPopupSeparator(m_item, -1);
         m_entryFields.emplace_back();
     }
-    const std::string shown = Translated(name);
+    const std::string shown = TranslatedFieldName(name);
     AppendPopupEntryText(m_item, shown.c_str(), -1, nullptr, 0);
     m_entryFields.push_back(name);
     m_displayToField[shown] = name;
@@ -234,30 +218,10 @@ void ColorLibraryFindBtnPane::ListenToMessage(int32_t message, void* parameter)
 
 std::vector<std::string> ColorLibraryFindBtnPane::MenuTexts() const
 {
-    std::vector<std::string> texts;
-    jovADMList* list = sADMItem.GetList(m_item);
-    jovADMListSuite lists;
-    jovADMEntrySuite entries;
-    for (int32_t i = 0; list && i < lists.NumberOfEntries(list); ++i) {
-        jovADMEntry* entry = lists.IndexEntry(list, i);
-        if (entries.IsSeparator(entry)) {
-            texts.emplace_back("-");
-            continue;
-        }
-        char text[256] = {};
-        entries.GetText(entry, text, sizeof text);
-        texts.emplace_back(tvrk::base::Utf::Unmarked(text));
-    }
-    return texts;
+    return MenuEntryTexts(m_item);
 }
 
 std::vector<bool> ColorLibraryFindBtnPane::MenuChecks() const
 {
-    std::vector<bool> checks;
-    jovADMList* list = sADMItem.GetList(m_item);
-    jovADMListSuite lists;
-    jovADMEntrySuite entries;
-    for (int32_t i = 0; list && i < lists.NumberOfEntries(list); ++i)
-        checks.push_back(entries.IsChecked(lists.IndexEntry(list, i)) != 0);
-    return checks;
+    return MenuEntryStates(m_item, true);
 }

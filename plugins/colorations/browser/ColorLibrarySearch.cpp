@@ -3,6 +3,7 @@
 // the library; each replaces the visible set of the record set.
 #include "framework/cms/ColorConversion.h"
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/color/NColor.h"
 #include "plugins/colorations/browser/ColorLibrarySearchFields.h"
 #include "plugins/colorations/browser/ColorLibrarySortColorsDialog.h"
@@ -54,6 +55,30 @@ uint16_t FindSearchField(const VDBTableRef& table, const char* name, bool bothWa
     else if (index == 0 && bothWays && std::strcmp(name, "Gradient") == 0)
         index = VDBFindFieldByName(table, "Color", false);
     return index;
+}
+
+std::vector<LibraryUserField> LibraryUserFields(const VDBTableRef& table)
+{
+    std::vector<LibraryUserField> fields;
+    if (!table)
+        return fields;
+    for (uint16_t field = 1; field <= table->get_FieldCount(); ++field) {
+        unsigned char name[256] = {};
+        if (!VDBGetFieldBaseName(table, field, name))
+            continue;
+        std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+        if (text.rfind("__", 0) != 0)
+            fields.push_back({field, std::move(text), VDBGetFieldType(table, field)});
+    }
+    return fields;
+}
+
+std::string TranslatedFieldName(const std::string& name)
+{
+    char buffer[256] = {};
+    if (sADMBasic.TranslateString(name.c_str(), buffer, sizeof buffer) != 0 && buffer[0] != '\0')
+        return colorlib::CutUtf8(buffer, 255);
+    return name;
 }
 
 // --- Search field ---------------------------------------------------------------------

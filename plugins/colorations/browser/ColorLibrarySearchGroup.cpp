@@ -9,6 +9,7 @@
 #include "plugins/colorations/browser/ColorLibraryFindBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryFindETextPane.h"
+#include "plugins/colorations/browser/ColorLibraryPreferencesDialog.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewGroup.h"
@@ -66,7 +67,8 @@ ColorLibrarySearchGroup::ColorLibrarySearchGroup(BaseADMDialog* dialog, SPPlugin
     const _t_ADMRect swatch = BoundsOf(m_colorSwatch);
     m_colorSwatch->MoveTo(swatch.left, BoundsOf(m_fieldButton).top);
     m_resetButton = Button(dialog, items.reset, kReset);
-    m_setupButton = Button(dialog, items.setup, kSetup);
+    m_setupButton = new ColorLibraryPreferencesBtnPane(ItemOf(dialog, items.setup.item), items.setup.normal,
+                                                       items.setup.pressed, items.setup.disabled, superView);
     const int32_t width = Round(29.0 * GetPanelScaleX()), height = Round(16.0 * GetPanelScaleY());
     for (ItemADMPane* button :
          {static_cast<ItemADMPane*>(m_fieldButton), static_cast<ItemADMPane*>(m_resetButton),

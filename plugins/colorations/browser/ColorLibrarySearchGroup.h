@@ -25,6 +25,7 @@ class CVDBMarked;
 class ColorLibraryFindBtnPane;
 class ColorLibraryFindColorBtnPane;
 class ColorLibraryFindETextPane;
+class ColorLibraryPreferencesBtnPane;
 class ColorLibrarySuperViewGroup;
 class ColorLibraryViewGroup;
 class PicturePushButtonPane;
@@ -87,7 +88,7 @@ public:
     ColorLibraryFindColorBtnPane* ColorSwatch() const { return m_colorSwatch; }
     ColorLibraryFindBtnPane* FieldButton() const { return m_fieldButton; }
     PicturePushButtonPane* ResetButton() const { return m_resetButton; }
-    PicturePushButtonPane* SetupButton() const { return m_setupButton; }
+    ColorLibraryPreferencesBtnPane* SetupButton() const { return m_setupButton; }
 
 protected:
     // To the current view, or to every view in the all-libraries mode.
@@ -108,6 +109,6 @@ private:
     ColorLibraryFindColorBtnPane* m_colorSwatch = nullptr;
     ColorLibraryFindBtnPane* m_fieldButton = nullptr;
     PicturePushButtonPane* m_resetButton = nullptr;
-    PicturePushButtonPane* m_setupButton = nullptr;
+    ColorLibraryPreferencesBtnPane* m_setupButton = nullptr;
     int32_t m_frameItemID;
 };

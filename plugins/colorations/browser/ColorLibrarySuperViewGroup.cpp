@@ -17,6 +17,7 @@
 #include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
+#include "plugins/colorations/browser/ColorLibraryPreferencesDialog.h"
 #include "plugins/colorations/browser/ColorLibraryPresentations.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/SharedLibraryList.h"
@@ -655,6 +656,10 @@ int16_t ColorLibrarySuperViewGroup::LoadPresentationFile(const std::string& path
                                               NPath(NString(path, NString::kEncodingUTF8)));
         if (loaded != 0)
             return loaded;
+        // The parser skips what it cannot pair; a file cut short leaves no swatch cell, and
+        // a presentation without one is no presentation.
+        if (!presentation->HasBody())
+            return kNoPresentation;
         if (index < 0 || size_t(index) >= m_libraries.size())
             return kBadIndex;
         if (fitCheck) {

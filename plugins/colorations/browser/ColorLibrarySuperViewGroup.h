@@ -46,7 +46,7 @@ public:
     // Error codes of the list operations.
     static constexpr int16_t kMissingName = -1, kCopyFailed = -20, kListUnreadable = -36, kUnexpected = -38,
                              kSamePath = -48, kAlreadyOpen = -49, kCloseUnexpected = -108, kBadRecord = -109,
-                             kCancelled = -128, kTooWide = -500, kBadIndex = -20002;
+                             kCancelled = -128, kTooWide = -500, kBadIndex = -20002, kNoPresentation = -39;
     // Texts of the alerts.
     static constexpr int32_t kOpenFailedText = 16002, kCloseFailedText = 16003,
                              kPresentationFailedText = 16004, kChooseFailedText = 16013,
@@ -123,6 +123,8 @@ public:
     // deletes it: the close result, -20002 for a bad index.
     int16_t CloseLibrary(int32_t index);
     int16_t SetStandardPresentation(int32_t index);
+    // A presentation file for the library at the index: 0, the reader's error, -39 for a
+    // file without a swatch cell (one cut short), -500 when too wide (with fitCheck).
     int16_t LoadPresentationFile(const std::string& path, int32_t index, bool fitCheck);
     int16_t ReplaceLibraryRecord(CColorLibraryViewData* record, int32_t index);
     void SetFieldNameInAll(const char* text);

@@ -1,5 +1,6 @@
 #include "plugins/colorations/browser/ColorLibraryTextRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,4 +30,11 @@ int32_t PackLibraryGrid(int32_t columns, int32_t rows)
 {
     const auto packed = (uint32_t(columns) & 0xFFFFu) << 16 | (uint32_t(rows) & 0xFFFFu);
     return int32_t(packed);
+}
+
+int32_t LibraryGridLimit(int32_t available, int32_t gap, int32_t viewSize)
+{
+    const int64_t step = int64_t{gap} + viewSize;
+    const int64_t fits = step > 0 ? int64_t{available} / step : 8;
+    return int32_t(std::clamp<int64_t>(fits, 1, 8));
 }

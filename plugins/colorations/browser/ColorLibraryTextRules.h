@@ -15,3 +15,7 @@ std::string ProposeLibraryCopyName(std::string_view fileName, std::string_view c
 // The grid as the setup button sends it (17450): rows in the low 16 bits, columns in the
 // high 16 bits.
 int32_t PackLibraryGrid(int32_t columns, int32_t rows);
+// The most columns (or rows) of library views the setup dialog allows: how many views of
+// the size, each with its gap, fit the available length, at most 8 and at least 1 (an
+// area smaller than one view still shows one).
+int32_t LibraryGridLimit(int32_t available, int32_t gap, int32_t viewSize);

@@ -16,7 +16,10 @@
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
+#include "plugins/colorations/browser/ColorLibraryMenus.h"
+#include "plugins/colorations/browser/ColorLibraryOpenBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryPlayBtnPane.h"
+#include "plugins/colorations/browser/ColorLibrarySortBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
@@ -83,13 +86,6 @@ wxControl* ItemOf(BaseADMDialog* dialog, int32_t id)
     return dialog && id != 0 ? sADMDialog.GetItem(dialog->GetDialog(), id) : nullptr;
 }
 
-PicturePushButtonPane* MakeButton(BaseADMDialog* dialog, const ColorLibraryButtonItem& b, SPPlugin* plugin)
-{
-    wxControl* item = ItemOf(dialog, b.item);
-    return item ? new PicturePushButtonPane(item, b.normal, b.pressed, b.disabled, plugin, true, true)
-                : nullptr;
-}
-
 template <class Pane> Pane* CloneOf(Pane* pane)
 {
     return pane ? static_cast<Pane*>(pane->Clone()) : nullptr;
@@ -122,14 +118,7 @@ void LayoutPushButtonPane::RenameMessage(int32_t oldMessage, int32_t newMessage)
 
 std::string LayoutPushButtonPane::StartFolder() const
 {
-    const std::string stored = ColorationsPrefs::ReadText(ColorationsKeys::kFoldersLayouts, "");
-    std::error_code ec;
-    if (!stored.empty() && std::filesystem::is_directory(stored, ec))
-        return stored;
-    if (!m_plugin)
-        return std::string();
-    const SPPlatformFileSpecification spec = jovADMBasicSuite4::GetPluginFileSpec(m_plugin);
-    return std::filesystem::path(spec.path).parent_path().string();
+    return StoredFolderOrPluginFolder(ColorationsKeys::kFoldersLayouts, m_plugin);
 }
 
 void LayoutPushButtonPane::Broadcast()
@@ -156,6 +145,16 @@ void LayoutPushButtonPane::Broadcast()
 ItemPane* ColorLibraryLayoutBtnPane::Clone()
 {
     return CloneAs<ColorLibraryLayoutBtnPane>();
+}
+
+void ColorLibraryLayoutBtnPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message == ColorLibraryViewContainerPane::kLibraryChanged) {
+        m_initialEnabled = parameter ? 1 : 0;
+        sADMItem.Enable(m_item, m_initialEnabled);
+        return;
+    }
+    LayoutPushButtonPane::ListenToMessage(message, parameter);
 }
 
 // --- The view ------------------------------------------------------------------------
@@ -201,14 +200,6 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         const PaneRect grid = BoundsOf(m_grid);
         m_scrollBar->MoveTo(Clamp16(int64_t{grid.right} + X(1) - 1), grid.top);
     }
-    const auto button = [&](const ColorLibraryButtonItem& b) {
-        PicturePushButtonPane* pane = MakeButton(dialog, b, plugin);
-        if (pane) {
-            AddPane(pane);
-            pane->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
-        }
-        return pane;
-    };
     if (wxControl* item = ItemOf(dialog, items.play.item)) {
         m_play = new ColorLibraryPlayBtnPane(item, items.play.normal, items.play.pressed, items.play.disabled,
                                              plugin);
@@ -221,7 +212,12 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         AddPane(m_new);
         m_new->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
     }
-    m_sort = button(items.sort);
+    if (wxControl* item = ItemOf(dialog, items.sort.item)) {
+        m_sort =
+            new ColorLibrarySortBtnPane(item, items.sort.normal, items.sort.pressed, items.sort.disabled);
+        AddPane(m_sort);
+        m_sort->SizeTo(Clamp16(X(29)), Clamp16(Y(16)));
+    }
     if (wxControl* item = ItemOf(dialog, items.space.item)) {
         m_space =
             new ColorLibrarySpaceBtnPane(item, items.space.normal, items.space.pressed, items.space.disabled);
@@ -240,8 +236,11 @@ ColorLibraryViewGroup::ColorLibraryViewGroup(
         m_title = new ColorLibraryTitlePopupPane(item, 0, plugin);
         AddPane(m_title);
     }
-    if ((m_open = MakeButton(dialog, items.open, plugin)))
+    if (wxControl* item = ItemOf(dialog, items.open.item)) {
+        m_open = new ColorLibraryOpenBtnPane(item, items.open.normal, items.open.pressed, items.open.disabled,
+                                             plugin);
         AddPane(m_open);
+    }
     if (wxControl* item = ItemOf(dialog, items.countText)) {
         m_count = new ColorLibraryCountSTextPane(item, ADMFont(2), ADMJustify(1), true, plugin);
         AddPane(m_count);

@@ -10,9 +10,9 @@
 // The play button is the printout button (ColorLibraryPlayBtnPane), which follows the
 // grid, the space button the colour mode button (its menu converts the library through
 // the grid), the new button the edit button (ColorLibraryNewBtnPane: its commands and
-// shortcuts reach the grid) and the lock icon shows while the library is protected. Until
-// the toolbar's other panes are part of the browser, plain picture buttons stand in for
-// the sort button and the open button.
+// shortcuts reach the grid) and the lock icon shows while the library is protected. The
+// sort button (ColorLibrarySortBtnPane) lists the library's fields, the open button is the
+// library menu (ColorLibraryOpenBtnPane) and the presentation button follows the grid.
 //
 // Routing (the view's own broadcasts go out with its listening off): 17200-17207 go to
 // the panel as 17208-17215 with the view attached (ViewMessage), 17217 and 17219 pass on,
@@ -44,6 +44,8 @@ class ColorLibraryViewContainerPane;
 class EditLayoutColorSpectrometerPro;
 class EditLayoutTextPane;
 class ColorLibraryCountSTextPane;
+class ColorLibraryOpenBtnPane;
+class ColorLibrarySortBtnPane;
 class ColorLibraryTitlePopupPane;
 class ScrollBarVPane;
 struct SPPlugin;
@@ -84,12 +86,15 @@ protected:
     Chooser m_chooser;
 };
 
-// The view's presentation button.
+// The view's presentation button: enabled while the view has a library (17435 with its
+// record set, or null). A chosen file that does not parse as a presentation is refused
+// by the panel with its alert; the view keeps what it showed.
 class ColorLibraryLayoutBtnPane : public LayoutPushButtonPane
 {
 public:
     using LayoutPushButtonPane::LayoutPushButtonPane;
     ItemPane* Clone() override;
+    void ListenToMessage(int32_t message, void* parameter) override;
 };
 
 // The grid's model as the view builds it.
@@ -161,11 +166,11 @@ public:
     ScrollBarVPane* ScrollBar() const { return m_scrollBar; }
     PicturePushButtonPane* PlayButton() const { return m_play; }
     ColorLibraryNewBtnPane* NewButton() const { return m_new; }
-    PicturePushButtonPane* SortButton() const { return m_sort; }
+    ColorLibrarySortBtnPane* SortButton() const { return m_sort; }
     ColorLibrarySpaceBtnPane* SpaceButton() const { return m_space; }
     ColorLibraryLayoutBtnPane* PresentationButton() const { return m_presentation; }
     ColorLibraryTitlePopupPane* TitlePopup() const { return m_title; }
-    PicturePushButtonPane* OpenButton() const { return m_open; }
+    ColorLibraryOpenBtnPane* OpenButton() const { return m_open; }
     ColorLibraryCountSTextPane* CountText() const { return m_count; }
     ColorLibraryLockIconPane* LockIcon() const { return m_lock; }
     EditLayoutTextPane* TextEditor() const { return m_textEditor; }
@@ -190,11 +195,11 @@ private:
     ScrollBarVPane* m_scrollBar = nullptr;
     PicturePushButtonPane* m_play = nullptr;
     ColorLibraryNewBtnPane* m_new = nullptr;
-    PicturePushButtonPane* m_sort = nullptr;
+    ColorLibrarySortBtnPane* m_sort = nullptr;
     ColorLibrarySpaceBtnPane* m_space = nullptr;
     ColorLibraryLayoutBtnPane* m_presentation = nullptr;
     ColorLibraryTitlePopupPane* m_title = nullptr;
-    PicturePushButtonPane* m_open = nullptr;
+    ColorLibraryOpenBtnPane* m_open = nullptr;
     ColorLibraryCountSTextPane* m_count = nullptr;
     ColorLibraryLockIconPane* m_lock = nullptr;
     EditLayoutTextPane* m_textEditor = nullptr;

@@ -373,6 +373,31 @@ TEST_F(LibraryPanel, StandardPresentationFollowsAGradientField)
     EXPECT_EQ(panel->ReplaceLibraryRecord(nullptr, 2), Panel::kBadRecord);
 }
 
+// A presentation file comes from the user: one that does not parse is refused with the
+// layout alert, and the view keeps what it showed.
+TEST_F(LibraryPanel, APresentationThatDoesNotParseLeavesTheViewAsItWas)
+{
+    const std::string good = m_dir + "/good.lyt", cut = m_dir + "/cut.lyt";
+    const std::string text =
+        "<BODY WIDTH=\"40\" HEIGHT=\"20\" <FIELD NAME=\"Name\" TYPE=\"19\" WIDTH=\"40\" HEIGHT=\"20\">>";
+    std::ofstream(good) << text;
+    std::ofstream(cut) << text.substr(0, text.size() / 2);
+    const int32_t index = Add("a");
+    ColorLibraryViewGroup* view = panel->GetView(0, 0);
+    auto id = int32_t(panel->Libraries()[size_t(index)]->libraryID);
+    Command(view, 17210, &id);
+    std::string path = good;
+    Command(view, 17215, path.data());
+    ASSERT_TRUE(alerts.empty());
+    ASSERT_EQ(panel->Libraries()[size_t(index)]->presentationPath, good);
+    CLayout* shown = view->Grid()->GetLayout();
+    path = cut;
+    Command(view, 17215, path.data());
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{{16004, Panel::kNoPresentation}}));
+    EXPECT_EQ(panel->Libraries()[size_t(index)]->presentationPath, good);
+    EXPECT_EQ(view->Grid()->GetLayout(), shown);
+}
+
 TEST_F(LibraryPanel, PreferencesKeepTheGridTheLibrariesAndTheirPresentations)
 {
     panel->SetGrid(1, 2, false);

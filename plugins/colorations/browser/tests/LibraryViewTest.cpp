@@ -13,6 +13,8 @@
 #include "libs/utilities/NString.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
+#include "plugins/colorations/browser/ColorLibraryOpenBtnPane.h"
+#include "plugins/colorations/browser/ColorLibrarySortBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewGroup.h"
