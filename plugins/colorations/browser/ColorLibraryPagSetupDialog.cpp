@@ -8,11 +8,6 @@
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/HostDocumentSizeLimit.h"
-#include "framework/layout/CLayout.h"
-#include "framework/layout/CLayoutBody.h"
-#include "framework/layout/CLayoutContainer.h"
-#include "framework/layout/CLayoutHeader.h"
-#include "framework/layout/CLayoutRules.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/CheckBoxPane.h"
 #include "framework/panes/CurrentDrawerDisplay.h"
@@ -31,13 +26,11 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NString.h"
 #include "platform/psapi/PSCodes.h"
-#include "plugins/colorations/cards/CLayoutFillFromVDB.h"
+#include "plugins/colorations/browser/ColorLibraryPageRenderer.h"
 #include "plugins/colorations/core/CColorLibraryProperties.h"
-#include "plugins/colorations/core/CPILayerLayout.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
-#include "plugins/colorations/core/LayoutEnvelopeCalls.h"
 #include "plugins/colorations/dialogs/ColorationDialogLook.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/VDBColors.h"
@@ -58,27 +51,6 @@
 namespace K = ColorationsKeys;
 namespace P = ColorationsPrefs;
 
-// The envelope the layout layer draws a page of cells from: the layout copy, its body
-// as the cell, at the page resolution.
-class LibraryPrintoutEnvelope : public LayoutEnvelopeCalls
-{
-public:
-    LibraryPrintoutEnvelope(CLayout* layout, double resolution) : m_layout(layout), m_resolution(resolution)
-    {
-    }
-    double GetEnvelopeResolution() const override { return m_resolution; }
-    CLayoutContainer* GetCellTemplate() const override
-    {
-        return m_layout && m_layout->HasBody() ? m_layout->GetBody() : nullptr;
-    }
-    CLayout* GetEnvelopeLayout() const override { return m_layout; }
-    void SetResolution(double resolution) { m_resolution = resolution; }
-
-private:
-    CLayout* m_layout;
-    double m_resolution;
-};
-
 namespace {
 
 constexpr int32_t kResizeMessage = 18102;
@@ -92,27 +64,6 @@ constexpr double kMinResolution = 1, kMaxResolution = 30000;
 // What "Make" disables while it runs, and gives back as it was.
 constexpr int32_t kBusyItems[25] = {
     1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 18, 19, 20, 21, 22, 28, 29, 30, 31, 56, 59, 60, kZoomPopupItem};
-
-int16_t HostMode(int16_t colorSpace)
-{
-    switch (colorSpace) {
-    case 2:
-        return 4;
-    case 3:
-        return 9;
-    default:
-        return 3;
-    }
-}
-
-ChannelSelection PageSelection(int16_t colorSpace)
-{
-    ChannelSelection s = EmptyChannelSelection();
-    s.mode = HostMode(colorSpace);
-    s.mask[kChannelListComposite] = colorSpace == 2 ? 15 : 7;
-    s.mask[kChannelListTransparency] = 1;
-    return s;
-}
 
 std::string Decimal(int64_t value)
 {
@@ -220,23 +171,9 @@ public:
     {
         ColorLibraryPagSetupDialog& d = m_dialog;
         d.m_pageProperties->SetProperty("Page", 0, Decimal(page).c_str());
-        d.m_layer->SetPage(page);
-        d.m_chain->InvalidateViews(true, nullptr);
-        if (content.bottom <= content.top || content.right <= content.left)
-            return 0;
-        const VRect rect{content.top, content.left, content.bottom, content.right};
-        const ChannelSelection defaults = PageSelection(d.m_colorSpace);
-        ChannelSelection request = EmptyChannelSelection();
-        request.mode = defaults.mode;
-        request.mask[kChannelListComposite] = InheritMask;
-        request.mask[kChannelListTransparency] = InheritMask;
-        bool changed = false, computed = false;
-        if (const int16_t pulled = d.m_chain->PullPixels(rect, rect, request, defaults.mode, 1.0, &defaults,
-                                                         d.m_outputDepth, &changed, d.m_workingView))
-            return pulled;
-        double done = 0, total = 0;
-        return d.m_chain->ProcessViewRect(nullptr, rect, &defaults, &computed, &done, &total,
-                                          d.m_workingView);
+        d.m_renderer->Arrange(d.m_settings, page);
+        d.m_renderer->Invalidate();
+        return d.m_renderer->Render(content, d.m_outputDepth);
     }
     int32_t MakeDocument(const std::string& name, int32_t width, int32_t height, uint32_t) override
     {
@@ -266,7 +203,7 @@ public:
         SetProgressText(GetPluginString(m_plugin, kWritingText));
         if (ProgressBarPlusPane* bar = Bar())
             bar->UpdateProgress(1, 1);
-        CPILayerPort* port = m_dialog.m_chain->GetViewPort(m_dialog.m_workingView);
+        CPILayerPort* port = m_dialog.m_renderer->WorkingPort();
         if (port == nullptr)
             return -108;
         // A page without cells has nothing to write: it stays white.
@@ -366,61 +303,19 @@ void ColorLibraryPagSetupDialog::ReadLibrary()
 
 void ColorLibraryPagSetupDialog::MeasureCell()
 {
-    m_cell = LibraryCellMeasures{};
-    if (!m_layout)
-        return;
-    const double r = m_settings.ResolutionPerInch();
-    m_layout->SetResolution(r);
-    if (m_envelope)
-        m_envelope->SetResolution(r);
-    if (m_layout->HasHeader()) {
-        m_cell.headerWidth = m_layout->GetHeader()->GetWidthPixels(r, 1.0, 0);
-        m_cell.headerHeight = m_layout->GetHeader()->GetHeightPixels(r, 1.0, 0);
-    }
-    if (m_layout->HasRules())
-        m_cell.rulesHeight = m_layout->GetRules()->GetHeightPixels(r, 1.0, 0);
-    if (m_layout->HasBody()) {
-        m_cell.cellWidth = m_layout->GetBody()->GetWidthPixels(r, 1.0, 0);
-        m_cell.cellHeight = m_layout->GetBody()->GetHeightPixels(r, 1.0, 0);
-    }
+    m_cell = m_renderer ? m_renderer->Measure(m_settings.ResolutionPerInch()) : LibraryCellMeasures{};
 }
 
 int32_t ColorLibraryPagSetupDialog::GetCellWidth() const
 {
-    return m_layout ? static_cast<int32_t>(m_cell.cellWidth * m_settings.scale) : 0;
+    return m_renderer && m_renderer->HasLayout() ? static_cast<int32_t>(m_cell.cellWidth * m_settings.scale)
+                                                 : 0;
 }
 
 int32_t ColorLibraryPagSetupDialog::GetCellHeight() const
 {
-    return m_layout ? static_cast<int32_t>(m_cell.cellHeight * m_settings.scale) : 0;
-}
-
-void ColorLibraryPagSetupDialog::BuildChain()
-{
-    const LibraryPrintoutServices& services = Services();
-    const PSChannelPortsSuite3* ports = services.ports ? services.ports : ShellChannelPortsSuite();
-    static CNewDataController own;
-    CNewDataController* controller = services.controller ? services.controller : &own;
-    m_layer = std::make_unique<CPILayerLayout>(ports, controller);
-    m_envelope = std::make_unique<LibraryPrintoutEnvelope>(m_layout.get(), m_settings.ResolutionPerInch());
-    m_layer->ListenToMessage(layout_messages::kDataSet, static_cast<CContainerMarked*>(m_records));
-    m_layer->ListenToMessage(layout_messages::kEnvelope, m_envelope.get());
-    m_layer->ListenToMessage(layout_messages::kFiller, static_cast<CLayoutFillData*>(m_filler));
-    m_byRows = m_settings.bodyDirecction ? 1 : 0;
-    m_layer->ListenToMessage(layout_messages::kRate, &m_settings.scale);
-    m_layer->ListenToMessage(layout_messages::kByRows, &m_byRows);
-    m_layer->ListenToMessage(layout_messages::kColumns, &m_settings.samplesH);
-    m_layer->ListenToMessage(layout_messages::kRows, &m_settings.samplesV);
-    int16_t mode = std::max<int16_t>(m_colorSpace, 0);
-    m_layer->ListenToMessage(layout_messages::kSetMode, &mode);
-    m_layer->SetProfileName(NString(m_profileName, NString::kEncodingUTF8));
-    m_layer->SetShowHeader(true);
-    const ChannelSelection defaults = PageSelection(m_colorSpace);
-    m_chainDefaults = defaults;
-    m_chain = std::make_unique<CPILayerFilterCTNR>(ports, controller, &m_chainDefaults);
-    const int32_t index = m_chain->AddStage(m_layer.get());
-    if (index >= 0)
-        m_chain->SetStageActiveAt(true, index);
+    return m_renderer && m_renderer->HasLayout() ? static_cast<int32_t>(m_cell.cellHeight * m_settings.scale)
+                                                 : 0;
 }
 
 void ColorLibraryPagSetupDialog::BuildPreview()
@@ -443,16 +338,16 @@ void ColorLibraryPagSetupDialog::BuildPreview()
     PreviewArguments a;
     const int32_t width = m_settings.PageWidth(), height = m_settings.PageHeight();
     a.document = VRect{0, 0, height, width};
-    a.viewData = m_chainDefaults;
-    a.displayMode = HostMode(m_colorSpace);
+    a.viewData = m_renderer->Selection();
+    a.displayMode = LibraryPageHostMode(m_colorSpace);
     a.profileName = m_profileName.c_str();
     a.documentWidth = width;
     a.documentHeight = height;
     a.resolution = m_settings.ResolutionPerInch();
-    a.tileState = m_chainDefaults;
+    a.tileState = m_renderer->Selection();
     a.colourDrawer = &CurrentDrawerDisplay::Shared();
     a.rulerUnit = m_settings.docWidthUnits;
-    a.chain = m_chain.get();
+    a.chain = m_renderer->Chain();
     m_preview = new PreviewGroup3(this, items, progress, zoom, a);
     if (ProgressBarPlusPane* bar = m_preview->GetProgressBar())
         bar->HideProgress();
@@ -471,10 +366,16 @@ int32_t ColorLibraryPagSetupDialog::Init()
         return read;
     if (m_sourceIndex <= 0)
         return psapi::kErrParm;
-    // 2. The library; 3. the copy of its presentation all measures are taken on.
+    // 2. The library; 3. the copy of its presentation all measures are taken on, with
+    // the layer that draws the cells, in a chain of the library's mode (5).
     ReadLibrary();
-    if (m_presentation)
-        m_layout = std::make_unique<CLayout>(*m_presentation, nullptr);
+    {
+        const PSChannelPortsSuite3* ports = services.ports ? services.ports : ShellChannelPortsSuite();
+        static CNewDataController own;
+        CNewDataController* controller = services.controller ? services.controller : &own;
+        m_renderer = std::make_unique<LibraryPageRenderer>(ports, controller, m_records, m_presentation,
+                                                           m_filler, m_colorSpace, m_profileName);
+    }
     // 4. The settings, then the depth of the pages.
     // The cells are measured at the stored resolution before the stored settings are
     // read with them (columns and rows that are missing fill the page with them).
@@ -486,8 +387,6 @@ int32_t ColorLibraryPagSetupDialog::Init()
         m_settings.scale = std::clamp(m_settings.ComputeAutoScale(m_cell), 0.01, 10.0);
     m_settings.UpdatePageCount(m_recordCount);
     m_largestSide = GetHostDocumentSizeLimit();
-    // 5. The layer that draws the cells, in a chain of the library's mode.
-    BuildChain();
     // 6. The printout's page and name for every layout drawn while the dialog is open.
     m_pageProperties =
         std::make_unique<CColorLibraryProperties>(NString(m_libraryName, NString::kEncodingUTF8));
@@ -706,17 +605,12 @@ void ColorLibraryPagSetupDialog::SendPageToPaperPopup()
 
 void ColorLibraryPagSetupDialog::UpdatePreview()
 {
-    if (!m_layer)
+    if (!m_renderer)
         return;
-    m_byRows = m_settings.bodyDirecction ? 1 : 0;
-    m_layer->ListenToMessage(layout_messages::kRate, &m_settings.scale);
-    m_layer->ListenToMessage(layout_messages::kByRows, &m_byRows);
-    m_layer->ListenToMessage(layout_messages::kColumns, &m_settings.samplesH);
-    m_layer->ListenToMessage(layout_messages::kRows, &m_settings.samplesV);
+    m_renderer->Arrange(m_settings, m_settings.docStart);
+    m_renderer->Invalidate();
     if (m_pageProperties)
         m_pageProperties->SetProperty("Page", 0, Decimal(m_settings.docStart).c_str());
-    m_layer->SetPage(std::max(m_settings.docStart, 1));
-    m_layer->InvalidateViews(true, nullptr);
     PreviewPane* pane = m_preview ? m_preview->GetPreviewPane() : nullptr;
     if (!pane)
         return;
@@ -820,7 +714,7 @@ int ColorLibraryPagSetupDialog::MakeTick(wxDialog* dialog, wxTimer*)
         return 0;
     }
     // The preview is still being drawn: try again on the next tick.
-    if (self->m_chain && self->m_chain->IsBusy()) {
+    if (self->m_renderer && self->m_renderer->Chain()->IsBusy()) {
         running = false;
         return 1;
     }
@@ -856,7 +750,7 @@ void ColorLibraryPagSetupDialog::ShowError(int32_t code)
 int32_t ColorLibraryPagSetupDialog::RunMake()
 {
     m_made.clear();
-    if (!Makeable() || !m_chain || !m_documents) {
+    if (!Makeable() || !m_renderer || !m_documents) {
         m_lastStatus = psapi::kErrParm;
         return m_lastStatus;
     }
@@ -873,9 +767,7 @@ int32_t ColorLibraryPagSetupDialog::RunMake()
         PushTestAbort(bar);
     }
     int32_t status = 0;
-    m_workingView = m_chain->AddView(nullptr, -2);
-    if (m_workingView < 0)
-        status = -108;
+    status = m_renderer->BeginWork();
     if (status == 0) {
         m_documents->ForgetCurrent();
         status = m_documents->SelectDocument(m_sourceIndex);
@@ -913,9 +805,7 @@ int32_t ColorLibraryPagSetupDialog::RunMake()
         bar->Stop();
         bar->HideProgress();
     }
-    if (m_workingView >= 0)
-        m_chain->DeleteView(m_workingView);
-    m_workingView = -1;
+    m_renderer->EndWork();
     m_documents->ForgetCurrent();
     const int32_t selected = m_documents->SelectDocument(m_sourceIndex);
     RestoreBusyItems();
@@ -924,9 +814,7 @@ int32_t ColorLibraryPagSetupDialog::RunMake()
     if (LibraryRunStatusShown(status))
         ShowError(status);
 
-    // The layer's output changed: the preview draws page 1 again.
-    m_layer->SetPage(1);
-    m_layer->InvalidateViews(true, nullptr);
+    // The layer's output changed: the preview draws the current page again.
     UpdatePreview();
     if (m_dialog)
         if (wxControl* item = sADMDialog.GetItem(m_dialog, kPreviewItems[0]))
@@ -1148,13 +1036,7 @@ void ColorLibraryPagSetupDialog::DeletePanes()
         delete m_preview;
         m_preview = nullptr;
     }
-    if (m_chain && m_workingView >= 0)
-        m_chain->DeleteView(m_workingView);
-    m_workingView = -1;
-    m_chain.reset();
-    m_layer.reset();
-    m_envelope.reset();
-    m_layout.reset();
+    m_renderer.reset();
     m_documents.reset();
 }
 

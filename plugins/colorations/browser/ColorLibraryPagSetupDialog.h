@@ -20,7 +20,6 @@
 #include "framework/panes/CommanderDialog.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
-#include "platform/psapi/ChannelSelection.h"
 #include "plugins/colorations/browser/ColorLibraryExportSettings.h"
 #include "plugins/colorations/browser/ColorLibraryPageRun.h"
 
@@ -32,12 +31,10 @@
 #include <vector>
 
 class CColorLibraryProperties;
-class LibraryPrintoutEnvelope;
+class LibraryPageRenderer;
 class CLayout;
 class CLayoutFillFromVDB;
 class CNewDataController;
-class CPILayerFilterCTNR;
-class CPILayerLayout;
 class CPILayerPort;
 class CPSProperties;
 class CVDBMarked;
@@ -200,7 +197,6 @@ private:
     void DisableBusyItems(bool disable);
     void RestoreBusyItems();
     void MakePressed();
-    void BuildChain();
     void BuildPreview();
     void DeletePanes();
     void ShowError(int32_t code);
@@ -226,12 +222,7 @@ private:
     int32_t m_largestSide = 0;
 
     std::unique_ptr<LibraryPageDocuments> m_documents;
-    std::unique_ptr<CLayout> m_layout;
-    std::unique_ptr<LibraryPrintoutEnvelope> m_envelope;
-    std::unique_ptr<CPILayerLayout> m_layer;
-    std::unique_ptr<CPILayerFilterCTNR> m_chain;
-    ChannelSelection m_chainDefaults = EmptyChannelSelection();
-    uint8_t m_byRows = 0; // bodyDirecction as the layer reads it
+    std::unique_ptr<LibraryPageRenderer> m_renderer;
     PreviewGroup3* m_preview = nullptr;
     std::unique_ptr<CColorLibraryProperties> m_pageProperties;
     CPSProperties* m_savedProperties = nullptr;
@@ -240,7 +231,6 @@ private:
     std::array<bool, 25> m_busy{};
     wxTimer* m_busyTimer = nullptr;
     wxTimer* m_makeTimer = nullptr;
-    int32_t m_workingView = -1;
     std::vector<std::string> m_made;
     int32_t m_lastStatus = 0;
     int32_t m_keptWidth = 0, m_keptHeight = 0;
