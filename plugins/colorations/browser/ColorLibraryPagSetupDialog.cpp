@@ -11,7 +11,9 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/CheckBoxPane.h"
 #include "framework/panes/CurrentDrawerDisplay.h"
+#include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/PopupPane.h"
@@ -395,7 +397,14 @@ int32_t ColorLibraryPagSetupDialog::Init()
     m_propertiesSwapped = true;
     m_pageProperties->SetProperty("Page", 0, Decimal(m_settings.docStart).c_str());
 
-    // 7. The look.
+    // 7. The look, on a dialog scaled to the screen that never gets smaller than it is.
+    ScaleDialogToScreen(m_dialog);
+    {
+        _t_ADMRect local{};
+        sADMDialog.GetLocalRect(m_dialog, &local);
+        sADMDialog.SetMinWidth(m_dialog, local.right - local.left);
+        sADMDialog.SetMinHeight(m_dialog, local.bottom - local.top);
+    }
     {
         const GlobalsADMItem globals;
         ApplyDialogLook(m_dialog, {12, 13, 14, 15, 16, 23, 24, 25, 26, 44, 45, 46, 62}, 47,
@@ -475,6 +484,19 @@ int32_t ColorLibraryPagSetupDialog::Init()
     // 10. The live preview of the current page.
     BuildPreview();
     UpdatePreview();
+    // 11. The dialog takes the workspace less 20 pixels on each side; the preview grows
+    // with it.
+    _t_ADMRect local{};
+    sADMDialog.GetLocalRect(m_dialog, &local);
+    m_keptWidth = local.right - local.left;
+    m_keptHeight = local.bottom - local.top;
+    if (_t_ADMRect work{}; QueryWorkspaceBounds(work)) {
+        const _t_ADMRect bounds{work.left + 20, work.top + 20, work.right - 20, work.bottom - 20};
+        if (bounds.right - bounds.left >= m_keptWidth && bounds.bottom - bounds.top >= m_keptHeight) {
+            sADMDialog.SetBoundsRect(m_dialog, &bounds);
+            FollowSize();
+        }
+    }
     // 13. The buttons.
     SetDialogButtons(m_dialog, m_ok, m_cancel);
     sADMDialog.SetDefaultItemID(m_dialog, 0);
@@ -491,10 +513,6 @@ int32_t ColorLibraryPagSetupDialog::Init()
         m_calculate = new PushButtonPane(item, nullptr);
     if (wxControl* item = sADMDialog.GetItem(m_dialog, kFocusHolder))
         sADMItem.Activate(item, 1);
-    _t_ADMRect local{};
-    sADMDialog.GetLocalRect(m_dialog, &local);
-    m_keptWidth = local.right - local.left;
-    m_keptHeight = local.bottom - local.top;
     return CommanderDialog::Init();
 }
 
@@ -968,20 +986,24 @@ void ColorLibraryPagSetupDialog::Notify(jovADMNotifier* notifier)
         default:
             break;
         }
-        if (m_dialog) {
-            _t_ADMRect local{};
-            sADMDialog.GetLocalRect(m_dialog, &local);
-            const int32_t width = local.right - local.left, height = local.bottom - local.top;
-            if (width != m_keptWidth || height != m_keptHeight) {
-                const int32_t packed =
-                    int32_t(uint32_t(uint16_t(width - m_keptWidth)) << 16 | uint16_t(height - m_keptHeight));
-                BroadcastMessage(kResizeMessage, reinterpret_cast<void*>(intptr_t(packed)));
-                m_keptWidth = width;
-                m_keptHeight = height;
-            }
-        }
+        FollowSize();
     }
     CommanderDialog::Notify(notifier);
+}
+
+void ColorLibraryPagSetupDialog::FollowSize()
+{
+    if (!m_dialog)
+        return;
+    _t_ADMRect local{};
+    sADMDialog.GetLocalRect(m_dialog, &local);
+    const int32_t width = local.right - local.left, height = local.bottom - local.top;
+    if (width == m_keptWidth && height == m_keptHeight)
+        return;
+    int32_t change = PackPanePoint(width - m_keptWidth, height - m_keptHeight);
+    BroadcastMessage(kResizeMessage, &change);
+    m_keptWidth = width;
+    m_keptHeight = height;
 }
 
 void ColorLibraryPagSetupDialog::ListenToMessage(int32_t message, void* parameter)

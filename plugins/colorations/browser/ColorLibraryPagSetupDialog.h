@@ -199,6 +199,8 @@ private:
     void MakePressed();
     void BuildPreview();
     void DeletePanes();
+    // Tells the listeners (the preview group) how much the dialog's size changed.
+    void FollowSize();
     void ShowError(int32_t code);
     bool Makeable() const { return LibraryDocumentModeClass(m_colorSpace) != 0; }
 

@@ -7,6 +7,8 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/CLayout.h"
+#include "framework/panes/PreviewGroup.h"
+#include "framework/panes/PreviewPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/utilities/NString.h"
 #include "platform/host/suites/ChannelPorts.h"
@@ -199,6 +201,7 @@ TEST_F(PrintoutDialog, AFreshFileShowsA3PortraitAt300WithCellsThatFillThePage)
     LibraryCellMeasures cell;
     std::string registers, profile;
     bool makeEnabled = false, printShown = true;
+    int32_t dialogWidth = 0, previewWidth = 0;
     const int32_t result = Run([&](wxDialog* d) {
         s = dialog_.Settings();
         cell = dialog_.Cell();
@@ -206,6 +209,12 @@ TEST_F(PrintoutDialog, AFreshFileShowsA3PortraitAt300WithCellsThatFillThePage)
         profile = ItemText(d, Dialog::kProfile);
         makeEnabled = ItemEnabled(d, Dialog::kMake);
         printShown = sADMItem.IsVisible(sADMDialog.GetItem(d, Dialog::kPrint)) != 0;
+        _t_ADMRect local{};
+        sADMDialog.GetLocalRect(d, &local);
+        dialogWidth = local.right - local.left;
+        PaneRect preview{};
+        dialog_.Preview()->GetPreviewPane()->GetBounds(preview);
+        previewWidth = preview.right - preview.left;
         Click(d, Dialog::kCancel);
     });
     EXPECT_EQ(result, 2);
@@ -225,6 +234,10 @@ TEST_F(PrintoutDialog, AFreshFileShowsA3PortraitAt300WithCellsThatFillThePage)
     EXPECT_NE(profile.find("Perfil de trabajo ("), std::string::npos) << profile;
     EXPECT_TRUE(makeEnabled);
     EXPECT_FALSE(printShown) << "Print is never shown";
+    // The preview (256 pixels wide in the 596 pixels of the resource) takes what the
+    // dialog gains over the workspace.
+    EXPECT_GT(dialogWidth, 596);
+    EXPECT_EQ(previewWidth - 256, dialogWidth - 596);
     EXPECT_EQ(dialog_.LibraryName(), "Muestras.vdb");
     // Cancel writes nothing.
     EXPECT_FALSE(P::FindInt(Key(K::kSamplesH)).has_value());
