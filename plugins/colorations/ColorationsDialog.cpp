@@ -297,8 +297,22 @@ void ColorationsDialog::CreateLibraryPanel()
         m_plugin.SyncSharedColorLibraries(false, m_dialog, nullptr);
         return m_plugin.Run().sharedLibrariesDataPath;
     };
+    // The search bar under the views.
+    ColorLibrarySearchItems search;
+    if (sADMDialog.GetItem(m_dialog, 63) && sADMDialog.GetItem(m_dialog, 66)) {
+        const auto searchButton = [this](int32_t item, int32_t picture) {
+            return ColorLibrarySearchButton{item, picture + m_pictureOffset, picture + 1 + m_pictureOffset,
+                                            picture + 2 + m_pictureOffset};
+        };
+        search.text = 63;
+        search.color = 66;
+        search.field = searchButton(64, 16115);
+        search.reset = searchButton(67, 16118);
+        search.setup = searchButton(69, 16121);
+        search.frame = 71;
+    }
     m_library = new ColorLibrarySuperViewGroup(this, kLibraryFrame, plugin, model, items, captions,
-                                               kLibrarySeparator, std::move(services));
+                                               kLibrarySeparator, std::move(services), search);
     // The panel hears the window and the channel view; the window, the list and the
     // list's synchronise button hear the panel.
     Hears(m_library, this);

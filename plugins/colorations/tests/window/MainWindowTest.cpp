@@ -36,6 +36,7 @@
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/browser/ColorLibraryFindBtnPane.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -2081,6 +2082,11 @@ TEST_F(ColorationsWindow, TheLibraryPanelSitsBesideThePreviewAndTheButtonToggles
         ASSERT_NE(panel, nullptr);
         ASSERT_NE(group, nullptr);
         ASSERT_NE(window.Splitter(), nullptr);
+        // The search bar lies along the panel's bottom.
+        ASSERT_NE(panel->SearchBar(), nullptr);
+        const PaneRect field = BoundsOf(panel->SearchBar()->FieldButton());
+        EXPECT_GE(field.top, BoundsOf(panel).bottom - panel->GetSearchBarHeight());
+        EXPECT_LE(field.right, BoundsOf(panel).right);
         preferred = window.LibraryPreferredWidth();
         // One column of the first view's least width: no library is open.
         EXPECT_EQ(preferred, LibraryPanelPreferredWidth(1, panel->GetView(0, 0)->MinimumWidth(), 1.0));
