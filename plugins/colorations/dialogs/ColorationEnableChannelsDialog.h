@@ -62,6 +62,8 @@ public:
     static void SetAllFlag(bool on);
 
     int32_t FirstRowItemID() const { return m_firstRow; }
+    // The coloration whose channels the dialog lists.
+    NColoration* Listed() const { return m_listed; }
     const std::array<uint8_t, kEnableChannelsRows>& ColorationFlags() const { return m_colorationFlags; }
     const std::array<uint8_t, kEnableChannelsRows>& SampleFlags() const { return m_sampleFlags; }
 

@@ -20,6 +20,7 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/dialogs/CardPagSetupDialog.h"
+#include "plugins/colorations/dialogs/ColorationEnableChannelsDialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -465,6 +466,16 @@ TEST_F(CardDialog, ASelectedElementTakesTheColorationChosenInThePopup)
         panetest::ChooseEntry(d, Dialog::kElementColoration, 4);
         EXPECT_EQ(cell->GetDataIndex(), 2);
         EXPECT_EQ(dialog.GetCardName(), "design_Otono") << "the automatic name follows";
+        // "Channels..." opens the channel enabling dialog on the cell's coloration.
+        const NColoration* shown = nullptr;
+        panetest::WhenModal([&](wxDialog* channels) {
+            if (auto* object = panetest::DialogObject<ColorationEnableChannelsDialog>(channels))
+                shown = object->Listed();
+            sADMDialog.EndModal(channels, ColorationEnableChannelsDialog::kCancel, 1);
+        });
+        panetest::Click(d, Dialog::kChannels);
+        EXPECT_EQ(shown, m_plugin->Run().current.GetColorationAt(2));
+        EXPECT_TRUE(d->IsModal()) << "the card dialog stays open";
         panetest::ChooseEntry(d, Dialog::kElementColoration, 0);
         EXPECT_EQ(cell->GetDataIndex(), -1);
         EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kChannels)) << "no coloration, no channels";
