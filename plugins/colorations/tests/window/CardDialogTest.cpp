@@ -487,4 +487,26 @@ TEST_F(CardDialog, ASelectedElementTakesTheColorationChosenInThePopup)
     });
 }
 
+TEST_F(CardDialog, SelectedColorationsRefillsThePlacesFromTheFirstSelected)
+{
+    ColorationsPrefs::WriteText(CardPathKey(), m_template);
+    Run({2, 1}, [&](wxDialog* d, Dialog& dialog) {
+        ASSERT_TRUE(panetest::ItemChecked(d, Dialog::kSelectedColorations));
+        CLayoutElement* cell = dialog.GetPlaces()[0].front();
+        EXPECT_EQ(cell->GetDataIndex(), 2);
+        EXPECT_EQ(dialog.GetNextToPlace(), 1u) << "the next run starts at the second selected";
+        // Off: the cell can be given another coloration by hand.
+        panetest::ToggleCheck(d, Dialog::kSelectedColorations);
+        EXPECT_TRUE(panetest::ItemEnabled(d, Dialog::kElementColoration));
+        dialog.ListenToMessage(kCardSelectElement, cell);
+        panetest::ChooseEntry(d, Dialog::kElementColoration, 2);
+        EXPECT_EQ(cell->GetDataIndex(), 0);
+        // On again: the places start over from the first selected coloration.
+        panetest::ToggleCheck(d, Dialog::kSelectedColorations);
+        EXPECT_FALSE(panetest::ItemEnabled(d, Dialog::kElementColoration));
+        EXPECT_EQ(cell->GetDataIndex(), 2);
+        EXPECT_EQ(dialog.GetNextToPlace(), 1u);
+    });
+}
+
 } // namespace
