@@ -1,5 +1,7 @@
 #include "framework/extensions/CPIVipsFileSharedList.h"
 
+#include "platform/vips/jovVips.h"
+
 #include "framework/host/helpers/RepeatInfo.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/rapport/Rapport.h"
@@ -213,6 +215,8 @@ int16_t CPIVipsFileShared::Load()
 CPIVipsFileSharedList::CPIVipsFileSharedList(const PSChannelPortsSuite3* suite, int32_t maximumDocumentSize)
     : m_suite(suite), m_maximumDocumentSize(maximumDocumentSize)
 {
+    // The files of this list are chosen by users and may come from anywhere.
+    jov_vips_block_untrusted_loaders();
 }
 
 CPIVipsFileSharedList::~CPIVipsFileSharedList() = default;

@@ -6,6 +6,10 @@
 //
 // Paths are compared in their canonical absolute form, byte for byte: on Linux two
 // names that differ in letter case are two files. Host thread only.
+//
+// Making a list blocks libvips' untrusted loaders for the process
+// (jov_vips_block_untrusted_loaders): a ".v", PPM or CSV image fails to load like a
+// file that is not there.
 
 #include "framework/extensions/CPSRsrcController.h"
 #include "framework/extensions/CVipsLayerPort.h"

@@ -222,3 +222,17 @@ int16_t PickColor8(uint8_t color[4], int16_t* space, const char* profileName, ui
                       colorSettings, proofingSettings, inkPicker, inkTable, inkLevels, engineKind, reserved,
                       engineText1, engineText2);
 }
+
+int16_t PickChannelColor(float components[4], int16_t* mode, const char* profileName, uint8_t* hasLevels,
+                         CListener* listener, CProfileInfo* colorSettings, CProofingInfo* proofingSettings,
+                         const InkSchemeTable* inkTable, InkLevelTable* inkLevels, int32_t configVersion,
+                         int16_t inputMode, const char* configText1, const char* configText2)
+{
+    uint8_t inkPicker = hasLevels && *hasLevels && inkTable && inkLevels ? 1 : 0;
+    const int16_t result =
+        PickColor(components, mode, profileName, nullptr, listener, colorSettings, proofingSettings,
+                  &inkPicker, inkTable, inkLevels, configVersion, inputMode, configText1, configText2);
+    if (hasLevels && result == 0)
+        *hasLevels = inkPicker;
+    return result;
+}

@@ -48,3 +48,14 @@ int16_t PickColor8(uint8_t color[4], int16_t* space, const char* profileName, ui
                    CListener* listener, CProfileInfo* colorSettings, CProofingInfo* proofingSettings,
                    uint8_t* inkPicker, const InkSchemeTable* inkTable, InkLevelTable* inkLevels,
                    int32_t engineKind, int16_t reserved, const char* engineText1, const char* engineText2);
+
+// A coloration channel's colour: PickColor with the channel's ink levels. hasLevels: in,
+// non-zero when the channel holds ink levels (the ink picker opens first); out, 1 when
+// the ink picker was the last one shown, so the accepted colour is the levels'. The
+// engine of the ink picker is the ink scheme's: configuration version 1 a separation
+// recipe, 2 a profile transform (texts 1 and 2 as PickColor's). inputMode is not used
+// by the pickers. Result as PickColor's.
+int16_t PickChannelColor(float components[4], int16_t* mode, const char* profileName, uint8_t* hasLevels,
+                         CListener* listener, CProfileInfo* colorSettings, CProofingInfo* proofingSettings,
+                         const InkSchemeTable* inkTable, InkLevelTable* inkLevels, int32_t configVersion,
+                         int16_t inputMode, const char* configText1, const char* configText2);

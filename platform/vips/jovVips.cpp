@@ -62,6 +62,20 @@ int jov_vips_world_count(void)
     return worldCount;
 }
 
+void jov_vips_block_untrusted_loaders(void)
+{
+    std::lock_guard<std::mutex> guard(worldLock);
+    // libvips marks its loader classes, so it must run first; once up it stays up.
+    if (!vipsStarted) {
+        if (VIPS_INIT("jovVips") != 0) {
+            vips_error_clear();
+            return;
+        }
+        vipsStarted = true;
+    }
+    vips_block_untrusted_set(TRUE);
+}
+
 int jov_meta_get_blob(VipsImage* image, const char* name, const void** data, size_t* size)
 {
     if (image == nullptr || name == nullptr || data == nullptr || size == nullptr)

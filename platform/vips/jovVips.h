@@ -30,6 +30,12 @@ JOVVIPS_API int jov_vips_init_world(size_t maxMemoryBytes, int maxOperations);
 JOVVIPS_API void jov_vips_terminate(void);
 /* How many starts are open (0 when the world is stopped). */
 JOVVIPS_API int jov_vips_world_count(void);
+/* Starts libvips when it is not running yet; from now on, for the whole process, the
+ * loaders that libvips itself marks untrusted
+ * (its native ".v" format, PPM, CSV, matrix and other rarely used readers that are not
+ * hardened against hostile files) refuse every file. Image files that come from users
+ * (textures, shared images) are opened only after this. */
+JOVVIPS_API void jov_vips_block_untrusted_loaders(void);
 
 /* The bytes of the named blob of an image ("icc-profile-data", "photoshop-data",
  * "photoshop-channel-map"...): 0 with *data and *size set (the bytes belong to the

@@ -331,3 +331,48 @@ TEST_F(PickColorRuns, PickersThatCannotBeShownEndLikeACancel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PickColorRuns, AChannelsColourStartsInTheInkPickerOnlyWhenItHoldsLevels)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t hasLevels;
+        bool withInks;
+        const char* first; // the picker that opens first
+        bool accept;
+        uint8_t after;
+    };
+    const Case cases[] = {
+        {"levels: the ink picker, accepted there", 1, true, "ink", true, 1},
+        {"no levels: the colour picker", 0, true, "color", true, 0},
+        {"levels but no ink table: the colour picker", 1, false, "color", true, 0},
+        {"a cancel keeps the flag", 1, true, "ink", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inks inks;
+        float color[4] = {1, 0, 0, 0};
+        int16_t mode = 0;
+        uint8_t hasLevels = c.hasLevels;
+        std::string first;
+        WhenModal([&](wxDialog* d) {
+            const bool ink = DialogObject<ColorInkDialog>(d) != nullptr;
+            first = ink ? "ink" : "color";
+            if (ink)
+                Click(d, c.accept ? ColorInkDialog::kOk : ColorInkDialog::kCancel);
+            else
+                Click(d, c.accept ? kColorPickerOk : kColorPickerCancel);
+        });
+        const int16_t result = PickChannelColor(color, &mode, nullptr, &hasLevels, nullptr, nullptr, nullptr,
+                                                c.withInks ? &inks.table : nullptr,
+                                                c.withInks ? &inks.levels : nullptr, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(result == 0, c.accept);
+        EXPECT_EQ(hasLevels, c.after);
+    }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "plugins/colorations/browser/ColorLibraryCountSTextPane.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/core/SpectrometerClaim.h"
 #include "plugins/colorations/library/CVDBMarked.h"
 #include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/VDBLibrary.h"
@@ -68,6 +69,19 @@ Reading& TheReading()
     static Reading reading;
     return reading;
 }
+
+// The dialogs below the browser take the instrument over through these.
+[[maybe_unused]] const bool kClaimInstalled = [] {
+    SpectrometerClaimOperations operations;
+    operations.isReading = [] { return ColorLibraryNewBtnPane::IsReading(); };
+    operations.readingPane = []() -> void* { return ColorLibraryNewBtnPane::GetReadingPane(); };
+    operations.startReading = [](void* pane) {
+        ColorLibraryNewBtnPane::StartReading(static_cast<ColorLibraryNewBtnPane*>(pane));
+    };
+    operations.stopReading = [] { ColorLibraryNewBtnPane::StopReading(); };
+    InstallSpectrometerClaim(operations);
+    return true;
+}();
 
 bool InstrumentReady()
 {

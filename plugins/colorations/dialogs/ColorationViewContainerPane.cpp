@@ -1,5 +1,8 @@
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 
+#include "plugins/colorations/dialogs/ChannelChangeTexture.h"
+#include "plugins/colorations/dialogs/ChannelOptionsDialog.h"
+
 #include "framework/extensions/CLayoutFillFromNColoration.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/host/module/ADMSuiteObjects.h"
@@ -32,16 +35,26 @@ ColorationViewContainerPane::ColorationViewContainerPane(wxControl* item, CMemor
     RemapMessage(18202, kRowUnmarked);
     RemapMessage(18204, kCellEdit);
     RemapMessage(18075, kChannelChanged);
-    // Until the channel options dialog and the choosers are part of the plug-in they
-    // answer Cancel.
+    // Until the colour chooser is part of the plug-in it answers Cancel.
     m_colorChooser = [](ColorationViewContainerPane&, NColoration&, NColorationItem&, int32_t) {
         return int32_t(-128);
     };
-    m_textureChooser = m_colorChooser;
-    m_optionsDialog = [](ColorationViewContainerPane&, NColoration&, NColorationItem&,
-                         const std::vector<NColorationItem*>&) { return int32_t(2); };
+    m_textureChooser = [](ColorationViewContainerPane& view, NColoration& coloration,
+                          NColorationItem& channel, int32_t modifiers) {
+        ChannelChangeTexture change(&coloration, &channel);
+        return int32_t(
+            change.Run(sADMItem.GetPluginRef(view.m_item), sADMItem.GetDialog(view.m_item), modifiers));
+    };
+    m_optionsDialog = [](ColorationViewContainerPane& view, NColoration& coloration, NColorationItem& channel,
+                         const std::vector<NColorationItem*>& all) {
+        const DocumentMeasures& d = view.m_measures;
+        ChannelOptionsDialog dialog(&coloration, &channel, d.repeatWidth, d.repeatHeight, d.resolution);
+        dialog.channels = all;
+        return dialog.Modal(sADMItem.GetPluginRef(view.m_item), nullptr, kChannelOptionsDialogID, 0, 0,
+                            sADMItem.GetDialog(view.m_item));
+    };
     m_hslRunner = [](ColorationViewContainerPane& view, ColorationHSLDialog& dialog) {
-        return dialog.Modal(sADMItem.GetPluginRef(view.m_item), "HSL", kHSLDialogID, 0, 0,
+        return dialog.Modal(sADMItem.GetPluginRef(view.m_item), nullptr, kHSLDialogID, 0, 0,
                             sADMItem.GetDialog(view.m_item));
     };
     m_questions = PluginLockQuestions(item);

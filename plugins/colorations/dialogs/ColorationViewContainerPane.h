@@ -11,7 +11,9 @@
 //
 // The marked set, the layout, the filler and the settings holder are the owner's and must
 // outlive the view. The dialogs it runs come through replaceable procedures: the channel
-// options dialog and the two choosers answer Cancel until they are part of the plug-in.
+// options dialog (16020, with the document's repeat and resolution of SetDocumentMeasures)
+// and the texture chooser (ChannelChangeTexture); the colour chooser answers Cancel until
+// it is part of the plug-in.
 
 #include "framework/panes/ViewContainerPaneDD.h"
 #include "libs/utilities/CCommander.h"
@@ -115,6 +117,13 @@ public:
     void SetTextureChooser(ChannelEditor editor) { m_textureChooser = std::move(editor); }
     void SetOptionsDialog(OptionsEditor editor) { m_optionsDialog = std::move(editor); }
     void SetHSLRunner(HSLRunner runner) { m_hslRunner = std::move(runner); }
+    // The document's repeat in pixels and its resolution in pixels per inch, which the
+    // channel options dialog converts texture origins with (72 and no repeat until set).
+    struct DocumentMeasures
+    {
+        double repeatWidth = 0, repeatHeight = 0, resolution = 72;
+    };
+    void SetDocumentMeasures(const DocumentMeasures& measures) { m_measures = measures; }
     void SetLockQuestions(ColorationLockQuestions questions) { m_questions = std::move(questions); }
 
 protected:
@@ -148,6 +157,7 @@ private:
     ChannelEditor m_colorChooser;
     ChannelEditor m_textureChooser;
     OptionsEditor m_optionsDialog;
+    DocumentMeasures m_measures;
     HSLRunner m_hslRunner;
     ColorationLockQuestions m_questions;
 };

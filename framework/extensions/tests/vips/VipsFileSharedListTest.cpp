@@ -1,6 +1,7 @@
 // The shared list of image files over the host's channel-ports suite: one entry per file
 // whatever the path's form, one decode while held, the size box, the repeat records of
-// the file's resources, and the failures that leave an entry unloaded.
+// the file's resources, the failures that leave an entry unloaded, and the loaders that
+// are never used.
 
 #include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/CPSRsrcController.h"
@@ -220,6 +221,31 @@ TEST_F(VipsFileSharedListTest, FailedLoadsLeaveTheEntryUnloaded)
     ASSERT_EQ(gray.GetInfo(missing, record), 0);
     ASSERT_NE(record.image, nullptr);
     EXPECT_EQ(record.image->GetMode(), 1) << "grey";
+}
+
+TEST_F(VipsFileSharedListTest, FilesOfLoadersLibvipsDoesNotTrustNeverLoad)
+{
+    // Written before any list exists: writing is not blocked, only reading.
+    const std::string native = WriteImage("textura.v", 4, 4);
+    const std::string portable = WriteImage("textura.ppm", 4, 4);
+    const std::string png = WriteImage("textura.png", 4, 4);
+    CPIVipsFileSharedList list(m_suite, kMaximumDocument);
+    struct Case
+    {
+        const std::string& path;
+        bool loads;
+    };
+    for (const Case& c : {Case{native, false}, Case{portable, false}, Case{png, true}}) {
+        SCOPED_TRACE(c.path);
+        const NPath path(c.path);
+        ASSERT_EQ(list.Open(path), 0);
+        CPIFileSharedRecord record;
+        EXPECT_EQ(list.GetInfo(path, record) == 0, c.loads);
+        list.Find(path)->GetInfo(record);
+        EXPECT_EQ(record.loaded, c.loads ? 1 : 0);
+        EXPECT_EQ(record.image != nullptr, c.loads);
+        list.Release(path);
+    }
 }
 
 } // namespace

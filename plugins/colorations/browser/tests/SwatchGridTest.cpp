@@ -25,6 +25,7 @@
 #include "plugins/colorations/browser/ColorLibrarySortColorsDialog.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/cards/CLayoutFillFromVDB.h"
+#include "plugins/colorations/core/SpectrometerClaim.h"
 #include "plugins/colorations/dialogs/ColorLibraryUnlockDialog.h"
 #include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/CVDBMarked.h"
@@ -1243,6 +1244,29 @@ TEST_F(EditButton, OneViewReadsAtATimeAndTheOthersWait)
     buttons.pop_back();
     EXPECT_FALSE(ColorLibraryNewBtnPane::IsReading());
     EXPECT_EQ(heard.ValuesOf(17411), std::vector<int32_t>{15});
+}
+
+// The dialogs below the browser see the reading through the claim of the plug-in's core.
+TEST_F(EditButton, ADialogTakesTheReadingOverAndGivesItBackToTheSameView)
+{
+    CVDBMarked* library = Library({"a"});
+    ColorLibraryNewBtnPane* one = Button();
+    ColorLibraryNewBtnPane* two = Button();
+    Show(one, library);
+    Show(two, library);
+    EXPECT_FALSE(IsSpectrometerClaimed());
+    one->MenuChosen(Grid::kStartReading);
+    ASSERT_TRUE(IsSpectrometerClaimed());
+    void* claimant = GetSpectrometerClaimant();
+    EXPECT_EQ(claimant, one);
+    heard.Clear();
+    ReleaseSpectrometerClaim();
+    EXPECT_FALSE(ColorLibraryNewBtnPane::IsReading());
+    EXPECT_EQ(heard.ValuesOf(17411), std::vector<int32_t>{15});
+    EXPECT_EQ(On(two), (std::vector<int32_t>{0, 8, 9, 11, 14, 17})) << "free for any view meanwhile";
+    ClaimSpectrometer(claimant);
+    EXPECT_EQ(ColorLibraryNewBtnPane::GetReadingPane(), one);
+    EXPECT_EQ(heard.ValuesOf(17411), (std::vector<int32_t>{15, 14}));
 }
 
 TEST_F(EditButton, ReadingNeedsAReadyInstrumentAndACalibrationWhenItCannotSwitch)

@@ -3,6 +3,7 @@
 // procedure, the keys that move the marks, a library colour onto the marked channels with
 // the advance bit, drops refused on locked targets, the Ctrl-drag swap and forged drag
 // data, and the proofing it announces for the coloration it shows.
+#include "plugins/colorations/dialogs/ChannelOptionsDialog.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 
 #include "framework/extensions/CLayoutFillFromNColoration.h"
@@ -296,13 +297,23 @@ TEST_F(ChannelView, TheEditorFollowsCtrlAndTheMethodAndOnlySuccessKeepsTheStep)
             EXPECT_EQ(edited, coloration->GetItemAt(2));
         }
     }
-    // Until the real dialogs come, the view's own editors answer Cancel.
+    // The view's own editors: the channel options dialog on the view's channels (cancelled
+    // here), and the colour chooser, which answers Cancel until it is part of the plug-in.
+    ASSERT_TRUE(LoadResourceFile("colorations", COLORATIONS_XRC));
     NColoration* coloration = Show(2);
     View plain(NewDialogItem(dialog->GetDialog(), "ADM User Type", 50, 10, 80, 100), &controller,
                marked.get(), layout.get(), &fill, {});
+    std::string shownChannel;
+    WhenModal([&](wxDialog* d) {
+        if (DialogObject<ChannelOptionsDialog>(d))
+            shownChannel = ItemText(d, ChannelOptionsDialog::kChannelName);
+        Click(d, ChannelOptionsDialog::kCancel);
+    });
     ViewCellRecord record;
     record.cell = 0;
+    coloration->GetItemAt(0)->SetCString("ChannelName", "Fondo");
     plain.BroadcastItemEdit(record);
+    EXPECT_EQ(shownChannel, "Fondo");
     record.modifiers = View::kCtrl;
     plain.BroadcastItemEdit(record);
     EXPECT_EQ(UndoSteps(coloration), 0u);
