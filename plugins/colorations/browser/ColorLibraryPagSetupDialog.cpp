@@ -439,9 +439,7 @@ int32_t ColorLibraryPagSetupDialog::Init()
     }
     SetResolutionItem();
     if (wxControl* popup = sADMDialog.GetItem(m_dialog, kResolutionUnit)) {
-        ClearPopupEntries(popup);
-        AppendPopupEntryText(popup, "pixels/inch", -1, nullptr, 0);
-        AppendPopupEntryText(popup, "pixels/cm", -1, nullptr, 0);
+        FillResolutionUnitsPopup(popup);
         m_unitPopups[2] = new PopupPane(popup, m_settings.docResUnits, nullptr);
     }
     const auto radio = [&](size_t slot, int32_t id, bool on) {

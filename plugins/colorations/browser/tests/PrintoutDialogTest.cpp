@@ -288,13 +288,16 @@ TEST_F(PrintoutDialog, UnitSwitchesShowTheSamePaperAndKeepThePixels)
         SCOPED_TRACE(c.what);
         float shown = 0;
         ColorLibraryExportSettings s;
+        std::vector<std::string> units;
         Run([&](wxDialog* d) {
+            units = ReadPopup(d, Dialog::kResolutionUnit).texts;
             ChooseEntry(d, c.popup, c.entry);
             shown = Shown(d, c.field);
             s = dialog_.Settings();
             Click(d, Dialog::kCancel);
         });
         EXPECT_NEAR(shown, c.shown, 0.006);
+        EXPECT_EQ(units, (std::vector<std::string>{"píxeles/pulgada", "píxeles/cm"}));
         EXPECT_EQ(s.docWidthPixels, 3508);
         EXPECT_EQ(s.docHeightPixels, 4961);
         EXPECT_NEAR(s.ResolutionPerInch(), 300.0, 1e-6);
