@@ -12,6 +12,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/host/stages/SharedLists.h"
+#include "framework/panes/ColorSpec.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/panes/tests/ScriptedSpectrometer.h"
 #include "libs/color/NColoration.h"
@@ -506,6 +507,87 @@ TEST_F(ChannelOptions, AColourInTheColorationsOwnModeAndProfileClearsTheIntent)
         EXPECT_TRUE(set.At(0).GetGradient().GetInt("Intent", intent));
         EXPECT_EQ(intent, c.expected);
     }
+}
+
+TEST_F(ChannelOptions, ColoursToldByAColourDialogAndTheHueDialogReachTheChannelAndTheOpener)
+{
+    Colorations set(2);
+    auto dialog = Make(set);
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        int16_t depth;
+        std::array<uint8_t, 4> bytes;
+        std::array<float, 4> floats;
+    };
+    const Case cases[] = {
+        {"bytes", kColorSpecBytes, 8, {0, 0, 255, 0}, {}},
+        {"floats", kColorSpecDepth, 32, {}, {0, 1, 0, 0}},
+    };
+    std::vector<std::string> hues;
+    std::vector<int> told;
+    Run(*dialog, [&](wxDialog* d) {
+        for (const Case& c : cases) {
+            ColorSpec spec;
+            spec.kind = c.kind;
+            spec.depth = c.depth;
+            spec.space = 0;
+            std::array<uint8_t, 4> bytes = c.bytes;
+            std::array<float, 4> floats = c.floats;
+            spec.data = c.depth == 32 ? static_cast<void*>(floats.data()) : static_cast<void*>(bytes.data());
+            heard.messages.clear();
+            dialog->ListenToMessage(D::kColorPicked, &spec);
+            hues.push_back(channeltest::Hue(set.At(0)));
+            told.push_back(heard.Count(D::kColorationChanged));
+        }
+        // The HSL dialog opened by "Hue..." changes the current channel; what it tells
+        // reaches the opener through this dialog.
+        WhenModal([&](wxDialog* hsl) {
+            Type(hsl, 6, "120"); // the hue of the HSL dialog
+            Click(hsl, 1);
+        });
+        heard.messages.clear();
+        Click(d, D::kHue);
+        told.push_back(heard.Count(D::kColorationChanged));
+        hues.push_back(channeltest::Hue(set.At(0)) + channeltest::Hue(set.At(1)));
+        Click(d, D::kOk);
+    });
+    EXPECT_EQ(hues, (std::vector<std::string>{"B", "G", "BR"}))
+        << "green turned to blue; the other channel stays";
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0], 1);
+    EXPECT_EQ(told[1], 1);
+    EXPECT_GE(told[2], 1);
+}
+
+TEST_F(ChannelOptions, RelativeRewritesTheTexturePathAgainstTheColorationsFolder)
+{
+    Colorations set(1, "/colorations");
+    set.At(0).GetTexture().SetCString("Path", "/colorations/tela/lino.png");
+    auto dialog = Make(set);
+    std::vector<std::string> paths;
+    std::vector<bool> offered;
+    Run(*dialog, [&](wxDialog* d) {
+        offered.push_back(ItemEnabled(d, D::kRelative));
+        ToggleCheck(d, D::kRelative);
+        paths.push_back(set.Texture(0, "Path"));
+        ToggleCheck(d, D::kRelative);
+        paths.push_back(set.Texture(0, "Path"));
+        Click(d, D::kOk);
+    });
+    EXPECT_EQ(offered, std::vector<bool>{true});
+    EXPECT_EQ(paths, (std::vector<std::string>{"tela\\lino.png", "/colorations/tela/lino.png"}));
+    // A set without a file: "Relative" is not offered.
+    Colorations loose(1, "");
+    loose.At(0).GetTexture().SetCString("Path", "/tela/lino.png");
+    auto other = Make(loose);
+    bool enabled = true;
+    Run(*other, [&](wxDialog* d) {
+        enabled = ItemEnabled(d, D::kRelative);
+        Click(d, D::kOk);
+    });
+    EXPECT_FALSE(enabled);
 }
 
 // --- The instrument --------------------------------------------------------------------------
