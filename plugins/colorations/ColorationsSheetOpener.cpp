@@ -2,8 +2,10 @@
 
 #include "framework/cms/CStRipSettings.h"
 #include "framework/colorfilters/ColorationProfiles.h"
+#include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/host/docport/PSSaveCommands.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
 #include "libs/color/NColoration.h"
@@ -11,6 +13,7 @@
 #include "libs/color/NInkScheme.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "plugins/colorations/ColorationsCardDocuments.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
@@ -49,7 +52,6 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
                         wxDialog* window)
 {
     ColorationsRunState& run = plugin.Run();
-    SPPlugin* ref = window ? sADMDialog.GetPluginRef(window) : nullptr;
     dialog.documentInfo = {run.document.width, run.document.height,
                            run.document.resolution > 0 ? run.document.resolution : 72.0};
     const SelectionRectangle& s = run.selectionRectangle;
@@ -77,6 +79,7 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
     }
 
     SheetDialogHooks& hooks = dialog.hooks;
+    MulticolorationPagSetupDialog* self = &dialog;
     const std::string title = run.documentTitle;
     hooks.targetTitle = [title] { return title; };
     hooks.findDocument = [](const std::string& name) { return PSFindDocumentByTitle(name.c_str()); };
@@ -90,7 +93,6 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
     hooks.chooseJobPath = [](int32_t setting, const std::string& name, std::string& jobPath) {
         return ChooseJobFilePath(jobPath, RipSettingAt(setting), name);
     };
-    MulticolorationPagSetupDialog* self = &dialog;
     const std::string monitor = run.ripMonitorPath;
     const std::string systemInfo = run.locations.folders.systemInfoFile;
     hooks.exportJob = [self, &run, monitor, systemInfo](int32_t setting, const std::string& jobPath) {
@@ -123,11 +125,33 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
             path.erase(0, 3);
         return true;
     };
-    hooks.errorAlert = [ref, window](int32_t text, int32_t code) {
-        ShowErrorAlertResourceNumber(ref, text, code, window);
+    // Alerts and questions over the page set-up itself, with its plug-in's texts.
+    hooks.errorAlert = [self](int32_t text, int32_t code) {
+        wxDialog* shown = self->GetDialog();
+        ShowErrorAlertResourceNumber(shown ? sADMDialog.GetPluginRef(shown) : nullptr, text, code, shown);
     };
-    hooks.askYes = [window](const std::string& question) {
-        return int32_t(AskQuestion(question.c_str(), window)) == 1; // yes
+    hooks.askYes = [self](const std::string& question) {
+        return int32_t(AskQuestion(question.c_str(), self->GetDialog())) == 1; // yes
+    };
+    // The run into documents and files: the card output's host side, the replace
+    // question and the printing of a page at the sheet's resolution.
+    BindCardDialogHost(dialog.host, &run.current, run.ripMonitorPath, run.locations.folders.systemInfoFile,
+                       ColorationsPrefs::ReadInt(ColorationsKeys::kOutputDepth, 8),
+                       dialog.documentInfo.resolution);
+    hooks.askReplace = [self] {
+        wxDialog* shown = self->GetDialog();
+        return int32_t(AskQuestionResource(shown ? sADMDialog.GetPluginRef(shown) : nullptr,
+                                           kSheetReplaceQuestion,
+                                           shown)) == 1; // yes
+    };
+    hooks.printPage = [](bool first, double ppi) -> int32_t {
+        if (first)
+            if (const SPErr set =
+                    PSSetPrintResolution(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                         &RequireReferenceSuite(), float(ppi));
+                set != 0)
+                return set;
+        return PSPrint(&RequireActionControlSuite(), &RequireDescriptorSuite());
     };
     NColorations* set = &run.current;
     hooks.profileOf = [set](int32_t index) {

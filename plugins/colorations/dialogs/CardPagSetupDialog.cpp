@@ -1,5 +1,7 @@
 #include "plugins/colorations/dialogs/CardPagSetupDialog.h"
 
+#include "plugins/colorations/dialogs/CardChainPasses.h"
+
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStRipSettings.h"
@@ -144,22 +146,7 @@ int32_t ModeOfSpace(int32_t space)
 // The layer mode and flag word of a pass in the card's space.
 ChannelSelection PassSelection(int32_t space)
 {
-    ChannelSelection s = EmptyChannelSelection();
-    switch (space) {
-    case 2:
-        s.mode = 4;
-        s.mask[kChannelListComposite] = 15;
-        break;
-    case 3:
-        s.mode = 9;
-        s.mask[kChannelListComposite] = 7;
-        break;
-    default:
-        s.mode = 3;
-        s.mask[kChannelListComposite] = 7;
-        break;
-    }
-    return s;
+    return CardPassSelection(space);
 }
 
 ChannelSelection PreviewSelection(int32_t kind)
@@ -1344,31 +1331,12 @@ int32_t CardPagSetupDialog::GenerateCards()
 int32_t CardPagSetupDialog::RenderPass(bool pictures)
 {
     // A fresh view for the pass: the card layer draws only tiles not yet done.
-    if (m_view >= 0)
-        m_chain->DeleteView(m_view);
-    m_view = m_chain->AddView(nullptr, -2);
-    if (m_view < 0) {
-        m_view = -1;
-        return kNoBuffer;
-    }
     m_card->SetShowFilterItems(pictures);
     m_card->SetShowEnvelopeItems(!pictures);
     UpdateCardColorMode();
     m_chainDefaults = PassSelection(m_cardSpace);
-    const VRect whole{0, 0, CardHeightPixels(), CardWidthPixels()};
-    ChannelSelection request = m_chainDefaults;
-    request.mask[kChannelListComposite] = InheritMask;
-    bool changed = false, computed = false;
-    if (const int16_t pulled = m_chain->PullPixels(whole, whole, request, m_chainDefaults.mode, 1.0,
-                                                   &m_chainDefaults, m_depth, &changed, m_view);
-        pulled != 0)
-        return pulled;
-    double done = 0, total = 0;
-    if (const int16_t processed =
-            m_chain->ProcessViewRect(nullptr, whole, &m_chainDefaults, &computed, &done, &total, m_view);
-        processed != 0)
-        return processed;
-    return m_chain->Finish(m_view);
+    return RenderCardChainView(*m_chain, m_view, m_chainDefaults,
+                               VRect{0, 0, CardHeightPixels(), CardWidthPixels()}, m_depth);
 }
 
 int32_t CardPagSetupDialog::WritePass(bool layer)
@@ -1379,14 +1347,8 @@ int32_t CardPagSetupDialog::WritePass(bool layer)
             Progress(kWriting);
             if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr)
                 bar->UpdateProgress(1, 1);
-            CardPixelWrite write;
-            write.port = m_chain->GetViewPort(m_view);
-            write.bounds = VRect{0, 0, CardHeightPixels(), CardWidthPixels()};
-            write.mask = kChannelMask;
-            write.layer = layer;
-            if (!write.port)
-                throw int32_t(kNoBuffer);
-            result = host.writePixels ? host.writePixels(write) : 0;
+            result = WriteCardChainView(host, *m_chain, m_view,
+                                        VRect{0, 0, CardHeightPixels(), CardWidthPixels()}, layer);
         } catch (int32_t code) {
             result = code;
         } catch (...) {

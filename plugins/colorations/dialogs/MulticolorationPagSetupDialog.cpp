@@ -95,13 +95,10 @@ std::string Utf8String(SPPlugin* plugin, int32_t id)
     return GetPluginString(plugin, id, 256);
 }
 
-// The file name of a path without its extension (only the last one goes).
-std::string BaseName(const std::string& path)
+// The file name of a path; BuildSheetDocumentName takes its extension off.
+std::string FileName(const std::string& path)
 {
-    std::string name = std::filesystem::path(path).filename().string();
-    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    return name;
+    return std::filesystem::path(path).filename().string();
 }
 
 void EnableEntry(wxControl* popup, int32_t index, bool enable)
@@ -574,7 +571,7 @@ void MulticolorationPagSetupDialog::BuildDocumentName()
         }
     }
     outputFileName =
-        BuildSheetDocumentName(BaseName(sourcePath), settings.multicoloration, first, int32_t(pageCounter));
+        BuildSheetDocumentName(FileName(sourcePath), settings.multicoloration, first, int32_t(pageCounter));
     outputFileName.resize(Utf8PrefixLength(outputFileName, kOutputNameBytes));
 }
 
@@ -874,8 +871,7 @@ int MulticolorationPagSetupDialog::RunTick(wxDialog* dialog, wxTimer*)
         return 1;
     busy = true;
     self->m_runTimer = nullptr;
-    if (self->hooks.startGeneration)
-        self->hooks.startGeneration(self->m_print);
+    self->RunGeneration(self->m_print);
     busy = false;
     return 0;
 }

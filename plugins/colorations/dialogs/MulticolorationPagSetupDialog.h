@@ -18,6 +18,7 @@
 #include "libs/adm/ADMRecords.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
+#include "plugins/colorations/dialogs/CardPagSetupDialog.h"
 #include "plugins/colorations/dialogs/MulticolorationOutputChoices.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetCard.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetLayout.h"
@@ -53,6 +54,7 @@ inline constexpr int32_t kSheetDialogID = 16040;
 // The paper popup's entry of the selection.
 inline constexpr int32_t kSheetSelectionPageText = 16111;
 inline constexpr int32_t kSheetErrorText = 16001;
+inline constexpr int32_t kSheetReplaceQuestion = 16015;
 inline constexpr int32_t kSheetLayoutErrorText = 16957;
 inline constexpr int32_t kSheetPageMessage = 18201;
 inline constexpr int32_t kSheetCellSelected = 18256;
@@ -102,9 +104,18 @@ struct SheetDialogHooks
     // Whether the settings are read from and stored into the document's 'mccf' (off
     // where no document helper runs).
     bool documentRecord = true;
-    // Generation of the sheet into documents or files (kept empty until the run exists).
-    std::function<void(bool print)> startGeneration;
+    // The replace question (16015) for an open document or a file of a page's name: true
+    // replaces.
+    std::function<bool()> askReplace;
+    // Prints the page's document at the resolution (first: the document was just made,
+    // later pages reuse it): 0 or the host's code.
+    std::function<int32_t(bool first, double ppi)> printPage;
 };
+
+// A sheet's page in whole pixels: its sizes at the record's resolution in pixels per inch,
+// the repeats unit against the source document's width and height, exchanged when
+// horizontal (after the conversion); 0 for a side that is not a positive finite size.
+void SheetPagePixels(const MulticolorationSheetSettings& settings, int32_t& width, int32_t& height);
 
 // The automatic name of a sheet: the title without its last extension, "_", then "M" for
 // a multicoloration sheet, else the first cell's coloration name or "C" without one; "M"
@@ -198,6 +209,19 @@ public:
     virtual void BuildDocumentName();
     // The rebuild timer's work (also what a test runs instead of waiting for it).
     void Rebuild();
+    // The run the generation timer starts: prepares the dialog (busy, progress shown),
+    // GenerateSheets, closes a failed page's document, restores the dialog on every road
+    // and reports a failure with 16001 (not a declined replace, nor what was shown
+    // already). Its result.
+    int32_t RunGeneration(bool print);
+    // One document per page (20304: a replace declined); the cells' colorations are put
+    // back afterwards, whatever the result.
+    int32_t GenerateSheets(bool print);
+    // The two writes of a page inside its history step: the sheet onto the document,
+    // the samples onto their layer. A failure is shown (16001 or 16005) and answers -1.
+    static int32_t WriteSheetCallback(MulticolorationPagSetupDialog* dialog);
+    static int32_t WriteSamplesCallback(MulticolorationPagSetupDialog* dialog);
+    bool IsGenerationPending() const { return m_runTimer != nullptr; }
 
     // Given by the opener.
     SheetDocumentInfo documentInfo;
@@ -238,6 +262,11 @@ public:
     int32_t selectedCell = -1;
     int32_t rebuilds = 0; // how often the sheet was rebuilt (a rebuild timer tick or Rebuild)
     PreviewGroup3* previewGroup = nullptr;
+    // The host's side of the run (the card dialog's).
+    CardDialogHost host;
+    // The names of the pages begun by the last run, and its result.
+    std::vector<std::string> madeNames;
+    int32_t lastResult = 0;
     std::unique_ptr<CPILayerCard> cardLayer;
     std::unique_ptr<CPILayerFilterCTNR> filterChain;
 
@@ -274,6 +303,10 @@ private:
     void CheckSizeChange();
     bool HasRipEntries() const;
     bool OptionsAllowBackground() const;
+    void Progress(int32_t stringID);
+    int32_t RenderPass(bool samples);
+    int32_t WritePass(bool samples);
+    int32_t MakeOnePage(const std::string& name, bool print, bool& made);
     int32_t FindTargetDocument();
     double Reference(bool across) const;
 
@@ -289,6 +322,10 @@ private:
     wxTimer* m_rebuildTimer = nullptr;
     wxTimer* m_runTimer = nullptr;
     bool m_print = false;
+    int32_t m_outputDocument = 0;
+    int32_t m_view = -1;
+    int32_t m_pageWidth = 0;
+    int32_t m_pageHeight = 0;
     bool m_layersHidden = false;
     std::vector<bool> m_busyStates;
     _t_ADMRect m_lastBounds{};

@@ -26,6 +26,7 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -503,6 +504,76 @@ TEST_F(SheetSetUp, OkStoresTheSettingsCancelAndTheCloseBoxNothing)
         }
         EXPECT_EQ(ColorationsPrefs::FindText(K::kExportMode).has_value(), stored);
         EXPECT_EQ(layerCalls, (std::vector<bool>{true, false})) << "hidden while open, shown again after";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SheetNames, TheAutomaticNameFollowsTheSheetAndItsCounter)
+{
+    struct Case
+    {
+        const char* title;
+        bool multicoloration;
+        const char* first;
+        int32_t counter;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"flores.psd", false, "Verano", 0, "flores_Verano"},
+        {"flores.psd", false, "Verano", 3, "flores_Verano"}, // a coloration's name carries no number
+        {"flores.psd", false, nullptr, 0, "flores_C"},
+        {"flores.psd", false, nullptr, 2, "flores_C_2"},
+        {"flores.psd", true, "Verano", 0, "flores_M"},
+        {"flores.psd", true, nullptr, 4, "flores_M_4"},
+        {"flores", true, nullptr, 1, "flores_M_1"},  // a title without extension
+        {"a.b.c.psd", false, "Mar", 0, "a.b.c_Mar"}, // only the last extension goes
+        {".hidden", false, nullptr, 0, ".hidden_C"}, // a leading point is no extension
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BuildSheetDocumentName(c.title, c.multicoloration, c.first, c.counter), c.name);
+    }
+}
+
+TEST(SheetNames, ThePageInPixelsConvertsBeforeItTurns)
+{
+    struct Case
+    {
+        const char* what;
+        double width, height;
+        int32_t widthUnits, heightUnits;
+        double resolution;
+        int32_t resUnits;
+        bool horizontal;
+        int32_t pixelsAcross, pixelsDown;
+    };
+    const Case cases[] = {
+        {"millimetres at 254 ppi", 100, 50, kLengthMillimetres, kLengthMillimetres, 254, 0, false, 1000, 500},
+        {"landscape swaps after converting", 100, 50, kLengthMillimetres, kLengthMillimetres, 254, 0, true,
+         500, 1000},
+        {"repeats against the source's own sides", 2, 3, 6, 6, 72, 0, false, 1600, 1800},
+        {"repeats turned", 2, 3, 6, 6, 72, 0, true, 1800, 1600},
+        {"pixels per centimetre", 1, 1, kLengthInches, kLengthInches, 100, 1, false, 254, 254},
+        {"a size that is not finite", std::nan(""), 10, kLengthPixels, kLengthPixels, 72, 0, false, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MulticolorationSheetSettings s;
+        s.documentInfo = {800, 600, 72};
+        s.widthSize = c.width;
+        s.heightSize = c.height;
+        s.widthUnits = c.widthUnits;
+        s.heightUnits = c.heightUnits;
+        s.resolution = c.resolution;
+        s.resUnits = c.resUnits;
+        s.horizontal = c.horizontal;
+        int32_t w = -1, h = -1;
+        SheetPagePixels(s, w, h);
+        EXPECT_EQ(w, c.pixelsAcross);
+        EXPECT_EQ(h, c.pixelsDown);
     }
 }
 

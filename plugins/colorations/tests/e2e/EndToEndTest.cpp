@@ -261,6 +261,44 @@ TEST_F(ColorationsEndToEnd, TheSheetSetUpStoresItsRecordOnlyOnOk)
     }
 }
 
+// Make (item 42) with the stored output "Generate" runs on the set-up's 100 ms timer,
+// which the answers' wait lets fire: a sheet of two cells of the design becomes a new
+// document that --save-created writes, and both tvrk and ImageMagick read it.
+TEST_F(ColorationsEndToEnd, MakeGeneratesTheSheetAsANewDocument)
+{
+    const std::filesystem::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    // A first run stores the sheet's settings; the grid then gets two columns.
+    ASSERT_EQ(Run("--answer 16000=8 --answer 16040=1 --answer 16000=1 run examples/colorations/design.psd "
+                  "--unique 'Tvrk Cv Rodovarerov' --dialog 1",
+                  true),
+              0)
+        << err;
+    std::string text = tvrk::test::SlurpFile(prefs);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"<multicoloration>N", "<multicoloration>Y"},
+          {"<samplesH>1<", "<samplesH>2<"}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << "\n" << text;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(prefs, std::ios::binary) << text;
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(Run("--answer-wait 3000 --answer 16000=8 --answer 16040=42 --answer 16040=2 --answer 16000=1 "
+                  "run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1 "
+                  "--save-created out",
+                  true),
+              0)
+        << err;
+    EXPECT_NE(out.find("saved out/design_M.psd"), std::string::npos) << out << err;
+    ASSERT_EQ(Run("info out/design_M.psd --json"), 0) << err;
+    const Object::Ptr report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+    EXPECT_GT(report->getValue<int>("width"), 0);
+    EXPECT_GT(report->getValue<int>("height"), 0);
+    const tvrk::test::RunOutcome identify = RunCommand("identify out/design_M.psd");
+    EXPECT_EQ(identify.status, 0) << identify.err;
+    EXPECT_NE(identify.out.find("PSD"), std::string::npos) << identify.out;
+}
+
 // The recorded run: the local folder's colorations merged with the design's, a local
 // namesake of an embedded one kept under its suffixed name and saved as a file of its own,
 // the embedded ones written back with the rectangle, and standard output holding only what
