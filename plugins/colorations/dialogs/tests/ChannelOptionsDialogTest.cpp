@@ -725,13 +725,25 @@ protected:
         std::filesystem::remove_all(folder, ec);
         ChannelOptions::TearDown();
     }
-    // A 4 x 4 RGB picture in the format the name's extension gives.
-    std::string Image(const std::string& name)
+    // A 4 x 4 RGB picture of 8 or 16 bits in the format the name's extension gives.
+    std::string Image(const std::string& name, bool sixteen = false)
     {
         const std::string path = folder + "/" + name;
-        pixels.assign(4 * 4 * 3, 200);
-        JovVImage(pixels.data(), 4, 4, 3, JovVImage::kFormatUChar, 0).write(path.c_str());
+        pixels.assign(size_t(4 * 4 * 3 * (sixteen ? 2 : 1)), 200);
+        JovVImage(pixels.data(), 4, 4, 3, sixteen ? JovVImage::kFormatUShort : JovVImage::kFormatUChar, 0)
+            .write(path.c_str());
         return path;
+    }
+    // Whether the shared-file list itself reads the file into an image.
+    bool ListReads(const std::string& path)
+    {
+        const NPath file(path);
+        if (files->Open(file) != 0)
+            return false;
+        CPIFileSharedRecord record;
+        const bool read = files->GetInfo(file, record) == 0 && record.image != nullptr;
+        files->Release(file);
+        return read;
     }
     std::vector<unsigned char> pixels;
 
@@ -749,6 +761,8 @@ TEST_F(ChannelTextures, OnlyImagesThatOpenInATextureModeAreTaken)
     };
     const Case cases[] = {
         {"an RGB picture", Image("lino.png"), true},
+        {"a 16-bit RGB picture, which opens in a mode textures do not take", Image("lino16.tif", true),
+         false},
         {"the image library's own format", Image("lino.v"), false},
         {"a file that is not there", folder + "/no-esta.png", false},
         {"a file that is no image",
@@ -759,6 +773,7 @@ TEST_F(ChannelTextures, OnlyImagesThatOpenInATextureModeAreTaken)
          }(),
          false},
     };
+    EXPECT_TRUE(ListReads(cases[1].path)) << "refused for its mode, not because it does not open";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Colorations set(1, folder);
