@@ -36,6 +36,7 @@
 #include "plugins/colorations/core/ColorationsLog.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
@@ -292,6 +293,7 @@ void ColorationsDialog::CreateLibraryPanel()
     ColorLibraryGridModel model;
     model.controller = RunController(m_plugin);
     ColorLibrarySuperViewGroup::Services services;
+    services.sharedLibraryPassword = ColorationsProcessSettings::Module().GetSharedLibraryPassword();
     // A refresh of the shared libraries downloads their list again.
     services.syncSharedLibraries = [this] {
         m_plugin.SyncSharedColorLibraries(false, m_dialog, nullptr);

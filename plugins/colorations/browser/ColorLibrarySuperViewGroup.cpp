@@ -914,9 +914,11 @@ int16_t ColorLibrarySuperViewGroup::OpenLibrariesFromList(const NXML& document, 
             result = IsLibraryOpen(entry.path) ? kAlreadyOpen : CreateLibraryAndAdd(entry.path, &index);
         if (result == 0 && index >= 0) {
             CColorLibraryViewData& record = *m_libraries[size_t(index)];
-            if (shared && !m_services.sharedLibraryPassword.empty() &&
-                !VDBSetPassword(record.database,
-                                HashLibraryPassword(m_services.sharedLibraryPassword).c_str()))
+            // Stored hashed: a setting already in the stored form is kept as it is.
+            const std::string& password = m_services.sharedLibraryPassword;
+            const std::string stored =
+                password.rfind("pbkdf2-sha256$", 0) == 0 ? password : HashLibraryPassword(password);
+            if (shared && !password.empty() && !VDBSetPassword(record.database, stored.c_str()))
                 result = kUnexpected;
             record.shared = shared;
             if (result == 0) {

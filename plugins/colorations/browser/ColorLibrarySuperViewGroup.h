@@ -63,8 +63,9 @@ public:
         std::function<void(int32_t stringID, int32_t code)> alert;
         // The folder dialog: true with a folder chosen.
         std::function<bool(std::string& folder)> chooseFolder;
-        // What a shared library is locked with, in the clear (stored hashed); none when
-        // empty.
+        // What a shared library is locked with (the plug-in's setting,
+        // ColorationsProcessSettings::GetSharedLibraryPassword): in the clear, stored
+        // hashed, or already in the stored form; none when empty.
         std::string sharedLibraryPassword;
         // The save dialog of a new library: the proposed name without extension in, the
         // chosen path out; true when one was chosen.

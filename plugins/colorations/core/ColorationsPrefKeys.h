@@ -14,6 +14,9 @@ inline constexpr char kColorGamma[] = "Rodovarerov.DefaultSettings.ColorGamma";
 inline constexpr char kGradientsMode[] = "Rodovarerov.DefaultSettings.GradientsMode";
 inline constexpr char kCMM[] = "Rodovarerov.DefaultSettings.CMM";
 inline constexpr char kUsePhotoshop[] = "Rodovarerov.DefaultSettings.UsePhotoshop";
+// What shared libraries are locked with: three upper-case letters, or their stored form
+// (LibraryPassword.h), as the shipped settings give it.
+inline constexpr char kSharedLibraryPassword[] = "Rodovarerov.DefaultSettings.SharedLibraryPassword";
 inline constexpr char kOutputDepth[] = "Rodovarerov.DefaultSettings.OutputDepth";
 inline constexpr char kUseCompositeChannels[] = "Rodovarerov.Preferences.UseCompositeChannels";
 inline constexpr char kHideBackground[] = "Rodovarerov.Preferences.HideBackground";

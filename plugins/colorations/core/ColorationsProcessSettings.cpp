@@ -6,6 +6,8 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/library/VDBColors.h"
 
+#include <algorithm>
+
 ColorationsProcessSettings::ColorationsProcessSettings() = default;
 
 ColorationsProcessSettings& ColorationsProcessSettings::Module()
@@ -38,10 +40,24 @@ void ColorationsProcessSettings::ApplyRunPreferences()
         SetGradientModes(gradients == 1);
     m_rampExponent = ColorationsPrefs::ReadFloat(K::kColorGamma);
     m_hostManagesProfiles = ColorationsPrefs::ReadFlag(K::kUsePhotoshop);
+    SetSharedLibraryPassword(ColorationsPrefs::ReadText(K::kSharedLibraryPassword, ""));
 
     SetCMMEngineOption(GetConversionEngine());
     SetRampCurvePower(m_rampExponent);
     SetLibraryGradientsMode(m_libraryGradientMode ? 1 : 0);
+}
+
+bool ColorationsProcessSettings::IsSharedLibraryPassword(const std::string& password)
+{
+    if (password.rfind("pbkdf2-sha256$", 0) == 0)
+        return password.size() < 256;
+    return password.size() == 3 &&
+           std::all_of(password.begin(), password.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+void ColorationsProcessSettings::SetSharedLibraryPassword(const std::string& password)
+{
+    m_sharedLibraryPassword = IsSharedLibraryPassword(password) ? password : std::string();
 }
 
 void ColorationsProcessSettings::SetRampExponent(double exponent)

@@ -13,7 +13,8 @@
 //     "Rodovarerov.DefaultSettings.CMM" (missing or 1: 0), the processing mode 1, the
 //     formula from the low 16 bits of "...ColorDelta", the three gradient switches from
 //     "...GradientsMode" (0 or missing off, 1 on, anything else unchanged), the ramp
-//     exponent from "...ColorGamma" and the host-profile choice from "...UsePhotoshop";
+//     exponent from "...ColorGamma", the host-profile choice from "...UsePhotoshop" and
+//     the shared libraries' password from "...SharedLibraryPassword";
 //     the engine, the exponent and the library's gradient switch then go on to the
 //     framework and the colour-library code, which read them when they work;
 //   - the page set-up dialogs: the processing mode 3 while their output runs, 1 after;
@@ -73,6 +74,14 @@ public:
     void SetRampExponent(double exponent);
     bool GetHostManagesProfiles() const { return m_hostManagesProfiles; }
 
+    // What shared libraries are locked with (empty: they are not locked): three upper-case
+    // ASCII letters, or a password already in its stored form. Read with the run's
+    // preferences from "...SharedLibraryPassword"; any other value is no password.
+    const std::string& GetSharedLibraryPassword() const { return m_sharedLibraryPassword; }
+    void SetSharedLibraryPassword(const std::string& password);
+    // Whether the text can be the shared libraries' password (see above).
+    static bool IsSharedLibraryPassword(const std::string& password);
+
     const std::string& GetTemporaryLockPassword() const { return m_temporaryLockPassword; }
     void SetTemporaryLockPassword(const std::string& password) { m_temporaryLockPassword = password; }
 
@@ -99,6 +108,7 @@ private:
     double m_rampExponent = 1.0;
     bool m_hostManagesProfiles = false;
     std::string m_temporaryLockPassword = kDefaultTemporaryLockPassword;
+    std::string m_sharedLibraryPassword;
     CDataContainer* m_primary = nullptr;
     CDataContainer* m_secondary = nullptr;
     NDictionary<NString> m_serverInfo;

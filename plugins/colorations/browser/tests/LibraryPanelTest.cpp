@@ -1,5 +1,6 @@
 // The library panel in a small dialog: the grid of views and its sizes, the library list
 // and the commands the views send, and the open libraries kept in the preferences.
+#include "framework/cms/CProofingInfo.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
@@ -21,6 +22,7 @@
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/tests/BrowserTestSupport.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
+#include "plugins/colorations/library/CVDBColorManagementInfo.h"
 #include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFields.h"
@@ -375,6 +377,43 @@ TEST_F(LibraryPanel, StandardPresentationFollowsAGradientField)
 
 // A presentation file comes from the user: one that does not parse is refused with the
 // layout alert, and the view keeps what it showed.
+// The main window's proofing settings reach every open library's colour management and
+// every view, and a library opened later takes them too; none gives the default settings.
+TEST_F(LibraryPanel, ProofingSettingsGoToEveryLibraryAndEveryView)
+{
+    const int32_t a = Add("a"), b = Add("b");
+    Heard heard;
+    panel->AddListener(&heard);
+    const auto proofName = [&](int32_t index) {
+        const CVDBColorManagementInfo* info =
+            VDBGetForeignPluginObject(panel->Libraries()[size_t(index)]->database);
+        NString name;
+        if (info && info->GetProofingInfo())
+            info->GetProofingInfo()->GetName(name);
+        return name.GetUtf8();
+    };
+    CProofingInfo source(nullptr);
+    source.SetName("Prueba de impresora");
+    source.SetPreserveColors(1);
+    for (int32_t message : {17321, 17322}) {
+        SCOPED_TRACE(message);
+        heard.messages.clear();
+        panel->ListenToMessage(message, &source);
+        EXPECT_EQ(proofName(a), "Prueba de impresora");
+        EXPECT_EQ(proofName(b), "Prueba de impresora");
+        EXPECT_EQ(std::count(heard.messages.begin(), heard.messages.end(), message), 1);
+        NString kept;
+        panel->GetProofing().GetName(kept);
+        EXPECT_EQ(kept.GetUtf8(), "Prueba de impresora");
+    }
+    const int32_t c = Add("c");
+    EXPECT_EQ(proofName(c), "Prueba de impresora");
+    panel->ListenToMessage(17321, nullptr);
+    for (int32_t index : {a, b, c})
+        EXPECT_EQ(proofName(index), "");
+    panel->RemoveListener(&heard);
+}
+
 TEST_F(LibraryPanel, APresentationThatDoesNotParseLeavesTheViewAsItWas)
 {
     const std::string good = m_dir + "/good.lyt", cut = m_dir + "/cut.lyt";
@@ -529,6 +568,23 @@ TEST_F(LibraryPanel, SharedLibrariesAreLockedWithTheHashedSetting)
     ASSERT_EQ(panel->Libraries().size(), 2u);
     EXPECT_FALSE(panel->Libraries()[0]->shared);
     EXPECT_FALSE(VDBHasPassword(panel->Libraries()[0]->database));
+
+    // A setting already in the stored form is stored as it is: the shipped settings need
+    // not hold the password in the clear.
+    panel.reset();
+    for (const char* name : {"/Primavera.vdb", "/Oto\xC3\xB1o 2026.vdb"})
+        std::filesystem::remove(m_dir + name);
+    dialog = std::make_unique<TestDialog>();
+    ASSERT_NE(dialog->Create(TestPlugin(), TestDialogName(), 0, 0, 0, nullptr), nullptr);
+    m_frame = 0;
+    m_sharedPassword = HashLibraryPassword("ZXC");
+    MakePanel();
+    EXPECT_EQ(panel->OpenLibrariesFromList(document, nullptr, m_dir, true), 0);
+    ASSERT_EQ(panel->Libraries().size(), 2u);
+    NString stored;
+    ASSERT_TRUE(VDBGetPassword(panel->Libraries()[0]->database, stored));
+    EXPECT_EQ(stored.GetUtf8(), m_sharedPassword);
+    EXPECT_TRUE(VerifyLibraryPassword("ZXC", stored.GetUtf8()));
 }
 
 TEST_F(LibraryPanel, NewFromATemplateCopyAndCloneMakeLibrariesOfTheirOwn)

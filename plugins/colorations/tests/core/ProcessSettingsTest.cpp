@@ -6,6 +6,7 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/library/LibraryPassword.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/tests/core/CoreTestSupport.h"
 
@@ -111,6 +112,36 @@ TEST_F(ProcessSettingsTest, FormulaGammaAndReset)
     EXPECT_EQ(std::string(ColorationsProcessSettings::kDefaultTemporaryLockPassword).size(), 19u);
     EXPECT_EQ(settings.GetPrimaryDataContainer(), nullptr);
     EXPECT_EQ(settings.GetSecondaryDataContainer(), nullptr);
+}
+
+// The shared libraries' password is a setting of the shipped preferences: three
+// upper-case letters or a password already in its stored form; anything else is none.
+TEST_F(ProcessSettingsTest, TheSharedLibraryPasswordComesFromTheSettings)
+{
+    const std::string stored = HashLibraryPassword("QWE");
+    struct Case
+    {
+        std::optional<std::string> setting;
+        std::string password;
+    };
+    const Case cases[] = {
+        {std::nullopt, ""}, {"QWE", "QWE"}, {"qwe", ""},      {"QW", ""},
+        {"QWER", ""},       {"Q1E", ""},    {stored, stored}, {"pbkdf2-sha256$" + std::string(300, 'x'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.value_or("(none)"));
+        if (c.setting)
+            P::WriteText(K::kSharedLibraryPassword, *c.setting);
+        else
+            P::Remove(K::kSharedLibraryPassword);
+        ColorationsProcessSettings settings;
+        settings.ApplyRunPreferences();
+        EXPECT_EQ(settings.GetSharedLibraryPassword(), c.password);
+    }
+    ColorationsProcessSettings settings;
+    settings.SetSharedLibraryPassword("ABC");
+    settings.Reset();
+    EXPECT_EQ(settings.GetSharedLibraryPassword(), "");
 }
 
 // The colour settings a run starts from are the framework store's reset values (the
