@@ -1,0 +1,183 @@
+// The document preview of the two profile dialogs over a document of the host read through
+// the channel-pixels helper, as the run hands it to them: the preview has a chain of its own,
+// a rendered preview asks for nothing more until a choice in the dialog changes the
+// coloration, which makes it render again, and closing the dialog lets the pane, the chain
+// and its stages go.
+#include "framework/cms/CStProfileList.h"
+#include "framework/host/docport/HostSuites.h"
+#include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/PopupFunctions.h"
+#include "framework/panes/PreviewPane.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/color/ColorSpaces.h"
+#include "libs/color/NColor.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
+#include "libs/color/NGradient.h"
+#include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/CNewDataController.h"
+#include "platform/host/Host.h"
+#include "platform/host/doc/Document.h"
+#include "plugins/colorations/core/DocumentModeCode.h"
+#include "plugins/colorations/dialogs/ChannelAssignProfileDialog.h"
+#include "plugins/colorations/dialogs/ColorationAssignProfileDialog.h"
+#include "plugins/colorations/dialogs/ColorationsDuplicateDialog.h"
+#include "plugins/colorations/dialogs/InksetProfilePopup.h"
+#include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tvrk::host::Document;
+
+class ProfileDialogPreview : public colorationstest::InProcess
+{
+protected:
+    ProfileDialogPreview() { m_dialogs = true; }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        ASSERT_TRUE(panetest::LoadResourceFile("ColorationsUI", COLORATIONS_XRC));
+        ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(Document::kRGB, "preview.psd", {"Oro"}));
+        // A white ground under the spot channel's full ink: the preview shows the channel's
+        // colour everywhere.
+        auto& channels = m_host.Host().TargetDocument()->doc->MutableChannels();
+        ASSERT_EQ(channels.size(), 4u);
+        for (size_t c = 0; c < channels.size(); ++c) {
+            const std::vector<uint8_t> row(8, c < 3 ? 255 : 0);
+            for (int32_t y = 0; y < 8; ++y)
+                channels[c].plane.WriteRow(y, 0, 8, row.data());
+        }
+        ColorationsRunState& run = m_plugin->Run();
+        m_document.ports = ShellChannelPortsSuite();
+        m_document.controller = &m_controller;
+        // The document's channels as the run reads them: through the channel-pixels helper,
+        // its mode then the run's code of the document's mode class.
+        ASSERT_EQ(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_selection), 0);
+        m_selection.mode = DocumentModeCode(int32_t(FourCC("RGBC")), m_selection.mode);
+        m_document.pixels = &m_selection;
+        m_document.width = int32_t(run.document.width);
+        m_document.height = int32_t(run.document.height);
+        m_document.resolution = 72.0;
+        m_document.repeat = run.repeat;
+        rapport::ResetRepeat(&m_document.repeatDisplay, m_document.resolution);
+    }
+
+    // A coloration of the document's channels, as the run makes one, its spot channel a
+    // saturated green in the working profile.
+    std::unique_ptr<NColoration> Coloration()
+    {
+        auto coloration = std::make_unique<NColoration>(kSpaceRGB, nullptr);
+        coloration->SetCString("Name", "Primavera");
+        m_plugin->PrepareColorationForDocument(*coloration, true, true);
+        NColorationItem* spot = nullptr;
+        for (auto it = coloration->ItemsBegin(); it != coloration->ItemsEnd(); ++it) {
+            NString name;
+            (*it)->GetString("ChannelName", name);
+            if (name.GetUtf8().find("Oro") != std::string::npos)
+                spot = it->get();
+        }
+        if (spot == nullptr) {
+            ADD_FAILURE() << "no item for the spot channel";
+            return coloration;
+        }
+        const double green[3] = {0.1, 0.9, 0.1};
+        spot->SetGradient(NGradient(256, NColor(kSpaceRGB, 3, green), false, nullptr));
+        spot->SetCString("Method", "Multiply");
+        return coloration;
+    }
+
+    // Renders what the preview asks for now; whether it asked for anything.
+    static bool Render(PreviewPane& pane)
+    {
+        pane.SetDeferred(false);
+        return pane.UpdateLayerPreview();
+    }
+
+    // The first entry of the popup after the working profile's that names a profile other
+    // than sRGB: assigning it changes what the coloration's numbers mean.
+    static int32_t OtherProfileEntry(wxDialog* d, int32_t popupID)
+    {
+        wxControl* popup = sADMDialog.GetItem(d, popupID);
+        for (int32_t entry = 1; popup && entry < GetPopupEntryCount(popup); ++entry) {
+            const std::string name = PopupEntryTextAt(popup, entry);
+            if (!name.empty() && name != "-" && name.find("sRGB") == std::string::npos)
+                return entry;
+        }
+        return -1;
+    }
+
+    CStProfileList m_lists{false};
+    ChannelSelection m_selection = EmptyChannelSelection();
+    DuplicatePreviewDocument m_document;
+    CNewDataController m_controller;
+};
+
+TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheChain)
+{
+    struct Case
+    {
+        const char* dialog;
+        int32_t popupID;
+        // Opens the dialog on the coloration with the preview; the steps run once it is open
+        // (for the channel dialog with its channel selected). 0 when, closed, it kept no preview.
+        std::function<int32_t(NColoration&, std::function<void(wxDialog*, PreviewPane*)>)> run;
+    };
+    const Case cases[] = {
+        {"channel profile", ChannelAssignProfileDialog::kProfile,
+         [&](NColoration& coloration, std::function<void(wxDialog*, PreviewPane*)> steps) {
+             ChannelAssignProfileDialog dialog(coloration, "");
+             dialog.preview = &m_document;
+             panetest::WhenModal([&](wxDialog* d) {
+                 int32_t row = 0;
+                 dialog.ListenToMessage(ChannelAssignProfileDialog::kRowSelected, &row);
+                 steps(d, dialog.Preview());
+             });
+             dialog.Modal(m_plugin->PluginRef(), nullptr, kChannelProfileDialogID, 0, 0, nullptr);
+             return dialog.Preview() == nullptr ? 0 : 1;
+         }},
+        {"coloration profile", ColorationAssignProfileDialog::kProfile,
+         [&](NColoration& coloration, std::function<void(wxDialog*, PreviewPane*)> steps) {
+             ColorationAssignProfileDialog dialog(coloration, "");
+             dialog.preview = &m_document;
+             panetest::WhenModal([&](wxDialog* d) { steps(d, dialog.Preview()); });
+             dialog.Modal(m_plugin->PluginRef(), nullptr, kColorationProfileDialogID, 0, 0, nullptr);
+             return dialog.Preview() == nullptr ? 0 : 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::unique_ptr<NColoration> coloration = Coloration();
+        panetest::ModalWatchdog watchdog;
+        bool previewed = false, settled = false, again = false, chained = false;
+        const int32_t left = c.run(*coloration, [&](wxDialog* d, PreviewPane* pane) {
+            previewed = pane != nullptr;
+            if (pane) {
+                chained = pane->GetChain() != nullptr;
+                Render(*pane);
+                settled = !Render(*pane);
+                const int32_t entry = OtherProfileEntry(d, c.popupID);
+                EXPECT_GT(entry, 0) << "a profile other than sRGB is offered";
+                if (entry > 0)
+                    panetest::ChooseEntry(d, c.popupID, entry);
+                again = Render(*pane);
+            }
+            panetest::Click(d, 1);
+        });
+        EXPECT_TRUE(previewed) << "the dialog previews the document";
+        EXPECT_TRUE(chained) << "through a chain of its own";
+        EXPECT_TRUE(settled) << "once rendered, the preview asks for nothing more";
+        EXPECT_TRUE(again) << "the assigned profile makes the preview render again";
+        EXPECT_EQ(left, 0) << "closed, the dialog keeps no preview";
+    }
+}
+
+} // namespace
