@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 
 using namespace panetest;
 
@@ -307,6 +309,52 @@ TEST_F(Toolbar, TheLibraryDialogsStartInTheStoredFolderAndKeepTheChosenOne)
               (std::vector<std::pair<int32_t, std::string>>{{17200, chosenFolder + "/plantilla.vdb"},
                                                             {17203, chosenFolder + "/copia.vdb"},
                                                             {17204, chosenFolder + "/clon.vdb"}}));
+}
+
+// The system's file dialogs as the library menu runs them, seen and cancelled from a
+// dialog hook: their titles, filters and start, and that a cancelled one sends nothing.
+class CancellingHook : public wxModalDialogHook
+{
+public:
+    CancellingHook() { Register(); }
+    ~CancellingHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
+            titles.push_back(file->GetMessage().ToStdString(wxConvUTF8));
+            wildcards.push_back(file->GetWildcard().ToStdString(wxConvUTF8));
+            folders.push_back(file->GetDirectory().ToStdString(wxConvUTF8));
+            names.push_back(file->GetFilename().ToStdString(wxConvUTF8));
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> titles, wildcards, folders, names;
+};
+
+TEST_F(Toolbar, TheLibraryMenuRunsTheSystemsFileDialogs)
+{
+    ColorLibraryOpenBtnPane pane(Button(), 16200, 16200, 16200, TestPlugin());
+    CColorLibraryViewData record;
+    record.libraryPath = m_dir + "/Primavera.vdb";
+    pane.ListenToMessage(17218, &record);
+    pane.AddListener(&heard);
+    const std::string folder = m_dir + "/Oto\xC3\xB1o";
+    std::filesystem::create_directories(folder);
+    ColorationsPrefs::WriteText(ColorationsKeys::kFoldersLibraries, folder);
+    CancellingHook hook;
+    for (int32_t entry :
+         {ColorLibraryOpenBtnPane::kNew, ColorLibraryOpenBtnPane::kOpen, ColorLibraryOpenBtnPane::kCopy})
+        pane.Broadcast(entry);
+    ASSERT_EQ(hook.titles.size(), 3u);
+    EXPECT_EQ(hook.titles[0], "Seleccione una plantilla");
+    EXPECT_EQ(hook.wildcards[0], "vdb|*.vdb");
+    EXPECT_TRUE(hook.titles[1].empty());
+    EXPECT_EQ(std::count(hook.wildcards[1].begin(), hook.wildcards[1].end(), '|'), 11) << "six filters";
+    EXPECT_EQ(hook.folders[2], folder);
+    EXPECT_EQ(hook.names[2], "Primavera (Copia)");
+    EXPECT_TRUE(heard.heard.empty());
+    EXPECT_EQ(ColorationsPrefs::ReadText(ColorationsKeys::kFoldersLibraries, ""), folder);
 }
 
 TEST_F(Toolbar, ThePresentationButtonFollowsTheViewsLibrary)
