@@ -1,6 +1,7 @@
 #include "plugins/colorations/ColorationsDialog.h"
 
 #include "framework/extensions/CLayoutFillFromNColoration.h"
+#include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/module/ADMSuiteObjects.h"
@@ -38,6 +39,7 @@
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
+#include "plugins/colorations/dialogs/ColorationInfoDialog.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 #include "plugins/colorations/instruments/EditLayoutColorSpectrometerPro.h"
@@ -248,6 +250,7 @@ void ColorationsDialog::CreateList()
     m_list = m_viewGroup->List();
     if (!m_list)
         return;
+    m_list->SetInformationDialog([this](ColorationsViewContainerPane&) { return RunInformationDialog(); });
     BindSheetDialog(m_plugin, *m_list, m_dialog);
     Hears(this, m_list);
     Hears(m_list, this);
@@ -257,6 +260,31 @@ void ColorationsDialog::CreateList()
              m_editGroup->PreferencesButton(), m_editGroup->CardButton()})
         if (pane)
             Hears(this, pane);
+}
+
+int32_t ColorationsDialog::RunInformationDialog()
+{
+    ColorationsRunState& run = m_plugin.Run();
+    NColoration* current = m_current;
+    ColorationInfoDialog::Opener opener;
+    opener.controller = RunController(m_plugin);
+    opener.colorations = &run.current;
+    opener.information = current ? &current->GetIData() : nullptr;
+    opener.properties = run.properties.get();
+    const ColorationsProcessSettings& settings = ColorationsProcessSettings::Module();
+    opener.userDocument = settings.GetPrimaryDataContainer();
+    opener.userSystem = settings.GetSecondaryDataContainer();
+    // After an import the record is the current coloration's still.
+    opener.recordSource = [current](CLayout&) { return current ? &current->GetIData() : nullptr; };
+    opener.selection = run.selection;
+    opener.channels = run.channels;
+    opener.channelName = GetPluginString(sADMDialog.GetPluginRef(m_dialog), 16071, 64);
+    opener.exportAllowed = current != nullptr;
+    opener.documentTitle = run.documentTitle;
+    ColorationInfoDialog dialog(std::move(opener));
+    constexpr int32_t kStyle = 10, kOptions = 8;
+    return dialog.Modal(sADMDialog.GetPluginRef(m_dialog), nullptr, kInfoDialogID, kStyle, kOptions,
+                        m_dialog);
 }
 
 void ColorationsDialog::CreateLibraryPanel()

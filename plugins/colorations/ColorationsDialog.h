@@ -189,6 +189,9 @@ private:
     void CreateReadOut();
     void CreateSwatch();
     void CreateLibraryPanel();
+    // The information dialog (16060) over the current coloration's record (none without
+    // a current coloration); its answer.
+    int32_t RunInformationDialog();
     // With listening off: the panel's stored libraries, then the shared ones this run
     // downloaded (a file that is not XML, or that the panel refuses, is alerted).
     void StartLibraryPanel();

@@ -45,6 +45,7 @@
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ColorationInfoDialog.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
@@ -2162,6 +2163,41 @@ TEST_F(ColorationsWindow, ADownloadedLibraryListThatIsNoXMLIsAlerted)
     EXPECT_TRUE(opened);
     ASSERT_EQ(m_boxes.messages.size(), 1u);
     EXPECT_NE(m_boxes.messages[0].find("65500"), std::string::npos) << m_boxes.messages[0];
+}
+
+// The list's Information (6) opens dialog 16060 over the current coloration's record; its
+// "Done" stores the template and the autofill flag, and the window stays open.
+TEST_F(ColorationsWindow, InformationOpensTheDialogOverTheCurrentColorationsRecord)
+{
+    const std::string layout = colorationstest::ConfigHome() + "/window/ficha.id";
+    std::ofstream(layout, std::ios::binary)
+        << "<TITLE STRING=\"Ficha\"><BODY WIDTH=\"200\" HEIGHT=\"40\" <FIELD NAME=\"Client\" TYPE=\"19\" "
+           "TOP=\"0\" LEFT=\"0\" WIDTH=\"190\" HEIGHT=\"12\">>";
+    ColorationsPrefs::WriteText(ColorationsKeys::kIDataLayoutPath, layout);
+    ColorationsPrefs::WriteFlag(ColorationsKeys::kIDataAutoFill, false);
+    NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+    first->GetIData().SetInfo(NString("Client"), NString("Textil Sur"), 0);
+    bool opened = false;
+    RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        ASSERT_EQ(window.Current(), first);
+        panetest::WhenModal([&](wxDialog* info) {
+            auto* dialog = panetest::DialogObject<ColorationInfoDialog>(info);
+            ASSERT_NE(dialog, nullptr);
+            opened = true;
+            EXPECT_EQ(dialog->Information(), &first->GetIData());
+            EXPECT_TRUE(dialog->Editable());
+            EXPECT_EQ(panetest::ItemText(info, ColorationInfoDialog::kTemplateTitle), "Ficha");
+            panetest::Click(info, ColorationInfoDialog::kDone);
+        });
+        Command(*window.List(), ColorationsViewContainerPane::kInformation);
+        EXPECT_TRUE(d->IsModal()) << "the window stays open";
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(ColorationsPrefs::ReadText(ColorationsKeys::kIDataLayoutPath), layout);
+    NString client;
+    EXPECT_TRUE(first->GetIData().GetInfo(NString("Client"), client, nullptr));
+    EXPECT_EQ(client.GetUtf8(), "Textil Sur");
+    fs::remove(layout);
 }
 
 } // namespace
