@@ -1588,6 +1588,40 @@ TEST_F(SwatchGridFiles, ABrokenOrMissingFileLeavesTheLibraryAsItWas)
     EXPECT_EQ(library->GetCount(), 1);
 }
 
+// Books cut short, as files of tests/data: a swatch file declares its count, so a cut one is
+// refused whole; a text book has no length, so a cut one gives its whole rows and the
+// fragment of the last row is skipped.
+TEST_F(SwatchGridFiles, BooksCutShortAddNothingHalfMade)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> names;
+        bool alert;
+    };
+    const Case cases[] = {
+        {"cut-after-first-swatch.aco", {"a"}, true},
+        {"cut-mid-row.csv", {"a", "Azul"}, false},
+        {"cut-mid-row.txt", {"a", "Verde"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CVDBMarked* library = Library({"a"});
+        Grid* grid = MakeWithFiles(library);
+        chosen = std::string(BROWSER_TEST_DATA) + "/" + c.file;
+        alerts.clear();
+        Run(grid, Grid::kImport);
+        EXPECT_EQ(Names(library), c.names);
+        EXPECT_EQ(library->GetColorTable()->get_RecordCount(), c.names.size());
+        ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+        if (c.alert) {
+            EXPECT_EQ(alerts.front().first, 16006);
+            EXPECT_NE(alerts.front().second, 0);
+        }
+        grids.clear();
+    }
+}
+
 TEST_F(SwatchGridFiles, AnExceptionInsideTheImportIsErrorMinus38AndTakesItsRecordsOut)
 {
     CVDBMarked* library = Library({"a", "b"});
