@@ -239,6 +239,10 @@ int32_t ChannelOptionsDialog::Init()
 
     ApplyDialogLook(m_dialog, {17, 18, 19, 20, 21, 31, 32, 33, 34, 35, 46, 47, 48, 49, 50, 51}, 25,
                     kDialogSeparatorColor);
+    // The channel title's rule starts where its text ends.
+    if (wxControl* title = Item(24))
+        if (wxControl* rule = Item(25))
+            FitItemToTextAndAlignNext(title, rule);
     for (const int32_t title : {36, 53, 57})
         if (wxControl* item = Item(title))
             FitItemToText(item);
