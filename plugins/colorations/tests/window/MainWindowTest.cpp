@@ -2142,6 +2142,59 @@ TEST_F(ColorationsWindow, TheLibraryPanelsGridIsRestoredAndAHiddenPanelStoredHid
     EXPECT_EQ(ColorationsPrefs::ReadInt("ColorLib.Library.Organize.columns", 0), 2);
 }
 
+// Dragging the handle shares the width between the preview and the panel, and the
+// width the panel has at close is the one stored.
+TEST_F(ColorationsWindow, TheHandleDraggedGivesThePanelTheWidthStoredAtClose)
+{
+    int32_t width = 0;
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ASSERT_NE(window.Splitter(), nullptr);
+        const int32_t before = window.LibraryRect().right - window.LibraryRect().left;
+        const PaneRect preview = BoundsOf(window.PreviewGroup());
+        window.Splitter()->DoHand(-60, 0);
+        const PaneRect panel = BoundsOf(window.LibraryPanel());
+        width = panel.right - panel.left;
+        EXPECT_EQ(width, before + 60);
+        EXPECT_EQ(BoundsOf(window.PreviewGroup()).right, preview.right - 60);
+        // The library button hides it at that width and brings it back at it.
+        window.ListenToMessage(ColorationsDialog::kToggleLibrary, nullptr);
+        EXPECT_EQ(window.LibraryWidth(), width);
+        window.ListenToMessage(ColorationsDialog::kToggleLibrary, nullptr);
+        EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, width);
+    });
+    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), width);
+}
+
+bool RightMonitor(Rect16& r)
+{
+    r = {0, 1600, 900, 2800};
+    return true;
+}
+
+// With a second monitor the panel fills it and the handle hides; the library button does
+// nothing there, and "LibraryWidth" keeps what it was.
+TEST_F(ColorationsWindow, WithTwoMonitorsThePanelFillsTheOtherOne)
+{
+    SetPlacementScreenQueries(&TestWorkspace, &RightMonitor);
+    ColorationsPrefs::WriteInt(Key(ColorationsKeys::kLibraryWidth), 333);
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ASSERT_TRUE(window.Plan().twoScreens);
+        const _t_ADMRect library = window.LibraryRect();
+        EXPECT_EQ(library.left, window.Plan().library.left);
+        EXPECT_EQ(library.right, window.Plan().library.right);
+        const PaneRect panel = BoundsOf(window.LibraryPanel());
+        EXPECT_EQ(panel.left, library.left);
+        EXPECT_EQ(panel.right - panel.left, library.right - library.left);
+        EXPECT_FALSE(window.Splitter()->IsVisible());
+        const PaneRect preview = BoundsOf(window.PreviewGroup());
+        EXPECT_EQ(preview.left, window.Plan().preview.left);
+        EXPECT_EQ(preview.right, window.Plan().preview.right);
+        window.ListenToMessage(ColorationsDialog::kToggleLibrary, nullptr);
+        EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, library.right - library.left);
+    });
+    EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), 333);
+}
+
 // A shared-library list this run downloaded that is no XML is alerted with 65500 under
 // 16922; the window opens all the same.
 TEST_F(ColorationsWindow, ADownloadedLibraryListThatIsNoXMLIsAlerted)
