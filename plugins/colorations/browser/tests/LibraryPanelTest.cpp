@@ -16,6 +16,7 @@
 #include "plugins/colorations/browser/ColorLibraryFindBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryFindETextPane.h"
+#include "plugins/colorations/browser/ColorLibraryPreferencesDialog.h"
 #include "plugins/colorations/browser/ColorLibrarySearchGroup.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
@@ -828,6 +829,42 @@ TEST_F(SearchBar, WithoutALibraryTheMenuHasOnlyTodasAndTheTextBoxReachesNoView)
     EXPECT_EQ(SearchText(panel->GetView(0, 0)), "");
 }
 
+// The row, at 96 pixels per inch: the buttons 8 below its top, the field button 17 in
+// from its right, reset just left of it, the text box and swatch at most 192 wide left of
+// reset (leaving 29 at the row's left), setup left of them.
+TEST_F(SearchBar, TheRowPlacesItsButtonsFromTheRight)
+{
+    struct Case
+    {
+        PaneRect row;
+        int32_t width; // of the text box and the swatch
+    };
+    const Case cases[] = {{{400, 0, 424, 700}, 192}, {{100, 10, 124, 210}, 97}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Bar().Layout(c.row);
+        const auto at = [](ItemPane* pane) {
+            PaneRect r{};
+            pane->GetBounds(r);
+            return r;
+        };
+        const PaneRect field = at(Bar().FieldButton()), reset = at(Bar().ResetButton());
+        const PaneRect text = at(Bar().TextBox()), swatch = at(Bar().ColorSwatch());
+        const PaneRect setup = at(Bar().SetupButton());
+        EXPECT_EQ(field.right - field.left, 29);
+        EXPECT_EQ(field.bottom - field.top, 16);
+        EXPECT_EQ(field.top, c.row.top + 8);
+        EXPECT_EQ(field.left, c.row.right - 29 - 16 - 1);
+        EXPECT_EQ(reset.left, field.left - 29 + 1);
+        EXPECT_EQ(reset.top, field.top);
+        EXPECT_EQ(text.right - text.left, c.width);
+        EXPECT_EQ(text.left, reset.left - c.width);
+        EXPECT_EQ(swatch.left, text.left);
+        EXPECT_EQ(swatch.top, field.top);
+        EXPECT_EQ(setup.left, swatch.left - 29 - 1);
+    }
+}
+
 TEST_F(SearchBar, TheFieldMenuListsTheLibrarysFieldsWithNameChecked)
 {
     AddNamed("campos", {"a"}, {{"Name", 19}, {"Code", 19}, {"Color", 103}});
@@ -1029,6 +1066,42 @@ TEST_F(SearchBar, TheSwatchTakesDropsAsTheReaderOfSwatchesDoes)
     EXPECT_EQ(drop({}, 0, nullptr), 0);
     EXPECT_EQ(color()[0], 22.0f);
     EXPECT_EQ(said.Of(17428).size(), 3u);
+    swatch->RemoveListener(&said);
+}
+
+// A click on the swatch opens the colour picker (the measurement only with Alt and a
+// ready instrument); a colour taken is reported, a cancelled one is not; while the field
+// is not a colour field the swatch ignores clicks.
+TEST_F(SearchBar, AClickOnTheSwatchTakesAColourFromThePicker)
+{
+    AddNamed("lab", {"a"}, {{"Name", 19}, {"Color", 103}});
+    Activate(panel->GetView(0, 0));
+    ColorLibraryFindColorBtnPane* swatch = Bar().ColorSwatch();
+    std::vector<bool> asked;
+    bool take = true;
+    swatch->SetColorRequest([&](bool measure, float components[4], int16_t& space) {
+        asked.push_back(measure);
+        components[0] = 70.0f, components[1] = 5.0f, components[2] = -5.0f;
+        space = 3;
+        return take;
+    });
+    Said said;
+    swatch->AddListener(&said);
+    TrackAt(*swatch, kADMButtonUpAction, 5, 5);
+    EXPECT_TRUE(asked.empty()) << "the field is Name: no colour search";
+    ChooseField("Color");
+    TrackAt(*swatch, kADMButtonUpAction, 5, 5, kADMAltKeyModifier);
+    take = false;
+    TrackAt(*swatch, kADMButtonUpAction, 5, 5);
+    EXPECT_EQ(asked, (std::vector<bool>{false, false})) << "no ready instrument: the picker";
+    float c[4] = {};
+    int16_t space = 0;
+    std::string profile;
+    swatch->GetColor(c, space, profile);
+    EXPECT_EQ(c[0], 70.0f);
+    EXPECT_EQ(space, 3);
+    EXPECT_EQ(said.Of(17428).size(), 1u);
+    EXPECT_EQ(panel->GetView(0, 0)->Grid()->GetFindColorSpace(), 3);
     swatch->RemoveListener(&said);
 }
 
