@@ -27,6 +27,7 @@
 #include <wx/utils.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -481,6 +482,38 @@ TEST_F(SheetSetUp, MakeThroughARipSettingMakesOneJobPerPageOfTheSelectedColorati
         EXPECT_EQ(after, (std::vector<int32_t>{0, 1, 2, 3})) << "the cells show what they showed before";
         EXPECT_EQ(alerts, c.alerts);
     }
+}
+
+TEST_F(SheetSetUp, ASamplesLayoutThatDoesNotLoadKeepsTheOneInUse)
+{
+    const std::string folder = ::testing::TempDir() + "sheet-layouts";
+    std::filesystem::create_directories(folder);
+    // A folder where a file was expected cannot be read; a file that is gone cannot be
+    // opened.
+    const std::string notAFile = folder + "/folder.lyt";
+    std::filesystem::create_directories(notAFile);
+    const std::string missing = folder + "/missing.lyt";
+    for (const std::string& chosen : {notAFile, missing}) {
+        SCOPED_TRACE(chosen);
+        Fresh();
+        dialog->hooks.chooseLayoutFile = [&](const std::string&, std::string& path) {
+            path = chosen;
+            return true;
+        };
+        std::string titleBefore, titleAfter;
+        Run([&](wxDialog* d) {
+            titleBefore = ItemText(d, Dialog::kLayoutTitle);
+            Click(d, Dialog::kChangeLayout);
+            titleAfter = ItemText(d, Dialog::kLayoutTitle);
+            Click(d, Dialog::kCancel);
+        });
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].first, kSheetLayoutErrorText);
+        EXPECT_NE(alerts[0].second, 0);
+        EXPECT_EQ(titleAfter, titleBefore);
+        EXPECT_EQ(dialog->layoutPath, "") << "the path of a layout that did not load is not kept";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SheetSetUp, OkStoresTheSettingsCancelAndTheCloseBoxNothing)

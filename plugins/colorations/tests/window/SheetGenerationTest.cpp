@@ -251,6 +251,34 @@ TEST_F(SheetGeneration, AFailedWriteClosesThePageAndSaysWhichWrite)
     }
 }
 
+TEST_F(SheetGeneration, APageOfAnotherProfileIsClosedWithItsMessageAndTheDialogIsUsableAgain)
+{
+    const size_t before = m_host.Host().DocumentCount();
+    bool okUsable = false, makeUsable = false;
+    Run({}, 2, 1, false, [&](wxDialog* d, Dialog& dialog) {
+        // The cells' colorations name a profile the new document does not carry.
+        dialog.hooks.outputModeOf = [](const MulticolorationSheetCard&, int32_t& space, std::string& profile,
+                                       int32_t& mode, bool& lab) {
+            space = 0;
+            profile = "sRGB IEC61966-2.1";
+            mode = 3;
+            lab = false;
+        };
+        // The host made the document with another profile than the one asked for.
+        dialog.host.documentProfileIs = [](const std::string&) { return false; };
+        dialog.RunGeneration(false);
+        okUsable = panetest::ItemEnabled(d, Dialog::kOk);
+        makeUsable = panetest::ItemEnabled(d, Dialog::kMake);
+    });
+    EXPECT_EQ(m_dialog->lastResult, 0) << "the run ends without a further alert";
+    EXPECT_EQ(m_host.Host().DocumentCount(), before) << ::testing::PrintToString(Titles());
+    EXPECT_TRUE(m_writes.empty()) << "nothing was written into it";
+    ASSERT_EQ(m_boxes.messages.size(), 1u) << ::testing::PrintToString(m_boxes.messages);
+    EXPECT_NE(m_boxes.messages[0].find("perfil"), std::string::npos) << m_boxes.messages[0];
+    EXPECT_TRUE(okUsable);
+    EXPECT_TRUE(makeUsable);
+}
+
 TEST_F(SheetGeneration, APrintRunEndsAtItsFirstPageWithTheHostsAnswer)
 {
     const size_t before = m_host.Host().DocumentCount();
