@@ -419,7 +419,8 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     SyncSharedColorLibraries(true, nullptr);
     run.result = 0;
     KeepBothQuestion keepBoth;
-    // The duplicate dialog previews the document in both colorations.
+    // The duplicate dialog previews the document in both colorations, through a chain that
+    // reads the document summary as the run's own chains do.
     DuplicatePreviewDocument previewed;
     previewed.ports = ShellChannelPortsSuite();
     previewed.controller = m_services ? m_services->DataController() : nullptr;
@@ -430,6 +431,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     previewed.repeat = run.repeat;
     rapport::ResetRepeat(&previewed.repeatDisplay, previewed.resolution);
     previewed.profileName = run.profileName;
+    previewed.summary = SummaryRecord(run.summary);
     DialogDuplicateQuestion duplicateDialog(PluginRef(), previewed);
     DuplicateQuestion& question = m_dialogMode != kPlayWithDialog ? keepBoth
                                   : m_duplicates                  ? *m_duplicates

@@ -109,9 +109,12 @@ void ColorationsPlugin::ReadHostSettings()
     if (folder.empty())
         return;
     LoadLocalHostSettings(NString(folder, NString::kEncodingUTF8), true);
-    // The same file's schemes are the RIP settings the card and sheet dialogs offer.
-    if (CStRipSettings::GetInstanceCount() > 0)
+    // The same file's schemes are the RIP settings the card and sheet dialogs offer; the
+    // folder's print schemes are the ink settings colorations name.
+    if (CStRipSettings::GetInstanceCount() > 0) {
         CStRipSettings::LoadLocalHostSchemes(NString(folder, NString::kEncodingUTF8));
+        CStRipSettings::SetSchemeFolder(NString(folder, NString::kEncodingUTF8));
+    }
 }
 
 std::optional<CustomLocation> HostSettingsLocation(const std::string& name)

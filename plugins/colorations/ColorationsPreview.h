@@ -35,6 +35,12 @@ inline constexpr int32_t kTrackerFirstMessage = 17750;
 // The eyedropper's colour, under the plug-in's number.
 inline constexpr int32_t kEyedropperMessage = 17600;
 
+struct DocumentSummary;
+
+// The document summary as the chains' record: width, height, mode code and bits per
+// channel as 32-bit values, then the resolution and the channel count.
+CPILayerFilterCTNR::AuxiliaryRecord SummaryRecord(const DocumentSummary& summary);
+
 struct ColorationsPreview
 {
     Repeat repeatDisplay{};

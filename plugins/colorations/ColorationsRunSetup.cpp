@@ -68,17 +68,6 @@ bool IsCompositeClass(int32_t mode)
 }
 
 // The stage's position in the chain; a chain that cannot take it fails the run.
-CPILayerFilterCTNR::AuxiliaryRecord SummaryRecord(const DocumentSummary& summary)
-{
-    CPILayerFilterCTNR::AuxiliaryRecord record{};
-    const int32_t first[4] = {summary.width, summary.height, summary.modeCode, summary.bitsPerChannel};
-    std::memcpy(record.first, first, sizeof first);
-    std::memcpy(record.second, &summary.resolution, sizeof summary.resolution);
-    std::memcpy(record.second + sizeof summary.resolution, &summary.channelCount,
-                sizeof summary.channelCount);
-    return record;
-}
-
 int32_t Add(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active)
 {
     const int32_t index = chain.AddStage(stage);
@@ -97,6 +86,17 @@ NRGBColor GuideColor()
 }
 
 } // namespace
+
+CPILayerFilterCTNR::AuxiliaryRecord SummaryRecord(const DocumentSummary& summary)
+{
+    CPILayerFilterCTNR::AuxiliaryRecord record{};
+    const int32_t first[4] = {summary.width, summary.height, summary.modeCode, summary.bitsPerChannel};
+    std::memcpy(record.first, first, sizeof first);
+    std::memcpy(record.second, &summary.resolution, sizeof summary.resolution);
+    std::memcpy(record.second + sizeof summary.resolution, &summary.channelCount,
+                sizeof summary.channelCount);
+    return record;
+}
 
 void SetRunSpectrometerFactory(SpectrometerFactory* factory)
 {

@@ -25,7 +25,7 @@ bool ColorationPreviewChain::Make(wxDialog* dialog, int itemID, const DuplicateP
     wxControl* item = sADMDialog.GetItem(dialog, itemID);
     if (!item || !d.ports || !d.controller || !d.pixels || d.width <= 0 || d.height <= 0)
         return false;
-    chain = std::make_unique<CPILayerFilterCTNR>(d.ports, d.controller, d.pixels);
+    chain = std::make_unique<CPILayerFilterCTNR>(d.ports, d.controller, d.pixels, &d.summary);
     reader = std::make_unique<CPILayerReader>(d.ports, d.controller);
     reader->SetRepeatInfo(d.repeat);
     reader->SetRepeatDisplay(d.repeatDisplay);

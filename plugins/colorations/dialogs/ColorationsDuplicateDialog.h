@@ -10,6 +10,7 @@
 // its own: the document's reader, then a coloration stage), the whole document at a zoom
 // that fits the item and never enlarges it.
 
+#include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
@@ -44,6 +45,8 @@ struct DuplicatePreviewDocument
     VRapport repeat{};
     Repeat repeatDisplay{};
     std::string profileName;
+    // The document's summary, the chain's record as the run's own chains have it.
+    CPILayerFilterCTNR::AuxiliaryRecord summary{};
 };
 
 class ColorationsDuplicateDialog : public BaseADMDialog

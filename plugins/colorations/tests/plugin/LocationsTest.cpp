@@ -4,9 +4,11 @@
 // load logged in a run without windows, and the shared colour libraries asked of a
 // scripted web service only for a remote web location with the colorations request.
 #include "framework/cms/CRipSettings.h"
+#include "framework/cms/CStRipSettings.h"
 #include "framework/cms/PrintSchemeXML.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/utilities/CLogMessages.h"
 #include "libs/utilities/NXML.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -187,6 +189,33 @@ TEST_F(ColorationsLocationsTest, TheHostSettingsNameTheRunsCustomLocalFolder)
     EXPECT_TRUE(fs::exists(hostFile.GetUtf8()));
     m_plugin->DecideLocations(&HostSettingsLocation);
     EXPECT_EQ(m_plugin->Run().locations.folders.localFolder, m_docs + "Corvana/Rodovarerov/design/");
+}
+
+// The RIP settings folder's print schemes become the ink settings the run's colorations are
+// checked against, after the folder's own schemes the two generic templates; a scheme
+// removed from the folder is gone at the next run.
+TEST_F(ColorationsLocationsTest, TheRipSettingsFolderGivesTheRunItsPrintSchemes)
+{
+    CStRipSettings ripSettings;
+    const std::string schemes = BuildColorationFolders("design.psd", "").ripSettingsFolder;
+    ASSERT_FALSE(schemes.empty());
+    fs::create_directories(schemes);
+    const std::string file = schemes + "/Estampa.xml";
+    std::ofstream(file)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PrintScheme Name=\"Estampa\">"
+           "<OutputProfile Filename=\"@sRGB\" Description=\"sRGB\"/><InkSet NumChannels=\"1\">"
+           "<Ink Id=\"1\" ShortName=\"C\" LongName=\"Cyan\" RGB=\"0,174,239\"/></InkSet></PrintScheme>";
+    m_plugin->Run().documentTitle = "design.psd";
+    m_plugin->ReadHostSettings();
+    NInkSchemeFolder* folder = NInkSchemeFolder::GetGlobal();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_NE(folder->FindByName(NString("Estampa")), nullptr);
+    EXPECT_NE(folder->FindByName(NString("Generic RGB Inkset")), nullptr);
+
+    fs::remove(file);
+    m_plugin->ReadHostSettings();
+    EXPECT_EQ(NInkSchemeFolder::GetGlobal()->FindByName(NString("Estampa")), nullptr);
+    EXPECT_EQ(m_host.TakeAlerts(), "");
 }
 
 TEST_F(ColorationsLocationsTest, SharedLibrariesOnlyForAWebLocationWithTheRequest)

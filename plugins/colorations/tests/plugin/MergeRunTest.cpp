@@ -4,6 +4,7 @@
 // the local ones go to their folder and the rest into the document; the studio's forced
 // defaults rule every merged coloration, the user's defaults only the channel coloration.
 #include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
@@ -77,6 +78,21 @@ TEST_F(ColorationsMergeRunTest, NothingAnywhereGivesTheChannelColoration)
     ASSERT_TRUE(run.current.GetString("Name", name));
     EXPECT_EQ(name.GetUtf8(), "vacio");
     EXPECT_TRUE(m_plugin->ColorationsChanged()) << "the channel coloration was not there before";
+    // Made from the document's channels: the background item first, then one per channel
+    // (the composites too, while the set uses them), named after them.
+    std::vector<std::string> items;
+    for (auto it = run.channelColoration->ItemsBegin(); it != run.channelColoration->ItemsEnd(); ++it) {
+        NString channel;
+        (*it)->GetString("ChannelName", channel);
+        std::string text = channel.GetUtf8();
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        int number = -100;
+        (*it)->GetInt("ChannelNo", number);
+        items.push_back(text + ":" + std::to_string(number));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Fondo:-2", "Red:0", "Green:1", "Blue:2", "Oro:3"}));
+    EXPECT_EQ(run.current.GetColorationAt(0)->GetItemCount(), run.channelColoration->GetItemCount());
 }
 
 TEST_F(ColorationsMergeRunTest, DuplicatesAreKeptAndTheEndOfTheRunSavesWhereEachBelongs)

@@ -1,8 +1,8 @@
 // The document preview of the two profile dialogs over a document of the host read through
-// the channel-pixels helper, as the run hands it to them: the preview has a chain of its own,
-// a rendered preview asks for nothing more until a choice in the dialog changes the
-// coloration, which makes it render again, and closing the dialog lets the pane, the chain
-// and its stages go.
+// the channel-pixels helper, as the run hands it to them: the preview has a chain of its own
+// that reads the document summary, a rendered preview asks for nothing more until a choice
+// in the dialog changes the coloration, which makes it render again, and closing the
+// dialog lets the pane, the chain and its stages go.
 #include "framework/cms/CStProfileList.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
@@ -19,6 +19,8 @@
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
+#include "plugins/colorations/ColorationsPlugin.h"
+#include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/core/DocumentModeCode.h"
 #include "plugins/colorations/dialogs/ChannelAssignProfileDialog.h"
 #include "plugins/colorations/dialogs/ColorationAssignProfileDialog.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +72,14 @@ protected:
         m_document.resolution = 72.0;
         m_document.repeat = run.repeat;
         rapport::ResetRepeat(&m_document.repeatDisplay, m_document.resolution);
+        DocumentSummary summary;
+        summary.width = m_document.width;
+        summary.height = m_document.height;
+        summary.modeCode = m_selection.mode;
+        summary.bitsPerChannel = 8;
+        summary.resolution = m_document.resolution;
+        summary.channelCount = 4;
+        m_document.summary = SummaryRecord(summary);
     }
 
     // A coloration of the document's channels, as the run makes one, its spot channel a
@@ -161,7 +172,10 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
         const int32_t left = c.run(*coloration, [&](wxDialog* d, PreviewPane* pane) {
             previewed = pane != nullptr;
             if (pane) {
-                chained = pane->GetChain() != nullptr;
+                // The chain reads the document summary, as the run's own chains do.
+                chained = pane->GetChain() != nullptr &&
+                          std::memcmp(pane->GetChain()->GetAuxiliaryRecord(), &m_document.summary,
+                                      sizeof m_document.summary) == 0;
                 Render(*pane);
                 settled = !Render(*pane);
                 const int32_t entry = OtherProfileEntry(d, c.popupID);
@@ -173,7 +187,7 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
             panetest::Click(d, 1);
         });
         EXPECT_TRUE(previewed) << "the dialog previews the document";
-        EXPECT_TRUE(chained) << "through a chain of its own";
+        EXPECT_TRUE(chained) << "through a chain of its own with the document summary";
         EXPECT_TRUE(settled) << "once rendered, the preview asks for nothing more";
         EXPECT_TRUE(again) << "the assigned profile makes the preview render again";
         EXPECT_EQ(left, 0) << "closed, the dialog keeps no preview";
