@@ -15,6 +15,8 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PanelDialogLook.h"
+#include "framework/panes/PreviewMessages.h"
+#include "framework/panes/PreviewPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/ScrollBarVPane.h"
 #include "framework/panes/SlashVPane.h"
@@ -205,6 +207,11 @@ int32_t ColorationsDialog::Init()
             *buttons[i] = new PushButtonPane(item, nullptr);
             sADMItem.Activate(item, 0);
         }
+    // The preview is built now that it has its place, zoom and position.
+    if (PreviewPane* pane = m_previewGroup ? m_previewGroup->GetPreviewPane() : nullptr) {
+        uint8_t build = 1;
+        pane->ListenToMessage(kPreviewDirty, &build);
+    }
     SetPanelBackground(m_dialog);
     // No close box, but a window manager's close request still comes: it is Cancel, so
     // changed colorations are asked about instead of being dropped without a word.
@@ -506,6 +513,14 @@ void ColorationsDialog::FitDocument()
         sADMItem.GetBoundsRect(item, &preview);
     m_zoom = FitPreviewZoom(Width(preview), Height(preview), doc.width, doc.height);
     m_scroll = CenterPreviewScroll(doc.width, doc.height, 0, 0, m_zoom, Width(preview), Height(preview));
+    // The preview takes the zoom and then the centred position.
+    if (PreviewPane* pane = m_previewGroup ? m_previewGroup->GetPreviewPane() : nullptr) {
+        double zoom = m_zoom;
+        pane->ListenToMessage(kPreviewZoom, &zoom);
+        int32_t h = m_scroll.h, v = m_scroll.v;
+        pane->ListenToMessage(kPreviewScrollH, &h);
+        pane->ListenToMessage(kPreviewScrollV, &v);
+    }
 }
 
 void ColorationsDialog::LayoutScreens(const _t_ADMRect& primary, const _t_ADMRect& secondary,

@@ -14,6 +14,7 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
+#include "framework/panes/PreviewPane.h"
 #include "framework/panes/SlashVPane.h"
 #include "framework/panes/StdContextualPopup.h"
 #include "framework/panes/tests/PaneTestSupport.h"
@@ -2163,6 +2164,22 @@ TEST_F(ColorationsWindow, TheHandleDraggedGivesThePanelTheWidthStoredAtClose)
         EXPECT_EQ(window.LibraryRect().right - window.LibraryRect().left, width);
     });
     EXPECT_EQ(ColorationsPrefs::ReadInt(Key(ColorationsKeys::kLibraryWidth), 0), width);
+}
+
+// The document is fitted into the preview the group placed: the pane shows the window's
+// zoom.
+TEST_F(ColorationsWindow, ThePreviewShowsTheDocumentAtTheFittedZoom)
+{
+    RunWindow([&](wxDialog*, ColorationsDialog& window) {
+        ASSERT_NE(window.PreviewGroup(), nullptr);
+        PreviewPane* pane = window.PreviewGroup()->GetPreviewPane();
+        ASSERT_NE(pane, nullptr);
+        const PaneRect r = BoundsOf(pane);
+        const PSDocumentInfo& doc = m_plugin->Run().document;
+        EXPECT_DOUBLE_EQ(window.FitZoom(),
+                         FitPreviewZoom(r.right - r.left, r.bottom - r.top, doc.width, doc.height));
+        EXPECT_DOUBLE_EQ(pane->GetZoom(), window.FitZoom());
+    });
 }
 
 bool RightMonitor(Rect16& r)
