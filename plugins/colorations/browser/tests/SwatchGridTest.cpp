@@ -1879,6 +1879,27 @@ TEST_F(SwatchGridSearch, TheTextSearchRunsOnceForTheLastTextAfterTheDelay)
     }
 }
 
+// The text is data: the characters a query language gives a meaning find themselves
+// ("%" alone is the library search's own wildcard, any run of characters).
+TEST_F(SwatchGridSearch, TheSearchTextIsTakenLiterally)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"_", {"a_b"}}, {"'", {"o'clock"}}, {"a_b", {"a_b"}}, {"\"", {}}, {"5%%", {"50%", "500"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CVDBMarked* library = Library({"50%", "500", "a_b", "axb", "o'clock"});
+        Grid* grid = Make(library);
+        Type(grid, c.text);
+        grid->SearchTick();
+        EXPECT_EQ(Names(library), c.shown);
+    }
+}
+
 TEST_F(SwatchGridSearch, AKeystrokeDuringASearchMakesExactlyOneMoreSearch)
 {
     CVDBMarked* library = Library({"Rojo", "Verde", "Azul"});
