@@ -5,6 +5,7 @@
 // page and say so, and a print run that stops with the host's answer.
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
+#include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/panes/tests/PaneTestSupport.h"
@@ -12,6 +13,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NPath.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsSheetOpener.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +44,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
         ASSERT_TRUE(panetest::LoadResourceFile("ColorationsUI", COLORATIONS_XRC));
+        // A preferences file of the test's own.
+        m_dir = colorationstest::ConfigHome() + "/sheets";
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        m_prefs = std::make_unique<CStPrefFileXML>(NPath(m_dir + "/Cv Rodovarerov.xprf"));
         ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(tvrk::host::Document::kRGB, "design.psd", {"Grana"}));
         m_plugin->Run().documentTitle = "design.psd";
         for (int i = 0; i < 14; ++i) {
@@ -59,6 +67,8 @@ protected:
         m_plugin->Run().preview.reset();
         m_plugin->Run().current.ClearColorations();
         m_layerProcs.reset();
+        m_prefs.reset();
+        std::filesystem::remove_all(m_dir);
         InProcess::TearDown();
     }
 
@@ -129,6 +139,8 @@ protected:
 
     CNewDataController m_controller;
     std::unique_ptr<CPSLayerProcs> m_layerProcs;
+    std::string m_dir;
+    std::unique_ptr<CStPrefFileXML> m_prefs;
     std::unique_ptr<Dialog> m_dialog;
     std::vector<CardPixelWrite> m_writes;
     std::vector<std::vector<int32_t>> m_pages;
@@ -181,6 +193,39 @@ TEST_F(SheetGeneration, MakeGeneratesAPageDocumentWithTheSheetAndTheSamplesLayer
         EXPECT_EQ(m_steps, std::vector<std::string>(writes, "Multicoloration"));
         EXPECT_TRUE(m_boxes.messages.empty()) << ::testing::PrintToString(m_boxes.messages);
         m_host.Host().CloseDocument(page->doc->Id());
+    }
+}
+
+TEST_F(SheetGeneration, SavingToDiskWritesEveryPageIntoTheChosenFolderAndClosesIt)
+{
+    ColorationsPrefs::WriteText(K::kExportMode, K::kExportSaveToDisk);
+    const std::string folder = m_dir + "/out";
+    std::filesystem::create_directories(folder);
+    const size_t before = m_host.Host().DocumentCount();
+    Run({0, 1, 2, 3}, 2, 1, true, [&](wxDialog* d, Dialog& dialog) {
+        dialog.hooks.browseFolder = [&](std::string& chosen) -> int16_t {
+            chosen = folder;
+            return 0;
+        };
+        panetest::Type(d, Dialog::kName, "Hoja");
+        panetest::Click(d, Dialog::kMake);
+        for (int k = 0; k < 3000 && dialog.IsGenerationPending(); ++k) {
+            wxYield();
+            wxMilliSleep(2);
+        }
+    });
+    EXPECT_EQ(m_dialog->lastResult, 0) << ::testing::PrintToString(m_boxes.messages);
+    EXPECT_EQ(m_host.Host().DocumentCount(), before) << "the saved pages are closed";
+    EXPECT_EQ(ColorationsPrefs::ReadText(K::kColorationFolderPath), folder);
+    tvrk::host::Host& host = m_host.Host();
+    for (const char* name : {"Hoja.psd", "Hoja-2.psd"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder + "/" + name));
+        const int32_t id = host.OpenDocument(folder + "/" + name);
+        ASSERT_NE(host.FindDocument(id), nullptr);
+        EXPECT_EQ(host.FindDocument(id)->doc->Width(), 80);
+        EXPECT_EQ(host.FindDocument(id)->doc->Layers().size(), 2u) << "the sheet and the samples' layer";
+        host.CloseDocument(id);
     }
 }
 
