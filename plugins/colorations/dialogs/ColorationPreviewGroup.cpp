@@ -200,9 +200,7 @@ ColorationPreviewGroup::ColorationPreviewGroup(BaseADMDialog* dialog, const Colo
             m_chipLayout.ParseTemplate(ColorationViewContainerPane::PreviewRowLayoutText(), nullptr))
         throw std::runtime_error("the channel chips' layout does not parse: " + std::to_string(status));
     m_chipLayout.SetScale(scale);
-    m_channelLayout = channelLayout;
-    if (m_channelLayout)
-        m_channelLayout->SetScale(scale);
+    TakeChannelLayout(channelLayout, scale);
 
     m_marked = std::make_unique<NColorationCommonMarked>(controller, nullptr);
     m_filler = std::make_unique<CLayoutFillFromNColoration>();
@@ -360,6 +358,21 @@ void ColorationPreviewGroup::ShowList()
 {
     m_listMode = 1;
     Relayout();
+}
+
+void ColorationPreviewGroup::TakeChannelLayout(const CLayout* layout, double scale)
+{
+    // The group scales its own copy and puts its badge on it: the window's layout is the
+    // one cards and the layout stage draw with, and stays as it was.
+    std::unique_ptr<CLayout> copy = layout ? std::make_unique<CLayout>(*layout, nullptr) : nullptr;
+    if (copy)
+        copy->SetScale(scale);
+    std::unique_ptr<CLayout> old = std::move(m_ownChannelLayout);
+    m_ownChannelLayout = std::move(copy);
+    m_channelLayout = m_ownChannelLayout.get();
+    // The view draws with the new one (or the chips) before the old one goes.
+    if (m_channelView && old && m_channelView->GetLayout() == old.get())
+        m_channelView->SetLayout(m_channelLayout ? m_channelLayout : &m_chipLayout);
 }
 
 void ColorationPreviewGroup::RefreshBadge()
@@ -571,14 +584,12 @@ void ColorationPreviewGroup::ListenToMessage(int32_t message, void* parameter)
     case kColorationChanged:
         ShowProfiles(static_cast<NColoration*>(parameter));
         return;
-    case kChannelLayout:
-        m_channelLayout = static_cast<CLayout*>(parameter);
-        if (m_channelLayout) {
-            const GlobalsADMItem globals;
-            m_channelLayout->SetScale(GetPanelScaleX());
-        }
+    case kChannelLayout: {
+        const GlobalsADMItem globals;
+        TakeChannelLayout(static_cast<CLayout*>(parameter), GetPanelScaleX());
         RefreshBadge();
         return;
+    }
     case kChannelChanged:
         ShowProfiles(m_current);
         return;

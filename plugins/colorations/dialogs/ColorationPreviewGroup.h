@@ -11,8 +11,8 @@
 // 17124 the window's new channel layout (it gets the padlock badge), 17318 a channel
 // changed, 17448 whether the channel settings may be edited, 17501 the triangle; every
 // other message goes to the members that listen, except the channel view and the options
-// button, which hear their senders for themselves. The group owns every pane it makes and
-// the chip layout; the channel layout is the window's.
+// button, which hear their senders for themselves. The group owns every pane it makes, the
+// chip layout and its own copy of the window's channel layout (the badge goes on the copy).
 
 #include "framework/layout/CLayout.h"
 #include "framework/panes/PreviewGroup.h"
@@ -151,8 +151,10 @@ private:
     void PlacePreviewIn(const PaneRect& where);
     PaneRect ToolbarArea() const;
     void PlaceToolbar();
+    void TakeChannelLayout(const CLayout* layout, double scale);
 
     CLayout m_chipLayout;
+    std::unique_ptr<CLayout> m_ownChannelLayout;
     CLayout* m_channelLayout = nullptr;
     NColoration* m_current = nullptr;
     int32_t m_listMode = 1;

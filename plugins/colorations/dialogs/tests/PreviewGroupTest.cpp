@@ -368,11 +368,15 @@ TEST_F(ColorationPreviewGroupTest, ANewChannelLayoutGetsThePadlockBadgeAndTheTit
 {
     ColorationPreviewGroup& g = Make(0);
     EXPECT_FALSE(g.IsListMode()) << "the triangle's first state 0 starts with the strip";
-    CLayoutBody* body = channelLayout->GetBody();
-    ASSERT_NE(body, nullptr);
-    const int32_t children = body->GetChildCount();
+    const int32_t children = channelLayout->GetBody()->GetChildCount();
     g.ListenToMessage(ColorationPreviewGroup::kChannelLayout, channelLayout.get());
-    EXPECT_EQ(g.ChannelLayout(), channelLayout.get());
+    // The badge goes on the group's own copy: the window's layout stays as it was.
+    ASSERT_NE(g.ChannelLayout(), nullptr);
+    EXPECT_NE(g.ChannelLayout(), channelLayout.get());
+    EXPECT_EQ(channelLayout->GetBody()->GetChildCount(), children);
+    EXPECT_EQ(channelLayout->GetBody()->GetHeight(1.0), 110);
+    CLayoutBody* body = g.ChannelLayout()->GetBody();
+    ASSERT_NE(body, nullptr);
     // 100 x 110 grows to 121; the 16 x 16 badge sits a pixel in from the right and bottom.
     EXPECT_EQ(body->GetHeight(1.0), 121);
     ASSERT_EQ(body->GetChildCount(), children + 1);
