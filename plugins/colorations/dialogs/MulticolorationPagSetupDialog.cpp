@@ -836,7 +836,7 @@ int MulticolorationPagSetupDialog::RebuildTick(wxDialog* dialog, wxTimer*)
     MulticolorationPagSetupDialog* self = DialogOf(dialog);
     if (!self)
         return 0;
-    if (self->filterChain && self->filterChain->IsBusy())
+    if (self->m_running || (self->filterChain && self->filterChain->IsBusy()))
         return 1;
     self->m_rebuildTimer = nullptr;
     self->Rebuild();

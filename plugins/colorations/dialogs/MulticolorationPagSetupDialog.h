@@ -322,6 +322,7 @@ private:
     wxTimer* m_rebuildTimer = nullptr;
     wxTimer* m_runTimer = nullptr;
     bool m_print = false;
+    bool m_running = false;
     int32_t m_outputDocument = 0;
     int32_t m_view = -1;
     int32_t m_pageWidth = 0;

@@ -247,7 +247,8 @@ int32_t MulticolorationPagSetupDialog::GenerateSheets(bool print)
 
 int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
 {
-    // Preparation.
+    // Preparation. A rebuild of the cells waits while the run lasts (its timer asks again).
+    m_running = true;
     sheetCard->Card().SetPlaceholders(false);
     DisableBusyItems(true);
     ProgressBarPlusPane* bar = previewGroup ? previewGroup->GetProgressBar() : nullptr;
@@ -266,7 +267,15 @@ int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
     } else if (host.selectDocument) {
         result = host.selectDocument(sourceDocument);
     }
-    if (result == 0) {
+    const bool prepared = result == 0;
+    const auto report = [this, &result] {
+        if (result != 0 && result != kCardReplaceDeclined && result != kNothingToReport &&
+            result != kUnknownFailure && hooks.errorAlert)
+            hooks.errorAlert(kSheetErrorText, result);
+    };
+    if (!prepared)
+        report(); // the dialog is restored after the alert, as after a run
+    if (prepared) {
         try {
             result = GenerateSheets(print);
         } catch (...) {
@@ -294,9 +303,9 @@ int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
     if (host.selectDocument)
         host.selectDocument(sourceDocument);
     RestoreBusyItems();
-    if (result != 0 && result != kCardReplaceDeclined && result != kNothingToReport &&
-        result != kUnknownFailure && hooks.errorAlert)
-        hooks.errorAlert(kSheetErrorText, result);
+    m_running = false;
+    if (prepared)
+        report();
     if (useSelectedColorations)
         for (size_t i = 0; i < layout->cellColorations.size(); ++i)
             sheetCard->SetCellColoration(int32_t(i), layout->cellColorations[i]);

@@ -8,6 +8,8 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/panes/PreviewGroup.h"
+#include "framework/panes/ProgressBarPlusPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
@@ -322,6 +324,26 @@ TEST_F(SheetGeneration, APageOfAnotherProfileIsClosedWithItsMessageAndTheDialogI
     EXPECT_NE(m_boxes.messages[0].find("perfil"), std::string::npos) << m_boxes.messages[0];
     EXPECT_TRUE(okUsable);
     EXPECT_TRUE(makeUsable);
+}
+
+TEST_F(SheetGeneration, AFailedPreparationIsReportedAndTheDialogIsRestored)
+{
+    const size_t before = m_host.Host().DocumentCount();
+    bool okUsable = false, progressShown = true;
+    Run({}, 2, 1, false, [&](wxDialog* d, Dialog& dialog) {
+        // The source document cannot be made the target again.
+        dialog.host.selectDocument = [](int32_t) { return int32_t(-9); };
+        dialog.RunGeneration(false);
+        okUsable = panetest::ItemEnabled(d, Dialog::kOk);
+        progressShown = dialog.previewGroup && dialog.previewGroup->GetProgressBar() &&
+                        dialog.previewGroup->GetProgressBar()->IsVisible();
+    });
+    EXPECT_EQ(m_dialog->lastResult, -9);
+    EXPECT_EQ(m_host.Host().DocumentCount(), before);
+    ASSERT_EQ(m_boxes.messages.size(), 1u) << ::testing::PrintToString(m_boxes.messages);
+    EXPECT_NE(m_boxes.messages[0].find("-9"), std::string::npos) << m_boxes.messages[0];
+    EXPECT_TRUE(okUsable) << "the busy items are restored";
+    EXPECT_FALSE(progressShown);
 }
 
 TEST_F(SheetGeneration, APrintRunEndsAtItsFirstPageWithTheHostsAnswer)
