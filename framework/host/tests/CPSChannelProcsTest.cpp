@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,46 @@ TEST_F(ChannelProcsTest, BuffersComeFromTheProviderThePoolOrScratch)
     EXPECT_NE(provider.BufferAt(0, &inUse), nullptr);
     EXPECT_FALSE(inUse);
     EXPECT_EQ(Dump(destination, rect), std::vector<uint8_t>(100 * 100, 9));
+}
+
+// Inverts like RecordingFilter and first runs an operation of its own on another
+// channel, as a chain rendered inside a layer that itself renders through a chain does.
+class NestingFilter : public RecordingFilter
+{
+public:
+    std::function<int16_t()> inner;
+    int16_t FilterTile(const TImageRect* s, const TImageRect* d, const VRect* sa, const VRect* da) override
+    {
+        if (const int16_t status = inner())
+            return status;
+        return RecordingFilter::FilterTile(s, d, sa, da);
+    }
+};
+
+TEST_F(ChannelProcsTest, AnOperationInsideAnotherKeepsTheOuterScratch)
+{
+    // Without a pool both operations use scratch slots: the inner one must neither take
+    // the outer's buffers nor free them before the outer writes its tile.
+    const VRect rect{0, 0, 100, 130}, cell{0, 0, 40, 50};
+    PIChannelPort source = NewPort(rect, 8, 4), destination = NewPort(rect);
+    PIChannelPort innerSource = NewPort(cell, 8, 9), innerDestination = NewPort(cell);
+    int calls = 0;
+    NestingFilter filter;
+    filter.inner = [&] {
+        ++calls;
+        return CPSChannelProcs::CopyChannelRect(m_suite, &m_controller, innerSource, innerDestination, cell,
+                                                0, 0, nullptr);
+    };
+    ASSERT_EQ(CPSChannelProcs::FilterChannelRect(m_suite, &m_controller, source, destination, rect, 0, 0,
+                                                 filter, nullptr),
+              0);
+    EXPECT_EQ(calls, 6);
+    std::vector<uint8_t> inverted = Dump(source, rect);
+    for (uint8_t& v : inverted)
+        v = static_cast<uint8_t>(~v);
+    EXPECT_EQ(Dump(destination, rect), inverted);
+    EXPECT_EQ(Dump(innerDestination, cell), Dump(innerSource, cell));
+    ExpectPoolIdle();
 }
 
 TEST_F(ChannelProcsTest, EveryFailureHandsTheBuffersBack)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -401,6 +402,69 @@ TEST_F(LayerTransferTest, ASelectionOfEveryChannelFitsThePortArray)
     ASSERT_EQ(filter.calls.size(), 1u);
     EXPECT_EQ(filter.calls[0].source.LastChannel, 391);
     EXPECT_EQ(Calls("ReadPixelsFromLevel"), 392);
+}
+
+// Inverts its tile and, on every call, runs a whole transfer of its own over another
+// layer, as a chain rendered inside a layer that itself renders through a chain does.
+class NestingFilter : public InvertOrCopyFilter
+{
+public:
+    std::function<int16_t()> inner;
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                       const VRect* area) override
+    {
+        if (const int16_t status = inner())
+            return status;
+        return InvertOrCopyFilter::FilterTile(source, destination, sourceArea, area);
+    }
+    bool CanFilterInBands() override { return false; }
+};
+
+TEST_F(LayerTransferTest, ATransferInsideAnotherKeepsTheOuterBuffers)
+{
+    // Without a registered service both transfers use fallback slots: the inner one
+    // must neither hand the outer its buffer nor free it under the outer's write.
+    ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{64, 64});
+    const VRect rect{0, 0, 100, 130};
+    const VRect cell{0, 0, 40, 50};
+    auto outer = MakePort(rect);
+    auto inner = MakePort(cell);
+    Paint(*outer, Composite(0b111), rect, 3);
+    Paint(*inner, Composite(0b111), cell, 8);
+    const auto outerBefore = Dump(*outer, Composite(0b111), rect);
+    const auto innerBefore = Dump(*inner, Composite(0b111), cell);
+    struct Case
+    {
+        const char* what;
+        bool innerCopies; // a copy through the walk rather than a filtered transfer
+    };
+    for (const Case c : {Case{"filter in a filter", false}, Case{"copy in a filter", true}}) {
+        SCOPED_TRACE(c.what);
+        Paint(*outer, Composite(0b111), rect, 3);
+        Paint(*inner, Composite(0b111), cell, 8);
+        int calls = 0;
+        InvertOrCopyFilter invert;
+        NestingFilter nesting;
+        nesting.inner = [&]() -> int16_t {
+            ++calls;
+            if (c.innerCopies)
+                return CPSLayerProcs::CopyLayerTiles(m_suite, &m_controller, *inner, Composite(0b111), *inner,
+                                                     Composite(0b111), cell, 0, 0);
+            return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *inner, Composite(0b111), cell,
+                                                     false, invert);
+        };
+        ASSERT_EQ(CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *outer, Composite(0b111), rect,
+                                                    false, nesting),
+                  0);
+        EXPECT_EQ(calls, 6); // 2 x 3 tiles of 64 over 100 x 130
+        const auto outerAfter = Dump(*outer, Composite(0b111), rect);
+        ASSERT_EQ(outerAfter.size(), outerBefore.size());
+        for (size_t i = 0; i < outerAfter.size(); ++i)
+            ASSERT_EQ(outerAfter[i], uint8_t(~outerBefore[i])) << i;
+        // Inverted an even number of times, or copied onto itself: as it was.
+        EXPECT_EQ(Dump(*inner, Composite(0b111), cell), innerBefore);
+        EXPECT_EQ(CPSLayerProcs::StaticTileBuffer(CPSLayerProcs::kSlotA), nullptr);
+    }
 }
 
 TEST_F(LayerTransferTest, PooledBuffersServeTransferAfterTransfer)

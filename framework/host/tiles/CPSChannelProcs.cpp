@@ -47,8 +47,9 @@ struct ChannelBuffer
     }
 };
 
-// The buffers of one operation, unlocked and handed back (or the scratch slots freed)
-// when it ends, whatever its outcome.
+// The buffers of one operation, unlocked and handed back (or its scratch slots freed)
+// when it ends, whatever its outcome. The scratch slots are the operation's own, so an
+// operation run from inside another one's kernel leaves the outer buffers alone.
 class OperationBuffers
 {
 public:
@@ -60,7 +61,6 @@ public:
     OperationBuffers& operator=(const OperationBuffers&) = delete;
     ~OperationBuffers()
     {
-        bool scratch = false;
         for (ChannelBuffer& b : m_buffers) {
             if (b.buffer && b.data)
                 b.buffer->Unlock();
@@ -73,15 +73,12 @@ public:
                 CPSChannelProcs::ReleaseBuffer(b.buffer);
                 break;
             case ChannelBuffer::Source::kScratch:
-                scratch = true;
-                break;
             case ChannelBuffer::Source::kNone:
                 break;
             }
             b.buffer = nullptr;
         }
-        if (scratch)
-            CPSChannelProcs::FreeScratchBuffers();
+        m_scratch.FreeAll();
     }
 
     // A locked buffer of rect and depth in the slot, described; throws -108.
@@ -98,7 +95,7 @@ public:
             b.source = ChannelBuffer::Source::kGlobal;
         } else {
             b.source = ChannelBuffer::Source::kScratch;
-            b.buffer = CPSChannelProcs::EnsureScratchBuffer(slot, m_controller, rect, depth);
+            b.buffer = CPSChannelProcs::EnsureScratchBuffer(m_scratch, slot, m_controller, rect, depth);
         }
         b.data = b.buffer->Lock();
         if (!b.data)
@@ -127,6 +124,7 @@ private:
     CNewDataController* m_controller;
     CPSLocalChannelProcs* m_provider;
     std::array<ChannelBuffer, CPSChannelProcs::kScratchSlots> m_buffers{};
+    TileBufferSlots<CTileBuffer, CPSChannelProcs::kScratchSlots> m_scratch;
 };
 
 // Runs an operation's body on its buffers; anything thrown is -108, after the buffers
@@ -237,7 +235,14 @@ int16_t CPSChannelProcs::ReleaseBuffer(CTileBuffer* buffer)
 CTileBuffer* CPSChannelProcs::EnsureScratchBuffer(int32_t slot, CNewDataController* controller,
                                                   const VRect& rect, int32_t depth)
 {
-    return g_scratch.Ensure(
+    return EnsureScratchBuffer(g_scratch, slot, controller, rect, depth);
+}
+
+CTileBuffer* CPSChannelProcs::EnsureScratchBuffer(ScratchSlots& slots, int32_t slot,
+                                                  CNewDataController* controller, const VRect& rect,
+                                                  int32_t depth)
+{
+    return slots.Ensure(
         static_cast<size_t>(slot), [&](const CTileBuffer& held) { return held.HasShape(rect, depth); },
         [&] { return std::make_unique<CTileBuffer>(controller, rect, depth); });
 }

@@ -4,8 +4,8 @@
 // the way: two compositions, a filter, a copy, a scaled copy, a fill and a CRC-32.
 //
 // Buffers come from the caller's provider (CPSLocalChannelProcs) when one is passed,
-// else from the plug-in's global pool, else from five scratch slots that live for one
-// operation. The global pool belongs to the first CPSChannelProcs made (a second one
+// else from the plug-in's global pool, else from five scratch slots of the operation's
+// own that live as long as it does. The global pool belongs to the first CPSChannelProcs made (a second one
 // is inert); it is process-wide per plug-in module (modules load RTLD_LOCAL), used on
 // the host's thread only and not locked: operations must not run at the same time.
 // Every buffer has the rectangle (0, 0, tile height, tile width) of the first source's
@@ -21,6 +21,7 @@
 
 #include "framework/host/tiles/CPSLocalChannelProcs.h"
 #include "framework/host/tiles/CTileBuffer.h"
+#include "framework/host/tiles/TileBufferRegistry.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/PSSuites.h"
 #include "platform/psapi/PSTypes.h"
@@ -49,6 +50,11 @@ public:
     static int16_t ReleaseBuffer(CTileBuffer* buffer);
     // The slot's buffer when its rectangle and depth equal the request, else a new one
     // made on controller in its place. Throws as CTileBuffer's constructor does.
+    using ScratchSlots = TileBufferSlots<CTileBuffer, kScratchSlots>;
+    // The same rule on slots of the caller's own; the operations keep theirs, so that an
+    // operation started from inside another one's kernel does not free the outer buffers.
+    static CTileBuffer* EnsureScratchBuffer(ScratchSlots& slots, int32_t slot, CNewDataController* controller,
+                                            const VRect& rect, int32_t depth);
     static CTileBuffer* EnsureScratchBuffer(int32_t slot, CNewDataController* controller, const VRect& rect,
                                             int32_t depth);
     static void FreeScratchBuffers();

@@ -27,7 +27,7 @@ namespace {
 constexpr int16_t kMemoryFull = -108;
 
 TileBufferService<CPSLayerProcs, CTileBufferPlus> g_pool;
-TileBufferSlots<CTileBufferPlus, 3> g_slots;
+CPSLayerProcs::Slots g_slots;
 
 // Runs a transfer built on a walk; anything thrown on the way is -108, after the walk
 // has handed its buffers back.
@@ -103,7 +103,14 @@ CTileBufferPlus* CPSLayerProcs::EnsureStaticTileBuffer(StaticSlot slot, CNewData
                                                        const VRect& bounds, int32_t depth, int32_t planes,
                                                        bool interleaved)
 {
-    return g_slots.Ensure(
+    return EnsureSlotBuffer(g_slots, slot, controller, bounds, depth, planes, interleaved);
+}
+
+CTileBufferPlus* CPSLayerProcs::EnsureSlotBuffer(Slots& slots, StaticSlot slot,
+                                                 CNewDataController* controller, const VRect& bounds,
+                                                 int32_t depth, int32_t planes, bool interleaved)
+{
+    return slots.Ensure(
         static_cast<size_t>(slot),
         [&](const CTileBufferPlus& held) { return Fits(held, bounds, depth, planes, interleaved); },
         [&] { return std::make_unique<CTileBufferPlus>(controller, bounds, depth, planes, interleaved); });

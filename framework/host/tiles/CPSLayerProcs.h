@@ -8,7 +8,8 @@
 // so each has its own registered service, pool and fallback slots. The first service
 // made registers itself; a second one registers nothing and owns nothing. Without a
 // registered service the transfers still work: each makes its buffers in three
-// fallback slots on the controller its caller passes and frees them when it ends.
+// fallback slots of its own on the controller its caller passes and frees them when it
+// ends (the process-wide slots below serve callers outside a transfer).
 //
 // Pool rule: a buffer fits a request when its bounds equal the request's, its depth
 // is the same, it has at least as many planes and its IsInterleaved answer equals the
@@ -29,6 +30,7 @@
 
 #include "framework/filters/StripRunners.h"
 #include "framework/host/tiles/CTileBufferPlus.h"
+#include "framework/host/tiles/TileBufferRegistry.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -71,6 +73,13 @@ public:
     static int16_t ReleaseTileBuffer(CTileBufferPlus* buffer);
     // The slot's buffer when it fits, else a new one made on controller in its place
     // (the old one deleted). Throws as the buffer's constructor does.
+    using Slots = TileBufferSlots<CTileBufferPlus, 3>;
+    // The same rule on slots of the caller's own: every transfer keeps its fallback
+    // buffers in slots of its walk, so that a transfer run from inside another one's
+    // operation neither takes nor frees the outer transfer's buffers.
+    static CTileBufferPlus* EnsureSlotBuffer(Slots& slots, StaticSlot slot, CNewDataController* controller,
+                                             const VRect& bounds, int32_t depth, int32_t planes,
+                                             bool interleaved);
     static CTileBufferPlus* EnsureStaticTileBuffer(StaticSlot slot, CNewDataController* controller,
                                                    const VRect& bounds, int32_t depth, int32_t planes,
                                                    bool interleaved);

@@ -47,8 +47,7 @@ LayerTransferWalk::~LayerTransferWalk()
     for (Pairs& lane : m_lanes)
         for (int32_t i = 0; i < m_pairCount; ++i)
             ReleaseBufferOf(lane[static_cast<size_t>(i)]);
-    if (m_tookSlots)
-        CPSLayerProcs::FreeStaticTileBuffers();
+    m_slots.FreeAll();
 }
 
 int16_t LayerTransferWalk::AddPair(CPILayerPort& port, const ChannelSelection& selection, bool interleaved,
@@ -96,10 +95,9 @@ void LayerTransferWalk::TakeBufferOf(Pair& pair, int32_t slot, const VRect& boun
             throw NException("no tile buffer for a layer transfer", kMemoryFull);
         pair.pooled = true;
     } else {
-        m_tookSlots = true;
         pair.pooled = false;
-        pair.buffer = CPSLayerProcs::EnsureStaticTileBuffer(static_cast<CPSLayerProcs::StaticSlot>(slot),
-                                                            m_controller, bounds, depth, planes, interleaved);
+        pair.buffer = CPSLayerProcs::EnsureSlotBuffer(m_slots, static_cast<CPSLayerProcs::StaticSlot>(slot),
+                                                      m_controller, bounds, depth, planes, interleaved);
     }
     pair.memory = pair.buffer->Lock();
     if (!pair.memory)

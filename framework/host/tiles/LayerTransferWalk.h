@@ -4,10 +4,12 @@
 // the image record, transparency mask and memory descriptor that describe the locked
 // buffer; the area walked tile by tile along the first pair's tile grid, row by row.
 //
-// Buffers come from the registered service's pool, or from the fallback slots on the
-// caller's controller when no service is registered. Whatever the outcome, the
-// destructor undoes the walk's own locks and hands every buffer back (and frees the
-// fallback slots), so a walk abandoned by an exception leaks nothing.
+// Buffers come from the registered service's pool, or from fallback slots of the walk's
+// own on the caller's controller when no service is registered. The slots belong to one
+// walk, never to the process, so a transfer whose operation runs another transfer (a
+// chain rendered inside a layer that itself renders through a chain) keeps its buffers.
+// Whatever the outcome, the destructor undoes the walk's own locks and hands every
+// buffer back (and frees its slots), so a walk abandoned by an exception leaks nothing.
 //
 // Runs on the host's thread: every suite call and every buffer of the pool is taken
 // there. Only the operations run elsewhere: the one given to Run may start workers and
@@ -15,6 +17,7 @@
 // at once on the band threads, each tile on buffers of its own (a lane).
 
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/host/tiles/CTileBufferPlus.h"
 #include "framework/host/tiles/HostTileGrid.h"
 #include "libs/geometric/TImageRect.h"
@@ -106,8 +109,8 @@ public:
     static constexpr int64_t kMinimumLanePixels = 512 * 512;
 
     // Steps for transfers whose buffers or rectangles change from tile to tile.
-    // A locked buffer for the pair (from the pool, or the pair's fallback slot on the
-    // caller's controller), with its record, mask and descriptor; throws -108.
+    // A locked buffer for the pair (from the pool, or the pair's fallback slot of this
+    // walk on the caller's controller), with its record, mask and descriptor; throws -108.
     void TakeBuffer(int32_t pair, const VRect& bounds, int32_t depth, int32_t planes, bool interleaved);
     // The pair reads and writes through owner's buffer (planes beyond its own count
     // included); its descriptor carries the owner's depth.
@@ -139,7 +142,8 @@ private:
     const PSChannelPortsSuite3* m_suite;
     CNewDataController* m_controller;
     bool m_descriptorByLayout;
-    bool m_tookSlots = false;
+    // The fallback buffers, one per pair, kept from tile to tile of this walk only.
+    CPSLayerProcs::Slots m_slots;
     int32_t m_pairCount = 0;
     Pairs m_pairs{};
     // Lanes 1 and on of RunInLanes (lane 0 is m_pairs), their buffers from the pool.

@@ -202,9 +202,9 @@ private:
     TileBufferRegistry<Buffer>* m_registry = nullptr;
 };
 
-// A pixel service's held buffers, one a slot, kept from call to call and made again
-// only when a request no longer fits the one held. Trivially destructible like
-// TileBufferService: the buffers live until FreeAll.
+// Held buffers, one a slot, kept from call to call and made again only when a request
+// no longer fits the one held. Trivially destructible like TileBufferService: the
+// buffers live until FreeAll, which an owner of its own slots calls when it ends.
 template <class Buffer, size_t Slots> class TileBufferSlots
 {
 public:
