@@ -127,26 +127,15 @@ int16_t CPILayerTrapping::ProcessViewRect(CPILayerPort* source, const VRect& rec
                                           int32_t id)
 {
     try {
-        CPILayerView* found = GetViewList()->GetView(id);
-        if (!found)
-            return -109;
-        if (VRectIsEmpty(found->GetRect()) || !found->GetLayerPort())
-            return -2036;
-        if (found->GetViewType() != CPILayerViewPlus::kViewType)
-            return -108;
-        auto& view = static_cast<CPILayerViewPlus&>(*found);
-        if (!source)
-            return -109;
-        const tvrk::framework::ChannelRecordsLock locked(view);
         // The walk answers -108 for a cancel; a step's own -108 is told apart.
         bool stepFailed = false;
-        const int16_t result = WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
-                                              [&](const VRect& tile, int32_t column, int32_t row) {
-                                                  const int16_t r =
-                                                      ProcessTile(view, *source, tile, column, row);
-                                                  stepFailed = r != 0;
-                                                  return r;
-                                              });
+        const int16_t result = WalkChannelRecordTiles(
+            source, rect, computed, progressCount, progressTotal, id,
+            [&](CPILayerViewPlus& view, CPILayerPort& from, const VRect& tile, int32_t column, int32_t row) {
+                const int16_t r = ProcessTile(view, from, tile, column, row);
+                stepFailed = r != 0;
+                return r;
+            });
         return result == -108 && !stepFailed ? kCancelled : result;
     } catch (...) {
         return -108;

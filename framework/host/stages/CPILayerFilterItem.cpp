@@ -394,6 +394,28 @@ int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect
     return 0;
 }
 
+int16_t CPILayerFilterItem::WalkChannelRecordTiles(CPILayerPort* source, const VRect& rect, bool* computed,
+                                                   double* progressCount, double* progressTotal, int32_t id,
+                                                   const ChannelTileStep& step)
+{
+    CPILayerView* found = GetViewList()->GetView(id);
+    if (!found)
+        return -109;
+    if (VRectIsEmpty(found->GetRect()) || !found->GetLayerPort())
+        return -2036;
+    // A view of another kind has no channel records to keep.
+    if (found->GetViewType() != CPILayerViewPlus::kViewType)
+        return -108;
+    auto& view = static_cast<CPILayerViewPlus&>(*found);
+    if (!source)
+        return -109;
+    const tvrk::framework::ChannelRecordsLock locked(view);
+    return WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
+                          [&](const VRect& tile, int32_t column, int32_t row) {
+                              return step(view, *source, tile, column, row);
+                          });
+}
+
 int16_t CPILayerFilterItem::Finish(int32_t)
 {
     return 0;

@@ -16,6 +16,7 @@
 #include <functional>
 
 class CImageFilter;
+class CPILayerViewPlus;
 
 class CPILayerFilterItem : public CPILayerFilter
 {
@@ -127,6 +128,16 @@ protected:
     // ends the walk with -108. computed tells whether a step ran.
     int16_t WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
                            double* progressTotal, const TileStep& step);
+    // One step of the walk of a stage whose views keep per-channel tile records.
+    using ChannelTileStep = std::function<int16_t(CPILayerViewPlus& view, CPILayerPort& source,
+                                                  const VRect& tile, int32_t column, int32_t row)>;
+    // ProcessViewRect of such a stage: the view the id names (-109 when there is none,
+    // -2036 when it is empty or has no port, -108 when it is not a view with channel
+    // records, as AddView makes them), the source (-109 when null), the view's records
+    // locked for the walk and step on every tile WalkDirtyTiles reaches.
+    int16_t WalkChannelRecordTiles(CPILayerPort* source, const VRect& rect, bool* computed,
+                                   double* progressCount, double* progressTotal, int32_t id,
+                                   const ChannelTileStep& step);
 
 private:
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,

@@ -234,23 +234,11 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
                                          int32_t id)
 {
     return tvrk::AtBoundary("CPILayerKalidor::ProcessViewRect", -108, [&]() -> int16_t {
-        CPILayerView* found = GetViewList()->GetView(id);
-        if (!found)
-            return -109;
-        if (VRectIsEmpty(found->GetRect()) || !found->GetLayerPort())
-            return -2036;
-        // Views of this stage are made by AddView; a view of another kind has no channel
-        // records to keep.
-        if (found->GetViewType() != CPILayerViewPlus::kViewType)
-            return -108;
-        auto& view = static_cast<CPILayerViewPlus&>(*found);
-        if (!source)
-            return -109;
-        const tvrk::framework::ChannelRecordsLock locked(view);
-        return WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
-                              [&](const VRect& tile, int32_t column, int32_t row) {
-                                  return ProcessTile(view, id, *source, tile, column, row);
-                              });
+        return WalkChannelRecordTiles(
+            source, rect, computed, progressCount, progressTotal, id,
+            [&](CPILayerViewPlus& view, CPILayerPort& from, const VRect& tile, int32_t column, int32_t row) {
+                return ProcessTile(view, id, from, tile, column, row);
+            });
     });
 }
 
