@@ -15,6 +15,7 @@
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/ItemTextFunctions.h"
+#include "framework/panes/PaneMessages.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PanelDialogLook.h"
 #include "framework/panes/PopupFunctions.h"
@@ -932,8 +933,8 @@ void MulticolorationPagSetupDialog::CheckSizeChange()
     DialogSizeChange(m_dialog, m_lastBounds, dw, dh);
     if (dw == 0 && dh == 0)
         return;
-    const int32_t change[2] = {dw, dh};
-    BroadcastMessage(kSheetResizeMessage, const_cast<int32_t*>(change));
+    int32_t change = PackPanePoint(dw, dh);
+    BroadcastMessage(kSheetResizeMessage, &change);
 }
 
 void MulticolorationPagSetupDialog::MakeJobs()
