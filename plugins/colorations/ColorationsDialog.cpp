@@ -828,13 +828,35 @@ void ColorationsDialog::Notify(jovADMNotifier* notifier)
         _t_ADMRect now{};
         sADMDialog.GetBoundsRect(m_dialog, &now);
         const int32_t dw = Width(now) - Width(m_windowRect), dh = Height(now) - Height(m_windowRect);
+        m_windowRect = now;
         if (dw != 0 || dh != 0) {
             if (m_editGroup)
                 m_editGroup->ResizeBy(0, dh);
+            // The preview group and the library panel are placed again by the window (the
+            // split shares the change between them); told the change as well, each would
+            // take all of it.
+            ItemPane* placed[2] = {m_previewGroup, m_library};
+            bool was[2] = {};
+            for (int i = 0; i < 2; ++i)
+                if (placed[i]) {
+                    was[i] = placed[i]->listening;
+                    placed[i]->listening = false;
+                }
             int16_t change[2] = {int16_t(dh), int16_t(dw)};
             Quietly(kResized, change);
+            for (int i = 0; i < 2; ++i)
+                if (placed[i])
+                    placed[i]->listening = was[i];
+            if (!m_plan.twoScreens) {
+                ReadLibraryRect();
+                if (Width(m_libraryRect) > 0)
+                    m_libraryWidth = Width(m_libraryRect);
+                m_libraryShown = Width(m_libraryRect) > 0;
+                m_primary.right += dw;
+                m_primary.bottom += dh;
+                LayoutScreens(m_primary, m_secondary, true);
+            }
         }
-        m_windowRect = now;
     }
     wxControl* item = notifiers.GetItem(notifier);
     if (item && notifiers.IsNotifierType(notifier, kADMUserChangedNotifier)) {

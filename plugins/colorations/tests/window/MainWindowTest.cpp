@@ -21,6 +21,7 @@
 #include "framework/separation/CContainerMarked.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
+#include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
@@ -2179,6 +2180,31 @@ TEST_F(ColorationsWindow, ThePreviewShowsTheDocumentAtTheFittedZoom)
         EXPECT_DOUBLE_EQ(window.FitZoom(),
                          FitPreviewZoom(r.right - r.left, r.bottom - r.top, doc.width, doc.height));
         EXPECT_DOUBLE_EQ(pane->GetZoom(), window.FitZoom());
+    });
+}
+
+// A window made wider places the split again: the panel keeps its width at the right
+// edge and the preview takes the rest; neither takes the whole change for itself.
+TEST_F(ColorationsWindow, AWiderWindowGivesThePreviewTheRoomAndKeepsThePanelsWidth)
+{
+    RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        const int32_t width = window.LibraryRect().right - window.LibraryRect().left;
+        ASSERT_GT(width, 0);
+        const PaneRect before = BoundsOf(window.PreviewGroup());
+        _t_ADMRect bounds{};
+        sADMDialog.GetBoundsRect(d, &bounds);
+        bounds.right += 200;
+        sADMDialog.SetBoundsRect(d, &bounds);
+        sADMDialog.SendNotify(d, kADMBoundsChangedNotifier);
+        const _t_ADMRect library = window.LibraryRect();
+        EXPECT_EQ(library.right - library.left, width);
+        EXPECT_EQ(library.right, window.Plan().split.right);
+        const PaneRect panel = BoundsOf(window.LibraryPanel());
+        EXPECT_EQ(panel.left, library.left);
+        EXPECT_EQ(panel.right, library.right);
+        const PaneRect after = BoundsOf(window.PreviewGroup());
+        EXPECT_EQ(after.right - after.left, before.right - before.left + 200);
+        EXPECT_EQ(after.right, library.left - ColorationsDialog::kSplitterWidth);
     });
 }
 
