@@ -76,6 +76,9 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
         dialog.cardSources.sourceTable = &run.preview->rowSourceTable;
         dialog.cardSources.chain = run.preview->colorationChain.get();
         dialog.cardSources.stageIndex = run.preview->rowColorationIndex;
+        // The samples render as the card dialog's envelopes do.
+        dialog.cardSources.renderer = run.preview->layout.get();
+        dialog.cardSources.colorationStage = run.preview->colorationFiller.get();
     }
 
     SheetDialogHooks& hooks = dialog.hooks;

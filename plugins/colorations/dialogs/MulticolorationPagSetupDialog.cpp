@@ -2,6 +2,7 @@
 
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/colorfilters/ColorationProfiles.h"
+#include "framework/extensions/NColorationMarked.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
@@ -212,6 +213,10 @@ int32_t MulticolorationPagSetupDialog::Init()
     layout->SetListener(this);
     if (colorations)
         layout->BuildSampleMarks(controller, *colorations);
+    m_markTable.clear();
+    for (const auto& marked : layout->SampleMarks())
+        m_markTable.push_back(marked.get());
+    sheetCard->SetElements(m_markTable.empty() ? nullptr : m_markTable.data());
 
     // 6. The opener's layers.
     if (hooks.openerLayers) {

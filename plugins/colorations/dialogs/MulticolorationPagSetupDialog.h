@@ -39,6 +39,7 @@ class CPILayerCard;
 class CPILayerFilterCTNR;
 class CPIPreviewComponentCTNR;
 class CheckBoxPane;
+class NColorationMarked;
 class NColorations;
 class PopupPagSetupPane;
 struct PSChannelPortsSuite3;
@@ -329,6 +330,8 @@ private:
     int32_t m_pageHeight = 0;
     bool m_layersHidden = false;
     std::vector<bool> m_busyStates;
+    // The samples cells' marked colorations, by coloration index (owned by the layout).
+    std::vector<NColorationMarked*> m_markTable;
     _t_ADMRect m_lastBounds{};
     std::unique_ptr<CNewDataController> m_ownController;
     std::unique_ptr<CPIPreviewComponentCTNR> m_components;

@@ -35,6 +35,8 @@ public:
     // The layout the colour samples are drawn with (copied into every new envelope and,
     // when asked, into the present ones).
     void SetSamplesLayout(const CLayout* layout, bool applyToCells);
+    // The marked colorations the colour-samples cells made from now on list.
+    void SetElements(CLayoutEnvelopItem::Elements elements) { m_sources.elements = elements; }
     // What attaching to the preview's view does (the dialog's preview hands it in).
     void SetAttach(std::function<void()> attach) { m_attach = std::move(attach); }
 
