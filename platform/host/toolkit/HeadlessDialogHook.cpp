@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>
@@ -44,6 +45,16 @@ wxWindow* PressableItem(wxDialog* dialog, int32_t item)
     return nullptr;
 }
 
+// The folder a folder chooser hands back: the native one reads it from its own window on
+// acceptance, which never shows here, so it is set where GetPath finds it.
+struct ChosenFolder : wxDirDialog
+{
+    static void Set(wxDirDialog& chooser, const std::string& folder)
+    {
+        chooser.*(&ChosenFolder::m_path) = wxString::FromUTF8(folder.data(), folder.size());
+    }
+};
+
 } // namespace
 
 int HeadlessDialogHook::AnswerFor(long style)
@@ -81,6 +92,11 @@ void HeadlessDialogHook::AddAnswers(const std::vector<DialogAnswer>& answers)
 int HeadlessDialogHook::Enter(wxDialog* dialog)
 {
     // A dialog made from a resource carries the resource's name, its number.
+    if (auto* chooser = dynamic_cast<wxDirDialog*>(dialog); chooser && !m_folderAnswer.empty()) {
+        ChosenFolder::Set(*chooser, m_folderAnswer);
+        m_log << "tvrk: folder dialog answered without a user: " << m_folderAnswer << "\n";
+        return wxID_OK;
+    }
     const std::string name = dialog->GetName().utf8_string();
     if (const int32_t item = TakeAnswer(name)) {
         // Queued, so that the press comes from the dialog's own modal loop once shown.

@@ -7,7 +7,8 @@
 // the next answer of its resource, after letting it run (its timers included) for the
 // answer wait; with none left it is cancelled. Whatever it answers it writes to a stream (a
 // message box's caption and message, else the dialog's title), so that neither kind of
-// run waits for a click and each says what it pressed.
+// run waits for a click and each says what it pressed. A folder chooser (the system's
+// folder dialog) given a folder answer returns that folder instead of being cancelled.
 
 #include "platform/host/toolkit/DialogAnswer.h"
 
@@ -40,6 +41,9 @@ public:
     // How long a dialog runs after a press it does not end on before its next answer is
     // pressed (0: as soon as its pending events are handled).
     void SetAnswerWait(int32_t milliseconds) { m_waitMs = milliseconds > 0 ? milliseconds : 0; }
+    // The folder every folder chooser shown from now on returns at once, as if the person
+    // had chosen it (empty: they are answered as any other dialog).
+    void SetFolderAnswer(const std::string& folder) { m_folderAnswer = folder; }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -60,6 +64,7 @@ private:
     bool m_answerAll;
     bool m_scripted = false;
     int32_t m_waitMs = 0;
+    std::string m_folderAnswer;
     std::deque<DialogAnswer> m_answers;
 };
 

@@ -28,6 +28,7 @@ public:
 bool g_startedHere = false;
 std::unique_ptr<HeadlessDialogHook> g_hook;
 int32_t g_answerWaitMs = 0;
+std::string g_folderAnswer;
 std::atomic<bool> g_verbose{true};
 
 // Every GLib message (GTK's included) passes here once installed: a fatal error is always
@@ -70,9 +71,10 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log, const std::vector<Dialo
         wxTheApp->CallOnInit();
         g_startedHere = true;
     }
-    if ((!dialogs || !answers.empty()) && !g_hook) {
+    if ((!dialogs || !answers.empty() || !g_folderAnswer.empty()) && !g_hook) {
         g_hook = std::make_unique<HeadlessDialogHook>(log ? *log : std::cerr, !dialogs);
         g_hook->SetAnswerWait(g_answerWaitMs);
+        g_hook->SetFolderAnswer(g_folderAnswer);
         g_hook->Register();
     } else if (g_hook && !dialogs) {
         g_hook->SetAnswerAll(true);
@@ -89,8 +91,16 @@ void HostToolkit::SetAnswerWait(int32_t milliseconds)
         g_hook->SetAnswerWait(g_answerWaitMs);
 }
 
+void HostToolkit::SetFolderAnswer(const std::string& folder)
+{
+    g_folderAnswer = folder;
+    if (g_hook)
+        g_hook->SetFolderAnswer(g_folderAnswer);
+}
+
 void HostToolkit::Stop()
 {
+    g_folderAnswer.clear();
     if (g_hook) {
         g_hook->Unregister();
         g_hook.reset();

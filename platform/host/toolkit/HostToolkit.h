@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace tvrk::host {
@@ -32,6 +33,9 @@ public:
     // its next answer is pressed (milliseconds, 0 by default); for the hook installed
     // now and any installed later.
     static void SetAnswerWait(int32_t milliseconds);
+    // The folder that folder choosers shown during the run return at once (empty: none);
+    // given before Start, it installs the hook also with dialogs on. Stop forgets it.
+    static void SetFolderAnswer(const std::string& folder);
     // Removes the hook and, when Start started the toolkit, cleans it up.
     static void Stop();
     static bool IsRunning();

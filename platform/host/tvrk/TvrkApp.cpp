@@ -109,6 +109,23 @@ public:
             HostToolkit::Stop();
     }
 
+    // The folder of --folder-answer as an absolute path, refused unless it is an existing
+    // folder: a chooser never hands back a place that is not there.
+    std::string FolderAnswer() const
+    {
+        if (m_o.folderAnswer.empty())
+            return {};
+        std::error_code ec;
+        if (!std::filesystem::is_directory(m_o.folderAnswer, ec))
+            throw Refusal("--folder-answer \"" + m_o.folderAnswer + "\" is not an existing folder");
+        std::filesystem::path absolute = std::filesystem::absolute(m_o.folderAnswer, ec).lexically_normal();
+        if (ec)
+            return m_o.folderAnswer;
+        if (!absolute.has_filename() && absolute.has_parent_path())
+            absolute = absolute.parent_path(); // "out/" names the folder out
+        return absolute.string();
+    }
+
     int Run()
     {
         // Stdout carries the command's output and stderr tvrk's own lines: the toolkit's
@@ -135,12 +152,16 @@ public:
             m_progress =
                 std::make_unique<TerminalProgress>(std::cerr, TerminalProgress::Columns(STDERR_FILENO));
         std::ostream& runLines = m_progress ? m_progress->Lines() : m_err;
+        const std::string folderAnswer = FolderAnswer();
         if (m_toolkit && display && !m_folders.empty()) {
             HostToolkit::SetAnswerWait(m_o.answerWaitMs);
+            HostToolkit::SetFolderAnswer(folderAnswer);
             m_toolkitStarted = HostToolkit::Start(settings.dialogs, &runLines, m_o.answers);
         }
         if (!m_o.answers.empty() && !m_toolkitStarted)
             m_err << "tvrk: --answer unused: plug-in dialogs need a display and plug-in folders\n";
+        if (!folderAnswer.empty() && !m_toolkitStarted)
+            m_err << "tvrk: --folder-answer unused: plug-in dialogs need a display and plug-in folders\n";
         m_host = std::make_unique<Host>(settings);
         if (m_toolkitStarted && settings.dialogs)
             m_host->SetDialogs(std::make_unique<WxHostDialogs>());

@@ -65,7 +65,8 @@ const char* UsageText()
            "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE,\n"
            "  --verbose, --answer ID=ITEM (repeatable: the next modal dialog made from\n"
            "    resource ID ends with item ITEM once it is shown, as if that button were pressed;\n"
-           "    one that stays open takes the next answer of its resource), --answer-wait MS\n";
+           "    one that stays open takes the next answer of its resource), --answer-wait MS,\n"
+           "  --folder-answer DIR (a folder chooser shown during the run returns DIR)\n";
 }
 
 std::string HelpText(const std::string& command)
@@ -139,6 +140,8 @@ std::string HelpText(const std::string& command)
             "                      a dialog that stays open after a press takes its next answer\n"
             "  --answer-wait MS    a dialog runs MS milliseconds (timers included) after each press\n"
             "                      it stays open on, before its next answer (default 0)\n"
+            "  --folder-answer DIR a folder chooser shown during the run returns the existing\n"
+            "                      folder DIR at once instead of being cancelled\n"
             "  --host-version X.Y.Z, --tile-size N, --event-log FILE, --extension-log FILE,\n"
             "  --out-dir DIR (printed pages), --print-format pdf|png, --printer-settings FILE\n"
             "  --verbose           the toolkit's own messages (GLib, GTK, plug-in set-up) on stderr\n"
@@ -246,6 +249,8 @@ TvrkOptions ParseCommandLine(const std::vector<std::string>& args)
             o.answers.push_back(ParseAnswer(value()));
         else if (a == "--answer-wait")
             o.answerWaitMs = ToInt(a, value(), 0, 600000);
+        else if (a == "--folder-answer")
+            o.folderAnswer = value();
         else if (a == "--json")
             o.json = true;
         else if (a == "--mode")

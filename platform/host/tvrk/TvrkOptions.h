@@ -33,6 +33,7 @@ struct TvrkOptions
     std::string printerSettings;       // the default printer's settings file (TVRK_PRINTER_SETTINGS)
     std::vector<DialogAnswer> answers; // --answer ID=ITEM, in the order given
     int32_t answerWaitMs = 0; // --answer-wait MS: a dialog runs that long after a press it stays open on
+    std::string folderAnswer; // --folder-answer DIR: the folder every folder chooser of the run returns
     bool verbose = false;     // --verbose: the toolkit's own messages on stderr
     bool help = false;        // --help or -h: the help of the command (or of all)
 

@@ -18,14 +18,23 @@ namespace fs = std::filesystem;
 namespace {
 
 std::time_t (*g_clock)() = nullptr;
-// The system's dialogs: a run without a user has them answered with Cancel.
+// The system's dialogs: a run without a user has them answered with Cancel. They hand
+// back a chosen path marked as UTF-8 by a leading byte-order mark; the jobs, cards and
+// pages take it as a plain path, so the mark goes (left on, the path would name a folder
+// beginning with it, below the working folder).
+int16_t PlainChosenPath(int16_t result, std::string& path)
+{
+    if (result == 0)
+        path = NPath(path).GetUtf8();
+    return result;
+}
 int16_t SystemSaveDialog(std::string& path)
 {
-    return RunSaveFileDialog(nullptr, nullptr, path, nullptr, 0, 1, nullptr);
+    return PlainChosenPath(RunSaveFileDialog(nullptr, nullptr, path, nullptr, 0, 1, nullptr), path);
 }
 int16_t SystemFolderDialog(std::string& folder)
 {
-    return RunFolderDialog(nullptr, nullptr, folder, nullptr);
+    return PlainChosenPath(RunFolderDialog(nullptr, nullptr, folder, nullptr), folder);
 }
 
 JobSaveDialog g_saveDialog = SystemSaveDialog;

@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -80,6 +81,35 @@ TEST(ToolkitRule, WithoutDialogsModalDialogsAnswerAtOnce)
     }
     EXPECT_NE(log.str().find("Overwrite the plate?"), std::string::npos);
     EXPECT_NE(log.str().find("Cv Test"), std::string::npos);
+    HostToolkit::Stop();
+}
+
+// A folder chooser given a folder answer returns it at once, with dialogs on or off and
+// whatever answers for resources are pending; without one (and without dialogs) it is
+// cancelled and hands back nothing. Stop forgets the folder.
+TEST(ToolkitRule, AFolderAnswerIsWhatTheFolderChooserReturns)
+{
+    const wxString folder = wxString::FromUTF8("/tmp/carpeta de tarjetas");
+    for (const bool dialogs : {false, true}) {
+        SCOPED_TRACE(dialogs ? "with dialogs" : "without dialogs");
+        std::ostringstream log;
+        HostToolkit::SetFolderAnswer(folder.utf8_string());
+        ASSERT_TRUE(HostToolkit::Start(dialogs, &log, {{16050, 3}}));
+        for (int k = 0; k < 2; ++k) {
+            wxDirDialog chooser(nullptr, "Carpeta", "/");
+            EXPECT_EQ(chooser.ShowModal(), wxID_OK);
+            EXPECT_EQ(chooser.GetPath(), folder);
+        }
+        EXPECT_NE(log.str().find("folder dialog answered without a user: /tmp/carpeta de tarjetas"),
+                  std::string::npos)
+            << log.str();
+        HostToolkit::Stop();
+    }
+    std::ostringstream log;
+    ASSERT_TRUE(HostToolkit::Start(false, &log));
+    wxDirDialog chooser(nullptr, "Carpeta", "/");
+    EXPECT_EQ(chooser.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(chooser.GetPath() == "/" || chooser.GetPath().empty()) << chooser.GetPath();
     HostToolkit::Stop();
 }
 

@@ -558,6 +558,63 @@ TEST_F(ColorationsEndToEnd, TheCardDialogMakesTheCardOfTheSelectedColoration)
     }
 }
 
+// "SaveToDisk" as the export mode: Make asks for a folder and saves each card there as
+// ".psd", closing it. The run's folder chooser returns the folder given by
+// --folder-answer; without one it is cancelled and nothing is made or saved.
+TEST_F(ColorationsEndToEnd, ACardSavedToDiskGoesIntoTheChosenFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path prefs = dir / "config/Tavorin Software/Cv Rodovarerov.xprf";
+    const fs::path folder = dir / "tarjetas guardadas";
+    struct Case
+    {
+        const char* option;
+        bool saved;
+    };
+    const Case cases[] = {{"--folder-answer 'tarjetas guardadas' ", true}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::create_directories(prefs.parent_path());
+        std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Content>\n"
+                             << "<Card><ExportConfig><cardPath>"
+                             << (dir / "examples/colorations/cards.crd").string()
+                             << "</cardPath></ExportConfig></Card>\n"
+                             << "<Coloration><ExportMode>SaveToDisk</ExportMode></Coloration>\n</Content>\n";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        ASSERT_EQ(
+            Run(std::string(c.option) +
+                    "--answer 16000=20 --answer 16050=3 --answer 16050=1 --answer 16000=1 "
+                    "--answer-wait 3000 run examples/colorations/cards.psd --unique 'Tvrk Cv Rodovarerov' "
+                    "--dialog 1 --save-created out",
+                true),
+            0)
+            << out << err;
+        EXPECT_NE(err.find("dialog 16050 answered with item 3"), std::string::npos) << err;
+        // A card saved to disk is closed: the run leaves no made document behind.
+        EXPECT_TRUE(fs::is_empty(dir / "out")) << out << err;
+        const fs::path card = folder / "cards_Verano.psd";
+        if (!c.saved) {
+            EXPECT_TRUE(fs::is_empty(folder)) << err;
+            EXPECT_NE(err.find("dialog cancelled without a user"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_NE(err.find("folder dialog answered without a user: " + folder.string()), std::string::npos)
+            << err;
+        ASSERT_TRUE(fs::is_regular_file(card)) << out << err;
+        ASSERT_EQ(Run("info '" + card.string() + "' --json"), 0) << err;
+        const Object::Ptr report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
+        EXPECT_EQ(report->getValue<int>("width"), 625) << out;
+        EXPECT_EQ(report->getValue<int>("height"), 417) << out;
+        EXPECT_EQ(report->getArray("layers")->size(), 2u) << out;
+        // The chosen folder is where the next run's chooser starts.
+        EXPECT_NE(tvrk::test::SlurpFile(prefs).find(folder.string()), std::string::npos)
+            << tvrk::test::SlurpFile(prefs);
+    }
+}
+
 // A RIP setting as the export mode: Make hands the card to the setting as a job package
 // and starts the RIP monitor found beside the plug-in ("jovRipEngine/jovRipMonitor"), here
 // a script in its place that writes down the one argument it is given. The setting's
