@@ -16,16 +16,16 @@ int32_t Side(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-bool IsLargeCard(int64_t width, int64_t height)
+bool IsLargeCard(int64_t width, int64_t height, int64_t largestSide)
 {
-    return SavedAsLargeDocument(Side(width), Side(height));
+    return SavedAsLargeDocument(Side(width), Side(height), Side(largestSide));
 }
 
 } // namespace
 
-const char* CardDocumentExtension(int64_t width, int64_t height)
+const char* CardDocumentExtension(int64_t width, int64_t height, int64_t largestSide)
 {
-    return SavedDocumentExtension(Side(width), Side(height));
+    return SavedDocumentExtension(Side(width), Side(height), Side(largestSide));
 }
 
 std::string CardFileName(const std::string& name)
@@ -67,7 +67,7 @@ int32_t MakeOneCard(const CardOutputRun& run, const CardOutputCalls& calls, cons
 {
     std::string path;
     if (run.saveToDisk) {
-        path = CardFilePath(run.folder, name, CardDocumentExtension(run.width, run.height));
+        path = CardFilePath(run.folder, name, CardDocumentExtension(run.width, run.height, run.largestSide));
         if (path.empty())
             return kCardBadName;
     }
@@ -84,7 +84,7 @@ int32_t MakeOneCard(const CardOutputRun& run, const CardOutputCalls& calls, cons
     bool made = false;
     int32_t result = calls.makeCard ? calls.makeCard(name, made) : int32_t(-1);
     if (result == 0 && run.saveToDisk) {
-        const bool large = IsLargeCard(run.width, run.height);
+        const bool large = IsLargeCard(run.width, run.height, run.largestSide);
         result = calls.saveCard ? calls.saveCard(path, large) : int32_t(-1);
     }
     if (result != 0 && result != kCardReplaceDeclined && made && calls.discardCard)

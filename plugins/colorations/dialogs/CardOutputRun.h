@@ -25,8 +25,8 @@ inline constexpr int32_t kCardBadName = -37;
 inline constexpr int64_t kCardLargeSide = kOrdinaryDocumentLargestSide;
 inline constexpr size_t kCardFileNameBytes = 200;
 
-// SavedDocumentExtension of the card's size: "psb" when a side is above kCardLargeSide.
-const char* CardDocumentExtension(int64_t width, int64_t height);
+// SavedDocumentExtension of the card's size: "psb" when a side is above largestSide.
+const char* CardDocumentExtension(int64_t width, int64_t height, int64_t largestSide = kCardLargeSide);
 // The name made safe as a file name (see above); empty when nothing is left of it.
 std::string CardFileName(const std::string& name);
 // folder/NAME.extension for the safe file name; empty when the name is refused or the
@@ -41,6 +41,7 @@ struct CardOutputRun
     std::string folder; // where the cards are saved (save to disk only)
     int64_t width = 0;  // the card in pixels at the document resolution
     int64_t height = 0;
+    int64_t largestSide = kCardLargeSide; // above it in either side: the large format
     bool useSelectedColorations = false;
     std::vector<int32_t> selected; // the colorations selected in the main window
     size_t nextToPlace = 0;        // the first selection entry not yet on the card

@@ -1294,6 +1294,7 @@ int32_t CardPagSetupDialog::GenerateCards()
     run.folder = m_folder;
     run.width = CardWidthPixels();
     run.height = CardHeightPixels();
+    run.largestSide = largestSide;
     run.useSelectedColorations = m_useSelected;
     run.selected = selected;
     run.nextToPlace = m_nextToPlace;

@@ -20,6 +20,7 @@
 #include "libs/utilities/CListener.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/colorations/cards/CCard.h"
+#include "plugins/colorations/dialogs/CardOutputRun.h"
 
 #include <array>
 #include <cstdint>
@@ -226,6 +227,8 @@ public:
     bool usePhotoshop = false;
     std::string systemInfoPath;
     std::string defaultFolder; // where "Change..." starts
+    // Above this many pixels in width or height a card saved to disk takes the large format.
+    int64_t largestSide = kCardLargeSide;
     CardDialogHost host;
 
     // What the dialog shows and holds, for the opener's and the tests' eyes.

@@ -366,6 +366,51 @@ TEST_F(CardDialog, SaveToDiskWritesTheCardIntoTheChosenFolderAndClosesIt)
     host.CloseDocument(id);
 }
 
+// The format follows the card's size against the largest side of the ordinary format,
+// made small here so that the 100 x 50 card stands for a 40000 x 1000 one (a side above:
+// the large format) and for a 30000 x 30000 one (both sides at the limit: the ordinary).
+TEST_F(CardDialog, ASavedCardAboveTheLargestSideTakesTheLargeFormat)
+{
+    ColorationsPrefs::WriteText(CardPathKey(), m_template);
+    ColorationsPrefs::WriteText(K::kExportMode, "SaveToDisk");
+    struct Case
+    {
+        int64_t largestSide;
+        const char* file;
+        int version; // the header's format version: 1 ordinary, 2 large
+    };
+    const Case cases[] = {{99, "design_Otono.psb", 2}, {100, "design_Otono.psd", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string folder = m_dir + "/out";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Run({2}, [&](wxDialog* d, Dialog& dialog) {
+            dialog.largestSide = c.largestSide;
+            dialog.host.browseFolder = [&](std::string& chosen) -> int16_t {
+                chosen = folder;
+                return 0;
+            };
+            MakeAndWait(d, dialog);
+        });
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        ASSERT_EQ(files, std::vector<std::string>{c.file});
+        std::ifstream in(folder + "/" + c.file, std::ios::binary);
+        char header[6] = {};
+        in.read(header, sizeof header);
+        EXPECT_EQ(std::string(header, 4), "8BPS");
+        EXPECT_EQ((static_cast<unsigned char>(header[4]) << 8) | static_cast<unsigned char>(header[5]),
+                  c.version);
+        tvrk::host::Host& host = m_host.Host();
+        const int32_t id = host.OpenDocument(folder + "/" + c.file);
+        ASSERT_NE(host.FindDocument(id), nullptr);
+        EXPECT_EQ(host.FindDocument(id)->doc->Width(), 100);
+        host.CloseDocument(id);
+    }
+}
+
 TEST_F(CardDialog, TheRipSettingsAreOfferedWithTheMonitorAndOkStoresTheChosenOnesName)
 {
     ColorationsPrefs::WriteText(CardPathKey(), m_template);
