@@ -142,10 +142,19 @@ bool CCMMConvertColor::ConvertPixels(TImageRect* pixels, const ColorConversionAr
         ResolveProfileNameC(args.m_proofProfile, args.m_sourceType, proof);
         if (source.IsEmpty() || destination.IsEmpty())
             return false;
-        const std::lock_guard<std::mutex> hold(m_worldLock);
-        CCMMWorld* world =
-            SettleWorld(args, source, destination, proof, pixels->Kind >= 3 ? pixels->Depth : 8);
-        return world->ConvertPixels(*pixels) == 0;
+        const int32_t depth = pixels->Kind >= 3 ? pixels->Depth : 8;
+        CCMMWorld* world = nullptr;
+        {
+            // Finding or building the world takes turns; a prepared world never changes
+            // and is never dropped, so the pixels themselves convert outside the lock,
+            // each thread through buffers of its own, and bands convert at once.
+            const std::lock_guard<std::mutex> hold(m_worldLock);
+            world = SettleWorld(args, source, destination, proof, depth);
+            if (CCMMWorld::RectRefused(*pixels) != 0 || !world->Prepare(depth))
+                return false;
+        }
+        thread_local CCMMWorld::Scratch scratch;
+        return world->ConvertPixels(*pixels, scratch) == 0;
     } catch (...) {
         return false;
     }

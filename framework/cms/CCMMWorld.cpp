@@ -355,6 +355,18 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
     try {
         if (!m_ready && !Build(depth))
             return 3;
+        return RunPixels(input, count, depth, output, m_scratch);
+    } catch (...) {
+        return 6;
+    }
+}
+
+int16_t CCMMWorld::RunPixels(const void* input, int64_t count, int32_t depth, const void** output,
+                             Scratch& scratch) const
+{
+    try {
+        if (!m_ready)
+            return 3;
         if (count <= 0)
             return -108;
         const size_t sample = SampleBytes(depth);
@@ -365,13 +377,14 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
         if (n > SIZE_MAX / (4 * sample))
             return 2;
         try {
-            if (m_source.m_space == kCMYKSpace && m_input.size() < n * inChannels * sample)
-                m_input.resize(n * inChannels * sample);
-            for (Slot& slot : m_slots)
-                if (slot.m_transform) {
-                    const size_t bytes = n * static_cast<size_t>(CMMChannelCount(slot.m_outSpace)) * sample;
-                    if (slot.m_output.size() < bytes)
-                        slot.m_output.resize(bytes);
+            if (m_source.m_space == kCMYKSpace && scratch.input.size() < n * inChannels * sample)
+                scratch.input.resize(n * inChannels * sample);
+            for (int k = 0; k < 2; ++k)
+                if (m_slots[k].m_transform) {
+                    const size_t bytes =
+                        n * static_cast<size_t>(CMMChannelCount(m_slots[k].m_outSpace)) * sample;
+                    if (scratch.output[k].size() < bytes)
+                        scratch.output[k].resize(bytes);
                 }
         } catch (const std::bad_alloc&) {
             return 2;
@@ -381,14 +394,16 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
         // Only CMYK needs a copy of the caller's pixels (turned into ink).
         const unsigned char* in = static_cast<const unsigned char*>(input);
         if (m_source.m_space == kCMYKSpace) {
-            std::memcpy(m_input.data(), input, n * inChannels * sample);
-            InvertCMYKSamples(m_input.data(), n * inChannels, depth);
-            in = m_input.data();
+            std::memcpy(scratch.input.data(), input, n * inChannels * sample);
+            InvertCMYKSamples(scratch.input.data(), n * inChannels, depth);
+            in = scratch.input.data();
         }
-        const Slot* last = nullptr;
-        for (Slot& slot : m_slots) {
+        int last = -1;
+        for (int k = 0; k < 2; ++k) {
+            const Slot& slot = m_slots[k];
             if (!slot.m_transform)
                 continue;
+            std::vector<unsigned char>& result = scratch.output[k];
             const size_t inPixel = static_cast<size_t>(CMMChannelCount(slot.m_inSpace)) * sample;
             const size_t outPixel = static_cast<size_t>(CMMChannelCount(slot.m_outSpace)) * sample;
             // The library counts pixels in an int: long runs go in pieces.
@@ -396,21 +411,21 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
                 const size_t piece = std::min<size_t>(n - done, INT_MAX / 16);
                 const int status = CMMLibrary::Calls().m_convertColors(
                     slot.m_transform, in + done * inPixel, CMMPixelFormat(slot.m_inSpace, depth),
-                    slot.m_output.data() + done * outPixel, CMMPixelFormat(slot.m_outSpace, depth),
+                    result.data() + done * outPixel, CMMPixelFormat(slot.m_outSpace, depth),
                     static_cast<int>(piece), m_gamutColor);
                 if (status != 0)
                     return static_cast<int16_t>(status);
                 done += piece;
             }
-            in = slot.m_output.data();
-            last = &slot;
+            in = result.data();
+            last = k;
         }
-        if (!last)
+        if (last < 0)
             return -108;
         if (m_destination.m_space == kCMYKSpace)
-            InvertCMYKSamples(m_slots[last == &m_slots[0] ? 0 : 1].m_output.data(),
-                              n * static_cast<size_t>(CMMChannelCount(last->m_outSpace)), depth);
-        *output = last->m_output.data();
+            InvertCMYKSamples(scratch.output[last].data(),
+                              n * static_cast<size_t>(CMMChannelCount(m_slots[last].m_outSpace)), depth);
+        *output = scratch.output[last].data();
         return 0;
     } catch (...) {
         return 6;
@@ -441,18 +456,51 @@ TImageRect Interleaved(const TImageRect& like, void* data, int32_t channels, int
 
 } // namespace
 
+int16_t CCMMWorld::RectRefused(const TImageRect& pixels)
+{
+    const int32_t depth = pixels.Kind >= 3 ? pixels.Depth : 8;
+    if (depth != 8 && depth != 16)
+        return 6;
+    const int64_t width = int64_t{pixels.Bounds.right} - pixels.Bounds.left;
+    const int64_t height = int64_t{pixels.Bounds.bottom} - pixels.Bounds.top;
+    return width <= 0 || height <= 0 ? int16_t{-108} : int16_t{0};
+}
+
 int16_t CCMMWorld::ConvertPixels(TImageRect& pixels)
 {
+    // A rectangle refused for its depth or bounds builds no transforms.
+    const int32_t depth = pixels.Kind >= 3 ? pixels.Depth : 8;
+    if (const int16_t refused = RectRefused(pixels))
+        return refused;
+    if (!Prepare(depth))
+        return 3;
+    return RunRect(pixels, m_scratch);
+}
+
+bool CCMMWorld::Prepare(int32_t depth)
+{
     try {
+        return m_ready || Build(depth);
+    } catch (...) {
+        return false;
+    }
+}
+
+int16_t CCMMWorld::ConvertPixels(TImageRect& pixels, Scratch& scratch) const
+{
+    return RunRect(pixels, scratch);
+}
+
+int16_t CCMMWorld::RunRect(TImageRect& pixels, Scratch& scratch) const
+{
+    try {
+        if (const int16_t refused = RectRefused(pixels))
+            return refused;
+        if (!m_ready)
+            return 3;
         const int32_t depth = pixels.Kind >= 3 ? pixels.Depth : 8;
-        if (depth != 8 && depth != 16)
-            return 6;
         const int64_t width = int64_t{pixels.Bounds.right} - pixels.Bounds.left;
         const int64_t height = int64_t{pixels.Bounds.bottom} - pixels.Bounds.top;
-        if (width <= 0 || height <= 0)
-            return -108;
-        if (!m_ready && !Build(depth))
-            return 3;
         const int32_t inChannels = CMMChannelCount(m_source.m_space);
         const int32_t outChannels = CMMChannelCount(m_destination.m_space);
         const int32_t held = pixels.LastChannel - pixels.FirstChannel + 1;
@@ -463,21 +511,21 @@ int16_t CCMMWorld::ConvertPixels(TImageRect& pixels)
             return 2;
         try {
             const size_t bytes = count * static_cast<size_t>(inChannels) * SampleBytes(depth);
-            if (m_pixels.size() < bytes)
-                m_pixels.resize(bytes);
+            if (scratch.pixels.size() < bytes)
+                scratch.pixels.resize(bytes);
         } catch (const std::bad_alloc&) {
             return 2;
         } catch (const std::length_error&) {
             return 2;
         }
-        const TImageRect in = Interleaved(pixels, m_pixels.data(), inChannels, depth);
+        const TImageRect in = Interleaved(pixels, scratch.pixels.data(), inChannels, depth);
         if (CopyPixelRectChannels(pixels, in, pixels.Bounds, in.Bounds, pixels.FirstChannel,
                                   static_cast<int16_t>(pixels.FirstChannel + inChannels - 1), 0,
                                   static_cast<int16_t>(inChannels - 1)) != 0)
             return 6;
         const void* converted = nullptr;
         if (const int16_t status =
-                ConvertPixels(m_pixels.data(), static_cast<int64_t>(count), depth, &converted);
+                RunPixels(scratch.pixels.data(), static_cast<int64_t>(count), depth, &converted, scratch);
             status != 0)
             return status;
         const TImageRect out = Interleaved(pixels, const_cast<void*>(converted), outChannels, depth);

@@ -66,6 +66,25 @@ public:
     // (the depth counts from kind 3 on, below it samples are 8-bit). Too few channels or
     // another depth: status 6; empty bounds: -108.
     virtual int16_t ConvertPixels(TImageRect& pixels);
+
+    // The buffers of one rectangle's conversion. The world's own serve the calls above;
+    // a caller converting from several threads at once gives each thread its own.
+    struct Scratch
+    {
+        std::vector<unsigned char> input;     // CMYK turned into ink
+        std::vector<unsigned char> pixels;    // the rectangle's channels, interleaved
+        std::vector<unsigned char> output[2]; // each slot's result
+    };
+    // Builds the transforms at the depth unless built: true when the world can convert.
+    // Once it answered true the world changes no more, so that the conversion below may
+    // run on several threads at once (the library's transforms may be shared).
+    bool Prepare(int32_t depth);
+    // ConvertPixels of a rectangle through prepared transforms and the caller's buffers;
+    // 3 when the world is not prepared.
+    int16_t ConvertPixels(TImageRect& pixels, Scratch& scratch) const;
+    // 6 for a rectangle of a depth the conversion does not take, -108 for empty bounds,
+    // else 0.
+    static int16_t RectRefused(const TImageRect& pixels);
     int32_t GetSourceSpace() const { return m_source.m_space; }
     int32_t GetDestinationSpace() const { return m_destination.m_space; }
 
@@ -81,7 +100,6 @@ private:
         jovCMMTransform m_transform = nullptr;
         int32_t m_inSpace = -1;
         int32_t m_outSpace = -1;
-        std::vector<unsigned char> m_output;
     };
 
     static Profile Open(const char* name);
@@ -90,13 +108,16 @@ private:
     bool MakeSlot(Slot& slot, const std::vector<const Profile*>& chain, const std::vector<int>& intents,
                   int flags, int32_t depth);
     int16_t RunColor(void* color, int32_t depth);
+    // The pixel and rectangle conversions once the transforms are built.
+    int16_t RunPixels(const void* input, int64_t count, int32_t depth, const void** output,
+                      Scratch& scratch) const;
+    int16_t RunRect(TImageRect& pixels, Scratch& scratch) const;
 
     jovCMMTransformCache m_cache;
     Profile m_source, m_proof, m_destination, m_lab;
     bool m_ready = false;
     Slot m_slots[2];
-    std::vector<unsigned char> m_input;
-    std::vector<unsigned char> m_pixels; // the rectangle's channels, interleaved
+    Scratch m_scratch;
     int32_t m_intent;
     int32_t m_flags = 0;
     bool m_proofing;

@@ -127,6 +127,7 @@ bool CPSConvertColor::ConvertPixels(TImageRect* pixels, const ColorConversionArg
     const int32_t first = pixels->FirstChannel;
     if (pixels->LastChannel - first + 1 < std::max(in.m_count, out.m_count))
         return false; // too few channels for the types: nothing read or written
+    const std::lock_guard<std::mutex> turn(m_rectLock);
     if (EnsureBuffer(static_cast<size_t>(count) * 4) != 0)
         return false;
 

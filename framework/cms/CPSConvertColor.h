@@ -12,12 +12,14 @@
 // - Rectangles: their channels are packed 4 bytes a pixel into one scratch buffer that only
 //   grows, converted in runs of at most 30000 pixels, and copied back only when every run
 //   succeeded. The buffer size is computed in 64 bits; a rectangle it cannot describe (or
-//   whose pixel count does not fit the host's 32-bit counts) is refused.
+//   whose pixel count does not fit the host's 32-bit counts) is refused. Rectangles from
+//   several threads take turns over the buffer and the host's suite.
 
 #include "framework/cms/CStConvertColor.h"
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 struct PSColorSpaceSuite1;
 struct PSColor8;
@@ -50,4 +52,5 @@ private:
     const PSColorSpaceSuite1* m_suite;
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_bufferSize = 0;
+    std::mutex m_rectLock;
 };

@@ -125,13 +125,20 @@ int16_t CConvertColorProfileIF::FilterTile(const TImageRect* source, const TImag
 
     bool converted = false;
     if (const int32_t status = tvrk::AtBoundary("CConvertColorProfileIF::FilterTile", -1, [&] {
-            Lock();
-            ScopeExit unlock{[this] { Unlock(); }};
-            ColorConversionArgs args(p.m_sourceSpace, p.m_destinationSpace);
-            args.m_sourceProfile = p.m_sourceProfile;
-            args.m_destinationProfile = p.m_destinationProfile;
-            args.m_intent = static_cast<int16_t>(p.m_intent);
-            args.m_blackPoint = static_cast<int8_t>(p.m_blackPoint);
+            // The parameters are read under the filter's lock; the conversion runs outside
+            // it, so the bands of one filter convert at once (the converters keep what
+            // they share to themselves).
+            Parameters held;
+            {
+                Lock();
+                ScopeExit unlock{[this] { Unlock(); }};
+                held = p;
+            }
+            ColorConversionArgs args(held.m_sourceSpace, held.m_destinationSpace);
+            args.m_sourceProfile = held.m_sourceProfile;
+            args.m_destinationProfile = held.m_destinationProfile;
+            args.m_intent = static_cast<int16_t>(held.m_intent);
+            args.m_blackPoint = static_cast<int8_t>(held.m_blackPoint);
             converted = StConvertPixels(&scratch, args);
         }))
         return static_cast<int16_t>(status);

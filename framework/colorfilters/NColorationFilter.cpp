@@ -92,6 +92,8 @@ NColorationFilter::SourceConversion::SourceConversion(const SourceConversion& ot
     depth = other.depth;
     channels = other.channels;
     hostConverts = other.hostConverts;
+    if (other.Published())
+        Publish();
 }
 
 TransformHandle NColorationFilter::SourceConversion::Transform() const

@@ -10,6 +10,7 @@
 // layout) to itself, so that bands may run at once on one filter or on its copies
 // (see README.md).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -223,7 +224,8 @@ private:
         int16_t convertedChannels = 0;
     };
     // The source conversion, made by the first band that needs it from that band's
-    // source and used by every band after it.
+    // source and used by every band after it: once made it is published, and later bands
+    // read it without taking the lock.
     class SourceConversion
     {
     public:
@@ -233,6 +235,10 @@ private:
         TransformHandle Transform() const;
         int32_t Format() const;
         std::mutex& Mutex() const { return m_mutex; }
+        // Whether every member below is made and will not change again.
+        bool Published() const { return m_published.load(std::memory_order_acquire); }
+        // Under Mutex(), once every member below is set.
+        void Publish() { m_published.store(true, std::memory_order_release); }
 
         // Under Mutex():
         colorcmm::OwnedTransform transform;
@@ -243,6 +249,7 @@ private:
 
     private:
         mutable std::mutex m_mutex;
+        std::atomic<bool> m_published{false};
     };
     // Everything Setup prepares, in the order it is made.
     struct Plan

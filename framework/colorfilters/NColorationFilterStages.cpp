@@ -357,7 +357,7 @@ int32_t NColorationFilter::ConvertSource(const Band& band, NImageDesc* in, NImag
         return kErrKind;
     const Plan& plan = *m_plan;
     SourceConversion& conversion = m_plan->source;
-    {
+    if (!conversion.Published()) {
         std::lock_guard<std::mutex> made(conversion.Mutex());
         if (!conversion.transform) {
             conversion.depth = in->depth;
@@ -416,6 +416,7 @@ int32_t NColorationFilter::ConvertSource(const Band& band, NImageDesc* in, NImag
                     plan.hostCallback(kHostMessageDescribe, record.data(), plan.hostUserData) == 0;
             }
         }
+        conversion.Publish();
     }
     // Made once and never changed after: read without the lock.
     const TransformHandle transform = conversion.transform.Get();

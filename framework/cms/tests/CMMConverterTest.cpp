@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -154,40 +155,60 @@ TEST_F(CMMConverterTest, ProfilelessTypesConvertDirectlyAsColoursButNotAsRectang
 TEST_F(CMMConverterTest, BandsConvertedAtOnceThroughOneConverterMatchTheSerialResult)
 {
     // Filters convert their bands from several threads through one converter: the worlds
-    // it settles and their scratch buffers must not be shared mid-conversion.
+    // it settles are shared, the buffers of a conversion must not be. Bands of different
+    // heights make each thread's buffers grow while others convert; a CMYK source goes
+    // through the ink copy as well.
     constexpr int kBands = 8;
-    auto band = [](int i) {
-        std::vector<uint8_t> bytes(48 * 32 * 3);
-        for (size_t k = 0; k < bytes.size(); ++k)
-            bytes[k] = static_cast<uint8_t>((k * (i + 3) + i * 41) % 256);
-        return bytes;
-    };
-    std::vector<std::vector<uint8_t>> expected;
+    struct Case
     {
-        CCMMConvertColor serial;
-        for (int i = 0; i < kBands; ++i) {
-            InterleavedImage image(48, 32, 3, band(i));
-            ASSERT_TRUE(serial.ConvertPixels(&image.m_rect, ColorConversionArgs(0, 3)));
-            expected.push_back(image.m_bytes);
+        int16_t from, to, channels;
+    };
+    const Case cases[] = {{0, 3, 3}, {2, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        auto height = [](int i) { return 8 + 9 * i; };
+        auto band = [&](int i) {
+            std::vector<uint8_t> bytes(static_cast<size_t>(48) * height(i) * c.channels);
+            for (size_t k = 0; k < bytes.size(); ++k)
+                bytes[k] = static_cast<uint8_t>((k * (i + 3) + i * 41) % 256);
+            return bytes;
+        };
+        std::vector<std::vector<uint8_t>> expected;
+        {
+            CCMMConvertColor serial;
+            for (int i = 0; i < kBands; ++i) {
+                InterleavedImage image(48, height(i), c.channels, band(i));
+                ASSERT_TRUE(serial.ConvertPixels(&image.m_rect, ColorConversionArgs(c.from, c.to)));
+                expected.push_back(image.m_bytes);
+            }
         }
-    }
-    for (int round = 0; round < 4; ++round) {
-        CCMMConvertColor shared;
-        std::vector<std::vector<uint8_t>> got(kBands);
-        std::vector<char> ok(kBands, 0);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kBands; ++i)
-            threads.emplace_back([&, i] {
-                InterleavedImage image(48, 32, 3, band(i));
-                ok[i] = shared.ConvertPixels(&image.m_rect, ColorConversionArgs(0, 3));
-                got[i] = image.m_bytes;
-            });
-        for (std::thread& t : threads)
-            t.join();
-        EXPECT_EQ(shared.GetWorldCount(), 1u);
-        for (int i = 0; i < kBands; ++i) {
-            EXPECT_TRUE(ok[i]) << "band " << i;
-            EXPECT_EQ(got[i], expected[i]) << "band " << i << " round " << round;
+        for (int round = 0; round < 4; ++round) {
+            CCMMConvertColor shared;
+            std::vector<std::vector<uint8_t>> got(kBands);
+            std::vector<char> ok(kBands, 0);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kBands; ++i)
+                threads.emplace_back([&, i] {
+                    // Each thread converts a band of every height up to its own, so its
+                    // buffers grow while the others convert.
+                    bool all = true;
+                    for (int k = 0; k <= i; ++k) {
+                        InterleavedImage image(48, height(k), c.channels, band(k));
+                        all = shared.ConvertPixels(&image.m_rect, ColorConversionArgs(c.from, c.to)) && all;
+                        if (k == i)
+                            got[i] = image.m_bytes;
+                        else if (image.m_bytes != expected[k])
+                            all = false;
+                    }
+                    ok[i] = all;
+                });
+            for (std::thread& t : threads)
+                t.join();
+            EXPECT_EQ(shared.GetWorldCount(), 1u);
+            for (int i = 0; i < kBands; ++i) {
+                EXPECT_TRUE(ok[i]) << "band " << i;
+                EXPECT_EQ(got[i], expected[i]) << "band " << i << " round " << round;
+            }
         }
     }
 }

@@ -3,15 +3,19 @@
 #include "framework/cms/CStProfileList.h"
 #include "framework/colorfilters/CConvertColorProfileIF.h"
 #include "framework/colorfilters/tests/FilterImages.h"
+#include "framework/filters/StripRunners.h"
 
 #include "libs/utilities/Boundary.h"
 #include "platform/cmm/tests/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,6 +157,53 @@ TEST_F(ConvertColorProfileIFTest, BandedRunsEqualOneRunAndTheLockIsFreeAfterARef
     }
     CStConvertColor::SetCurrent(&m_converter);
     EXPECT_EQ(refused.FilterTile(&source.m_rect, &one.m_rect, &area, &area), 0);
+}
+
+// The bands of one filter convert at the same time: the filter holds its lock only to
+// read its parameters. A converter that waits inside each conversion for a second one
+// to arrive (at most two seconds) sees two in flight, and the bands still give the
+// bytes of one run.
+TEST_F(ConvertColorProfileIFTest, TheBandsOfOneFilterConvertAtOnce)
+{
+    struct Rendezvous : CStConvertColor
+    {
+        explicit Rendezvous(CStConvertColor& real) : m_real(real) {}
+        bool ConvertPixels(TImageRect* pixels, const ColorConversionArgs& args) override
+        {
+            const int now = ++m_inFlight;
+            int seen = m_most.load();
+            while (now > seen && !m_most.compare_exchange_weak(seen, now)) {
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (m_most.load() < 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const bool done = m_real.ConvertPixels(pixels, args);
+            --m_inFlight;
+            return done;
+        }
+        CStConvertColor& m_real;
+        std::atomic<int> m_inFlight{0};
+        std::atomic<int> m_most{0};
+    };
+    FilterImage source(64, 256, 3);
+    source.Noise(5);
+    FilterImage one(64, 256, 4), banded(64, 256, 4);
+    CConvertColorProfileIF filter;
+    Set(filter, 0, 2);
+    {
+        const VRect area = source.Area();
+        SetStripWorkerCountForTesting(1);
+        EXPECT_EQ(RunFilterInStrips(filter, &source.m_rect, &one.m_rect, &area, &area), 0);
+        SetStripWorkerCountForTesting(0);
+    }
+    Rendezvous probe(m_converter);
+    SetStripWorkerCountForTesting(8);
+    const VRect area = source.Area();
+    EXPECT_EQ(RunFilterInStrips(filter, &source.m_rect, &banded.m_rect, &area, &area), 0);
+    SetStripWorkerCountForTesting(0);
+    CStConvertColor::SetCurrent(&m_converter);
+    EXPECT_GE(probe.m_most.load(), 2) << "the bands took turns";
+    EXPECT_EQ(one.m_bytes, banded.m_bytes);
 }
 
 } // namespace
