@@ -70,8 +70,8 @@ private:
     jovCMMTransformCache m_cache = nullptr;
     jovCMMTransform m_direct = nullptr;
     std::vector<std::unique_ptr<CCMMWorld>> m_worlds;
-    // Filters convert from several bands at once through the one process-wide converter;
-    // the world list and each world's scratch buffers are shared, so conversions through
-    // worlds take turns.
+    // Filters convert from several bands at once through the one process-wide converter:
+    // the world list, building a world and a world's own buffers are shared, so those take
+    // turns; rectangles convert outside the lock through prepared worlds.
     std::mutex m_worldLock;
 };
