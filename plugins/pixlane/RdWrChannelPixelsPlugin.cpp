@@ -7,6 +7,7 @@
 #include "framework/filters/CNormalIC.h"
 #include "framework/filters/CNormalTransColorIC.h"
 #include "framework/filters/CompositionParams.h"
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/CRepeater.h"
@@ -17,10 +18,18 @@
 #include "platform/psapi/PSCodes.h"
 #include "plugins/pixlane/RepeatChannelTransfer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Below this many pixels a read copies its channels one after another: handing them to
+// the band threads would cost more than it saves.
+constexpr int64_t kMinimumParallelPixels = 512 * 512;
 
 using namespace helper;
 
@@ -425,7 +434,8 @@ const PSChannelPortsSuite3& RdWrChannelPixelsPlugin::ChannelPorts()
 
 int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
                                              const VRapport& repeat, PIChannelPort source,
-                                             PIChannelPort destination)
+                                             PIChannelPort destination,
+                                             const std::function<bool()>& aborted) const
 {
     CNewDataController controller;
     const CProportionalVRects mapping(m_from, m_to);
@@ -457,7 +467,7 @@ int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, 
                     &ports, &controller, source, destination, piece, target, nullptr))
                 return err;
         }
-        if (m_uiHooks->TestAbort())
+        if (aborted())
             return psapi::kPSUserCanceledErr;
     }
     return 0;
@@ -512,7 +522,8 @@ void RdWrChannelPixelsPlugin::Read()
             m_frame.KeepError(psapi::kPSMemFullErr);
             return false;
         }
-        m_frame.KeepError(ReadChannel(ports, repeater, repeat, c.port, port->GetHostPort()));
+        m_frame.KeepError(ReadChannel(ports, repeater, repeat, c.port, port->GetHostPort(),
+                                      [this] { return m_uiHooks->TestAbort(); }));
         return true;
     };
     // The lists in the order the reads take them.
@@ -540,16 +551,63 @@ void RdWrChannelPixelsPlugin::Read()
     for (int32_t l = 0; l < kChannelListCount; ++l)
         total += SelectedChannels(document->*kChannelLists[l].list, m_masks[l]);
     ReportProgress(m_progress, 0, total);
-    int32_t done = 0;
-    for (int32_t l = 0; l < kChannelListCount; ++l) {
+    // The ports first, on this thread (finding or making one changes the layer port);
+    // a port that can be neither found nor made ends the command after the channels
+    // before it are read.
+    struct Job
+    {
+        PIChannelPort source;
+        PIChannelPort destination;
+    };
+    std::vector<Job> jobs;
+    bool missing = false;
+    for (int32_t l = 0; l < kChannelListCount && !missing; ++l) {
         int32_t i = 0;
-        for (const ReadChannelDesc* c = document->*kChannelLists[l].list; c && i < kMaskBits;
+        for (const ReadChannelDesc* c = document->*kChannelLists[l].list; c && i < kMaskBits && !missing;
              c = c->next, ++i)
             if (m_masks[l] & (uint64_t(1) << i)) {
-                if (!read(*c, kChannelLists[l].list, i))
-                    return; // a port that can be neither found nor made ends the command
-                ReportProgress(m_progress, ++done, total);
+                CPIChannelPort* port = portFor(*c, kChannelLists[l].list, i);
+                if (port && port->GetHostPort())
+                    jobs.push_back(Job{c->port, port->GetHostPort()});
+                else
+                    missing = true;
             }
+    }
+    // Then the copies, several channels at once on the band threads: each reads its own
+    // document channel into its own port, so the samples are those of one channel after
+    // another. Codes are kept and progress told in channel order; only this thread asks
+    // the host whether the user cancelled, and the other channels see its answer.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> cancelled{false};
+    const std::function<bool()> aborted = [&] {
+        if (std::this_thread::get_id() == caller && !cancelled.load() && m_uiHooks->TestAbort())
+            cancelled.store(true);
+        return cancelled.load();
+    };
+    const int64_t pixels = (int64_t{m_from.bottom} - m_from.top) * (int64_t{m_from.right} - m_from.left);
+    const size_t batch = pixels >= kMinimumParallelPixels
+                             ? size_t(std::clamp(StripWorkerCount(), int32_t{1}, kMaxStripWorkers))
+                             : size_t{1};
+    int32_t done = 0;
+    for (size_t first = 0; first < jobs.size(); first += batch) {
+        const int32_t count = int32_t(std::min(batch, jobs.size() - first));
+        constexpr int32_t kNotRun = INT32_MIN;
+        std::vector<int32_t> results(size_t(count), kNotRun);
+        const int16_t status = RunTasksAtOnce(count, [&](int32_t k) -> int16_t {
+            const Job& job = jobs[first + size_t(k)];
+            const int16_t result = ReadChannel(ports, repeater, repeat, job.source, job.destination, aborted);
+            results[size_t(k)] = result;
+            return result;
+        });
+        for (const int32_t result : results) {
+            // A channel whose read threw keeps the batch's code.
+            m_frame.KeepError(result == kNotRun ? status : result);
+            ReportProgress(m_progress, ++done, total);
+        }
+    }
+    if (missing) {
+        m_frame.KeepError(psapi::kPSMemFullErr);
+        return;
     }
     layerPort->SetMode(record.imageMode);
 }

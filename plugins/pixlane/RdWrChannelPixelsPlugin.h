@@ -10,6 +10,7 @@
 #include "plugins/helperframe/HelperSuite.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct VRapport;
@@ -50,8 +51,11 @@ private:
     void Read();
     // Reads 'From' of one document channel, walked over the repeat of the whole
     // document, scaled onto 'T   ' and moved by 'DOff', into the caller's host port.
+    // aborted is asked after every repeat step; true ends the read as cancelled. May run
+    // on a band thread: it touches nothing but the two ports and its own buffers.
     int16_t ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater, const VRapport& repeat,
-                        PIChannelPort source, PIChannelPort destination);
+                        PIChannelPort source, PIChannelPort destination,
+                        const std::function<bool()>& aborted) const;
     // False, with -50 kept, when 'From', 'T   ' or 'DOff' lies beyond the reach of any
     // document (helper::WithinReach). The wrap offsets need no reach: they are taken
     // modulo the tile in 64 bits.

@@ -1,10 +1,12 @@
 // The channel pixel service over the host's in-memory channel ports: a CRC-32 and a
 // multiply composition over 8192 x 8192 8-bit channels beside memcpy of the same bytes
 // (x_anchor: the operation's time over memcpy's), a scaled copy at 1:1 and halving
-// beside memcpy of the bytes it writes, and small 256 x 256 operations with pooled
-// buffers beside scratch buffers made and freed per operation.
+// beside memcpy of the bytes it writes, four channels copied at once on 1 to 8 workers
+// beside one memcpy of theirs, and small 256 x 256 operations with pooled buffers
+// beside scratch buffers made and freed per operation.
 
 #include "framework/filters/CMultiplyIC.h"
+#include "framework/filters/StripRunners.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
 #include "platform/base/bench/SideBySide.h"
@@ -119,6 +121,62 @@ BENCHMARK(CopyChannelScaled)
     ->ArgName("reduction")
     ->Arg(1)
     ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The reader's copy of four 4096 x 4096 channels at 1:1, one channel a task, on 1, 2, 4
+// and 8 workers (the suite's reads and writes run on several threads at once), beside
+// memcpy of the same bytes on one thread.
+void CopyChannelsAtOnce(benchmark::State& state)
+{
+    constexpr int32_t kChannelSide = 4096;
+    constexpr int32_t kCount = 4;
+    constexpr size_t kChannelBytes = size_t(kChannelSide) * kChannelSide;
+    struct Four
+    {
+        const PSChannelPortsSuite3* suite = tvrk::host::suites::GetChannelPortsSuite();
+        PIChannelPort from[kCount]{}, to[kCount]{};
+        std::vector<uint8_t> plain = std::vector<uint8_t>(kChannelBytes * kCount, 0x5A),
+                             copied = std::vector<uint8_t>(kChannelBytes * kCount);
+        Four()
+        {
+            (void)BenchHost();
+            const VRect rect{0, 0, kChannelSide, kChannelSide};
+            for (int32_t k = 0; k < kCount; ++k) {
+                suite->New(&from[k], &rect, 8, 1);
+                suite->New(&to[k], &rect, 8, 1);
+            }
+        }
+    };
+    static Four* four = new Four; // kept with the host's ports to the end of the process
+    SetStripWorkerCountForTesting(int32_t(state.range(0)));
+    const VRect rect{0, 0, kChannelSide, kChannelSide};
+    int16_t status = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            status |= RunTasksAtOnce(kCount, [&](int32_t k) {
+                CNewDataController controller;
+                return CPSChannelProcs::CopyChannelRectScaled(four->suite, &controller, four->from[k],
+                                                              four->to[k], rect, rect, nullptr);
+            });
+        },
+        [&] {
+            std::memcpy(four->copied.data(), four->plain.data(), four->plain.size());
+            benchmark::ClobberMemory();
+        });
+    SetStripWorkerCountForTesting(0);
+    if (status)
+        state.SkipWithError("a copy failed");
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        double(kChannelBytes * kCount) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(CopyChannelsAtOnce)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,17 @@ namespace {
 
 int g_callDepth = 0;
 
+// Several threads may call the suite at once (the reader helper copies channels in
+// parallel): the call bookkeeping, the list of ports and each call's look-up of its
+// plane (which may recompose a stale document or grow a layer) run one at a time; the
+// samples are then copied unlocked, each call on the plane it resolved. Recursive, as
+// a look-up asks whether its port is valid.
+std::recursive_mutex& PortsLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 // ---- test controls --------------------------------------------------------------------------
 
 struct TestControls
@@ -58,6 +70,7 @@ TestControls& Controls()
 // Counts the call; answers the armed fault's code for this call, or 0.
 SPErr Enter(const char* function)
 {
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     TestControls& c = Controls();
     const int k = ++c.counts[function];
     const auto it = c.faults.find({function, k});
@@ -123,11 +136,12 @@ TiledPlane Regrown(const TiledPlane& old, const PixelRect& from, const PixelRect
 // edges enlarges it instead of being refused.
 void GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect)
 {
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     if (p.scratch ||
         (p.plane != ChannelPorts::Plane::LayerColor && p.plane != ChannelPorts::Plane::LayerTransparency &&
          p.plane != ChannelPorts::Plane::LayerMask))
         return;
-    HostDocument* hd = suites::CurrentHost().FindDocument(p.documentId);
+    HostDocument* hd = suites::CurrentHostFromAnyThread().FindDocument(p.documentId);
     if (!hd)
         return;
     Document& doc = *hd->doc;
@@ -166,6 +180,7 @@ void GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect)
 
 Resolved Resolve(PIChannelPortRec& p, bool forWrite)
 {
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     if (!ChannelPorts::IsValid(&p))
         throw HostError(psapi::kPSParamErr, "not a channel port of this host");
     if (forWrite && !p.writable)
@@ -179,7 +194,7 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
         r.depth = p.depth;
         return r;
     }
-    Host& host = suites::CurrentHost();
+    Host& host = suites::CurrentHostFromAnyThread();
     HostDocument* hd = host.FindDocument(p.documentId);
     if (!hd)
         throw HostError(psapi::kPSIndexRangeErr, "the port's document is closed");
@@ -393,6 +408,7 @@ SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalS
         }
         p->callDepth = g_callDepth;
         *port = p.get();
+        const std::lock_guard<std::recursive_mutex> locked(PortsLock());
         Ports().push_back(std::move(p));
         return psapi::kNoErr;
     });
@@ -404,6 +420,7 @@ SPErr Dispose(PIChannelPort* port)
         return psapi::kErrParm;
     if (const SPErr fault = Enter("Dispose"))
         return fault;
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     auto& ports = Ports();
     auto it = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == *port; });
     if (it == ports.end())
@@ -581,12 +598,14 @@ PIChannelPort ChannelPorts::Make(int32_t documentId, Plane plane, int32_t layerI
     p->writable = writable && plane != Plane::Merged;
     p->callDepth = g_callDepth;
     PIChannelPort out = p.get();
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     Ports().push_back(std::move(p));
     return out;
 }
 
 bool ChannelPorts::IsValid(PIChannelPort port)
 {
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     const auto& ports = Ports();
     return port && std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == port; });
 }

@@ -8,6 +8,10 @@
 // pixels; a layer's plane covers the layer's bounds.
 //
 // Samples are carried as the model holds them: 8-bit; 16-bit on 0..32768; 32-bit float.
+//
+// Threads: reads and writes may run on several threads at once as long as no two of
+// them touch the same plane while one writes it; their bookkeeping and look-ups are
+// serialised inside. Ports are made and disposed of on the host's thread.
 
 #include "platform/psapi/PSTypes.h"
 

@@ -20,6 +20,16 @@ inline Host& CurrentHost()
     return *h;
 }
 
+// The host for the channel-ports suite, whose reads and writes may come from band
+// threads: that suite serialises its look-ups of ports and planes itself.
+inline Host& CurrentHostFromAnyThread()
+{
+    Host* h = Host::Current();
+    if (!h)
+        throw HostError(psapi::kErrParm, "no host is running");
+    return *h;
+}
+
 template <class F> SPErr Guarded(F&& body) noexcept
 {
     try {

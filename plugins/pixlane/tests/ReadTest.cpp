@@ -23,13 +23,14 @@ constexpr int32_t kHeight = 30;
 class PixlaneRead : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { StartWith(kWidth, kHeight); }
+    void StartWith(int32_t width, int32_t height)
     {
-        ASSERT_NO_FATAL_FAILURE(m_probe.Start({PIXLANE_MODULE}, Document::kRGB, kWidth, kHeight));
+        ASSERT_NO_FATAL_FAILURE(m_probe.Start({PIXLANE_MODULE}, Document::kRGB, width, height));
         sSPBasic = m_probe.Host().BasicSuite();
         for (auto& c : m_probe.Doc().MutableChannels())
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x)
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
                     c.plane.Set(x, y, uint32_t(x * 5 + y * 17 + c.channelType * 40) & 0xFF);
         const void* suite = nullptr;
         ASSERT_EQ(sSPBasic->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite), 0);
@@ -207,6 +208,77 @@ TEST_F(PixlaneRead, APortThatCannotBeFoundEndsTheRead)
     const auto answer = m_probe.Play(kPixlane, request);
     EXPECT_EQ(answer.result, "OK  ");
     EXPECT_EQ(answer.error, psapi::kPSMemFullErr);
+}
+
+// A document large enough that the channels are copied on several threads at once.
+class PixlaneLargeRead : public PixlaneRead
+{
+protected:
+    static constexpr int32_t kLargeWidth = 1100;
+    static constexpr int32_t kLargeHeight = 640;
+    void SetUp() override { StartWith(kLargeWidth, kLargeHeight); }
+
+    std::vector<uint8_t> Plane(CPIChannelPort* c, const VRect& rect)
+    {
+        const int32_t w = rect.right - rect.left;
+        std::vector<uint8_t> out(size_t(w) * size_t(rect.bottom - rect.top));
+        VRect r = rect;
+        PixelMemoryDesc d{out.data(), w * 8, 8, 0, 8};
+        EXPECT_EQ(m_ports->ReadPixelsFromLevel(c->GetHostPort(), 0, &r, &d), 0);
+        return out;
+    }
+};
+
+TEST_F(PixlaneLargeRead, ChannelsReadAtOnceHoldEachTheirOwnSamples)
+{
+    // The three channels read together (on several threads) against each read alone (on
+    // this one), at 1:1, reduced and enlarged; at 1:1 also against the document.
+    struct Case
+    {
+        const char* what;
+        VRect from, to;
+    };
+    const Case cases[] = {
+        {"whole document at 1:1", {0, 0, kLargeHeight, kLargeWidth}, {0, 0, kLargeHeight, kLargeWidth}},
+        {"part at 1:1 across tiles", {37, 301, 600, 1090}, {0, 0, 563, 789}},
+        {"reduced", {0, 0, kLargeHeight, kLargeWidth}, {0, 0, 213, 367}},
+        {"enlarged", {100, 200, 400, 700}, {0, 0, 600, 1000}},
+    };
+    const int16_t types[] = {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue};
+    const auto read = [&](CPILayerPort& layer, const Case& c, uint64_t mask) {
+        ASSERT_EQ(layer.SetRect(c.to), 0);
+        ASSERT_EQ(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kRead, &layer, nullptr,
+                                                        nullptr, c.from, c.to, false, mask, 0, 0, 0, 0, 0, 0,
+                                                        true, nullptr),
+                  0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPILayerPort together(m_ports, psapi::kImageModeRGB, "together", 8);
+        ASSERT_NO_FATAL_FAILURE(read(together, c, 0x7));
+        const bool identity = c.to.bottom - c.to.top == c.from.bottom - c.from.top &&
+                              c.to.right - c.to.left == c.from.right - c.from.left;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            CPILayerPort alone(m_ports, psapi::kImageModeRGB, "alone", 8);
+            ASSERT_NO_FATAL_FAILURE(read(alone, c, uint64_t{1} << k));
+            CPIChannelPort* mine = together.FindChannelByType(types[k], 0);
+            CPIChannelPort* reference = alone.FindChannelByType(types[k], 0);
+            ASSERT_NE(mine, nullptr);
+            ASSERT_NE(reference, nullptr);
+            const std::vector<uint8_t> got = Plane(mine, c.to);
+            EXPECT_EQ(got, Plane(reference, c.to));
+            if (!identity)
+                continue;
+            const int32_t w = c.to.right - c.to.left;
+            int64_t mismatches = 0;
+            for (int32_t y = 0; y < c.to.bottom - c.to.top; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    mismatches += got[size_t(y) * size_t(w) + size_t(x)] !=
+                                  Document(size_t(k), c.from.left + x, c.from.top + y);
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
 }
 
 } // namespace
