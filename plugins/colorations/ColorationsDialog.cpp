@@ -345,7 +345,7 @@ void ColorationsDialog::CreateLibraryPanel()
         search.color = 66;
         search.field = searchButton(64, 16115);
         search.reset = searchButton(67, 16118);
-        search.setup = searchButton(69, 16121);
+        search.setup = searchButton(69, 16130);
         search.frame = 71;
     }
     m_library = new ColorLibrarySuperViewGroup(this, kLibraryFrame, plugin, model, items, captions,

@@ -74,7 +74,12 @@ void BM_WalkShapeVsAligned(benchmark::State& state)
     std::unique_ptr<NRapport, Deleter> aligned(NRapport::Create({0, 0, 100, 100, 1, 1, 1, 0, 0, 0, 0}));
     int64_t pieces = 0;
     tvrk::bench::SideBySide(
-        state, [&] { benchmark::DoNotOptimize(pieces = Walk(*shifted, w, h)); },
+        state,
+        [&] {
+            const int64_t count = Walk(*shifted, w, h);
+            benchmark::DoNotOptimize(count);
+            pieces = count;
+        },
         [&] { benchmark::DoNotOptimize(Walk(*aligned, w, h)); });
     state.counters["pieces"] = static_cast<double>(pieces);
 }

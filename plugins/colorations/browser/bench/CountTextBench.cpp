@@ -36,12 +36,21 @@ void BM_CountMarkedAmongFound(benchmark::State& state)
     int32_t ours = 0;
     size_t anchor = 0;
     tvrk::bench::SideBySide(
-        state, [&] { benchmark::DoNotOptimize(ours = CountMarkedAmongFound(&marked, &found)); },
+        state,
+        [&] {
+            // The result goes through DoNotOptimize as a value, then is stored: GCC can
+            // drop the store of an assignment written inside DoNotOptimize's read-write
+            // operand, which left the count at 0.
+            const int32_t count = CountMarkedAmongFound(&marked, &found);
+            benchmark::DoNotOptimize(count);
+            ours = count;
+        },
         [&] {
             std::vector<fbl::REC_ID> both;
             std::set_intersection(sortedMarked.begin(), sortedMarked.end(), sortedFound.begin(),
                                   sortedFound.end(), std::back_inserter(both));
-            benchmark::DoNotOptimize(anchor = both.size());
+            benchmark::DoNotOptimize(both.data());
+            anchor = both.size();
         });
     if (ours != 1000 || anchor != 1000)
         state.SkipWithError("the two counts differ from the 1,000 expected");
