@@ -8,6 +8,7 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
 #include "libs/color/NProfile.h"
+#include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -66,7 +68,7 @@ const PSChannelInfo& RecordAt(std::span<const PSChannelInfo> records, int32_t po
 
 std::string NameOf(const PSChannelInfo& record)
 {
-    return std::string(record.name, strnlen(record.name, sizeof record.name));
+    return std::string(ChannelRecordName(record));
 }
 
 // Only the low byte of a record's colour kind counts.
@@ -187,6 +189,11 @@ bool NthSelectedBit(const ChannelSelection& selection, int32_t n, int32_t& maskI
 }
 
 } // namespace
+
+std::string_view ChannelRecordName(const PSChannelInfo& record)
+{
+    return tvrk::base::Utf::Unmarked(std::string_view(record.name, strnlen(record.name, sizeof record.name)));
+}
 
 int32_t FindChannelByName(const std::string& name, std::span<const PSChannelInfo> records)
 {

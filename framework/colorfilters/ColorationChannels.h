@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@
 
 class NColoration;
 
+// A channel record's name: its text up to the zero, without the UTF-8 mark the host puts in
+// front of the names it hands out, so that names kept, compared and written are plain.
+std::string_view ChannelRecordName(const PSChannelInfo& record);
 // Position of the first record whose name equals the name exactly, else -1.
 int32_t FindChannelByName(const std::string& name, std::span<const PSChannelInfo> records);
 // Fills an empty coloration: the extra item (channel -2, disabled), with composites one

@@ -3,6 +3,7 @@
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/ColorationChannels.h"
 #include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/host/stages/CPILayerSepNColoration.h"
@@ -116,11 +117,6 @@ CColorationItem* AddChannelItem(CColoration& coloration, int16_t channel, std::s
     return item;
 }
 
-std::string_view RecordName(const PSChannelInfo& record)
-{
-    return ReadFieldText(record.name, sizeof record.name);
-}
-
 std::string NameOf(const CColorationItem& item)
 {
     unsigned char name[33];
@@ -156,12 +152,12 @@ bool BuildColorationItemsFromChannels(CColoration& coloration, const ChannelSele
     if (compositeItems)
         for (; position < composites; ++position)
             if (CColorationItem* item =
-                    AddChannelItem(coloration, int16_t(position), RecordName(records[position])))
+                    AddChannelItem(coloration, int16_t(position), ChannelRecordName(records[position])))
                 SetCompositeColor(*item, coloration, selection.mode, position, records[size_t(position)]);
     position = composites;
     for (int32_t extra = 0; extra < extras; ++extra, ++position)
         if (CColorationItem* item =
-                AddChannelItem(coloration, int16_t(position), RecordName(records[position])))
+                AddChannelItem(coloration, int16_t(position), ChannelRecordName(records[position])))
             SetRecordColor(*item, coloration, records[size_t(position)]);
     return true;
 }
@@ -170,7 +166,7 @@ int32_t FindChannelRecordByName(const unsigned char* name, std::span<const PSCha
 {
     const std::string_view wanted = PrefixedView(name);
     for (size_t i = 0; i < records.size(); ++i)
-        if (RecordName(records[i]) == wanted)
+        if (ChannelRecordName(records[i]) == wanted)
             return static_cast<int32_t>(i);
     return -1;
 }
@@ -193,7 +189,7 @@ void SyncColorationItemsWithChannels(CColoration& coloration, const ChannelSelec
         coloration.DeleteItem(item);
     const int16_t mode = coloration.GetProfileColorSpace();
     for (size_t r = 0; r < records.size() && r <= size_t(INT16_MAX); ++r) {
-        const std::string_view name = RecordName(records[r]);
+        const std::string_view name = ChannelRecordName(records[r]);
         bool named = false;
         for (int32_t i = 1; i < coloration.GetCount() && !named; ++i)
             named = NameOf(*coloration.GetItemAt(i)) == name.substr(0, Utf8PrefixLength(name, 32));

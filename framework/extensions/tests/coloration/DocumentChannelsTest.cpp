@@ -49,11 +49,6 @@ std::ostream& operator<<(std::ostream& out, const Item& i)
     return out << "{" << i.name << " " << i.channel << " " << i.method << " " << i.opacity << "}";
 }
 
-std::string Plain(const std::string& name)
-{
-    return name.rfind("\xEF\xBB\xBF", 0) == 0 ? name.substr(3) : name;
-}
-
 std::vector<Item> Items(const NColoration& coloration)
 {
     std::vector<Item> items;
@@ -63,8 +58,7 @@ std::vector<Item> Items(const NColoration& coloration)
         (*it)->GetString("Method", method);
         int opacity = 0;
         (*it)->GetInt("Opacity", opacity);
-        items.push_back(
-            {Plain(name.GetStdString()), (*it)->GetChannelNumber(), method.GetStdString(), opacity});
+        items.push_back({name.GetStdString(), (*it)->GetChannelNumber(), method.GetStdString(), opacity});
     }
     return items;
 }
@@ -276,7 +270,7 @@ Numbered ExtensionItems(const CColorationEXT& extension)
         unsigned char name[33];
         extension.GetItemAt(i)->GetName(name);
         items.emplace_back(extension.GetItemAt(i)->GetChannelNumber(),
-                           Plain(std::string(reinterpret_cast<char*>(name) + 1, name[0])));
+                           std::string(reinterpret_cast<char*>(name) + 1, name[0]));
     }
     return items;
 }
@@ -352,7 +346,7 @@ std::vector<Item> FrameworkItems(const CColoration& coloration)
         unsigned char name[33];
         item->GetName(name);
         const std::string method = item->GetMethod() == 1 ? "Disable" : std::to_string(item->GetMethod());
-        items.push_back({Plain(std::string(reinterpret_cast<const char*>(name) + 1, name[0])),
+        items.push_back({std::string(reinterpret_cast<const char*>(name) + 1, name[0]),
                          item->GetChannelNumber(), method, item->GetOpacity()});
     }
     return items;
@@ -477,13 +471,11 @@ TEST_F(DocumentChannels, FrameworkItemsSyncByNameWithTheChannelRecords)
         << "the record index is the channel number; Gold went";
     unsigned char blue[] = "\x04"
                            "Blue";
-    std::vector<PSChannelInfo> plain = after.records;
-    for (PSChannelInfo& record : plain)
-        std::memmove(record.name, Plain(record.name).c_str(), Plain(record.name).size() + 1);
-    EXPECT_EQ(FindChannelRecordByName(blue, plain), 2);
+    // The host's records as they come, their names marked.
+    EXPECT_EQ(FindChannelRecordByName(blue, after.records), 2);
     unsigned char lower[] = "\x04"
                             "blue";
-    EXPECT_EQ(FindChannelRecordByName(lower, plain), -1);
+    EXPECT_EQ(FindChannelRecordByName(lower, after.records), -1);
 }
 
 TEST_F(DocumentChannels, ProfileNamesThatDoNotLoadAreReplaced)

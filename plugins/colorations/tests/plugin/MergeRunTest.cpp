@@ -84,9 +84,8 @@ TEST_F(ColorationsMergeRunTest, NothingAnywhereGivesTheChannelColoration)
     for (auto it = run.channelColoration->ItemsBegin(); it != run.channelColoration->ItemsEnd(); ++it) {
         NString channel;
         (*it)->GetString("ChannelName", channel);
-        std::string text = channel.GetUtf8();
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-            text.erase(0, 3);
+        // The document's names as they stand: no mark the host put in front of them.
+        const std::string text = channel.GetUtf8();
         int number = -100;
         (*it)->GetInt("ChannelNo", number);
         items.push_back(text + ":" + std::to_string(number));
