@@ -3,13 +3,16 @@
 // that reads the document summary, a rendered preview asks for nothing more until a choice
 // in the dialog changes the coloration, which makes it render again, and closing the
 // dialog lets the pane, the chain and its stages go.
+#include "framework/cms/CPSCMMDraw.h"
 #include "framework/cms/CStProfileList.h"
+#include "framework/host/PluginStartup.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PopupFunctions.h"
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "libs/adm/jovADMImageSuite2.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
@@ -17,6 +20,7 @@
 #include "libs/color/NGradient.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/gui/NOffscreen.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/colorations/ColorationsPlugin.h"
@@ -31,6 +35,8 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -49,6 +55,10 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
         ASSERT_TRUE(panetest::LoadResourceFile("ColorationsUI", COLORATIONS_XRC));
+        // The drawer the plug-in makes current when it loads, over the host's display
+        // procedure: the preview hands its rendered blocks to it.
+        m_drawer = std::make_unique<CPSCMMDraw>(HostDisplayPixelsProc(), nullptr, nullptr, true);
+        ASSERT_NE(m_drawer->GetDisplayProc(), nullptr);
         ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(Document::kRGB, "preview.psd", {"Oro"}));
         // A white ground under the spot channel's full ink: the preview shows the channel's
         // colour everywhere.
@@ -70,7 +80,11 @@ protected:
         m_document.width = int32_t(run.document.width);
         m_document.height = int32_t(run.document.height);
         m_document.resolution = 72.0;
+        // The run reads the document's repeat before it opens a dialog; a document without
+        // one repeats as a whole. The reader shows that tile, so without it nothing is read.
         m_document.repeat = run.repeat;
+        m_document.repeat.tileBottom = m_document.height;
+        m_document.repeat.tileRight = m_document.width;
         rapport::ResetRepeat(&m_document.repeatDisplay, m_document.resolution);
         DocumentSummary summary;
         summary.width = m_document.width;
@@ -113,6 +127,23 @@ protected:
         return pane.UpdateLayerPreview();
     }
 
+    // The colour (0xRRGGBB) the preview shows at the middle of its view, as the swap drawer
+    // holds it; 0 without a picture.
+    static uint32_t MiddleColour(PreviewPane& pane)
+    {
+        NOffscreen* front = pane.GetSwapDrawer() ? pane.GetSwapDrawer()->GetFrontImage() : nullptr;
+        if (front == nullptr)
+            return 0;
+        jovADMImageSuite2 images;
+        const VRect& view = pane.GetView();
+        const int32_t x = (view.right - view.left) / 2, y = (view.bottom - view.top) / 2;
+        const uint8_t* base = images.BeginBaseAddressAccess(front);
+        const uint8_t* p = base + ptrdiff_t(y) * images.GetByteWidth(front) + ptrdiff_t(x) * 4;
+        const uint32_t colour = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        images.EndBaseAddressAccess(front);
+        return colour;
+    }
+
     // The first entry of the popup after the working profile's that names a profile other
     // than sRGB: assigning it changes what the coloration's numbers mean.
     static int32_t OtherProfileEntry(wxDialog* d, int32_t popupID)
@@ -126,6 +157,7 @@ protected:
         return -1;
     }
 
+    std::unique_ptr<CPSCMMDraw> m_drawer;
     CStProfileList m_lists{false};
     ChannelSelection m_selection = EmptyChannelSelection();
     DuplicatePreviewDocument m_document;
@@ -164,11 +196,13 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
              return dialog.Preview() == nullptr ? 0 : 1;
          }},
     };
+    uint32_t channelColour = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         std::unique_ptr<NColoration> coloration = Coloration();
         panetest::ModalWatchdog watchdog;
         bool previewed = false, settled = false, again = false, chained = false;
+        uint32_t before = 0;
         const int32_t left = c.run(*coloration, [&](wxDialog* d, PreviewPane* pane) {
             previewed = pane != nullptr;
             if (pane) {
@@ -178,6 +212,7 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
                                       sizeof m_document.summary) == 0;
                 Render(*pane);
                 settled = !Render(*pane);
+                before = MiddleColour(*pane);
                 const int32_t entry = OtherProfileEntry(d, c.popupID);
                 EXPECT_GT(entry, 0) << "a profile other than sRGB is offered";
                 if (entry > 0)
@@ -190,8 +225,13 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
         EXPECT_TRUE(chained) << "through a chain of its own with the document summary";
         EXPECT_TRUE(settled) << "once rendered, the preview asks for nothing more";
         EXPECT_TRUE(again) << "the assigned profile makes the preview render again";
+        if (std::string(c.dialog) == "channel profile")
+            channelColour = before;
         EXPECT_EQ(left, 0) << "closed, the dialog keeps no preview";
     }
+    // The channel dialog's preview shows the spot channel's green over the white ground.
+    EXPECT_GT(channelColour >> 8 & 0xFF, 0x80u) << std::hex << channelColour;
+    EXPECT_LT(channelColour >> 16 & 0xFF, channelColour >> 8 & 0xFF) << std::hex << channelColour;
 }
 
 } // namespace
