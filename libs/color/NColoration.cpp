@@ -614,7 +614,9 @@ int NColoration::ConvertToSRGB()
 {
     for (const auto& item : m_items) {
         NGradient& gradient = item->GetGradient();
-        gradient.CopyFrom(item->GetSRGBGradient(false));
+        // The sRGB copy of the ramp as it stands: the cached one is stale once the ramp was
+        // set or restored, and copying it would replace every item's colours.
+        gradient.CopyFrom(item->GetSRGBGradient(true));
         gradient.SetUseProfile(false);
     }
     m_profile.Load(NString(""), NPath("@sRGB"));

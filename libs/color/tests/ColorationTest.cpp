@@ -1,6 +1,9 @@
 #include "libs/color/ColorErrors.h"
+#include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
+#include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NGradient.h"
 #include "libs/color/tests/ColorTestSupport.h"
 
 #include <cstring>
@@ -249,6 +252,25 @@ TEST_F(ColorationTest, ApplyInkSchemeWithoutSchemeOnlyClearsTheInkSetting)
     EXPECT_EQ(Value(coloration.GetInkSetting(), "Name"), "");
     EXPECT_EQ(Value(coloration.GetInkSetting(), "Enable"), "N");
     EXPECT_EQ(Text(coloration.GetItemAt(0)->GetGradient().GetXML()), before);
+}
+
+TEST_F(ColorationTest, ConvertToSRGBKeepsTheColoursOfRampsSetSinceTheLastConversion)
+{
+    // An sRGB coloration whose item ramps were set after the item was made: converting to
+    // sRGB changes no colour.
+    NColoration coloration(kSpaceRGB, nullptr);
+    const double green[3] = {0.1, 0.9, 0.1};
+    NColorationItem* item = NewItem("Oro", 3);
+    coloration.AddItem(item, false);
+    item->SetGradient(NGradient(256, NColor(kSpaceRGB, 3, green), false, nullptr));
+    ASSERT_EQ(coloration.ConvertToSRGB(), 0);
+    for (const uint32_t level : {0u, 128u, 255u}) {
+        SCOPED_TRACE(level);
+        const NColor before = NGradient(256, NColor(kSpaceRGB, 3, green), false, nullptr).GetColorAt(level);
+        const NColor after = coloration.GetItemAt(0)->GetGradient().GetColorAt(level);
+        for (uint32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(after.GetValue(k), before.GetValue(k), 0.01) << k;
+    }
 }
 
 // ---- the host callback ------------------------------------------------------

@@ -196,7 +196,6 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
              return dialog.Preview() == nullptr ? 0 : 1;
          }},
     };
-    uint32_t channelColour = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         std::unique_ptr<NColoration> coloration = Coloration();
@@ -225,13 +224,12 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
         EXPECT_TRUE(chained) << "through a chain of its own with the document summary";
         EXPECT_TRUE(settled) << "once rendered, the preview asks for nothing more";
         EXPECT_TRUE(again) << "the assigned profile makes the preview render again";
-        if (std::string(c.dialog) == "channel profile")
-            channelColour = before;
+        // The spot channel's green over the white ground, the coloration dialog's starting
+        // conversion to sRGB included.
+        EXPECT_GT(before >> 8 & 0xFF, 0x80u) << std::hex << before;
+        EXPECT_LT(before >> 16 & 0xFF, before >> 8 & 0xFF) << std::hex << before;
         EXPECT_EQ(left, 0) << "closed, the dialog keeps no preview";
     }
-    // The channel dialog's preview shows the spot channel's green over the white ground.
-    EXPECT_GT(channelColour >> 8 & 0xFF, 0x80u) << std::hex << channelColour;
-    EXPECT_LT(channelColour >> 16 & 0xFF, channelColour >> 8 & 0xFF) << std::hex << channelColour;
 }
 
 } // namespace
