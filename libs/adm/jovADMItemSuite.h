@@ -10,6 +10,7 @@
 #include <wx/defs.h> // WXWidget
 
 #include <map>
+#include <set>
 #include <utility>
 
 class jovADMDialogSuite5;
@@ -18,6 +19,7 @@ class wxKeyEvent;
 class wxMouseEvent;
 class wxPaintEvent;
 class wxScrollEvent;
+class wxWindowDestroyEvent;
 struct jovADMTestAccess;
 
 class JOVADM_API jovADMItemSuite
@@ -197,6 +199,19 @@ private:
     friend struct jovADMTestAccess;
     void ClearTables();
     void SwapTables(jovADMItemSuite& other);
+    // The item's entry of one table. The first entry of an item makes the suite forget
+    // all of them when the item is destroyed: a control later allocated at the same
+    // address must not start with this one's limits, precision, procs or data.
+    template <typename Value> Value& Entry(std::map<wxControl*, Value>& table, wxControl* item)
+    {
+        WatchItem(item);
+        return table[item];
+    }
+    void WatchItem(wxControl* item);
+    void UnwatchItems();
+    void ForgetItem(wxControl* item);
+    void TakeTables(jovADMItemSuite& other);
+    void HandleDestroyEvent(wxWindowDestroyEvent& event);
 
     // Toolkit event handlers bound by the callbacks and numeric operations.
     void HandlePaintEvent(wxPaintEvent& event);
@@ -223,5 +238,6 @@ private:
     std::map<wxDialog*, wxControl*> m_currentItems;
     std::map<wxControl*, float> m_smallIncrements;
     std::map<wxControl*, float> m_largeIncrements;
+    std::set<wxControl*> m_watchedItems; // items whose destruction this suite hears
     jovADMDialogSuite5* m_dialogSuite;
 };

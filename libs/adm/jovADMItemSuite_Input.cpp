@@ -159,7 +159,7 @@ void jovADMItemSuite::SetDrawProc(wxControl* item, ADMItemDrawProc proc)
             item->Bind(wxEVT_ERASE_BACKGROUND, &IgnoreEvent);
         }
     }
-    m_drawProcs[item] = proc;
+    Entry(m_drawProcs, item) = proc;
 }
 
 ADMItemDrawProc jovADMItemSuite::GetDrawProc(wxControl* item)
@@ -233,7 +233,7 @@ void jovADMItemSuite::SetTrackProc(wxControl* item, ADMItemTrackProc proc)
             item->Bind(type, &jovADMItemSuite::HandleScrollBarEvent, this);
         }
     }
-    m_trackProcs[item] = proc;
+    Entry(m_trackProcs, item) = proc;
 }
 
 ADMItemTrackProc jovADMItemSuite::GetTrackProc(wxControl* item)
@@ -367,7 +367,7 @@ void jovADMItemSuite::HandleKeyDownEvent(wxKeyEvent& event)
     if (!item)
         return;
     const int code = event.GetKeyCode();
-    m_lastKeys[item] = std::pair<int32_t, int32_t>(code, code >= 32 && code <= 127 ? code : 0);
+    Entry(m_lastKeys, item) = std::pair<int32_t, int32_t>(code, code >= 32 && code <= 127 ? code : 0);
     if ((code == WXK_UP || code == WXK_DOWN) &&
         (dynamic_cast<wxTextCtrl*>(item) || dynamic_cast<wxComboBox*>(item)) && item->GetValidator()) {
         ApplyIncrement(item, code == WXK_UP, event.ShiftDown());
@@ -448,7 +448,7 @@ void jovADMItemSuite::SetNotifyProc(wxControl* item, ADMItemNotifyProc proc)
         for (const auto& type : CommandEvents())
             item->Bind(type, &jovADMItemSuite::HandleCmdEvent, this);
     }
-    m_notifyProcs[item] = proc;
+    Entry(m_notifyProcs, item) = proc;
 }
 
 ADMItemNotifyProc jovADMItemSuite::GetNotifyProc(wxControl* item)

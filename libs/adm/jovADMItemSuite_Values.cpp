@@ -312,7 +312,8 @@ void jovADMItemSuite::SetMinMaxIntValue(wxControl* item, int32_t minValue, int32
         const int length = (bar->GetWindowStyleFlag() & wxSB_VERTICAL) ? size.GetHeight() : size.GetWidth();
         const int position = bar->GetThumbPosition() - minValue;
         bar->SetScrollbar(position, length, maxValue - minValue + length, length, true);
-        m_limits[item] = std::pair<float, float>(static_cast<float>(minValue), static_cast<float>(maxValue));
+        Entry(m_limits, item) =
+            std::pair<float, float>(static_cast<float>(minValue), static_cast<float>(maxValue));
     } else if (wxTextCtrl* text = AsText(item)) {
         EnsureIntegerValidator(text)->SetRange(minValue, maxValue);
         SetupKeyDownHandler(item);
@@ -343,7 +344,7 @@ void jovADMItemSuite::SetMinFloatValue(wxControl* item, float value)
     }
     std::pair<float, float> limits = GetItemLimits(item);
     limits.first = value;
-    m_limits[item] = limits;
+    Entry(m_limits, item) = limits;
 }
 
 void jovADMItemSuite::SetMaxFloatValue(wxControl* item, float value)
@@ -356,7 +357,7 @@ void jovADMItemSuite::SetMaxFloatValue(wxControl* item, float value)
     }
     std::pair<float, float> limits = GetItemLimits(item);
     limits.second = value;
-    m_limits[item] = limits;
+    Entry(m_limits, item) = limits;
 }
 
 std::pair<float, float> jovADMItemSuite::GetItemLimits(wxControl* item)
@@ -366,7 +367,7 @@ std::pair<float, float> jovADMItemSuite::GetItemLimits(wxControl* item)
 
 void jovADMItemSuite::SetItemLimits(wxControl* item, std::pair<float, float> limits)
 {
-    m_limits[item] = limits;
+    Entry(m_limits, item) = limits;
 }
 
 int32_t jovADMItemSuite::GetPrecision(wxControl* item)
@@ -384,7 +385,7 @@ void jovADMItemSuite::SetPrecision(wxControl* item, int32_t numberOfDecimalPlace
         return;
     }
     EnsureFloatValidator(text, numberOfDecimalPlaces)->SetPrecision(numberOfDecimalPlaces);
-    m_precisions[item] = numberOfDecimalPlaces;
+    Entry(m_precisions, item) = numberOfDecimalPlaces;
 }
 
 ADMUnits jovADMItemSuite::GetUnits(wxControl*)
@@ -403,7 +404,7 @@ float jovADMItemSuite::GetSmallIncrement(wxControl* item)
 
 void jovADMItemSuite::SetSmallIncrement(wxControl* item, float increment)
 {
-    m_smallIncrements[item] = increment;
+    Entry(m_smallIncrements, item) = increment;
     SetupKeyDownHandler(item);
 }
 
@@ -414,7 +415,7 @@ float jovADMItemSuite::GetLargeIncrement(wxControl* item)
 
 void jovADMItemSuite::SetLargeIncrement(wxControl* item, float increment)
 {
-    m_largeIncrements[item] = increment;
+    Entry(m_largeIncrements, item) = increment;
     SetupKeyDownHandler(item);
 }
 
@@ -691,7 +692,7 @@ void jovADMItemSuite::SetDestroyProc(wxControl*, ADMItemDestroyProc) {}
 
 void jovADMItemSuite::SetUserData(wxControl* item, void* userData)
 {
-    m_userData[item] = userData;
+    Entry(m_userData, item) = userData;
 }
 
 void* jovADMItemSuite::GetUserData(wxControl* item)
@@ -701,7 +702,7 @@ void* jovADMItemSuite::GetUserData(wxControl* item)
 
 void jovADMItemSuite::SetCustomData(wxControl* item, void* customData)
 {
-    m_customData[item] = customData;
+    Entry(m_customData, item) = customData;
 }
 
 void* jovADMItemSuite::GetCustomData(wxControl* item)

@@ -774,3 +774,46 @@ TEST_F(ItemSuiteTest, ItemsWithPlainClientDataTrackQuietly)
     EXPECT_EQ(g_tracks.size(), 2u);
     EXPECT_EQ(custom->GetClientData(), &userData);
 }
+
+// Dialogs come and go, and a new control is often allocated where a destroyed one lived:
+// it must start with none of that one's limits, precision, increments or data (a stale
+// maximum held the next dialog's values to the old one's bounds). Both controls are built
+// in the same storage so that they share the address.
+TEST_F(ItemSuiteTest, AControlAtADestroyedOnesAddressStartsWithoutItsEntries)
+{
+    alignas(wxTextCtrl) unsigned char storage[sizeof(wxTextCtrl)];
+    const auto make = [&] {
+        return new (storage) wxTextCtrl(dialog, 40, "", wxPoint(5, 200), wxSize(80, 30));
+    };
+    const float noMaximum = items.GetMaxFloatValue(text);
+    const int32_t noPrecision = items.GetPrecision(text);
+    const float smallStep = items.GetSmallIncrement(text);
+    int data = 0;
+
+    wxTextCtrl* first = make();
+    items.SetMinFloatValue(first, 2);
+    items.SetMaxFloatValue(first, 100);
+    items.SetPrecision(first, 3);
+    items.SetSmallIncrement(first, 5);
+    items.SetUserData(first, &data);
+    jovADMItemSuite kept(items);
+    {
+        // A copy gone before the control lets go of it: its destruction reaches no one.
+        jovADMItemSuite gone(items);
+        EXPECT_EQ(gone.GetMaxFloatValue(first), 100.0f);
+    }
+    first->~wxTextCtrl();
+
+    wxTextCtrl* second = make();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    for (jovADMItemSuite* suite : {&items, &kept}) {
+        SCOPED_TRACE(suite == &items ? "the suite" : "its copy");
+        EXPECT_EQ(suite->GetMaxFloatValue(second), noMaximum);
+        EXPECT_EQ(suite->GetPrecision(second), noPrecision);
+        EXPECT_EQ(suite->GetSmallIncrement(second), smallStep);
+        EXPECT_EQ(suite->GetUserData(second), nullptr);
+    }
+    second->SetValue("250");
+    EXPECT_EQ(items.GetFloatValue(second), 250.0f) << "no old maximum holds the value";
+    second->~wxTextCtrl();
+}
