@@ -69,7 +69,7 @@ public:
     // The active document's index and title.
     virtual int32_t ActiveDocument(int32_t& index, std::string& title) = 0;
     virtual int32_t SelectDocument(int32_t index) = 0;
-    // A white document of the spec, made the current one.
+    // A white document of that name, size, colour space, depth and profile, made the current one.
     virtual int32_t MakeDocument(const LibraryPageDocumentSpec& spec) = 0;
     // Whether the current document's colour identity is the profile.
     virtual bool CarriesProfile(const std::string& profileName) = 0;
