@@ -6,7 +6,8 @@
 //
 // Every power, cube root, division and hue mapping comes from tables (about 1.1 MB) that
 // are built once per process, on first use and thread-safely, and shared read-only by
-// every filter object.
+// every filter object. Each call keeps the values of the colours it has met in a small
+// cache of its own, so a design's few hundred colours are worked out once per tile.
 
 #include "framework/filters/CImageFilter.h"
 

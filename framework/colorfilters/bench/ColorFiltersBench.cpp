@@ -71,6 +71,38 @@ void RGBLabHSBExpansion(benchmark::State& state)
 }
 BENCHMARK(RGBLabHSBExpansion)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A design rather than noise: 300 colours in 16 x 16 blocks, as a print holds a few
+// hundred colours (the bundled fabric 299).
+FilterImage& Design()
+{
+    static FilterImage image(kSide, kSide, 3);
+    static const bool filled = [] {
+        uint32_t state = 12345;
+        auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+        uint8_t colours[300][3];
+        for (auto& c : colours)
+            for (uint8_t& v : c)
+                v = static_cast<uint8_t>(next() >> 24);
+        for (int32_t top = 0; top < kSide; top += 16)
+            for (int32_t left = 0; left < kSide; left += 16) {
+                const uint8_t* c = colours[(next() >> 8) % 300];
+                for (int32_t row = top; row < top + 16; ++row)
+                    for (int32_t column = left; column < left + 16; ++column)
+                        image.SetRgb(row, column, c[0], c[1], c[2]);
+            }
+        return true;
+    }();
+    (void)filled;
+    return image;
+}
+
+void RGBLabHSBExpansionDesign(benchmark::State& state)
+{
+    CConvertRGBLABHSBIF filter;
+    RunFilter(state, filter, 10, Design());
+}
+BENCHMARK(RGBLabHSBExpansionDesign)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The coloration preview: 8 ink planes, alternately added and multiplied, into RGB; one
 // call and through the band runner.
 void Coloration(benchmark::State& state)
@@ -182,10 +214,9 @@ void HSLBExpansion(benchmark::State& state)
 BENCHMARK(HSLBExpansion)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // libvips, one thread, on the same bytes.
-void VipsConvert(benchmark::State& state, VipsInterpretation to)
+void VipsConvert(benchmark::State& state, VipsInterpretation to, FilterImage& source = Rgb())
 {
     StartVips();
-    FilterImage& source = Rgb();
     VipsImage* raw = vips_image_new_from_memory(source.m_bytes.data(), source.m_bytes.size(), kSide, kSide, 3,
                                                 VIPS_FORMAT_UCHAR);
     VipsImage* rgb = nullptr;
@@ -209,6 +240,12 @@ void VipsSRGBToLab(benchmark::State& state)
     VipsConvert(state, VIPS_INTERPRETATION_LAB);
 }
 BENCHMARK(VipsSRGBToLab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VipsSRGBToLabDesign(benchmark::State& state)
+{
+    VipsConvert(state, VIPS_INTERPRETATION_LAB, Design());
+}
+BENCHMARK(VipsSRGBToLabDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void VipsSRGBToHSV(benchmark::State& state)
 {

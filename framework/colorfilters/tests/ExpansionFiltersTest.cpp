@@ -86,6 +86,47 @@ TEST(CConvertRGBLABHSBIF, GoldenPixels)
     }
 }
 
+TEST(CConvertRGBLABHSBIF, RepeatedAndAlternatingColoursGiveEachTheirOwnValues)
+{
+    // A tile that repeats colours (as designs do) and alternates many different ones, so
+    // that colours which work out their values once and reuse them elsewhere in the tile
+    // would show the wrong colour's values: every pixel must read as that colour alone
+    // in a one-pixel tile.
+    constexpr int32_t kSide = 96;
+    FilterImage tile(kSide, kSide, 3);
+    uint32_t state = 99;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int32_t row = 0; row < kSide; ++row)
+        for (int32_t column = 0; column < kSide; ++column) {
+            if (row % 2 == 0) { // a few colours, over and over
+                const uint8_t v = static_cast<uint8_t>(37 * ((row / 2 + column) % 5));
+                tile.SetRgb(row, column, v, static_cast<uint8_t>(255 - v), 90);
+            } else { // a different colour nearly every pixel
+                const uint32_t n = next();
+                tile.SetRgb(row, column, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                            static_cast<uint8_t>(n >> 8));
+            }
+        }
+    FilterImage out(kSide, kSide, 10);
+    const VRect area{0, 0, kSide, kSide};
+    CConvertRGBLABHSBIF filter;
+    ASSERT_EQ(filter.FilterTile(&tile.m_rect, &out.m_rect, &area, &area), 0);
+    int mismatches = 0;
+    for (int32_t row = 0; row < kSide; ++row)
+        for (int32_t column = 0; column < kSide; ++column) {
+            FilterImage one(1, 1, 3), alone(1, 1, 10);
+            one.SetRgb(0, 0, static_cast<uint8_t>(tile.At(row, column, 0)),
+                       static_cast<uint8_t>(tile.At(row, column, 1)),
+                       static_cast<uint8_t>(tile.At(row, column, 2)));
+            const VRect pixel{0, 0, 1, 1};
+            ASSERT_EQ(filter.FilterTile(&one.m_rect, &alone.m_rect, &pixel, &pixel), 0);
+            for (int k = 0; k < 10; ++k)
+                if (out.At(row, column, k) != alone.At(0, 0, k) && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel " << row << "," << column << " plane " << k;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(CConvertRGBLABHSBIF, TheDestinationHoldsSourcePlanesPlusSeven)
 {
     const struct
