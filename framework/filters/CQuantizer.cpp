@@ -50,6 +50,11 @@ void CQuantizer::FreeNode(OctreeNode* node)
 
 bool CQuantizer::AddColor(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
 {
+    return AddToLeaf(c0, c1, c2, c3) != nullptr;
+}
+
+CQuantizer::OctreeNode* CQuantizer::AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
+{
     OctreeNode** slot = &m_root;
     // The first node this call makes, so that a failure further down can take
     // back the branches made before it.
@@ -66,7 +71,7 @@ bool CQuantizer::AddColor(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
                     FreeNode(*firstNew);
                     *firstNew = nullptr;
                 }
-                return false;
+                return nullptr;
             }
             *slot = node;
             if (!firstNew) {
@@ -81,7 +86,7 @@ bool CQuantizer::AddColor(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
             node->sums[1] += c1;
             node->sums[2] += c2;
             node->sums[3] += c3;
-            return true;
+            return node;
         }
         const uint32_t shift = 7 - level;
         const uint32_t index =
@@ -131,6 +136,17 @@ bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
     const TImageMask* mask = image.Mask;
     bool first = true;
     uint8_t last[3] = {};
+    // The leaf each colour last reached, by colour: a design repeats its few hundred
+    // colours all over, and a hit adds the colour without walking eight levels down. A
+    // fold frees leaves, so it empties the cache.
+    struct Hit
+    {
+        uint32_t key; // 0xC0C1C2; above 24 bits: empty
+        OctreeNode* leaf;
+    };
+    constexpr uint32_t kHitBits = 10;
+    std::vector<Hit> hits(size_t{1} << kHitBits, Hit{~0u, nullptr});
+    auto forget = [&hits] { std::fill(hits.begin(), hits.end(), Hit{~0u, nullptr}); };
     for (int32_t y = area.top; y < area.top + rows; ++y) {
         const uint8_t* p = image.Data + ptrdiff_t(y) * image.RowStep + ptrdiff_t(area.left) * step;
         const uint8_t* m =
@@ -150,10 +166,25 @@ bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
             last[0] = c0;
             last[1] = c1;
             last[2] = c2;
-            if (!AddColor(c0, c1, c2, 0))
+            const uint32_t key = uint32_t(c0) << 16 | uint32_t(c1) << 8 | c2;
+            Hit& hit = hits[(key * 2654435761u) >> (32 - kHitBits)];
+            if (hit.key == key) {
+                OctreeNode* leaf = hit.leaf;
+                ++leaf->pixelCount;
+                leaf->sums[0] += c0;
+                leaf->sums[1] += c1;
+                leaf->sums[2] += c2;
+                continue;
+            }
+            OctreeNode* leaf = AddToLeaf(c0, c1, c2, 0);
+            if (!leaf)
                 return false;
-            while (m_leafCount > m_leafLimit)
-                ReduceTree();
+            hit = Hit{key, leaf};
+            if (m_leafCount > m_leafLimit) {
+                while (m_leafCount > m_leafLimit)
+                    ReduceTree();
+                forget();
+            }
         }
     }
     return true;

@@ -62,6 +62,8 @@ private:
         OctreeNode* nextReducible = nullptr;
     };
 
+    // AddColor's work; the leaf the colour reached, null when a node cannot be made.
+    OctreeNode* AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3);
     OctreeNode* MakeNode(uint32_t level);
     void FreeNode(OctreeNode* node);
     void Walk(const OctreeNode* node, uint8_t* entries, uint32_t& index, int64_t* counts) const;

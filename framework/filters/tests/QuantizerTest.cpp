@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
@@ -146,6 +147,46 @@ TEST(CQuantizer, TheLeafPast256FoldsTheMostRecentBranchesOfTheDeepestLevel)
         EXPECT_EQ(std::vector<uint8_t>(p.entries.begin(), p.entries.begin() + 4),
                   (std::vector<uint8_t>{0, 0, 0, 0}));
     }
+}
+
+TEST(CQuantizer, AnImageGivesTheTreeOfItsRunsAddedOneByOne)
+{
+    // Colours that come back again and again, between folds and across them, at the
+    // depths that make a leaf hold one colour or many: the palette and every leaf's
+    // pixel count must be those of adding each run's colour with AddColor and folding
+    // whenever the tree holds too many leaves.
+    std::vector<Colour> colours;
+    uint32_t state = 7;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::vector<Colour> design(40);
+    for (Colour& c : design)
+        c = {static_cast<uint8_t>(next() >> 24), static_cast<uint8_t>(next() >> 24),
+             static_cast<uint8_t>(next() >> 24)};
+    for (int i = 0; i < 6000; ++i) {
+        const uint32_t n = next();
+        if (n % 3 == 0) // a new colour now and then, so that the tree folds
+            colours.push_back(
+                {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8)});
+        else
+            colours.push_back(design[(n >> 8) % design.size()]);
+    }
+    for (const uint32_t depth : {8u, 3u})
+        for (const uint32_t requested : {256u, 20u}) {
+            TestImage image = Row(colours);
+            CQuantizer fed(requested, depth), added(requested, depth);
+            ASSERT_TRUE(Feed(fed, image));
+            const uint32_t limit = std::max(requested, 16u);
+            for (size_t i = 0; i < colours.size(); ++i) {
+                if (i > 0 && colours[i] == colours[i - 1])
+                    continue;
+                ASSERT_TRUE(added.AddColor(colours[i][0], colours[i][1], colours[i][2], 0));
+                while (added.GetColorCount() > limit)
+                    added.ReduceTree();
+            }
+            const Palette a = Leaves(fed), b = Leaves(added);
+            EXPECT_EQ(a.entries, b.entries) << "depth " << depth << ", " << requested << " colours";
+            EXPECT_EQ(a.counts, b.counts) << "depth " << depth << ", " << requested << " colours";
+        }
 }
 
 TEST(CQuantizer, FewerThanSixteenColoursMergeConsecutiveLeavesByPixelCount)
