@@ -34,33 +34,41 @@ int32_t CChromuxChannelsContactContainer::Parse(const char* text, int32_t length
         });
 }
 
-namespace {
-
-// The value v held back by its overlap with a contact channel's value s.
-inline uint32_t HoldBack(uint32_t v, uint32_t s, int64_t w, int64_t m)
-{
-    using namespace chromux;
-    const int64_t shared = static_cast<int64_t>(inv(mul(inv(v), s))) - v;
-    const int64_t step = ((((shared * w + 65535) >> 16) * m) + 65535) >> 16;
-    return static_cast<uint16_t>(v + step);
-}
-
-} // namespace
-
 void CChromuxChannelsContactContainer::ApplyStep(const uint16_t* snapshot, uint16_t* out, int channels,
                                                  int inkLimitWeight, int blackWeight) const
 {
-    using namespace chromux;
-    const int64_t w = inkLimitWeight < 0 ? 0 : (inkLimitWeight > 32767 ? 32767 : inkLimitWeight);
-    const int64_t m = blackWeight < 0 ? 0 : (blackWeight > 65535 ? 65535 : blackWeight);
-    for (const auto& entry : m_items) {
-        const auto* item = static_cast<const CChromuxChannelContactItem*>(entry.get());
-        const int32_t c = item->CChromuxChannelContactItem::GetIndex();
-        const uint32_t v = ReadChannel(snapshot, channels, c);
-        const uint32_t v1 = HoldBack(
-            v, ReadChannel(snapshot, channels, item->CChromuxChannelContactItem::GetContactA()), w, m);
-        const uint32_t v2 = HoldBack(
-            v1, ReadChannel(snapshot, channels, item->CChromuxChannelContactItem::GetContactB()), w, m);
-        WriteChannel(out, channels, c, v2);
-    }
+    uint16_t slots[kSnapshotSlots];
+    for (int32_t c = 0; c < kNoInkSlot; ++c)
+        slots[c] = static_cast<uint16_t>(chromux::ReadChannel(snapshot, channels, c));
+    slots[kNoInkSlot] = 65535;
+    const int64_t w = HeldInkLimitWeight(inkLimitWeight);
+    const int64_t m = HeldBlackWeight(blackWeight);
+    PreparedContact contact{};
+    for (const auto& entry : m_items)
+        if (PrepareOne(*entry, channels, contact))
+            ApplyPrepared(&contact, 1, slots, out, w, m);
+}
+
+void CChromuxChannelsContactContainer::Prepare(int channels, std::vector<PreparedContact>& prepared) const
+{
+    prepared.clear();
+    PreparedContact contact{};
+    for (const auto& entry : m_items)
+        if (PrepareOne(*entry, channels, contact))
+            prepared.push_back(contact);
+}
+
+bool CChromuxChannelsContactContainer::PrepareOne(const CChromuxItem& entry, int channels,
+                                                  PreparedContact& contact)
+{
+    const auto& item = static_cast<const CChromuxChannelContactItem&>(entry);
+    const int32_t c = item.CChromuxChannelContactItem::GetIndex();
+    // A write outside the pixel is dropped; a contact outside it reads as no ink.
+    const int32_t within = channels < kNoInkSlot ? channels : kNoInkSlot;
+    if (c < 0 || c >= within)
+        return false;
+    auto slot = [within](int32_t k) { return k >= 0 && k < within ? k : kNoInkSlot; };
+    contact = {c, slot(item.CChromuxChannelContactItem::GetContactA()),
+               slot(item.CChromuxChannelContactItem::GetContactB())};
+    return true;
 }

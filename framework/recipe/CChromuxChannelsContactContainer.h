@@ -2,8 +2,10 @@
 // The channel contacts of a recipe (CHANNEL_CONTACTnn=a,b;).
 
 #include "framework/recipe/CChromuxContainer.h"
+#include "framework/recipe/ChromuxFixedPoint.h"
 
 #include <cstdint>
+#include <vector>
 
 class CChromuxChannelsContactContainer : public CChromuxContainer
 {
@@ -25,6 +27,46 @@ public:
     // reduced by its overlap with contact a, then with contact b, each scaled by
     // the ink-limit weight (0..32767) and the black weight (0..65535); the result
     // goes to `out`. When two items name one channel the later result stands.
+    // At most 16 channels (the most a pixel has).
     void ApplyStep(const uint16_t* snapshot, uint16_t* out, int channels, int inkLimitWeight,
                    int blackWeight) const;
+
+    // The snapshot slot a prepared contact outside the pixel reads: it holds 65535
+    // (no ink) in a snapshot of kSnapshotSlots values.
+    static constexpr int32_t kNoInkSlot = 16;
+    static constexpr int32_t kSnapshotSlots = kNoInkSlot + 1;
+    // One item ready for a run of pixels: its channel and the snapshot slots of its
+    // contacts.
+    struct PreparedContact
+    {
+        int32_t channel, a, b;
+    };
+    // The items whose channel lies within `channels`, in the step's order.
+    void Prepare(int channels, std::vector<PreparedContact>& prepared) const;
+    // The ink-limit and black weights as the step holds them.
+    static int64_t HeldInkLimitWeight(int w) { return w < 0 ? 0 : (w > 32767 ? 32767 : w); }
+    static int64_t HeldBlackWeight(int m) { return m < 0 ? 0 : (m > 65535 ? 65535 : m); }
+    // The contact step of one pixel from prepared items, with held weights; the
+    // snapshot has kSnapshotSlots values.
+    static void ApplyPrepared(const PreparedContact* contacts, size_t count, const uint16_t* snapshot,
+                              uint16_t* out, int64_t w, int64_t m)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const PreparedContact& contact = contacts[i];
+            const uint32_t v1 = HoldBack(snapshot[contact.channel], snapshot[contact.a], w, m);
+            out[contact.channel] = static_cast<uint16_t>(HoldBack(v1, snapshot[contact.b], w, m));
+        }
+    }
+
+private:
+    // False for an item whose channel lies outside the pixel.
+    static bool PrepareOne(const CChromuxItem& entry, int channels, PreparedContact& contact);
+    // The value v held back by its overlap with a contact channel's value s.
+    static uint32_t HoldBack(uint32_t v, uint32_t s, int64_t w, int64_t m)
+    {
+        using namespace chromux;
+        const int64_t shared = static_cast<int64_t>(inv(mul(inv(v), s))) - v;
+        const int64_t step = ((((shared * w + 65535) >> 16) * m) + 65535) >> 16;
+        return static_cast<uint16_t>(v + step);
+    }
 };

@@ -26,10 +26,13 @@ inline uint32_t Reduce(uint32_t x, int32_t r)
     return static_cast<uint32_t>(std::clamp(v, 0.0, 65535.0));
 }
 
-// x scaled so that the largest component k becomes full.
+// x scaled so that the largest component k becomes full: x * 65536 / k truncated.
+// Both are below 2^32 and k below 2^16, so the quotient in doubles lies at least
+// 1/k below the next whole number, far beyond its rounding: its truncation is the
+// integer quotient, without the slow integer division.
 inline uint32_t Normalise(uint32_t x, uint32_t k)
 {
-    return std::min<uint32_t>(static_cast<uint32_t>((uint64_t(x) * 65536u) / k), 65535u);
+    return std::min<uint32_t>(static_cast<uint32_t>(double(x * 65536u) / double(k)), 65535u);
 }
 
 } // namespace
@@ -111,21 +114,39 @@ int32_t CChromuxIF::EvaluateFormula(const mu::Parser& parser)
     return static_cast<int32_t>(v);
 }
 
-int32_t CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n)
+bool CChromuxIF::Prepare(int n)
 {
     const CChromux& recipe = *m_recipe;
-    CChromuxMasksContainer* masks = recipe.GetMasks();
-    CChromuxChannelsContactContainer* contact = recipe.GetChannelsContact();
+    const CChromuxMasksContainer* masks = recipe.GetMasks();
+    const CChromuxChannelsContactContainer* contact = recipe.GetChannelsContact();
     if (masks == nullptr || contact == nullptr)
-        return -1;
-    uint16_t* current = m_current.data();
-    const int32_t black = recipe.GetBlackChannel();
+        return false;
+    Prepared& p = m_prepared;
+    masks->Prepare(n, p.masks);
+    contact->Prepare(n, p.contacts);
+    for (int32_t i = 0; i < 3; ++i)
+        p.round[i] = recipe.GetRound(i);
+    p.black = recipe.GetBlackChannel();
+    p.blackMode = recipe.GetBlackMode();
+    p.inkLimitWeight = CChromuxChannelsContactContainer::HeldInkLimitWeight(recipe.GetInkLimitWeight());
+    p.substitutes =
+        (!recipe.IsSectionEmpty(CChromux::kColorSubst) || !recipe.IsSectionEmpty(CChromux::kColorAddition)) &&
+        recipe.GetColorSubst() != nullptr;
+    p.secondColors = !recipe.IsSectionEmpty(CChromux::kSecondColors) && recipe.GetSecondColors() != nullptr;
+    p.lightMasks = !recipe.IsSectionEmpty(CChromux::kMasksLight) && recipe.GetMasksLight() != nullptr;
+    return true;
+}
 
-    r = Reduce(r, recipe.GetRound(0));
-    g = Reduce(g, recipe.GetRound(1));
-    b = Reduce(b, recipe.GetRound(2));
+void CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_t* current)
+{
+    const Prepared& p = m_prepared;
+    std::fill_n(current, n, uint16_t(0));
+
+    r = Reduce(r, p.round[0]);
+    g = Reduce(g, p.round[1]);
+    b = Reduce(b, p.round[2]);
     const uint32_t k = std::max({r, g, b});
-    chromux::WriteChannel(current, n, black, k);
+    chromux::WriteChannel(current, n, p.black, k);
 
     uint32_t rn = 65535, gn = 65535, bn = 65535;
     if (k != 0) {
@@ -140,41 +161,42 @@ int32_t CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n)
     const double d = mx - mn;
     double h = 0;
     if (d != 0) {
-        const double dr = ((mx - rd) / 6 + d / 2) / d;
-        const double dg = ((mx - gd) / 6 + d / 2) / d;
-        const double db = ((mx - bd) / 6 + d / 2) / d;
+        // A component's distance from the largest, as a share of the hue's third.
+        auto share = [mx, d](double v) { return ((mx - v) / 6 + d / 2) / d; };
         // A later equal component overrides an earlier one.
-        if (rd == mx)
-            h = db - dg;
-        if (gd == mx)
-            h = 1.0 / 3 + dr - db;
         if (bd == mx)
-            h = 2.0 / 3 + dg - dr;
+            h = 2.0 / 3 + share(gd) - share(rd);
+        else if (gd == mx)
+            h = 1.0 / 3 + share(rd) - share(bd);
+        else
+            h = share(bd) - share(gd);
         if (h < 0)
             h += 1;
         if (h > 1)
             h -= 1;
     }
-    masks->ApplyStep(360 * h, lightness, current, n, *m_workLine);
+    CChromuxMasksContainer::ApplyPrepared(p.masks.data(), p.masks.size(), 360 * h, lightness, current);
 
-    std::array<uint16_t, kMaxChannels> snapshot{};
-    std::copy_n(current, n, snapshot.data());
-    const int32_t mode = recipe.GetBlackMode();
+    // Every contact starts from the values the masks left; channels outside the
+    // pixel read as no ink.
+    uint16_t snapshot[CChromuxChannelsContactContainer::kSnapshotSlots] = {};
+    std::copy_n(current, n, snapshot);
+    snapshot[CChromuxChannelsContactContainer::kNoInkSlot] = 65535;
     const int blackWeight =
-        mode == 0 || mode == 1
+        p.blackMode == 0 || p.blackMode == 1
             ? 65535
-            : (mode == CChromux::kBlackWeighted ? static_cast<int>(65535 - k) : static_cast<int>(k));
-    contact->ApplyStep(snapshot.data(), current, n, recipe.GetInkLimitWeight(), blackWeight);
+            : (p.blackMode == CChromux::kBlackWeighted ? static_cast<int>(65535 - k) : static_cast<int>(k));
+    CChromuxChannelsContactContainer::ApplyPrepared(
+        p.contacts.data(), p.contacts.size(), snapshot, current, p.inkLimitWeight,
+        CChromuxChannelsContactContainer::HeldBlackWeight(blackWeight));
 
-    if (!recipe.IsSectionEmpty(CChromux::kColorSubst) || !recipe.IsSectionEmpty(CChromux::kColorAddition)) {
-        if (CChromuxColorSubstContainer* subst = recipe.GetColorSubst())
-            subst->ApplyStep(recipe.GetColorAddition(), current, n, black);
-    }
-    if (!recipe.IsSectionEmpty(CChromux::kSecondColors) && recipe.GetSecondColors() != nullptr)
+    const CChromux& recipe = *m_recipe;
+    if (p.substitutes)
+        recipe.GetColorSubst()->ApplyStep(recipe.GetColorAddition(), current, n, p.black);
+    if (p.secondColors)
         recipe.GetSecondColors()->ApplyStep(current, n);
-    if (!recipe.IsSectionEmpty(CChromux::kMasksLight) && recipe.GetMasksLight() != nullptr)
+    if (p.lightMasks)
         recipe.GetMasksLight()->ApplyStep(current, n);
-    return 0;
 }
 
 int32_t CChromuxIF::SeparatePixels(const uint16_t* in, uint16_t* out, uint32_t total, uint32_t count,
@@ -187,29 +209,38 @@ int32_t CChromuxIF::SeparatePixels(const uint16_t* in, uint16_t* out, uint32_t t
     if (in == nullptr || out == nullptr)
         return -1;
     const int n = GetComputedChannels();
+    if (!Prepare(n))
+        return -1;
     const CChromuxCacheContainer* cache =
         m_cacheView != nullptr && m_cacheView->GetChannels() == n ? m_cacheView : nullptr;
+    // Each pixel is worked out in its place in `out`; a repeat of the colour before
+    // it copies that one's values. m_current keeps the last pixel's values between
+    // calls (beyond the channels: zero once a pixel was worked out, as the memo's
+    // record always was).
+    bool known = m_memoValid != 0;
+    std::array<uint16_t, 3> key = m_memoKey;
+    const uint16_t* previous = m_memo.data();
+    bool computed = false;
     int64_t lastPercent = -1;
     for (uint32_t i = 0; i < count; ++i) {
         const uint16_t r = in[3 * size_t(i)];
         const uint16_t g = in[3 * size_t(i) + 1];
         const uint16_t b = in[3 * size_t(i) + 2];
+        uint16_t* values = out + size_t(i) * size_t(n);
         const uint8_t* entry = nullptr;
-        if (m_memoValid != 0 && r == m_memoKey[0] && g == m_memoKey[1] && b == m_memoKey[2]) {
-            m_current = m_memo;
+        if (known && r == key[0] && g == key[1] && b == key[2]) {
+            std::copy_n(previous, n, values);
         } else if (cache != nullptr &&
                    (entry = cache->GetEntry(Narrow(r), Narrow(g), Narrow(b))) != nullptr) {
             for (int j = 0; j < n; ++j)
-                m_current[size_t(j)] = Widen(entry[j]);
+                values[j] = Widen(entry[j]);
         } else {
-            m_current.fill(0);
-            if (ComputePixel(r, g, b, n) != 0)
-                return -1;
+            ComputePixel(r, g, b, n, values);
+            computed = true;
         }
-        m_memo = m_current;
-        std::copy_n(m_current.data(), n, out + size_t(i) * size_t(n));
-        m_memoKey = {r, g, b};
-        m_memoValid = 65535;
+        previous = values;
+        key = {r, g, b};
+        known = true;
         if (callback != nullptr && total != 0) {
             const uint32_t done = processed + i;
             const auto percent = static_cast<int64_t>(std::trunc(done * 100.0 / total));
@@ -219,6 +250,12 @@ int32_t CChromuxIF::SeparatePixels(const uint16_t* in, uint16_t* out, uint32_t t
             }
         }
     }
+    std::copy_n(previous, n, m_current.data());
+    if (computed)
+        std::fill(m_current.begin() + n, m_current.end(), uint16_t(0));
+    m_memo = m_current;
+    m_memoKey = key;
+    m_memoValid = 65535;
     processed += count;
     return 0;
 }
@@ -240,7 +277,9 @@ int32_t CChromuxIF::SeparateRGB8(const uint8_t* in, uint8_t* out, uint32_t count
         return -108;
     auto* pixels = reinterpret_cast<uint16_t*>(m_workBuffer->GetData());
     auto* results = reinterpret_cast<uint16_t*>(m_workBuffer->GetData() + kHalf);
-    const uint32_t chunk = ChunkPixels(c);
+    // Without progress to report, runs small enough to stay in the processor's cache;
+    // with it, the chunks the progress counts in.
+    const uint32_t chunk = callback != nullptr ? ChunkPixels(c) : std::min<uint32_t>(ChunkPixels(c), 4096);
     int32_t status = 0;
     for (uint32_t done = 0; done < count;) {
         const uint32_t k = std::min(count - done, chunk);
@@ -267,23 +306,36 @@ int16_t CChromuxIF::FilterTile(const TImageRect* src, const TImageRect* dst, con
     const int n = GetComputedChannels();
     const int64_t width = int64_t(dstArea->right) - dstArea->left;
     const int64_t height = int64_t(dstArea->bottom) - dstArea->top;
-    std::array<uint16_t, kMaxChannels> result{};
+    // Runs of up to kRun pixels of a row, each widened into one buffer and separated
+    // by one call.
+    constexpr int64_t kRun = 4096;
+    const int64_t run = std::min(width, kRun);
+    if (run <= 0)
+        return 0;
+    m_rowIn.resize(size_t(run) * 3);
+    m_rowOut.resize(size_t(run) * size_t(n));
     uint32_t counter = 0;
     int16_t status = 0;
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* srcRow = src->Data + (srcArea->top + y) * src->RowStep;
+        // Each pixel's values one after the other, `plane bytes` apart.
         uint8_t* dstPixel =
             dst->Data + (dstArea->top + y) * dst->RowStep + int64_t(dstArea->left) * dst->ColumnStep;
-        for (int64_t x = 0; x < width; ++x) {
-            const uint8_t* p = srcRow + (srcArea->left + x) * src->ColumnStep;
-            const uint16_t rgb[3] = {Widen(p[0]), Widen(p[src->PlaneStep]),
-                                     Widen(p[2 * int64_t(src->PlaneStep)])};
-            status =
-                static_cast<int16_t>(SeparatePixels(rgb, result.data(), 1, 1, counter, nullptr, nullptr));
+        for (int64_t first = 0; first < width; first += run) {
+            const int64_t count = std::min(run, width - first);
+            for (int64_t x = 0; x < count; ++x) {
+                const uint8_t* p = srcRow + (srcArea->left + first + x) * src->ColumnStep;
+                uint16_t* rgb = &m_rowIn[size_t(x) * 3];
+                rgb[0] = Widen(p[0]);
+                rgb[1] = Widen(p[src->PlaneStep]);
+                rgb[2] = Widen(p[2 * int64_t(src->PlaneStep)]);
+            }
+            status = static_cast<int16_t>(SeparatePixels(
+                m_rowIn.data(), m_rowOut.data(), 1, static_cast<uint32_t>(count), counter, nullptr, nullptr));
             if (status != 0)
                 continue;
-            for (int j = 0; j < n; ++j, dstPixel += dst->PlaneStep)
-                *dstPixel = Narrow(result[size_t(j)]);
+            for (size_t v = 0; v < size_t(count) * size_t(n); ++v, dstPixel += dst->PlaneStep)
+                *dstPixel = Narrow(m_rowOut[v]);
         }
     }
     return status;

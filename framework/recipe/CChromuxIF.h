@@ -14,7 +14,9 @@
 // they only read.
 
 #include "framework/recipe/CChromuxCacheContainer.h"
+#include "framework/recipe/CChromuxChannelsContactContainer.h"
 #include "framework/recipe/CChromuxDummyBuffer.h"
+#include "framework/recipe/CChromuxMasksContainer.h"
 
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/NLine.h"
@@ -22,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CChromux;
 
@@ -98,8 +101,23 @@ public:
     static uint8_t Narrow(uint16_t v) { return static_cast<uint8_t>((v * 65281u + 8388608u) >> 24); }
 
 private:
-    // The pipeline for one pixel into m_current; -1 when a section is missing.
-    int32_t ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n);
+    // What the pipeline reads of the recipe, worked out once per call so that the
+    // pixels of a call walk flat records: the items of the hue-mask and contact
+    // steps, the header values, which later sections hold entries.
+    struct Prepared
+    {
+        std::vector<CChromuxMasksContainer::PreparedMask> masks;
+        std::vector<CChromuxChannelsContactContainer::PreparedContact> contacts;
+        int32_t round[3] = {};
+        int32_t black = 0;
+        int32_t blackMode = 0;
+        int64_t inkLimitWeight = 0;
+        bool substitutes = false, secondColors = false, lightMasks = false;
+    };
+    // Fills m_prepared for pixels of n channels; false when a section is missing.
+    bool Prepare(int n);
+    // The pipeline for one pixel into its n values, from m_prepared.
+    void ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_t* values);
 
     std::unique_ptr<NLine> m_workLine;
     CChromux* m_recipe = nullptr;
@@ -111,4 +129,7 @@ private:
     std::array<uint16_t, kMaxChannels> m_memo{};
     std::array<uint16_t, 3> m_memoKey{};
     uint16_t m_memoValid = 0;
+    Prepared m_prepared;
+    // FilterTile's row of widened pixels and their results.
+    std::vector<uint16_t> m_rowIn, m_rowOut;
 };

@@ -91,6 +91,14 @@ void CChromuxMaskItem::Rebuild()
         if (to.hue < from.hue)
             to.hue = AddTurn(to.hue);
         m_edges[k].SetPoints(from.hue, from.level, to.hue, to.level);
+        Edge& edge = m_prepared[k];
+        edge.from = from.hue;
+        edge.to = to.hue;
+        double b = 0;
+        m_edges[k].NLine::GetCoefficients(&edge.a, &b, &edge.c);
+        edge.crosses = m_edges[k].NLine::GetSlope() != -1 && b == 1;
+        edge.turn = edge.to - 360;
+        edge.wraps = edge.to > 360 && edge.from > edge.turn;
     }
     for (size_t i = 0; i < 5; ++i) {
         m_outlineHues[i] = m_points[i % 4].hue;

@@ -52,11 +52,30 @@ public:
     const std::array<Point, 4>& GetPoints() const { return m_points; }
     bool IsActiveMask() const { return m_active != 0; }
 
+    // An edge ready for the mask's level at a hue u: where it meets the vertical line
+    // through u (1·x + 0·y - u = 0), worked out as the line intersection does. An edge
+    // of the vertical line's slope (vertical, or -1, which marks vertical) gives no
+    // crossing and no level; any other has b = 1, so the crossing's y,
+    // (1·c - (-u)·a) / (0·a - 1·b), is exactly -(c + u·a).
+    struct Edge
+    {
+        double from = 0, to = 0; // the hues of its end points
+        double a = 0, c = 0;     // its line a·x + y + c = 0
+        bool crosses = false;
+        // An edge that runs across 360 degrees is met by a hue up to `to - 360` one
+        // turn up.
+        bool wraps = false;
+        double turn = 0; // to - 360
+    };
+    // The edges as Rebuild left them.
+    const std::array<Edge, 3>& GetEdges() const { return m_prepared; }
+
 private:
     int32_t m_channel = 0;
     std::array<Point, 4> m_points{};
     int32_t m_active = 1;
     std::array<NSegment, 3> m_edges;
+    std::array<Edge, 3> m_prepared{};
     double m_outlineHues[5] = {};
     double m_outlineLevels[5] = {};
 };
