@@ -6,7 +6,10 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace jovcmm {
 
@@ -81,6 +84,145 @@ const PixelFormat* Native16(Space space)
             return f;
     }
     return nullptr;
+}
+
+// The whole conversion of one pixel run between two formats, as every direct
+// conversion makes it.
+void ConvertRun(const PixelFormat* in, const PixelFormat* out, const void* source, void* destination,
+                int count, bool hostStored)
+{
+    Scratch& s = ThreadScratch();
+    ForEachChunk(source, in->pixelBytes, destination, out->pixelBytes, count,
+                 [&](const unsigned char* src, unsigned char* dst, int n) {
+                     in->Unpack(src, n, s.canonicalIn.data(), hostStored);
+                     ColorMath::Convert(in->space, s.canonicalIn.data(), out->space, s.canonicalOut.data(), n,
+                                        s.hub.data());
+                     out->Pack(s.canonicalOut.data(), n, dst, hostStored);
+                 });
+}
+
+// Encodings whose every sample stands for one value of its own channel.
+bool SampleBySample(const PixelFormat* f)
+{
+    switch (f->encoding) {
+    case Encoding::Unit8:
+    case Encoding::Unit16:
+    case Encoding::Host16:
+    case Encoding::HostInk16:
+    case Encoding::Inverted8:
+    case Encoding::Lab8:
+    case Encoding::Lab16:
+    case Encoding::LabHost16:
+        return f->pixelBytes == f->sampleBytes * f->space.channels;
+    default:
+        return false;
+    }
+}
+
+// Between two such formats of one space the conversion maps each sample on its own
+// (the canonical values are copied across), so it is read from a table per channel
+// holding what the conversion gives for every sample value, made once by the
+// conversion itself: the same values, without the float arithmetic per sample.
+struct SampleTable
+{
+    int inBytes = 0, outBytes = 0, channels = 0;
+    std::vector<uint16_t> values; // channel c's entry v at c * entries + v
+};
+
+constexpr int kCodes = 55;
+// Below this many 16-bit pixels a call converts by arithmetic (a table costs 65,536
+// conversions to make).
+constexpr int kTableFrom = 256;
+
+std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelFormat* out, bool hostStored)
+{
+    auto table = std::make_unique<SampleTable>();
+    table->inBytes = in->sampleBytes;
+    table->outBytes = out->sampleBytes;
+    table->channels = in->space.channels;
+    const size_t entries = size_t(1) << (8 * in->sampleBytes);
+    const auto channels = static_cast<size_t>(table->channels);
+    // Pixel v holds sample value v in every channel.
+    std::vector<unsigned char> pixels(entries * size_t(in->pixelBytes));
+    for (size_t v = 0; v < entries; ++v)
+        for (size_t c = 0; c < channels; ++c) {
+            unsigned char* at = &pixels[(v * channels + c) * size_t(in->sampleBytes)];
+            if (in->sampleBytes == 1) {
+                *at = static_cast<unsigned char>(v);
+            } else {
+                const auto sample = static_cast<uint16_t>(v);
+                std::memcpy(at, &sample, sizeof sample);
+            }
+        }
+    std::vector<unsigned char> converted(entries * size_t(out->pixelBytes));
+    ConvertRun(in, out, pixels.data(), converted.data(), static_cast<int>(entries), hostStored);
+    table->values.resize(entries * channels);
+    for (size_t v = 0; v < entries; ++v)
+        for (size_t c = 0; c < channels; ++c) {
+            const unsigned char* at = &converted[(v * channels + c) * size_t(out->sampleBytes)];
+            uint16_t sample = *at;
+            if (out->sampleBytes == 2)
+                std::memcpy(&sample, at, sizeof sample);
+            table->values[c * entries + v] = sample;
+        }
+    return table;
+}
+
+// The table of a pair of formats, made at its first use and kept for the process.
+const SampleTable* SampleTableFor(const PixelFormat* in, const PixelFormat* out, bool hostStored)
+{
+    static std::array<std::atomic<const SampleTable*>, size_t(kCodes) * kCodes * 2> tables{};
+    static std::mutex making;
+    std::atomic<const SampleTable*>& slot =
+        tables[(size_t(in->code) * kCodes + size_t(out->code)) * 2 + (hostStored ? 1 : 0)];
+    if (const SampleTable* table = slot.load(std::memory_order_acquire))
+        return table;
+    std::lock_guard lock(making);
+    if (const SampleTable* table = slot.load(std::memory_order_relaxed))
+        return table;
+    const SampleTable* table = MakeSampleTable(in, out, hostStored).release();
+    slot.store(table, std::memory_order_release);
+    return table;
+}
+
+template <typename In, typename Out>
+void MapSamples(const SampleTable& table, const unsigned char* src, unsigned char* dst, int count)
+{
+    const size_t entries = size_t(1) << (8 * sizeof(In));
+    const auto channels = static_cast<size_t>(table.channels);
+    const uint16_t* values = table.values.data();
+    for (size_t i = 0; i < size_t(count); ++i)
+        for (size_t c = 0; c < channels; ++c) {
+            In sample;
+            std::memcpy(&sample, src + (i * channels + c) * sizeof(In), sizeof(In));
+            const auto value = static_cast<Out>(values[c * entries + sample]);
+            std::memcpy(dst + (i * channels + c) * sizeof(Out), &value, sizeof(Out));
+        }
+}
+
+// Converts through the pair's table when it has one; false to convert by arithmetic.
+bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void* source, void* destination,
+                      int count, bool hostStored)
+{
+    if (!(in->space == out->space) || !SampleBySample(in) || !SampleBySample(out) ||
+        (in->sampleBytes == 2 && count < kTableFrom))
+        return false;
+    // In place sample by sample, or between separate buffers.
+    const size_t inTotal = static_cast<size_t>(count) * size_t(in->pixelBytes);
+    const size_t outTotal = static_cast<size_t>(count) * size_t(out->pixelBytes);
+    if (Overlap(source, inTotal, destination, outTotal) &&
+        !(source == destination && in->pixelBytes == out->pixelBytes))
+        return false;
+    const SampleTable& table = *SampleTableFor(in, out, hostStored);
+    const auto* src = static_cast<const unsigned char*>(source);
+    auto* dst = static_cast<unsigned char*>(destination);
+    if (in->sampleBytes == 1)
+        out->sampleBytes == 1 ? MapSamples<uint8_t, uint8_t>(table, src, dst, count)
+                              : MapSamples<uint8_t, uint16_t>(table, src, dst, count);
+    else
+        out->sampleBytes == 1 ? MapSamples<uint16_t, uint8_t>(table, src, dst, count)
+                              : MapSamples<uint16_t, uint16_t>(table, src, dst, count);
+    return true;
 }
 
 } // namespace
@@ -185,14 +327,8 @@ int TransformEngine::ConvertDirect(const void* source, int sourceFormat, void* d
     const PixelFormat* out = PixelFormat::Find(destinationFormat);
     if (!in || !out || in->code > 54 || out->code > 54 || !ColorMath::CanConvert(in->space, out->space))
         return kJovCMMParamErr;
-    Scratch& s = ThreadScratch();
-    ForEachChunk(source, in->pixelBytes, destination, out->pixelBytes, count,
-                 [&](const unsigned char* src, unsigned char* dst, int n) {
-                     in->Unpack(src, n, s.canonicalIn.data(), hostStored);
-                     ColorMath::Convert(in->space, s.canonicalIn.data(), out->space, s.canonicalOut.data(), n,
-                                        s.hub.data());
-                     out->Pack(s.canonicalOut.data(), n, dst, hostStored);
-                 });
+    if (!ConvertBySamples(in, out, source, destination, count, hostStored))
+        ConvertRun(in, out, source, destination, count, hostStored);
     return kJovCMMNoErr;
 }
 

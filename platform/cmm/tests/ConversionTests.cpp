@@ -363,6 +363,55 @@ TEST(ConvertPS, HostEncodingPairs)
     jovCMM_CloseTransform(&d, nullptr);
 }
 
+// Long runs between sample-by-sample formats of one space go through a table per
+// channel: every sample value, each channel holding a different one, gives in a long
+// run what it gives converted pixel by pixel, between separate buffers and in place.
+TEST(ConvertPS, LongRunsGiveWhatEachPixelGivesAlone)
+{
+    struct Pair
+    {
+        int from, to, inBytes, outBytes, channels;
+    };
+    const Pair pairs[] = {
+        {9, 39, 2, 2, 3},  {39, 9, 2, 2, 3},  {27, 41, 2, 2, 3}, {41, 27, 2, 2, 3}, {12, 40, 2, 2, 4},
+        {40, 12, 2, 2, 4}, {11, 42, 1, 1, 4}, {42, 11, 1, 1, 4}, {8, 39, 1, 2, 3},  {9, 8, 2, 1, 3},
+        {26, 41, 1, 2, 3}, {29, 26, 2, 1, 3}, {3, 2, 2, 1, 1},   {24, 24, 2, 2, 8}, {54, 54, 2, 2, 12},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(testing::Message() << p.from << " -> " << p.to);
+        const int count = p.inBytes == 1 ? 256 : 65536;
+        std::vector<unsigned char> in(size_t(count) * p.channels * p.inBytes);
+        for (int v = 0; v < count; ++v)
+            for (int c = 0; c < p.channels; ++c) {
+                const auto sample = static_cast<uint16_t>((v + c * 7919) % count);
+                std::memcpy(&in[(size_t(v) * p.channels + c) * p.inBytes], &sample, size_t(p.inBytes));
+            }
+        const size_t outSize = size_t(count) * p.channels * p.outBytes;
+        std::vector<unsigned char> alone(outSize), run(outSize, 0xAB);
+        for (int v = 0; v < count; ++v)
+            ASSERT_EQ(0, jovCMM_ConvertPS(&in[size_t(v) * p.channels * p.inBytes], p.from,
+                                          &alone[size_t(v) * p.channels * p.outBytes], p.to, 1));
+        ASSERT_EQ(0, jovCMM_ConvertPS(in.data(), p.from, run.data(), p.to, count));
+        EXPECT_EQ(alone, run);
+        if (p.inBytes == p.outBytes) {
+            std::vector<unsigned char> inPlace = in;
+            ASSERT_EQ(0, jovCMM_ConvertPS(inPlace.data(), p.from, inPlace.data(), p.to, count));
+            EXPECT_EQ(alone, inPlace);
+        }
+    }
+    // Formats without a stored form of their own (not format 40) give the same through
+    // a direct transform.
+    jovCMMTransform direct = jovCMM_CreateDirectColorTrans(nullptr);
+    std::vector<uint16_t> rgb(size_t(65536) * 3), alone(rgb.size()), run(rgb.size());
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint16_t>(i * 40503u);
+    for (size_t v = 0; v < 65536; ++v)
+        ASSERT_EQ(0, jovCMM_ConvertColors(direct, &rgb[3 * v], 9, &alone[3 * v], 39, 1, nullptr));
+    ASSERT_EQ(0, jovCMM_ConvertColors(direct, rgb.data(), 9, run.data(), 39, 65536, nullptr));
+    EXPECT_EQ(alone, run);
+    jovCMM_CloseTransform(&direct, nullptr);
+}
+
 TEST(ConvertLab2Lab, PackedLabOfVipsImagesTo8Bit)
 {
     // L 100, a 0, b 0 / L 50.0489 (512 of 1023), a -20.125, b 35.5 / L 0, a -128, b 127.875
