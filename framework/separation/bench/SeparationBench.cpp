@@ -9,7 +9,10 @@
 // indexed-colour kernel (one call per tile by design) with a 256-colour palette
 // on the noisy image and on flat artwork, beside the same libvips table run on
 // one thread. A 31-item separation's undo snapshot beside a memcpy of its
-// record, and its ".spt" file loaded beside a plain read of the file.
+// record, and its ".spt" file loaded beside a plain read of the file. One and
+// 8 HSL or HSB items over the planar analysis image the host hands in (planes
+// made from the pixels' own colours), beside memcpy of the output planes and
+// beside libvips turning the same pixels into Lab and one table per item.
 
 #include "framework/colorfilters/CColorIndexed.h"
 #include "framework/filters/StripRunners.h"
@@ -26,6 +29,8 @@
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationIF.h"
 #include "framework/separation/CSeparationItem.h"
+#include "framework/separation/bench/VipsLabTables.h"
+#include "libs/color/HueArithmetic.h"
 #include "libs/geometric/WholeFile.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/bench/SideBySide.h"
@@ -33,8 +38,11 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,6 +240,129 @@ BENCHMARK(HSBKernel)->Apply(KernelArgs);
 BENCHMARK(HSLKernel)->Apply(KernelArgs);
 BENCHMARK(WhiteKernel)->Apply(KernelArgs);
 BENCHMARK(LabKernel)->Apply(KernelArgs);
+
+// The analysis image as the host lays it out (one plane after the other), its
+// planes 6-9 made from each pixel's own R, G, B as the analysis stage does, so the
+// hue kernels meet the grey pixels and table spread of an image.
+struct PlanarAnalysis
+{
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> rgb; // the same pixels interleaved, for libvips
+    TImageRect rect{};
+
+    PlanarAnalysis()
+        : pixels(static_cast<size_t>(kPixels) * kAnalysisPlaneCount), rgb(static_cast<size_t>(kPixels) * 3)
+    {
+        rect.Kind = 3;
+        rect.Bounds = VRect{0, 0, kSide, kSide};
+        rect.FirstChannel = 0;
+        rect.LastChannel = kAnalysisPlaneCount - 1;
+        rect.ColumnStep = 1;
+        rect.RowStep = kSide;
+        rect.PlaneStep = kPixels;
+        for (int i = 0; i < kImageRectChannels; ++i)
+            rect.ChannelTable[i] = static_cast<int16_t>(i);
+        rect.Data = pixels.data();
+        rect.Depth = 8;
+        for (int64_t i = 0; i < kPixels; ++i) {
+            // Broad colour patches with noise, and a grey band.
+            const int64_t x = i % kSide, y = i / kSide;
+            const auto noise = static_cast<uint8_t>((uint64_t(i) * 2654435761u) >> 27);
+            auto r = static_cast<uint8_t>((x * 255 / kSide + noise) & 0xFF);
+            auto g = static_cast<uint8_t>((y * 255 / kSide + 2 * noise) & 0xFF);
+            auto b = static_cast<uint8_t>(((x + y) * 127 / kSide + 3 * noise) & 0xFF);
+            if (y % 256 < 32)
+                g = b = r;
+            uint8_t h = 0, s = 0, v = 0, hh = 0, hs = 0, hl = 0;
+            RGBToHSB(r, g, b, h, s, v);
+            RGBToHSL8(r, g, b, hh, hs, hl);
+            const uint8_t planes[] = {
+                r, g,  b, 0, 0,
+                0, hh, s, v, static_cast<uint8_t>((std::max({r, g, b}) + std::min({r, g, b})) >> 1)};
+            for (int32_t k = 0; k < 10; ++k)
+                pixels[static_cast<size_t>(k * kPixels + i)] = planes[k];
+            rgb[static_cast<size_t>(3 * i)] = r;
+            rgb[static_cast<size_t>(3 * i + 1)] = g;
+            rgb[static_cast<size_t>(3 * i + 2)] = b;
+        }
+    }
+    static constexpr int32_t kAnalysisPlaneCount = 10;
+};
+
+// Arg 0: items (1 or 8), each with one filter of the tag in mode 0 on its own
+// colour, each writing its own plane; arg 1: source kind. One worker, as libvips.
+void HueItems(benchmark::State& state, uint32_t tag)
+{
+    StartVips();
+    static const PlanarAnalysis source;
+    const auto items = static_cast<int32_t>(state.range(0));
+    int32_t kind = static_cast<int32_t>(state.range(1));
+    CNewDataController controller;
+    std::vector<std::unique_ptr<CSeparationItem>> made;
+    std::vector<CSeparationFilter*> filters;
+    for (int32_t i = 0; i < items; ++i) {
+        made.push_back(std::make_unique<CSeparationItem>(&controller, nullptr));
+        const uint8_t colour[4] = {static_cast<uint8_t>(230 - 25 * i), static_cast<uint8_t>(40 + 27 * i),
+                                   static_cast<uint8_t>(30 + 13 * i), 0};
+        made.back()->SetColor(colour, 0);
+        made.back()->SetContrast(30);
+        filters.push_back(made.back()->AddNewFilter(tag));
+        filters.back()->PrepareFilter(&kind);
+    }
+    std::vector<TestImage> planes;
+    for (int32_t i = 0; i < items; ++i) {
+        planes.emplace_back(kSide, kSide, 1);
+        std::memset(planes.back().pixels.data(), 255, planes.back().pixels.size());
+    }
+    const std::vector<uint8_t> from(static_cast<size_t>(kPixels), 0x5A);
+    const VRect area{0, 0, kSide, kSide};
+    UseWorkers(1);
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, anchor = 0, vips = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int32_t i = 0; i < items; ++i)
+            failed |= RunFilterInStrips(*filters[size_t(i)]->GetImageFilter(), &source.rect,
+                                        &planes[size_t(i)].rect, &area, &area) != 0;
+        benchmark::DoNotOptimize(planes.back().pixels.data());
+        const auto middle = Clock::now();
+        for (int32_t i = 0; i < items; ++i)
+            std::memcpy(planes[size_t(i)].pixels.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(planes.back().pixels.data());
+        const auto copied = Clock::now();
+        failed |= !VipsLabTables(source.rgb.data(), source.rgb.size(), kSide, items);
+        const auto end = Clock::now();
+        const double own = std::chrono::duration<double>(middle - start).count();
+        ours += own;
+        anchor += std::chrono::duration<double>(copied - middle).count();
+        vips += std::chrono::duration<double>(end - copied).count();
+        state.SetIterationTime(own);
+    }
+    SetStripWorkerCountForTesting(0);
+    if (failed)
+        state.SkipWithError("a run failed");
+    state.counters["x_anchor"] = anchor > 0 ? ours / anchor : 0;
+    state.counters["x_vips"] = vips > 0 ? ours / vips : 0;
+    CountPixels(state, kPixels * items);
+}
+void HSLItems(benchmark::State& state)
+{
+    HueItems(state, CSepFilterHSL::kType);
+}
+void HSBItems(benchmark::State& state)
+{
+    HueItems(state, CSepFilterHSB::kType);
+}
+void ItemArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"items", "kind"})
+        ->ArgsProduct({{1, 8}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+}
+BENCHMARK(HSLItems)->Apply(ItemArgs);
+BENCHMARK(HSBItems)->Apply(ItemArgs);
 
 // Arg 0: radius; arg 1: 1 worker or all (0).
 void MedianKernel(benchmark::State& state)

@@ -7,6 +7,7 @@
 // libvips'). MPixel/s counts source pixels.
 #include "framework/filters/StripRunners.h"
 #include "framework/host/AutoPluginMain.h"
+#include "framework/separation/bench/VipsLabTables.h"
 #include "platform/host/Host.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/KalidorResultDocuments.h"
@@ -43,48 +44,6 @@ std::vector<uint8_t> SourcePixels(tvrk::host::Host& host, int32_t size)
                 pixels[(size_t(y) * size_t(size) + size_t(x)) * 3 + k] = row[size_t(x)];
         }
     return pixels;
-}
-
-// libvips' comparable work on the same pixels: to Lab, then one look-up table per ink
-// over the 8-bit Lab image, every result pixel computed.
-bool VipsInks(std::vector<uint8_t>& pixels, int32_t size)
-{
-    VipsImage* rgb =
-        vips_image_new_from_memory(pixels.data(), pixels.size(), size, size, 3, VIPS_FORMAT_UCHAR);
-    if (!rgb)
-        return false;
-    rgb->Type = VIPS_INTERPRETATION_sRGB;
-    VipsImage *lab = nullptr, *lab8 = nullptr, *joined = nullptr;
-    VipsImage* inks[kInks] = {};
-    VipsImage* tables[kInks] = {};
-    bool ok = vips_colourspace(rgb, &lab, VIPS_INTERPRETATION_LAB, nullptr) == 0 &&
-              vips_cast(lab, &lab8, VIPS_FORMAT_UCHAR, nullptr) == 0;
-    for (int32_t i = 0; ok && i < kInks; ++i) {
-        uint8_t table[256];
-        for (int32_t v = 0; v < 256; ++v)
-            table[v] = uint8_t((v * (i + 3)) % 256);
-        tables[i] = vips_image_new_from_memory_copy(table, sizeof table, 256, 1, 1, VIPS_FORMAT_UCHAR);
-        ok = tables[i] && vips_maplut(lab8, &inks[i], tables[i], nullptr) == 0;
-    }
-    if (ok)
-        ok = vips_bandjoin(inks, &joined, kInks, nullptr) == 0;
-    if (ok) {
-        size_t length = 0;
-        void* bytes = vips_image_write_to_memory(joined, &length);
-        ok = bytes != nullptr;
-        benchmark::DoNotOptimize(bytes);
-        g_free(bytes);
-    }
-    for (VipsImage* image : {rgb, lab, lab8, joined})
-        if (image)
-            g_object_unref(image);
-    for (int32_t i = 0; i < kInks; ++i) {
-        if (inks[i])
-            g_object_unref(inks[i]);
-        if (tables[i])
-            g_object_unref(tables[i]);
-    }
-    return ok;
 }
 
 void Generate(benchmark::State& state, uint32_t mode, size_t planes)
@@ -126,7 +85,7 @@ void Generate(benchmark::State& state, uint32_t mode, size_t planes)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
         const auto copied = Clock::now();
-        vipsOk &= VipsInks(pixels, size);
+        vipsOk &= VipsLabTables(pixels.data(), pixels.size(), size, kInks);
         const auto vipsDone = Clock::now();
         const double own = std::chrono::duration<double>(made - start).count();
         ours += own;
