@@ -5,32 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-struct HsbPlanes
-{
-    static constexpr int32_t kFirstPlane = 0;
-    static constexpr int32_t kLastPlane = 9;
-
-    const CSeparationHSBIF& kernel;
-
-    int32_t Full(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t range,
-                 int32_t half, int32_t amount, int32_t sign, int32_t step) const
-    {
-        return kernel.EvaluateFullPlanes(px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
-                                         px[o.at[8]], px[o.at[9]], value, mask, range, half, amount, sign,
-                                         step);
-    }
-    int32_t Plain(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t amount,
-                  int32_t sign) const
-    {
-        return kernel.EvaluatePlainPlanes(px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
-                                          px[o.at[8]], px[o.at[9]], value, mask, amount, sign);
-    }
-};
-
-} // namespace
-
 CSeparationHSBIF::CSeparationHSBIF() = default;
 
 CSeparationHSBIF::~CSeparationHSBIF() = default;
@@ -86,10 +60,6 @@ int32_t CSeparationHSBIF::EvaluatePlain(int32_t r, int32_t g, int32_t b, int32_t
 int16_t CSeparationHSBIF::FilterTilePlanes(const TImageRect* source, const TImageRect* destination,
                                            const VRect* sourceArea, const VRect* destinationArea) const
 {
-    const SepTileValues t =
-        MakeTileValues(m_params.amount, m_params.mode, m_params.contrast, m_params.plainInk);
-    const HsbPlanes own{*this};
-    const std::shared_ptr<const SepHueTables> tables = m_tables.For(m_params);
-    return ::FilterTilePlanes(SepHuePlanes<HsbPlanes, 8>{own, *tables}, m_params.sourceKind, t, source,
-                              destination, sourceArea, destinationArea);
+    const std::shared_ptr<const SepHueTables> tables = m_tables.For(m_params, false);
+    return FilterHueTile(*tables, source, destination, sourceArea, destinationArea);
 }

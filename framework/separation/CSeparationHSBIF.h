@@ -1,7 +1,7 @@
 #pragma once
 // The HSB kernel: ink by a pixel's hue (plane 6), saturation (plane 7) and
-// brightness (plane 8) weighted through three tables, over the shared plane tile
-// operation (FilterTilePlanes). The evaluations of a single RGB colour take the
+// brightness (plane 8) weighted through three tables; its tiles run through the
+// tables of SepHueModel.h (FilterHueTile). The evaluations of a single RGB colour take the
 // HSL saturation where the tile reads plane 7 (the HSB saturation), so a colour
 // alone and the same colour in a tile can differ.
 

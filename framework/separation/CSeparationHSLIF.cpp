@@ -5,27 +5,6 @@
 
 namespace {
 
-struct HslPlanes
-{
-    static constexpr int32_t kFirstPlane = 0;
-    static constexpr int32_t kLastPlane = 9;
-
-    const CSeparationHSLIF& kernel;
-
-    int32_t Full(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t range,
-                 int32_t half, int32_t amount, int32_t sign, int32_t step) const
-    {
-        return kernel.EvaluateFullPlanes(px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
-                                         px[o.at[9]], value, mask, range, half, amount, sign, step);
-    }
-    int32_t Plain(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t amount,
-                  int32_t sign) const
-    {
-        return kernel.EvaluatePlainPlanes(px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
-                                          px[o.at[9]], value, mask, amount, sign);
-    }
-};
-
 // Hue, saturation and lightness of a colour in integers.
 void HslOfColour(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l)
 {
@@ -80,10 +59,6 @@ int32_t CSeparationHSLIF::EvaluatePlain(int32_t r, int32_t g, int32_t b, int32_t
 int16_t CSeparationHSLIF::FilterTilePlanes(const TImageRect* source, const TImageRect* destination,
                                            const VRect* sourceArea, const VRect* destinationArea) const
 {
-    const SepTileValues t =
-        MakeTileValues(m_params.amount, m_params.mode, m_params.contrast, m_params.plainInk);
-    const HslPlanes own{*this};
-    const std::shared_ptr<const SepHueTables> tables = m_tables.For(m_params);
-    return ::FilterTilePlanes(SepHuePlanes<HslPlanes, 9>{own, *tables}, m_params.sourceKind, t, source,
-                              destination, sourceArea, destinationArea);
+    const std::shared_ptr<const SepHueTables> tables = m_tables.For(m_params, true);
+    return FilterHueTile(*tables, source, destination, sourceArea, destinationArea);
 }

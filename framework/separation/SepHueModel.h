@@ -8,9 +8,11 @@
 
 #include "framework/separation/SeparationPixels.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct SepHueParams
 {
@@ -46,50 +48,38 @@ int32_t HueEvaluatePlain(const SepHueParams& p, int32_t r, int32_t g, int32_t b,
 // a sum of 255, d x 255 / (510 - max - min) above.
 int32_t HslSaturation(int32_t r, int32_t g, int32_t b);
 
-// What the evaluations derive from a kernel's parameters alone, made once so that a
-// pixel costs table reads and two scalings: the third-by-hue products, the darkness
-// stretch F of every lightness for the item's contrast range and for the plain range
-// (255, half 0) the masking modes use, and the ink of every product through the amount.
-// The results are those of HueEvaluateFull and HueEvaluatePlain.
+// What a hue kernel's tile derives from its parameters alone, made once so that a
+// pixel costs two table reads (three for HSB's full evaluation) and byte arithmetic,
+// with no division: the weight of every (third, hue) pair, for HSL's full evaluation
+// with the darkness stretch of its lightness folded in (the third plane is the
+// lightness); the darkness stretch of every lightness for HSB's full evaluation; and
+// the ink of every (weight, saturation) pair through the levels and the amount,
+// clamped at 255 (any more moves a channel value no further). Mode 0 stretches by
+// the item's contrast range, modes 1 and 2 by the plain range (255, half 0). The
+// results are those of HueEvaluateFull and HueEvaluatePlain in the tile walk of
+// FilterTilePlanes.
 struct SepHueTables
 {
-    explicit SepHueTables(const SepHueParams& p);
-    // True when the tables were made from parameters that evaluate alike.
+    SepHueTables(const SepHueParams& p, bool thirdIsLightness);
+    // True when the tables were made from these parameters.
     bool Serves(const SepHueParams& p) const;
 
-    int32_t amount; // |amount|
-    int32_t range;  // the item's contrast range and its half
-    int32_t half;
-    uint8_t hue[256], saturation[256], third[256], levels[256];
-    uint8_t stretchItem[256];   // F for the item's range
-    uint8_t stretchPlain[256];  // F for range 255, half 0
-    int32_t fullInk[256];       // scale255(255 - levels[255 - x], amount)
-    int32_t plainInk[256];      // scale255(x, amount)
-    uint8_t thirdHue[256][256]; // scale255(third[t], hue[h])
+    SepHueParams made;
+    bool thirdIsLightness;
+    int32_t kind;      // source kind: 0 full, 1 plain; anything else leaves tiles alone
+    int32_t mode;      // after the swap of a negative amount
+    int32_t sign;      // of the amount, for mode 0
+    int32_t amount;    // |amount|
+    bool stepped;      // plain ink in the full evaluation: only 255 and 0 survive
+    uint8_t selectAdd; // mode 2: k = clamp(r + amount - 255, 0, 255) as two saturating steps
+    uint8_t selectSub; //   k = (r +sat selectAdd) -sat selectSub
+    bool stretchApart; // the weight is still to be stretched by stretch[lightness]
+    // Each table has 4 bytes more, so a 32-bit read at its last entry stays inside.
+    alignas(64) uint8_t stretch[256 + 4];
+    alignas(64) uint8_t weight[256 * 256 + 4]; // [third][hue]
+    alignas(64) uint8_t ink[256 * 256 + 4];    // [weight][saturation]
 
-    // F for a range and half, or null for a pair the tables do not hold.
-    const uint8_t* Stretch(int32_t r, int32_t h) const
-    {
-        if (r == range && h == half)
-            return stretchItem;
-        return r == 255 && h == 0 ? stretchPlain : nullptr;
-    }
-    int32_t Full(const uint8_t* stretch, int32_t r, int32_t g, int32_t b, int32_t h, int32_t s, int32_t t,
-                 int32_t l, int32_t value, int32_t mask, int32_t sign, int32_t step) const
-    {
-        if (IsGreyPixel(r, g, b))
-            return value;
-        const int32_t x = Scale255(Scale255(stretch[l], thirdHue[t][h]), saturation[s]);
-        return ApplyInk(value, fullInk[x], mask, sign, step);
-    }
-    int32_t Plain(int32_t r, int32_t g, int32_t b, int32_t h, int32_t s, int32_t t, int32_t value,
-                  int32_t mask, int32_t sign) const
-    {
-        if (IsGreyPixel(r, g, b))
-            return value;
-        const int32_t x = Scale255(thirdHue[t][h], saturation[s]);
-        return ApplyInk(value, plainInk[x], mask, sign, 1);
-    }
+    bool Runs() const { return (kind == 0 || kind == 1) && mode >= 0 && mode <= 2; }
 };
 
 // A kernel's tables, remade when its parameters change. Bands of one tile run at once,
@@ -102,40 +92,51 @@ public:
     SepHueTableCache(const SepHueTableCache&) {}
     SepHueTableCache& operator=(const SepHueTableCache&) { return *this; }
 
-    std::shared_ptr<const SepHueTables> For(const SepHueParams& p) const;
+    std::shared_ptr<const SepHueTables> For(const SepHueParams& p, bool thirdIsLightness) const;
 
 private:
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<const SepHueTables> m_tables;
 };
 
-// The evaluation of the hue kernels' tile operation (FilterTilePlanes) over the
-// tables: Third picks the plane of the third table (8 HSB brightness, 9 HSL
-// lightness). A call with a range, half or amount the tables were not made for goes to
-// the kernel's own evaluation.
-template <class Kernel, int32_t Third> struct SepHuePlanes
+// One row of a hue tile: the planes a pixel is read from (R, G, B, hue, saturation,
+// third, lightness), its mask (null: 255 everywhere) and the channel written, each
+// with its own column step.
+struct SepHueRow
 {
-    static constexpr int32_t kFirstPlane = 0;
-    static constexpr int32_t kLastPlane = 9;
-
-    const Kernel& kernel;
-    const SepHueTables& tables;
-
-    int32_t Full(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t range,
-                 int32_t half, int32_t amount, int32_t sign, int32_t step) const
-    {
-        const uint8_t* stretch = tables.Stretch(range, half);
-        if (!stretch || amount != tables.amount)
-            return kernel.Full(px, o, value, mask, range, half, amount, sign, step);
-        return tables.Full(stretch, px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
-                           px[o.at[Third]], px[o.at[9]], value, mask, sign, step);
-    }
-    int32_t Plain(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t amount,
-                  int32_t sign) const
-    {
-        if (amount != tables.amount)
-            return kernel.Plain(px, o, value, mask, amount, sign);
-        return tables.Plain(px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]], px[o.at[Third]],
-                            value, mask, sign);
-    }
+    const uint8_t* r;
+    const uint8_t* g;
+    const uint8_t* b;
+    const uint8_t* h;
+    const uint8_t* s;
+    const uint8_t* t;
+    const uint8_t* l;
+    const uint8_t* mask;
+    uint8_t* d;
+    ptrdiff_t step;
+    ptrdiff_t maskStep;
+    ptrdiff_t dStep;
+    int32_t count;
 };
+using SepHueRowFn = void (*)(const SepHueTables& tables, const SepHueRow& row);
+
+// The rows in plain C++, any steps.
+void SepHueRowScalar(const SepHueTables& tables, const SepHueRow& row);
+// A way to run rows: the plain one first, then those this processor can run
+// (SSE4.1, AVX2). Every way gives the same bytes; the vector ones take rows whose
+// steps are all 1 and hand any other row to the plain one.
+struct SepHueRowPath
+{
+    const char* name;
+    SepHueRowFn run;
+};
+std::vector<SepHueRowPath> SepHueRowPaths();
+// The fastest of them, chosen once.
+SepHueRowFn SepHueFastestRows();
+
+// The hue kernels' tile operation over their tables: the third plane is 9 (HSL
+// lightness) for tables of a lightness model, else 8 (HSB brightness). Source kind and mode outside the
+// tables' range, a missing record or area, or a source without planes 0-9 leave the tile as it is. Returns 0.
+// rows picks the way to run rows (null: the fastest).
+int16_t FilterHueTile(const SepHueTables& tables, const TImageRect* source, const TImageRect* destination,
+                      const VRect* sourceArea, const VRect* destinationArea, SepHueRowFn rows = nullptr);

@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -337,6 +339,203 @@ TEST(HueFilters, CurveDeltas)
     EXPECT_EQ(hsl.GetHueCurve()->GetCount(), 4 * 256) << "hue still merged";
     EXPECT_EQ(hsl.GetSaturationCurve()->GetCount(), 256) << "saturation still merged";
     EXPECT_EQ(hsl.GetLightCurve()->GetCount(), lightPoints) << "light skipped";
+}
+
+// The reference of the hue tiles: the evaluations of a single pixel through the
+// parameter block, walked as every plane kernel walks its tile.
+template <int32_t Third> struct ReferenceHue
+{
+    static constexpr int32_t kFirstPlane = 0;
+    static constexpr int32_t kLastPlane = 9;
+
+    const SepHueParams& p;
+
+    int32_t Full(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t range,
+                 int32_t half, int32_t amount, int32_t sign, int32_t step) const
+    {
+        return HueEvaluateFull(p, px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
+                               px[o.at[Third]], px[o.at[9]], value, mask, range, half, amount, sign, step);
+    }
+    int32_t Plain(const uint8_t* px, const SepPlaneOffsets& o, int32_t value, int32_t mask, int32_t amount,
+                  int32_t sign) const
+    {
+        return HueEvaluatePlain(p, px[o.at[0]], px[o.at[1]], px[o.at[2]], px[o.at[6]], px[o.at[7]],
+                                px[o.at[Third]], value, mask, amount, sign);
+    }
+};
+
+uint32_t Next(uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+// A 53 x 6 analysis tile, planar (as the host hands it in) or interleaved, with a mask:
+// its first row holds the pixels at the edges of the grey test and the byte range,
+// the others noise; the channel starts as noise too.
+struct HueTile
+{
+    static constexpr int32_t kWidth = 53;
+    static constexpr int32_t kHeight = 6;
+    std::vector<uint8_t> planes;
+    std::vector<uint8_t> maskBytes;
+    std::vector<uint8_t> channel;
+    TImageMask mask{};
+    TImageRect source{};
+    TImageRect destination{};
+
+    HueTile(bool planar, uint32_t seed)
+        : planes(size_t(kWidth) * kHeight * 10), maskBytes(size_t(kWidth) * kHeight),
+          channel(size_t(kWidth) * kHeight)
+    {
+        const auto at = [&](int32_t x, int32_t y, int32_t p) -> uint8_t& {
+            return planes[planar ? size_t(p) * kWidth * kHeight + size_t(y) * kWidth + size_t(x)
+                                 : (size_t(y) * kWidth + size_t(x)) * 10 + size_t(p)];
+        };
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                for (int32_t p = 0; p < 10; ++p)
+                    at(x, y, p) = uint8_t(Next(seed));
+                maskBytes[size_t(y * kWidth + x)] = uint8_t(Next(seed));
+                channel[size_t(y * kWidth + x)] = uint8_t(Next(seed));
+            }
+        const uint8_t edges[][3] = {{0, 0, 0},       {255, 255, 255}, {100, 101, 100}, {101, 100, 100},
+                                    {100, 100, 101}, {100, 102, 100}, {102, 100, 101}, {0, 1, 2},
+                                    {255, 254, 255}, {255, 253, 254}, {255, 0, 0},     {0, 255, 0},
+                                    {0, 0, 255},     {1, 0, 1},       {254, 255, 253}, {128, 128, 130}};
+        const uint8_t channels[] = {0, 255, 1, 254, 128};
+        const uint8_t masks[] = {255, 0, 1, 128, 255, 254};
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint8_t* rgb = edges[size_t(x) % std::size(edges)];
+            for (int32_t p = 0; p < 3; ++p)
+                at(x, 0, p) = rgb[p];
+            for (int32_t p : {6, 7, 8, 9})
+                at(x, 0, p) = uint8_t(x % 3 == 0 ? 0 : x % 3 == 1 ? 255 : at(x, 0, p));
+            channel[size_t(x)] = channels[size_t(x) % std::size(channels)];
+            maskBytes[size_t(x)] = masks[size_t(x) % std::size(masks)];
+        }
+        source.Kind = 3;
+        source.Bounds = VRect{0, 0, kHeight, kWidth};
+        source.LastChannel = 9;
+        source.ColumnStep = planar ? 1 : 10;
+        source.RowStep = planar ? kWidth : kWidth * 10;
+        source.PlaneStep = planar ? kWidth * kHeight : 1;
+        source.Data = planes.data();
+        source.Depth = 8;
+        mask.data = maskBytes.data();
+        mask.rowBytes = kWidth;
+        mask.colBytes = 1;
+        source.Mask = &mask;
+        destination = source;
+        destination.LastChannel = 0;
+        destination.ColumnStep = 1;
+        destination.RowStep = kWidth;
+        destination.PlaneStep = kWidth * kHeight;
+        destination.Data = channel.data();
+        destination.Mask = nullptr;
+    }
+    // A copy reads and writes its own bytes.
+    HueTile(const HueTile& other)
+        : planes(other.planes), maskBytes(other.maskBytes), channel(other.channel), mask(other.mask),
+          source(other.source), destination(other.destination)
+    {
+        source.Data = planes.data();
+        mask.data = other.mask.data ? maskBytes.data() : nullptr;
+        source.Mask = other.source.Mask ? &mask : nullptr;
+        destination.Data = channel.data();
+    }
+    HueTile& operator=(const HueTile&) = delete;
+};
+
+// Hue, saturation, third and levels tables of noise, the curves a user may draw.
+SepHueParams NoisyBlock(uint32_t seed, int32_t kind, int32_t mode, int32_t amount, double contrast,
+                        bool plainInk)
+{
+    SepHueParams p{};
+    p.sourceKind = kind;
+    p.mode = mode;
+    p.amount = amount;
+    p.contrast = contrast;
+    p.plainInk = plainInk;
+    for (uint8_t* table : {p.hue, p.saturation, p.third, p.levels})
+        for (int32_t i = 0; i < 256; ++i)
+            table[i] = uint8_t(Next(seed));
+    return p;
+}
+
+// Every source kind and mode, amounts past both ends, contrasts at both ends, plain
+// ink or not; one kernel of each model takes every block in turn, so tables kept from
+// an earlier block would show. The kernel's tile (the fastest way), every way this
+// processor runs and the single-pixel evaluations give the same bytes on planar and
+// interleaved tiles, over a part of the tile and its edge pixels.
+template <class Kernel, int32_t Third> void CompareHueTiles(bool lightness)
+{
+    Kernel kernel;
+    const std::vector<SepHueRowPath> paths = SepHueRowPaths();
+    ASSERT_STREQ(paths.front().name, "scalar");
+    uint32_t seed = 7;
+    const VRect sourceArea{0, 3, HueTile::kHeight, HueTile::kWidth};
+    const VRect destinationArea{0, 0, HueTile::kHeight, HueTile::kWidth - 3};
+    for (int32_t kind : {0, 1, 2})
+        for (int32_t mode : {0, 1, 2, 3})
+            for (int32_t amount : {255, 128, -77, 300, -25500})
+                for (double contrast : {0.0, 30.0, 255.0})
+                    for (bool plainInk : {false, true}) {
+                        // A kind or mode that leaves the tile alone, once.
+                        if ((kind == 2 || mode == 3) && (amount != 255 || contrast != 0.0))
+                            continue;
+                        const SepHueParams p = NoisyBlock(seed++, kind, mode, amount, contrast, plainInk);
+                        kernel.SetParameters(&p);
+                        const SepTileValues t = MakeTileValues(p.amount, p.mode, p.contrast, p.plainInk);
+                        const SepHueTables tables(p, lightness);
+                        for (bool planar : {true, false}) {
+                            const HueTile start(planar, seed);
+                            HueTile expected = start;
+                            ::FilterTilePlanes(ReferenceHue<Third>{p}, p.sourceKind, t, &expected.source,
+                                               &expected.destination, &sourceArea, &destinationArea);
+                            HueTile tile = start;
+                            kernel.FilterTile(&tile.source, &tile.destination, &sourceArea, &destinationArea);
+                            const std::string what =
+                                "kind " + std::to_string(kind) + " mode " + std::to_string(mode) +
+                                " amount " + std::to_string(amount) + " contrast " +
+                                std::to_string(contrast) + " plain ink " + std::to_string(plainInk) +
+                                (planar ? " planar" : " interleaved");
+                            ASSERT_EQ(tile.channel, expected.channel) << what;
+                            for (const SepHueRowPath& path : paths) {
+                                HueTile way = start;
+                                FilterHueTile(tables, &way.source, &way.destination, &sourceArea,
+                                              &destinationArea, path.run);
+                                ASSERT_EQ(way.channel, expected.channel) << what << ", " << path.name;
+                            }
+                        }
+                    }
+}
+
+TEST(HueTiles, EveryWayGivesTheBytesOfThePixelEvaluations)
+{
+    CompareHueTiles<CSeparationHSLIF, 9>(true);
+    CompareHueTiles<CSeparationHSBIF, 8>(false);
+}
+
+TEST(HueTiles, WithoutAMaskEveryPixelTakesFullWeight)
+{
+    // No mask, and a mask record without bytes: both the same as a mask of 255.
+    SepHueParams p = NoisyBlock(3, 0, 0, 200, 40.0, false);
+    const SepHueTables tables(p, true);
+    const VRect area{0, 0, HueTile::kHeight, HueTile::kWidth};
+    for (const SepHueRowPath& path : SepHueRowPaths()) {
+        HueTile full(true, 11);
+        std::fill(full.maskBytes.begin(), full.maskBytes.end(), uint8_t(255));
+        FilterHueTile(tables, &full.source, &full.destination, &area, &area, path.run);
+        HueTile none(true, 11);
+        none.source.Mask = nullptr;
+        FilterHueTile(tables, &none.source, &none.destination, &area, &area, path.run);
+        EXPECT_EQ(none.channel, full.channel) << path.name;
+        HueTile empty(true, 11);
+        empty.mask.data = nullptr;
+        FilterHueTile(tables, &empty.source, &empty.destination, &area, &area, path.run);
+        EXPECT_EQ(empty.channel, full.channel) << path.name;
+    }
 }
 
 } // namespace
