@@ -78,6 +78,38 @@ uint32_t ScaledSample(const NImageDesc& image, int32_t row, int32_t column, int3
     return OnHostScale(image) ? FromHostScale(v) : v;
 }
 
+// The source conversion's row: the colour samples of row r gathered into a packed row
+// for the library, and back the converted colour samples with the extra channels after
+// them (rescaled from the source's depth), for one pair of 8- or 16-bit depths: the
+// samples copied by pointer, without working out each one's address and depth.
+template <typename In> void GatherColours(const NImageDesc& in, int32_t r, int32_t colours, uint8_t* packed)
+{
+    const uint8_t* pixel = At(in, r, 0, 0);
+    for (int32_t c = 0; c < in.width; ++c, pixel += in.columnStep)
+        for (int32_t k = 0; k < colours; ++k, packed += sizeof(In))
+            std::memcpy(packed, pixel + static_cast<std::ptrdiff_t>(k) * in.sampleStep, sizeof(In));
+}
+
+template <typename In, typename Out>
+void ScatterColours(const NImageDesc& in, int32_t sourceColours, const uint8_t* converted, int32_t colours,
+                    const NImageDesc& out, int32_t r)
+{
+    const bool hostScale = OnHostScale(in);
+    const uint8_t* source = At(in, r, 0, sourceColours);
+    uint8_t* pixel = At(out, r, 0, 0);
+    for (int32_t c = 0; c < out.width; ++c, pixel += out.columnStep, source += in.columnStep) {
+        for (int32_t k = 0; k < colours; ++k, converted += sizeof(Out))
+            std::memcpy(pixel + static_cast<std::ptrdiff_t>(k) * out.sampleStep, converted, sizeof(Out));
+        for (int32_t k = colours; k < out.channels; ++k) {
+            In v;
+            std::memcpy(&v, source + static_cast<std::ptrdiff_t>(k - colours) * in.sampleStep, sizeof v);
+            const uint32_t scaled = hostScale ? FromHostScale(v) : v;
+            const auto value = static_cast<Out>(Rescale(scaled, 8 * sizeof(In), 8 * sizeof(Out)));
+            std::memcpy(pixel + static_cast<std::ptrdiff_t>(k) * out.sampleStep, &value, sizeof value);
+        }
+    }
+}
+
 int32_t CheckSize(const NImageDesc& a, const NImageDesc& b)
 {
     if (a.width != b.width)
@@ -476,13 +508,31 @@ int32_t NColorationFilter::ConvertSource(const Band& band, NImageDesc* in, NImag
                                    0,
                                    outBytes,
                                    converted.data()};
+    using Gather = void (*)(const NImageDesc&, int32_t, int32_t, uint8_t*);
+    using Scatter = void (*)(const NImageDesc&, int32_t, const uint8_t*, int32_t, const NImageDesc&, int32_t);
+    Gather gather = nullptr;
+    Scatter scatter = nullptr;
+    if (IsShallow(in->depth) && IsShallow(out->depth)) {
+        const bool in8 = in->depth == 8, out8 = out->depth == 8;
+        gather = in8 ? GatherColours<uint8_t> : GatherColours<uint16_t>;
+        scatter = in8 ? (out8 ? ScatterColours<uint8_t, uint8_t> : ScatterColours<uint8_t, uint16_t>)
+                      : (out8 ? ScatterColours<uint16_t, uint8_t> : ScatterColours<uint16_t, uint16_t>);
+    }
     for (int32_t r = 0; r < in->height; ++r) {
-        for (int32_t c = 0; c < in->width; ++c)
-            for (int32_t k = 0; k < sourceColor; ++k)
-                Store(gatheredDesc, 0, c, k, Sample(*in, r, c, k));
+        if (gather != nullptr) {
+            gather(*in, r, sourceColor, gathered.data());
+        } else {
+            for (int32_t c = 0; c < in->width; ++c)
+                for (int32_t k = 0; k < sourceColor; ++k)
+                    Store(gatheredDesc, 0, c, k, Sample(*in, r, c, k));
+        }
         const int32_t status = convertRow(gathered.data(), converted.data(), in->width);
         if (status < 0)
             return status;
+        if (scatter != nullptr) {
+            scatter(*in, sourceColor, converted.data(), workColor, *out, r);
+            continue;
+        }
         for (int32_t c = 0; c < in->width; ++c) {
             for (int32_t k = 0; k < workColor; ++k)
                 Store(*out, r, c, k, Sample(convertedDesc, 0, c, k));

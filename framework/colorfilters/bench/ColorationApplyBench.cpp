@@ -2,7 +2,8 @@
 // ProPhoto RGB channels and 8 ink channels) is converted into the coloration's sRGB
 // profile row by row, then mixed with 8 channel filters; one band, and all workers
 // through the kernel strip runner with one filter copy per band. Beside it, LittleCMS
-// converting the same colour channels between the same profiles.
+// converting the same colour channels between the same profiles. The same Apply without
+// items is the source conversion alone, beside the same anchor.
 
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
@@ -43,10 +44,12 @@ int32_t ApplyBand(const TImageRect*, const TImageRect*, const VRect*, const VRec
     return band.Apply(source, destination);
 }
 
-void ApplyWithSourceConversion(benchmark::State& state)
+// Items: how many of the 8 ink channels the coloration mixes (none: the source
+// conversion alone, the same work as the anchor's).
+void RunApply(benchmark::State& state, int items)
 {
     auto coloration = colorationtest::Coloration(kSpaceRGB, {{"CopySource", "Y"}, {"UseSourceProfile", "N"}});
-    for (int i = 0; i < kInks; ++i) {
+    for (int i = 0; i < items; ++i) {
         const uint8_t c = static_cast<uint8_t>(30 * i);
         coloration->AddItem(colorationtest::Item(i, "Multiply", {c, static_cast<uint8_t>(255 - c), 120}),
                             false);
@@ -111,6 +114,16 @@ void ApplyWithSourceConversion(benchmark::State& state)
     cmsCloseProfile(from);
     cmsCloseProfile(to);
 }
+void ApplyWithSourceConversion(benchmark::State& state)
+{
+    RunApply(state, kInks);
+}
 BENCHMARK(ApplyWithSourceConversion)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void ApplySourceConversionAlone(benchmark::State& state)
+{
+    RunApply(state, 0);
+}
+BENCHMARK(ApplySourceConversionAlone)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
