@@ -155,6 +155,14 @@ bool HostConversion(int32_t depth, int32_t outputSpace, int32_t& samples, int& f
 template <typename T> void ConvertToHostForm(const NImageDesc& image, int32_t samples, int from, int to)
 {
     const CMMLibrary& cmm = CMMLibrary::Calls();
+    // Rows whose pixels hold just these samples, one after the other, convert in place.
+    if (image.sampleStep == int32_t(sizeof(T)) && image.columnStep == samples * int32_t(sizeof(T))) {
+        for (int32_t y = 0; y < image.height && image.width > 0; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(image.data) + ptrdiff_t(y) * image.rowStep;
+            cmm.m_convertPS(row, from, row, to, image.width);
+        }
+        return;
+    }
     std::vector<T> in(size_t(image.width) * size_t(samples)), out(in.size());
     for (int32_t y = 0; y < image.height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(image.data) + ptrdiff_t(y) * image.rowStep;
