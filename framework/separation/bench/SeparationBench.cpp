@@ -12,7 +12,8 @@
 // record, and its ".spt" file loaded beside a plain read of the file. One and
 // 8 HSL or HSB items over the planar analysis image the host hands in (planes
 // made from the pixels' own colours), beside memcpy of the output planes and
-// beside libvips turning the same pixels into Lab and one table per item.
+// beside libvips turning the same pixels into Lab and one table per item; each way
+// of running the hue rows this processor has beside memcpy of the output plane.
 
 #include "framework/colorfilters/CColorIndexed.h"
 #include "framework/filters/StripRunners.h"
@@ -27,8 +28,10 @@
 #include "framework/separation/CSepFilterLAB.h"
 #include "framework/separation/CSepFilterW.h"
 #include "framework/separation/CSeparation.h"
+#include "framework/separation/CSeparationHSLIF.h"
 #include "framework/separation/CSeparationIF.h"
 #include "framework/separation/CSeparationItem.h"
+#include "framework/separation/SepHueModel.h"
 #include "framework/separation/bench/VipsLabTables.h"
 #include "libs/color/HueArithmetic.h"
 #include "libs/geometric/WholeFile.h"
@@ -363,6 +366,46 @@ void ItemArgs(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(HSLItems)->Apply(ItemArgs);
 BENCHMARK(HSBItems)->Apply(ItemArgs);
+
+// Arg: a way to run the hue rows (0 plain C++, 1 SSE4.1, 2 AVX2) over the planar
+// analysis image in one call on one thread, an HSL filter's full evaluation in mode 0,
+// beside memcpy of the output plane.
+void HueRowWays(benchmark::State& state)
+{
+    static const PlanarAnalysis source;
+    const std::vector<SepHueRowPath> paths = SepHueRowPaths();
+    const auto way = static_cast<size_t>(state.range(0));
+    if (way >= paths.size()) {
+        state.SkipWithError("this processor has no such way");
+        return;
+    }
+    state.SetLabel(paths[way].name);
+    CNewDataController controller;
+    CSeparationItem item(&controller, nullptr);
+    const uint8_t orange[4] = {230, 120, 30, 0};
+    item.SetColor(orange, 0);
+    item.SetContrast(30);
+    auto* filter = static_cast<CSepFilterHSL*>(item.AddNewFilter(CSepFilterHSL::kType));
+    const int32_t kind = 0;
+    filter->PrepareFilter(&kind);
+    const SepHueTables tables(filter->GetKernel()->GetParams(), true);
+    TestImage destination(kSide, kSide, 1);
+    std::memset(destination.pixels.data(), 255, destination.pixels.size());
+    const std::vector<uint8_t> from(destination.pixels.size(), 0x5A);
+    const VRect area{0, 0, kSide, kSide};
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            FilterHueTile(tables, &source.rect, &destination.rect, &area, &area, paths[way].run);
+            benchmark::DoNotOptimize(destination.pixels.data());
+        },
+        [&] {
+            std::memcpy(destination.pixels.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(destination.pixels.data());
+        });
+    CountPixels(state, kPixels);
+}
+BENCHMARK(HueRowWays)->ArgName("way")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Arg 0: radius; arg 1: 1 worker or all (0).
 void MedianKernel(benchmark::State& state)
