@@ -227,6 +227,14 @@ int32_t CChromuxIF::SeparatePixels(const uint16_t* in, uint16_t* out, uint32_t t
         const uint16_t g = in[3 * size_t(i) + 1];
         const uint16_t b = in[3 * size_t(i) + 2];
         uint16_t* values = out + size_t(i) * size_t(n);
+        // The colours of a design land all over the 16M-entry table: asking for the
+        // entry a few pixels ahead lets its memory come while this pixel is served.
+        constexpr uint32_t kAhead = 16;
+        if (cache != nullptr && i + kAhead < count) {
+            const uint16_t* ahead = &in[3 * size_t(i + kAhead)];
+            if (const uint8_t* later = cache->GetEntry(Narrow(ahead[0]), Narrow(ahead[1]), Narrow(ahead[2])))
+                __builtin_prefetch(later);
+        }
         const uint8_t* entry = nullptr;
         if (known && r == key[0] && g == key[1] && b == key[2]) {
             std::copy_n(previous, n, values);

@@ -1,7 +1,9 @@
 // Reading a recipe and its per-pixel steps, each beside what a caller would use
 // instead for the same work: LittleCMS building an sRGB to CMYK transform (what a
 // colour picker would build per pick), and LittleCMS transforming the same
-// pixels. The ratios are printed after the runs.
+// pixels. The hue-mask and contact steps are timed through their per-pixel entries and
+// as the engine runs them, prepared once for a run of pixels. The ratios are printed
+// after the runs.
 #include "framework/recipe/CChromux.h"
 
 #include "platform/cmm/jovCMM.h"
@@ -193,6 +195,48 @@ void BM_ChannelContactStep(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelContactStep);
 
+// The same two steps as the engine runs them: the items prepared once for a run of
+// pixels, then each pixel from the flat records.
+void BM_HueMaskRow(benchmark::State& state)
+{
+    const CChromuxMasksContainer& masks = *EightChannelRecipe().GetMasks();
+    std::vector<CChromuxMasksContainer::PreparedMask> prepared;
+    std::vector<uint16_t> values = Input().values;
+    for (auto _ : state) {
+        masks.Prepare(kChannels, prepared);
+        for (int i = 0; i < kPixels; ++i)
+            CChromuxMasksContainer::ApplyPrepared(prepared.data(), prepared.size(), Input().hue[size_t(i)],
+                                                  Input().lightness[size_t(i)],
+                                                  values.data() + size_t(i) * kChannels);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_HueMaskRow);
+
+void BM_ChannelContactRow(benchmark::State& state)
+{
+    const CChromux& recipe = EightChannelRecipe();
+    const CChromuxChannelsContactContainer& contacts = *recipe.GetChannelsContact();
+    const int64_t weight = CChromuxChannelsContactContainer::HeldInkLimitWeight(recipe.GetInkLimitWeight());
+    std::vector<CChromuxChannelsContactContainer::PreparedContact> prepared;
+    std::vector<uint16_t> values = Input().values;
+    for (auto _ : state) {
+        contacts.Prepare(kChannels, prepared);
+        for (int i = 0; i < kPixels; ++i) {
+            uint16_t* pixel = values.data() + size_t(i) * kChannels;
+            uint16_t snapshot[CChromuxChannelsContactContainer::kSnapshotSlots];
+            std::copy(pixel, pixel + kChannels, snapshot);
+            snapshot[CChromuxChannelsContactContainer::kNoInkSlot] = 65535;
+            CChromuxChannelsContactContainer::ApplyPrepared(prepared.data(), prepared.size(), snapshot, pixel,
+                                                            weight, 65535 - pixel[3]);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_ChannelContactRow);
+
 void BM_SecondColorStep(benchmark::State& state)
 {
     const CChromuxSecondColorsContainer& second = *EightChannelRecipe().GetSecondColors();
@@ -234,8 +278,8 @@ public:
     {
         ConsoleReporter::Finalize();
         Ratio("BM_ParseHeavyRecipe", "BM_LcmsCreateTransform", "recipe read / transform built");
-        for (const char* step :
-             {"BM_HueMaskStep", "BM_ChannelContactStep", "BM_SecondColorStep", "BM_LightMaskStep"})
+        for (const char* step : {"BM_HueMaskStep", "BM_ChannelContactStep", "BM_HueMaskRow",
+                                 "BM_ChannelContactRow", "BM_SecondColorStep", "BM_LightMaskStep"})
             Ratio(step, "BM_LcmsTransformPixels", "step per pixel / LittleCMS per pixel");
     }
 
