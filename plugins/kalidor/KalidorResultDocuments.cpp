@@ -10,7 +10,10 @@
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
+#include "framework/host/stages/CPILayerKalidor.h"
 #include "framework/host/stages/CPILayerPreKalidor.h"
+#include "framework/host/stages/CPILayerView.h"
 #include "framework/host/stages/SeparationListLock.h"
 #include "framework/panes/ProgressUI.h"
 #include "framework/separation/CSeparation.h"
@@ -24,10 +27,12 @@
 #include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/KalidorResultColoration.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +107,8 @@ void KalidorResultDocuments::BeginPass(bool combination, bool coloration)
         m_view = -1;
         throw NException("the chain takes no further view", psapi::kPSMemFullErr);
     }
+    if (m_in.reader && m_in.readerView >= 0)
+        m_in.reader->ShareView(m_view, m_in.readerView);
     if (m_in.progress)
         m_in.progress->Reset();
     const auto set = [&](int32_t stage, bool on) {
@@ -115,25 +122,119 @@ void KalidorResultDocuments::BeginPass(bool combination, bool coloration)
     set(m_in.indexedStage, false);
 }
 
-void KalidorResultDocuments::RunPass(int32_t mode)
+ChannelSelection KalidorResultDocuments::PassDefaults() const
 {
-    const int32_t height = int32_t(m_in.documentInfo.height);
-    const int32_t width = int32_t(m_in.documentInfo.width);
-    const VRect whole{0, 0, height, width};
     // The analysis image passes on whole: the combination stage's filters read its ten
     // planes through the combination stage's view, whose planes the defaults give.
     ChannelSelection defaults = m_in.pixelInfo;
     defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
+    return defaults;
+}
+
+ChannelSelection KalidorResultDocuments::PassRequest(int32_t mode)
+{
     ChannelSelection request = EmptyChannelSelection();
     request.mode = mode;
     request.mask[kChannelListComposite] = InheritMask;
+    return request;
+}
+
+bool KalidorResultDocuments::ColorationReadsComposite()
+{
+    CPILayerFilter* coloration = m_in.chain->GetStage(m_in.colorationStage);
+    if (!coloration)
+        return true;
+    const VRect whole{0, 0, int32_t(m_in.documentInfo.height), int32_t(m_in.documentInfo.width)};
+    VRect rect{};
+    ChannelSelection source = EmptyChannelSelection();
+    int32_t sourceMode = 0;
+    double scale = 0, count = 0;
+    if (coloration->DescribeSource(&rect, &source, &sourceMode, &scale, &count, whole,
+                                   PassRequest(m_in.pixelInfo.mode), m_in.pixelInfo.mode, 1.0, PassDefaults(),
+                                   m_view) != 0)
+        return true;
+    return source.mask[kChannelListComposite] != 0 || source.mask[kChannelListMergedComposite] != 0;
+}
+
+void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
+{
+    const int32_t height = int32_t(m_in.documentInfo.height);
+    const int32_t width = int32_t(m_in.documentInfo.width);
+    const VRect whole{0, 0, height, width};
+    ChannelSelection defaults = PassDefaults();
+    const ChannelSelection request = PassRequest(mode);
     bool changed = false;
     Check(m_in.chain->PullPixels(whole, whole, request, mode, 1.0, &defaults, 8, &changed, m_view));
     bool computed = false;
     // A count and a total of 0: the chain sums the stages' pixels and reports each tile
     // to the current progress receiver.
     double done = 0, total = 0;
+    if (end >= 0) {
+        Check(m_in.chain->ProcessViewRectBefore(end, nullptr, whole, request, mode, 1.0, &defaults, &computed,
+                                                &done, &total, m_view));
+        return;
+    }
+    CPILayerFilterItem* analysis = m_in.analysis;
+    // Rows of the combination stage's tiles.
+    const CPILayerView* rowsOf =
+        m_in.combination ? m_in.combination->GetViewList()->GetView(m_view) : nullptr;
+    if (!analysis || !analysis->IsViewActive(m_view) ||
+        !m_in.chain->IsStageViewActiveAt(m_in.kalidorStage, m_view) || !rowsOf) {
+        Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
+        return;
+    }
+    // One row of tiles after the other, every stage up to the combination
+    // stage making its share of a row before the next row starts. The combination stage
+    // is the only reader of the ten analysis planes, each tile at its own place, so a row
+    // of them gives its memory back once it has been read: the analysis image is never
+    // held whole. The tiles are made in the order a whole pass makes them. The stages
+    // after the combination stage (the coloration) sit the rows out and then make their
+    // output once, from the whole item planes.
+    VRect unused{};
+    ChannelSelection source = EmptyChannelSelection();
+    int32_t sourceMode = 0;
+    double sourceScale = 0;
+    Check(m_in.chain->DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, whole, request,
+                                     mode, 1.0, defaults, m_view));
+    std::vector<CPILayerFilter*> before, after;
+    for (int32_t i = 0; i < m_in.chain->GetStageCount(); ++i)
+        if (CPILayerFilter* stage = m_in.chain->GetStage(i);
+            stage && stage->IsViewActive(m_view) && i != m_in.kalidorStage)
+            (i < m_in.kalidorStage ? before : after).push_back(stage);
+    const auto setActive = [this](const std::vector<CPILayerFilter*>& stages, bool active) {
+        for (CPILayerFilter* stage : stages)
+            stage->SetViewActive(active, m_view);
+    };
+    const tvrk::base::ScopeGuard restore([&] {
+        setActive(before, true);
+        setActive(after, true);
+    });
+    setActive(after, false);
+    VPoint origin{}, tile{};
+    rowsOf->GetTileOrigin(&origin);
+    rowsOf->GetTileSize(&tile);
+    const int64_t rows = tile.v > 0 ? tile.v : std::max(height, 1);
+    // The grid line at or above the first row.
+    const int64_t above = (int64_t{origin.v} % rows + rows) % rows;
+    for (int64_t top = above > 0 ? above - rows : 0; top < height; top += rows) {
+        const VRect band{int32_t(std::max<int64_t>(top, 0)), 0,
+                         int32_t(std::min<int64_t>(top + rows, height)), width};
+        Check(m_in.chain->ProcessViewRect(nullptr, band, &defaults, &computed, &done, &total, m_view));
+        Check(analysis->ReleaseViewTiles(m_view));
+    }
+    if (after.empty())
+        return;
+    setActive(before, false);
+    setActive(after, true);
     Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
+}
+
+void KalidorResultDocuments::ReleaseSources()
+{
+    if (m_in.reader)
+        m_in.reader->PurgeView(m_view);
+    if (CPILayerFilter* analysis = m_in.chain->GetStage(m_in.preStage))
+        analysis->PurgeView(m_view);
 }
 
 void KalidorResultDocuments::EndPass()
@@ -254,8 +355,11 @@ void KalidorResultDocuments::GenerateSeparationDocument(bool hybrid)
 {
     m_hybrid = hybrid;
     Generate(false, false, [&] {
+        // Only the document is read here, while it is the target: the analysis planes are
+        // made row by row with the item planes in the writing's pass, where made whole
+        // before they would be held whole.
         Progress(kTextMakingDocument);
-        RunPass(m_in.pixelInfo.mode);
+        RunPass(m_in.pixelInfo.mode, m_in.preStage);
         MakeSeparationDocument(hybrid);
         SuspendHistory(SeparationHistoryProc);
         if (hybrid)
@@ -269,10 +373,15 @@ void KalidorResultDocuments::GenerateColorationDocument()
     m_hybrid = false;
     Generate(true, true, [&] {
         Progress(kTextRendering);
+        // The combination stage's copy of the analysis planes is made only for a coloration
+        // that reads it.
+        if (m_in.combination)
+            m_in.combination->SetCarriesComposite(m_view, ColorationReadsComposite());
         RunPass(m_in.pixelInfo.mode);
         // The item planes are done with: the coloration stage holds the image now.
         if (CPILayerFilter* stage = m_in.chain->GetStage(m_in.kalidorStage))
             stage->PurgeView(m_view);
+        ReleaseSources();
         MakeColorationDocument();
         SuspendHistory(ColorationHistoryProc);
     });
@@ -347,8 +456,13 @@ void KalidorResultDocuments::WriteSeparationChannels()
                        moved(first.right, right)};
 
     m_in.chain->SetStageViewActiveAt(true, m_in.kalidorStage, m_view);
+    // Only the item planes are written: the combination stage leaves out its copy of the
+    // analysis planes.
+    if (m_in.combination)
+        m_in.combination->SetCarriesComposite(m_view, false);
     Progress(kTextRendering);
     RunPass(7);
+    ReleaseSources();
     // The combination stage keeps the plane of each enabled item, in list order, among
     // the alpha channels of its view: the k-th of them goes to the k-th new channel.
     CPILayerPort* port = WritingPort();

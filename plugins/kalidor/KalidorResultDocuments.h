@@ -28,6 +28,8 @@
 #include <vector>
 
 class CPILayerFilterCTNR;
+class CPILayerFilterItem;
+class CPILayerKalidor;
 class CPILayerPort;
 class CSeparation;
 class ProgressUI;
@@ -42,6 +44,14 @@ struct KalidorGenerationInput
     int32_t curveStage = -1;
     int32_t colorationStage = -1;
     int32_t indexedStage = -1; // off in a generation's pass
+    // The reader (the chain's first stage) and a view of it that holds the whole document
+    // at 1:1 already (-1: none): the pass reads through that view instead of reading the
+    // document again.
+    CPILayerFilterItem* reader = nullptr;
+    int32_t readerView = -1;
+    // The analysis and combination stages, the ones at preStage and kalidorStage.
+    CPILayerFilterItem* analysis = nullptr;
+    CPILayerKalidor* combination = nullptr;
 
     CSeparation* separation = nullptr;
     ChannelSelection pixelInfo{};
@@ -120,7 +130,15 @@ private:
     // again and the pass closed.
     void Generate(bool combination, bool coloration, const std::function<void()>& body);
     void BeginPass(bool combination, bool coloration);
-    void RunPass(int32_t mode);
+    // The chain's defaults and the request of a pass.
+    ChannelSelection PassDefaults() const;
+    static ChannelSelection PassRequest(int32_t mode);
+    // Whether the coloration stage reads the combination stage's composite planes.
+    bool ColorationReadsComposite();
+    // The whole document through the chain's stages before end (-1: all of them).
+    void RunPass(int32_t mode, int32_t end = -1);
+    // The reader's and the analysis stage's pixels, once a pass has made its output.
+    void ReleaseSources();
     void EndPass();
     // Makes the result document (steps that throw); the index is found by its title.
     void MakeSeparationDocument(bool hybrid);

@@ -498,6 +498,10 @@ KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string&
     in.curveStage = run.sepCurveIndex;
     in.colorationStage = run.sepColorationIndex;
     in.indexedStage = run.indexedIndex;
+    in.reader = run.reader.get();
+    in.analysis = run.preKalidorStage.get();
+    in.combination = run.kalidorStage.get();
+    in.readerView = run.readerView;
     in.separation = run.separation.get();
     in.pixelInfo = run.pixelInfo;
     in.documentInfo = run.documentInfo;
@@ -530,6 +534,10 @@ int32_t KalidorRun::MakeResultDocument(uint32_t mode)
     else
         generation.GenerateSeparationDocument(mode == kGenerateHybrid);
     resultDocumentIndex = generation.ResultDocumentIndex();
+    // The kept view has served: its pixels went with the pass, the view goes now.
+    if (reader && readerView >= 0)
+        reader->DeleteView(readerView);
+    readerView = -1;
     // A generation that made no document says why: a user's stop is a cancel, and a
     // failure already shown where it happened is not shown again.
     resultFailureShown = generation.FailureShown();
@@ -717,15 +725,21 @@ int32_t KalidorRun::AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, b
     return index;
 }
 
-void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale)
+void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale, bool keepReaderView)
 {
     chainHandle = chain.AddView(nullptr, -2);
     if (chainHandle < 0) {
         chainHandle = -1;
         throw NException("the chain takes no further view", psapi::kPSMemFullErr);
     }
-    const tvrk::base::ScopeGuard close([&chain, this] {
-        chain.DeleteView(chainHandle);
+    bool keep = false;
+    const tvrk::base::ScopeGuard close([&chain, &keep, this] {
+        if (!keep)
+            chain.DeleteView(chainHandle);
+        else
+            for (int32_t i = 0; i < chain.GetStageCount(); ++i)
+                if (CPILayerFilter* stage = chain.GetStage(i); stage != reader.get())
+                    stage->DeleteView(chainHandle);
         chainHandle = -1;
     });
     ChannelSelection request{};
@@ -738,6 +752,12 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double sc
     // to the current progress receiver.
     double done = 0, total = 0;
     Check(chain.ProcessViewRect(nullptr, rect, &pixelInfo, &computed, &done, &total, chainHandle));
+    if (keepReaderView) {
+        if (readerView >= 0)
+            reader->DeleteView(readerView);
+        readerView = chainHandle;
+        keep = true;
+    }
 }
 
 void KalidorRun::ComputeHistograms()
@@ -753,7 +773,8 @@ void KalidorRun::ComputeHistograms()
 void KalidorRun::ComputeIndexedColors()
 {
     const VRect rect{0, 0, int32_t(documentInfo.height), int32_t(documentInfo.width)};
-    RunPass(*indexedChain, rect, 1.0);
+    // The generation reads the same pixels at the same scale.
+    RunPass(*indexedChain, rect, 1.0, true);
     if (const auto* result = static_cast<const SepIndexedParams*>(indexedFilter->GetParameters()))
         analysis.indexed = *result;
 }

@@ -181,6 +181,9 @@ struct KalidorRunState
     int32_t preKalidorIndex = -1, kalidorIndex = -1, sepCurveIndex = -1, sepColorationIndex = -1,
             indexedIndex = -1;
     int32_t chainHandle = -1;
+    // The reader's view of the indexed-colour analysis, the whole document at 1:1, kept
+    // for the generation to read through instead of reading the document again (-1: none).
+    int32_t readerView = -1;
 
     // ---- dialog material ---------------------------------------------------------------
     std::vector<std::unique_ptr<CPIEyedropperComponent>> eyedroppers;
@@ -324,7 +327,8 @@ private:
     void OpenProgress();
     static int32_t AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active);
     // Prepares and runs one pass of a chain over rect at scale.
-    void RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale);
+    // keepReaderView: the reader's view outlives the pass as readerView.
+    void RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale, bool keepReaderView = false);
     void CleanUp() noexcept;
 
     KalidorAutoPlugin& m_plugin;

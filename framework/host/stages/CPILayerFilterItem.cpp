@@ -480,6 +480,18 @@ CPILayerViewCTNR* CPILayerFilterItem::GetViewList() const
     return m_views;
 }
 
+int16_t CPILayerFilterItem::ReleaseViewTiles(int32_t id)
+{
+    CPILayerView* view = m_views->GetView(id);
+    return view ? view->ReleaseTiles() : int16_t{0};
+}
+
+bool CPILayerFilterItem::ShareView(int32_t id, int32_t heldId)
+{
+    return id != heldId && m_views->IndexOfId(id) >= 0 && m_views->GetView(heldId) != nullptr &&
+           m_views->LinkView(id, heldId);
+}
+
 void CPILayerFilterItem::SetLayoutFlags(bool sourceInterleaved, bool destinationInterleaved)
 {
     m_sourceInterleaved = sourceInterleaved;

@@ -71,6 +71,13 @@ public:
     virtual void* GetOutputProfile() const;
     virtual CImageFilter* GetImageFilter() const;
     virtual CPILayerViewCTNR* GetViewList() const;
+    // From now on the view of id shows the pixels of the view heldId, so that what the
+    // stage made for one client serves another; deleting id leaves heldId alone. False,
+    // nothing changed, when either view is missing or the link would close a cycle.
+    bool ShareView(int32_t id, int32_t heldId);
+    // The view's tiles give their storage back and are dirty again (see
+    // CPILayerView::ReleaseTiles); 0 for a missing view.
+    int16_t ReleaseViewTiles(int32_t id);
     bool IsSourceInterleaved() const { return m_sourceInterleaved; }
     bool IsDestinationInterleaved() const { return m_destinationInterleaved; }
 

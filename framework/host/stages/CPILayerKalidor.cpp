@@ -87,6 +87,12 @@ int32_t CPILayerKalidor::AddView(CListener* listener, int32_t id)
     return AdoptView(GetViewList()->AddView(view, id));
 }
 
+void CPILayerKalidor::DeleteView(int32_t id)
+{
+    std::erase(m_withoutComposite, id);
+    CPILayerFilterItem::DeleteView(id);
+}
+
 int16_t CPILayerKalidor::GetOutputColorType() const
 {
     return 0;
@@ -177,7 +183,7 @@ int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CP
 }
 
 int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                                     const VRect& tile, int32_t column, int32_t row)
+                                     const VRect& tile, int32_t column, int32_t row, bool carryComposite)
 {
     const PSChannelPortsSuite3* suite = GetPortsSuite();
     CNewDataController* controller = GetController();
@@ -202,8 +208,10 @@ int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILaye
         view.SetTileChannelsDirty(false, column, row, plane);
     }
 
+    // Left out, the composite planes take no memory: their tiles are never written.
     const ChannelSelection composite = Masks(kChannelListComposite, InheritMask);
-    if ((result = CPSLayerProcs::CopyLayerTiles(suite, controller, source, composite, target, composite, tile,
+    if (carryComposite &&
+        (result = CPSLayerProcs::CopyLayerTiles(suite, controller, source, composite, target, composite, tile,
                                                 tile.left, tile.top)) != 0)
         return result;
     view.SetTileChannelsDirty(false, column, row, composite);
@@ -234,12 +242,34 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
                                          int32_t id)
 {
     return tvrk::AtBoundary("CPILayerKalidor::ProcessViewRect", -108, [&]() -> int16_t {
+        const bool carryComposite = CarriesComposite(id);
         return WalkChannelRecordTiles(
             source, rect, computed, progressCount, progressTotal, id,
             [&](CPILayerViewPlus& view, CPILayerPort& from, const VRect& tile, int32_t column, int32_t row) {
-                return ProcessTile(view, id, from, tile, column, row);
+                return ProcessTile(view, id, from, tile, column, row, carryComposite);
             });
     });
+}
+
+void CPILayerKalidor::SetCarriesComposite(int32_t id, bool carries)
+{
+    const auto at = std::find(m_withoutComposite.begin(), m_withoutComposite.end(), id);
+    if (carries == (at == m_withoutComposite.end()))
+        return;
+    if (carries) {
+        m_withoutComposite.erase(at);
+        if (auto* view = GetViewList()->GetView(id);
+            view && view->GetViewType() == CPILayerViewPlus::kViewType)
+            static_cast<CPILayerViewPlus*>(view)->SetRectChannelsDirty(
+                true, Masks(kChannelListComposite, InheritMask), nullptr);
+    } else {
+        m_withoutComposite.push_back(id);
+    }
+}
+
+bool CPILayerKalidor::CarriesComposite(int32_t id) const
+{
+    return std::find(m_withoutComposite.begin(), m_withoutComposite.end(), id) == m_withoutComposite.end();
 }
 
 int32_t CPILayerKalidor::IndexOfItem(const CSeparationItem* item) const

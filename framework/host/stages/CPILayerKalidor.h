@@ -3,8 +3,9 @@
 // separation (in list order) owns alpha channel i of the stage's views, an 8-bit plane
 // computed by the item's enabled separation filters from the analysis image before the
 // stage (or, for 'sMed' and 'sSep', from the view's own item planes); the document's
-// colour channels are copied alongside and the transparency plane is the combination of
-// the item planes (255 where no item has ink), optionally inverted.
+// colour channels are copied alongside (a view may leave them out: SetCarriesComposite)
+// and the transparency plane is the combination of the item planes (255 where no item
+// has ink), optionally inverted.
 //
 // Item bits are 64-bit: items 0 to 55 have a plane, later items have none and are
 // passed over (an alpha list holds 56 channels). Without a separation, or with an empty
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CPILayerViewPlus;
 class CSeparation;
@@ -49,6 +51,8 @@ public:
     // A plus view with the given listener, added under the id; not activated and given no
     // tile size (unlike the ordinary stage).
     int32_t AddView(CListener* listener, int32_t id) override;
+    // Forgets the view's choice of SetCarriesComposite too.
+    void DeleteView(int32_t id) override;
     // RGB.
     int16_t GetOutputColorType() const override;
     // The same rectangle, for any view: composite, transparency and alpha inherited,
@@ -71,6 +75,14 @@ public:
 
     void ListenToMessage(int32_t message, void* parameter) override;
 
+    // Whether the view of id carries the composite planes on (the default): the analysis
+    // image the stage reads, copied into its view for the stages after it. A client that
+    // reads only the item planes and the transparency, as the separation document's
+    // writing does, leaves them out and saves the largest part of the view. Carrying them
+    // again makes them dirty in that view.
+    void SetCarriesComposite(int32_t id, bool carries);
+    bool CarriesComposite(int32_t id) const;
+
     // Marks dirty, in every view, the plane of each later item that reads the item's plane
     // through an 'sSep' filter, and of the items that read those, and tells the chain.
     virtual void InvalidateDependents(const CSeparationItem* item);
@@ -86,7 +98,7 @@ public:
 
 private:
     int16_t ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
-                        int32_t column, int32_t row);
+                        int32_t column, int32_t row, bool carryComposite);
     int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
                              const CSeparationItem& item, uint64_t bit, const VRect& tile);
     // The item's position in the separation, or -1 (no separation, null or foreign item).
@@ -101,6 +113,7 @@ private:
     CSeparation* m_separation;
     CSeparationItem* m_currentItem = nullptr;
     std::array<int32_t, kMaxViewId + 1> m_viewValues{};
+    std::vector<int32_t> m_withoutComposite; // ids of views that leave them out
     bool m_invert = false;
     CFillColorIF m_fill;
     CInvertIF m_invertFilter;

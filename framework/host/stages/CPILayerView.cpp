@@ -77,6 +77,20 @@ void CPILayerView::Purge()
     m_tileMap->Fill(false);
 }
 
+int16_t CPILayerView::ReleaseTiles()
+{
+    if (!m_port || VRectIsEmpty(m_rect))
+        return 0;
+    // Storage is made afresh over the rectangle, its tiles only when written.
+    (void)m_port->SetSelectedRect(VRect{}, m_selection);
+    if (const int16_t result = m_port->SetSelectedRect(m_rect, m_selection)) {
+        Purge();
+        return result;
+    }
+    SetRectDirty(true, nullptr);
+    return 0;
+}
+
 void CPILayerView::Broadcast(bool flag)
 {
     const QuietWhile quiet(*this);

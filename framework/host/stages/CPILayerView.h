@@ -47,6 +47,11 @@ public:
     // Releases the port's storage (channels and selection stay) and invalidates every
     // tile; sends nothing.
     virtual void Purge();
+    // Gives the storage of every tile back and marks every tile dirty, keeping the
+    // rectangle, channels and grid: a client done with the pixels made so far lets the
+    // next ones take the memory. On a failure the view is purged and the host's code
+    // answered.
+    int16_t ReleaseTiles();
     virtual void BroadcastChanged(bool flag);
     virtual void SetTileDirty(bool dirty, int32_t column, int32_t row);
     // Every tile the rectangle touches (every tile for null), then one message.

@@ -55,6 +55,16 @@ protected:
         return view.Update(rect, rect, s, kRgb, scale, reference, 8, changed);
     }
 
+    static void ExpectGrid(const CPILayerView& view, int32_t top, int32_t left, int32_t side)
+    {
+        VPoint origin{}, size{};
+        view.GetTileOrigin(&origin);
+        view.GetTileSize(&size);
+        EXPECT_EQ(origin.v, top);
+        EXPECT_EQ(origin.h, left);
+        EXPECT_EQ(size.v, side);
+    }
+
     static int ValidTiles(const CPILayerView& view)
     {
         int n = 0;
@@ -150,12 +160,7 @@ TEST_F(LayerViewTest, TileQueriesAndDirtyMarks)
     ASSERT_EQ(Update(view, VRect{200, 300, 500, 700}, Rgb(), 1.0, &changed), 0);
     // The host's grid starts at the grid line at or before the storage's corner:
     // columns 0..3 and rows 0..2 from (128, 256).
-    VPoint origin{}, size{};
-    view.GetTileOrigin(&origin);
-    view.GetTileSize(&size);
-    EXPECT_EQ(origin.v, 128);
-    EXPECT_EQ(origin.h, 256);
-    EXPECT_EQ(size.v, 128);
+    ExpectGrid(view, 128, 256, 128);
     view.SetRectDirty(false, nullptr);
     EXPECT_FALSE(view.IsTileDirty(0, 0));
     EXPECT_FALSE(view.IsTileDirty(3, 2));
@@ -189,6 +194,50 @@ TEST_F(LayerViewTest, TileQueriesAndDirtyMarks)
     EXPECT_TRUE(VRectIsEmpty(view.GetRect()));
     EXPECT_EQ(view.GetSelection()->mask[kChannelListComposite], 0b111u);
     EXPECT_TRUE(view.IsTileDirty(0, 0));
+}
+
+// Releasing the tiles gives back what was written, the storage made afresh over the same
+// rectangle, grid and channels, every tile dirty; a host that cannot make it again leaves
+// the view purged with the host's code.
+TEST_F(LayerViewTest, ReleasedTilesGiveBackTheirSamplesAndKeepTheRectangle)
+{
+    CPILayerView view(m_suite, &m_controller);
+    bool changed = false;
+    const VRect rect{200, 300, 500, 700};
+    ASSERT_EQ(Update(view, rect, Rgb(), 1.0, &changed), 0);
+    const auto firstHostPort = [&view] {
+        PIChannelPort ports[3] = {};
+        int32_t count = 0, transparencyAt = -1;
+        return view.GetLayerPort()->CollectHostPorts(Rgb(0b001), ports, 3, &count, &transparencyAt) == 0 &&
+                       count == 1
+                   ? ports[0]
+                   : nullptr;
+    };
+    uint8_t written[4] = {7, 8, 9, 10};
+    VRect at{210, 310, 212, 312};
+    PixelMemoryDesc two{written, 16, 8, 0, 8};
+    ASSERT_EQ(m_suite->WritePixelsToBaseLevel(firstHostPort(), &at, &two), 0);
+    view.SetRectDirty(false, nullptr);
+
+    const int made = Calls("New");
+    ASSERT_EQ(view.ReleaseTiles(), 0);
+    EXPECT_EQ(Calls("New"), made + 3) << "each channel's storage made again";
+    EXPECT_TRUE(VRectEquals(view.GetRect(), rect));
+    EXPECT_EQ(view.GetSelection()->mask[kChannelListComposite], 0b111u);
+    ExpectGrid(view, 128, 256, 128);
+    EXPECT_EQ(ValidTiles(view), 0);
+    uint8_t read[4] = {1, 1, 1, 1};
+    PixelMemoryDesc back{read, 16, 8, 0, 8};
+    ASSERT_EQ(m_suite->ReadPixelsFromLevel(firstHostPort(), 0, &at, &back), 0);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(4, 0)) << "nothing written any more";
+
+    ChannelPorts::FailCall("New", Calls("New") + 2, -5);
+    EXPECT_EQ(view.ReleaseTiles(), -5);
+    EXPECT_TRUE(VRectIsEmpty(view.GetRect())) << "purged, so that the next update makes it again";
+    EXPECT_EQ(view.ReleaseTiles(), 0) << "nothing left to release";
+    ASSERT_EQ(Update(view, rect, Rgb(), 1.0, &changed), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(VRectEquals(view.GetRect(), rect));
 }
 
 TEST_F(LayerViewTest, RemovedChannelsCompactTheMasksOverAllBits)

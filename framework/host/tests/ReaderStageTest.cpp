@@ -172,6 +172,15 @@ protected:
         return id;
     }
 
+    // The document's repeat tile: a square of side pixels at the origin.
+    static void SetRepeatSquare(CPILayerReader& reader, int32_t side)
+    {
+        VRapport repeat{};
+        repeat.tileBottom = side;
+        repeat.tileRight = side;
+        reader.SetRepeatInfo(repeat);
+    }
+
     static const CPILayerView& ViewOf(const CPILayerReader& reader, int32_t id)
     {
         return *reader.GetViewList()->GetView(id);
@@ -445,6 +454,41 @@ TEST_F(ReaderTest, ReadsTheDocumentRectangleBehindTheView)
     }
 }
 
+// A view that shares another's pixels is answered from them: a pull of the same request
+// reads nothing, deleting it leaves the held view, and a missing view or a link that would
+// close a cycle is refused with nothing changed.
+TEST_F(ReaderTest, ASharedViewReadsThroughTheHeldOne)
+{
+    CPILayerReader reader(m_suite, &m_controller);
+    SetRepeatSquare(reader, 300);
+    const VRect rect{0, 0, 300, 300};
+    const int32_t held = Prepare(reader, rect, Composite(0b111));
+    bool computed = false;
+    ASSERT_EQ(reader.ProcessViewRect(nullptr, rect, nullptr, &computed, nullptr, nullptr, held), 0);
+    ASSERT_EQ(FakeChannelPixels::transfers.size(), 1u);
+
+    const int32_t shared = reader.AddView(nullptr, -2);
+    EXPECT_FALSE(reader.ShareView(shared, 987654)) << "no such held view";
+    EXPECT_FALSE(reader.ShareView(987654, held)) << "no such view";
+    EXPECT_FALSE(reader.ShareView(held, held));
+    ASSERT_TRUE(reader.ShareView(shared, held));
+    EXPECT_FALSE(reader.ShareView(held, shared)) << "a cycle";
+    bool changed = true;
+    ChannelSelection fewer = Composite(0b011);
+    ASSERT_EQ(reader.PullPixels(rect, rect, fewer, kRgb, 1.0, &fewer, 8, &changed, shared), 0);
+    EXPECT_FALSE(changed);
+    FakeChannelPixels::transfers.clear();
+    ASSERT_EQ(reader.ProcessViewRect(nullptr, rect, nullptr, &computed, nullptr, nullptr, shared), 0);
+    EXPECT_TRUE(FakeChannelPixels::transfers.empty()) << "the document read again";
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(reader.GetViewPort(shared), reader.GetViewPort(held));
+
+    reader.DeleteView(shared);
+    EXPECT_TRUE(reader.HasView(held));
+    EXPECT_FALSE(reader.ViewNeedsRect(held, &rect));
+    EXPECT_FALSE(reader.HasView(shared));
+}
+
 TEST_F(ReaderTest, FailedReadsLeaveTheRectanglePending)
 {
     struct Case
@@ -485,10 +529,7 @@ TEST_F(ReaderTest, FailedReadsLeaveTheRectanglePending)
 TEST_F(ReaderTest, MissingAndEmptyViewsProgressAndCancel)
 {
     CPILayerReader reader(m_suite, &m_controller);
-    VRapport repeat{};
-    repeat.tileBottom = 100;
-    repeat.tileRight = 100;
-    reader.SetRepeatInfo(repeat);
+    SetRepeatSquare(reader, 100);
     bool computed = false;
     const int32_t empty = reader.AddView(nullptr, -2);
     EXPECT_EQ(

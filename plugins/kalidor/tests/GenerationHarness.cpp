@@ -66,6 +66,9 @@ int32_t GenerationHarness::Start(const std::function<int32_t(tvrk::host::Host&)>
     in.curveStage = m_chain->AddStage(m_curve.get());
     in.colorationStage = m_chain->AddStage(m_coloration.get());
     in.chain = m_chain.get();
+    in.reader = m_reader.get();
+    in.analysis = m_pre.get();
+    in.combination = m_kalidor.get();
     in.separation = m_separation.get();
     in.historyName = "Cv Kalidor";
     return 0;
@@ -106,6 +109,24 @@ int32_t GenerationHarness::Render(bool combination, bool coloration,
         check(*m_chain->GetViewPort(view));
     m_chain->DeleteView(view);
     return result;
+}
+
+std::vector<uint8_t> GenerationHarness::Plane(const CPILayerPort& port, int32_t list, int32_t position,
+                                              int32_t width, int32_t height)
+{
+    ChannelSelection one = EmptyChannelSelection();
+    one.mask[list] = uint64_t(1) << position;
+    PIChannelPort host[1] = {};
+    int32_t count = 0, transparencyAt = -1;
+    if (width <= 0 || height <= 0 || port.CollectHostPorts(one, host, 1, &count, &transparencyAt) != 0 ||
+        count != 1)
+        return {};
+    std::vector<uint8_t> samples(size_t(width) * size_t(height));
+    VRect r{0, 0, height, width};
+    PixelMemoryDesc d{samples.data(), width * 8, 8, 0, 8};
+    if (ShellChannelPortsSuite()->ReadPixelsFromLevel(host[0], 0, &r, &d) != 0)
+        return {};
+    return samples;
 }
 
 uint8_t GenerationHarness::Sample(const CPILayerPort& port, int32_t list, int32_t position, int32_t x,

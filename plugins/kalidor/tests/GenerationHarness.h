@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kalidortest {
 
@@ -40,6 +41,10 @@ public:
     int32_t Render(bool combination, bool coloration, const std::function<void(const CPILayerPort&)>& check);
     // One 8-bit sample of a port's channel list at a position in it (0 when unreadable).
     static uint8_t Sample(const CPILayerPort& port, int32_t list, int32_t position, int32_t x, int32_t y);
+    // A whole 8-bit channel of a port over rows [0, height) and columns [0, width), row
+    // after row (empty when unreadable).
+    static std::vector<uint8_t> Plane(const CPILayerPort& port, int32_t list, int32_t position, int32_t width,
+                                      int32_t height);
 
     tvrk::host::Host& Host() { return *m_host; }
     CSeparation& Separation() { return *m_separation; }

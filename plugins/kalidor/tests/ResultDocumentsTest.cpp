@@ -10,6 +10,7 @@
 #include "libs/utilities/NException.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/suites/ChannelPorts.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/tests/FabricExample.h"
 #include "plugins/kalidor/tests/GenerationHarness.h"
@@ -221,6 +222,68 @@ TEST_F(ResultDocuments, ColorationDocumentIsTheChainsOutput)
                           Sample(port, kChannelListComposite, c, p.x, p.y))
                     << "channel " << c << " at " << p.x << ", " << p.y;
     });
+}
+
+// The generation makes its output one row of tiles after the other and drops each row's
+// analysis planes once they are read: every result sample is the one a pass over the
+// whole document makes, whether the rows divide the document evenly or not and wherever
+// the tile grid starts.
+TEST_F(ResultDocuments, RowByRowGenerationGivesTheSamplesOfAWholePass)
+{
+    using tvrk::host::ChannelPorts;
+    struct Case
+    {
+        const char* mode;
+        int32_t size;
+        VPoint gridOrigin, gridSize; // a size of 0: the host's own grid
+        int32_t firstChannel;        // of the result document's item or colour channels
+        int32_t list;                // where the whole pass keeps them
+    };
+    const Case cases[] = {
+        {"MSep", 600, {}, {}, 0, kChannelListAlpha}, // two whole rows of tiles and a part
+        {"MCol", 600, {}, {}, 0, kChannelListComposite},
+        {"MHyb", 600, {100, 40}, {96, 128}, 3, kChannelListAlpha}, // a grid starting inside
+        {"MSep", 200, {150, 0}, {64, 64}, 0, kChannelListAlpha},
+        {"MCol", 200, {30, 7}, {48, 80}, 0, kChannelListComposite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.size) + " grid " +
+                     std::to_string(c.gridSize.v));
+        m_harness.Stop();
+        ChannelPorts::ResetTestControls();
+        if (c.gridSize.v > 0)
+            ChannelPorts::SetTestTileGrid(c.gridOrigin, c.gridSize);
+        const int32_t size = c.size;
+        ASSERT_EQ(m_harness.Start(
+                      [size](tvrk::host::Host& host) { return kalidortest::MakeFabricDocument(host, size); }),
+                  0);
+        const std::string mode = c.mode;
+        KalidorResultDocuments generation(Input(mode));
+        if (mode == "MCol")
+            generation.GenerateColorationDocument();
+        else
+            generation.GenerateSeparationDocument(mode == "MHyb");
+        EXPECT_TRUE(m_alerts.empty());
+        HostDocument* made = Find(mode.substr(1, 1) + "-fabric.psd");
+        ASSERT_NE(made, nullptr);
+        const Document& doc = *made->doc;
+        // Three enabled items; three colour channels.
+        constexpr int32_t planes = 3;
+        ASSERT_EQ(int32_t(doc.Channels().size()), c.firstChannel + planes);
+        Render(true, mode == "MCol", [&](const CPILayerPort& port) {
+            for (int32_t k = 0; k < planes; ++k) {
+                const std::vector<uint8_t> whole =
+                    kalidortest::GenerationHarness::Plane(port, c.list, k, size, size);
+                ASSERT_EQ(whole.size(), size_t(size) * size_t(size));
+                std::vector<uint8_t> written(whole.size());
+                for (int32_t y = 0; y < size; ++y)
+                    doc.Channels()[size_t(c.firstChannel + k)].plane.ReadRow(
+                        y, 0, size, written.data() + size_t(y) * size_t(size));
+                EXPECT_TRUE(written == whole) << "plane " << k;
+            }
+        });
+    }
+    ChannelPorts::ResetTestControls();
 }
 
 TEST_F(ResultDocuments, NoEnabledItemGivesOneDefaultChannelAndTheBackgroundItem)

@@ -18,6 +18,7 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "platform/host/doc/Document.h"
+#include "platform/host/suites/ChannelPorts.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorRun.h"
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
@@ -542,6 +543,33 @@ TEST_F(KalidorRunInProcess, OkAndMakeStoreTheSeparation)
     EXPECT_EQ(doc.Resources().Count(stored), 1) << "the older separation is replaced";
     EXPECT_EQ(m_host.Host().DocumentCount(), documents + 1);
     ExpectReleased(*m_plugin->probe);
+}
+
+// Each mode's generation reads through the reader's view of the indexed-colour analysis,
+// which holds the whole document at 1:1 already: the document is read once per run, and
+// the kept view goes with the generation.
+TEST_F(KalidorRunInProcess, TheGenerationDoesNotReadTheDocumentAgain)
+{
+    using tvrk::host::ChannelPorts;
+    MakeDocument(300, 280, "once.psd");
+    for (const GenerationMode mode : {kGenerateSeparation, kGenerateColoration, kGenerateHybrid}) {
+        SCOPED_TRACE(int(mode));
+        ChannelPorts::ResetTestControls();
+        int analysisReads = 0;
+        m_plugin->probe->dialog = [&](KalidorRun& run) {
+            EXPECT_GE(run.readerView, 0);
+            analysisReads = ChannelPorts::CallCount("ReadScaledPixels");
+            ChannelPorts::ResetTestControls();
+            return KalidorRun::kDialogMake;
+        };
+        const size_t documents = m_host.Host().DocumentCount();
+        ASSERT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog, mode), 0);
+        EXPECT_EQ(m_host.Host().DocumentCount(), documents + 1) << "the result document";
+        EXPECT_GT(analysisReads, 0) << "the analysis read the document";
+        EXPECT_EQ(ChannelPorts::CallCount("ReadScaledPixels"), 0) << "the generation read it again";
+        ExpectReleased(*m_plugin->probe);
+    }
+    ChannelPorts::ResetTestControls();
 }
 
 // A stored separation that does not read ends the command with the reader's code and
