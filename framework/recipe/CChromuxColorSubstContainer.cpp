@@ -150,20 +150,42 @@ int32_t CChromuxColorSubstContainer::Parse(const char* text, int32_t length)
 void CChromuxColorSubstContainer::ApplyStep(CChromuxColorAdditionContainer* addition, uint16_t* out,
                                             int channels, int blackChannel) const
 {
+    Prepared prepared;
+    Prepare(addition, channels, blackChannel, prepared);
+    ApplyPrepared(prepared, out, channels);
+}
+
+void CChromuxColorSubstContainer::Prepare(const CChromuxColorAdditionContainer* addition, int channels,
+                                          int blackChannel, Prepared& prepared) const
+{
     const int n = channels < 16 ? channels : 16;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < 16; ++i) {
+        PreparedChannel& channel = prepared[size_t(i)];
+        channel = {};
+        if (i >= n)
+            continue;
         const bool black = i == blackChannel;
         const CChromuxColorSubstItem* w = black ? FindGray(1) : FindByIndex(i);
         const CChromuxColorAdditionItem* b = nullptr;
         if (addition != nullptr)
             b = black ? addition->FindByKind(0) : addition->FindByIndex(i);
-        const bool useW = w != nullptr && w->CChromuxItem::IsEnabled();
-        const bool useB = b != nullptr && b->CChromuxItem::IsEnabled();
-        if (useW && useB)
-            CChromuxColorAdditionContainer::ApplyCombined(*w, *b, out, channels, i);
-        else if (useW)
-            Substitute(*w, out, channels, i);
-        else if (useB)
-            CChromuxColorAdditionContainer::ApplyAddition(*b, out, channels, i);
+        if (w != nullptr && w->CChromuxItem::IsEnabled())
+            channel.substitution = w;
+        if (b != nullptr && b->CChromuxItem::IsEnabled())
+            channel.addition = b;
+    }
+}
+
+void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16_t* out, int channels)
+{
+    const int n = channels < 16 ? channels : 16;
+    for (int i = 0; i < n; ++i) {
+        const PreparedChannel& c = prepared[size_t(i)];
+        if (c.substitution != nullptr && c.addition != nullptr)
+            CChromuxColorAdditionContainer::ApplyCombined(*c.substitution, *c.addition, out, channels, i);
+        else if (c.substitution != nullptr)
+            Substitute(*c.substitution, out, channels, i);
+        else if (c.addition != nullptr)
+            CChromuxColorAdditionContainer::ApplyAddition(*c.addition, out, channels, i);
     }
 }

@@ -6,9 +6,11 @@
 
 #include "framework/recipe/CChromuxContainer.h"
 
+#include <array>
 #include <cstdint>
 
 class CChromuxColorAdditionContainer;
+class CChromuxColorAdditionItem;
 class CChromuxColorSubstItem;
 
 class CChromuxColorSubstContainer : public CChromuxContainer
@@ -44,6 +46,19 @@ public:
     // in `out` (at most 16).
     void ApplyStep(CChromuxColorAdditionContainer* addition, uint16_t* out, int channels,
                    int blackChannel) const;
+
+    // What the step applies to each channel, found once for a run of pixels: the
+    // enabled substitution and addition entries (either may be null).
+    struct PreparedChannel
+    {
+        const CChromuxColorSubstItem* substitution = nullptr;
+        const CChromuxColorAdditionItem* addition = nullptr;
+    };
+    using Prepared = std::array<PreparedChannel, 16>;
+    void Prepare(const CChromuxColorAdditionContainer* addition, int channels, int blackChannel,
+                 Prepared& prepared) const;
+    // The step of one pixel from the prepared entries.
+    static void ApplyPrepared(const Prepared& prepared, uint16_t* out, int channels);
 
 private:
     // Reads the fields of one entry into its item; `nn` is -1 for the gray entry.

@@ -132,6 +132,8 @@ bool CChromuxIF::Prepare(int n)
     p.substitutes =
         (!recipe.IsSectionEmpty(CChromux::kColorSubst) || !recipe.IsSectionEmpty(CChromux::kColorAddition)) &&
         recipe.GetColorSubst() != nullptr;
+    if (p.substitutes)
+        recipe.GetColorSubst()->Prepare(recipe.GetColorAddition(), n, p.black, p.substitution);
     p.secondColors = !recipe.IsSectionEmpty(CChromux::kSecondColors) && recipe.GetSecondColors() != nullptr;
     p.lightMasks = !recipe.IsSectionEmpty(CChromux::kMasksLight) && recipe.GetMasksLight() != nullptr;
     return true;
@@ -192,7 +194,7 @@ void CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_
 
     const CChromux& recipe = *m_recipe;
     if (p.substitutes)
-        recipe.GetColorSubst()->ApplyStep(recipe.GetColorAddition(), current, n, p.black);
+        CChromuxColorSubstContainer::ApplyPrepared(p.substitution, current, n);
     if (p.secondColors)
         recipe.GetSecondColors()->ApplyStep(current, n);
     if (p.lightMasks)

@@ -15,6 +15,7 @@
 
 #include "framework/recipe/CChromuxCacheContainer.h"
 #include "framework/recipe/CChromuxChannelsContactContainer.h"
+#include "framework/recipe/CChromuxColorSubstContainer.h"
 #include "framework/recipe/CChromuxDummyBuffer.h"
 #include "framework/recipe/CChromuxMasksContainer.h"
 
@@ -108,6 +109,7 @@ private:
     {
         std::vector<CChromuxMasksContainer::PreparedMask> masks;
         std::vector<CChromuxChannelsContactContainer::PreparedContact> contacts;
+        CChromuxColorSubstContainer::Prepared substitution;
         int32_t round[3] = {};
         int32_t black = 0;
         int32_t blackMode = 0;
