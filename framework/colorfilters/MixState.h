@@ -1,7 +1,12 @@
 #pragma once
 // The mixer's per-pixel working record and the forms of the operations that a host
 // may install in place of the mixer's own (a stored code of -1 selects the function).
+#include <cstddef>
 #include <cstdint>
+
+namespace colorationmix {
+struct Working;
+}
 
 struct MixState
 {
@@ -31,6 +36,13 @@ using MixKernelOp = void (*)(uint32_t* level, const uint32_t* coverageBefore, vo
                              int32_t* predominantColor, MixState* state, double opacity,
                              int32_t tableChannels, const void* table, const void** backgroundTable,
                              int32_t column, int32_t row);
+// Row form of a method, for a run of count pixels of one row from (column, row) in document
+// coordinates: pixel i at pixel + i x columnStep, its working record (the level after the
+// ink step, the predominant colour, the state) at work[i]. Each pixel sees the same
+// operations in the same order as through the per-pixel form.
+using MixRowKernelOp = void (*)(colorationmix::Working* work, int32_t count, uint8_t* pixel,
+                                std::ptrdiff_t columnStep, int32_t sampleStep, const void* table,
+                                int32_t column, int32_t row);
 // Base: source pixel and step, destination pixel and step, predominant colour, state,
 // working channels, unused.
 using MixBaseOp = void (*)(const void* source, int32_t sourceStep, void* pixel, int32_t sampleStep,

@@ -64,8 +64,9 @@ NColorChannelFilter::NColorChannelFilter(const NColorChannelFilter& other)
       m_table(other.m_table), m_readCode8(other.m_readCode8), m_readCode16(other.m_readCode16),
       m_inkCode8(other.m_inkCode8), m_inkCode16(other.m_inkCode16), m_methodCode(other.m_methodCode),
       m_read8(other.m_read8), m_read16(other.m_read16), m_ink8(other.m_ink8), m_ink16(other.m_ink16),
-      m_kernel(other.m_kernel), m_mixState(other.m_mixState), m_gradient(other.m_gradient, nullptr),
-      m_ownCurve(other.m_ownCurve), m_ownsCurve(other.m_ownsCurve), m_skip(other.m_skip)
+      m_kernel(other.m_kernel), m_rowKernel(other.m_rowKernel), m_mixState(other.m_mixState),
+      m_gradient(other.m_gradient, nullptr), m_ownCurve(other.m_ownCurve), m_ownsCurve(other.m_ownsCurve),
+      m_skip(other.m_skip)
 {
     m_curveLut = m_ownsCurve ? m_ownCurve.GetInt32() : other.m_curveLut;
     // The copy reads its own table; a table a host installed stays the host's.
@@ -96,6 +97,7 @@ void NColorChannelFilter::Reset()
     m_read8 = m_read16 = nullptr;
     m_ink8 = m_ink16 = nullptr;
     m_kernel = nullptr;
+    m_rowKernel = nullptr;
     m_kernelTable = nullptr;
     m_mixState = MixState();
     m_ownCurve.Free();
@@ -263,6 +265,7 @@ void NColorChannelFilter::SetIdleOperations()
     StoreFunctions();
     // An idle filter colours nothing: its kernel is empty.
     m_kernel = nullptr;
+    m_rowKernel = nullptr;
     m_kernelTable = nullptr;
 }
 
@@ -273,11 +276,13 @@ void NColorChannelFilter::StoreFunctions()
     m_ink8 = colorationmix::InkFunction(m_inkCode8);
     m_ink16 = colorationmix::InkFunction(m_inkCode16);
     m_kernel = colorationmix::KernelFunction(m_methodCode);
+    m_rowKernel = nullptr;
 }
 
 void NColorChannelFilter::SetKernel(MixKernelOp kernel)
 {
     m_kernel = kernel;
+    m_rowKernel = nullptr;
     m_methodCode = -1;
 }
 

@@ -53,6 +53,9 @@ public:
 
     // Replacements of a host: the function runs for every pixel instead of the code's.
     void SetKernel(MixKernelOp kernel);
+    // The same method a run of a row at a time, used by the mixer where it is set (with a
+    // table); a kernel from a code, or another SetKernel, drops it.
+    void SetRowKernel(MixRowKernelOp kernel) { m_rowKernel = kernel; }
     void SetInkOp(MixInkOp ink);
     void SetKernelTable(const void* table) { m_kernelTable = table; }
 
@@ -80,6 +83,7 @@ public:
     MixInkOp GetInk8() const { return m_ink8; }
     MixInkOp GetInk16() const { return m_ink16; }
     MixKernelOp GetKernel() const { return m_kernel; }
+    MixRowKernelOp GetRowKernel() const { return m_rowKernel; }
     const void* GetKernelTable() const { return m_kernelTable; }
     const MixState& GetMixState() const { return m_mixState; }
     // Lightness, chroma and hue of the full-ink colour, the mixing order's key.
@@ -123,6 +127,7 @@ private:
     MixInkOp m_ink8 = nullptr;
     MixInkOp m_ink16 = nullptr;
     MixKernelOp m_kernel = nullptr;
+    MixRowKernelOp m_rowKernel = nullptr;
     const void* m_kernelTable = nullptr;
     MixState m_mixState;
     NGradient m_gradient;

@@ -1,5 +1,6 @@
 // NColorationFilter::MixRect: the per-pixel mixer over the prepared channel filters.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -25,11 +26,18 @@ struct Gathered
     MixInkOp ink = nullptr;
     int32_t methodCode = 0;
     MixKernelOp kernel = nullptr;
+    MixRowKernelOp rowKernel = nullptr;
     const void* table = nullptr;
     int32_t lightness = 0;
     int32_t chroma = 0;
     int32_t hue = 0;
 };
+
+// Pixels are mixed in runs along a row: every operation of a channel filter goes over the
+// run before the next filter's, so that a method with a row form (a texture kernel) works
+// out its sampling once per run. Each pixel still sees its operations in the order of the
+// filters, and no pixel reads another's record.
+constexpr int32_t kRunPixels = 64;
 
 template <int SourceDepth>
 void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& channels, const NImageDesc& source,
@@ -52,86 +60,118 @@ void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& chann
     const int32_t productionMode = filter.GetProductionMode();
     const int32_t productionDarken = filter.GetProductionDarken() ? 1 : 0;
     const int32_t predominantCount = std::clamp<int32_t>(workChannels, 4, 16);
-    // One record for the whole call: clearing all of it per pixel cost a tenth of the mix.
-    Working w;
+    const std::ptrdiff_t sourceColumn = source.columnStep;
+    const std::ptrdiff_t destinationColumn = destination.columnStep;
+    // One record a pixel of the run for the whole call: clearing all of it per pixel cost a
+    // tenth of the mix. A pixel's sort key is left by the last filter of the pixel before
+    // it (nothing before the first pixel), as one record carried along the row would hold.
+    std::array<Working, kRunPixels> run;
+    if (!channels.empty())
+        for (size_t i = 1; i < run.size(); ++i) {
+            run[i].state.lightness = channels.back().lightness;
+            run[i].state.chroma = channels.back().chroma;
+            run[i].state.hue = channels.back().hue;
+        }
     for (int32_t row = 0; row < destination.height; ++row) {
         const uint8_t* sourceRow =
             static_cast<const uint8_t*>(source.data) + static_cast<std::ptrdiff_t>(row) * source.rowStep;
         uint8_t* destinationRow =
             static_cast<uint8_t*>(destination.data) + static_cast<std::ptrdiff_t>(row) * destination.rowStep;
-        for (int32_t column = 0; column < destination.width; ++column) {
-            const uint8_t* sourcePixel = sourceRow + static_cast<std::ptrdiff_t>(column) * source.columnStep;
-            uint8_t* pixel = destinationRow + static_cast<std::ptrdiff_t>(column) * destination.columnStep;
-            // The per-pixel values start afresh; the base step sets the rest.
-            w.level = 0;
-            w.coverage = 0;
-            w.inkSum = 0;
-            w.backgroundTable = nullptr;
-            w.state.productionMode = productionMode;
-            w.state.productionDarken = productionDarken;
-            w.state.darkestLightness = 0;
-            w.state.pigmentWeight = 0;
-            for (int32_t& value : w.state.pigmentColor)
-                value = 0;
-            for (int32_t k = 0; k < predominantCount; ++k)
-                w.predominant[k] = 0;
-            const colorationmix::SourcePixel sourceView{sourcePixel, source.sampleStep, SourceDepth};
-            if (static_cast<uint32_t>(baseCode) > 16) {
-                if (baseOp != nullptr)
-                    baseOp(sourcePixel, source.sampleStep, pixel, step, w.predominant, &w.state, workChannels,
-                           nullptr);
-            } else {
-                colorationmix::Base(baseCode, w, pixel, step, sourceView, workChannels);
+        for (int32_t first = 0; first < destination.width; first += kRunPixels) {
+            const int32_t count = std::min(kRunPixels, destination.width - first);
+            const uint8_t* sourceRun = sourceRow + static_cast<std::ptrdiff_t>(first) * sourceColumn;
+            uint8_t* pixelRun = destinationRow + static_cast<std::ptrdiff_t>(first) * destinationColumn;
+            for (int32_t i = 0; i < count; ++i) {
+                Working& w = run[size_t(i)];
+                const uint8_t* sourcePixel = sourceRun + i * sourceColumn;
+                uint8_t* pixel = pixelRun + i * destinationColumn;
+                // The per-pixel values start afresh; the base step sets the rest.
+                w.level = 0;
+                w.coverage = 0;
+                w.inkSum = 0;
+                w.backgroundTable = nullptr;
+                w.state.productionMode = productionMode;
+                w.state.productionDarken = productionDarken;
+                w.state.darkestLightness = 0;
+                w.state.pigmentWeight = 0;
+                for (int32_t& value : w.state.pigmentColor)
+                    value = 0;
+                for (int32_t k = 0; k < predominantCount; ++k)
+                    w.predominant[k] = 0;
+                const colorationmix::SourcePixel sourceView{sourcePixel, source.sampleStep, SourceDepth};
+                if (static_cast<uint32_t>(baseCode) > 16) {
+                    if (baseOp != nullptr)
+                        baseOp(sourcePixel, source.sampleStep, pixel, step, w.predominant, &w.state,
+                               workChannels, nullptr);
+                } else {
+                    colorationmix::Base(baseCode, w, pixel, step, sourceView, workChannels);
+                }
             }
             for (const Gathered& g : channels) {
-                w.state.lightness = g.lightness;
-                w.state.chroma = g.chroma;
-                w.state.hue = g.hue;
-                if (SourceDepth == 8) {
-                    w.level = sourcePixel[g.sourceOffset];
-                } else {
-                    uint16_t v;
-                    std::memcpy(&v, sourcePixel + g.sourceOffset, sizeof v);
-                    w.level = v;
+                const bool byRun = g.rowKernel != nullptr && g.table != nullptr;
+                for (int32_t i = 0; i < count; ++i) {
+                    Working& w = run[size_t(i)];
+                    const uint8_t* sourcePixel = sourceRun + i * sourceColumn;
+                    uint8_t* pixel = pixelRun + i * destinationColumn;
+                    w.state.lightness = g.lightness;
+                    w.state.chroma = g.chroma;
+                    w.state.hue = g.hue;
+                    if (SourceDepth == 8) {
+                        w.level = sourcePixel[g.sourceOffset];
+                    } else {
+                        uint16_t v;
+                        std::memcpy(&v, sourcePixel + g.sourceOffset, sizeof v);
+                        w.level = v;
+                    }
+                    if (static_cast<uint32_t>(g.readCode) > 5) {
+                        if (g.read != nullptr)
+                            g.read(&w.level, g.lut);
+                    } else {
+                        w.level = colorationmix::Read(g.readCode, w.level, g.lut);
+                    }
+                    const uint32_t coverageBefore = w.coverage;
+                    if (static_cast<uint32_t>(g.inkCode) > 11) {
+                        if (g.ink != nullptr)
+                            g.ink(&w.level, g.fullValue, S, L, &w.coverage, &w.inkSum);
+                    } else {
+                        colorationmix::Ink(g.inkCode, w, g.fullValue, S, L);
+                    }
+                    // A level past the table's last entry would be read outside it.
+                    if (w.level > g.fullValue)
+                        w.level = g.fullValue;
+                    if (byRun)
+                        continue;
+                    if (static_cast<uint32_t>(g.methodCode) > 42) {
+                        if (g.kernel != nullptr)
+                            g.kernel(&w.level, &coverageBefore, pixel, step, w.predominant, &w.state,
+                                     g.opacity, g.tableChannels, g.table, &w.backgroundTable,
+                                     destination.x + first + i, destination.y + row);
+                    } else if (g.table != nullptr || g.methodCode == 0) {
+                        colorationmix::Colour(g.methodCode, w, pixel, step, g.table, g.opacity,
+                                              g.tableChannels);
+                    }
                 }
-                if (static_cast<uint32_t>(g.readCode) > 5) {
-                    if (g.read != nullptr)
-                        g.read(&w.level, g.lut);
-                } else {
-                    w.level = colorationmix::Read(g.readCode, w.level, g.lut);
-                }
-                const uint32_t coverageBefore = w.coverage;
-                if (static_cast<uint32_t>(g.inkCode) > 11) {
-                    if (g.ink != nullptr)
-                        g.ink(&w.level, g.fullValue, S, L, &w.coverage, &w.inkSum);
-                } else {
-                    colorationmix::Ink(g.inkCode, w, g.fullValue, S, L);
-                }
-                // A level past the table's last entry would be read outside it.
-                if (w.level > g.fullValue)
-                    w.level = g.fullValue;
-                if (static_cast<uint32_t>(g.methodCode) > 42) {
-                    if (g.kernel != nullptr)
-                        g.kernel(&w.level, &coverageBefore, pixel, step, w.predominant, &w.state, g.opacity,
-                                 g.tableChannels, g.table, &w.backgroundTable, destination.x + column,
-                                 destination.y + row);
-                } else if (g.table != nullptr || g.methodCode == 0) {
-                    colorationmix::Colour(g.methodCode, w, pixel, step, g.table, g.opacity, g.tableChannels);
-                }
+                if (byRun)
+                    g.rowKernel(run.data(), count, pixelRun, destinationColumn, step, g.table,
+                                destination.x + first, destination.y + row);
             }
-            if (static_cast<uint32_t>(finishCode) > 20) {
-                if (finishOp != nullptr)
-                    finishOp(pixel, step, w.predominant, &w.state, workChannels, &darkPredominance);
-            } else {
-                colorationmix::Finish(finishCode, w, pixel, step, workChannels, W);
-            }
-            if (w.backgroundTable != nullptr) {
-                if (static_cast<uint32_t>(backgroundCode) > 16) {
-                    if (backgroundOp != nullptr)
-                        backgroundOp(nullptr, &w.coverage, pixel, step, w.predominant, &w.state,
-                                     backgroundChannels, w.backgroundTable);
+            for (int32_t i = 0; i < count; ++i) {
+                Working& w = run[size_t(i)];
+                uint8_t* pixel = pixelRun + i * destinationColumn;
+                if (static_cast<uint32_t>(finishCode) > 20) {
+                    if (finishOp != nullptr)
+                        finishOp(pixel, step, w.predominant, &w.state, workChannels, &darkPredominance);
                 } else {
-                    colorationmix::Background(backgroundCode, w, pixel, step, backgroundChannels);
+                    colorationmix::Finish(finishCode, w, pixel, step, workChannels, W);
+                }
+                if (w.backgroundTable != nullptr) {
+                    if (static_cast<uint32_t>(backgroundCode) > 16) {
+                        if (backgroundOp != nullptr)
+                            backgroundOp(nullptr, &w.coverage, pixel, step, w.predominant, &w.state,
+                                         backgroundChannels, w.backgroundTable);
+                    } else {
+                        colorationmix::Background(backgroundCode, w, pixel, step, backgroundChannels);
+                    }
                 }
             }
         }
@@ -185,6 +225,7 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             g.ink = eight ? cf->GetInk8() : cf->GetInk16();
             g.methodCode = cf->GetMethodCode();
             g.kernel = cf->GetKernel();
+            g.rowKernel = cf->GetRowKernel();
             g.table = cf->GetKernelTable();
             g.lightness = cf->GetMixState().lightness;
             g.chroma = cf->GetMixState().chroma;

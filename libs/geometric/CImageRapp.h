@@ -24,6 +24,15 @@ public:
     virtual int GetPixel(int32_t x, int32_t y, uint8_t* out, int32_t originX, int32_t originY,
                          int mode) const;
 
+    // The address of the first sample of each of count pixels along a row from (x, y), as
+    // GetPixel reads them (the next sample a plane step further on); null for a pixel that
+    // GetPixel answers 0 for. The repeat is worked out once for the run and then followed
+    // pixel by pixel, so a run costs no division per pixel.
+    void SampleRow(int32_t x, int32_t y, int32_t count, int32_t originX, int32_t originY, int mode,
+                   const uint8_t** out) const;
+    // The image as read, for its plane step.
+    const TImageRect& Image() const { return m_image; }
+
     int32_t GetShift() const { return m_shift; }
 
 private:

@@ -1,5 +1,6 @@
 // The coloration's per-pixel hot paths, in ns per pixel (counter ns_per_pixel):
-// - the six texture kernels over 2048 x 2048 pixels, each sampling a 300 x 200 texture
+// - the six texture kernels over 2048 x 2048 pixels, pixel by pixel and a row at a time, each sampling a 300
+// x 200 texture
 //   of four planes repeated as a brick shifted by a third, everywhere ("Infinite"),
 //   beside a memcpy of the destination's bytes;
 // - the coloration stage's tile render at 16 bits in RGB, Lab and CMYK over 512 x 512
@@ -7,6 +8,7 @@
 //   host's stored form, beside LittleCMS converting as many 16-bit RGB pixels.
 // BM_HostFormConversion16 times that conversion alone, so its share can be read.
 
+#include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/host/bench/MemcpyAnchor.h"
 #include "framework/host/stages/CPILayerNColoration.h"
@@ -22,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
+#include <vips/vips.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -45,12 +49,11 @@ struct Kernel
 };
 constexpr Kernel kKernels[] = {{1, 8}, {3, 8}, {4, 8}, {1, 16}, {3, 16}, {4, 16}};
 
-void BM_TextureKernel(benchmark::State& state)
+// The texture of four planes in bytes, and its slot repeating it as a brick (rows
+// shifted sideways by a third), everywhere, at opacity 200.
+std::unique_ptr<TextureSlot> BrickTexture(std::vector<uint8_t>& texture)
 {
-    const Kernel k = kKernels[state.range(0)];
-    const int32_t planes = k.space == 4 ? 4 : 3;
-    const int32_t bytes = k.depth / 8;
-    std::vector<uint8_t> texture(size_t(kTextureWidth) * kTextureHeight * 4);
+    texture.resize(size_t(kTextureWidth) * kTextureHeight * 4);
     for (size_t i = 0; i < texture.size(); ++i)
         texture[i] = uint8_t(i * 7 + i / 300);
     auto slot = std::make_unique<TextureSlot>();
@@ -63,7 +66,7 @@ void BM_TextureKernel(benchmark::State& state)
     t.RowStep = kTextureWidth;
     t.PlaneStep = kTextureWidth * kTextureHeight;
     t.Data = texture.data();
-    slot->repeat.tileType = 1; // brick: rows shifted sideways
+    slot->repeat.tileType = 1;
     slot->repeat.offsetNum = 1;
     slot->repeat.offsetDen = 3;
     slot->repeat.tileBottom = kTextureHeight;
@@ -71,6 +74,16 @@ void BM_TextureKernel(benchmark::State& state)
     slot->repeatMode = 0;
     slot->opacity = 200;
     slot->sampler.Init(&slot->texture, &slot->repeat);
+    return slot;
+}
+
+void BM_TextureKernel(benchmark::State& state)
+{
+    const Kernel k = kKernels[state.range(0)];
+    const int32_t planes = k.space == 4 ? 4 : 3;
+    const int32_t bytes = k.depth / 8;
+    std::vector<uint8_t> texture;
+    const std::unique_ptr<TextureSlot> slot = BrickTexture(texture);
     const MixKernelOp kernel = SelectTextureKernel(k.space, k.depth);
     // Planar destination, one plane after the other.
     const size_t planeBytes = size_t(kSide) * kSide * size_t(bytes);
@@ -96,6 +109,100 @@ void BM_TextureKernel(benchmark::State& state)
     PerPixel(state, double(kSide) * kSide);
 }
 BENCHMARK(BM_TextureKernel)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same six kernels a row at a time, as the mixer runs them: the row form walks the
+// repeat once per run. Beside a memcpy of the destination (x_anchor) and libvips sampling
+// the same texture at the same 2048 x 2048 positions of the shifted repeat (vips_mapim,
+// nearest, its coordinate image made once) into memory (x_vips).
+void BM_TextureKernelRows(benchmark::State& state)
+{
+    const Kernel k = kKernels[state.range(0)];
+    const int32_t planes = k.space == 4 ? 4 : 3;
+    const int32_t bytes = k.depth / 8;
+    std::vector<uint8_t> texture;
+    const std::unique_ptr<TextureSlot> slot = BrickTexture(texture);
+    const MixRowKernelOp kernel = SelectTextureRowKernel(k.space, k.depth);
+    const size_t planeBytes = size_t(kSide) * kSide * size_t(bytes);
+    std::vector<uint8_t> image(planeBytes * size_t(planes), 0x40);
+    MemcpyAnchor anchor(image.size());
+    std::vector<colorationmix::Working> run(kSide);
+    for (colorationmix::Working& w : run)
+        w.state.productionMode = 1;
+
+    // libvips: the texture interleaved, and where each destination pixel samples it.
+    std::vector<uint8_t> interleaved(texture.size());
+    for (size_t i = 0; i < size_t(kTextureWidth) * kTextureHeight; ++i)
+        for (size_t c = 0; c < 4; ++c)
+            interleaved[i * 4 + c] = texture[c * size_t(kTextureWidth) * kTextureHeight + i];
+    std::vector<float> where(size_t(kSide) * kSide * 2);
+    for (int32_t y = 0; y < kSide; ++y) {
+        const uint8_t* row[kSide];
+        slot->sampler.SampleRow(0, y, kSide, 0, 0, 0, row);
+        for (int32_t x = 0; x < kSide; ++x) {
+            const ptrdiff_t at = row[x] - texture.data();
+            where[(size_t(y) * kSide + size_t(x)) * 2] = float(at % kTextureWidth);
+            where[(size_t(y) * kSide + size_t(x)) * 2 + 1] = float(at / kTextureWidth);
+        }
+    }
+    static const bool started = [] {
+        const bool ok = VIPS_INIT("tvrk_host_stages_bench") == 0;
+        vips_cache_set_max(0);
+        vips_concurrency_set(1);
+        return ok;
+    }();
+    VipsImage* source = vips_image_new_from_memory(interleaved.data(), interleaved.size(), kTextureWidth,
+                                                   kTextureHeight, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* index = vips_image_new_from_memory(where.data(), where.size() * sizeof(float), kSide, kSide, 2,
+                                                  VIPS_FORMAT_FLOAT);
+    VipsInterpolate* nearest = vips_interpolate_nearest_static();
+    bool vipsOk = started && source && index;
+    const auto vipsSample = [&] {
+        VipsImage* sampled = nullptr;
+        if (vips_mapim(source, &sampled, index, "interpolate", nearest, nullptr) != 0) {
+            vipsOk = false;
+            return;
+        }
+        size_t size = 0;
+        void* pixels = vips_image_write_to_memory(sampled, &size);
+        vipsOk &= pixels != nullptr;
+        benchmark::DoNotOptimize(pixels);
+        g_free(pixels);
+        g_object_unref(sampled);
+    };
+
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, copy = 0, vips = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x)
+                run[size_t(x)].level = uint32_t(x + y) % 255u;
+            kernel(run.data(), kSide, image.data() + size_t(y) * kSide * size_t(bytes), bytes,
+                   int32_t(planeBytes), slot.get(), 0, y);
+        }
+        benchmark::DoNotOptimize(image.data());
+        const auto middle = Clock::now();
+        anchor();
+        const auto copied = Clock::now();
+        vipsSample();
+        const auto end = Clock::now();
+        const double own = std::chrono::duration<double>(middle - start).count();
+        ours += own;
+        copy += std::chrono::duration<double>(copied - middle).count();
+        vips += std::chrono::duration<double>(end - copied).count();
+        state.SetIterationTime(own);
+    }
+    if (index)
+        g_object_unref(index);
+    if (source)
+        g_object_unref(source);
+    if (!vipsOk)
+        state.SkipWithError("libvips failed");
+    state.counters["x_anchor"] = copy > 0 ? ours / copy : 0;
+    state.counters["x_vips"] = vips > 0 ? ours / vips : 0;
+    PerPixel(state, double(kSide) * kSide);
+}
+BENCHMARK(BM_TextureKernelRows)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 constexpr int32_t kTile = 512;
 

@@ -65,6 +65,20 @@ private:
     const CBitMap2D* m_map;
 };
 
+// Spreads the first sourceRows rows of rows bytes over rows rows, each destination row
+// taking the source row under its centre as the host's scaled read picks it. Done from the
+// bottom up: a destination row is never above its source row, so no source row is
+// overwritten before its last use.
+void RepeatRows(uint8_t* base, int32_t rowBytes, int32_t sourceRows, int32_t rows, size_t bytes)
+{
+    const auto rowAt = [&](int64_t y) { return base + y * int64_t(rowBytes); };
+    for (int64_t y = int64_t(rows) - 1; y >= 0; --y) {
+        const int64_t from = (2 * y + 1) * sourceRows / (2 * int64_t(rows));
+        if (from != y)
+            std::memcpy(rowAt(y), rowAt(from), bytes);
+    }
+}
+
 template <class Body> int16_t Guarded(const Body& body)
 {
     return tvrk::AtBoundary("CPILayerDrawer", kMemoryFull, [&]() -> int16_t { return body(); });
@@ -160,7 +174,12 @@ int16_t CPILayerDrawer::ReadAndDisplay(const Channels& channels, int32_t display
     const size_t sentinelBytes = std::min<size_t>(sizeof sentinel, size_t(m_buffer->GetSize()));
     std::memcpy(base, &sentinel, sentinelBytes);
 
-    VRect readRect{0, 0, readSize.v, readSize.h};
+    // Enlarged down the page, a destination row is a source row shown several times: the
+    // host reads each source row once at the destination's width, and the rows are then
+    // repeated here whole, all channels at once.
+    const int32_t sourceRows = piece.bottom - piece.top;
+    const bool repeatRows = readSize.v > sourceRows;
+    VRect readRect{0, 0, repeatRows ? sourceRows : readSize.v, readSize.h};
     const PSScaling scaling{piece, readRect};
     int16_t result = 0;
     for (int32_t k = 0; k < channels.count && result == 0; ++k) {
@@ -170,6 +189,11 @@ int16_t CPILayerDrawer::ReadAndDisplay(const Channels& channels, int32_t display
     }
     if (std::memcmp(base, &sentinel, sentinelBytes) == 0)
         result = kNothingWritten;
+    if (result == 0 && repeatRows) {
+        RepeatRows(base, m_buffer->GetRowBytes(), sourceRows, readSize.v,
+                   size_t(readSize.h) * size_t(m_buffer->GetColBytes()));
+        readRect = VRect{0, 0, readSize.v, readSize.h};
+    }
     image.Bounds = readRect;
     if (result == 0)
         m_display->DisplayPixels(image, displayMode, left, top, platformContext, extra);

@@ -404,8 +404,10 @@ int16_t CPILayerNColoration::ApplyParameters(const ChannelSelection&, int32_t id
                 const int32_t space = filter.GetTableSpace();
                 const int32_t planes = slot.texture.LastChannel - slot.texture.FirstChannel + 1;
                 if (MixKernelOp kernel = SelectTextureKernel(space, depth);
-                    kernel && planes >= TextureKernelPlanes(space))
+                    kernel && planes >= TextureKernelPlanes(space)) {
                     filter.SetKernel(kernel);
+                    filter.SetRowKernel(SelectTextureRowKernel(space, depth));
+                }
             }
             filter.SetKernelTable(&slot);
         }

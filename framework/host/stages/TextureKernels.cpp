@@ -41,34 +41,30 @@ template <typename T> void Store(uint8_t* pixel, int32_t step, int k, uint32_t v
     std::memcpy(pixel + static_cast<ptrdiff_t>(k) * step, &t, sizeof t);
 }
 
+// Mixes the texture's pixel whose first sample is at texel (the next one a plane step
+// further on) into the destination pixel at the given density.
 template <typename T, Kind K>
-void TextureKernel(uint32_t* level, const uint32_t*, void* pixelData, int32_t step, int32_t* predominant,
-                   MixState* state, double, int32_t, const void* context, const void**, int32_t column,
-                   int32_t row)
+inline __attribute__((always_inline)) void
+MixTexel(uint32_t density, const uint8_t* texel, ptrdiff_t planeStep, const TextureSlot& slot, uint8_t* pixel,
+         int32_t step, int32_t* predominant, MixState* state)
 {
     using S = Scale<T>;
-    const uint32_t density = *level;
-    if (density >= 255)
-        return;
-    const TextureSlot& slot = *static_cast<const TextureSlot*>(context);
-    uint8_t f[kImageRectChannels];
-    // A qualified call: the sampler's own reading, without a virtual dispatch.
-    if (!slot.sampler.CImageRapp::GetPixel(column, row, f, slot.originH, slot.originV, slot.repeatMode))
-        return;
+    constexpr int n = K == Kind::CMYK ? 4 : 3;
+    uint32_t f[n];
+    for (int k = 0; k < n; ++k)
+        f[k] = texel[k * planeStep];
     const uint32_t opacity = static_cast<uint32_t>(slot.opacity) & 0xFFu;
     const uint32_t d8 = ((255u - density) * opacity + 255u) >> 8;
     uint32_t e8 = d8;
     if (slot.extraChannel >= 0)
-        e8 = std::max<uint32_t>(d8, f[slot.extraChannel]);
+        e8 = std::max<uint32_t>(d8, texel[slot.extraChannel * planeStep]);
     if (d8 == 0 && e8 == 0)
         return;
     const uint32_t d = d8 * S::kWiden;
     const uint32_t e = e8 * S::kWiden;
-    constexpr int n = K == Kind::CMYK ? 4 : 3;
     uint32_t kf[n];
     for (int k = 0; k < n; ++k)
         kf[k] = (255u - ((d8 * (255u - f[k]) + 255u) >> 8)) * S::kWiden;
-    uint8_t* pixel = static_cast<uint8_t*>(pixelData);
     constexpr uint32_t full = S::kFull;
 
     if constexpr (K == Kind::Lab) {
@@ -111,6 +107,47 @@ void TextureKernel(uint32_t* level, const uint32_t*, void* pixelData, int32_t st
     }
 }
 
+template <typename T, Kind K>
+void TextureKernel(uint32_t* level, const uint32_t*, void* pixelData, int32_t step, int32_t* predominant,
+                   MixState* state, double, int32_t, const void* context, const void**, int32_t column,
+                   int32_t row)
+{
+    const uint32_t density = *level;
+    if (density >= 255 || context == nullptr)
+        return;
+    const TextureSlot& slot = *static_cast<const TextureSlot*>(context);
+    const uint8_t* texel = nullptr;
+    slot.sampler.SampleRow(column, row, 1, slot.originH, slot.originV, slot.repeatMode, &texel);
+    if (texel != nullptr)
+        MixTexel<T, K>(density, texel, slot.sampler.Image().PlaneStep, slot, static_cast<uint8_t*>(pixelData),
+                       step, predominant, state);
+}
+
+// The row form: the run's texture pixels are found in one walk along the repeat, then each
+// pixel is mixed as the per-pixel form mixes it.
+template <typename T, Kind K>
+void TextureRowKernel(colorationmix::Working* work, int32_t count, uint8_t* pixel, ptrdiff_t columnStep,
+                      int32_t step, const void* context, int32_t column, int32_t row)
+{
+    if (context == nullptr)
+        return;
+    const TextureSlot& slot = *static_cast<const TextureSlot*>(context);
+    const ptrdiff_t planeStep = slot.sampler.Image().PlaneStep;
+    constexpr int32_t kPiece = 64;
+    const uint8_t* texels[kPiece];
+    for (int32_t first = 0; first < count; first += kPiece) {
+        const int32_t n = std::min(kPiece, count - first);
+        slot.sampler.SampleRow(column + first, row, n, slot.originH, slot.originV, slot.repeatMode, texels);
+        for (int32_t i = 0; i < n; ++i) {
+            colorationmix::Working& w = work[first + i];
+            if (w.level >= 255 || texels[i] == nullptr)
+                continue;
+            MixTexel<T, K>(w.level, texels[i], planeStep, slot, pixel + (first + i) * columnStep, step,
+                           w.predominant, &w.state);
+        }
+    }
+}
+
 // The channel's level is the density; the full value scales it.
 template <bool Replace, bool Sixteen>
 void DensityFunction(uint32_t* level, uint32_t fullValue, uint32_t, uint32_t, uint32_t*, uint32_t*)
@@ -138,6 +175,23 @@ MixKernelOp SelectTextureKernel(int32_t space, int32_t depth)
         return eight ? TextureKernel<uint8_t, Kind::Lab> : TextureKernel<uint16_t, Kind::Lab>;
     case kSpaceCMYK:
         return eight ? TextureKernel<uint8_t, Kind::CMYK> : TextureKernel<uint16_t, Kind::CMYK>;
+    default:
+        return nullptr;
+    }
+}
+
+MixRowKernelOp SelectTextureRowKernel(int32_t space, int32_t depth)
+{
+    if (depth != 8 && depth != 16)
+        return nullptr;
+    const bool eight = depth == 8;
+    switch (space) {
+    case kSpaceRGB:
+        return eight ? TextureRowKernel<uint8_t, Kind::RGB> : TextureRowKernel<uint16_t, Kind::RGB>;
+    case kSpaceLab:
+        return eight ? TextureRowKernel<uint8_t, Kind::Lab> : TextureRowKernel<uint16_t, Kind::Lab>;
+    case kSpaceCMYK:
+        return eight ? TextureRowKernel<uint8_t, Kind::CMYK> : TextureRowKernel<uint16_t, Kind::CMYK>;
     default:
         return nullptr;
     }

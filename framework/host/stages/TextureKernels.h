@@ -30,7 +30,8 @@
 // has no document channel) sets p = 255 - a, the scale form leaves 255 and otherwise sets
 // p = 255 - (((255 - p) x a + 255) >> 8).
 //
-// Nothing is allocated and nothing virtual is called per pixel; the slot is only read.
+// Nothing is allocated, nothing virtual is called and nothing is divided per pixel of a
+// run; the slot is only read.
 
 #include "framework/colorfilters/MixState.h"
 
@@ -44,6 +45,9 @@ inline constexpr int kTouchedWord = 0;
 // The kernel for a channel filter's table space (RGB 1, Lab 3, CMYK 4) and depth (8 or
 // 16); null for any other.
 MixKernelOp SelectTextureKernel(int32_t space, int32_t depth);
+// The same kernel a run of a row at a time (the mixer's row form): the texture's pixels
+// of the run are found in one walk along the repeat, without a division per pixel.
+MixRowKernelOp SelectTextureRowKernel(int32_t space, int32_t depth);
 // The replace or scale form for depth 8 or 16; null for any other depth.
 MixInkOp SelectDensityFunction(bool replace, int32_t depth);
 // The planes a kernel of that space reads (4 for CMYK, 3 otherwise).

@@ -219,6 +219,72 @@ TEST_F(LayerDrawerTest, TiledDrawEqualsTheWholeDraw)
         EXPECT_EQ(Canvas(m_display.shown, destination, k), Canvas(whole, destination, k)) << "plane " << k;
 }
 
+// The host's own scaled read of every channel of the selection, plane after plane: what an
+// enlarged draw must show, whatever way the drawer gets there.
+std::vector<uint8_t> HostScaledRead(const PSChannelPortsSuite3* suite,
+                                    const std::vector<PIChannelPort>& ports, const VRect& source,
+                                    const VRect& destination)
+{
+    const int32_t w = destination.right - destination.left, h = destination.bottom - destination.top;
+    std::vector<uint8_t> planes(size_t(w) * size_t(h) * ports.size(), 0);
+    for (size_t k = 0; k < ports.size(); ++k) {
+        VRect read{0, 0, h, w};
+        const PSScaling scaling{source, read};
+        PixelMemoryDesc d{planes.data() + k * size_t(w) * size_t(h), w * 8, 8, 0, 8};
+        EXPECT_EQ(suite->ReadScaledPixels(ports[k], &read, &scaling, &d), 0);
+    }
+    return planes;
+}
+
+TEST_F(LayerDrawerTest, EnlargedDrawsShowTheHostsNearestPixels)
+{
+    tvrk::host::ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{64, 64});
+    const VRect area{0, 0, 100, 90};
+    const ChannelSelection withAlpha = Composite(0b111, 1);
+    auto port = MakePort(area, 8, withAlpha);
+    Paint(*port, withAlpha, area, 6);
+    const std::vector<PIChannelPort> ports = HostPorts(*port, withAlpha);
+    ASSERT_EQ(ports.size(), 4u);
+    // Sizes whose grid pieces map exactly, so that the tiled draw shows what one read
+    // shows.
+    struct Case
+    {
+        const char* what;
+        VRect source;
+        VRect destination;
+    } cases[] = {
+        {"zoom 4", VRect{0, 0, 40, 30}, VRect{0, 0, 160, 120}},
+        {"zoom 3 off the origin", VRect{5, 7, 35, 27}, VRect{2, 3, 92, 63}},
+        {"zoom 2.5, odd sizes", VRect{1, 2, 39, 31}, VRect{0, 0, 95, 73}},
+        {"taller only", VRect{0, 0, 20, 90}, VRect{0, 0, 70, 90}},
+        {"taller but narrower", VRect{10, 0, 30, 90}, VRect{0, 0, 61, 45}},
+        {"zoom 7 over the whole layer", area, VRect{0, 0, 700, 630}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Plane 3 is the transparency, which the draw shows as its mask plane.
+        const std::vector<uint8_t> expected = HostScaledRead(
+            m_suite, ports, c.source,
+            VRect{0, 0, c.destination.bottom - c.destination.top, c.destination.right - c.destination.left});
+        const size_t planeSize = expected.size() / 4;
+        for (const bool tiled : {false, true}) {
+            SCOPED_TRACE(tiled ? "tiled" : "whole");
+            m_display.shown.clear();
+            const int16_t status = tiled ? m_drawer.DrawRectTiled(port.get(), withAlpha, 3, c.source,
+                                                                  c.destination, nullptr, nullptr)
+                                         : m_drawer.DrawRect(port.get(), withAlpha, 3, c.source,
+                                                             c.destination, nullptr, nullptr);
+            ASSERT_EQ(status, 0);
+            ASSERT_FALSE(m_display.shown.empty());
+            for (int32_t k = 0; k < 4; ++k) {
+                const std::vector<uint8_t> plane(expected.begin() + ptrdiff_t(size_t(k) * planeSize),
+                                                 expected.begin() + ptrdiff_t(size_t(k + 1) * planeSize));
+                EXPECT_EQ(Canvas(m_display.shown, c.destination, k), plane) << "plane " << k;
+            }
+        }
+    }
+}
+
 // The host's suite with a scaled read that answers success and writes nothing.
 SPErr SilentRead(PIChannelPort, VRect*, const PSScaling*, const PixelMemoryDesc*)
 {

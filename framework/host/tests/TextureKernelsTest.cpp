@@ -1,14 +1,16 @@
-// The texture kernels and density functions over one pixel: every kernel at 8 and 16
+// The texture kernels and density functions over one pixel and a run of a row: every kernel at 8 and 16
 // bits against pixels computed by hand from the mixing rules, the cases that leave a
 // pixel alone, the repeat modes and origin, the extra channel, and what each kernel
 // does to the mixer's accumulator.
 
 #include "framework/host/stages/TextureKernels.h"
+#include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/host/stages/TextureSlot.h"
 #include "libs/rapport/RepeatRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -290,6 +292,91 @@ TEST(TextureKernels, AccumulatorFollowsTheProductionMode)
         EXPECT_EQ(std::memcmp(&mix.state, &before.state, sizeof(MixState)), 0);
         EXPECT_EQ(std::memcmp(mix.predominant, before.predominant, sizeof mix.predominant), 0);
     }
+}
+
+// The row form over a run gives, pixel for pixel, what the per-pixel form gives: the
+// samples, the running minimum, the pigment and the darkest lightness, across tile edges of
+// a shifted repeat, in each repeat mode and production mode, with and without an extra
+// channel, and at densities that leave a pixel alone.
+TEST(TextureKernels, RowFormMatchesThePerPixelForm)
+{
+    constexpr int32_t kRun = 150; // more than one piece of the row form
+    std::vector<uint8_t> a, b, c, d, e;
+    for (int32_t i = 0; i < 7 * 5; ++i) {
+        a.push_back(uint8_t(i * 37 + 5));
+        b.push_back(uint8_t(i * 11 + 60));
+        c.push_back(uint8_t(255 - i * 5));
+        d.push_back(uint8_t(i * 97));
+        e.push_back(uint8_t(i * 53 + 9));
+    }
+    for (const int32_t space : {kRGB, kLab, kCMYK})
+        for (const int32_t depth : {8, 16})
+            for (const int32_t mode : {0, 1, 2})
+                for (const int32_t production : {0, 1, 2})
+                    for (const bool extra : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "space " << space << " depth " << depth << " mode " << mode
+                                     << " production " << production << (extra ? " with extra" : ""));
+                        Texture texture(7, 5, {a, b, c, d, e});
+                        TextureSlot& slot = texture.Slot();
+                        slot.repeat.tileType = 1;
+                        slot.repeat.offsetNum = 1;
+                        slot.repeat.offsetDen = 3;
+                        slot.repeat.secondRight = 0, slot.repeat.extentH = 60;
+                        slot.repeat.secondBottom = 0, slot.repeat.extentV = 40;
+                        texture.Init();
+                        slot.repeatMode = mode;
+                        slot.originH = -9;
+                        slot.originV = 2;
+                        slot.opacity = 201;
+                        slot.extraChannel = extra ? 4 : -1;
+                        const int32_t planes = TextureKernelPlanes(space);
+                        const size_t bytes = size_t(depth / 8);
+                        const int32_t step = int32_t(bytes);
+                        const ptrdiff_t columnStep = ptrdiff_t(bytes) * planes;
+                        std::vector<uint8_t> pixels(size_t(kRun) * size_t(columnStep));
+                        for (size_t i = 0; i < pixels.size(); ++i)
+                            pixels[i] = uint8_t(i * 29 + 3);
+                        const std::vector<uint8_t> original = pixels;
+                        std::vector<uint8_t> perPixel = pixels;
+                        std::vector<colorationmix::Working> run(kRun);
+                        std::vector<Mix> mixes(kRun);
+                        for (int32_t i = 0; i < kRun; ++i) {
+                            run[size_t(i)].level = uint32_t(i * 7 % 260); // 255 and over too
+                            run[size_t(i)].state.productionMode = production;
+                            run[size_t(i)].state.lightness = i;
+                            run[size_t(i)].state.darkestLightness = 70;
+                            for (int32_t k = 0; k < 4; ++k)
+                                run[size_t(i)].predominant[k] = 200 * 257;
+                            mixes[size_t(i)].state = run[size_t(i)].state;
+                            std::copy(std::begin(run[size_t(i)].predominant),
+                                      std::end(run[size_t(i)].predominant), mixes[size_t(i)].predominant);
+                        }
+                        const int32_t x = -20, y = 4; // row 2 of the first tile
+                        const MixRowKernelOp rowKernel = SelectTextureRowKernel(space, depth);
+                        const MixKernelOp kernel = SelectTextureKernel(space, depth);
+                        ASSERT_NE(rowKernel, nullptr);
+                        ASSERT_NE(kernel, nullptr);
+                        rowKernel(run.data(), kRun, pixels.data(), columnStep, step, &slot, x, y);
+                        for (int32_t i = 0; i < kRun; ++i) {
+                            uint32_t level = run[size_t(i)].level;
+                            const uint32_t coverage = 0;
+                            Mix& m = mixes[size_t(i)];
+                            uint8_t* pixel = perPixel.data() + ptrdiff_t(i) * columnStep;
+                            kernel(&level, &coverage, pixel, step, m.predominant, &m.state, 1.0, 0, &slot,
+                                   &m.background, x + i, y);
+                            EXPECT_EQ(std::memcmp(&run[size_t(i)].state, &m.state, sizeof(MixState)), 0)
+                                << "pixel " << i;
+                            EXPECT_EQ(
+                                std::memcmp(run[size_t(i)].predominant, m.predominant, sizeof m.predominant),
+                                0)
+                                << "pixel " << i;
+                        }
+                        EXPECT_EQ(pixels, perPixel);
+                        EXPECT_NE(pixels, original) << "the run mixed nothing";
+                    }
+    EXPECT_EQ(SelectTextureRowKernel(2, 8), nullptr);
+    EXPECT_EQ(SelectTextureRowKernel(kCMYK, 32), nullptr);
 }
 
 TEST(TextureKernels, DensityFunctions)

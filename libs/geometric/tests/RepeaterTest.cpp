@@ -280,4 +280,66 @@ TEST(CImageRapp, PixelsInEachMode)
     EXPECT_EQ(everywhere.GetPixel(INT32_MAX - 1, 0, out, 0, 0, 1), 1);
 }
 
+// A run sampled along a row reads, pixel for pixel, what GetPixel reads: across tile
+// edges, shifted rows and columns, origins off the image, and the edges of each mode's
+// region.
+TEST(CImageRapp, RowRunsReadWhatEachPixelReads)
+{
+    std::vector<uint8_t> pixels(7 * 5 * 2);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 3 + 1);
+    TImageRect image{};
+    image.Kind = 1;
+    image.Bounds = {0, 0, 5, 7};
+    image.LastChannel = 1;
+    image.ColumnStep = 1;
+    image.RowStep = 7;
+    image.PlaneStep = 35;
+    image.Data = pixels.data();
+    VRapport area = Record(false, 1, 3, 7, 5);
+    area.secondRight = 7;
+    area.secondBottom = 5;
+    area.extentH = 17;
+    area.extentV = 12;
+    VRapport areaBrick = area;
+    areaBrick.tileType = 1;
+    struct Case
+    {
+        const char* what;
+        VRapport record;
+        int32_t originX, originY;
+    } cases[] = {
+        {"brick shifted by a third", Record(true, 1, 3, 7, 5), 0, 0},
+        {"columns dropped by a half", Record(false, 1, 2, 7, 5), 3, -4},
+        {"a shift as a count of pixels", Record(true, 9, 0, 7, 5), -11, 6},
+        {"columns dropped by more than a tile", Record(false, 8, 0, 7, 5), 2, 1},
+        {"a repeat area, columns dropped", area, -3, -2},
+        {"a repeat area, rows shifted", areaBrick, 4, 0},
+    };
+    for (const Case& c : cases) {
+        const CImageRapp sampler(&image, &c.record);
+        for (int mode : {0, 1, 2, 5})
+            for (int32_t y : {-13, -1, 0, 4, 5, 11, 12, 40})
+                for (const auto& [x, count] : {std::pair{-30, 61}, {0, 1}, {6, 2}, {13, 9}}) {
+                    std::vector<const uint8_t*> run(size_t(count), pixels.data());
+                    sampler.SampleRow(x, y, count, c.originX, c.originY, mode, run.data());
+                    for (int32_t i = 0; i < count; ++i) {
+                        uint8_t out[2] = {};
+                        const int read = sampler.GetPixel(x + i, y, out, c.originX, c.originY, mode);
+                        ASSERT_EQ(run[size_t(i)] != nullptr, read == 1)
+                            << c.what << ", mode " << mode << " at " << x + i << ", " << y;
+                        if (read == 1) {
+                            EXPECT_EQ(run[size_t(i)][0], out[0]) << c.what << ", mode " << mode;
+                            EXPECT_EQ(run[size_t(i)][35], out[1]) << c.what << ", mode " << mode;
+                        }
+                    }
+                }
+    }
+    // No image: nothing anywhere.
+    const CImageRapp nothing;
+    const uint8_t* one = pixels.data();
+    nothing.SampleRow(0, 0, 1, 0, 0, 0, &one);
+    EXPECT_EQ(one, nullptr);
+}
+
 } // namespace
