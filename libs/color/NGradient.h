@@ -160,7 +160,10 @@ public:
     // 0; -1 buffer too small; -3 no stop; -4 one stop. A null buffer: size becomes the
     // bytes needed. bits 0: the gradient's; mode 0: by the gradient's space (1 HSB,
     // 3 LCH, any other linear).
+    // Large buffers are filled once for the same stops and settings and then copied.
     int GetValues(void* buffer, uint32_t& size, int32_t bits, int32_t mode);
+    // Forgets the kept buffers.
+    static void ClearFilledTables();
     // 256 entries of 4 slots, then a 256-byte mask (255 at every stop's level).
     int GetTable8(void* table);
     int GetTable16(void* table);

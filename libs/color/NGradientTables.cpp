@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -96,6 +99,79 @@ double NGradient::GetHSB2LCHWeight() const
     return std::min(sum, 25.0) / 25.0;
 }
 
+namespace {
+
+// Filled value buffers of large gradients (16-bit tables of 65,536 levels cost one colour
+// conversion a level), by everything the fill reads: a coloration set up again and again
+// for the same colours (a sheet's cells, tile after tile) fills each table once. Bounded
+// in bytes; the least recently used go first.
+class FilledTables
+{
+public:
+    static constexpr size_t kCapacity = size_t(48) << 20;
+    // Tables smaller than this are filled again each time: it is cheap.
+    static constexpr size_t kSmallest = size_t(64) << 10;
+
+    static FilledTables& Shared()
+    {
+        static FilledTables tables;
+        return tables;
+    }
+    bool Find(const std::string& key, void* buffer, size_t bytes)
+    {
+        const std::lock_guard<std::mutex> locked(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->key == key && it->values.size() == bytes) {
+                std::memcpy(buffer, it->values.data(), bytes);
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return true;
+            }
+        return false;
+    }
+    void Keep(std::string key, const void* buffer, size_t bytes)
+    {
+        if (bytes > kCapacity)
+            return;
+        const auto* from = static_cast<const uint8_t*>(buffer);
+        Entry entry{std::move(key), std::vector<uint8_t>(from, from + bytes)};
+        const std::lock_guard<std::mutex> locked(m_mutex);
+        m_bytes += bytes;
+        m_entries.push_front(std::move(entry));
+        while (m_bytes > kCapacity) {
+            m_bytes -= m_entries.back().values.size();
+            m_entries.pop_back();
+        }
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> locked(m_mutex);
+        m_entries.clear();
+        m_bytes = 0;
+    }
+
+private:
+    struct Entry
+    {
+        std::string key;
+        std::vector<uint8_t> values;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+    size_t m_bytes = 0;
+};
+
+template <typename T> void Append(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+} // namespace
+
+void NGradient::ClearFilledTables()
+{
+    FilledTables::Shared().Clear();
+}
+
 int NGradient::GetValues(void* buffer, uint32_t& size, int32_t bits, int32_t mode)
 {
     const int32_t kept = m_bits;
@@ -110,19 +186,40 @@ int NGradient::GetValues(void* buffer, uint32_t& size, int32_t bits, int32_t mod
     } else if (size < needed) {
         result = -1;
     } else {
+        // The HSB fill mixes in the LCH one by a weight from the first stop's colour.
+        const double w = kind == kSpaceRGB && m_hsb2lch && !m_stops.empty() ? GetHSB2LCHWeight() : 1.0;
+        std::string key;
+        const bool memo = needed >= FilledTables::kSmallest;
+        if (memo) {
+            for (const auto value : {kind, m_bits, m_space, m_componentCount, int32_t(m_hsb2lch)})
+                Append(key, value);
+            Append(key, m_levels);
+            Append(key, m_gamma);
+            Append(key, w);
+            for (const NColorIndexed& stop : m_stops) {
+                Append(key, stop.GetIndex());
+                Append(key, stop.GetSpace());
+                Append(key, stop.GetCount());
+                key.append(reinterpret_cast<const char*>(stop.GetValuePointer()),
+                           sizeof(double) * std::min(stop.GetCount(), NColor::kMaxComponents));
+            }
+        }
+        if (memo && FilledTables::Shared().Find(key, buffer, needed)) {
+            m_bits = kept;
+            return 0;
+        }
         std::memset(buffer, 0, needed);
         if (kind == kSpaceRGB) {
             result = FillValuesHSB(buffer, 1.0);
-            if (result == 0 && m_hsb2lch) {
-                const double w = GetHSB2LCHWeight();
-                if (w < 1.0)
-                    result = FillValuesLCH(buffer, 1.0 - w);
-            }
+            if (result == 0 && m_hsb2lch && w < 1.0)
+                result = FillValuesLCH(buffer, 1.0 - w);
         } else if (kind == kSpaceLab) {
             result = FillValuesLCH(buffer, 1.0);
         } else {
             result = FillValuesLinear(buffer, 1.0);
         }
+        if (memo && result == 0)
+            FilledTables::Shared().Keep(std::move(key), buffer, needed);
     }
     m_bits = kept;
     return result;

@@ -188,6 +188,65 @@ TEST_F(GradientTables, ValueBufferSizeAndRefusal)
     EXPECT_EQ(buffer[128], 128);
 }
 
+// 16-bit tables of 65,536 levels are kept once filled: a gradient that differs in any
+// stop, setting or request gets the table of its own fill, never another's, and the same
+// gradient again gets exactly the bytes of its first fill.
+TEST_F(GradientTables, KeptLargeTablesAnswerOnlyTheirOwnGradient)
+{
+    struct Variant
+    {
+        const char* what;
+        NGradient gradient;
+        int32_t bits;
+        int32_t mode;
+    };
+    const auto ramp = [](const NColor& from, const NColor& to, double gamma = 1.0) {
+        NGradient g = Ramp(from, to, 65536);
+        g.SetGamma(gamma);
+        return g;
+    };
+    const NColor red = Colour(kSpaceRGB, 1, 0.1, 0.2);
+    const NColor white = Colour(kSpaceRGB, 1, 1, 1);
+    NGradient middle = ramp(red, white);
+    middle.SetColorAt(30000, Colour(kSpaceRGB, 0.2, 0.9, 0.4), 0);
+    NGradient moved = ramp(red, white);
+    moved.SetColorAt(30001, Colour(kSpaceRGB, 0.2, 0.9, 0.4), 0);
+    const NColor labFrom = In(red, kSpaceLab), labTo = In(white, kSpaceLab);
+    std::vector<Variant> variants = {
+        {"RGB ramp", ramp(red, white), 16, 0},
+        {"another lower stop", ramp(Colour(kSpaceRGB, 1, 0.1, 0.21), white), 16, 0},
+        {"a gamma", ramp(red, white, 2.0), 16, 0},
+        {"a stop between", middle, 16, 0},
+        {"the stop one level on", moved, 16, 0},
+        {"the linear filler", ramp(red, white), 16, 2},
+        {"Lab ramp", ramp(labFrom, labTo), 16, 0},
+        {"Lab by the HSB filler", ramp(labFrom, labTo), 16, 1},
+    };
+    std::vector<std::vector<uint8_t>> fresh;
+    for (Variant& v : variants) {
+        NGradient::ClearFilledTables();
+        uint32_t size = 0;
+        ASSERT_EQ(v.gradient.GetValues(nullptr, size, v.bits, v.mode), 0) << v.what;
+        std::vector<uint8_t> values(size);
+        ASSERT_EQ(v.gradient.GetValues(values.data(), size, v.bits, v.mode), 0) << v.what;
+        fresh.push_back(std::move(values));
+    }
+    // Everything kept at once, each asked twice in turn.
+    NGradient::ClearFilledTables();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < variants.size(); ++i) {
+            Variant& v = variants[i];
+            std::vector<uint8_t> values(fresh[i].size(), 0xEE);
+            uint32_t size = uint32_t(values.size());
+            ASSERT_EQ(v.gradient.GetValues(values.data(), size, v.bits, v.mode), 0) << v.what;
+            EXPECT_TRUE(values == fresh[i]) << v.what << ", round " << round;
+            if (i > 0 && fresh[i].size() == fresh[i - 1].size()) {
+                EXPECT_FALSE(fresh[i] == fresh[i - 1]) << v.what << " fills as the one before it";
+            }
+        }
+    NGradient::ClearFilledTables();
+}
+
 TEST_F(GradientTables, TablesAndTheirMask)
 {
     NGradient g = Ramp(Colour(kSpaceRGB, 0, 0, 1), Colour(kSpaceRGB, 1, 1, 1));
