@@ -349,15 +349,92 @@ TEST(ColorationMixer, ACopiedSourceNeedsItsColourChannels)
     EXPECT_EQ(out, before);
 }
 
+// Three inks mixed by three methods under a simulation.
+std::unique_ptr<NColoration> ThreeInks(const char* simulation)
+{
+    auto coloration = Coloration(kSpaceRGB, {{"SimulationType", simulation}, {"MaxInk", "400"}});
+    coloration->AddItem(Item(0, "Multiply", {50, 200, 120}), false);
+    coloration->AddItem(Item(1, "Pigment", {180, 90, 240}, {{"Transparency", "200"}}), false);
+    coloration->AddItem(Item(2, "Add", {220, 40, 90}), false);
+    return coloration;
+}
+
+// A row form standing in for a host's: each pixel of the run through the per-pixel
+// kernel it wraps, with the runs it was handed recorded.
+struct WrappedKernel
+{
+    MixKernelOp kernel = nullptr;
+    double opacity = 1.0;
+    int32_t tableChannels = 0;
+    int32_t step = 0;
+    std::vector<std::array<int32_t, 3>> runs; // count, column, row
+};
+WrappedKernel g_wrapped;
+
+void WrappedRow(colorationmix::Working* work, int32_t count, uint8_t* pixel, std::ptrdiff_t columnStep,
+                int32_t step, const void* table, int32_t column, int32_t row)
+{
+    g_wrapped.runs.push_back({count, column, row});
+    for (int32_t i = 0; i < count; ++i) {
+        colorationmix::Working& w = work[i];
+        const uint32_t coverage = w.coverage;
+        g_wrapped.kernel(&w.level, &coverage, pixel + i * columnStep, step, w.predominant, &w.state,
+                         g_wrapped.opacity, g_wrapped.tableChannels, table, &w.backgroundTable, column + i,
+                         row);
+    }
+}
+
+TEST(ColorationMixer, ARowFormColoursRunsAsThePerPixelFormDoes)
+{
+    // Rows longer than two runs, at an offset in the document: the run form of a method
+    // sees each pixel after its own filters before it and before the filters after it.
+    for (const char* simulation : {"Methods", "Production", "ProductionPigment"}) {
+        auto coloration = ThreeInks(simulation);
+        NColorationFilter inline_;
+        ASSERT_EQ(inline_.Setup(*coloration, nullptr, 1, 8, 0, 0x7), 0);
+        NColorationFilter byRuns(inline_, false);
+        NColorChannelFilter& second = *byRuns.GetChannelFilters()[1];
+        g_wrapped = WrappedKernel{second.GetKernel(), second.GetOpacity(), second.GetTableChannels(), 0, {}};
+        second.SetKernel(second.GetKernel());
+        second.SetRowKernel(WrappedRow);
+        second.SetKernelTable(second.GetTable());
+        constexpr int32_t kWidth = 150, kHeight = 2;
+        std::vector<uint8_t> inks(size_t(kWidth) * kHeight * 3);
+        for (size_t i = 0; i < inks.size(); ++i)
+            inks[i] = static_cast<uint8_t>((i * 37 + i / 7) % 256);
+        NImageDesc source;
+        source.x = 1000;
+        source.y = 30;
+        source.width = kWidth;
+        source.height = kHeight;
+        source.depth = 8;
+        source.channels = 3;
+        source.sampleStep = 1;
+        source.columnStep = 3;
+        source.rowStep = kWidth * 3;
+        source.data = inks.data();
+        std::vector<uint8_t> a(inks.size(), 0), b(inks.size(), 1);
+        NImageDesc destination = source;
+        destination.data = a.data();
+        ASSERT_EQ(NColorationFilter::MixRect(inline_, &source, nullptr, &destination), 0);
+        destination.data = b.data();
+        ASSERT_EQ(NColorationFilter::MixRect(byRuns, &source, nullptr, &destination), 0);
+        EXPECT_EQ(a, b) << simulation;
+        const std::vector<std::array<int32_t, 3>> runs = {{64, 1000, 30}, {64, 1064, 30}, {22, 1128, 30},
+                                                          {64, 1000, 31}, {64, 1064, 31}, {22, 1128, 31}};
+        EXPECT_EQ(g_wrapped.runs, runs) << simulation;
+        // Another kernel drops the row form.
+        second.SetKernel(second.GetKernel());
+        EXPECT_EQ(second.GetRowKernel(), nullptr);
+    }
+}
+
 TEST(ColorationMixer, StoredFunctionsDoWhatTheirCodesDo)
 {
     // The same render with every channel filter's kernel and ink operation called
     // through the stored function (code -1, as a host that installs its own stores).
     for (const char* simulation : {"Methods", "Production", "ProductionPigment"}) {
-        auto coloration = Coloration(kSpaceRGB, {{"SimulationType", simulation}, {"MaxInk", "400"}});
-        coloration->AddItem(Item(0, "Multiply", {50, 200, 120}), false);
-        coloration->AddItem(Item(1, "Pigment", {180, 90, 240}, {{"Transparency", "200"}}), false);
-        coloration->AddItem(Item(2, "Add", {220, 40, 90}), false);
+        auto coloration = ThreeInks(simulation);
         coloration->AddItem(Item(-2, "Corrosion", {20, 20, 200}), false);
         NColorationFilter inline_;
         ASSERT_EQ(inline_.Setup(*coloration, nullptr, 1, 8, 0, 0x7), 0);

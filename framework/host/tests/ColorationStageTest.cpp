@@ -450,6 +450,7 @@ TEST_F(ColorationStageTest, TexturedItemMixesTheTextureAndLetsItGo)
     // The channel filter ran the texture kernel with the slot as its context.
     const auto& filter = *run.stage->GetColorationFilter().GetChannelFilters()[0];
     EXPECT_EQ(filter.GetKernel(), SelectTextureKernel(kSpaceRGB, 8));
+    EXPECT_EQ(filter.GetRowKernel(), SelectTextureRowKernel(kSpaceRGB, 8)) << "the mixer runs it by rows";
     EXPECT_EQ(filter.GetKernelTable(), &slot);
     EXPECT_EQ(filter.GetInk8(), SelectDensityFunction(false, 8));
     EXPECT_EQ(files.Held(path), 1) << "the reader keeps its file between runs";
