@@ -139,7 +139,7 @@ ChannelSelection KalidorResultDocuments::PassRequest(int32_t mode)
     return request;
 }
 
-bool KalidorResultDocuments::ColorationReadsComposite()
+bool KalidorResultDocuments::ColorationReads(int32_t list)
 {
     CPILayerFilter* coloration = m_in.chain->GetStage(m_in.colorationStage);
     if (!coloration)
@@ -153,7 +153,8 @@ bool KalidorResultDocuments::ColorationReadsComposite()
                                    PassRequest(m_in.pixelInfo.mode), m_in.pixelInfo.mode, 1.0, PassDefaults(),
                                    m_view) != 0)
         return true;
-    return source.mask[kChannelListComposite] != 0 || source.mask[kChannelListMergedComposite] != 0;
+    return source.mask[list] != 0 ||
+           (list == kChannelListComposite && source.mask[kChannelListMergedComposite] != 0);
 }
 
 void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
@@ -373,10 +374,11 @@ void KalidorResultDocuments::GenerateColorationDocument()
     m_hybrid = false;
     Generate(true, true, [&] {
         Progress(kTextRendering);
-        // The combination stage's copy of the analysis planes is made only for a coloration
-        // that reads it.
+        // The combination stage's copy of the analysis planes and its combined plane are
+        // made only for a coloration that reads them.
         if (m_in.combination)
-            m_in.combination->SetCarriesComposite(m_view, ColorationReadsComposite());
+            for (const int32_t list : {kChannelListComposite, kChannelListTransparency})
+                m_in.combination->SetCarriesList(m_view, list, ColorationReads(list));
         RunPass(m_in.pixelInfo.mode);
         // The item planes are done with: the coloration stage holds the image now.
         if (CPILayerFilter* stage = m_in.chain->GetStage(m_in.kalidorStage))
@@ -457,9 +459,10 @@ void KalidorResultDocuments::WriteSeparationChannels()
 
     m_in.chain->SetStageViewActiveAt(true, m_in.kalidorStage, m_view);
     // Only the item planes are written: the combination stage leaves out its copy of the
-    // analysis planes.
+    // analysis planes and the combined plane.
     if (m_in.combination)
-        m_in.combination->SetCarriesComposite(m_view, false);
+        for (const int32_t list : {kChannelListComposite, kChannelListTransparency})
+            m_in.combination->SetCarriesList(m_view, list, false);
     Progress(kTextRendering);
     RunPass(7);
     ReleaseSources();

@@ -133,8 +133,8 @@ private:
     // The chain's defaults and the request of a pass.
     ChannelSelection PassDefaults() const;
     static ChannelSelection PassRequest(int32_t mode);
-    // Whether the coloration stage reads the combination stage's composite planes.
-    bool ColorationReadsComposite();
+    // Whether the coloration stage reads a list of the combination stage's view.
+    bool ColorationReads(int32_t list);
     // The whole document through the chain's stages before end (-1: all of them).
     void RunPass(int32_t mode, int32_t end = -1);
     // The reader's and the analysis stage's pixels, once a pass has made its output.

@@ -89,7 +89,7 @@ int32_t CPILayerKalidor::AddView(CListener* listener, int32_t id)
 
 void CPILayerKalidor::DeleteView(int32_t id)
 {
-    std::erase(m_withoutComposite, id);
+    std::erase_if(m_leftOut, [id](const std::pair<int32_t, int32_t>& left) { return left.first == id; });
     CPILayerFilterItem::DeleteView(id);
 }
 
@@ -183,7 +183,8 @@ int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CP
 }
 
 int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                                     const VRect& tile, int32_t column, int32_t row, bool carryComposite)
+                                     const VRect& tile, int32_t column, int32_t row, bool carryComposite,
+                                     bool carryTransparency)
 {
     const PSChannelPortsSuite3* suite = GetPortsSuite();
     CNewDataController* controller = GetController();
@@ -217,6 +218,10 @@ int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILaye
     view.SetTileChannelsDirty(false, column, row, composite);
 
     const ChannelSelection transparency = Masks(kChannelListTransparency, 1);
+    if (!carryTransparency) {
+        view.SetTileChannelsDirty(false, column, row, transparency);
+        return 0;
+    }
     if ((result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, transparency, tile,
                                                     IsDestinationInterleaved(), m_fill)) != 0)
         return result;
@@ -242,34 +247,38 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
                                          int32_t id)
 {
     return tvrk::AtBoundary("CPILayerKalidor::ProcessViewRect", -108, [&]() -> int16_t {
-        const bool carryComposite = CarriesComposite(id);
+        const bool carryComposite = CarriesList(id, kChannelListComposite);
+        const bool carryTransparency = CarriesList(id, kChannelListTransparency);
         return WalkChannelRecordTiles(
             source, rect, computed, progressCount, progressTotal, id,
             [&](CPILayerViewPlus& view, CPILayerPort& from, const VRect& tile, int32_t column, int32_t row) {
-                return ProcessTile(view, id, from, tile, column, row, carryComposite);
+                return ProcessTile(view, id, from, tile, column, row, carryComposite, carryTransparency);
             });
     });
 }
 
-void CPILayerKalidor::SetCarriesComposite(int32_t id, bool carries)
+void CPILayerKalidor::SetCarriesList(int32_t id, int32_t list, bool carries)
 {
-    const auto at = std::find(m_withoutComposite.begin(), m_withoutComposite.end(), id);
-    if (carries == (at == m_withoutComposite.end()))
+    if (list != kChannelListComposite && list != kChannelListTransparency)
         return;
-    if (carries) {
-        m_withoutComposite.erase(at);
-        if (auto* view = GetViewList()->GetView(id);
-            view && view->GetViewType() == CPILayerViewPlus::kViewType)
-            static_cast<CPILayerViewPlus*>(view)->SetRectChannelsDirty(
-                true, Masks(kChannelListComposite, InheritMask), nullptr);
-    } else {
-        m_withoutComposite.push_back(id);
+    const std::pair<int32_t, int32_t> key{id, list};
+    const auto at = std::find(m_leftOut.begin(), m_leftOut.end(), key);
+    if (carries == (at == m_leftOut.end()))
+        return;
+    if (!carries) {
+        m_leftOut.push_back(key);
+        return;
     }
+    m_leftOut.erase(at);
+    if (auto* view = GetViewList()->GetView(id); view && view->GetViewType() == CPILayerViewPlus::kViewType)
+        static_cast<CPILayerViewPlus*>(view)->SetRectChannelsDirty(
+            true, Masks(list, list == kChannelListComposite ? InheritMask : 1), nullptr);
 }
 
-bool CPILayerKalidor::CarriesComposite(int32_t id) const
+bool CPILayerKalidor::CarriesList(int32_t id, int32_t list) const
 {
-    return std::find(m_withoutComposite.begin(), m_withoutComposite.end(), id) == m_withoutComposite.end();
+    return std::find(m_leftOut.begin(), m_leftOut.end(), std::pair<int32_t, int32_t>{id, list}) ==
+           m_leftOut.end();
 }
 
 int32_t CPILayerKalidor::IndexOfItem(const CSeparationItem* item) const

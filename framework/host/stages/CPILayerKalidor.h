@@ -3,7 +3,7 @@
 // separation (in list order) owns alpha channel i of the stage's views, an 8-bit plane
 // computed by the item's enabled separation filters from the analysis image before the
 // stage (or, for 'sMed' and 'sSep', from the view's own item planes); the document's
-// colour channels are copied alongside (a view may leave them out: SetCarriesComposite)
+// colour channels are copied alongside (a view may leave them out: SetCarriesList)
 // and the transparency plane is the combination of the item planes (255 where no item
 // has ink), optionally inverted.
 //
@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CPILayerViewPlus;
@@ -51,7 +52,7 @@ public:
     // A plus view with the given listener, added under the id; not activated and given no
     // tile size (unlike the ordinary stage).
     int32_t AddView(CListener* listener, int32_t id) override;
-    // Forgets the view's choice of SetCarriesComposite too.
+    // Forgets the view's choices of SetCarriesList too.
     void DeleteView(int32_t id) override;
     // RGB.
     int16_t GetOutputColorType() const override;
@@ -75,13 +76,15 @@ public:
 
     void ListenToMessage(int32_t message, void* parameter) override;
 
-    // Whether the view of id carries the composite planes on (the default): the analysis
-    // image the stage reads, copied into its view for the stages after it. A client that
-    // reads only the item planes and the transparency, as the separation document's
-    // writing does, leaves them out and saves the largest part of the view. Carrying them
-    // again makes them dirty in that view.
-    void SetCarriesComposite(int32_t id, bool carries);
-    bool CarriesComposite(int32_t id) const;
+    // Whether the view of id carries a list on (the default): the composite planes
+    // (kChannelListComposite: the analysis image the stage reads, copied into its view for
+    // the stages after it) or the combined plane (kChannelListTransparency). A client that
+    // reads only the item planes, as the separation document's writing does, leaves both
+    // out and saves most of the view and the combining. A list left out is never written
+    // (its tiles take no memory) but counts as made; carrying it again makes it dirty in
+    // that view. Other lists are always carried.
+    void SetCarriesList(int32_t id, int32_t list, bool carries);
+    bool CarriesList(int32_t id, int32_t list) const;
 
     // Marks dirty, in every view, the plane of each later item that reads the item's plane
     // through an 'sSep' filter, and of the items that read those, and tells the chain.
@@ -98,7 +101,7 @@ public:
 
 private:
     int16_t ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
-                        int32_t column, int32_t row, bool carryComposite);
+                        int32_t column, int32_t row, bool carryComposite, bool carryTransparency);
     int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
                              const CSeparationItem& item, uint64_t bit, const VRect& tile);
     // The item's position in the separation, or -1 (no separation, null or foreign item).
@@ -113,7 +116,7 @@ private:
     CSeparation* m_separation;
     CSeparationItem* m_currentItem = nullptr;
     std::array<int32_t, kMaxViewId + 1> m_viewValues{};
-    std::vector<int32_t> m_withoutComposite; // ids of views that leave them out
+    std::vector<std::pair<int32_t, int32_t>> m_leftOut; // (view id, list) left out
     bool m_invert = false;
     CFillColorIF m_fill;
     CInvertIF m_invertFilter;

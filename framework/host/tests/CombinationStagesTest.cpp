@@ -51,6 +51,18 @@ protected:
     };
 
     static ChannelSelection AlphaPlane(int32_t i) { return ListMask(kChannelListAlpha, uint64_t{1} << i); }
+    // A separation of count items whose first takes channel 0 of the analysis image (its
+    // plane 7) through a channel filter; null when the filter cannot be added.
+    std::unique_ptr<CSeparation> FirstItemReadsChannel0(int32_t count)
+    {
+        auto separation = MakeSeparation(count);
+        auto* channel = static_cast<CSepFilterChannel*>(
+            separation->GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType));
+        if (!channel)
+            return nullptr;
+        channel->SetChannel(0);
+        return separation;
+    }
 };
 
 TEST_F(CombinationStagesTest, WithoutItemsTheCompositeComesWithAWhiteTransparencyAndPlaneZero)
@@ -125,11 +137,8 @@ TEST_F(CombinationStagesTest, ItemPlanesComeFromTheirFiltersAndMakeTheTransparen
 {
     // Item 0 takes analysis plane 7 through a channel filter, item 1 has no filter (all
     // white), item 2 takes item 0's plane through a separation filter.
-    const auto separation = MakeSeparation(3);
-    auto* channel =
-        static_cast<CSepFilterChannel*>(separation->GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType));
-    ASSERT_NE(channel, nullptr);
-    channel->SetChannel(0);
+    const auto separation = FirstItemReadsChannel0(3);
+    ASSERT_NE(separation, nullptr);
     auto* reads = static_cast<CSepFilterSeparation*>(
         separation->GetSepItem(2)->AddNewFilter(CSepFilterSeparation::kType));
     ASSERT_NE(reads, nullptr);
@@ -158,6 +167,56 @@ TEST_F(CombinationStagesTest, ItemPlanesComeFromTheirFiltersAndMakeTheTransparen
         EXPECT_EQ(Plane(c.Port(), kChannelListTransparency, 0, kDocument), transparency);
         EXPECT_EQ(Dump(c.Port(), analysis, kDocument),
                   Dump(*c.source.GetViewPort(c.id), analysis, kDocument));
+    }
+}
+
+// A view may leave out the composite copy and the combined plane: its item planes are
+// those of a view that carries everything, what it left out is never written yet counts
+// as made, and carrying it again makes it dirty so that the next render fills it. A view
+// deleted forgets what it left out.
+TEST_F(CombinationStagesTest, AViewLeavesOutTheCompositeAndTheCombinedPlaneUntilAskedAgain)
+{
+    const auto separation = FirstItemReadsChannel0(2);
+    ASSERT_NE(separation, nullptr);
+    const ChannelSelection analysis = Composite(CPILayerPreKalidor::kAnalysisPlanes);
+    Chain whole(*this, separation.get());
+    ASSERT_EQ(Render(whole.chain, whole.id, kDocument, analysis), 0);
+    const std::vector<uint8_t> none(size_t(130 * 140), 0);
+
+    const std::vector<std::vector<int32_t>> cases = {{kChannelListComposite},
+                                                     {kChannelListTransparency},
+                                                     {kChannelListComposite, kChannelListTransparency}};
+    for (const auto& lists : cases) {
+        SCOPED_TRACE(lists.size() == 2                   ? "both"
+                     : lists[0] == kChannelListComposite ? "composite"
+                                                         : "combined");
+        Chain c(*this, separation.get());
+        for (const int32_t list : lists)
+            c.kalidor.SetCarriesList(c.id, list, false);
+        c.kalidor.SetCarriesList(c.id, kChannelListAlpha, false); // item planes are always made
+        ASSERT_EQ(Render(c.chain, c.id, kDocument, analysis), 0);
+        for (int32_t item = 0; item < 2; ++item)
+            EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, item, kDocument),
+                      Plane(whole.Port(), kChannelListAlpha, item, kDocument));
+        for (const int32_t list : {kChannelListComposite, kChannelListTransparency}) {
+            const bool left = std::find(lists.begin(), lists.end(), list) != lists.end();
+            EXPECT_EQ(c.kalidor.CarriesList(c.id, list), !left);
+            EXPECT_EQ(Plane(c.Port(), list, 0, kDocument) == none, left) << "list " << list;
+        }
+        EXPECT_FALSE(c.kalidor.ViewNeedsRect(c.id, nullptr));
+
+        for (const int32_t list : lists)
+            c.kalidor.SetCarriesList(c.id, list, true);
+        EXPECT_TRUE(c.kalidor.ViewNeedsRect(c.id, nullptr));
+        ASSERT_EQ(Render(c.chain, c.id, kDocument, analysis), 0);
+        EXPECT_EQ(Plane(c.Port(), kChannelListTransparency, 0, kDocument),
+                  Plane(whole.Port(), kChannelListTransparency, 0, kDocument));
+        EXPECT_EQ(Dump(c.Port(), analysis, kDocument), Dump(whole.Port(), analysis, kDocument));
+
+        c.kalidor.SetCarriesList(c.id, lists[0], false);
+        c.kalidor.DeleteView(c.id);
+        EXPECT_GE(c.kalidor.AddView(nullptr, c.id), 0);
+        EXPECT_TRUE(c.kalidor.CarriesList(c.id, lists[0])) << "a view of the same id starts afresh";
     }
 }
 
