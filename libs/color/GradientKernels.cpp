@@ -5,20 +5,19 @@
 #include <limits>
 #include <type_traits>
 
-namespace {
-
-// The values of a colour of the gradient's space in an output form.
-template <typename T> void ValuesOf(const NColor& color, uint32_t count, T* values)
+template <typename T> void GradientValuesOf(const NColor& color, uint32_t count, T* values)
 {
     if constexpr (std::is_same_v<T, uint8_t>) {
         color.GetBytes(count, values);
     } else if constexpr (std::is_same_v<T, uint16_t>) {
-        color.GetWords(count, values);
+        color.GetClampedWords(count, values);
     } else {
         for (uint32_t j = 0; j < count; ++j)
             values[j] = static_cast<T>(color.GetFloatValue(j));
     }
 }
+
+namespace {
 
 template <typename T> void Blend(T& slot, T value, double weight)
 {
@@ -47,7 +46,7 @@ void Emit(GradientKernelSetup& setup, const float from[3], int32_t fromSpace, T*
     const NColor color(space, std::max<uint32_t>(3, static_cast<uint32_t>(ChannelCountOfSpace(space))),
                        converted);
     T values[3] = {};
-    ValuesOf(color, 3, values);
+    GradientValuesOf(color, 3, values);
     for (int j = 0; j < 3; ++j)
         Blend(out[j], values[j], weight);
 }
@@ -206,7 +205,7 @@ uint32_t InterpolateLinear(GradientKernelSetup& setup, const NColor& lower, cons
             values[j] = static_cast<float>(upper.GetValue(j) - (upper.GetValue(j) - lower.GetValue(j)) * t);
         const NColor color(setup.GetSpace(), count, values);
         T converted[NColor::kMaxComponents] = {};
-        ValuesOf(color, count, converted);
+        GradientValuesOf(color, count, converted);
         for (uint32_t j = 0; j < count; ++j)
             Blend(out[written + j], converted[j], weight);
     }
@@ -219,7 +218,8 @@ uint32_t InterpolateLinear(GradientKernelSetup& setup, const NColor& lower, cons
     template uint32_t InterpolateLCH<T>(GradientKernelSetup&, const NColor&, const NColor&, uint32_t,        \
                                         uint32_t, T*, uint32_t, uint32_t, double);                           \
     template uint32_t InterpolateLinear<T>(GradientKernelSetup&, const NColor&, const NColor&, uint32_t,     \
-                                           uint32_t, T*, uint32_t, uint32_t, double);
+                                           uint32_t, T*, uint32_t, uint32_t, double);                        \
+    template void GradientValuesOf<T>(const NColor&, uint32_t, T*);
 TVRK_GRADIENT_KERNELS(double)
 TVRK_GRADIENT_KERNELS(float)
 TVRK_GRADIENT_KERNELS(uint16_t)

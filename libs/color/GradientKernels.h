@@ -38,6 +38,11 @@ private:
     TransformHandle m_direct = nullptr;
 };
 
+// The values of a colour of the gradient's space in an output form: the integer forms
+// clamped to their range, so a component beyond it (a colour converted into a smaller
+// gamut) keeps the nearest value instead of the low bits of its rounded number.
+template <typename T> void GradientValuesOf(const NColor& color, uint32_t count, T* values);
+
 template <typename T>
 uint32_t InterpolateHSB(GradientKernelSetup& setup, const NColor& lower, const NColor& upper, uint32_t a,
                         uint32_t b, T* out, uint32_t first, uint32_t last, double weight);

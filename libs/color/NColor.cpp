@@ -439,6 +439,12 @@ void NColor::GetBytes(uint32_t count, uint8_t* bytes) const
         bytes[i] = static_cast<uint8_t>(std::clamp<int64_t>(ScaledComponent(i, false), 0, 255));
 }
 
+void NColor::GetClampedWords(uint32_t count, uint16_t* words) const
+{
+    for (uint32_t i = 0; words != nullptr && i < std::min(count, kMaxComponents); ++i)
+        words[i] = static_cast<uint16_t>(std::clamp<int64_t>(ScaledComponent(i, true), 0, 65535));
+}
+
 void NColor::GetWords(uint32_t count, uint16_t* words) const
 {
     for (uint32_t i = 0; words != nullptr && i < std::min(count, kMaxComponents); ++i)

@@ -103,7 +103,11 @@ public:
     void SetWords(uint32_t count, const uint16_t* words);
     // Clamped to 0..255.
     void GetBytes(uint32_t count, uint8_t* bytes) const;
+    // Not clamped, as GetWord.
     void GetWords(uint32_t count, uint16_t* words) const;
+    // Clamped to 0..65535: the 16-bit form of tables, where a component outside its range
+    // (a colour converted into a smaller gamut) is the nearest value the table can hold.
+    void GetClampedWords(uint32_t count, uint16_t* words) const;
     // The components as comma-separated text: 0, or -1 (buffer untouched) when the
     // text and its terminating zero do not fit.
     int GetBytesText(char* buffer, uint32_t size) const;

@@ -18,19 +18,6 @@
 
 namespace {
 
-// The values of one stop in an output form.
-template <typename T> void StopValues(const NColor& stop, uint32_t count, T* out)
-{
-    for (uint32_t j = 0; j < count; ++j) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            out[j] = stop.GetByte(j);
-        else if constexpr (std::is_same_v<T, uint16_t>)
-            out[j] = stop.GetWord(j);
-        else
-            out[j] = static_cast<T>(stop.GetFloatValue(j));
-    }
-}
-
 uint32_t BytesOfBits(int32_t bits)
 {
     return bits == 8 ? 1 : bits == 16 ? 2 : bits == 32 ? 4 : 0;
@@ -249,7 +236,7 @@ void FillLevels(NGradient& gradient, GradientKernelSetup& setup, T* out, uint32_
     const NGradient::Stops& stops = gradient.GetStops();
     const uint32_t levels = gradient.GetLevels();
     auto writeStop = [&](const NColor& stop, uint32_t level) {
-        StopValues(stop, perLevel, out + level * perLevel);
+        GradientValuesOf(stop, perLevel, out + level * perLevel);
     };
     // Levels before the first stop take the first stop, after the last the last.
     const uint32_t firstLevel = std::min(static_cast<uint32_t>(stops.front().GetIndex()), levels - 1);

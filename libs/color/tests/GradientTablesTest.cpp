@@ -247,6 +247,39 @@ TEST_F(GradientTables, KeptLargeTablesAnswerOnlyTheirOwnGradient)
     NGradient::ClearFilledTables();
 }
 
+TEST_F(GradientTables, ComponentsBeyondTheirRangeKeepTheNearestValue)
+{
+    // A saturated green converted into a smaller gamut comes out below 0 and above 1: the
+    // integer forms hold the nearest values, never the low bits of the rounded number.
+    struct Case
+    {
+        const char* what;
+        int32_t bits;
+        uint32_t full;
+    };
+    for (const Case& c : {Case{"8 bits", 8, 255u}, Case{"16 bits", 16, 65535u}}) {
+        SCOPED_TRACE(c.what);
+        NGradient g = Ramp(Colour(kSpaceRGB, -7.4, 1.01, -1.4), Colour(kSpaceRGB, 1, 1, 1));
+        uint32_t size = 0;
+        ASSERT_EQ(g.GetValues(nullptr, size, c.bits, 0), 0);
+        std::vector<uint8_t> bytes(size);
+        ASSERT_EQ(g.GetValues(bytes.data(), size, c.bits, 0), 0);
+        auto at = [&](uint32_t level, uint32_t k) -> uint32_t {
+            if (c.bits == 8)
+                return bytes[level * 3 + k];
+            uint16_t word = 0;
+            std::memcpy(&word, bytes.data() + (level * 3 + k) * 2, 2);
+            return word;
+        };
+        EXPECT_EQ(at(0, 0), 0u);
+        EXPECT_EQ(at(0, 1), c.full);
+        EXPECT_EQ(at(0, 2), 0u);
+        // Next to the stop the ramp is still the green, not a wrapped magenta.
+        EXPECT_LT(at(1, 0), c.full / 8);
+        EXPECT_GT(at(1, 1), c.full - c.full / 8);
+    }
+}
+
 TEST_F(GradientTables, TablesAndTheirMask)
 {
     NGradient g = Ramp(Colour(kSpaceRGB, 0, 0, 1), Colour(kSpaceRGB, 1, 1, 1));
