@@ -3,6 +3,23 @@
 #include "framework/cms/ColorDrawing.h"
 
 #include <cairo.h>
+#include <cstring>
+
+namespace {
+
+// A profile name is at most 255 bytes and its terminator; anything longer is no name (and
+// is never read past that bound).
+constexpr size_t kProfileNameBytes = 256;
+
+const char* ProfileNameOf(const void* extra)
+{
+    const auto* name = static_cast<const char*>(extra);
+    if (!name || !*name || strnlen(name, kProfileNameBytes) >= kProfileNameBytes)
+        return nullptr;
+    return name;
+}
+
+} // namespace
 
 CurrentDrawerDisplay& CurrentDrawerDisplay::Shared()
 {
@@ -11,9 +28,11 @@ CurrentDrawerDisplay& CurrentDrawerDisplay::Shared()
 }
 
 void CurrentDrawerDisplay::DisplayPixels(const TImageRect& image, int32_t displayMode, int32_t left,
-                                         int32_t top, void* platformContext, void*)
+                                         int32_t top, void* platformContext, void* extra)
 {
-    // The drawer takes the block as its own record type but only reads it.
-    StDrawImageRect(const_cast<TImageRect*>(&image), int16_t(displayMode), left, top,
-                    static_cast<cairo_t*>(platformContext), nullptr);
+    // The drawer converts the block in place: a copy of the record, the layer drawer's own
+    // buffer under it, which it fills again before every block.
+    TImageRect block = image;
+    StDrawImageRect(&block, int16_t(displayMode), left, top, static_cast<cairo_t*>(platformContext),
+                    ProfileNameOf(extra));
 }

@@ -52,8 +52,8 @@ void ColorationPreviewChain::Refresh()
 {
     if (!stage)
         return;
-    NColoration* coloration = stage->GetColoration();
-    stage->ListenToMessage(CPILayerNColoration::kSetColoration, coloration);
+    // The same coloration, changed in place: a new one would be ignored as the stage's own.
+    stage->ListenToMessage(CPILayerNColoration::kColorationChanged, nullptr);
     if (reader)
         reader->InvalidateViews(true, nullptr);
     if (pane)

@@ -1,8 +1,10 @@
 // The document preview of the two profile dialogs over a document of the host read through
 // the channel-pixels helper, as the run hands it to them: the preview has a chain of its own
 // that reads the document summary, a rendered preview asks for nothing more until a choice
-// in the dialog changes the coloration, which makes it render again, and closing the
-// dialog lets the pane, the chain and its stages go.
+// in the dialog changes the coloration, which makes it render again in the colours the
+// assigned profile gives the same numbers, and closing the dialog lets the pane, the chain
+// and its stages go.
+#include "framework/cms/CPSCMMConvertColor.h"
 #include "framework/cms/CPSCMMDraw.h"
 #include "framework/cms/CStProfileList.h"
 #include "framework/host/PluginStartup.h"
@@ -35,8 +37,10 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -59,6 +63,8 @@ protected:
         // procedure: the preview hands its rendered blocks to it.
         m_drawer = std::make_unique<CPSCMMDraw>(HostDisplayPixelsProc(), nullptr, nullptr, true);
         ASSERT_NE(m_drawer->GetDisplayProc(), nullptr);
+        // And the converter it makes current beside it, which the drawer converts through.
+        m_converter = std::make_unique<CPSCMMConvertColor>(sPSColorSpace);
         ASSERT_NO_FATAL_FAILURE(MakeTargetDocument(Document::kRGB, "preview.psd", {"Oro"}));
         // A white ground under the spot channel's full ink: the preview shows the channel's
         // colour everywhere.
@@ -96,6 +102,18 @@ protected:
         m_document.summary = SummaryRecord(summary);
     }
 
+    // The row (item index) of the spot channel's item; -1 without one.
+    static int32_t SpotRow(NColoration& coloration)
+    {
+        for (size_t n = 0; n < coloration.GetItemCount(); ++n) {
+            NString name;
+            coloration.GetItemAt(int32_t(n))->GetString("ChannelName", name);
+            if (name.GetUtf8().find("Oro") != std::string::npos)
+                return int32_t(n);
+        }
+        return -1;
+    }
+
     // A coloration of the document's channels, as the run makes one, its spot channel a
     // saturated green in the working profile.
     std::unique_ptr<NColoration> Coloration()
@@ -103,13 +121,8 @@ protected:
         auto coloration = std::make_unique<NColoration>(kSpaceRGB, nullptr);
         coloration->SetCString("Name", "Primavera");
         m_plugin->PrepareColorationForDocument(*coloration, true, true);
-        NColorationItem* spot = nullptr;
-        for (auto it = coloration->ItemsBegin(); it != coloration->ItemsEnd(); ++it) {
-            NString name;
-            (*it)->GetString("ChannelName", name);
-            if (name.GetUtf8().find("Oro") != std::string::npos)
-                spot = it->get();
-        }
+        const int32_t index = SpotRow(*coloration);
+        NColorationItem* spot = index < 0 ? nullptr : coloration->GetItemAt(index);
         if (spot == nullptr) {
             ADD_FAILURE() << "no item for the spot channel";
             return coloration;
@@ -144,6 +157,15 @@ protected:
         return colour;
     }
 
+    // The largest difference between the red, green or blue of two colours (0xRRGGBB).
+    static int LargestDifference(uint32_t a, uint32_t b)
+    {
+        int largest = 0;
+        for (const int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+        return largest;
+    }
+
     // The first entry of the popup after the working profile's that names a profile other
     // than sRGB: assigning it changes what the coloration's numbers mean.
     static int32_t OtherProfileEntry(wxDialog* d, int32_t popupID)
@@ -158,6 +180,7 @@ protected:
     }
 
     std::unique_ptr<CPSCMMDraw> m_drawer;
+    std::unique_ptr<CPSCMMConvertColor> m_converter;
     CStProfileList m_lists{false};
     ChannelSelection m_selection = EmptyChannelSelection();
     DuplicatePreviewDocument m_document;
@@ -180,7 +203,8 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
              ChannelAssignProfileDialog dialog(coloration, "");
              dialog.preview = &m_document;
              panetest::WhenModal([&](wxDialog* d) {
-                 int32_t row = 0;
+                 // The spot channel's row: its profile gives the green the preview shows.
+                 int32_t row = SpotRow(coloration);
                  dialog.ListenToMessage(ChannelAssignProfileDialog::kRowSelected, &row);
                  steps(d, dialog.Preview());
              });
@@ -201,7 +225,7 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
         std::unique_ptr<NColoration> coloration = Coloration();
         panetest::ModalWatchdog watchdog;
         bool previewed = false, settled = false, again = false, chained = false;
-        uint32_t before = 0;
+        uint32_t before = 0, after = 0;
         const int32_t left = c.run(*coloration, [&](wxDialog* d, PreviewPane* pane) {
             previewed = pane != nullptr;
             if (pane) {
@@ -217,6 +241,7 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
                 if (entry > 0)
                     panetest::ChooseEntry(d, c.popupID, entry);
                 again = Render(*pane);
+                after = MiddleColour(*pane);
             }
             panetest::Click(d, 1);
         });
@@ -228,6 +253,10 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
         // conversion to sRGB included.
         EXPECT_GT(before >> 8 & 0xFF, 0x80u) << std::hex << before;
         EXPECT_LT(before >> 16 & 0xFF, before >> 8 & 0xFF) << std::hex << before;
+        // The same numbers in a wider gamut mean another green: the screen shows it, not
+        // a rounding step away from the old one.
+        EXPECT_GT(LargestDifference(before, after), 16) << std::hex << before << " " << after;
+        EXPECT_GT(after >> 8 & 0xFF, after >> 16 & 0xFF) << "still green: " << std::hex << after;
         EXPECT_EQ(left, 0) << "closed, the dialog keeps no preview";
     }
 }
