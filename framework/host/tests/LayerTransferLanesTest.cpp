@@ -1,6 +1,7 @@
-// Layer transfers over large areas run the operations of several tiles at once, each
-// tile on buffers of its own: the pixels, codes and writes must be those of the same
-// transfer on one worker, whatever fails where, and the pool must get every buffer back.
+// Layer transfers over large areas run several whole tiles (reads, operation, writes) at
+// once, each tile on buffers of its own: the pixels, codes and writes must be those of
+// the same transfer on one worker, whatever fails where, and the pool must get every
+// buffer back.
 
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/StripRunners.h"
@@ -134,19 +135,33 @@ protected:
     // The transfer on each worker count beside its run on one worker: the same code, the
     // same pixels and the same writes (and reads, unless a failure ends the walk: a batch
     // reads its tiles before the first of them fails).
+    // With laterTilesMayFinish (a failing write: the tiles after it may already be
+    // on their way out when it fails) every destination sample is the one-worker run's
+    // or that of the whole transfer without the fault, and there are no fewer writes.
     void ExpectAsOnOneWorker(
         std::initializer_list<int32_t> workers, const std::function<int16_t()>& transfer, int16_t code,
-        const std::function<void()>& arm = [] {})
+        const std::function<void()>& arm = [] {}, bool laterTilesMayFinish = false)
     {
         const Outcome one = Run(1, transfer, arm);
         ASSERT_EQ(one.code, code);
+        const Outcome whole = laterTilesMayFinish ? Run(1, transfer) : one;
         for (int32_t count : workers) {
             SCOPED_TRACE(std::to_string(count) + " workers");
             const Outcome many = Run(count, transfer, arm);
             EXPECT_EQ(many.code, code);
-            EXPECT_EQ(many.destination, one.destination);
             EXPECT_EQ(many.source, one.source);
-            EXPECT_EQ(many.writes, one.writes);
+            if (laterTilesMayFinish) {
+                ASSERT_EQ(many.destination.size(), one.destination.size());
+                size_t strays = 0;
+                for (size_t i = 0; i < many.destination.size(); ++i)
+                    strays += many.destination[i] != one.destination[i] &&
+                              many.destination[i] != whole.destination[i];
+                EXPECT_EQ(strays, 0u);
+                EXPECT_GE(many.writes, one.writes);
+            } else {
+                EXPECT_EQ(many.destination, one.destination);
+                EXPECT_EQ(many.writes, one.writes);
+            }
             if (code == 0) {
                 EXPECT_EQ(many.reads, one.reads);
             }
@@ -257,31 +272,49 @@ TEST_F(LayerTransferLanesTest, FailuresEndTheWalkWhereOneWorkerEndsIt)
     {
         const char* name;
         const char* function; // the suite call that fails, or null
-        int call;
-        VPoint failingTile; // the tile whose operation fails, or (-1, -1)
+        VRect at;             // at this tile (3 channels a tile, 5 tiles a row)
+        int call;             // its call there
+        VPoint failingTile;   // the tile whose operation fails, or (-1, -1)
         bool throwing;
         int16_t code;
     } cases[] = {
-        // 3 channels a tile, 5 tiles a row: read 20 is the second channel of the seventh
-        // tile, read 25 the first of the ninth, the first of the second batch of 8.
-        {"a read in the first batch", "ReadPixelsFromLevel", 20, {-1, -1}, false, -1234},
-        {"a read in the second batch", "ReadPixelsFromLevel", 25, {-1, -1}, false, -1234},
-        {"the first read", "ReadPixelsFromLevel", 1, {-1, -1}, false, -1234},
-        {"a write", "WritePixelsToBaseLevel", 11, {-1, -1}, false, -1234},
-        {"an operation", nullptr, 0, {96, 256}, false, -4321},
-        {"an operation of the first tile", nullptr, 0, {0, 0}, false, -4321},
-        {"a throwing operation", nullptr, 0, {192, 512}, true, -1},
+        {"the second channel's read of the seventh tile",
+         "ReadPixelsFromLevel",
+         {96, 128, 192, 256},
+         2,
+         {-1, -1},
+         false,
+         -1234},
+        {"the first channel's read of the ninth tile",
+         "ReadPixelsFromLevel",
+         {96, 384, 192, 512},
+         1,
+         {-1, -1},
+         false,
+         -1234},
+        {"the first read", "ReadPixelsFromLevel", {0, 0, 96, 128}, 1, {-1, -1}, false, -1234},
+        {"the second channel's write of the fourth tile",
+         "WritePixelsToBaseLevel",
+         {0, 384, 96, 512},
+         2,
+         {-1, -1},
+         false,
+         -1234},
+        {"an operation", nullptr, {}, 0, {96, 256}, false, -4321},
+        {"an operation of the first tile", nullptr, {}, 0, {0, 0}, false, -4321},
+        {"a throwing operation", nullptr, {}, 0, {192, 512}, true, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto arm = [&] {
             if (c.function)
-                ChannelPorts::FailCall(c.function, c.call, -1234);
+                ChannelPorts::FailCallAt(c.function, c.at, c.call, -1234);
         };
         PositionFilter filter;
         filter.failAt = c.failingTile;
         filter.throwInstead = c.throwing;
-        ExpectAsOnOneWorker({2, 8}, inPlace(filter), c.code, arm);
+        const bool write = c.function && std::string(c.function) == "WritePixelsToBaseLevel";
+        ExpectAsOnOneWorker({2, 8}, inPlace(filter), c.code, arm, write);
     }
 }
 

@@ -18,6 +18,14 @@ public:
 
     bool IsValid() const { return m_size.v > 0 && m_size.h > 0; }
     VPoint Size() const { return m_size; }
+    // Both grids cut the plane into the same cells: the same size, origins whole tiles
+    // apart.
+    bool SameCells(const HostTileGrid& other) const
+    {
+        return IsValid() && m_size.v == other.m_size.v && m_size.h == other.m_size.h &&
+               (int64_t(m_origin.v) - other.m_origin.v) % m_size.v == 0 &&
+               (int64_t(m_origin.h) - other.m_origin.h) % m_size.h == 0;
+    }
     // (0, 0, tile height, tile width).
     VRect TileBounds() const { return VRect{0, 0, m_size.v, m_size.h}; }
     // The first tile of a non-empty area; false for an empty area or an invalid grid.

@@ -4,10 +4,15 @@
 #include "framework/host/ports/SuiteStatus.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/host/tiles/HostTileGrid.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -287,60 +292,148 @@ int16_t LayerTransferWalk::RunInLanes(const VRect& area, bool moveBounds, bool a
             TakeBufferOf(pair, i, grid.TileBounds(), pair.depth, pair.count, pair.interleaved);
         }
     }
-    std::vector<VRect> batch;
-    batch.reserve(static_cast<size_t>(lanes));
-    const int16_t status = grid.Walk(area, [&](const VRect& tile) -> int16_t {
-        batch.push_back(tile);
-        if (batch.size() < static_cast<size_t>(lanes))
-            return 0;
-        const int16_t result = RunBatch(batch, moveBounds, operate);
-        batch.clear();
-        return result;
-    });
-    if (status != 0 || batch.empty())
-        return status;
-    return RunBatch(batch, moveBounds, operate);
+    return RunLanes(grid, area, lanes, moveBounds, operate);
 }
 
-int16_t LayerTransferWalk::RunBatch(const std::vector<VRect>& tiles, bool moveBounds,
-                                    const LaneOperation& operate)
+namespace {
+
+// Where the tiles of a laned walk stand. A tile may be written once it and every tile
+// before it have been read and operated on; the first failure (in walk order) stops
+// every tile after it that has not got that far. Lock-free: a lane waits only when a
+// tile before its own is still being operated on.
+class TileOrder
 {
-    // Reads in walk order; a failing read ends the batch before its tile, as in Run.
-    int16_t readFailure = 0;
-    int32_t read = 0;
-    for (; read < static_cast<int32_t>(tiles.size()) && readFailure == 0; ++read) {
-        Pairs& pairs = Lane(read);
-        const VRect& tile = tiles[static_cast<size_t>(read)];
-        for (int32_t i = 0; i < m_pairCount && readFailure == 0; ++i) {
+public:
+    explicit TileOrder(int32_t tiles)
+        : m_count(tiles), m_done(new std::atomic<uint8_t>[static_cast<size_t>(tiles)]),
+          m_codes(static_cast<size_t>(tiles), 0)
+    {
+        for (int32_t i = 0; i < tiles; ++i)
+            m_done[static_cast<size_t>(i)].store(0, std::memory_order_relaxed);
+    }
+
+    // The next tile to take, or -1 when none is left or a failure came before it.
+    int32_t Take()
+    {
+        const int32_t tile = m_next.fetch_add(1);
+        if (tile >= m_count || tile > m_failed.load())
+            return -1;
+        return tile;
+    }
+
+    // The tile's operation finished without failure; answers once every tile before it
+    // has too (true: write it) or a failure before it is known (false).
+    bool Operated(int32_t tile)
+    {
+        m_done[static_cast<size_t>(tile)].store(1);
+        // Any lane moves the frontier over the tiles that are done.
+        bool moved = false;
+        for (int32_t at = m_frontier.load(); at < m_count && m_done[static_cast<size_t>(at)].load();
+             at = m_frontier.load())
+            moved = m_frontier.compare_exchange_strong(at, at + 1) || moved;
+        if (moved)
+            Signal();
+        for (;;) {
+            const uint32_t seen = m_signal.load();
+            if (m_failed.load() < tile)
+                return false;
+            if (m_frontier.load() > tile)
+                return m_failed.load() > tile;
+            m_signal.wait(seen);
+        }
+    }
+
+    // The tile failed with code (its read, operation or write).
+    void Failed(int32_t tile, int16_t code)
+    {
+        m_codes[static_cast<size_t>(tile)] = code;
+        for (int32_t failed = m_failed.load();
+             tile < failed && !m_failed.compare_exchange_weak(failed, tile);) {
+        }
+        Signal();
+    }
+
+    // The code of the first failing tile, or 0; once every lane has finished.
+    int16_t Result() const
+    {
+        const int32_t failed = m_failed.load();
+        return failed < m_count ? m_codes[static_cast<size_t>(failed)] : 0;
+    }
+
+private:
+    void Signal()
+    {
+        m_signal.fetch_add(1);
+        m_signal.notify_all();
+    }
+
+    const int32_t m_count;
+    std::atomic<int32_t> m_next{0};
+    std::atomic<int32_t> m_failed{std::numeric_limits<int32_t>::max()};
+    std::atomic<int32_t> m_frontier{0};
+    // Moves on whenever the frontier moves or a failure is known: what a waiting lane
+    // waits on.
+    std::atomic<uint32_t> m_signal{0};
+    std::unique_ptr<std::atomic<uint8_t>[]> m_done;
+    std::vector<int16_t> m_codes;
+};
+
+} // namespace
+
+int16_t LayerTransferWalk::RunLanes(const HostTileGrid& grid, const VRect& area, int32_t lanes,
+                                    bool moveBounds, const LaneOperation& operate)
+{
+    std::vector<VRect> tiles;
+    grid.Walk(area, [&tiles](const VRect& tile) -> int16_t {
+        tiles.push_back(tile);
+        return 0;
+    });
+    // Where another pair's host grid cuts other cells, two tiles may share a cell of the
+    // host's storage, and the host takes one writer of a cell at a time.
+    bool sameCells = true;
+    for (int32_t i = 1; i < m_pairCount; ++i)
+        sameCells = sameCells && GridOf(i).SameCells(grid);
+    std::mutex turns;
+    const auto transfer = [&](const auto& call) -> int16_t {
+        if (sameCells)
+            return call();
+        const std::lock_guard<std::mutex> hold(turns);
+        return call();
+    };
+    TileOrder order(static_cast<int32_t>(tiles.size()));
+    const auto runTile = [&](Pairs& pairs, int32_t index) -> int16_t {
+        const VRect& tile = tiles[static_cast<size_t>(index)];
+        for (int32_t i = 0; i < m_pairCount; ++i) {
             Pair& pair = pairs[static_cast<size_t>(i)];
             if (pair.read)
-                readFailure = ReadPair(pair, ShiftedRect(tile, pair.shift));
+                if (const int16_t status =
+                        transfer([&] { return ReadPair(pair, ShiftedRect(tile, pair.shift)); }))
+                    return status;
         }
-        if (readFailure != 0)
-            break;
         if (moveBounds)
             for (int32_t i = 0; i < m_pairCount; ++i)
                 TileMemory::MoveBoundsTo(pairs[static_cast<size_t>(i)].image.Bounds, tile.left, tile.top);
-    }
-    // The operations of the tiles read; a tile whose operation failed or threw is
-    // neither finished nor written, and neither is any after it.
-    std::vector<uint8_t> finished(static_cast<size_t>(read), 0);
-    const int16_t operated = RunTasksAtOnce(read, [&](int32_t lane) -> int16_t {
-        const int16_t result = operate(ImagesOf(Lane(lane)), TileArea(tiles[static_cast<size_t>(lane)]));
-        finished[static_cast<size_t>(lane)] = result == 0 ? 1 : 0;
-        return result;
-    });
-    for (int32_t lane = 0; lane < read; ++lane) {
-        if (!finished[static_cast<size_t>(lane)])
-            return operated != 0 ? operated : int16_t{-1};
-        Pairs& pairs = Lane(lane);
+        if (const int16_t status = operate(ImagesOf(pairs), TileArea(tile)))
+            return status;
+        if (!order.Operated(index))
+            return 0;
         for (int32_t i = 0; i < m_pairCount; ++i) {
             Pair& pair = pairs[static_cast<size_t>(i)];
             if (pair.written)
                 if (const int16_t status =
-                        WritePair(pair, ShiftedRect(tiles[static_cast<size_t>(lane)], pair.shift)))
+                        transfer([&] { return WritePair(pair, ShiftedRect(tile, pair.shift)); }))
                     return status;
         }
-    }
-    return readFailure;
+        return 0;
+    };
+    const int32_t tasks = std::min(lanes, static_cast<int32_t>(tiles.size()));
+    RunTasksAtOnce(tasks, [&](int32_t lane) -> int16_t {
+        Pairs& pairs = Lane(lane);
+        for (int32_t index = order.Take(); index >= 0; index = order.Take())
+            if (const int16_t status = tvrk::AtBoundary("layer transfer tile", -1,
+                                                        [&]() -> int16_t { return runTile(pairs, index); }))
+                order.Failed(index, status);
+        return 0;
+    });
+    return order.Result();
 }

@@ -11,10 +11,11 @@
 // Whatever the outcome, the destructor undoes the walk's own locks and hands every
 // buffer back (and frees its slots), so a walk abandoned by an exception leaks nothing.
 //
-// Runs on the host's thread: every suite call and every buffer of the pool is taken
-// there. Only the operations run elsewhere: the one given to Run may start workers and
-// must wait for them before it returns; RunInLanes runs the operations of several tiles
-// at once on the band threads, each tile on buffers of its own (a lane).
+// Run runs on the calling thread: every suite call and every buffer of the pool is
+// taken there, and the operation given to it may start workers and must wait for them
+// before it returns. RunInLanes takes the buffers of several lanes there too, then runs
+// whole tiles (reads, operation, writes) on the band threads, each lane on buffers of its
+// own; nothing in it asks the host about cancel or progress.
 
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
@@ -94,17 +95,21 @@ public:
     // The records of a lane's pairs, in pair order (null past PairCount).
     using Images = std::array<const TImageRect*, kMaxPairs>;
     using LaneOperation = std::function<int16_t(const Images& images, const VRect& tileArea)>;
-    // As Run without afterReads, with the operations of up to StripWorkerCount() tiles
-    // (at most kMaxStripWorkers) at once: this thread reads a batch of tiles in walk
-    // order, each into its own lane, the operations run together (RunTasksAtOnce, whose
-    // tasks cut no bands) and this thread writes the tiles back in order. Codes and
-    // writes are those of Run: the first failure in walk order ends the walk, with every
-    // tile before it written and none after. Lanes are taken only where the result
+    // As Run without afterReads, with up to StripWorkerCount() tiles (at most
+    // kMaxStripWorkers) at once, each a lane's task: the lanes take the tiles in walk
+    // order, each reading its tile into its own buffers, running the operation and writing
+    // the tile back. Codes are those of Run: the walk answers the first failure in walk
+    // order, every tile before it written; a tile after it is written only when its
+    // operation and those of every tile before it finished before the failure was known,
+    // which only a failing write can leave behind (a read or an operation that fails
+    // stops every later tile before its write). Lanes are taken only where the result
     // cannot differ from Run's and the batch pays: allowed (the operation may run on
     // several tiles at once), a registered pool, more than one worker, every pair at the
     // tile itself (no pair reads what another tile writes), every written pair also read
     // (no buffer keeps another tile's samples), and an area of at least two tiles and
-    // kMinimumLanePixels pixels. Otherwise it is Run.
+    // kMinimumLanePixels pixels. Otherwise it is Run. Pairs whose host grids cut other
+    // cells than the first pair's take turns for their reads and writes, as two tiles
+    // of the walk may then share a cell of the host's storage.
     int16_t RunInLanes(const VRect& area, bool moveBounds, bool allowed, const LaneOperation& operate);
     static constexpr int64_t kMinimumLanePixels = 512 * 512;
 
@@ -137,7 +142,9 @@ private:
     bool Laned(const HostTileGrid& grid, const VRect& area, bool allowed, int32_t lanes) const;
     Pairs& Lane(int32_t lane) { return lane == 0 ? m_pairs : m_lanes[static_cast<size_t>(lane - 1)]; }
     Images ImagesOf(Pairs& pairs) const;
-    int16_t RunBatch(const std::vector<VRect>& tiles, bool moveBounds, const LaneOperation& operate);
+    // The tiles of the area on the lanes; see RunInLanes.
+    int16_t RunLanes(const HostTileGrid& grid, const VRect& area, int32_t lanes, bool moveBounds,
+                     const LaneOperation& operate);
 
     const PSChannelPortsSuite3* m_suite;
     CNewDataController* m_controller;

@@ -116,6 +116,44 @@ uint8_t* TiledPlane::WritableTile(int32_t tx, int32_t ty, bool overwritten)
 }
 
 namespace {
+// Calls visit(tile column, tile row) for every tile under the area clipped to the plane,
+// until one answers false; answers whether none did.
+template <typename Visit>
+bool EachTileUnder(int32_t width, int32_t height, int32_t tileW, int32_t tileH, int32_t y, int32_t x,
+                   int32_t rows, int32_t count, Visit&& visit)
+{
+    const int64_t top = std::max<int64_t>(y, 0), left = std::max<int64_t>(x, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + rows, height);
+    const int64_t right = std::min<int64_t>(int64_t(x) + count, width);
+    if (top >= bottom || left >= right)
+        return true;
+    for (int64_t ty = top / tileH; ty <= (bottom - 1) / tileH; ++ty)
+        for (int64_t tx = left / tileW; tx <= (right - 1) / tileW; ++tx)
+            if (!visit(int32_t(tx), int32_t(ty)))
+                return false;
+    return true;
+}
+} // namespace
+
+bool TiledPlane::AreaWritable(int32_t y, int32_t x, int32_t rows, int32_t count) const
+{
+    if (tiles_.empty())
+        return IsEmpty();
+    return EachTileUnder(width_, height_, tileW_, tileH_, y, x, rows, count, [&](int32_t tx, int32_t ty) {
+        const auto& slot = tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)];
+        return slot && slot.use_count() == 1;
+    });
+}
+
+void TiledPlane::MakeWritable(int32_t y, int32_t x, int32_t rows, int32_t count)
+{
+    EachTileUnder(width_, height_, tileW_, tileH_, y, x, rows, count, [&](int32_t tx, int32_t ty) {
+        WritableTile(tx, ty);
+        return true;
+    });
+}
+
+namespace {
 // Splits count samples of row y from column x into runs that each lie in one tile
 // and calls run(tile column, tile row, first sample's index in the tile, samples).
 template <typename Run>

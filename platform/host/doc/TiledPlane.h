@@ -51,6 +51,16 @@ public:
     bool SameSamples(const TiledPlane& other) const;
     // Number of tiles that hold memory.
     size_t AllocatedTiles() const;
+    // False until the plane keeps its table of tiles (its first write, or
+    // PlaneRowWriter::Prepare, makes it): writers of different tiles on several threads
+    // need it made before they start.
+    bool HasTileTable() const { return IsEmpty() || !tiles_.empty(); }
+    // Whether every tile under rows [y, y + rows) by columns [x, x + count) (clipped to
+    // the plane) holds memory of its own, not shared with a copy: a write there then
+    // replaces no tile, so writers of other pixels of those tiles on other threads are
+    // safe. MakeWritable gives them that memory (the caller holds them alone meanwhile).
+    bool AreaWritable(int32_t y, int32_t x, int32_t rows, int32_t count) const;
+    void MakeWritable(int32_t y, int32_t x, int32_t rows, int32_t count);
 
 private:
     // Tile memory is not cleared when it is made: a new tile is filled, or written

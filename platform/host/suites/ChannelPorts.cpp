@@ -4,10 +4,14 @@
 #include "platform/host/suites/SuiteGuard.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,15 +54,75 @@ std::recursive_mutex& PortsLock()
     return lock;
 }
 
+// Copies of samples hold this shared; whatever re-makes a plane another thread may be
+// copying (a stale composite made again, a layer grown, a plane's first tile slots, a new
+// selection) holds it alone, so no copy runs on a plane while it is being replaced. Taken
+// before PortsLock. One that waits to hold it alone goes first: copies arriving after it
+// wait until it is done, so a stream of copies on many threads cannot keep it out.
+class SamplesLock
+{
+public:
+    static SamplesLock& Instance()
+    {
+        static SamplesLock lock;
+        return lock;
+    }
+    void lock_shared()
+    {
+        for (int32_t waiting = m_waiting.load(); waiting > 0; waiting = m_waiting.load())
+            m_waiting.wait(waiting);
+        m_lock.lock_shared();
+    }
+    void unlock_shared() { m_lock.unlock_shared(); }
+    void lock()
+    {
+        m_waiting.fetch_add(1);
+        m_lock.lock();
+    }
+    void unlock()
+    {
+        m_lock.unlock();
+        m_waiting.fetch_sub(1);
+        m_waiting.notify_all();
+    }
+
+private:
+    std::atomic<int32_t> m_waiting{0};
+    std::shared_mutex m_lock;
+};
+
 // ---- test controls --------------------------------------------------------------------------
+
+// The functions that count their calls, in the order of CallCount's names.
+constexpr const char* kCounted[] = {"New",
+                                    "Dispose",
+                                    "GetDepth",
+                                    "GetTilingGrid",
+                                    "CanWrite",
+                                    "ReadPixelsFromLevel",
+                                    "WritePixelsToBaseLevel",
+                                    "ReadScaledPixels"};
+constexpr size_t kCountedFunctions = std::size(kCounted);
 
 struct TestControls
 {
     bool gridSet = false;
     VPoint gridOrigin{};
     VPoint gridSize{};
-    std::map<std::string, int> counts;
+    // Counted without a lock, as every read and write counts.
+    std::array<std::atomic<int>, kCountedFunctions> counts{};
+    // Set while a fault is armed: only then does a call look for one, under the lock.
+    std::atomic<bool> armed{false};
     std::map<std::pair<std::string, int>, SPErr> faults;
+    // Faults by rectangle: (function, top, left, bottom, right) -> (call k there, code),
+    // with the calls counted there so far.
+    struct AtRect
+    {
+        int call = 0;
+        SPErr code = psapi::kNoErr;
+        int seen = 0;
+    };
+    std::map<std::pair<std::string, std::array<int32_t, 4>>, std::vector<AtRect>> faultsAt;
 };
 
 TestControls& Controls()
@@ -67,14 +131,37 @@ TestControls& Controls()
     return controls;
 }
 
-// Counts the call; answers the armed fault's code for this call, or 0.
-SPErr Enter(const char* function)
+size_t CountedIndex(const std::string& function)
 {
-    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
+    for (size_t i = 0; i < kCountedFunctions; ++i)
+        if (function == kCounted[i])
+            return i;
+    return kCountedFunctions;
+}
+
+// Counts the call; answers the armed fault's code for this call (by its number, or by
+// its number among the calls at its rectangle), or 0.
+SPErr Enter(const char* function, const VRect* rect = nullptr)
+{
     TestControls& c = Controls();
-    const int k = ++c.counts[function];
+    const size_t index = CountedIndex(function);
+    const int k = index < kCountedFunctions ? ++c.counts[index] : 0;
+    if (!c.armed.load())
+        return psapi::kNoErr;
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     const auto it = c.faults.find({function, k});
-    return it == c.faults.end() ? psapi::kNoErr : it->second;
+    if (it != c.faults.end())
+        return it->second;
+    if (!rect || c.faultsAt.empty())
+        return psapi::kNoErr;
+    const auto at = c.faultsAt.find({function, {rect->top, rect->left, rect->bottom, rect->right}});
+    if (at == c.faultsAt.end())
+        return psapi::kNoErr;
+    SPErr code = psapi::kNoErr;
+    for (TestControls::AtRect& fault : at->second)
+        if (++fault.seen == fault.call)
+            code = fault.code;
+    return code;
 }
 
 // The grid line at or before value on a grid of step through origin.
@@ -133,52 +220,64 @@ TiledPlane Regrown(const TiledPlane& old, const PixelRect& from, const PixelRect
 
 // A write to a layer's pixels or mask outside what the layer covers grows the layer (or
 // its mask) to take it in, as far as the document reaches: painting beyond a layer's
-// edges enlarges it instead of being refused.
-void GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect)
+// edges enlarges it instead of being refused. Answers whether the layer must grow; only
+// with apply (and the samples lock held alone, as its planes are replaced) does it grow.
+bool GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect, bool apply)
 {
     const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     if (p.scratch ||
         (p.plane != ChannelPorts::Plane::LayerColor && p.plane != ChannelPorts::Plane::LayerTransparency &&
          p.plane != ChannelPorts::Plane::LayerMask))
-        return;
+        return false;
     HostDocument* hd = suites::CurrentHostFromAnyThread().FindDocument(p.documentId);
     if (!hd)
-        return;
+        return false;
     Document& doc = *hd->doc;
     const int k = doc.FindLayerById(p.layerId);
     if (k < 0)
-        return;
+        return false;
     const PixelRect wanted = PixelRect::FromVRect(rect);
     const PixelRect whole{0, 0, doc.Height(), doc.Width()};
     if (wanted.top < whole.top || wanted.left < whole.left || wanted.bottom > whole.bottom ||
         wanted.right > whole.right || wanted.IsEmpty())
-        return;
-    DocLayer& l = doc.MutableLayers()[size_t(k)];
+        return false;
+    const DocLayer& seen = doc.Layers()[size_t(k)];
     const auto covering = [&](const PixelRect& b) {
         return b.IsEmpty() ? wanted
                            : PixelRect{std::min(b.top, wanted.top), std::min(b.left, wanted.left),
                                        std::max(b.bottom, wanted.bottom), std::max(b.right, wanted.right)};
     };
     if (p.plane == ChannelPorts::Plane::LayerMask) {
-        if (!l.mask.present)
-            return;
-        const PixelRect to = covering(l.mask.bounds);
-        if (to == l.mask.bounds)
-            return;
+        if (!seen.mask.present)
+            return false;
+        const PixelRect to = covering(seen.mask.bounds);
+        if (to == seen.mask.bounds)
+            return false;
+        if (!apply)
+            return true;
+        DocLayer& l = doc.MutableLayers()[size_t(k)];
         l.mask.plane = Regrown(l.mask.plane, l.mask.bounds, to, l.mask.defaultColor);
         l.mask.bounds = to;
-        return;
+        return true;
     }
-    const PixelRect to = covering(l.bounds);
-    if (to == l.bounds)
-        return;
+    const PixelRect to = covering(seen.bounds);
+    if (to == seen.bounds)
+        return false;
+    if (!apply)
+        return true;
+    DocLayer& l = doc.MutableLayers()[size_t(k)];
     for (size_t i = 0; i < l.colorPlanes.size(); ++i)
         l.colorPlanes[i] = Regrown(l.colorPlanes[i], l.bounds, to, doc.PaperValue(int(i)));
     l.transparency = Regrown(l.transparency, l.bounds, to, 0);
     l.bounds = to;
+    return true;
 }
 
-Resolved Resolve(PIChannelPortRec& p, bool forWrite)
+// The port's plane. With unsettled given, nothing is re-made: where the look-up would
+// make the composite again, make the selection or the first tile slots of a plane that
+// is written, *unsettled becomes true and the answer is not to be used (Settle does it
+// with the samples lock held alone).
+Resolved Resolve(PIChannelPortRec& p, bool forWrite, bool* unsettled = nullptr)
 {
     const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     if (!ChannelPorts::IsValid(&p))
@@ -186,7 +285,20 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
     if (forWrite && !p.writable)
         throw HostError(psapi::kPSParamErr, "the port cannot be written");
     Resolved r;
+    // A plane that is written gets its tile slots at once, while no copy runs on it.
+    const auto slotsReady = [&](const TiledPlane& plane) {
+        if (!forWrite || plane.HasTileTable())
+            return true;
+        if (unsettled) {
+            *unsettled = true;
+            return false;
+        }
+        PlaneRowWriter::Prepare(const_cast<TiledPlane&>(plane));
+        return true;
+    };
     if (p.scratch) {
+        if (!slotsReady(p.storage))
+            return r;
         r.read = &p.storage;
         r.bounds = p.bounds;
         r.readable = p.bounds;
@@ -210,6 +322,10 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
     switch (p.plane) {
     case ChannelPorts::Plane::DocumentChannel:
     case ChannelPorts::Plane::Merged: {
+        if (unsettled && doc.IsCompositeStale() && !doc.Layers().empty()) {
+            *unsettled = true;
+            return r;
+        }
         const auto& channels = doc.Channels();
         if (p.index < 0 || size_t(p.index) >= channels.size())
             throw HostError(psapi::kPSIndexRangeErr, "the port's channel is gone");
@@ -248,6 +364,10 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
         if (!doc.Selection()) {
             if (!forWrite)
                 throw HostError(psapi::kPSIndexRangeErr, "the document has no selection");
+            if (unsettled) {
+                *unsettled = true;
+                return r;
+            }
             doc.SetSelection(TiledPlane(doc.Width(), doc.Height(), doc.BytesPerSample(), 0));
         }
         r.read = &*doc.Selection();
@@ -255,12 +375,31 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite)
         break;
     }
     }
+    if (!slotsReady(*r.read))
+        return r;
     if (VRectIsEmpty(r.readable))
         r.readable = r.bounds;
     r.planeOrigin = VPoint{r.bounds.top, r.bounds.left};
     if (forWrite)
         doc.SetDirty(true);
     return r;
+}
+
+// The port's plane with the samples lock held shared in `shared`, for the copy that
+// follows; what must be made first is made with the lock held alone, and the look-up
+// tried again.
+Resolved Settle(PIChannelPortRec& p, bool forWrite, std::shared_lock<SamplesLock>& shared)
+{
+    for (;;) {
+        shared = std::shared_lock<SamplesLock>(SamplesLock::Instance());
+        bool unsettled = false;
+        const Resolved r = Resolve(p, forWrite, &unsettled);
+        if (!unsettled)
+            return r;
+        shared.unlock();
+        const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
+        Resolve(p, forWrite);
+    }
 }
 
 bool Inside(const VRect& r, const VRect& bounds)
@@ -437,7 +576,8 @@ SPErr GetDepth(PIChannelPort port, int32_t* depth)
             return psapi::kErrParm;
         if (const SPErr fault = Enter("GetDepth"))
             return fault;
-        *depth = Resolve(*port, false).depth;
+        std::shared_lock<SamplesLock> shared;
+        *depth = Settle(*port, false, shared).depth;
         return psapi::kNoErr;
     });
 }
@@ -451,7 +591,8 @@ SPErr GetTilingGrid(PIChannelPort port, int32_t level, VPoint* origin, VPoint* s
             return fault;
         if (level != 0)
             return psapi::kPSParamErr;
-        const Resolved r = Resolve(*port, false);
+        std::shared_lock<SamplesLock> shared;
+        const Resolved r = Settle(*port, false, shared);
         *origin = r.planeOrigin;
         // A test grid is answered as set, also where the storage is smaller than a tile.
         *size = port->gridSize.v > 0 ? port->gridSize : VPoint{r.read->TileHeight(), r.read->TileWidth()};
@@ -476,11 +617,12 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
     return suites::Guarded([&]() -> SPErr {
         if (!port || !rect)
             return psapi::kErrParm;
-        if (const SPErr fault = Enter("ReadPixelsFromLevel"))
+        if (const SPErr fault = Enter("ReadPixelsFromLevel", rect))
             return fault;
         if (level != 0)
             return psapi::kPSParamErr;
-        const Resolved r = Resolve(*port, false);
+        std::shared_lock<SamplesLock> shared;
+        const Resolved r = Settle(*port, false, shared);
         CheckMemory(dest, r.depth);
         if (!Inside(*rect, r.readable))
             return psapi::kPSParamErr;
@@ -494,20 +636,40 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
     return suites::Guarded([&]() -> SPErr {
         if (!port || !rect)
             return psapi::kErrParm;
-        if (const SPErr fault = Enter("WritePixelsToBaseLevel"))
+        if (const SPErr fault = Enter("WritePixelsToBaseLevel", rect))
             return fault;
-        if (port->writable && ChannelPorts::IsValid(port))
-            GrowLayerForWrite(*port, *rect);
+        if (port->writable && ChannelPorts::IsValid(port) && GrowLayerForWrite(*port, *rect, false)) {
+            const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
+            GrowLayerForWrite(*port, *rect, true);
+        }
         // Check everything before the plane is taken for writing (which marks it changed).
-        const Resolved check = Resolve(*port, false);
+        std::shared_lock<SamplesLock> shared;
+        const Resolved check = Settle(*port, false, shared);
         CheckMemory(source, check.depth);
         if (!port->writable)
             return psapi::kPSParamErr;
         if (!Inside(*rect, check.bounds))
             return psapi::kPSParamErr;
-        const Resolved r = Resolve(*port, true);
-        auto* plane = const_cast<TiledPlane*>(r.read);
+        shared.unlock();
+        Resolved r = Settle(*port, true, shared);
         const int32_t w = rect->right - rect->left;
+        const int32_t h = rect->bottom - rect->top;
+        // The tiles of a document plane under the write get memory of their own while no
+        // copy runs: its grid may have moved since the caller asked for it (a layer grown
+        // by another write), so other threads may be writing other pixels of those tiles.
+        // Scratch storage keeps the grid it answers.
+        while (!port->scratch &&
+               !r.read->AreaWritable(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w)) {
+            shared.unlock();
+            {
+                const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
+                const Resolved held = Resolve(*port, true);
+                const_cast<TiledPlane*>(held.read)->MakeWritable(rect->top - held.planeOrigin.v,
+                                                                 rect->left - held.planeOrigin.h, h, w);
+            }
+            r = Settle(*port, true, shared);
+        }
+        auto* plane = const_cast<TiledPlane*>(r.read);
         const int bytes = r.depth / 8;
         // Packed rows come straight from the caller's memory; other strides through a row.
         const bool packed = source->colBits == r.depth;
@@ -530,9 +692,10 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
     return suites::Guarded([&]() -> SPErr {
         if (!port || !rect || !scaling)
             return psapi::kErrParm;
-        if (const SPErr fault = Enter("ReadScaledPixels"))
+        if (const SPErr fault = Enter("ReadScaledPixels", rect))
             return fault;
-        const Resolved r = Resolve(*port, false);
+        std::shared_lock<SamplesLock> shared;
+        const Resolved r = Settle(*port, false, shared);
         CheckMemory(dest, r.depth);
         const VRect& src = scaling->sourceRect;
         const VRect& dst = scaling->destinationRect;
@@ -650,19 +813,36 @@ void ChannelPorts::SetTestTileGrid(VPoint origin, VPoint size)
 
 int ChannelPorts::CallCount(const std::string& function)
 {
-    const auto& counts = Controls().counts;
-    const auto it = counts.find(function);
-    return it == counts.end() ? 0 : it->second;
+    const size_t index = CountedIndex(function);
+    return index < kCountedFunctions ? Controls().counts[index].load() : 0;
 }
 
 void ChannelPorts::FailCall(const std::string& function, int k, SPErr code)
 {
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     Controls().faults[{function, k}] = code;
+    Controls().armed = true;
+}
+
+void ChannelPorts::FailCallAt(const std::string& function, const VRect& rect, int k, SPErr code)
+{
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
+    Controls().faultsAt[{function, {rect.top, rect.left, rect.bottom, rect.right}}].push_back({k, code, 0});
+    Controls().armed = true;
 }
 
 void ChannelPorts::ResetTestControls()
 {
-    Controls() = TestControls{};
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
+    TestControls& c = Controls();
+    c.gridSet = false;
+    c.gridOrigin = VPoint{};
+    c.gridSize = VPoint{};
+    for (std::atomic<int>& count : c.counts)
+        count = 0;
+    c.armed = false;
+    c.faults.clear();
+    c.faultsAt.clear();
 }
 
 namespace suites {

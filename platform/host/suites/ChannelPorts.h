@@ -10,8 +10,10 @@
 // Samples are carried as the model holds them: 8-bit; 16-bit on 0..32768; 32-bit float.
 //
 // Threads: reads and writes may run on several threads at once as long as no two of
-// them touch the same plane while one writes it; their bookkeeping and look-ups are
-// serialised inside. Ports are made and disposed of on the host's thread.
+// them touch the same tile of a plane (GetTilingGrid's grid) while one writes it; their
+// bookkeeping and look-ups are serialised inside, and what re-makes a plane (the
+// composite made again, a layer grown, a plane's first write) waits until no copy runs.
+// Ports are made and disposed of on the host's thread.
 
 #include "platform/psapi/PSTypes.h"
 
@@ -58,6 +60,9 @@ public:
     // Call number k (counted from 1 after the last reset) of the named function fails
     // with code and does nothing else. Several faults may be armed at once.
     static void FailCall(const std::string& function, int k, SPErr code);
+    // The k-th call (from 1) of the named read or write function at exactly rect fails
+    // with code: a fault that lands on the same tile whichever thread gets there first.
+    static void FailCallAt(const std::string& function, const VRect& rect, int k, SPErr code);
     // Forgets the grid, the counts and the armed faults.
     static void ResetTestControls();
 };

@@ -86,6 +86,29 @@ TEST_F(ChannelPortControls, EveryFunctionCountsAndFailsOnItsCall)
     EXPECT_EQ(ChannelPorts::CallCount("NoSuchFunction"), 0);
 }
 
+// A fault armed at a rectangle fails only the k-th call at exactly that rectangle, of
+// that function, whatever other calls come between.
+TEST_F(ChannelPortControls, AFaultAtARectangleFailsItsCallThereOnly)
+{
+    const VRect at{0, 0, 4, 4}, elsewhere{4, 4, 8, 8};
+    ChannelPorts::FailCallAt("ReadPixelsFromLevel", at, 2, -77);
+    ChannelPorts::FailCallAt("WritePixelsToBaseLevel", elsewhere, 1, -78);
+    const auto read = [&](VRect r) { return ports->ReadPixelsFromLevel(port, 0, &r, &memory); };
+    const auto write = [&](VRect r) { return ports->WritePixelsToBaseLevel(port, &r, &memory); };
+    EXPECT_EQ(read(elsewhere), 0);
+    EXPECT_EQ(read(at), 0);
+    EXPECT_EQ(write(at), 0);
+    EXPECT_EQ(read(area), 0);
+    EXPECT_EQ(read(at), -77);
+    EXPECT_EQ(read(at), 0);
+    EXPECT_EQ(read(elsewhere), 0);
+    EXPECT_EQ(write(elsewhere), -78);
+    EXPECT_EQ(write(elsewhere), 0);
+    ChannelPorts::ResetTestControls();
+    EXPECT_EQ(read(at), 0);
+    EXPECT_EQ(read(at), 0);
+}
+
 TEST_F(ChannelPortControls, AFailedDisposeKeepsThePort)
 {
     ChannelPorts::FailCall("Dispose", 1, -7);

@@ -11,9 +11,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvrk::host::test {
@@ -203,6 +206,119 @@ TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
     EXPECT_EQ(grown.transparency.Get(uint32_t(before.left), uint32_t(before.top)), transparencyBefore);
     EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &pastDocument, &m), psapi::kPSParamErr);
     EXPECT_EQ(Target().Layers()[2].bounds, grown.bounds);
+}
+
+// Threads that each take tiles of their own write and read one port at once: the first
+// writes of a plane never written before (whose table of tiles is made then) lose nothing,
+// and a layer written on one thread while others read the merged composite (made again
+// from the layers meanwhile) fails no call and ends with every write in place.
+TEST_F(HostSuites, PortsTakeTilesOnSeveralThreadsAtOnce)
+{
+    constexpr int32_t kSide = 64, kTile = 16, kThreads = 8;
+    const VRect all{0, 0, kSide, kSide};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        PIChannelPort fresh = nullptr;
+        ASSERT_EQ(ports->New(&fresh, &all, 8, 0), 0);
+        std::vector<std::thread> threads;
+        std::vector<SPErr> codes(size_t(kThreads), 0);
+        for (int32_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                std::vector<uint8_t> tile(size_t(kTile) * kTile);
+                const PixelMemoryDesc m{tile.data(), kTile * 8, 8, 0, 8};
+                for (int32_t cell = t; cell < (kSide / kTile) * (kSide / kTile); cell += kThreads) {
+                    VRect r{cell / (kSide / kTile) * kTile, cell % (kSide / kTile) * kTile, 0, 0};
+                    r.bottom = r.top + kTile;
+                    r.right = r.left + kTile;
+                    std::fill(tile.begin(), tile.end(), uint8_t(cell + 1));
+                    codes[size_t(t)] |= ports->WritePixelsToBaseLevel(fresh, &r, &m);
+                    std::fill(tile.begin(), tile.end(), uint8_t(0));
+                    codes[size_t(t)] |= ports->ReadPixelsFromLevel(fresh, 0, &r, &m);
+                    if (tile[0] != uint8_t(cell + 1) || tile.back() != uint8_t(cell + 1))
+                        codes[size_t(t)] |= -1;
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(codes, std::vector<SPErr>(size_t(kThreads), 0));
+        std::vector<uint8_t> whole(size_t(kSide) * kSide);
+        const PixelMemoryDesc m{whole.data(), kSide * 8, 8, 0, 8};
+        VRect r = all;
+        ASSERT_EQ(ports->ReadPixelsFromLevel(fresh, 0, &r, &m), 0);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                ASSERT_EQ(whole[size_t(y) * kSide + size_t(x)],
+                          uint8_t((y / kTile) * (kSide / kTile) + x / kTile + 1))
+                    << y << "," << x;
+    }
+
+    // Cells of 4 x 4 from row 4, column 8 cut across the layer's tiles of 16 (its plane
+    // starts at row 3, column 4): threads writing their own cells share tiles that hold no memory
+    // yet, and no write is lost.
+    Target().MutableLayers()[2].colorPlanes[1].Fill(0);
+    PIChannelPort across =
+        ChannelPorts::Make(docId, ChannelPorts::Plane::LayerColor, Target().Layers()[2].id, 1, true);
+    {
+        std::vector<std::thread> threads;
+        std::atomic<int32_t> failed{0};
+        for (int32_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                std::vector<uint16_t> samples(16);
+                const PixelMemoryDesc m{samples.data(), 4 * 16, 16, 0, 16};
+                for (int32_t cell = t; cell < 4 * 5; cell += kThreads) {
+                    VRect r{4 + cell / 5 * 4, 8 + cell % 5 * 4, 0, 0};
+                    r.bottom = r.top + 4;
+                    r.right = r.left + 4;
+                    std::fill(samples.begin(), samples.end(), uint16_t(cell + 1));
+                    if (ports->WritePixelsToBaseLevel(across, &r, &m) != 0)
+                        ++failed;
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(failed.load(), 0);
+        const TiledPlane& written = Target().Layers()[2].colorPlanes[1];
+        for (int32_t cell = 0; cell < 4 * 5; ++cell)
+            for (int32_t k = 0; k < 16; ++k) {
+                const int32_t y = 4 + cell / 5 * 4 + k / 4 - 3, x = 8 + cell % 5 * 4 + k % 4 - 4;
+                ASSERT_EQ(written.Get(x, y), uint32_t(cell + 1)) << "cell " << cell;
+            }
+    }
+
+    const DocLayer& motif = Target().Layers()[2];
+    const int32_t layerId = motif.id;
+    const VRect cell{3, 4, 3 + kTile, 4 + kTile}; // the layer's first tile
+    PIChannelPort layer = ChannelPorts::Make(docId, ChannelPorts::Plane::LayerColor, layerId, 0, true);
+    std::vector<PIChannelPort> merged;
+    for (int32_t k = 0; k < 3; ++k)
+        merged.push_back(ChannelPorts::Make(docId, ChannelPorts::Plane::Merged, 0, k, false));
+    std::atomic<bool> writing{true};
+    std::atomic<int32_t> failures{0};
+    std::vector<std::thread> readers;
+    for (int32_t t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            std::vector<uint16_t> plane(40 * 30);
+            const PixelMemoryDesc m{plane.data(), 40 * 16, 16, 0, 16};
+            while (writing.load()) {
+                VRect r{0, 0, 30, 40};
+                if (ports->ReadPixelsFromLevel(merged[size_t(t % 3)], 0, &r, &m) != 0)
+                    ++failures;
+            }
+        });
+    std::vector<uint16_t> samples(size_t(kTile) * kTile);
+    const PixelMemoryDesc m{samples.data(), kTile * 16, 16, 0, 16};
+    for (uint16_t value = 1; value <= 200; ++value) {
+        std::fill(samples.begin(), samples.end(), value);
+        VRect r = cell;
+        if (ports->WritePixelsToBaseLevel(layer, &r, &m) != 0)
+            ++failures;
+    }
+    writing = false;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Target().Layers()[2].colorPlanes[0].Get(0, 0), 200u);
+    EXPECT_EQ(Target().Layers()[2].colorPlanes[0].Get(kTile - 1, kTile - 1), 200u);
 }
 
 TEST_F(HostSuites, ScaledReadsTakeTheSampleUnderEachCentre)
