@@ -348,3 +348,33 @@ int16_t RunTasksAtOnce(int32_t count, const std::function<int16_t(int32_t)>& tas
         return RunPieces(count, true, task);
     });
 }
+
+int16_t RunEachOnWorkers(int32_t count, const std::function<int16_t(int32_t)>& task)
+{
+    if (count <= 0 || !task)
+        return 0;
+    const int32_t lanes = std::min({StripWorkerCount(), kMaxStripWorkers, count});
+    return tvrk::AtBoundary("task runner", -1, [&]() -> int16_t {
+        if (lanes <= 1) {
+            int16_t first = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                const int16_t result = tvrk::AtBoundary("task runner", -1, [&] { return task(i); });
+                if (first == 0)
+                    first = result;
+            }
+            return first;
+        }
+        std::vector<int16_t> results(static_cast<size_t>(count), 0);
+        std::atomic<int32_t> next{0};
+        RunTasksAtOnce(lanes, [&](int32_t) -> int16_t {
+            for (int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+                results[static_cast<size_t>(i)] =
+                    tvrk::AtBoundary("task runner", -1, [&] { return task(i); });
+            return 0;
+        });
+        for (const int16_t result : results)
+            if (result != 0)
+                return result;
+        return 0;
+    });
+}

@@ -45,6 +45,15 @@ int16_t RunKernelInStrips(StripKernel kernel, const TImageRect* source, const TI
 // no bands inside a task: the tasks already keep the workers busy.
 int16_t RunTasksAtOnce(int32_t count, const std::function<int16_t(int32_t)>& task);
 
+// Runs task(i) for every i in [0, count) on up to StripWorkerCount() threads (at most
+// kMaxStripWorkers) at once, the calling thread among them, each taking the next index
+// when it has finished one: the whole set is handed over once, however many it holds,
+// and runs as RunTasksAtOnce's tasks do (cutting no bands). With one worker or one task
+// the tasks run in order on the calling thread, as plain calls whose runners may cut
+// bands. Answers, once every task has run, the first non-zero result in index order; a
+// task that throws counts as one of RunTasksAtOnce's does.
+int16_t RunEachOnWorkers(int32_t count, const std::function<int16_t(int32_t)>& task);
+
 // Cuts rect into count bands of whole rows stacked from top to bottom: each
 // (bottom - top) / count rows tall, the last one also taking the remainder;
 // left and right stay. count 0 writes nothing.

@@ -4,8 +4,9 @@
 // - the repeater rendering a 4096 x 4096 RGB view from a 300 x 200 tile, edge to edge
 //   and with spacing -20 blended by multiplication (through the transparency it makes);
 // - the combination stage computing a 2048 x 2048 view of eight items, each with an HSL
-//   separation filter, from a ten-plane analysis image.
+//   separation filter, from a ten-plane analysis image, on 1, 2, 4 and 8 workers.
 
+#include "framework/filters/StripRunners.h"
 #include "framework/host/bench/BenchHost.h"
 #include "framework/host/bench/MemcpyAnchor.h"
 #include "framework/host/ports/CPILayerPort.h"
@@ -112,6 +113,7 @@ BENCHMARK(BM_RepeaterProcessViewRect)->Arg(0)->Arg(-20)->UseManualTime()->Unit(b
 
 void BM_KalidorProcessViewRect(benchmark::State& state)
 {
+    SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(0)));
     constexpr int32_t kSide = 2048;
     constexpr int32_t kItems = 8;
     const VRect view{0, 0, kSide, kSide};
@@ -125,6 +127,7 @@ void BM_KalidorProcessViewRect(benchmark::State& state)
     const ChannelSelection analysis = Composite(0x3FF);
     bool changed = false;
     if (stage.PullPixels(view, view, analysis, 3, 1.0, &analysis, 8, &changed, id) != 0) {
+        SetStripWorkerCountForTesting(0);
         state.SkipWithError("the view could not be prepared");
         return;
     }
@@ -139,7 +142,13 @@ void BM_KalidorProcessViewRect(benchmark::State& state)
         },
         MemcpyAnchor(size_t(kSide) * kSide * (10 + 1 + kItems)));
     MPixels(state, double(kSide) * kSide);
+    SetStripWorkerCountForTesting(0);
 }
-BENCHMARK(BM_KalidorProcessViewRect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KalidorProcessViewRect)
+    ->ArgName("workers")
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
 #include "framework/filters/CImageFilter.h"
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -358,22 +360,38 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
     });
 }
 
+CPILayerFilterItem::WalkStart CPILayerFilterItem::StartWalk(CPILayerView& view, const VRect& rect,
+                                                            bool* computed, double* progressCount,
+                                                            double* progressTotal)
+{
+    WalkStart start;
+    if (computed)
+        *computed = false;
+    view.GetTileOrigin(&start.origin);
+    view.GetTileSize(&start.size);
+    start.area = AlignedArea(view, rect);
+    if (VRectIsEmpty(start.area)) {
+        start.finished = true;
+        return start;
+    }
+    // A redraw over tiles that are all valid computes nothing: without a progress count
+    // to report tile by tile, there is nothing to walk.
+    start.allValid = !view.NeedsUpdate(&start.area);
+    if (start.allValid && (!progressCount || !progressTotal)) {
+        start.finished = true;
+        start.code =
+            AdvanceProgress(Area(start.area), progressCount, progressTotal) ? int16_t{-108} : int16_t{0};
+    }
+    return start;
+}
+
 int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect, bool* computed,
                                            double* progressCount, double* progressTotal, const TileStep& step)
 {
-    if (computed)
-        *computed = false;
-    VPoint origin{}, size{};
-    view.GetTileOrigin(&origin);
-    view.GetTileSize(&size);
-    const VRect area = AlignedArea(view, rect);
-    if (VRectIsEmpty(area))
-        return 0;
-    // A redraw over tiles that are all valid computes nothing: without a progress count
-    // to report tile by tile, there is nothing to walk.
-    const bool allValid = !view.NeedsUpdate(&area);
-    if (allValid && (!progressCount || !progressTotal))
-        return AdvanceProgress(Area(area), progressCount, progressTotal) ? int16_t{-108} : int16_t{0};
+    const auto [origin, size, area, allValid, finished, code] =
+        StartWalk(view, rect, computed, progressCount, progressTotal);
+    if (finished)
+        return code;
     const WalkScope scope(*this, *view.GetTileMap());
     VRect tile{};
     int32_t column = 0, row = 0;
@@ -394,9 +412,9 @@ int16_t CPILayerFilterItem::WalkDirtyTiles(CPILayerView& view, const VRect& rect
     return 0;
 }
 
-int16_t CPILayerFilterItem::WalkChannelRecordTiles(CPILayerPort* source, const VRect& rect, bool* computed,
-                                                   double* progressCount, double* progressTotal, int32_t id,
-                                                   const ChannelTileStep& step)
+int16_t
+CPILayerFilterItem::WithChannelRecords(int32_t id, CPILayerPort* source,
+                                       const std::function<int16_t(CPILayerViewPlus& view)>& body) const
 {
     CPILayerView* found = GetViewList()->GetView(id);
     if (!found)
@@ -406,14 +424,96 @@ int16_t CPILayerFilterItem::WalkChannelRecordTiles(CPILayerPort* source, const V
     // A view of another kind has no channel records to keep.
     if (found->GetViewType() != CPILayerViewPlus::kViewType)
         return -108;
-    auto& view = static_cast<CPILayerViewPlus&>(*found);
     if (!source)
         return -109;
+    auto& view = static_cast<CPILayerViewPlus&>(*found);
     const tvrk::framework::ChannelRecordsLock locked(view);
-    return WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
-                          [&](const VRect& tile, int32_t column, int32_t row) {
-                              return step(view, *source, tile, column, row);
-                          });
+    return body(view);
+}
+
+int16_t CPILayerFilterItem::WalkChannelRecordTilesAtOnce(CPILayerPort* source, const VRect& rect,
+                                                         bool* computed, double* progressCount,
+                                                         double* progressTotal, int32_t id,
+                                                         const ChannelTilePlan& plan)
+{
+    return WithChannelRecords(id, source, [&](CPILayerViewPlus& view) {
+        return WalkRowsAtOnce(view, *source, rect, computed, progressCount, progressTotal, plan);
+    });
+}
+
+int16_t CPILayerFilterItem::WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort& source, const VRect& rect,
+                                           bool* computed, double* progressCount, double* progressTotal,
+                                           const ChannelTilePlan& plan)
+{
+    const auto [origin, size, area, allValid, finished, code] =
+        StartWalk(view, rect, computed, progressCount, progressTotal);
+    if (finished)
+        return code;
+    const WalkScope scope(*this, *view.GetTileMap());
+    struct Entry
+    {
+        VRect tile;
+        bool dirty;
+        TileWork work;
+    };
+    std::vector<Entry> rowOfTiles;
+    std::vector<int32_t> dirtyOnes;
+    VRect tile{};
+    int32_t column = 0, row = 0;
+    RectFirstTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row);
+    bool more = !VRectIsEmpty(tile);
+    while (more) {
+        // One row of tiles: its dirty tiles planned here, in order, until a plan fails.
+        rowOfTiles.clear();
+        dirtyOnes.clear();
+        int16_t planned = 0;
+        const int32_t thisRow = row;
+        while (more && row == thisRow && planned == 0) {
+            Entry entry{tile, !allValid && view.IsTileDirty(column, row), {}};
+            if (entry.dirty)
+                planned = plan(view, source, tile, column, row, entry.work);
+            if (planned != 0)
+                break;
+            if (entry.dirty)
+                dirtyOnes.push_back(static_cast<int32_t>(rowOfTiles.size()));
+            rowOfTiles.push_back(std::move(entry));
+            more = RectNextTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row, true);
+        }
+        std::vector<int16_t> results(dirtyOnes.size(), 0);
+        RunEachOnWorkers(static_cast<int32_t>(dirtyOnes.size()), [&](int32_t i) -> int16_t {
+            Entry& entry = rowOfTiles[static_cast<size_t>(dirtyOnes[static_cast<size_t>(i)])];
+            results[static_cast<size_t>(i)] =
+                tvrk::AtBoundary("stage tile", -108, [&] { return entry.work.compute(); });
+            return 0;
+        });
+        size_t next = 0;
+        for (Entry& entry : rowOfTiles) {
+            if (entry.dirty) {
+                if (const int16_t result = results[next++])
+                    return result;
+                entry.work.commit();
+                if (computed)
+                    *computed = true;
+            }
+            if (AdvanceProgress(Area(entry.tile), progressCount, progressTotal))
+                return -108;
+        }
+        if (planned != 0)
+            return planned;
+    }
+    return 0;
+}
+
+int16_t CPILayerFilterItem::WalkChannelRecordTiles(CPILayerPort* source, const VRect& rect, bool* computed,
+                                                   double* progressCount, double* progressTotal, int32_t id,
+                                                   const ChannelTileStep& step)
+{
+    return WithChannelRecords(id, source, [&](CPILayerViewPlus& view) {
+        return WalkDirtyTiles(view, rect, computed, progressCount, progressTotal,
+                              [&](const VRect& tile, int32_t column, int32_t row) {
+                                  return step(view, *source, tile, column, row);
+                              });
+    });
 }
 
 int16_t CPILayerFilterItem::Finish(int32_t)

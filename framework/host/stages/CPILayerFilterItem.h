@@ -146,9 +146,50 @@ protected:
                                    double* progressCount, double* progressTotal, int32_t id,
                                    const ChannelTileStep& step);
 
+    // A tile of a walk whose tiles are computed at once: compute runs on any thread and
+    // touches only the tile's own pixels (no records, no host questions), commit runs on
+    // the calling thread once compute has succeeded and marks the records.
+    struct TileWork
+    {
+        std::function<int16_t()> compute;
+        std::function<void()> commit;
+    };
+    // Fills in the work of a dirty tile on the calling thread (it may read the records);
+    // 0 or the code that ends the walk.
+    using ChannelTilePlan =
+        std::function<int16_t(CPILayerViewPlus& view, CPILayerPort& source, const VRect& tile, int32_t column,
+                              int32_t row, TileWork& work)>;
+    // WalkChannelRecordTiles with the dirty tiles of each row of tiles computed at once on
+    // the band threads (RunEachOnWorkers), then, in walk order on this thread, committed
+    // with progress after each tile and a cancel ending the walk with -108, as one tile
+    // at a time does. A failing tile ends the walk with its code, every tile before it
+    // committed and none after (those stay dirty, to be computed again).
+    int16_t WalkChannelRecordTilesAtOnce(CPILayerPort* source, const VRect& rect, bool* computed,
+                                         double* progressCount, double* progressTotal, int32_t id,
+                                         const ChannelTilePlan& plan);
+
 private:
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,
                         const ChannelSelection& defaults);
+    // The start of a tile walk over rect: the view's grid and the area widened to whole
+    // tiles, or, where nothing is to be walked (an empty area; all tiles valid and no
+    // progress to report tile by tile), finished with the walk's code.
+    struct WalkStart
+    {
+        VPoint origin{}, size{};
+        VRect area{};
+        bool allValid = false;
+        bool finished = false;
+        int16_t code = 0;
+    };
+    int16_t WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort& source, const VRect& rect, bool* computed,
+                           double* progressCount, double* progressTotal, const ChannelTilePlan& plan);
+    static WalkStart StartWalk(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
+                               double* progressTotal);
+    // body over the plus view the id names, its records locked, or the code of
+    // WalkChannelRecordTiles when there is no such view or no source.
+    int16_t WithChannelRecords(int32_t id, CPILayerPort* source,
+                               const std::function<int16_t(CPILayerViewPlus& view)>& body) const;
 
     CImageFilter* m_filter;
     VPoint m_tileSize{0, 0};

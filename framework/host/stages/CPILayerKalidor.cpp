@@ -1,9 +1,11 @@
 #include "framework/host/stages/CPILayerKalidor.h"
 
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/host/tiles/HostTileGrid.h"
 #include "framework/separation/CSepFilterMedian.h"
 #include "framework/separation/CSepFilterSeparation.h"
 #include "framework/separation/CSeparation.h"
@@ -136,7 +138,8 @@ int16_t CPILayerKalidor::PullPixels(const VRect& requestRect, const VRect& viewR
 }
 
 int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                                          const CSeparationItem& item, uint64_t bit, const VRect& tile)
+                                          const CSeparationItem& item, uint64_t bit, const VRect& tile,
+                                          bool prepared)
 {
     const PSChannelPortsSuite3* suite = GetPortsSuite();
     CNewDataController* controller = GetController();
@@ -152,7 +155,7 @@ int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CP
         if (!filter->IsEnabled())
             continue;
         const int32_t value = GetViewValue(id);
-        if ((result = filter->PrepareFilter(&value)) != 0)
+        if (!prepared && (result = filter->PrepareFilter(&value)) != 0)
             break;
         CSeparationIF* kernel = filter->GetImageFilter();
         if (!kernel)
@@ -182,9 +185,24 @@ int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CP
     return result;
 }
 
-int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                                     const VRect& tile, int32_t column, int32_t row, bool carryComposite,
-                                     bool carryTransparency)
+CPILayerKalidor::TileJob CPILayerKalidor::PlanTile(const CPILayerViewPlus& view, int32_t column, int32_t row,
+                                                   bool carryComposite, bool carryTransparency) const
+{
+    TileJob job;
+    job.composite = carryComposite;
+    job.transparency = carryTransparency;
+    const int32_t count = m_separation ? m_separation->GetCount() : 0;
+    for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
+        const CSeparationItem* item = m_separation->GetSepItem(i);
+        if (item && item->IsEnabled() &&
+            view.TileHasDirtyChannels(column, row, Masks(kChannelListAlpha, ItemBit(i))))
+            job.items |= ItemBit(i);
+    }
+    return job;
+}
+
+int16_t CPILayerKalidor::ComputeTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
+                                     const VRect& tile, const TileJob& job, bool prepared)
 {
     const PSChannelPortsSuite3* suite = GetPortsSuite();
     CNewDataController* controller = GetController();
@@ -192,40 +210,30 @@ int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILaye
     const int32_t count = m_separation ? m_separation->GetCount() : 0;
     int16_t result = 0;
     if (count > 0) {
-        for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
-            const CSeparationItem* item = m_separation->GetSepItem(i);
-            const ChannelSelection plane = Masks(kChannelListAlpha, ItemBit(i));
-            if (!item || !item->IsEnabled() || !view.TileHasDirtyChannels(column, row, plane))
-                continue;
-            if ((result = ComputeItemPlane(view, id, source, *item, ItemBit(i), tile)) != 0)
-                return result;
-            view.SetTileChannelsDirty(false, column, row, plane);
-        }
-    } else {
-        const ChannelSelection plane = Masks(kChannelListAlpha, 1);
-        if ((result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, plane, tile,
-                                                        IsDestinationInterleaved(), m_fill)) != 0)
-            return result;
-        view.SetTileChannelsDirty(false, column, row, plane);
+        for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i)
+            if ((job.items & ItemBit(i)) != 0)
+                if ((result = ComputeItemPlane(view, id, source, *m_separation->GetSepItem(i), ItemBit(i),
+                                               tile, prepared)) != 0)
+                    return result;
+    } else if ((result =
+                    CPSLayerProcs::FilterLayerInPlace(suite, controller, target, Masks(kChannelListAlpha, 1),
+                                                      tile, IsDestinationInterleaved(), m_fill)) != 0) {
+        return result;
     }
 
     // Left out, the composite planes take no memory: their tiles are never written.
     const ChannelSelection composite = Masks(kChannelListComposite, InheritMask);
-    if (carryComposite &&
-        (result = CPSLayerProcs::CopyLayerTiles(suite, controller, source, composite, target, composite, tile,
-                                                tile.left, tile.top)) != 0)
+    if (job.composite && (result = CPSLayerProcs::CopyLayerTiles(suite, controller, source, composite, target,
+                                                                 composite, tile, tile.left, tile.top)) != 0)
         return result;
-    view.SetTileChannelsDirty(false, column, row, composite);
 
-    const ChannelSelection transparency = Masks(kChannelListTransparency, 1);
-    if (!carryTransparency) {
-        view.SetTileChannelsDirty(false, column, row, transparency);
+    // Left out, the combined plane is neither cleared nor combined.
+    if (!job.transparency)
         return 0;
-    }
+    const ChannelSelection transparency = Masks(kChannelListTransparency, 1);
     if ((result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, transparency, tile,
                                                     IsDestinationInterleaved(), m_fill)) != 0)
         return result;
-    view.SetTileChannelsDirty(false, column, row, transparency);
     for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
         const CSeparationItem* item = m_separation->GetSepItem(i);
         if (!item || !item->IsEnabled())
@@ -242,6 +250,71 @@ int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILaye
     return result;
 }
 
+void CPILayerKalidor::CommitTile(CPILayerViewPlus& view, int32_t column, int32_t row, const TileJob& job)
+{
+    // Plane by plane, in the order they were made.
+    const int32_t count = m_separation ? m_separation->GetCount() : 0;
+    if (count > 0) {
+        for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i)
+            if ((job.items & ItemBit(i)) != 0)
+                view.SetTileChannelsDirty(false, column, row, Masks(kChannelListAlpha, ItemBit(i)));
+    } else {
+        view.SetTileChannelsDirty(false, column, row, Masks(kChannelListAlpha, 1));
+    }
+    view.SetTileChannelsDirty(false, column, row, Masks(kChannelListComposite, InheritMask));
+    view.SetTileChannelsDirty(false, column, row, Masks(kChannelListTransparency, 1));
+}
+
+int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
+                                     const VRect& tile, int32_t column, int32_t row, bool carryComposite,
+                                     bool carryTransparency)
+{
+    const TileJob job = PlanTile(view, column, row, carryComposite, carryTransparency);
+    if (const int16_t result = ComputeTile(view, id, source, tile, job, false))
+        return result;
+    CommitTile(view, column, row, job);
+    return 0;
+}
+
+bool CPILayerKalidor::PrepareTilesAtOnce(CPILayerViewPlus& view, int32_t id)
+{
+    if (std::min(StripWorkerCount(), kMaxStripWorkers) < 2 || !view.GetLayerPort())
+        return false;
+    VPoint origin{}, size{}, portOrigin{}, portSize{};
+    view.GetTileOrigin(&origin);
+    view.GetTileSize(&size);
+    view.GetLayerPort()->GetTileGrid(&portOrigin, &portSize);
+    if (!HostTileGrid(origin, size).SameCells(HostTileGrid(portOrigin, portSize)))
+        return false;
+    if (!m_fill.CanFilterInBands() || !m_combine.CanComposeInBands() ||
+        (m_invert && !m_invertFilter.CanFilterInBands()))
+        return false;
+    const int32_t count = m_separation ? m_separation->GetCount() : 0;
+    std::vector<CSeparationFilter*> used;
+    for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
+        const CSeparationItem* item = m_separation->GetSepItem(i);
+        if (!item || !item->IsEnabled())
+            continue;
+        for (int32_t j = 0;; ++j) {
+            CSeparationFilter* filter = item->GetFilter(j);
+            if (!filter)
+                break;
+            if (!filter->IsEnabled())
+                continue;
+            if (filter->GetFilterType() == CSepFilterMedian::kType)
+                return false;
+            if (CSeparationIF* kernel = filter->GetImageFilter(); kernel && !kernel->CanFilterInBands())
+                return false;
+            used.push_back(filter);
+        }
+    }
+    // A filter that cannot be prepared leaves the walk to one tile at a time, which
+    // meets the failure where it always did.
+    const int32_t value = GetViewValue(id);
+    return std::all_of(used.begin(), used.end(),
+                       [value](CSeparationFilter* filter) { return filter->PrepareFilter(&value) == 0; });
+}
+
 int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect, const ChannelSelection*,
                                          bool* computed, double* progressCount, double* progressTotal,
                                          int32_t id)
@@ -249,6 +322,20 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
     return tvrk::AtBoundary("CPILayerKalidor::ProcessViewRect", -108, [&]() -> int16_t {
         const bool carryComposite = CarriesList(id, kChannelListComposite);
         const bool carryTransparency = CarriesList(id, kChannelListTransparency);
+        CPILayerView* found = GetViewList()->GetView(id);
+        if (found && found->GetViewType() == CPILayerViewPlus::kViewType && source &&
+            PrepareTilesAtOnce(static_cast<CPILayerViewPlus&>(*found), id))
+            return WalkChannelRecordTilesAtOnce(
+                source, rect, computed, progressCount, progressTotal, id,
+                [&](CPILayerViewPlus& view, CPILayerPort& from, const VRect& tile, int32_t column,
+                    int32_t row, TileWork& work) -> int16_t {
+                    const TileJob job = PlanTile(view, column, row, carryComposite, carryTransparency);
+                    work.compute = [this, &view, id, &from, tile, job] {
+                        return ComputeTile(view, id, from, tile, job, true);
+                    };
+                    work.commit = [this, &view, column, row, job] { CommitTile(view, column, row, job); };
+                    return 0;
+                });
         return WalkChannelRecordTiles(
             source, rect, computed, progressCount, progressTotal, id,
             [&](CPILayerViewPlus& view, CPILayerPort& from, const VRect& tile, int32_t column, int32_t row) {

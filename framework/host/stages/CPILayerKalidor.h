@@ -21,7 +21,8 @@
 // Every change is passed on to the owner chain (InvalidateViewsAfter). Other messages are
 // ignored.
 //
-// Host thread only.
+// Host thread only; a walk may compute the tiles of a row at once on the band threads
+// (each tile's pixels only), its records read and marked on the host thread.
 
 #include "framework/colorfilters/CFillColorIF.h"
 #include "framework/colorfilters/CInvertIF.h"
@@ -100,10 +101,33 @@ public:
     bool GetInvert() const { return m_invert; }
 
 private:
+    // The item planes of a tile that are dirty (ItemBit of each), read before the tile is
+    // computed; the copy, the transparency and its combination are made on every tile
+    // whose view carries them.
+    struct TileJob
+    {
+        uint64_t items = 0;
+        // The composite planes are copied, the combined plane made (the view carries them).
+        bool composite = true;
+        bool transparency = true;
+    };
+    TileJob PlanTile(const CPILayerViewPlus& view, int32_t column, int32_t row, bool carryComposite,
+                     bool carryTransparency) const;
+    // The tile's pixels only: no records are read or marked. prepared: every filter was
+    // prepared for the view before the walk (PrepareFilters), else each is prepared here.
+    int16_t ComputeTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
+                        const TileJob& job, bool prepared);
+    void CommitTile(CPILayerViewPlus& view, int32_t column, int32_t row, const TileJob& job);
     int16_t ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
                         int32_t column, int32_t row, bool carryComposite, bool carryTransparency);
     int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                             const CSeparationItem& item, uint64_t bit, const VRect& tile);
+                             const CSeparationItem& item, uint64_t bit, const VRect& tile, bool prepared);
+    // Whether the view's tiles can be computed at once with the results of one at a time:
+    // several workers, the view's tiles the cells of its port's host grid (no two tiles
+    // write one cell), every filter, fill, combination and inversion allowed in bands, no
+    // median (it reads the planes of the tiles around), and every enabled filter of the
+    // enabled items prepared for the view here, on this thread.
+    bool PrepareTilesAtOnce(CPILayerViewPlus& view, int32_t id);
     // The item's position in the separation, or -1 (no separation, null or foreign item).
     int32_t IndexOfItem(const CSeparationItem* item) const;
     // The plane of the item (the parameter, else the current item) dirty everywhere, the

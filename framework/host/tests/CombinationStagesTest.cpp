@@ -3,6 +3,7 @@
 // transparency and inversion computed from test separations, its requests, its messages
 // and the invalidation of the items that read a changed one.
 
+#include "framework/filters/StripRunners.h"
 #include "framework/host/stages/CPILayerKalidor.h"
 #include "framework/host/stages/CPILayerPreKalidor.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
@@ -272,6 +273,66 @@ TEST_F(CombinationStagesTest, AMedianItemSeesTheNearestEdgePixelPastTheViewsBord
                     expected.push_back(window[window.size() / 2]);
                 }
             EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 1, k.view), expected);
+        }
+}
+
+// The dirty tiles of a row are computed at once on several workers: every plane is the
+// one a single worker makes, after the first render and after a change that recomputes
+// an item and the item that reads it; with a median (its window reaches into the tiles
+// around its own) the walk keeps to one tile at a time and still gives the same planes.
+TEST_F(CombinationStagesTest, TilesComputedAtOnceGiveWhatOneWorkerGives)
+{
+    constexpr VRect kLarge{0, 0, 600, 700}; // 5 x 6 tiles of 128, the last row and column short
+    const ChannelSelection analysis = Composite(CPILayerPreKalidor::kAnalysisPlanes);
+    const auto render = [&](int32_t workers, bool median, bool invert) {
+        Workers fixed(workers);
+        // Items 0 and 1 take a channel each, item 2 reads item 0, item 3 has no filter
+        // or a median, item 4 is disabled.
+        const auto separation = MakeSeparation(5);
+        auto* channel = static_cast<CSepFilterChannel*>(
+            separation->GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType));
+        channel->SetChannel(2);
+        static_cast<CSepFilterChannel*>(separation->GetSepItem(1)->AddNewFilter(CSepFilterChannel::kType))
+            ->SetChannel(7);
+        static_cast<CSepFilterSeparation*>(
+            separation->GetSepItem(2)->AddNewFilter(CSepFilterSeparation::kType))
+            ->SetSourceItem(0);
+        separation->GetSepItem(4)->SetEnabled(false);
+        if (median) {
+            EXPECT_NE(separation->GetSepItem(3)->AddNewFilter(CSepFilterMedian::kType), nullptr);
+        }
+        Chain c(*this, separation.get());
+        int32_t id = c.id;
+        c.kalidor.ListenToMessage(invert ? 16127 : 16126, &id);
+        std::vector<std::vector<uint8_t>> planes;
+        const auto keep = [&] {
+            for (const int32_t i : {0, 1, 2, 3})
+                planes.push_back(Plane(c.Port(), kChannelListAlpha, i, kLarge));
+            planes.push_back(Plane(c.Port(), kChannelListTransparency, 0, kLarge));
+            planes.push_back(Dump(c.Port(), analysis, kLarge));
+        };
+        EXPECT_EQ(Render(c.chain, c.id, kLarge, analysis), 0);
+        keep();
+        channel->SetChannel(5);
+        c.kalidor.ListenToMessage(16120, separation->GetSepItem(0));
+        EXPECT_EQ(Render(c.chain, c.id, kLarge, analysis), 0);
+        keep();
+        EXPECT_FALSE(c.View().RectHasDirtyChannels(Composite(InheritMask, 1), nullptr));
+        return planes;
+    };
+    for (const bool median : {false, true})
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (median ? "median" : "no median") << (invert ? ", inverted" : ""));
+            const auto one = render(1, median, invert);
+            ASSERT_EQ(one.size(), 12u);
+            EXPECT_NE(one[0], one[6]) << "the change recomputes item 0";
+            for (const int32_t workers : {2, 8}) {
+                const auto many = render(workers, median, invert);
+                ASSERT_EQ(many.size(), one.size());
+                for (size_t i = 0; i < one.size(); ++i)
+                    EXPECT_EQ(many[i], one[i]) << workers << " workers, plane " << i;
+            }
         }
 }
 

@@ -5,7 +5,8 @@
 // Deleting the registry deletes the free buffers; buffers still held stay with their
 // holders, whose Release then finds no entry and deletes them.
 //
-// Not locked: a registry belongs to the host's thread.
+// Acquire, Release, Count and At take the registry's lock: the transfers of tiles that
+// run on band threads take and hand back their buffers there.
 
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/CList.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 template <class Buffer> class TileBufferRegistry
 {
@@ -54,6 +56,7 @@ public:
         if (!out)
             return kMemoryFull;
         *out = nullptr;
+        const std::lock_guard<std::mutex> hold(m_mutex);
         return tvrk::AtBoundary("TileBufferRegistry::Acquire", kMemoryFull, [&]() -> int16_t {
             {
                 const Entries entries(m_list);
@@ -81,6 +84,7 @@ public:
         if (!buffer)
             return 0;
         bool listed = false;
+        std::unique_lock<std::mutex> hold(m_mutex);
         if (const int16_t status =
                 tvrk::AtBoundary("TileBufferRegistry::Release", kMemoryFull, [&]() -> int16_t {
                     const Entries entries(m_list);
@@ -93,16 +97,22 @@ public:
                     return 0;
                 }))
             return status;
+        hold.unlock();
         if (listed)
             return 0;
         delete buffer;
         return 0;
     }
 
-    int32_t Count() const { return m_list.GetCount(); }
+    int32_t Count() const
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_list.GetCount();
+    }
     // The buffer of entry index (and whether it is in use), or null.
     Buffer* At(int32_t index, bool* inUse) const
     {
+        const std::lock_guard<std::mutex> hold(m_mutex);
         Entry entry{};
         if (!m_list.GetItem(index, &entry))
             return nullptr;
@@ -151,6 +161,7 @@ private:
 
     CNewDataController* m_controller;
     CList m_list;
+    mutable std::mutex m_mutex;
 };
 
 // The module-wide pool of a pixel service: the first owner to register makes the
