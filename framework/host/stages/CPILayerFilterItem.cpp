@@ -8,6 +8,7 @@
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/host/tiles/HostTileGrid.h"
 #include "libs/geometric/TileGrid.h"
 #include "libs/utilities/Boundary.h"
 
@@ -306,24 +307,24 @@ int16_t CPILayerFilterItem::PullPixels(const VRect& requestRect, const VRect& vi
     return view->Update(requestRect, viewRect, selection, mode, scale, reference, depth, changed);
 }
 
-int16_t CPILayerFilterItem::ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source,
-                                        const VRect& tile, const ChannelSelection& defaults)
+int16_t CPILayerFilterItem::DescribeTile(CPILayerView& view, int32_t id, const VRect& tile,
+                                         const ChannelSelection& defaults, TileSource& wanted)
 {
-    VRect sourceRect{};
-    ChannelSelection sourceSelection = EmptyChannelSelection();
     int32_t sourceMode = 0;
     double sourceScale = 0;
     double count = 0;
     // This stage's own DescribeSource, which readers override.
-    const int16_t result =
-        DescribeSource(&sourceRect, &sourceSelection, &sourceMode, &sourceScale, &count, tile,
-                       *view.GetSelection(), view.GetMode(), view.GetScale(), defaults, id);
-    if (result != 0)
-        return result;
+    return DescribeSource(&wanted.rect, &wanted.selection, &sourceMode, &sourceScale, &count, tile,
+                          *view.GetSelection(), view.GetMode(), view.GetScale(), defaults, id);
+}
+
+int16_t CPILayerFilterItem::TransferDescribedTile(CPILayerView& view, CPILayerPort* source, const VRect& tile,
+                                                  const TileSource& wanted)
+{
     CPILayerPort& destination = *view.GetLayerPort();
     const ChannelSelection& destinationSelection = *view.GetSelection();
     CNewDataController* controller = GetController();
-    if (VRectIsEmpty(sourceRect)) {
+    if (VRectIsEmpty(wanted.rect)) {
         if (!m_filter)
             return 0;
         return CPSLayerProcs::FilterLayerInPlace(GetPortsSuite(), controller, destination,
@@ -333,10 +334,19 @@ int16_t CPILayerFilterItem::ProcessTile(CPILayerView& view, int32_t id, CPILayer
     if (!source)
         return -109;
     if (!m_filter)
-        return TransferTile(*source, sourceSelection, destination, destinationSelection, sourceRect, tile);
+        return TransferTile(*source, wanted.selection, destination, destinationSelection, wanted.rect, tile);
     return CPSLayerProcs::FilterLayerToLayer(
-        GetPortsSuite(), controller, *source, sourceSelection, destination, destinationSelection, sourceRect,
-        tile.left, tile.top, m_sourceInterleaved, m_destinationInterleaved, *m_filter);
+        GetPortsSuite(), controller, *source, wanted.selection, destination, destinationSelection,
+        wanted.rect, tile.left, tile.top, m_sourceInterleaved, m_destinationInterleaved, *m_filter);
+}
+
+int16_t CPILayerFilterItem::ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source,
+                                        const VRect& tile, const ChannelSelection& defaults)
+{
+    TileSource wanted;
+    if (const int16_t result = DescribeTile(view, id, tile, defaults, wanted))
+        return result;
+    return TransferDescribedTile(view, source, tile, wanted);
 }
 
 int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& rect,
@@ -350,6 +360,18 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
         if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
             return -2036;
         const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
+        if (TransfersTilesAtOnce() && CanComputeTilesAtOnce(*view))
+            return WalkDirtyTilesAtOnce(*view, rect, computed, progressCount, progressTotal,
+                                        [&](const VRect& tile, int32_t, int32_t, TileWork& work) -> int16_t {
+                                            TileSource wanted;
+                                            if (const int16_t result =
+                                                    DescribeTile(*view, id, tile, reference, wanted))
+                                                return result;
+                                            work.compute = [this, view, source, tile, wanted] {
+                                                return TransferDescribedTile(*view, source, tile, wanted);
+                                            };
+                                            return 0;
+                                        });
         return WalkDirtyTiles(*view, rect, computed, progressCount, progressTotal,
                               [&](const VRect& tile, int32_t column, int32_t row) -> int16_t {
                                   const int16_t result = ProcessTile(*view, id, source, tile, reference);
@@ -437,13 +459,32 @@ int16_t CPILayerFilterItem::WalkChannelRecordTilesAtOnce(CPILayerPort* source, c
                                                          const ChannelTilePlan& plan)
 {
     return WithChannelRecords(id, source, [&](CPILayerViewPlus& view) {
-        return WalkRowsAtOnce(view, *source, rect, computed, progressCount, progressTotal, plan);
+        return WalkDirtyTilesAtOnce(view, rect, computed, progressCount, progressTotal,
+                                    [&](const VRect& tile, int32_t column, int32_t row, TileWork& work) {
+                                        return plan(view, *source, tile, column, row, work);
+                                    });
     });
 }
 
-int16_t CPILayerFilterItem::WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort& source, const VRect& rect,
-                                           bool* computed, double* progressCount, double* progressTotal,
-                                           const ChannelTilePlan& plan)
+bool CPILayerFilterItem::CanComputeTilesAtOnce(const CPILayerView& view)
+{
+    if (std::min(StripWorkerCount(), kMaxStripWorkers) < 2 || !view.GetLayerPort())
+        return false;
+    VPoint origin{}, size{}, portOrigin{}, portSize{};
+    view.GetTileOrigin(&origin);
+    view.GetTileSize(&size);
+    view.GetLayerPort()->GetTileGrid(&portOrigin, &portSize);
+    return HostTileGrid(origin, size).SameCells(HostTileGrid(portOrigin, portSize));
+}
+
+bool CPILayerFilterItem::TransfersTilesAtOnce() const
+{
+    return false;
+}
+
+int16_t CPILayerFilterItem::WalkDirtyTilesAtOnce(CPILayerView& view, const VRect& rect, bool* computed,
+                                                 double* progressCount, double* progressTotal,
+                                                 const TilePlan& plan)
 {
     const auto [origin, size, area, allValid, finished, code] =
         StartWalk(view, rect, computed, progressCount, progressTotal);
@@ -453,6 +494,7 @@ int16_t CPILayerFilterItem::WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort&
     struct Entry
     {
         VRect tile;
+        int32_t column, row;
         bool dirty;
         TileWork work;
     };
@@ -469,9 +511,9 @@ int16_t CPILayerFilterItem::WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort&
         int16_t planned = 0;
         const int32_t thisRow = row;
         while (more && row == thisRow && planned == 0) {
-            Entry entry{tile, !allValid && view.IsTileDirty(column, row), {}};
+            Entry entry{tile, column, row, !allValid && view.IsTileDirty(column, row), {}};
             if (entry.dirty)
-                planned = plan(view, source, tile, column, row, entry.work);
+                planned = plan(tile, column, row, entry.work);
             if (planned != 0)
                 break;
             if (entry.dirty)
@@ -491,7 +533,10 @@ int16_t CPILayerFilterItem::WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort&
             if (entry.dirty) {
                 if (const int16_t result = results[next++])
                     return result;
-                entry.work.commit();
+                if (entry.work.commit)
+                    entry.work.commit();
+                else
+                    view.SetTileDirty(false, entry.column, entry.row);
                 if (computed)
                     *computed = true;
             }

@@ -148,7 +148,8 @@ protected:
 
     // A tile of a walk whose tiles are computed at once: compute runs on any thread and
     // touches only the tile's own pixels (no records, no host questions), commit runs on
-    // the calling thread once compute has succeeded and marks the records.
+    // the calling thread once compute has succeeded and marks the records (left empty, the
+    // tile is marked valid).
     struct TileWork
     {
         std::function<int16_t()> compute;
@@ -167,8 +168,33 @@ protected:
     int16_t WalkChannelRecordTilesAtOnce(CPILayerPort* source, const VRect& rect, bool* computed,
                                          double* progressCount, double* progressTotal, int32_t id,
                                          const ChannelTilePlan& plan);
+    // The same walk over a view without channel records: plan fills in each dirty tile's
+    // work, and commit marks the tile valid.
+    using TilePlan = std::function<int16_t(const VRect& tile, int32_t column, int32_t row, TileWork& work)>;
+    int16_t WalkDirtyTilesAtOnce(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
+                                 double* progressTotal, const TilePlan& plan);
+    // Whether the view's tiles can be computed at once at all: more than one band thread
+    // and the view's tiles the very cells of its port's, so that no two tiles write into
+    // one tile of the port.
+    static bool CanComputeTilesAtOnce(const CPILayerView& view);
+    // Whether ProcessViewRect may compute this stage's dirty tiles at once, each tile's
+    // transfer on a band thread (DescribeSource staying on the calling thread): only a
+    // stage whose tile transfer reads and writes nothing but the tile's own pixels says
+    // so. False here.
+    virtual bool TransfersTilesAtOnce() const;
 
 private:
+    // What a tile asks of the source, as this stage's DescribeSource answers it.
+    struct TileSource
+    {
+        VRect rect{};
+        ChannelSelection selection = EmptyChannelSelection();
+    };
+    int16_t DescribeTile(CPILayerView& view, int32_t id, const VRect& tile, const ChannelSelection& defaults,
+                         TileSource& wanted);
+    // The tile's transfer from what DescribeTile answered.
+    int16_t TransferDescribedTile(CPILayerView& view, CPILayerPort* source, const VRect& tile,
+                                  const TileSource& wanted);
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,
                         const ChannelSelection& defaults);
     // The start of a tile walk over rect: the view's grid and the area widened to whole
@@ -182,8 +208,6 @@ private:
         bool finished = false;
         int16_t code = 0;
     };
-    int16_t WalkRowsAtOnce(CPILayerViewPlus& view, CPILayerPort& source, const VRect& rect, bool* computed,
-                           double* progressCount, double* progressTotal, const ChannelTilePlan& plan);
     static WalkStart StartWalk(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
                                double* progressTotal);
     // body over the plus view the id names, its records locked, or the code of

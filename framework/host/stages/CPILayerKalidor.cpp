@@ -1,11 +1,9 @@
 #include "framework/host/stages/CPILayerKalidor.h"
 
-#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
-#include "framework/host/tiles/HostTileGrid.h"
 #include "framework/separation/CSepFilterMedian.h"
 #include "framework/separation/CSepFilterSeparation.h"
 #include "framework/separation/CSeparation.h"
@@ -278,13 +276,7 @@ int16_t CPILayerKalidor::ProcessTile(CPILayerViewPlus& view, int32_t id, CPILaye
 
 bool CPILayerKalidor::PrepareTilesAtOnce(CPILayerViewPlus& view, int32_t id)
 {
-    if (std::min(StripWorkerCount(), kMaxStripWorkers) < 2 || !view.GetLayerPort())
-        return false;
-    VPoint origin{}, size{}, portOrigin{}, portSize{};
-    view.GetTileOrigin(&origin);
-    view.GetTileSize(&size);
-    view.GetLayerPort()->GetTileGrid(&portOrigin, &portSize);
-    if (!HostTileGrid(origin, size).SameCells(HostTileGrid(portOrigin, portSize)))
+    if (!CanComputeTilesAtOnce(view))
         return false;
     if (!m_fill.CanFilterInBands() || !m_combine.CanComposeInBands() ||
         (m_invert && !m_invertFilter.CanFilterInBands()))

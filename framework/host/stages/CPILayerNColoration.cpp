@@ -526,6 +526,11 @@ int16_t CPILayerNColoration::ProcessViewRect(CPILayerPort* source, const VRect& 
                                                id);
 }
 
+bool CPILayerNColoration::TransfersTilesAtOnce() const
+{
+    return m_coloration != nullptr;
+}
+
 int16_t CPILayerNColoration::TransferTile(CPILayerPort& source, const ChannelSelection& sourceSelection,
                                           CPILayerPort& destination,
                                           const ChannelSelection& destinationSelection,

@@ -22,7 +22,12 @@
 // (the coloration changed: every view invalid, and the views after this stage), 17320
 // (a byte flag: switch the stage on or off); others as the ordinary stage.
 //
-// Host thread only: tiles are not split into parallel strips.
+// With a coloration, the dirty tiles of a row of tiles are rendered at once, one task a
+// tile on the band threads (the source read, the render, the host-form conversion and
+// the write all the tile's own); the calling thread asks DescribeSource, marks the tiles
+// valid in order and keeps progress and cancel. Rendering reads the filter's plan, the
+// texture slots and the tile context only; none of them changes during a walk. Tiles
+// are not split into strips.
 
 #include "framework/host/stages/CPIFileSharedList.h"
 #include "framework/host/stages/CPIImageRectSharedList.h"
@@ -115,6 +120,8 @@ public:
     NColorationFilter& GetColorationFilter() const { return *m_colorationFilter; }
 
 protected:
+    // True with a coloration (see above); the white fill goes one tile at a time.
+    bool TransfersTilesAtOnce() const override;
     int16_t TransferTile(CPILayerPort& source, const ChannelSelection& sourceSelection,
                          CPILayerPort& destination, const ChannelSelection& destinationSelection,
                          const VRect& sourceRect, const VRect& tile) override;

@@ -24,11 +24,14 @@
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -454,6 +457,84 @@ TEST_F(ColorationStageTest, TexturedItemMixesTheTextureAndLetsItGo)
     EXPECT_EQ(filter.GetKernelTable(), &slot);
     EXPECT_EQ(filter.GetInk8(), SelectDensityFunction(false, 8));
     EXPECT_EQ(files.Held(path), 1) << "the reader keeps its file between runs";
+}
+
+// The tiles of a coloration rendered at once on several band threads are byte for byte
+// the tiles one thread renders: several items over a document of 4 x 3 tiles with a
+// short last row and column, 16-bit through the host-form conversion (seen running on
+// two tiles at once) and 8-bit with a texture item whose pattern depends on the place.
+TEST_F(ColorationStageTest, TilesRenderedAtOnceAreTheTilesOneThreadRenders)
+{
+    constexpr VRect kDocument{0, 0, 150, 200};
+    struct Case
+    {
+        int32_t depth;
+        bool texture;
+    };
+    const Case cases[] = {{16, false}, {8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << "-bit" << (c.texture ? ", texture" : ""));
+        const auto render = [&](int32_t workers) {
+            const Workers fixed(workers);
+            FakeFileList files;
+            FakeTextureCache cache;
+            auto coloration = Coloration(kSpaceRGB);
+            coloration->AddItem(Item(kSpaceRGB, 0, "Multiply", {200, 40, 10, 0}), false);
+            coloration->AddItem(Item(kSpaceRGB, 1, "Pigment", {20, 90, 220, 0}), false);
+            if (c.texture) {
+                Record();
+                UseTexture(cache, {0, 0, 0});
+                // Each of the four texture pixels its own colour.
+                for (size_t i = 0; i < m_texturePixels.size(); ++i)
+                    m_texturePixels[i] = uint8_t(10 + 30 * (i % 4) + 10 * (i / 4));
+                NColorationItem* item =
+                    TextureItem(kSpaceRGB, 2, TextureFile(files, "twill.tif"), {0, 0, 0, 0});
+                item->SetCString("Opacity", "200");
+                coloration->AddItem(item, false);
+            }
+            const uint16_t full = c.depth == 8 ? 255 : 32768;
+            std::vector<std::array<uint16_t, 3>> columns;
+            for (uint16_t x = 0; x < 7; ++x)
+                columns.push_back(
+                    {uint16_t(full * x / 6), uint16_t(full * (6 - x) / 6), uint16_t(full * x / 12)});
+            Run run = MakeChain(columns, &files, &cache);
+            run.stage->SetColoration(coloration.get());
+            EXPECT_EQ(Render(run, kDocument, c.depth), 0);
+            EXPECT_FALSE(run.chain->GetViewPort(run.id) == nullptr);
+            auto bytes = Dump(*run.chain->GetViewPort(run.id), Composite(0b111), kDocument);
+            CMMLibrary::Calls() = m_savedCalls;
+            return bytes;
+        };
+        const auto one = render(1);
+        ASSERT_EQ(one.size(), size_t(150 * 200 * 3 * (c.depth / 8)));
+        if (!c.texture) {
+            // The first calls wait, two seconds at most in all, for a second one to be in
+            // flight.
+            static std::atomic<int32_t> inFlight{0}, most{0};
+            static std::chrono::steady_clock::time_point until;
+            static CMMLibrary real;
+            real = m_savedCalls;
+            inFlight = 0, most = 0;
+            until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            CMMLibrary::Calls().m_convertPS = [](const void* source, int from, void* destination, int to,
+                                                 int count) {
+                const int32_t now = ++inFlight;
+                for (int32_t seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);)
+                    ;
+                while (most.load() < 2 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const int status = real.m_convertPS(source, from, destination, to, count);
+                --inFlight;
+                return status;
+            };
+            const auto many = render(8);
+            EXPECT_GE(most.load(), 2) << "two tiles converted at once";
+            EXPECT_EQ(many, one);
+        } else {
+            EXPECT_EQ(render(8), one);
+        }
+        EXPECT_EQ(render(2), one);
+    }
 }
 
 TEST_F(ColorationStageTest, TexturesThatCannotBeHadMixWithoutTexture)
