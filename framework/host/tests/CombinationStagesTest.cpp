@@ -171,6 +171,54 @@ TEST_F(CombinationStagesTest, ItemPlanesComeFromTheirFiltersAndMakeTheTransparen
     }
 }
 
+// An item that reads an earlier item's plane renders whatever lies between them: a disabled
+// item has a channel but no plane, and an item may read a disabled one, which gives white.
+TEST_F(CombinationStagesTest, AnItemReadingAnotherRendersPastDisabledItems)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t disabled;
+        int32_t reads;
+        bool median; // a median after the read, over all item planes
+    };
+    for (const Case& k :
+         {Case{"disabled between", 1, 0, false}, Case{"reads the disabled one", 1, 1, false},
+          Case{"disabled first", 0, 1, false}, Case{"median past a disabled item", 1, 0, true}}) {
+        SCOPED_TRACE(k.name);
+        auto separation = MakeSeparation(3);
+        if (k.disabled != 0) {
+            static_cast<CSepFilterChannel*>(separation->GetSepItem(0)->AddNewFilter(CSepFilterChannel::kType))
+                ->SetChannel(0);
+        } else {
+            static_cast<CSepFilterChannel*>(separation->GetSepItem(1)->AddNewFilter(CSepFilterChannel::kType))
+                ->SetChannel(0);
+        }
+        separation->GetSepItem(k.disabled)->SetEnabled(false);
+        static_cast<CSepFilterSeparation*>(
+            separation->GetSepItem(2)->AddNewFilter(CSepFilterSeparation::kType))
+            ->SetSourceItem(k.reads);
+        if (k.median) {
+            ASSERT_NE(separation->GetSepItem(2)->AddNewFilter(CSepFilterMedian::kType), nullptr);
+        }
+        for (const int32_t workers : {1, 4}) {
+            Workers fixed(workers);
+            Chain c(*this, separation.get());
+            ASSERT_EQ(Render(c.chain, c.id, kDocument, Composite(CPILayerPreKalidor::kAnalysisPlanes)), 0)
+                << workers << " workers";
+            std::vector<uint8_t> expected(size_t(130 * 140), 255);
+            if (k.reads != k.disabled)
+                for (int32_t y = 0; y < 130; ++y)
+                    for (int32_t x = 0; x < 140; ++x)
+                        expected[size_t(y * 140 + x)] = uint8_t(Pattern(x, y, 7, 0));
+            if (!k.median) {
+                EXPECT_EQ(Plane(c.Port(), kChannelListAlpha, 2, kDocument), expected)
+                    << workers << " workers";
+            }
+        }
+    }
+}
+
 // A view may leave out the composite copy and the combined plane: its item planes are
 // those of a view that carries everything, what it left out is never written yet counts
 // as made, and carrying it again makes it dirty so that the next render fills it. A view

@@ -37,6 +37,29 @@ int16_t EachChannel(LayerTransferWalk::Pair& pair, const VRect& at, const Call& 
     return 0;
 }
 
+// A channel the port holds no storage for (one left out of its view's selection, such
+// as a disabled item's plane) reads as white, so that a read of a whole list still finds
+// each channel at its own plane: the largest integer sample, or 1.0 at 32 bits.
+void FillBlank(const VRect& rect, const PixelMemoryDesc& memory)
+{
+    const int64_t rows = int64_t(rect.bottom) - rect.top;
+    const int64_t columns = int64_t(rect.right) - rect.left;
+    const int64_t rowBytes = memory.rowBits / 8;
+    const int64_t columnBytes = memory.colBits / 8;
+    const size_t sampleBytes = static_cast<size_t>(memory.depth / 8);
+    uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    if (memory.depth == 32) {
+        const float one = 1.0f;
+        std::memcpy(white, &one, sizeof one);
+    }
+    auto* base = static_cast<uint8_t*>(memory.data);
+    for (int64_t y = 0; y < rows; ++y) {
+        uint8_t* row = base + y * rowBytes;
+        for (int64_t x = 0; x < columns; ++x)
+            std::memcpy(row + x * columnBytes, white, sampleBytes);
+    }
+}
+
 } // namespace
 
 LayerTransferWalk::LayerTransferWalk(const PSChannelPortsSuite3* suite, CNewDataController* controller,
@@ -180,7 +203,11 @@ int16_t LayerTransferWalk::ReadPair(Pair& pair, const VRect& rect, VPoint offset
 {
     return EachChannel(
         pair, rect,
-        [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) {
+        [this](PIChannelPort port, VRect* at, const PixelMemoryDesc* memory) -> SPErr {
+            if (!port) {
+                FillBlank(*at, *memory);
+                return 0;
+            }
             return m_suite->ReadPixelsFromLevel(port, 0, at, memory);
         },
         offset);
