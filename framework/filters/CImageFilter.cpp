@@ -32,6 +32,22 @@ int16_t CImageFilter::End()
     return 0;
 }
 
+bool CImageFilter::FiltersTilesInTurn()
+{
+    return false;
+}
+
+void CImageFilter::OpenTurn(int64_t) {}
+
+void CImageFilter::CloseTurn() {}
+
+int16_t CImageFilter::CommitTurn(int64_t)
+{
+    return 0;
+}
+
+void CImageFilter::DropTurns() {}
+
 int16_t CImageFilter::FilterTile(const TImageRect* source, const TImageRect* destination,
                                  const VRect* sourceArea, const VRect* destinationArea)
 {

@@ -47,6 +47,19 @@ public:
                                const VRect* sourceArea, const VRect* destinationArea);
     // True when FilterTile may run at once on different row bands of one area pair.
     virtual bool CanFilterInBands();
+    // Tiles in turn: a filter not allowed in bands whose FilterTile gathers what its
+    // tiles hold (so its result depends on the order the tiles come in) may say true
+    // here, and then has its tiles computed at once: every FilterTile call of one tile is
+    // made on one thread between OpenTurn(ticket) and CloseTurn() there, and gathers only
+    // (any thread, several tiles at once); CommitTurn(ticket) then takes in what the
+    // tile's calls gathered, called on one thread in walk order, before any other call;
+    // DropTurns forgets what no commit took (a walk ended by a failure).
+    virtual bool FiltersTilesInTurn();
+    virtual void OpenTurn(int64_t ticket);
+    virtual void CloseTurn();
+    // 0, or the code the tile would have failed with (the walk ends there).
+    virtual int16_t CommitTurn(int64_t ticket);
+    virtual void DropTurns();
 
 protected:
     // One band at a time through a section that calls a service that is not

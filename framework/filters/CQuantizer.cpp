@@ -53,7 +53,7 @@ bool CQuantizer::AddColor(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
     return AddToLeaf(c0, c1, c2, c3) != nullptr;
 }
 
-CQuantizer::OctreeNode* CQuantizer::AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3)
+CQuantizer::OctreeNode* CQuantizer::AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, int64_t count)
 {
     OctreeNode** slot = &m_root;
     // The first node this call makes, so that a failure further down can take
@@ -81,11 +81,11 @@ CQuantizer::OctreeNode* CQuantizer::AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2
         }
         OctreeNode* node = *slot;
         if (node->leaf) {
-            ++node->pixelCount;
-            node->sums[0] += c0;
-            node->sums[1] += c1;
-            node->sums[2] += c2;
-            node->sums[3] += c3;
+            node->pixelCount += count;
+            node->sums[0] += count * c0;
+            node->sums[1] += count * c1;
+            node->sums[2] += count * c2;
+            node->sums[3] += count * c3;
             return node;
         }
         const uint32_t shift = 7 - level;
@@ -127,26 +127,48 @@ void CQuantizer::ReduceTree()
 
 bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
 {
-    if (ImageSampleBits(image) != 8 || ImagePlaneCount(image) < 3 || (image.Mask && !image.Mask->data))
-        return false;
+    Runs runs;
+    GatherRuns(image, area, runs);
+    return AddRuns(runs);
+}
+
+void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& runs)
+{
+    runs.colours.clear();
+    runs.counts.clear();
+    runs.readable =
+        ImageSampleBits(image) == 8 && ImagePlaneCount(image) >= 3 && (!image.Mask || image.Mask->data);
+    if (!runs.readable)
+        return;
     const int32_t rows = AreaRows(area);
     const int32_t columns = AreaColumns(area);
     const ptrdiff_t step = image.ColumnStep;
     const ptrdiff_t plane = image.PlaneStep;
     const TImageMask* mask = image.Mask;
-    bool first = true;
-    uint8_t last[3] = {};
-    // The leaf each colour last reached, by colour: a design repeats its few hundred
-    // colours all over, and a hit adds the colour without walking eight levels down. A
-    // fold frees leaves, so it empties the cache.
-    struct Hit
-    {
-        uint32_t key; // 0xC0C1C2; above 24 bits: empty
-        OctreeNode* leaf;
+    // Where each colour stands in the lists, by colour: open addressing, kept at most
+    // half full. A design repeats its few hundred colours all over.
+    constexpr uint32_t kEmpty = ~0u;
+    std::vector<uint32_t> keys(1024, kEmpty), slots(1024, 0);
+    uint32_t bits = 10;
+    const auto find = [&](uint32_t key) -> uint32_t& {
+        for (uint32_t i = (key * 2654435761u) >> (32 - bits);; i = (i + 1) & ((1u << bits) - 1)) {
+            if (keys[i] == key || keys[i] == kEmpty) {
+                keys[i] = key;
+                return slots[i];
+            }
+        }
     };
-    constexpr uint32_t kHitBits = 10;
-    std::vector<Hit> hits(size_t{1} << kHitBits, Hit{~0u, nullptr});
-    auto forget = [&hits] { std::fill(hits.begin(), hits.end(), Hit{~0u, nullptr}); };
+    const auto grow = [&] {
+        std::vector<uint32_t> oldKeys(size_t{1} << (bits + 1), kEmpty), oldSlots(size_t{1} << (bits + 1), 0);
+        oldKeys.swap(keys);
+        oldSlots.swap(slots);
+        ++bits;
+        for (size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i] != kEmpty)
+                find(oldKeys[i]) = oldSlots[i];
+    };
+    bool first = true;
+    uint32_t last = 0;
     for (int32_t y = area.top; y < area.top + rows; ++y) {
         const uint8_t* p = image.Data + ptrdiff_t(y) * image.RowStep + ptrdiff_t(area.left) * step;
         const uint8_t* m =
@@ -159,33 +181,37 @@ bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
                 if (coverage == 0)
                     continue;
             }
-            const uint8_t c0 = p[0], c1 = p[plane], c2 = p[2 * plane];
-            if (!first && c0 == last[0] && c1 == last[1] && c2 == last[2])
+            const uint32_t key = uint32_t(p[0]) << 16 | uint32_t(p[plane]) << 8 | p[2 * plane];
+            if (!first && key == last)
                 continue;
             first = false;
-            last[0] = c0;
-            last[1] = c1;
-            last[2] = c2;
-            const uint32_t key = uint32_t(c0) << 16 | uint32_t(c1) << 8 | c2;
-            Hit& hit = hits[(key * 2654435761u) >> (32 - kHitBits)];
-            if (hit.key == key) {
-                OctreeNode* leaf = hit.leaf;
-                ++leaf->pixelCount;
-                leaf->sums[0] += c0;
-                leaf->sums[1] += c1;
-                leaf->sums[2] += c2;
+            last = key;
+            // Slots hold the colour's place plus one; 0 is a colour not met yet.
+            uint32_t& slot = find(key);
+            if (slot != 0) {
+                ++runs.counts[slot - 1];
                 continue;
             }
-            OctreeNode* leaf = AddToLeaf(c0, c1, c2, 0);
-            if (!leaf)
-                return false;
-            hit = Hit{key, leaf};
-            if (m_leafCount > m_leafLimit) {
-                while (m_leafCount > m_leafLimit)
-                    ReduceTree();
-                forget();
-            }
+            runs.colours.push_back(key);
+            runs.counts.push_back(1);
+            slot = static_cast<uint32_t>(runs.colours.size());
+            if (runs.colours.size() * 2 > keys.size())
+                grow();
         }
+    }
+}
+
+bool CQuantizer::AddRuns(const Runs& runs)
+{
+    if (!runs.readable)
+        return false;
+    for (size_t i = 0; i < runs.colours.size(); ++i) {
+        const uint32_t key = runs.colours[i];
+        if (!AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+                       static_cast<uint8_t>(key), 0, runs.counts[i]))
+            return false;
+        while (m_leafCount > m_leafLimit)
+            ReduceTree();
     }
     return true;
 }

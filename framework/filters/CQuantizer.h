@@ -7,14 +7,15 @@
 // entry: the average of the colours that reached it.
 //
 // Palette entries are 4 bytes: the averages of components 2, 1, 0 and 3, so an
-// RGB source gives blue, green, red, 0. One thread at a time; there is no reset
-// (make a new quantiser for a new palette).
+// RGB source gives blue, green, red, 0. One thread at a time (GatherRuns aside);
+// there is no reset (make a new quantiser for a new palette).
 
 #include "libs/geometric/TImageRect.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CQuantizer
 {
@@ -33,8 +34,25 @@ public:
     // only pixels whose mask byte is not 0 when the record has a mask), a run of
     // equal colours once, folding as needed. False for a record it cannot read
     // (not 8-bit, fewer than three planes, a mask without bytes) and when a node
-    // cannot be made; the colours added before stay.
+    // cannot be made; the colours met before the one that failed stay, each with
+    // all its runs in the area. FeedImage is AddRuns(GatherRuns(...)).
     bool FeedImage(const TImageRect& image, const VRect& area);
+
+    // The colours of an area as FeedImage takes them: each distinct colour (0xC0C1C2)
+    // once, in the order of its first run, with its number of runs. The tree a colour
+    // reaches cannot change between its runs except by a fold, which keeps its sums in
+    // the folded leaf, and only a colour's first run can make nodes and so start a fold:
+    // adding each colour once with all its runs gives the tree of adding run by run.
+    struct Runs
+    {
+        std::vector<uint32_t> colours;
+        std::vector<int64_t> counts;
+        bool readable = false;
+    };
+    // Reads only the image, so it may run on any thread, for several areas at once.
+    static void GatherRuns(const TImageRect& image, const VRect& area, Runs& runs);
+    // Adds gathered runs in their order, folding as needed; false as FeedImage.
+    bool AddRuns(const Runs& runs);
     uint32_t GetColorCount() const { return m_leafCount; }
     // Writes every leaf's entry depth-first, children in index order, at
     // index (which moves on by one per leaf), and its pixel count into counts
@@ -62,8 +80,9 @@ private:
         OctreeNode* nextReducible = nullptr;
     };
 
-    // AddColor's work; the leaf the colour reached, null when a node cannot be made.
-    OctreeNode* AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3);
+    // AddColor's work, count times the colour; the leaf the colour reached, null when a
+    // node cannot be made.
+    OctreeNode* AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, int64_t count = 1);
     OctreeNode* MakeNode(uint32_t level);
     void FreeNode(OctreeNode* node);
     void Walk(const OctreeNode* node, uint8_t* entries, uint32_t& index, int64_t* counts) const;

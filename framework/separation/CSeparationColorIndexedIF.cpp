@@ -38,6 +38,14 @@ int32_t Lightness(int32_t r, int32_t g, int32_t b)
 
 } // namespace
 
+struct CSeparationColorIndexedIF::Turn
+{
+    std::vector<CQuantizer::Runs> calls;
+};
+
+thread_local const CSeparationColorIndexedIF* CSeparationColorIndexedIF::s_turnOf = nullptr;
+thread_local CSeparationColorIndexedIF::Turn* CSeparationColorIndexedIF::s_turn = nullptr;
+
 CSeparationColorIndexedIF::CSeparationColorIndexedIF(bool quantizing)
     : m_quantizing(quantizing), m_quantizer(std::make_unique<CQuantizer>(kPaletteMax, 8))
 {
@@ -80,6 +88,54 @@ int16_t CSeparationColorIndexedIF::FilterTile(const TImageRect* source, const TI
 bool CSeparationColorIndexedIF::CanFilterInBands()
 {
     return false;
+}
+
+bool CSeparationColorIndexedIF::FiltersTilesInTurn()
+{
+    return m_quantizing;
+}
+
+void CSeparationColorIndexedIF::OpenTurn(int64_t ticket)
+{
+    auto turn = std::make_unique<Turn>();
+    Turn* open = turn.get();
+    {
+        const std::lock_guard<std::mutex> hold(m_turnsLock);
+        m_turns[ticket] = std::move(turn);
+    }
+    s_turnOf = this;
+    s_turn = open;
+}
+
+void CSeparationColorIndexedIF::CloseTurn()
+{
+    if (s_turnOf == this) {
+        s_turnOf = nullptr;
+        s_turn = nullptr;
+    }
+}
+
+int16_t CSeparationColorIndexedIF::CommitTurn(int64_t ticket)
+{
+    std::unique_ptr<Turn> turn;
+    {
+        const std::lock_guard<std::mutex> hold(m_turnsLock);
+        const auto at = m_turns.find(ticket);
+        if (at == m_turns.end())
+            return 0;
+        turn = std::move(at->second);
+        m_turns.erase(at);
+    }
+    for (const CQuantizer::Runs& runs : turn->calls)
+        if (!m_quantizer->AddRuns(runs))
+            return -1;
+    return 0;
+}
+
+void CSeparationColorIndexedIF::DropTurns()
+{
+    const std::lock_guard<std::mutex> hold(m_turnsLock);
+    m_turns.clear();
 }
 
 void CSeparationColorIndexedIF::ResetCache() const
@@ -164,5 +220,15 @@ int16_t CSeparationColorIndexedIF::CollectColors(const TImageRect* source, const
 {
     if (!source || !sourceArea)
         return -1;
+    if (s_turnOf == this) {
+        // The tile's colours wait for its commit; a record the quantiser cannot read
+        // fails here, as FeedImage would.
+        CQuantizer::Runs runs;
+        CQuantizer::GatherRuns(*source, *sourceArea, runs);
+        if (!runs.readable)
+            return -1;
+        s_turn->calls.push_back(std::move(runs));
+        return 0;
+    }
     return m_quantizer->FeedImage(*source, *sourceArea) ? 0 : -1;
 }

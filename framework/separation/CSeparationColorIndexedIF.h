@@ -11,12 +11,17 @@
 // runs of equal pixels cheap. The cache and the quantiser change while a tile
 // runs, so the kernel does not run in bands (CanFilterInBands is false). The
 // cache is emptied whenever a block arrives: an answer from an older palette
-// would be wrong.
+// would be wrong. Quantising, the tiles may run in turn (FiltersTilesInTurn): a
+// tile's FilterTile then only gathers its colours (CQuantizer::GatherRuns) and the
+// quantiser takes them in at the tile's commit, in walk order, as the octree folds
+// by the order colours arrive.
 
 #include "framework/separation/CSeparationIF.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 
 class CQuantizer;
 
@@ -54,6 +59,12 @@ public:
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
                        const VRect* destinationArea) override;
     bool CanFilterInBands() override;
+    // Quantising only.
+    bool FiltersTilesInTurn() override;
+    void OpenTurn(int64_t ticket) override;
+    void CloseTurn() override;
+    int16_t CommitTurn(int64_t ticket) override;
+    void DropTurns() override;
 
     bool IsQuantizing() const { return m_quantizing; }
     void ResetCache() const;
@@ -72,8 +83,16 @@ public:
                           const VRect* destinationArea);
 
 private:
+    // What the FilterTile calls of an open turn gathered, in call order.
+    struct Turn;
+
     bool m_quantizing;
     std::unique_ptr<CQuantizer> m_quantizer;
+    std::mutex m_turnsLock;
+    std::map<int64_t, std::unique_ptr<Turn>> m_turns;
+    // The turn open on this thread, and whose it is.
+    static thread_local const CSeparationColorIndexedIF* s_turnOf;
+    static thread_local Turn* s_turn;
     mutable int32_t m_cacheKey = -1;
     mutable int32_t m_cacheIndex = 0;
 };

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -213,6 +214,34 @@ BENCHMARK(QuantizerFeed)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("flat_artwork")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The quantiser fed tile by tile as a stage computes its tiles at once: each 256 x 256
+// tile's colours gathered on the band threads, then added in walk order.
+void QuantizerTilesAtOnce(benchmark::State& state)
+{
+    TestImage& image = state.range(1) == 0 ? Photo() : Artwork();
+    SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(0)));
+    constexpr int32_t kTile = 256, kAcross = kHistogramSide / kTile;
+    std::vector<CQuantizer::Runs> runs(size_t(kAcross) * kAcross);
+    for (auto _ : state) {
+        CQuantizer q(256, 8);
+        RunEachOnWorkers(static_cast<int32_t>(runs.size()), [&](int32_t i) -> int16_t {
+            const VRect tile{i / kAcross * kTile, i % kAcross * kTile, (i / kAcross + 1) * kTile,
+                             (i % kAcross + 1) * kTile};
+            CQuantizer::GatherRuns(image.rect, tile, runs[size_t(i)]);
+            return 0;
+        });
+        for (const CQuantizer::Runs& tileRuns : runs)
+            benchmark::DoNotOptimize(q.AddRuns(tileRuns));
+    }
+    SetStripWorkerCountForTesting(0);
+    state.SetItemsProcessed(state.iterations() * int64_t(kHistogramSide) * kHistogramSide);
+}
+BENCHMARK(QuantizerTilesAtOnce)
+    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->ArgNames({"workers", "flat_artwork"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

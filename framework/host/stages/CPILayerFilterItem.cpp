@@ -360,6 +360,9 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
         if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
             return -2036;
         const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
+        if (FiltersTilesInTurn() && CanComputeTilesAtOnce(*view))
+            return WalkTilesInTurn(*view, id, source, rect, reference, computed, progressCount,
+                                   progressTotal);
         if (TransfersTilesAtOnce() && CanComputeTilesAtOnce(*view))
             return WalkDirtyTilesAtOnce(*view, rect, computed, progressCount, progressTotal,
                                         [&](const VRect& tile, int32_t, int32_t, TileWork& work) -> int16_t {
@@ -380,6 +383,49 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
                                   return result;
                               });
     });
+}
+
+bool CPILayerFilterItem::FiltersTilesInTurn() const
+{
+    return m_filter && !m_filter->CanFilterInBands() && m_filter->FiltersTilesInTurn();
+}
+
+int16_t CPILayerFilterItem::WalkTilesInTurn(CPILayerView& view, int32_t id, CPILayerPort* source,
+                                            const VRect& rect, const ChannelSelection& reference,
+                                            bool* computed, double* progressCount, double* progressTotal)
+{
+    CImageFilter& filter = *m_filter;
+    int64_t tickets = 0;
+    // A commit that fails leaves its tile and every later one dirty and ends the walk
+    // with its code, as that tile's failing transfer would have.
+    int16_t committed = 0;
+    const int16_t result = WalkDirtyTilesAtOnce(
+        view, rect, computed, progressCount, progressTotal,
+        [&](const VRect& tile, int32_t column, int32_t row, TileWork& work) -> int16_t {
+            // No row after a failed commit is computed.
+            if (committed != 0)
+                return committed;
+            TileSource wanted;
+            if (const int16_t described = DescribeTile(view, id, tile, reference, wanted))
+                return described;
+            const int64_t ticket = tickets++;
+            work.compute = [this, &view, &filter, source, tile, wanted, ticket] {
+                filter.OpenTurn(ticket);
+                const int16_t transferred = tvrk::AtBoundary(
+                    "stage tile", -108, [&] { return TransferDescribedTile(view, source, tile, wanted); });
+                filter.CloseTurn();
+                return transferred;
+            };
+            work.commit = [&view, &filter, &committed, column, row, ticket] {
+                if (committed == 0)
+                    committed = filter.CommitTurn(ticket);
+                if (committed == 0)
+                    view.SetTileDirty(false, column, row);
+            };
+            return 0;
+        });
+    filter.DropTurns();
+    return committed != 0 ? committed : result;
 }
 
 CPILayerFilterItem::WalkStart CPILayerFilterItem::StartWalk(CPILayerView& view, const VRect& rect,

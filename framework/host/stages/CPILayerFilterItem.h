@@ -182,6 +182,11 @@ protected:
     // stage whose tile transfer reads and writes nothing but the tile's own pixels says
     // so. False here.
     virtual bool TransfersTilesAtOnce() const;
+    // Whether the stage's filter takes its tiles in turn (CImageFilter::FiltersTilesInTurn):
+    // ProcessViewRect then computes a row of dirty tiles at once, each tile's transfer in
+    // a turn of the filter on a band thread, and commits the turns in walk order on the
+    // calling thread before marking each tile valid.
+    bool FiltersTilesInTurn() const;
 
 private:
     // What a tile asks of the source, as this stage's DescribeSource answers it.
@@ -197,6 +202,9 @@ private:
                                   const TileSource& wanted);
     int16_t ProcessTile(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& tile,
                         const ChannelSelection& defaults);
+    int16_t WalkTilesInTurn(CPILayerView& view, int32_t id, CPILayerPort* source, const VRect& rect,
+                            const ChannelSelection& reference, bool* computed, double* progressCount,
+                            double* progressTotal);
     // The start of a tile walk over rect: the view's grid and the area widened to whole
     // tiles, or, where nothing is to be walked (an empty area; all tiles valid and no
     // progress to report tile by tile), finished with the walk's code.

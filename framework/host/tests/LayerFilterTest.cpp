@@ -6,6 +6,7 @@
 
 #include "framework/cms/CStProgress.h"
 #include "framework/filters/CImageFilter.h"
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
@@ -17,17 +18,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvrk::porttest {
 namespace {
 
 using host::ChannelPorts;
+
+// Pattern(seed 1) into every plane of the destination's area, by document position.
+void PaintPattern(const TImageRect& destination, const VRect& area)
+{
+    const VRect& b = destination.Bounds;
+    for (int32_t r = area.top; r < area.bottom; ++r)
+        for (int32_t c = area.left; c < area.right; ++c)
+            for (int32_t k = 0; k <= destination.LastChannel; ++k)
+                *At(destination, r, c, k) = uint8_t(Pattern(b.left + c, b.top + r, k, 1));
+}
 
 // Operations on 8-bit RGB tiles by document position: a reader writes the pattern, the
 // others invert or add to what they read. One call per tile (no bands), recorded.
@@ -53,17 +69,16 @@ public:
                 raise();
             return -4321;
         }
+        if (m_kind == kPattern) {
+            PaintPattern(*destination, *area);
+            return 0;
+        }
         for (int32_t r = area->top; r < area->bottom; ++r)
             for (int32_t c = area->left; c < area->right; ++c)
                 for (int32_t k = 0; k <= destination->LastChannel; ++k) {
                     uint8_t* d = At(*destination, r, c, k);
                     const uint8_t s = source ? *At(*source, r, c, k) : 0;
-                    if (m_kind == kPattern)
-                        *d = uint8_t(Pattern(b.left + c, b.top + r, k, 1));
-                    else if (m_kind == kInvert)
-                        *d = uint8_t(~s);
-                    else
-                        *d = uint8_t(s + 1);
+                    *d = m_kind == kInvert ? uint8_t(~s) : uint8_t(s + 1);
                 }
         return 0;
     }
@@ -251,6 +266,121 @@ TEST_F(LayerFilterTest, WhatAFilterThrowsIsOneCodeAndOneLoggedReason)
         EXPECT_TRUE(stage.IsViewTileDirty(1, 0, id));
         EXPECT_FALSE(stage.IsBusy());
     }
+}
+
+// A reader's filter that takes its tiles in turn: each tile writes the pattern and notes
+// its document rectangle, into the turn open on its thread (if any) or at once; a commit
+// appends its turn's notes. The notes are what the order of the tiles decided.
+class TurnFilter : public CImageFilter
+{
+public:
+    std::vector<VRect> notes;
+    int commits = 0;
+    int failOnCommit = -1;
+    size_t dropped = 0;
+
+    bool CanFilterInBands() override { return false; }
+    bool FiltersTilesInTurn() override { return true; }
+    void OpenTurn(int64_t ticket) override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_open[std::this_thread::get_id()] = ticket;
+        m_turns[ticket];
+    }
+    void CloseTurn() override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_open.erase(std::this_thread::get_id());
+    }
+    int16_t CommitTurn(int64_t ticket) override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (commits++ == failOnCommit)
+            return -4323;
+        std::vector<VRect>& turn = m_turns.at(ticket);
+        notes.insert(notes.end(), turn.begin(), turn.end());
+        m_turns.erase(ticket);
+        return 0;
+    }
+    void DropTurns() override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        dropped += m_turns.size();
+        m_turns.clear();
+    }
+    int16_t FilterTile(const TImageRect*, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        PaintPattern(*destination, *area);
+        const VRect& b = destination->Bounds;
+        const VRect rect{b.top + area->top, b.left + area->left, b.top + area->bottom, b.left + area->right};
+        const std::lock_guard<std::mutex> hold(m_lock);
+        const auto open = m_open.find(std::this_thread::get_id());
+        (open == m_open.end() ? notes : m_turns.at(open->second)).push_back(rect);
+        return 0;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::thread::id, int64_t> m_open;
+    std::map<int64_t, std::vector<VRect>> m_turns;
+};
+
+std::vector<std::array<int32_t, 4>> Rects(const std::vector<VRect>& rects)
+{
+    std::vector<std::array<int32_t, 4>> out;
+    for (const VRect& r : rects)
+        out.push_back({r.top, r.left, r.bottom, r.right});
+    return out;
+}
+
+// The tiles of a filter that takes them in turn, computed a row at once on several
+// workers, reach it in walk order as one tile at a time does, with the same pixels; a
+// failing commit ends the walk there, the tiles before it valid and the rest dirty.
+TEST_F(LayerFilterTest, TilesInTurnReachTheFilterInWalkOrder)
+{
+    // 5 x 3 tiles of 128, the last column and row short.
+    const VRect document{0, 0, 300, 520};
+    std::vector<VRect> walk;
+    for (int32_t top = 0; top < document.bottom; top += 128)
+        for (int32_t left = 0; left < document.right; left += 128)
+            walk.push_back(
+                VRect{top, left, std::min(top + 128, document.bottom), std::min(left + 128, document.right)});
+    for (const int32_t workers : {1, 2, 8}) {
+        SCOPED_TRACE(workers);
+        SetStripWorkerCountForTesting(workers);
+        TurnFilter filter;
+        ReaderStage stage(m_suite, &m_controller, &filter);
+        bool computed = false;
+        const int32_t id = Prepare(stage, document);
+        ASSERT_EQ(stage.ProcessViewRect(nullptr, document, nullptr, &computed, nullptr, nullptr, id), 0);
+        EXPECT_TRUE(computed);
+        EXPECT_EQ(Rects(filter.notes), Rects(walk));
+        // One worker takes the tiles one at a time, without turns.
+        EXPECT_EQ(filter.commits, workers == 1 ? 0 : int(walk.size()));
+        EXPECT_EQ(Dump(*stage.GetViewPort(id), m_rgb, document), Expected(document, 0));
+        if (workers == 1)
+            continue;
+
+        // The seventh commit fails: six tiles valid, the rest dirty and computed again.
+        TurnFilter failing;
+        ReaderStage again(m_suite, &m_controller, &failing);
+        const int32_t other = Prepare(again, document);
+        failing.failOnCommit = 6;
+        EXPECT_EQ(again.ProcessViewRect(nullptr, document, nullptr, &computed, nullptr, nullptr, other),
+                  -4323);
+        EXPECT_EQ(Rects(failing.notes), Rects({walk.begin(), walk.begin() + 6}));
+        for (size_t i = 0; i < walk.size(); ++i)
+            EXPECT_EQ(again.IsViewTileDirty(int32_t(i % 5), int32_t(i / 5), other), i >= 6) << "tile " << i;
+        // The failing row's turns from the failing one on are dropped; no later row is computed.
+        EXPECT_EQ(failing.dropped, 4u);
+        failing.failOnCommit = -1;
+        ASSERT_EQ(again.ProcessViewRect(nullptr, document, nullptr, &computed, nullptr, nullptr, other), 0);
+        EXPECT_EQ(Rects(failing.notes), Rects(walk));
+        EXPECT_EQ(Dump(*again.GetViewPort(other), m_rgb, document), Expected(document, 0));
+        EXPECT_FALSE(again.IsBusy());
+    }
+    SetStripWorkerCountForTesting(0);
 }
 
 TEST_F(LayerFilterTest, OneTileWalksEndWithAZeroCursor)

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -227,6 +229,84 @@ TEST(IndexedKernel, QuantisingHandsOutThePalette)
     TestImage flat(2, 2, 2);
     const VRect small = flat.rect.Bounds;
     EXPECT_EQ(kernel.FilterTile(&flat.rect, &flat.rect, &small, &small), -1);
+}
+
+// Quantising in turns: tiles gathered on their own threads, in any order, then committed
+// in walk order, give the palette of the same tiles filtered one after another; the
+// octree's folds depend on that order, so a palette of many colours shows a wrong one.
+TEST(IndexedKernel, TurnsCommittedInWalkOrderGiveThePaletteOfOneTileAfterAnother)
+{
+    // 16 tiles of 16 x 16, each of its own mix of a few hundred colours, runs and repeats.
+    constexpr int32_t kTile = 16, kTiles = 16;
+    TestImage image(kTile * kTiles, kTile, 3);
+    uint32_t state = 11;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int32_t x = 0; x < kTile * kTiles; ++x)
+        for (int32_t y = 0; y < kTile; ++y) {
+            const uint32_t n = next();
+            for (int32_t p = 0; p < 3; ++p)
+                image.At(y, x, p) = n % 4 == 0 && x > 0 ? image.At(y, x - 1, p) : uint8_t(n >> (8 * p + 8));
+        }
+    const auto tileArea = [](int32_t t) { return VRect{0, t * kTile, kTile, (t + 1) * kTile}; };
+    const auto palette = [](CSeparationColorIndexedIF& kernel) {
+        const auto* block = static_cast<const SepIndexedParams*>(kernel.GetParameters());
+        std::vector<Rgb> out;
+        for (int32_t i = 0; i < block->paletteCount; ++i)
+            out.push_back(Rgb{block->red[i], block->green[i], block->blue[i]});
+        return out;
+    };
+    CSeparationColorIndexedIF plain(true);
+    for (int32_t t = 0; t < kTiles; ++t) {
+        const VRect area = tileArea(t);
+        ASSERT_EQ(plain.FilterTile(&image.rect, &image.rect, &area, &area), 0);
+    }
+    const std::vector<Rgb> expected = palette(plain);
+    // Folded down from thousands of colours.
+    ASSERT_GT(expected.size(), 200u);
+
+    CSeparationColorIndexedIF turns(true);
+    EXPECT_TRUE(turns.FiltersTilesInTurn());
+    EXPECT_FALSE(CSeparationColorIndexedIF(false).FiltersTilesInTurn());
+    std::vector<std::thread> threads;
+    std::vector<int16_t> results(kTiles, 99);
+    for (int32_t t = kTiles - 1; t >= 0; --t) // started last tile first, all at once
+        threads.emplace_back([&, t] {
+            const VRect area = tileArea(t);
+            turns.OpenTurn(t);
+            results[size_t(t)] = turns.FilterTile(&image.rect, &image.rect, &area, &area);
+            turns.CloseTurn();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(results, std::vector<int16_t>(kTiles, 0));
+    // Nothing reached the quantiser before its commit.
+    for (int32_t t = 0; t < kTiles; ++t)
+        ASSERT_EQ(turns.CommitTurn(t), 0);
+    EXPECT_EQ(palette(turns), expected);
+    // The order matters: the same tiles committed last first fold otherwise.
+    CSeparationColorIndexedIF reversed(true);
+    for (int32_t t = 0; t < kTiles; ++t) {
+        const VRect area = tileArea(t);
+        reversed.OpenTurn(t);
+        ASSERT_EQ(reversed.FilterTile(&image.rect, &image.rect, &area, &area), 0);
+        reversed.CloseTurn();
+    }
+    for (int32_t t = kTiles - 1; t >= 0; --t)
+        ASSERT_EQ(reversed.CommitTurn(t), 0);
+    EXPECT_NE(palette(reversed), expected);
+
+    // A turn dropped never reaches the palette; an unreadable record fails its turn.
+    CSeparationColorIndexedIF dropped(true);
+    const VRect first = tileArea(0);
+    dropped.OpenTurn(0);
+    EXPECT_EQ(dropped.FilterTile(&image.rect, &image.rect, &first, &first), 0);
+    TestImage flat(2, 2, 2);
+    const VRect small = flat.rect.Bounds;
+    EXPECT_EQ(dropped.FilterTile(&flat.rect, &flat.rect, &small, &small), -1);
+    dropped.CloseTurn();
+    dropped.DropTurns();
+    EXPECT_EQ(dropped.CommitTurn(0), 0);
+    EXPECT_TRUE(palette(dropped).empty());
 }
 
 } // namespace
