@@ -285,6 +285,7 @@ void RdWrChannelPixelsPlugin::ReadWrite()
     // The source of a document channel: the channel itself ('RdWr'), or the caller's
     // matching channel port ('Writ'; none skips the channel).
     const bool fromCaller = m_frame.Command() == kWrite;
+    transfer->SetSourcesApart(fromCaller);
     auto* layerPort = static_cast<CPILayerPort*>(m_pointer);
     const auto sourceOf = [&](const ReadChannelDesc& c, ReadChannelDesc* ReadImageDocumentDesc::*list,
                               int32_t position) -> PIChannelPort {

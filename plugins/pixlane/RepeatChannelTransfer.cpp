@@ -4,12 +4,14 @@
 #include "framework/colorfilters/CTransparentColorIF.h"
 #include "framework/filters/CMaxIC.h"
 #include "framework/filters/ImageRecords.h"
+#include "framework/filters/StripRunners.h"
 #include "libs/geometric/CRepeaterIterator.h"
 #include "libs/utilities/NException.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,79 @@ int16_t RepeatChannelTransfer::Cache(PIChannelPort source)
     return 0;
 }
 
+bool RepeatChannelTransfer::SinglePlacement()
+{
+    if (m_wrapV != 0 || m_wrapH != 0)
+        return false;
+    CRepeaterIterator walk(m_repeater);
+    VRect tilePart{};
+    VRect placed{};
+    if (!walk.Begin(m_to, tilePart, placed, 1.0))
+        return false;
+    const VRect first = tilePart, at = placed;
+    if (walk.Next(tilePart, placed))
+        return false;
+    // The whole tile, once.
+    if (first.top != 0 || first.left != 0 || first.bottom != m_from.bottom - m_from.top ||
+        first.right != m_from.right - m_from.left)
+        return false;
+    m_single = at;
+    return true;
+}
+
+int16_t RepeatChannelTransfer::CopyOnce(PIChannelPort source, PIChannelPort destination, bool fill,
+                                        uint8_t value)
+{
+    // Straight from the source when a copy through the scratch port would keep every
+    // bit: both channels at the document's depth.
+    int32_t sourceDepth = 0, destinationDepth = 0;
+    if (m_ports.GetDepth(source, &sourceDepth) != 0 ||
+        m_ports.GetDepth(destination, &destinationDepth) != 0 || sourceDepth != m_depth ||
+        destinationDepth != m_depth) {
+        if (const int16_t err = Cache(source))
+            return err;
+        source = m_scratch;
+    }
+    const int32_t h = m_offset.h + m_single.left - m_to.left;
+    const int32_t v = m_offset.v + m_single.top - m_to.top;
+    const int32_t areaV = m_to.bottom - m_to.top;
+    const int32_t areaH = m_to.right - m_to.left;
+    // The fill shows only where the tile does not land.
+    const bool covered = v <= 0 && h <= 0 && v + (m_from.bottom - m_from.top) >= areaV &&
+                         h + (m_from.right - m_from.left) >= areaH;
+    if (fill && !covered)
+        if (const int16_t err = Fill(destination, value, VRect{0, 0, areaV, areaH}))
+            return err;
+    if (const int16_t err = CopyInBands(source, destination, h, v))
+        return err;
+    return m_hooks.TestAbort() ? kCancelled : int16_t{0};
+}
+
+int16_t RepeatChannelTransfer::CopyInBands(PIChannelPort source, PIChannelPort destination, int32_t h,
+                                           int32_t v)
+{
+    // One band a row of the destination's tiles, so that no two bands write into one
+    // tile of its storage; the host's ports take their reads and writes at once.
+    VPoint origin{}, size{};
+    const int32_t rows = m_from.bottom - m_from.top;
+    if (m_ports.GetTilingGrid(destination, 0, &origin, &size) != 0 || size.v <= 0 || rows <= size.v)
+        return CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, source, destination, m_from, h, v,
+                                                nullptr);
+    std::vector<int32_t> cuts{0};
+    const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    for (int64_t at = (floorDiv(int64_t(v) - origin.v, size.v) + 1) * size.v + origin.v;
+         at < int64_t(v) + rows; at += size.v)
+        cuts.push_back(static_cast<int32_t>(at - v));
+    cuts.push_back(rows);
+    return RunEachOnWorkers(static_cast<int32_t>(cuts.size()) - 1, [&](int32_t i) -> int16_t {
+        const int32_t top = cuts[size_t(i)], bottom = cuts[size_t(i) + 1];
+        CNewDataController controller;
+        return CPSChannelProcs::CopyChannelRect(
+            &m_ports, &controller, source, destination,
+            VRect{m_from.top + top, m_from.left, m_from.top + bottom, m_from.right}, h, v + top, nullptr);
+    });
+}
+
 int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill,
                                        uint8_t value, CImageComposition* composition)
 {
@@ -138,6 +213,8 @@ int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort desti
         return psapi::kPSParamErr;
     if (kind == Kind::MaskedBlend && !m_mask)
         kind = Kind::Blend;
+    if (kind == Kind::Copy && m_sourcesApart && SinglePlacement())
+        return CopyOnce(source, destination, fill, value);
     if (const int16_t err = Cache(source))
         return err;
     if (fill) {

@@ -56,6 +56,10 @@ public:
     int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value,
                     CImageComposition* composition = nullptr);
     void SetMask(PIChannelPort mask) { m_mask = mask; }
+    // The sources given to Channel are channels of their own, never the destination's
+    // storage (the caller's ports): a whole tile placed once is then copied straight
+    // from the source, without the scratch port.
+    void SetSourcesApart(bool apart) { m_sourcesApart = apart; }
     PIChannelPort Mask() const { return m_mask; }
 
     // A mask over 'From' made here, at the document's depth: full (255, or 32768 at 16
@@ -66,6 +70,14 @@ public:
 
 private:
     int16_t Cache(PIChannelPort source);
+    // Whether the repeat places the whole unrolled tile once over the area (then kept in
+    // m_single): a copy then goes from the source to the destination without the
+    // scratch port.
+    bool SinglePlacement();
+    int16_t CopyOnce(PIChannelPort source, PIChannelPort destination, bool fill, uint8_t value);
+    // The tile at (h, v) of the destination, a row of the destination's tiles a task on
+    // the band threads; the first failing band's code, in band order.
+    int16_t CopyInBands(PIChannelPort source, PIChannelPort destination, int32_t h, int32_t v);
     int16_t Fill(PIChannelPort destination, uint8_t value, const VRect& area);
 
     const PSChannelPortsSuite3& m_ports;
@@ -80,5 +92,7 @@ private:
     PIChannelPort m_scratch = nullptr;
     PIChannelPort m_mask = nullptr;
     PIChannelPort m_maskScratch = nullptr; // owned when BuildColorMask made it
+    VRect m_single{};
+    bool m_sourcesApart = false;
     int32_t m_depth = 8;
 };

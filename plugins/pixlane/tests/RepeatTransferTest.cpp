@@ -68,12 +68,12 @@ bool Expected(const Layout& s, int32_t y, int32_t x, int32_t& sy, int32_t& sx)
 class RepeatTransfer : public ::testing::Test
 {
 protected:
-    void Start(int16_t mode, int depth = 8)
+    void Start(int16_t mode, int depth = 8, int32_t height = kHeight)
     {
-        ASSERT_NO_FATAL_FAILURE(m_probe.Start({PIXLANE_MODULE}, mode, kWidth, kHeight, depth));
+        ASSERT_NO_FATAL_FAILURE(m_probe.Start({PIXLANE_MODULE}, mode, kWidth, height, depth));
         const uint32_t top = depth == 16 ? 32768 : 255;
         for (auto& c : m_probe.Doc().MutableChannels())
-            for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < kWidth; ++x)
                     c.plane.Set(x, y,
                                 (uint32_t(x) * 7 + uint32_t(y) * 131 + uint32_t(c.channelType) * 50) % top);
@@ -444,6 +444,79 @@ TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
         EXPECT_NE(Samples(m_probe.Doc().Channels()[1].plane), m_before[1]);
     }
     m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+}
+
+// A caller's tile that the repeat places once, whole, lands as it is over the area, the
+// rest of the document untouched; gaps that fall outside the area show no fill.
+TEST_F(RepeatTransfer, ACallersTilePlacedOnceLandsAsItIs)
+{
+    struct Case
+    {
+        const char* what;
+        VRect from, to;
+        int16_t gapV, gapH;
+        int32_t height; // of the document
+    };
+    // A document of 700 rows holds three rows of the host's tiles: the copy goes a row of
+    // them at a time, from a tile that starts at a row of its own or at a tile's edge.
+    const Case cases[] = {
+        {"the whole document", kTo, kTo, 0, 0, kHeight},
+        {"the whole document with gaps", kTo, kTo, 3, 2, kHeight},
+        {"a tile over an area of its size", kFrom, {0, 0, 12, 10}, 0, 0, kHeight},
+        {"a tile over a smaller area", kFrom, {0, 0, 7, 9}, 2, 2, kHeight},
+        {"a tall document", {0, 0, 700, kWidth}, {0, 0, 700, kWidth}, 0, 0, 700},
+        {"a tall tile from row 100", {100, 3, 700, 40}, {0, 0, 600, 37}, 0, 0, 700},
+        {"a tall tile from a tile's edge", {256, 0, 700, kWidth}, {0, 0, 444, kWidth}, 0, 0, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB, 8, c.height));
+        const void* suite = nullptr;
+        ASSERT_EQ(m_probe.Host().BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion,
+                                                            &suite),
+                  0);
+        const auto* ports = static_cast<const PSChannelPortsSuite3*>(suite);
+        {
+            CPILayerPort layer(ports, psapi::kImageModeRGB, "write", 8);
+            ASSERT_EQ(layer.SetRect(c.from), 0);
+            for (int16_t type : {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue}) {
+                CPIChannelPort* channel = layer.AddChannel(type, "", 0);
+                ASSERT_NE(channel, nullptr);
+                std::vector<uint8_t> bytes;
+                for (int32_t y = c.from.top; y < c.from.bottom; ++y)
+                    for (int32_t x = c.from.left; x < c.from.right; ++x)
+                        bytes.push_back(uint8_t(m_before[size_t(type - 1)][size_t(y * kWidth + x)] ^ 0x5A));
+                VRect r = c.from;
+                PixelMemoryDesc d{bytes.data(), (c.from.right - c.from.left) * 8, 8, 0, 8};
+                ASSERT_EQ(ports->WritePixelsToBaseLevel(channel->GetHostPort(), &r, &d), 0);
+            }
+            const Layout s{c.what, 0, 0, 1, c.gapV, c.gapH, 0, 0};
+            const VRapport repeat = RepeatOf(s);
+            const Repeat display = DisplayOf(s);
+            const Answer a = m_probe.Play(
+                kPixlane, helpertest::TransferRequest("Writ", &layer, &repeat, &display, c.from, c.to, 0x7));
+            EXPECT_EQ(a.result, "OK  ");
+            EXPECT_EQ(a.error, 0);
+        }
+        m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+        const int32_t rows = c.to.bottom - c.to.top, columns = c.to.right - c.to.left;
+        for (size_t i = 0; i < 3; ++i) {
+            int mismatches = 0;
+            const auto& plane = m_probe.Doc().Channels()[i].plane;
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    const bool placed = y < rows && x < columns;
+                    const uint32_t want =
+                        placed ? m_before[i][size_t((c.from.top + y) * kWidth + c.from.left + x)] ^ 0x5A
+                               : m_before[i][size_t(y * kWidth + x)];
+                    if (plane.Get(x, y) != want && mismatches++ < 3)
+                        ADD_FAILURE() << "channel " << i << " at (" << x << ", " << y
+                                      << "): " << plane.Get(x, y) << ", expected " << want;
+                }
+            EXPECT_EQ(mismatches, 0) << "channel " << i;
+        }
+        m_probe.Stop();
+    }
 }
 
 TEST_F(RepeatTransfer, PositionsBeyondTheReachOfAnyDocumentMoveNothing)
