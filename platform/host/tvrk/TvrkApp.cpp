@@ -28,12 +28,14 @@
 #include <Poco/JSON/Array.h>
 #include <Poco/JSON/Object.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -104,6 +106,11 @@ public:
     }
     ~App()
     {
+        // The program ends right after this: the documents' memory goes back to the
+        // system with the process rather than heap by heap as it is freed, since each
+        // trim of a heap makes the kernel flush the mappings of every thread.
+        if (m_toolkit)
+            ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
         m_host.reset();
         if (m_toolkitStarted)
             HostToolkit::Stop();
