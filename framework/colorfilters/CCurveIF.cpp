@@ -19,3 +19,9 @@ int16_t CCurveIF::FilterPixels(const TImageRect* source, const TImageRect* desti
 {
     return MapSamples(m_table, source, destination, sourceArea, destinationArea);
 }
+
+CImageFilter::DestinationUse CCurveIF::GetDestinationUse(const TImageRect* source,
+                                                         const TImageRect& destination)
+{
+    return MappedSamplesUse(source, destination);
+}

@@ -14,6 +14,9 @@ public:
     void* GetParameters() override { return m_table; }
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
                        const VRect* destinationArea) override;
+    // In place where MapSamples is (MappedSamplesUse); a kind that overrides
+    // FilterPixels answers for it.
+    DestinationUse GetDestinationUse(const TImageRect* source, const TImageRect& destination) override;
     virtual int16_t ReservedOperation() { return 0; }
     virtual int16_t FilterPixels(const TImageRect* source, const TImageRect* destination,
                                  const VRect* sourceArea, const VRect* destinationArea);

@@ -50,3 +50,8 @@ int16_t CFillColorIF::FilterPixels(const TImageRect*, const TImageRect* destinat
                });
     return 0;
 }
+
+CImageFilter::DestinationUse CFillColorIF::GetDestinationUse(const TImageRect*, const TImageRect&)
+{
+    return DestinationUse::kOverwrites;
+}

@@ -18,6 +18,9 @@ public:
                              const VRect& bounds, const ChannelSelection& channels, int32_t mode) override;
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
                        const VRect* destinationArea) override;
+    // Every plane of every pixel of the area set, none read (or nothing written and -1);
+    // a kind that overrides FilterPixels answers for it.
+    DestinationUse GetDestinationUse(const TImageRect* source, const TImageRect& destination) override;
     virtual int16_t ReservedOperation() { return 0; }
     virtual int16_t FilterPixels(const TImageRect* source, const TImageRect* destination,
                                  const VRect* sourceArea, const VRect* destinationArea);

@@ -22,3 +22,9 @@ int16_t CInvertIF::FilterTile(const TImageRect* source, const TImageRect* destin
     static const InvertTable table;
     return MapSamples(table.m_bytes, source, destination, sourceArea, destinationArea);
 }
+
+CImageFilter::DestinationUse CInvertIF::GetDestinationUse(const TImageRect* source,
+                                                          const TImageRect& destination)
+{
+    return MappedSamplesUse(source, destination);
+}

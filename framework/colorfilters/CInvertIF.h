@@ -10,4 +10,6 @@ class CInvertIF : public CImageFilter
 public:
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
                        const VRect* destinationArea) override;
+    // In place where MapSamples is (MappedSamplesUse).
+    DestinationUse GetDestinationUse(const TImageRect* source, const TImageRect& destination) override;
 };

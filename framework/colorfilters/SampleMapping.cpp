@@ -30,3 +30,11 @@ int16_t MapSamples(const uint8_t table[256], const TImageRect* source, const TIm
                });
     return 0;
 }
+
+CImageFilter::DestinationUse MappedSamplesUse(const TImageRect* source, const TImageRect& destination)
+{
+    if (source && (source->PlaneStep == 1) == (destination.PlaneStep == 1) && ImageSampleBits(*source) == 8 &&
+        ImageSampleBits(destination) == 8 && ImagePlaneCount(*source) >= ImagePlaneCount(destination))
+        return CImageFilter::DestinationUse::kInPlace;
+    return CImageFilter::DestinationUse::kReads;
+}

@@ -80,6 +80,11 @@ bool CImageFilter::CanFilterInBands()
     return true;
 }
 
+CImageFilter::DestinationUse CImageFilter::GetDestinationUse(const TImageRect*, const TImageRect&)
+{
+    return DestinationUse::kReads;
+}
+
 void CImageFilter::Lock()
 {
     while (m_lock.exchange(1, std::memory_order_seq_cst) != 0) {

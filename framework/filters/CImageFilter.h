@@ -61,6 +61,20 @@ public:
     virtual int16_t CommitTurn(int64_t ticket);
     virtual void DropTurns();
 
+    // What FilterTile does with the destination of a pair of records of these layouts
+    // (source null: the transfer gives none), so that a transfer may leave out moving
+    // samples the result cannot depend on. Each answer includes the ones before it:
+    //   kReads       it may read destination samples or leave some as they were (the
+    //                default: the destination is read before the filter runs);
+    //   kOverwrites  it sets every sample of every destination plane in the area and
+    //                reads none (the destination need not be read);
+    //   kInPlace     and it gives the same samples when the destination is the source's
+    //                own memory, records of one layout;
+    //   kCopies      and every sample it sets is the source's at the same place: on the
+    //                source's own memory there is nothing to do.
+    enum class DestinationUse : int32_t { kReads, kOverwrites, kInPlace, kCopies };
+    virtual DestinationUse GetDestinationUse(const TImageRect* source, const TImageRect& destination);
+
 protected:
     // One band at a time through a section that calls a service that is not
     // thread-safe: a busy-wait exchange lock, not re-entrant.

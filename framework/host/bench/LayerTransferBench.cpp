@@ -40,6 +40,10 @@ public:
                     width);
         return 0;
     }
+    DestinationUse GetDestinationUse(const TImageRect*, const TImageRect&) override
+    {
+        return DestinationUse::kCopies;
+    }
 };
 
 class InvertFilter : public CImageFilter
@@ -58,6 +62,10 @@ public:
                     out[x] = static_cast<uint8_t>(~in[x]);
             }
         return 0;
+    }
+    DestinationUse GetDestinationUse(const TImageRect*, const TImageRect&) override
+    {
+        return DestinationUse::kInPlace;
     }
 };
 

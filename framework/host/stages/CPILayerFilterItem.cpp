@@ -528,6 +528,11 @@ bool CPILayerFilterItem::TransfersTilesAtOnce() const
     return false;
 }
 
+bool CPILayerFilterItem::FilterTakesTilesAtOnce() const
+{
+    return !m_filter || m_filter->CanFilterInBands();
+}
+
 int16_t CPILayerFilterItem::WalkDirtyTilesAtOnce(CPILayerView& view, const VRect& rect, bool* computed,
                                                  double* progressCount, double* progressTotal,
                                                  const TilePlan& plan)
@@ -568,12 +573,21 @@ int16_t CPILayerFilterItem::WalkDirtyTilesAtOnce(CPILayerView& view, const VRect
             more = RectNextTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row, true);
         }
         std::vector<int16_t> results(dirtyOnes.size(), 0);
-        RunEachOnWorkers(static_cast<int32_t>(dirtyOnes.size()), [&](int32_t i) -> int16_t {
+        double pixels = 0;
+        for (const int32_t i : dirtyOnes)
+            pixels += Area(rowOfTiles[static_cast<size_t>(i)].tile);
+        const std::function<int16_t(int32_t)> compute = [&](int32_t i) -> int16_t {
             Entry& entry = rowOfTiles[static_cast<size_t>(dirtyOnes[static_cast<size_t>(i)])];
             results[static_cast<size_t>(i)] =
                 tvrk::AtBoundary("stage tile", -108, [&] { return entry.work.compute(); });
             return 0;
-        });
+        };
+        // Below the minimum the hand-over would cost more than the tiles: in order, here.
+        if (pixels >= double(kMinimumTilesAtOncePixels))
+            RunEachOnWorkers(static_cast<int32_t>(dirtyOnes.size()), compute);
+        else
+            for (size_t i = 0; i < dirtyOnes.size(); ++i)
+                compute(static_cast<int32_t>(i));
         size_t next = 0;
         for (Entry& entry : rowOfTiles) {
             if (entry.dirty) {

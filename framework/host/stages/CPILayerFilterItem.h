@@ -170,7 +170,10 @@ protected:
                                          const ChannelTilePlan& plan);
     // The same walk over a view without channel records: plan fills in each dirty tile's
     // work, and commit marks the tile valid.
+    // A row of dirty tiles of fewer pixels than kMinimumTilesAtOncePixels is computed in
+    // order on the calling thread.
     using TilePlan = std::function<int16_t(const VRect& tile, int32_t column, int32_t row, TileWork& work)>;
+    static constexpr int64_t kMinimumTilesAtOncePixels = 64 * 64;
     int16_t WalkDirtyTilesAtOnce(CPILayerView& view, const VRect& rect, bool* computed, double* progressCount,
                                  double* progressTotal, const TilePlan& plan);
     // Whether the view's tiles can be computed at once at all: more than one band thread
@@ -187,6 +190,10 @@ protected:
     // a turn of the filter on a band thread, and commits the turns in walk order on the
     // calling thread before marking each tile valid.
     bool FiltersTilesInTurn() const;
+    // What a stage of the ordinary tile transfer (its filter from the source or in place,
+    // or a copy) answers there when its DescribeSource only describes: its filter, if
+    // any, takes several tiles at once as it takes bands.
+    bool FilterTakesTilesAtOnce() const;
 
 private:
     // What a tile asks of the source, as this stage's DescribeSource answers it.

@@ -55,3 +55,8 @@ void CPILayerPreKalidor::ListenToMessage(int32_t message, void* parameter)
     if (StageMessages::ViewIdOf(parameter, &id))
         StageMessages::SetViewActive(*this, message != StageMessages::kViewFirst, id);
 }
+
+bool CPILayerPreKalidor::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

@@ -35,4 +35,9 @@ public:
     // inactive, the six after it active, through the owner chain when there is one; other
     // messages go to the ordinary stage.
     void ListenToMessage(int32_t message, void* parameter) override;
+
+protected:
+    // The dirty tiles of a row are made at once: the conversion keeps its colours per
+    // call, so tiles and bands share nothing.
+    bool TransfersTilesAtOnce() const override;
 };

@@ -99,3 +99,8 @@ void CPILayerSepCurve::ListenToMessage(int32_t message, void* parameter)
             ShowCurve(IsCurveOn(id), id);
     }
 }
+
+bool CPILayerSepCurve::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

@@ -37,6 +37,10 @@ public:
     bool IsViewEnabled(int32_t id) const;
     bool IsCurveOn(int32_t id) const;
 
+protected:
+    // The dirty tiles of a row are mapped at once: the table is only read while tiles run.
+    bool TransfersTilesAtOnce() const override;
+
 private:
     void LoadCurve(const char* path);
     // The stage on or off for the view, the view marked dirty here and after.

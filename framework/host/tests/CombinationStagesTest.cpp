@@ -384,6 +384,50 @@ TEST_F(CombinationStagesTest, TilesComputedAtOnceGiveWhatOneWorkerGives)
         }
 }
 
+// The analysis planes of a row's dirty tiles are made at once on several workers, each
+// plane the one a single worker makes, after the first render and after the source
+// changed under part of the document; a lone small tile is made on the calling thread.
+TEST_F(CombinationStagesTest, AnalysisTilesMadeAtOnceGiveWhatOneWorkerGives)
+{
+    constexpr VRect kLarge{0, 0, 600, 700}; // 5 x 6 tiles of 128, the last row and column short
+    const ChannelSelection analysis = Composite(CPILayerPreKalidor::kAnalysisPlanes, 1);
+    const auto render = [&](int32_t workers) {
+        Workers fixed(workers);
+        CPILayerPreKalidor stage(m_suite, &m_controller);
+        PatternChain c(m_suite, &m_controller, stage);
+        auto& [pattern, source, chain, id] = c;
+        ChannelSelection defaults = Composite(0b111, 1);
+        defaults.mode = psapi::kImageModeRGB;
+        std::vector<std::vector<uint8_t>> planes;
+        EXPECT_EQ(Render(chain, id, kLarge, defaults), 0);
+        planes.push_back(Dump(*stage.GetViewPort(id), analysis, kLarge));
+        // A new pattern under a part of the document: its tiles are made again.
+        const VRect part{100, 200, 400, 650};
+        pattern.SetSeed(77);
+        source.SetViewRectDirty(true, id, &part);
+        stage.SetViewRectDirty(true, id, &part);
+        EXPECT_EQ(Render(chain, id, kLarge, defaults), 0);
+        planes.push_back(Dump(*stage.GetViewPort(id), analysis, kLarge));
+        EXPECT_FALSE(stage.ViewNeedsRect(id, nullptr));
+        const VRect small{0, 0, 8, 8};
+        stage.SetViewRectDirty(true, id, &small);
+        pattern.SetSeed(5);
+        source.SetViewRectDirty(true, id, &small);
+        EXPECT_EQ(Render(chain, id, kLarge, defaults), 0);
+        planes.push_back(Dump(*stage.GetViewPort(id), analysis, kLarge));
+        return planes;
+    };
+    const auto one = render(1);
+    ASSERT_EQ(one.size(), 3u);
+    EXPECT_NE(one[0], one[1]) << "the new pattern reaches the analysis planes";
+    for (const int32_t workers : {2, 8}) {
+        const auto many = render(workers);
+        ASSERT_EQ(many.size(), one.size());
+        for (size_t i = 0; i < one.size(); ++i)
+            EXPECT_EQ(many[i], one[i]) << workers << " workers, render " << i;
+    }
+}
+
 TEST_F(CombinationStagesTest, ViewMessagesSetActivationViewValuesAndTheInvertFlag)
 {
     const auto separation = MakeSeparation(1);

@@ -3,6 +3,9 @@
 // the same transfer on one worker, whatever fails where, and the pool must get every
 // buffer back.
 
+#include "framework/colorfilters/CCurveIF.h"
+#include "framework/colorfilters/CFillColorIF.h"
+#include "framework/colorfilters/CInvertIF.h"
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -45,6 +49,13 @@ public:
     std::mutex mutex;
     std::set<std::thread::id> threads;
     std::vector<VRect> areas;
+    // What the filter says it does with the destination; without a source it then takes
+    // 0 where it would read the destination (fromDestination false).
+    DestinationUse use = DestinationUse::kReads;
+    bool fromDestination = true;
+    // The source taken mirrored across the tile's columns: wrong when run on the
+    // source's own memory.
+    bool mirrored = false;
 
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
                        const VRect* area) override
@@ -64,11 +75,46 @@ public:
         for (int32_t r = area->top; r < area->bottom; ++r)
             for (int32_t c = area->left; c < area->right; ++c)
                 for (int32_t k = 0; k <= d.LastChannel; ++k) {
-                    const int32_t from = source ? *At(*source, r, c, k) : *At(d, r, c, k);
+                    const int32_t column = mirrored ? area->left + area->right - 1 - c : c;
+                    const int32_t from = source            ? *At(*source, r, column, k)
+                                         : fromDestination ? *At(d, r, c, k)
+                                                           : 0;
                     *At(d, r, c, k) =
                         static_cast<uint8_t>(from * 3 + (d.Bounds.top + r) * 5 + (d.Bounds.left + c) + k);
                 }
         return 0;
+    }
+    DestinationUse GetDestinationUse(const TImageRect*, const TImageRect&) override { return use; }
+};
+
+// Copies the source's samples at their places (any layout of 8-bit records) and says so.
+class CopyingFilter : public CImageFilter
+{
+public:
+    std::atomic<int32_t> calls{0};
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        ++calls;
+        for (int32_t r = area->top; r < area->bottom; ++r)
+            for (int32_t c = area->left; c < area->right; ++c)
+                for (int32_t k = 0; k <= destination->LastChannel; ++k)
+                    *At(*destination, r, c, k) = *At(*source, r, c, k);
+        return 0;
+    }
+    DestinationUse GetDestinationUse(const TImageRect*, const TImageRect&) override { return use; }
+    DestinationUse use = DestinationUse::kCopies;
+};
+
+// A filter of the library as it is, or made to say that it reads the destination.
+template <class Filter> class Reading : public Filter
+{
+public:
+    bool reads = false;
+    CImageFilter::DestinationUse GetDestinationUse(const TImageRect* source,
+                                                   const TImageRect& destination) override
+    {
+        return reads ? CImageFilter::DestinationUse::kReads : Filter::GetDestinationUse(source, destination);
     }
 };
 
@@ -239,6 +285,107 @@ TEST_F(LayerTransferLanesTest, EveryTransferGivesWhatOneWorkerGives)
     }
 }
 
+// A filter that sets every destination sample leaves out the destination's read, one
+// that may work in place gets its source read into the destination's buffer, and one that
+// only copies is not run there: each gives, on one worker and on several, the pixels and
+// writes of the same filter with the destination read; only the reads are fewer.
+TEST_F(LayerTransferLanesTest, FiltersThatSetEverySampleSkipOnlyTheMovesTheirSamplesCannotDependOn)
+{
+    CPSLayerProcs service(&m_controller);
+    using Use = CImageFilter::DestinationUse;
+    constexpr int32_t kTiles = 7 * 5;
+    PositionFilter position;
+    CopyingFilter copying;
+    Reading<CInvertIF> invert;
+    Reading<CFillColorIF> fill;
+    std::memset(fill.GetParameters(), 0x5A, CFillColorIF::kBlockBytes);
+    Reading<CCurveIF> curve;
+    for (int32_t i = 0; i < 256; ++i)
+        static_cast<uint8_t*>(curve.GetParameters())[i] = static_cast<uint8_t>(i * 7 + 3);
+    const auto toLayer = [&](CImageFilter& filter, bool sourceInterleaved, bool destinationInterleaved) {
+        return [&, sourceInterleaved, destinationInterleaved] {
+            return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
+                                                     *m_destination, Composite(0b111), kArea, 0, 0,
+                                                     sourceInterleaved, destinationInterleaved, filter);
+        };
+    };
+    const auto ontoItself = [&](const ChannelSelection& to, const VRect& area, int32_t at) {
+        return [&, to, area, at] {
+            return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_destination, Composite(0b111),
+                                                     *m_destination, to, area, at, at, false, false,
+                                                     position);
+        };
+    };
+    const auto inPlace = [&](CImageFilter& filter) {
+        return [&] {
+            return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination, Composite(0b111),
+                                                     kArea, false, filter);
+        };
+    };
+    const auto declare = [&](Use use, bool mirrored = false, bool fromDestination = true) {
+        return [&, use, mirrored, fromDestination](bool reading) {
+            position.use = reading ? Use::kReads : use;
+            position.mirrored = mirrored;
+            position.fromDestination = fromDestination;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(bool reading)> declare;
+        std::function<int16_t()> transfer;
+        int reads; // suite reads without the destination's
+    } cases[] = {
+        // Not in place: mirrored, it would read samples it has already set.
+        {"overwriting", declare(Use::kOverwrites, true), toLayer(position, false, false), kTiles * 3},
+        {"in place", declare(Use::kInPlace), toLayer(position, false, false), kTiles * 3},
+        {"in place, other layouts", declare(Use::kInPlace), toLayer(position, false, true), kTiles * 3},
+        {"copying", [&](bool reading) { copying.use = reading ? Use::kReads : Use::kCopies; },
+         toLayer(copying, false, false), kTiles * 3},
+        {"copying, other layouts", [&](bool reading) { copying.use = reading ? Use::kReads : Use::kCopies; },
+         toLayer(copying, true, false), kTiles * 3},
+        {"onto itself", declare(Use::kInPlace), ontoItself(Composite(0b111), kArea, 0), kTiles * 3},
+        {"onto itself, fewer channels", declare(Use::kInPlace), ontoItself(Composite(0b110), kArea, 0),
+         kTiles * 3},
+        // Moved: one tile at a time, each reading what the one before it wrote.
+        {"onto itself, moved", declare(Use::kOverwrites, true),
+         ontoItself(Composite(0b111), {0, 0, 560, 600}, 40), 6 * 5 * 3},
+        {"in place, overwriting", declare(Use::kOverwrites, false, false), inPlace(position), 0},
+        {"inversion", [&](bool reading) { invert.reads = reading; }, toLayer(invert, false, false),
+         kTiles * 3},
+        // Between interleaved and planar records the inversion writes nothing.
+        {"inversion, other layouts", [&](bool reading) { invert.reads = reading; },
+         toLayer(invert, false, true), kTiles * 6},
+        {"fill", [&](bool reading) { fill.reads = reading; }, inPlace(fill), 0},
+        {"curve", [&](bool reading) { curve.reads = reading; }, toLayer(curve, true, true), kTiles * 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.declare(true);
+        const Outcome reference = Run(1, c.transfer);
+        ASSERT_EQ(reference.code, 0);
+        c.declare(false);
+        for (int32_t workers : {1, 2, 8}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            copying.calls = 0;
+            const Outcome skipped = Run(workers, c.transfer);
+            EXPECT_EQ(skipped.code, 0);
+            EXPECT_EQ(skipped.destination, reference.destination);
+            EXPECT_EQ(skipped.source, reference.source);
+            EXPECT_EQ(skipped.writes, reference.writes);
+            EXPECT_EQ(skipped.reads, c.reads);
+        }
+        ExpectPoolFree();
+    }
+    // A copy onto the buffer it was read into is left out; between layouts it runs.
+    copying.use = Use::kCopies;
+    copying.calls = 0;
+    Run(8, toLayer(copying, false, false));
+    EXPECT_EQ(copying.calls.load(), 0);
+    Run(8, toLayer(copying, true, false));
+    EXPECT_EQ(copying.calls.load(), kTiles);
+}
+
 TEST_F(LayerTransferLanesTest, TilesRunWholeOnSeveralThreads)
 {
     CPSLayerProcs service(&m_controller);
@@ -304,17 +451,30 @@ TEST_F(LayerTransferLanesTest, FailuresEndTheWalkWhereOneWorkerEndsIt)
         {"an operation of the first tile", nullptr, {}, 0, {0, 0}, false, -4321},
         {"a throwing operation", nullptr, {}, 0, {192, 512}, true, -1},
     };
+    // The source read straight into the destination's buffer, the destination not read.
+    const auto sharing = [this](PositionFilter& filter) {
+        filter.use = CImageFilter::DestinationUse::kInPlace;
+        return [this, f = &filter] {
+            return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
+                                                     *m_destination, Composite(0b111), kArea, 0, 0, false,
+                                                     false, *f);
+        };
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto arm = [&] {
             if (c.function)
                 ChannelPorts::FailCallAt(c.function, c.at, c.call, -1234);
         };
-        PositionFilter filter;
-        filter.failAt = c.failingTile;
-        filter.throwInstead = c.throwing;
+        PositionFilter filter, shared;
+        for (PositionFilter* f : {&filter, &shared}) {
+            f->failAt = c.failingTile;
+            f->throwInstead = c.throwing;
+        }
         const bool write = c.function && std::string(c.function) == "WritePixelsToBaseLevel";
         ExpectAsOnOneWorker({2, 8}, inPlace(filter), c.code, arm, write);
+        SCOPED_TRACE("in place on the source's buffer");
+        ExpectAsOnOneWorker({2, 8}, sharing(shared), c.code, arm, write);
     }
 }
 

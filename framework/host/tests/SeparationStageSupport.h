@@ -32,9 +32,28 @@ public:
                     *At(*destination, r, c, k) = uint8_t(Pattern(b.left + c, b.top + r, k, m_seed));
         return 0;
     }
+    void SetSeed(int32_t seed) { m_seed = seed; }
 
 private:
     int32_t m_seed;
+};
+
+// A pattern source followed by the stage under test, in a chain of their own with one
+// view (id: the one asked for, or the chain's own for -2).
+struct PatternChain
+{
+    PatternChain(const PSChannelPortsSuite3* suite, CNewDataController* controller, CPILayerFilter& stage,
+                 int32_t wanted = -2)
+        : source(suite, controller, &pattern), chain(suite, controller, nullptr)
+    {
+        EXPECT_EQ(chain.AddStage(&source), 0);
+        EXPECT_EQ(chain.AddStage(&stage), 1);
+        id = chain.AddView(nullptr, wanted);
+    }
+    PatternFilter pattern;
+    InPlaceSourceStage source;
+    CPILayerFilterCTNR chain;
+    int32_t id = -1;
 };
 
 inline ChannelSelection ListMask(int32_t list, uint64_t mask)

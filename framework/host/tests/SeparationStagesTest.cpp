@@ -323,6 +323,38 @@ TEST_F(SeparationStagesTest, TheCurveFollowsTheViewAndItsCurveFlag)
     EXPECT_EQ(static_cast<uint8_t*>(stage.GetImageFilter()->GetParameters())[0], 200);
 }
 
+// The curve over a row's dirty tiles runs at once on several workers, each sample the one
+// a single worker gives, after the first render and after a new curve.
+TEST_F(SeparationStagesTest, CurveTilesMappedAtOnceGiveWhatOneWorkerGives)
+{
+    constexpr VRect kLarge{0, 0, 600, 700}; // 5 x 6 tiles of 128, the last row and column short
+    const auto render = [&](int32_t workers) {
+        Workers fixed(workers);
+        CPILayerSepCurve stage(m_suite, &m_controller);
+        PatternChain c(m_suite, &m_controller, stage, 3);
+        auto& [pattern, source, chain, id] = c;
+        EXPECT_EQ(id, 3);
+        int32_t view = id;
+        stage.ListenToMessage(16128, &view); // shown
+        stage.ListenToMessage(16132, &view); // the curve on
+        std::vector<std::vector<uint8_t>> results;
+        for (const int32_t step : {7, 3}) {
+            for (int32_t i = 0; i < 256; ++i)
+                stage.GetCurveTable()[i] = static_cast<uint8_t>(255 - i * step);
+            stage.SetViewRectDirty(true, id, nullptr);
+            EXPECT_EQ(Render(chain, id, kLarge, Composite(0b111)), 0);
+            results.push_back(Dump(*stage.GetViewPort(id), Composite(0b111), kLarge));
+            EXPECT_NE(results.back(), Dump(*source.GetViewPort(id), Composite(0b111), kLarge));
+        }
+        return results;
+    };
+    const auto one = render(1);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_NE(one[0], one[1]);
+    for (const int32_t workers : {2, 8})
+        EXPECT_EQ(render(workers), one) << workers << " workers";
+}
+
 TEST_F(SeparationStagesTest, CurveFilesLoadTheirFirstMapAndUnreadableOnesAreIgnored)
 {
     const std::filesystem::path folder =

@@ -152,6 +152,35 @@ int16_t CPSLayerProcs::FilterLayerTiles(const PSChannelPortsSuite3* suite, CNewD
     });
 }
 
+namespace {
+
+using DestinationUse = CImageFilter::DestinationUse;
+
+// What the filter does with the destination pair's samples over a tile of the first
+// pair's grid (source: the pair read as its source, or -1).
+DestinationUse AskDestinationUse(LayerTransferWalk& walk, CImageFilter& filter, int32_t source,
+                                 int32_t destination)
+{
+    const HostTileGrid grid = walk.GridOf(0);
+    if (!grid.IsValid())
+        return DestinationUse::kReads;
+    const VRect bounds = grid.TileBounds();
+    const TImageRect to = walk.LayoutOf(destination, bounds);
+    if (source < 0)
+        return filter.GetDestinationUse(nullptr, to);
+    const TImageRect from = walk.LayoutOf(source, bounds);
+    return filter.GetDestinationUse(&from, to);
+}
+
+// A destination the filter sets whole without reading it is not read.
+void LeaveOutDestinationRead(LayerTransferWalk& walk, int32_t destination)
+{
+    walk[destination].read = false;
+    walk[destination].covered = true;
+}
+
+} // namespace
+
 int16_t CPSLayerProcs::FilterLayerInPlace(const PSChannelPortsSuite3* suite, CNewDataController* controller,
                                           CPILayerPort& port, const ChannelSelection& selection,
                                           const VRect& area, bool interleaved, CImageFilter& filter)
@@ -159,6 +188,8 @@ int16_t CPSLayerProcs::FilterLayerInPlace(const PSChannelPortsSuite3* suite, CNe
     return Transfer(suite, controller, true, [&](LayerTransferWalk& walk) -> int16_t {
         if (const int16_t status = walk.AddPair(port, selection, interleaved, true, true))
             return status;
+        if (AskDestinationUse(walk, filter, -1, 0) != DestinationUse::kReads)
+            LeaveOutDestinationRead(walk, 0);
         return walk.RunInLanes(area, true, filter.CanFilterInBands(),
                                [&](const LayerTransferWalk::Images& images, const VRect& tileArea) {
                                    return RunFilterInStrips(filter, nullptr, images[0], nullptr, &tileArea);
@@ -201,23 +232,42 @@ int16_t AddLayerToLayer(LayerTransferWalk& walk, CPILayerPort& source,
 
 // A layer-to-layer transfer whose operation takes the source and destination records
 // and the tile area; concurrent: the operation may run on several tiles at once.
-template <class Concurrent, class Operate>
+// plan(walk) may leave out moves the operation's result cannot depend on; it answers
+// false when there is then nothing left for the operation to do.
+template <class Concurrent, class Plan, class Operate>
 int16_t LayerToLayer(const PSChannelPortsSuite3* suite, CNewDataController* controller, CPILayerPort& source,
                      const ChannelSelection& sourceSelection, CPILayerPort& destination,
                      const ChannelSelection& destinationSelection, const VRect& area, int32_t h, int32_t v,
                      bool sourceInterleaved, bool destinationInterleaved, const Concurrent& concurrent,
-                     const Operate& operate)
+                     const Plan& plan, const Operate& operate)
 {
     return Transfer(suite, controller, true, [&](LayerTransferWalk& walk) -> int16_t {
         if (const int16_t status =
                 AddLayerToLayer(walk, source, sourceSelection, destination, destinationSelection, area, h, v,
                                 sourceInterleaved, destinationInterleaved))
             return status;
+        const bool operates = plan(walk);
         return walk.RunInLanes(area, true, concurrent(),
                                [&](const LayerTransferWalk::Images& images, const VRect& tileArea) {
-                                   return operate(images[0], images[1], tileArea);
+                                   return operates ? operate(images[0], images[1], tileArea) : int16_t{0};
                                });
     });
+}
+
+// The filter's plan of a layer-to-layer transfer: no destination read when the filter
+// sets every sample without reading one; the source read straight into the destination's
+// buffer when the filter may work there (one layout); and no filter at all when it would
+// only copy the samples onto themselves.
+bool PlanFilterMoves(LayerTransferWalk& walk, CImageFilter& filter)
+{
+    const DestinationUse use = AskDestinationUse(walk, filter, 0, 1);
+    if (use == DestinationUse::kReads)
+        return true;
+    LeaveOutDestinationRead(walk, 1);
+    if (use == DestinationUse::kOverwrites || !walk.SameLayout(0, 1))
+        return true;
+    walk[0].sharesWith = 1;
+    return use != DestinationUse::kCopies;
 }
 
 } // namespace
@@ -232,6 +282,7 @@ int16_t CPSLayerProcs::FilterLayerToLayer(const PSChannelPortsSuite3* suite, CNe
     return LayerToLayer(
         suite, controller, source, sourceSelection, destination, destinationSelection, area, h, v,
         sourceInterleaved, destinationInterleaved, [&] { return filter.CanFilterInBands(); },
+        [&](LayerTransferWalk& walk) { return PlanFilterMoves(walk, filter); },
         [&](const TImageRect* from, const TImageRect* to, const VRect& tileArea) {
             return RunFilterInStrips(filter, from, to, &tileArea, &tileArea);
         });
@@ -246,6 +297,7 @@ int16_t CPSLayerProcs::ApplyKernelLayerToLayer(
     return LayerToLayer(
         suite, controller, source, sourceSelection, destination, destinationSelection, area, h, v,
         sourceInterleaved, destinationInterleaved, [parallel] { return parallel; },
+        [](LayerTransferWalk&) { return true; },
         [&](const TImageRect* from, const TImageRect* to, const VRect& tileArea) {
             return RunKernelInStrips(kernel, from, to, &tileArea, &tileArea, userData, parallel);
         });

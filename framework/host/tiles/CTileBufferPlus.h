@@ -53,7 +53,7 @@ public:
     virtual void Unlock();
     virtual bool IsLocked() const;
 
-private:
+    // The strides and size a buffer of this shape gets (throws as the constructor does).
     struct Geometry
     {
         int32_t rowBytes;
@@ -63,6 +63,7 @@ private:
     };
     static Geometry Compute(const VRect& bounds, int32_t depth, int32_t planes, bool interleaved);
 
+private:
     CTileBufferPlus(CNewDataController* controller, const VRect& bounds, int32_t depth, int32_t planes,
                     const Geometry& geometry);
 

@@ -135,13 +135,62 @@ void LayerTransferWalk::TakeBufferOf(Pair& pair, int32_t slot, const VRect& boun
 
 void LayerTransferWalk::ShareBuffer(int32_t index, int32_t owner)
 {
-    Pair& pair = (*this)[index];
-    const Pair& from = (*this)[owner];
-    ReleaseBuffer(index);
+    ShareBufferOf((*this)[index], (*this)[owner]);
+}
+
+void LayerTransferWalk::ShareBufferOf(Pair& pair, const Pair& owner)
+{
+    ReleaseBufferOf(pair);
     pair.sharing = true;
-    pair.buffer = from.buffer;
-    pair.memory = from.memory;
+    pair.buffer = owner.buffer;
+    pair.memory = owner.memory;
     Describe(pair);
+}
+
+void LayerTransferWalk::TakeBuffers(Pairs& pairs, const VRect& bounds)
+{
+    for (int32_t i = 0; i < m_pairCount; ++i) {
+        Pair& pair = pairs[static_cast<size_t>(i)];
+        if (pair.sharesWith >= 0)
+            continue;
+        int32_t planes = pair.count;
+        for (int32_t j = 0; j < m_pairCount; ++j)
+            if (pairs[static_cast<size_t>(j)].sharesWith == i)
+                planes = std::max(planes, pairs[static_cast<size_t>(j)].count);
+        TakeBufferOf(pair, i, bounds, pair.depth, planes, pair.interleaved);
+    }
+    for (int32_t i = 0; i < m_pairCount; ++i) {
+        Pair& pair = pairs[static_cast<size_t>(i)];
+        if (pair.sharesWith >= 0)
+            ShareBufferOf(pair, pairs[static_cast<size_t>(pair.sharesWith)]);
+    }
+}
+
+TImageRect LayerTransferWalk::LayoutOf(int32_t index, const VRect& bounds) const
+{
+    const Pair& pair = m_pairs[static_cast<size_t>(index)];
+    const CTileBufferPlus::Geometry geometry =
+        CTileBufferPlus::Compute(bounds, pair.depth, std::max(pair.count, 1), pair.interleaved);
+    TImageRect image{};
+    image.Kind = 3;
+    image.Bounds = bounds;
+    image.FirstChannel = 0;
+    image.LastChannel = static_cast<int16_t>(pair.count - 1);
+    image.ColumnStep = geometry.colBytes;
+    image.RowStep = geometry.rowBytes;
+    image.PlaneStep = geometry.planeBytes;
+    for (int16_t k = 0; k < CPILayerPort::kMaxChannels; ++k)
+        image.ChannelTable[k] = k;
+    image.Depth = static_cast<int16_t>(pair.depth);
+    return image;
+}
+
+bool LayerTransferWalk::SameLayout(int32_t a, int32_t b) const
+{
+    const Pair& x = m_pairs[static_cast<size_t>(a)];
+    const Pair& y = m_pairs[static_cast<size_t>(b)];
+    return x.depth == y.depth && x.count == y.count && x.transparencyAt == y.transparencyAt &&
+           x.interleaved == y.interleaved;
 }
 
 void LayerTransferWalk::ReleaseBuffer(int32_t index)
@@ -245,10 +294,7 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
         return kMemoryFull;
     if (VRectIsEmpty(area))
         return 0;
-    for (int32_t i = 0; i < m_pairCount; ++i) {
-        const Pair& pair = (*this)[i];
-        TakeBuffer(i, grid.TileBounds(), pair.depth, pair.count, pair.interleaved);
-    }
+    TakeBuffers(m_pairs, grid.TileBounds());
     return grid.Walk(area, [&](const VRect& tile) -> int16_t {
         for (int32_t i = 0; i < m_pairCount; ++i)
             if ((*this)[i].read)
@@ -283,7 +329,7 @@ bool LayerTransferWalk::Laned(const HostTileGrid& grid, const VRect& area, bool 
         return false;
     for (int32_t i = 0; i < m_pairCount; ++i) {
         const Pair& pair = m_pairs[static_cast<size_t>(i)];
-        if (pair.shift.v != 0 || pair.shift.h != 0 || (pair.written && !pair.read))
+        if (pair.shift.v != 0 || pair.shift.h != 0 || (pair.written && !pair.read && !pair.covered))
             return false;
     }
     if ((int64_t{area.bottom} - area.top) * (int64_t{area.right} - area.left) < kMinimumLanePixels)
@@ -307,17 +353,16 @@ int16_t LayerTransferWalk::RunInLanes(const VRect& area, bool moveBounds, bool a
     m_lanes.assign(static_cast<size_t>(lanes - 1), Pairs{});
     for (int32_t lane = 0; lane < lanes; ++lane) {
         Pairs& pairs = Lane(lane);
-        for (int32_t i = 0; i < m_pairCount; ++i) {
-            Pair& pair = pairs[static_cast<size_t>(i)];
-            if (lane > 0) {
+        if (lane > 0)
+            for (int32_t i = 0; i < m_pairCount; ++i) {
+                Pair& pair = pairs[static_cast<size_t>(i)];
                 pair = m_pairs[static_cast<size_t>(i)];
                 pair.buffer = nullptr;
                 pair.memory = nullptr;
                 pair.pooled = false;
                 pair.sharing = false;
             }
-            TakeBufferOf(pair, i, grid.TileBounds(), pair.depth, pair.count, pair.interleaved);
-        }
+        TakeBuffers(pairs, grid.TileBounds());
     }
     return RunLanes(grid, area, lanes, moveBounds, operate);
 }

@@ -59,6 +59,12 @@ public:
         bool pooled = false;
         // Reads and writes through another pair's buffer, which it does not own.
         bool sharing = false;
+        // Run and RunInLanes give this pair the buffer of pair sharesWith (taken with the
+        // larger plane count of the two) rather than one of its own; -1: its own.
+        int32_t sharesWith = -1;
+        // The operation sets every sample of this pair's tile without reading one: the
+        // pair is not read, and what its buffer held before cannot reach a write.
+        bool covered = false;
         TImageRect image{};
         TImageMask mask{};
         PixelMemoryDesc descriptor{};
@@ -80,6 +86,12 @@ public:
     void SetPosition(int32_t pair, const VRect& area, int32_t h, int32_t v);
     // The tile grid of the pair's port.
     HostTileGrid GridOf(int32_t pair) const;
+    // The record Run would give the pair over a buffer of these bounds: every stride,
+    // depth and channel as it will be, no memory (Data and Mask null).
+    TImageRect LayoutOf(int32_t pair, const VRect& bounds) const;
+    // Whether the two pairs' records have one layout: depth, planes, transparency
+    // position and interleaving.
+    bool SameLayout(int32_t a, int32_t b) const;
     Pair& operator[](int32_t pair) { return m_pairs[static_cast<size_t>(pair)]; }
     int32_t PairCount() const { return m_pairCount; }
 
@@ -106,7 +118,7 @@ public:
     // cannot differ from Run's and the batch pays: allowed (the operation may run on
     // several tiles at once), a registered pool, more than one worker, every pair at the
     // tile itself (no pair reads what another tile writes), every written pair also read
-    // (no buffer keeps another tile's samples), and an area of at least two tiles and
+    // or covered (no buffer keeps another tile's samples), and an area of at least two tiles and
     // kMinimumLanePixels pixels. Otherwise it is Run. Pairs whose host grids cut other
     // cells than the first pair's take turns for their reads and writes, as two tiles
     // of the walk may then share a cell of the host's storage.
@@ -136,6 +148,9 @@ private:
     void Describe(Pair& pair);
     void TakeBufferOf(Pair& pair, int32_t slot, const VRect& bounds, int32_t depth, int32_t planes,
                       bool interleaved);
+    // Every pair of pairs its buffer over bounds: its own, or (sharesWith) its owner's.
+    void TakeBuffers(Pairs& pairs, const VRect& bounds);
+    void ShareBufferOf(Pair& pair, const Pair& owner);
     static void ReleaseBufferOf(Pair& pair);
     int16_t ReadPair(Pair& pair, const VRect& rect, VPoint offset = {0, 0});
     int16_t WritePair(Pair& pair, const VRect& rect);

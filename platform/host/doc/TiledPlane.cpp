@@ -199,6 +199,68 @@ void TiledPlane::WriteRow(int32_t y, int32_t x, int32_t count, const void* src)
                    });
 }
 
+namespace {
+// Splits rows [y, y + rows) by columns [x, x + count) into the pieces that each lie in
+// one tile and calls piece(tile column, tile row, first row and column in the tile,
+// first row and column in the rectangle, rows, columns).
+template <typename Piece>
+void ForEachTilePiece(int32_t width, int32_t height, int32_t tileW, int32_t tileH, int32_t y, int32_t x,
+                      int32_t rows, int32_t count, Piece&& piece)
+{
+    if (y < 0 || rows < 0 || rows > height - y || x < 0 || count < 0 || count > width - x)
+        throw std::out_of_range("rectangle outside the plane");
+    for (int32_t r = 0; r < rows;) {
+        const int32_t ty = (y + r) / tileH, iy = (y + r) % tileH;
+        const int32_t n = std::min(rows - r, tileH - iy);
+        for (int32_t c = 0; c < count;) {
+            const int32_t tx = (x + c) / tileW, ix = (x + c) % tileW;
+            const int32_t m = std::min(count - c, tileW - ix);
+            piece(tx, ty, iy, ix, r, c, n, m);
+            c += m;
+        }
+        r += n;
+    }
+}
+} // namespace
+
+void TiledPlane::ReadRect(int32_t y, int32_t x, int32_t rows, int32_t count, void* dst,
+                          ptrdiff_t rowBytes) const
+{
+    auto* out = static_cast<uint8_t*>(dst);
+    const size_t bytes = size_t(bytes_), tileRowBytes = size_t(tileW_) * bytes;
+    ForEachTilePiece(
+        width_, height_, tileW_, tileH_, y, x, rows, count,
+        [&](int32_t tx, int32_t ty, int32_t iy, int32_t ix, int32_t r, int32_t c, int32_t n, int32_t m) {
+            uint8_t* to = out + ptrdiff_t(r) * rowBytes + ptrdiff_t(c) * ptrdiff_t(bytes);
+            const size_t len = size_t(m) * bytes;
+            const Tile* t = TileAt(tx, ty);
+            if (!t) {
+                for (int32_t i = 0; i < n; ++i, to += rowBytes)
+                    FillSamples(to, bytes_, fill_, size_t(m));
+                return;
+            }
+            const uint8_t* from = t->data() + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+            for (int32_t i = 0; i < n; ++i, to += rowBytes, from += tileRowBytes)
+                std::memcpy(to, from, len);
+        });
+}
+
+void TiledPlane::WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, const void* src,
+                           ptrdiff_t rowBytes)
+{
+    const auto* in = static_cast<const uint8_t*>(src);
+    const size_t bytes = size_t(bytes_), tileRowBytes = size_t(tileW_) * bytes;
+    ForEachTilePiece(
+        width_, height_, tileW_, tileH_, y, x, rows, count,
+        [&](int32_t tx, int32_t ty, int32_t iy, int32_t ix, int32_t r, int32_t c, int32_t n, int32_t m) {
+            const uint8_t* from = in + ptrdiff_t(r) * rowBytes + ptrdiff_t(c) * ptrdiff_t(bytes);
+            const size_t len = size_t(m) * bytes;
+            uint8_t* to = WritableTile(tx, ty) + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+            for (int32_t i = 0; i < n; ++i, from += rowBytes, to += tileRowBytes)
+                std::memcpy(to, from, len);
+        });
+}
+
 void TiledPlane::WriteRows(int32_t y, int32_t rows, const void* src)
 {
     if (y < 0 || rows < 0 || rows > height_ - y)

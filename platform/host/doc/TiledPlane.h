@@ -39,6 +39,10 @@ public:
     // count samples of row y from column x, packed native-endian into / from dst.
     void ReadRow(int32_t y, int32_t x, int32_t count, void* dst) const;
     void WriteRow(int32_t y, int32_t x, int32_t count, const void* src);
+    // Rows [y, y + rows) of count samples from column x (inside the plane), row r packed
+    // at dst + r x rowBytes: tile by tile, each tile looked up once for all its rows.
+    void ReadRect(int32_t y, int32_t x, int32_t rows, int32_t count, void* dst, ptrdiff_t rowBytes) const;
+    void WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, const void* src, ptrdiff_t rowBytes);
     // Whole rows [y, y + rows), packed one after another in src. A tile that holds no
     // memory yet and would get only the fill value stays without memory (PlaneRowWriter).
     void WriteRows(int32_t y, int32_t rows, const void* src);

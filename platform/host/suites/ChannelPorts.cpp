@@ -477,12 +477,20 @@ void ReadSamples(const Resolved& r, int32_t y, int32_t x, int32_t count, uint8_t
 }
 
 // The samples of rect into memory whose first pixel is rect's top-left: packed rows go
-// straight into the caller's memory, other strides through a row.
+// straight into the caller's memory (tile by tile when rect lies in the plane), other
+// strides through a row.
 void ReadRect(const Resolved& r, const VRect& rect, const PixelMemoryDesc* dest)
 {
     const int32_t w = rect.right - rect.left;
     const int bytes = r.depth / 8;
     const bool packed = dest->colBits == r.depth;
+    const int64_t py = int64_t(rect.top) - r.planeOrigin.v, px = int64_t(rect.left) - r.planeOrigin.h;
+    if (packed && py >= 0 && px >= 0 && py + (int64_t(rect.bottom) - rect.top) <= r.read->Height() &&
+        px + w <= r.read->Width()) {
+        r.read->ReadRect(int32_t(py), int32_t(px), rect.bottom - rect.top, w, At(dest, 0, 0),
+                         dest->rowBits / 8);
+        return;
+    }
     std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         if (packed) {
@@ -671,15 +679,15 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
         }
         auto* plane = const_cast<TiledPlane*>(r.read);
         const int bytes = r.depth / 8;
-        // Packed rows come straight from the caller's memory; other strides through a row.
-        const bool packed = source->colBits == r.depth;
-        std::vector<uint8_t> row(packed ? 0 : size_t(w) * size_t(bytes));
+        // Packed rows come straight from the caller's memory, tile by tile; other strides
+        // through a row.
+        if (source->colBits == r.depth) {
+            plane->WriteRect(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w,
+                             At(source, 0, 0), source->rowBits / 8);
+            return psapi::kNoErr;
+        }
+        std::vector<uint8_t> row(size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
-            if (packed) {
-                plane->WriteRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w,
-                                At(source, y - rect->top, 0));
-                continue;
-            }
             Gather(At(source, y - rect->top, 0), source->colBits / 8, row.data(), w, bytes);
             plane->WriteRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w, row.data());
         }

@@ -81,6 +81,54 @@ TEST(TiledPlane, RowsCrossTilesAndCopiesShareUntilWritten)
     EXPECT_THROW(p.WriteRow(0, 5, 6, row.data()), std::out_of_range);
 }
 
+// Rectangles go tile by tile: each gives the rows row-by-row reads and writes give, across
+// tile edges, at the plane's edges, over tiles without memory (the fill) and over tiles a
+// copy still shares (which keeps its samples), into memory with a row stride of its own.
+TEST(TiledPlane, RectanglesGiveWhatTheirRowsGive)
+{
+    const struct
+    {
+        int32_t y, x, rows, count;
+    } cases[] = {
+        {0, 0, 7, 10}, // the whole plane, edge tiles short
+        {1, 1, 4, 7},  // inside tiles on every side
+        {2, 3, 2, 3},  // one tile exactly
+        {6, 9, 1, 1},  // the last sample
+        {3, 2, 0, 5},  // no rows
+        {5, 0, 2, 10}, // the short last tile row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.y) + "," + std::to_string(c.x) + " " + std::to_string(c.rows) + "x" +
+                     std::to_string(c.count));
+        TiledPlane byRows(10, 7, 2, 5, 3, 2), byRect(10, 7, 2, 5, 3, 2); // tiles of 3 x 2
+        for (TiledPlane* p : {&byRows, &byRect})
+            p->Set(4, 0, 9); // one tile with memory, the others the fill
+        const TiledPlane before = byRect;
+        const ptrdiff_t stride = 13; // samples a row of the caller's memory
+        std::vector<uint16_t> samples(size_t(stride) * 7);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = uint16_t(1000 + i);
+        for (int32_t r = 0; r < c.rows; ++r)
+            byRows.WriteRow(c.y + r, c.x, c.count, samples.data() + r * stride);
+        byRect.WriteRect(c.y, c.x, c.rows, c.count, samples.data(), stride * 2);
+        EXPECT_TRUE(byRect.SameSamples(byRows));
+        TiledPlane untouched(10, 7, 2, 5, 3, 2);
+        untouched.Set(4, 0, 9);
+        EXPECT_TRUE(before.SameSamples(untouched)); // the copy kept its own
+        std::vector<uint16_t> rows(samples.size(), 7), rect(samples.size(), 7);
+        const TiledPlane& read = before; // partly the fill
+        for (int32_t r = 0; r < c.rows; ++r)
+            read.ReadRow(c.y + r, c.x, c.count, rows.data() + r * stride);
+        read.ReadRect(c.y, c.x, c.rows, c.count, rect.data(), stride * 2);
+        EXPECT_EQ(rect, rows);
+    }
+    TiledPlane p(10, 7, 2, 5, 3, 2);
+    std::vector<uint16_t> memory(100);
+    EXPECT_THROW(p.ReadRect(6, 0, 2, 1, memory.data(), 2), std::out_of_range);
+    EXPECT_THROW(p.WriteRect(0, 8, 1, 3, memory.data(), 6), std::out_of_range);
+    EXPECT_THROW(p.WriteRect(-1, 0, 1, 1, memory.data(), 2), std::out_of_range);
+}
+
 // Rows written a band at a time leave the tiles that would hold only the fill value
 // without memory, and read back as written.
 TEST(TiledPlane, BandsLeaveFillTilesUnallocated)
