@@ -1,7 +1,8 @@
 // FilterLayerToLayer over an 8192 x 8192 layer of four 8-bit planes, with a copy and an
 // invert filter, on host tile grids of 128, 256 and 1024 and with 1, 2, 4 and 8 band
-// workers, each run beside a memcpy of the same bytes (counter x_anchor: the transfer's
-// time over memcpy's).
+// workers (on the grid of 128 also from a source written whole rather than one never
+// written), each run beside a memcpy of the same bytes (counter x_anchor: the
+// transfer's time over memcpy's).
 
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/StripRunners.h"
@@ -77,12 +78,15 @@ struct Layers
     CNewDataController controller;
     CPSLayerProcs service{&controller};
     int32_t grid = 0;
+    bool written = false;
     std::unique_ptr<CPILayerPort> source, destination;
     std::vector<uint8_t> from = std::vector<uint8_t>(kBytes, 0x5A), to = std::vector<uint8_t>(kBytes);
 
-    void UseGrid(int32_t side)
+    // written: the source holds samples in every tile (the bytes memcpy copies), rather
+    // than never written, reading as its fill value.
+    void UseGrid(int32_t side, bool withSamples)
     {
-        if (grid == side)
+        if (grid == side && written == withSamples)
             return;
         source.reset();
         destination.reset();
@@ -97,6 +101,17 @@ struct Layers
             (*port)->SetRect(VRect{0, 0, kSide, kSide});
         }
         grid = side;
+        written = withSamples;
+        if (!written)
+            return;
+        std::vector<PIChannelPort> ports(kPlanes);
+        int32_t count = 0, transparencyAt = -1;
+        source->CollectHostPorts(all, ports.data(), kPlanes, &count, &transparencyAt);
+        for (int32_t k = 0; k < count; ++k) {
+            VRect whole{0, 0, kSide, kSide};
+            const PixelMemoryDesc memory{from.data() + size_t(k) * size_t(kSide) * kSide, kSide * 8, 8, 0, 8};
+            suite->WritePixelsToBaseLevel(ports[size_t(k)], &whole, &memory);
+        }
     }
 };
 
@@ -111,7 +126,7 @@ Layers& TheLayers()
 template <class Filter> void LayerToLayer(benchmark::State& state)
 {
     Layers& layers = TheLayers();
-    layers.UseGrid(static_cast<int32_t>(state.range(0)));
+    layers.UseGrid(static_cast<int32_t>(state.range(0)), state.range(2) != 0);
     SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(1)));
     ChannelSelection all{};
     all.mask[kChannelListComposite] = (1u << kPlanes) - 1;
@@ -137,10 +152,12 @@ template <class Filter> void LayerToLayer(benchmark::State& state)
 
 void Arguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"grid", "workers"});
+    b->ArgNames({"grid", "workers", "written"});
     for (int64_t grid : {128, 256, 1024})
         for (int64_t workers : {1, 2, 4, 8})
-            b->Args({grid, workers});
+            b->Args({grid, workers, 0});
+    for (int64_t workers : {1, 2, 4, 8})
+        b->Args({128, workers, 1});
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
