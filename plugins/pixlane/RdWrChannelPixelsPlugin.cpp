@@ -435,8 +435,8 @@ const PSChannelPortsSuite3& RdWrChannelPixelsPlugin::ChannelPorts()
 
 int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
                                              const VRapport& repeat, PIChannelPort source,
-                                             PIChannelPort destination,
-                                             const std::function<bool()>& aborted) const
+                                             PIChannelPort destination, const std::function<bool()>& aborted,
+                                             const Rows* rows) const
 {
     CNewDataController controller;
     const CProportionalVRects mapping(m_from, m_to);
@@ -464,14 +464,86 @@ int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, 
             target.right += m_offset.h;
             if (target.bottom <= target.top || target.right <= target.left)
                 continue;
+            VRect from = piece;
+            if (rows) {
+                // At 1:1 a piece's rows land on as many rows; a scaled piece is read
+                // whole by the rows holding its top.
+                const bool unscaled = target.bottom - target.top == from.bottom - from.top &&
+                                      target.right - target.left == from.right - from.left;
+                if (unscaled) {
+                    const int32_t top = std::max(target.top, rows->top);
+                    const int32_t bottom = std::min(target.bottom, rows->bottom);
+                    if (top >= bottom)
+                        continue;
+                    from.top += top - target.top;
+                    from.bottom = from.top + (bottom - top);
+                    target.top = top;
+                    target.bottom = bottom;
+                } else if (target.top < rows->top || target.top >= rows->bottom) {
+                    continue;
+                }
+            }
             if (const int16_t err = CPSChannelProcs::CopyChannelRectScaled(
-                    &ports, &controller, source, destination, piece, target, nullptr))
+                    &ports, &controller, source, destination, from, target, nullptr))
                 return err;
         }
         if (aborted())
             return psapi::kPSUserCanceledErr;
     }
     return 0;
+}
+
+bool RdWrChannelPixelsPlugin::ReadInRows(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
+                                         const VRapport& repeat, const std::vector<ChannelJob>& jobs,
+                                         const std::function<bool()>& aborted, int32_t total)
+{
+    // Rows of the caller's tiles, read at once across the channels: only at 1:1, where a
+    // row's pixels are those of the whole read, and with more than one band thread.
+    if (m_from.bottom - m_from.top != m_to.bottom - m_to.top ||
+        m_from.right - m_from.left != m_to.right - m_to.left ||
+        std::min(StripWorkerCount(), kMaxStripWorkers) < 2 || jobs.empty())
+        return false;
+    struct Task
+    {
+        size_t job;
+        Rows rows;
+    };
+    std::vector<Task> tasks;
+    const int64_t first = int64_t{m_to.top} + m_offset.v;
+    const int64_t last = int64_t{m_to.bottom} + m_offset.v;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        VPoint origin{}, size{};
+        if (ports.GetTilingGrid(jobs[j].destination, 0, &origin, &size) != 0 || size.v <= 0)
+            return false;
+        const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+        for (int64_t top = first; top < last;) {
+            const int64_t next = (floorDiv(top - origin.v, size.v) + 1) * size.v + origin.v;
+            const int64_t bottom = std::min(next, last);
+            tasks.push_back(Task{j, Rows{static_cast<int32_t>(top), static_cast<int32_t>(bottom)}});
+            top = bottom;
+        }
+    }
+    constexpr int32_t kNotRun = INT32_MIN;
+    std::vector<int32_t> results(tasks.size(), kNotRun);
+    const int16_t status = RunEachOnWorkers(static_cast<int32_t>(tasks.size()), [&](int32_t i) -> int16_t {
+        const Task& task = tasks[size_t(i)];
+        const ChannelJob& job = jobs[task.job];
+        const int16_t result =
+            ReadChannel(ports, repeater, repeat, job.source, job.destination, aborted, &task.rows);
+        results[size_t(i)] = result;
+        return result;
+    });
+    // Codes and progress in channel order: a channel's code is its first failing row's.
+    int32_t done = 0;
+    for (size_t j = 0, i = 0; j < jobs.size(); ++j) {
+        int32_t code = 0;
+        for (; i < tasks.size() && tasks[i].job == j; ++i)
+            if (code == 0)
+                code = results[i] == kNotRun ? status : results[i];
+        m_frame.KeepError(static_cast<int16_t>(code));
+        ReportProgress(m_progress, ++done, total);
+    }
+    return true;
 }
 
 void RdWrChannelPixelsPlugin::Read()
@@ -555,12 +627,7 @@ void RdWrChannelPixelsPlugin::Read()
     // The ports first, on this thread (finding or making one changes the layer port);
     // a port that can be neither found nor made ends the command after the channels
     // before it are read.
-    struct Job
-    {
-        PIChannelPort source;
-        PIChannelPort destination;
-    };
-    std::vector<Job> jobs;
+    std::vector<ChannelJob> jobs;
     bool missing = false;
     for (int32_t l = 0; l < kChannelListCount && !missing; ++l) {
         int32_t i = 0;
@@ -569,7 +636,7 @@ void RdWrChannelPixelsPlugin::Read()
             if (m_masks[l] & (uint64_t(1) << i)) {
                 CPIChannelPort* port = portFor(*c, kChannelLists[l].list, i);
                 if (port && port->GetHostPort())
-                    jobs.push_back(Job{c->port, port->GetHostPort()});
+                    jobs.push_back(ChannelJob{c->port, port->GetHostPort()});
                 else
                     missing = true;
             }
@@ -586,6 +653,14 @@ void RdWrChannelPixelsPlugin::Read()
         return cancelled.load();
     };
     const int64_t pixels = (int64_t{m_from.bottom} - m_from.top) * (int64_t{m_from.right} - m_from.left);
+    if (pixels >= kMinimumParallelPixels && ReadInRows(ports, repeater, repeat, jobs, aborted, total)) {
+        if (missing) {
+            m_frame.KeepError(psapi::kPSMemFullErr);
+            return;
+        }
+        layerPort->SetMode(record.imageMode);
+        return;
+    }
     const size_t batch = pixels >= kMinimumParallelPixels
                              ? size_t(std::clamp(StripWorkerCount(), int32_t{1}, kMaxStripWorkers))
                              : size_t{1};
@@ -595,7 +670,7 @@ void RdWrChannelPixelsPlugin::Read()
         constexpr int32_t kNotRun = INT32_MIN;
         std::vector<int32_t> results(size_t(count), kNotRun);
         const int16_t status = RunTasksAtOnce(count, [&](int32_t k) -> int16_t {
-            const Job& job = jobs[first + size_t(k)];
+            const ChannelJob& job = jobs[first + size_t(k)];
             const int16_t result = ReadChannel(ports, repeater, repeat, job.source, job.destination, aborted);
             results[size_t(k)] = result;
             return result;

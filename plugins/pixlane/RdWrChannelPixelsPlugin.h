@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct VRapport;
 class CRepeater;
@@ -52,10 +53,27 @@ private:
     // Reads 'From' of one document channel, walked over the repeat of the whole
     // document, scaled onto 'T   ' and moved by 'DOff', into the caller's host port.
     // aborted is asked after every repeat step; true ends the read as cancelled. May run
-    // on a band thread: it touches nothing but the two ports and its own buffers.
+    // on a band thread: it touches nothing but the two ports and its own buffers. With
+    // rows (top, bottom of the caller's port) and 'From' the size of 'T   ', only the
+    // part landing in those rows is read, so that rows of one channel read at once.
+    struct Rows
+    {
+        int32_t top, bottom;
+    };
     int16_t ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater, const VRapport& repeat,
-                        PIChannelPort source, PIChannelPort destination,
-                        const std::function<bool()>& aborted) const;
+                        PIChannelPort source, PIChannelPort destination, const std::function<bool()>& aborted,
+                        const Rows* rows = nullptr) const;
+    // A document channel and the caller's port it is read into.
+    struct ChannelJob
+    {
+        PIChannelPort source;
+        PIChannelPort destination;
+    };
+    // The reads of the channels a row of the caller's tiles at a time, all at once on the
+    // band threads, codes kept and progress told in channel order; false (nothing read)
+    // where Read takes the channels whole instead.
+    bool ReadInRows(const PSChannelPortsSuite3& ports, const CRepeater& repeater, const VRapport& repeat,
+                    const std::vector<ChannelJob>& jobs, const std::function<bool()>& aborted, int32_t total);
     // False, with -50 kept, when 'From', 'T   ' or 'DOff' lies beyond the reach of any
     // document (helper::WithinReach). The wrap offsets need no reach: they are taken
     // modulo the tile in 64 bits.

@@ -20,6 +20,18 @@ using tvrk::host::Document;
 constexpr int32_t kWidth = 40;
 constexpr int32_t kHeight = 30;
 
+// A plain repeat whose tile's content is wrapped by (v, h).
+VRapport WrappedRepeat(int32_t v, int32_t h)
+{
+    VRapport repeat{};
+    repeat.tileType = 1;
+    repeat.offsetNum = 1;
+    repeat.offsetDen = 1;
+    repeat.originV = v;
+    repeat.originH = h;
+    return repeat;
+}
+
 class PixlaneRead : public ::testing::Test
 {
 protected:
@@ -132,12 +144,7 @@ TEST_F(PixlaneRead, OffsetAndWrapMoveWhatIsRead)
         CPILayerPort layer(m_ports, psapi::kImageModeRGB, "read", 8);
         ASSERT_EQ(layer.SetRect(VRect{0, 0, 20, 20}), 0);
         ASSERT_NE(layer.AddChannel(psapi::kChannelGreen, "Green", 0), nullptr);
-        VRapport repeat{};
-        repeat.tileType = 1;
-        repeat.offsetNum = 1;
-        repeat.offsetDen = 1;
-        repeat.originV = c.wrapV;
-        repeat.originH = c.wrapH;
+        const VRapport repeat = WrappedRepeat(c.wrapV, c.wrapH);
         const auto request = helpertest::TransferRequest("Read", &layer, &repeat, nullptr, from, to, 0x2)
                                  .Point("DOff", c.offsetH, c.offsetV);
         const auto answer = m_probe.Play(kPixlane, request);
@@ -276,6 +283,57 @@ TEST_F(PixlaneLargeRead, ChannelsReadAtOnceHoldEachTheirOwnSamples)
                 for (int32_t x = 0; x < w; ++x)
                     mismatches += got[size_t(y) * size_t(w) + size_t(x)] !=
                                   Document(size_t(k), c.from.left + x, c.from.top + y);
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
+
+TEST_F(PixlaneLargeRead, RowsReadAtOnceLandWhereTheRepeatPutsThem)
+{
+    // At 1:1 the channels are read a row of the caller's tiles at a time, all at once:
+    // against the document, with the offset and the wrap of the tile's content moving
+    // where the rows of a piece start and end.
+    struct Case
+    {
+        const char* what;
+        VRect from, to;
+        int32_t wrapV, wrapH, offsetH, offsetV;
+    };
+    const Case cases[] = {
+        {"whole document", {0, 0, kLargeHeight, kLargeWidth}, {0, 0, kLargeHeight, kLargeWidth}, 0, 0, 0, 0},
+        {"part across tiles", {37, 301, 600, 1090}, {0, 0, 563, 789}, 0, 0, 0, 0},
+        {"offset", {0, 0, 600, 900}, {0, 0, 600, 900}, 0, 0, 13, 70},
+        {"wrap of the document's content", {0, 0, 600, 900}, {0, 0, 600, 900}, 97, 13, 0, 0},
+    };
+    const int16_t types[] = {psapi::kChannelRed, psapi::kChannelGreen, psapi::kChannelBlue};
+    const auto read = [&](CPILayerPort& layer, const Case& c) {
+        ASSERT_EQ(layer.SetRect(VRect{0, 0, c.to.bottom + c.offsetV, c.to.right + c.offsetH}), 0);
+        for (int16_t type : types)
+            ASSERT_NE(layer.AddChannel(type, "", 0), nullptr);
+        const VRapport repeat = WrappedRepeat(c.wrapV, c.wrapH);
+        const auto request = helpertest::TransferRequest("Read", &layer, &repeat, nullptr, c.from, c.to, 0x7)
+                                 .Point("DOff", c.offsetH, c.offsetV);
+        const auto answer = m_probe.Play(kPixlane, request);
+        EXPECT_EQ(answer.result, "OK  ");
+        EXPECT_EQ(answer.error, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPILayerPort rows(m_ports, psapi::kImageModeRGB, "rows", 8);
+        ASSERT_NO_FATAL_FAILURE(read(rows, c));
+        const VRect landed{c.offsetV, c.offsetH, c.to.bottom + c.offsetV, c.to.right + c.offsetH};
+        const int32_t w = landed.right - landed.left;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const std::vector<uint8_t> got = Plane(rows.FindChannelByType(types[k], 0), landed);
+            int64_t mismatches = 0;
+            for (int32_t y = 0; y < landed.bottom - landed.top; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    mismatches +=
+                        got[size_t(y) * size_t(w) + size_t(x)] !=
+                        Document(size_t(k),
+                                 (c.from.left + x + c.wrapH - c.offsetH + kLargeWidth) % kLargeWidth,
+                                 (c.from.top + y + c.wrapV - c.offsetV + kLargeHeight) % kLargeHeight);
             EXPECT_EQ(mismatches, 0);
         }
     }
