@@ -240,6 +240,11 @@ void TiledPlane::ReadRect(int32_t y, int32_t x, int32_t rows, int32_t count, voi
                 return;
             }
             const uint8_t* from = t->data() + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+            // Whole rows of the tile to or from rows of the same length: one block.
+            if (len == tileRowBytes && rowBytes == ptrdiff_t(len)) {
+                std::memcpy(to, from, len * size_t(n));
+                return;
+            }
             for (int32_t i = 0; i < n; ++i, to += rowBytes, from += tileRowBytes)
                 std::memcpy(to, from, len);
         });
@@ -256,6 +261,11 @@ void TiledPlane::WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, co
             const uint8_t* from = in + ptrdiff_t(r) * rowBytes + ptrdiff_t(c) * ptrdiff_t(bytes);
             const size_t len = size_t(m) * bytes;
             uint8_t* to = WritableTile(tx, ty) + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+            // Whole rows of the tile to or from rows of the same length: one block.
+            if (len == tileRowBytes && rowBytes == ptrdiff_t(len)) {
+                std::memcpy(to, from, len * size_t(n));
+                return;
+            }
             for (int32_t i = 0; i < n; ++i, from += rowBytes, to += tileRowBytes)
                 std::memcpy(to, from, len);
         });

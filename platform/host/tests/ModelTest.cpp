@@ -89,22 +89,27 @@ TEST(TiledPlane, RectanglesGiveWhatTheirRowsGive)
     const struct
     {
         int32_t y, x, rows, count;
+        ptrdiff_t stride; // samples a row of the caller's memory
     } cases[] = {
-        {0, 0, 7, 10}, // the whole plane, edge tiles short
-        {1, 1, 4, 7},  // inside tiles on every side
-        {2, 3, 2, 3},  // one tile exactly
-        {6, 9, 1, 1},  // the last sample
-        {3, 2, 0, 5},  // no rows
-        {5, 0, 2, 10}, // the short last tile row
+        {0, 0, 7, 10, 13}, // the whole plane, edge tiles short
+        {1, 1, 4, 7, 13},  // inside tiles on every side
+        {2, 3, 2, 3, 13},  // one tile exactly
+        {6, 9, 1, 1, 13},  // the last sample
+        {3, 2, 0, 5, 13},  // no rows
+        {5, 0, 2, 10, 13}, // the short last tile row
+        // Rows as long as a tile's: whole tiles go as one block.
+        {0, 3, 7, 3, 3},
+        {1, 6, 5, 3, 3},
+        {2, 9, 3, 1, 3}, // the short last tile column
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "," + std::to_string(c.x) + " " + std::to_string(c.rows) + "x" +
-                     std::to_string(c.count));
+                     std::to_string(c.count) + " in rows of " + std::to_string(c.stride));
         TiledPlane byRows(10, 7, 2, 5, 3, 2), byRect(10, 7, 2, 5, 3, 2); // tiles of 3 x 2
         for (TiledPlane* p : {&byRows, &byRect})
             p->Set(4, 0, 9); // one tile with memory, the others the fill
         const TiledPlane before = byRect;
-        const ptrdiff_t stride = 13; // samples a row of the caller's memory
+        const ptrdiff_t stride = c.stride;
         std::vector<uint16_t> samples(size_t(stride) * 7);
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = uint16_t(1000 + i);
