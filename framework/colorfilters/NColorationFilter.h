@@ -106,6 +106,15 @@ public:
     // 16 (nothing written), -999 for anything else. Reads the filter, never writes it.
     static int32_t MixRect(const NColorationFilter& filter, NImageDesc* source, NImageDesc* second,
                            NImageDesc* destination);
+    // The ways the mixer can go: pixel by pixel through every operation's choice, or by
+    // rows (plain C++ or AVX2) with the choices made once a call. MixRect takes the
+    // fastest way that covers the call; every way gives the same bytes.
+    enum class MixWay { PerPixel, Rows, RowsAvx2 };
+    // MixRect by the given way; byRows (may be null) tells whether the rows took the call
+    // (a way that does not cover it, or that this processor lacks, leaves it to the
+    // per-pixel mixer).
+    static int32_t MixRectBy(const NColorationFilter& filter, MixWay way, NImageDesc* source,
+                             NImageDesc* destination, bool* byRows);
 
     // Renders the prepared coloration from source into destination (same width and
     // height): builds the stage list from the prepared state and runs it. 0, the first
@@ -334,7 +343,7 @@ private:
     static int32_t BuildItemColors(Plan& plan, int32_t mixSpace, int32_t keyDepth, int32_t order);
     // The mixer with the channel offset of its band.
     static int32_t MixRectAt(const NColorationFilter& filter, int32_t channelOffset, NImageDesc* source,
-                             NImageDesc* destination);
+                             NImageDesc* destination, int32_t way = -1, bool* byRows = nullptr);
     // Converts the band's source into the working space (the conversion made on first
     // use).
     int32_t ConvertSource(const Band& band, NImageDesc* input, NImageDesc* output) const;

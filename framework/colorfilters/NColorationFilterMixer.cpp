@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/colorfilters/ColorationMixKernels.h"
+#include "framework/colorfilters/ColorationMixRows.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "libs/utilities/Boundary.h"
 
@@ -28,6 +29,7 @@ struct Gathered
     MixKernelOp kernel = nullptr;
     MixRowKernelOp rowKernel = nullptr;
     const void* table = nullptr;
+    size_t tableBytes = 0;
     int32_t lightness = 0;
     int32_t chroma = 0;
     int32_t hue = 0;
@@ -178,6 +180,45 @@ void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& chann
     }
 }
 
+// The call by rows when they cover it (the choices of every operation made once here).
+bool MixByRows(const NColorationFilter& filter, const std::vector<Gathered>& channels, int32_t way,
+               const NImageDesc& source, const NImageDesc& destination)
+{
+    std::vector<colorationmix::RowChannel> rows;
+    rows.reserve(channels.size());
+    for (const Gathered& g : channels) {
+        // A host's own operation or row form stays with the per-pixel mixer.
+        if (g.rowKernel != nullptr && g.table != nullptr)
+            return false;
+        colorationmix::RowChannel r;
+        r.sourceOffset = g.sourceOffset;
+        r.fullValue = g.fullValue;
+        r.opacity = g.opacity;
+        r.lut = g.lut;
+        r.readCode = g.readCode;
+        r.inkCode = g.inkCode;
+        r.methodCode = g.methodCode;
+        r.table = g.table;
+        r.tableBytes = g.tableBytes;
+        r.lightness = g.lightness;
+        rows.push_back(r);
+    }
+    colorationmix::RowSettings settings;
+    settings.baseCode = filter.GetBaseOpCode();
+    settings.finishCode = filter.GetFinishOpCode();
+    settings.productionMode = filter.GetProductionMode();
+    settings.productionDarken = filter.GetProductionDarken();
+    settings.maxInk = static_cast<uint32_t>(filter.GetMaxInk());
+    settings.supportDensity = static_cast<uint32_t>(filter.GetSupportDensity());
+    settings.darkPredominance = static_cast<uint32_t>(filter.GetDarkPredominance());
+    if (way < 0)
+        return colorationmix::MixRows(settings, rows.data(), rows.size(), source, destination);
+    const auto rowWay = way == static_cast<int32_t>(NColorationFilter::MixWay::RowsAvx2)
+                            ? colorationmix::RowWay::Avx2
+                            : colorationmix::RowWay::Plain;
+    return colorationmix::MixRowsBy(rowWay, settings, rows.data(), rows.size(), source, destination);
+}
+
 } // namespace
 
 int32_t NColorationFilter::MixRect(const NColorationFilter& filter, NImageDesc* source, NImageDesc*,
@@ -186,9 +227,17 @@ int32_t NColorationFilter::MixRect(const NColorationFilter& filter, NImageDesc* 
     return MixRectAt(filter, filter.m_channelOffset, source, destination);
 }
 
-int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t channelOffset,
-                                     NImageDesc* source, NImageDesc* destination)
+int32_t NColorationFilter::MixRectBy(const NColorationFilter& filter, MixWay way, NImageDesc* source,
+                                     NImageDesc* destination, bool* byRows)
 {
+    return MixRectAt(filter, filter.m_channelOffset, source, destination, static_cast<int32_t>(way), byRows);
+}
+
+int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t channelOffset,
+                                     NImageDesc* source, NImageDesc* destination, int32_t way, bool* byRows)
+{
+    if (byRows != nullptr)
+        *byRows = false;
     return tvrk::AtBoundary("NColorationFilter::MixRectAt", kErrUnexpected, [&]() -> int32_t {
         if (source == nullptr || destination == nullptr || source->data == nullptr ||
             destination->data == nullptr)
@@ -224,6 +273,9 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             g.inkCode = eight ? cf->GetInkCode8() : cf->GetInkCode16();
             g.ink = eight ? cf->GetInk8() : cf->GetInk16();
             g.methodCode = cf->GetMethodCode();
+            g.tableBytes = cf->GetKernelTable() == cf->GetTable() && cf->GetTableSize() > 0
+                               ? static_cast<size_t>(cf->GetTableSize())
+                               : 0;
             g.kernel = cf->GetKernel();
             g.rowKernel = cf->GetRowKernel();
             g.table = cf->GetKernelTable();
@@ -231,6 +283,12 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             g.chroma = cf->GetMixState().chroma;
             g.hue = cf->GetMixState().hue;
             channels.push_back(g);
+        }
+        if (way != static_cast<int32_t>(MixWay::PerPixel) &&
+            MixByRows(filter, channels, way, *source, *destination)) {
+            if (byRows != nullptr)
+                *byRows = true;
+            return 0;
         }
         if (eight)
             MixRows<8>(filter, channels, *source, *destination);

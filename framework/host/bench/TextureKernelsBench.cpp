@@ -233,6 +233,10 @@ void BM_ColorationTile16(benchmark::State& state)
     // Interleaved tiles as the layer transfer hands them: three ink channels in, the
     // coloration's planes out.
     std::vector<uint16_t> inks(size_t(kTile) * kTile * 3), out(size_t(kTile) * kTile * size_t(planes));
+    // The render scales its source in place: each pass starts from these samples again.
+    std::vector<uint16_t> pristine(inks.size());
+    for (size_t i = 0; i < pristine.size(); ++i)
+        pristine[i] = uint16_t((i * 131) % 32769);
     auto describe = [](TImageRect& r, void* data, int32_t channels) {
         r = TImageRect{};
         r.Kind = 3;
@@ -258,8 +262,7 @@ void BM_ColorationTile16(benchmark::State& state)
     tvrk::bench::SideBySide(
         state,
         [&] {
-            for (size_t i = 0; i < inks.size(); ++i)
-                inks[i] = uint16_t((i * 131) % 32769);
+            std::memcpy(inks.data(), pristine.data(), inks.size() * sizeof(uint16_t));
             benchmark::DoNotOptimize(
                 CPILayerNColoration::RenderTile(&source, &destination, nullptr, nullptr, &context));
         },

@@ -188,8 +188,21 @@ template <typename T> void ConvertToHostForm(const NImageDesc& image, int32_t sa
 // filter counts on (the tile is the transfer's own copy of the source).
 void SourceToFullScale(const NImageDesc& image)
 {
+    // Rows of packed pixels are one run of samples each, scaled in one plain loop.
+    const bool packed = image.sampleStep == 2 && image.columnStep == 2 * image.channels;
     for (int32_t y = 0; y < image.height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(image.data) + ptrdiff_t(y) * image.rowStep;
+        if (packed) {
+            const size_t samples =
+                size_t(std::max(image.width, 0)) * size_t(std::max<int32_t>(image.channels, 0));
+            for (size_t i = 0; i < samples; ++i) {
+                uint16_t v;
+                std::memcpy(&v, row + 2 * i, sizeof v);
+                v = static_cast<uint16_t>(FromHostScale(v));
+                std::memcpy(row + 2 * i, &v, sizeof v);
+            }
+            continue;
+        }
         for (int32_t x = 0; x < image.width; ++x)
             for (int32_t k = 0; k < image.channels; ++k) {
                 uint8_t* at = row + ptrdiff_t(x) * image.columnStep + ptrdiff_t(k) * image.sampleStep;

@@ -1,0 +1,809 @@
+#include "framework/colorfilters/ColorationMixRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "framework/colorfilters/ColorationMixKernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Every step below is inlined into the way that runs it, so that each way's loops are
+// compiled for that way's instructions.
+#define TVRK_ROWS_INLINE inline __attribute__((always_inline))
+
+namespace colorationmix {
+
+namespace {
+
+constexpr int kRun = 64;
+
+enum class Kind { RGB, CMYK, Lab };
+
+// The working values of a run of pixels, one array a sample.
+template <typename T, int N> struct Lanes
+{
+    T out[N][kRun];
+    int32_t predominant[N][kRun];
+    uint32_t pigment[N][kRun];
+    uint32_t level[kRun];
+    uint32_t coverage[kRun];
+    uint32_t inkSum[kRun];
+    int32_t darkest[kRun];
+};
+
+// What the call runs, each choice made once.
+struct Plan
+{
+    int bytes = 1; // of a working sample
+    int n = 3;     // working samples a pixel
+    uint32_t pigmentWeight = 0;
+};
+
+// A colouring method code: its table's sample width, samples a level, kind and method.
+struct MethodOf
+{
+    bool colours = false;
+    int bytes = 1;
+    int n = 3;
+    Kind kind = Kind::RGB;
+    Method method = Method::Multiply;
+};
+
+MethodOf MethodOfCode(int32_t code)
+{
+    const Method methods4[4] = {Method::Multiply, Method::Add, Method::Pigment, Method::Corrosion};
+    if (code >= 3 && code <= 6)
+        return {true, 1, 3, Kind::RGB, methods4[code - 3]};
+    if (code == 8)
+        return {true, 2, 3, Kind::RGB, Method::Multiply};
+    if (code >= 10 && code <= 12)
+        return {true, 2, 3, Kind::RGB, methods4[code - 9]};
+    if (code >= 14 && code <= 17)
+        return {true, 1, 4, Kind::CMYK, methods4[code - 14]};
+    if (code >= 19 && code <= 22)
+        return {true, 2, 4, Kind::CMYK, methods4[code - 19]};
+    if (code >= 24 && code <= 27)
+        return {true, 1, 3, Kind::Lab, methods4[code - 24]};
+    if (code >= 29 && code <= 32)
+        return {true, 2, 3, Kind::Lab, methods4[code - 29]};
+    return {};
+}
+
+// A method code that colours nothing (the unassigned numbers of the inline range).
+bool IsIdleMethod(int32_t code)
+{
+    if (code < 0 || code > 42)
+        return false;
+    if (code == 1 || (code >= 34 && code <= 42))
+        return false;
+    return !MethodOfCode(code).colours;
+}
+
+// The base codes with a row form: working sample width and count, pigment weight.
+bool BaseOf(int32_t code, Plan& plan)
+{
+    switch (code) {
+    case 1:
+    case 3:
+        plan = {1, 3, 0};
+        return true;
+    case 2:
+        plan = {1, 4, 0};
+        return true;
+    case 4:
+    case 6:
+        plan = {1, 3, 255};
+        return true;
+    case 5:
+        plan = {1, 4, 255};
+        return true;
+    case 7:
+    case 9:
+    case 13:
+        plan = {2, 3, 0};
+        return true;
+    case 8:
+    case 12:
+        plan = {2, 4, 0};
+        return true;
+    case 11:
+        plan = {2, 3, 65535};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The finish codes with a row form (those that do nothing included) and the working
+// format each needs (bytes 0: any).
+bool FinishOf(int32_t code, int& bytes, int& n)
+{
+    bytes = 0;
+    n = 0;
+    switch (code) {
+    case 2:
+    case 6:
+        bytes = 1, n = 3;
+        return true;
+    case 3:
+    case 7:
+        bytes = 1, n = 4;
+        return true;
+    case 11:
+    case 17:
+        bytes = 2, n = 3;
+        return true;
+    case 12:
+    case 18:
+        bytes = 2, n = 4;
+        return true;
+    case 10:
+    case 14:
+    case 20:
+        return false;
+    default:
+        return code >= 0 && code <= 20;
+    }
+}
+
+template <typename T, int N>
+TVRK_ROWS_INLINE void BaseRun(int32_t code, Lanes<T, N>& lanes, int count, const uint8_t* source,
+                              std::ptrdiff_t sourceColumn, int32_t sourceStep, int32_t sourceDepth)
+{
+    constexpr uint32_t full = Full<T>();
+    for (int i = 0; i < count; ++i) {
+        lanes.coverage[i] = 0;
+        lanes.inkSum[i] = 0;
+        lanes.darkest[i] = static_cast<int32_t>(full);
+    }
+    switch (code) {
+    case 1:
+    case 7:
+        for (int k = 0; k < N; ++k)
+            for (int i = 0; i < count; ++i) {
+                lanes.out[k][i] = static_cast<T>(full);
+                lanes.predominant[k][i] = static_cast<int32_t>(full);
+                lanes.pigment[k][i] = full;
+            }
+        return;
+    case 2:
+    case 8:
+        for (int k = 0; k < N; ++k)
+            for (int i = 0; i < count; ++i) {
+                lanes.out[k][i] = 0;
+                lanes.predominant[k][i] = static_cast<int32_t>(full);
+                lanes.pigment[k][i] = 0;
+            }
+        return;
+    case 3:
+    case 9: {
+        const uint32_t lab[3] = {full, Neutral<T>(), Neutral<T>()};
+        for (int k = 0; k < N; ++k)
+            for (int i = 0; i < count; ++i) {
+                lanes.out[k][i] = static_cast<T>(lab[k]);
+                lanes.predominant[k][i] = static_cast<int32_t>(lab[k]);
+                lanes.pigment[k][i] = 0;
+            }
+        return;
+    }
+    default: {
+        const bool cmyk = code == 5 || code == 12;
+        for (int i = 0; i < count; ++i) {
+            const SourcePixel pixel{source + i * sourceColumn, sourceStep, sourceDepth};
+            for (int k = 0; k < N; ++k) {
+                const uint32_t v = pixel.Get(k, full);
+                lanes.out[k][i] = static_cast<T>(v);
+                lanes.predominant[k][i] = static_cast<int32_t>(cmyk ? full - v : v);
+                lanes.pigment[k][i] = v;
+            }
+        }
+        return;
+    }
+    }
+}
+
+// The level of every pixel of the run: the source sample, read and inked.
+template <int SourceDepth, typename T, int N>
+TVRK_ROWS_INLINE void LevelRun(const RowChannel& g, const RowSettings& settings, Lanes<T, N>& lanes,
+                               int count, const uint8_t* source, std::ptrdiff_t sourceColumn)
+{
+    uint32_t* level = lanes.level;
+    const uint8_t* at = source + g.sourceOffset;
+    for (int i = 0; i < count; ++i) {
+        if (SourceDepth == 8) {
+            level[i] = at[i * sourceColumn];
+        } else {
+            uint16_t v;
+            std::memcpy(&v, at + i * sourceColumn, sizeof v);
+            level[i] = v;
+        }
+    }
+    if (g.lut != nullptr) {
+        const int32_t* lut = g.lut;
+        switch (g.readCode) {
+        case 1:
+            for (int i = 0; i < count; ++i)
+                level[i] = 255u - (static_cast<uint32_t>(lut[level[i] * 257u]) >> 8);
+            break;
+        case 3:
+            for (int i = 0; i < count; ++i)
+                level[i] = 65535u - static_cast<uint32_t>(lut[level[i]]);
+            break;
+        case 4:
+            for (int i = 0; i < count; ++i)
+                level[i] = 65535u - static_cast<uint32_t>(lut[level[i] * 257u]);
+            break;
+        case 5:
+            for (int i = 0; i < count; ++i)
+                level[i] = 255u - (static_cast<uint32_t>(lut[level[i]]) >> 8);
+            break;
+        default:
+            break;
+        }
+    }
+    const uint32_t F = g.fullValue;
+    const uint32_t S = settings.supportDensity;
+    const uint32_t L = settings.maxInk;
+    uint32_t* coverage = lanes.coverage;
+    uint32_t* inkSum = lanes.inkSum;
+    // The ink limit without branches, so that it goes over the run in vector steps; a
+    // level without ink keeps its values.
+    const auto limit8 = [&]() {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t lv = level[i];
+            const uint32_t cover = coverage[i];
+            const uint32_t sum = inkSum[i];
+            const uint32_t amount = (S * (((255u - lv) * F + 255u) >> 8) + 255u) >> 8;
+            const uint32_t q = std::min(L - sum, amount);
+            const bool none = lv == 255;
+            level[i] = none ? lv : 255u - q;
+            coverage[i] = none ? cover : cover + q - ((q * cover + 255u) >> 8);
+            inkSum[i] = none ? sum : sum + q;
+        }
+    };
+    // With levels, support density and full value within 16 bits every product fits 32
+    // bits (the coverage never passes 65535), as the 64-bit products of the formula give.
+    const auto limit16 = [&]() {
+        uint32_t highest = 0;
+        for (int i = 0; i < count; ++i)
+            highest = std::max(highest, level[i]);
+        if (S <= 65535u && F <= 65535u && highest <= 65535u) {
+            for (int i = 0; i < count; ++i) {
+                const uint32_t lv = level[i];
+                const uint32_t cover = coverage[i];
+                const uint32_t sum = inkSum[i];
+                const uint32_t amount = (S * (((65535u - lv) * F + 65535u) >> 16) + 65535u) >> 16;
+                const uint32_t q = std::min(L - sum, amount);
+                const bool none = lv == 65535;
+                level[i] = none ? lv : 65535u - q;
+                coverage[i] = none ? cover : cover + q - ((q * cover + 65535u) >> 16);
+                inkSum[i] = none ? sum : sum + q;
+            }
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (level[i] == 65535)
+                continue;
+            const uint32_t amount = static_cast<uint32_t>(
+                (uint64_t{S} * ((uint64_t{65535u - level[i]} * F + 65535u) >> 16) + 65535u) >> 16);
+            const uint32_t q = std::min(L - inkSum[i], amount);
+            level[i] = 65535u - q;
+            coverage[i] += q - static_cast<uint32_t>((uint64_t{q} * coverage[i] + 65535u) >> 16);
+            inkSum[i] += q;
+        }
+    };
+    switch (g.inkCode) {
+    case 1:
+    case 6:
+        for (int i = 0; i < count; ++i)
+            level[i] = 0;
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i)
+            level[i] = 255;
+        break;
+    case 9:
+        for (int i = 0; i < count; ++i)
+            level[i] = 65535;
+        break;
+    case 2: {
+        const uint32_t amount = (S * (((F + 1u) * 255u) >> 8) + 255u) >> 8;
+        for (int i = 0; i < count; ++i)
+            level[i] = 255u - std::min(L - inkSum[i], amount);
+        break;
+    }
+    case 7: {
+        const uint32_t amount =
+            static_cast<uint32_t>((uint64_t{S} * (((F + 1u) * 65535u) >> 16) + 65535u) >> 16);
+        for (int i = 0; i < count; ++i)
+            level[i] = 65535u - std::min(L - inkSum[i], amount);
+        break;
+    }
+    case 3:
+        limit8();
+        break;
+    case 10:
+        for (int i = 0; i < count; ++i)
+            level[i] >>= 8;
+        limit8();
+        break;
+    case 8:
+        limit16();
+        break;
+    case 11:
+        for (int i = 0; i < count; ++i)
+            level[i] *= 257u;
+        limit16();
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < count; ++i)
+        level[i] = std::min(level[i], F);
+}
+
+#if defined(__x86_64__)
+// The colours of a run's levels, eight pixels a step through AVX2 gathers. Each gather
+// reads four bytes inside the table: 16-bit colours as two overlapping pairs of
+// samples, an 8-bit colour of three samples from its own first byte, held below the
+// table's last four bytes (a level of full reads another colour there, which the
+// methods never take: such a pixel keeps its samples).
+template <typename T, int Stride>
+__attribute__((target("avx2"), noinline)) void GatherWide(const T* table, const uint32_t* level, int count,
+                                                          uint32_t (*colour)[kRun])
+{
+    constexpr int n = Stride;
+    int i = 0;
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(level + i));
+        if constexpr (sizeof(T) == 2) {
+            const auto* base = reinterpret_cast<const int*>(table);
+            const __m256i at = _mm256_mullo_epi32(lv, _mm256_set1_epi32(n));
+            const __m256i first = _mm256_i32gather_epi32(base, at, 2);
+            const __m256i second =
+                _mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(n - 2)), 2);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[0] + i), _mm256_and_si256(first, low16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[1] + i), _mm256_srli_epi32(first, 16));
+            if constexpr (n == 3) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[2] + i), _mm256_srli_epi32(second, 16));
+            } else {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[2] + i),
+                                    _mm256_and_si256(second, low16));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[3] + i), _mm256_srli_epi32(second, 16));
+            }
+        } else {
+            const auto* base = reinterpret_cast<const int*>(table);
+            __m256i at = _mm256_mullo_epi32(lv, _mm256_set1_epi32(n));
+            if constexpr (n == 3)
+                at = _mm256_min_epu32(at, _mm256_set1_epi32(3 * 255 - 1));
+            const __m256i c = _mm256_i32gather_epi32(base, at, 1);
+            for (int k = 0; k < n; ++k)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[k] + i),
+                                    _mm256_and_si256(_mm256_srli_epi32(c, 8 * k), low8));
+        }
+    }
+    for (; i < count; ++i) {
+        const T* c = table + static_cast<size_t>(level[i]) * n;
+        for (int k = 0; k < n; ++k)
+            colour[k][i] = c[k];
+    }
+}
+#else
+template <typename T, int Stride>
+void GatherWide(const T* table, const uint32_t* level, int count, uint32_t (*colour)[kRun])
+{
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < Stride; ++k)
+            colour[k][i] = table[static_cast<size_t>(level[i]) * Stride + k];
+}
+#endif
+
+// One colouring method over the run. The table holds every level up to full, so its
+// colour is read for every pixel and a pixel without ink keeps its samples.
+template <bool Wide, typename T, int N, Kind K, Method M, bool Production>
+TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, double opacity,
+                                int32_t lightness)
+{
+    constexpr uint32_t full = Full<T>();
+    constexpr uint32_t s = Shift<T>();
+    constexpr bool cmyk = K == Kind::CMYK;
+    constexpr int stride = cmyk ? 4 : 3;
+    const uint32_t* level = lanes.level;
+    if constexpr (K == Kind::Lab) {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t lv = level[i];
+            const bool inked = lv != full;
+            const T* c = table + static_cast<size_t>(lv) * 3;
+            const uint32_t o0 = lanes.out[0][i];
+            const uint32_t o1 = lanes.out[1][i];
+            const uint32_t o2 = lanes.out[2][i];
+            T v0, v1, v2;
+            if constexpr (M == Method::Multiply || M == Method::Add) {
+                if constexpr (M == Method::Multiply)
+                    v0 = static_cast<T>((o0 * c[0] + full) >> s);
+                else
+                    v0 = static_cast<T>(o0 + c[0] > full ? o0 + c[0] - full : 0);
+                v1 = LabChroma<T>(o1, c[1]);
+                v2 = LabChroma<T>(o2, c[2]);
+            } else if constexpr (M == Method::Pigment) {
+                v0 = inked ? OpacityBlend<T>(o0, PigmentToward<T>(o0, table[0], lv), opacity) : T(o0);
+                v1 = inked ? OpacityBlend<T>(o1, PigmentToward<T>(o1, table[1], lv), opacity) : T(o1);
+                v2 = inked ? OpacityBlend<T>(o2, PigmentToward<T>(o2, table[2], lv), opacity) : T(o2);
+            } else {
+                v0 = c[0];
+                v1 = c[1];
+                v2 = c[2];
+            }
+            lanes.out[0][i] = inked ? v0 : T(o0);
+            lanes.out[1][i] = inked ? v1 : T(o1);
+            lanes.out[2][i] = inked ? v2 : T(o2);
+        }
+        return;
+    } else if constexpr (M == Method::Pigment) {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t lv = level[i];
+            if (lv == full)
+                continue;
+            for (int k = 0; k < N; ++k) {
+                const uint32_t o = lanes.out[k][i];
+                const T p = PigmentToward<T>(o, table[k], lv);
+                lanes.out[k][i] = OpacityBlend<T>(o, p, opacity);
+                if constexpr (Production)
+                    lanes.predominant[k][i] = static_cast<int32_t>(cmyk ? full - p : p);
+            }
+            if constexpr (Production)
+                lanes.darkest[i] = std::min(lanes.darkest[i], lightness);
+        }
+    } else {
+        // The colours of the run's levels first, then the arithmetic in plain loops.
+        uint32_t colour[N][kRun];
+        if constexpr (Wide) {
+            GatherWide<T, stride>(table, level, count, colour);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const T* c = table + static_cast<size_t>(level[i]) * stride;
+                for (int k = 0; k < N; ++k)
+                    colour[k][i] = c[k];
+            }
+        }
+        for (int k = 0; k < N; ++k) {
+            T* out = lanes.out[k];
+            int32_t* A = lanes.predominant[k];
+            const uint32_t* col = colour[k];
+            for (int i = 0; i < count; ++i) {
+                const uint32_t o = out[i];
+                const uint32_t ck = col[i];
+                const bool inked = level[i] != full;
+                T v;
+                if constexpr (M == Method::Multiply) {
+                    v = cmyk ? static_cast<T>(full - (((full - ck) * (full - o) + full) >> s))
+                             : static_cast<T>((o * ck + full) >> s);
+                } else if constexpr (M == Method::Add) {
+                    if (cmyk) {
+                        v = static_cast<T>(o + ck < full ? o + ck : full);
+                    } else {
+                        const uint32_t d = 2 * full - o - ck;
+                        v = static_cast<T>(d < full ? full - d : 0);
+                    }
+                } else {
+                    v = static_cast<T>(ck);
+                }
+                out[i] = inked ? v : static_cast<T>(o);
+                if constexpr (Production) {
+                    const int32_t light = static_cast<int32_t>(cmyk ? full - ck : ck);
+                    const int32_t a = M == Method::Corrosion ? light : std::min(A[i], light);
+                    A[i] = inked ? a : A[i];
+                }
+            }
+        }
+        if constexpr (Production)
+            for (int i = 0; i < count; ++i)
+                lanes.darkest[i] =
+                    level[i] != full ? std::min(lanes.darkest[i], lightness) : lanes.darkest[i];
+    }
+}
+
+template <bool Wide, typename T, int N, Kind K, Method M>
+TVRK_ROWS_INLINE void ColourRunBy(bool production, Lanes<T, N>& lanes, int count, const T* table,
+                                  double opacity, int32_t lightness)
+{
+    if (production)
+        ColourRun<Wide, T, N, K, M, true>(lanes, count, table, opacity, lightness);
+    else
+        ColourRun<Wide, T, N, K, M, false>(lanes, count, table, opacity, lightness);
+}
+
+template <bool Wide, typename T, int N, Kind K>
+TVRK_ROWS_INLINE void ColourKind(Method method, bool production, Lanes<T, N>& lanes, int count,
+                                 const T* table, double opacity, int32_t lightness)
+{
+    switch (method) {
+    case Method::Multiply:
+        ColourRunBy<Wide, T, N, K, Method::Multiply>(production, lanes, count, table, opacity, lightness);
+        break;
+    case Method::Add:
+        ColourRunBy<Wide, T, N, K, Method::Add>(production, lanes, count, table, opacity, lightness);
+        break;
+    case Method::Pigment:
+        ColourRunBy<Wide, T, N, K, Method::Pigment>(production, lanes, count, table, opacity, lightness);
+        break;
+    case Method::Corrosion:
+        ColourRunBy<Wide, T, N, K, Method::Corrosion>(production, lanes, count, table, opacity, lightness);
+        break;
+    }
+}
+
+template <typename T, int N>
+TVRK_ROWS_INLINE uint32_t WeightOf(const RowSettings& settings, const Lanes<T, N>& lanes, int i)
+{
+    if (!settings.productionDarken)
+        return settings.darkPredominance;
+    return static_cast<uint32_t>(
+        (uint64_t{settings.darkPredominance} * static_cast<uint32_t>(lanes.darkest[i]) + Full<T>()) >>
+        Shift<T>());
+}
+
+template <typename T, int N>
+TVRK_ROWS_INLINE void FinishRun(int32_t code, const RowSettings& settings, uint32_t pigmentWeight,
+                                Lanes<T, N>& lanes, int count)
+{
+    constexpr uint32_t full = Full<T>();
+    const bool cmyk = code == 3 || code == 7 || code == 12 || code == 18;
+    switch (code) {
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+        for (int i = 0; i < count; ++i) {
+            const uint64_t wt = WeightOf(settings, lanes, i);
+            for (int k = 0; k < N; ++k) {
+                const uint64_t o = lanes.out[k][i];
+                const uint64_t A = static_cast<uint32_t>(lanes.predominant[k][i]);
+                const uint64_t v = cmyk ? ((full - A) * wt + o * (full - wt) + full) >> Shift<T>()
+                                        : (o * (full - wt) + wt * A + full) >> Shift<T>();
+                lanes.out[k][i] = static_cast<T>(v);
+            }
+        }
+        return;
+    case 6:
+    case 7:
+    case 17:
+    case 18: {
+        const uint32_t g = pigmentWeight & full;
+        for (int i = 0; i < count; ++i) {
+            uint32_t P[4] = {cmyk ? 0 : full, cmyk ? 0 : full, cmyk ? 0 : full, cmyk ? 0 : full};
+            if (g != 0) {
+                const float p = static_cast<float>(g) / static_cast<float>(full);
+                const float u = (1.0f - p) * static_cast<float>(full) * (1.0f / static_cast<float>(full));
+                for (int k = 0; k < N; ++k) {
+                    const float pc = static_cast<float>(lanes.pigment[k][i] & full);
+                    const float value =
+                        cmyk ? pc * p / (u + p) : (pc * p + u * static_cast<float>(full)) / (u + p);
+                    P[k] = static_cast<uint32_t>(static_cast<int64_t>(value));
+                }
+            }
+            for (int k = 0; k < N; ++k)
+                lanes.out[k][i] = static_cast<T>(
+                    static_cast<uint32_t>(std::trunc(P[k] * 0.5 + static_cast<T>(lanes.out[k][i]) * 0.5)));
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+struct Prepared
+{
+    const RowChannel* channel;
+    MethodOf method;
+};
+
+template <bool Wide, int SourceDepth, typename T, int N>
+TVRK_ROWS_INLINE void RunRows(const RowSettings& settings, const Plan& plan, const Prepared* channels,
+                              size_t count, const NImageDesc& source, const NImageDesc& destination)
+{
+    Lanes<T, N> lanes;
+    const std::ptrdiff_t sourceColumn = source.columnStep;
+    const std::ptrdiff_t destinationColumn = destination.columnStep;
+    const int32_t step = destination.sampleStep;
+    const bool production = settings.productionMode == 1;
+    for (int32_t row = 0; row < destination.height; ++row) {
+        const uint8_t* sourceRow =
+            static_cast<const uint8_t*>(source.data) + static_cast<std::ptrdiff_t>(row) * source.rowStep;
+        uint8_t* destinationRow =
+            static_cast<uint8_t*>(destination.data) + static_cast<std::ptrdiff_t>(row) * destination.rowStep;
+        for (int32_t first = 0; first < destination.width; first += kRun) {
+            const int run = std::min(kRun, destination.width - first);
+            const uint8_t* sourceRun = sourceRow + first * sourceColumn;
+            uint8_t* pixelRun = destinationRow + first * destinationColumn;
+            BaseRun<T, N>(settings.baseCode, lanes, run, sourceRun, sourceColumn, source.sampleStep,
+                          SourceDepth);
+            for (size_t c = 0; c < count; ++c) {
+                const RowChannel& g = *channels[c].channel;
+                LevelRun<SourceDepth>(g, settings, lanes, run, sourceRun, sourceColumn);
+                const MethodOf& m = channels[c].method;
+                if (!m.colours)
+                    continue;
+                const T* table = static_cast<const T*>(g.table);
+                if (m.kind == Kind::Lab) {
+                    if constexpr (N == 3)
+                        ColourKind<Wide, T, N, Kind::Lab>(m.method, false, lanes, run, table, g.opacity,
+                                                          g.lightness);
+                } else if (m.kind == Kind::CMYK) {
+                    if constexpr (N == 4)
+                        ColourKind<Wide, T, N, Kind::CMYK>(m.method, production, lanes, run, table, g.opacity,
+                                                           g.lightness);
+                } else {
+                    if constexpr (N == 3)
+                        ColourKind<Wide, T, N, Kind::RGB>(m.method, production, lanes, run, table, g.opacity,
+                                                          g.lightness);
+                }
+            }
+            FinishRun<T, N>(settings.finishCode, settings, plan.pigmentWeight, lanes, run);
+            for (int i = 0; i < run; ++i) {
+                const Pixel<T> pixel{pixelRun + i * destinationColumn, step};
+                for (int k = 0; k < N; ++k)
+                    pixel.Set(k, lanes.out[k][i]);
+            }
+        }
+    }
+}
+
+template <bool Wide, int SourceDepth>
+TVRK_ROWS_INLINE void RunRowsOf(const RowSettings& settings, const Plan& plan, const Prepared* channels,
+                                size_t count, const NImageDesc& source, const NImageDesc& destination)
+{
+    if (plan.bytes == 1 && plan.n == 3)
+        RunRows<Wide, SourceDepth, uint8_t, 3>(settings, plan, channels, count, source, destination);
+    else if (plan.bytes == 1)
+        RunRows<Wide, SourceDepth, uint8_t, 4>(settings, plan, channels, count, source, destination);
+    else if (plan.n == 3)
+        RunRows<Wide, SourceDepth, uint16_t, 3>(settings, plan, channels, count, source, destination);
+    else
+        RunRows<Wide, SourceDepth, uint16_t, 4>(settings, plan, channels, count, source, destination);
+}
+
+template <bool Wide>
+TVRK_ROWS_INLINE void RunAll(const RowSettings& settings, const Plan& plan, const Prepared* channels,
+                             size_t count, const NImageDesc& source, const NImageDesc& destination)
+{
+    if (source.depth == 8)
+        RunRowsOf<Wide, 8>(settings, plan, channels, count, source, destination);
+    else
+        RunRowsOf<Wide, 16>(settings, plan, channels, count, source, destination);
+}
+
+void RunPlain(const RowSettings& settings, const Plan& plan, const Prepared* channels, size_t count,
+              const NImageDesc& source, const NImageDesc& destination)
+{
+    RunAll<false>(settings, plan, channels, count, source, destination);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void RunAvx2(const RowSettings& settings, const Plan& plan,
+                                             const Prepared* channels, size_t count, const NImageDesc& source,
+                                             const NImageDesc& destination)
+{
+    RunAll<true>(settings, plan, channels, count, source, destination);
+}
+#endif
+
+// The bytes an image's samples can reach, as [first, last).
+void Extent(const NImageDesc& image, int32_t samples, int32_t bytes, const uint8_t*& first,
+            const uint8_t*& last)
+{
+    const auto* data = static_cast<const uint8_t*>(image.data);
+    std::ptrdiff_t low = 0;
+    std::ptrdiff_t high = 0;
+    const auto reach = [&](std::ptrdiff_t step, int32_t count) {
+        const std::ptrdiff_t span = step * std::max(count - 1, 0);
+        (span < 0 ? low : high) += span;
+    };
+    reach(image.rowStep, image.height);
+    reach(image.columnStep, image.width);
+    reach(image.sampleStep, samples);
+    first = data + low;
+    last = data + high + bytes;
+}
+
+// Works out whether the call has a row form and what it runs.
+bool Prepare(const RowSettings& settings, const RowChannel* channels, size_t count, const NImageDesc& source,
+             const NImageDesc& destination, Plan& plan, Prepared* prepared)
+{
+    if (source.depth != 8 && source.depth != 16)
+        return false;
+    if (settings.productionMode == 2 || !BaseOf(settings.baseCode, plan))
+        return false;
+    int finishBytes = 0;
+    int finishN = 0;
+    if (!FinishOf(settings.finishCode, finishBytes, finishN))
+        return false;
+    if (finishBytes != 0 && (finishBytes != plan.bytes || finishN != plan.n))
+        return false;
+    const uint32_t full = plan.bytes == 1 ? 255u : 65535u;
+    for (size_t c = 0; c < count; ++c) {
+        const RowChannel& g = channels[c];
+        if (g.readCode < 0 || g.readCode > 5 || g.inkCode < 0 || g.inkCode > 11)
+            return false;
+        MethodOf m = MethodOfCode(g.methodCode);
+        if (m.colours && g.table == nullptr)
+            m = MethodOf{};
+        if (!m.colours && !IsIdleMethod(g.methodCode))
+            return false;
+        if (m.colours) {
+            if (m.bytes != plan.bytes || m.n != plan.n)
+                return false;
+            // Every level up to full is read, also the one the per-pixel mixer skips.
+            const size_t stride = m.kind == Kind::CMYK ? 4 : 3;
+            if (g.fullValue > full ||
+                g.tableBytes < (size_t{full} + 1) * stride * static_cast<size_t>(m.bytes))
+                return false;
+        }
+        prepared[c] = {&g, m};
+    }
+    // Source and destination apart: the per-pixel mixer reads each pixel's inks after
+    // writing its base.
+    const uint8_t* sourceFirst;
+    const uint8_t* sourceLast;
+    const uint8_t* destinationFirst;
+    const uint8_t* destinationLast;
+    Extent(source, source.channels, source.depth / 8, sourceFirst, sourceLast);
+    Extent(destination, plan.n, plan.bytes, destinationFirst, destinationLast);
+    return sourceLast <= destinationFirst || destinationLast <= sourceFirst;
+}
+
+} // namespace
+
+bool HasRowWay(RowWay way)
+{
+    if (way == RowWay::Plain)
+        return true;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channels, size_t count,
+               const NImageDesc& source, const NImageDesc& destination)
+{
+    if (!HasRowWay(way) || destination.width <= 0 || destination.height <= 0)
+        return false;
+    Plan plan;
+    constexpr size_t kOnStack = 32;
+    Prepared onStack[kOnStack];
+    std::unique_ptr<Prepared[]> onHeap;
+    Prepared* prepared = onStack;
+    if (count > kOnStack) {
+        onHeap.reset(new Prepared[count]);
+        prepared = onHeap.get();
+    }
+    if (!Prepare(settings, channels, count, source, destination, plan, prepared))
+        return false;
+#if defined(__x86_64__)
+    if (way == RowWay::Avx2) {
+        RunAvx2(settings, plan, prepared, count, source, destination);
+        return true;
+    }
+#endif
+    RunPlain(settings, plan, prepared, count, source, destination);
+    return true;
+}
+
+bool MixRows(const RowSettings& settings, const RowChannel* channels, size_t count, const NImageDesc& source,
+             const NImageDesc& destination)
+{
+    static const RowWay fastest = HasRowWay(RowWay::Avx2) ? RowWay::Avx2 : RowWay::Plain;
+    return MixRowsBy(fastest, settings, channels, count, source, destination);
+}
+
+} // namespace colorationmix

@@ -1,0 +1,57 @@
+#pragma once
+// The coloration mixer by rows: the same operations as the per-pixel mixer
+// (ColorationMixKernels.h), in the same order for every pixel, with each operation's
+// choice made once a call instead of once a pixel. A run of pixels keeps its working
+// values in arrays of its own (one array a sample), so that every step of a channel
+// filter goes over the whole run as one plain loop. It covers the operations a
+// prepared coloration uses at 8 and 16 bits in RGB, CMYK and Lab; a call that needs
+// another (a host's own function, a row form, ink channels, floating point, pigment
+// accumulation, a background item) is left to the per-pixel mixer.
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/colorfilters/NImageDesc.h"
+
+namespace colorationmix {
+
+// One participating channel filter as the mixer gathered it.
+struct RowChannel
+{
+    int32_t sourceOffset = 0; // bytes into the source pixel
+    uint32_t fullValue = 255;
+    double opacity = 1.0;
+    const int32_t* lut = nullptr;
+    int32_t readCode = 0;
+    int32_t inkCode = 0;
+    int32_t methodCode = 0;
+    const void* table = nullptr;
+    // Bytes of the table (0: not known, so its last level is never read).
+    size_t tableBytes = 0;
+    int32_t lightness = 0;
+};
+
+struct RowSettings
+{
+    int32_t baseCode = 0;
+    int32_t finishCode = 0;
+    int32_t productionMode = 0;
+    bool productionDarken = false;
+    uint32_t maxInk = 0;
+    uint32_t supportDensity = 0;
+    uint32_t darkPredominance = 0;
+};
+
+// The ways of running the rows: plain C++ and, where the processor has them, wider
+// instructions chosen at run time. Every way gives the same bytes.
+enum class RowWay { Plain, Avx2 };
+
+// True when the call was mixed by rows; false, with nothing written, when some
+// operation has no row form here (the per-pixel mixer then does it).
+bool MixRows(const RowSettings& settings, const RowChannel* channels, size_t count, const NImageDesc& source,
+             const NImageDesc& destination);
+bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channels, size_t count,
+               const NImageDesc& source, const NImageDesc& destination);
+// Whether this processor runs the way.
+bool HasRowWay(RowWay way);
+
+} // namespace colorationmix

@@ -1,0 +1,267 @@
+// The mixer by rows against the mixer pixel by pixel: every way must give the bytes of
+// the per-pixel mix, for every space, depth, simulation, method and ink limit the rows
+// cover, and leave to the per-pixel mixer what they do not.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/colorfilters/ColorationMixRows.h"
+#include "framework/colorfilters/NColorationFilter.h"
+#include "framework/colorfilters/tests/ColorationFixtures.h"
+#include "libs/color/NColorCurve.h"
+
+using namespace colorationtest;
+
+namespace {
+
+constexpr int32_t kWidth = 150; // two whole runs of 64 and a short one
+constexpr int32_t kHeight = 3;
+
+struct ItemSpec
+{
+    int channel;
+    const char* method;
+    std::array<uint8_t, 3> rgb;
+    const char* transparency; // null: opaque
+    bool middleStop;          // a third stop half way, darker than the first
+    bool evenStops;           // both ends the same colour
+};
+
+// Inks of every method with colours at the extremes: black, white (the paper), a
+// saturated primary, a colour with a darker stop half way, one at both ends.
+const ItemSpec kItems[] = {
+    {0, "Multiply", {50, 200, 120}, nullptr, false, false},
+    {1, "Pigment", {180, 90, 240}, "200", false, false},
+    {2, "Add", {220, 40, 90}, nullptr, true, false},
+    {3, "Corrosion", {0, 0, 0}, nullptr, false, false},
+    {4, "Multiply", {255, 255, 255}, "128", false, true},
+    {5, "Multiply", {0, 0, 255}, nullptr, true, false},
+    {6, "Add", {255, 0, 0}, "30", false, false},
+};
+
+// offset: the source's colour channels before the inks.
+NColorationItem* MakeItem(const ItemSpec& spec, int offset = 0)
+{
+    NColorationItem* item = Item(spec.channel + offset, spec.method, spec.rgb);
+    if (spec.transparency != nullptr)
+        item->SetCString("Transparency", spec.transparency);
+    if (spec.middleStop || spec.evenStops) {
+        NGradient gradient(256, NColor(kSpaceRGB, 3, spec.rgb.data()), false, nullptr);
+        if (spec.middleStop) {
+            const uint8_t dark[3] = {static_cast<uint8_t>(spec.rgb[0] / 3),
+                                     static_cast<uint8_t>(spec.rgb[1] / 3),
+                                     static_cast<uint8_t>(spec.rgb[2] / 3)};
+            gradient.SetColorAt(128, NColor(kSpaceRGB, 3, dark), 0);
+        }
+        if (spec.evenStops)
+            gradient.SetColorAt(255, NColor(kSpaceRGB, 3, spec.rgb.data()), 0);
+        item->SetGradient(gradient);
+    }
+    return item;
+}
+
+NColorCurve CurveOf(const std::string& element)
+{
+    NColorCurve curve;
+    curve.SetXMLWithResolver(ParseXML(element), nullptr, nullptr);
+    return curve;
+}
+
+struct Setting
+{
+    int32_t space;
+    int16_t depth;
+    int16_t sourceDepth;
+    const char* simulation;
+    bool copySource;
+    const char* maxInk;
+    int items; // the first items of kItems
+    bool curve;
+    bool extra = false; // an extra item that inks every pixel in full
+};
+
+std::string Describe(const Setting& s)
+{
+    return std::string("space ") + std::to_string(s.space) + ", depth " + std::to_string(s.depth) +
+           ", source " + std::to_string(s.sourceDepth) + ", " + s.simulation +
+           (s.copySource ? ", copied source" : "") + ", max ink " + s.maxInk + ", " +
+           std::to_string(s.items) + " items" + (s.curve ? ", curve" : "");
+}
+
+// Interleaved samples of every kind a mix meets: none, full, one off either end, the
+// middle and random levels, in runs and alone.
+std::vector<uint8_t> SourcePixels(int32_t channels, int16_t depth, uint32_t seed)
+{
+    const uint32_t full = depth == 8 ? 255u : 65535u;
+    const uint32_t picks[] = {0, full, 1, full - 1, full / 2, full / 2 + 1};
+    std::mt19937 random(seed);
+    const size_t samples = static_cast<size_t>(kWidth) * kHeight * channels;
+    std::vector<uint8_t> bytes(samples * (depth / 8));
+    for (size_t i = 0; i < samples; ++i) {
+        const uint32_t r = random();
+        const uint32_t v = (r & 3) == 0 ? (r >> 8) & full : picks[(r >> 2) % 6];
+        if (depth == 8) {
+            bytes[i] = static_cast<uint8_t>(v);
+        } else {
+            const uint16_t w = static_cast<uint16_t>(v);
+            std::memcpy(&bytes[i * 2], &w, 2);
+        }
+    }
+    return bytes;
+}
+
+NImageDesc Interleaved(void* data, int32_t channels, int16_t depth)
+{
+    NImageDesc image;
+    image.x = 300;
+    image.y = 20;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.depth = depth;
+    image.channels = static_cast<int16_t>(channels);
+    image.sampleStep = depth / 8;
+    image.columnStep = channels * image.sampleStep;
+    image.rowStep = kWidth * image.columnStep;
+    image.data = data;
+    return image;
+}
+
+bool HasAvx2()
+{
+    return colorationmix::HasRowWay(colorationmix::RowWay::Avx2);
+}
+
+// Mixes by every way and expects the bytes of the per-pixel mix; answers whether the
+// rows took the call.
+bool ExpectEveryWayGivesThePerPixelBytes(const NColorationFilter& filter, int16_t sourceDepth,
+                                         const std::string& what)
+{
+    const int32_t colours = filter.GetCopySource() ? 4 : 0;
+    const int32_t channels = colours + static_cast<int32_t>(std::size(kItems));
+    std::vector<uint8_t> inks = SourcePixels(channels, sourceDepth, 11);
+    NImageDesc source = Interleaved(inks.data(), channels, sourceDepth);
+    const int16_t workDepth = filter.GetWorkDepth();
+    const int32_t workChannels = filter.GetWorkChannels();
+    const size_t outBytes = static_cast<size_t>(kWidth) * kHeight * workChannels * (workDepth / 8);
+    std::vector<uint8_t> expected(outBytes, 0xA5);
+    NImageDesc destination = Interleaved(expected.data(), workChannels, workDepth);
+    bool byRows = true;
+    EXPECT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::PerPixel, &source, &destination,
+                                           &byRows),
+              0)
+        << what;
+    EXPECT_FALSE(byRows) << what;
+    bool rowsTook = false;
+    for (const auto way : {NColorationFilter::MixWay::Rows, NColorationFilter::MixWay::RowsAvx2}) {
+        const bool avx2 = way == NColorationFilter::MixWay::RowsAvx2;
+        std::vector<uint8_t> out(outBytes, 0xA5);
+        destination.data = out.data();
+        EXPECT_EQ(NColorationFilter::MixRectBy(filter, way, &source, &destination, &byRows), 0) << what;
+        EXPECT_EQ(out, expected) << what << (avx2 ? ", AVX2" : ", plain rows");
+        if (!avx2)
+            rowsTook = byRows;
+        else if (HasAvx2())
+            EXPECT_EQ(byRows, rowsTook) << what << ": AVX2 takes what the plain rows take";
+        else
+            EXPECT_FALSE(byRows) << what << ": no AVX2 here";
+    }
+    // The default way is one of them.
+    std::vector<uint8_t> out(outBytes, 0xA5);
+    destination.data = out.data();
+    EXPECT_EQ(NColorationFilter::MixRect(filter, &source, nullptr, &destination), 0) << what;
+    EXPECT_EQ(out, expected) << what << ", default way";
+    return rowsTook;
+}
+
+} // namespace
+
+TEST(ColorationMixRows, EveryWayGivesTheBytesOfThePerPixelMix)
+{
+    std::vector<Setting> settings;
+    for (const int32_t space : {kSpaceRGB, kSpaceLab, kSpaceCMYK})
+        for (const int16_t depth : {int16_t(8), int16_t(16)})
+            for (const char* simulation : {"Methods", "Production", "ProductionDarken"})
+                for (const bool copySource : {false, true}) {
+                    // The ink limit binding after two inks, and never.
+                    settings.push_back({space, depth, depth, simulation, copySource, "300", 7, false});
+                    settings.push_back(
+                        {space, depth, int16_t(24 - depth), simulation, copySource, "2295", 7, copySource});
+                }
+    // One item, and a coloration without items.
+    settings.push_back({kSpaceRGB, 8, 8, "Methods", false, "2295", 1, false});
+    settings.push_back({kSpaceRGB, 16, 16, "Production", true, "2295", 1, true});
+    settings.push_back({kSpaceCMYK, 16, 8, "Methods", false, "2295", 0, false});
+    for (const Setting& s : settings) {
+        const std::string what = Describe(s);
+        auto coloration = Coloration(s.space, {{"SimulationType", s.simulation},
+                                               {"MaxInk", s.maxInk},
+                                               {"CopySource", s.copySource ? "Y" : "N"},
+                                               {"UseSourceProfile", "N"}});
+        for (int i = 0; i < s.items; ++i)
+            coloration->AddItem(MakeItem(kItems[i], s.copySource ? 4 : 0), false);
+        if (s.extra)
+            coloration->AddItem(Item(-2, "Multiply", {200, 220, 90}), false);
+        if (s.curve)
+            coloration->SetCurve(CurveOf("<Curve>0,0;100,160;255,230</Curve>"));
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, s.space, s.depth, 0, 0x7), 0) << what;
+        EXPECT_TRUE(ExpectEveryWayGivesThePerPixelBytes(filter, s.sourceDepth, what))
+            << what << ": the rows cover it";
+    }
+}
+
+TEST(ColorationMixRows, WhatTheRowsDoNotCoverIsMixedPixelByPixel)
+{
+    struct Row
+    {
+        const char* what;
+        const char* simulation;
+        int16_t depth;
+        bool background; // an extra item coloured by the final coverage
+    };
+    const Row rows[] = {
+        {"pigment accumulation", "ProductionPigment", 8, false},
+        {"pigment accumulation at 16 bits", "ProductionPigment", 16, false},
+        {"floating-point XYZ", "Abstract", 16, false},
+        {"a background item", "Methods", 8, true},
+        {"a background item at 16 bits", "Production", 16, true},
+    };
+    for (const Row& row : rows) {
+        auto coloration = Coloration(kSpaceRGB, {{"SimulationType", row.simulation}, {"MaxInk", "400"}});
+        for (int i = 0; i < 4; ++i)
+            coloration->AddItem(MakeItem(kItems[i]), false);
+        if (row.background)
+            coloration->AddItem(Item(-2, "Corrosion", {20, 20, 200}), false);
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, kSpaceRGB, row.depth, 0, 0x7), 0) << row.what;
+        EXPECT_FALSE(ExpectEveryWayGivesThePerPixelBytes(filter, row.depth, row.what)) << row.what;
+    }
+
+    // A host's own method and a source that overlaps the destination.
+    auto coloration = Coloration(kSpaceRGB);
+    for (int i = 0; i < 3; ++i)
+        coloration->AddItem(MakeItem(kItems[i]), false);
+    NColorationFilter prepared;
+    ASSERT_EQ(prepared.Setup(*coloration, nullptr, kSpaceRGB, 8, 0, 0x7), 0);
+    NColorationFilter hosted(prepared, false);
+    hosted.GetChannelFilters()[1]->SetKernel(hosted.GetChannelFilters()[1]->GetKernel());
+    EXPECT_FALSE(ExpectEveryWayGivesThePerPixelBytes(hosted, 8, "a host's method"));
+
+    std::vector<uint8_t> pixels = SourcePixels(3, 8, 5);
+    std::vector<uint8_t> copy = pixels;
+    NImageDesc source = Interleaved(pixels.data(), 3, 8);
+    NImageDesc expectedSource = Interleaved(copy.data(), 3, 8);
+    NImageDesc destination = source; // in place
+    bool byRows = true;
+    ASSERT_EQ(NColorationFilter::MixRectBy(prepared, NColorationFilter::MixWay::PerPixel, &expectedSource,
+                                           &expectedSource, &byRows),
+              0);
+    ASSERT_EQ(NColorationFilter::MixRectBy(prepared, NColorationFilter::MixWay::Rows, &source, &destination,
+                                           &byRows),
+              0);
+    EXPECT_FALSE(byRows) << "a source the destination overlaps";
+    EXPECT_EQ(pixels, copy);
+}
