@@ -103,6 +103,39 @@ TEST(CFillColorIF, DepthsAndPlaneCounts)
     EXPECT_EQ(mode, -1);
 }
 
+// Every sample of every plane inside the area takes its plane's value, in both layouts
+// and both depths, and no byte beside the area changes.
+TEST(CFillColorIF, FillsTheAreaAndNothingBesideIt)
+{
+    const struct
+    {
+        bool planar;
+        int16_t depth;
+        int planes;
+    } cases[] = {{true, 8, 3}, {false, 8, 3}, {true, 16, 2}, {false, 16, 4}, {true, 8, 1}, {false, 16, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.planar ? "planar" : "interleaved") << ", " << c.depth
+                                          << " bits, " << c.planes << " planes");
+        CFillColorIF fill;
+        auto* block = static_cast<uint8_t*>(fill.GetParameters());
+        for (size_t i = 0; i < CFillColorIF::kBlockBytes; ++i)
+            block[i] = static_cast<uint8_t>(0x30 + i);
+        FilterImage destination(9, 6, c.planes, c.planar, c.depth);
+        destination.Noise(3);
+        const std::vector<uint8_t> before = destination.m_bytes;
+        const VRect area{1, 2, 5, 7};
+        ASSERT_EQ(fill.FilterTile(nullptr, &destination.m_rect, nullptr, &area), 0);
+        FilterImage expected(9, 6, c.planes, c.planar, c.depth);
+        expected.m_bytes = before;
+        const int32_t bytes = c.depth / 8;
+        for (int32_t r = area.top; r < area.bottom; ++r)
+            for (int32_t x = area.left; x < area.right; ++x)
+                for (int32_t k = 0; k < c.planes; ++k)
+                    std::memcpy(&expected.At(r, x, k), block + k * bytes, size_t(bytes));
+        EXPECT_EQ(destination.m_bytes, expected.m_bytes);
+    }
+}
+
 TEST(CInterlaceIF, PlanarToInterleavedAndBack)
 {
     FilterImage planar(7, 3, 4, true);
