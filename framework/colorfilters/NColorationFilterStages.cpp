@@ -99,17 +99,19 @@ void ScatterColours(const NImageDesc& in, int32_t sourceColours, const uint8_t* 
     const uint8_t* source = At(in, r, 0, sourceColours);
     uint8_t* pixel = At(out, r, 0, 0);
     // Samples side by side at one depth: a pixel's colours and its extra channels are
-    // two runs of bytes, copied as they stand.
-    if (std::is_same_v<In, Out> && !hostScale && in.sampleStep == int32_t(sizeof(In)) &&
-        out.sampleStep == int32_t(sizeof(Out)) && colours >= 0 && out.channels >= colours) {
-        const size_t colourBytes = size_t(colours) * sizeof(Out);
-        const size_t extraBytes = size_t(out.channels - colours) * sizeof(Out);
-        for (int32_t c = 0; c < out.width; ++c, pixel += out.columnStep, source += in.columnStep) {
-            std::memcpy(pixel, converted, colourBytes);
-            converted += colourBytes;
-            std::memcpy(pixel + colourBytes, source, extraBytes);
+    // copied as they stand, sample by sample at fixed offsets.
+    if constexpr (std::is_same_v<In, Out>) {
+        if (!hostScale && in.sampleStep == int32_t(sizeof(In)) && out.sampleStep == int32_t(sizeof(Out)) &&
+            colours >= 0 && out.channels >= colours) {
+            const int32_t extras = out.channels - colours;
+            for (int32_t c = 0; c < out.width; ++c, pixel += out.columnStep, source += in.columnStep) {
+                for (int32_t k = 0; k < colours; ++k, converted += sizeof(Out))
+                    std::memcpy(pixel + k * sizeof(Out), converted, sizeof(Out));
+                for (int32_t k = 0; k < extras; ++k)
+                    std::memcpy(pixel + (colours + k) * sizeof(Out), source + k * sizeof(In), sizeof(Out));
+            }
+            return;
         }
-        return;
     }
     for (int32_t c = 0; c < out.width; ++c, pixel += out.columnStep, source += in.columnStep) {
         for (int32_t k = 0; k < colours; ++k, converted += sizeof(Out))
