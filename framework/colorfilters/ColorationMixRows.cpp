@@ -404,6 +404,22 @@ void GatherWide(const T* table, const uint32_t* level, int count, uint32_t (*col
 }
 #endif
 
+// The colours of a run's levels, one array a sample.
+template <bool Wide, typename T, int Stride>
+TVRK_ROWS_INLINE void GatherColours(const T* table, const uint32_t* level, int count,
+                                    uint32_t (*colour)[kRun])
+{
+    if constexpr (Wide) {
+        GatherWide<T, Stride>(table, level, count, colour);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const T* c = table + static_cast<size_t>(level[i]) * Stride;
+            for (int k = 0; k < Stride; ++k)
+                colour[k][i] = c[k];
+        }
+    }
+}
+
 // One colouring method over the run. The table holds every level up to full, so its
 // colour is read for every pixel and a pixel without ink keeps its samples.
 template <bool Wide, typename T, int N, Kind K, Method M, bool Production>
@@ -415,30 +431,38 @@ TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, d
     constexpr bool cmyk = K == Kind::CMYK;
     constexpr int stride = cmyk ? 4 : 3;
     const uint32_t* level = lanes.level;
-    if constexpr (K == Kind::Lab) {
+    if constexpr (K == Kind::Lab && M == Method::Pigment) {
         for (int i = 0; i < count; ++i) {
             const uint32_t lv = level[i];
-            const bool inked = lv != full;
-            const T* c = table + static_cast<size_t>(lv) * 3;
+            if (lv == full)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t o = lanes.out[k][i];
+                lanes.out[k][i] = OpacityBlend<T>(o, PigmentToward<T>(o, table[k], lv), opacity);
+            }
+        }
+        return;
+    } else if constexpr (K == Kind::Lab) {
+        uint32_t colour[3][kRun];
+        GatherColours<Wide, T, 3>(table, level, count, colour);
+        for (int i = 0; i < count; ++i) {
+            const bool inked = level[i] != full;
             const uint32_t o0 = lanes.out[0][i];
             const uint32_t o1 = lanes.out[1][i];
             const uint32_t o2 = lanes.out[2][i];
+            const uint32_t c0 = colour[0][i];
             T v0, v1, v2;
             if constexpr (M == Method::Multiply || M == Method::Add) {
                 if constexpr (M == Method::Multiply)
-                    v0 = static_cast<T>((o0 * c[0] + full) >> s);
+                    v0 = static_cast<T>((o0 * c0 + full) >> s);
                 else
-                    v0 = static_cast<T>(o0 + c[0] > full ? o0 + c[0] - full : 0);
-                v1 = LabChroma<T>(o1, c[1]);
-                v2 = LabChroma<T>(o2, c[2]);
-            } else if constexpr (M == Method::Pigment) {
-                v0 = inked ? OpacityBlend<T>(o0, PigmentToward<T>(o0, table[0], lv), opacity) : T(o0);
-                v1 = inked ? OpacityBlend<T>(o1, PigmentToward<T>(o1, table[1], lv), opacity) : T(o1);
-                v2 = inked ? OpacityBlend<T>(o2, PigmentToward<T>(o2, table[2], lv), opacity) : T(o2);
+                    v0 = static_cast<T>(o0 + c0 > full ? o0 + c0 - full : 0);
+                v1 = LabChroma<T>(o1, colour[1][i]);
+                v2 = LabChroma<T>(o2, colour[2][i]);
             } else {
-                v0 = c[0];
-                v1 = c[1];
-                v2 = c[2];
+                v0 = static_cast<T>(c0);
+                v1 = static_cast<T>(colour[1][i]);
+                v2 = static_cast<T>(colour[2][i]);
             }
             lanes.out[0][i] = inked ? v0 : T(o0);
             lanes.out[1][i] = inked ? v1 : T(o1);
@@ -463,15 +487,7 @@ TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, d
     } else {
         // The colours of the run's levels first, then the arithmetic in plain loops.
         uint32_t colour[N][kRun];
-        if constexpr (Wide) {
-            GatherWide<T, stride>(table, level, count, colour);
-        } else {
-            for (int i = 0; i < count; ++i) {
-                const T* c = table + static_cast<size_t>(level[i]) * stride;
-                for (int k = 0; k < N; ++k)
-                    colour[k][i] = c[k];
-            }
-        }
+        GatherColours<Wide, T, stride>(table, level, count, colour);
         for (int k = 0; k < N; ++k) {
             T* out = lanes.out[k];
             int32_t* A = lanes.predominant[k];
