@@ -153,6 +153,33 @@ void TiledPlane::MakeWritable(int32_t y, int32_t x, int32_t rows, int32_t count)
     });
 }
 
+TiledPlane::FreshTiles TiledPlane::MakeFreshTiles(int32_t y, int32_t x, int32_t rows, int32_t count) const
+{
+    FreshTiles fresh{width_, height_, tileW_, tileH_, fill_, {}};
+    if (tiles_.empty())
+        return fresh;
+    EachTileUnder(width_, height_, tileW_, tileH_, y, x, rows, count, [&](int32_t tx, int32_t ty) {
+        const size_t at = size_t(ty) * size_t(tilesX_) + size_t(tx);
+        if (!tiles_[at]) {
+            auto tile = std::make_shared<Tile>(size_t(tileW_) * size_t(tileH_) * size_t(bytes_));
+            FillSamples(tile->data(), bytes_, fill_, size_t(tileW_) * size_t(tileH_));
+            fresh.tiles.emplace_back(at, std::move(tile));
+        }
+        return true;
+    });
+    return fresh;
+}
+
+void TiledPlane::AdoptTiles(FreshTiles&& fresh)
+{
+    if (fresh.width != width_ || fresh.height != height_ || fresh.tileWidth != tileW_ ||
+        fresh.tileHeight != tileH_ || fresh.fill != fill_ || tiles_.empty())
+        return;
+    for (auto& [at, tile] : fresh.tiles)
+        if (at < tiles_.size() && !tiles_[at])
+            tiles_[at] = std::move(tile);
+}
+
 namespace {
 // Splits count samples of row y from column x into runs that each lie in one tile
 // and calls run(tile column, tile row, first sample's index in the tile, samples).

@@ -84,6 +84,23 @@ private:
         }
     };
     using Tile = std::vector<uint8_t, Uncleared<uint8_t>>;
+
+public:
+    // Memory for the tiles under an area that have none yet, each holding the fill value,
+    // made apart from the plane: a writer that holds the plane beside other writers makes
+    // it (the allocation and the first touch of every page), and AdoptTiles, with the
+    // plane held alone, only puts it in place where a tile still has none. Dropped when
+    // the plane's grid or fill changed in between.
+    struct FreshTiles
+    {
+        int32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+        uint32_t fill = 0;
+        std::vector<std::pair<size_t, std::shared_ptr<Tile>>> tiles;
+    };
+    FreshTiles MakeFreshTiles(int32_t y, int32_t x, int32_t rows, int32_t count) const;
+    void AdoptTiles(FreshTiles&& fresh);
+
+private:
     const Tile* TileAt(int32_t tx, int32_t ty) const;
     // overwritten: the caller writes every sample of a new tile at once, so it is not
     // filled first.

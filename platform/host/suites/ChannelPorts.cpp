@@ -666,14 +666,22 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
         // copy runs: its grid may have moved since the caller asked for it (a layer grown
         // by another write), so other threads may be writing other pixels of those tiles.
         // Scratch storage keeps the grid it answers.
+        // Their memory is made first, beside the other writers; held alone, it is only
+        // put in place.
         while (!port->scratch &&
                !r.read->AreaWritable(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w)) {
+            TiledPlane::FreshTiles fresh =
+                r.read->MakeFreshTiles(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w);
+            const TiledPlane* made = r.read;
+            const VPoint origin = r.planeOrigin;
             shared.unlock();
             {
                 const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
                 const Resolved held = Resolve(*port, true);
-                const_cast<TiledPlane*>(held.read)->MakeWritable(rect->top - held.planeOrigin.v,
-                                                                 rect->left - held.planeOrigin.h, h, w);
+                auto* plane = const_cast<TiledPlane*>(held.read);
+                if (held.read == made && held.planeOrigin.v == origin.v && held.planeOrigin.h == origin.h)
+                    plane->AdoptTiles(std::move(fresh));
+                plane->MakeWritable(rect->top - held.planeOrigin.v, rect->left - held.planeOrigin.h, h, w);
             }
             r = Settle(*port, true, shared);
         }

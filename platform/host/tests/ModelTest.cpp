@@ -212,6 +212,55 @@ TEST(TiledPlane, TileRowsWrittenOnThreadsAtOnce)
     EXPECT_EQ(left.AllocatedTiles(), 4u);
 }
 
+// Tile memory made apart from the plane and put in place after: only tiles that still
+// have none get it, holding the fill value; a tile written in between keeps its samples,
+// shared tiles are left to MakeWritable, and nothing is put in place once the grid or the
+// fill changed.
+TEST(TiledPlane, FreshTilesGoOnlyWhereNoTileIs)
+{
+    const auto planeWithTable = [] {
+        TiledPlane p(10, 7, 2, 5, 3, 2); // tiles of 3 x 2
+        PlaneRowWriter::Prepare(p);
+        return p;
+    };
+    // Rows 1-2, columns 2-6: tile rows 0 and 1, tile columns 0, 1 and 2.
+    TiledPlane p = planeWithTable();
+    EXPECT_EQ(p.MakeFreshTiles(1, 2, 2, 5).tiles.size(), 6u);
+    p.Set(4, 1, 9); // a tile of the area gets memory of its own
+    TiledPlane::FreshTiles fresh = p.MakeFreshTiles(1, 2, 2, 5);
+    EXPECT_EQ(fresh.tiles.size(), 5u);
+    p.Set(7, 2, 8); // and another one, after the memory was made
+    p.AdoptTiles(std::move(fresh));
+    EXPECT_EQ(p.AllocatedTiles(), 6u);
+    EXPECT_TRUE(p.AreaWritable(1, 2, 2, 5));
+    EXPECT_EQ(p.Get(4, 1), 9u);
+    EXPECT_EQ(p.Get(7, 2), 8u);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+            if ((x == 4 && y == 1) || (x == 7 && y == 2))
+                continue;
+            ASSERT_EQ(p.Get(x, y), 5u) << x << "," << y;
+        }
+
+    // A copy shares the tiles: none is fresh, MakeWritable copies them.
+    TiledPlane copy = p;
+    EXPECT_TRUE(copy.MakeFreshTiles(1, 2, 2, 5).tiles.empty());
+    EXPECT_FALSE(copy.AreaWritable(1, 2, 2, 5));
+
+    // The fill changed in between: the fresh memory would show the old fill.
+    TiledPlane refilled = planeWithTable();
+    TiledPlane::FreshTiles stale = refilled.MakeFreshTiles(0, 0, 7, 10);
+    EXPECT_EQ(stale.tiles.size(), 16u);
+    refilled.Fill(6);
+    PlaneRowWriter::Prepare(refilled);
+    refilled.AdoptTiles(std::move(stale));
+    EXPECT_EQ(refilled.AllocatedTiles(), 0u);
+    EXPECT_EQ(refilled.Get(0, 0), 6u);
+    // A plane without its table of tiles gets none.
+    TiledPlane bare(10, 7, 2, 5, 3, 2);
+    EXPECT_TRUE(bare.MakeFreshTiles(0, 0, 7, 10).tiles.empty());
+}
+
 TEST(PackBits, RoundTripsRunsAndLiterals)
 {
     std::mt19937 rng(7);
