@@ -26,6 +26,7 @@
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/KalidorResultColoration.h"
+#include "plugins/kalidor/TileRowPass.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,9 +189,9 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
     // stage making its share of a row before the next row starts. The combination stage
     // is the only reader of the ten analysis planes, each tile at its own place, so a row
     // of them gives its memory back once it has been read: the analysis image is never
-    // held whole. The tiles are made in the order a whole pass makes them. The stages
-    // after the combination stage (the coloration) sit the rows out and then make their
-    // output once, from the whole item planes.
+    // held whole, and neither is the reader's view past the rows still to be read. The tiles are made in the
+    // order a whole pass makes them. The stages after the combination stage (the coloration) sit the rows out
+    // and then make their output once, from the whole item planes.
     VRect unused{};
     ChannelSelection source = EmptyChannelSelection();
     int32_t sourceMode = 0;
@@ -211,18 +212,21 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
         setActive(after, true);
     });
     setActive(after, false);
-    VPoint origin{}, tile{};
-    rowsOf->GetTileOrigin(&origin);
-    rowsOf->GetTileSize(&tile);
-    const int64_t rows = tile.v > 0 ? tile.v : std::max(height, 1);
-    // The grid line at or above the first row.
-    const int64_t above = (int64_t{origin.v} % rows + rows) % rows;
-    for (int64_t top = above > 0 ? above - rows : 0; top < height; top += rows) {
-        const VRect band{int32_t(std::max<int64_t>(top, 0)), 0,
-                         int32_t(std::min<int64_t>(top + rows, height)), width};
-        Check(m_in.chain->ProcessViewRect(nullptr, band, &defaults, &computed, &done, &total, m_view));
-        Check(analysis->ReleaseViewTiles(m_view));
-    }
+    // The reader's view (the document, kept from the analysis) is read the same way, from
+    // the top down: once a row is made, the reader's rows above what it read for that row
+    // are not read again, and give their memory back too.
+    const int32_t readerAt = m_in.reader ? m_in.chain->IndexOfStage(m_in.reader) : -1;
+    Check(ProcessInTileRows(*m_in.chain, *rowsOf, whole, defaults, &computed, &done, &total, m_view,
+                            [&](const VRect&) -> int16_t {
+                                if (const int16_t result = analysis->ReleaseViewTiles(m_view))
+                                    return result;
+                                if (readerAt < 0 || !m_in.reader->IsViewActive(m_view))
+                                    return 0;
+                                const VRect read = m_in.chain->GetStageRect(readerAt);
+                                return VRectIsEmpty(read)
+                                           ? int16_t{0}
+                                           : m_in.reader->ReleaseViewRowsAbove(m_view, read.top);
+                            }));
     if (after.empty())
         return;
     setActive(before, false);
@@ -469,6 +473,13 @@ void KalidorResultDocuments::WriteSeparationChannels()
     // The combination stage keeps the plane of each enabled item, in list order, among
     // the alpha channels of its view: the k-th of them goes to the k-th new channel.
     CPILayerPort* port = WritingPort();
+    // Each plane gives its memory back once the document holds it, so that the planes
+    // and the document's channels are not all held at once. The view is purged however
+    // the writing ends: a released plane is never taken for valid pixels.
+    const tvrk::base::ScopeGuard purge([this] {
+        if (CPILayerFilter* stage = m_in.chain->GetStage(m_in.kalidorStage))
+            stage->PurgeView(m_view);
+    });
     Repeat display = m_in.repeatDisplay;
     for (int32_t k = 1; k <= enabled; ++k) {
         Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel,
@@ -476,6 +487,8 @@ void KalidorResultDocuments::WriteSeparationChannels()
         Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
                                                     first, second, false, 0, 0, 0, 0, 0,
                                                     uint64_t(1) << (k - 1), 0, true, nullptr));
+        if (m_in.combination)
+            Check(m_in.combination->ReleaseViewAlphaChannel(m_view, k - 1));
     }
     for (int32_t k = 1; k <= enabled; ++k)
         Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, uint32_t(k), k > 1));

@@ -67,6 +67,7 @@
 #include "plugins/kalidor/KalidorResultDocuments.h"
 #include "plugins/kalidor/KalidorSeparationStorage.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
+#include "plugins/kalidor/TileRowPass.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -725,7 +726,8 @@ int32_t KalidorRun::AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, b
     return index;
 }
 
-void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale, bool keepReaderView)
+void KalidorRun::RunPass(CPILayerFilterCTNR& chain, CPILayerFilterItem& analysisStage, const VRect& rect,
+                         double scale, bool keepReaderView)
 {
     chainHandle = chain.AddView(nullptr, -2);
     if (chainHandle < 0) {
@@ -751,7 +753,21 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double sc
     // A count and a total of 0: the chain sums the stages' pixels and reports each tile
     // to the current progress receiver.
     double done = 0, total = 0;
-    Check(chain.ProcessViewRect(nullptr, rect, &pixelInfo, &computed, &done, &total, chainHandle));
+    // Of the pass only the analysis's parameters are kept, and the reader's view: the
+    // analysis's own pixels are done with once it has made them, so the pass goes a row of
+    // its tiles at a time and gives each row back instead of holding the whole image.
+    const CPILayerView* rowsOf = analysisStage.GetViewList()->GetView(chainHandle);
+    if (!rowsOf)
+        throw NException("the analysis has no view", psapi::kPSNilHandleErr);
+    VRect unused{};
+    ChannelSelection source = EmptyChannelSelection();
+    int32_t sourceMode = 0;
+    double sourceScale = 0;
+    Check(chain.DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, rect, request,
+                               pixelInfo.mode, scale, pixelInfo, chainHandle));
+    ChannelSelection defaults = pixelInfo;
+    Check(ProcessInTileRows(chain, *rowsOf, rect, defaults, &computed, &done, &total, chainHandle,
+                            [&](const VRect&) { return analysisStage.ReleaseViewTiles(chainHandle); }));
     if (keepReaderView) {
         if (readerView >= 0)
             reader->DeleteView(readerView);
@@ -765,7 +781,7 @@ void KalidorRun::ComputeHistograms()
     double scale = 1.0;
     const VRect rect = AnalysisRect(int32_t(documentInfo.width), int32_t(documentInfo.height), &scale);
     histogramFilter->Reset();
-    RunPass(*histogramChain, rect, scale);
+    RunPass(*histogramChain, *histogramStage, rect, scale);
     if (const auto* result = static_cast<const THistogramHSLB*>(histogramFilter->GetParameters()))
         analysis.histograms = *result;
 }
@@ -774,7 +790,7 @@ void KalidorRun::ComputeIndexedColors()
 {
     const VRect rect{0, 0, int32_t(documentInfo.height), int32_t(documentInfo.width)};
     // The generation reads the same pixels at the same scale.
-    RunPass(*indexedChain, rect, 1.0, true);
+    RunPass(*indexedChain, *indexedStage, rect, 1.0, true);
     if (const auto* result = static_cast<const SepIndexedParams*>(indexedFilter->GetParameters()))
         analysis.indexed = *result;
 }

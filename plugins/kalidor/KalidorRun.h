@@ -326,9 +326,11 @@ private:
     int32_t MakeResultDocument(uint32_t mode);
     void OpenProgress();
     static int32_t AddStage(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active);
-    // Prepares and runs one pass of a chain over rect at scale.
+    // Prepares and runs one pass of a chain over rect at scale, a row of the analysis
+    // stage's tiles at a time, each row given back once made.
     // keepReaderView: the reader's view outlives the pass as readerView.
-    void RunPass(CPILayerFilterCTNR& chain, const VRect& rect, double scale, bool keepReaderView = false);
+    void RunPass(CPILayerFilterCTNR& chain, CPILayerFilterItem& analysisStage, const VRect& rect,
+                 double scale, bool keepReaderView = false);
     void CleanUp() noexcept;
 
     KalidorAutoPlugin& m_plugin;

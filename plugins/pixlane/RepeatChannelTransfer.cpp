@@ -215,7 +215,15 @@ int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort desti
         kind = Kind::Blend;
     if (kind == Kind::Copy && m_sourcesApart && SinglePlacement())
         return CopyOnce(source, destination, fill, value);
-    if (const int16_t err = Cache(source))
+    // The pieces are read from the cache, or from a source apart from the destination
+    // itself where the cache would hold the same samples at the same places: a whole
+    // channel less held and copied.
+    PIChannelPort pieces = m_scratch;
+    int32_t sourceDepth = 0;
+    if (m_sourcesApart && m_wrapV == 0 && m_wrapH == 0 && m_ports.GetDepth(source, &sourceDepth) == 0 &&
+        sourceDepth == m_depth)
+        pieces = source;
+    else if (const int16_t err = Cache(source))
         return err;
     if (fill) {
         const VRect area{0, 0, m_to.bottom - m_to.top, m_to.right - m_to.left};
@@ -237,21 +245,21 @@ int16_t RepeatChannelTransfer::Channel(PIChannelPort source, PIChannelPort desti
         int16_t err = 0;
         switch (kind) {
         case Kind::Copy:
-            err = CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, m_scratch, destination, part, h,
-                                                   v, nullptr);
+            err = CPSChannelProcs::CopyChannelRect(&m_ports, &m_controller, pieces, destination, part, h, v,
+                                                   nullptr);
             break;
         case Kind::Max:
-            err = CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, m_scratch, destination,
+            err = CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, pieces, destination,
                                                        destination, part, h, v, h, v, max, nullptr);
             break;
         case Kind::Blend:
-            err = CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, destination, m_scratch,
+            err = CPSChannelProcs::ComposeChannelRects(&m_ports, &m_controller, destination, pieces,
                                                        destination, place, part.left, part.top, h, v,
                                                        *composition, nullptr);
             break;
         case Kind::MaskedBlend:
             err = CPSChannelProcs::ComposeChannelRectsMasked(&m_ports, &m_controller, destination, nullptr,
-                                                             m_scratch, m_mask, destination, place, part.left,
+                                                             pieces, m_mask, destination, place, part.left,
                                                              part.top, h, v, *composition, nullptr);
             break;
         }

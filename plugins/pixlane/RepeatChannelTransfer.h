@@ -52,7 +52,9 @@ public:
     // Caches source's 'From', fills the destination over (0, 0, area height, area width)
     // with value when fill is set (on the host's scale at 16 bits), then walks the repeat.
     // Blend and MaskedBlend compose through composition (the destination is the lower
-    // source, the piece the upper) with the mask port given to SetMask.
+    // source, the piece the upper) with the mask port given to SetMask. Sources apart
+    // (SetSourcesApart) that need no rolling and have the document's depth are read where
+    // they lie: their cache would be a copy of them.
     int16_t Channel(PIChannelPort source, PIChannelPort destination, Kind kind, bool fill, uint8_t value,
                     CImageComposition* composition = nullptr);
     void SetMask(PIChannelPort mask) { m_mask = mask; }

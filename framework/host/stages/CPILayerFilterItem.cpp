@@ -691,6 +691,18 @@ int16_t CPILayerFilterItem::ReleaseViewTiles(int32_t id)
     return view ? view->ReleaseTiles() : int16_t{0};
 }
 
+int16_t CPILayerFilterItem::ReleaseViewAlphaChannel(int32_t id, int32_t position)
+{
+    CPILayerView* view = m_views->GetView(id);
+    return view ? view->ReleaseAlphaChannel(position) : int16_t{0};
+}
+
+int16_t CPILayerFilterItem::ReleaseViewRowsAbove(int32_t id, int32_t bottom)
+{
+    CPILayerView* view = m_views->GetView(id);
+    return view ? view->ReleaseRowsAbove(bottom) : int16_t{0};
+}
+
 bool CPILayerFilterItem::ShareView(int32_t id, int32_t heldId)
 {
     return id != heldId && m_views->IndexOfId(id) >= 0 && m_views->GetView(heldId) != nullptr &&

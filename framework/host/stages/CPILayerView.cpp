@@ -1,6 +1,7 @@
 #include "framework/host/stages/CPILayerView.h"
 
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/tiles/CPSChannelProcs.h"
 #include "libs/geometric/TileGrid.h"
 #include "libs/utilities/Boundary.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,53 @@ int16_t CPILayerView::ReleaseTiles()
         return result;
     }
     SetRectDirty(true, nullptr);
+    return 0;
+}
+
+int16_t CPILayerView::ReleaseAlphaChannel(int32_t position)
+{
+    CPIChannelPort* channel = m_port ? m_port->GetAlphaChannelAt(position) : nullptr;
+    if (!channel || VRectIsEmpty(m_rect))
+        return 0;
+    const VRect rect = channel->GetRect();
+    (void)channel->SetRect(VRect{});
+    if (const int16_t result = channel->SetRect(rect)) {
+        Purge();
+        return result;
+    }
+    SetRectDirty(true, nullptr);
+    return 0;
+}
+
+int16_t CPILayerView::ReleaseRowsAbove(int32_t bottom)
+{
+    if (!m_port || VRectIsEmpty(m_rect))
+        return 0;
+    int32_t end = m_rect.bottom;
+    if (bottom < m_rect.bottom) {
+        // The grid line at or above bottom.
+        const int64_t step = std::max<int32_t>(m_tileSize.v, 1);
+        const int64_t offset = ((int64_t{bottom} - m_tileOrigin.v) % step + step) % step;
+        end = int32_t(int64_t{bottom} - offset);
+    }
+    if (end <= m_rect.top)
+        return 0;
+    const VRect rows{m_rect.top, m_rect.left, end, m_rect.right};
+    ChannelSelection held = EmptyChannelSelection();
+    m_port->GetChannels(&held);
+    std::vector<PIChannelPort> ports(size_t(kChannelListCount) * CPILayerPort::kMaxChannels);
+    int32_t count = 0, transparencyAt = -1;
+    int16_t result =
+        m_port->CollectHostPorts(held, ports.data(), int32_t(ports.size()), &count, &transparencyAt);
+    for (int32_t i = 0; i < count && result == 0; ++i)
+        if (ports[size_t(i)])
+            result =
+                CPSChannelProcs::FillChannelRect(m_suite, m_controller, ports[size_t(i)], 0, rows, nullptr);
+    if (result != 0) {
+        Purge();
+        return result;
+    }
+    SetRectDirty(true, &rows);
     return 0;
 }
 

@@ -52,6 +52,18 @@ public:
     // next ones take the memory. On a failure the view is purged and the host's code
     // answered.
     int16_t ReleaseTiles();
+    // Gives the storage of the alpha channel at position back (storage made afresh over
+    // the rectangle, its tiles only when written) and marks every tile dirty: the other
+    // channels keep their samples for a client that reads the port itself, but no tile
+    // counts as valid any more. 0 without such a channel; on a failure the view is purged
+    // and the host's code answered.
+    int16_t ReleaseAlphaChannel(int32_t position);
+    // The rows of tiles that lie wholly above row `bottom` (every row for a bottom at or
+    // past the view's) are cleared in every channel to the value fresh storage reads,
+    // which the host keeps without memory, and marked dirty: a client that reads the view
+    // from the top down lets the rows it is done with give their memory back while the
+    // rows below stay valid. On a failure the view is purged and the host's code answered.
+    int16_t ReleaseRowsAbove(int32_t bottom);
     virtual void BroadcastChanged(bool flag);
     virtual void SetTileDirty(bool dirty, int32_t column, int32_t row);
     // Every tile the rectangle touches (every tile for null), then one message.

@@ -8,9 +8,11 @@
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tests/PortTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/host/doc/TiledPlane.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -238,6 +240,118 @@ TEST_F(LayerViewTest, ReleasedTilesGiveBackTheirSamplesAndKeepTheRectangle)
     ASSERT_EQ(Update(view, rect, Rgb(), 1.0, &changed), 0);
     EXPECT_TRUE(changed);
     EXPECT_TRUE(VRectEquals(view.GetRect(), rect));
+}
+
+// The host port of the channel at position in a list of the view's port.
+PIChannelPort HostPortOf(const CPILayerView& view, int32_t list, int32_t position)
+{
+    ChannelSelection one = EmptyChannelSelection();
+    one.mask[list] = uint64_t{1} << position;
+    PIChannelPort port = nullptr;
+    int32_t count = 0, transparencyAt = -1;
+    return view.GetLayerPort()->CollectHostPorts(one, &port, 1, &count, &transparencyAt) == 0 && count == 1
+               ? port
+               : nullptr;
+}
+
+std::vector<uint8_t> Samples(const PSChannelPortsSuite3* suite, PIChannelPort port, VRect r)
+{
+    std::vector<uint8_t> out(size_t(r.bottom - r.top) * size_t(r.right - r.left), 99);
+    const PixelMemoryDesc m{out.data(), (r.right - r.left) * 8, 8, 0, 8};
+    EXPECT_EQ(suite->ReadPixelsFromLevel(port, 0, &r, &m), 0);
+    return out;
+}
+
+// Rows of tiles released above a row: every channel's rows wholly above it (up to the
+// grid line at or above it) read cleared, their memory is given back and their tiles are
+// dirty, while the rows below keep their samples and stay valid; a failing host purges.
+TEST_F(LayerViewTest, RowsReleasedAboveARowGiveTheirMemoryBackAndLeaveTheRestValid)
+{
+    struct Case
+    {
+        int32_t bottom;
+        int32_t releasedRows; // of the view's 300
+    };
+    const Case cases[] = {{100, 0}, {128, 128}, {200, 128}, {256, 256}, {299, 256}, {300, 300}, {1000, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bottom);
+        CPILayerView view(m_suite, &m_controller);
+        bool changed = false;
+        ASSERT_EQ(Update(view, kRect, Rgb(), 1.0, &changed), 0);
+        std::vector<uint8_t> image(300 * 500);
+        for (int32_t k = 0; k < 3; ++k) {
+            std::fill(image.begin(), image.end(), uint8_t(10 + k));
+            const PixelMemoryDesc m{image.data(), 500 * 8, 8, 0, 8};
+            VRect all = kRect;
+            ASSERT_EQ(m_suite->WritePixelsToBaseLevel(HostPortOf(view, kChannelListComposite, k), &all, &m),
+                      0);
+        }
+        view.SetRectDirty(false, nullptr);
+        const size_t kept = host::tilememory::Kept();
+        ASSERT_EQ(view.ReleaseRowsAbove(c.bottom), 0);
+        const int32_t tileRows = (c.releasedRows + 127) / 128;
+        EXPECT_EQ(host::tilememory::Kept(), kept + size_t(tileRows) * 4 * 3 * 128 * 128);
+        EXPECT_EQ(ValidTiles(view), 12 - tileRows * 4);
+        for (int32_t k = 0; k < 3; ++k) {
+            const PIChannelPort port = HostPortOf(view, kChannelListComposite, k);
+            if (c.releasedRows > 0) {
+                EXPECT_EQ(Samples(m_suite, port, VRect{0, 0, c.releasedRows, 500}),
+                          std::vector<uint8_t>(size_t(c.releasedRows) * 500, 0));
+            }
+            if (c.releasedRows < 300) {
+                EXPECT_EQ(Samples(m_suite, port, VRect{c.releasedRows, 0, 300, 500}),
+                          std::vector<uint8_t>(size_t(300 - c.releasedRows) * 500, uint8_t(10 + k)));
+            }
+        }
+    }
+    CPILayerView view(m_suite, &m_controller);
+    bool changed = false;
+    ASSERT_EQ(Update(view, kRect, Rgb(), 1.0, &changed), 0);
+    view.SetRectDirty(false, nullptr);
+    ChannelPorts::FailCall("WritePixelsToBaseLevel", Calls("WritePixelsToBaseLevel") + 2, -5);
+    EXPECT_EQ(view.ReleaseRowsAbove(128), -5);
+    EXPECT_TRUE(VRectIsEmpty(view.GetRect())) << "purged, so that the next update makes it again";
+    EXPECT_EQ(view.ReleaseRowsAbove(128), 0) << "nothing left to release";
+}
+
+// An alpha channel released reads cleared and gives its memory back; the other channels
+// keep their samples for a reader of the port, but no tile counts as valid any more.
+TEST_F(LayerViewTest, AReleasedAlphaChannelLeavesTheOthersAndNoTileValid)
+{
+    CPILayerView view(m_suite, &m_controller);
+    bool changed = false;
+    ChannelSelection s = Rgb();
+    s.mask[kChannelListAlpha] = 0b11;
+    ASSERT_EQ(Update(view, kRect, s, 1.0, &changed), 0);
+    std::vector<uint8_t> image(300 * 500);
+    const auto fill = [&](int32_t list, int32_t position, uint8_t value) {
+        std::fill(image.begin(), image.end(), value);
+        const PixelMemoryDesc m{image.data(), 500 * 8, 8, 0, 8};
+        VRect all = kRect;
+        ASSERT_EQ(m_suite->WritePixelsToBaseLevel(HostPortOf(view, list, position), &all, &m), 0);
+    };
+    fill(kChannelListComposite, 0, 7);
+    fill(kChannelListAlpha, 0, 5);
+    fill(kChannelListAlpha, 1, 6);
+    view.SetRectDirty(false, nullptr);
+    const size_t kept = host::tilememory::Kept();
+    ASSERT_EQ(view.ReleaseAlphaChannel(0), 0);
+    EXPECT_EQ(host::tilememory::Kept(), kept + 12 * 128 * 128);
+    EXPECT_EQ(ValidTiles(view), 0);
+    EXPECT_TRUE(VRectEquals(view.GetRect(), kRect));
+    EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListAlpha, 0), kRect),
+              std::vector<uint8_t>(300 * 500, 0));
+    EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListAlpha, 1), kRect),
+              std::vector<uint8_t>(300 * 500, 6));
+    EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListComposite, 0), kRect),
+              std::vector<uint8_t>(300 * 500, 7));
+    view.SetRectDirty(false, nullptr);
+    EXPECT_EQ(view.ReleaseAlphaChannel(5), 0) << "no such channel";
+    EXPECT_EQ(ValidTiles(view), 12);
+
+    ChannelPorts::FailCall("New", Calls("New") + 1, -5);
+    EXPECT_EQ(view.ReleaseAlphaChannel(1), -5);
+    EXPECT_TRUE(VRectIsEmpty(view.GetRect())) << "purged";
 }
 
 TEST_F(LayerViewTest, RemovedChannelsCompactTheMasksOverAllBits)

@@ -2,9 +2,76 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 namespace tvrk::host {
+
+namespace tilememory {
+namespace {
+// Below this a block goes to the system allocator and back at once: small planes'
+// tiles are not worth keeping.
+constexpr size_t kSmallest = 16384;
+
+struct Store
+{
+    std::mutex lock;
+    std::unordered_map<size_t, std::vector<void*>> free; // by size
+    size_t bytes = 0;
+};
+
+Store& Blocks()
+{
+    // Never destroyed: planes may give their tiles back while the process ends.
+    static Store* kept = new Store;
+    return *kept;
+}
+} // namespace
+
+void* Take(size_t bytes)
+{
+    if (bytes >= kSmallest) {
+        Store& k = Blocks();
+        const std::lock_guard<std::mutex> held(k.lock);
+        if (auto it = k.free.find(bytes); it != k.free.end() && !it->second.empty()) {
+            void* block = it->second.back();
+            it->second.pop_back();
+            k.bytes -= bytes;
+            return block;
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void Give(void* block, size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    if (bytes >= kSmallest) {
+        Store& k = Blocks();
+        const std::lock_guard<std::mutex> held(k.lock);
+        if (k.bytes + bytes <= kKeptAtMost) {
+            try {
+                k.free[bytes].push_back(block);
+                k.bytes += bytes;
+                return;
+            } catch (...) {
+                // No room to keep it: it goes back to the system.
+            }
+        }
+    }
+    ::operator delete(block);
+}
+
+size_t Kept()
+{
+    Store& k = Blocks();
+    const std::lock_guard<std::mutex> held(k.lock);
+    return k.bytes;
+}
+} // namespace tilememory
 
 namespace {
 int32_t gDefaultTileW = 256;
@@ -178,6 +245,26 @@ void TiledPlane::AdoptTiles(FreshTiles&& fresh)
     for (auto& [at, tile] : fresh.tiles)
         if (at < tiles_.size() && !tiles_[at])
             tiles_[at] = std::move(tile);
+}
+
+bool TiledPlane::ReleaseIfFillTile(int32_t y, int32_t x, int32_t rows, int32_t count, const uint8_t* src,
+                                   size_t rowStride)
+{
+    if (IsEmpty() || y < 0 || x < 0 || y >= height_ || x >= width_ || y % tileH_ != 0 || x % tileW_ != 0 ||
+        rows != std::min(tileH_, height_ - y) || count != std::min(tileW_, width_ - x))
+        return false;
+    // Real pixels differ from the fill value at once, mostly in their first sample.
+    const size_t rowBytes = size_t(count) * size_t(bytes_);
+    if (LoadSample(src, bytes_) != fill_)
+        return false;
+    std::vector<uint8_t> fillRow(rowBytes);
+    FillSamples(fillRow.data(), bytes_, fill_, size_t(count));
+    for (int32_t r = 0; r < rows; ++r)
+        if (std::memcmp(src + size_t(r) * rowStride, fillRow.data(), rowBytes) != 0)
+            return false;
+    if (!tiles_.empty())
+        tiles_[size_t(y / tileH_) * size_t(tilesX_) + size_t(x / tileW_)].reset();
+    return true;
 }
 
 namespace {

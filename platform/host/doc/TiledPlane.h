@@ -14,6 +14,18 @@
 
 namespace tvrk::host {
 
+// Tile memory. A tile given back is kept (up to a bound) for the next tile of its size,
+// whichever thread asks: the system allocator keeps what a thread gives back for the
+// threads of its own arena, so memory the reader's threads gave back would not serve the
+// tiles the computing threads make next, and the process would hold both.
+namespace tilememory {
+void* Take(size_t bytes);
+void Give(void* block, size_t bytes) noexcept;
+// Bytes kept for reuse now, and the most kept at once.
+size_t Kept();
+constexpr size_t kKeptAtMost = size_t(256) << 20;
+} // namespace tilememory
+
 class TiledPlane
 {
 public:
@@ -65,6 +77,13 @@ public:
     // safe. MakeWritable gives them that memory (the caller holds them alone meanwhile).
     bool AreaWritable(int32_t y, int32_t x, int32_t rows, int32_t count) const;
     void MakeWritable(int32_t y, int32_t x, int32_t rows, int32_t count);
+    // A write of rows [y, y + rows) by columns [x, x + count) from src (packed samples,
+    // rows rowStride bytes apart) that covers exactly what one tile holds of the plane
+    // and brings only the fill value: the tile gives its memory back instead, as a tile
+    // that holds none reads that value, and true is answered. Any other write is left to
+    // the caller (false, nothing changed). Writers of other tiles may run meanwhile.
+    bool ReleaseIfFillTile(int32_t y, int32_t x, int32_t rows, int32_t count, const uint8_t* src,
+                           size_t rowStride);
 
 private:
     // Tile memory is not cleared when it is made: a new tile is filled, or written
@@ -77,6 +96,8 @@ private:
         };
         Uncleared() = default;
         template <class U> Uncleared(const Uncleared<U>&) noexcept {}
+        T* allocate(size_t n) { return static_cast<T*>(tilememory::Take(n * sizeof(T))); }
+        void deallocate(T* p, size_t n) noexcept { tilememory::Give(p, n * sizeof(T)); }
         template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
         template <class U, class... Args> void construct(U* p, Args&&... args)
         {

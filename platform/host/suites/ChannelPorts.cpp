@@ -690,6 +690,13 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
         // Packed rows come straight from the caller's memory, tile by tile; other strides
         // through a row.
         if (source->colBits == r.depth) {
+            // A scratch tile written whole with the value fresh storage reads holds no
+            // memory: a client done with a part of its storage clears it to give that
+            // memory back.
+            if (port->scratch && source->rowBits > 0 &&
+                plane->ReleaseIfFillTile(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w,
+                                         At(source, 0, 0), size_t(source->rowBits / 8)))
+                return psapi::kNoErr;
             plane->WriteRect(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w,
                              At(source, 0, 0), source->rowBits / 8);
             return psapi::kNoErr;

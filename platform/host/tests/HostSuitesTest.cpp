@@ -4,6 +4,7 @@
 #include "platform/host/tests/HostTestSupport.h"
 #include "platform/host/tests/TestDocuments.h"
 
+#include "platform/host/doc/TiledPlane.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"
 #include "platform/psapi/HostHandle.h"
@@ -212,6 +213,71 @@ TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
 // writes of a plane never written before (whose table of tiles is made then) lose nothing,
 // and a layer written on one thread while others read the merged composite (made again
 // from the layers meanwhile) fails no call and ends with every write in place.
+// A scratch tile written whole with zeros, the value fresh storage reads, gives its memory
+// back and reads zeros; a part of a tile, a document's channel and memory laid out bottom
+// up are written as ever.
+TEST_F(HostSuites, ScratchTilesWrittenWholeWithZerosGiveTheirMemoryBack)
+{
+    ChannelPorts::SetTestTileGrid(VPoint{0, 0}, VPoint{128, 128});
+    PIChannelPort port = nullptr;
+    const VRect all{0, 0, 256, 200}; // tiles of 128 x 128, the right column 72 wide
+    ASSERT_EQ(ports->New(&port, &all, 8, 0), 0);
+    ChannelPorts::ResetTestControls();
+    std::vector<uint8_t> image(256 * 200, 7);
+    const PixelMemoryDesc whole{image.data(), 200 * 8, 8, 0, 8};
+    VRect everything = all;
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &everything, &whole), 0);
+    const auto read = [&](VRect r) {
+        std::vector<uint8_t> out(size_t(r.bottom - r.top) * size_t(r.right - r.left), 99);
+        const PixelMemoryDesc m{out.data(), (r.right - r.left) * 8, 8, 0, 8};
+        EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &m), 0);
+        return out;
+    };
+    const size_t tileBytes = 128 * 128;
+    struct Case
+    {
+        const char* what;
+        VRect rect;
+        bool bottomUp;
+        bool released;
+    };
+    const Case cases[] = {
+        {"a whole tile", {0, 0, 128, 128}, false, true},
+        {"the narrow tile at the right", {128, 128, 256, 200}, false, true},
+        {"half a tile", {0, 128, 64, 200}, false, false},
+        {"a whole tile, rows bottom up", {128, 0, 256, 128}, true, false},
+    };
+    for (const Case& c : cases) {
+        const int32_t w = c.rect.right - c.rect.left, h = c.rect.bottom - c.rect.top;
+        std::vector<uint8_t> zeros(size_t(w) * size_t(h), 0);
+        const PixelMemoryDesc m = c.bottomUp ? PixelMemoryDesc{zeros.data(), -w * 8, 8, (h - 1) * w * 8, 8}
+                                             : PixelMemoryDesc{zeros.data(), w * 8, 8, 0, 8};
+        const size_t kept = tilememory::Kept();
+        VRect r = c.rect;
+        ASSERT_EQ(ports->WritePixelsToBaseLevel(port, &r, &m), 0) << c.what;
+        EXPECT_EQ(tilememory::Kept(), kept + (c.released ? tileBytes : 0)) << c.what;
+        EXPECT_EQ(read(c.rect), zeros) << c.what;
+    }
+    // What no write touched keeps its samples.
+    EXPECT_EQ(read(VRect{64, 128, 128, 200}), std::vector<uint8_t>(64 * 72, 7));
+
+    // A document's channel keeps its tiles, its fill value written or not: a history state
+    // may share them.
+    const TiledPlane& plane = host.FindDocument(docId)->doc->Channels()[0].plane;
+    PIChannelPort channel = ChannelPorts::Make(docId, ChannelPorts::Plane::DocumentChannel, 0, 0, true);
+    std::vector<uint16_t> fill(16 * 16, uint16_t(plane.FillValue()));
+    const PixelMemoryDesc m{fill.data(), 16 * 16, 16, 0, 16};
+    VRect tile{0, 0, 16, 16};
+    const size_t held = plane.AllocatedTiles();
+    ASSERT_EQ(ports->WritePixelsToBaseLevel(channel, &tile, &m), 0);
+    EXPECT_GE(plane.AllocatedTiles(), std::max<size_t>(held, 1));
+    std::vector<uint16_t> back(16 * 16, 99);
+    const PixelMemoryDesc b{back.data(), 16 * 16, 16, 0, 16};
+    ASSERT_EQ(ports->ReadPixelsFromLevel(channel, 0, &tile, &b), 0);
+    EXPECT_EQ(back, fill);
+    EXPECT_EQ(ports->Dispose(&port), 0);
+}
+
 TEST_F(HostSuites, PortsTakeTilesOnSeveralThreadsAtOnce)
 {
     constexpr int32_t kSide = 64, kTile = 16, kThreads = 8;

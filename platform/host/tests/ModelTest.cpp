@@ -172,6 +172,96 @@ TEST(TiledPlane, BandsLeaveFillTilesUnallocated)
     EXPECT_THROW(again.Put(0, rows.data()), std::logic_error);
 }
 
+// A write that brings only the fill value over exactly one tile's part of the plane gives
+// that tile's memory back, and the plane reads as it would after the write; any other
+// write is left to the caller, nothing changed. A copy sharing the tile keeps its samples.
+TEST(TiledPlane, AWholeTileOfTheFillValueGivesItsMemoryBack)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t y, x, rows, count;
+        int32_t differentAt; // index of a sample that is not the fill value, -1 none
+        bool released;
+    };
+    const Case cases[] = {
+        {"an inner tile", 2, 3, 2, 3, -1, true},
+        {"the last column's narrow tile", 2, 9, 2, 1, -1, true},
+        {"the bottom row's short tile", 6, 3, 1, 3, -1, true},
+        {"the corner tile of one sample", 6, 9, 1, 1, -1, true},
+        {"a last sample off the fill", 2, 3, 2, 3, 5, false},
+        {"a first sample off the fill", 2, 3, 2, 3, 0, false},
+        {"half a tile", 2, 3, 1, 3, -1, false},
+        {"a tile and a half", 2, 3, 2, 5, -1, false},
+        {"off the grid", 3, 3, 2, 3, -1, false},
+        {"outside the plane", 8, 0, 2, 3, -1, false},
+    };
+    for (const Case& c : cases) {
+        TiledPlane p(10, 7, 2, 5, 3, 2); // tiles of 3 x 2: 4 across, 4 down
+        for (int32_t y = 0; y < 7; ++y)
+            p.WriteRow(y, 0, 10, std::vector<uint16_t>(10, uint16_t(100 + y)).data());
+        const TiledPlane copy = p;
+        const size_t held = p.AllocatedTiles();
+        // Rows two samples wider than the write: the padding is not the write's.
+        const size_t stride = size_t(c.count + 2);
+        std::vector<uint16_t> src(stride * size_t(std::max(c.rows, 1)), 5);
+        for (int32_t r = 0; r < c.rows; ++r)
+            src[size_t(r) * stride + size_t(c.count)] = 77;
+        if (c.differentAt >= 0)
+            src[size_t(c.differentAt / c.count) * stride + size_t(c.differentAt % c.count)] = 6;
+        const bool released = p.ReleaseIfFillTile(c.y, c.x, c.rows, c.count,
+                                                  reinterpret_cast<const uint8_t*>(src.data()), stride * 2);
+        EXPECT_EQ(released, c.released) << c.what;
+        EXPECT_EQ(p.AllocatedTiles(), held - (c.released ? 1 : 0)) << c.what;
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 10; ++x) {
+                const bool inside =
+                    c.released && y >= c.y && y < c.y + c.rows && x >= c.x && x < c.x + c.count;
+                ASSERT_EQ(p.Get(x, y), inside ? 5u : uint32_t(100 + y)) << c.what << " at " << x << "," << y;
+                ASSERT_EQ(copy.Get(x, y), uint32_t(100 + y)) << c.what << ": the copy at " << x << "," << y;
+            }
+    }
+    // A plane never written has nothing to give back and already reads the fill value.
+    TiledPlane fresh(10, 7, 2, 5, 3, 2);
+    const std::vector<uint16_t> fill(6, 5);
+    EXPECT_TRUE(fresh.ReleaseIfFillTile(0, 0, 2, 3, reinterpret_cast<const uint8_t*>(fill.data()), 6));
+    EXPECT_EQ(fresh.AllocatedTiles(), 0u);
+}
+
+// Tile memory given back serves the next tile of its size, whichever thread asks; small
+// blocks and what would pass the bound go back to the system.
+TEST(TileMemory, BlocksGivenBackServeTheNextTilesOfTheirSize)
+{
+    const size_t tile = 256 * 256;
+    const size_t kept = tilememory::Kept();
+    void* block = tilememory::Take(tile);
+    ASSERT_NE(block, nullptr);
+    tilememory::Give(block, tile);
+    EXPECT_EQ(tilememory::Kept(), kept + tile);
+    void* again = nullptr;
+    std::thread([&] { again = tilememory::Take(tile); }).join();
+    EXPECT_EQ(again, block) << "taken back on another thread";
+    EXPECT_EQ(tilememory::Kept(), kept);
+    tilememory::Give(again, tile);
+
+    void* small = tilememory::Take(64);
+    tilememory::Give(small, 64);
+    EXPECT_EQ(tilememory::Kept(), kept + tile) << "a small block is not kept";
+    const size_t huge = tilememory::kKeptAtMost + tile;
+    tilememory::Give(tilememory::Take(huge), huge);
+    EXPECT_EQ(tilememory::Kept(), kept + tile) << "nothing kept past the bound";
+
+    // A plane's tiles go the same way: released tiles are kept, and the next plane takes them.
+    {
+        TiledPlane p(512, 256, 1, 0, 256, 256);
+        p.Set(0, 0, 1);
+        EXPECT_EQ(tilememory::Kept(), kept) << "the kept block made the first tile";
+        p.Set(300, 0, 1);
+        EXPECT_EQ(p.AllocatedTiles(), 2u);
+    }
+    EXPECT_EQ(tilememory::Kept(), kept + 2 * tile);
+}
+
 // Writers of different tile rows of a prepared plane, on threads at once, give what one
 // writer gives; a writer left in the middle of a tile row leaves the rows below as fill.
 TEST(TiledPlane, TileRowsWrittenOnThreadsAtOnce)

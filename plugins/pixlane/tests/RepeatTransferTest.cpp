@@ -5,6 +5,7 @@
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"
 #include "plugins/helperframe/HelperFrame.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
@@ -138,6 +139,29 @@ protected:
                 }
             EXPECT_EQ(mismatches, 0) << "channel " << i;
         }
+    }
+
+    // The host's channel ports, given back by ReleasePorts.
+    const PSChannelPortsSuite3* AcquirePorts()
+    {
+        const void* suite = nullptr;
+        EXPECT_EQ(m_probe.Host().BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion,
+                                                            &suite),
+                  0);
+        return static_cast<const PSChannelPortsSuite3*>(suite);
+    }
+    void ReleasePorts()
+    {
+        m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+    }
+    // The document's first channels as Start made them.
+    void RestoreDocument(size_t channels = 3)
+    {
+        auto& all = m_probe.Doc().MutableChannels();
+        for (size_t i = 0; i < channels; ++i)
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    all[i].plane.Set(x, y, m_before[i][size_t(y * kWidth + x)]);
     }
 
     // The caller's red, green and blue ports over 'From' with the document's pixels there,
@@ -406,11 +430,8 @@ TEST_F(RepeatTransfer, WritingOverlapsFromTheCallerBlendsAsInsideTheDocument)
 TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
 {
     ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
-    const void* suite = nullptr;
-    ASSERT_EQ(
-        m_probe.Host().BasicSuite()->AcquireSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion, &suite),
-        0);
-    const auto* ports = static_cast<const PSChannelPortsSuite3*>(suite);
+    const PSChannelPortsSuite3* ports = AcquirePorts();
+    ASSERT_NE(ports, nullptr);
     {
         // The caller's port over 'From', holding the document's pixels there with their
         // bits flipped, so what lands in the document shows where it came from.
@@ -430,11 +451,7 @@ TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
         // A document channel the caller has no port for is left alone.
         layer.DeleteColorChannels();
         ASSERT_NE(layer.AddChannel(psapi::kChannelGreen, "", 0), nullptr);
-        auto& channels = m_probe.Doc().MutableChannels();
-        for (size_t i = 0; i < 3; ++i)
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x)
-                    channels[i].plane.Set(x, y, m_before[i][size_t(y * kWidth + x)]);
+        RestoreDocument();
         EXPECT_EQ(m_probe
                       .Play(kPixlane,
                             helpertest::TransferRequest("Writ", &layer, &repeat, &display, kFrom, kTo, 0x7))
@@ -443,7 +460,48 @@ TEST_F(RepeatTransfer, TheCallersChannelsAreWrittenOverTheRepeat)
         EXPECT_EQ(Samples(m_probe.Doc().Channels()[0].plane), m_before[0]);
         EXPECT_NE(Samples(m_probe.Doc().Channels()[1].plane), m_before[1]);
     }
-    m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
+    ReleasePorts();
+}
+
+// The caller's channels land over every repeat as the plain loop places them, read where
+// they lie when nothing is rolled (no copy of them is written first) and through a copy
+// when the wrap rolls the tile's content.
+TEST_F(RepeatTransfer, TheCallersChannelsAreReadWhereTheyLieUnlessRolled)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(Document::kRGB));
+    const PSChannelPortsSuite3* ports = AcquirePorts();
+    ASSERT_NE(ports, nullptr);
+    {
+        CPILayerPort layer(ports, psapi::kImageModeRGB, "write", 8);
+        ASSERT_EQ(layer.SetRect(kFrom), 0);
+        ASSERT_NO_FATAL_FAILURE(FillCaller(layer, *ports, 0x33));
+        for (const Layout& s : kSetups) {
+            SCOPED_TRACE(s.what);
+            RestoreDocument();
+            const VRapport repeat = RepeatOf(s);
+            const Repeat display = DisplayOf(s);
+            tvrk::host::ChannelPorts::ResetTestControls();
+            EXPECT_EQ(m_probe
+                          .Play(kPixlane, helpertest::TransferRequest("Writ", &layer, &repeat, &display,
+                                                                      kFrom, kTo, 0x7))
+                          .error,
+                      0);
+            const int writes = tvrk::host::ChannelPorts::CallCount("WritePixelsToBaseLevel");
+            ExpectRepeat(
+                s, [](size_t i) { return uint32_t(11 * (i + 1)); }, 3, 0x33);
+            // The same transfer with the tile copied first writes that copy too.
+            const bool rolled = s.wrapV != 0 || s.wrapH != 0;
+            tvrk::host::ChannelPorts::ResetTestControls();
+            EXPECT_EQ(m_probe.Play(kPixlane, RdWr(repeat, display)).error, 0);
+            const int copied = tvrk::host::ChannelPorts::CallCount("WritePixelsToBaseLevel");
+            if (rolled) {
+                EXPECT_EQ(writes, copied);
+            } else {
+                EXPECT_LT(writes, copied);
+            }
+        }
+    }
+    ReleasePorts();
 }
 
 // A caller's tile that the repeat places once, whole, lands as it is over the area, the
