@@ -16,6 +16,7 @@
 #include "framework/host/stages/CPILayerView.h"
 #include "framework/host/stages/SeparationListLock.h"
 #include "framework/panes/ProgressUI.h"
+#include "framework/separation/CSepFilterMedian.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/NColoration.h"
@@ -185,53 +186,54 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
         Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
         return;
     }
-    // One row of tiles after the other, every stage up to the combination
-    // stage making its share of a row before the next row starts. The combination stage
-    // is the only reader of the ten analysis planes, each tile at its own place, so a row
-    // of them gives its memory back once it has been read: the analysis image is never
-    // held whole, and neither is the reader's view past the rows still to be read. The tiles are made in the
-    // order a whole pass makes them. The stages after the combination stage (the coloration) sit the rows out
-    // and then make their output once, from the whole item planes.
+    // One row of tiles after the other, every stage making its share of a row before the
+    // next row starts, in the order a whole pass makes the tiles. Each stage is read by the
+    // next one only, at the same place, from the top down, so what it made for the rows
+    // above what was read for this row is not read again and gives its memory back: the
+    // ten analysis planes a row at a time, the reader's view (the document kept from the
+    // analysis) and, where a coloration reads them, the item planes, so that only the
+    // chain's output is held whole.
     VRect unused{};
     ChannelSelection source = EmptyChannelSelection();
     int32_t sourceMode = 0;
     double sourceScale = 0;
     Check(m_in.chain->DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, whole, request,
                                      mode, 1.0, defaults, m_view));
-    std::vector<CPILayerFilter*> before, after;
-    for (int32_t i = 0; i < m_in.chain->GetStageCount(); ++i)
-        if (CPILayerFilter* stage = m_in.chain->GetStage(i);
-            stage && stage->IsViewActive(m_view) && i != m_in.kalidorStage)
-            (i < m_in.kalidorStage ? before : after).push_back(stage);
-    const auto setActive = [this](const std::vector<CPILayerFilter*>& stages, bool active) {
-        for (CPILayerFilter* stage : stages)
-            stage->SetViewActive(active, m_view);
+    bool colored = false;
+    for (int32_t i = m_in.kalidorStage + 1; i < m_in.chain->GetStageCount(); ++i)
+        if (CPILayerFilter* stage = m_in.chain->GetStage(i); stage && stage->IsViewActive(m_view))
+            colored = true;
+    // The rows above what the stage at index read for the row just made, less the reach
+    // of what the stage itself reads of its own rows above.
+    const auto releaseAbove = [&](CPILayerFilterItem* stage, int32_t index, int64_t reach) -> int16_t {
+        const VRect read = index >= 0 ? m_in.chain->GetStageRect(index) : VRect{};
+        return stage && !VRectIsEmpty(read) && stage->IsViewActive(m_view)
+                   ? stage->ReleaseViewRowsAbove(
+                         m_view, int32_t(std::max<int64_t>(int64_t{read.top} - reach,
+                                                           std::numeric_limits<int32_t>::min())))
+                   : int16_t{0};
     };
-    const tvrk::base::ScopeGuard restore([&] {
-        setActive(before, true);
-        setActive(after, true);
-    });
-    setActive(after, false);
-    // The reader's view (the document, kept from the analysis) is read the same way, from
-    // the top down: once a row is made, the reader's rows above what it read for that row
-    // are not read again, and give their memory back too.
+    // A median's window reads the item planes of the rows around its own.
+    int64_t itemReach = 0;
+    if (colored && m_in.separation) {
+        SeparationListLock items(m_in.separation);
+        for (int32_t i = 0; i < items.Count(); ++i)
+            if (const CSeparationItem* item = items.At(i); item && item->IsEnabled())
+                for (int32_t j = 0; CSeparationFilter* filter = item->GetFilter(j); ++j)
+                    if (filter->IsEnabled() && filter->GetFilterType() == CSepFilterMedian::kType)
+                        itemReach =
+                            std::max<int64_t>(itemReach, static_cast<CSepFilterMedian*>(filter)->GetRadius());
+    }
     const int32_t readerAt = m_in.reader ? m_in.chain->IndexOfStage(m_in.reader) : -1;
     Check(ProcessInTileRows(*m_in.chain, *rowsOf, whole, defaults, &computed, &done, &total, m_view,
                             [&](const VRect&) -> int16_t {
                                 if (const int16_t result = analysis->ReleaseViewTiles(m_view))
                                     return result;
-                                if (readerAt < 0 || !m_in.reader->IsViewActive(m_view))
-                                    return 0;
-                                const VRect read = m_in.chain->GetStageRect(readerAt);
-                                return VRectIsEmpty(read)
-                                           ? int16_t{0}
-                                           : m_in.reader->ReleaseViewRowsAbove(m_view, read.top);
+                                if (const int16_t result = releaseAbove(m_in.reader, readerAt, 0))
+                                    return result;
+                                return colored ? releaseAbove(m_in.combination, m_in.kalidorStage, itemReach)
+                                               : int16_t{0};
                             }));
-    if (after.empty())
-        return;
-    setActive(before, false);
-    setActive(after, true);
-    Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
 }
 
 void KalidorResultDocuments::ReleaseSources()
@@ -488,7 +490,7 @@ void KalidorResultDocuments::WriteSeparationChannels()
                                                     first, second, false, 0, 0, 0, 0, 0,
                                                     uint64_t(1) << (k - 1), 0, true, nullptr));
         if (m_in.combination)
-            Check(m_in.combination->ReleaseViewAlphaChannel(m_view, k - 1));
+            Check(m_in.combination->ReleaseViewChannel(m_view, kChannelListAlpha, k - 1));
     }
     for (int32_t k = 1; k <= enabled; ++k)
         Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, uint32_t(k), k > 1));
@@ -511,8 +513,28 @@ void KalidorResultDocuments::WriteColorationPixels()
     const VRect whole{0, 0, int32_t(m_in.documentInfo.height), int32_t(m_in.documentInfo.width)};
     VRapport repeat = m_in.repeatInfo;
     Repeat display = m_in.repeatDisplay;
-    Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display, whole,
-                                                whole, false, InheritMask, 0, 0, 0, 0, 0, 0, true, nullptr));
+    // Where the repeat's tiles overlap, the channels blend through a mask made of all of
+    // them, so they go together. Elsewhere each channel goes alone and then gives its
+    // memory back, so that the image and the document's channels are not all held at once.
+    auto* coloration = dynamic_cast<CPILayerFilterItem*>(m_in.chain->GetStage(m_in.colorationStage));
+    if (display.value1 < 0 || display.value2 < 0 || !coloration) {
+        Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
+                                                    whole, whole, false, InheritMask, 0, 0, 0, 0, 0, 0, true,
+                                                    nullptr));
+        return;
+    }
+    // The view is purged however the writing ends: a released channel is never taken
+    // for valid pixels.
+    const tvrk::base::ScopeGuard purge([this, coloration] { coloration->PurgeView(m_view); });
+    // The red, green and blue channels of the result document, in the order the
+    // coloration's view holds them.
+    constexpr int32_t kColorChannels = 3;
+    for (int32_t k = 0; k < kColorChannels; ++k) {
+        Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
+                                                    whole, whole, false, uint64_t(1) << k, 0, 0, 0, 0, 0, 0,
+                                                    true, nullptr));
+        Check(coloration->ReleaseViewChannel(m_view, kChannelListComposite, k));
+    }
 }
 
 void KalidorResultDocuments::WriteResultResources(bool hybrid)

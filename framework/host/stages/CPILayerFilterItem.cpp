@@ -691,10 +691,10 @@ int16_t CPILayerFilterItem::ReleaseViewTiles(int32_t id)
     return view ? view->ReleaseTiles() : int16_t{0};
 }
 
-int16_t CPILayerFilterItem::ReleaseViewAlphaChannel(int32_t id, int32_t position)
+int16_t CPILayerFilterItem::ReleaseViewChannel(int32_t id, int32_t list, int32_t position)
 {
     CPILayerView* view = m_views->GetView(id);
-    return view ? view->ReleaseAlphaChannel(position) : int16_t{0};
+    return view ? view->ReleaseChannel(list, position) : int16_t{0};
 }
 
 int16_t CPILayerFilterItem::ReleaseViewRowsAbove(int32_t id, int32_t bottom)

@@ -78,9 +78,9 @@ public:
     // The view's tiles give their storage back and are dirty again (see
     // CPILayerView::ReleaseTiles); 0 for a missing view.
     int16_t ReleaseViewTiles(int32_t id);
-    // The storage of the view's alpha channel at position given back, every tile of the
-    // view dirty (see CPILayerView::ReleaseAlphaChannel); 0 for a missing view.
-    int16_t ReleaseViewAlphaChannel(int32_t id, int32_t position);
+    // The storage of the view's channel at position in a list given back, every tile of
+    // the view dirty (see CPILayerView::ReleaseChannel); 0 for a missing view.
+    int16_t ReleaseViewChannel(int32_t id, int32_t list, int32_t position);
     // The view's rows of tiles above row bottom cleared and dirty (see
     // CPILayerView::ReleaseRowsAbove); 0 for a missing view.
     int16_t ReleaseViewRowsAbove(int32_t id, int32_t bottom);

@@ -93,9 +93,13 @@ int16_t CPILayerView::ReleaseTiles()
     return 0;
 }
 
-int16_t CPILayerView::ReleaseAlphaChannel(int32_t position)
+int16_t CPILayerView::ReleaseChannel(int32_t list, int32_t position)
 {
-    CPIChannelPort* channel = m_port ? m_port->GetAlphaChannelAt(position) : nullptr;
+    CPIChannelPort* channel = m_port && list >= 0 && list < kChannelListCount && position >= 0
+                                  ? m_port->GetChannelList(list)
+                                  : nullptr;
+    for (int32_t p = 0; channel && p < position; ++p)
+        channel = static_cast<CPIChannelPort*>(channel->GetNext());
     if (!channel || VRectIsEmpty(m_rect))
         return 0;
     const VRect rect = channel->GetRect();

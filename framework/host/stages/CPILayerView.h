@@ -52,12 +52,12 @@ public:
     // next ones take the memory. On a failure the view is purged and the host's code
     // answered.
     int16_t ReleaseTiles();
-    // Gives the storage of the alpha channel at position back (storage made afresh over
-    // the rectangle, its tiles only when written) and marks every tile dirty: the other
-    // channels keep their samples for a client that reads the port itself, but no tile
-    // counts as valid any more. 0 without such a channel; on a failure the view is purged
-    // and the host's code answered.
-    int16_t ReleaseAlphaChannel(int32_t position);
+    // Gives the storage of the channel at position in a list (ChannelListIndex) back
+    // (storage made afresh over the rectangle, its tiles only when written) and marks
+    // every tile dirty: the other channels keep their samples for a client that reads the
+    // port itself, but no tile counts as valid any more. 0 without such a channel; on a
+    // failure the view is purged and the host's code answered.
+    int16_t ReleaseChannel(int32_t list, int32_t position);
     // The rows of tiles that lie wholly above row `bottom` (every row for a bottom at or
     // past the view's) are cleared in every channel to the value fresh storage reads,
     // which the host keeps without memory, and marked dirty: a client that reads the view

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -314,9 +315,9 @@ TEST_F(LayerViewTest, RowsReleasedAboveARowGiveTheirMemoryBackAndLeaveTheRestVal
     EXPECT_EQ(view.ReleaseRowsAbove(128), 0) << "nothing left to release";
 }
 
-// An alpha channel released reads cleared and gives its memory back; the other channels
-// keep their samples for a reader of the port, but no tile counts as valid any more.
-TEST_F(LayerViewTest, AReleasedAlphaChannelLeavesTheOthersAndNoTileValid)
+// A channel released reads cleared and gives its memory back; the other channels keep
+// their samples for a reader of the port, but no tile counts as valid any more.
+TEST_F(LayerViewTest, AReleasedChannelLeavesTheOthersAndNoTileValid)
 {
     CPILayerView view(m_suite, &m_controller);
     bool changed = false;
@@ -335,7 +336,7 @@ TEST_F(LayerViewTest, AReleasedAlphaChannelLeavesTheOthersAndNoTileValid)
     fill(kChannelListAlpha, 1, 6);
     view.SetRectDirty(false, nullptr);
     const size_t kept = host::tilememory::Kept();
-    ASSERT_EQ(view.ReleaseAlphaChannel(0), 0);
+    ASSERT_EQ(view.ReleaseChannel(kChannelListAlpha, 0), 0);
     EXPECT_EQ(host::tilememory::Kept(), kept + 12 * 128 * 128);
     EXPECT_EQ(ValidTiles(view), 0);
     EXPECT_TRUE(VRectEquals(view.GetRect(), kRect));
@@ -345,12 +346,23 @@ TEST_F(LayerViewTest, AReleasedAlphaChannelLeavesTheOthersAndNoTileValid)
               std::vector<uint8_t>(300 * 500, 6));
     EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListComposite, 0), kRect),
               std::vector<uint8_t>(300 * 500, 7));
+    // A colour channel the same way.
     view.SetRectDirty(false, nullptr);
-    EXPECT_EQ(view.ReleaseAlphaChannel(5), 0) << "no such channel";
+    ASSERT_EQ(view.ReleaseChannel(kChannelListComposite, 0), 0);
+    EXPECT_EQ(ValidTiles(view), 0);
+    EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListComposite, 0), kRect),
+              std::vector<uint8_t>(300 * 500, 0));
+    EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListAlpha, 1), kRect),
+              std::vector<uint8_t>(300 * 500, 6));
+    view.SetRectDirty(false, nullptr);
+    const std::pair<int32_t, int32_t> missing[] = {
+        {kChannelListAlpha, 5}, {kChannelListAlpha, -1}, {-1, 0}, {kChannelListCount, 0}};
+    for (const auto& [list, position] : missing)
+        EXPECT_EQ(view.ReleaseChannel(list, position), 0) << "no such channel: " << list << ", " << position;
     EXPECT_EQ(ValidTiles(view), 12);
 
     ChannelPorts::FailCall("New", Calls("New") + 1, -5);
-    EXPECT_EQ(view.ReleaseAlphaChannel(1), -5);
+    EXPECT_EQ(view.ReleaseChannel(kChannelListAlpha, 1), -5);
     EXPECT_TRUE(VRectIsEmpty(view.GetRect())) << "purged";
 }
 

@@ -2,6 +2,7 @@
 // real helpers: their mode, channels, coloration and repeat resources, their pixels
 // against the same chain rendered here, and what a failure while writing leaves.
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/separation/CSepFilterMedian.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
@@ -95,6 +96,30 @@ protected:
         EXPECT_EQ(m_harness.Host().DocumentCount(), documents);
         ASSERT_NE(m_harness.Host().TargetDocument(), nullptr);
         EXPECT_EQ(m_harness.Host().TargetDocument()->doc->Title(), "fabric.psd");
+    }
+
+    // The result document of mode holds, from its channel firstChannel on, the planes a
+    // pass over the whole document keeps in list: three enabled items, three colours.
+    void ExpectTheSamplesOfAWholePass(const std::string& mode, int32_t size, int32_t firstChannel,
+                                      int32_t list)
+    {
+        HostDocument* made = Find(mode.substr(1, 1) + "-fabric.psd");
+        ASSERT_NE(made, nullptr);
+        const Document& doc = *made->doc;
+        constexpr int32_t planes = 3;
+        ASSERT_EQ(int32_t(doc.Channels().size()), firstChannel + planes);
+        Render(true, mode == "MCol", [&](const CPILayerPort& port) {
+            for (int32_t k = 0; k < planes; ++k) {
+                const std::vector<uint8_t> whole =
+                    kalidortest::GenerationHarness::Plane(port, list, k, size, size);
+                ASSERT_EQ(whole.size(), size_t(size) * size_t(size));
+                std::vector<uint8_t> written(whole.size());
+                for (int32_t y = 0; y < size; ++y)
+                    doc.Channels()[size_t(firstChannel + k)].plane.ReadRow(
+                        y, 0, size, written.data() + size_t(y) * size_t(size));
+                EXPECT_TRUE(written == whole) << "plane " << k;
+            }
+        });
     }
 
     kalidortest::GenerationHarness m_harness;
@@ -225,9 +250,10 @@ TEST_F(ResultDocuments, ColorationDocumentIsTheChainsOutput)
 }
 
 // The generation makes its output one row of tiles after the other and drops each row's
-// analysis planes once they are read: every result sample is the one a pass over the
-// whole document makes, whether the rows divide the document evenly or not and wherever
-// the tile grid starts.
+// analysis planes, the reader's rows and (for a coloration) the item planes' rows once
+// they are read: every result sample is the one a pass over the whole document makes,
+// whether the rows divide the document evenly or not, wherever the tile grid starts and
+// however far above its row a median's window reads the item planes.
 TEST_F(ResultDocuments, RowByRowGenerationGivesTheSamplesOfAWholePass)
 {
     using tvrk::host::ChannelPorts;
@@ -238,13 +264,17 @@ TEST_F(ResultDocuments, RowByRowGenerationGivesTheSamplesOfAWholePass)
         VPoint gridOrigin, gridSize; // a size of 0: the host's own grid
         int32_t firstChannel;        // of the result document's item or colour channels
         int32_t list;                // where the whole pass keeps them
+        int32_t medianRadius;        // of a median on the first item, 0: none
     };
     const Case cases[] = {
-        {"MSep", 600, {}, {}, 0, kChannelListAlpha}, // two whole rows of tiles and a part
-        {"MCol", 600, {}, {}, 0, kChannelListComposite},
-        {"MHyb", 600, {100, 40}, {96, 128}, 3, kChannelListAlpha}, // a grid starting inside
-        {"MSep", 200, {150, 0}, {64, 64}, 0, kChannelListAlpha},
-        {"MCol", 200, {30, 7}, {48, 80}, 0, kChannelListComposite},
+        {"MSep", 600, {}, {}, 0, kChannelListAlpha, 0}, // two whole rows of tiles and a part
+        {"MCol", 600, {}, {}, 0, kChannelListComposite, 0},
+        {"MHyb", 600, {100, 40}, {96, 128}, 3, kChannelListAlpha, 0}, // a grid starting inside
+        {"MSep", 200, {150, 0}, {64, 64}, 0, kChannelListAlpha, 0},
+        {"MCol", 200, {30, 7}, {48, 80}, 0, kChannelListComposite, 0},
+        {"MCol", 120, {5, 7}, {16, 32}, 0, kChannelListComposite, 3},
+        {"MCol", 120, {0, 0}, {16, 32}, 0, kChannelListComposite, 20}, // past a row of tiles
+        {"MSep", 120, {0, 0}, {16, 32}, 0, kChannelListAlpha, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.size) + " grid " +
@@ -257,6 +287,14 @@ TEST_F(ResultDocuments, RowByRowGenerationGivesTheSamplesOfAWholePass)
         ASSERT_EQ(m_harness.Start(
                       [size](tvrk::host::Host& host) { return kalidortest::MakeFabricDocument(host, size); }),
                   0);
+        if (c.medianRadius > 0) {
+            // The second item's window over the first item's plane.
+            auto* median = static_cast<CSepFilterMedian*>(
+                m_harness.Separation().GetSepItem(1)->AddNewFilter(CSepFilterMedian::kType));
+            ASSERT_NE(median, nullptr);
+            median->SetPlane(0);
+            median->SetRadius(c.medianRadius);
+        }
         const std::string mode = c.mode;
         KalidorResultDocuments generation(Input(mode));
         if (mode == "MCol")
@@ -264,24 +302,54 @@ TEST_F(ResultDocuments, RowByRowGenerationGivesTheSamplesOfAWholePass)
         else
             generation.GenerateSeparationDocument(mode == "MHyb");
         EXPECT_TRUE(m_alerts.empty());
-        HostDocument* made = Find(mode.substr(1, 1) + "-fabric.psd");
-        ASSERT_NE(made, nullptr);
-        const Document& doc = *made->doc;
-        // Three enabled items; three colour channels.
-        constexpr int32_t planes = 3;
-        ASSERT_EQ(int32_t(doc.Channels().size()), c.firstChannel + planes);
-        Render(true, mode == "MCol", [&](const CPILayerPort& port) {
-            for (int32_t k = 0; k < planes; ++k) {
-                const std::vector<uint8_t> whole =
-                    kalidortest::GenerationHarness::Plane(port, c.list, k, size, size);
-                ASSERT_EQ(whole.size(), size_t(size) * size_t(size));
-                std::vector<uint8_t> written(whole.size());
-                for (int32_t y = 0; y < size; ++y)
-                    doc.Channels()[size_t(c.firstChannel + k)].plane.ReadRow(
-                        y, 0, size, written.data() + size_t(y) * size_t(size));
-                EXPECT_TRUE(written == whole) << "plane " << k;
-            }
-        });
+        ExpectTheSamplesOfAWholePass(mode, size, c.firstChannel, c.list);
+    }
+    ChannelPorts::ResetTestControls();
+}
+
+// A write that fails after the first plane (or colour channel) was written and gave its
+// memory back: one alert, the half-made document closed, the source selected again, and
+// the next generation makes every sample again. Each plane's write makes the helper's
+// port and then the released plane's storage, the last ports a generation makes: the
+// third port from the end of a generation that goes through is the second plane's.
+TEST_F(ResultDocuments, AFailureAfterAPlaneWasGivenBackLeavesNoHalfMadeDocument)
+{
+    using tvrk::host::ChannelPorts;
+    constexpr int32_t size = 300;
+    for (const std::string mode : {"MSep", "MHyb", "MCol"}) {
+        SCOPED_TRACE(mode);
+        const auto generate = [&] {
+            KalidorResultDocuments generation(Input(mode));
+            if (mode == "MCol")
+                generation.GenerateColorationDocument();
+            else
+                generation.GenerateSeparationDocument(mode == "MHyb");
+            return generation.Failure();
+        };
+        const auto restart = [&] {
+            m_harness.Stop();
+            m_alerts.clear();
+            ChannelPorts::ResetTestControls();
+            ASSERT_EQ(m_harness.Start(
+                          [](tvrk::host::Host& host) { return kalidortest::MakeFabricDocument(host, size); }),
+                      0);
+        };
+        ASSERT_NO_FATAL_FAILURE(restart());
+        ASSERT_EQ(generate(), 0);
+        const int made = ChannelPorts::CallCount("New");
+        ASSERT_NO_FATAL_FAILURE(restart());
+        ChannelPorts::FailCall("New", made - 3, -108);
+        EXPECT_EQ(generate(), -108);
+        const int32_t alertKey = mode == "MCol" ? KalidorResultDocuments::kAlertColoration
+                                                : KalidorResultDocuments::kAlertSeparation;
+        EXPECT_EQ(m_alerts, (std::vector<std::pair<int32_t, int32_t>>{{alertKey, -108}}));
+        ExpectSourceSelectedAlone(1);
+
+        m_alerts.clear();
+        EXPECT_EQ(generate(), 0);
+        EXPECT_TRUE(m_alerts.empty());
+        ExpectTheSamplesOfAWholePass(mode, size, mode == "MHyb" ? 3 : 0,
+                                     mode == "MCol" ? kChannelListComposite : kChannelListAlpha);
     }
     ChannelPorts::ResetTestControls();
 }
