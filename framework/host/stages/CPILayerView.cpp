@@ -1,5 +1,6 @@
 #include "framework/host/stages/CPILayerView.h"
 
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
 #include "libs/geometric/TileGrid.h"
@@ -132,10 +133,15 @@ int16_t CPILayerView::ReleaseRowsAbove(int32_t bottom)
     int32_t count = 0, transparencyAt = -1;
     int16_t result =
         m_port->CollectHostPorts(held, ports.data(), int32_t(ports.size()), &count, &transparencyAt);
-    for (int32_t i = 0; i < count && result == 0; ++i)
-        if (ports[size_t(i)])
-            result =
-                CPSChannelProcs::FillChannelRect(m_suite, m_controller, ports[size_t(i)], 0, rows, nullptr);
+    // The channels at once on the band threads, each with buffers of its own: the host
+    // takes writes of different planes together.
+    if (result == 0)
+        result = RunEachOnWorkers(count, [&](int32_t i) -> int16_t {
+            CNewDataController controller;
+            return ports[size_t(i)] ? CPSChannelProcs::FillChannelRect(m_suite, &controller, ports[size_t(i)],
+                                                                       0, rows, nullptr)
+                                    : int16_t{0};
+        });
     if (result != 0) {
         Purge();
         return result;
