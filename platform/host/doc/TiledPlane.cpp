@@ -374,7 +374,11 @@ void TiledPlane::WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, co
         [&](int32_t tx, int32_t ty, int32_t iy, int32_t ix, int32_t r, int32_t c, int32_t n, int32_t m) {
             const uint8_t* from = in + ptrdiff_t(r) * rowBytes + ptrdiff_t(c) * ptrdiff_t(bytes);
             const size_t len = size_t(m) * bytes;
-            uint8_t* to = WritableTile(tx, ty) + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+            // A new tile the piece covers whole (as far as the plane reaches) is not filled
+            // first.
+            const bool whole = iy == 0 && ix == 0 && n == std::min(tileH_, height_ - ty * tileH_) &&
+                               m == std::min(tileW_, width_ - tx * tileW_);
+            uint8_t* to = WritableTile(tx, ty, whole) + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
             // Whole rows of the tile to or from rows of the same length: one block.
             if (len == tileRowBytes && rowBytes == ptrdiff_t(len)) {
                 std::memcpy(to, from, len * size_t(n));

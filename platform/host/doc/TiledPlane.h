@@ -54,6 +54,7 @@ public:
     // Rows [y, y + rows) of count samples from column x (inside the plane), row r packed
     // at dst + r x rowBytes: tile by tile, each tile looked up once for all its rows.
     void ReadRect(int32_t y, int32_t x, int32_t rows, int32_t count, void* dst, ptrdiff_t rowBytes) const;
+    // A tile without memory that the rectangle covers whole gets it unfilled.
     void WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, const void* src, ptrdiff_t rowBytes);
     // Whole rows [y, y + rows), packed one after another in src. A tile that holds no
     // memory yet and would get only the fill value stays without memory (PlaneRowWriter).
