@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/colorfilters/ColorationMixKernels.h"
+#include "framework/colorfilters/CompactColorTable.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -155,7 +156,10 @@ TVRK_ROWS_INLINE void BaseRun(int32_t code, Lanes<T, N>& lanes, int count, const
                               std::ptrdiff_t sourceColumn, int32_t sourceStep, int32_t sourceDepth)
 {
     constexpr uint32_t full = Full<T>();
-    for (int i = 0; i < count; ++i) {
+    // The constant bases fill whole runs: a fill of a known length is a few vector
+    // stores, one of the run's length a string instruction slow to start; the values
+    // past the run are never read.
+    for (int i = 0; i < kRun; ++i) {
         lanes.coverage[i] = 0;
         lanes.inkSum[i] = 0;
         lanes.darkest[i] = static_cast<int32_t>(full);
@@ -164,7 +168,7 @@ TVRK_ROWS_INLINE void BaseRun(int32_t code, Lanes<T, N>& lanes, int count, const
     case 1:
     case 7:
         for (int k = 0; k < N; ++k)
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < kRun; ++i) {
                 lanes.out[k][i] = static_cast<T>(full);
                 lanes.predominant[k][i] = static_cast<int32_t>(full);
                 lanes.pigment[k][i] = full;
@@ -173,7 +177,7 @@ TVRK_ROWS_INLINE void BaseRun(int32_t code, Lanes<T, N>& lanes, int count, const
     case 2:
     case 8:
         for (int k = 0; k < N; ++k)
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < kRun; ++i) {
                 lanes.out[k][i] = 0;
                 lanes.predominant[k][i] = static_cast<int32_t>(full);
                 lanes.pigment[k][i] = 0;
@@ -183,7 +187,7 @@ TVRK_ROWS_INLINE void BaseRun(int32_t code, Lanes<T, N>& lanes, int count, const
     case 9: {
         const uint32_t lab[3] = {full, Neutral<T>(), Neutral<T>()};
         for (int k = 0; k < N; ++k)
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < kRun; ++i) {
                 lanes.out[k][i] = static_cast<T>(lab[k]);
                 lanes.predominant[k][i] = static_cast<int32_t>(lab[k]);
                 lanes.pigment[k][i] = 0;
@@ -394,6 +398,48 @@ __attribute__((target("avx2"), noinline)) void GatherWide(const T* table, const 
             colour[k][i] = c[k];
     }
 }
+
+// The same colours from a table's compact form: a block's bases (four samples, eight
+// bytes) in two gathers of four blocks, a level's deltas (a byte a sample) in one of
+// eight levels. A gather costs by the values it fetches, so the bases come eight bytes
+// a value and are sorted into samples after.
+template <int Stride>
+__attribute__((target("avx2"), noinline)) void
+GatherCompact(const CompactColorTable& compact, const uint32_t* level, int count, uint32_t (*colour)[kRun])
+{
+    const auto* bases = reinterpret_cast<const long long*>(compact.Bases());
+    const auto* deltas = reinterpret_cast<const int*>(compact.Deltas());
+    const __m128i blockShift = _mm_cvtsi32_si128(compact.BlockShift());
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    const __m256i stride = _mm256_set1_epi32(Stride);
+    // Low words of four blocks, then their high words.
+    const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(level + i));
+        const __m256i block = _mm256_srl_epi32(lv, blockShift);
+        const __m256i first = _mm256_permutevar8x32_epi32(
+            _mm256_i32gather_epi64(bases, _mm256_castsi256_si128(block), 8), halves);
+        const __m256i second = _mm256_permutevar8x32_epi32(
+            _mm256_i32gather_epi64(bases, _mm256_extracti128_si256(block, 1), 8), halves);
+        // Samples 0 and 1 of the eight pixels, then samples 2 and 3.
+        const __m256i b01 = _mm256_permute2x128_si256(first, second, 0x20);
+        const __m256i b23 = _mm256_permute2x128_si256(first, second, 0x31);
+        const __m256i d = _mm256_i32gather_epi32(deltas, _mm256_mullo_epi32(lv, stride), 1);
+        const __m256i c[4] = {
+            _mm256_add_epi32(_mm256_and_si256(b01, low16), _mm256_and_si256(d, low8)),
+            _mm256_add_epi32(_mm256_srli_epi32(b01, 16), _mm256_and_si256(_mm256_srli_epi32(d, 8), low8)),
+            _mm256_add_epi32(_mm256_and_si256(b23, low16), _mm256_and_si256(_mm256_srli_epi32(d, 16), low8)),
+            _mm256_add_epi32(_mm256_srli_epi32(b23, 16), _mm256_srli_epi32(d, 24)),
+        };
+        for (int k = 0; k < Stride; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[k] + i), c[k]);
+    }
+    for (; i < count; ++i)
+        for (int k = 0; k < Stride; ++k)
+            colour[k][i] = compact.At(level[i], k);
+}
 #else
 template <typename T, int Stride>
 void GatherWide(const T* table, const uint32_t* level, int count, uint32_t (*colour)[kRun])
@@ -406,10 +452,17 @@ void GatherWide(const T* table, const uint32_t* level, int count, uint32_t (*col
 
 // The colours of a run's levels, one array a sample.
 template <bool Wide, typename T, int Stride>
-TVRK_ROWS_INLINE void GatherColours(const T* table, const uint32_t* level, int count,
-                                    uint32_t (*colour)[kRun])
+TVRK_ROWS_INLINE void GatherColours(const T* table, const CompactColorTable* compact, const uint32_t* level,
+                                    int count, uint32_t (*colour)[kRun])
 {
     if constexpr (Wide) {
+#if defined(__x86_64__)
+        if constexpr (sizeof(T) == 2)
+            if (compact != nullptr) {
+                GatherCompact<Stride>(*compact, level, count, colour);
+                return;
+            }
+#endif
         GatherWide<T, Stride>(table, level, count, colour);
     } else {
         for (int i = 0; i < count; ++i) {
@@ -423,8 +476,8 @@ TVRK_ROWS_INLINE void GatherColours(const T* table, const uint32_t* level, int c
 // One colouring method over the run. The table holds every level up to full, so its
 // colour is read for every pixel and a pixel without ink keeps its samples.
 template <bool Wide, typename T, int N, Kind K, Method M, bool Production>
-TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, double opacity,
-                                int32_t lightness)
+TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table,
+                                const CompactColorTable* compact, double opacity, int32_t lightness)
 {
     constexpr uint32_t full = Full<T>();
     constexpr uint32_t s = Shift<T>();
@@ -444,7 +497,7 @@ TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, d
         return;
     } else if constexpr (K == Kind::Lab) {
         uint32_t colour[3][kRun];
-        GatherColours<Wide, T, 3>(table, level, count, colour);
+        GatherColours<Wide, T, 3>(table, compact, level, count, colour);
         for (int i = 0; i < count; ++i) {
             const bool inked = level[i] != full;
             const uint32_t o0 = lanes.out[0][i];
@@ -487,7 +540,7 @@ TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, d
     } else {
         // The colours of the run's levels first, then the arithmetic in plain loops.
         uint32_t colour[N][kRun];
-        GatherColours<Wide, T, stride>(table, level, count, colour);
+        GatherColours<Wide, T, stride>(table, compact, level, count, colour);
         for (int k = 0; k < N; ++k) {
             T* out = lanes.out[k];
             int32_t* A = lanes.predominant[k];
@@ -527,30 +580,34 @@ TVRK_ROWS_INLINE void ColourRun(Lanes<T, N>& lanes, int count, const T* table, d
 
 template <bool Wide, typename T, int N, Kind K, Method M>
 TVRK_ROWS_INLINE void ColourRunBy(bool production, Lanes<T, N>& lanes, int count, const T* table,
-                                  double opacity, int32_t lightness)
+                                  const CompactColorTable* compact, double opacity, int32_t lightness)
 {
     if (production)
-        ColourRun<Wide, T, N, K, M, true>(lanes, count, table, opacity, lightness);
+        ColourRun<Wide, T, N, K, M, true>(lanes, count, table, compact, opacity, lightness);
     else
-        ColourRun<Wide, T, N, K, M, false>(lanes, count, table, opacity, lightness);
+        ColourRun<Wide, T, N, K, M, false>(lanes, count, table, compact, opacity, lightness);
 }
 
 template <bool Wide, typename T, int N, Kind K>
 TVRK_ROWS_INLINE void ColourKind(Method method, bool production, Lanes<T, N>& lanes, int count,
-                                 const T* table, double opacity, int32_t lightness)
+                                 const T* table, const CompactColorTable* compact, double opacity,
+                                 int32_t lightness)
 {
     switch (method) {
     case Method::Multiply:
-        ColourRunBy<Wide, T, N, K, Method::Multiply>(production, lanes, count, table, opacity, lightness);
+        ColourRunBy<Wide, T, N, K, Method::Multiply>(production, lanes, count, table, compact, opacity,
+                                                     lightness);
         break;
     case Method::Add:
-        ColourRunBy<Wide, T, N, K, Method::Add>(production, lanes, count, table, opacity, lightness);
+        ColourRunBy<Wide, T, N, K, Method::Add>(production, lanes, count, table, compact, opacity, lightness);
         break;
     case Method::Pigment:
-        ColourRunBy<Wide, T, N, K, Method::Pigment>(production, lanes, count, table, opacity, lightness);
+        ColourRunBy<Wide, T, N, K, Method::Pigment>(production, lanes, count, table, compact, opacity,
+                                                    lightness);
         break;
     case Method::Corrosion:
-        ColourRunBy<Wide, T, N, K, Method::Corrosion>(production, lanes, count, table, opacity, lightness);
+        ColourRunBy<Wide, T, N, K, Method::Corrosion>(production, lanes, count, table, compact, opacity,
+                                                      lightness);
         break;
     }
 }
@@ -619,6 +676,7 @@ struct Prepared
 {
     const RowChannel* channel;
     MethodOf method;
+    const CompactColorTable* compact;
 };
 
 template <bool Wide, int SourceDepth, typename T, int N>
@@ -630,6 +688,8 @@ TVRK_ROWS_INLINE void RunRows(const RowSettings& settings, const Plan& plan, con
     const std::ptrdiff_t destinationColumn = destination.columnStep;
     const int32_t step = destination.sampleStep;
     const bool production = settings.productionMode == 1;
+    const bool packed = step == static_cast<int32_t>(sizeof(T)) &&
+                        destinationColumn == static_cast<std::ptrdiff_t>(N * sizeof(T));
     for (int32_t row = 0; row < destination.height; ++row) {
         const uint8_t* sourceRow =
             static_cast<const uint8_t*>(source.data) + static_cast<std::ptrdiff_t>(row) * source.rowStep;
@@ -650,23 +710,33 @@ TVRK_ROWS_INLINE void RunRows(const RowSettings& settings, const Plan& plan, con
                 const T* table = static_cast<const T*>(g.table);
                 if (m.kind == Kind::Lab) {
                     if constexpr (N == 3)
-                        ColourKind<Wide, T, N, Kind::Lab>(m.method, false, lanes, run, table, g.opacity,
-                                                          g.lightness);
+                        ColourKind<Wide, T, N, Kind::Lab>(m.method, false, lanes, run, table,
+                                                          channels[c].compact, g.opacity, g.lightness);
                 } else if (m.kind == Kind::CMYK) {
                     if constexpr (N == 4)
-                        ColourKind<Wide, T, N, Kind::CMYK>(m.method, production, lanes, run, table, g.opacity,
-                                                           g.lightness);
+                        ColourKind<Wide, T, N, Kind::CMYK>(m.method, production, lanes, run, table,
+                                                           channels[c].compact, g.opacity, g.lightness);
                 } else {
                     if constexpr (N == 3)
-                        ColourKind<Wide, T, N, Kind::RGB>(m.method, production, lanes, run, table, g.opacity,
-                                                          g.lightness);
+                        ColourKind<Wide, T, N, Kind::RGB>(m.method, production, lanes, run, table,
+                                                          channels[c].compact, g.opacity, g.lightness);
                 }
             }
             FinishRun<T, N>(settings.finishCode, settings, plan.pigmentWeight, lanes, run);
-            for (int i = 0; i < run; ++i) {
-                const Pixel<T> pixel{pixelRun + i * destinationColumn, step};
-                for (int k = 0; k < N; ++k)
-                    pixel.Set(k, lanes.out[k][i]);
+            if (packed) {
+                // Interleaved pixels side by side: offsets known here, no steps to multiply.
+                for (int i = 0; i < run; ++i)
+                    for (int k = 0; k < N; ++k) {
+                        const T v = lanes.out[k][i];
+                        std::memcpy(pixelRun + (static_cast<std::ptrdiff_t>(i) * N + k) * sizeof(T), &v,
+                                    sizeof v);
+                    }
+            } else {
+                for (int i = 0; i < run; ++i) {
+                    const Pixel<T> pixel{pixelRun + i * destinationColumn, step};
+                    for (int k = 0; k < N; ++k)
+                        pixel.Set(k, lanes.out[k][i]);
+                }
             }
         }
     }
@@ -762,7 +832,13 @@ bool Prepare(const RowSettings& settings, const RowChannel* channels, size_t cou
                 g.tableBytes < (size_t{full} + 1) * stride * static_cast<size_t>(m.bytes))
                 return false;
         }
-        prepared[c] = {&g, m};
+        // The compact form only where it holds the same levels and samples.
+        const CompactColorTable* compact = g.compact;
+        if (compact != nullptr &&
+            (!m.colours || m.bytes != 2 || compact->Empty() || compact->Levels() != size_t{full} + 1 ||
+             compact->Stride() != (m.kind == Kind::CMYK ? 4 : 3)))
+            compact = nullptr;
+        prepared[c] = {&g, m, compact};
     }
     // Source and destination apart: the per-pixel mixer reads each pixel's inks after
     // writing its base.

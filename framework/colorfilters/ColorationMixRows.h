@@ -14,6 +14,8 @@
 
 namespace colorationmix {
 
+class CompactColorTable;
+
 // One participating channel filter as the mixer gathered it.
 struct RowChannel
 {
@@ -27,6 +29,9 @@ struct RowChannel
     const void* table = nullptr;
     // Bytes of the table (0: not known, so its last level is never read).
     size_t tableBytes = 0;
+    // The table's compact form, when it has one (16-bit tables of every level); the
+    // wider way reads it in place of the table.
+    const CompactColorTable* compact = nullptr;
     int32_t lightness = 0;
 };
 

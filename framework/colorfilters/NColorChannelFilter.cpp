@@ -61,12 +61,12 @@ NColorChannelFilter::NColorChannelFilter(const NColorChannelFilter& other)
       m_fullValue(other.m_fullValue), m_opacity(other.m_opacity), m_sampleBits(other.m_sampleBits),
       m_tableDepth(other.m_tableDepth), m_tableChannels(other.m_tableChannels),
       m_tableSpace(other.m_tableSpace), m_whitePoint(other.m_whitePoint), m_tableSize(other.m_tableSize),
-      m_table(other.m_table), m_readCode8(other.m_readCode8), m_readCode16(other.m_readCode16),
-      m_inkCode8(other.m_inkCode8), m_inkCode16(other.m_inkCode16), m_methodCode(other.m_methodCode),
-      m_read8(other.m_read8), m_read16(other.m_read16), m_ink8(other.m_ink8), m_ink16(other.m_ink16),
-      m_kernel(other.m_kernel), m_rowKernel(other.m_rowKernel), m_mixState(other.m_mixState),
-      m_gradient(other.m_gradient, nullptr), m_ownCurve(other.m_ownCurve), m_ownsCurve(other.m_ownsCurve),
-      m_skip(other.m_skip)
+      m_table(other.m_table), m_compact(other.m_compact), m_readCode8(other.m_readCode8),
+      m_readCode16(other.m_readCode16), m_inkCode8(other.m_inkCode8), m_inkCode16(other.m_inkCode16),
+      m_methodCode(other.m_methodCode), m_read8(other.m_read8), m_read16(other.m_read16),
+      m_ink8(other.m_ink8), m_ink16(other.m_ink16), m_kernel(other.m_kernel), m_rowKernel(other.m_rowKernel),
+      m_mixState(other.m_mixState), m_gradient(other.m_gradient, nullptr), m_ownCurve(other.m_ownCurve),
+      m_ownsCurve(other.m_ownsCurve), m_skip(other.m_skip)
 {
     m_curveLut = m_ownsCurve ? m_ownCurve.GetInt32() : other.m_curveLut;
     // The copy reads its own table; a table a host installed stays the host's.
@@ -92,6 +92,7 @@ void NColorChannelFilter::Reset()
     m_whitePoint = kWhitePointD50;
     m_tableSize = 0;
     m_table.Free();
+    m_compact.Clear();
     m_curveLut = nullptr;
     m_readCode8 = m_readCode16 = m_inkCode8 = m_inkCode16 = m_methodCode = -1;
     m_read8 = m_read16 = nullptr;
@@ -123,6 +124,7 @@ int32_t NColorChannelFilter::Rebuild(const NColorationItem& item, NProfile* chai
                                      int32_t* extraMethodOut)
 {
     m_table.Free();
+    m_compact.Clear();
     return Setup(item, chain, chainCount, flags, depth, cmmOption, transformOut, curveMap, extraMethodOut);
 }
 
@@ -223,6 +225,15 @@ int32_t NColorChannelFilter::SetupBody(const NColorationItem& item, NProfile* ch
         for (size_t i = 0; i + 2 < count; i += 3)
             for (size_t k = 0; k < 3; ++k)
                 values[i + k] /= kD50[k];
+    }
+    // The mixer by rows reads a 16-bit table of every level through its compact form
+    // when the table has one (the full table stays for every other reader).
+    if (m_tableDepth == 16 && m_tableChannels > 0) {
+        const size_t samples = static_cast<size_t>(m_tableSize) / sizeof(uint16_t);
+        const auto stride = static_cast<size_t>(m_tableChannels);
+        if (samples % stride == 0)
+            m_compact.Build(static_cast<const uint16_t*>(m_table.GetData()), samples / stride,
+                            m_tableChannels);
     }
     return 0;
 }

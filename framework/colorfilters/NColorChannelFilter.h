@@ -8,6 +8,7 @@
 // the setters; a code of -1 makes the mixer call the installed function.
 #include <cstdint>
 
+#include "framework/colorfilters/CompactColorTable.h"
 #include "framework/colorfilters/MixState.h"
 #include "framework/colorfilters/NMap.h"
 #include "libs/color/ColorCMM.h"
@@ -72,6 +73,8 @@ public:
     int32_t GetWhitePoint() const { return m_whitePoint; }
     int32_t GetTableSize() const { return m_tableSize; }
     const void* GetTable() const { return m_table.GetData(); }
+    // The 16-bit table's compact form (empty when it has none).
+    const colorationmix::CompactColorTable& GetCompactTable() const { return m_compact; }
     const int32_t* GetCurveLut() const { return m_curveLut; }
     int32_t GetReadCode8() const { return m_readCode8; }
     int32_t GetReadCode16() const { return m_readCode16; }
@@ -116,6 +119,7 @@ private:
     int32_t m_whitePoint = kWhitePointD50;
     int32_t m_tableSize = 0;
     NMap m_table;
+    colorationmix::CompactColorTable m_compact;
     const int32_t* m_curveLut = nullptr;
     int32_t m_readCode8 = -1;
     int32_t m_readCode16 = -1;

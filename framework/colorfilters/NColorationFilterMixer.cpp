@@ -30,6 +30,7 @@ struct Gathered
     MixRowKernelOp rowKernel = nullptr;
     const void* table = nullptr;
     size_t tableBytes = 0;
+    const colorationmix::CompactColorTable* compact = nullptr;
     int32_t lightness = 0;
     int32_t chroma = 0;
     int32_t hue = 0;
@@ -200,6 +201,7 @@ bool MixByRows(const NColorationFilter& filter, const std::vector<Gathered>& cha
         r.methodCode = g.methodCode;
         r.table = g.table;
         r.tableBytes = g.tableBytes;
+        r.compact = g.compact;
         r.lightness = g.lightness;
         rows.push_back(r);
     }
@@ -279,6 +281,8 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             g.kernel = cf->GetKernel();
             g.rowKernel = cf->GetRowKernel();
             g.table = cf->GetKernelTable();
+            if (g.tableBytes != 0 && !cf->GetCompactTable().Empty())
+                g.compact = &cf->GetCompactTable();
             g.lightness = cf->GetMixState().lightness;
             g.chroma = cf->GetMixState().chroma;
             g.hue = cf->GetMixState().hue;

@@ -1,0 +1,224 @@
+// The compact form of a 16-bit colour table reads back every level's samples, at the
+// edges of every block too, or is not made; the mixer by rows gives the same bytes
+// through it as through the full table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/colorfilters/ColorationMixRows.h"
+#include "framework/colorfilters/CompactColorTable.h"
+#include "framework/colorfilters/NColorationFilter.h"
+#include "framework/colorfilters/tests/ColorationFixtures.h"
+
+using colorationmix::CompactColorTable;
+using namespace colorationtest;
+
+namespace {
+
+constexpr size_t kLevels = 65536;
+
+// A table of every level: sample k of level v.
+std::vector<uint16_t> TableOf(int stride, const std::function<uint32_t(uint32_t, int)>& sample)
+{
+    std::vector<uint16_t> table(kLevels * static_cast<size_t>(stride));
+    for (uint32_t v = 0; v < kLevels; ++v)
+        for (int k = 0; k < stride; ++k)
+            table[v * static_cast<size_t>(stride) + static_cast<size_t>(k)] =
+                static_cast<uint16_t>(sample(v, k) & 0xFFFF);
+    return table;
+}
+
+struct TableCase
+{
+    const char* what;
+    int stride;
+    std::function<uint32_t(uint32_t, int)> sample;
+    int shift; // of the blocks expected; 0: no compact form
+};
+
+// Ramps by their slope (a block of 2^s levels spreads (2^s - 1) x slope), jumps at and
+// inside block edges, noise within a byte of each aligned block, the full range.
+const std::vector<TableCase>& TableCases()
+{
+    static const std::vector<TableCase> cases = {
+        {"a gentle ramp", 3, [](uint32_t v, int k) { return v / 4 + 1000u * k; }, 6},
+        {"a falling ramp", 4, [](uint32_t v, int k) { return 65535u - v / 2 - 7u * k; }, 6},
+        {"slope 4: 63 x 4 fits a byte", 3, [](uint32_t v, int) { return std::min(v * 4, 65535u); }, 6},
+        {"slope 4 wrapping to 0 inside a block", 3, [](uint32_t v, int) { return (v * 4 + 40004) % 65536; },
+         0},
+        {"slope 8 within a window", 3, [](uint32_t v, int k) { return 1000u + (v % 4096) * 8 + k; }, 5},
+        {"slope 17: 15 x 17 is 255", 4, [](uint32_t v, int k) { return 3000u + (v % 2048) * 17 + k; }, 4},
+        {"slope 18 spreads 270 in 16 levels", 3, [](uint32_t v, int) { return (v % 2048) * 18; }, 0},
+        {"a jump of 256 across a 64-level edge", 3,
+         [](uint32_t v, int k) { return (v / 64) % 2 == 0 ? 100u + k : 356u + k; }, 6},
+        {"a jump of 256 inside a 16-level block", 4,
+         [](uint32_t v, int k) { return v % 16 < 7 ? 5000u : 5256u + k; }, 0},
+        {"a single level off by 256 in the last block", 3,
+         [](uint32_t v, int k) { return v == 65535 && k == 2 ? 60256u : 60000u; }, 0},
+        {"noise of a byte over bases near the top", 4,
+         [](uint32_t v, int k) {
+             return 65280u + ((v * 2654435761u + static_cast<uint32_t>(k) * 40503u) >> 24);
+         },
+         6},
+        {"the values 0 and 65535 beside each other", 3,
+         [](uint32_t v, int) { return v % 2 == 0 ? 0u : 65535u; }, 0},
+    };
+    return cases;
+}
+
+TEST(CompactColorTable, EveryLevelReadsBackOrThereIsNoCompactForm)
+{
+    for (const TableCase& c : TableCases()) {
+        const std::vector<uint16_t> table = TableOf(c.stride, c.sample);
+        CompactColorTable compact;
+        const bool built = compact.Build(table.data(), kLevels, c.stride);
+        ASSERT_EQ(built, c.shift != 0) << c.what;
+        if (!built) {
+            EXPECT_TRUE(compact.Empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(compact.BlockShift(), c.shift) << c.what;
+        EXPECT_EQ(compact.Levels(), kLevels) << c.what;
+        EXPECT_EQ(compact.Stride(), c.stride) << c.what;
+        EXPECT_LT(compact.Bytes(), table.size() * sizeof(uint16_t) / 2 + 40000) << c.what;
+        const size_t block = size_t{1} << compact.BlockShift();
+        for (size_t level = 0; level < kLevels; ++level)
+            for (int k = 0; k < c.stride; ++k)
+                ASSERT_EQ(compact.At(level, k), table[level * static_cast<size_t>(c.stride) + k])
+                    << c.what << ", level " << level << " (" << level % block << " into its block), sample "
+                    << k;
+    }
+}
+
+TEST(CompactColorTable, ABuildThatFailsLeavesItEmpty)
+{
+    const std::vector<uint16_t> fits = TableOf(3, [](uint32_t v, int) { return v / 2; });
+    const std::vector<uint16_t> steep = TableOf(3, [](uint32_t v, int) { return (v % 2048) * 32; });
+    CompactColorTable compact;
+    ASSERT_TRUE(compact.Build(fits.data(), kLevels, 3));
+    EXPECT_FALSE(compact.Build(steep.data(), kLevels, 3));
+    EXPECT_TRUE(compact.Empty());
+    EXPECT_EQ(compact.Bytes(), 0u);
+    for (const int stride : {0, 5})
+        EXPECT_FALSE(compact.Build(fits.data(), kLevels, stride)) << stride;
+    EXPECT_FALSE(compact.Build(nullptr, kLevels, 3));
+    EXPECT_FALSE(compact.Build(fits.data(), 0, 3));
+}
+
+// One row of every level but full (a level of full inks nothing), one 16-bit ink a
+// pixel, coloured by Corrosion, which puts the table's colour in place: the row is the
+// table itself, sample for sample.
+std::vector<uint16_t> MixEveryLevel(colorationmix::RowWay way, const std::vector<uint16_t>& table, int stride,
+                                    const CompactColorTable* compact)
+{
+    const int32_t width = static_cast<int32_t>(kLevels - 1);
+    std::vector<uint16_t> inks(static_cast<size_t>(width));
+    for (int32_t i = 0; i < width; ++i)
+        inks[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+    std::vector<uint16_t> out(static_cast<size_t>(width) * static_cast<size_t>(stride), 0xA5A5);
+    NImageDesc source;
+    source.width = width;
+    source.height = 1;
+    source.depth = 16;
+    source.channels = 1;
+    source.sampleStep = 2;
+    source.columnStep = 2;
+    source.rowStep = 2 * width;
+    source.data = inks.data();
+    NImageDesc destination = source;
+    destination.channels = static_cast<int16_t>(stride);
+    destination.columnStep = 2 * stride;
+    destination.rowStep = 2 * stride * width;
+    destination.data = out.data();
+    const bool cmyk = stride == 4;
+    colorationmix::RowChannel channel;
+    channel.fullValue = 65535;
+    channel.methodCode = cmyk ? 22 : 12; // Corrosion at 16 bits, CMYK or RGB
+    channel.table = table.data();
+    channel.tableBytes = table.size() * sizeof(uint16_t);
+    channel.compact = compact;
+    colorationmix::RowSettings settings;
+    settings.baseCode = cmyk ? 8 : 7; // paper at 16 bits
+    settings.maxInk = 65535 * 4;
+    EXPECT_TRUE(colorationmix::MixRowsBy(way, settings, &channel, 1, source, destination));
+    return out;
+}
+
+TEST(CompactColorTable, TheRowsGiveTheTablesBytesThroughIt)
+{
+    std::vector<colorationmix::RowWay> ways = {colorationmix::RowWay::Plain};
+    if (colorationmix::HasRowWay(colorationmix::RowWay::Avx2))
+        ways.push_back(colorationmix::RowWay::Avx2);
+    for (const TableCase& c : TableCases()) {
+        const std::vector<uint16_t> table = TableOf(c.stride, c.sample);
+        CompactColorTable compact;
+        compact.Build(table.data(), kLevels, c.stride);
+        // Every level but full, as the table holds it.
+        const std::vector<uint16_t> expected(table.begin(), table.end() - c.stride);
+        for (const colorationmix::RowWay way : ways)
+            for (const CompactColorTable* form : {static_cast<const CompactColorTable*>(nullptr),
+                                                  static_cast<const CompactColorTable*>(&compact)})
+                EXPECT_EQ(MixEveryLevel(way, table, c.stride, form), expected)
+                    << c.what << (way == colorationmix::RowWay::Avx2 ? ", AVX2" : ", plain")
+                    << (form != nullptr ? ", compact form passed" : ", full table");
+    }
+}
+
+// A compact form of another shape than the table's is not read.
+TEST(CompactColorTable, AFormOfAnotherShapeIsLeftAside)
+{
+    const std::vector<uint16_t> table = TableOf(3, [](uint32_t v, int k) { return v / 3 + 500u * k; });
+    const std::vector<uint16_t> four = TableOf(4, [](uint32_t v, int) { return 65535u - v / 2; });
+    CompactColorTable other;
+    ASSERT_TRUE(other.Build(four.data(), kLevels, 4));
+    CompactColorTable shorter;
+    ASSERT_TRUE(shorter.Build(table.data(), 4096, 3));
+    const std::vector<uint16_t> expected(table.begin(), table.end() - 3);
+    for (const CompactColorTable* form :
+         {static_cast<const CompactColorTable*>(&other), static_cast<const CompactColorTable*>(&shorter)})
+        EXPECT_EQ(MixEveryLevel(colorationmix::RowWay::Avx2, table, 3, form), expected);
+}
+
+// The prepared items of a coloration at 16 bits carry the compact form of their tables,
+// so that the mixer's own tests against the per-pixel mix go through it; at 8 bits none.
+TEST(CompactColorTable, PreparedItemsAtSixteenBitsCarryIt)
+{
+    for (const int32_t space : {kSpaceRGB, kSpaceLab, kSpaceCMYK})
+        for (const int16_t depth : {int16_t(8), int16_t(16)}) {
+            auto coloration = Coloration(space);
+            coloration->AddItem(Item(0, "Multiply", {50, 200, 120}), false);
+            coloration->AddItem(Item(1, "Add", {220, 40, 90}), false);
+            NColorationFilter filter;
+            ASSERT_EQ(filter.Setup(*coloration, nullptr, space, depth, 0, 0x7), 0);
+            for (const auto& cf : filter.GetChannelFilters()) {
+                const CompactColorTable& compact = cf->GetCompactTable();
+                const std::string what =
+                    "space " + std::to_string(space) + ", depth " + std::to_string(depth);
+                if (depth == 8) {
+                    EXPECT_TRUE(compact.Empty()) << what;
+                    continue;
+                }
+                ASSERT_FALSE(compact.Empty()) << what;
+                const auto* table = static_cast<const uint16_t*>(cf->GetTable());
+                const int stride = cf->GetTableChannels();
+                ASSERT_EQ(compact.Stride(), stride) << what;
+                ASSERT_EQ(compact.Levels() * static_cast<size_t>(stride) * 2,
+                          static_cast<size_t>(cf->GetTableSize()))
+                    << what;
+                for (size_t level = 0; level < compact.Levels(); ++level)
+                    for (int k = 0; k < stride; ++k)
+                        ASSERT_EQ(compact.At(level, k), table[level * static_cast<size_t>(stride) + k])
+                            << what << ", level " << level;
+                // A copy of the filter reads its own copy.
+                NColorationFilter copy(filter, false);
+                EXPECT_NE(&copy.GetChannelFilters().front()->GetCompactTable(),
+                          &filter.GetChannelFilters().front()->GetCompactTable());
+                EXPECT_FALSE(copy.GetChannelFilters().front()->GetCompactTable().Empty()) << what;
+            }
+        }
+}
+
+} // namespace
