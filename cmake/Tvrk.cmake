@@ -51,6 +51,9 @@ if(TVRK_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # Races inside system libraries built without the sanitizer are left out (the file says
+  # which and why); the tests' programs inherit the setting.
+  set(TVRK_TEST_ENVIRONMENT ENVIRONMENT "TSAN_OPTIONS=suppressions=${TVRK_ROOT}/cmake/tsan-suppressions.txt")
 endif()
 
 if(TVRK_FUZZ)
@@ -175,7 +178,7 @@ function(tvrk_test name)
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${A_PROPERTIES})
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${TVRK_TEST_ENVIRONMENT} ${A_PROPERTIES})
 endfunction()
 
 # tvrk_test_support(<name> [STATIC] SOURCES f... [LIBS t...])

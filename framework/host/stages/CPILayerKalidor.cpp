@@ -135,8 +135,28 @@ int16_t CPILayerKalidor::PullPixels(const VRect& requestRect, const VRect& viewR
                                           id);
 }
 
+void CPILayerKalidor::GatherChains()
+{
+    const int32_t count = m_separation ? std::min(m_separation->GetCount(), kMaxPlanes) : 0;
+    m_chains.assign(size_t(count), ItemChain{});
+    for (int32_t i = 0; i < count; ++i) {
+        const CSeparationItem* item = m_separation->GetSepItem(i);
+        if (!item || !item->IsEnabled())
+            continue;
+        ItemChain& chain = m_chains[size_t(i)];
+        chain.item = item;
+        for (int32_t j = 0;; ++j) {
+            CSeparationFilter* filter = item->GetFilter(j);
+            if (!filter)
+                break;
+            if (filter->IsEnabled())
+                chain.filters.push_back(filter);
+        }
+    }
+}
+
 int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                                          const CSeparationItem& item, uint64_t bit, const VRect& tile,
+                                          const ItemChain& chain, uint64_t bit, const VRect& tile,
                                           bool prepared)
 {
     const PSChannelPortsSuite3* suite = GetPortsSuite();
@@ -146,12 +166,9 @@ int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CP
     const ChannelSelection allPlanes = Masks(kChannelListAlpha, InheritMask);
     int16_t result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, plane, tile,
                                                        IsDestinationInterleaved(), m_fill);
-    for (int32_t j = 0; result == 0; ++j) {
-        CSeparationFilter* filter = item.GetFilter(j);
-        if (!filter)
+    for (CSeparationFilter* filter : chain.filters) {
+        if (result != 0)
             break;
-        if (!filter->IsEnabled())
-            continue;
         const int32_t value = GetViewValue(id);
         if (!prepared && (result = filter->PrepareFilter(&value)) != 0)
             break;
@@ -206,12 +223,13 @@ int16_t CPILayerKalidor::ComputeTile(CPILayerViewPlus& view, int32_t id, CPILaye
     CNewDataController* controller = GetController();
     CPILayerPort& target = *view.GetLayerPort();
     const int32_t count = m_separation ? m_separation->GetCount() : 0;
+    const int32_t chains = int32_t(m_chains.size());
     int16_t result = 0;
     if (count > 0) {
-        for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i)
-            if ((job.items & ItemBit(i)) != 0)
-                if ((result = ComputeItemPlane(view, id, source, *m_separation->GetSepItem(i), ItemBit(i),
-                                               tile, prepared)) != 0)
+        for (int32_t i = 0; i < chains; ++i)
+            if ((job.items & ItemBit(i)) != 0 && m_chains[size_t(i)].item)
+                if ((result = ComputeItemPlane(view, id, source, m_chains[size_t(i)], ItemBit(i), tile,
+                                               prepared)) != 0)
                     return result;
     } else if ((result =
                     CPSLayerProcs::FilterLayerInPlace(suite, controller, target, Masks(kChannelListAlpha, 1),
@@ -232,9 +250,8 @@ int16_t CPILayerKalidor::ComputeTile(CPILayerViewPlus& view, int32_t id, CPILaye
     if ((result = CPSLayerProcs::FilterLayerInPlace(suite, controller, target, transparency, tile,
                                                     IsDestinationInterleaved(), m_fill)) != 0)
         return result;
-    for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
-        const CSeparationItem* item = m_separation->GetSepItem(i);
-        if (!item || !item->IsEnabled())
+    for (int32_t i = 0; i < chains; ++i) {
+        if (!m_chains[size_t(i)].item)
             continue;
         if ((result = CPSLayerProcs::ComposeLayers(
                  suite, controller, target, Masks(kChannelListAlpha, ItemBit(i)), target, transparency,
@@ -281,18 +298,9 @@ bool CPILayerKalidor::PrepareTilesAtOnce(CPILayerViewPlus& view, int32_t id)
     if (!m_fill.CanFilterInBands() || !m_combine.CanComposeInBands() ||
         (m_invert && !m_invertFilter.CanFilterInBands()))
         return false;
-    const int32_t count = m_separation ? m_separation->GetCount() : 0;
     std::vector<CSeparationFilter*> used;
-    for (int32_t i = 0; i < std::min(count, kMaxPlanes); ++i) {
-        const CSeparationItem* item = m_separation->GetSepItem(i);
-        if (!item || !item->IsEnabled())
-            continue;
-        for (int32_t j = 0;; ++j) {
-            CSeparationFilter* filter = item->GetFilter(j);
-            if (!filter)
-                break;
-            if (!filter->IsEnabled())
-                continue;
+    for (const ItemChain& chain : m_chains) {
+        for (CSeparationFilter* filter : chain.filters) {
             if (filter->GetFilterType() == CSepFilterMedian::kType)
                 return false;
             if (CSeparationIF* kernel = filter->GetImageFilter(); kernel && !kernel->CanFilterInBands())
@@ -314,6 +322,7 @@ int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect
     return tvrk::AtBoundary("CPILayerKalidor::ProcessViewRect", -108, [&]() -> int16_t {
         const bool carryComposite = CarriesList(id, kChannelListComposite);
         const bool carryTransparency = CarriesList(id, kChannelListTransparency);
+        GatherChains();
         CPILayerView* found = GetViewList()->GetView(id);
         if (found && found->GetViewType() == CPILayerViewPlus::kViewType && source &&
             PrepareTilesAtOnce(static_cast<CPILayerViewPlus&>(*found), id))

@@ -37,6 +37,7 @@
 class CPILayerViewPlus;
 class CSeparation;
 class CSeparationItem;
+class CSeparationFilter;
 
 class CPILayerKalidor : public CPILayerFilterItem
 {
@@ -120,8 +121,18 @@ private:
     void CommitTile(CPILayerViewPlus& view, int32_t column, int32_t row, const TileJob& job);
     int16_t ProcessTile(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
                         int32_t column, int32_t row, bool carryComposite, bool carryTransparency);
-    int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
-                             const CSeparationItem& item, uint64_t bit, const VRect& tile, bool prepared);
+    // An enabled item and its enabled filters in order.
+    struct ItemChain
+    {
+        const CSeparationItem* item = nullptr;
+        std::vector<CSeparationFilter*> filters;
+    };
+    // Gathers the chains of the enabled items (a null item for the others) on the calling
+    // thread before a walk: the separation's lists count every access under their lock
+    // count, so the tiles computed on band threads read the chains gathered here instead.
+    void GatherChains();
+    int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const ItemChain& chain,
+                             uint64_t bit, const VRect& tile, bool prepared);
     // Whether the view's tiles can be computed at once with the results of one at a time:
     // several workers, the view's tiles the cells of its port's host grid (no two tiles
     // write one cell), every filter, fill, combination and inversion allowed in bands, no
@@ -141,6 +152,7 @@ private:
     CSeparationItem* m_currentItem = nullptr;
     std::array<int32_t, kMaxViewId + 1> m_viewValues{};
     std::vector<std::pair<int32_t, int32_t>> m_leftOut; // (view id, list) left out
+    std::vector<ItemChain> m_chains;                    // by item index, GatherChains
     bool m_invert = false;
     CFillColorIF m_fill;
     CInvertIF m_invertFilter;

@@ -64,7 +64,8 @@ public:
                 }
         return 0;
     }
-    int m_calls = 0;
+    // Counted from every band thread that renders a tile.
+    std::atomic<int> m_calls{0};
 
 private:
     std::vector<std::array<uint16_t, 3>> m_columns;
