@@ -140,19 +140,37 @@ size_t PluginHost::LoadFolder(const std::string& folder)
         m_messages.push_back(folder + ": not a folder of plug-ins");
         return 0;
     }
+    // Folder by folder, so that an entry another process removes while the scan runs
+    // (a file or folder gone between listing and looking at it) skips that entry alone
+    // instead of ending the scan and losing every module listed after it.
     std::vector<fs::path> files;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        // A plug-in's own ".pkg" folder holds no modules; a deep tree is a link cycle.
-        if (it->is_directory(ec) && (it->path().extension() == ".pkg" || it.depth() >= 8)) {
-            it.disable_recursion_pending();
+    std::vector<std::pair<fs::path, int>> folders{{fs::path(folder), 0}};
+    while (!folders.empty()) {
+        const auto [at, depth] = folders.back();
+        folders.pop_back();
+        std::error_code listed;
+        fs::directory_iterator it(at, listed), end;
+        if (listed) {
+            // The top folder was there a moment ago; a sub-folder that went is skipped.
+            if (depth == 0)
+                m_messages.push_back(folder + ": " + listed.message());
             continue;
         }
-        if (it->is_regular_file(ec) && IsModuleFile(it->path()))
-            files.push_back(it->path());
+        for (; it != end; it.increment(listed)) {
+            std::error_code looked;
+            // A plug-in's own ".pkg" folder holds no modules; a deep tree is a link cycle.
+            if (it->is_directory(looked)) {
+                if (it->path().extension() != ".pkg" && depth < 8)
+                    folders.emplace_back(it->path(), depth + 1);
+            } else if (it->is_regular_file(looked) && IsModuleFile(it->path())) {
+                files.push_back(it->path());
+            }
+            if (listed)
+                break;
+        }
+        if (listed && depth == 0)
+            m_messages.push_back(folder + ": " + listed.message());
     }
-    if (ec)
-        m_messages.push_back(folder + ": " + ec.message());
     std::sort(files.begin(), files.end());
     size_t added = 0;
     for (const auto& f : files)

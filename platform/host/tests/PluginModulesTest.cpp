@@ -8,8 +8,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace tvrk::host::test {
 namespace {
@@ -217,6 +219,37 @@ TEST_F(PluginModules, AFolderWithALinkCycleIsScannedOnce)
     std::filesystem::copy_file(kFolder + "/TvrkProbe.8li", dir.Path("a/Copy.8li"));
     const size_t added = host.LoadPluginFolder(dir.Dir());
     EXPECT_EQ(added, 1u) << "the copy once; nothing inside .pkg; the link cycle ends";
+}
+
+// Folders that another process removes while the scan runs (as tests sharing a build
+// tree do with their output folders) are skipped alone: the modules of the folder still
+// load, in the top folder and below, and nothing is reported.
+TEST_F(PluginModules, FoldersRemovedDuringTheScanSkipOnlyThemselves)
+{
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path("z"));
+        std::filesystem::copy_file(kFolder + "/TvrkProbe.8li", dir.Path("Copy.8li"));
+        std::filesystem::copy_file(kFolder + "/TvrkProbe.8li", dir.Path("z/Deeper.8li"));
+        for (int i = 0; i < 200; ++i)
+            std::filesystem::create_directories(dir.Path("d" + std::to_string(i) + "/a/b"));
+        std::atomic<bool> go{false};
+        std::thread remover([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < 200; ++i) {
+                std::error_code ignored;
+                std::filesystem::remove_all(dir.Path("d" + std::to_string(i)), ignored);
+            }
+        });
+        const size_t messages = host.PluginMessages().size();
+        go = true;
+        const size_t added = host.LoadPluginFolder(dir.Dir());
+        remover.join();
+        EXPECT_EQ(added, 2u);
+        EXPECT_EQ(host.PluginMessages().size(), messages) << host.PluginMessages().back();
+    }
 }
 
 TEST_F(PluginModules, TheSuitesAnswerAboutALoadedPlugin)
