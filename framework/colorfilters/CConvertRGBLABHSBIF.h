@@ -6,19 +6,56 @@
 //
 // Every power, cube root, division and hue mapping comes from tables (about 1.1 MB) that
 // are built once per process, on first use and thread-safely, and shared read-only by
-// every filter object. Each call keeps the values of the colours it has met in a small
-// cache of its own, so a design's few hundred colours are worked out once per tile.
+// every filter object. Tiles go by rows. The plain rows keep the values of the colours a
+// call has met in a small cache of its own (a design's few hundred colours are worked out
+// once per tile); the AVX2 rows take sixteen pixels at a time: a run of one colour is
+// written from that colour's values, sixteen pixels the same as the sixteen above them
+// take those pixels' values, any other sixteen are worked out together with the same
+// arithmetic, so every way gives the same bytes.
 
 #include "framework/filters/CImageFilter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 class CConvertRGBLABHSBIF : public CImageFilter
 {
 public:
+    struct Tables;
+    struct ColourCache;
+
+    // One row: the source's R, G and B, and the seven derived planes written (L, a, b,
+    // hue, saturation, brightness, lightness), each with its own column step; and the row
+    // above it in the same call (null for the first), whose values are written already.
+    struct Row
+    {
+        const uint8_t* r;
+        const uint8_t* g;
+        const uint8_t* b;
+        ptrdiff_t step;
+        uint8_t* out[7];
+        ptrdiff_t outStep;
+        int32_t count;
+        const uint8_t* above[3];
+        const uint8_t* outAbove[7];
+    };
+    using RowFn = void (*)(const Tables& tables, ColourCache& cache, const Row& row);
+    // The ways to run rows: the plain one first, then those this processor can run. The
+    // vector ones take rows whose steps are all 1 and hand any other row to the plain one.
+    struct RowPath
+    {
+        const char* name;
+        RowFn run;
+    };
+    static std::vector<RowPath> RowPaths();
+
     CConvertRGBLABHSBIF();
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
                        const VRect* destinationArea) override;
-
-    struct Tables;
+    // FilterTile through the given way of running rows (null: the fastest).
+    int16_t FilterTileRows(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                           const VRect* destinationArea, RowFn rows);
 
 private:
     const Tables& m_tables;

@@ -22,6 +22,8 @@
 #include <lcms2.h>
 #include <vips/vips.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,9 +52,9 @@ FilterImage& Rgb()
 }
 
 void RunFilter(benchmark::State& state, CImageFilter& filter, int32_t destinationPlanes,
-               FilterImage& source = Rgb())
+               FilterImage& source = Rgb(), bool planar = false)
 {
-    FilterImage destination(kSide, kSide, destinationPlanes);
+    FilterImage destination(kSide, kSide, destinationPlanes, planar);
     const VRect area = source.Area();
     SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
@@ -102,6 +104,101 @@ void RGBLabHSBExpansionDesign(benchmark::State& state)
     RunFilter(state, filter, 10, Design());
 }
 BENCHMARK(RGBLabHSBExpansionDesign)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bundled fabric's pixels repeated, as the separation run meets them: four flat areas
+// of 256 x 192 in each 512 x 512, a gradient of about 300 colours along the rest.
+FilterImage& Fabric()
+{
+    static FilterImage image(kSide, kSide, 3);
+    static const bool filled = [] {
+        constexpr uint8_t areas[4][3] = {{205, 38, 42}, {36, 150, 70}, {40, 66, 190}, {235, 205, 60}};
+        constexpr uint8_t from[3] = {240, 225, 200}, to[3] = {70, 45, 30};
+        for (int32_t row = 0; row < kSide; ++row)
+            for (int32_t column = 0; column < kSide; ++column) {
+                const int32_t y = row % 512, x = column % 512;
+                uint8_t rgb[3];
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = y < 384 ? areas[(y < 192 ? 0 : 2) + (x < 256 ? 0 : 1)][c]
+                                     : static_cast<uint8_t>((from[c] * (511 - x) + to[c] * x + 255) / 511);
+                image.SetRgb(row, column, rgb[0], rgb[1], rgb[2]);
+            }
+        return true;
+    }();
+    (void)filled;
+    return image;
+}
+
+// The same pixels in planes, as the host's tiles hold them: the layout the separation's
+// analysis planes are made in.
+FilterImage& Planar(FilterImage& pixels)
+{
+    static std::vector<std::pair<FilterImage*, std::unique_ptr<FilterImage>>> made;
+    for (auto& [from, planar] : made)
+        if (from == &pixels)
+            return *planar;
+    auto planar = std::make_unique<FilterImage>(kSide, kSide, 3, true);
+    for (int32_t row = 0; row < kSide; ++row)
+        for (int32_t column = 0; column < kSide; ++column)
+            planar->SetRgb(row, column, pixels.At(row, column, 0), pixels.At(row, column, 1),
+                           pixels.At(row, column, 2));
+    made.emplace_back(&pixels, std::move(planar));
+    return *made.back().second;
+}
+
+void RGBLabHSBExpansionPlanes(benchmark::State& state, FilterImage& pixels)
+{
+    CConvertRGBLABHSBIF filter;
+    RunFilter(state, filter, 10, Planar(pixels), true);
+}
+void RGBLabHSBExpansionPlanar(benchmark::State& state)
+{
+    RGBLabHSBExpansionPlanes(state, Rgb());
+}
+BENCHMARK(RGBLabHSBExpansionPlanar)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void RGBLabHSBExpansionDesignPlanar(benchmark::State& state)
+{
+    RGBLabHSBExpansionPlanes(state, Design());
+}
+BENCHMARK(RGBLabHSBExpansionDesignPlanar)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void RGBLabHSBExpansionFabricPlanar(benchmark::State& state)
+{
+    RGBLabHSBExpansionPlanes(state, Fabric());
+}
+BENCHMARK(RGBLabHSBExpansionFabricPlanar)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each way of running the expansion's rows (0 plain, 1 AVX2 where the processor has it)
+// over the planar noise, design and fabric in tiles of 256 x 256, as the host's walk
+// hands them over, on one thread.
+void RGBLabHSBRowWays(benchmark::State& state)
+{
+    const auto paths = CConvertRGBLABHSBIF::RowPaths();
+    const auto way = static_cast<size_t>(state.range(0));
+    if (way >= paths.size()) {
+        state.SkipWithError("this processor has no such way");
+        return;
+    }
+    FilterImage* images[] = {&Rgb(), &Design(), &Fabric()};
+    FilterImage& source = Planar(*images[state.range(1)]);
+    FilterImage destination(kSide, kSide, 10, true);
+    CConvertRGBLABHSBIF filter;
+    for (auto _ : state) {
+        for (int32_t top = 0; top < kSide; top += 256)
+            for (int32_t left = 0; left < kSide; left += 256) {
+                const VRect tile{top, left, top + 256, left + 256};
+                if (filter.FilterTileRows(&source.m_rect, &destination.m_rect, &tile, &tile,
+                                          paths[way].run) != 0)
+                    state.SkipWithError("filter failed");
+            }
+        benchmark::DoNotOptimize(destination.m_bytes.data());
+    }
+    state.SetLabel(paths[way].name);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(RGBLabHSBRowWays)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"way", "image"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The coloration preview: 8 ink planes, alternately added and multiplied, into RGB; one
 // call and through the band runner.
@@ -246,6 +343,12 @@ void VipsSRGBToLabDesign(benchmark::State& state)
     VipsConvert(state, VIPS_INTERPRETATION_LAB, Design());
 }
 BENCHMARK(VipsSRGBToLabDesign)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VipsSRGBToLabFabric(benchmark::State& state)
+{
+    VipsConvert(state, VIPS_INTERPRETATION_LAB, Fabric());
+}
+BENCHMARK(VipsSRGBToLabFabric)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void VipsSRGBToHSV(benchmark::State& state)
 {

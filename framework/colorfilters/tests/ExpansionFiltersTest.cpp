@@ -127,6 +127,148 @@ TEST(CConvertRGBLABHSBIF, RepeatedAndAlternatingColoursGiveEachTheirOwnValues)
     EXPECT_EQ(mismatches, 0);
 }
 
+// Every colour there is, in rows whose blue changes at every pixel, so the vector ways
+// work each one out with their own arithmetic: their bytes must be the plain rows' bytes.
+TEST(CConvertRGBLABHSBIF, EveryWayGivesEveryColourThePlainValues)
+{
+    CConvertRGBLABHSBIF filter;
+    const auto paths = CConvertRGBLABHSBIF::RowPaths();
+    FilterImage source(256, 256, 3, true);
+    FilterImage plain(256, 256, 10, true), other(256, 256, 10, true);
+    const VRect area = source.Area();
+    for (int32_t r = 0; r < 256; ++r) {
+        for (int32_t g = 0; g < 256; ++g)
+            for (int32_t b = 0; b < 256; ++b)
+                source.SetRgb(g, b, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                              static_cast<uint8_t>(b));
+        ASSERT_EQ(filter.FilterTileRows(&source.m_rect, &plain.m_rect, &area, &area, paths[0].run), 0);
+        for (size_t p = 1; p < paths.size(); ++p) {
+            ASSERT_EQ(filter.FilterTileRows(&source.m_rect, &other.m_rect, &area, &area, paths[p].run), 0);
+            if (other.m_bytes == plain.m_bytes)
+                continue;
+            for (int32_t g = 0; g < 256; ++g)
+                for (int32_t b = 0; b < 256; ++b)
+                    for (int32_t k = 3; k < 10; ++k)
+                        ASSERT_EQ(other.At(g, b, k), plain.At(g, b, k))
+                            << paths[p].name << ": " << r << "," << g << "," << b << " plane " << k;
+        }
+    }
+}
+
+// Runs of one colour as designs hold them, noise, and the edges of the vector ways' sixteen
+// pixels: a run ending one pixel early, a colour coming back after another, rows repeating
+// the row above but for a pixel here and there (and the row above an area repeating its
+// first row, whose values the area's first row must not take), row ends that are no
+// multiple of sixteen, areas inside larger tiles, extra planes, interleaved pixels (which
+// the vector ways hand to the plain rows). Every way writes the plain rows' bytes and
+// nothing outside the area.
+TEST(CConvertRGBLABHSBIF, EveryWayGivesThePlainBytesOverRunsRowEndsAndLayouts)
+{
+    enum Pattern { kRuns, kNoise, kRunEndingEarly, kColourComingBack, kGreysAndEnds, kRowsRepeating };
+    const struct
+    {
+        const char* name;
+        Pattern pattern;
+        int32_t width, height, planes;
+        bool planar;
+        VRect area;
+    } cases[] = {
+        {"runs", kRuns, 256, 8, 3, true, {0, 0, 8, 256}},
+        {"noise", kNoise, 64, 4, 3, true, {0, 0, 4, 64}},
+        {"run ending early", kRunEndingEarly, 48, 2, 3, true, {0, 0, 2, 48}},
+        {"colour coming back", kColourComingBack, 80, 2, 3, true, {0, 0, 2, 80}},
+        {"greys and ends", kGreysAndEnds, 64, 3, 3, true, {0, 0, 3, 64}},
+        {"row end of 1", kRuns, 17, 3, 3, true, {0, 0, 3, 17}},
+        {"row end of 15", kNoise, 31, 3, 3, true, {0, 0, 3, 31}},
+        {"shorter than sixteen", kNoise, 15, 2, 3, true, {0, 0, 2, 15}},
+        {"area inside", kRuns, 100, 9, 3, true, {2, 3, 7, 90}},
+        {"extra planes", kNoise, 40, 3, 5, true, {0, 0, 3, 40}},
+        {"interleaved", kRuns, 70, 3, 4, false, {0, 1, 3, 70}},
+        {"rows repeating", kRowsRepeating, 67, 12, 3, true, {0, 0, 12, 67}},
+        {"rows repeating into an area", kRowsRepeating, 64, 12, 3, true, {1, 0, 12, 64}},
+        {"rows repeating, interleaved", kRowsRepeating, 48, 6, 3, false, {0, 0, 6, 48}},
+    };
+    CConvertRGBLABHSBIF filter;
+    const auto paths = CConvertRGBLABHSBIF::RowPaths();
+    for (const auto& c : cases) {
+        FilterImage source(c.width, c.height, c.planes, c.planar);
+        source.Noise(5);
+        uint32_t state = 17;
+        auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+        for (int32_t row = 0; row < c.height; ++row) {
+            uint32_t colour = next(), left = 0;
+            if (c.pattern == kRowsRepeating) {
+                // Rows two by two alike from the first row of the area on, noise, and in
+                // every third row one pixel of another colour.
+                const uint32_t seed = static_cast<uint32_t>((row + 1 - c.area.top) / 2);
+                for (int32_t column = 0; column < c.width; ++column) {
+                    uint32_t n = (seed * 977u + static_cast<uint32_t>(column)) * 2654435761u;
+                    if (row % 3 == 2 && column == (row * 7) % c.width)
+                        n = ~n;
+                    source.SetRgb(row, column, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                                  static_cast<uint8_t>(n >> 8));
+                }
+                continue;
+            }
+            for (int32_t column = 0; column < c.width; ++column) {
+                switch (c.pattern) {
+                case kRuns:
+                    if (left == 0) {
+                        colour = next();
+                        left = 1 + (next() >> 8) % 40;
+                    }
+                    --left;
+                    break;
+                case kNoise:
+                    colour = next();
+                    break;
+                case kRunEndingEarly: // sixteen, the last another colour
+                    colour = column % 16 == 15 ? 0x102030u << 8 : 0xC86432u << 8;
+                    break;
+                case kColourComingBack: // A, B, A, B, ... in sixteens, a mixed sixteen between
+                    colour = (column / 16) % 2 == 0 ? 0x28429Eu << 8 : 0xEBCD3Cu << 8;
+                    if (column / 16 == 2)
+                        colour = next();
+                    break;
+                case kGreysAndEnds: {
+                    static const uint32_t kColours[] = {0x000000, 0xFFFFFF, 0x808080, 0x818080,
+                                                        0x828080, 0xFF0000, 0x00FF00, 0x0000FF,
+                                                        0xFF00FF, 0x00FFFF, 0xFFFF00, 0x010000};
+                    colour = kColours[(column + row) % 12] << 8;
+                    break;
+                }
+                case kRowsRepeating:
+                    break;
+                }
+                source.SetRgb(row, column, static_cast<uint8_t>(colour >> 24),
+                              static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8));
+            }
+        }
+        FilterImage plain(c.width, c.height, c.planes + 7, c.planar);
+        ASSERT_EQ(filter.FilterTileRows(&source.m_rect, &plain.m_rect, &c.area, &c.area, paths[0].run), 0)
+            << c.name;
+        for (int32_t row = 0; row < c.height; ++row)
+            for (int32_t column = 0; column < c.width; ++column) {
+                const bool inside = row >= c.area.top && row < c.area.bottom && column >= c.area.left &&
+                                    column < c.area.right;
+                for (int32_t k = 0; k < c.planes + 7; ++k) {
+                    const int expected = !inside   ? 0xEE
+                                         : k < 3   ? source.At(row, column, k)
+                                         : k >= 10 ? source.At(row, column, k - 7)
+                                                   : plain.At(row, column, k);
+                    ASSERT_EQ(plain.At(row, column, k), expected)
+                        << c.name << " plain " << row << "," << column;
+                }
+            }
+        for (size_t p = 1; p < paths.size(); ++p) {
+            FilterImage other(c.width, c.height, c.planes + 7, c.planar);
+            ASSERT_EQ(filter.FilterTileRows(&source.m_rect, &other.m_rect, &c.area, &c.area, paths[p].run),
+                      0);
+            EXPECT_EQ(other.m_bytes, plain.m_bytes) << c.name << " " << paths[p].name;
+        }
+    }
+}
+
 TEST(CConvertRGBLABHSBIF, TheDestinationHoldsSourcePlanesPlusSeven)
 {
     const struct
