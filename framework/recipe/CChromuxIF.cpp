@@ -17,23 +17,30 @@ constexpr uint32_t kHalf = CChromuxIF::kWorkBufferSize / 2;
 // 16-bit RGB pixels that fill the input half.
 constexpr uint32_t kMaxChunk = kHalf / 6;
 
-// The component's distance from white scaled by (65535 - r) / 65535.
-inline uint32_t Reduce(uint32_t x, int32_t r)
+// Tells the callback (may be null) each new whole percent of a job of `total` pixels.
+class Progress
 {
-    if (r == 0)
-        return x;
-    const double v = ((65535.0 - r) / 65535.0) * (static_cast<double>(x) - 65535.0) + 65535.0;
-    return static_cast<uint32_t>(std::clamp(v, 0.0, 65535.0));
-}
+public:
+    Progress(ChromuxProgressCallback callback, void* data, uint32_t total)
+        : m_callback(total != 0 ? callback : nullptr), m_data(data), m_total(total)
+    {
+    }
+    bool Wanted() const { return m_callback != nullptr; }
+    void Reached(uint32_t done)
+    {
+        const auto percent = static_cast<int64_t>(std::trunc(done * 100.0 / m_total));
+        if (percent != m_last) {
+            m_last = percent;
+            m_callback(static_cast<double>(percent), m_data);
+        }
+    }
 
-// x scaled so that the largest component k becomes full: x * 65536 / k truncated.
-// Both are below 2^32 and k below 2^16, so the quotient in doubles lies at least
-// 1/k below the next whole number, far beyond its rounding: its truncation is the
-// integer quotient, without the slow integer division.
-inline uint32_t Normalise(uint32_t x, uint32_t k)
-{
-    return std::min<uint32_t>(static_cast<uint32_t>(double(x * 65536u) / double(k)), 65535u);
-}
+private:
+    ChromuxProgressCallback m_callback;
+    void* m_data;
+    uint32_t m_total;
+    int64_t m_last = -1;
+};
 
 } // namespace
 
@@ -124,16 +131,22 @@ bool CChromuxIF::Prepare(int n)
     Prepared& p = m_prepared;
     masks->Prepare(n, p.masks);
     contact->Prepare(n, p.contacts);
+    ChromuxPixelPlan& plan = p.plan;
+    plan.masks = p.masks.data();
+    plan.maskCount = p.masks.size();
+    plan.contacts = p.contacts.data();
+    plan.contactCount = p.contacts.size();
     for (int32_t i = 0; i < 3; ++i)
-        p.round[i] = recipe.GetRound(i);
-    p.black = recipe.GetBlackChannel();
-    p.blackMode = recipe.GetBlackMode();
-    p.inkLimitWeight = CChromuxChannelsContactContainer::HeldInkLimitWeight(recipe.GetInkLimitWeight());
+        plan.round[i] = recipe.GetRound(i);
+    plan.black = recipe.GetBlackChannel();
+    plan.blackMode = recipe.GetBlackMode();
+    plan.inkLimitWeight = CChromuxChannelsContactContainer::HeldInkLimitWeight(recipe.GetInkLimitWeight());
+    plan.channels = n;
     p.substitutes =
         (!recipe.IsSectionEmpty(CChromux::kColorSubst) || !recipe.IsSectionEmpty(CChromux::kColorAddition)) &&
         recipe.GetColorSubst() != nullptr;
     if (p.substitutes)
-        recipe.GetColorSubst()->Prepare(recipe.GetColorAddition(), n, p.black, p.substitution);
+        recipe.GetColorSubst()->Prepare(recipe.GetColorAddition(), n, plan.black, p.substitution);
     p.secondColors = !recipe.IsSectionEmpty(CChromux::kSecondColors) && recipe.GetSecondColors() != nullptr;
     p.lightMasks = !recipe.IsSectionEmpty(CChromux::kMasksLight) && recipe.GetMasksLight() != nullptr;
     return true;
@@ -141,57 +154,13 @@ bool CChromuxIF::Prepare(int n)
 
 void CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_t* current)
 {
+    ChromuxFirstSteps(m_prepared.plan, r, g, b, current);
+    FinishPixel(current, n);
+}
+
+void CChromuxIF::FinishPixel(uint16_t* current, int n) const
+{
     const Prepared& p = m_prepared;
-    std::fill_n(current, n, uint16_t(0));
-
-    r = Reduce(r, p.round[0]);
-    g = Reduce(g, p.round[1]);
-    b = Reduce(b, p.round[2]);
-    const uint32_t k = std::max({r, g, b});
-    chromux::WriteChannel(current, n, p.black, k);
-
-    uint32_t rn = 65535, gn = 65535, bn = 65535;
-    if (k != 0) {
-        rn = Normalise(r, k);
-        gn = Normalise(g, k);
-        bn = Normalise(b, k);
-    }
-    const double rd = rn / 65535.0, gd = gn / 65535.0, bd = bn / 65535.0;
-    const double mx = std::max({rd, gd, bd});
-    const double mn = std::min({rd, gd, bd});
-    const double lightness = (mn + mx) / 2;
-    const double d = mx - mn;
-    double h = 0;
-    if (d != 0) {
-        // A component's distance from the largest, as a share of the hue's third.
-        auto share = [mx, d](double v) { return ((mx - v) / 6 + d / 2) / d; };
-        // A later equal component overrides an earlier one.
-        if (bd == mx)
-            h = 2.0 / 3 + share(gd) - share(rd);
-        else if (gd == mx)
-            h = 1.0 / 3 + share(rd) - share(bd);
-        else
-            h = share(bd) - share(gd);
-        if (h < 0)
-            h += 1;
-        if (h > 1)
-            h -= 1;
-    }
-    CChromuxMasksContainer::ApplyPrepared(p.masks.data(), p.masks.size(), 360 * h, lightness, current);
-
-    // Every contact starts from the values the masks left; channels outside the
-    // pixel read as no ink.
-    uint16_t snapshot[CChromuxChannelsContactContainer::kSnapshotSlots] = {};
-    std::copy_n(current, n, snapshot);
-    snapshot[CChromuxChannelsContactContainer::kNoInkSlot] = 65535;
-    const int blackWeight =
-        p.blackMode == 0 || p.blackMode == 1
-            ? 65535
-            : (p.blackMode == CChromux::kBlackWeighted ? static_cast<int>(65535 - k) : static_cast<int>(k));
-    CChromuxChannelsContactContainer::ApplyPrepared(
-        p.contacts.data(), p.contacts.size(), snapshot, current, p.inkLimitWeight,
-        CChromuxChannelsContactContainer::HeldBlackWeight(blackWeight));
-
     const CChromux& recipe = *m_recipe;
     if (p.substitutes)
         CChromuxColorSubstContainer::ApplyPrepared(p.substitution, current, n);
@@ -199,6 +168,52 @@ void CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_
         recipe.GetSecondColors()->ApplyStep(current, n);
     if (p.lightMasks)
         recipe.GetMasksLight()->ApplyStep(current, n);
+}
+
+bool CChromuxIF::SeparateInRuns(const uint16_t* in, uint16_t* out, uint32_t total, uint32_t count,
+                                uint32_t processed, ChromuxProgressCallback callback, void* data)
+{
+    const auto n = static_cast<size_t>(m_prepared.plan.channels);
+    const ChromuxBlockFn blocks = m_blocks != nullptr ? m_blocks : ChromuxFastestBlocks();
+    Progress progress(callback, data, total);
+    // A window's colours that differ from the one before them (the first of the call
+    // also from the colour the call before ended on).
+    constexpr uint32_t kWindow = 256;
+    uint32_t heads[kWindow];
+    bool known = m_memoValid != 0;
+    uint16_t key[3] = {m_memoKey[0], m_memoKey[1], m_memoKey[2]};
+    bool computed = false;
+    for (uint32_t first = 0; first < count; first += kWindow) {
+        const uint32_t end = std::min(count, first + kWindow);
+        uint32_t found = 0;
+        for (uint32_t i = first; i < end; ++i) {
+            const uint16_t* rgb = in + 3 * size_t(i);
+            if (known && rgb[0] == key[0] && rgb[1] == key[1] && rgb[2] == key[2])
+                continue;
+            heads[found++] = i;
+            std::copy_n(rgb, 3, key);
+            known = true;
+        }
+        if (found != 0) {
+            blocks(m_prepared.plan, in, heads, found, out);
+            for (uint32_t j = 0; j < found; ++j)
+                FinishPixel(out + size_t(heads[j]) * n, static_cast<int>(n));
+            computed = true;
+        }
+        // The others in order, each from the finished pixel before it.
+        for (uint32_t i = first, j = 0; i < end; ++i) {
+            if (j < found && heads[j] == i) {
+                ++j;
+                continue;
+            }
+            const uint16_t* previous = i == 0 ? m_memo.data() : out + size_t(i - 1) * n;
+            std::copy_n(previous, n, out + size_t(i) * n);
+        }
+        if (progress.Wanted())
+            for (uint32_t i = first; i < end; ++i)
+                progress.Reached(processed + i);
+    }
+    return computed;
 }
 
 int32_t CChromuxIF::SeparatePixels(const uint16_t* in, uint16_t* out, uint32_t total, uint32_t count,
@@ -219,52 +234,53 @@ int32_t CChromuxIF::SeparatePixels(const uint16_t* in, uint16_t* out, uint32_t t
     // it copies that one's values. m_current keeps the last pixel's values between
     // calls (beyond the channels: zero once a pixel was worked out, as the memo's
     // record always was).
-    bool known = m_memoValid != 0;
-    std::array<uint16_t, 3> key = m_memoKey;
-    const uint16_t* previous = m_memo.data();
+    // Read before any value is written, for a caller separating in place.
+    const std::array<uint16_t, 3> last = {in[3 * size_t(count - 1)], in[3 * size_t(count - 1) + 1],
+                                          in[3 * size_t(count - 1) + 2]};
     bool computed = false;
-    int64_t lastPercent = -1;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint16_t r = in[3 * size_t(i)];
-        const uint16_t g = in[3 * size_t(i) + 1];
-        const uint16_t b = in[3 * size_t(i) + 2];
-        uint16_t* values = out + size_t(i) * size_t(n);
-        // The colours of a design land all over the 16M-entry table: asking for the
-        // entry a few pixels ahead lets its memory come while this pixel is served.
-        constexpr uint32_t kAhead = 16;
-        if (cache != nullptr && i + kAhead < count) {
-            const uint16_t* ahead = &in[3 * size_t(i + kAhead)];
-            if (const uint8_t* later = cache->GetEntry(Narrow(ahead[0]), Narrow(ahead[1]), Narrow(ahead[2])))
-                __builtin_prefetch(later);
-        }
-        const uint8_t* entry = nullptr;
-        if (known && r == key[0] && g == key[1] && b == key[2]) {
-            std::copy_n(previous, n, values);
-        } else if (cache != nullptr &&
-                   (entry = cache->GetEntry(Narrow(r), Narrow(g), Narrow(b))) != nullptr) {
-            for (int j = 0; j < n; ++j)
-                values[j] = Widen(entry[j]);
-        } else {
-            ComputePixel(r, g, b, n, values);
-            computed = true;
-        }
-        previous = values;
-        key = {r, g, b};
-        known = true;
-        if (callback != nullptr && total != 0) {
-            const uint32_t done = processed + i;
-            const auto percent = static_cast<int64_t>(std::trunc(done * 100.0 / total));
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                callback(static_cast<double>(percent), data);
+    if (cache == nullptr) {
+        computed = SeparateInRuns(in, out, total, count, processed, callback, data);
+    } else {
+        bool known = m_memoValid != 0;
+        std::array<uint16_t, 3> key = m_memoKey;
+        const uint16_t* previous = m_memo.data();
+        Progress progress(callback, data, total);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint16_t r = in[3 * size_t(i)];
+            const uint16_t g = in[3 * size_t(i) + 1];
+            const uint16_t b = in[3 * size_t(i) + 2];
+            uint16_t* values = out + size_t(i) * size_t(n);
+            // The colours of a design land all over the 16M-entry table: asking for the
+            // entry a few pixels ahead lets its memory come while this pixel is served.
+            constexpr uint32_t kAhead = 16;
+            if (i + kAhead < count) {
+                const uint16_t* ahead = &in[3 * size_t(i + kAhead)];
+                if (const uint8_t* later =
+                        cache->GetEntry(Narrow(ahead[0]), Narrow(ahead[1]), Narrow(ahead[2])))
+                    __builtin_prefetch(later);
             }
+            const uint8_t* entry = nullptr;
+            if (known && r == key[0] && g == key[1] && b == key[2]) {
+                std::copy_n(previous, n, values);
+            } else if ((entry = cache->GetEntry(Narrow(r), Narrow(g), Narrow(b))) != nullptr) {
+                for (int j = 0; j < n; ++j)
+                    values[j] = Widen(entry[j]);
+            } else {
+                ComputePixel(r, g, b, n, values);
+                computed = true;
+            }
+            previous = values;
+            key = {r, g, b};
+            known = true;
+            if (progress.Wanted())
+                progress.Reached(processed + i);
         }
     }
-    std::copy_n(previous, n, m_current.data());
+    std::copy_n(out + size_t(count - 1) * size_t(n), n, m_current.data());
     if (computed)
         std::fill(m_current.begin() + n, m_current.end(), uint16_t(0));
     m_memo = m_current;
-    m_memoKey = key;
+    m_memoKey = last;
     m_memoValid = 65535;
     processed += count;
     return 0;

@@ -18,6 +18,7 @@
 #include "framework/recipe/CChromuxColorSubstContainer.h"
 #include "framework/recipe/CChromuxDummyBuffer.h"
 #include "framework/recipe/CChromuxMasksContainer.h"
+#include "framework/recipe/ChromuxPixelBlocks.h"
 
 #include "libs/geometric/TImageRect.h"
 #include "libs/utilities/NLine.h"
@@ -90,6 +91,10 @@ public:
     // had.
     int32_t SeparateRGB8(const uint8_t* in, uint8_t* out, uint32_t count, uint32_t& processed,
                          ChromuxProgressCallback callback, void* data);
+    // The way colours without a cache are worked out several at once (one of
+    // ChromuxBlockWays); null, as at first, for the fastest this processor runs.
+    void SetBlockWay(ChromuxBlockFn way) { m_blocks = way; }
+
     // The pixels of one chunk of the 8-bit entry for `channels` channels.
     static uint32_t ChunkPixels(int32_t channels);
 
@@ -104,22 +109,27 @@ public:
 private:
     // What the pipeline reads of the recipe, worked out once per call so that the
     // pixels of a call walk flat records: the items of the hue-mask and contact
-    // steps, the header values, which later sections hold entries.
+    // steps and the header values (the plan of the first steps, which points into
+    // the two lists), which later sections hold entries.
     struct Prepared
     {
         std::vector<CChromuxMasksContainer::PreparedMask> masks;
         std::vector<CChromuxChannelsContactContainer::PreparedContact> contacts;
         CChromuxColorSubstContainer::Prepared substitution;
-        int32_t round[3] = {};
-        int32_t black = 0;
-        int32_t blackMode = 0;
-        int64_t inkLimitWeight = 0;
+        ChromuxPixelPlan plan;
         bool substitutes = false, secondColors = false, lightMasks = false;
     };
     // Fills m_prepared for pixels of n channels; false when a section is missing.
     bool Prepare(int n);
     // The pipeline for one pixel into its n values, from m_prepared.
     void ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_t* values);
+    // The steps after the contacts, on one pixel's n values.
+    void FinishPixel(uint16_t* values, int n) const;
+    // SeparatePixels without a cache: the colours that differ from the one before
+    // them worked out several at once, the others copied from the pixel before.
+    // Returns whether any colour was worked out.
+    bool SeparateInRuns(const uint16_t* in, uint16_t* out, uint32_t total, uint32_t count, uint32_t processed,
+                        ChromuxProgressCallback callback, void* data);
 
     std::unique_ptr<NLine> m_workLine;
     CChromux* m_recipe = nullptr;
@@ -132,6 +142,7 @@ private:
     std::array<uint16_t, 3> m_memoKey{};
     uint16_t m_memoValid = 0;
     Prepared m_prepared;
+    ChromuxBlockFn m_blocks = nullptr;
     // FilterTile's row of widened pixels and their results.
     std::vector<uint16_t> m_rowIn, m_rowOut;
 };

@@ -6,13 +6,13 @@
 #include "framework/recipe/CChromux.h"
 #include "framework/recipe/CChromuxIF.h"
 #include "framework/recipe/CChromuxManager.h"
+#include "framework/recipe/tests/RecipeTestColours.h"
 #include "framework/recipe/tests/RecipeTestText.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,21 +22,8 @@ namespace {
 // of one colour.
 std::vector<uint16_t> Colours()
 {
-    std::vector<uint16_t> rgb;
-    const uint16_t steps[] = {0, 1, 257, 8191, 16384, 30000, 32767, 32768, 45000, 60000, 65279, 65534, 65535};
-    for (uint16_t r : steps)
-        for (uint16_t g : steps)
-            for (uint16_t b : steps)
-                rgb.insert(rgb.end(), {r, g, b});
-    std::mt19937 random(1709);
-    for (int i = 0; i < 6000; ++i) {
-        const auto r = static_cast<uint16_t>(random()), g = static_cast<uint16_t>(random()),
-                   b = static_cast<uint16_t>(random());
-        const int run = i % 7 == 0 ? 3 : 1;
-        for (int k = 0; k < run; ++k)
-            rgb.insert(rgb.end(), {r, g, b});
-    }
-    return rgb;
+    return RecipeTestColours({0, 1, 257, 8191, 16384, 30000, 32767, 32768, 45000, 60000, 65279, 65534, 65535},
+                             1709, 6000, 7, 3);
 }
 
 uint32_t Crc(uint32_t crc, const void* data, size_t bytes)
