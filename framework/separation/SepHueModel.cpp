@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int32_t HueEvaluateFull(const SepHueParams& p, int32_t r, int32_t g, int32_t b, int32_t h, int32_t s,
                         int32_t t, int32_t l, int32_t value, int32_t mask, int32_t range, int32_t half,
@@ -165,8 +166,18 @@ int16_t FilterHueTile(const SepHueTables& tables, const TImageRect* source, cons
                    static_cast<ptrdiff_t>(sourceArea->left) * row.maskStep;
     }
     row.count = AreaColumns(*destinationArea);
+    row.rowStep = source->RowStep;
+    // Rows the vector ways take whole keep their inks for the row below: designs repeat
+    // down the page, and sixteen pixels like those above need no table reads.
+    std::vector<uint8_t> inks;
+    if (rows != SepHueRowScalar && row.step == 1 && row.dStep == 1 && (!row.mask || row.maskStep == 1))
+        inks.resize(2 * static_cast<size_t>(row.count));
     const int32_t count = AreaRows(*destinationArea);
     for (int32_t y = 0; y < count; ++y) {
+        if (!inks.empty()) {
+            row.inks = inks.data() + (y % 2) * static_cast<size_t>(row.count);
+            row.inksAbove = y > 0 ? inks.data() + ((y + 1) % 2) * static_cast<size_t>(row.count) : nullptr;
+        }
         rows(tables, row);
         for (const uint8_t** p : {&row.r, &row.g, &row.b, &row.h, &row.s, &row.t, &row.l})
             *p += source->RowStep;

@@ -101,7 +101,10 @@ private:
 
 // One row of a hue tile: the planes a pixel is read from (R, G, B, hue, saturation,
 // third, lightness), its mask (null: 255 everywhere) and the channel written, each
-// with its own column step.
+// with its own column step. The vector ways also keep each pixel's ink in inks (null:
+// nowhere; count bytes), and, given inksAbove (the inks of the row one rowStep up, whose
+// planes they compare), take sixteen pixels with the same hue, saturation, third and
+// lightness as those above from there.
 struct SepHueRow
 {
     const uint8_t* r;
@@ -117,6 +120,9 @@ struct SepHueRow
     ptrdiff_t maskStep;
     ptrdiff_t dStep;
     int32_t count;
+    uint8_t* inks;
+    const uint8_t* inksAbove;
+    ptrdiff_t rowStep;
 };
 using SepHueRowFn = void (*)(const SepHueTables& tables, const SepHueRow& row);
 

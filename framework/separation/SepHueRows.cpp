@@ -83,6 +83,53 @@ TVRK_SSE41 void Put16(const SepHueTables& tables, const SepHueRow& row, int32_t 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row.d + x), out);
 }
 
+// One pixel's ink through the tables.
+inline uint8_t InkAt(const SepHueTables& tables, const SepHueRow& row, int32_t x)
+{
+    int32_t w = tables.weight[(row.t[x] << 8) | row.h[x]];
+    if (tables.stretchApart)
+        w = (tables.stretch[row.l[x]] * w + 255) >> 8;
+    return tables.ink[(w << 8) | row.s[x]];
+}
+
+// 255 in every byte when the sixteen bytes are all the first one's.
+TVRK_SSE41 __m128i Alike(__m128i v)
+{
+    return _mm_cmpeq_epi8(v, _mm_shuffle_epi8(v, _mm_setzero_si128()));
+}
+
+// The inks of pixels x to x + 15 without a table read per pixel where they are known:
+// sixteen pixels whose hue, saturation, third and lightness planes (the lightness only
+// where the weight is stretched by it) hold one value have one ink, and sixteen like
+// the sixteen above them have theirs. False: no such luck.
+TVRK_SSE41 bool KnownInks(const SepHueTables& tables, const SepHueRow& row, int32_t x, __m128i& inks)
+{
+    const __m128i t = Load(row.t + x), h = Load(row.h + x), s = Load(row.s + x);
+    const __m128i l = tables.stretchApart ? Load(row.l + x) : _mm_setzero_si128();
+    const __m128i one = _mm_and_si128(_mm_and_si128(Alike(t), Alike(h)), _mm_and_si128(Alike(s), Alike(l)));
+    if (_mm_movemask_epi8(one) == 0xFFFF) {
+        inks = _mm_set1_epi8(static_cast<char>(InkAt(tables, row, x)));
+        return true;
+    }
+    if (!row.inksAbove)
+        return false;
+    const ptrdiff_t up = x - row.rowStep;
+    const __m128i above = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(t, Load(row.t + up)), _mm_cmpeq_epi8(h, Load(row.h + up))),
+        _mm_and_si128(_mm_cmpeq_epi8(s, Load(row.s + up)),
+                      tables.stretchApart ? _mm_cmpeq_epi8(l, Load(row.l + up)) : _mm_set1_epi8(-1)));
+    if (_mm_movemask_epi8(above) != 0xFFFF)
+        return false;
+    inks = Load(row.inksAbove + x);
+    return true;
+}
+
+TVRK_SSE41 void KeepInks(const SepHueRow& row, int32_t x, __m128i inks)
+{
+    if (row.inks)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.inks + x), inks);
+}
+
 // The row's rest after its last full 16 pixels.
 void RestOfRow(const SepHueTables& tables, const SepHueRow& row, int32_t done)
 {
@@ -114,14 +161,15 @@ __attribute__((target("sse4.1"))) void Sse41Rows(const SepHueTables& tables, con
         return;
     int32_t x = 0;
     for (; x + 16 <= row.count; x += 16) {
-        alignas(16) uint8_t inks[16];
-        for (int32_t i = 0; i < 16; ++i) {
-            int32_t w = tables.weight[(row.t[x + i] << 8) | row.h[x + i]];
-            if (tables.stretchApart)
-                w = (tables.stretch[row.l[x + i]] * w + 255) >> 8;
-            inks[i] = tables.ink[(w << 8) | row.s[x + i]];
+        __m128i inks;
+        if (!KnownInks(tables, row, x, inks)) {
+            alignas(16) uint8_t each[16];
+            for (int32_t i = 0; i < 16; ++i)
+                each[i] = InkAt(tables, row, x + i);
+            inks = Load(each);
         }
-        Put16(tables, row, x, Load(inks));
+        KeepInks(row, x, inks);
+        Put16(tables, row, x, inks);
     }
     RestOfRow(tables, row, x);
 }
@@ -151,14 +199,17 @@ __attribute__((target("avx2"))) void Avx2Rows(const SepHueTables& tables, const 
         return;
     int32_t x = 0;
     for (; x + 16 <= row.count; x += 16) {
-        const __m128i t = Load(row.t + x), h = Load(row.h + x), s = Load(row.s + x), l = Load(row.l + x);
-        const __m256i low = InksOf8(tables, t, h, s, l);
-        const __m256i high = InksOf8(tables, _mm_srli_si128(t, 8), _mm_srli_si128(h, 8), _mm_srli_si128(s, 8),
-                                     _mm_srli_si128(l, 8));
-        // Words in the order low 0-3, high 0-3, low 4-7, high 4-7; put them in order.
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
-        const __m128i inks =
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        __m128i inks;
+        if (!KnownInks(tables, row, x, inks)) {
+            const __m128i t = Load(row.t + x), h = Load(row.h + x), s = Load(row.s + x), l = Load(row.l + x);
+            const __m256i low = InksOf8(tables, t, h, s, l);
+            const __m256i high = InksOf8(tables, _mm_srli_si128(t, 8), _mm_srli_si128(h, 8),
+                                         _mm_srli_si128(s, 8), _mm_srli_si128(l, 8));
+            // Words in the order low 0-3, high 0-3, low 4-7, high 4-7; put them in order.
+            const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+            inks = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        }
+        KeepInks(row, x, inks);
         Put16(tables, row, x, inks);
     }
     RestOfRow(tables, row, x);

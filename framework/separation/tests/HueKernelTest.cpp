@@ -20,6 +20,7 @@
 #include <iterator>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -372,7 +373,13 @@ uint32_t Next(uint32_t& seed)
 
 // A 53 x 6 analysis tile, planar (as the host hands it in) or interleaved, with a mask:
 // its first row holds the pixels at the edges of the grey test and the byte range,
-// the others noise; the channel starts as noise too.
+// the others noise; the channel starts as noise too. As a design, the hue, saturation,
+// third and lightness planes also repeat as designs do (R, G, B, mask and channel stay
+// noise, so pixels alike there still differ in their grey test and what they write):
+// sixteen columns of one value from column 19 on in every row after the first, sixteen
+// more from column 35 on in all but the lightness, and rows
+// 2 to 4 each the row above but for one pixel of one plane (the saturation at column 40
+// in row 3, the lightness at column 5 in row 4).
 struct HueTile
 {
     static constexpr int32_t kWidth = 53;
@@ -384,7 +391,7 @@ struct HueTile
     TImageRect source{};
     TImageRect destination{};
 
-    HueTile(bool planar, uint32_t seed)
+    HueTile(bool planar, uint32_t seed, bool design = false)
         : planes(size_t(kWidth) * kHeight * 10), maskBytes(size_t(kWidth) * kHeight),
           channel(size_t(kWidth) * kHeight)
     {
@@ -414,6 +421,20 @@ struct HueTile
             channel[size_t(x)] = channels[size_t(x) % std::size(channels)];
             maskBytes[size_t(x)] = masks[size_t(x) % std::size(masks)];
         }
+        for (int32_t y = 1; design && y < kHeight; ++y)
+            for (int32_t p : {6, 7, 8, 9}) {
+                for (int32_t x = 0; x < kWidth; ++x)
+                    if (y >= 2 && y <= 4)
+                        at(x, y, p) = at(x, y - 1, p);
+                for (int32_t x = 20; x < 35; ++x)
+                    at(x, y, p) = at(19, y, p);
+                for (int32_t x = 36; x < 51 && p != 9; ++x)
+                    at(x, y, p) = at(35, y, p);
+                if (y == 3 && p == 7)
+                    at(40, y, p) = uint8_t(at(40, y, p) + 1);
+                if (y == 4 && p == 9)
+                    at(5, y, p) = uint8_t(at(5, y, p) ^ 0x80);
+            }
         source.Kind = 3;
         source.Bounds = VRect{0, 0, kHeight, kWidth};
         source.LastChannel = 9;
@@ -474,41 +495,47 @@ template <class Kernel, int32_t Third> void CompareHueTiles(bool lightness)
     const std::vector<SepHueRowPath> paths = SepHueRowPaths();
     ASSERT_STREQ(paths.front().name, "scalar");
     uint32_t seed = 7;
-    const VRect sourceArea{0, 3, HueTile::kHeight, HueTile::kWidth};
-    const VRect destinationArea{0, 0, HueTile::kHeight, HueTile::kWidth - 3};
-    for (int32_t kind : {0, 1, 2})
-        for (int32_t mode : {0, 1, 2, 3})
-            for (int32_t amount : {255, 128, -77, 300, -25500})
-                for (double contrast : {0.0, 30.0, 255.0})
-                    for (bool plainInk : {false, true}) {
-                        // A kind or mode that leaves the tile alone, once.
-                        if ((kind == 2 || mode == 3) && (amount != 255 || contrast != 0.0))
-                            continue;
-                        const SepHueParams p = NoisyBlock(seed++, kind, mode, amount, contrast, plainInk);
-                        kernel.SetParameters(&p);
-                        const SepTileValues t = MakeTileValues(p.amount, p.mode, p.contrast, p.plainInk);
-                        const SepHueTables tables(p, lightness);
-                        for (bool planar : {true, false}) {
-                            const HueTile start(planar, seed);
-                            HueTile expected = start;
-                            ::FilterTilePlanes(ReferenceHue<Third>{p}, p.sourceKind, t, &expected.source,
-                                               &expected.destination, &sourceArea, &destinationArea);
-                            HueTile tile = start;
-                            kernel.FilterTile(&tile.source, &tile.destination, &sourceArea, &destinationArea);
-                            const std::string what =
-                                "kind " + std::to_string(kind) + " mode " + std::to_string(mode) +
-                                " amount " + std::to_string(amount) + " contrast " +
-                                std::to_string(contrast) + " plain ink " + std::to_string(plainInk) +
-                                (planar ? " planar" : " interleaved");
-                            ASSERT_EQ(tile.channel, expected.channel) << what;
-                            for (const SepHueRowPath& path : paths) {
-                                HueTile way = start;
-                                FilterHueTile(tables, &way.source, &way.destination, &sourceArea,
-                                              &destinationArea, path.run);
-                                ASSERT_EQ(way.channel, expected.channel) << what << ", " << path.name;
+    // The whole tile but three columns, and its rows from the third on (whose first row is
+    // like the one above it in a design).
+    for (const int32_t top : {0, 2}) {
+        const VRect sourceArea{top, 3, HueTile::kHeight, HueTile::kWidth};
+        const VRect destinationArea{top, 0, HueTile::kHeight, HueTile::kWidth - 3};
+        for (int32_t kind : {0, 1, 2})
+            for (int32_t mode : {0, 1, 2, 3})
+                for (int32_t amount : {255, 128, -77, 300, -25500})
+                    for (double contrast : {0.0, 30.0, 255.0})
+                        for (bool plainInk : {false, true}) {
+                            // A kind or mode that leaves the tile alone, once.
+                            if ((kind == 2 || mode == 3) && (amount != 255 || contrast != 0.0))
+                                continue;
+                            const SepHueParams p = NoisyBlock(seed++, kind, mode, amount, contrast, plainInk);
+                            kernel.SetParameters(&p);
+                            const SepTileValues t = MakeTileValues(p.amount, p.mode, p.contrast, p.plainInk);
+                            const SepHueTables tables(p, lightness);
+                            for (const auto& [planar, design] :
+                                 {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
+                                const HueTile start(planar, seed, design);
+                                HueTile expected = start;
+                                ::FilterTilePlanes(ReferenceHue<Third>{p}, p.sourceKind, t, &expected.source,
+                                                   &expected.destination, &sourceArea, &destinationArea);
+                                HueTile tile = start;
+                                kernel.FilterTile(&tile.source, &tile.destination, &sourceArea,
+                                                  &destinationArea);
+                                const std::string what =
+                                    "kind " + std::to_string(kind) + " mode " + std::to_string(mode) +
+                                    " amount " + std::to_string(amount) + " contrast " +
+                                    std::to_string(contrast) + " plain ink " + std::to_string(plainInk) +
+                                    (planar ? " planar" : " interleaved") + (design ? " design" : "");
+                                ASSERT_EQ(tile.channel, expected.channel) << what;
+                                for (const SepHueRowPath& path : paths) {
+                                    HueTile way = start;
+                                    FilterHueTile(tables, &way.source, &way.destination, &sourceArea,
+                                                  &destinationArea, path.run);
+                                    ASSERT_EQ(way.channel, expected.channel) << what << ", " << path.name;
+                                }
                             }
                         }
-                    }
+    }
 }
 
 TEST(HueTiles, EveryWayGivesTheBytesOfThePixelEvaluations)
