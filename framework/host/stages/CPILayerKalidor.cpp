@@ -55,6 +55,68 @@ bool ReadsAnalysisImage(uint32_t kind)
     }
 }
 
+bool SameSelection(const ChannelSelection& a, const ChannelSelection& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameRect(const VRect& a, const VRect& b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// The planes of several items made in one transfer from one read of the analysis tile:
+// every plane filled white, then each item's kernels run on its own plane in order, as
+// each item's own transfers would (the planes are those of the destination, in item
+// order). A kernel's code ends the tile.
+class ItemPlanesPass : public CImageFilter
+{
+public:
+    ItemPlanesPass(CFillColorIF& fill, const std::vector<std::vector<CSeparationIF*>>& kernels)
+        : m_fill(fill), m_kernels(kernels)
+    {
+    }
+
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
+                       const VRect* destinationArea) override
+    {
+        if (!destination || ImagePlaneCount(*destination) != int32_t(m_kernels.size()))
+            return -1;
+        if (const int16_t result = m_fill.FilterTile(nullptr, destination, nullptr, destinationArea))
+            return result;
+        for (size_t p = 0; p < m_kernels.size(); ++p) {
+            TImageRect plane = *destination;
+            plane.Data += static_cast<ptrdiff_t>(p) * destination->PlaneStep;
+            plane.LastChannel = plane.FirstChannel;
+            for (CSeparationIF* kernel : m_kernels[p])
+                if (const int16_t result = kernel->FilterTile(source, &plane, sourceArea, destinationArea))
+                    return result;
+        }
+        return 0;
+    }
+    bool CanFilterInBands() override
+    {
+        if (!m_fill.CanFilterInBands())
+            return false;
+        for (const auto& kernels : m_kernels)
+            for (CSeparationIF* kernel : kernels)
+                if (!kernel->CanFilterInBands())
+                    return false;
+        return true;
+    }
+    // Every plane is filled before any kernel reads it: nothing of the destination is read.
+    DestinationUse GetDestinationUse(const TImageRect* source, const TImageRect& destination) override
+    {
+        return m_fill.GetDestinationUse(source, destination) == DestinationUse::kReads
+                   ? DestinationUse::kReads
+                   : DestinationUse::kOverwrites;
+    }
+
+private:
+    CFillColorIF& m_fill;
+    const std::vector<std::vector<CSeparationIF*>>& m_kernels;
+};
+
 } // namespace
 
 CPILayerKalidor::CPILayerKalidor(const PSChannelPortsSuite3* suite, CNewDataController* controller,
@@ -200,6 +262,96 @@ int16_t CPILayerKalidor::ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CP
     return result;
 }
 
+bool CPILayerKalidor::JoinsOnePass(CPILayerViewPlus& view, int32_t id, const ItemChain& chain,
+                                   const VRect& tile, bool prepared, OnePass& pass,
+                                   std::vector<CSeparationIF*>& kernels)
+{
+    // An item whose filters read only the analysis tile (kinds that do nothing are passed
+    // over as its own transfers pass them over), each asking for the one area and planes.
+    kernels.clear();
+    const int32_t value = GetViewValue(id);
+    for (CSeparationFilter* filter : chain.filters) {
+        if (!prepared && filter->PrepareFilter(&value) != 0)
+            return false;
+        CSeparationIF* kernel = filter->GetImageFilter();
+        if (!kernel)
+            continue;
+        const uint32_t kind = filter->GetFilterType();
+        if (kind == CSepFilterMedian::kType || kind == CSepFilterSeparation::kType)
+            return false;
+        if (!ReadsAnalysisImage(kind))
+            continue;
+        if (kernel->FiltersTilesInTurn())
+            return false;
+        VRect sourceRect{};
+        ChannelSelection sourceSelection = EmptyChannelSelection();
+        int32_t sourceMode = 0;
+        if (kernel->MapRequest(sourceRect, sourceSelection, sourceMode, tile, *view.GetSelection(),
+                               view.GetMode()) != 0)
+            return false;
+        if (!pass.asked) {
+            pass.asked = true;
+            pass.sourceRect = sourceRect;
+            pass.sourceSelection = sourceSelection;
+        } else if (!SameRect(sourceRect, pass.sourceRect) ||
+                   !SameSelection(sourceSelection, pass.sourceSelection)) {
+            return false;
+        }
+        kernels.push_back(kernel);
+    }
+    return !kernels.empty();
+}
+
+int16_t CPILayerKalidor::ComputeItemPlanes(CPILayerViewPlus& view, int32_t id, CPILayerPort& source,
+                                           const VRect& tile, uint64_t items, bool prepared)
+{
+    // Items whose planes come from the analysis tile alone are made together in one
+    // transfer, at the place of the first of them: the tile is read once for all of them
+    // and their planes are neither filled nor read back one by one. The others (a median,
+    // an item reading another's plane, filters asking for other areas) follow in item
+    // order, each through its own transfers; the planes they read come before them either
+    // way.
+    const int32_t chains = int32_t(m_chains.size());
+    OnePass pass;
+    std::vector<std::vector<CSeparationIF*>> kernels;
+    std::vector<CSeparationIF*> itemKernels;
+    uint64_t passItems = 0;
+    int32_t first = -1;
+    for (int32_t i = 0; i < chains; ++i) {
+        const ItemChain& chain = m_chains[size_t(i)];
+        if ((items & ItemBit(i)) == 0 || !chain.item)
+            continue;
+        OnePass tried = pass;
+        if (!JoinsOnePass(view, id, chain, tile, prepared, tried, itemKernels))
+            continue;
+        pass = tried;
+        passItems |= ItemBit(i);
+        kernels.push_back(itemKernels);
+        if (first < 0)
+            first = i;
+    }
+    // One item alone gains nothing but the fill.
+    if (kernels.size() < 2)
+        passItems = 0;
+    for (int32_t i = 0; i < chains; ++i) {
+        if ((items & ItemBit(i)) == 0 || !m_chains[size_t(i)].item)
+            continue;
+        int16_t result = 0;
+        if (i == first && passItems != 0) {
+            ItemPlanesPass filter(m_fill, kernels);
+            result = CPSLayerProcs::FilterLayerToLayer(
+                GetPortsSuite(), GetController(), source, pass.sourceSelection, *view.GetLayerPort(),
+                Masks(kChannelListAlpha, passItems), pass.sourceRect, tile.left, tile.top,
+                IsSourceInterleaved(), IsDestinationInterleaved(), filter);
+        } else if ((passItems & ItemBit(i)) == 0) {
+            result = ComputeItemPlane(view, id, source, m_chains[size_t(i)], ItemBit(i), tile, prepared);
+        }
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
 CPILayerKalidor::TileJob CPILayerKalidor::PlanTile(const CPILayerViewPlus& view, int32_t column, int32_t row,
                                                    bool carryComposite, bool carryTransparency) const
 {
@@ -226,11 +378,8 @@ int16_t CPILayerKalidor::ComputeTile(CPILayerViewPlus& view, int32_t id, CPILaye
     const int32_t chains = int32_t(m_chains.size());
     int16_t result = 0;
     if (count > 0) {
-        for (int32_t i = 0; i < chains; ++i)
-            if ((job.items & ItemBit(i)) != 0 && m_chains[size_t(i)].item)
-                if ((result = ComputeItemPlane(view, id, source, m_chains[size_t(i)], ItemBit(i), tile,
-                                               prepared)) != 0)
-                    return result;
+        if ((result = ComputeItemPlanes(view, id, source, tile, job.items, prepared)) != 0)
+            return result;
     } else if ((result =
                     CPSLayerProcs::FilterLayerInPlace(suite, controller, target, Masks(kChannelListAlpha, 1),
                                                       tile, IsDestinationInterleaved(), m_fill)) != 0) {

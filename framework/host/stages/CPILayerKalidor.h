@@ -38,6 +38,7 @@ class CPILayerViewPlus;
 class CSeparation;
 class CSeparationItem;
 class CSeparationFilter;
+class CSeparationIF;
 
 class CPILayerKalidor : public CPILayerFilterItem
 {
@@ -133,6 +134,23 @@ private:
     void GatherChains();
     int16_t ComputeItemPlane(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const ItemChain& chain,
                              uint64_t bit, const VRect& tile, bool prepared);
+    // The planes of the items (ItemBit of each) of a tile, those that read only the
+    // analysis tile in one transfer together.
+    int16_t ComputeItemPlanes(CPILayerViewPlus& view, int32_t id, CPILayerPort& source, const VRect& tile,
+                              uint64_t items, bool prepared);
+    // What the items of one transfer read: the area and planes their kernels ask for.
+    struct OnePass
+    {
+        bool asked = false;
+        VRect sourceRect{};
+        ChannelSelection sourceSelection{};
+    };
+    // Whether the item's plane can be made in the one transfer (its kernels in kernels):
+    // every kernel reads the analysis tile, asking for what the transfer's others ask for
+    // (pass gains the item's request when it is the first), none gathers its tiles in
+    // turn. prepared: as for ComputeItemPlane (unprepared filters are prepared here).
+    bool JoinsOnePass(CPILayerViewPlus& view, int32_t id, const ItemChain& chain, const VRect& tile,
+                      bool prepared, OnePass& pass, std::vector<CSeparationIF*>& kernels);
     // Whether the view's tiles can be computed at once with the results of one at a time:
     // several workers, the view's tiles the cells of its port's host grid (no two tiles
     // write one cell), every filter, fill, combination and inversion allowed in bands, no

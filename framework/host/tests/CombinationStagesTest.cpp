@@ -8,9 +8,15 @@
 #include "framework/host/stages/CPILayerPreKalidor.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/tests/SeparationStageSupport.h"
+#include "framework/separation/CSepFilterCMY.h"
 #include "framework/separation/CSepFilterChannel.h"
+#include "framework/separation/CSepFilterHSB.h"
+#include "framework/separation/CSepFilterHSL.h"
+#include "framework/separation/CSepFilterK.h"
+#include "framework/separation/CSepFilterLAB.h"
 #include "framework/separation/CSepFilterMedian.h"
 #include "framework/separation/CSepFilterSeparation.h"
+#include "framework/separation/CSepFilterW.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +386,88 @@ TEST_F(CombinationStagesTest, TilesComputedAtOnceGiveWhatOneWorkerGives)
                 ASSERT_EQ(many.size(), one.size());
                 for (size_t i = 0; i < one.size(); ++i)
                     EXPECT_EQ(many[i], one[i]) << workers << " workers, plane " << i;
+            }
+        }
+}
+
+// The items whose planes come from the analysis image alone are made in one transfer
+// together: every plane is the one the item makes when it is the only such item enabled
+// (each through its own transfers), for hue, channel, CMY, black, white and Lab filters,
+// chains of two, a disabled filter, an item between them reading an earlier one, one
+// with no filter, a disabled item, and a median elsewhere (which keeps the walk to one
+// tile at a time, the filters prepared tile by tile); on one and several workers, planar
+// and interleaved.
+TEST_F(CombinationStagesTest, ItemsMadeInOnePassAreThoseEachItemMakesAlone)
+{
+    constexpr VRect kLarge{0, 0, 300, 270}; // 3 x 3 tiles of 128, the last row and column short
+    const ChannelSelection analysis = Composite(CPILayerPreKalidor::kAnalysisPlanes);
+    constexpr int32_t kItems = 10;
+    const auto make = [&](bool median) {
+        auto separation = MakeSeparation(kItems);
+        for (int32_t i = 0; i < kItems; ++i) {
+            const uint8_t colour[4] = {uint8_t(200 - 19 * i), uint8_t(30 + 23 * i), uint8_t(90 + 11 * i), 0};
+            separation->GetSepItem(i)->SetColor(colour, 0);
+        }
+        const auto add = [&](int32_t item, uint32_t kind) {
+            CSeparationFilter* filter = separation->GetSepItem(item)->AddNewFilter(kind);
+            EXPECT_NE(filter, nullptr) << item;
+            return filter;
+        };
+        add(0, CSepFilterHSL::kType);
+        add(1, CSepFilterHSB::kType);
+        static_cast<CSepFilterChannel*>(add(1, CSepFilterChannel::kType))->SetChannel(0);
+        static_cast<CSepFilterChannel*>(add(2, CSepFilterChannel::kType))->SetChannel(7);
+        separation->GetSepItem(2)->SetEnabled(false);
+        static_cast<CSepFilterSeparation*>(add(3, CSepFilterSeparation::kType))->SetSourceItem(0);
+        add(4, CSepFilterCMY::kType);
+        add(4, CSepFilterHSL::kType)->SetEnabled(false);
+        add(5, CSepFilterK::kType);
+        // Item 6 has no filter.
+        add(7, CSepFilterW::kType);
+        add(8, CSepFilterLAB::kType);
+        static_cast<CSepFilterChannel*>(add(9, CSepFilterChannel::kType))->SetChannel(1);
+        if (median) {
+            EXPECT_NE(add(9, CSepFilterMedian::kType), nullptr);
+        }
+        return separation;
+    };
+    // The planes of every item with all enabled; or of item `only` (and item 0, which item 3
+    // reads) with the others disabled.
+    const auto render = [&](bool median, int32_t workers, bool interleaved, int32_t only) {
+        Workers fixed(workers);
+        const auto separation = make(median);
+        if (only >= 0)
+            for (int32_t i = 0; i < kItems; ++i)
+                if (i != only && !(only == 3 && i == 0))
+                    separation->GetSepItem(i)->SetEnabled(false);
+        Chain c(*this, separation.get());
+        c.kalidor.SetLayoutFlags(interleaved, interleaved);
+        EXPECT_EQ(Render(c.chain, c.id, kLarge, analysis), 0);
+        std::vector<std::vector<uint8_t>> planes;
+        for (int32_t i = 0; i < kItems; ++i)
+            planes.push_back(separation->GetSepItem(i)->IsEnabled()
+                                 ? Plane(c.Port(), kChannelListAlpha, i, kLarge)
+                                 : std::vector<uint8_t>{});
+        planes.push_back(Plane(c.Port(), kChannelListTransparency, 0, kLarge));
+        return planes;
+    };
+    for (const bool median : {false, true})
+        for (const bool interleaved : {false, true}) {
+            std::vector<std::vector<uint8_t>> alone;
+            for (int32_t i = 0; i < kItems; ++i)
+                alone.push_back(i == 2 ? std::vector<uint8_t>{}
+                                       : render(median, 1, interleaved, i)[size_t(i)]);
+            EXPECT_NE(alone[0], alone[1]);
+            for (const int32_t workers : {1, 8}) {
+                SCOPED_TRACE(::testing::Message()
+                             << (median ? "median, " : "") << (interleaved ? "interleaved, " : "") << workers
+                             << " workers");
+                const auto all = render(median, workers, interleaved, -1);
+                for (int32_t i = 0; i < kItems; ++i)
+                    EXPECT_EQ(all[size_t(i)], alone[size_t(i)]) << "item " << i;
+                if (workers == 1)
+                    continue;
+                EXPECT_EQ(all.back(), render(median, 1, interleaved, -1).back()) << "the combined plane";
             }
         }
 }
