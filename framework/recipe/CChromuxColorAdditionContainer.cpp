@@ -1,7 +1,6 @@
 #include "framework/recipe/CChromuxColorAdditionContainer.h"
 
 #include "framework/recipe/CChromuxColorAdditionItem.h"
-#include "framework/recipe/CChromuxColorSubstItem.h"
 #include "framework/recipe/CChromuxParser.h"
 #include "framework/recipe/CChromuxVarContainer.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
@@ -78,44 +77,4 @@ int32_t CChromuxColorAdditionContainer::ParseColorAdd(const char* text, int32_t 
         text, length, "COLOR_ADD", CChromuxParser::kMaxEntryValue,
         [this](const char* t, int32_t l, const char* key) { return IsActive(t, l, key); },
         [this](int32_t nn, char** fields, int32_t count) { return ReadEntry(nn, fields, count); });
-}
-
-void CChromuxColorAdditionContainer::ApplyAddition(const CChromuxColorAdditionItem& b, uint16_t* out,
-                                                   int channels, int i)
-{
-    using namespace chromux;
-    uint32_t c = b.Table3At(out[i]);
-    if (b.GetValue1() > 0)
-        c = inv(mul(inv(c), inv(c)));
-    const int n = channels < 16 ? channels : 16;
-    for (int k = 0; k < n; ++k)
-        out[k] = static_cast<uint16_t>(mul(out[k], inv(mul(b.ChannelAmountAt(k), inv(c)))));
-}
-
-void CChromuxColorAdditionContainer::ApplyCombined(const CChromuxColorSubstItem& w,
-                                                   const CChromuxColorAdditionItem& b, uint16_t* out,
-                                                   int channels, int i)
-{
-    using namespace chromux;
-    const uint16_t y = out[i];
-    const uint32_t t1w = w.Table1At(y);
-    const uint32_t t2w = w.Table2At(y);
-    const uint32_t t1b = b.Table1At(y);
-    const uint32_t t2b = b.Table2At(y);
-    const uint32_t k = mul(t1w, inv(t2w));
-    const uint32_t sq = mul(t1w, t1w);
-    const uint32_t q = screen(t1w, t2b);
-    const uint32_t h = mul(screen(static_cast<uint32_t>(w.GetValue1()), sq), sq);
-    out[i] = static_cast<uint16_t>(inv(mul(inv(h), inv(y))));
-    for (int j = 0; j < 3 && j < channels; ++j) {
-        const uint32_t s = w.GetAmount(j);
-        const uint32_t v = b.ChannelAmountAt(j);
-        const uint32_t f = inv(mul(s, k));
-        const uint32_t e = inv(mul(v, inv(t1b)));
-        const uint32_t d = inv(mul((s + v) >> 1, inv(q)));
-        int64_t m = 131070 - static_cast<int64_t>(mul(e, f)) - static_cast<int64_t>(d);
-        if (m > 65535)
-            m = 65535;
-        out[j] = static_cast<uint16_t>(mul(inv(static_cast<uint32_t>(m)), out[j]));
-    }
 }

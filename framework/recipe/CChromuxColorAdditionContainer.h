@@ -8,7 +8,6 @@
 #include <cstdint>
 
 class CChromuxColorAdditionItem;
-class CChromuxColorSubstItem;
 
 class CChromuxColorAdditionContainer : public CChromuxContainer
 {
@@ -33,15 +32,6 @@ public:
     CChromuxColorAdditionItem* FindByKind(int32_t colour) const;
     // The first item of entry number `index`, or null.
     CChromuxColorAdditionItem* FindByIndex(int32_t index) const;
-
-    // The addition of channel i's item alone: every channel k gains, screen-wise,
-    // its channel amount times the ink of table 3 at channel i's value (squared
-    // unless the amount is 0).
-    static void ApplyAddition(const CChromuxColorAdditionItem& b, uint16_t* out, int channels, int i);
-    // Channel i with an enabled substitution w and an enabled addition b: channel i
-    // keeps its ink times 1 - the substitution, channels 0 to 2 take both shares.
-    static void ApplyCombined(const CChromuxColorSubstItem& w, const CChromuxColorAdditionItem& b,
-                              uint16_t* out, int channels, int i);
 
 private:
     int32_t ReadEntry(int32_t nn, char** fields, int32_t count);

@@ -37,6 +37,7 @@ public:
     virtual uint16_t* GetChannelAmounts();
 
     uint16_t Table3At(uint16_t v) const { return m_table3[v]; }
+    const uint16_t* Table3() const { return m_table3.get(); }
 
 private:
     std::unique_ptr<uint16_t[]> m_table3;

@@ -20,19 +20,60 @@ namespace {
 
 constexpr int32_t kSubstFields = 5;
 
+using PreparedChannel = CChromuxColorSubstContainer::PreparedChannel;
+
 // The substitution of channel i alone.
-void Substitute(const CChromuxColorSubstItem& w, uint16_t* out, int channels, int i)
+void Substitute(const PreparedChannel& w, uint16_t* out, int channels, int i)
 {
     using namespace chromux;
     const uint32_t y = out[i];
-    const uint32_t t1 = w.Table1At(static_cast<uint16_t>(y));
-    const uint32_t t2 = w.Table2At(static_cast<uint16_t>(y));
+    const uint32_t t1 = w.substitution1[y];
+    const uint32_t t2 = w.substitution2[y];
     const uint32_t sq = mul(t1, t1);
-    const uint32_t h = mul(screen(w.GetStrength(), sq), sq);
+    const uint32_t h = mul(screen(w.strength, sq), sq);
     out[i] = static_cast<uint16_t>(inv(mul(inv(h), inv(y))));
     const uint32_t k = mul(t1, inv(t2));
     for (int j = 0; j < 3 && j < channels; ++j)
-        out[j] = static_cast<uint16_t>(mul(out[j], inv(mul(w.GetAmount(j), k))));
+        out[j] = static_cast<uint16_t>(mul(out[j], inv(mul(w.amounts[j], k))));
+}
+
+// The addition of channel i alone.
+void AddAlone(const PreparedChannel& b, uint16_t* out, int channels, int i)
+{
+    using namespace chromux;
+    uint32_t c = b.addition3[out[i]];
+    if (b.squared)
+        c = inv(mul(inv(c), inv(c)));
+    const int n = channels < 16 ? channels : 16;
+    for (int k = 0; k < n; ++k)
+        out[k] = static_cast<uint16_t>(mul(out[k], inv(mul(b.channelAmounts[k], inv(c)))));
+}
+
+// Channel i with both entries.
+void SubstituteAndAdd(const PreparedChannel& c, uint16_t* out, int channels, int i)
+{
+    using namespace chromux;
+    const uint16_t y = out[i];
+    const uint32_t t1w = c.substitution1[y];
+    const uint32_t t2w = c.substitution2[y];
+    const uint32_t t1b = c.addition1[y];
+    const uint32_t t2b = c.addition2[y];
+    const uint32_t k = mul(t1w, inv(t2w));
+    const uint32_t sq = mul(t1w, t1w);
+    const uint32_t q = screen(t1w, t2b);
+    const uint32_t h = mul(screen(c.substitutionValue1, sq), sq);
+    out[i] = static_cast<uint16_t>(inv(mul(inv(h), inv(y))));
+    for (int j = 0; j < 3 && j < channels; ++j) {
+        const uint32_t s = c.amounts[j];
+        const uint32_t v = c.channelAmounts[j];
+        const uint32_t f = inv(mul(s, k));
+        const uint32_t e = inv(mul(v, inv(t1b)));
+        const uint32_t d = inv(mul((s + v) >> 1, inv(q)));
+        int64_t m = 131070 - static_cast<int64_t>(mul(e, f)) - static_cast<int64_t>(d);
+        if (m > 65535)
+            m = 65535;
+        out[j] = static_cast<uint16_t>(mul(inv(static_cast<uint32_t>(m)), out[j]));
+    }
 }
 
 } // namespace
@@ -169,23 +210,60 @@ void CChromuxColorSubstContainer::Prepare(const CChromuxColorAdditionContainer* 
         const CChromuxColorAdditionItem* b = nullptr;
         if (addition != nullptr)
             b = black ? addition->FindByKind(0) : addition->FindByIndex(i);
-        if (w != nullptr && w->CChromuxItem::IsEnabled())
+        if (w != nullptr && w->CChromuxItem::IsEnabled()) {
             channel.substitution = w;
-        if (b != nullptr && b->CChromuxItem::IsEnabled())
+            channel.substitution1 = w->Table1();
+            channel.substitution2 = w->Table2();
+            channel.substitutionValue1 = static_cast<uint32_t>(w->GetValue1());
+            for (int j = 0; j < 3; ++j)
+                channel.amounts[j] = w->GetAmount(j);
+        }
+        if (b != nullptr && b->CChromuxItem::IsEnabled()) {
             channel.addition = b;
+            channel.addition1 = b->Table1();
+            channel.addition2 = b->Table2();
+            channel.addition3 = b->Table3();
+            channel.squared = b->GetValue1() > 0;
+            for (int k = 0; k < 16; ++k)
+                channel.channelAmounts[k] = b->ChannelAmountAt(k);
+        }
+        // Only the substitution alone reads its strength (a formula is evaluated once,
+        // when first asked).
+        if (channel.substitution != nullptr && channel.addition == nullptr)
+            channel.strength = channel.substitution->GetStrength();
     }
 }
 
 void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16_t* out, int channels)
 {
+    const uint32_t first = 0;
+    ApplyPrepared(prepared, out, &first, 1, channels);
+}
+
+void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16_t* out,
+                                                const uint32_t* pixels, uint32_t count, int channels)
+{
     const int n = channels < 16 ? channels : 16;
+    auto pixel = [out, pixels, channels](uint32_t j) { return out + size_t(pixels[j]) * size_t(channels); };
+    // Channel by channel over the pixels: a pixel's channels still go in ascending
+    // order, and the table entries of one channel for many pixels can be fetched at
+    // once; the entry a few pixels ahead is asked for (its value is final, since the
+    // channels before it are done).
+    constexpr uint32_t kAhead = 8;
     for (int i = 0; i < n; ++i) {
         const PreparedChannel& c = prepared[size_t(i)];
-        if (c.substitution != nullptr && c.addition != nullptr)
-            CChromuxColorAdditionContainer::ApplyCombined(*c.substitution, *c.addition, out, channels, i);
-        else if (c.substitution != nullptr)
-            Substitute(*c.substitution, out, channels, i);
-        else if (c.addition != nullptr)
-            CChromuxColorAdditionContainer::ApplyAddition(*c.addition, out, channels, i);
+        const uint16_t* tables[] = {c.substitution1, c.substitution2, c.addition1, c.addition2, c.addition3};
+        for (uint32_t j = 0; j < count; ++j) {
+            if (j + kAhead < count)
+                for (const uint16_t* table : tables)
+                    if (table != nullptr)
+                        __builtin_prefetch(table + pixel(j + kAhead)[i]);
+            if (c.substitution != nullptr && c.addition != nullptr)
+                SubstituteAndAdd(c, pixel(j), channels, i);
+            else if (c.substitution != nullptr)
+                Substitute(c, pixel(j), channels, i);
+            else if (c.addition != nullptr)
+                AddAlone(c, pixel(j), channels, i);
+        }
     }
 }

@@ -48,17 +48,39 @@ public:
                    int blackChannel) const;
 
     // What the step applies to each channel, found once for a run of pixels: the
-    // enabled substitution and addition entries (either may be null).
+    // enabled substitution and addition entries (either may be null) and what the
+    // step reads of them, so that a pixel makes no call into the items.
     struct PreparedChannel
     {
         const CChromuxColorSubstItem* substitution = nullptr;
         const CChromuxColorAdditionItem* addition = nullptr;
+        // The substitution's tables 1 and 2, strength, value 1 and amounts of
+        // channels 0 to 2.
+        const uint16_t* substitution1 = nullptr;
+        const uint16_t* substitution2 = nullptr;
+        uint32_t strength = 0, substitutionValue1 = 0;
+        uint16_t amounts[3] = {};
+        // The addition's tables 1 to 3, whether its value 1 is above 0, and its
+        // channel amounts.
+        const uint16_t* addition1 = nullptr;
+        const uint16_t* addition2 = nullptr;
+        const uint16_t* addition3 = nullptr;
+        bool squared = false;
+        uint16_t channelAmounts[16] = {};
     };
     using Prepared = std::array<PreparedChannel, 16>;
     void Prepare(const CChromuxColorAdditionContainer* addition, int channels, int blackChannel,
                  Prepared& prepared) const;
-    // The step of one pixel from the prepared entries.
+    // The step of one pixel from the prepared entries. For channel i: with both
+    // entries channel i keeps its ink times 1 - the substitution and channels 0 to 2
+    // take both shares; the substitution alone takes its share out into channels 0
+    // to 2; the addition alone gives every channel k, screen-wise, its channel
+    // amount times the ink of table 3 at channel i's value (squared when value 1 is
+    // above 0).
     static void ApplyPrepared(const Prepared& prepared, uint16_t* out, int channels);
+    // The same for the pixels out + pixels[j] * channels, j below count.
+    static void ApplyPrepared(const Prepared& prepared, uint16_t* out, const uint32_t* pixels, uint32_t count,
+                              int channels);
 
 private:
     // Reads the fields of one entry into its item; `nn` is -1 for the gray entry.

@@ -160,14 +160,22 @@ void CChromuxIF::ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_
 
 void CChromuxIF::FinishPixel(uint16_t* current, int n) const
 {
+    const uint32_t first = 0;
+    FinishPixels(current, &first, 1, n);
+}
+
+void CChromuxIF::FinishPixels(uint16_t* out, const uint32_t* pixels, uint32_t count, int n) const
+{
     const Prepared& p = m_prepared;
     const CChromux& recipe = *m_recipe;
     if (p.substitutes)
-        CChromuxColorSubstContainer::ApplyPrepared(p.substitution, current, n);
+        CChromuxColorSubstContainer::ApplyPrepared(p.substitution, out, pixels, count, n);
     if (p.secondColors)
-        recipe.GetSecondColors()->ApplyStep(current, n);
+        for (uint32_t j = 0; j < count; ++j)
+            recipe.GetSecondColors()->ApplyStep(out + size_t(pixels[j]) * size_t(n), n);
     if (p.lightMasks)
-        recipe.GetMasksLight()->ApplyStep(current, n);
+        for (uint32_t j = 0; j < count; ++j)
+            recipe.GetMasksLight()->ApplyStep(out + size_t(pixels[j]) * size_t(n), n);
 }
 
 bool CChromuxIF::SeparateInRuns(const uint16_t* in, uint16_t* out, uint32_t total, uint32_t count,
@@ -196,8 +204,7 @@ bool CChromuxIF::SeparateInRuns(const uint16_t* in, uint16_t* out, uint32_t tota
         }
         if (found != 0) {
             blocks(m_prepared.plan, in, heads, found, out);
-            for (uint32_t j = 0; j < found; ++j)
-                FinishPixel(out + size_t(heads[j]) * n, static_cast<int>(n));
+            FinishPixels(out, heads, found, static_cast<int>(n));
             computed = true;
         }
         // The others in order, each from the finished pixel before it.

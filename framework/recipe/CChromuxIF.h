@@ -125,6 +125,9 @@ private:
     void ComputePixel(uint32_t r, uint32_t g, uint32_t b, int n, uint16_t* values);
     // The steps after the contacts, on one pixel's n values.
     void FinishPixel(uint16_t* values, int n) const;
+    // The same on the pixels out + pixels[j] * n, j below count, each step over all of
+    // them before the next.
+    void FinishPixels(uint16_t* out, const uint32_t* pixels, uint32_t count, int n) const;
     // SeparatePixels without a cache: the colours that differ from the one before
     // them worked out several at once, the others copied from the pixel before.
     // Returns whether any colour was worked out.

@@ -30,6 +30,9 @@ public:
     // Entry v of a table, for the separators' per-pixel steps.
     virtual uint16_t Table2At(uint16_t v) const;
     virtual uint16_t Table1At(uint16_t v) const;
+    // The tables themselves, for steps that gather them once per run of pixels.
+    const uint16_t* Table1() const { return m_table1.get(); }
+    const uint16_t* Table2() const { return m_table2.get(); }
 
 protected:
     std::unique_ptr<uint16_t[]> m_table1;
