@@ -353,7 +353,7 @@ int16_t RunEachOnWorkers(int32_t count, const std::function<int16_t(int32_t)>& t
 {
     if (count <= 0 || !task)
         return 0;
-    const int32_t lanes = std::min({StripWorkerCount(), kMaxStripWorkers, count});
+    const int32_t lanes = std::min(StripWorkerCount(), count);
     return tvrk::AtBoundary("task runner", -1, [&]() -> int16_t {
         if (lanes <= 1) {
             int16_t first = 0;

@@ -500,8 +500,7 @@ bool RdWrChannelPixelsPlugin::ReadInRows(const PSChannelPortsSuite3& ports, cons
     // Rows of the caller's tiles, read at once across the channels: only at 1:1, where a
     // row's pixels are those of the whole read, and with more than one band thread.
     if (m_from.bottom - m_from.top != m_to.bottom - m_to.top ||
-        m_from.right - m_from.left != m_to.right - m_to.left ||
-        std::min(StripWorkerCount(), kMaxStripWorkers) < 2 || jobs.empty())
+        m_from.right - m_from.left != m_to.right - m_to.left || StripWorkerCount() < 2 || jobs.empty())
         return false;
     struct Task
     {
@@ -661,9 +660,8 @@ void RdWrChannelPixelsPlugin::Read()
         layerPort->SetMode(record.imageMode);
         return;
     }
-    const size_t batch = pixels >= kMinimumParallelPixels
-                             ? size_t(std::clamp(StripWorkerCount(), int32_t{1}, kMaxStripWorkers))
-                             : size_t{1};
+    const size_t batch =
+        pixels >= kMinimumParallelPixels ? size_t(std::max(StripWorkerCount(), int32_t{1})) : size_t{1};
     int32_t done = 0;
     for (size_t first = 0; first < jobs.size(); first += batch) {
         const int32_t count = int32_t(std::min(batch, jobs.size() - first));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -500,6 +502,51 @@ TEST(RunTasksAtOnce, CallersOnSeveralThreadsAndBandsAroundTasks)
         t.join();
     for (int32_t counted : rows)
         EXPECT_EQ(counted, 10 * 16);
+}
+
+// Tasks take as many workers as there are, past the strip runners' 8 bands, and no more:
+// each task waits (five seconds at most in all) until as many as the workers run at once.
+TEST(RunEachOnWorkers, AsManyTasksAtOnceAsWorkersEachOnceFirstFailureInOrder)
+{
+    struct Case
+    {
+        int32_t workers, tasks;
+        std::vector<int32_t> failing; // task indexes that answer -(index + 1)
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {12, 12, {}, 0},
+        {16, 40, {31, 7}, -8},
+        {3, 20, {19}, -20},
+        {1, 5, {2, 4}, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.tasks << " tasks");
+        Workers fixed(c.workers);
+        const int32_t lanes = std::min(c.workers, c.tasks);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::atomic<int32_t> running{0}, most{0}, started{0};
+        std::vector<std::atomic<int32_t>> runs(size_t(c.tasks));
+        const int16_t result = RunEachOnWorkers(c.tasks, [&](int32_t i) -> int16_t {
+            ++runs[size_t(i)];
+            const int32_t now = ++running;
+            for (int32_t seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);)
+                ;
+            // The first tasks of each lane wait for every lane to be busy.
+            if (++started <= lanes)
+                while (most.load() < lanes && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+            --running;
+            for (const int32_t failing : c.failing)
+                if (failing == i)
+                    return int16_t(-(i + 1));
+            return 0;
+        });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(most.load(), lanes);
+        for (size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].load(), 1) << "task " << i;
+    }
 }
 
 TEST(StripWorkerCount, HalfTheHardwareThreadsUnlessOverridden)

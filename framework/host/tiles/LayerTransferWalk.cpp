@@ -346,7 +346,7 @@ int16_t LayerTransferWalk::RunInLanes(const VRect& area, bool moveBounds, bool a
     if (!m_suite || m_pairCount == 0)
         return kMemoryFull;
     const HostTileGrid grid = GridOf(0);
-    const int32_t lanes = std::min(StripWorkerCount(), kMaxStripWorkers);
+    const int32_t lanes = StripWorkerCount();
     if (!Laned(grid, area, allowed, lanes))
         return Run(area, moveBounds,
                    [&](const VRect& tileArea) { return operate(ImagesOf(m_pairs), tileArea); });

@@ -107,8 +107,8 @@ public:
     // The records of a lane's pairs, in pair order (null past PairCount).
     using Images = std::array<const TImageRect*, kMaxPairs>;
     using LaneOperation = std::function<int16_t(const Images& images, const VRect& tileArea)>;
-    // As Run without afterReads, with up to StripWorkerCount() tiles (at most
-    // kMaxStripWorkers) at once, each a lane's task: the lanes take the tiles in walk
+    // As Run without afterReads, with up to StripWorkerCount() tiles (as many as the
+    // workers, not capped) at once, each a lane's task: the lanes take the tiles in walk
     // order, each reading its tile into its own buffers, running the operation and writing
     // the tile back. Codes are those of Run: the walk answers the first failure in walk
     // order, every tile before it written; a tile after it is written only when its

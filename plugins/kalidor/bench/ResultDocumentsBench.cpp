@@ -58,7 +58,7 @@ void Generate(benchmark::State& state, uint32_t mode, size_t planes)
         return;
     }
     // libvips on as many threads as the chain's band workers.
-    const int32_t workers = std::clamp(StripWorkerCount(), 1, kMaxStripWorkers);
+    const int32_t workers = std::max(StripWorkerCount(), 1);
     vips_concurrency_set(workers);
     std::vector<uint8_t> pixels = SourcePixels(harness.Host(), size);
     const size_t bytes = size_t(size) * size_t(size) * planes;
