@@ -39,14 +39,6 @@ TImageRect AsFilterSees(const TImageRect& image)
     return r;
 }
 
-// Releases the filter's lock on every way out of the conversion.
-template <class Release> struct ScopeExit
-{
-    Release m_release;
-    ~ScopeExit() { m_release(); }
-};
-template <class Release> ScopeExit(Release) -> ScopeExit<Release>;
-
 } // namespace
 
 void CConvertColorProfileIF::SetParameters(const void* params)
@@ -96,15 +88,19 @@ int16_t CConvertColorProfileIF::FilterTile(const TImageRect* source, const TImag
     if (rows == 0 || columns == 0)
         return 0;
 
-    // The scratch image: the source area, four samples a pixel, interleaved.
+    // The scratch image: the source area, four samples a pixel, interleaved, cleared. Each
+    // thread keeps its own from one call to the next: a tile's scratch is too large for
+    // the allocator to keep, so a fresh one would be mapped and faulted in every time.
     const int32_t sampleBytes = depth / 8, pixelBytes = 4 * sampleBytes;
-    std::vector<uint8_t> buffer;
+    const size_t bytes =
+        static_cast<size_t>(rows) * static_cast<size_t>(columns) * static_cast<size_t>(pixelBytes);
+    thread_local std::vector<uint8_t> buffer;
     if (const int32_t status = tvrk::AtBoundary("CConvertColorProfileIF scratch", -108, [&] {
-            buffer.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns) *
-                              static_cast<size_t>(pixelBytes),
-                          0);
+            if (buffer.size() < bytes)
+                buffer.resize(bytes);
         }))
         return static_cast<int16_t>(status);
+    std::memset(buffer.data(), 0, bytes);
     TImageRect scratch{};
     scratch.Kind = 3;
     scratch.Bounds = VRect{0, 0, rows, columns};
@@ -125,20 +121,14 @@ int16_t CConvertColorProfileIF::FilterTile(const TImageRect* source, const TImag
 
     bool converted = false;
     if (const int32_t status = tvrk::AtBoundary("CConvertColorProfileIF::FilterTile", -1, [&] {
-            // The parameters are read under the filter's lock; the conversion runs outside
-            // it, so the bands of one filter convert at once (the converters keep what
-            // they share to themselves).
-            Parameters held;
-            {
-                Lock();
-                ScopeExit unlock{[this] { Unlock(); }};
-                held = p;
-            }
-            ColorConversionArgs args(held.m_sourceSpace, held.m_destinationSpace);
-            args.m_sourceProfile = held.m_sourceProfile;
-            args.m_destinationProfile = held.m_destinationProfile;
-            args.m_intent = static_cast<int16_t>(held.m_intent);
-            args.m_blackPoint = static_cast<int8_t>(held.m_blackPoint);
+            // The parameters only change between runs (SetParameters), so every tile and
+            // band of a run reads them as they are, without a lock; the converters keep
+            // what they share to themselves, so tiles and bands convert at once.
+            ColorConversionArgs args(p.m_sourceSpace, p.m_destinationSpace);
+            args.m_sourceProfile = p.m_sourceProfile;
+            args.m_destinationProfile = p.m_destinationProfile;
+            args.m_intent = static_cast<int16_t>(p.m_intent);
+            args.m_blackPoint = static_cast<int8_t>(p.m_blackPoint);
             converted = StConvertPixels(&scratch, args);
         }))
         return static_cast<int16_t>(status);

@@ -2,10 +2,11 @@
 // Converts the colour planes of an area from one colour space and profile to another
 // through the process-wide colour converter (StConvertPixels). The source's first planes
 // (as many as the source space has) are copied into an interleaved scratch image of the
-// source area, converted there under the filter's lock (the converters are not
-// thread-safe: parallel bands convert one after another, their copies run in parallel),
-// and copied into the destination's first planes; planes past the colour planes on both
-// sides (a transparency plane) are carried over as they are. 8 and 16 bits.
+// source area (each thread's own), converted there, and copied into the destination's
+// first planes; planes past the colour planes on both sides (a transparency plane) are
+// carried over as they are. 8 and 16 bits. Several tiles or bands of one filter convert
+// at once, without a lock of the filter's: the parameters must not change during a run,
+// and the converters keep what they share to themselves.
 //
 // Colour-space codes: 0 RGB, 1 HSB, 2 CMYK, 3 Lab, 4 gray, 5 HSL.
 

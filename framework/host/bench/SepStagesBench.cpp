@@ -7,19 +7,15 @@
 //   separation filter, from a ten-plane analysis image, on 1, 2, 4 and 8 workers.
 
 #include "framework/filters/StripRunners.h"
-#include "framework/host/bench/BenchHost.h"
 #include "framework/host/bench/MemcpyAnchor.h"
-#include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/bench/StagePorts.h"
 #include "framework/host/stages/CPILayerKalidor.h"
 #include "framework/host/stages/CPILayerRepeater.h"
-#include "framework/host/tiles/CPSChannelProcs.h"
-#include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/separation/CSepFilterHSL.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "platform/base/bench/SideBySide.h"
-#include "platform/host/suites/HostSuites.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,43 +25,9 @@
 
 namespace {
 
-ChannelSelection Composite(uint64_t mask)
+uint8_t Gradient(int32_t x, int32_t y, int32_t k)
 {
-    ChannelSelection s = EmptyChannelSelection();
-    s.mask[kChannelListComposite] = mask;
-    return s;
-}
-
-// The services a plug-in holds from start-up, over the host's channel ports on their own
-// tile grid.
-struct Services
-{
-    Services() : layerProcs(&controller), channelProcs(&controller) { BenchHost(); }
-    const PSChannelPortsSuite3* suite = tvrk::host::suites::GetChannelPortsSuite();
-    CNewDataController controller;
-    CPSLayerProcs layerProcs;
-    CPSChannelProcs channelProcs;
-};
-
-// A port of the composite planes over rect, each plane a gradient of its own.
-std::unique_ptr<CPILayerPort> PaintedPort(const Services& s, const VRect& rect, uint64_t planes)
-{
-    auto port = std::make_unique<CPILayerPort>(s.suite, 3, "source", 8);
-    port->SetChannels(Composite(planes));
-    port->SetRect(rect);
-    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
-    std::vector<uint8_t> plane(size_t(w) * size_t(h));
-    int32_t k = 0;
-    for (CPIChannelPort* c = port->GetColorChannels(); c;
-         c = static_cast<CPIChannelPort*>(c->GetNext()), ++k) {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t(x * 3 + y * 5 + k * 40);
-        PixelMemoryDesc d{plane.data(), w * 8, 8, 0, 8};
-        VRect r = rect;
-        s.suite->WritePixelsToBaseLevel(c->GetHostPort(), &r, &d);
-    }
-    return port;
+    return uint8_t(x * 3 + y * 5 + k * 40);
 }
 
 void MPixels(benchmark::State& state, double pixels)
@@ -79,8 +41,8 @@ void BM_RepeaterProcessViewRect(benchmark::State& state)
     const int16_t spacing = static_cast<int16_t>(state.range(0));
     constexpr int32_t kSide = 4096;
     const VRect view{0, 0, kSide, kSide};
-    Services s;
-    const auto source = PaintedPort(s, VRect{0, 0, 200, 300}, 0b111);
+    StageServices s;
+    const auto source = PaintedPort(s, VRect{0, 0, 200, 300}, 0b111, Gradient);
     CPILayerRepeater stage(s.suite, &s.controller);
     VRapport repeat{};
     rapport::ResetVRapport(&repeat, 300, 200, 300);
@@ -117,8 +79,8 @@ void BM_KalidorProcessViewRect(benchmark::State& state)
     constexpr int32_t kSide = 2048;
     constexpr int32_t kItems = 8;
     const VRect view{0, 0, kSide, kSide};
-    Services s;
-    const auto source = PaintedPort(s, view, 0x3FF);
+    StageServices s;
+    const auto source = PaintedPort(s, view, 0x3FF, Gradient);
     CSeparation separation(&s.controller);
     for (int32_t i = 0; i < kItems; ++i)
         separation.AddItem(nullptr)->AddNewFilter(CSepFilterHSL::kType);
@@ -132,16 +94,8 @@ void BM_KalidorProcessViewRect(benchmark::State& state)
         return;
     }
     // The composite copy, the transparency and one plane per item.
-    tvrk::bench::SideBySide(
-        state,
-        [&] {
-            stage.InvalidateViews(true, nullptr);
-            bool computed = false;
-            if (stage.ProcessViewRect(source.get(), view, &analysis, &computed, nullptr, nullptr, id) != 0)
-                state.SkipWithError("the render failed");
-        },
-        MemcpyAnchor(size_t(kSide) * kSide * (10 + 1 + kItems)));
-    MPixels(state, double(kSide) * kSide);
+    ComputeViewBeside(state, stage, source.get(), view, analysis, id,
+                      MemcpyAnchor(size_t(kSide) * kSide * (10 + 1 + kItems)));
     SetStripWorkerCountForTesting(0);
 }
 BENCHMARK(BM_KalidorProcessViewRect)

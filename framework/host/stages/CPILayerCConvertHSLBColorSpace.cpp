@@ -39,3 +39,8 @@ int16_t CPILayerCConvertHSLBColorSpace::PullPixels(const VRect& requestRect, con
     return CPILayerFilterItem::PullPixels(requestRect, viewRect, planes, kFourPlaneMode, scale, defaults,
                                           depth, changed, id);
 }
+
+bool CPILayerCConvertHSLBColorSpace::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

@@ -25,4 +25,9 @@ public:
     int16_t PullPixels(const VRect& requestRect, const VRect& viewRect, const ChannelSelection& selection,
                        int32_t mode, double scale, const ChannelSelection* defaults, int32_t depth,
                        bool* changed, int32_t id) override;
+
+protected:
+    // The dirty tiles of a row are expanded at once, a tile a task: each pixel's planes
+    // come from that pixel alone.
+    bool TransfersTilesAtOnce() const override;
 };

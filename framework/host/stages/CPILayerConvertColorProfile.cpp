@@ -165,3 +165,8 @@ void CPILayerConvertColorProfile::SetSourceProfileName(const NString& name)
 {
     m_sourceProfileName = name;
 }
+
+bool CPILayerConvertColorProfile::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

@@ -66,6 +66,11 @@ public:
     // not fit its field with its terminator.
     bool FillParameterBlock(CConvertColorProfileIF::Parameters& block) const;
 
+protected:
+    // The dirty tiles of a row are converted at once, a tile a task: the filter reads its
+    // parameters only and each thread converts in a scratch image of its own.
+    bool TransfersTilesAtOnce() const override;
+
 private:
     int32_t m_destinationColorType = 0;
     NString m_destinationProfileName;

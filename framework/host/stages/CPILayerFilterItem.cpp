@@ -514,7 +514,7 @@ int16_t CPILayerFilterItem::WalkChannelRecordTilesAtOnce(CPILayerPort* source, c
 
 bool CPILayerFilterItem::CanComputeTilesAtOnce(const CPILayerView& view)
 {
-    if (std::min(StripWorkerCount(), kMaxStripWorkers) < 2 || !view.GetLayerPort())
+    if (StripWorkerCount() < 2 || !view.GetLayerPort())
         return false;
     VPoint origin{}, size{}, portOrigin{}, portSize{};
     view.GetTileOrigin(&origin);
@@ -549,6 +549,9 @@ int16_t CPILayerFilterItem::WalkDirtyTilesAtOnce(CPILayerView& view, const VRect
         bool dirty;
         TileWork work;
     };
+    // Whole rows of tiles go at once until they hold at least as many dirty tiles as
+    // there are workers: a row of a narrow view holds fewer tiles than the workers.
+    const size_t enough = static_cast<size_t>(std::max(StripWorkerCount(), int32_t{1}));
     std::vector<Entry> rowOfTiles;
     std::vector<int32_t> dirtyOnes;
     VRect tile{};
@@ -556,12 +559,13 @@ int16_t CPILayerFilterItem::WalkDirtyTilesAtOnce(CPILayerView& view, const VRect
     RectFirstTileWithIndex(area, size.h, size.v, origin.h, origin.v, tile, column, row);
     bool more = !VRectIsEmpty(tile);
     while (more) {
-        // One row of tiles: its dirty tiles planned here, in order, until a plan fails.
+        // Rows of tiles: their dirty tiles planned here, in order, until a plan fails.
         rowOfTiles.clear();
         dirtyOnes.clear();
         int16_t planned = 0;
-        const int32_t thisRow = row;
-        while (more && row == thisRow && planned == 0) {
+        int32_t thisRow = row;
+        while (more && planned == 0 && (row == thisRow || dirtyOnes.size() < enough)) {
+            thisRow = row;
             Entry entry{tile, column, row, !allValid && view.IsTileDirty(column, row), {}};
             if (entry.dirty)
                 planned = plan(tile, column, row, entry.work);

@@ -166,17 +166,18 @@ protected:
     using ChannelTilePlan =
         std::function<int16_t(CPILayerViewPlus& view, CPILayerPort& source, const VRect& tile, int32_t column,
                               int32_t row, TileWork& work)>;
-    // WalkChannelRecordTiles with the dirty tiles of each row of tiles computed at once on
-    // the band threads (RunEachOnWorkers), then, in walk order on this thread, committed
-    // with progress after each tile and a cancel ending the walk with -108, as one tile
-    // at a time does. A failing tile ends the walk with its code, every tile before it
+    // WalkChannelRecordTiles with the dirty tiles of each row of tiles (of as many whole
+    // rows as it takes to hold as many dirty tiles as there are workers) computed
+    // at once on the band threads (RunEachOnWorkers), then, in walk order on this thread,
+    // committed with progress after each tile and a cancel ending the walk with -108, as
+    // one tile at a time does. A failing tile ends the walk with its code, every tile before it
     // committed and none after (those stay dirty, to be computed again).
     int16_t WalkChannelRecordTilesAtOnce(CPILayerPort* source, const VRect& rect, bool* computed,
                                          double* progressCount, double* progressTotal, int32_t id,
                                          const ChannelTilePlan& plan);
     // The same walk over a view without channel records: plan fills in each dirty tile's
     // work, and commit marks the tile valid.
-    // A row of dirty tiles of fewer pixels than kMinimumTilesAtOncePixels is computed in
+    // Rows of dirty tiles of fewer pixels than kMinimumTilesAtOncePixels are computed in
     // order on the calling thread.
     using TilePlan = std::function<int16_t(const VRect& tile, int32_t column, int32_t row, TileWork& work)>;
     static constexpr int64_t kMinimumTilesAtOncePixels = 64 * 64;

@@ -3,6 +3,7 @@
 // stage's settings and parameter block, and one conversion through the colour
 // converter over the colour-management library.
 
+#include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CPSCMMConvertColor.h"
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
@@ -16,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -28,11 +32,13 @@ namespace {
 using host::ChannelPorts;
 using Pixel = std::array<uint8_t, 3>;
 
-// Writes pixels[x % count] into every pixel of column x, in place (no source).
-class PixelRowFilter : public CImageFilter
+// Writes value(x, y, k) of the pixel's place in the document into every pixel, in place
+// (no source).
+class PlaceFilter : public CImageFilter
 {
 public:
-    explicit PixelRowFilter(std::vector<Pixel> pixels) : m_pixels(std::move(pixels)) {}
+    using Value = std::function<uint8_t(int32_t x, int32_t y, int32_t k)>;
+    explicit PlaceFilter(Value value) : m_value(std::move(value)) {}
     int16_t FilterTile(const TImageRect*, const TImageRect* destination, const VRect*,
                        const VRect* area) override
     {
@@ -40,12 +46,24 @@ public:
         for (int32_t r = area->top; r < area->bottom; ++r)
             for (int32_t c = area->left; c < area->right; ++c)
                 for (int32_t k = 0; k <= destination->LastChannel && k < 3; ++k)
-                    *At(*destination, r, c, k) = m_pixels[size_t(b.left + c) % m_pixels.size()][size_t(k)];
+                    *At(*destination, r, c, k) = m_value(b.left + c, b.top + r, k);
         return 0;
     }
 
 private:
-    std::vector<Pixel> m_pixels;
+    Value m_value;
+};
+
+// Writes pixels[x % count] into every pixel of column x.
+class PixelRowFilter : public PlaceFilter
+{
+public:
+    explicit PixelRowFilter(std::vector<Pixel> pixels)
+        : PlaceFilter([pixels = std::move(pixels)](int32_t x, int32_t, int32_t k) {
+              return pixels[size_t(x) % pixels.size()][size_t(k)];
+          })
+    {
+    }
 };
 
 class ColorStagesTest : public LayerPortsFixture
@@ -494,6 +512,88 @@ TEST_F(ColorStagesConversionTest, GreysOfSRGBBecomeNeutralLab)
     convert.InvalidateViews(true, nullptr);
     EXPECT_EQ(Render(chain, id, document, 9), -108);
     EXPECT_FALSE(chain.IsBusy());
+}
+
+// Both stages compute the dirty tiles of a row at once, a whole tile a task, and give byte
+// for byte what one worker gives: a document of 3 x 2 tiles with a short last row and
+// column, on 1, 2, 8 and 16 workers. With several workers the profile conversion is seen
+// converting two whole tiles at the same time, not the bands of one.
+TEST_F(ColorStagesConversionTest, TilesConvertedAtOnceAreTheTilesOneWorkerConverts)
+{
+    constexpr VRect kDocument{0, 0, 200, 300};
+    constexpr int32_t kTilePixels = 128 * 128;
+    // The conversion calls the profile stage makes: each waits, two seconds at most in
+    // all, for a second one to be in flight; the most pixels of one call and the most
+    // calls in flight at once are kept.
+    static std::atomic<int32_t> inFlight{0}, most{0}, largest{0};
+    static std::chrono::steady_clock::time_point until;
+    static CMMLibrary real;
+    real = CMMLibrary::Calls();
+    struct Restore
+    {
+        ~Restore() { CMMLibrary::Calls() = real; }
+    } restore;
+    CMMLibrary::Calls().m_convertColors = [](jovCMMTransform transform, const void* source, int from,
+                                             void* destination, int to, int count, const void* gamut) {
+        const int32_t now = ++inFlight;
+        for (int32_t seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);)
+            ;
+        for (int32_t seen = largest.load(); seen < count && !largest.compare_exchange_weak(seen, count);)
+            ;
+        while (most.load() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int status = real.m_convertColors(transform, source, from, destination, to, count, gamut);
+        --inFlight;
+        return status;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<CPILayerFilterItem>()> make;
+        bool converts; // through the colour-management library
+    };
+    const Case cases[] = {
+        {"profile conversion RGB to CMYK",
+         [this] {
+             auto stage = std::make_unique<CPILayerConvertColorProfile>(m_suite, &m_controller);
+             stage->SetSourceColorType(0);
+             stage->SetSourceProfileName(NString("Generic sRGB Profile"));
+             stage->SetDestinationColorType(2);
+             stage->SetRenderingIntent(0);
+             return stage;
+         },
+         true},
+        {"HSLB", [this] { return std::make_unique<CPILayerCConvertHSLBColorSpace>(m_suite, &m_controller); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto render = [&](int32_t workers) {
+            const Workers fixed(workers);
+            inFlight = 0, most = 0, largest = 0;
+            until = std::chrono::steady_clock::now() + std::chrono::seconds(workers > 1 ? 2 : 0);
+            PlaceFilter pattern(
+                [](int32_t x, int32_t y, int32_t k) { return uint8_t(Pattern(x, y, k, 0) ^ (x * y >> 5)); });
+            InPlaceSourceStage source(m_suite, &m_controller, &pattern);
+            const auto stage = c.make();
+            CPILayerFilterCTNR chain(m_suite, &m_controller, &m_rgb);
+            chain.AddStage(&source);
+            chain.AddStage(stage.get());
+            const int32_t id = chain.AddView(nullptr, -2);
+            EXPECT_EQ(Render(chain, id, kDocument, 4), 0);
+            return Dump(*chain.GetViewPort(id), Composite(0xF), kDocument);
+        };
+        const auto one = render(1);
+        ASSERT_EQ(one.size(), size_t(200 * 300 * 4));
+        for (int32_t workers : {2, 8, 16}) {
+            EXPECT_EQ(render(workers), one) << workers << " workers";
+            if (c.converts) {
+                EXPECT_GE(most.load(), 2) << workers << " workers: two tiles converted at once";
+                EXPECT_EQ(largest.load(), kTilePixels) << workers << " workers: a whole tile a call";
+            }
+        }
+    }
 }
 
 } // namespace
