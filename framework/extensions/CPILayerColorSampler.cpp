@@ -384,3 +384,8 @@ void CPILayerColorSampler::ListenToMessage(int32_t message, void* parameter)
     if (!heard)
         CPILayerFilterItem::ListenToMessage(message, parameter);
 }
+
+bool CPILayerColorSampler::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

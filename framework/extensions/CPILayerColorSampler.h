@@ -92,6 +92,11 @@ public:
     const TColorSamplerParams& GetSamplerParameters() const;
     const SamplerItem& GetSamplerItem(int32_t index) const { return (*m_items)[size_t(index)]; }
 
+protected:
+    // The dirty tiles of a row are sampled at once, a tile a task: the sampler's record
+    // and the texture renderings are only read while the tiles run.
+    bool TransfersTilesAtOnce() const override;
+
 private:
     // The item's texture into record for the pass scale: 0 (also without texture), or the
     // failing code with nothing held.

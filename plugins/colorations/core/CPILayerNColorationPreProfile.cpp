@@ -252,3 +252,8 @@ void CPILayerNColorationPreProfile::ListenToMessage(int32_t message, void* param
         CPILayerFilterItem::ListenToMessage(message, parameter);
     }
 }
+
+bool CPILayerNColorationPreProfile::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

@@ -87,6 +87,11 @@ public:
     // not fit.
     bool FillParameterBlock(CConvertColorProfileIF::Parameters& block);
 
+protected:
+    // The dirty tiles of a row are converted at once, a tile a task: the converter reads
+    // its parameters only and each thread converts in a scratch image of its own.
+    bool TransfersTilesAtOnce() const override;
+
 private:
     void Reevaluate();
     void RefreshSettings();

@@ -154,3 +154,8 @@ void CPILayerNProofing::ListenToMessage(int32_t message, void* parameter)
         CPILayerFilterItem::ListenToMessage(message, parameter);
     }
 }
+
+bool CPILayerNProofing::TransfersTilesAtOnce() const
+{
+    return FilterTakesTilesAtOnce();
+}

@@ -50,6 +50,11 @@ public:
     virtual void SetColoration(NColoration* coloration) { m_coloration = coloration; }
     const CProofingIF& GetProofingFilter() const { return *m_ownedFilter; }
 
+protected:
+    // The dirty tiles of a row are proofed at once, a tile a task: each tile converts
+    // through the arguments it takes under the filter's lock.
+    bool TransfersTilesAtOnce() const override;
+
 private:
     void Changed();
 

@@ -74,18 +74,18 @@ void CProofingIF::SetParameters(const void* params)
 {
     if (!params)
         return;
-    const std::lock_guard<std::mutex> hold(m_conversionLock);
+    const std::lock_guard<std::mutex> hold(m_lock);
     std::memcpy(&m_parameters, params, sizeof m_parameters);
     m_prepared.reset();
 }
 
-const CProofingIF::Prepared& CProofingIF::CurrentArguments()
+std::shared_ptr<const CProofingIF::Prepared> CProofingIF::CurrentArguments()
 {
     if (!m_prepared || !m_prepared->Serves(m_parameters, *m_parameters.proofing)) {
-        m_prepared = std::make_unique<Prepared>(m_parameters, *m_parameters.proofing);
+        m_prepared = std::make_shared<const Prepared>(m_parameters, *m_parameters.proofing);
         ++m_preparations;
     }
-    return *m_prepared;
+    return m_prepared;
 }
 
 int16_t CProofingIF::FilterTile(const TImageRect* source, const TImageRect* destination,
@@ -127,10 +127,12 @@ int16_t CProofingIF::FilterTile(const TImageRect* source, const TImageRect* dest
     if (const int16_t copied =
             CopyPixelRectChannels(*source, work, *sourceArea, workArea, 0, planes - 1, 0, planes - 1))
         return copied;
+    std::shared_ptr<const Prepared> prepared;
     {
-        const std::lock_guard<std::mutex> hold(m_conversionLock);
-        if (!StConvertPixels(&work, CurrentArguments().args))
-            return -108;
+        const std::lock_guard<std::mutex> hold(m_lock);
+        prepared = CurrentArguments();
     }
+    if (!StConvertPixels(&work, prepared->args))
+        return -108;
     return CopyPixelRectChannels(work, *destination, workArea, *destinationArea, 0, 2, 0, 2);
 }

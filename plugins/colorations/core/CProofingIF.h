@@ -8,8 +8,8 @@
 // The conversion's arguments are prepared once for each parameter block and each change
 // of the proof settings, not per tile; the converter builds the transform of one set of
 // arguments once and keeps it, so the tiles of a view convert through one transform.
-// Several bands may run at once: their copies in and out run side by side, their
-// conversions one after another (the converter is shared).
+// Several tiles or bands may run at once, their conversions too (the converters keep what
+// they share to themselves).
 //
 // Results: 0; -109 without proof settings (nothing written); -108 for a source mode
 // outside 0..5, a refused conversion or no memory for the scratch image; 30005 when the
@@ -56,12 +56,15 @@ public:
 private:
     struct Prepared;
     // The arguments for the current block and settings, prepared again when either
-    // changed; called under the conversion lock.
-    const Prepared& CurrentArguments();
+    // changed; called under the lock. A tile converts through the arguments it was
+    // handed, which stay whole while it holds them, even when a later tile prepares
+    // others.
+    std::shared_ptr<const Prepared> CurrentArguments();
 
     Parameters m_parameters;
-    // The arguments are prepared and used under the same lock as the conversion.
-    std::mutex m_conversionLock;
-    std::unique_ptr<Prepared> m_prepared;
+    // Guards the block and the prepared arguments; the conversions themselves run outside
+    // it, so tiles and bands convert at once.
+    std::mutex m_lock;
+    std::shared_ptr<const Prepared> m_prepared;
     int32_t m_preparations = 0;
 };

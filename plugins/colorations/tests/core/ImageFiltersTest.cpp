@@ -2,8 +2,8 @@
 // depths and addressing (16-bit interleaved areas that do not start at the left edge,
 // destinations laid out unlike their sources), the 16-bit CMYK inversion by the
 // per-pixel call and by rows, and the soft proof through the colour-management converter
-// (its failures, one transform for many tiles and bands, its output against a direct
-// conversion).
+// (its failures, one transform for many tiles and bands converting at once, its output
+// against a direct conversion).
 #include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CPSCMMConvertColor.h"
 #include "framework/cms/CProofingInfo.h"
@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -170,6 +172,23 @@ jovCMMTransform CountingTransform(const jovCMMProfile* profiles, const int* inte
     return jovCMM_CreateProfileColorTrans2(profiles, intents, count, flags, reserved, option, depth, cache);
 }
 
+// Conversions that wait, until a deadline, for a second one to be in flight, keeping the
+// most seen at once.
+std::atomic<int> g_inFlight{0}, g_mostInFlight{0};
+std::chrono::steady_clock::time_point g_waitUntil;
+int WaitingConversion(jovCMMTransform transform, const void* source, int from, void* destination, int to,
+                      int count, const void* gamut)
+{
+    const int now = ++g_inFlight;
+    for (int seen = g_mostInFlight.load(); seen < now && !g_mostInFlight.compare_exchange_weak(seen, now);)
+        ;
+    while (g_mostInFlight.load() < 2 && std::chrono::steady_clock::now() < g_waitUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int status = jovCMM_ConvertColors(transform, source, from, destination, to, count, gamut);
+    --g_inFlight;
+    return status;
+}
+
 class ProofingFilterTest : public ::testing::Test
 {
 protected:
@@ -253,8 +272,12 @@ TEST_F(ProofingFilterTest, TilesShareOnePreparedConversionAndMatchADirectOne)
     EXPECT_GT(made, 0);
     EXPECT_EQ(filter.GetPreparations(), 1);
 
-    // Bands of one area at once: the same conversion, no new transform.
+    // Bands of one area at once: the same conversion, no new transform, and the
+    // conversions themselves at the same time (seen two in flight within two seconds).
     Image banded(kSide, kSide, 4, 1);
+    g_inFlight = 0, g_mostInFlight = 0;
+    g_waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    CMMLibrary::Calls().m_convertColors = &WaitingConversion;
     std::vector<std::thread> bands;
     for (int32_t b = 0; b < 8; ++b)
         bands.emplace_back([&, b] {
@@ -263,6 +286,8 @@ TEST_F(ProofingFilterTest, TilesShareOnePreparedConversionAndMatchADirectOne)
         });
     for (std::thread& t : bands)
         t.join();
+    CMMLibrary::Calls().m_convertColors = m_saved.m_convertColors;
+    EXPECT_GE(g_mostInFlight.load(), 2) << "bands convert at once";
     EXPECT_EQ(g_transformsMade, made);
     EXPECT_EQ(filter.GetPreparations(), 1);
 
