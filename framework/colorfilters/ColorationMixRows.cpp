@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "framework/colorfilters/ColorationMixBytes.h"
 #include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/colorfilters/CompactColorTable.h"
 
@@ -851,6 +853,37 @@ bool Prepare(const RowSettings& settings, const RowChannel* channels, size_t cou
     return sourceLast <= destinationFirst || destinationLast <= sourceFirst;
 }
 
+// The 8-bit RGB calls the byte rows cover, where the processor has them.
+bool MixBytesWhereTheyFit(const RowSettings& settings, const Plan& plan, const Prepared* prepared,
+                          size_t count, const NImageDesc& source, const NImageDesc& destination)
+{
+    if (plan.bytes != 1 || plan.n != 3 || source.depth != 8 || !HasByteRows())
+        return false;
+    std::vector<ByteRowChannel> channels(count);
+    for (size_t c = 0; c < count; ++c) {
+        const MethodOf& m = prepared[c].method;
+        channels[c].channel = prepared[c].channel;
+        if (!m.colours)
+            continue;
+        if (m.kind != Kind::RGB || m.bytes != 1)
+            return false;
+        switch (m.method) {
+        case Method::Multiply:
+            channels[c].method = ByteMethod::Multiply;
+            break;
+        case Method::Add:
+            channels[c].method = ByteMethod::Add;
+            break;
+        case Method::Corrosion:
+            channels[c].method = ByteMethod::Corrosion;
+            break;
+        default:
+            return false;
+        }
+    }
+    return MixByteRows(settings, channels.data(), count, source, destination);
+}
+
 } // namespace
 
 bool HasRowWay(RowWay way)
@@ -883,6 +916,8 @@ bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channe
         return false;
 #if defined(__x86_64__)
     if (way == RowWay::Avx2) {
+        if (MixBytesWhereTheyFit(settings, plan, prepared, count, source, destination))
+            return true;
         RunAvx2(settings, plan, prepared, count, source, destination);
         return true;
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,6 +27,20 @@ constexpr int32_t kErrChannels = -107;
 
 // A stage image that could not be had ends Apply with -1.
 constexpr int32_t kErrStageImage = -1;
+
+// About the bytes of a strip's widest stage image: a few of them stay in a core's
+// second-level cache together.
+constexpr size_t kStripBytes = 128 * 1024;
+
+// Rows first .. first + count of an image, as an image of its own.
+NImageDesc RowsOf(const NImageDesc& image, int32_t first, int32_t count)
+{
+    NImageDesc rows = image;
+    rows.y = image.y + first;
+    rows.height = count;
+    rows.data = static_cast<uint8_t*>(image.data) + static_cast<std::ptrdiff_t>(first) * image.rowStep;
+    return rows;
+}
 
 uint8_t* At(const NImageDesc& image, int32_t row, int32_t column, int32_t sample)
 {
@@ -86,6 +101,12 @@ uint32_t ScaledSample(const NImageDesc& image, int32_t row, int32_t column, int3
 template <typename In> void GatherColours(const NImageDesc& in, int32_t r, int32_t colours, uint8_t* packed)
 {
     const uint8_t* pixel = At(in, r, 0, 0);
+    // Three colours side by side (RGB, Lab): one copy of a known length a pixel.
+    if (colours == 3 && in.sampleStep == int32_t(sizeof(In))) {
+        for (int32_t c = 0; c < in.width; ++c, pixel += in.columnStep, packed += 3 * sizeof(In))
+            std::memcpy(packed, pixel, 3 * sizeof(In));
+        return;
+    }
     for (int32_t c = 0; c < in.width; ++c, pixel += in.columnStep)
         for (int32_t k = 0; k < colours; ++k, packed += sizeof(In))
             std::memcpy(packed, pixel + static_cast<std::ptrdiff_t>(k) * in.sampleStep, sizeof(In));
@@ -101,6 +122,23 @@ void ScatterColours(const NImageDesc& in, int32_t sourceColours, const uint8_t* 
     // Samples side by side at one depth: a pixel's colours and its extra channels are
     // copied as they stand, sample by sample at fixed offsets.
     if constexpr (std::is_same_v<In, Out>) {
+        // Pixels of one layout, the colours where the source has its own: the row is
+        // copied whole and the converted colours written over it.
+        if (!hostScale && in.sampleStep == int32_t(sizeof(In)) && out.sampleStep == int32_t(sizeof(Out)) &&
+            sourceColours == colours && in.columnStep == out.columnStep &&
+            in.columnStep == in.channels * int32_t(sizeof(In)) &&
+            out.columnStep == out.channels * int32_t(sizeof(Out))) {
+            std::memcpy(pixel, At(in, r, 0, 0), static_cast<size_t>(out.width) * size_t(out.columnStep));
+            if (colours == 3) {
+                for (int32_t c = 0; c < out.width; ++c, pixel += out.columnStep, converted += 3 * sizeof(Out))
+                    std::memcpy(pixel, converted, 3 * sizeof(Out));
+            } else {
+                for (int32_t c = 0; c < out.width; ++c, pixel += out.columnStep)
+                    for (int32_t k = 0; k < colours; ++k, converted += sizeof(Out))
+                        std::memcpy(pixel + k * sizeof(Out), converted, sizeof(Out));
+            }
+            return;
+        }
         if (!hostScale && in.sampleStep == int32_t(sizeof(In)) && out.sampleStep == int32_t(sizeof(Out)) &&
             colours >= 0 && out.channels >= colours) {
             const int32_t extras = out.channels - colours;
@@ -229,14 +267,32 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) co
             NImageDesc* output;
         };
         std::vector<Stage> stages;
-        NImageDesc* cur = &source;
+        // The stages see the rows of one strip at a time: these two are the caller's
+        // source and destination, narrowed to the strip's rows.
+        NImageDesc stripSource = source;
+        NImageDesc stripDestination = destination;
+        NImageDesc* cur = &stripSource;
         const int32_t width = destination.width;
         const int32_t height = destination.height;
+        // What each stage image is; it is described at once (the list below reads its
+        // depth, channels and steps) and given its memory once the strip's rows are known.
+        struct ImageSpec
+        {
+            int16_t depth, channels, space;
+            jovCMMProfile profile;
+        };
+        std::vector<ImageSpec> specs;
         auto allocate = [&](int32_t depth, int32_t channels, int32_t space,
                             jovCMMProfile profile) -> NImageDesc* {
             NImageRect& image = images.emplace_back();
-            if (image.Allocate(width, height, static_cast<int16_t>(depth), static_cast<int16_t>(channels),
-                               static_cast<int16_t>(space), profile) != 0)
+            const ImageSpec spec{static_cast<int16_t>(depth), static_cast<int16_t>(channels),
+                                 static_cast<int16_t>(space), profile};
+            specs.push_back(spec);
+            // An image of the whole area must be addressable by its 32-bit steps, as
+            // the stages' descriptions are, whatever part of it one strip holds.
+            const int64_t wholeBytes = int64_t{width} * std::max(channels, 0) * (depth / 8) * height;
+            if (wholeBytes > std::numeric_limits<int32_t>::max() ||
+                image.Allocate(width, 0, spec.depth, spec.channels, spec.space, profile) != 0)
                 throw NException("no memory for a " + std::to_string(width) + " x " + std::to_string(height) +
                                      " stage image",
                                  kErrStageImage);
@@ -322,33 +378,81 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) co
             }
         }
         if (!plan.inkFilters.items.empty() && (band.flags & kFlagInkFilters) != 0)
-            cur = add(InkFilterRect, cur, &source, &destination);
+            cur = add(InkFilterRect, cur, &stripSource, &stripDestination);
 
         if (stages.empty()) {
             if ((band.flags & kFlagConvertSource) != 0)
-                add(CopyRect, &source, nullptr, &destination);
+                add(CopyRect, &stripSource, nullptr, &stripDestination);
             else
-                add(FillWhiteRect, nullptr, nullptr, &destination);
+                add(FillWhiteRect, nullptr, nullptr, &stripDestination);
         } else if (cur->sampleStep != destination.sampleStep) {
-            cur = add(CopyRect, cur, nullptr, &destination);
+            cur = add(CopyRect, cur, nullptr, &stripDestination);
         }
-        stages.back().output = &destination;
-        for (const Stage& stage : stages) {
-            int32_t status = 0;
-            switch (stage.special) {
-            case Special::ConvertSource:
-                status = ConvertSource(band, stage.input, stage.output);
-                break;
-            case Special::Mix:
-                status = MixRectAt(*this, band.channelOffset, stage.input, stage.output);
-                break;
-            case Special::None:
-                status = stage.op(*this, stage.input, stage.second, stage.output);
-                break;
+        stages.back().output = &stripDestination;
+
+        // The stages run a strip of rows at a time, each strip through the whole list,
+        // so that what one stage hands the next is still in the cache and the stage
+        // images hold a strip, not the whole area (fresh memory of the whole area
+        // costs its page faults every call). Every stage works row by row, so the bytes
+        // are those of one pass over the whole. A source and destination of different
+        // sizes go in one pass, so that the stage comparing them refuses them whole.
+        std::vector<NImageDesc*> used;
+        size_t widestRow = 0;
+        for (size_t i = 0; i < images.size(); ++i) {
+            NImageDesc* desc = &images[i].GetDesc();
+            const bool referenced = std::any_of(stages.begin(), stages.end(), [&](const Stage& stage) {
+                return stage.input == desc || stage.second == desc || stage.output == desc;
+            });
+            if (!referenced)
+                continue;
+            used.push_back(desc);
+            widestRow = std::max(widestRow, static_cast<size_t>(std::max(desc->rowStep, 0)));
+        }
+        const bool sameSize = source.width == destination.width && source.height == destination.height;
+        int32_t stripRows = height;
+        if (sameSize && height > 0 && widestRow > 0)
+            stripRows = static_cast<int32_t>(
+                std::clamp<size_t>(kStripBytes / widestRow, 1, static_cast<size_t>(height)));
+        for (size_t i = 0; i < images.size(); ++i) {
+            NImageDesc* desc = &images[i].GetDesc();
+            if (std::find(used.begin(), used.end(), desc) == used.end())
+                continue;
+            const ImageSpec& spec = specs[i];
+            if (images[i].Allocate(width, stripRows, spec.depth, spec.channels, spec.space, spec.profile) !=
+                0)
+                throw NException("no memory for a " + std::to_string(width) + " x " +
+                                     std::to_string(stripRows) + " stage image",
+                                 kErrStageImage);
+        }
+        int32_t first = 0;
+        do {
+            const int32_t rows = std::min(stripRows, height - first);
+            if (stripRows < height) {
+                stripSource = RowsOf(source, first, rows);
+                stripDestination = RowsOf(destination, first, rows);
+                for (NImageDesc* desc : used) {
+                    desc->y = first;
+                    desc->height = rows;
+                }
             }
-            if (status != 0)
-                return status;
-        }
+            for (const Stage& stage : stages) {
+                int32_t status = 0;
+                switch (stage.special) {
+                case Special::ConvertSource:
+                    status = ConvertSource(band, stage.input, stage.output);
+                    break;
+                case Special::Mix:
+                    status = MixRectAt(*this, band.channelOffset, stage.input, stage.output);
+                    break;
+                case Special::None:
+                    status = stage.op(*this, stage.input, stage.second, stage.output);
+                    break;
+                }
+                if (status != 0)
+                    return status;
+            }
+            first += rows;
+        } while (first < height);
         return 0;
     });
 }

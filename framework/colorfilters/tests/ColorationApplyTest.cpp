@@ -605,3 +605,72 @@ TEST(NColorationFilterApply, HostSixteenBitSourcesMatchEightBitOnes)
         EXPECT_LE(out8.At(0, 1, 0), 1u);
     }
 }
+
+TEST(NColorationFilterApply, WideBandsGoInStripsWithTheBytesOfRowByRowCalls)
+{
+    // Rows wide enough that a band's stages run a few rows at a time, the last strip
+    // shorter: the whole band against one call a row.
+    struct Row
+    {
+        const char* what;
+        int32_t space;
+        const char* simulation;
+        int16_t depth;
+        bool planar;
+    };
+    const Row rows[] = {
+        {"a converted source mixed at 8 bits", kSpaceRGB, "Methods", 8, false},
+        {"a converted source mixed at 16 bits", kSpaceRGB, "Methods", 16, false},
+        {"a planar source", kSpaceRGB, "Methods", 8, true},
+        {"production converted back into Lab", kSpaceLab, "Production", 8, false},
+    };
+    constexpr int32_t kWidth = 3000;
+    constexpr int32_t kHeight = 40;
+    constexpr int16_t kChannels = 11;
+    colorcmm::OwnedProfile proPhoto(jovCMM_LoadProfileFromFile("@ProPhotoRGB"));
+    for (const Row& row : rows) {
+        auto coloration = Coloration(row.space, {{"CopySource", "Y"},
+                                                 {"UseSourceProfile", "N"},
+                                                 {"SimulationType", row.simulation},
+                                                 {"MaxInk", "400"}});
+        for (int i = 0; i < 4; ++i)
+            coloration->AddItem(Item(3 + 2 * i, i % 2 ? "Add" : "Multiply",
+                                     {static_cast<uint8_t>(60 * i), 200, static_cast<uint8_t>(250 - 50 * i)}),
+                                false);
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, row.space, row.depth, 0, kAll), 0) << row.what;
+        Image source(kWidth, kHeight, kChannels, row.depth);
+        for (size_t i = 0; i < source.bytes.size(); ++i)
+            source.bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        NImageDesc in = source.desc;
+        in.kind = 2;
+        in.space = 0;
+        in.profile = proPhoto.Get();
+        std::vector<uint8_t> planes;
+        if (row.planar) {
+            // The same samples one plane after another.
+            planes.resize(source.bytes.size());
+            const size_t plane = static_cast<size_t>(kWidth) * kHeight;
+            for (size_t p = 0; p < plane; ++p)
+                for (size_t k = 0; k < kChannels; ++k)
+                    planes[k * plane + p] = source.bytes[p * kChannels + k];
+            in.data = planes.data();
+            in.columnStep = 1;
+            in.rowStep = kWidth;
+            in.sampleStep = static_cast<int32_t>(plane);
+        }
+        Image whole(kWidth, kHeight, 3, row.depth, 0);
+        ASSERT_EQ(filter.Apply(in, whole.desc), 0) << row.what;
+        Image byRows(kWidth, kHeight, 3, row.depth, 0);
+        for (int32_t r = 0; r < kHeight; ++r) {
+            NImageDesc one = in;
+            NImageDesc out = byRows.desc;
+            one.y = out.y = r;
+            one.height = out.height = 1;
+            one.data = static_cast<uint8_t*>(in.data) + static_cast<size_t>(r) * in.rowStep;
+            out.data = byRows.bytes.data() + static_cast<size_t>(r) * out.rowStep;
+            ASSERT_EQ(filter.Apply(one, out), 0) << row.what << ", row " << r;
+        }
+        EXPECT_EQ(whole.bytes, byRows.bytes) << row.what;
+    }
+}
