@@ -142,7 +142,11 @@ void PlainExpansionRows(const Tables& t, ColourCache& cache, const Row& row)
 {
     for (int32_t x = 0; x < row.count; ++x) {
         const ptrdiff_t at = x * row.step, to = x * row.outStep;
-        const uint8_t* values = cache.Values(t, row.r[at], row.g[at], row.b[at]);
+        const uint8_t r = row.r[at], g = row.g[at], b = row.b[at];
+        row.copy[0][to] = r;
+        row.copy[1][to] = g;
+        row.copy[2][to] = b;
+        const uint8_t* values = cache.Values(t, r, g, b);
         for (int32_t k = 0; k < 7; ++k)
             row.out[k][to] = values[k];
     }
@@ -267,6 +271,9 @@ __attribute__((target("avx2"))) void Avx2ExpansionRows(const Tables& t, ColourCa
     int32_t x = 0;
     for (; x + 16 <= row.count; x += 16) {
         const __m128i r = Load16(row.r + x), g = Load16(row.g + x), b = Load16(row.b + x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.copy[0] + x), r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.copy[1] + x), g);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.copy[2] + x), b);
         const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(r, _mm_broadcastb_epi8(r)),
                                                          _mm_cmpeq_epi8(g, _mm_broadcastb_epi8(g))),
                                            _mm_cmpeq_epi8(b, _mm_broadcastb_epi8(b)));
@@ -308,6 +315,8 @@ __attribute__((target("avx2"))) void Avx2ExpansionRows(const Tables& t, ColourCa
         rest.b += x;
         for (uint8_t*& out : rest.out)
             out += x;
+        for (uint8_t*& copy : rest.copy)
+            copy += x;
         for (const uint8_t*& above : rest.above)
             above = above ? above + x : nullptr;
         for (const uint8_t*& above : rest.outAbove)
@@ -375,8 +384,6 @@ int16_t CConvertRGBLABHSBIF::FilterTileRows(const TImageRect* source, const TIma
     ColourCache cache;
     Row row{};
     for (int32_t y = 0; y < count; ++y, from += source->RowStep, to += destination->RowStep) {
-        for (int32_t k = 0; k < 3; ++k)
-            CopyRow(from + k * ss, source->ColumnStep, to + k * ds, destination->ColumnStep, columns);
         if (y > 0) {
             row.above[0] = row.r;
             row.above[1] = row.g;
@@ -387,6 +394,8 @@ int16_t CConvertRGBLABHSBIF::FilterTileRows(const TImageRect* source, const TIma
         row.g = from + ss;
         row.b = from + 2 * ss;
         row.step = source->ColumnStep;
+        for (int32_t k = 0; k < 3; ++k)
+            row.copy[k] = to + k * ds;
         for (int32_t k = 0; k < 7; ++k)
             row.out[k] = to + (k + 3) * ds;
         row.outStep = destination->ColumnStep;

@@ -25,15 +25,17 @@ public:
     struct Tables;
     struct ColourCache;
 
-    // One row: the source's R, G and B, and the seven derived planes written (L, a, b,
-    // hue, saturation, brightness, lightness), each with its own column step; and the row
-    // above it in the same call (null for the first), whose values are written already.
+    // One row: the source's R, G and B, the destination's copies of them and the seven
+    // derived planes written (L, a, b, hue, saturation, brightness, lightness), each with
+    // its own column step; and the row above it in the same call (null for the first),
+    // whose values are written already.
     struct Row
     {
         const uint8_t* r;
         const uint8_t* g;
         const uint8_t* b;
         ptrdiff_t step;
+        uint8_t* copy[3];
         uint8_t* out[7];
         ptrdiff_t outStep;
         int32_t count;

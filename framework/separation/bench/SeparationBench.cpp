@@ -246,14 +246,16 @@ BENCHMARK(LabKernel)->Apply(KernelArgs);
 
 // The analysis image as the host lays it out (one plane after the other), its
 // planes 6-9 made from each pixel's own R, G, B as the analysis stage does, so the
-// hue kernels meet the grey pixels and table spread of an image.
+// hue kernels meet the grey pixels and table spread of an image: broad colour patches
+// with noise, or a design (the bundled fabric's four flat areas and gradient in each
+// 512 x 512).
 struct PlanarAnalysis
 {
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> rgb; // the same pixels interleaved, for libvips
     TImageRect rect{};
 
-    PlanarAnalysis()
+    explicit PlanarAnalysis(bool design = false)
         : pixels(static_cast<size_t>(kPixels) * kAnalysisPlaneCount), rgb(static_cast<size_t>(kPixels) * 3)
     {
         rect.Kind = 3;
@@ -276,6 +278,18 @@ struct PlanarAnalysis
             auto b = static_cast<uint8_t>(((x + y) * 127 / kSide + 3 * noise) & 0xFF);
             if (y % 256 < 32)
                 g = b = r;
+            if (design) {
+                constexpr uint8_t areas[4][3] = {{205, 38, 42}, {36, 150, 70}, {40, 66, 190}, {235, 205, 60}};
+                constexpr uint8_t from[3] = {240, 225, 200}, to[3] = {70, 45, 30};
+                const int64_t dy = y % 512, dx = x % 512;
+                uint8_t c[3];
+                for (int k = 0; k < 3; ++k)
+                    c[k] = dy < 384 ? areas[(dy < 192 ? 0 : 2) + (dx < 256 ? 0 : 1)][k]
+                                    : static_cast<uint8_t>((from[k] * (511 - dx) + to[k] * dx + 255) / 511);
+                r = c[0];
+                g = c[1];
+                b = c[2];
+            }
             uint8_t h = 0, s = 0, v = 0, hh = 0, hs = 0, hl = 0;
             RGBToHSB(r, g, b, h, s, v);
             RGBToHSL8(r, g, b, hh, hs, hl);
@@ -367,12 +381,14 @@ void ItemArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(HSLItems)->Apply(ItemArgs);
 BENCHMARK(HSBItems)->Apply(ItemArgs);
 
-// Arg: a way to run the hue rows (0 plain C++, 1 SSE4.1, 2 AVX2) over the planar
-// analysis image in one call on one thread, an HSL filter's full evaluation in mode 0,
-// beside memcpy of the output plane.
+// Arg 0: a way to run the hue rows (0 plain C++, 1 SSE4.1, 2 AVX2); arg 1: the
+// planar analysis image of patches with noise (0) or of a design (1); in one call on
+// one thread, an HSL filter's full evaluation in mode 0, beside memcpy of the output
+// plane.
 void HueRowWays(benchmark::State& state)
 {
-    static const PlanarAnalysis source;
+    static const PlanarAnalysis patches, design(true);
+    const PlanarAnalysis& source = state.range(1) == 0 ? patches : design;
     const std::vector<SepHueRowPath> paths = SepHueRowPaths();
     const auto way = static_cast<size_t>(state.range(0));
     if (way >= paths.size()) {
@@ -405,7 +421,11 @@ void HueRowWays(benchmark::State& state)
         });
     CountPixels(state, kPixels);
 }
-BENCHMARK(HueRowWays)->ArgName("way")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(HueRowWays)
+    ->ArgNames({"way", "image"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Arg 0: radius; arg 1: 1 worker or all (0).
 void MedianKernel(benchmark::State& state)
