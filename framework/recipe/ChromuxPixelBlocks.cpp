@@ -85,7 +85,11 @@ __attribute__((always_inline)) inline void FourColours(const ChromuxPixelPlan& p
 
     // Channel values by channel, and the slot of no ink the contacts read outside the
     // pixel.
-    vu values[CChromuxChannelsContactContainer::kSnapshotSlots] = {};
+    // (Only the pixel's channels are cleared and copied: a contact outside the pixel
+    // reads the slot of no ink, and whole arrays would be string moves.)
+    vu values[CChromuxChannelsContactContainer::kSnapshotSlots];
+    const auto n = static_cast<size_t>(plan.channels);
+    std::fill_n(values, n, vu{});
     if (plan.black >= 0 && plan.black < plan.channels)
         values[plan.black] = (vu)k;
 
@@ -139,7 +143,7 @@ __attribute__((always_inline)) inline void FourColours(const ChromuxPixelPlan& p
 
     if (plan.contactCount != 0) {
         vu snapshot[CChromuxChannelsContactContainer::kSnapshotSlots];
-        std::copy(values, values + CChromuxChannelsContactContainer::kSnapshotSlots, snapshot);
+        std::copy_n(values, n, snapshot);
         snapshot[CChromuxChannelsContactContainer::kNoInkSlot] = vu{} + 65535u;
         const auto w = static_cast<uint32_t>(plan.inkLimitWeight);
         vu m;
@@ -158,7 +162,6 @@ __attribute__((always_inline)) inline void FourColours(const ChromuxPixelPlan& p
         }
     }
 
-    const auto n = static_cast<size_t>(plan.channels);
     for (int j = 0; j < lanes; ++j) {
         uint16_t* pixel = out + size_t(pixels[j]) * n;
         for (size_t c = 0; c < n; ++c)
