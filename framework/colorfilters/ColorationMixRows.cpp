@@ -44,6 +44,13 @@ struct Plan
     int bytes = 1; // of a working sample
     int n = 3;     // working samples a pixel
     uint32_t pigmentWeight = 0;
+    // Whether the wider way may keep eight pixels in registers through every channel
+    // filter (RegisterGroups), and how far a group's source reads reach past its first
+    // pixel.
+    bool inRegisters = false;
+    std::ptrdiff_t groupReach = 0;
+    // One past the source's last byte.
+    const uint8_t* sourceEnd = nullptr;
 };
 
 // A colouring method code: its table's sample width, samples a level, kind and method.
@@ -401,40 +408,46 @@ __attribute__((target("avx2"), noinline)) void GatherWide(const T* table, const 
     }
 }
 
-// The same colours from a table's compact form: a block's bases (four samples, eight
-// bytes) in two gathers of four blocks, a level's deltas (a byte a sample) in one of
-// eight levels. A gather costs by the values it fetches, so the bases come eight bytes
-// a value and are sorted into samples after.
+#define TVRK_GROUP_INLINE inline __attribute__((always_inline, target("avx2")))
+
+// The colours of eight levels from a table's compact form: a block's bases (four
+// samples, eight bytes) in two gathers of four blocks, a level's deltas (a byte a sample)
+// in one of eight levels. A gather costs by the values it fetches, so the bases come
+// eight bytes a value and are sorted into samples after.
+template <int Stride>
+TVRK_GROUP_INLINE void CompactColours8(const CompactColorTable& compact, __m256i lv, __m256i (&colour)[4])
+{
+    const auto* bases = reinterpret_cast<const long long*>(compact.Bases());
+    const auto* deltas = reinterpret_cast<const int*>(compact.Deltas());
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    // Low words of four blocks, then their high words.
+    const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i block = _mm256_srl_epi32(lv, _mm_cvtsi32_si128(compact.BlockShift()));
+    const __m256i first =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(bases, _mm256_castsi256_si128(block), 8), halves);
+    const __m256i second = _mm256_permutevar8x32_epi32(
+        _mm256_i32gather_epi64(bases, _mm256_extracti128_si256(block, 1), 8), halves);
+    // Samples 0 and 1 of the eight pixels, then samples 2 and 3.
+    const __m256i b01 = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i b23 = _mm256_permute2x128_si256(first, second, 0x31);
+    const __m256i d = _mm256_i32gather_epi32(deltas, _mm256_mullo_epi32(lv, _mm256_set1_epi32(Stride)), 1);
+    colour[0] = _mm256_add_epi32(_mm256_and_si256(b01, low16), _mm256_and_si256(d, low8));
+    colour[1] = _mm256_add_epi32(_mm256_srli_epi32(b01, 16), _mm256_and_si256(_mm256_srli_epi32(d, 8), low8));
+    colour[2] =
+        _mm256_add_epi32(_mm256_and_si256(b23, low16), _mm256_and_si256(_mm256_srli_epi32(d, 16), low8));
+    colour[3] = _mm256_add_epi32(_mm256_srli_epi32(b23, 16), _mm256_srli_epi32(d, 24));
+}
+
+// The same colours for a run, one array a sample.
 template <int Stride>
 __attribute__((target("avx2"), noinline)) void
 GatherCompact(const CompactColorTable& compact, const uint32_t* level, int count, uint32_t (*colour)[kRun])
 {
-    const auto* bases = reinterpret_cast<const long long*>(compact.Bases());
-    const auto* deltas = reinterpret_cast<const int*>(compact.Deltas());
-    const __m128i blockShift = _mm_cvtsi32_si128(compact.BlockShift());
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i low8 = _mm256_set1_epi32(0xFF);
-    const __m256i stride = _mm256_set1_epi32(Stride);
-    // Low words of four blocks, then their high words.
-    const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(level + i));
-        const __m256i block = _mm256_srl_epi32(lv, blockShift);
-        const __m256i first = _mm256_permutevar8x32_epi32(
-            _mm256_i32gather_epi64(bases, _mm256_castsi256_si128(block), 8), halves);
-        const __m256i second = _mm256_permutevar8x32_epi32(
-            _mm256_i32gather_epi64(bases, _mm256_extracti128_si256(block, 1), 8), halves);
-        // Samples 0 and 1 of the eight pixels, then samples 2 and 3.
-        const __m256i b01 = _mm256_permute2x128_si256(first, second, 0x20);
-        const __m256i b23 = _mm256_permute2x128_si256(first, second, 0x31);
-        const __m256i d = _mm256_i32gather_epi32(deltas, _mm256_mullo_epi32(lv, stride), 1);
-        const __m256i c[4] = {
-            _mm256_add_epi32(_mm256_and_si256(b01, low16), _mm256_and_si256(d, low8)),
-            _mm256_add_epi32(_mm256_srli_epi32(b01, 16), _mm256_and_si256(_mm256_srli_epi32(d, 8), low8)),
-            _mm256_add_epi32(_mm256_and_si256(b23, low16), _mm256_and_si256(_mm256_srli_epi32(d, 16), low8)),
-            _mm256_add_epi32(_mm256_srli_epi32(b23, 16), _mm256_srli_epi32(d, 24)),
-        };
+        __m256i c[4];
+        CompactColours8<Stride>(compact, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(level + i)), c);
         for (int k = 0; k < Stride; ++k)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour[k] + i), c[k]);
     }
@@ -674,12 +687,258 @@ TVRK_ROWS_INLINE void FinishRun(int32_t code, const RowSettings& settings, uint3
     }
 }
 
+// How the wider way reads a channel's sample of eight pixels: byte shuffles of up to
+// four 16-byte loads from the first pixel (loads 0: one read a pixel).
+struct GroupRead
+{
+    alignas(16) uint8_t shuffle[4][16];
+    int loads;
+};
+
 struct Prepared
 {
     const RowChannel* channel;
     MethodOf method;
     const CompactColorTable* compact;
+    GroupRead read;
 };
+
+// The shuffles that bring the 16-bit samples at offset + i x column (i = 0..7) of the
+// bytes from a group's first pixel side by side; none when they span more than four
+// loads.
+GroupRead GroupReadOf(std::ptrdiff_t column, std::ptrdiff_t offset)
+{
+    GroupRead read{};
+    const std::ptrdiff_t span = 7 * column + offset + 2;
+    if (column <= 0 || offset < 0 || span > 64)
+        return read;
+    read.loads = static_cast<int>((span + 15) / 16);
+    for (auto& load : read.shuffle)
+        std::memset(load, 0x80, sizeof load);
+    for (int i = 0; i < 8; ++i)
+        for (int b = 0; b < 2; ++b) {
+            const std::ptrdiff_t at = i * column + offset + b;
+            read.shuffle[at / 16][2 * i + b] = static_cast<uint8_t>(at % 16);
+        }
+    return read;
+}
+
+#if defined(__x86_64__)
+// ---- eight pixels in registers -------------------------------------------------------
+// The common 16-bit case (a constant base, levels read as they are and limited by the
+// 16-bit ink step or not at all, Multiply in RGB, CMYK or Lab, no finish) keeps the
+// working values of eight pixels in registers through every channel filter instead of
+// storing each step's values for the run: the same operations in the same order, each
+// pixel's on its own lane.
+
+TVRK_GROUP_INLINE __m256i GroupLevels(const GroupRead& read, const uint8_t* first, std::ptrdiff_t column,
+                                      std::ptrdiff_t offset)
+{
+    if (read.loads == 0) {
+        const auto at = [&](int i) {
+            uint16_t v;
+            std::memcpy(&v, first + i * column + offset, sizeof v);
+            return static_cast<int>(v);
+        };
+        return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+    }
+    __m128i words = _mm_setzero_si128();
+    for (int j = 0; j < read.loads; ++j)
+        words = _mm_or_si128(
+            words, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * j)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(read.shuffle[j]))));
+    return _mm256_cvtepu16_epi32(words);
+}
+
+// The colours of eight levels from a compact table or the full one.
+template <int Stride> TVRK_GROUP_INLINE void GroupColours(const Prepared& p, __m256i lv, __m256i (&colour)[4])
+{
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    if (p.compact != nullptr) {
+        CompactColours8<Stride>(*p.compact, lv, colour);
+        return;
+    }
+    const auto* base = reinterpret_cast<const int*>(p.channel->table);
+    const __m256i at = _mm256_mullo_epi32(lv, _mm256_set1_epi32(Stride));
+    const __m256i first = _mm256_i32gather_epi32(base, at, 2);
+    const __m256i second =
+        _mm256_i32gather_epi32(base, _mm256_add_epi32(at, _mm256_set1_epi32(Stride - 2)), 2);
+    colour[0] = _mm256_and_si256(first, low16);
+    colour[1] = _mm256_srli_epi32(first, 16);
+    colour[2] = Stride == 3 ? _mm256_srli_epi32(second, 16) : _mm256_and_si256(second, low16);
+    colour[3] = _mm256_srli_epi32(second, 16);
+}
+
+// LabChroma on 16-bit lanes: x + e + floor(-d e / 32768) with d = |x - n| and e = cx - n,
+// which is the formula's (65536 - 2 d) e >> 16 with every product inside 32 bits.
+TVRK_GROUP_INLINE __m256i GroupLabChroma(__m256i x, __m256i cx)
+{
+    const __m256i n = _mm256_set1_epi32(static_cast<int>(Neutral<uint16_t>()));
+    const __m256i d = _mm256_abs_epi32(_mm256_sub_epi32(x, n));
+    const __m256i e = _mm256_sub_epi32(cx, n);
+    const __m256i scaled =
+        _mm256_srai_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), _mm256_mullo_epi32(d, e)), 15);
+    return _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(x, e), scaled), _mm256_set1_epi32(0xFFFF));
+}
+
+TVRK_GROUP_INLINE __m256i GroupMultiply(__m256i o, __m256i c)
+{
+    const __m256i full = _mm256_set1_epi32(0xFFFF);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(o, c), full), 16);
+}
+
+// Eight pixels' samples (16-bit lanes of N registers) written interleaved side by side.
+template <int N> TVRK_GROUP_INLINE void GroupStorePacked(uint8_t* pixel, const __m256i (&out)[4])
+{
+    __m128i w[N];
+    for (int k = 0; k < N; ++k)
+        w[k] = _mm_packus_epi32(_mm256_castsi256_si128(out[k]), _mm256_extracti128_si256(out[k], 1));
+    if constexpr (N == 4) {
+        const __m128i ab0 = _mm_unpacklo_epi16(w[0], w[1]);
+        const __m128i ab1 = _mm_unpackhi_epi16(w[0], w[1]);
+        const __m128i cd0 = _mm_unpacklo_epi16(w[2], w[3]);
+        const __m128i cd1 = _mm_unpackhi_epi16(w[2], w[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), _mm_unpacklo_epi32(ab0, cd0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 16), _mm_unpackhi_epi32(ab0, cd0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 32), _mm_unpacklo_epi32(ab1, cd1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 48), _mm_unpackhi_epi32(ab1, cd1));
+    } else {
+        // Word j of the 24 comes from sample j % 3 of pixel j / 3.
+        alignas(16) static constexpr uint8_t kPick[3][3][16] = {
+            {{0, 1, 128, 128, 128, 128, 2, 3, 128, 128, 128, 128, 4, 5, 128, 128},
+             {128, 128, 0, 1, 128, 128, 128, 128, 2, 3, 128, 128, 128, 128, 4, 5},
+             {128, 128, 128, 128, 0, 1, 128, 128, 128, 128, 2, 3, 128, 128, 128, 128}},
+            {{128, 128, 6, 7, 128, 128, 128, 128, 8, 9, 128, 128, 128, 128, 10, 11},
+             {128, 128, 128, 128, 6, 7, 128, 128, 128, 128, 8, 9, 128, 128, 128, 128},
+             {4, 5, 128, 128, 128, 128, 6, 7, 128, 128, 128, 128, 8, 9, 128, 128}},
+            {{128, 128, 128, 128, 12, 13, 128, 128, 128, 128, 14, 15, 128, 128, 128, 128},
+             {10, 11, 128, 128, 128, 128, 12, 13, 128, 128, 128, 128, 14, 15, 128, 128},
+             {128, 128, 10, 11, 128, 128, 128, 128, 12, 13, 128, 128, 128, 128, 14, 15}}};
+        for (int r = 0; r < 3; ++r) {
+            __m128i v = _mm_setzero_si128();
+            for (int k = 0; k < 3; ++k)
+                v = _mm_or_si128(
+                    v, _mm_shuffle_epi8(w[k], _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[r][k]))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 16 * r), v);
+        }
+    }
+}
+
+// Pixels [0, end) of a row, eight at a time, end a multiple of eight.
+template <int N, Kind K>
+__attribute__((target("avx2"), noinline)) void
+RegisterGroups(const RowSettings& settings, const Prepared* channels, size_t count, const uint8_t* sourceRow,
+               std::ptrdiff_t sourceColumn, uint8_t* destinationRow, std::ptrdiff_t destinationColumn,
+               int32_t step, bool packed, int32_t end)
+{
+    const __m256i full = _mm256_set1_epi32(0xFFFF);
+    const __m256i S = _mm256_set1_epi32(static_cast<int>(settings.supportDensity));
+    const __m256i L = _mm256_set1_epi32(static_cast<int>(settings.maxInk));
+    __m256i start[4];
+    for (int k = 0; k < 4; ++k)
+        start[k] = K == Kind::CMYK           ? _mm256_setzero_si256()
+                   : K == Kind::Lab && k > 0 ? _mm256_set1_epi32(static_cast<int>(Neutral<uint16_t>()))
+                                             : full;
+    for (int32_t x = 0; x < end; x += 8) {
+        const uint8_t* first = sourceRow + x * sourceColumn;
+        __m256i out[4] = {start[0], start[1], start[2], start[3]};
+        __m256i sum = _mm256_setzero_si256();
+        for (size_t c = 0; c < count; ++c) {
+            const Prepared& p = channels[c];
+            const RowChannel& g = *p.channel;
+            const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset);
+            __m256i level = lv;
+            if (g.inkCode == 8) {
+                const __m256i F = _mm256_set1_epi32(static_cast<int>(g.fullValue));
+                const __m256i light = _mm256_srli_epi32(
+                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, lv), F), full), 16);
+                const __m256i amount =
+                    _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(S, light), full), 16);
+                const __m256i q = _mm256_min_epu32(_mm256_sub_epi32(L, sum), amount);
+                const __m256i none = _mm256_cmpeq_epi32(lv, full);
+                level = _mm256_blendv_epi8(_mm256_sub_epi32(full, q), lv, none);
+                sum = _mm256_blendv_epi8(_mm256_add_epi32(sum, q), sum, none);
+            }
+            level = _mm256_min_epu32(level, _mm256_set1_epi32(static_cast<int>(g.fullValue)));
+            if (!p.method.colours)
+                continue;
+            __m256i colour[4];
+            GroupColours<K == Kind::CMYK ? 4 : 3>(p, level, colour);
+            const __m256i none = _mm256_cmpeq_epi32(level, full);
+            __m256i v[4];
+            if constexpr (K == Kind::CMYK) {
+                for (int k = 0; k < 4; ++k)
+                    v[k] = _mm256_sub_epi32(full, GroupMultiply(_mm256_sub_epi32(full, colour[k]),
+                                                                _mm256_sub_epi32(full, out[k])));
+            } else if constexpr (K == Kind::Lab) {
+                v[0] = GroupMultiply(out[0], colour[0]);
+                v[1] = GroupLabChroma(out[1], colour[1]);
+                v[2] = GroupLabChroma(out[2], colour[2]);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    v[k] = GroupMultiply(out[k], colour[k]);
+            }
+            for (int k = 0; k < N; ++k)
+                out[k] = _mm256_blendv_epi8(v[k], out[k], none);
+        }
+        uint8_t* pixel = destinationRow + x * destinationColumn;
+        if (packed) {
+            GroupStorePacked<N>(pixel, out);
+        } else {
+            alignas(32) uint32_t lanes[4][8];
+            for (int k = 0; k < N; ++k)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]), out[k]);
+            for (int i = 0; i < 8; ++i) {
+                const Pixel<uint16_t> px{pixel + i * destinationColumn, step};
+                for (int k = 0; k < N; ++k)
+                    px.Set(k, static_cast<uint16_t>(lanes[k][i]));
+            }
+        }
+    }
+}
+
+// Whether the call's operations are all of the register way's: worked out once a call.
+bool InRegistersOf(const RowSettings& settings, const Plan& plan, const Prepared* channels, size_t count,
+                   const NImageDesc& source, std::ptrdiff_t& reach)
+{
+    if (source.depth != 16 || plan.bytes != 2 || settings.productionMode != 0 || source.columnStep <= 0)
+        return false;
+    const Kind kind = settings.baseCode == 7 ? Kind::RGB : settings.baseCode == 8 ? Kind::CMYK : Kind::Lab;
+    if (settings.baseCode < 7 || settings.baseCode > 9)
+        return false;
+    switch (settings.finishCode) {
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 11:
+    case 12:
+    case 17:
+    case 18:
+        return false;
+    default:
+        break;
+    }
+    if (settings.supportDensity > 65535u)
+        return false;
+    reach = 0;
+    for (size_t c = 0; c < count; ++c) {
+        const Prepared& p = channels[c];
+        const RowChannel& g = *p.channel;
+        if (g.lut != nullptr && g.readCode != 0 && g.readCode != 2)
+            return false;
+        if (g.inkCode != 0 && g.inkCode != 5 && g.inkCode != 8)
+            return false;
+        if (g.fullValue > 65535u)
+            return false;
+        if (p.method.colours && (p.method.method != Method::Multiply || p.method.kind != kind))
+            return false;
+        reach = std::max(reach, p.read.loads == 0 ? std::ptrdiff_t{7} * source.columnStep + g.sourceOffset + 2
+                                                  : std::ptrdiff_t{16} * p.read.loads);
+    }
+    return true;
+}
+#endif
 
 template <bool Wide, int SourceDepth, typename T, int N>
 TVRK_ROWS_INLINE void RunRows(const RowSettings& settings, const Plan& plan, const Prepared* channels,
@@ -697,7 +956,38 @@ TVRK_ROWS_INLINE void RunRows(const RowSettings& settings, const Plan& plan, con
             static_cast<const uint8_t*>(source.data) + static_cast<std::ptrdiff_t>(row) * source.rowStep;
         uint8_t* destinationRow =
             static_cast<uint8_t*>(destination.data) + static_cast<std::ptrdiff_t>(row) * destination.rowStep;
-        for (int32_t first = 0; first < destination.width; first += kRun) {
+        int32_t first = 0;
+#if defined(__x86_64__)
+        if constexpr (Wide && SourceDepth == 16 && sizeof(T) == 2) {
+            if (plan.inRegisters) {
+                // Groups whose reads stay inside the source's bytes.
+                const std::ptrdiff_t room = plan.sourceEnd - sourceRow - plan.groupReach;
+                int32_t end = 0;
+                if (room >= 0)
+                    end = static_cast<int32_t>(std::min<std::ptrdiff_t>(
+                        destination.width & ~7, ((room / sourceColumn) & ~std::ptrdiff_t{7}) + 8));
+                if (end > 0) {
+                    if (settings.baseCode == 8) {
+                        if constexpr (N == 4)
+                            RegisterGroups<4, Kind::CMYK>(settings, channels, count, sourceRow, sourceColumn,
+                                                          destinationRow, destinationColumn, step, packed,
+                                                          end);
+                    } else if constexpr (N == 3) {
+                        if (settings.baseCode == 9)
+                            RegisterGroups<3, Kind::Lab>(settings, channels, count, sourceRow, sourceColumn,
+                                                         destinationRow, destinationColumn, step, packed,
+                                                         end);
+                        else
+                            RegisterGroups<3, Kind::RGB>(settings, channels, count, sourceRow, sourceColumn,
+                                                         destinationRow, destinationColumn, step, packed,
+                                                         end);
+                    }
+                    first = end;
+                }
+            }
+        }
+#endif
+        for (; first < destination.width; first += kRun) {
             const int run = std::min(kRun, destination.width - first);
             const uint8_t* sourceRun = sourceRow + first * sourceColumn;
             uint8_t* pixelRun = destinationRow + first * destinationColumn;
@@ -840,7 +1130,7 @@ bool Prepare(const RowSettings& settings, const RowChannel* channels, size_t cou
             (!m.colours || m.bytes != 2 || compact->Empty() || compact->Levels() != size_t{full} + 1 ||
              compact->Stride() != (m.kind == Kind::CMYK ? 4 : 3)))
             compact = nullptr;
-        prepared[c] = {&g, m, compact};
+        prepared[c] = {&g, m, compact, {}};
     }
     // Source and destination apart: the per-pixel mixer reads each pixel's inks after
     // writing its base.
@@ -850,6 +1140,7 @@ bool Prepare(const RowSettings& settings, const RowChannel* channels, size_t cou
     const uint8_t* destinationLast;
     Extent(source, source.channels, source.depth / 8, sourceFirst, sourceLast);
     Extent(destination, plan.n, plan.bytes, destinationFirst, destinationLast);
+    plan.sourceEnd = sourceLast;
     return sourceLast <= destinationFirst || destinationLast <= sourceFirst;
 }
 
@@ -918,6 +1209,9 @@ bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channe
     if (way == RowWay::Avx2) {
         if (MixBytesWhereTheyFit(settings, plan, prepared, count, source, destination))
             return true;
+        for (size_t c = 0; c < count; ++c)
+            prepared[c].read = GroupReadOf(source.columnStep, prepared[c].channel->sourceOffset);
+        plan.inRegisters = InRegistersOf(settings, plan, prepared, count, source, plan.groupReach);
         RunAvx2(settings, plan, prepared, count, source, destination);
         return true;
     }

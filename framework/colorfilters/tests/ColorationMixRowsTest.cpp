@@ -93,12 +93,12 @@ std::string Describe(const Setting& s)
 
 // Interleaved samples of every kind a mix meets: none, full, one off either end, the
 // middle and random levels, in runs and alone.
-std::vector<uint8_t> SourcePixels(int32_t channels, int16_t depth, uint32_t seed)
+std::vector<uint8_t> SourcePixels(int32_t channels, int16_t depth, uint32_t seed, int32_t width = kWidth)
 {
     const uint32_t full = depth == 8 ? 255u : 65535u;
     const uint32_t picks[] = {0, full, 1, full - 1, full / 2, full / 2 + 1};
     std::mt19937 random(seed);
-    const size_t samples = static_cast<size_t>(kWidth) * kHeight * channels;
+    const size_t samples = static_cast<size_t>(width) * kHeight * channels;
     std::vector<uint8_t> bytes(samples * (depth / 8));
     for (size_t i = 0; i < samples; ++i) {
         const uint32_t r = random();
@@ -113,18 +113,18 @@ std::vector<uint8_t> SourcePixels(int32_t channels, int16_t depth, uint32_t seed
     return bytes;
 }
 
-NImageDesc Interleaved(void* data, int32_t channels, int16_t depth)
+NImageDesc Interleaved(void* data, int32_t channels, int16_t depth, int32_t width = kWidth)
 {
     NImageDesc image;
     image.x = 300;
     image.y = 20;
-    image.width = kWidth;
+    image.width = width;
     image.height = kHeight;
     image.depth = depth;
     image.channels = static_cast<int16_t>(channels);
     image.sampleStep = depth / 8;
     image.columnStep = channels * image.sampleStep;
-    image.rowStep = kWidth * image.columnStep;
+    image.rowStep = width * image.columnStep;
     image.data = data;
     return image;
 }
@@ -135,19 +135,23 @@ bool HasAvx2()
 }
 
 // Mixes by every way and expects the bytes of the per-pixel mix; answers whether the
-// rows took the call.
+// rows took the call. The source holds inkChannels inks a pixel (the colour channels
+// before them when the filter copies its source).
 bool ExpectEveryWayGivesThePerPixelBytes(const NColorationFilter& filter, int16_t sourceDepth,
-                                         const std::string& what)
+                                         const std::string& what,
+                                         int32_t inkChannels = static_cast<int32_t>(std::size(kItems)),
+                                         int32_t width = kWidth)
 {
     const int32_t colours = filter.GetCopySource() ? 4 : 0;
-    const int32_t channels = colours + static_cast<int32_t>(std::size(kItems));
-    std::vector<uint8_t> inks = SourcePixels(channels, sourceDepth, 11);
-    NImageDesc source = Interleaved(inks.data(), channels, sourceDepth);
+    const int32_t channels = colours + inkChannels;
+    // Exactly the source's bytes, so that a read past them is caught.
+    std::vector<uint8_t> inks = SourcePixels(channels, sourceDepth, 11, width);
+    NImageDesc source = Interleaved(inks.data(), channels, sourceDepth, width);
     const int16_t workDepth = filter.GetWorkDepth();
     const int32_t workChannels = filter.GetWorkChannels();
-    const size_t outBytes = static_cast<size_t>(kWidth) * kHeight * workChannels * (workDepth / 8);
+    const size_t outBytes = static_cast<size_t>(width) * kHeight * workChannels * (workDepth / 8);
     std::vector<uint8_t> expected(outBytes, 0xA5);
-    NImageDesc destination = Interleaved(expected.data(), workChannels, workDepth);
+    NImageDesc destination = Interleaved(expected.data(), workChannels, workDepth, width);
     bool byRows = true;
     EXPECT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::PerPixel, &source, &destination,
                                            &byRows),
@@ -211,6 +215,89 @@ TEST(ColorationMixRows, EveryWayGivesTheBytesOfThePerPixelMix)
         EXPECT_TRUE(ExpectEveryWayGivesThePerPixelBytes(filter, s.sourceDepth, what))
             << what << ": the rows cover it";
     }
+}
+
+// At 16 bits a coloration whose items all multiply is mixed eight pixels at a time in
+// registers where the processor has AVX2: sources of three and four inks a pixel (read
+// by byte shuffles) and of seven (read pixel by pixel), ink limits that bind after the
+// first ink and never, a hidden and a disabled item among them, a curve (which leaves
+// the call to the run arrays), and rows of whole groups, with a short group, and
+// shorter than a group.
+TEST(ColorationMixRows, MultiplyingItemsAtSixteenBitsGiveTheBytesOfThePerPixelMix)
+{
+    struct Ink
+    {
+        const char* method;
+        std::array<uint8_t, 3> rgb;
+        bool middleStop;
+    };
+    const Ink inks[] = {
+        {"Multiply", {50, 200, 120}, false},  {"Multiply", {0, 0, 255}, true},
+        {"Multiply", {255, 255, 255}, false}, {"Disable", {90, 20, 10}, false},
+        {"Multiply", {10, 10, 10}, false},    {"Multiply", {240, 200, 20}, true},
+        {"Multiply", {0, 0, 0}, false},
+    };
+    for (const int32_t space : {kSpaceRGB, kSpaceLab, kSpaceCMYK})
+        for (const char* maxInk : {"100", "2295"})
+            for (const int32_t inkChannels : {3, 4, 7})
+                for (const int32_t width : {150, 16, 5})
+                    for (const bool curve : {false, true}) {
+                        const std::string what = "space " + std::to_string(space) + ", max ink " + maxInk +
+                                                 ", " + std::to_string(inkChannels) + " inks, width " +
+                                                 std::to_string(width) + (curve ? ", curve" : "");
+                        auto coloration = Coloration(
+                            space,
+                            {{"SimulationType", "Methods"}, {"MaxInk", maxInk}, {"UseSourceProfile", "N"}});
+                        for (int32_t i = 0; i < inkChannels; ++i) {
+                            const Ink& ink = inks[i];
+                            coloration->AddItem(
+                                MakeItem({i, ink.method, ink.rgb, nullptr, ink.middleStop, false}), false);
+                        }
+                        // An item of no channel, hidden from mixing.
+                        coloration->AddItem(Item(-1, "Multiply", {30, 60, 90}), false);
+                        if (curve)
+                            coloration->SetCurve(CurveOf("<Curve>0,0;100,160;255,230</Curve>"));
+                        NColorationFilter filter;
+                        ASSERT_EQ(filter.Setup(*coloration, nullptr, space, 16, 0, 0x7), 0) << what;
+                        EXPECT_TRUE(ExpectEveryWayGivesThePerPixelBytes(filter, 16, what, inkChannels, width))
+                            << what << ": the rows cover it";
+                    }
+}
+
+// A source whose pixels hold a sample more than the inks read (a step of four samples,
+// three read), in a buffer that ends with the last pixel's last ink: the groups' byte
+// loads must not reach past it.
+TEST(ColorationMixRows, GroupsReadNothingPastTheSourcesLastSample)
+{
+    for (const int32_t space : {kSpaceRGB, kSpaceCMYK})
+        for (const int32_t width : {16, kWidth}) {
+            const std::string what = "space " + std::to_string(space) + ", width " + std::to_string(width);
+            auto coloration = Coloration(space, {{"SimulationType", "Methods"}, {"UseSourceProfile", "N"}});
+            for (int i = 0; i < 3; ++i)
+                coloration->AddItem(Item(i, "Multiply", {static_cast<uint8_t>(40 * i), 120, 200}), false);
+            NColorationFilter filter;
+            ASSERT_EQ(filter.Setup(*coloration, nullptr, space, 16, 0, 0x7), 0) << what;
+            std::vector<uint8_t> padded = SourcePixels(4, 16, 3, width);
+            std::vector<uint8_t> inks(padded.begin(), padded.end() - 2);
+            NImageDesc source = Interleaved(inks.data(), 4, 16, width);
+            source.channels = 3;
+            const int32_t workChannels = filter.GetWorkChannels();
+            const size_t outBytes = static_cast<size_t>(width) * kHeight * workChannels * 2;
+            std::vector<uint8_t> expected(outBytes, 0xA5), out(outBytes, 0xA5);
+            NImageDesc destination = Interleaved(expected.data(), workChannels, 16, width);
+            ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::PerPixel, &source,
+                                                   &destination, nullptr),
+                      0)
+                << what;
+            destination.data = out.data();
+            bool byRows = false;
+            ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::RowsAvx2, &source,
+                                                   &destination, &byRows),
+                      0)
+                << what;
+            EXPECT_EQ(byRows, HasAvx2()) << what;
+            EXPECT_EQ(out, expected) << what;
+        }
 }
 
 TEST(ColorationMixRows, WhatTheRowsDoNotCoverIsMixedPixelByPixel)
