@@ -43,9 +43,6 @@ struct CSeparationColorIndexedIF::Turn
     std::vector<CQuantizer::Runs> calls;
 };
 
-thread_local const CSeparationColorIndexedIF* CSeparationColorIndexedIF::s_turnOf = nullptr;
-thread_local CSeparationColorIndexedIF::Turn* CSeparationColorIndexedIF::s_turn = nullptr;
-
 CSeparationColorIndexedIF::CSeparationColorIndexedIF(bool quantizing)
     : m_quantizing(quantizing), m_quantizer(std::make_unique<CQuantizer>(kPaletteMax, 8))
 {
@@ -97,35 +94,19 @@ bool CSeparationColorIndexedIF::FiltersTilesInTurn()
 
 void CSeparationColorIndexedIF::OpenTurn(int64_t ticket)
 {
-    auto turn = std::make_unique<Turn>();
-    Turn* open = turn.get();
-    {
-        const std::lock_guard<std::mutex> hold(m_turnsLock);
-        m_turns[ticket] = std::move(turn);
-    }
-    s_turnOf = this;
-    s_turn = open;
+    m_turns.Open(ticket);
 }
 
 void CSeparationColorIndexedIF::CloseTurn()
 {
-    if (s_turnOf == this) {
-        s_turnOf = nullptr;
-        s_turn = nullptr;
-    }
+    m_turns.Close();
 }
 
 int16_t CSeparationColorIndexedIF::CommitTurn(int64_t ticket)
 {
-    std::unique_ptr<Turn> turn;
-    {
-        const std::lock_guard<std::mutex> hold(m_turnsLock);
-        const auto at = m_turns.find(ticket);
-        if (at == m_turns.end())
-            return 0;
-        turn = std::move(at->second);
-        m_turns.erase(at);
-    }
+    const std::unique_ptr<Turn> turn = m_turns.Take(ticket);
+    if (!turn)
+        return 0;
     for (const CQuantizer::Runs& runs : turn->calls)
         if (!m_quantizer->AddRuns(runs))
             return -1;
@@ -134,8 +115,7 @@ int16_t CSeparationColorIndexedIF::CommitTurn(int64_t ticket)
 
 void CSeparationColorIndexedIF::DropTurns()
 {
-    const std::lock_guard<std::mutex> hold(m_turnsLock);
-    m_turns.clear();
+    m_turns.Drop();
 }
 
 void CSeparationColorIndexedIF::ResetCache() const
@@ -220,14 +200,14 @@ int16_t CSeparationColorIndexedIF::CollectColors(const TImageRect* source, const
 {
     if (!source || !sourceArea)
         return -1;
-    if (s_turnOf == this) {
+    if (Turn* turn = m_turns.Current()) {
         // The tile's colours wait for its commit; a record the quantiser cannot read
         // fails here, as FeedImage would.
         CQuantizer::Runs runs;
         CQuantizer::GatherRuns(*source, *sourceArea, runs);
         if (!runs.readable)
             return -1;
-        s_turn->calls.push_back(std::move(runs));
+        turn->calls.push_back(std::move(runs));
         return 0;
     }
     return m_quantizer->FeedImage(*source, *sourceArea) ? 0 : -1;

@@ -16,12 +16,11 @@
 // quantiser takes them in at the tile's commit, in walk order, as the octree folds
 // by the order colours arrive.
 
+#include "framework/filters/FilterTurns.h"
 #include "framework/separation/CSeparationIF.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 
 class CQuantizer;
 
@@ -88,11 +87,7 @@ private:
 
     bool m_quantizing;
     std::unique_ptr<CQuantizer> m_quantizer;
-    std::mutex m_turnsLock;
-    std::map<int64_t, std::unique_ptr<Turn>> m_turns;
-    // The turn open on this thread, and whose it is.
-    static thread_local const CSeparationColorIndexedIF* s_turnOf;
-    static thread_local Turn* s_turn;
+    FilterTurns<Turn> m_turns;
     mutable int32_t m_cacheKey = -1;
     mutable int32_t m_cacheIndex = 0;
 };

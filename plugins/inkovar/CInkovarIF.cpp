@@ -19,6 +19,39 @@ double Hundredths(double x)
 
 CInkovarIF::CInkovarIF() : m_data(new Data{}) {}
 
+CInkovarIF::Data& CInkovarIF::Counts()
+{
+    Data* turn = m_turns.Current();
+    return turn ? *turn : *m_data;
+}
+
+void CInkovarIF::OpenTurn(int64_t ticket)
+{
+    m_turns.Open(ticket);
+}
+
+void CInkovarIF::CloseTurn()
+{
+    m_turns.Close();
+}
+
+int16_t CInkovarIF::CommitTurn(int64_t ticket)
+{
+    const std::unique_ptr<Data> turn = m_turns.Take(ticket);
+    if (!turn)
+        return 0;
+    m_data->pixelCount += turn->pixelCount;
+    for (int32_t k = 0; k < kInkovarChannels; ++k)
+        for (int v = 0; v < 256; ++v)
+            m_data->bins[k][v] += turn->bins[k][v];
+    return 0;
+}
+
+void CInkovarIF::DropTurns()
+{
+    m_turns.Drop();
+}
+
 CInkovarIF::~CInkovarIF()
 {
     delete m_data;
@@ -85,7 +118,7 @@ void CInkovarIF::AddSamples(int32_t position, const uint8_t* samples, int32_t co
     std::array<uint32_t, 256> counts{};
     for (int32_t i = 0; i < count; ++i)
         ++counts[samples[static_cast<int64_t>(i) * step]];
-    double* bins = m_data->bins[position];
+    double* bins = Counts().bins[position];
     for (int v = 0; v < 256; ++v)
         bins[v] += counts[v];
 }
@@ -107,7 +140,7 @@ int16_t CInkovarIF::Accumulate(const TImageRect& src, const VRect& area)
             AddSamples(k, row + static_cast<int64_t>(k) * src.PlaneStep, static_cast<int32_t>(columns),
                        src.ColumnStep);
     }
-    m_data->pixelCount += static_cast<double>(rows) * static_cast<double>(columns);
+    Counts().pixelCount += static_cast<double>(rows) * static_cast<double>(columns);
     return 0;
 }
 

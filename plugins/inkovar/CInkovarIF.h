@@ -2,9 +2,13 @@
 // The ink coverage counter: one histogram of the 8-bit sample values per channel
 // position, over every pixel the chain hands it, from which the ink amount (mean ink
 // percentage) and the covered area (share of pixels with any ink) are read. Host pixels
-// are 0 for full ink, 255 for none. It runs on one thread, tile after tile.
+// are 0 for full ink, 255 for none. Bands never split a tile (the histograms are one),
+// but tiles can be counted at once in turns: each turn counts into histograms of its own,
+// added into the filter's when the turn is committed. Every count is a whole number held
+// exactly in a double, so the sums do not depend on the order the tiles come in.
 
 #include "framework/filters/CImageFilter.h"
+#include "framework/filters/FilterTurns.h"
 
 #include <cstdint>
 
@@ -30,6 +34,11 @@ public:
                        const VRect* destinationArea) override;
     // The histograms are shared by every band: never split.
     bool CanFilterInBands() override { return false; }
+    bool FiltersTilesInTurn() override { return true; }
+    void OpenTurn(int64_t ticket) override;
+    void CloseTurn() override;
+    int16_t CommitTurn(int64_t ticket) override;
+    void DropTurns() override;
 
     void Reset();
     double GetPixelCount() const { return m_data->pixelCount; }
@@ -45,13 +54,17 @@ public:
     // count samples of one channel position, step bytes apart, into its histogram (the
     // pixel count is the caller's).
     void AddSamples(int32_t position, const uint8_t* samples, int32_t count, int32_t step);
-    void AddPixels(double count) { m_data->pixelCount += count; }
+    void AddPixels(double count) { Counts().pixelCount += count; }
 
     static double InkAmountOf(const Data& data, int32_t position);
     static double AreaCoverageOf(const Data& data, int32_t position);
 
 private:
+    // What this thread counts into: its open turn's histograms, else the filter's.
+    Data& Counts();
+
     Data* m_data;
+    FilterTurns<Data> m_turns;
 };
 
 // Copies one channel of the source into every plane of the destination, for the grey

@@ -1,7 +1,8 @@
 #pragma once
 // The coverage stage of the ink coverage chain (reader, then this): it counts every tile
-// of the document the chain hands it into its CInkovarIF, one tile after the other on
-// the calling thread, and answers the ink amount and covered area of a channel. It asks
+// of the document the chain hands it into its CInkovarIF (the tiles of a row at once on
+// the band threads, each in a turn of the counter, committed in walk order on the
+// calling thread), and answers the ink amount and covered area of a channel. It asks
 // the stage before it for the document's colour and alpha channels only (the request's
 // masks of those two lists, taken from the chain's document record when inherited), so
 // that counter position k is channel k of the document's channel list.

@@ -1,7 +1,13 @@
 // Counting an 8000 x 8000 document's samples tile by tile (256 x 256), 4 and 12 channels,
 // planar and interleaved, beside libvips' per-band histogram of the same bytes; the
-// thumbnail channel copy beside memcpy of the same rows.
+// thumbnail channel copy beside memcpy of the same rows; the coverage stage counting a
+// 4096 x 4096 RGB view over the host's channel ports on 1, 2, 4, 8 and 16 workers beside
+// memcpy of the samples it counts.
+#include "framework/filters/StripRunners.h"
+#include "framework/host/bench/MemcpyAnchor.h"
+#include "framework/host/bench/StagePorts.h"
 #include "plugins/inkovar/CInkovarIF.h"
+#include "plugins/inkovar/CPILayerInkovar.h"
 
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
@@ -113,6 +119,44 @@ void BM_VipsHistFind(benchmark::State& state)
     state.SetLabel("interleaved, one thread");
 }
 BENCHMARK(BM_VipsHistFind)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+
+uint8_t StageSample(int32_t x, int32_t y, int32_t k)
+{
+    return uint8_t(x * 3 + y * 5 + k * 40 + ((x * y) >> 6));
+}
+
+void BM_InkovarStage(benchmark::State& state)
+{
+    constexpr int32_t kView = 4096;
+    SetStripWorkerCountForTesting(static_cast<int32_t>(state.range(0)));
+    StageServices s;
+    const VRect view{0, 0, kView, kView};
+    const auto source = PaintedPort(s, view, 0b111, StageSample);
+    CPILayerInkovar stage(s.suite, &s.controller);
+    ChannelSelection defaults = Composite(0b111);
+    defaults.mode = 3;
+    ChannelSelection request = Composite(InheritMask);
+    request.mode = 3;
+    const int32_t id = stage.AddView(nullptr, -2);
+    bool changed = false;
+    if (stage.PullPixels(view, view, request, 3, 1.0, &defaults, 8, &changed, id) != 0) {
+        SetStripWorkerCountForTesting(0);
+        state.SkipWithError("the view could not be prepared");
+        return;
+    }
+    ComputeViewBeside(state, stage, source.get(), view, defaults, id,
+                      MemcpyAnchor(size_t(kView) * kView * 3));
+    SetStripWorkerCountForTesting(0);
+}
+BENCHMARK(BM_InkovarStage)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SplitChannelRows(benchmark::State& state)
 {

@@ -10,10 +10,13 @@
 #include "framework/host/tests/InPlaceSourceStage.h"
 #include "framework/host/tests/LayerPortsFixture.h"
 #include "plugins/inkovar/CChnlViewItem.h"
+#include "plugins/inkovar/tests/InkovarTestPlanes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -38,9 +41,13 @@ uint8_t Picture(int32_t x, int32_t y, int32_t plane)
     }
 }
 
+// Paints value(x, y, plane) of the document into every pixel, in place.
 class PictureFilter : public CImageFilter
 {
 public:
+    explicit PictureFilter(uint8_t (*value)(int32_t x, int32_t y, int32_t plane) = Picture) : m_value(value)
+    {
+    }
     int16_t FilterTile(const TImageRect*, const TImageRect* destination, const VRect*,
                        const VRect* area) override
     {
@@ -48,9 +55,12 @@ public:
         for (int32_t r = area->top; r < area->bottom; ++r)
             for (int32_t c = area->left; c < area->right; ++c)
                 for (int32_t k = 0; k <= destination->LastChannel; ++k)
-                    *At(*destination, r, c, k) = Picture(b.left + c, b.top + r, k);
+                    *At(*destination, r, c, k) = m_value(b.left + c, b.top + r, k);
         return 0;
     }
+
+private:
+    uint8_t (*m_value)(int32_t x, int32_t y, int32_t plane);
 };
 
 // The document: three colour channels and one alpha channel.
@@ -151,6 +161,95 @@ TEST_F(InkovarStagesTest, CoverageCountsEveryTileOnceInChannelOrder)
     ASSERT_EQ(c.Render(Inherited(), kRgb, again), 0);
     EXPECT_DOUBLE_EQ(c.stage.GetInkAmount(0), 50.00);
     EXPECT_EQ(c.stage.Counter().GetPixelCount(), double(kWidth) * kHeight);
+}
+
+// The coverage stage counts the tiles of a row at once, each in a turn of its own, and
+// gives bin for bin what one worker counting tile after tile gives: a document of 5 x 3
+// tiles with a short last row and column, on 1, 2, 8 and 16 workers.
+TEST_F(InkovarStagesTest, TilesCountedAtOnceGiveTheHistogramsOfOneWorker)
+{
+    constexpr VRect kWide{0, 0, 300, 600};
+    const auto count = [&](int32_t workers) {
+        const Workers fixed(workers);
+        ChannelSelection defaults = DocumentRecord();
+        PictureFilter place(
+            [](int32_t x, int32_t y, int32_t k) { return uint8_t(Pattern(x, y, k, 3) ^ (x * y)); });
+        InPlaceSourceStage source(m_suite, &m_controller, &place);
+        CPILayerInkovar stage(m_suite, &m_controller);
+        CPILayerFilterCTNR chain(m_suite, &m_controller, &defaults);
+        EXPECT_EQ(chain.AddStage(&source), 0);
+        EXPECT_EQ(chain.AddStage(&stage), 1);
+        const int32_t view = chain.AddView(nullptr, -2);
+        bool changed = false, computed = false;
+        EXPECT_EQ(chain.PullPixels(kWide, kWide, Inherited(), kRgb, 1.0, &defaults, 8, &changed, view), 0);
+        EXPECT_EQ(chain.ProcessViewRect(nullptr, kWide, &defaults, &computed, nullptr, nullptr, view), 0);
+        const CInkovarIF& counter = stage.Counter();
+        std::vector<double> counts{counter.GetPixelCount()};
+        for (int32_t k = 0; k < 4; ++k)
+            counts.insert(counts.end(), counter.GetHistogram(k), counter.GetHistogram(k) + 256);
+        return counts;
+    };
+    const auto one = count(1);
+    ASSERT_EQ(one[0], 300.0 * 600.0);
+    for (const int32_t workers : {2, 8, 16})
+        EXPECT_EQ(count(workers), one) << workers << " workers";
+}
+
+// Turns count into histograms of their own: only committed turns reach the counter, in
+// whatever order they are committed, and a dropped turn leaves nothing behind.
+TEST_F(InkovarStagesTest, CounterTurnsAddUpToTheTilesCountedInOrder)
+{
+    std::vector<uint8_t> bytes;
+    const TImageRect image = PlanarRect(bytes, 2, 64, 64);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + i / 64);
+    const VRect quarters[] = {{0, 0, 32, 32}, {0, 32, 32, 64}, {32, 0, 64, 32}, {32, 32, 64, 64}};
+    CInkovarIF inOrder;
+    for (const VRect& q : quarters)
+        ASSERT_EQ(inOrder.Accumulate(image, q), 0);
+    const auto same = [&](const CInkovarIF& counter) {
+        if (counter.GetPixelCount() != inOrder.GetPixelCount())
+            return false;
+        for (int32_t k = 0; k < 2; ++k)
+            if (!std::equal(counter.GetHistogram(k), counter.GetHistogram(k) + 256, inOrder.GetHistogram(k)))
+                return false;
+        return true;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> commits; // tickets committed, in this order; the rest dropped
+        bool whole;
+    };
+    const Case cases[] = {
+        {"in walk order", {0, 1, 2, 3}, true},
+        {"in reverse", {3, 2, 1, 0}, true},
+        {"a ticket twice", {0, 1, 1, 2, 3}, true},
+        {"one dropped", {0, 1, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInkovarIF counter;
+        std::vector<std::thread> threads;
+        for (int64_t t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                counter.OpenTurn(t);
+                EXPECT_EQ(counter.Accumulate(image, quarters[t]), 0);
+                counter.CloseTurn();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(counter.GetPixelCount(), 0.0) << "nothing counted before a commit";
+        for (const int64_t ticket : c.commits)
+            EXPECT_EQ(counter.CommitTurn(ticket), 0);
+        counter.DropTurns();
+        EXPECT_EQ(same(counter), c.whole);
+        // After the turns, counting goes to the counter itself again.
+        counter.Reset();
+        for (const VRect& q : quarters)
+            ASSERT_EQ(counter.Accumulate(image, q), 0);
+        EXPECT_TRUE(same(counter));
+    }
 }
 
 TEST_F(InkovarStagesTest, CoverageWithoutItsViewAnswersMinus109)
