@@ -5,9 +5,15 @@
 
 #include <lcms2.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -123,10 +129,192 @@ bool SampleBySample(const PixelFormat* f)
 // (the canonical values are copied across), so it is read from a table per channel
 // holding what the conversion gives for every sample value, made once by the
 // conversion itself: the same values, without the float arithmetic per sample.
+// The arithmetic of such a conversion for one channel of two 16-bit encodings, step by
+// step as Unpack and Pack make it (float to the canonical value, double back):
+//   x = float(v + inOffset) * inMul / inDiv + inAdd, then 1 - x when inInvert;
+//   y = (double(x) + outPre) * outScale + outPost, rounded half up and held to 0..hi,
+//   then hi - it when outInvert.
+struct SampleFormula
+{
+    int32_t inOffset = 0;
+    float inMul = 1.0f, inDiv = 1.0f, inAdd = 0.0f;
+    bool inInvert = false;
+    double outPre = 0.0, outScale = 1.0, outPost = 0.0;
+    int32_t hi = 65535;
+    bool outInvert = false;
+};
+
+bool operator==(const SampleFormula& a, const SampleFormula& b)
+{
+    return a.inOffset == b.inOffset && a.inMul == b.inMul && a.inDiv == b.inDiv && a.inAdd == b.inAdd &&
+           a.inInvert == b.inInvert && a.outPre == b.outPre && a.outScale == b.outScale &&
+           a.outPost == b.outPost && a.hi == b.hi && a.outInvert == b.outInvert;
+}
+
+// The formula of channel c between two 16-bit encodings; false for the others.
+bool FormulaOf(const PixelFormat* in, const PixelFormat* out, int c, bool hostStored, SampleFormula& f)
+{
+    f = SampleFormula{};
+    const bool lightness = c == 0;
+    switch (in->encoding) {
+    case Encoding::Unit16:
+        f.inDiv = 65535.0f;
+        break;
+    case Encoding::Host16:
+        f.inDiv = 32768.0f;
+        break;
+    case Encoding::HostInk16:
+        f.inDiv = 32768.0f;
+        f.inInvert = hostStored;
+        break;
+    case Encoding::Lab16:
+        f.inMul = lightness ? 100.0f : 1.0f;
+        f.inDiv = lightness ? 65535.0f : 257.0f;
+        f.inAdd = lightness ? 0.0f : -128.0f;
+        break;
+    case Encoding::LabHost16:
+        f.inMul = lightness ? 100.0f : 1.0f;
+        f.inDiv = lightness ? 32768.0f : 128.0f;
+        f.inOffset = lightness ? 0 : -16384;
+        break;
+    default:
+        return false;
+    }
+    switch (out->encoding) {
+    case Encoding::Unit16:
+        f.outScale = 65535.0;
+        break;
+    case Encoding::Host16:
+        f.outScale = 32768.0;
+        f.hi = 32768;
+        break;
+    case Encoding::HostInk16:
+        f.outScale = 32768.0;
+        f.hi = 32768;
+        f.outInvert = hostStored;
+        break;
+    case Encoding::Lab16:
+        f.outPre = lightness ? 0.0 : 128.0;
+        f.outScale = lightness ? 655.35 : 257.0;
+        break;
+    case Encoding::LabHost16:
+        f.outScale = lightness ? 327.68 : 128.0;
+        f.outPost = lightness ? 0.0 : 16384.0;
+        f.hi = 32768;
+        break;
+    default:
+        return false;
+    }
+    return in->sampleBytes == 2 && out->sampleBytes == 2;
+}
+
+// One sample by the formula: the steps of the scalar conversion, in its order.
+inline uint16_t FormulaSample(const SampleFormula& g, uint16_t v)
+{
+    float x = static_cast<float>(static_cast<int32_t>(v) + g.inOffset) * g.inMul / g.inDiv + g.inAdd;
+    x = g.inInvert ? 1.0f - x : x;
+    const double y = (static_cast<double>(x) + g.outPre) * g.outScale + g.outPost;
+    // Rounded half up, 0 for anything at or below 0, hi at most.
+    const double r = std::max(std::min(std::floor(y + 0.5), static_cast<double>(g.hi)), 0.0);
+    const auto w = static_cast<int32_t>(r);
+    return static_cast<uint16_t>(g.outInvert ? g.hi - w : w);
+}
+
+void ApplyFormulaPlain(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = FormulaSample(f, src[i]);
+}
+
+#if defined(__x86_64__)
+// Eight samples a step with the same operations on vector lanes (1 - x as 1 + (-1) x and
+// hi - v as hi + (-1) v, each exact); the destination may be the source.
+__attribute__((target("avx2"))) void ApplyFormulaAvx2(const SampleFormula& f, const uint16_t* src,
+                                                      uint16_t* dst, size_t n)
+{
+    const __m256i offset = _mm256_set1_epi32(f.inOffset);
+    const __m256 mul = _mm256_set1_ps(f.inMul), div = _mm256_set1_ps(f.inDiv), add = _mm256_set1_ps(f.inAdd);
+    const __m256 inBase = _mm256_set1_ps(f.inInvert ? 1.0f : 0.0f);
+    const __m256 inSign = _mm256_set1_ps(f.inInvert ? -1.0f : 1.0f);
+    const __m256d pre = _mm256_set1_pd(f.outPre), scale = _mm256_set1_pd(f.outScale);
+    const __m256d post = _mm256_set1_pd(f.outPost), half = _mm256_set1_pd(0.5);
+    const __m256d hi = _mm256_set1_pd(f.hi), zero = _mm256_setzero_pd();
+    const __m128i outBase = _mm_set1_epi32(f.outInvert ? f.hi : 0);
+    const __m128i outSign = _mm_set1_epi32(f.outInvert ? -1 : 1);
+#define TVRK_FORMULA_BACK(x)                                                                                 \
+    _mm_add_epi32(                                                                                           \
+        outBase,                                                                                             \
+        _mm_mullo_epi32(                                                                                     \
+            outSign,                                                                                         \
+            _mm256_cvttpd_epi32(_mm256_max_pd(                                                               \
+                _mm256_min_pd(                                                                               \
+                    _mm256_floor_pd(_mm256_add_pd(                                                           \
+                        _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(x), pre), scale), post),   \
+                        half)),                                                                              \
+                    hi),                                                                                     \
+                zero))))
+    size_t i = 0;
+    int exponent = 0;
+    if (!f.inInvert && f.outPre == 0.0 && f.outPost == 0.0 && std::frexp(f.outScale, &exponent) == 0.5 &&
+        f.outScale <= 65536.0) {
+        // A power-of-two scale (the host's 0..32768): x times it is exact in single
+        // precision as in double, and so is the half added before it is rounded down.
+        const __m256 scaleF = _mm256_set1_ps(static_cast<float>(f.outScale)), halfF = _mm256_set1_ps(0.5f);
+        const __m256 hiF = _mm256_set1_ps(static_cast<float>(f.hi)), zeroF = _mm256_setzero_ps();
+        const __m256i hiI = _mm256_set1_epi32(f.hi);
+        for (; i + 8 <= n; i += 8) {
+            const __m256i v = _mm256_add_epi32(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))), offset);
+            const __m256 x =
+                _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), mul), div), add);
+            const __m256 r = _mm256_max_ps(
+                _mm256_min_ps(_mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(x, scaleF), halfF)), hiF), zeroF);
+            __m256i w = _mm256_cvttps_epi32(r);
+            if (f.outInvert)
+                w = _mm256_sub_epi32(hiI, w);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_packus_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+        }
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_add_epi32(
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))), offset);
+        __m256 x = _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), mul), div), add);
+        x = _mm256_add_ps(inBase, _mm256_mul_ps(inSign, x));
+        const __m128i low = TVRK_FORMULA_BACK(_mm256_castps256_ps128(x));
+        const __m128i high = TVRK_FORMULA_BACK(_mm256_extractf128_ps(x, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi32(low, high));
+    }
+#undef TVRK_FORMULA_BACK
+    for (; i < n; ++i)
+        dst[i] = FormulaSample(f, src[i]);
+}
+#endif
+
+void ApplyFormula(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2) {
+        ApplyFormulaAvx2(f, src, dst, n);
+        return;
+    }
+#endif
+    ApplyFormulaPlain(f, src, dst, n);
+}
+
 struct SampleTable
 {
     int inBytes = 0, outBytes = 0, channels = 0;
     std::vector<uint16_t> values; // channel c's entry v at c * entries + v
+    // Between 16-bit encodings whose every channel has one formula that gives the table's
+    // every value: the samples are worked out by it, side by side, instead of read from a
+    // table a channel (a few hundred kilobytes that miss the cache).
+    bool byFormula = false;
+    SampleFormula formula;
 };
 
 constexpr int kCodes = 55;
@@ -165,6 +353,29 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
                 std::memcpy(&sample, at, sizeof sample);
             table->values[c * entries + v] = sample;
         }
+    SampleFormula first;
+    bool same = in->sampleBytes == 2 && out->sampleBytes == 2 && FormulaOf(in, out, 0, hostStored, first);
+    for (size_t c = 1; same && c < channels; ++c) {
+        SampleFormula other;
+        same = FormulaOf(in, out, static_cast<int>(c), hostStored, other) && other == first;
+    }
+    if (same) {
+        // Only where it gives every value of the table, channel by channel.
+        std::vector<uint16_t> every(entries);
+        std::vector<uint16_t> worked(entries);
+        for (size_t v = 0; v < entries; ++v)
+            every[v] = static_cast<uint16_t>(v);
+        // The vector steps and the one-sample steps (runs' last samples) alike.
+        std::vector<uint16_t> one(entries);
+        ApplyFormula(first, every.data(), worked.data(), entries);
+        ApplyFormulaPlain(first, every.data(), one.data(), entries);
+        same = worked == one;
+        for (size_t c = 0; same && c < channels; ++c)
+            same =
+                std::equal(worked.begin(), worked.end(), table->values.begin() + std::ptrdiff_t(c * entries));
+        table->byFormula = same;
+        table->formula = first;
+    }
     return table;
 }
 
@@ -216,6 +427,15 @@ bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void*
     const SampleTable& table = *SampleTableFor(in, out, hostStored);
     const auto* src = static_cast<const unsigned char*>(source);
     auto* dst = static_cast<unsigned char*>(destination);
+    if (table.byFormula) {
+        // Sample for sample in place, or between separate buffers.
+        const size_t samples = static_cast<size_t>(count) * size_t(table.channels);
+        if ((reinterpret_cast<uintptr_t>(src) | reinterpret_cast<uintptr_t>(dst)) % alignof(uint16_t) == 0) {
+            ApplyFormula(table.formula, reinterpret_cast<const uint16_t*>(src),
+                         reinterpret_cast<uint16_t*>(dst), samples);
+            return true;
+        }
+    }
     if (in->sampleBytes == 1)
         out->sampleBytes == 1 ? MapSamples<uint8_t, uint8_t>(table, src, dst, count)
                               : MapSamples<uint8_t, uint16_t>(table, src, dst, count);

@@ -393,6 +393,19 @@ TEST(ConvertPS, LongRunsGiveWhatEachPixelGivesAlone)
                                           &alone[size_t(v) * p.channels * p.outBytes], p.to, 1));
         ASSERT_EQ(0, jovCMM_ConvertPS(in.data(), p.from, run.data(), p.to, count));
         EXPECT_EQ(alone, run);
+        // A run that starts a pixel in and ends before a whole step of samples, and one
+        // from an odd byte address.
+        std::vector<unsigned char> part(outSize, 0xAB);
+        const size_t inPixel = size_t(p.channels) * p.inBytes;
+        const size_t outPixel = size_t(p.channels) * p.outBytes;
+        ASSERT_EQ(0, jovCMM_ConvertPS(&in[inPixel], p.from, &part[outPixel], p.to, count - 4));
+        EXPECT_TRUE(std::equal(alone.begin() + std::ptrdiff_t(outPixel),
+                               alone.begin() + std::ptrdiff_t((count - 3) * outPixel),
+                               part.begin() + std::ptrdiff_t(outPixel)));
+        std::vector<unsigned char> odd(in.size() + 1), oddOut(outSize + 1, 0xAB);
+        std::memcpy(odd.data() + 1, in.data(), in.size());
+        ASSERT_EQ(0, jovCMM_ConvertPS(odd.data() + 1, p.from, oddOut.data() + 1, p.to, count));
+        EXPECT_TRUE(std::equal(alone.begin(), alone.end(), oddOut.begin() + 1));
         if (p.inBytes == p.outBytes) {
             std::vector<unsigned char> inPlace = in;
             ASSERT_EQ(0, jovCMM_ConvertPS(inPlace.data(), p.from, inPlace.data(), p.to, count));
