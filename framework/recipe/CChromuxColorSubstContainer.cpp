@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,58 +23,133 @@ constexpr int32_t kSubstFields = 5;
 
 using PreparedChannel = CChromuxColorSubstContainer::PreparedChannel;
 
-// The substitution of channel i alone.
-void Substitute(const PreparedChannel& w, uint16_t* out, int channels, int i)
+// The steps below work on one pixel's values (T = uint32_t) or on four pixels' at once,
+// a value of each in a lane (T = Four): the same 16-bit fixed-point operations either
+// way, so both give the same values.
+using Four = uint32_t __attribute__((vector_size(16)));
+
+template <typename T> constexpr int kWidth = 1;
+template <> constexpr int kWidth<Four> = 4;
+
+template <typename T> __attribute__((always_inline)) inline T Load(uint16_t* const* pixels, int c)
 {
-    using namespace chromux;
-    const uint32_t y = out[i];
-    const uint32_t t1 = w.substitution1[y];
-    const uint32_t t2 = w.substitution2[y];
-    const uint32_t sq = mul(t1, t1);
-    const uint32_t h = mul(screen(w.strength, sq), sq);
-    out[i] = static_cast<uint16_t>(inv(mul(inv(h), inv(y))));
-    const uint32_t k = mul(t1, inv(t2));
+    if constexpr (kWidth<T> == 1)
+        return pixels[0][c];
+    else
+        return T{pixels[0][c], pixels[1][c], pixels[2][c], pixels[3][c]};
+}
+
+template <typename T> __attribute__((always_inline)) inline T Entries(const uint16_t* table, T y)
+{
+    if constexpr (kWidth<T> == 1)
+        return table[y];
+    else
+        return T{table[y[0]], table[y[1]], table[y[2]], table[y[3]]};
+}
+
+template <typename T> __attribute__((always_inline)) inline void Store(uint16_t* const* pixels, int c, T v)
+{
+    if constexpr (kWidth<T> == 1)
+        pixels[0][c] = static_cast<uint16_t>(v);
+    else
+        for (int l = 0; l < kWidth<T>; ++l)
+            pixels[l][c] = static_cast<uint16_t>(v[l]);
+}
+
+template <typename T> __attribute__((always_inline)) inline T Inv(T a)
+{
+    return 65535u - a;
+}
+
+template <typename T> __attribute__((always_inline)) inline T Mul(T a, T b)
+{
+    return (a * b + 65535u) >> 16;
+}
+
+template <typename T> __attribute__((always_inline)) inline T Screen(T a, T b)
+{
+    return Inv(Mul(Inv(a), Inv(b)));
+}
+
+template <typename T> __attribute__((always_inline)) inline T All(uint32_t v)
+{
+    return T{} + v;
+}
+
+// What a substitution of `strength` takes out of channel i: its new value is written;
+// the value it had, table 1 there and the share k the channels 0 to 2 take are returned.
+template <typename T> struct TakenOut
+{
+    T y, t1, k;
+};
+template <typename T>
+__attribute__((always_inline)) inline TakenOut<T> TakeOut(const PreparedChannel& w, uint32_t strength,
+                                                          uint16_t* const* out, int i)
+{
+    const T y = Load<T>(out, i);
+    const T t1 = Entries(w.substitution1, y);
+    const T k = Mul(t1, Inv(Entries(w.substitution2, y)));
+    const T sq = Mul(t1, t1);
+    const T h = Mul(Screen(All<T>(strength), sq), sq);
+    Store(out, i, Inv(Mul(Inv(h), Inv(y))));
+    return {y, t1, k};
+}
+
+// The substitution of channel i alone.
+template <typename T>
+__attribute__((always_inline)) inline void Substitute(const PreparedChannel& w, uint16_t* const* out,
+                                                      int channels, int i)
+{
+    const T k = TakeOut<T>(w, w.strength, out, i).k;
     for (int j = 0; j < 3 && j < channels; ++j)
-        out[j] = static_cast<uint16_t>(mul(out[j], inv(mul(w.amounts[j], k))));
+        Store(out, j, Mul(Load<T>(out, j), Inv(Mul(All<T>(w.amounts[j]), k))));
 }
 
 // The addition of channel i alone.
-void AddAlone(const PreparedChannel& b, uint16_t* out, int channels, int i)
+template <typename T>
+__attribute__((always_inline)) inline void AddAlone(const PreparedChannel& b, uint16_t* const* out,
+                                                    int channels, int i)
 {
-    using namespace chromux;
-    uint32_t c = b.addition3[out[i]];
+    T c = Entries(b.addition3, Load<T>(out, i));
     if (b.squared)
-        c = inv(mul(inv(c), inv(c)));
+        c = Inv(Mul(Inv(c), Inv(c)));
     const int n = channels < 16 ? channels : 16;
     for (int k = 0; k < n; ++k)
-        out[k] = static_cast<uint16_t>(mul(out[k], inv(mul(b.channelAmounts[k], inv(c)))));
+        Store(out, k, Mul(Load<T>(out, k), Inv(Mul(All<T>(b.channelAmounts[k]), Inv(c)))));
 }
 
 // Channel i with both entries.
-void SubstituteAndAdd(const PreparedChannel& c, uint16_t* out, int channels, int i)
+template <typename T>
+__attribute__((always_inline)) inline void SubstituteAndAdd(const PreparedChannel& c, uint16_t* const* out,
+                                                            int channels, int i)
 {
-    using namespace chromux;
-    const uint16_t y = out[i];
-    const uint32_t t1w = c.substitution1[y];
-    const uint32_t t2w = c.substitution2[y];
-    const uint32_t t1b = c.addition1[y];
-    const uint32_t t2b = c.addition2[y];
-    const uint32_t k = mul(t1w, inv(t2w));
-    const uint32_t sq = mul(t1w, t1w);
-    const uint32_t q = screen(t1w, t2b);
-    const uint32_t h = mul(screen(c.substitutionValue1, sq), sq);
-    out[i] = static_cast<uint16_t>(inv(mul(inv(h), inv(y))));
+    const TakenOut<T> w = TakeOut<T>(c, c.substitutionValue1, out, i);
+    const T k = w.k;
+    const T t1b = Entries(c.addition1, w.y);
+    const T q = Screen(w.t1, Entries(c.addition2, w.y));
     for (int j = 0; j < 3 && j < channels; ++j) {
-        const uint32_t s = c.amounts[j];
-        const uint32_t v = c.channelAmounts[j];
-        const uint32_t f = inv(mul(s, k));
-        const uint32_t e = inv(mul(v, inv(t1b)));
-        const uint32_t d = inv(mul((s + v) >> 1, inv(q)));
-        int64_t m = 131070 - static_cast<int64_t>(mul(e, f)) - static_cast<int64_t>(d);
-        if (m > 65535)
-            m = 65535;
-        out[j] = static_cast<uint16_t>(mul(inv(static_cast<uint32_t>(m)), out[j]));
+        const T s = All<T>(c.amounts[j]);
+        const T v = All<T>(c.channelAmounts[j]);
+        const T f = Inv(Mul(s, k));
+        const T e = Inv(Mul(v, Inv(t1b)));
+        const T d = Inv(Mul((s + v) >> 1, Inv(q)));
+        // Both products are at most 65535, so m lies in 0..131070.
+        T m = 131070u - Mul(e, f) - d;
+        m = m > 65535u ? All<T>(65535u) : m;
+        Store(out, j, Mul(Inv(m), Load<T>(out, j)));
     }
+}
+
+template <typename T>
+__attribute__((always_inline)) inline void Step(const PreparedChannel& c, uint16_t* const* out, int channels,
+                                                int i)
+{
+    if (c.substitution != nullptr && c.addition != nullptr)
+        SubstituteAndAdd<T>(c, out, channels, i);
+    else if (c.substitution != nullptr)
+        Substitute<T>(c, out, channels, i);
+    else if (c.addition != nullptr)
+        AddAlone<T>(c, out, channels, i);
 }
 
 } // namespace
@@ -240,30 +316,71 @@ void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16
     ApplyPrepared(prepared, out, &first, 1, channels);
 }
 
-void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16_t* out,
-                                                const uint32_t* pixels, uint32_t count, int channels)
+namespace {
+
+__attribute__((always_inline)) inline void StepRows(const CChromuxColorSubstContainer::Prepared& prepared,
+                                                    uint16_t* out, const uint32_t* pixels, uint32_t count,
+                                                    int channels)
 {
     const int n = channels < 16 ? channels : 16;
     auto pixel = [out, pixels, channels](uint32_t j) { return out + size_t(pixels[j]) * size_t(channels); };
-    // Channel by channel over the pixels: a pixel's channels still go in ascending
-    // order, and the table entries of one channel for many pixels can be fetched at
-    // once; the entry a few pixels ahead is asked for (its value is final, since the
-    // channels before it are done).
+    // Channel by channel over the pixels, four at a time: a pixel's channels still go
+    // in ascending order, and the table entries of one channel for many pixels can be
+    // fetched at once; the entries a few pixels ahead are asked for (their values are
+    // final, since the channels before them are done).
     constexpr uint32_t kAhead = 8;
     for (int i = 0; i < n; ++i) {
         const PreparedChannel& c = prepared[size_t(i)];
+        if (c.substitution == nullptr && c.addition == nullptr)
+            continue;
         const uint16_t* tables[] = {c.substitution1, c.substitution2, c.addition1, c.addition2, c.addition3};
-        for (uint32_t j = 0; j < count; ++j) {
-            if (j + kAhead < count)
+        uint32_t j = 0;
+        for (; j + 4 <= count; j += 4) {
+            for (uint32_t a = j + kAhead; a < j + kAhead + 4 && a < count; ++a)
                 for (const uint16_t* table : tables)
                     if (table != nullptr)
-                        __builtin_prefetch(table + pixel(j + kAhead)[i]);
-            if (c.substitution != nullptr && c.addition != nullptr)
-                SubstituteAndAdd(c, pixel(j), channels, i);
-            else if (c.substitution != nullptr)
-                Substitute(c, pixel(j), channels, i);
-            else if (c.addition != nullptr)
-                AddAlone(c, pixel(j), channels, i);
+                        __builtin_prefetch(table + pixel(a)[i]);
+            uint16_t* const four[4] = {pixel(j), pixel(j + 1), pixel(j + 2), pixel(j + 3)};
+            Step<Four>(c, four, channels, i);
+        }
+        for (; j < count; ++j) {
+            uint16_t* const one[1] = {pixel(j)};
+            Step<uint32_t>(c, one, channels, i);
         }
     }
+}
+
+void PlainRows(const CChromuxColorSubstContainer::Prepared& prepared, uint16_t* out, const uint32_t* pixels,
+               uint32_t count, int channels)
+{
+    StepRows(prepared, out, pixels, count, channels);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void Avx2Rows(const CChromuxColorSubstContainer::Prepared& prepared,
+                                              uint16_t* out, const uint32_t* pixels, uint32_t count,
+                                              int channels)
+{
+    StepRows(prepared, out, pixels, count, channels);
+}
+#endif
+
+} // namespace
+
+std::vector<CChromuxColorSubstContainer::RowWay> CChromuxColorSubstContainer::RowWays()
+{
+    std::vector<RowWay> ways{{"plain", PlainRows}};
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        ways.push_back({"avx2", Avx2Rows});
+#endif
+    return ways;
+}
+
+void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16_t* out,
+                                                const uint32_t* pixels, uint32_t count, int channels)
+{
+    static const RowsFn fastest = RowWays().back().run;
+    fastest(prepared, out, pixels, count, channels);
 }

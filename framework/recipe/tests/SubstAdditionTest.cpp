@@ -2,6 +2,7 @@
 // share, on channel arrays of exactly `channels` values.
 #include "framework/recipe/CChromux.h"
 #include "framework/recipe/CChromuxColorAdditionItem.h"
+#include "framework/recipe/CChromuxColorSubstContainer.h"
 #include "framework/recipe/CChromuxColorSubstItem.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
 #include "framework/recipe/tests/RecipeTestText.h"
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +251,46 @@ TEST(ColorAddition, CombinedWithSubstitution)
 // A substitution entry that cannot be read fails its text with the section, key
 // and line logged; a formula muParser cannot read still loads (taking all the
 // ink) and its place and muParser's position are logged.
+// The step over many pixels, four at a time in vector lanes and the rest one by one,
+// against one pixel at a time: both entries on a channel, each alone on others, an
+// addition reaching every channel, a square and none, on values from full ink to none.
+// Every way writes the pixels it is given, wherever they lie, and no other.
+TEST(ColorSubst, EveryWayOverManyPixelsGivesTheValuesOfOnePixelAtATime)
+{
+    auto recipe =
+        Recipe("CHANNELS=7;BLACKMASK=3;GRAY_SUBST=10,40,30,20,Y;BLACK_ADD=5,30,40,50,10,60,20,70,Y;"
+               "COLOR_SUBST01=10,20,0,30,Y;COLOR_SUBST04=15,35,25,5,Y;COLOR_ADD04=5,10,20,30,40,50,60,Y;"
+               "COLOR_ADD02=20,50,5,25,0,0,15,Y;COLOR_ADD06=0,100,100,100,100,100,100,100,Y;"
+               "COLOR_SUBST00=60,100,100,100,Y;");
+    constexpr int n = 7;
+    CChromuxColorSubstContainer::Prepared prepared;
+    recipe->GetColorSubst()->Prepare(recipe->GetColorAddition(), n, recipe->GetBlackChannel(), prepared);
+
+    constexpr uint32_t kPixels = 600;
+    std::vector<uint16_t> values(size_t(kPixels) * n);
+    std::mt19937 random(311);
+    const uint16_t ends[] = {0, 1, 32767, 65534, 65535};
+    for (size_t v = 0; v < values.size(); ++v)
+        values[v] = v % 11 == 0 ? ends[(v / 11) % 5] : static_cast<uint16_t>(random());
+    std::vector<uint16_t> expected = values;
+    for (uint32_t i = 0; i < kPixels; ++i)
+        CChromuxColorSubstContainer::ApplyPrepared(prepared, &expected[size_t(i) * n], n);
+
+    for (const CChromuxColorSubstContainer::RowWay& way : CChromuxColorSubstContainer::RowWays())
+        for (uint32_t listed : {1u, 3u, 4u, 5u, 8u, 13u, 200u}) {
+            // Every third pixel from the end back.
+            std::vector<uint32_t> pixels;
+            for (uint32_t i = kPixels - 1; pixels.size() < listed; i -= 3)
+                pixels.push_back(i);
+            std::vector<uint16_t> out = values;
+            way.run(prepared, out.data(), pixels.data(), listed, n);
+            std::vector<uint16_t> want = values;
+            for (uint32_t i : pixels)
+                std::copy_n(&expected[size_t(i) * n], n, &want[size_t(i) * n]);
+            EXPECT_EQ(out, want) << way.name << ", " << listed << " pixels";
+        }
+}
+
 TEST(ColorSubst, FaultsAreLoggedWithSectionKeyAndLine)
 {
     const std::string long_formula(100, '1');
