@@ -109,18 +109,26 @@ double CInkovarIF::GetAreaCoverage(int32_t position) const
     return AreaCoverageOf(*m_data, position);
 }
 
+namespace {
+
+// count samples, step bytes apart, into bins: whole-number counters for the row, added
+// into the doubles once, so no rounding drift and a short dependency chain per sample.
+void CountSamples(double* bins, const uint8_t* samples, int32_t count, int32_t step)
+{
+    std::array<uint32_t, 256> counts{};
+    for (int32_t i = 0; i < count; ++i)
+        ++counts[samples[static_cast<int64_t>(i) * step]];
+    for (int v = 0; v < 256; ++v)
+        bins[v] += counts[v];
+}
+
+} // namespace
+
 void CInkovarIF::AddSamples(int32_t position, const uint8_t* samples, int32_t count, int32_t step)
 {
     if (position < 0 || position >= kInkovarChannels || count <= 0 || !samples)
         return;
-    // Whole-number counters for the row, added into the doubles once: no rounding
-    // drift and a short dependency chain per sample.
-    std::array<uint32_t, 256> counts{};
-    for (int32_t i = 0; i < count; ++i)
-        ++counts[samples[static_cast<int64_t>(i) * step]];
-    double* bins = Counts().bins[position];
-    for (int v = 0; v < 256; ++v)
-        bins[v] += counts[v];
+    CountSamples(Counts().bins[position], samples, count, step);
 }
 
 int16_t CInkovarIF::Accumulate(const TImageRect& src, const VRect& area)
@@ -134,13 +142,14 @@ int16_t CInkovarIF::Accumulate(const TImageRect& src, const VRect& area)
     if (columns > INT32_MAX)
         return -1;
     const int32_t n = std::min<int32_t>(src.LastChannel - src.FirstChannel + 1, kInkovarChannels);
+    Data& counts = Counts();
     for (int64_t r = area.top; r < area.bottom; ++r) {
         const uint8_t* row = src.Data + r * src.RowStep + static_cast<int64_t>(area.left) * src.ColumnStep;
         for (int32_t k = 0; k < n; ++k)
-            AddSamples(k, row + static_cast<int64_t>(k) * src.PlaneStep, static_cast<int32_t>(columns),
-                       src.ColumnStep);
+            CountSamples(counts.bins[k], row + static_cast<int64_t>(k) * src.PlaneStep,
+                         static_cast<int32_t>(columns), src.ColumnStep);
     }
-    Counts().pixelCount += static_cast<double>(rows) * static_cast<double>(columns);
+    counts.pixelCount += static_cast<double>(rows) * static_cast<double>(columns);
     return 0;
 }
 
