@@ -45,6 +45,13 @@ struct PSChannelPortsSuite3
     SPErr (*WritePixelsToBaseLevel)(PIChannelPort port, VRect* rect, const PixelMemoryDesc* source);
     SPErr (*ReadScaledPixels)(PIChannelPort port, VRect* rect, const PSScaling* scaling,
                               const PixelMemoryDesc* destination);
+    // This host's own addition, null in a table without it: the samples of sourceRect
+    // into destinationRect (the same size) of a port of the same depth (the same port
+    // too), as a read of the source followed by a write of the destination gives them,
+    // without passing through memory of the caller's. The codes are those of that read,
+    // then that write.
+    SPErr (*CopyPixels)(PIChannelPort source, const VRect* sourceRect, PIChannelPort destination,
+                        const VRect* destinationRect);
 };
 
 // ---- action control -------------------------------------------------------------------

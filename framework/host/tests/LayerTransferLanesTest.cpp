@@ -154,7 +154,7 @@ protected:
     {
         int16_t code = 0;
         std::vector<uint8_t> source, destination;
-        int reads = 0, writes = 0;
+        int reads = 0, writes = 0, copies = 0;
     };
 
     // Paints both ports, arms the faults, runs the transfer on the given workers.
@@ -173,6 +173,7 @@ protected:
         }
         out.reads = Calls("ReadPixelsFromLevel");
         out.writes = Calls("WritePixelsToBaseLevel");
+        out.copies = Calls("CopyPixels");
         out.source = Dump(*m_source, Composite(0b111), kArea);
         out.destination = Dump(*m_destination, Composite(0b111), kArea);
         return out;
@@ -204,9 +205,11 @@ protected:
                               many.destination[i] != whole.destination[i];
                 EXPECT_EQ(strays, 0u);
                 EXPECT_GE(many.writes, one.writes);
+                EXPECT_GE(many.copies, one.copies);
             } else {
                 EXPECT_EQ(many.destination, one.destination);
                 EXPECT_EQ(many.writes, one.writes);
+                EXPECT_EQ(many.copies, one.copies);
             }
             if (code == 0) {
                 EXPECT_EQ(many.reads, one.reads);
@@ -287,8 +290,9 @@ TEST_F(LayerTransferLanesTest, EveryTransferGivesWhatOneWorkerGives)
 
 // A filter that sets every destination sample leaves out the destination's read, one
 // that may work in place gets its source read into the destination's buffer, and one that
-// only copies is not run there: each gives, on one worker and on several, the pixels and
-// writes of the same filter with the destination read; only the reads are fewer.
+// only copies is not run: the host copies from port to port instead of a read and a write.
+// Each gives, on one worker and on several, the pixels of the same filter with the
+// destination read and as many writes (a copy writes); only the reads are fewer.
 TEST_F(LayerTransferLanesTest, FiltersThatSetEverySampleSkipOnlyTheMovesTheirSamplesCannotDependOn)
 {
     CPSLayerProcs service(&m_controller);
@@ -302,20 +306,23 @@ TEST_F(LayerTransferLanesTest, FiltersThatSetEverySampleSkipOnlyTheMovesTheirSam
     Reading<CCurveIF> curve;
     for (int32_t i = 0; i < 256; ++i)
         static_cast<uint8_t*>(curve.GetParameters())[i] = static_cast<uint8_t>(i * 7 + 3);
-    const auto toLayer = [&](CImageFilter& filter, bool sourceInterleaved, bool destinationInterleaved) {
-        return [&, sourceInterleaved, destinationInterleaved] {
+    const auto toLayer = [&](CImageFilter& filter, bool sourceInterleaved, bool destinationInterleaved,
+                             const ChannelSelection& to = Composite(0b111)) {
+        return [&, sourceInterleaved, destinationInterleaved, to] {
             return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
-                                                     *m_destination, Composite(0b111), kArea, 0, 0,
-                                                     sourceInterleaved, destinationInterleaved, filter);
+                                                     *m_destination, to, kArea, 0, 0, sourceInterleaved,
+                                                     destinationInterleaved, filter);
         };
     };
-    const auto ontoItself = [&](const ChannelSelection& to, const VRect& area, int32_t at) {
-        return [&, to, area, at] {
+    const auto ontoItself = [&](const ChannelSelection& to, const VRect& area, int32_t at,
+                                CImageFilter* filter = nullptr) {
+        return [&, to, area, at, filter] {
             return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_destination, Composite(0b111),
                                                      *m_destination, to, area, at, at, false, false,
-                                                     position);
+                                                     filter ? *filter : position);
         };
     };
+    const auto copies = [&](bool reading) { copying.use = reading ? Use::kReads : Use::kCopies; };
     const auto inPlace = [&](CImageFilter& filter) {
         return [&] {
             return CPSLayerProcs::FilterLayerInPlace(m_suite, &m_controller, *m_destination, Composite(0b111),
@@ -334,16 +341,20 @@ TEST_F(LayerTransferLanesTest, FiltersThatSetEverySampleSkipOnlyTheMovesTheirSam
         const char* name;
         std::function<void(bool reading)> declare;
         std::function<int16_t()> transfer;
-        int reads; // suite reads without the destination's
+        int reads;      // suite reads without the destination's
+        int copies = 0; // the host's copies from port to port
     } cases[] = {
         // Not in place: mirrored, it would read samples it has already set.
         {"overwriting", declare(Use::kOverwrites, true), toLayer(position, false, false), kTiles * 3},
         {"in place", declare(Use::kInPlace), toLayer(position, false, false), kTiles * 3},
         {"in place, other layouts", declare(Use::kInPlace), toLayer(position, false, true), kTiles * 3},
-        {"copying", [&](bool reading) { copying.use = reading ? Use::kReads : Use::kCopies; },
-         toLayer(copying, false, false), kTiles * 3},
-        {"copying, other layouts", [&](bool reading) { copying.use = reading ? Use::kReads : Use::kCopies; },
-         toLayer(copying, true, false), kTiles * 3},
+        {"copying", copies, toLayer(copying, false, false), 0, kTiles * 3},
+        {"copying, other layouts", copies, toLayer(copying, true, false), 0, kTiles * 3},
+        {"copying into fewer channels", copies, toLayer(copying, false, false, Composite(0b101)), 0,
+         kTiles * 2},
+        // Moved: one tile at a time, each copy reading what the one before it wrote.
+        {"copying onto itself, moved", copies, ontoItself(Composite(0b111), {0, 0, 560, 600}, 40, &copying),
+         0, 6 * 5 * 3},
         {"onto itself", declare(Use::kInPlace), ontoItself(Composite(0b111), kArea, 0), kTiles * 3},
         {"onto itself, fewer channels", declare(Use::kInPlace), ontoItself(Composite(0b110), kArea, 0),
          kTiles * 3},
@@ -372,18 +383,71 @@ TEST_F(LayerTransferLanesTest, FiltersThatSetEverySampleSkipOnlyTheMovesTheirSam
             EXPECT_EQ(skipped.code, 0);
             EXPECT_EQ(skipped.destination, reference.destination);
             EXPECT_EQ(skipped.source, reference.source);
-            EXPECT_EQ(skipped.writes, reference.writes);
+            EXPECT_EQ(skipped.writes + skipped.copies, reference.writes);
+            EXPECT_EQ(skipped.copies, c.copies);
             EXPECT_EQ(skipped.reads, c.reads);
         }
         ExpectPoolFree();
     }
-    // A copy onto the buffer it was read into is left out; between layouts it runs.
+    // A copy is left out whatever the layouts when the host copies. Through a table
+    // without the host's copy, a copy onto the buffer it was read into is left out and
+    // between layouts it runs, with the pixels of a filter that reads.
     copying.use = Use::kCopies;
     copying.calls = 0;
     Run(8, toLayer(copying, false, false));
-    EXPECT_EQ(copying.calls.load(), 0);
     Run(8, toLayer(copying, true, false));
-    EXPECT_EQ(copying.calls.load(), kTiles);
+    EXPECT_EQ(copying.calls.load(), 0);
+    PSChannelPortsSuite3 withoutCopies = *m_suite;
+    withoutCopies.CopyPixels = nullptr;
+    const auto through = [&](const PSChannelPortsSuite3* suite, bool sourceInterleaved) {
+        return [&, suite, sourceInterleaved] {
+            return CPSLayerProcs::FilterLayerToLayer(suite, &m_controller, *m_source, Composite(0b111),
+                                                     *m_destination, Composite(0b111), kArea, 0, 0,
+                                                     sourceInterleaved, false, copying);
+        };
+    };
+    for (const bool sourceInterleaved : {false, true}) {
+        SCOPED_TRACE(sourceInterleaved ? "other layouts" : "one layout");
+        copying.use = Use::kReads;
+        const Outcome reference = Run(8, through(m_suite, sourceInterleaved));
+        copying.use = Use::kCopies;
+        copying.calls = 0;
+        const Outcome buffered = Run(8, through(&withoutCopies, sourceInterleaved));
+        EXPECT_EQ(buffered.destination, reference.destination);
+        EXPECT_EQ(buffered.copies, 0);
+        EXPECT_EQ(buffered.writes, kTiles * 3);
+        EXPECT_EQ(copying.calls.load(), sourceInterleaved ? kTiles : 0);
+    }
+}
+
+// A copy the host makes fails as a write does: the walk answers the first failure in walk
+// order with every tile before it copied, on one worker as on several, whose later tiles
+// may already be copied (each complete), and the pool gets every buffer back.
+TEST_F(LayerTransferLanesTest, HostCopiesFailWhereOneWorkerFails)
+{
+    CPSLayerProcs service(&m_controller);
+    CopyingFilter copying;
+    const auto copy = [&] {
+        return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
+                                                 *m_destination, Composite(0b111), kArea, 0, 0, false, false,
+                                                 copying);
+    };
+    const struct
+    {
+        const char* name;
+        VRect at; // the failing tile (3 channels a tile, 5 tiles a row)
+        int call; // its channel
+    } cases[] = {
+        {"the second channel of the seventh tile", {96, 128, 192, 256}, 2},
+        {"the first channel of the first tile", {0, 0, 96, 128}, 1},
+        {"the third channel of the last tile", {576, 512, 600, 640}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAsOnOneWorker(
+            {2, 8}, copy, -1234, [&] { ChannelPorts::FailCallAt("CopyPixels", c.at, c.call, -1234); }, true);
+        EXPECT_EQ(copying.calls.load(), 0);
+    }
 }
 
 TEST_F(LayerTransferLanesTest, TilesRunWholeOnSeveralThreads)

@@ -257,12 +257,17 @@ int16_t LayerToLayer(const PSChannelPortsSuite3* suite, CNewDataController* cont
 // The filter's plan of a layer-to-layer transfer: no destination read when the filter
 // sets every sample without reading one; the source read straight into the destination's
 // buffer when the filter may work there (one layout); and no filter at all when it would
-// only copy the samples onto themselves.
+// only copy the samples: the host copies them from port to port where it can, else they
+// go through the destination's buffer.
 bool PlanFilterMoves(LayerTransferWalk& walk, CImageFilter& filter)
 {
     const DestinationUse use = AskDestinationUse(walk, filter, 0, 1);
     if (use == DestinationUse::kReads)
         return true;
+    if (use == DestinationUse::kCopies && walk.HostCopies(0, 1)) {
+        walk.CopyThroughHost(0, 1);
+        return false;
+    }
     LeaveOutDestinationRead(walk, 1);
     if (use == DestinationUse::kOverwrites || !walk.SameLayout(0, 1))
         return true;

@@ -154,10 +154,14 @@ void LayerTransferWalk::TakeBuffers(Pairs& pairs, const VRect& bounds)
         if (pair.sharesWith >= 0)
             continue;
         int32_t planes = pair.count;
+        bool used = pair.read || (pair.written && pair.copiedFrom < 0);
         for (int32_t j = 0; j < m_pairCount; ++j)
-            if (pairs[static_cast<size_t>(j)].sharesWith == i)
+            if (pairs[static_cast<size_t>(j)].sharesWith == i) {
                 planes = std::max(planes, pairs[static_cast<size_t>(j)].count);
-        TakeBufferOf(pair, i, bounds, pair.depth, planes, pair.interleaved);
+                used = true;
+            }
+        if (used)
+            TakeBufferOf(pair, i, bounds, pair.depth, planes, pair.interleaved);
     }
     for (int32_t i = 0; i < m_pairCount; ++i) {
         Pair& pair = pairs[static_cast<size_t>(i)];
@@ -183,6 +187,28 @@ TImageRect LayerTransferWalk::LayoutOf(int32_t index, const VRect& bounds) const
         image.ChannelTable[k] = k;
     image.Depth = static_cast<int16_t>(pair.depth);
     return image;
+}
+
+bool LayerTransferWalk::HostCopies(int32_t from, int32_t to) const
+{
+    const Pair& x = m_pairs[static_cast<size_t>(from)];
+    const Pair& y = m_pairs[static_cast<size_t>(to)];
+    if (!m_suite || !m_suite->CopyPixels || x.depth != y.depth || y.count > x.count)
+        return false;
+    for (int32_t k = 0; k < y.count; ++k)
+        if (!x.hostPorts[static_cast<size_t>(k)] || !y.hostPorts[static_cast<size_t>(k)])
+            return false;
+    return true;
+}
+
+void LayerTransferWalk::CopyThroughHost(int32_t from, int32_t to)
+{
+    Pair& source = (*this)[from];
+    Pair& destination = (*this)[to];
+    source.read = false;
+    destination.read = false;
+    destination.covered = true;
+    destination.copiedFrom = from;
 }
 
 bool LayerTransferWalk::SameLayout(int32_t a, int32_t b) const
@@ -284,6 +310,22 @@ int16_t LayerTransferWalk::WritePair(Pair& pair, const VRect& rect)
     });
 }
 
+int16_t LayerTransferWalk::WriteTile(Pairs& pairs, int32_t index, const VRect& tile)
+{
+    Pair& pair = pairs[static_cast<size_t>(index)];
+    if (pair.copiedFrom < 0)
+        return WritePair(pair, ShiftedRect(tile, pair.shift));
+    const Pair& from = pairs[static_cast<size_t>(pair.copiedFrom)];
+    const VRect source = ShiftedRect(tile, from.shift), destination = ShiftedRect(tile, pair.shift);
+    for (int32_t k = 0; k < pair.count; ++k) {
+        VRect in = source, out = destination;
+        if (const int16_t status = SuiteStatus(m_suite->CopyPixels(
+                from.hostPorts[static_cast<size_t>(k)], &in, pair.hostPorts[static_cast<size_t>(k)], &out)))
+            return status;
+    }
+    return 0;
+}
+
 int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operation& operate,
                                const std::function<void()>& afterReads)
 {
@@ -309,7 +351,7 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
             return status;
         for (int32_t i = 0; i < m_pairCount; ++i)
             if ((*this)[i].written)
-                if (const int16_t status = WriteAt(i, ShiftedRect(tile, (*this)[i].shift)))
+                if (const int16_t status = WriteTile(m_pairs, i, tile))
                     return status;
         return 0;
     });
@@ -492,8 +534,7 @@ int16_t LayerTransferWalk::RunLanes(const HostTileGrid& grid, const VRect& area,
         for (int32_t i = 0; i < m_pairCount; ++i) {
             Pair& pair = pairs[static_cast<size_t>(i)];
             if (pair.written)
-                if (const int16_t status =
-                        transfer([&] { return WritePair(pair, ShiftedRect(tile, pair.shift)); }))
+                if (const int16_t status = transfer([&] { return WriteTile(pairs, i, tile); }))
                     return status;
         }
         return 0;

@@ -65,6 +65,10 @@ public:
         // The operation sets every sample of this pair's tile without reading one: the
         // pair is not read, and what its buffer held before cannot reach a write.
         bool covered = false;
+        // Written by the host itself from pair copiedFrom's channels (channel k from its
+        // channel k, each pair at the tile moved by its own shift), through no buffer;
+        // -1: written from its buffer.
+        int32_t copiedFrom = -1;
         TImageRect image{};
         TImageMask mask{};
         PixelMemoryDesc descriptor{};
@@ -92,6 +96,13 @@ public:
     // Whether the two pairs' records have one layout: depth, planes, transparency
     // position and interleaving.
     bool SameLayout(int32_t a, int32_t b) const;
+    // Whether the host can copy pair from's channels into pair to's itself: its suite has
+    // CopyPixels, the pairs one depth, to no more channels than from, every one of them a
+    // port of the host's.
+    bool HostCopies(int32_t from, int32_t to) const;
+    // Pair to is then written by the host from pair from; neither is read, and neither
+    // takes a buffer (the operation gets records without memory for them).
+    void CopyThroughHost(int32_t from, int32_t to);
     Pair& operator[](int32_t pair) { return m_pairs[static_cast<size_t>(pair)]; }
     int32_t PairCount() const { return m_pairCount; }
 
@@ -154,6 +165,9 @@ private:
     static void ReleaseBufferOf(Pair& pair);
     int16_t ReadPair(Pair& pair, const VRect& rect, VPoint offset = {0, 0});
     int16_t WritePair(Pair& pair, const VRect& rect);
+    // The pair's writes at the tile: from its buffer, or by the host from the pair it is
+    // copied from.
+    int16_t WriteTile(Pairs& pairs, int32_t index, const VRect& tile);
     bool Laned(const HostTileGrid& grid, const VRect& area, bool allowed, int32_t lanes) const;
     Pairs& Lane(int32_t lane) { return lane == 0 ? m_pairs : m_lanes[static_cast<size_t>(lane - 1)]; }
     Images ImagesOf(Pairs& pairs) const;

@@ -7,6 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tvrk::host {
 
 namespace tilememory {
@@ -101,6 +105,35 @@ uint32_t LoadSample(const uint8_t* p, int bytes)
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
+}
+
+// A block of a tile copied whole into a tile of another plane: its stores go past the
+// cache where they can, as a large memcpy's do, so that the destination's lines are not
+// read first only to be overwritten, and a large copy does not push out what the cache
+// holds.
+void CopyBlock(uint8_t* to, const uint8_t* from, size_t bytes)
+{
+#if defined(__SSE2__)
+    constexpr size_t kStreamedFrom = 4096;
+    if (bytes >= kStreamedFrom && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+        size_t i = 0;
+        for (; i + 64 <= bytes; i += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+        }
+        std::memcpy(to + i, from + i, bytes - i);
+        // The streamed stores are seen before whatever this thread stores next.
+        _mm_sfence();
+        return;
+    }
+#endif
+    std::memcpy(to, from, bytes);
 }
 
 void FillSamples(uint8_t* dst, int bytes, uint32_t v, size_t count)
@@ -247,21 +280,31 @@ void TiledPlane::AdoptTiles(FreshTiles&& fresh)
             tiles_[at] = std::move(tile);
 }
 
+namespace {
+// Whether rows x count samples from src (rows rowStride bytes apart) all hold value.
+bool HoldsOnly(const uint8_t* src, int32_t rows, size_t rowStride, int32_t count, int bytes, uint32_t value)
+{
+    // Real pixels differ from the fill value at once, mostly in their first sample.
+    if (LoadSample(src, bytes) != value)
+        return false;
+    const size_t rowBytes = size_t(count) * size_t(bytes);
+    std::vector<uint8_t> valueRow(rowBytes);
+    FillSamples(valueRow.data(), bytes, value, size_t(count));
+    for (int32_t r = 0; r < rows; ++r)
+        if (std::memcmp(src + size_t(r) * rowStride, valueRow.data(), rowBytes) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
 bool TiledPlane::ReleaseIfFillTile(int32_t y, int32_t x, int32_t rows, int32_t count, const uint8_t* src,
                                    size_t rowStride)
 {
     if (IsEmpty() || y < 0 || x < 0 || y >= height_ || x >= width_ || y % tileH_ != 0 || x % tileW_ != 0 ||
         rows != std::min(tileH_, height_ - y) || count != std::min(tileW_, width_ - x))
         return false;
-    // Real pixels differ from the fill value at once, mostly in their first sample.
-    const size_t rowBytes = size_t(count) * size_t(bytes_);
-    if (LoadSample(src, bytes_) != fill_)
+    if (!HoldsOnly(src, rows, rowStride, count, bytes_, fill_))
         return false;
-    std::vector<uint8_t> fillRow(rowBytes);
-    FillSamples(fillRow.data(), bytes_, fill_, size_t(count));
-    for (int32_t r = 0; r < rows; ++r)
-        if (std::memcmp(src + size_t(r) * rowStride, fillRow.data(), rowBytes) != 0)
-            return false;
     if (!tiles_.empty())
         tiles_[size_t(y / tileH_) * size_t(tilesX_) + size_t(x / tileW_)].reset();
     return true;
@@ -386,6 +429,63 @@ void TiledPlane::WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, co
             }
             for (int32_t i = 0; i < n; ++i, from += rowBytes, to += tileRowBytes)
                 std::memcpy(to, from, len);
+        });
+}
+
+void TiledPlane::CopyRect(const TiledPlane& from, int32_t fromY, int32_t fromX, int32_t y, int32_t x,
+                          int32_t rows, int32_t count, bool releaseFill)
+{
+    if (&from == this || from.bytes_ != bytes_)
+        throw std::invalid_argument("samples are copied between two planes of one sample size");
+    if (fromY < 0 || fromX < 0 || rows < 0 || count < 0 || rows > from.height_ - fromY ||
+        count > from.width_ - fromX)
+        throw std::out_of_range("rectangle outside the plane");
+    const size_t bytes = size_t(bytes_), tileRowBytes = size_t(tileW_) * bytes;
+    const size_t fromTileRowBytes = size_t(from.tileW_) * bytes;
+    ForEachTilePiece(
+        width_, height_, tileW_, tileH_, y, x, rows, count,
+        [&](int32_t tx, int32_t ty, int32_t iy, int32_t ix, int32_t r, int32_t c, int32_t n, int32_t m) {
+            const bool whole = iy == 0 && ix == 0 && n == std::min(tileH_, height_ - ty * tileH_) &&
+                               m == std::min(tileW_, width_ - tx * tileW_);
+            const auto release = [&] {
+                if (!tiles_.empty())
+                    tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)].reset();
+            };
+            const int32_t fy = fromY + r, fx = fromX + c;
+            const int32_t fiy = fy % from.tileH_, fix = fx % from.tileW_;
+            const size_t len = size_t(m) * bytes;
+            if (fiy + n <= from.tileH_ && fix + m <= from.tileW_) {
+                // The piece lies in one tile of from too.
+                const Tile* t = from.TileAt(fx / from.tileW_, fy / from.tileH_);
+                const uint8_t* in =
+                    t ? t->data() + size_t(fiy) * fromTileRowBytes + size_t(fix) * bytes : nullptr;
+                if (whole && releaseFill &&
+                    (in ? HoldsOnly(in, n, fromTileRowBytes, m, bytes_, fill_) : from.fill_ == fill_)) {
+                    release();
+                    return;
+                }
+                uint8_t* to = WritableTile(tx, ty, whole) + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+                if (!in) {
+                    for (int32_t i = 0; i < n; ++i, to += tileRowBytes)
+                        FillSamples(to, bytes_, from.fill_, size_t(m));
+                } else if (len == tileRowBytes && len == fromTileRowBytes) {
+                    // Whole tile rows of both grids: one block.
+                    CopyBlock(to, in, len * size_t(n));
+                } else {
+                    for (int32_t i = 0; i < n; ++i, to += tileRowBytes, in += fromTileRowBytes)
+                        std::memcpy(to, in, len);
+                }
+                return;
+            }
+            // The grids cut other cells: each row of the piece from the tiles of from it
+            // crosses.
+            uint8_t* const first =
+                WritableTile(tx, ty, whole) + size_t(iy) * tileRowBytes + size_t(ix) * bytes;
+            uint8_t* to = first;
+            for (int32_t i = 0; i < n; ++i, to += tileRowBytes)
+                from.ReadRow(fy + i, fx, m, to);
+            if (whole && releaseFill && HoldsOnly(first, n, tileRowBytes, m, bytes_, fill_))
+                release();
         });
 }
 

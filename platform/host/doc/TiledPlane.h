@@ -56,6 +56,15 @@ public:
     void ReadRect(int32_t y, int32_t x, int32_t rows, int32_t count, void* dst, ptrdiff_t rowBytes) const;
     // A tile without memory that the rectangle covers whole gets it unfilled.
     void WriteRect(int32_t y, int32_t x, int32_t rows, int32_t count, const void* src, ptrdiff_t rowBytes);
+    // Rows [y, y + rows) by columns [x, x + count) (inside this plane) from the same
+    // rectangle of from at (fromY, fromX) (inside from; same sample size; from is not
+    // this plane), straight from from's tiles into this plane's: a tile row of one grid
+    // into a tile row of the other where the grids agree, row by row where they cut
+    // other cells. With releaseFill, a tile of this plane the rectangle covers whole and
+    // that would get only this plane's fill value gives its memory back instead, as
+    // ReleaseIfFillTile does.
+    void CopyRect(const TiledPlane& from, int32_t fromY, int32_t fromX, int32_t y, int32_t x, int32_t rows,
+                  int32_t count, bool releaseFill);
     // Whole rows [y, y + rows), packed one after another in src. A tile that holds no
     // memory yet and would get only the fill value stays without memory (PlaneRowWriter).
     void WriteRows(int32_t y, int32_t rows, const void* src);

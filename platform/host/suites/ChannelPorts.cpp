@@ -13,6 +13,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,10 @@ namespace {
 int g_callDepth = 0;
 
 // Several threads may call the suite at once (the reader helper copies channels in
-// parallel): the call bookkeeping, the list of ports and each call's look-up of its
-// plane (which may recompose a stale document or grow a layer) run one at a time; the
-// samples are then copied unlocked, each call on the plane it resolved. Recursive, as
-// a look-up asks whether its port is valid.
+// parallel): the test controls' faults and each call's look-up of a document plane
+// (which may recompose a stale document or grow a layer) run one at a time; the samples
+// are then copied unlocked, each call on the plane it resolved. A scratch port's plane is
+// its own and needs no look-up. Recursive, as growing a layer looks its plane up.
 std::recursive_mutex& PortsLock()
 {
     static std::recursive_mutex lock;
@@ -101,7 +102,8 @@ constexpr const char* kCounted[] = {"New",
                                     "CanWrite",
                                     "ReadPixelsFromLevel",
                                     "WritePixelsToBaseLevel",
-                                    "ReadScaledPixels"};
+                                    "ReadScaledPixels",
+                                    "CopyPixels"};
 constexpr size_t kCountedFunctions = std::size(kCounted);
 
 struct TestControls
@@ -174,10 +176,36 @@ int32_t GridLine(int32_t value, int32_t origin, int32_t step)
     return int32_t(origin + cells * step);
 }
 
-std::vector<std::unique_ptr<PIChannelPortRec>>& Ports()
+// Every port handed out and not yet disposed of, by its handle: whether a handle is a
+// port is one look-up, which the calls on band threads make at once (the lock taken
+// shared); ports are made and disposed of with it held alone.
+struct PortRegistry
 {
-    static std::vector<std::unique_ptr<PIChannelPortRec>> ports;
-    return ports;
+    std::shared_mutex lock;
+    std::unordered_map<const PIChannelPortRec*, std::unique_ptr<PIChannelPortRec>> ports;
+};
+
+PortRegistry& Ports()
+{
+    static PortRegistry registry;
+    return registry;
+}
+
+PIChannelPort Register(std::unique_ptr<PIChannelPortRec> port)
+{
+    PIChannelPort handle = port.get();
+    PortRegistry& registry = Ports();
+    const std::unique_lock<std::shared_mutex> alone(registry.lock);
+    registry.ports.emplace(handle, std::move(port));
+    return handle;
+}
+
+// Disposes of the ports for which gone answers true.
+template <class Gone> void DisposeWhere(const Gone& gone)
+{
+    PortRegistry& registry = Ports();
+    const std::unique_lock<std::shared_mutex> alone(registry.lock);
+    std::erase_if(registry.ports, [&](const auto& entry) { return gone(*entry.second); });
 }
 
 int32_t DepthOf(int bytes)
@@ -224,11 +252,11 @@ TiledPlane Regrown(const TiledPlane& old, const PixelRect& from, const PixelRect
 // with apply (and the samples lock held alone, as its planes are replaced) does it grow.
 bool GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect, bool apply)
 {
-    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     if (p.scratch ||
         (p.plane != ChannelPorts::Plane::LayerColor && p.plane != ChannelPorts::Plane::LayerTransparency &&
          p.plane != ChannelPorts::Plane::LayerMask))
         return false;
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     HostDocument* hd = suites::CurrentHostFromAnyThread().FindDocument(p.documentId);
     if (!hd)
         return false;
@@ -273,15 +301,19 @@ bool GrowLayerForWrite(const PIChannelPortRec& p, const VRect& rect, bool apply)
     return true;
 }
 
-// The port's plane. With unsettled given, nothing is re-made: where the look-up would
-// make the composite again, make the selection or the first tile slots of a plane that
-// is written, *unsettled becomes true and the answer is not to be used (Settle does it
-// with the samples lock held alone).
+// Every call checks its ports once, before anything else looks at them.
+void CheckPort(PIChannelPort port)
+{
+    if (!ChannelPorts::IsValid(port))
+        throw HostError(psapi::kPSParamErr, "not a channel port of this host");
+}
+
+// The plane of p (a port the call checked). With unsettled given, nothing is re-made:
+// where the look-up would make the composite again, make the selection or the first tile
+// slots of a plane that is written, *unsettled becomes true and the answer is not to be
+// used (Settle does it with the samples lock held alone).
 Resolved Resolve(PIChannelPortRec& p, bool forWrite, bool* unsettled = nullptr)
 {
-    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
-    if (!ChannelPorts::IsValid(&p))
-        throw HostError(psapi::kPSParamErr, "not a channel port of this host");
     if (forWrite && !p.writable)
         throw HostError(psapi::kPSParamErr, "the port cannot be written");
     Resolved r;
@@ -306,6 +338,7 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite, bool* unsettled = nullptr)
         r.depth = p.depth;
         return r;
     }
+    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
     Host& host = suites::CurrentHostFromAnyThread();
     HostDocument* hd = host.FindDocument(p.documentId);
     if (!hd)
@@ -388,18 +421,70 @@ Resolved Resolve(PIChannelPortRec& p, bool forWrite, bool* unsettled = nullptr)
 // The port's plane with the samples lock held shared in `shared`, for the copy that
 // follows; what must be made first is made with the lock held alone, and the look-up
 // tried again.
-Resolved Settle(PIChannelPortRec& p, bool forWrite, std::shared_lock<SamplesLock>& shared)
+// look(unsettled) makes the look-ups a call needs (each port's Resolve with unsettled);
+// SettleWith answers its answer with the samples lock held shared, held once whatever the
+// number of ports (a second shared hold could wait behind a writer waiting for the first).
+template <class Look> auto SettleWith(std::shared_lock<SamplesLock>& shared, const Look& look)
 {
     for (;;) {
         shared = std::shared_lock<SamplesLock>(SamplesLock::Instance());
         bool unsettled = false;
-        const Resolved r = Resolve(p, forWrite, &unsettled);
+        auto r = look(&unsettled);
         if (!unsettled)
             return r;
         shared.unlock();
         const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
-        Resolve(p, forWrite);
+        look(nullptr);
     }
+}
+
+Resolved Settle(PIChannelPortRec& p, bool forWrite, std::shared_lock<SamplesLock>& shared)
+{
+    return SettleWith(shared, [&](bool* unsettled) { return Resolve(p, forWrite, unsettled); });
+}
+
+// A write to a layer's pixels or mask outside the layer grows it first, with no copy
+// running.
+void GrowLayerIfNeeded(PIChannelPortRec& port, const VRect& rect)
+{
+    if (port.writable && GrowLayerForWrite(port, rect, false)) {
+        const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
+        GrowLayerForWrite(port, rect, true);
+    }
+}
+
+// The tiles of a document plane under a write of rect get memory of their own while no
+// copy runs: its grid may have moved since the caller asked for it (a layer grown by
+// another write), so other threads may be writing other pixels of those tiles. Scratch
+// storage keeps the grid it answers. Their memory is made first, beside the other
+// writers; held alone, it is only put in place. r is the port's plane resolved for
+// writing with the samples lock held shared in `shared`; settle() settles the call's
+// look-ups again once the lock was let go and answers the port's plane anew. Answers the
+// plane to write.
+template <class Settle>
+Resolved ReadyForWrite(PIChannelPortRec& port, const VRect& rect, Resolved r,
+                       std::shared_lock<SamplesLock>& shared, const Settle& settle)
+{
+    const int32_t w = rect.right - rect.left;
+    const int32_t h = rect.bottom - rect.top;
+    while (!port.scratch &&
+           !r.read->AreaWritable(rect.top - r.planeOrigin.v, rect.left - r.planeOrigin.h, h, w)) {
+        TiledPlane::FreshTiles fresh =
+            r.read->MakeFreshTiles(rect.top - r.planeOrigin.v, rect.left - r.planeOrigin.h, h, w);
+        const TiledPlane* made = r.read;
+        const VPoint origin = r.planeOrigin;
+        shared.unlock();
+        {
+            const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
+            const Resolved held = Resolve(port, true);
+            auto* plane = const_cast<TiledPlane*>(held.read);
+            if (held.read == made && held.planeOrigin.v == origin.v && held.planeOrigin.h == origin.h)
+                plane->AdoptTiles(std::move(fresh));
+            plane->MakeWritable(rect.top - held.planeOrigin.v, rect.left - held.planeOrigin.h, h, w);
+        }
+        r = settle();
+    }
+    return r;
 }
 
 bool Inside(const VRect& r, const VRect& bounds)
@@ -554,9 +639,7 @@ SPErr New(PIChannelPort* port, const VRect* rect, int32_t depth, uint8_t globalS
             p->storage = TiledPlane(rect->right - rect->left, rect->bottom - rect->top, depth / 8, 0);
         }
         p->callDepth = g_callDepth;
-        *port = p.get();
-        const std::lock_guard<std::recursive_mutex> locked(PortsLock());
-        Ports().push_back(std::move(p));
+        *port = Register(std::move(p));
         return psapi::kNoErr;
     });
 }
@@ -567,12 +650,10 @@ SPErr Dispose(PIChannelPort* port)
         return psapi::kErrParm;
     if (const SPErr fault = Enter("Dispose"))
         return fault;
-    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
-    auto& ports = Ports();
-    auto it = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == *port; });
-    if (it == ports.end())
+    PortRegistry& registry = Ports();
+    const std::unique_lock<std::shared_mutex> alone(registry.lock);
+    if (registry.ports.erase(*port) == 0)
         return psapi::kPSParamErr;
-    ports.erase(it);
     *port = nullptr;
     return psapi::kNoErr;
 }
@@ -584,6 +665,7 @@ SPErr GetDepth(PIChannelPort port, int32_t* depth)
             return psapi::kErrParm;
         if (const SPErr fault = Enter("GetDepth"))
             return fault;
+        CheckPort(port);
         std::shared_lock<SamplesLock> shared;
         *depth = Settle(*port, false, shared).depth;
         return psapi::kNoErr;
@@ -597,6 +679,7 @@ SPErr GetTilingGrid(PIChannelPort port, int32_t level, VPoint* origin, VPoint* s
             return psapi::kErrParm;
         if (const SPErr fault = Enter("GetTilingGrid"))
             return fault;
+        CheckPort(port);
         if (level != 0)
             return psapi::kPSParamErr;
         std::shared_lock<SamplesLock> shared;
@@ -627,6 +710,7 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
             return psapi::kErrParm;
         if (const SPErr fault = Enter("ReadPixelsFromLevel", rect))
             return fault;
+        CheckPort(port);
         if (level != 0)
             return psapi::kPSParamErr;
         std::shared_lock<SamplesLock> shared;
@@ -639,6 +723,21 @@ SPErr ReadPixelsFromLevel(PIChannelPort port, int32_t level, VRect* rect, const 
     });
 }
 
+// Packed rows (rowBytes apart) into rect of the port's plane, resolved for writing and
+// ready for it: straight from them, tile by tile. A scratch tile written whole with the
+// value fresh storage reads holds no memory: a client done with a part of its storage
+// clears it to give that memory back.
+void WritePacked(const PIChannelPortRec& port, const Resolved& r, const VRect& rect, const uint8_t* samples,
+                 ptrdiff_t rowBytes)
+{
+    auto* plane = const_cast<TiledPlane*>(r.read);
+    const int32_t y = rect.top - r.planeOrigin.v, x = rect.left - r.planeOrigin.h;
+    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (port.scratch && rowBytes > 0 && plane->ReleaseIfFillTile(y, x, h, w, samples, size_t(rowBytes)))
+        return;
+    plane->WriteRect(y, x, h, w, samples, rowBytes);
+}
+
 SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryDesc* source)
 {
     return suites::Guarded([&]() -> SPErr {
@@ -646,66 +745,97 @@ SPErr WritePixelsToBaseLevel(PIChannelPort port, VRect* rect, const PixelMemoryD
             return psapi::kErrParm;
         if (const SPErr fault = Enter("WritePixelsToBaseLevel", rect))
             return fault;
-        if (port->writable && ChannelPorts::IsValid(port) && GrowLayerForWrite(*port, *rect, false)) {
-            const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
-            GrowLayerForWrite(*port, *rect, true);
-        }
-        // Check everything before the plane is taken for writing (which marks it changed).
+        CheckPort(port);
+        GrowLayerIfNeeded(*port, *rect);
+        // Everything is checked before the plane is taken for writing (which marks it
+        // changed).
+        const auto look = [&](bool* unsettled) {
+            const Resolved check = Resolve(*port, false, unsettled);
+            if (unsettled && *unsettled)
+                return check;
+            CheckMemory(source, check.depth);
+            if (!port->writable || !Inside(*rect, check.bounds))
+                throw HostError(psapi::kPSParamErr, "the port cannot be written there");
+            return Resolve(*port, true, unsettled);
+        };
         std::shared_lock<SamplesLock> shared;
-        const Resolved check = Settle(*port, false, shared);
-        CheckMemory(source, check.depth);
-        if (!port->writable)
-            return psapi::kPSParamErr;
-        if (!Inside(*rect, check.bounds))
-            return psapi::kPSParamErr;
-        shared.unlock();
-        Resolved r = Settle(*port, true, shared);
-        const int32_t w = rect->right - rect->left;
-        const int32_t h = rect->bottom - rect->top;
-        // The tiles of a document plane under the write get memory of their own while no
-        // copy runs: its grid may have moved since the caller asked for it (a layer grown
-        // by another write), so other threads may be writing other pixels of those tiles.
-        // Scratch storage keeps the grid it answers.
-        // Their memory is made first, beside the other writers; held alone, it is only
-        // put in place.
-        while (!port->scratch &&
-               !r.read->AreaWritable(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w)) {
-            TiledPlane::FreshTiles fresh =
-                r.read->MakeFreshTiles(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w);
-            const TiledPlane* made = r.read;
-            const VPoint origin = r.planeOrigin;
-            shared.unlock();
-            {
-                const std::lock_guard<SamplesLock> alone(SamplesLock::Instance());
-                const Resolved held = Resolve(*port, true);
-                auto* plane = const_cast<TiledPlane*>(held.read);
-                if (held.read == made && held.planeOrigin.v == origin.v && held.planeOrigin.h == origin.h)
-                    plane->AdoptTiles(std::move(fresh));
-                plane->MakeWritable(rect->top - held.planeOrigin.v, rect->left - held.planeOrigin.h, h, w);
-            }
-            r = Settle(*port, true, shared);
-        }
-        auto* plane = const_cast<TiledPlane*>(r.read);
-        const int bytes = r.depth / 8;
-        // Packed rows come straight from the caller's memory, tile by tile; other strides
-        // through a row.
+        const Resolved r = ReadyForWrite(*port, *rect, SettleWith(shared, look), shared,
+                                         [&] { return SettleWith(shared, look); });
+        // Packed rows come straight from the caller's memory; other strides through a row.
         if (source->colBits == r.depth) {
-            // A scratch tile written whole with the value fresh storage reads holds no
-            // memory: a client done with a part of its storage clears it to give that
-            // memory back.
-            if (port->scratch && source->rowBits > 0 &&
-                plane->ReleaseIfFillTile(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w,
-                                         At(source, 0, 0), size_t(source->rowBits / 8)))
-                return psapi::kNoErr;
-            plane->WriteRect(rect->top - r.planeOrigin.v, rect->left - r.planeOrigin.h, h, w,
-                             At(source, 0, 0), source->rowBits / 8);
+            WritePacked(*port, r, *rect, At(source, 0, 0), source->rowBits / 8);
             return psapi::kNoErr;
         }
+        auto* plane = const_cast<TiledPlane*>(r.read);
+        const int32_t w = rect->right - rect->left;
+        const int bytes = r.depth / 8;
         std::vector<uint8_t> row(size_t(w) * size_t(bytes));
         for (int32_t y = rect->top; y < rect->bottom; ++y) {
             Gather(At(source, y - rect->top, 0), source->colBits / 8, row.data(), w, bytes);
             plane->WriteRow(y - r.planeOrigin.v, rect->left - r.planeOrigin.h, w, row.data());
         }
+        return psapi::kNoErr;
+    });
+}
+
+SPErr CopyPixels(PIChannelPort source, const VRect* sourceRect, PIChannelPort destination,
+                 const VRect* destinationRect)
+{
+    return suites::Guarded([&]() -> SPErr {
+        if (!source || !destination || !sourceRect || !destinationRect)
+            return psapi::kErrParm;
+        if (const SPErr fault = Enter("CopyPixels", destinationRect))
+            return fault;
+        const VRect& from = *sourceRect;
+        const VRect& to = *destinationRect;
+        const int64_t w = int64_t(from.right) - from.left, h = int64_t(from.bottom) - from.top;
+        if (w != int64_t(to.right) - to.left || h != int64_t(to.bottom) - to.top)
+            return psapi::kPSParamErr;
+        CheckPort(source);
+        CheckPort(destination);
+        GrowLayerIfNeeded(*destination, to);
+        // What the read would refuse, then what the write would, before the destination
+        // is taken for writing (which marks it changed).
+        Resolved in{}, out{};
+        const auto look = [&](bool* unsettled) {
+            in = Resolve(*source, false, unsettled);
+            if (unsettled && *unsettled)
+                return 0;
+            if (!Inside(from, in.readable))
+                throw HostError(psapi::kPSParamErr, "the rectangle lies outside the port");
+            const Resolved check = Resolve(*destination, false, unsettled);
+            if (unsettled && *unsettled)
+                return 0;
+            if (check.depth != in.depth || !destination->writable || !Inside(to, check.bounds))
+                throw HostError(psapi::kPSParamErr, "the destination cannot be written there");
+            out = Resolve(*destination, true, unsettled);
+            // Held alone to make what was missing: a layer taken for writing marks the
+            // composite stale, which the source may read, so the source is made last.
+            if (!unsettled)
+                in = Resolve(*source, false);
+            return 0;
+        };
+        std::shared_lock<SamplesLock> shared;
+        SettleWith(shared, look);
+        out = ReadyForWrite(*destination, to, out, shared, [&] {
+            SettleWith(shared, look);
+            return out;
+        });
+        const int64_t y = int64_t(from.top) - in.planeOrigin.v, x = int64_t(from.left) - in.planeOrigin.h;
+        if (in.read != out.read && y >= 0 && x >= 0 && y + h <= in.read->Height() &&
+            x + w <= in.read->Width()) {
+            const_cast<TiledPlane*>(out.read)->CopyRect(
+                *in.read, int32_t(y), int32_t(x), to.top - out.planeOrigin.v, to.left - out.planeOrigin.h,
+                int32_t(h), int32_t(w), destination->scratch);
+            return psapi::kNoErr;
+        }
+        // Samples outside the source's plane (its never-painted value), or two rectangles
+        // of one plane: a read and a write through memory of the host's.
+        const int bytes = in.depth / 8;
+        std::vector<uint8_t> samples(size_t(w) * size_t(h) * size_t(bytes));
+        const PixelMemoryDesc memory{samples.data(), int32_t(w * bytes * 8), in.depth, 0, in.depth};
+        ReadRect(in, from, &memory);
+        WritePacked(*destination, out, to, samples.data(), ptrdiff_t(w) * bytes);
         return psapi::kNoErr;
     });
 }
@@ -717,6 +847,7 @@ SPErr ReadScaledPixels(PIChannelPort port, VRect* rect, const PSScaling* scaling
             return psapi::kErrParm;
         if (const SPErr fault = Enter("ReadScaledPixels", rect))
             return fault;
+        CheckPort(port);
         std::shared_lock<SamplesLock> shared;
         const Resolved r = Settle(*port, false, shared);
         CheckMemory(dest, r.depth);
@@ -769,7 +900,8 @@ const PSChannelPortsSuite3 kSuite = {New,
                                      CanWrite,
                                      ReadPixelsFromLevel,
                                      WritePixelsToBaseLevel,
-                                     ReadScaledPixels};
+                                     ReadScaledPixels,
+                                     CopyPixels};
 
 } // namespace
 
@@ -783,25 +915,21 @@ PIChannelPort ChannelPorts::Make(int32_t documentId, Plane plane, int32_t layerI
     p->index = index;
     p->writable = writable && plane != Plane::Merged;
     p->callDepth = g_callDepth;
-    PIChannelPort out = p.get();
-    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
-    Ports().push_back(std::move(p));
-    return out;
+    return Register(std::move(p));
 }
 
 bool ChannelPorts::IsValid(PIChannelPort port)
 {
-    const std::lock_guard<std::recursive_mutex> locked(PortsLock());
-    const auto& ports = Ports();
-    return port && std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p.get() == port; });
+    if (!port)
+        return false;
+    PortRegistry& registry = Ports();
+    const std::shared_lock<std::shared_mutex> shared(registry.lock);
+    return registry.ports.contains(port);
 }
 
 void ChannelPorts::ReleaseCallPorts()
 {
-    auto& ports = Ports();
-    ports.erase(
-        std::remove_if(ports.begin(), ports.end(), [](const auto& p) { return !p->scratch || !p->global; }),
-        ports.end());
+    DisposeWhere([](const PIChannelPortRec& p) { return !p.scratch || !p.global; });
 }
 
 int ChannelPorts::BeginCall()
@@ -811,17 +939,16 @@ int ChannelPorts::BeginCall()
 
 void ChannelPorts::EndCall(int depth)
 {
-    auto& ports = Ports();
-    ports.erase(std::remove_if(
-                    ports.begin(), ports.end(),
-                    [depth](const auto& p) { return p->callDepth >= depth && (!p->scratch || !p->global); }),
-                ports.end());
+    DisposeWhere(
+        [depth](const PIChannelPortRec& p) { return p.callDepth >= depth && (!p.scratch || !p.global); });
     g_callDepth = depth - 1;
 }
 
 size_t ChannelPorts::Count()
 {
-    return Ports().size();
+    PortRegistry& registry = Ports();
+    const std::shared_lock<std::shared_mutex> shared(registry.lock);
+    return registry.ports.size();
 }
 
 void ChannelPorts::SetTestTileGrid(VPoint origin, VPoint size)

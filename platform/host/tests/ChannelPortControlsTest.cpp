@@ -72,6 +72,11 @@ TEST_F(ChannelPortControls, EveryFunctionCountsAndFailsOnItsCall)
              VRect r = area;
              return ports->ReadScaledPixels(port, &r, &scaling, &memory);
          }},
+        {"CopyPixels",
+         [&] {
+             VRect from{0, 0, 4, 4}, to{4, 4, 8, 8};
+             return ports->CopyPixels(port, &from, port, &to);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +98,14 @@ TEST_F(ChannelPortControls, AFaultAtARectangleFailsItsCallThereOnly)
     const VRect at{0, 0, 4, 4}, elsewhere{4, 4, 8, 8};
     ChannelPorts::FailCallAt("ReadPixelsFromLevel", at, 2, -77);
     ChannelPorts::FailCallAt("WritePixelsToBaseLevel", elsewhere, 1, -78);
+    // A copy's rectangle is its destination's.
+    ChannelPorts::FailCallAt("CopyPixels", at, 1, -79);
     const auto read = [&](VRect r) { return ports->ReadPixelsFromLevel(port, 0, &r, &memory); };
     const auto write = [&](VRect r) { return ports->WritePixelsToBaseLevel(port, &r, &memory); };
+    const auto copy = [&](VRect from, VRect to) { return ports->CopyPixels(port, &from, port, &to); };
+    EXPECT_EQ(copy(at, elsewhere), 0);
+    EXPECT_EQ(copy(elsewhere, at), -79);
+    EXPECT_EQ(copy(elsewhere, at), 0);
     EXPECT_EQ(read(elsewhere), 0);
     EXPECT_EQ(read(at), 0);
     EXPECT_EQ(write(at), 0);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -207,6 +208,198 @@ TEST_F(HostSuites, LayerPortsSitAtTheLayersBounds)
     EXPECT_EQ(grown.transparency.Get(uint32_t(before.left), uint32_t(before.top)), transparencyBefore);
     EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &pastDocument, &m), psapi::kPSParamErr);
     EXPECT_EQ(Target().Layers()[2].bounds, grown.bounds);
+}
+
+// A copy from port to port gives its destination what a read of the source and a write
+// of those samples give a twin of it: between scratch ports on one grid and on cells cut
+// otherwise, within one port moved over itself either way, from a layer read around its
+// bounds (its never-painted value there), into a layer past its bounds (which grows it)
+// and from the read-only merged composite. Each case runs on two documents alike, the
+// copy on one and the read and write on the other.
+TEST_F(HostSuites, PortCopiesGiveWhatAReadAndAWriteGive)
+{
+    const int32_t twinId = host.AddDocument(std::make_unique<Document>(MakeRichDocument(16, 40, 30)));
+    const VRect document{0, 0, 30, 40};
+    // A 16-bit scratch port over rect, painted from seed (0: never written).
+    const auto scratch = [&](const VRect& rect, int seed) {
+        PIChannelPort port = nullptr;
+        EXPECT_EQ(ports->New(&port, &rect, 16, 0), 0);
+        if (seed != 0) {
+            const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+            std::vector<uint16_t> samples(size_t(w) * size_t(h));
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = uint16_t((i * 37 + size_t(seed) * 1000) % 32769);
+            const PixelMemoryDesc m{samples.data(), w * 16, 16, 0, 16};
+            VRect r = rect;
+            EXPECT_EQ(ports->WritePixelsToBaseLevel(port, &r, &m), 0);
+        }
+        return port;
+    };
+    const auto readAll = [&](PIChannelPort port, const VRect& rect) {
+        const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+        std::vector<uint16_t> samples(size_t(w) * size_t(h), 1);
+        const PixelMemoryDesc m{samples.data(), w * 16, 16, 0, 16};
+        VRect r = rect;
+        EXPECT_EQ(ports->ReadPixelsFromLevel(port, 0, &r, &m), 0);
+        return samples;
+    };
+    const auto motif = [&](int32_t doc) { return host.FindDocument(doc)->doc->Layers()[2].id; };
+    struct Ends
+    {
+        PIChannelPort from, to;
+    };
+    const VRect wide{0, 0, 48, 48};
+    // Scratch ports painted from these seeds (one seed: one port, both ends).
+    const auto scratches = [&](int from, int to) {
+        return [&, from, to](int32_t) {
+            const PIChannelPort source = scratch(wide, from);
+            return Ends{source, to == from ? source : scratch(wide, to)};
+        };
+    };
+    const struct
+    {
+        const char* what;
+        std::function<Ends(int32_t doc)> make;
+        VRect from, to, read; // read: the destination's area compared afterwards
+    } cases[] = {
+        {"scratch ports, one grid", scratches(1, 2), VRect{0, 0, 32, 32}, VRect{16, 16, 48, 48}, wide},
+        {"scratch ports, cells cut otherwise", scratches(1, 2), VRect{3, 5, 30, 27}, VRect{10, 1, 37, 23},
+         wide},
+        {"a never-written source", scratches(0, 2), VRect{0, 0, 32, 48}, VRect{16, 0, 48, 48}, wide},
+        {"one port, moved down and right", scratches(3, 3), VRect{0, 0, 40, 40}, VRect{5, 7, 45, 47}, wide},
+        {"one port, moved up and left", scratches(3, 3), VRect{5, 7, 45, 47}, VRect{0, 0, 40, 40}, wide},
+        {"a layer around its bounds into a channel",
+         [&](int32_t doc) {
+             return Ends{ChannelPorts::Make(doc, ChannelPorts::Plane::LayerColor, motif(doc), 1, false),
+                         ChannelPorts::Make(doc, ChannelPorts::Plane::DocumentChannel, 0, 3, true)};
+         },
+         VRect{0, 0, 30, 34}, VRect{0, 6, 30, 40}, document},
+        {"a channel into a layer past its bounds",
+         [&](int32_t doc) {
+             return Ends{ChannelPorts::Make(doc, ChannelPorts::Plane::DocumentChannel, 0, 0, false),
+                         ChannelPorts::Make(doc, ChannelPorts::Plane::LayerColor, motif(doc), 2, true)};
+         },
+         VRect{10, 10, 30, 40}, VRect{0, 0, 20, 30}, document},
+        {"the merged composite into a scratch port",
+         [&](int32_t doc) {
+             return Ends{ChannelPorts::Make(doc, ChannelPorts::Plane::Merged, 0, 1, false), scratch(wide, 4)};
+         },
+         VRect{0, 0, 30, 40}, VRect{8, 4, 38, 44}, wide},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ends copied = c.make(docId), written = c.make(twinId);
+        VRect from = c.from, to = c.to;
+        ASSERT_EQ(ports->CopyPixels(copied.from, &from, copied.to, &to), 0);
+        std::vector<uint16_t> samples = readAll(written.from, c.from);
+        const PixelMemoryDesc m{samples.data(), (c.from.right - c.from.left) * 16, 16, 0, 16};
+        to = c.to;
+        ASSERT_EQ(ports->WritePixelsToBaseLevel(written.to, &to, &m), 0);
+        EXPECT_EQ(readAll(copied.to, c.read), readAll(written.to, c.read));
+    }
+    const Document& one = *host.FindDocument(docId)->doc;
+    const Document& twin = *host.FindDocument(twinId)->doc;
+    EXPECT_EQ(one.Layers()[2].bounds, twin.Layers()[2].bounds);
+    EXPECT_NE(one.Layers()[2].bounds, (PixelRect{3, 4, 23, 30})) << "the layer grew";
+    EXPECT_TRUE(one.Channels()[3].plane.SameSamples(twin.Channels()[3].plane));
+    EXPECT_TRUE(one.Layers()[2].colorPlanes[2].SameSamples(twin.Layers()[2].colorPlanes[2]));
+}
+
+// A copy that the read or the write would refuse fails with their code and leaves the
+// destination, and its document, as they were.
+TEST_F(HostSuites, RefusedPortCopiesChangeNothing)
+{
+    const VRect wide{0, 0, 48, 48};
+    PIChannelPort channel = ChannelPorts::Make(docId, ChannelPorts::Plane::DocumentChannel, 0, 3, true);
+    PIChannelPort merged = ChannelPorts::Make(docId, ChannelPorts::Plane::Merged, 0, 0, false);
+    PIChannelPort scratch = nullptr, narrow = nullptr, disposed = nullptr;
+    ASSERT_EQ(ports->New(&scratch, &wide, 16, 0), 0);
+    ASSERT_EQ(ports->New(&narrow, &wide, 8, 0), 0);
+    ASSERT_EQ(ports->New(&disposed, &wide, 16, 0), 0);
+    // No port is made after this one goes, so no other can take its place.
+    const PIChannelPort gone = disposed;
+    ASSERT_EQ(ports->Dispose(&disposed), 0);
+    const VRect tile{0, 0, 16, 16};
+    const struct
+    {
+        const char* what;
+        PIChannelPort from;
+        VRect fromRect;
+        PIChannelPort to;
+        VRect toRect;
+        SPErr code;
+    } cases[] = {
+        {"rectangles of two sizes", scratch, tile, channel, VRect{0, 0, 16, 17}, psapi::kPSParamErr},
+        {"two depths", narrow, tile, channel, tile, psapi::kPSParamErr},
+        {"a source rectangle past the document", merged, VRect{20, 30, 36, 46}, channel, tile,
+         psapi::kPSParamErr},
+        {"a destination rectangle past the document", scratch, VRect{20, 30, 36, 46}, channel,
+         VRect{20, 30, 36, 46}, psapi::kPSParamErr},
+        {"a read-only destination", scratch, tile, merged, tile, psapi::kPSParamErr},
+        {"a source that is no port", gone, tile, channel, tile, psapi::kPSParamErr},
+        {"a destination that is no port", scratch, tile, gone, tile, psapi::kPSParamErr},
+    };
+    Document& document = *host.FindDocument(docId)->doc;
+    const TiledPlane before = document.Channels()[3].plane;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.SetDirty(false);
+        VRect from = c.fromRect, to = c.toRect;
+        EXPECT_EQ(ports->CopyPixels(c.from, &from, c.to, &to), c.code);
+        EXPECT_FALSE(document.IsDirty());
+        EXPECT_TRUE(document.Channels()[3].plane.SameSamples(before));
+    }
+    VRect r = tile;
+    EXPECT_EQ(ports->CopyPixels(scratch, nullptr, channel, &r), psapi::kErrParm);
+    EXPECT_EQ(ports->CopyPixels(scratch, &r, nullptr, &r), psapi::kErrParm);
+    // A port whose document closed fails as its read does.
+    host.CloseDocument(docId);
+    EXPECT_EQ(ports->CopyPixels(channel, &r, scratch, &r), psapi::kPSIndexRangeErr);
+}
+
+// A port is one until it is disposed of, or its call ends (a global scratch port outlives
+// it), among many made and disposed of in any order; whatever else is passed as a port,
+// never.
+TEST_F(HostSuites, PortsAreValidUntilTheyGo)
+{
+    const VRect area{0, 0, 4, 4};
+    const int outer = ChannelPorts::BeginCall();
+    std::vector<PIChannelPort> made;
+    for (int i = 0; i < 300; ++i) {
+        PIChannelPort port = nullptr;
+        ASSERT_EQ(ports->New(&port, &area, 8, uint8_t(i % 2)), 0);
+        made.push_back(port);
+    }
+    const int inner = ChannelPorts::BeginCall();
+    PIChannelPort innerLocal = nullptr, innerGlobal = nullptr;
+    ASSERT_EQ(ports->New(&innerLocal, &area, 8, 0), 0);
+    ASSERT_EQ(ports->New(&innerGlobal, &area, 8, 1), 0);
+    PIChannelPort innerDocument =
+        ChannelPorts::Make(docId, ChannelPorts::Plane::DocumentChannel, 0, 0, false);
+    for (size_t i = 0; i < made.size(); i += 3) {
+        PIChannelPort handle = made[i];
+        ASSERT_EQ(ports->Dispose(&handle), 0);
+        EXPECT_EQ(ports->Dispose(&made[i]), psapi::kPSParamErr) << "disposed of twice";
+    }
+    ChannelPorts::EndCall(inner);
+    EXPECT_FALSE(ChannelPorts::IsValid(innerLocal));
+    EXPECT_FALSE(ChannelPorts::IsValid(innerDocument));
+    EXPECT_TRUE(ChannelPorts::IsValid(innerGlobal));
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(ChannelPorts::IsValid(made[i]), i % 3 != 0) << i;
+    uint8_t canWrite = 0;
+    EXPECT_EQ(ports->CanWrite(made[0], &canWrite), psapi::kPSParamErr);
+    EXPECT_EQ(ports->CanWrite(made[1], &canWrite), 0);
+    ChannelPorts::EndCall(outer);
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(ChannelPorts::IsValid(made[i]), i % 3 != 0 && i % 2 == 1) << i;
+    int notAPort = 0;
+    EXPECT_FALSE(ChannelPorts::IsValid(reinterpret_cast<PIChannelPort>(&notAPort)));
+    EXPECT_FALSE(ChannelPorts::IsValid(nullptr));
+    for (PIChannelPort port : made)
+        if (ChannelPorts::IsValid(port))
+            ports->Dispose(&port);
+    ports->Dispose(&innerGlobal);
 }
 
 // Threads that each take tiles of their own write and read one port at once: the first

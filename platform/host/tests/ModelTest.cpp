@@ -134,6 +134,80 @@ TEST(TiledPlane, RectanglesGiveWhatTheirRowsGive)
     EXPECT_THROW(p.WriteRect(-1, 0, 1, 1, memory.data(), 2), std::out_of_range);
 }
 
+// A rectangle copied from another plane gives what reading it and writing its rows give,
+// whatever the two grids (one grid, one grid moved by whole tiles, cells cut otherwise,
+// tiles of other sizes), over tiles of either plane without memory, at both planes' edges,
+// and leaves a copy that shares the destination's tiles as it was. Asked to, a tile the
+// rectangle covers whole with the destination's fill value gives its memory back (the
+// source's never-written tiles and its tiles holding that value), and only then.
+TEST(TiledPlane, CopiedRectanglesGiveWhatTheirReadAndWriteGive)
+{
+    // The source: from's samples at a few places, a one-sample tile holding 5 in memory.
+    const auto source = [](int32_t width, int32_t height, uint32_t fill, int32_t tileW, int32_t tileH) {
+        TiledPlane from(width, height, 2, fill, tileW, tileH);
+        from.Set(4, 0, 9);
+        std::vector<uint16_t> row(8);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint16_t(300 + i);
+        from.WriteRow(3, 1, 8, row.data());
+        from.Set(9, 6, 5);
+        return from;
+    };
+    // The destination: 10 x 7 in tiles of 3 x 2 (the last column and row short), fill 5,
+    // two tiles written.
+    const auto destination = [] {
+        TiledPlane to(10, 7, 2, 5, 3, 2);
+        to.Set(0, 0, 1);
+        to.Set(7, 5, 2);
+        return to;
+    };
+    const TiledPlane sameGrid = source(10, 7, 5, 3, 2), otherFill = source(10, 7, 6, 3, 2),
+                     otherTiles = source(12, 9, 5, 4, 3);
+    const struct
+    {
+        const char* name;
+        const TiledPlane& from;
+        int32_t fromY, fromX, y, x, rows, count;
+        bool releaseFill;
+        int allocated; // tiles holding memory after the copy, or -1: not counted
+    } cases[] = {
+        {"one grid, the whole plane", sameGrid, 0, 0, 0, 0, 7, 10, false, 16},
+        // Tiles of from's samples keep memory; the rest hold 5 (never written, or the
+        // one-sample tile) and give theirs back, the destination's two written tiles too.
+        {"one grid, fill tiles given back", sameGrid, 0, 0, 0, 0, 7, 10, true, 4},
+        // 6 differs from the destination's fill: only the tile holding 5 goes.
+        {"another fill value", otherFill, 0, 0, 0, 0, 7, 10, true, 15},
+        {"moved by whole tiles", sameGrid, 2, 3, 0, 0, 5, 7, true, -1},
+        {"cells cut otherwise", sameGrid, 1, 1, 2, 3, 4, 6, true, -1},
+        {"cells cut otherwise, nothing given back", sameGrid, 1, 2, 0, 0, 6, 8, false, -1},
+        {"tiles of other sizes", otherTiles, 1, 2, 0, 0, 7, 10, true, -1},
+        {"the planes' last samples", sameGrid, 5, 8, 5, 8, 2, 2, true, -1},
+        {"no rows", sameGrid, 0, 0, 3, 3, 0, 4, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> samples(size_t(c.rows) * size_t(c.count));
+        c.from.ReadRect(c.fromY, c.fromX, c.rows, c.count, samples.data(), ptrdiff_t(c.count) * 2);
+        TiledPlane expected = destination();
+        expected.WriteRect(c.y, c.x, c.rows, c.count, samples.data(), ptrdiff_t(c.count) * 2);
+        TiledPlane copied = destination();
+        const TiledPlane sharing = copied;
+        copied.CopyRect(c.from, c.fromY, c.fromX, c.y, c.x, c.rows, c.count, c.releaseFill);
+        EXPECT_TRUE(copied.SameSamples(expected));
+        EXPECT_TRUE(sharing.SameSamples(destination()));
+        if (c.allocated >= 0) {
+            EXPECT_EQ(copied.AllocatedTiles(), size_t(c.allocated));
+        }
+    }
+    TiledPlane to = destination();
+    const TiledPlane eightBit(10, 7, 1, 0, 3, 2);
+    EXPECT_THROW(to.CopyRect(to, 0, 0, 2, 3, 2, 2, false), std::invalid_argument);
+    EXPECT_THROW(to.CopyRect(eightBit, 0, 0, 0, 0, 2, 2, false), std::invalid_argument);
+    EXPECT_THROW(to.CopyRect(sameGrid, 6, 0, 0, 0, 2, 2, false), std::out_of_range);
+    EXPECT_THROW(to.CopyRect(sameGrid, 0, 0, 0, 9, 1, 2, false), std::out_of_range);
+    EXPECT_THROW(to.CopyRect(sameGrid, -1, 0, 0, 0, 1, 1, false), std::out_of_range);
+}
+
 // Rows written a band at a time leave the tiles that would hold only the fill value
 // without memory, and read back as written.
 TEST(TiledPlane, BandsLeaveFillTilesUnallocated)
