@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int32_t kCubeEntries = 71369;
+// X, Y and Z of linear sRGB, a row each.
+constexpr double kToXyz[3][3] = {
+    {0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
 
 } // namespace
 
@@ -64,9 +67,10 @@ int32_t CubeIndex(float value)
 void DeriveValues(const CConvertRGBLABHSBIF::Tables& t, int32_t r, int32_t g, int32_t b, uint8_t out[7])
 {
     const double rl = t.m_linear[r], gl = t.m_linear[g], bl = t.m_linear[b];
-    const auto x = static_cast<float>(0.4124 * rl + 0.3576 * gl + 0.1805 * bl);
-    const auto y = static_cast<float>(0.2126 * rl + 0.7152 * gl + 0.0722 * bl);
-    const auto z = static_cast<float>(0.0193 * rl + 0.1192 * gl + 0.9505 * bl);
+    const auto mix = [rl, gl, bl](const double k[3]) {
+        return static_cast<float>(k[0] * rl + k[1] * gl + k[2] * bl);
+    };
+    const float x = mix(kToXyz[0]), y = mix(kToXyz[1]), z = mix(kToXyz[2]);
     const float fx = t.m_tx[CubeIndex(x)], fy = t.m_ty[CubeIndex(y)], fz = t.m_tz[CubeIndex(z)];
     out[0] = static_cast<uint8_t>(static_cast<int32_t>((fy * 116 - 16) * 255 / 100));
     out[1] = static_cast<uint8_t>(static_cast<int32_t>((fx - fy) * 500 + 128));
@@ -140,12 +144,23 @@ using Tables = CConvertRGBLABHSBIF::Tables;
 
 void PlainExpansionRows(const Tables& t, ColourCache& cache, const Row& row)
 {
+    // Planes side by side are copied a row at a time; pixels one after another as they go.
+    const bool rowsApart = row.step == 1 && row.outStep == 1;
+    if (rowsApart)
+        for (int32_t k = 0; k < 3; ++k)
+            std::memmove(row.copy[k],
+                         k == 0   ? row.r
+                         : k == 1 ? row.g
+                                  : row.b,
+                         static_cast<size_t>(row.count));
     for (int32_t x = 0; x < row.count; ++x) {
         const ptrdiff_t at = x * row.step, to = x * row.outStep;
         const uint8_t r = row.r[at], g = row.g[at], b = row.b[at];
-        row.copy[0][to] = r;
-        row.copy[1][to] = g;
-        row.copy[2][to] = b;
+        if (!rowsApart) {
+            row.copy[0][to] = r;
+            row.copy[1][to] = g;
+            row.copy[2][to] = b;
+        }
         const uint8_t* values = cache.Values(t, r, g, b);
         for (int32_t k = 0; k < 7; ++k)
             row.out[k][to] = values[k];
@@ -153,6 +168,56 @@ void PlainExpansionRows(const Tables& t, ColourCache& cache, const Row& row)
 }
 
 #ifdef TVRK_EXPANSION_VECTORS
+
+#define TVRK_SSE41 __attribute__((target("sse4.1"), always_inline)) inline
+
+// 255 k / i, 0 for i = 0: a correctly rounded float division truncated, which is exact for
+// k and i up to 255 (a true quotient lies at least 1/255 from the next integer, the
+// rounding moves it less than 1/256).
+TVRK_SSE41 __m128i Quotient4(__m128i k, __m128i i)
+{
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_slli_epi32(k, 8), k)), _mm_cvtepi32_ps(i));
+    return _mm_andnot_si128(_mm_cmpeq_epi32(i, _mm_setzero_si128()), _mm_cvttps_epi32(q));
+}
+
+// L, a and b of four colours from their cube-root values, as DeriveValues works them out.
+TVRK_SSE41 void LabOf4(__m128 fx, __m128 fy, __m128 fz, __m128i out[3])
+{
+    out[0] = _mm_cvttps_epi32(_mm_div_ps(
+        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(fy, _mm_set1_ps(116)), _mm_set1_ps(16)), _mm_set1_ps(255)),
+        _mm_set1_ps(100)));
+    out[1] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(fx, fy), _mm_set1_ps(500)), _mm_set1_ps(128)));
+    out[2] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(fy, fz), _mm_set1_ps(200)), _mm_set1_ps(128)));
+}
+
+// Hue, saturation, brightness and lightness of four colours (R, G and B as 32-bit lanes),
+// as DeriveValues works them out.
+TVRK_SSE41 void HsbOf4(__m128i r, __m128i g, __m128i b, __m128i out[4])
+{
+    const __m128i max = _mm_max_epi32(_mm_max_epi32(r, g), b);
+    const __m128i min = _mm_min_epi32(_mm_min_epi32(r, g), b);
+    const __m128i diff = _mm_sub_epi32(max, min);
+    const __m128i saturation = Quotient4(diff, max);
+    const __m128i dr = Quotient4(_mm_sub_epi32(max, r), diff);
+    const __m128i dg = Quotient4(_mm_sub_epi32(max, g), diff);
+    const __m128i db = Quotient4(_mm_sub_epi32(max, b), diff);
+    const __m128i rMax = _mm_cmpeq_epi32(r, max), gMax = _mm_cmpeq_epi32(g, max);
+    const __m128i rMin = _mm_cmpeq_epi32(r, min), gMin = _mm_cmpeq_epi32(g, min);
+    const __m128i bMin = _mm_cmpeq_epi32(b, min);
+    // The cases of DeriveValues from the last to the first, each earlier one over the later.
+    __m128i h = _mm_sub_epi32(_mm_set1_epi32(1275), dr);
+    h = _mm_blendv_epi8(h, _mm_add_epi32(_mm_set1_epi32(765), dg), rMin);
+    h = _mm_blendv_epi8(h, _mm_sub_epi32(_mm_set1_epi32(765), db), gMax);
+    h = _mm_blendv_epi8(h, _mm_add_epi32(_mm_set1_epi32(255), dr), _mm_and_si128(gMax, bMin));
+    h = _mm_blendv_epi8(h, _mm_sub_epi32(_mm_set1_epi32(255), dg), rMax);
+    h = _mm_blendv_epi8(h, _mm_add_epi32(_mm_set1_epi32(1275), db), _mm_and_si128(rMax, gMin));
+    // h / 6 for h up to 1530: (h x 10923) >> 16 in each lane's low 16 bits (its high ones are 0).
+    const __m128i hue = _mm_mulhi_epu16(h, _mm_set1_epi32(10923));
+    out[0] = _mm_andnot_si128(_mm_cmpeq_epi32(saturation, _mm_setzero_si128()), hue);
+    out[1] = saturation;
+    out[2] = max;
+    out[3] = _mm_srli_epi32(_mm_add_epi32(max, min), 1);
+}
 
 #define TVRK_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
@@ -165,12 +230,12 @@ TVRK_AVX2 void Linear8(const Tables& t, __m256i v, __m256d& low, __m256d& high)
     high = _mm256_mask_i32gather_pd(zero, t.m_linear, _mm256_extracti128_si256(v, 1), all, 8);
 }
 
-// (kr rl + kg gl) + kb bl of four doubles, in that order.
-TVRK_AVX2 __m256d Mix4(double kr, double kg, double kb, __m256d rl, __m256d gl, __m256d bl)
+// (k0 rl + k1 gl) + k2 bl of four doubles, in that order, as a float.
+TVRK_AVX2 __m128 Mix4(const double k[3], __m256d rl, __m256d gl, __m256d bl)
 {
-    return _mm256_add_pd(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kr), rl), _mm256_mul_pd(_mm256_set1_pd(kg), gl)),
-        _mm256_mul_pd(_mm256_set1_pd(kb), bl));
+    return _mm256_cvtpd_ps(_mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(k[0]), rl), _mm256_mul_pd(_mm256_set1_pd(k[1]), gl)),
+        _mm256_mul_pd(_mm256_set1_pd(k[2]), bl)));
 }
 
 // The table's entry at the cube index of eight values (CubeIndex lane by lane).
@@ -186,16 +251,6 @@ TVRK_AVX2 __m256 Cube8(const std::vector<float>& table, __m256 v)
                                     _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4);
 }
 
-// 255 k / i, 0 for i = 0: a correctly rounded float division truncated, which is exact for
-// k and i up to 255 (a true quotient lies at least 1/255 from the next integer, the
-// rounding moves it less than 1/256).
-TVRK_AVX2 __m256i Quotient8(__m256i k, __m256i i)
-{
-    const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_slli_epi32(k, 8), k)),
-                                   _mm256_cvtepi32_ps(i));
-    return _mm256_andnot_si256(_mm256_cmpeq_epi32(i, _mm256_setzero_si256()), _mm256_cvttps_epi32(q));
-}
-
 // The seven values of eight colours (R, G and B as 32-bit lanes), with the arithmetic of
 // DeriveValues lane by lane: the same double sums rounded to float, the same float steps
 // truncated, the same quotients.
@@ -205,45 +260,19 @@ TVRK_AVX2 void Derive8(const Tables& t, __m256i r, __m256i g, __m256i b, __m256i
     Linear8(t, r, rl0, rl1);
     Linear8(t, g, gl0, gl1);
     Linear8(t, b, bl0, bl1);
-    const __m256 x = _mm256_set_m128(_mm256_cvtpd_ps(Mix4(0.4124, 0.3576, 0.1805, rl1, gl1, bl1)),
-                                     _mm256_cvtpd_ps(Mix4(0.4124, 0.3576, 0.1805, rl0, gl0, bl0)));
-    const __m256 y = _mm256_set_m128(_mm256_cvtpd_ps(Mix4(0.2126, 0.7152, 0.0722, rl1, gl1, bl1)),
-                                     _mm256_cvtpd_ps(Mix4(0.2126, 0.7152, 0.0722, rl0, gl0, bl0)));
-    const __m256 z = _mm256_set_m128(_mm256_cvtpd_ps(Mix4(0.0193, 0.1192, 0.9505, rl1, gl1, bl1)),
-                                     _mm256_cvtpd_ps(Mix4(0.0193, 0.1192, 0.9505, rl0, gl0, bl0)));
-    const __m256 fx = Cube8(t.m_tx, x), fy = Cube8(t.m_ty, y), fz = Cube8(t.m_tz, z);
-    out[0] = _mm256_cvttps_epi32(
-        _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(fy, _mm256_set1_ps(116)), _mm256_set1_ps(16)),
-                                    _mm256_set1_ps(255)),
-                      _mm256_set1_ps(100)));
-    out[1] = _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(fx, fy), _mm256_set1_ps(500)), _mm256_set1_ps(128)));
-    out[2] = _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(fy, fz), _mm256_set1_ps(200)), _mm256_set1_ps(128)));
-
-    const __m256i max = _mm256_max_epi32(_mm256_max_epi32(r, g), b);
-    const __m256i min = _mm256_min_epi32(_mm256_min_epi32(r, g), b);
-    const __m256i diff = _mm256_sub_epi32(max, min);
-    const __m256i saturation = Quotient8(diff, max);
-    const __m256i dr = Quotient8(_mm256_sub_epi32(max, r), diff);
-    const __m256i dg = Quotient8(_mm256_sub_epi32(max, g), diff);
-    const __m256i db = Quotient8(_mm256_sub_epi32(max, b), diff);
-    const __m256i rMax = _mm256_cmpeq_epi32(r, max), gMax = _mm256_cmpeq_epi32(g, max);
-    const __m256i rMin = _mm256_cmpeq_epi32(r, min), gMin = _mm256_cmpeq_epi32(g, min);
-    const __m256i bMin = _mm256_cmpeq_epi32(b, min);
-    // The cases of DeriveValues from the last to the first, each earlier one over the later.
-    __m256i h = _mm256_sub_epi32(_mm256_set1_epi32(1275), dr);
-    h = _mm256_blendv_epi8(h, _mm256_add_epi32(_mm256_set1_epi32(765), dg), rMin);
-    h = _mm256_blendv_epi8(h, _mm256_sub_epi32(_mm256_set1_epi32(765), db), gMax);
-    h = _mm256_blendv_epi8(h, _mm256_add_epi32(_mm256_set1_epi32(255), dr), _mm256_and_si256(gMax, bMin));
-    h = _mm256_blendv_epi8(h, _mm256_sub_epi32(_mm256_set1_epi32(255), dg), rMax);
-    h = _mm256_blendv_epi8(h, _mm256_add_epi32(_mm256_set1_epi32(1275), db), _mm256_and_si256(rMax, gMin));
-    // h / 6 for h up to 1530: (h x 10923) >> 16 in each lane's low 16 bits (its high ones are 0).
-    const __m256i hue = _mm256_mulhi_epu16(h, _mm256_set1_epi32(10923));
-    out[3] = _mm256_andnot_si256(_mm256_cmpeq_epi32(saturation, _mm256_setzero_si256()), hue);
-    out[4] = saturation;
-    out[5] = max;
-    out[6] = _mm256_srli_epi32(_mm256_add_epi32(max, min), 1);
+    __m256 xyz[3];
+    for (int32_t c = 0; c < 3; ++c)
+        xyz[c] = _mm256_set_m128(Mix4(kToXyz[c], rl1, gl1, bl1), Mix4(kToXyz[c], rl0, gl0, bl0));
+    const __m256 fx = Cube8(t.m_tx, xyz[0]), fy = Cube8(t.m_ty, xyz[1]), fz = Cube8(t.m_tz, xyz[2]);
+    // L, a and b, and the HSB values, four lanes at a time.
+    __m128i low[7], high[7];
+    LabOf4(_mm256_castps256_ps128(fx), _mm256_castps256_ps128(fy), _mm256_castps256_ps128(fz), low);
+    LabOf4(_mm256_extractf128_ps(fx, 1), _mm256_extractf128_ps(fy, 1), _mm256_extractf128_ps(fz, 1), high);
+    HsbOf4(_mm256_castsi256_si128(r), _mm256_castsi256_si128(g), _mm256_castsi256_si128(b), low + 3);
+    HsbOf4(_mm256_extracti128_si256(r, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(b, 1),
+           high + 3);
+    for (int32_t k = 0; k < 7; ++k)
+        out[k] = _mm256_set_m128i(high[k], low[k]);
 }
 
 // The low bytes of sixteen 32-bit lanes (two vectors of eight) in order.
@@ -255,75 +284,186 @@ TVRK_AVX2 __m128i LowBytes16(__m256i low, __m256i high)
     return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
 }
 
-TVRK_AVX2 __m128i Load16(const uint8_t* p)
+TVRK_SSE41 __m128i Load16(const uint8_t* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-__attribute__((target("avx2"))) void Avx2ExpansionRows(const Tables& t, ColourCache& cache, const Row& row)
+TVRK_SSE41 void Store16(uint8_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// 255 in every byte when the sixteen bytes are all the first one's.
+TVRK_SSE41 __m128i Alike(__m128i v)
+{
+    return _mm_cmpeq_epi8(v, _mm_shuffle_epi8(v, _mm_setzero_si128()));
+}
+
+// The values of the last run of one colour the vector rows met.
+struct RunValues
+{
+    uint32_t key = ~0u; // 0xRRGGBB; a value above 24 bits: none yet
+    __m128i values[7] = {};
+};
+
+// Pixels x to x + 15 copied, and their values written when they are known without working
+// them out: sixteen of one colour take that colour's values (from the run before or the
+// cache), sixteen like the sixteen above them take those pixels' values. False: the
+// values are still to be written.
+TVRK_SSE41 bool KnownSixteen(const Tables& t, ColourCache& cache, const Row& row, int32_t x, __m128i r,
+                             __m128i g, __m128i b, RunValues& run)
+{
+    Store16(row.copy[0] + x, r);
+    Store16(row.copy[1] + x, g);
+    Store16(row.copy[2] + x, b);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(Alike(r), Alike(g)), Alike(b))) == 0xFFFF) {
+        const uint32_t key = uint32_t(row.r[x]) << 16 | uint32_t(row.g[x]) << 8 | row.b[x];
+        if (key != run.key) {
+            const uint8_t* values = cache.Values(t, row.r[x], row.g[x], row.b[x]);
+            for (int32_t k = 0; k < 7; ++k)
+                run.values[k] = _mm_set1_epi8(static_cast<char>(values[k]));
+            run.key = key;
+        }
+        for (int32_t k = 0; k < 7; ++k)
+            Store16(row.out[k] + x, run.values[k]);
+        return true;
+    }
+    // Designs repeat down the page as well.
+    if (!row.above[0])
+        return false;
+    const __m128i up = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(r, Load16(row.above[0] + x)),
+                                                   _mm_cmpeq_epi8(g, Load16(row.above[1] + x))),
+                                     _mm_cmpeq_epi8(b, Load16(row.above[2] + x)));
+    if (_mm_movemask_epi8(up) != 0xFFFF)
+        return false;
+    for (int32_t k = 0; k < 7; ++k)
+        Store16(row.out[k] + x, Load16(row.outAbove[k] + x));
+    return true;
+}
+
+// The row's pixels from x on through the plain rows.
+void RestOfRow(const Tables& t, ColourCache& cache, const Row& row, int32_t x)
+{
+    if (x >= row.count)
+        return;
+    Row rest = row;
+    rest.r += x;
+    rest.g += x;
+    rest.b += x;
+    for (uint8_t*& out : rest.out)
+        out += x;
+    for (uint8_t*& copy : rest.copy)
+        copy += x;
+    for (const uint8_t*& above : rest.above)
+        above = above ? above + x : nullptr;
+    for (const uint8_t*& above : rest.outAbove)
+        above = above ? above + x : nullptr;
+    rest.count = row.count - x;
+    PlainExpansionRows(t, cache, rest);
+}
+
+// The values of sixteen pixels worked out, eight lanes at a time.
+__attribute__((target("avx2"))) void Avx2Sixteen(const Tables& t, __m128i r, __m128i g, __m128i b,
+                                                 const Row& row, int32_t x)
+{
+    __m256i low[7], high[7];
+    Derive8(t, _mm256_cvtepu8_epi32(r), _mm256_cvtepu8_epi32(g), _mm256_cvtepu8_epi32(b), low);
+    Derive8(t, _mm256_cvtepu8_epi32(_mm_srli_si128(r, 8)), _mm256_cvtepu8_epi32(_mm_srli_si128(g, 8)),
+            _mm256_cvtepu8_epi32(_mm_srli_si128(b, 8)), high);
+    for (int32_t k = 0; k < 7; ++k)
+        Store16(row.out[k] + x, LowBytes16(low[k], high[k]));
+}
+
+// The SSE4.1 rows: the same steps four lanes at a time, the table reads one lane at a time.
+
+TVRK_SSE41 __m128 Mix2(const double k[3], __m128d rl, __m128d gl, __m128d bl)
+{
+    return _mm_cvtpd_ps(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(k[0]), rl), _mm_mul_pd(_mm_set1_pd(k[1]), gl)),
+                   _mm_mul_pd(_mm_set1_pd(k[2]), bl)));
+}
+
+TVRK_SSE41 __m128 Cube4(const std::vector<float>& table, __m128 v)
+{
+    const __m128 scaled =
+        _mm_add_ps(_mm_div_ps(_mm_mul_ps(v, _mm_set1_ps(65535.0f)), _mm_set1_ps(100.0f)), _mm_set1_ps(0.5f));
+    const __m128i index = _mm_max_epi32(
+        _mm_min_epi32(_mm_cvttps_epi32(scaled), _mm_set1_epi32(kCubeEntries - 1)), _mm_setzero_si128());
+    const float* f = table.data();
+    return _mm_set_ps(f[_mm_extract_epi32(index, 3)], f[_mm_extract_epi32(index, 2)],
+                      f[_mm_extract_epi32(index, 1)], f[_mm_extract_epi32(index, 0)]);
+}
+
+// Derive8 on four colours.
+TVRK_SSE41 void Derive4(const Tables& t, __m128i r, __m128i g, __m128i b, __m128i out[7])
+{
+    const double* lin = t.m_linear;
+    const __m128d rl0 = _mm_set_pd(lin[_mm_extract_epi32(r, 1)], lin[_mm_extract_epi32(r, 0)]);
+    const __m128d rl1 = _mm_set_pd(lin[_mm_extract_epi32(r, 3)], lin[_mm_extract_epi32(r, 2)]);
+    const __m128d gl0 = _mm_set_pd(lin[_mm_extract_epi32(g, 1)], lin[_mm_extract_epi32(g, 0)]);
+    const __m128d gl1 = _mm_set_pd(lin[_mm_extract_epi32(g, 3)], lin[_mm_extract_epi32(g, 2)]);
+    const __m128d bl0 = _mm_set_pd(lin[_mm_extract_epi32(b, 1)], lin[_mm_extract_epi32(b, 0)]);
+    const __m128d bl1 = _mm_set_pd(lin[_mm_extract_epi32(b, 3)], lin[_mm_extract_epi32(b, 2)]);
+    __m128 xyz[3];
+    for (int32_t c = 0; c < 3; ++c)
+        xyz[c] = _mm_movelh_ps(Mix2(kToXyz[c], rl0, gl0, bl0), Mix2(kToXyz[c], rl1, gl1, bl1));
+    const __m128 fx = Cube4(t.m_tx, xyz[0]), fy = Cube4(t.m_ty, xyz[1]), fz = Cube4(t.m_tz, xyz[2]);
+    LabOf4(fx, fy, fz, out);
+    HsbOf4(r, g, b, out + 3);
+}
+
+// The values of sixteen pixels worked out, four lanes at a time.
+__attribute__((target("sse4.1"))) void Sse41Sixteen(const Tables& t, __m128i r, __m128i g, __m128i b,
+                                                    const Row& row, int32_t x)
+{
+    __m128i quarters[4][7];
+    Derive4(t, _mm_cvtepu8_epi32(r), _mm_cvtepu8_epi32(g), _mm_cvtepu8_epi32(b), quarters[0]);
+    Derive4(t, _mm_cvtepu8_epi32(_mm_srli_si128(r, 4)), _mm_cvtepu8_epi32(_mm_srli_si128(g, 4)),
+            _mm_cvtepu8_epi32(_mm_srli_si128(b, 4)), quarters[1]);
+    Derive4(t, _mm_cvtepu8_epi32(_mm_srli_si128(r, 8)), _mm_cvtepu8_epi32(_mm_srli_si128(g, 8)),
+            _mm_cvtepu8_epi32(_mm_srli_si128(b, 8)), quarters[2]);
+    Derive4(t, _mm_cvtepu8_epi32(_mm_srli_si128(r, 12)), _mm_cvtepu8_epi32(_mm_srli_si128(g, 12)),
+            _mm_cvtepu8_epi32(_mm_srli_si128(b, 12)), quarters[3]);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    for (int32_t k = 0; k < 7; ++k) {
+        const __m128i low =
+            _mm_packus_epi32(_mm_and_si128(quarters[0][k], byte), _mm_and_si128(quarters[1][k], byte));
+        const __m128i high =
+            _mm_packus_epi32(_mm_and_si128(quarters[2][k], byte), _mm_and_si128(quarters[3][k], byte));
+        Store16(row.out[k] + x, _mm_packus_epi16(low, high));
+    }
+}
+
+using SixteenFn = void (*)(const Tables& t, __m128i r, __m128i g, __m128i b, const Row& row, int32_t x);
+
+// The vector rows: sixteen pixels at a time, those whose values are not known worked out
+// by work; rows with other steps, and each row's last pixels short of sixteen, go to the
+// plain rows.
+TVRK_SSE41 void VectorRows(const Tables& t, ColourCache& cache, const Row& row, SixteenFn work)
 {
     if (row.step != 1 || row.outStep != 1) {
         PlainExpansionRows(t, cache, row);
         return;
     }
-    uint32_t runKey = ~0u; // the colour whose values are in run[]
-    __m128i run[7] = {};
+    RunValues run;
     int32_t x = 0;
     for (; x + 16 <= row.count; x += 16) {
         const __m128i r = Load16(row.r + x), g = Load16(row.g + x), b = Load16(row.b + x);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.copy[0] + x), r);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.copy[1] + x), g);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.copy[2] + x), b);
-        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(r, _mm_broadcastb_epi8(r)),
-                                                         _mm_cmpeq_epi8(g, _mm_broadcastb_epi8(g))),
-                                           _mm_cmpeq_epi8(b, _mm_broadcastb_epi8(b)));
-        if (_mm_movemask_epi8(same) == 0xFFFF) {
-            const uint32_t key = uint32_t(row.r[x]) << 16 | uint32_t(row.g[x]) << 8 | row.b[x];
-            if (key != runKey) {
-                const uint8_t* values = cache.Values(t, row.r[x], row.g[x], row.b[x]);
-                for (int32_t k = 0; k < 7; ++k)
-                    run[k] = _mm_set1_epi8(static_cast<char>(values[k]));
-                runKey = key;
-            }
-            for (int32_t k = 0; k < 7; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row.out[k] + x), run[k]);
-            continue;
-        }
-        // Designs repeat down the page as well: sixteen pixels the same as those above
-        // take their values.
-        if (row.above[0]) {
-            const __m128i up = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(r, Load16(row.above[0] + x)),
-                                                           _mm_cmpeq_epi8(g, Load16(row.above[1] + x))),
-                                             _mm_cmpeq_epi8(b, Load16(row.above[2] + x)));
-            if (_mm_movemask_epi8(up) == 0xFFFF) {
-                for (int32_t k = 0; k < 7; ++k)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row.out[k] + x), Load16(row.outAbove[k] + x));
-                continue;
-            }
-        }
-        __m256i low[7], high[7];
-        Derive8(t, _mm256_cvtepu8_epi32(r), _mm256_cvtepu8_epi32(g), _mm256_cvtepu8_epi32(b), low);
-        Derive8(t, _mm256_cvtepu8_epi32(_mm_srli_si128(r, 8)), _mm256_cvtepu8_epi32(_mm_srli_si128(g, 8)),
-                _mm256_cvtepu8_epi32(_mm_srli_si128(b, 8)), high);
-        for (int32_t k = 0; k < 7; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.out[k] + x), LowBytes16(low[k], high[k]));
+        if (!KnownSixteen(t, cache, row, x, r, g, b, run))
+            work(t, r, g, b, row, x);
     }
-    if (x < row.count) {
-        Row rest = row;
-        rest.r += x;
-        rest.g += x;
-        rest.b += x;
-        for (uint8_t*& out : rest.out)
-            out += x;
-        for (uint8_t*& copy : rest.copy)
-            copy += x;
-        for (const uint8_t*& above : rest.above)
-            above = above ? above + x : nullptr;
-        for (const uint8_t*& above : rest.outAbove)
-            above = above ? above + x : nullptr;
-        rest.count = row.count - x;
-        PlainExpansionRows(t, cache, rest);
-    }
+    RestOfRow(t, cache, row, x);
+}
+
+__attribute__((target("sse4.1"))) void Sse41ExpansionRows(const Tables& t, ColourCache& cache, const Row& row)
+{
+    VectorRows(t, cache, row, Sse41Sixteen);
+}
+
+__attribute__((target("avx2"))) void Avx2ExpansionRows(const Tables& t, ColourCache& cache, const Row& row)
+{
+    VectorRows(t, cache, row, Avx2Sixteen);
 }
 
 #endif
@@ -352,6 +492,8 @@ std::vector<CConvertRGBLABHSBIF::RowPath> CConvertRGBLABHSBIF::RowPaths()
     std::vector<RowPath> paths{{"plain", PlainExpansionRows}};
 #ifdef TVRK_EXPANSION_VECTORS
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse4.1"))
+        paths.push_back({"sse4.1", Sse41ExpansionRows});
     if (__builtin_cpu_supports("avx2"))
         paths.push_back({"avx2", Avx2ExpansionRows});
 #endif

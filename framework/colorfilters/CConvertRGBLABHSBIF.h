@@ -8,7 +8,7 @@
 // are built once per process, on first use and thread-safely, and shared read-only by
 // every filter object. Tiles go by rows. The plain rows keep the values of the colours a
 // call has met in a small cache of its own (a design's few hundred colours are worked out
-// once per tile); the AVX2 rows take sixteen pixels at a time: a run of one colour is
+// once per tile); the SSE4.1 and AVX2 rows take sixteen pixels at a time: a run of one colour is
 // written from that colour's values, sixteen pixels the same as the sixteen above them
 // take those pixels' values, any other sixteen are worked out together with the same
 // arithmetic, so every way gives the same bytes.

@@ -166,7 +166,7 @@ void RGBLabHSBExpansionFabricPlanar(benchmark::State& state)
 }
 BENCHMARK(RGBLabHSBExpansionFabricPlanar)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each way of running the expansion's rows (0 plain, 1 AVX2 where the processor has it)
+// Each way of running the expansion's rows (0 plain, 1 SSE4.1, 2 AVX2, those the processor has)
 // over the planar noise, design and fabric in tiles of 256 x 256, as the host's walk
 // hands them over, on one thread.
 void RGBLabHSBRowWays(benchmark::State& state)
@@ -195,7 +195,7 @@ void RGBLabHSBRowWays(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(RGBLabHSBRowWays)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->ArgNames({"way", "image"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
