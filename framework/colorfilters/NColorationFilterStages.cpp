@@ -638,6 +638,10 @@ int32_t NColorationFilter::ConvertSource(const Band& band, NImageDesc* in, NImag
         scatter = in8 ? (out8 ? ScatterColours<uint8_t, uint8_t> : ScatterColours<uint8_t, uint16_t>)
                       : (out8 ? ScatterColours<uint16_t, uint8_t> : ScatterColours<uint16_t, uint16_t>);
     }
+    // Only the colours go out, side by side as the library gives them: they are converted
+    // straight into the row.
+    const bool straight =
+        out->channels == workColor && out->sampleStep == outBytes && out->columnStep == workColor * outBytes;
     for (int32_t r = 0; r < in->height; ++r) {
         if (gather != nullptr) {
             gather(*in, r, sourceColor, gathered.data());
@@ -646,9 +650,12 @@ int32_t NColorationFilter::ConvertSource(const Band& band, NImageDesc* in, NImag
                 for (int32_t k = 0; k < sourceColor; ++k)
                     Store(gatheredDesc, 0, c, k, Sample(*in, r, c, k));
         }
-        const int32_t status = convertRow(gathered.data(), converted.data(), in->width);
+        const int32_t status =
+            convertRow(gathered.data(), straight ? At(*out, r, 0, 0) : converted.data(), in->width);
         if (status < 0)
             return status;
+        if (straight)
+            continue;
         if (scatter != nullptr) {
             scatter(*in, sourceColor, converted.data(), workColor, *out, r);
             continue;

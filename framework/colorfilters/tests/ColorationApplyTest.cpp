@@ -674,3 +674,34 @@ TEST(NColorationFilterApply, WideBandsGoInStripsWithTheBytesOfRowByRowCalls)
         EXPECT_EQ(whole.bytes, byRows.bytes) << row.what;
     }
 }
+
+TEST(NColorationFilterApply, ConvertedColoursAloneAreTheSameInWhateverDestination)
+{
+    // Without items the converted colours go straight into a destination of just them,
+    // and through the row copy into one with room for more: the same colours both ways.
+    auto coloration = Coloration(kSpaceRGB, {{"CopySource", "Y"}, {"UseSourceProfile", "N"}});
+    colorcmm::OwnedProfile proPhoto(jovCMM_LoadProfileFromFile("@ProPhotoRGB"));
+    for (const int16_t depth : {int16_t{8}, int16_t{16}}) {
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, kSpaceRGB, depth, 0, kAll), 0) << depth;
+        Image source(301, 5, 11, depth);
+        for (size_t i = 0; i < source.bytes.size(); ++i)
+            source.bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+        source.desc.kind = 2;
+        source.desc.space = 0;
+        source.desc.profile = proPhoto.Get();
+        Image colours(301, 5, 3, depth, 0);
+        Image wider(301, 5, 4, depth, 0);
+        ASSERT_EQ(filter.Apply(source.desc, colours.desc), 0) << depth;
+        ASSERT_EQ(filter.Apply(source.desc, wider.desc), 0) << depth;
+        bool converted = false;
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t c = 0; c < 301; ++c)
+                for (int32_t k = 0; k < 3; ++k) {
+                    ASSERT_EQ(colours.At(r, c, k), wider.At(r, c, k))
+                        << depth << ": " << r << "," << c << "," << k;
+                    converted = converted || colours.At(r, c, k) != source.At(r, c, k);
+                }
+        EXPECT_TRUE(converted) << depth << ": the colours went through the conversion";
+    }
+}
