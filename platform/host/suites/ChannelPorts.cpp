@@ -793,20 +793,36 @@ SPErr CopyPixels(PIChannelPort source, const VRect* sourceRect, PIChannelPort de
             return psapi::kPSParamErr;
         CheckPort(source);
         CheckPort(destination);
-        GrowLayerIfNeeded(*destination, to);
-        // What the read would refuse, then what the write would, before the destination
-        // is taken for writing (which marks it changed).
         Resolved in{}, out{};
-        const auto look = [&](bool* unsettled) {
+        // What the read would refuse, and the depths.
+        const auto readable = [&](bool* unsettled) {
             in = Resolve(*source, false, unsettled);
             if (unsettled && *unsettled)
-                return 0;
+                return false;
             if (!Inside(from, in.readable))
                 throw HostError(psapi::kPSParamErr, "the rectangle lies outside the port");
             const Resolved check = Resolve(*destination, false, unsettled);
             if (unsettled && *unsettled)
+                return false;
+            if (check.depth != in.depth)
+                throw HostError(psapi::kPSParamErr, "the ports' depths differ");
+            return Inside(to, check.bounds);
+        };
+        // A copy beside a layer grows it as the write would, once the read is known to
+        // succeed: a refused copy grows nothing.
+        if (destination->writable && GrowLayerForWrite(*destination, to, false)) {
+            std::shared_lock<SamplesLock> shared;
+            SettleWith(shared, readable);
+            shared.unlock();
+            GrowLayerIfNeeded(*destination, to);
+        }
+        // What the read, then what the write would refuse, before the destination is
+        // taken for writing (which marks it changed).
+        const auto look = [&](bool* unsettled) {
+            const bool inside = readable(unsettled);
+            if (unsettled && *unsettled)
                 return 0;
-            if (check.depth != in.depth || !destination->writable || !Inside(to, check.bounds))
+            if (!destination->writable || !inside)
                 throw HostError(psapi::kPSParamErr, "the destination cannot be written there");
             out = Resolve(*destination, true, unsettled);
             // Held alone to make what was missing: a layer taken for writing marks the

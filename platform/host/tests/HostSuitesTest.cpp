@@ -349,6 +349,16 @@ TEST_F(HostSuites, RefusedPortCopiesChangeNothing)
         EXPECT_FALSE(document.IsDirty());
         EXPECT_TRUE(document.Channels()[3].plane.SameSamples(before));
     }
+    // Nor does a refused copy beside a layer grow the layer.
+    PIChannelPort layer =
+        ChannelPorts::Make(docId, ChannelPorts::Plane::LayerColor, document.Layers()[2].id, 0, true);
+    const PixelRect bounds = document.Layers()[2].bounds;
+    for (const VRect& from : {VRect{20, 30, 36, 46}, VRect{0, 0, 16, 16}}) {
+        VRect in = from, beside{0, 0, 16, 16};
+        EXPECT_EQ(ports->CopyPixels(from.top == 0 ? narrow : merged, &in, layer, &beside),
+                  psapi::kPSParamErr);
+        EXPECT_EQ(document.Layers()[2].bounds, bounds);
+    }
     VRect r = tile;
     EXPECT_EQ(ports->CopyPixels(scratch, nullptr, channel, &r), psapi::kErrParm);
     EXPECT_EQ(ports->CopyPixels(scratch, &r, nullptr, &r), psapi::kErrParm);
