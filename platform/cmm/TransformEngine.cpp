@@ -291,19 +291,191 @@ __attribute__((target("avx2"))) void ApplyFormulaAvx2(const SampleFormula& f, co
 }
 #endif
 
-void ApplyFormula(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
+bool HasAvx2()
 {
 #if defined(__x86_64__)
     static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    if (avx2) {
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+void ApplyFormula(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
+{
+#if defined(__x86_64__)
+    if (HasAvx2()) {
         ApplyFormulaAvx2(f, src, dst, n);
         return;
     }
 #endif
     ApplyFormulaPlain(f, src, dst, n);
+}
+
+// The formulas of channels that differ (Lab's lightness and its a and b) spread over the
+// lanes of a run of whole pixels: lane k of the repeating block holds the constants of
+// channel k % channels. The block is the least whole number of eight-sample steps that
+// holds whole pixels for sixteen lanes (16 samples for 1, 2 or 4 channels, 48 for 3).
+struct LaneFormulas
+{
+    static constexpr int kMostSamples = 48;
+    int channels = 0, block = 0;
+    SampleFormula perChannel[4];
+    alignas(64) int32_t offset[kMostSamples];
+    alignas(64) float mul[kMostSamples], div[kMostSamples], add[kMostSamples];
+    alignas(64) float inBase[kMostSamples], inSign[kMostSamples];
+    alignas(64) double pre[kMostSamples], scale[kMostSamples], post[kMostSamples], hi[kMostSamples];
+    alignas(64) int32_t outBase[kMostSamples], outSign[kMostSamples];
+};
+
+// False where the channels are too many to repeat within one block.
+bool MakeLaneFormulas(const SampleFormula* perChannel, int channels, LaneFormulas& lanes)
+{
+    if (channels < 1 || channels > 4)
+        return false;
+    lanes.channels = channels;
+    lanes.block = channels == 3 ? 48 : 16;
+    for (int c = 0; c < channels; ++c)
+        lanes.perChannel[c] = perChannel[c];
+    for (int k = 0; k < lanes.block; ++k) {
+        const SampleFormula& f = perChannel[k % channels];
+        lanes.offset[k] = f.inOffset;
+        lanes.mul[k] = f.inMul, lanes.div[k] = f.inDiv, lanes.add[k] = f.inAdd;
+        lanes.inBase[k] = f.inInvert ? 1.0f : 0.0f, lanes.inSign[k] = f.inInvert ? -1.0f : 1.0f;
+        lanes.pre[k] = f.outPre, lanes.scale[k] = f.outScale, lanes.post[k] = f.outPost;
+        lanes.hi[k] = f.hi;
+        lanes.outBase[k] = f.outInvert ? f.hi : 0, lanes.outSign[k] = f.outInvert ? -1 : 1;
+    }
+    return true;
+}
+
+// n samples of whole pixels from the first channel on, one at a time.
+void ApplyLanesPlain(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, size_t n)
+{
+    const auto channels = static_cast<size_t>(lanes.channels);
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = FormulaSample(lanes.perChannel[i % channels], src[i]);
+}
+
+#if defined(__x86_64__)
+// The formula steps of ApplyFormulaAvx2 with each lane's own constants, a block of
+// samples a step; the destination may be the source.
+__attribute__((target("avx2"))) void ApplyLanesAvx2(const LaneFormulas& lanes, const uint16_t* src,
+                                                    uint16_t* dst, size_t n)
+{
+    const auto block = static_cast<size_t>(lanes.block);
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    size_t i = 0;
+    for (; i + block <= n; i += block)
+        for (size_t k = 0; k < block; k += 8) {
+            const __m256i v = _mm256_add_epi32(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k))),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.offset + k)));
+            __m256 x = _mm256_add_ps(
+                _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_load_ps(lanes.mul + k)),
+                              _mm256_load_ps(lanes.div + k)),
+                _mm256_load_ps(lanes.add + k));
+            x = _mm256_add_ps(_mm256_load_ps(lanes.inBase + k),
+                              _mm256_mul_ps(_mm256_load_ps(lanes.inSign + k), x));
+            __m128i back[2];
+            for (size_t h = 0; h < 2; ++h) {
+                const size_t at = k + 4 * h;
+                const __m256d y = _mm256_add_pd(
+                    _mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(x)
+                                                                       : _mm256_extractf128_ps(x, 1)),
+                                                _mm256_load_pd(lanes.pre + at)),
+                                  _mm256_load_pd(lanes.scale + at)),
+                    _mm256_load_pd(lanes.post + at));
+                const __m256d r = _mm256_max_pd(
+                    _mm256_min_pd(_mm256_floor_pd(_mm256_add_pd(y, half)), _mm256_load_pd(lanes.hi + at)),
+                    zero);
+                back[h] = _mm_add_epi32(
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.outBase + at)),
+                    _mm_mullo_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.outSign + at)),
+                                    _mm256_cvttpd_epi32(r)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k), _mm_packus_epi32(back[0], back[1]));
+        }
+    ApplyLanesPlain(lanes, src + i, dst + i, n - i);
+}
+
+// The same sixteen lanes a step. (GCC 12 takes the library's own undefined pass-through
+// lanes of these instructions for uninitialised values.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) void ApplyLanesAvx512(const LaneFormulas& lanes, const uint16_t* src,
+                                                         uint16_t* dst, size_t n)
+{
+    const auto block = static_cast<size_t>(lanes.block);
+    const __m512d half = _mm512_set1_pd(0.5), zero = _mm512_setzero_pd();
+    size_t i = 0;
+    for (; i + block <= n; i += block)
+        for (size_t k = 0; k < block; k += 16) {
+            const __m512i v = _mm512_add_epi32(
+                _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + k))),
+                _mm512_load_si512(lanes.offset + k));
+            __m512 x = _mm512_add_ps(
+                _mm512_div_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(v), _mm512_load_ps(lanes.mul + k)),
+                              _mm512_load_ps(lanes.div + k)),
+                _mm512_load_ps(lanes.add + k));
+            x = _mm512_add_ps(_mm512_load_ps(lanes.inBase + k),
+                              _mm512_mul_ps(_mm512_load_ps(lanes.inSign + k), x));
+            __m256i back[2];
+            for (size_t h = 0; h < 2; ++h) {
+                const size_t at = k + 8 * h;
+                const __m256 part = h == 0 ? _mm512_castps512_ps256(x)
+                                           : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1));
+                const __m512d y = _mm512_add_pd(
+                    _mm512_mul_pd(_mm512_add_pd(_mm512_cvtps_pd(part), _mm512_load_pd(lanes.pre + at)),
+                                  _mm512_load_pd(lanes.scale + at)),
+                    _mm512_load_pd(lanes.post + at));
+                const __m512d r = _mm512_max_pd(
+                    _mm512_min_pd(_mm512_roundscale_pd(_mm512_add_pd(y, half),
+                                                       _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+                                  _mm512_load_pd(lanes.hi + at)),
+                    zero);
+                back[h] = _mm256_add_epi32(
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.outBase + at)),
+                    _mm256_mullo_epi32(
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.outSign + at)),
+                        _mm512_cvttpd_epi32(r)));
+            }
+            // Every lane is within 0..65535 already.
+            const __m512i w = _mm512_inserti64x4(_mm512_castsi256_si512(back[0]), back[1], 1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + k), _mm512_cvtepi32_epi16(w));
+        }
+    ApplyLanesPlain(lanes, src + i, dst + i, n - i);
+}
+#pragma GCC diagnostic pop
+#endif
+
+bool HasAvx512()
+{
+#if defined(__x86_64__)
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return avx512;
+#else
+    return false;
+#endif
+}
+
+// The widest vector way this processor has; only with AVX2 at least.
+void ApplyLanes(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, size_t n)
+{
+#if defined(__x86_64__)
+    if (HasAvx512())
+        ApplyLanesAvx512(lanes, src, dst, n);
+    else
+        ApplyLanesAvx2(lanes, src, dst, n);
+#else
+    ApplyLanesPlain(lanes, src, dst, n);
+#endif
 }
 
 struct SampleTable
@@ -315,6 +487,10 @@ struct SampleTable
     // table a channel (a few hundred kilobytes that miss the cache).
     bool byFormula = false;
     SampleFormula formula;
+    // The same where the channels' formulas differ, each one giving its channel's every
+    // value: the samples side by side, each lane with its channel's constants.
+    bool byLanes = false;
+    LaneFormulas lanes;
 };
 
 constexpr int kCodes = 55;
@@ -376,6 +552,22 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
         table->byFormula = same;
         table->formula = first;
     }
+    SampleFormula perChannel[4];
+    bool each =
+        !table->byFormula && HasAvx2() && in->sampleBytes == 2 && out->sampleBytes == 2 && channels <= 4;
+    for (size_t c = 0; each && c < channels; ++c)
+        each = FormulaOf(in, out, static_cast<int>(c), hostStored, perChannel[c]);
+    if (each && MakeLaneFormulas(perChannel, table->channels, table->lanes)) {
+        // Every value of every channel at once: pixel v holds v in each, as the table
+        // was made from; the vector steps and the one-sample steps alike.
+        const size_t samples = entries * channels;
+        std::vector<uint16_t> every(samples), worked(samples), one(samples), made(samples);
+        std::memcpy(every.data(), pixels.data(), samples * sizeof(uint16_t));
+        std::memcpy(made.data(), converted.data(), samples * sizeof(uint16_t));
+        ApplyLanes(table->lanes, every.data(), worked.data(), samples);
+        ApplyLanesPlain(table->lanes, every.data(), one.data(), samples);
+        table->byLanes = worked == made && one == made;
+    }
     return table;
 }
 
@@ -435,6 +627,12 @@ bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void*
                          reinterpret_cast<uint16_t*>(dst), samples);
             return true;
         }
+    }
+    if (table.byLanes &&
+        (reinterpret_cast<uintptr_t>(src) | reinterpret_cast<uintptr_t>(dst)) % alignof(uint16_t) == 0) {
+        ApplyLanes(table.lanes, reinterpret_cast<const uint16_t*>(src), reinterpret_cast<uint16_t*>(dst),
+                   static_cast<size_t>(count) * size_t(table.channels));
+        return true;
     }
     if (in->sampleBytes == 1)
         out->sampleBytes == 1 ? MapSamples<uint8_t, uint8_t>(table, src, dst, count)

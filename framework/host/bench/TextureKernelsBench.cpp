@@ -281,11 +281,13 @@ BENCHMARK(BM_ColorationTile16)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The host-form conversion alone, as the tile render makes it (16-bit RGB into the host's
-// form, one library call per row), beside LittleCMS converting the same pixels in one
-// call: its share of BM_ColorationTile16.
+// The host-form conversion alone, as the tile render makes it (16-bit RGB or Lab into the
+// host's form, one library call per row), beside LittleCMS converting the same pixels in
+// one call: its share of BM_ColorationTile16.
 void BM_HostFormConversion16(benchmark::State& state)
 {
+    const bool lab = state.range(0) == kSpaceLab;
+    const int from = lab ? 27 : 9, to = lab ? 41 : 39;
     std::vector<uint16_t> pixels(size_t(kTile) * kTile * 3), out(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint16_t(i * 97);
@@ -295,7 +297,7 @@ void BM_HostFormConversion16(benchmark::State& state)
         state,
         [&] {
             for (size_t i = 0; i < pixels.size(); i += size_t(kTile) * 3)
-                jovCMM_ConvertPS(&pixels[i], 9, &out[i], 39, kTile);
+                jovCMM_ConvertPS(&pixels[i], from, &out[i], to, kTile);
             benchmark::DoNotOptimize(out.data());
         },
         [&] {
@@ -306,6 +308,10 @@ void BM_HostFormConversion16(benchmark::State& state)
     cmsCloseProfile(srgb);
     PerPixel(state, double(kTile) * kTile);
 }
-BENCHMARK(BM_HostFormConversion16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostFormConversion16)
+    ->Arg(kSpaceRGB)
+    ->Arg(kSpaceLab)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
