@@ -3,8 +3,14 @@
 #include "framework/recipe/CChromuxChannelContactItem.h"
 #include "framework/recipe/CChromuxParser.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
+#include "framework/recipe/ChromuxPreparedRecords.h"
 
-CChromuxChannelsContactContainer::CChromuxChannelsContactContainer() = default;
+#include <algorithm>
+#include <cstring>
+
+CChromuxChannelsContactContainer::CChromuxChannelsContactContainer() : m_section(chromux::NewSectionNumber())
+{
+}
 
 CChromuxChannelsContactContainer::~CChromuxChannelsContactContainer() = default;
 
@@ -37,16 +43,26 @@ int32_t CChromuxChannelsContactContainer::Parse(const char* text, int32_t length
 void CChromuxChannelsContactContainer::ApplyStep(const uint16_t* snapshot, uint16_t* out, int channels,
                                                  int inkLimitWeight, int blackWeight) const
 {
-    uint16_t slots[kSnapshotSlots];
-    for (int32_t c = 0; c < kNoInkSlot; ++c)
-        slots[c] = static_cast<uint16_t>(chromux::ReadChannel(snapshot, channels, c));
-    slots[kNoInkSlot] = 65535;
+    const Kept& kept = chromux::PreparedRecords<Kept>::For(m_section, channels, [this](int c, Kept& records) {
+        Prepare(c, records.contacts);
+        records.readsNoInk =
+            std::any_of(records.contacts.begin(), records.contacts.end(),
+                        [](const PreparedContact& k) { return k.a == kNoInkSlot || k.b == kNoInkSlot; });
+    });
     const int64_t w = HeldInkLimitWeight(inkLimitWeight);
     const int64_t m = HeldBlackWeight(blackWeight);
-    PreparedContact contact{};
-    for (const auto& entry : m_items)
-        if (PrepareOne(*entry, channels, contact))
-            ApplyPrepared(&contact, 1, slots, out, w, m);
+    // The items read the snapshot as it stood before the step: where the results go
+    // into the snapshot itself, or an item reads the no-ink slot, from a copy.
+    const auto at = [](const uint16_t* p) { return reinterpret_cast<uintptr_t>(p); };
+    const size_t bytes = sizeof(uint16_t) * size_t(std::clamp(channels, 0, kNoInkSlot));
+    if (!kept.readsNoInk && (at(out) + bytes <= at(snapshot) || at(snapshot) + bytes <= at(out))) {
+        ApplyPrepared(kept.contacts.data(), kept.contacts.size(), snapshot, out, w, m);
+        return;
+    }
+    uint16_t slots[kSnapshotSlots];
+    std::memcpy(slots, snapshot, bytes);
+    slots[kNoInkSlot] = 65535;
+    ApplyPrepared(kept.contacts.data(), kept.contacts.size(), slots, out, w, m);
 }
 
 void CChromuxChannelsContactContainer::Prepare(int channels, std::vector<PreparedContact>& prepared) const

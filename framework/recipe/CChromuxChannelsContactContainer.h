@@ -27,7 +27,8 @@ public:
     // reduced by its overlap with contact a, then with contact b, each scaled by
     // the ink-limit weight (0..32767) and the black weight (0..65535); the result
     // goes to `out`. When two items name one channel the later result stands.
-    // At most 16 channels (the most a pixel has).
+    // At most 16 channels (the most a pixel has). Each thread keeps the prepared
+    // items between calls, made again whenever an item or the section changes.
     void ApplyStep(const uint16_t* snapshot, uint16_t* out, int channels, int inkLimitWeight,
                    int blackWeight) const;
 
@@ -64,9 +65,21 @@ private:
     // The value v held back by its overlap with a contact channel's value s.
     static uint32_t HoldBack(uint32_t v, uint32_t s, int64_t w, int64_t m)
     {
+        // The overlap lies within 0..65535 - v, w within 0..32767 and m within
+        // 0..65535: every product and sum fits 32 bits unsigned.
         using namespace chromux;
-        const int64_t shared = static_cast<int64_t>(inv(mul(inv(v), s))) - v;
-        const int64_t step = ((((shared * w + 65535) >> 16) * m) + 65535) >> 16;
+        const uint32_t shared = inv(mul(inv(v), s)) - v;
+        const uint32_t step = ((((shared * uint32_t(w) + 65535u) >> 16) * uint32_t(m)) + 65535u) >> 16;
         return static_cast<uint16_t>(v + step);
     }
+
+    // What the per-pixel entry keeps of the items: the prepared items, and whether one
+    // reads the no-ink slot (else the snapshot itself can be read).
+    struct Kept
+    {
+        std::vector<PreparedContact> contacts;
+        bool readsNoInk = false;
+    };
+    // Tells this section's records from other sections' in each thread's keep.
+    const uint64_t m_section;
 };

@@ -28,12 +28,15 @@ void CChromuxContainer::Init()
 void CChromuxContainer::Clear()
 {
     m_items.clear();
+    CChromuxItem::NoteChange();
 }
 
 void CChromuxContainer::Add(std::unique_ptr<CChromuxItem> item)
 {
-    if (item)
+    if (item) {
         m_items.push_back(std::move(item));
+        CChromuxItem::NoteChange();
+    }
 }
 
 int32_t CChromuxContainer::Reserved7()

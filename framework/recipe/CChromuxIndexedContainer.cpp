@@ -29,6 +29,7 @@ void CChromuxIndexedContainer::Init()
 void CChromuxIndexedContainer::Clear()
 {
     m_items.clear();
+    CChromuxItem::NoteChange();
     m_cursor = m_items.end();
 }
 
@@ -36,7 +37,10 @@ bool CChromuxIndexedContainer::Add(std::unique_ptr<CChromuxItem> item)
 {
     if (!item)
         return false;
-    return m_items.emplace(GetCount(), std::move(item)).second;
+    if (!m_items.emplace(GetCount(), std::move(item)).second)
+        return false;
+    CChromuxItem::NoteChange();
+    return true;
 }
 
 bool CChromuxIndexedContainer::Insert(int32_t key, std::unique_ptr<CChromuxItem>& item)
@@ -44,6 +48,7 @@ bool CChromuxIndexedContainer::Insert(int32_t key, std::unique_ptr<CChromuxItem>
     if (!item || m_items.count(key) != 0)
         return false;
     m_items.emplace(key, std::move(item));
+    CChromuxItem::NoteChange();
     return true;
 }
 

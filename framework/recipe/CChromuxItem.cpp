@@ -1,5 +1,7 @@
 #include "framework/recipe/CChromuxItem.h"
 
+std::atomic<uint64_t> CChromuxItem::s_changes{0};
+
 CChromuxItem::CChromuxItem() = default;
 
 CChromuxItem::~CChromuxItem() = default;
@@ -7,6 +9,7 @@ CChromuxItem::~CChromuxItem() = default;
 void CChromuxItem::Initialize()
 {
     m_enabled = 1;
+    NoteChange();
 }
 
 bool CChromuxItem::IsEnabled() const
@@ -17,6 +20,7 @@ bool CChromuxItem::IsEnabled() const
 void CChromuxItem::SetEnabled(int32_t on)
 {
     m_enabled = on;
+    NoteChange();
 }
 
 void CChromuxItem::Reset() {}

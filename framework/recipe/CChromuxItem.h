@@ -1,6 +1,7 @@
 #pragma once
 // Base of every entry a recipe section holds.
 
+#include <atomic>
 #include <cstdint>
 
 class CChromuxItem
@@ -19,9 +20,16 @@ public:
     virtual void Reset();
     virtual void Release();
 
+    // A count raised by every change to an item or to the items a section holds, so
+    // that what a section made ready from its items is known to be out of date; it
+    // never goes back, whichever recipe changed.
+    static uint64_t ChangeCount() { return s_changes.load(std::memory_order_relaxed); }
+    static void NoteChange() { s_changes.fetch_add(1, std::memory_order_relaxed); }
+
 protected:
     bool Enabled() const { return (m_enabled & 0xFF) != 0; }
 
 private:
     int32_t m_enabled = 1;
+    static std::atomic<uint64_t> s_changes;
 };

@@ -28,6 +28,7 @@ void CChromuxMaskItem::Reset()
     m_channel = 0;
     m_points = {};
     m_active = 1;
+    // Rebuild notes the change.
     Rebuild();
 }
 
@@ -76,6 +77,7 @@ void CChromuxMaskItem::SetPoint3(const Point& point)
 void CChromuxMaskItem::SetActive(int32_t active)
 {
     m_active = active;
+    NoteChange();
 }
 
 int32_t CChromuxMaskItem::GetActive() const
@@ -104,6 +106,7 @@ void CChromuxMaskItem::Rebuild()
         m_outlineHues[i] = m_points[i % 4].hue;
         m_outlineLevels[i] = m_points[i % 4].level;
     }
+    NoteChange();
 }
 
 const NSegment* CChromuxMaskItem::GetSegment(int32_t k) const

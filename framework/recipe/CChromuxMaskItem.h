@@ -46,7 +46,11 @@ public:
     virtual const double* GetOutlineHues() const;
     virtual const double* GetOutlineLevels() const;
 
-    void SetChannel(int32_t channel) { m_channel = channel; }
+    void SetChannel(int32_t channel)
+    {
+        m_channel = channel;
+        NoteChange();
+    }
     int32_t GetChannel() const { return m_channel; }
     // The four points as Rebuild left them: the end points of the edges.
     const std::array<Point, 4>& GetPoints() const { return m_points; }

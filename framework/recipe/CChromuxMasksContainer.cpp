@@ -3,10 +3,11 @@
 #include "framework/recipe/CChromuxMaskItem.h"
 #include "framework/recipe/CChromuxParser.h"
 #include "framework/recipe/ChromuxFixedPoint.h"
+#include "framework/recipe/ChromuxPreparedRecords.h"
 
 #include <cmath>
 
-CChromuxMasksContainer::CChromuxMasksContainer() = default;
+CChromuxMasksContainer::CChromuxMasksContainer() : m_section(chromux::NewSectionNumber()) {}
 
 CChromuxMasksContainer::~CChromuxMasksContainer() = default;
 
@@ -43,10 +44,9 @@ void CChromuxMasksContainer::ApplyStep(double hue, double lightness, uint16_t* o
 void CChromuxMasksContainer::ApplyStep(double hue, double lightness, uint16_t* out, int channels,
                                        NLine&) const
 {
-    const double weight = 2.0 * (1.0 - lightness);
-    for (const auto& [key, entry] : m_items)
-        if (const CChromuxMaskItem* item = Used(*entry, channels))
-            ApplyOne(item->GetChannel(), item->GetEdges(), hue, weight, out);
+    const std::vector<PreparedMask>& masks = chromux::PreparedRecords<std::vector<PreparedMask>>::For(
+        m_section, channels, [this](int c, std::vector<PreparedMask>& records) { Prepare(c, records); });
+    ApplyPrepared(masks.data(), masks.size(), hue, lightness, out);
 }
 
 void CChromuxMasksContainer::Prepare(int channels, std::vector<PreparedMask>& prepared) const

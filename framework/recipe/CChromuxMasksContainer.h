@@ -32,7 +32,8 @@ public:
     // theirs. `channels` values are in `out` (at most 16).
     void ApplyStep(double hue, double lightness, uint16_t* out, int channels);
     // The same with the caller's work line, so that separators on several
-    // threads can share one recipe.
+    // threads can share one recipe. Each thread keeps the prepared masks between
+    // calls, made again whenever an item or the section changes.
     void ApplyStep(double hue, double lightness, uint16_t* out, int channels, NLine& workLine) const;
 
     // An active mask ready for a run of pixels.
@@ -87,4 +88,6 @@ private:
     }
 
     NLine m_workLine;
+    // Tells this section's records from other sections' in each thread's keep.
+    const uint64_t m_section;
 };

@@ -1,6 +1,7 @@
 // The four per-pixel steps on channel arrays of exactly `channels` values, so
 // that a channel number outside them shows under AddressSanitizer.
 #include "framework/recipe/CChromux.h"
+#include "framework/recipe/CChromuxChannelContactItem.h"
 #include "framework/recipe/CChromuxMaskItem.h"
 #include "framework/recipe/CChromuxMaskLightItem.h"
 #include "framework/recipe/CChromuxSecondColorItem.h"
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -335,6 +339,217 @@ TEST(ChannelContact, ItemsWorkFromTheSnapshot)
     std::vector<uint16_t> result = pixel;
     outside->GetChannelsContact()->ApplyStep(pixel.data(), result.data(), 4, 32767, 65535);
     EXPECT_EQ(result, (std::vector<uint16_t>{0, 32767 + 16384, 0, 0}));
+}
+
+// The per-pixel entries keep what they prepared from the items between calls; a
+// change made from outside between two calls must show in the second.
+const double kStepHues[] = {10, 100, 140, 165, 185, 210, 250, 300, 355};
+
+// The hue-mask step at every hue of kStepHues through the per-pixel entry (the
+// recipe's own, or the one with a work line of the caller's, meant for threads
+// sharing a recipe), or (fresh) from masks prepared from the items there and then.
+enum class Through { entry, sharedEntry, fresh };
+std::vector<uint16_t> MaskSteps(CChromuxMasksContainer& masks, int channels, Through way)
+{
+    std::vector<uint16_t> all;
+    std::vector<CChromuxMasksContainer::PreparedMask> prepared;
+    NLine line;
+    for (const double hue : kStepHues) {
+        std::vector<uint16_t> out(size_t(channels), 4321);
+        if (way == Through::fresh) {
+            masks.Prepare(channels, prepared);
+            CChromuxMasksContainer::ApplyPrepared(prepared.data(), prepared.size(), hue, 0.6, out.data());
+        } else if (way == Through::sharedEntry) {
+            std::as_const(masks).ApplyStep(hue, 0.6, out.data(), channels, line);
+        } else {
+            masks.ApplyStep(hue, 0.6, out.data(), channels);
+        }
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    return all;
+}
+
+// Steps through the entry before and after `change`, each time against steps fresh
+// from the items; the change must alter the values, so that records kept from
+// before it would show.
+template <typename Steps>
+void ExpectChangeSeen(const char* what, Steps steps, const std::function<void()>& change)
+{
+    const std::vector<uint16_t> before = steps(Through::entry);
+    ASSERT_EQ(before, steps(Through::fresh)) << what;
+    change();
+    const std::vector<uint16_t> expected = steps(Through::fresh);
+    ASSERT_NE(expected, before) << what << " changes nothing here";
+    EXPECT_EQ(steps(Through::entry), expected) << what;
+}
+
+// A mask the recipe of the test holds.
+CChromuxMaskItem& Mask(CChromux& recipe, int32_t channel)
+{
+    return static_cast<CChromuxMaskItem&>(*recipe.GetMasks()->Find(channel));
+}
+
+TEST(StepRecords, HueMaskChangesBetweenCallsAreSeen)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CChromux&)> change;
+    };
+    const Case cases[] = {
+        {"a point moved",
+         [](CChromux& r) {
+             Mask(r, 1).SetPoint1({65535, 200});
+         }},
+        {"a mask made inactive", [](CChromux& r) { Mask(r, 0).SetActive(0); }},
+        {"an inactive mask made active", [](CChromux& r) { Mask(r, 3).SetActive(1); }},
+        {"a mask moved to another channel", [](CChromux& r) { Mask(r, 1).SetChannel(2); }},
+        {"a mask reset", [](CChromux& r) { Mask(r, 1).Reset(); }},
+        {"an entry read into the section",
+         [](CChromux& r) {
+             const ExactText more("HUEMASK02=200,240,300,340;");
+             EXPECT_EQ(r.GetMasks()->ParseMasks(more.data(), more.size()), 0);
+         }},
+        {"an item inserted",
+         [](CChromux& r) {
+             std::unique_ptr<CChromuxItem> item = std::make_unique<CChromuxMaskItem>();
+             static_cast<CChromuxMaskItem&>(*item).SetChannel(2);
+             EXPECT_TRUE(r.GetMasks()->Insert(2, item));
+         }},
+        {"the section emptied", [](CChromux& r) { r.GetMasks()->Clear(); }},
+    };
+    for (const Case& c : cases) {
+        auto recipe = Recipe("BLACKMASK=3;HUEMASK00=120,150,200,220;HUEMASK01=150,170,190,210;"
+                             "HUEMASK03=0,90,270,359;");
+        CChromuxMasksContainer& masks = *recipe->GetMasks();
+        ExpectChangeSeen(
+            c.what, [&](Through way) { return MaskSteps(masks, 4, way); }, [&] { c.change(*recipe); });
+    }
+}
+
+TEST(StepRecords, HueMaskSectionsAndChannelCountsKeepTheirOwn)
+{
+    // Two recipes stepped in turn, a pixel width changed between calls, and a recipe
+    // made after another is gone (perhaps at the same address).
+    auto first = Recipe("HUEMASK00=120,150,200,220;HUEMASK02=300,0,60,90;");
+    auto second = Recipe("HUEMASK00=0,30,60,90;HUEMASK01=100,130,160,190;");
+    for (int round = 0; round < 2; ++round) {
+        for (const int channels : {3, 1, 2}) {
+            EXPECT_EQ(MaskSteps(*first->GetMasks(), channels, Through::entry),
+                      MaskSteps(*first->GetMasks(), channels, Through::fresh))
+                << channels;
+            EXPECT_EQ(MaskSteps(*second->GetMasks(), channels, Through::entry),
+                      MaskSteps(*second->GetMasks(), channels, Through::fresh))
+                << channels;
+        }
+    }
+    const std::vector<uint16_t> old = MaskSteps(*first->GetMasks(), 3, Through::entry);
+    first.reset();
+    auto next = std::make_unique<CChromux>();
+    EXPECT_NE(MaskSteps(*next->GetMasks(), 3, Through::entry), old);
+    EXPECT_EQ(MaskSteps(*next->GetMasks(), 3, Through::entry),
+              MaskSteps(*next->GetMasks(), 3, Through::fresh));
+}
+
+// The contact step through the per-pixel entry (one only: it takes no work line),
+// or (fresh) from contacts prepared from the items there and then, on a few pixels.
+std::vector<uint16_t> ContactSteps(const CChromuxChannelsContactContainer& contacts, int channels,
+                                   Through way)
+{
+    const uint16_t pixels[][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                  {20000, 65535, 0, 40000, 1, 2, 3, 4},
+                                  {60000, 1000, 30000, 0, 65535, 9000, 0, 65535}};
+    std::vector<uint16_t> all;
+    std::vector<CChromuxChannelsContactContainer::PreparedContact> prepared;
+    for (const auto& pixel : pixels) {
+        std::vector<uint16_t> out(pixel, pixel + channels);
+        if (way == Through::fresh) {
+            uint16_t snapshot[CChromuxChannelsContactContainer::kSnapshotSlots];
+            std::copy(pixel, pixel + channels, snapshot);
+            snapshot[CChromuxChannelsContactContainer::kNoInkSlot] = 65535;
+            contacts.Prepare(channels, prepared);
+            CChromuxChannelsContactContainer::ApplyPrepared(prepared.data(), prepared.size(), snapshot,
+                                                            out.data(), 30000, 50000);
+        } else {
+            contacts.ApplyStep(pixel, out.data(), channels, 30000, 50000);
+        }
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    return all;
+}
+
+TEST(StepRecords, ChannelContactChangesBetweenCallsAreSeen)
+{
+    auto contact = [](CChromux& r, int32_t position) -> CChromuxChannelContactItem& {
+        return static_cast<CChromuxChannelContactItem&>(*r.GetChannelsContact()->GetAt(position));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(CChromux&)> change;
+    };
+    const Case cases[] = {
+        {"a contact changed", [&](CChromux& r) { contact(r, 0).SetContacts(3, 2); }},
+        {"an item moved to another channel", [&](CChromux& r) { contact(r, 1).SetIndex(2); }},
+        {"an item reset", [&](CChromux& r) { contact(r, 0).Reset(); }},
+        {"an entry read into the section",
+         [](CChromux& r) {
+             const ExactText more("CHANNEL_CONTACT03=0,1;");
+             EXPECT_EQ(r.GetChannelsContact()->Parse(more.data(), more.size()), 0);
+         }},
+        {"the section emptied", [](CChromux& r) { r.GetChannelsContact()->Init(); }},
+    };
+    for (const Case& c : cases) {
+        auto recipe = Recipe("CHANNEL_CONTACT00=1,2;CHANNEL_CONTACT01=0,3;");
+        ASSERT_EQ(recipe->GetChannelsContact()->GetCount(), 2);
+        const CChromuxChannelsContactContainer& contacts = *recipe->GetChannelsContact();
+        ExpectChangeSeen(
+            c.what, [&](Through way) { return ContactSteps(contacts, 4, way); }, [&] { c.change(*recipe); });
+        // A narrower pixel reads its own contacts, not the wider one's.
+        EXPECT_EQ(ContactSteps(contacts, 2, Through::entry), ContactSteps(contacts, 2, Through::fresh))
+            << c.what;
+    }
+}
+
+TEST(StepRecords, ChannelContactInPlaceReadsThePixelAsItStood)
+{
+    // Item 1 reads channel 0, which item 0 writes; contact 9 lies outside the pixel.
+    for (const char* text :
+         {"CHANNEL_CONTACT00=1,2;CHANNEL_CONTACT01=0,3;", "CHANNEL_CONTACT00=1,2;CHANNEL_CONTACT01=0,9;"}) {
+        auto recipe = Recipe(text);
+        std::vector<uint16_t> pixel = {20000, 10000, 0, 40000};
+        std::vector<uint16_t> out = pixel;
+        recipe->GetChannelsContact()->ApplyStep(pixel.data(), out.data(), 4, 30000, 50000);
+        ASSERT_NE(out, pixel) << text;
+        recipe->GetChannelsContact()->ApplyStep(pixel.data(), pixel.data(), 4, 30000, 50000);
+        EXPECT_EQ(pixel, out) << text;
+    }
+}
+
+TEST(StepRecords, ThreadsShareARecipeAtTheirOwnWidths)
+{
+    auto recipe = Recipe("HUEMASK00=120,150,200,220;HUEMASK01=150,170,190,210;HUEMASK02=300,0,60,90;"
+                         "HUEMASK05=0,90,270,359;CHANNEL_CONTACT00=1,2;CHANNEL_CONTACT05=0,1;");
+    const int widths[] = {1, 3, 6, 8};
+    std::vector<std::vector<uint16_t>> masked, contacted;
+    for (const int channels : widths) {
+        masked.push_back(MaskSteps(*recipe->GetMasks(), channels, Through::fresh));
+        contacted.push_back(ContactSteps(*recipe->GetChannelsContact(), channels, Through::fresh));
+    }
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const int channels = widths[t];
+            for (int i = 0; i < 200; ++i) {
+                wrong[t] += MaskSteps(*recipe->GetMasks(), channels, Through::sharedEntry) != masked[t];
+                wrong[t] += ContactSteps(*recipe->GetChannelsContact(), channels, Through::sharedEntry) !=
+                            contacted[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace
