@@ -33,9 +33,7 @@ int32_t CMemoryController::GetStateCode()
 
 int16_t CMemoryController::GetLastError()
 {
-    const int16_t code = m_lastError;
-    m_lastError = 0;
-    return code;
+    return m_lastError.exchange(0, std::memory_order_relaxed);
 }
 
 int16_t CMemoryController::GetFailureCode()

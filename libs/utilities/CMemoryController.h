@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Opaque reference to a block handed out by a memory controller; null means no block.
@@ -33,8 +34,10 @@ public:
     virtual CMemoryController* GetSelf();
 
 protected:
-    void SetLastError(int16_t code) { m_lastError = code; }
+    void SetLastError(int16_t code) { m_lastError.store(code, std::memory_order_relaxed); }
 
 private:
-    int16_t m_lastError = 0;
+    // One controller serves every band thread of a transfer, each allocating its tiles'
+    // memory: the code is kept atomically so that their settings never tear or race.
+    std::atomic<int16_t> m_lastError{0};
 };

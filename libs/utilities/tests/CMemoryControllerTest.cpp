@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 TEST(CNewDataController, HandlesHoldTheirSizeAndAlignedData)
 {
@@ -49,6 +51,42 @@ TEST(CNewDataController, ErrorsAreReadAndCleared)
     EXPECT_EQ(controller.GetLastError(), 0);
     EXPECT_EQ(controller.GetStateCode(), 0);
     EXPECT_EQ(controller.GetSelf(), &controller);
+}
+
+// The band threads of a layer transfer share one controller for their tiles' memory:
+// every handle keeps its own size and bytes, and a refusal among them still reads as a
+// failure code.
+TEST(CNewDataController, OneControllerServesSeveralThreadsAtOnce)
+{
+    CNewDataController controller;
+    constexpr int kThreads = 8;
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&controller, &faults, t] {
+            for (int32_t round = 0; round < 200; ++round) {
+                const int32_t size = 1 + (round * 37 + t) % 300;
+                MemoryHandle handle = controller.NewHandle(size);
+                if (!handle || controller.GetHandleSize(handle) != size) {
+                    ++faults[size_t(t)];
+                    continue;
+                }
+                auto* data = static_cast<unsigned char*>(controller.LockHandle(handle, 0));
+                std::memset(data, t, size_t(size));
+                for (int32_t i = 0; i < size; ++i)
+                    if (data[i] != t)
+                        ++faults[size_t(t)];
+                controller.UnlockHandle(handle);
+                controller.DisposeHandle(handle);
+                if (round % 50 == 0 &&
+                    (controller.NewHandle(-1) != nullptr || controller.GetFailureCode() != -108))
+                    ++faults[size_t(t)];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(faults[size_t(t)], 0) << "thread " << t;
 }
 
 TEST(CMemoryController, BaseAllocatesNothing)
