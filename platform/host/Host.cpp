@@ -133,8 +133,13 @@ void Host::SaveDocument(int32_t id, const std::string& path)
         DocumentFile::SaveAsTIFF(*hd->doc, path, true, false);
     else if (ext == ".png")
         DocumentFile::ExportPNG(*hd->doc, path);
-    else
+    else if (ext == ".psd" || ext.empty())
         DocumentFile::SaveAsPSD(*hd->doc, path);
+    else
+        // A PSD under a name another program reads as its own format would be a failure
+        // reported as a save: nothing is written.
+        throw NotSupportedError("\"" + path + "\" not written: no loaded plug-in writes \"" + ext +
+                                "\" files (the host itself writes .psd, .psb, .tif, .tiff and .png)");
 }
 
 void Host::CloseDocument(int32_t id)

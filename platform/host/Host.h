@@ -133,8 +133,9 @@ public:
                         const std::string& title = {});
     // Opens a PSD, PSB or TIFF file (throws the codec's errors).
     int32_t OpenDocument(const std::string& path);
-    // Saves in the format the extension names (.psb, .tif/.tiff, .png, else PSD); the
-    // document takes the path unless it is a PNG export.
+    // Saves in the format the extension names: a loaded format module's, else .psb,
+    // .tif/.tiff, .png, .psd or none (PSD); any other extension throws NotSupportedError
+    // and writes nothing. The document takes the path unless it is a PNG export.
     void SaveDocument(int32_t id, const std::string& path);
     void CloseDocument(int32_t id);
     size_t DocumentCount() const { return m_documents.size(); }

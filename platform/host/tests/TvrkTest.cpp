@@ -448,6 +448,48 @@ TEST_F(TvrkCommands, ExitCodesAndTheInputKeptOnFailure)
     EXPECT_EQ(Json(Tvrk({"info", P("a.tif"), "--json"}).out)->getValue<int>("width"), 40);
 }
 
+// The extension names the format written: the host's own, or none (PSD). One that no
+// loaded plug-in writes is refused with nothing written, so that no PSD lies under another
+// format's name and a file already there is kept, whichever command saves.
+TEST_F(TvrkCommands, SavesOnlyInAFormatTheExtensionNames)
+{
+    MakeDoc("a.psd");
+    std::filesystem::create_directory(P("v1.2"));
+    const struct
+    {
+        const char* name;
+        std::string header; // the first bytes written; empty: refused
+    } cases[] = {
+        {"b", "8BPS"},     {"v1.2/b", "8BPS"},   {"b.PSD", "8BPS"}, {"b.psb", std::string("8BPS\0\2", 6)},
+        {"b.tiff", "MM"},  {"b.png", "\x89PNG"}, {"b.pub", ""},     {"b.grt", ""},
+        {"b.psd.txt", ""}, {"b.", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string out = P(c.name);
+        Write(P("save.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") +
+                                  R"(", "as": "a"}, {"do": "save", "doc": "a", "path": ")" + out + R"("}]})");
+        const std::vector<std::vector<std::string>> commands = {
+            {"convert", P("a.psd"), out},
+            {"new", out, "--mode", "rgb", "--size", "4x3", "--res", "150"},
+            {"script", P("save.json")},
+        };
+        for (const auto& command : commands) {
+            Write(out, "kept");
+            const Outcome o = Tvrk(command);
+            const std::string label = command[0] + " " + c.name;
+            if (!c.header.empty()) {
+                EXPECT_EQ(o.status, 0) << label << o.err;
+                EXPECT_EQ(Slurp(out).substr(0, c.header.size()), c.header) << label;
+            } else {
+                EXPECT_EQ(o.status, 2) << label;
+                EXPECT_NE(o.err.find("no loaded plug-in writes"), std::string::npos) << label << o.err;
+                EXPECT_EQ(o.out.find("saved"), std::string::npos) << label << o.out;
+                EXPECT_EQ(Slurp(out), "kept") << label;
+            }
+        }
+    }
+}
+
 // A plug-in dialog asked for without a display is refused before the document is read
 // (the document named here does not exist), whatever host dialogs were chosen.
 TEST_F(TvrkCommands, DialogsWithoutADisplayAreRefusedFirst)
