@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace tvrk::host {
 namespace {
@@ -302,12 +303,50 @@ TEST(TiledPlane, AWholeTileOfTheFillValueGivesItsMemoryBack)
     EXPECT_EQ(fresh.AllocatedTiles(), 0u);
 }
 
+// The tile pool is the process's: the blocks of one size that earlier tests (or an earlier
+// repeat of the same test) left in it are held aside while it lives, so that a test sees
+// the pool of that size empty, and the pool holds them again, and only them, afterwards.
+class KeptBlocksAside
+{
+public:
+    explicit KeptBlocksAside(size_t bytes) : bytes_(bytes), found_(TakeAll(bytes)) {}
+    ~KeptBlocksAside()
+    {
+        for (void* block : TakeAll(bytes_))
+            ::operator delete(block);
+        for (void* block : found_)
+            tilememory::Give(block, bytes_);
+    }
+    KeptBlocksAside(const KeptBlocksAside&) = delete;
+    KeptBlocksAside& operator=(const KeptBlocksAside&) = delete;
+
+private:
+    static std::vector<void*> TakeAll(size_t bytes)
+    {
+        std::vector<void*> taken;
+        for (;;) {
+            const size_t before = tilememory::Kept();
+            void* block = tilememory::Take(bytes);
+            if (tilememory::Kept() == before) {
+                // None of that size was left: the block is a new one from the system.
+                ::operator delete(block);
+                return taken;
+            }
+            taken.push_back(block);
+        }
+    }
+    size_t bytes_;
+    std::vector<void*> found_;
+};
+
 // Tile memory given back serves the next tile of its size, whichever thread asks; small
 // blocks and what would pass the bound go back to the system.
 TEST(TileMemory, BlocksGivenBackServeTheNextTilesOfTheirSize)
 {
     const size_t tile = 256 * 256;
+    const KeptBlocksAside aside(tile);
     const size_t kept = tilememory::Kept();
+    ASSERT_LE(kept + 3 * tile, tilememory::kKeptAtMost) << "room in the pool for this test's blocks";
     void* block = tilememory::Take(tile);
     ASSERT_NE(block, nullptr);
     tilememory::Give(block, tile);
