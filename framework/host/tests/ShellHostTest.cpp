@@ -140,9 +140,16 @@ TEST(ShellInHost, WithoutThePanelEventCenterACommandWithItsDialogWarnsOnceAndGoe
     }
     const std::string text = log.str();
     const std::string warning = "Panel event center: The panel event center (Pevanta) is not installed";
-    const size_t first = text.find(warning);
-    ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find("Panel event center", first + 1), std::string::npos) << "once: " << text;
+    // The warning is the process's: a repeat of this test in the same process sees none.
+    static bool warnedBefore = false;
+    if (warnedBefore) {
+        EXPECT_EQ(text.find("Panel event center"), std::string::npos) << "once in the process: " << text;
+    } else {
+        const size_t first = text.find(warning);
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find("Panel event center", first + 1), std::string::npos) << "once: " << text;
+        warnedBefore = true;
+    }
     EXPECT_EQ(text.find("UniqueString"), std::string::npos) << "no developer text: " << text;
     host.Modules().UnloadAll();
     HostToolkit::Stop();
