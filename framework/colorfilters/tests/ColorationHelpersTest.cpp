@@ -6,6 +6,7 @@
 #include "framework/colorfilters/ColorationInkSchemes.h"
 #include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/colorfilters/ColorationProfiles.h"
+#include "framework/colorfilters/HostSampleScale.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/InkSchemeTable.h"
 #include "libs/color/NColor.h"
@@ -61,6 +62,18 @@ TEST(ColorationConversions, PercentToByte)
     const std::pair<int, int> rows[] = {{0, 0}, {100, 255}, {50, 128}, {-50, -128}, {1, 3}, {-100, -255}};
     for (const auto& [percent, expected] : rows)
         EXPECT_EQ(PercentToByte(percent), expected) << percent;
+}
+
+// The 16-bit form of the host-scale step gives the plain one's value for every sample,
+// the host's full 32768 and anything above it included.
+TEST(ColorationConversions, HostScaleInSixteenBitStepsGivesEverySampleThePlainValue)
+{
+    for (uint32_t v = 0; v < 65536; ++v)
+        ASSERT_EQ(FromHostScale(v), FromHostScale16(static_cast<uint16_t>(v))) << v;
+    EXPECT_EQ(65535, FromHostScale16(32768));
+    EXPECT_EQ(32768, FromHostScale16(16384));
+    EXPECT_EQ(32769, FromHostScale16(16385));
+    EXPECT_EQ(65533, FromHostScale16(32767));
 }
 
 TEST(ColorationConversions, ColorFloatToBytesByMode)

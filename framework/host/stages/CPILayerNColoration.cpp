@@ -198,7 +198,7 @@ void SourceToFullScale(const NImageDesc& image)
             for (size_t i = 0; i < samples; ++i) {
                 uint16_t v;
                 std::memcpy(&v, row + 2 * i, sizeof v);
-                v = static_cast<uint16_t>(FromHostScale(v));
+                v = FromHostScale16(v);
                 std::memcpy(row + 2 * i, &v, sizeof v);
             }
             continue;
