@@ -142,6 +142,27 @@ void Host::SaveDocument(int32_t id, const std::string& path)
                                 "\" files (the host itself writes .psd, .psb, .tif, .tiff and .png)");
 }
 
+void Host::SaveDocumentInPlace(int32_t id)
+{
+    HostDocument* hd = FindDocument(id);
+    if (!hd)
+        throw std::invalid_argument("no open document has ID " + std::to_string(id));
+    const std::string path = hd->doc->FilePath();
+    if (path.empty())
+        throw std::invalid_argument("the document has no file yet");
+    const std::string ext = Extension(path);
+    if (PluginModule* format = m_modules ? m_modules->FindFormat(ext, true) : nullptr) {
+        FormatCall::Write(*this, *format, *hd->doc, path);
+        hd->doc->SetDirty(false);
+    } else if (ext == ".psd" || ext == ".psb" || ext == ".tif" || ext == ".tiff" || ext.empty())
+        DocumentFile::Save(*hd->doc);
+    else
+        // A document read through a format module keeps that file's name: a PSD written
+        // over it would destroy the file the user opened.
+        throw NotSupportedError("\"" + path + "\" not saved: no loaded plug-in writes \"" + ext +
+                                "\" files (the host itself writes .psd, .psb, .tif and .tiff)");
+}
+
 void Host::CloseDocument(int32_t id)
 {
     const int i = FindDocumentIndex(id);

@@ -137,6 +137,10 @@ public:
     // .tif/.tiff, .png, .psd or none (PSD); any other extension throws NotSupportedError
     // and writes nothing. The document takes the path unless it is a PNG export.
     void SaveDocument(int32_t id, const std::string& path);
+    // Saves a document to the file it came from, in that file's format: a loaded format
+    // module's when one writes the extension, the host's own for .psd, .psb, .tif/.tiff or
+    // none; any other extension throws NotSupportedError and leaves the file as it was.
+    void SaveDocumentInPlace(int32_t id);
     void CloseDocument(int32_t id);
     size_t DocumentCount() const { return m_documents.size(); }
     // 0-based position in the order the documents were opened.

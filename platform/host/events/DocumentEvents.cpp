@@ -206,7 +206,7 @@ bool Close(EventContext& ctx)
     if (saving == FourCC("Ys  ")) {
         if (hd->doc->FilePath().empty())
             throw HostError(psapi::kPSParamErr, "the document has no file to save to");
-        DocumentFile::Save(*hd->doc);
+        ctx.host.SaveDocumentInPlace(hd->doc->Id());
     } else if (saving != FourCC("N   ")) {
         throw HostError(psapi::kPSParamErr, "closing asks to save yes or no");
     }
@@ -222,7 +222,7 @@ bool Save(EventContext& ctx)
     if (!as) {
         if (hd.doc->FilePath().empty())
             throw HostError(psapi::kPSParamErr, "the document has never been saved");
-        DocumentFile::Save(*hd.doc);
+        ctx.host.SaveDocumentInPlace(hd.doc->Id());
         return true;
     }
     auto path = OptAliasPath(ctx.in, FourCC("In  "));

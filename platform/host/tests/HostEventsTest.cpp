@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace tvrk::host::test {
 namespace {
@@ -294,6 +295,53 @@ TEST_F(HostEvents, SavingACopyLeavesTheDocumentAsItWas)
         EXPECT_EQ(Target().FilePath(), "/designs/original.psd");
         EXPECT_EQ(Target().Title(), "original.psd");
         EXPECT_TRUE(Target().IsDirty());
+    }
+    std::filesystem::remove_all(out);
+}
+
+// A save or a close with saving writes the document back in its own file's format; a
+// file no loaded module writes (one read through a format plug-in, say) is refused and
+// kept as it was, never overwritten with a PSD under its own name, and the document stays.
+TEST_F(HostEvents, SavingInPlaceKeepsAFileTheHostCannotWrite)
+{
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "tvrk_host_events_in_place";
+    std::filesystem::create_directories(out);
+    const std::string kept = "engraving bytes the host cannot write";
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        bool close;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"save to a PSD", "d.psd", false, true},
+        {"save to a file no module writes", "f.grt", false, false},
+        {"close saving a file no module writes", "g.GRT", true, false},
+        {"close saving a PSD", "e.psd", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (out / c.name).string();
+        std::ofstream(path, std::ios::binary) << kept;
+        const size_t open = host.DocumentCount();
+        Target().SetFilePath(path);
+        Target().SetDirty(true);
+        const SPErr err =
+            c.close ? Play(FourCC("Cls "), With({Enum(FourCC("Svng"), FourCC("YsN "), FourCC("Ys  "))}))
+                    : Play(FourCC("save"), {});
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.saves) {
+            ASSERT_EQ(err, 0) << host.LastError();
+            EXPECT_EQ(bytes.substr(0, 4), "8BPS");
+            EXPECT_EQ(host.DocumentCount(), c.close ? open - 1 : open);
+        } else {
+            EXPECT_NE(err, 0);
+            EXPECT_TRUE(bytes == kept) << "the file now holds " << bytes.size() << " other bytes";
+            EXPECT_EQ(host.DocumentCount(), open);
+            EXPECT_TRUE(Target().IsDirty());
+        }
     }
     std::filesystem::remove_all(out);
 }
